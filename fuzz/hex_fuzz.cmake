@@ -1,0 +1,1 @@
+target_link_libraries(hex_fuzz PRIVATE tavrik::shared)
