@@ -1,0 +1,10 @@
+#include "fs/fs.h"
+
+namespace tavrik {
+
+std::uint64_t unix_nanos(FsTime time) {
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+    return ns < 0 ? 0 : static_cast<std::uint64_t>(ns);
+}
+
+}  // namespace tavrik

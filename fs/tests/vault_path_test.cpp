@@ -1,0 +1,97 @@
+#include "fs/vault_path.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace tavrik {
+namespace {
+
+struct NormalizeCase {
+    const char* input;
+    std::optional<std::string> expected;
+};
+
+TEST(VaultPath, NormalizeTable) {
+    const NormalizeCase cases[] = {
+        {"  ./notes/a.md/ ", "notes/a.md"},
+        {"//a//", "a"},
+        {"././a", "a"},
+        {"\t\xC2\xA0" "a/b\xE2\x80\x83", "a/b"},  // no-break space, em space
+        {" a b / c ", "a b / c"},  // only the outer white space goes
+        {"a//b", std::nullopt},
+        {"/./a", std::nullopt},
+        {"./", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"a/../b", std::nullopt},
+        {"a/./b", std::nullopt},
+        {"C:/x", std::nullopt},
+        {"a\\b", std::nullopt},
+        {"..", std::nullopt},
+        {"...", "..."},
+        {"d\xC3\xA9j\xC3\xA0/\xE6\x97\xA5.md", "d\xC3\xA9j\xC3\xA0/\xE6\x97\xA5.md"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(normalize_vault_path(c.input), c.expected) << "input: " << c.input;
+        EXPECT_EQ(is_vault_path(c.input), c.expected.has_value()) << "input: " << c.input;
+    }
+}
+
+TEST(VaultPath, PlainComponents) {
+    EXPECT_TRUE(is_plain_component("..."));
+    EXPECT_TRUE(is_plain_component(" spaced "));
+    EXPECT_FALSE(is_plain_component("."));
+    EXPECT_FALSE(is_plain_component(".."));
+    EXPECT_FALSE(is_plain_component(""));
+    EXPECT_FALSE(is_plain_component("a:b"));
+    EXPECT_FALSE(is_plain_component("a\\b"));
+}
+
+TEST(VaultPath, Join) {
+    EXPECT_EQ(join_vault_path("notes", " sub/x.md "), "notes/sub/x.md");
+    EXPECT_EQ(join_vault_path("notes", "../x"), std::nullopt);
+    EXPECT_EQ(join_vault_path("notes", ""), std::nullopt);
+}
+
+TEST(VaultPath, NamePieces) {
+    EXPECT_EQ(file_name_of("a/b/c.md"), "c.md");
+    EXPECT_EQ(file_name_of("c.md"), "c.md");
+    EXPECT_EQ(file_stem_of("dir/.gitignore"), "");
+    EXPECT_EQ(extension_of("dir/.gitignore"), "gitignore");
+    EXPECT_EQ(file_stem_of("a.b.c"), "a.b");
+    EXPECT_EQ(extension_of("a.b.c"), "c");
+    EXPECT_EQ(file_stem_of("notes."), "notes");
+    EXPECT_EQ(extension_of("a."), std::nullopt);
+    EXPECT_EQ(extension_of("dir.d/file"), std::nullopt);
+    EXPECT_EQ(file_stem_of("dir.d/file"), "file");
+    EXPECT_EQ(parent_of("a"), std::nullopt);
+    EXPECT_EQ(parent_of("a/b/c"), "a/b");
+}
+
+TEST(VaultPath, DiskCrossings) {
+    const std::filesystem::path root = "/vaults/Work";
+    EXPECT_EQ(disk_path_of(root, "notes/a.md"), std::filesystem::path("/vaults/Work/notes/a.md"));
+    EXPECT_EQ(vault_path_of(root, "/vaults/Work/notes/a.md"), "notes/a.md");
+    EXPECT_EQ(vault_path_of("/vaults/Work/", "/vaults/Work/a.md"), "a.md");
+    EXPECT_EQ(vault_path_of(root, root), std::nullopt);
+    EXPECT_EQ(vault_path_of(root, "/vaults/Work/"), std::nullopt);
+    EXPECT_EQ(vault_path_of(root, "/vaults/Work/a/../b.md"), std::nullopt);
+    EXPECT_EQ(vault_path_of(root, "/vaults/Work/./b.md"), std::nullopt);
+    EXPECT_EQ(vault_path_of(root, "/vaults/work/a.md"), std::nullopt);
+    EXPECT_EQ(vault_path_of(root, "/vaults/Workshop/a.md"), std::nullopt);
+    EXPECT_EQ(vault_path_of(root, "/vaults/Work/a:b.md"), std::nullopt);
+    EXPECT_EQ(vault_path_of(root, "/vaults/Work/a\\b.md"), std::nullopt);
+    // Invalid UTF-8 in a name becomes U+FFFD.
+    EXPECT_EQ(vault_path_of(root, "/vaults/Work/x\xFFy.md"), "x\xEF\xBF\xBDy.md");
+
+    for (const char* p : {"a.md", "deep/er/note.md", " spaced /x", "\xE6\x97\xA5/y"}) {
+        auto disk = disk_path_of(root, p);
+        EXPECT_EQ(vault_path_of(root, disk), p);
+        EXPECT_EQ(disk_path_of(root, *vault_path_of(root, disk)), disk);
+    }
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,188 @@
+#include "fs/vault_path.h"
+
+#include <cstdint>
+
+namespace tavrik {
+namespace {
+
+// Decodes one UTF-8 scalar at text[i]; returns its length, 0 when the sequence is invalid.
+std::size_t decode_utf8(std::string_view text, std::size_t i, char32_t& out) {
+    auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
+    std::uint8_t c = b(i);
+    std::size_t len;
+    char32_t cp;
+    if (c < 0x80) {
+        out = c;
+        return 1;
+    } else if ((c & 0xE0) == 0xC0) {
+        len = 2, cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3, cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4, cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + len > text.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b(i + k) & 0x3F);
+    }
+    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    out = cp;
+    return len;
+}
+
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        char32_t c;
+        std::size_t n = decode_utf8(text, start, c);
+        if (n == 0 || !is_white_space(c)) break;
+        start += n;
+    }
+    std::size_t end = text.size();
+    while (end > start) {
+        // Step back to the start of the last scalar.
+        std::size_t k = end - 1;
+        while (k > start && (static_cast<std::uint8_t>(text[k]) & 0xC0) == 0x80 && end - k < 4) --k;
+        char32_t c;
+        std::size_t n = decode_utf8(text, k, c);
+        if (n == 0 || k + n != end || !is_white_space(c)) break;
+        end = k;
+    }
+    return text.substr(start, end - start);
+}
+
+// Steps 1 to 5 of normalisation; the surviving slice, or none.
+std::optional<std::string_view> normalized_slice(std::string_view text) {
+    text = trim_white_space(text);
+    while (text.starts_with("./")) text.remove_prefix(2);
+    while (text.starts_with('/')) text.remove_prefix(1);
+    while (text.ends_with('/')) text.remove_suffix(1);
+    if (text.empty()) return std::nullopt;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t slash = text.find('/', start);
+        std::string_view part = text.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        if (!is_plain_component(part)) return std::nullopt;
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return text;
+}
+
+}  // namespace
+
+bool is_plain_component(std::string_view text) {
+    return !text.empty() && text != "." && text != ".." &&
+           text.find_first_of("\\:") == std::string_view::npos;
+}
+
+std::optional<std::string> normalize_vault_path(std::string_view text) {
+    auto slice = normalized_slice(text);
+    if (!slice) return std::nullopt;
+    return std::string(*slice);
+}
+
+bool is_vault_path(std::string_view text) { return normalized_slice(text).has_value(); }
+
+std::optional<std::string> join_vault_path(std::string_view base, std::string_view text) {
+    auto slice = normalized_slice(text);
+    if (!slice) return std::nullopt;
+    std::string out;
+    out.reserve(base.size() + 1 + slice->size());
+    out.append(base);
+    out.push_back('/');
+    out.append(*slice);
+    return out;
+}
+
+std::string_view file_name_of(std::string_view path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view file_stem_of(std::string_view path) {
+    std::string_view name = file_name_of(path);
+    std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? name : name.substr(0, dot);
+}
+
+std::optional<std::string_view> extension_of(std::string_view path) {
+    std::string_view name = file_name_of(path);
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 == name.size()) return std::nullopt;
+    return name.substr(dot + 1);
+}
+
+std::optional<std::string> parent_of(std::string_view path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    return std::string(path.substr(0, slash));
+}
+
+std::filesystem::path disk_path_of(const std::filesystem::path& root, std::string_view path) {
+    std::filesystem::path out = root;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t slash = path.find('/', start);
+        out /= path.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return out;
+}
+
+std::string path_component_text(const std::filesystem::path& component) {
+    const std::string& raw = component.native();
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size();) {
+        char32_t c;
+        std::size_t n = decode_utf8(raw, i, c);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(raw, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> vault_path_of(const std::filesystem::path& root,
+                                         const std::filesystem::path& disk_path) {
+    auto it = disk_path.begin();
+    for (const auto& part : root) {
+        // A trailing separator of the root shows up as an empty last component.
+        if (part.empty()) continue;
+        if (it == disk_path.end() || *it != part) return std::nullopt;
+        ++it;
+    }
+    std::string out;
+    bool any = false;
+    for (; it != disk_path.end(); ++it) {
+        const auto& part = *it;
+        if (part.empty()) continue;  // a trailing separator
+        if (part == "." || part == ".." || part.has_root_directory() || part.has_root_name())
+            return std::nullopt;
+        std::string name = path_component_text(part);
+        if (!is_plain_component(name)) return std::nullopt;
+        if (any) out.push_back('/');
+        out += name;
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    return out;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,42 @@
+#pragma once
+// Vault paths: relative texts with "/" between plain components, used by every file
+// operation. disk_path_of and vault_path_of are the only crossings to disk paths.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrik {
+
+// Not empty, not "." or "..", and free of "\" and ":".
+bool is_plain_component(std::string_view text);
+
+// The vault path a typed or stored text denotes: trimmed, leading "./" and outer "/" removed.
+std::optional<std::string> normalize_vault_path(std::string_view text);
+
+// Whether normalize_vault_path would give a path; allocates nothing.
+bool is_vault_path(std::string_view text);
+
+// base + "/" + the normalised text; none when the text is refused. The base is not examined.
+std::optional<std::string> join_vault_path(std::string_view base, std::string_view text);
+
+std::string_view file_name_of(std::string_view path);
+// Before the last "." of the file name (".gitignore" gives ""); the whole name without a dot.
+std::string_view file_stem_of(std::string_view path);
+// After the last "." of the file name; none without a dot or with a dot at the end.
+std::optional<std::string_view> extension_of(std::string_view path);
+std::optional<std::string> parent_of(std::string_view path);
+
+// Trusts its input: a text that is not a vault path gives a meaningless disk path.
+std::filesystem::path disk_path_of(const std::filesystem::path& root, std::string_view path);
+
+// The vault path of a disk path below root, compared component by component and exactly;
+// none for the root itself, for paths outside it and for non-plain components.
+std::optional<std::string> vault_path_of(const std::filesystem::path& root,
+                                         const std::filesystem::path& disk_path);
+
+// A disk path component as text, invalid UTF-8 sequences replaced by U+FFFD.
+std::string path_component_text(const std::filesystem::path& component);
+
+}  // namespace tavrik
