@@ -1,0 +1,225 @@
+#include "core/vault/link_target.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "core/vault/note_path.h"
+#include "core/vault/text_case.h"
+
+namespace tavrik {
+
+namespace {
+
+std::vector<std::string> path_components(const std::filesystem::path& path) {
+    std::vector<std::string> parts;
+    for (const auto& part : path) {
+        const std::string& text = part.native();
+        if (text.empty()) continue;  // a trailing separator
+        parts.push_back(vault::lossy_utf8(text));
+    }
+    return parts;
+}
+
+std::vector<std::string> split_target(std::string_view text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '/' || text[i] == '\\') {
+            parts.emplace_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view trim_blanks(std::string_view s) {
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view trim_quotes(std::string_view s) {
+    auto quote = [](char c) { return c == '"' || c == '\''; };
+    while (!s.empty() && quote(s.front())) s.remove_prefix(1);
+    while (!s.empty() && quote(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::optional<double> parse_decimal(std::string_view s) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty() || s.front() == '+') return std::nullopt;
+    double value = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return value;
+}
+
+bool number_matches(std::string_view text, std::optional<double> wanted) {
+    if (!wanted) return false;
+    auto parsed = parse_decimal(text);
+    return parsed && std::isfinite(*parsed) && *parsed == *wanted;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+namespace vault {
+
+std::string percent_decode_target(std::string_view text) {
+    if (text.find('%') == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 &&
+            hex_digit(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    if (!is_valid_utf8(out)) return std::string(text);
+    return out;
+}
+
+std::optional<std::string> encode_target_for(LinkTargetKind kind, std::string_view text) {
+    switch (kind) {
+    case LinkTargetKind::wiki:
+        if (text.find_first_of("[]^|#") != std::string_view::npos) return std::nullopt;
+        return std::string(text);
+    case LinkTargetKind::markdown: {
+        std::string out;
+        out.reserve(text.size());
+        for (char c : text) {
+            switch (c) {
+            case ' ': out += "%20"; break;
+            case '#': out += "%23"; break;
+            case '%': out += "%25"; break;
+            case '(': out += "%28"; break;
+            case ')': out += "%29"; break;
+            case '<': out += "%3C"; break;
+            case '>': out += "%3E"; break;
+            default: out.push_back(c);
+            }
+        }
+        return out;
+    }
+    case LinkTargetKind::markdown_angle: {
+        std::string out;
+        for (char c : text) {
+            if (c == '>') {
+                out += "%3E";
+            } else {
+                out.push_back(c);
+            }
+        }
+        return out;
+    }
+    }
+    return std::string(text);
+}
+
+}  // namespace vault
+
+std::string link_key_of(std::string_view path) {
+    auto name = note_path_name(path);
+    if (!name) return {};
+    if (is_note_path(path)) return vault::lower_text(*note_path_stem(path));
+    return vault::lower_text(*name);
+}
+
+bool link_target_mentions(std::string_view target, std::string_view key) {
+    return vault::lower_text(vault::percent_decode_target(target)).find(key) != std::string::npos;
+}
+
+std::optional<std::string> rewrite_link_target(std::string_view target,
+                                               const std::filesystem::path& old_path,
+                                               const std::filesystem::path& new_path,
+                                               LinkTargetKind kind) {
+    std::vector<std::string> old_parts = path_components(old_path);
+    std::vector<std::string> new_parts = path_components(new_path);
+    std::vector<std::string> parts = split_target(vault::percent_decode_target(target));
+    if (old_parts.empty()) return std::nullopt;
+
+    std::string last = vault::lower_text(parts.back());
+    bool without_extension = false;
+    if (last != vault::lower_text(old_parts.back())) {
+        auto old_stem = note_path_stem(old_parts.back());
+        if (!old_stem || last != vault::lower_text(*old_stem)) return std::nullopt;
+        without_extension = true;
+    }
+
+    std::size_t m = 1;
+    while (m < parts.size() && m < old_parts.size() &&
+           vault::lower_text(parts[parts.size() - 1 - m]) ==
+               vault::lower_text(old_parts[old_parts.size() - 1 - m])) {
+        ++m;
+    }
+    if (new_parts.size() < m) return std::nullopt;
+
+    for (std::size_t k = 0; k < m; ++k) {
+        parts[parts.size() - m + k] = new_parts[new_parts.size() - m + k];
+    }
+    if (without_extension) {
+        auto new_stem = note_path_stem(new_parts.back());
+        parts.back() = new_stem ? std::string(*new_stem) : new_parts.back();
+    }
+
+    std::string joined;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (k > 0) joined.push_back('/');
+        joined += parts[k];
+    }
+    return vault::encode_target_for(kind, joined);
+}
+
+bool UnreferencedTest::operator()(std::string_view attachment_path) const {
+    std::string key = link_key_of(attachment_path);
+    for (const auto& target : link_targets) {
+        if (link_target_mentions(target, key)) return false;
+    }
+    for (const auto& text : texts) {
+        if (text.find(key) != std::string::npos) return false;
+    }
+    return true;
+}
+
+bool PropertyMatches::operator()(const std::optional<std::string>& front_matter) const {
+    if (!front_matter || read_front_matter == nullptr) return false;
+    std::vector<FilterProperty> properties = read_front_matter(*front_matter);
+    const FilterProperty* found = nullptr;
+    for (const auto& property : properties) {
+        if (vault::equals_ascii_nocase(property.key, key)) {
+            found = &property;
+            break;
+        }
+    }
+    if (found == nullptr) return false;
+    if (!value) return true;
+    switch (found->shape) {
+    case FilterProperty::Shape::text: {
+        std::string_view bare = trim_quotes(trim_blanks(found->text));
+        if (vault::lower_text(bare) == *value) return true;
+        return number_matches(bare, number);
+    }
+    case FilterProperty::Shape::list:
+        for (const auto& item : found->items) {
+            if (vault::lower_text(item) == *value) return true;
+            if (number_matches(item, number)) return true;
+        }
+        return false;
+    case FilterProperty::Shape::other:
+        return false;
+    }
+    return false;
+}
+
+}  // namespace tavrik

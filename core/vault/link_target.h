@@ -1,0 +1,77 @@
+#pragma once
+// Small exact rules over link targets: the key a file is known by in links, whether a target
+// mentions it, how a target is rewritten when the file moves, which attachments nothing refers
+// to, and which notes carry a property with a wanted value.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrik {
+
+// How a link writes its target: a wiki link, a plain Markdown destination, or one between
+// "<" and ">".
+enum class LinkTargetKind : std::uint8_t { wiki = 0, markdown = 1, markdown_angle = 2 };
+
+// A note's stem, or another file's name, lower-cased; empty when the path has no file name.
+std::string link_key_of(std::string_view path);
+
+// The percent-decoded, lower-cased target contains the key.
+bool link_target_mentions(std::string_view target, std::string_view key);
+
+// The target rewritten to point at the new path, or none when it does not point at the old
+// file, or the result cannot be written into a link of that kind.
+std::optional<std::string> rewrite_link_target(std::string_view target,
+                                               const std::filesystem::path& old_path,
+                                               const std::filesystem::path& new_path,
+                                               LinkTargetKind kind);
+
+// Attachment filter: a file is unreferenced when no link target of any note mentions its key
+// and none of the further texts contains it.
+struct UnreferencedTest {
+    std::vector<std::string> link_targets;  // every outgoing link target of the vault's notes
+    std::vector<std::string> texts;
+
+    bool operator()(std::string_view attachment_path) const;
+};
+
+// One front-matter property as the note filters read it: a text, a list of texts, or another
+// shape that never matches.
+struct FilterProperty {
+    enum class Shape : std::uint8_t { text, list, other };
+    std::string key;
+    Shape shape = Shape::other;
+    std::string text;
+    std::vector<std::string> items;
+};
+
+// Reads a note's front matter into its properties, in order. Supplied by the Markdown engine.
+using FrontMatterReader = std::vector<FilterProperty> (*)(std::string_view front_matter);
+
+// Note filter by property: the first property whose key equals `key` (ASCII case folded) must
+// exist and, when a value is wanted, hold it (compared lower-cased) or the wanted number.
+struct PropertyMatches {
+    std::string key;
+    std::optional<std::string> value;
+    std::optional<double> number;
+    FrontMatterReader read_front_matter = nullptr;
+
+    // `front_matter` is the entry's kept front-matter text, absent when the note has none or
+    // it was too long to keep.
+    bool operator()(const std::optional<std::string>& front_matter) const;
+};
+
+namespace vault {
+
+// "%XX" escapes decoded; the text unchanged when it holds no "%" or decodes to invalid UTF-8.
+std::string percent_decode_target(std::string_view text);
+
+// The text as written into a link of that kind; none when that kind cannot hold it.
+std::optional<std::string> encode_target_for(LinkTargetKind kind, std::string_view text);
+
+}  // namespace vault
+
+}  // namespace tavrik
