@@ -23,7 +23,7 @@ FsError fs_system_error(const std::error_code& code, const std::string& path) {
     }
     std::string message = code.message();
     if (!message.empty()) message[0] = static_cast<char>(std::tolower(message[0]));
-    if (!path.empty()) message = quoted(path) + ": " + message;
+    if (!path.empty()) message = curly_quoted(path) + ": " + message;
     return FsError{kind, std::move(message)};
 }
 
@@ -31,7 +31,7 @@ FsError fs_system_error(int errno_value, const std::string& path) {
     return fs_system_error(std::error_code(errno_value, std::generic_category()), path);
 }
 
-std::string quoted(std::string_view text) {
+std::string curly_quoted(std::string_view text) {
     std::string out = "\xE2\x80\x9C";
     out += text;
     out += "\xE2\x80\x9D";

@@ -63,6 +63,6 @@ FsError fs_system_error(int errno_value, const std::string& path = {});
 FsError fs_system_error(const std::error_code& code, const std::string& path = {});
 
 // A path inside a message: “path”.
-std::string quoted(std::string_view text);
+std::string curly_quoted(std::string_view text);
 
 }  // namespace tavrik

@@ -1,0 +1,325 @@
+#include "fs/disk_fs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+
+#include "fs/vault_path.h"
+
+namespace tavrik {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+FsTime to_time(const struct statx_timestamp& ts) {
+    return FsTime(std::chrono::duration_cast<FsTime::duration>(std::chrono::seconds(ts.tv_sec) +
+                                                               std::chrono::nanoseconds(ts.tv_nsec)));
+}
+
+FsError errno_error(const stdfs::path& path) { return fs_system_error(errno, path.string()); }
+
+// The parent as a path without its last component, when that component is a name.
+std::optional<stdfs::path> parent_folder(const stdfs::path& path) {
+    if (!path.has_filename() || !path.has_parent_path()) return std::nullopt;
+    return path.parent_path();
+}
+
+FsResult<void> make_folders(const stdfs::path& folder) {
+    std::error_code ec;
+    stdfs::create_directories(folder, ec);
+    if (ec) return fs_system_error(ec, folder.string());
+    return {};
+}
+
+FsResult<void> make_parent_folders(const stdfs::path& path) {
+    if (auto parent = parent_folder(path)) return make_folders(*parent);
+    return {};
+}
+
+FsResult<void> write_all(int fd, std::string_view bytes, const stdfs::path& path) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno_error(path);
+        }
+        if (n == 0) return fs_other(curly_quoted(path.string()) + ": the write took no bytes");
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+// Opens with the flags, writes everything and closes.
+FsResult<void> write_with_flags(const stdfs::path& path, int flags, std::string_view bytes) {
+    int fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return errno_error(path);
+    auto written = write_all(fd, bytes, path);
+    if (::close(fd) != 0 && written) return errno_error(path);
+    return written;
+}
+
+bool in_state_folder(std::string_view path) {
+    return path == kStateFolder ||
+           (path.starts_with(kStateFolder) && path.size() > kStateFolder.size() &&
+            path[kStateFolder.size()] == '/');
+}
+
+// The checks of check_confined; a link as the last component is allowed when asked.
+FsResult<void> confine(const stdfs::path& root, const stdfs::path& path, bool last_may_be_link) {
+    auto it = path.begin();
+    for (const auto& part : root) {
+        if (part.empty()) continue;
+        if (it == path.end() || *it != part)
+            return fs_other(path.string() + " isn't inside " + root.string());
+        ++it;
+    }
+    std::vector<stdfs::path> rest;
+    for (; it != path.end(); ++it)
+        if (!it->empty()) rest.push_back(*it);
+    stdfs::path acc = root;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const auto& part = rest[i];
+        if (part == "." || part == ".." || part.has_root_directory() || part.has_root_name())
+            return fs_other(path.string() + " isn't a plain path");
+        acc /= part;
+        struct stat st;
+        if (::lstat(acc.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+            !(last_may_be_link && i + 1 == rest.size()))
+            return fs_other(acc.string() + " is a link");
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<WatchSpec> DiskFs::watch_spec() const { return WatchSpec{root_, std::nullopt, true}; }
+
+std::optional<std::filesystem::path> DiskFs::disk_path(std::string_view path) {
+    return disk_path_of(root_, path);
+}
+
+FsResult<std::unique_ptr<std::istream>> DiskFs::open_read(std::string_view path) {
+    auto disk = disk_path_of(root_, path);
+    // Opened through a descriptor first, so a failure carries the system's reason.
+    int fd = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno_error(disk);
+    struct stat st;
+    bool is_dir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    ::close(fd);
+    if (is_dir) return fs_system_error(EISDIR, disk.string());
+    auto stream = std::make_unique<std::ifstream>(disk, std::ios::binary);
+    if (!*stream) return errno_error(disk);
+    return std::unique_ptr<std::istream>(std::move(stream));
+}
+
+FsResult<std::string> DiskFs::read(std::string_view path) {
+    auto disk = disk_path_of(root_, path);
+    int fd = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno_error(disk);
+    std::string out;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    while (true) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            auto err = errno_error(disk);
+            ::close(fd);
+            return err;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+FsResult<void> DiskFs::prepare_write(std::string_view path, bool last_may_be_link) {
+    auto disk = disk_path_of(root_, path);
+    // A vault from elsewhere may hold links in its state folder; state files must not
+    // land outside the vault through them.
+    if (in_state_folder(path)) {
+        auto confined = confine(root_, disk, last_may_be_link);
+        if (!confined) return confined;
+    }
+    return make_parent_folders(disk);
+}
+
+FsResult<void> DiskFs::write(std::string_view path, std::string_view bytes) {
+    auto prepared = prepare_write(path, false);
+    if (!prepared) return prepared;
+    auto disk = disk_path_of(root_, path);
+    return in_state_folder(path) ? atomic_write(disk, bytes) : write_file_atomic(disk, bytes);
+}
+
+FsResult<void> DiskFs::create_new(std::string_view path, std::string_view bytes) {
+    auto prepared = prepare_write(path, false);
+    if (!prepared) return prepared;
+    return write_with_flags(disk_path_of(root_, path), O_CREAT | O_EXCL, bytes);
+}
+
+FsResult<void> DiskFs::append(std::string_view path, std::string_view bytes) {
+    auto prepared = prepare_write(path, false);
+    if (!prepared) return prepared;
+    return write_with_flags(disk_path_of(root_, path), O_CREAT | O_APPEND, bytes);
+}
+
+FsResult<std::vector<ListEntry>> DiskFs::list(std::optional<std::string_view> folder) {
+    stdfs::path dir = folder ? disk_path_of(root_, *folder) : root_;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return errno_error(dir);
+    std::vector<ListEntry> out;
+    while (true) {
+        errno = 0;
+        dirent* entry = ::readdir(d);
+        if (!entry) {
+            if (errno != 0) {
+                auto err = errno_error(dir);
+                ::closedir(d);
+                return err;
+            }
+            break;
+        }
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        if (::fstatat(::dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        bool is_link = S_ISLNK(st.st_mode);
+        out.push_back({path_component_text(stdfs::path(std::string(name))), S_ISDIR(st.st_mode) && !is_link, is_link});
+    }
+    ::closedir(d);
+    return out;
+}
+
+FsResult<FsMeta> DiskFs::metadata(std::string_view path) {
+    auto disk = disk_path_of(root_, path);
+    struct statx sx;
+    if (::statx(AT_FDCWD, disk.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return errno_error(disk);
+    FsMeta meta;
+    meta.len = sx.stx_size;
+    meta.modified = to_time(sx.stx_mtime);
+    // Not every file system keeps a birth time; the last write stands in for it.
+    meta.created = (sx.stx_mask & STATX_BTIME) ? to_time(sx.stx_btime) : *meta.modified;
+    meta.offline = false;
+    meta.is_dir = S_ISDIR(sx.stx_mode);
+    return meta;
+}
+
+bool DiskFs::exists(std::string_view path) {
+    struct stat st;
+    return ::lstat(disk_path_of(root_, path).c_str(), &st) == 0;
+}
+
+FsResult<void> DiskFs::create_dir(std::string_view path) {
+    if (in_state_folder(path)) {
+        auto confined = confine(root_, disk_path_of(root_, path), false);
+        if (!confined) return confined;
+    }
+    auto disk = disk_path_of(root_, path);
+    if (::mkdir(disk.c_str(), 0777) != 0) return errno_error(disk);
+    return {};
+}
+
+FsResult<void> DiskFs::create_dir_all(std::string_view path) {
+    if (in_state_folder(path)) {
+        auto confined = confine(root_, disk_path_of(root_, path), false);
+        if (!confined) return confined;
+    }
+    return make_folders(disk_path_of(root_, path));
+}
+
+FsResult<void> DiskFs::rename(std::string_view from, std::string_view to) {
+    if (in_state_folder(from)) {
+        auto confined = confine(root_, disk_path_of(root_, from), true);
+        if (!confined) return confined;
+    }
+    auto prepared = prepare_write(to, false);
+    if (!prepared) return prepared;
+    auto source = disk_path_of(root_, from);
+    auto target = disk_path_of(root_, to);
+    if (::rename(source.c_str(), target.c_str()) != 0) return errno_error(source);
+    return {};
+}
+
+FsResult<void> DiskFs::remove(std::string_view path) {
+    auto disk = disk_path_of(root_, path);
+    if (in_state_folder(path)) {
+        // A link itself may go; a link on the way would make this delete outside the vault.
+        auto confined = confine(root_, disk, true);
+        if (!confined) return confined;
+    }
+    struct stat st;
+    if (::lstat(disk.c_str(), &st) != 0) return errno_error(disk);
+    if (!S_ISDIR(st.st_mode)) {
+        if (::unlink(disk.c_str()) != 0) return errno_error(disk);
+        return {};
+    }
+    std::error_code ec;
+    stdfs::remove_all(disk, ec);  // never follows links inside
+    if (ec) return fs_system_error(ec, disk.string());
+    return {};
+}
+
+FsResult<void> check_confined(const std::filesystem::path& root, const std::filesystem::path& path) {
+    auto confined = confine(root, path, false);
+    if (!confined) return confined;
+    return make_parent_folders(path);
+}
+
+FsResult<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        std::error_code ec;
+        auto target = stdfs::canonical(path, ec);
+        if (ec) return fs_system_error(ec, path.string());
+        return atomic_write(target, bytes);
+    }
+    return atomic_write(path, bytes);
+}
+
+FsResult<void> atomic_write(const std::filesystem::path& target, std::string_view bytes) {
+    stdfs::path folder = target.has_parent_path() ? target.parent_path() : stdfs::path(".");
+    std::string name = target.has_filename() ? path_component_text(target.filename()) : std::string();
+    stdfs::path temp = folder / ("." + name + ".tavrik-tmp");
+
+    ::unlink(temp.c_str());  // a left-over from a crash
+    int fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return errno_error(temp);
+    auto fail = [&](FsError err) -> FsResult<void> {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return err;
+    };
+    auto written = write_all(fd, bytes, temp);
+    if (!written) return fail(std::move(written).take_fs_error());
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0)
+        return fail(errno_error(temp));
+    if (::fsync(fd) != 0) return fail(errno_error(temp));
+    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno_error(target));
+    ::close(fd);
+    return {};
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> modified_and_size(const std::filesystem::path& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || st.st_mtim.tv_sec < 0) return std::nullopt;
+    std::uint64_t ns = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1'000'000'000ull +
+                       static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+    return std::pair{ns, static_cast<std::uint64_t>(st.st_size)};
+}
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ea, eb;
+    auto ca = stdfs::canonical(a, ea);
+    auto cb = stdfs::canonical(b, eb);
+    return !ea && !eb && ca == cb;
+}
+
+}  // namespace tavrik

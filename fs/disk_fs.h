@@ -1,0 +1,66 @@
+#pragma once
+// The vault file system over a folder on disk, and the disk functions that keep writes
+// atomic and inside the vault. No handles, no caches: one DiskFs is shared between threads.
+
+#include <utility>
+
+#include "fs/fs.h"
+
+namespace tavrik {
+
+// The state folder inside every vault.
+inline constexpr std::string_view kStateFolder = ".tavrik";
+
+class DiskFs final : public Fs {
+public:
+    explicit DiskFs(std::filesystem::path root) : root_(std::move(root)) {}
+
+    const std::filesystem::path& root() const override { return root_; }
+    bool is_on_disk() const override { return true; }
+    std::optional<WatchSpec> watch_spec() const override;
+    FsResult<std::unique_ptr<std::istream>> open_read(std::string_view path) override;
+    FsResult<std::string> read(std::string_view path) override;
+    // Writes below the state folder are confined (a link on the way is refused); other
+    // writes follow a link at the target and replace what it points at.
+    FsResult<void> write(std::string_view path, std::string_view bytes) override;
+    FsResult<void> create_new(std::string_view path, std::string_view bytes) override;
+    FsResult<void> append(std::string_view path, std::string_view bytes) override;
+    FsResult<std::vector<ListEntry>> list(std::optional<std::string_view> folder) override;
+    FsResult<FsMeta> metadata(std::string_view path) override;
+    bool exists(std::string_view path) override;
+    FsResult<void> create_dir(std::string_view path) override;
+    FsResult<void> create_dir_all(std::string_view path) override;
+    FsResult<void> rename(std::string_view from, std::string_view to) override;
+    FsResult<void> remove(std::string_view path) override;
+    std::optional<std::filesystem::path> disk_path(std::string_view path) override;
+    std::shared_ptr<SealedVault> as_sealed() override { return nullptr; }
+    FsResult<void> flush() override { return {}; }
+    RemoteVaultOps* as_remote() override { return nullptr; }
+
+private:
+    // Parent folders of a write, confined when the path lies in the state folder.
+    FsResult<void> prepare_write(std::string_view path, bool last_may_be_link);
+
+    std::filesystem::path root_;
+};
+
+// Refuses a path outside root ("{} isn't inside {}"), a link anywhere below root, the
+// target included ("{} is a link"), and non-plain components ("{} isn't a plain path");
+// then makes the path's parent folders.
+FsResult<void> check_confined(const std::filesystem::path& root, const std::filesystem::path& path);
+
+// Follows a link at path to its final target, then atomic_write of the target.
+FsResult<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Writes ".{name}.tavrik-tmp" beside the target, flushes it and renames it over the target:
+// a reader sees the old content or the new, never a mix or nothing.
+FsResult<void> atomic_write(const std::filesystem::path& target, std::string_view bytes);
+
+// Last write time in nanoseconds since 1970 and the length; none when unreadable or
+// older than 1970.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> modified_and_size(const std::filesystem::path& path);
+
+// Whether two paths name one file once links are resolved; false when either fails.
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
+
+}  // namespace tavrik
