@@ -1,0 +1,168 @@
+#include "core/vault/vault_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <unordered_set>
+
+#include "core/vault/tests/test_fs.h"
+
+namespace tavrik {
+namespace {
+
+using testing::KnobFs;
+
+// "name" for a file, "name(child child)" for a folder.
+std::string shape(const std::vector<VaultTreeNode>& nodes) {
+    std::string out;
+    for (const auto& n : nodes) {
+        if (!out.empty()) out += " ";
+        out += n.name;
+        if (n.children) out += "(" + shape(*n.children) + ")";
+    }
+    return out;
+}
+
+void put(Fs& fs, std::initializer_list<const char*> paths) {
+    for (const char* p : paths) ASSERT_TRUE(fs.write(p, "x").ok()) << p;
+}
+
+TEST(VaultTree, LeavesOutDotNamesAndNamesFilesByKind) {
+    KnobFs fs;
+    put(fs, {".tavrik/order.tdo", ".git/HEAD", "a.md", "B/c.canvas", "B/d.png", "B/e.Excalidraw",
+             "B/.hidden.md", "f.txt.bak"});
+    VaultTree tree = read_vault_tree(fs);
+    EXPECT_EQ(shape(tree.nodes), "B(c d.png e) a f.txt.bak");
+    EXPECT_EQ(tree.nodes[0].path, std::filesystem::path("/v/B"));
+    EXPECT_EQ((*tree.nodes[0].children)[1].path, std::filesystem::path("/v/B/d.png"));
+    EXPECT_TRUE(tree.unaddressable.empty());
+}
+
+TEST(VaultTree, SiblingOrder) {
+    KnobFs fs;
+    fs.reverse_listing = true;  // listing gives: b/, alpha.md, Zeta.md, Beta/, B/
+    put(fs, {"Zeta.md", "alpha.md", "Beta/x.md", "b/y.md", "B/z.md"});
+    VaultTree tree = read_vault_tree(fs);
+    // Folders first; b and B compare equal and keep the listing's order.
+    EXPECT_EQ(shape(tree.nodes), "b(y) B(z) Beta(x) alpha Zeta");
+
+    KnobFs unicode;
+    // "É" lower-cases above "z"; "İ" lower-cases to "i" and U+0307, which sorts after "ia".
+    put(unicode, {"\xC3\x89" "clair.md", "zebra.md", "i.md", "\xC4\xB0" ".md", "ia.md"});
+    EXPECT_EQ(shape(read_vault_tree(unicode).nodes), "i ia \xC4\xB0 zebra \xC3\x89" "clair");
+}
+
+TEST(VaultTree, OddEntries) {
+    KnobFs fs;
+    put(fs, {"a:b.md", "c\\d.md", "ok.md", "linked/inner.md", "locked/secret.md", " padded.md"});
+    fs.links.insert("linked");
+    fs.unlistable.insert("locked");
+    VaultTree tree = read_vault_tree(fs);
+    EXPECT_EQ(shape(tree.nodes), "locked()  padded linked ok");
+    EXPECT_EQ(tree.nodes[1].path, std::filesystem::path("/v/ padded.md"));  // addressed exactly
+    EXPECT_FALSE(tree.nodes[2].children.has_value());  // a link to a folder is a file
+    EXPECT_EQ(tree.unaddressable, (std::vector<std::filesystem::path>{"/v/a:b.md", "/v/c\\d.md"}));
+}
+
+TEST(VaultTree, FolderWithBlanksListsItsOwnChildren) {
+    KnobFs fs;
+    put(fs, {" sp /in.md", "sp/other.md"});
+    EXPECT_EQ(shape(read_vault_tree(fs).nodes), " sp (in) sp(other)");
+}
+
+TEST(VaultTree, UnlistableRootGivesNothing) {
+    KnobFs fs;
+    put(fs, {"a.md"});
+    fs.unlistable.insert("");
+    EXPECT_TRUE(read_vault_tree(fs).nodes.empty());
+}
+
+TEST(VaultTree, WalksAndLookups) {
+    KnobFs fs;
+    put(fs, {"A/Note.md", "A/Deep/pic.png", "A/Deep/n.markdown", "A/b.canvas", "Note.md", "x.pdf"});
+    VaultTree tree = read_vault_tree(fs);
+
+    std::vector<std::string> notes;
+    for (const auto* n : note_nodes(tree.nodes)) notes.push_back(n->path.native());
+    EXPECT_EQ(notes, (std::vector<std::string>{"/v/A/Deep/n.markdown", "/v/A/Note.md", "/v/Note.md"}));
+
+    std::vector<const VaultTreeNode*> attachments;
+    collect_attachment_nodes(tree.nodes, attachments);
+    ASSERT_EQ(attachments.size(), 2u);
+    EXPECT_EQ(attachments[0]->name, "pic.png");
+    EXPECT_EQ(attachments[1]->name, "x.pdf");
+
+    const VaultTreeNode* deep = find_tree_node(tree.nodes, "/v/A/Deep/pic.png");
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(deep->name, "pic.png");
+    const VaultTreeNode* folder = find_tree_node(tree.nodes, "/v/A/Deep");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_TRUE(folder->is_folder());
+    EXPECT_EQ(find_tree_node(tree.nodes, "/w/A"), nullptr);
+    EXPECT_EQ(find_tree_node(tree.nodes, "/v/A/missing.md"), nullptr);
+
+    EXPECT_EQ(tree_folder_children(tree.nodes, "/v", "/v"), &tree.nodes);
+    const auto* children = tree_folder_children(tree.nodes, "/v", "/v/A/Deep");
+    ASSERT_NE(children, nullptr);
+    EXPECT_EQ(children->size(), 2u);
+    EXPECT_EQ(tree_folder_children(tree.nodes, "/v", "/v/a"), nullptr);  // letter case counts
+    EXPECT_EQ(tree_folder_children(tree.nodes, "/v", "/v/x.pdf"), nullptr);
+    EXPECT_EQ(tree_folder_children(tree.nodes, "/v", "/elsewhere"), nullptr);
+}
+
+struct PathHash {
+    std::size_t operator()(const std::filesystem::path& p) const { return std::filesystem::hash_value(p); }
+};
+
+struct TestLookup {
+    std::filesystem::path root;
+    std::unordered_set<std::filesystem::path, PathHash> files;
+    std::unordered_map<std::string, std::filesystem::path> note_paths;
+    std::unordered_map<std::string, std::filesystem::path> note_names;
+    std::unordered_map<std::string, std::filesystem::path> file_names;
+};
+
+TEST(VaultTree, LinkLookupTables) {
+    KnobFs fs;
+    put(fs, {"A/Note.md", "Note.md", "A/Pic.PNG", "Board.canvas", "\xC3\x89t\xC3\xA9.md", "x.y.md"});
+    VaultTree tree = read_vault_tree(fs);
+    TestLookup lookup{"/v", {}, {}, {}, {}};
+    add_tree_to_link_lookup(tree.nodes, lookup);
+
+    EXPECT_EQ(lookup.files.size(), 6u);
+    EXPECT_EQ(lookup.note_names.at("note"), std::filesystem::path("/v/A/Note.md"));  // folder first
+    EXPECT_EQ(lookup.note_paths.at("a/note"), std::filesystem::path("/v/A/Note.md"));
+    EXPECT_EQ(lookup.note_paths.at("note"), std::filesystem::path("/v/Note.md"));
+    EXPECT_EQ(lookup.note_paths.at("x.y"), std::filesystem::path("/v/x.y.md"));
+    EXPECT_EQ(lookup.note_paths.at("\xC3\xA9t\xC3\xA9"), std::filesystem::path("/v/\xC3\x89t\xC3\xA9.md"));
+    EXPECT_EQ(lookup.file_names.at("pic.png"), std::filesystem::path("/v/A/Pic.PNG"));
+    EXPECT_EQ(lookup.file_names.at("board"), std::filesystem::path("/v/Board.canvas"));
+    EXPECT_EQ(lookup.note_names.count("x.y"), 1u);
+}
+
+TEST(VaultTree, FileNameIndexes) {
+    KnobFs fs;
+    put(fs, {"pic.png", "z/pic.png", "z/only.png", ".tavrik/pic2.png"});
+    FileNameIndex index = index_vault_files_by_name(fs);
+    EXPECT_EQ(index.at("pic.png"), std::filesystem::path("/v/pic.png"));
+    EXPECT_EQ(index.at("only.png"), std::filesystem::path("/v/z/only.png"));
+    EXPECT_EQ(index.count("pic2.png"), 0u);
+
+    auto dir = std::filesystem::temp_directory_path() / ("tavrik_tree_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "sub");
+    std::filesystem::create_directories(dir / ".git");
+    std::ofstream(dir / "pic.png") << "a";
+    std::ofstream(dir / "sub" / "pic.png") << "b";
+    std::ofstream(dir / "sub" / "deep.png") << "c";
+    std::ofstream(dir / ".git" / "x.png") << "d";
+    FileNameIndex disk = index_disk_files_by_name(dir);
+    EXPECT_EQ(disk.at("pic.png"), dir / "pic.png");
+    EXPECT_EQ(disk.at("deep.png"), dir / "sub" / "deep.png");
+    EXPECT_EQ(disk.count("x.png"), 0u);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,240 @@
+#include "core/vault/vault_tree.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "fs/fs.h"
+#include "fs/vault_path.h"
+
+namespace tavrik {
+
+namespace vault {
+
+std::optional<std::filesystem::path> strip_root(const std::filesystem::path& path,
+                                                const std::filesystem::path& root) {
+    auto p = path.begin();
+    for (auto r = root.begin(); r != root.end(); ++r) {
+        if (r->empty()) continue;  // a trailing separator of the root
+        if (p == path.end() || *p != *r) return std::nullopt;
+        ++p;
+    }
+    std::filesystem::path rest;
+    for (; p != path.end(); ++p) {
+        if (!p->empty()) rest /= *p;
+    }
+    return rest;
+}
+
+bool starts_with_components(const std::filesystem::path& path, const std::filesystem::path& prefix) {
+    return strip_root(path, prefix).has_value();
+}
+
+bool same_components(const std::filesystem::path& a, const std::filesystem::path& b) {
+    auto rest = strip_root(a, b);
+    return rest && rest->empty();
+}
+
+std::optional<std::string> last_name_of(const std::filesystem::path& path) {
+    std::filesystem::path last;
+    for (const auto& part : path) {
+        if (!part.empty()) last = part;
+    }
+    if (last.empty() || last == "." || last == ".." || last.has_root_directory() ||
+        last.has_root_name()) {
+        return std::nullopt;
+    }
+    return path_component_text(last);
+}
+
+}  // namespace vault
+
+namespace {
+
+bool has_extension(std::string_view path, std::string_view wanted) {
+    auto ext = note_path_extension(path);
+    return ext && vault::equals_ascii_nocase(*ext, wanted);
+}
+
+std::string node_name_for_file(const std::string& name, const std::filesystem::path& path) {
+    const std::string& text = path.native();
+    if (is_note_path(text) || is_board_file(text) || is_drawing_file(text)) {
+        if (auto stem = note_path_stem(name)) return std::string(*stem);
+    }
+    return name;
+}
+
+template <typename Take>
+void walk_files(const std::vector<VaultTreeNode>& nodes, std::vector<const VaultTreeNode*>& out,
+                Take take) {
+    for (const VaultTreeNode& node : nodes) {
+        if (node.children) {
+            walk_files(*node.children, out, take);
+        } else if (take(node)) {
+            out.push_back(&node);
+        }
+    }
+}
+
+bool compare_paths_bytes(const std::filesystem::path& a, const std::filesystem::path& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](const auto& x, const auto& y) { return x.native() < y.native(); });
+}
+
+}  // namespace
+
+bool is_board_file(std::string_view path) { return has_extension(path, "canvas"); }
+bool is_drawing_file(std::string_view path) { return has_extension(path, "excalidraw"); }
+
+void sort_tree_level(std::vector<VaultTreeNode>& nodes) {
+    std::vector<std::pair<std::u32string, std::size_t>> keys;
+    keys.reserve(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) keys.emplace_back(vault::lower_code_points(nodes[i].name), i);
+    std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+        bool fa = nodes[a.second].is_folder(), fb = nodes[b.second].is_folder();
+        if (fa != fb) return fa;
+        return a.first < b.first;
+    });
+    std::vector<VaultTreeNode> sorted;
+    sorted.reserve(nodes.size());
+    for (const auto& key : keys) sorted.push_back(std::move(nodes[key.second]));
+    nodes = std::move(sorted);
+}
+
+std::vector<VaultTreeNode> read_tree_level(Fs& fs, std::optional<std::string_view> folder,
+                                           std::vector<std::filesystem::path>& unaddressable) {
+    auto listed = fs.list(folder);
+    if (!listed) return {};
+    std::filesystem::path folder_disk = folder ? disk_path_of(fs.root(), *folder) : fs.root();
+    std::vector<VaultTreeNode> nodes;
+    for (const ListEntry& entry : *listed) {
+        if (!entry.name.empty() && entry.name.front() == '.') continue;
+        std::filesystem::path path = folder_disk / entry.name;
+        // A name with blanks at its ends passes the vault-path test only after trimming;
+        // such names are addressed exactly, so their vault path names the listed entry.
+        if (!is_vault_path(entry.name) || !is_plain_component(entry.name)) {
+            unaddressable.push_back(std::move(path));
+            continue;
+        }
+        if (!entry.is_dir) {
+            nodes.push_back(VaultTreeNode{node_name_for_file(entry.name, path), std::move(path), std::nullopt});
+            continue;
+        }
+        std::string vault_path = folder ? std::string(*folder) + "/" + entry.name : entry.name;
+        auto children = read_tree_level(fs, vault_path, unaddressable);
+        nodes.push_back(VaultTreeNode{entry.name, std::move(path), std::move(children)});
+    }
+    sort_tree_level(nodes);
+    return nodes;
+}
+
+VaultTree read_vault_tree(Fs& fs, std::optional<std::string_view> folder) {
+    VaultTree tree;
+    tree.nodes = read_tree_level(fs, folder, tree.unaddressable);
+    std::sort(tree.unaddressable.begin(), tree.unaddressable.end(), compare_paths_bytes);
+    return tree;
+}
+
+std::vector<const VaultTreeNode*> note_nodes(const std::vector<VaultTreeNode>& nodes) {
+    std::vector<const VaultTreeNode*> out;
+    collect_note_nodes(nodes, out);
+    return out;
+}
+
+void collect_note_nodes(const std::vector<VaultTreeNode>& nodes, std::vector<const VaultTreeNode*>& out) {
+    walk_files(nodes, out, [](const VaultTreeNode& n) { return is_note_path(n.path.native()); });
+}
+
+void collect_attachment_nodes(const std::vector<VaultTreeNode>& nodes,
+                              std::vector<const VaultTreeNode*>& out) {
+    walk_files(nodes, out, [](const VaultTreeNode& n) {
+        const std::string& p = n.path.native();
+        return !is_note_path(p) && !is_board_file(p) && !is_drawing_file(p);
+    });
+}
+
+const VaultTreeNode* find_tree_node(const std::vector<VaultTreeNode>& nodes,
+                                    const std::filesystem::path& path) {
+    const std::vector<VaultTreeNode>* level = &nodes;
+    while (true) {
+        const VaultTreeNode* found = nullptr;
+        for (const VaultTreeNode& node : *level) {
+            if (vault::starts_with_components(path, node.path)) {
+                found = &node;
+                break;
+            }
+        }
+        if (found == nullptr) return nullptr;
+        if (vault::same_components(found->path, path)) return found;
+        if (!found->children || found->children->empty()) return nullptr;
+        level = &*found->children;
+    }
+}
+
+const std::vector<VaultTreeNode>* tree_folder_children(const std::vector<VaultTreeNode>& nodes,
+                                                       const std::filesystem::path& root,
+                                                       const std::filesystem::path& folder) {
+    auto rest = vault::strip_root(folder, root);
+    if (!rest) return nullptr;
+    const std::vector<VaultTreeNode>* level = &nodes;
+    for (const auto& part : *rest) {
+        if (level->empty()) return nullptr;
+        const VaultTreeNode* found = nullptr;
+        for (const VaultTreeNode& node : *level) {
+            if (node.children && node.path.filename() == part) {
+                found = &node;
+                break;
+            }
+        }
+        if (found == nullptr) return nullptr;
+        level = &*found->children;
+    }
+    return level;
+}
+
+FileNameIndex index_disk_files_by_name(const std::filesystem::path& root) {
+    FileNameIndex index;
+    std::vector<std::filesystem::path> stack{root};
+    while (!stack.empty()) {
+        std::filesystem::path folder = std::move(stack.back());
+        stack.pop_back();
+        std::error_code ec;
+        std::filesystem::directory_iterator it(folder, ec);
+        if (ec) continue;
+        for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            if (ec) break;
+            std::string name = path_component_text(it->path().filename());
+            if (!name.empty() && name.front() == '.') continue;
+            std::error_code kind_ec;
+            if (it->is_directory(kind_ec) && !it->is_symlink(kind_ec)) {
+                stack.push_back(it->path());
+            } else {
+                index.emplace(std::move(name), it->path());
+            }
+        }
+    }
+    return index;
+}
+
+FileNameIndex index_vault_files_by_name(Fs& fs) {
+    FileNameIndex index;
+    std::vector<std::optional<std::string>> stack{std::nullopt};
+    while (!stack.empty()) {
+        std::optional<std::string> folder = std::move(stack.back());
+        stack.pop_back();
+        auto listed = fs.list(folder ? std::optional<std::string_view>(*folder) : std::nullopt);
+        if (!listed) continue;
+        for (const ListEntry& entry : *listed) {
+            if (!entry.name.empty() && entry.name.front() == '.') continue;
+            auto path = folder ? join_vault_path(*folder, entry.name) : normalize_vault_path(entry.name);
+            if (!path) continue;
+            if (entry.is_dir) {
+                stack.push_back(std::move(*path));
+            } else {
+                index.emplace(entry.name, disk_path_of(fs.root(), *path));
+            }
+        }
+    }
+    return index;
+}
+
+}  // namespace tavrik

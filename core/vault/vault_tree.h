@@ -1,0 +1,110 @@
+#pragma once
+// The vault's folders and files as read through its Fs: names beginning with "." left out,
+// siblings sorted folders first and then by case-insensitive name. Nodes carry disk paths.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/vault/note_path.h"
+#include "core/vault/text_case.h"
+
+namespace tavrik {
+
+class Fs;
+
+struct VaultTreeNode {
+    // Notes, boards and drawings without their extension; every other file and folders whole.
+    std::string name;
+    std::filesystem::path path;
+    // Present, possibly empty, exactly for folders.
+    std::optional<std::vector<VaultTreeNode>> children;
+
+    bool is_folder() const { return children.has_value(); }
+};
+
+struct VaultTree {
+    std::vector<VaultTreeNode> nodes;
+    // Entries whose names cannot be vault paths, sorted by path.
+    std::vector<std::filesystem::path> unaddressable;
+};
+
+// File name (exact) to disk path; the first entry met keeps a name.
+using FileNameIndex = std::unordered_map<std::string, std::filesystem::path>;
+
+// Never fails: a folder that cannot be listed is a folder node without children.
+VaultTree read_vault_tree(Fs& fs, std::optional<std::string_view> folder = std::nullopt);
+
+std::vector<VaultTreeNode> read_tree_level(Fs& fs, std::optional<std::string_view> folder,
+                                           std::vector<std::filesystem::path>& unaddressable);
+
+// Folders first, then names compared by their lower-cased code points; stable.
+void sort_tree_level(std::vector<VaultTreeNode>& nodes);
+
+bool is_board_file(std::string_view path);
+bool is_drawing_file(std::string_view path);
+
+std::vector<const VaultTreeNode*> note_nodes(const std::vector<VaultTreeNode>& nodes);
+void collect_note_nodes(const std::vector<VaultTreeNode>& nodes, std::vector<const VaultTreeNode*>& out);
+// File nodes that are no note, board or drawing.
+void collect_attachment_nodes(const std::vector<VaultTreeNode>& nodes,
+                              std::vector<const VaultTreeNode*>& out);
+
+const VaultTreeNode* find_tree_node(const std::vector<VaultTreeNode>& nodes,
+                                    const std::filesystem::path& path);
+
+// The folder's list of children; the given list for the root itself.
+const std::vector<VaultTreeNode>* tree_folder_children(const std::vector<VaultTreeNode>& nodes,
+                                                       const std::filesystem::path& root,
+                                                       const std::filesystem::path& folder);
+
+FileNameIndex index_disk_files_by_name(const std::filesystem::path& root);
+FileNameIndex index_vault_files_by_name(Fs& fs);
+
+namespace vault {
+
+// The path below root, component by component; none when it does not start with root.
+std::optional<std::filesystem::path> strip_root(const std::filesystem::path& path,
+                                                const std::filesystem::path& root);
+
+// Every component of prefix begins path, exactly.
+bool starts_with_components(const std::filesystem::path& path, const std::filesystem::path& prefix);
+
+bool same_components(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// The last component when it is a name (not a root, ".", ".." or nothing).
+std::optional<std::string> last_name_of(const std::filesystem::path& path);
+
+}  // namespace vault
+
+// Fills the link tables of a lookup from the tree, depth first in node order; the first node
+// met keeps every key. The lookup needs `root`, a set `files` and the maps `note_paths`,
+// `note_names` and `file_names` from text to disk path.
+template <typename Lookup>
+void add_tree_to_link_lookup(const std::vector<VaultTreeNode>& nodes, Lookup& lookup) {
+    for (const VaultTreeNode& node : nodes) {
+        if (node.children) {
+            add_tree_to_link_lookup(*node.children, lookup);
+            continue;
+        }
+        lookup.files.insert(node.path);
+        if (is_note_path(node.path.native())) {
+            if (auto rel = vault::strip_root(node.path, lookup.root)) {
+                std::string key = vault::lossy_utf8(rel->native());
+                if (auto ext = note_path_extension(key)) key.resize(key.size() - ext->size() - 1);
+                for (char& c : key) {
+                    if (c == '\\') c = '/';
+                }
+                lookup.note_paths.emplace(vault::lower_text(key), node.path);
+            }
+            lookup.note_names.emplace(vault::lower_text(node.name), node.path);
+        } else {
+            lookup.file_names.emplace(vault::lower_text(node.name), node.path);
+        }
+    }
+}
+
+}  // namespace tavrik
