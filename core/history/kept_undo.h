@@ -1,0 +1,39 @@
+#pragma once
+// Kept undo files: a note's undo history as JSON under ".tavrik/undo", guarded by a
+// fingerprint of the text it belongs to, so it is restored only onto that very text.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "fs/fs.h"
+#include "shared/result.h"
+
+namespace tavrik {
+
+// Files not written for longer than this are removed when the vault opens.
+inline constexpr std::chrono::seconds kKeptUndoLifetime{2'592'000};
+
+// ".tavrik/undo/<FNV-1a 64 of the note path, 16 hex digits>.json"; none when refused.
+std::optional<std::string> undo_file_path(std::string_view note);
+
+// "<length>:<FNV-1a 64 in 16 hex digits>".
+std::string text_fingerprint(std::string_view text);
+
+// {"steps":<steps>,"text":"<fingerprint>"}, compact.
+std::string kept_undo_json(std::string_view text, const nlohmann::json& steps);
+
+// Writes the kept file through the vault's confined writes; nothing is written when the note
+// has no kept-file path.
+Result<void> write_kept_undo(Fs& fs, std::string_view note, std::string_view file_text);
+
+// The kept "steps" when the file's fingerprint matches the text exactly; none otherwise.
+std::optional<nlohmann::json> read_kept_undo(Fs& fs, std::string_view note, std::string_view text);
+
+// Removes kept files last written more than kKeptUndoLifetime before now.
+void prune_kept_undo(Fs& fs, FsTime now);
+
+}  // namespace tavrik
