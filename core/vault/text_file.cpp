@@ -1,0 +1,166 @@
+#include "core/vault/text_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "core/vault/note_path.h"
+#include "core/vault/state_writes.h"
+#include "core/vault/vault_tree.h"
+#include "fs/disk_fs.h"
+#include "fs/vault_path.h"
+
+namespace tavrik {
+
+namespace {
+
+FsResult<std::string> as_text(FsResult<std::string> bytes) {
+    if (!bytes) return bytes;
+    if (!vault::is_valid_utf8(*bytes)) return fs_error(FsErrorKind::invalid_data, "not UTF-8 text");
+    return bytes;
+}
+
+FsResult<std::string> read_disk_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fs_system_error(errno, path.string());
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return fs_system_error(errno, path.string());
+    return bytes;
+}
+
+FsResult<void> append_disk_file(const std::filesystem::path& path, std::string_view bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return fs_system_error(errno, path.string());
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int saved = errno;
+            ::close(fd);
+            return fs_system_error(saved, path.string());
+        }
+        if (n == 0) {
+            ::close(fd);
+            return fs_other("failed to write whole buffer");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return fs_system_error(errno, path.string());
+    return {};
+}
+
+// The vault path of a folder, none for the root itself; false when it is not in the vault.
+bool folder_in_vault(Fs& fs, const std::filesystem::path& folder, std::optional<std::string>& vault_path) {
+    if (vault::same_components(folder, fs.root())) {
+        vault_path.reset();
+        return true;
+    }
+    vault_path = vault_path_of(fs.root(), folder);
+    return vault_path.has_value();
+}
+
+}  // namespace
+
+FsResult<std::string> read_text(Fs& fs, std::string_view path) {
+    vault::wait_for_queued_state_writes();
+    return as_text(fs.read(path));
+}
+
+FsResult<std::string> read_text_file(const std::filesystem::path& path) {
+    vault::wait_for_queued_state_writes();
+    return as_text(read_disk_file(path));
+}
+
+FsResult<void> write_vault_file(Fs& fs, std::string_view path, std::string_view bytes) {
+    vault::wait_for_queued_state_writes();
+    auto disk = fs.disk_path(path);
+    if (!disk) return fs.write(path, bytes);
+    if (auto confined = check_confined(fs.root(), *disk); !confined) return confined;
+    return atomic_write(*disk, bytes);
+}
+
+FsResult<void> append_vault_file(Fs& fs, std::string_view path, std::string_view bytes) {
+    auto disk = fs.disk_path(path);
+    if (!disk) return fs.append(path, bytes);
+    if (auto confined = check_confined(fs.root(), *disk); !confined) return confined;
+    return append_disk_file(*disk, bytes);
+}
+
+FsResult<std::string> read_bytes_anywhere(Fs& fs, const std::filesystem::path& path) {
+    if (auto vault_path = vault_path_of(fs.root(), path)) return fs.read(*vault_path);
+    return read_disk_file(path);
+}
+
+bool is_folder(Fs& fs, const std::filesystem::path& path) {
+    if (auto vault_path = vault_path_of(fs.root(), path)) {
+        auto meta = fs.metadata(*vault_path);
+        return meta && meta->is_dir;
+    }
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+std::optional<std::filesystem::path> find_note_by_stem(Fs& fs, const std::filesystem::path& folder,
+                                                       std::string_view name) {
+    std::optional<std::string> vault_folder;
+    if (!folder_in_vault(fs, folder, vault_folder)) return std::nullopt;
+    auto listed = fs.list(vault_folder ? std::optional<std::string_view>(*vault_folder) : std::nullopt);
+    if (!listed) return std::nullopt;
+    for (const ListEntry& entry : *listed) {
+        if (entry.is_dir) continue;
+        std::filesystem::path path = folder / entry.name;
+        if (is_note_path(path.native()) && stem_matches(path.native(), name)) return path;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> find_folder_note(Fs& fs, const std::filesystem::path& folder) {
+    auto name = vault::last_name_of(folder);
+    if (!name) return std::nullopt;
+    return find_note_by_stem(fs, folder, *name);
+}
+
+std::filesystem::path free_path_in(Fs& fs, const std::filesystem::path& folder, std::string_view base) {
+    auto taken = [&](const std::filesystem::path& candidate) {
+        if (auto vault_path = vault_path_of(fs.root(), candidate)) return fs.exists(*vault_path);
+        std::error_code ec;
+        return std::filesystem::exists(std::filesystem::symlink_status(candidate, ec));
+    };
+    std::filesystem::path candidate = folder / (std::string(base) + ".md");
+    for (std::uint64_t n = 2; taken(candidate); ++n) {
+        candidate = folder / (std::string(base) + " " + std::to_string(n) + ".md");
+    }
+    return candidate;
+}
+
+FsResult<std::vector<std::string>> list_files_below(Fs& fs, std::string_view folder) {
+    std::vector<std::string> files;
+    std::vector<std::string> stack{std::string(folder)};
+    while (!stack.empty()) {
+        std::string current = std::move(stack.back());
+        stack.pop_back();
+        auto listed = fs.list(current);
+        if (!listed) {
+            if (listed.kind() == FsErrorKind::not_found) continue;
+            return std::move(listed).take_fs_error();
+        }
+        for (const ListEntry& entry : *listed) {
+            if (entry.is_link) continue;
+            auto path = join_vault_path(current, entry.name);
+            if (!path) continue;
+            if (entry.is_dir) {
+                stack.push_back(std::move(*path));
+            } else {
+                files.push_back(std::move(*path));
+            }
+        }
+    }
+    return files;
+}
+
+}  // namespace tavrik

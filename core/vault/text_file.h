@@ -1,0 +1,42 @@
+#pragma once
+// Reading vault files as text, confined and atomic writes, note lookups by stem, free note
+// names and walks below a folder. Fs arguments are the open vault's shared file system.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fs/fs.h"
+
+namespace tavrik {
+
+// Waits for queued state writes, then reads; "not UTF-8 text" (invalid data) for other bytes.
+FsResult<std::string> read_text(Fs& fs, std::string_view path);
+FsResult<std::string> read_text_file(const std::filesystem::path& path);
+
+// On a vault of real files the write is confined to the vault (no link on the way, the target
+// included) and atomic; otherwise it goes through Fs::write.
+FsResult<void> write_vault_file(Fs& fs, std::string_view path, std::string_view bytes);
+FsResult<void> append_vault_file(Fs& fs, std::string_view path, std::string_view bytes);
+
+// Through the Fs when the path lies in the vault, else straight from disk.
+FsResult<std::string> read_bytes_anywhere(Fs& fs, const std::filesystem::path& path);
+
+bool is_folder(Fs& fs, const std::filesystem::path& path);
+
+// The first note directly in the folder, in listing order, whose stem equals the name
+// (ASCII case folded).
+std::optional<std::filesystem::path> find_note_by_stem(Fs& fs, const std::filesystem::path& folder,
+                                                       std::string_view name);
+std::optional<std::filesystem::path> find_folder_note(Fs& fs, const std::filesystem::path& folder);
+
+// "{base}.md", else "{base} 2.md", "{base} 3.md" and so on: the first that is free.
+std::filesystem::path free_path_in(Fs& fs, const std::filesystem::path& folder, std::string_view base);
+
+// Every file below the folder (links neither listed nor followed); a folder that vanished
+// meanwhile is skipped.
+FsResult<std::vector<std::string>> list_files_below(Fs& fs, std::string_view folder);
+
+}  // namespace tavrik
