@@ -1,0 +1,311 @@
+#include "fs/disk_fs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+
+#include "fs/vault_path.h"
+
+namespace tavrik {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+class DiskFsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/tavrik-disk-fs-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        base_ = tmpl;
+        root_ = base_ / "vault";
+        outside_ = base_ / "outside";
+        stdfs::create_directories(root_);
+        stdfs::create_directories(outside_);
+        fs_ = std::make_unique<DiskFs>(root_);
+    }
+    void TearDown() override { stdfs::remove_all(base_); }
+
+    static std::string slurp(const stdfs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    static void put(const stdfs::path& p, const std::string& text) {
+        std::ofstream(p, std::ios::binary) << text;
+    }
+
+    stdfs::path base_, root_, outside_;
+    std::unique_ptr<DiskFs> fs_;
+};
+
+TEST_F(DiskFsTest, WriteMakesFoldersAndLeavesNoTemporaryFile) {
+    ASSERT_TRUE(fs_->write("notes/a/b.md", "hello"));
+    EXPECT_EQ(slurp(root_ / "notes/a/b.md"), "hello");
+    EXPECT_FALSE(stdfs::exists(root_ / "notes/a/.b.md.tavrik-tmp"));
+
+    // A stale temporary file from a crash is replaced and removed by the next write.
+    put(root_ / "notes/a/.b.md.tavrik-tmp", "stale");
+    ASSERT_TRUE(fs_->write("notes/a/b.md", "again"));
+    EXPECT_EQ(slurp(root_ / "notes/a/b.md"), "again");
+    EXPECT_FALSE(stdfs::exists(root_ / "notes/a/.b.md.tavrik-tmp"));
+    EXPECT_EQ(fs_->read("notes/a/b.md").value(), "again");
+
+    // A failed write leaves the target as it was and no temporary file.
+    stdfs::create_directories(root_ / "dir.md");
+    ASSERT_FALSE(fs_->write("dir.md", "over a folder"));
+    EXPECT_TRUE(stdfs::is_directory(root_ / "dir.md"));
+    EXPECT_FALSE(stdfs::exists(root_ / ".dir.md.tavrik-tmp"));
+}
+
+TEST_F(DiskFsTest, WriteKeepsPermissionsAndFollowsNoteLinks) {
+    put(root_ / "private.md", "old");
+    ::chmod((root_ / "private.md").c_str(), 0600);
+    ASSERT_TRUE(fs_->write("private.md", "new"));
+    struct stat st;
+    ASSERT_EQ(::stat((root_ / "private.md").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    put(outside_ / "elsewhere.md", "before");
+    stdfs::create_symlink(outside_ / "elsewhere.md", root_ / "linked.md");
+    ASSERT_TRUE(fs_->write("linked.md", "after"));
+    EXPECT_TRUE(stdfs::is_symlink(root_ / "linked.md"));
+    EXPECT_EQ(slurp(outside_ / "elsewhere.md"), "after");
+}
+
+TEST_F(DiskFsTest, CreateNewAndAppend) {
+    ASSERT_TRUE(fs_->create_new("x/new.md", "first"));
+    auto again = fs_->create_new("x/new.md", "second");
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.kind(), FsErrorKind::already_exists);
+    EXPECT_EQ(slurp(root_ / "x/new.md"), "first");
+
+    ASSERT_TRUE(fs_->append("log/l.txt", "a"));
+    ASSERT_TRUE(fs_->append("log/l.txt", "b"));
+    EXPECT_EQ(slurp(root_ / "log/l.txt"), "ab");
+
+    auto missing = fs_->read("nope.md");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.kind(), FsErrorKind::not_found);
+}
+
+TEST_F(DiskFsTest, LinksInListingsMetadataAndRemoval) {
+    stdfs::create_directories(outside_ / "folder");
+    put(outside_ / "folder/keep.md", "keep");
+    stdfs::create_symlink(outside_ / "folder", root_ / "to-folder");
+    stdfs::create_symlink(base_ / "missing", root_ / "dangling");
+    put(root_ / "plain.md", "p");
+    stdfs::create_directories(root_ / "sub");
+
+    auto entries = fs_->list(std::nullopt);
+    ASSERT_TRUE(entries);
+    std::map<std::string, std::pair<bool, bool>> seen;
+    for (const auto& e : *entries) seen[e.name] = {e.is_dir, e.is_link};
+    EXPECT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen["to-folder"], std::pair(false, true));
+    EXPECT_EQ(seen["dangling"], std::pair(false, true));
+    EXPECT_EQ(seen["plain.md"], std::pair(false, false));
+    EXPECT_EQ(seen["sub"], std::pair(true, false));
+
+    EXPECT_TRUE(fs_->exists("dangling"));
+    EXPECT_FALSE(fs_->metadata("dangling"));
+    auto meta = fs_->metadata("plain.md");
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->len, 1u);
+    EXPECT_TRUE(meta->modified && meta->created);
+    EXPECT_FALSE(meta->offline || meta->is_dir);
+    EXPECT_TRUE(fs_->metadata("to-folder")->is_dir);  // followed
+
+    ASSERT_TRUE(fs_->remove("to-folder"));
+    EXPECT_FALSE(stdfs::exists(root_ / "to-folder"));
+    EXPECT_EQ(slurp(outside_ / "folder/keep.md"), "keep");
+    ASSERT_TRUE(fs_->write("sub/deep/x.md", "x"));
+    ASSERT_TRUE(fs_->remove("sub"));
+    EXPECT_FALSE(stdfs::exists(root_ / "sub"));
+}
+
+TEST_F(DiskFsTest, FoldersAndRenames) {
+    ASSERT_TRUE(fs_->create_dir_all("a/b/c"));
+    ASSERT_TRUE(fs_->create_dir_all("a/b/c"));
+    EXPECT_FALSE(fs_->create_dir("a/b"));
+    EXPECT_FALSE(fs_->create_dir("missing/parent"));
+    ASSERT_TRUE(fs_->create_dir("a/d"));
+    ASSERT_TRUE(fs_->write("a/x.md", "x"));
+    ASSERT_TRUE(fs_->write("y.md", "y"));
+    ASSERT_TRUE(fs_->rename("a/x.md", "moved/here/y.md"));
+    ASSERT_TRUE(fs_->rename("y.md", "moved/here/y.md"));  // replaces
+    EXPECT_EQ(slurp(root_ / "moved/here/y.md"), "y");
+    EXPECT_EQ(fs_->rename("gone.md", "z.md").kind(), FsErrorKind::not_found);
+    EXPECT_EQ(*fs_->disk_path("a/b"), root_ / "a" / "b");
+    auto watch = fs_->watch_spec();
+    ASSERT_TRUE(watch);
+    EXPECT_EQ(watch->folder, root_);
+    EXPECT_TRUE(watch->recursive);
+    EXPECT_FALSE(watch->file);
+}
+
+TEST_F(DiskFsTest, CheckConfinedRefusals) {
+    stdfs::create_directories(root_ / "real");
+    stdfs::create_symlink(outside_, root_ / "junction");
+    put(outside_ / "target.md", "t");
+    stdfs::create_symlink(outside_ / "target.md", root_ / "real/link.md");
+
+    struct Case {
+        stdfs::path path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {base_ / "other/x.md", (base_ / "other/x.md").string() + " isn't inside " + root_.string()},
+        {root_ / "junction/b.md", (root_ / "junction").string() + " is a link"},
+        {root_ / "real/link.md", (root_ / "real/link.md").string() + " is a link"},
+        {root_ / "a/../b.md", (root_ / "a/../b.md").string() + " isn't a plain path"},
+        {root_ / "./b.md", (root_ / "./b.md").string() + " isn't a plain path"},
+    };
+    for (const auto& c : cases) {
+        auto r = check_confined(root_, c.path);
+        ASSERT_FALSE(r) << c.path;
+        EXPECT_EQ(r.error(), c.message);
+        EXPECT_EQ(r.kind(), FsErrorKind::other);
+    }
+    ASSERT_TRUE(check_confined(root_, root_ / "new/deeper/file.md"));
+    EXPECT_TRUE(stdfs::is_directory(root_ / "new/deeper"));
+}
+
+// A vault from elsewhere may carry links inside its state folder; none of them may make a
+// state write, rename or removal reach outside the vault.
+TEST_F(DiskFsTest, StateFolderLinksCannotLeadOutside) {
+    put(outside_ / "victim.txt", "precious");
+    stdfs::create_directories(outside_ / "dir");
+    put(outside_ / "dir/inside.txt", "precious");
+
+    struct Case {
+        const char* name;
+        std::function<void(const stdfs::path& root)> plant;
+        std::function<FsResult<void>(DiskFs&)> act;
+    };
+    const Case cases[] = {
+        {"state folder is a link",
+         [&](const stdfs::path& r) { stdfs::create_symlink(outside_ / "dir", r / ".tavrik"); },
+         [](DiskFs& fs) { return fs.write(".tavrik/inside.txt", "overwritten"); }},
+        {"sub-folder is a link",
+         [&](const stdfs::path& r) {
+             stdfs::create_directories(r / ".tavrik");
+             stdfs::create_symlink(outside_ / "dir", r / ".tavrik/undo");
+         },
+         [](DiskFs& fs) { return fs.write(".tavrik/undo/inside.txt", "overwritten"); }},
+        {"state file is a link",
+         [&](const stdfs::path& r) {
+             stdfs::create_directories(r / ".tavrik");
+             stdfs::create_symlink(outside_ / "victim.txt", r / ".tavrik/tavrik.tdb");
+         },
+         [](DiskFs& fs) { return fs.write(".tavrik/tavrik.tdb", "overwritten"); }},
+        {"append through a link",
+         [&](const stdfs::path& r) { stdfs::create_symlink(outside_ / "dir", r / ".tavrik"); },
+         [](DiskFs& fs) { return fs.append(".tavrik/inside.txt", "overwritten"); }},
+        {"create through a link",
+         [&](const stdfs::path& r) { stdfs::create_symlink(outside_ / "dir", r / ".tavrik"); },
+         [](DiskFs& fs) { return fs.create_new(".tavrik/new.txt", "x"); }},
+        {"remove through a link",
+         [&](const stdfs::path& r) { stdfs::create_symlink(outside_ / "dir", r / ".tavrik"); },
+         [](DiskFs& fs) { return fs.remove(".tavrik/inside.txt"); }},
+        {"move into a linked trash",
+         [&](const stdfs::path& r) {
+             stdfs::create_directories(r / ".tavrik");
+             stdfs::create_symlink(outside_ / "dir", r / ".tavrik/trash");
+             std::ofstream(r / "note.md") << "n";
+         },
+         [](DiskFs& fs) { return fs.rename("note.md", ".tavrik/trash/note.md"); }},
+        {"folder through a link",
+         [&](const stdfs::path& r) { stdfs::create_symlink(outside_ / "dir", r / ".tavrik"); },
+         [](DiskFs& fs) { return fs.create_dir_all(".tavrik/history/objects"); }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        stdfs::path root = base_ / ("v" + std::to_string(n++));
+        stdfs::create_directories(root);
+        c.plant(root);
+        DiskFs fs(root);
+        auto r = c.act(fs);
+        ASSERT_FALSE(r) << c.name;
+        EXPECT_NE(r.error().find(" is a link"), std::string::npos) << c.name << ": " << r.error();
+        EXPECT_EQ(slurp(outside_ / "victim.txt"), "precious") << c.name;
+        EXPECT_EQ(slurp(outside_ / "dir/inside.txt"), "precious") << c.name;
+        EXPECT_EQ(std::distance(stdfs::directory_iterator(outside_ / "dir"), {}), 1) << c.name;
+    }
+
+    // A link the state folder holds may itself be removed.
+    stdfs::create_directories(root_ / ".tavrik");
+    stdfs::create_symlink(outside_ / "victim.txt", root_ / ".tavrik/stray");
+    ASSERT_TRUE(fs_->remove(".tavrik/stray"));
+    EXPECT_EQ(slurp(outside_ / "victim.txt"), "precious");
+}
+
+TEST_F(DiskFsTest, HostilePathsNeverLeadOutside) {
+    const char* refused[] = {"..", "../x.md", "a/../../x.md", "C:/x.md", "a\\..\\x.md",
+                             "a:b.md", "a//b.md", "", "./", "/./a", "a/./b"};
+    for (const char* text : refused) {
+        EXPECT_FALSE(normalize_vault_path(text)) << text;
+        EXPECT_FALSE(join_vault_path("notes", text)) << text;
+    }
+    // An absolute text is taken relative to the vault, never as a place on disk.
+    auto absolute = normalize_vault_path("/etc/passwd");
+    ASSERT_TRUE(absolute);
+    EXPECT_EQ(disk_path_of(root_, *absolute), root_ / "etc" / "passwd");
+    EXPECT_FALSE(vault_path_of(root_, root_ / ".." / "outside/x.md"));
+    EXPECT_FALSE(vault_path_of(root_, outside_ / "x.md"));
+}
+
+TEST_F(DiskFsTest, TimesAndSameFile) {
+    EXPECT_FALSE(modified_and_size(root_ / "missing.md"));
+    put(root_ / "a.md", "abc");
+    auto ms = modified_and_size(root_ / "a.md");
+    ASSERT_TRUE(ms);
+    EXPECT_EQ(ms->second, 3u);
+    EXPECT_EQ(ms->first, unix_nanos(*fs_->metadata("a.md")->modified));
+
+    stdfs::create_symlink(root_ / "a.md", root_ / "b.md");
+    EXPECT_TRUE(same_file(root_ / "a.md", root_ / "b.md"));
+    EXPECT_FALSE(same_file(root_ / "a.md", root_ / "missing.md"));
+    put(root_ / "c.md", "abc");
+    EXPECT_FALSE(same_file(root_ / "a.md", root_ / "c.md"));
+}
+
+// A writer killed at any moment leaves the old content or the new, never a mix or nothing.
+TEST_F(DiskFsTest, KilledWriterLeavesOldOrNewContent) {
+    auto content = [](int version) {
+        std::string s = "version " + std::to_string(version) + "\n";
+        s.append(200'000 + version % 7 * 1000, static_cast<char>('a' + version % 26));
+        return s;
+    };
+    auto valid = [&](const std::string& got) {
+        auto space = got.find(' '), nl = got.find('\n');
+        if (space == std::string::npos || nl == std::string::npos) return false;
+        return got == content(std::stoi(got.substr(space + 1, nl - space - 1)));
+    };
+    ASSERT_TRUE(fs_->write("note.md", content(0)));
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 60; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            DiskFs fs(root_);
+            for (int v = 1;; ++v)
+                if (!fs.write("note.md", content(v))) ::_exit(2);
+        }
+        ::usleep(std::uniform_int_distribution<int>(200, 20'000)(rng));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own in round " << round;
+        std::string got = slurp(root_ / "note.md");
+        ASSERT_TRUE(valid(got)) << "round " << round << ": " << got.size() << " bytes";
+    }
+    ASSERT_TRUE(fs_->write("note.md", content(1)));
+    EXPECT_FALSE(stdfs::exists(root_ / ".note.md.tavrik-tmp"));
+}
+
+}  // namespace
+}  // namespace tavrik
