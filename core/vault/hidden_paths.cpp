@@ -1,0 +1,118 @@
+#include "core/vault/hidden_paths.h"
+
+#include <vector>
+
+#include "core/vault/note_path.h"
+#include "core/vault/state_writes.h"
+#include "core/vault/text_file.h"
+#include "fs/fs.h"
+#include "fs/vault_path.h"
+
+namespace tavrik {
+
+namespace {
+
+constexpr std::string_view kHiddenFile = ".tavrik/hidden";
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+std::string_view trim_blanks(std::string_view s) {
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool continues(std::string_view path, std::string_view folder) {
+    return path == folder ||
+           (path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/');
+}
+
+}  // namespace
+
+bool lies_within(std::string_view path, std::string_view folder) {
+    auto p = normalize_vault_path(path);
+    auto f = normalize_vault_path(folder);
+    return p && f && continues(*p, *f);
+}
+
+HiddenPaths read_hidden_file(Fs& fs) {
+    vault::wait_for_queued_state_writes();
+    HiddenPaths hidden;
+    auto path = normalize_vault_path(kHiddenFile);
+    if (!path) return hidden;
+    auto bytes = fs.read(*path);
+    if (!bytes || !vault::is_valid_utf8(*bytes)) return hidden;
+    std::string_view text = *bytes;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = trim_blanks(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.empty() || line.front() == '#') continue;
+        if (auto member = normalize_vault_path(line)) hidden.insert(std::move(*member));
+    }
+    return hidden;
+}
+
+std::string hidden_list_text(const HiddenPaths& hidden) {
+    std::string text;
+    for (const auto& member : hidden) {
+        text += member;
+        text += '\n';
+    }
+    return text;
+}
+
+void write_hidden_file(const HiddenPaths& hidden, std::shared_ptr<Fs> fs) {
+    auto path = normalize_vault_path(kHiddenFile);
+    if (!path || !fs) return;
+    std::filesystem::path disk = disk_path_of(fs->root(), *path);
+    vault::queue_state_file_job(std::move(disk), [fs = std::move(fs), path = std::move(*path),
+                                                  text = hidden_list_text(hidden)] {
+        (void)write_vault_file(*fs, path, text);
+    });
+}
+
+bool mark_hidden(HiddenPaths& hidden, const std::filesystem::path& root, const std::filesystem::path& path,
+                 bool hide) {
+    auto vault_path = vault_path_of(root, path);
+    if (!vault_path) return false;
+    if (hide) return hidden.insert(std::move(*vault_path)).second;
+    return hidden.erase(*vault_path) > 0;
+}
+
+bool move_hidden_paths(HiddenPaths& hidden, const std::filesystem::path& root,
+                       const std::filesystem::path& old_path, const std::filesystem::path& new_path) {
+    auto from = vault_path_of(root, old_path);
+    auto to = vault_path_of(root, new_path);
+    if (!from || !to) return false;
+    auto from_norm = normalize_vault_path(*from);
+    if (!from_norm) return false;
+    std::vector<std::string> moved;
+    for (const auto& member : hidden) {
+        if (lies_within(member, *from_norm)) moved.push_back(member);
+    }
+    for (const auto& member : moved) {
+        hidden.erase(member);
+        std::string norm = normalize_vault_path(member).value_or(member);
+        hidden.insert(*to + norm.substr(from_norm->size()));
+    }
+    return !moved.empty();
+}
+
+bool is_path_hidden(const HiddenPaths& hidden, const std::filesystem::path& root,
+                    const std::filesystem::path& path) {
+    auto vault_path = vault_path_of(root, path);
+    if (!vault_path) return false;
+    for (const auto& member : hidden) {
+        if (lies_within(*vault_path, member)) return true;
+    }
+    return false;
+}
+
+DiskPathSet hidden_disk_paths(const HiddenPaths& hidden, const std::filesystem::path& root) {
+    DiskPathSet paths;
+    for (const auto& member : hidden) paths.insert(disk_path_of(root, member));
+    return paths;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,96 @@
+#include "core/vault/hidden_paths.h"
+
+#include <gtest/gtest.h>
+
+#include "core/vault/state_writes.h"
+#include "fs/mem_fs.h"
+
+namespace tavrik {
+namespace {
+
+const std::filesystem::path kRoot = "/in-memory";
+
+HiddenPaths read_from(std::string_view text) {
+    auto fs = MemFs::empty();
+    EXPECT_TRUE(fs->write(".tavrik/hidden", text).ok());
+    return read_hidden_file(*fs);
+}
+
+TEST(HiddenPaths, ReadsHandEditedFiles) {
+    EXPECT_EQ(read_from("b.md\r\n\r\n# note\r\n./a/\r\na.md\r\n"), (HiddenPaths{"a", "a.md", "b.md"}));
+    EXPECT_EQ(read_from("  x/y  \n../up\na//b\n  # spaced comment\nx/y\n/z/"), (HiddenPaths{"x/y", "z"}));
+    EXPECT_EQ(read_from("a\xFF\n"), HiddenPaths{});  // not UTF-8: nothing
+    EXPECT_EQ(read_from("last-line-without-end"), HiddenPaths{"last-line-without-end"});
+    auto none = MemFs::empty();
+    EXPECT_EQ(read_hidden_file(*none), HiddenPaths{});
+}
+
+TEST(HiddenPaths, WritesOneMemberALineThroughTheFs) {
+    HiddenPaths hidden{"b.md", "a", "a.md"};
+    EXPECT_EQ(hidden_list_text(hidden), "a\na.md\nb.md\n");
+    EXPECT_EQ(hidden_list_text({}), "");
+
+    std::shared_ptr<MemFs> fs = MemFs::empty();
+    std::filesystem::path queued_key;
+    std::function<void()> queued_job;
+    vault::install_state_writer({nullptr, [&](std::filesystem::path key, std::function<void()> job) {
+                                     queued_key = std::move(key);
+                                     queued_job = std::move(job);
+                                 }});
+    write_hidden_file(hidden, fs);
+    hidden.insert("later");  // the queued job carries its own copy
+    vault::install_state_writer({});
+    EXPECT_EQ(queued_key, kRoot / ".tavrik" / "hidden");
+    EXPECT_FALSE(fs->exists(".tavrik/hidden"));
+    ASSERT_TRUE(queued_job);
+    queued_job();
+    EXPECT_EQ(*fs->read(".tavrik/hidden"), "a\na.md\nb.md\n");
+    EXPECT_EQ(read_hidden_file(*fs), (HiddenPaths{"a", "a.md", "b.md"}));
+}
+
+TEST(HiddenPaths, WhatCountsAsHidden) {
+    HiddenPaths hidden{"Projects"};
+    struct Case {
+        const char* path;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"/in-memory/Projects", true},         {"/in-memory/Projects/x.md", true},
+        {"/in-memory/Projects2/x.md", false},  {"/in-memory/projects/x.md", false},
+        {"/in-memory", false},                 {"/elsewhere/Projects", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_path_hidden(hidden, kRoot, c.path), c.hidden) << c.path;
+    EXPECT_TRUE(lies_within("./a/b/", "a"));
+    EXPECT_FALSE(lies_within("a/../b", "a"));
+}
+
+TEST(HiddenPaths, HideAndShow) {
+    HiddenPaths hidden;
+    EXPECT_TRUE(mark_hidden(hidden, kRoot, kRoot / "Projects", true));
+    EXPECT_FALSE(mark_hidden(hidden, kRoot, kRoot / "Projects", true));
+    EXPECT_FALSE(mark_hidden(hidden, kRoot, kRoot / "Projects/x.md", false));  // hidden only through its folder
+    EXPECT_FALSE(mark_hidden(hidden, kRoot, kRoot, true));                     // the root cannot be hidden
+    EXPECT_FALSE(mark_hidden(hidden, kRoot, "/other/x.md", true));
+    EXPECT_EQ(hidden, HiddenPaths{"Projects"});
+    EXPECT_TRUE(mark_hidden(hidden, kRoot, kRoot / "Projects", false));
+    EXPECT_TRUE(hidden.empty());
+}
+
+TEST(HiddenPaths, MovesFollowTheItem) {
+    HiddenPaths hidden{"Projects", "Projects/Old.md", "Projects2", "Other.md"};
+    EXPECT_TRUE(move_hidden_paths(hidden, kRoot, kRoot / "Projects", kRoot / "Archive/Projects"));
+    EXPECT_EQ(hidden, (HiddenPaths{"Archive/Projects", "Archive/Projects/Old.md", "Other.md", "Projects2"}));
+    EXPECT_FALSE(move_hidden_paths(hidden, kRoot, kRoot / "Nothing", kRoot / "Else"));
+    EXPECT_FALSE(move_hidden_paths(hidden, kRoot, kRoot / "Other.md", "/outside/Other.md"));
+    EXPECT_EQ(hidden.count("Other.md"), 1u);
+}
+
+TEST(HiddenPaths, DiskPaths) {
+    DiskPathSet paths = hidden_disk_paths({"a", "b/c.md"}, "/root");
+    EXPECT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths.count("/root/b/c.md"), 1u);
+    EXPECT_EQ(paths.count("/root/a"), 1u);
+}
+
+}  // namespace
+}  // namespace tavrik
