@@ -1,0 +1,52 @@
+#include "fs/state_writes.h"
+
+#include <mutex>
+
+#include "fs/disk_fs.h"
+
+namespace tavrik {
+namespace {
+
+std::mutex hooks_lock;
+StateWriterHooks& hooks() {
+    static StateWriterHooks h;
+    return h;
+}
+
+}  // namespace
+
+void install_state_writer_hooks(StateWriterHooks h) {
+    std::lock_guard guard(hooks_lock);
+    hooks() = std::move(h);
+}
+
+void queue_state_file_write(StateWriteJob job, std::filesystem::path key) {
+    decltype(StateWriterHooks::queue) queue;
+    {
+        std::lock_guard guard(hooks_lock);
+        queue = hooks().queue;
+    }
+    if (queue) queue(std::move(job), std::move(key));
+    else run_state_write_job(job);
+}
+
+void wait_for_state_file_writes() {
+    decltype(StateWriterHooks::wait) wait;
+    {
+        std::lock_guard guard(hooks_lock);
+        wait = hooks().wait;
+    }
+    if (wait) wait();
+}
+
+void run_state_write_job(const StateWriteJob& job) {
+    if (!job.fs) return;
+    if (auto disk = job.fs->disk_path(job.path)) {
+        if (!check_confined(job.fs->root(), *disk)) return;
+        (void)atomic_write(*disk, job.bytes);
+        return;
+    }
+    (void)job.fs->write(job.path, job.bytes);
+}
+
+}  // namespace tavrik
