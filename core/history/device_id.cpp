@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/history/history_fields.h"
+#include "fs/prefix_varint.h"
 
 namespace tavrik {
 namespace {

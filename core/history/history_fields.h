@@ -1,6 +1,6 @@
 #pragma once
-// Small readers shared by the history store's text formats: decimal numbers, UTF-8 checks,
-// LF-separated lines and the FNV-1a 64-bit hash.
+// Small readers shared by the history store's text formats: decimal and hex numbers and
+// LF-separated lines.
 
 #include <cstdint>
 #include <optional>
@@ -17,18 +17,8 @@ std::optional<std::uint64_t> parse_u64_field(std::string_view text);
 // Hexadecimal digits of either case (no "0x"), at most 64 bits.
 std::optional<std::uint64_t> parse_hex_u64_field(std::string_view text);
 
-bool is_utf8(std::string_view bytes);
-
-// True when pos falls between two characters of UTF-8 text (or at either end).
-inline bool is_char_boundary(std::string_view text, std::size_t pos) {
-    return pos == 0 || pos >= text.size() ||
-           (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80;
-}
-
 // Lines cut at LF with a CR right before the LF dropped; a final piece without LF counts
 // and an empty final piece does not.
 std::vector<std::string_view> text_lines(std::string_view text);
-
-std::uint64_t fnv1a64(std::string_view bytes);
 
 }  // namespace tavrik

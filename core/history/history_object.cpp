@@ -5,6 +5,9 @@
 #include <chrono>
 
 #include "core/history/history_fields.h"
+#include "fs/utf8.h"
+#include "core/markdown/unicode_text.h"
+
 #include "core/history/line_diff.h"
 #include "shared/hex.h"
 

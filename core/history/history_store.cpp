@@ -1,6 +1,6 @@
 #include "core/history/history_store.h"
 
-#include "core/history/history_files.h"
+#include "core/vault/text_file.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {
@@ -25,7 +25,7 @@ Result<std::string> HistoryStore::write_object(const HistoryObject& object) cons
     if (!path) return make_error("the object isn't in the vault");
     // Same bytes, same name: an object already there is never written again.
     if (auto meta = fs->metadata(*path); meta && !meta->is_dir) return id;
-    if (auto written = write_confined(*fs, *path, bytes); !written) {
+    if (auto written = write_vault_file(*fs, *path, bytes); !written) {
         return std::move(written).take_error();
     }
     return id;

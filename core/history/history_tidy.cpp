@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "core/history/history_fields.h"
-#include "core/history/history_files.h"
+#include "fs/utf8.h"
+
+#include "core/vault/text_file.h"
 #include "core/history/version_list.h"
 
 namespace tavrik {
@@ -81,7 +83,7 @@ Result<std::uint64_t> tidy_history(const HistoryStore& store, std::uint64_t now)
     // Mark: every object a readable list line names.
     const auto notes = store.vault_path(store.history_root / "notes");
     if (!notes) return make_error("the lists aren't in the vault");
-    auto lists = files_below(fs, *notes);
+    auto lists = list_files_below(fs, *notes);
     if (!lists) return std::move(lists).take_error();
     std::vector<std::string> stack;
     for (const std::string& list : *lists) {
@@ -126,7 +128,7 @@ Result<std::uint64_t> tidy_history(const HistoryStore& store, std::uint64_t now)
     // Sweep.
     const auto objects = store.vault_path(store.history_root / "objects");
     if (!objects) return make_error("the objects aren't in the vault");
-    auto files = files_below(fs, *objects);
+    auto files = list_files_below(fs, *objects);
     if (!files) return std::move(files).take_error();
     std::uint64_t removed = 0;
     for (const std::string& file : *files) {
@@ -145,7 +147,7 @@ Result<std::uint64_t> tidy_history(const HistoryStore& store, std::uint64_t now)
     }
 
     if (!record_path) return make_error("the list isn't in the vault");
-    if (auto written = write_confined(fs, *record_path, record); !written) {
+    if (auto written = write_vault_file(fs, *record_path, record); !written) {
         return std::move(written).take_error();
     }
     return removed;

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "core/history/history_fields.h"
-#include "core/history/history_files.h"
+#include "fs/prefix_varint.h"
+
+#include "fs/state_writes.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {
@@ -36,10 +38,12 @@ std::string kept_undo_json(std::string_view text, const nlohmann::json& steps) {
     return file.dump();
 }
 
-Result<void> write_kept_undo(Fs& fs, std::string_view note, std::string_view file_text) {
-    const auto path = undo_file_path(note);
-    if (!path) return {};
-    return write_confined(fs, *path, file_text);
+void queue_kept_undo(std::shared_ptr<Fs> fs, std::string_view note, std::string file_text) {
+    auto path = undo_file_path(note);
+    if (!path) return;
+    std::filesystem::path key = disk_path_of(fs->root(), *path);
+    queue_state_file_write(StateWriteJob{std::move(*path), std::move(file_text), std::move(fs)},
+                           std::move(key));
 }
 
 std::optional<nlohmann::json> read_kept_undo(Fs& fs, std::string_view note, std::string_view text) {

@@ -3,6 +3,7 @@
 // fingerprint of the text it belongs to, so it is restored only onto that very text.
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,9 +27,10 @@ std::string text_fingerprint(std::string_view text);
 // {"steps":<steps>,"text":"<fingerprint>"}, compact.
 std::string kept_undo_json(std::string_view text, const nlohmann::json& steps);
 
-// Writes the kept file through the vault's confined writes; nothing is written when the note
-// has no kept-file path.
-Result<void> write_kept_undo(Fs& fs, std::string_view note, std::string_view file_text);
+// Hands the kept file to the state-file writer, which writes it confined to the vault (no
+// link on the way) and replaces a still-waiting write of the same file. Nothing is queued
+// when the note has no kept-file path.
+void queue_kept_undo(std::shared_ptr<Fs> fs, std::string_view note, std::string file_text);
 
 // The kept "steps" when the file's fingerprint matches the text exactly; none otherwise.
 std::optional<nlohmann::json> read_kept_undo(Fs& fs, std::string_view note, std::string_view text);

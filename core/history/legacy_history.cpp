@@ -1,7 +1,11 @@
 #include "core/history/legacy_history.h"
 
 #include "core/history/history_fields.h"
-#include "core/history/history_files.h"
+#include "fs/utf8.h"
+#include "fs/prefix_varint.h"
+#include "core/markdown/unicode_text.h"
+
+#include "core/vault/text_file.h"
 #include "core/history/version_list.h"
 #include "fs/vault_path.h"
 
@@ -135,7 +139,7 @@ LegacyMigration migrate_legacy_history(const HistoryStore& store, std::string_vi
     const auto list = list_file_path(store, note);
     const auto list_path = store.vault_path(list);
     if (!list_path) return result;
-    if (!append_confined(*store.fs, *list_path, lines)) return result;
+    if (!append_vault_file(*store.fs, *list_path, lines)) return result;
     result.converted = records.size();
 
     if (damaged) {

@@ -3,7 +3,9 @@
 #include <limits>
 
 #include "core/history/history_fields.h"
-#include "core/history/history_files.h"
+#include "fs/utf8.h"
+
+#include "core/vault/text_file.h"
 #include "core/history/legacy_history.h"
 #include "core/vault/note_path.h"
 #include "fs/vault_path.h"
@@ -99,7 +101,7 @@ Result<void> HistoryStore::record_move(std::string_view old_path, std::string_vi
     const auto log = moves_folder(*this) / (device + ".log");
     const auto path = vault_path(log);
     if (!path) return make_error(log.string() + " isn't in the vault");
-    return append_confined(*fs, *path,
+    return append_vault_file(*fs, *path,
                            format_move_line({slash_path(old_path), time, slash_path(new_path)}));
 }
 

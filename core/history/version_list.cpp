@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/history/history_fields.h"
-#include "core/history/history_files.h"
+#include "fs/utf8.h"
+
+#include "core/vault/text_file.h"
 #include "core/history/legacy_history.h"
 #include "core/history/note_lineage.h"
 #include "fs/vault_path.h"
@@ -213,7 +215,7 @@ Result<bool> HistoryStore::save_version(std::string_view note, std::string_view 
     if (!list_path) return make_error(list.string() + " isn't in the vault");
     const std::optional<std::string> parent =
         base ? std::optional<std::string>(base->digest) : std::nullopt;
-    if (auto appended = append_confined(*fs, *list_path,
+    if (auto appended = append_vault_file(*fs, *list_path,
                                         format_list_line(now, *id, object_id(text), parent));
         !appended) {
         return std::move(appended).take_error();
@@ -288,7 +290,7 @@ Result<void> thin_list(const HistoryStore& store, std::string_view note, std::ui
     auto bytes = store.fs->read(*path);
     if (!bytes) return std::move(bytes).take_error();
     if (!is_utf8(*bytes)) return make_error("not UTF-8 text");
-    return write_confined(*store.fs, *path, thin_list_text(*bytes, now));
+    return write_vault_file(*store.fs, *path, thin_list_text(*bytes, now));
 }
 
 bool has_history(const HistoryStore& store, std::string_view note) {
