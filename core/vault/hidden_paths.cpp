@@ -3,9 +3,8 @@
 #include <vector>
 
 #include "core/vault/note_path.h"
-#include "core/vault/state_writes.h"
-#include "core/vault/text_file.h"
 #include "fs/fs.h"
+#include "fs/state_writes.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {
@@ -36,7 +35,7 @@ bool lies_within(std::string_view path, std::string_view folder) {
 }
 
 HiddenPaths read_hidden_file(Fs& fs) {
-    vault::wait_for_queued_state_writes();
+    wait_for_state_file_writes();
     HiddenPaths hidden;
     auto path = normalize_vault_path(kHiddenFile);
     if (!path) return hidden;
@@ -66,10 +65,8 @@ void write_hidden_file(const HiddenPaths& hidden, std::shared_ptr<Fs> fs) {
     auto path = normalize_vault_path(kHiddenFile);
     if (!path || !fs) return;
     std::filesystem::path disk = disk_path_of(fs->root(), *path);
-    vault::queue_state_file_job(std::move(disk), [fs = std::move(fs), path = std::move(*path),
-                                                  text = hidden_list_text(hidden)] {
-        (void)write_vault_file(*fs, path, text);
-    });
+    queue_state_file_write(StateWriteJob{std::move(*path), hidden_list_text(hidden), std::move(fs)},
+                           std::move(disk));
 }
 
 bool mark_hidden(HiddenPaths& hidden, const std::filesystem::path& root, const std::filesystem::path& path,

@@ -9,9 +9,9 @@
 #include <system_error>
 
 #include "core/vault/note_path.h"
-#include "core/vault/state_writes.h"
 #include "core/vault/vault_tree.h"
 #include "fs/disk_fs.h"
+#include "fs/state_writes.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {
@@ -67,17 +67,17 @@ bool folder_in_vault(Fs& fs, const std::filesystem::path& folder, std::optional<
 }  // namespace
 
 FsResult<std::string> read_text(Fs& fs, std::string_view path) {
-    vault::wait_for_queued_state_writes();
+    wait_for_state_file_writes();
     return as_text(fs.read(path));
 }
 
 FsResult<std::string> read_text_file(const std::filesystem::path& path) {
-    vault::wait_for_queued_state_writes();
+    wait_for_state_file_writes();
     return as_text(read_disk_file(path));
 }
 
 FsResult<void> write_vault_file(Fs& fs, std::string_view path, std::string_view bytes) {
-    vault::wait_for_queued_state_writes();
+    wait_for_state_file_writes();
     auto disk = fs.disk_path(path);
     if (!disk) return fs.write(path, bytes);
     if (auto confined = check_confined(fs.root(), *disk); !confined) return confined;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/vault/state_writes.h"
+#include "fs/state_writes.h"
 #include "fs/mem_fs.h"
 
 namespace tavrik {
@@ -32,18 +32,19 @@ TEST(HiddenPaths, WritesOneMemberALineThroughTheFs) {
 
     std::shared_ptr<MemFs> fs = MemFs::empty();
     std::filesystem::path queued_key;
-    std::function<void()> queued_job;
-    vault::install_state_writer({nullptr, [&](std::filesystem::path key, std::function<void()> job) {
-                                     queued_key = std::move(key);
-                                     queued_job = std::move(job);
-                                 }});
+    std::optional<StateWriteJob> queued_job;
+    install_state_writer_hooks({[&](StateWriteJob job, std::filesystem::path key) {
+                                    queued_key = std::move(key);
+                                    queued_job = std::move(job);
+                                },
+                                nullptr});
     write_hidden_file(hidden, fs);
     hidden.insert("later");  // the queued job carries its own copy
-    vault::install_state_writer({});
+    install_state_writer_hooks({});
     EXPECT_EQ(queued_key, kRoot / ".tavrik" / "hidden");
     EXPECT_FALSE(fs->exists(".tavrik/hidden"));
     ASSERT_TRUE(queued_job);
-    queued_job();
+    run_state_write_job(*queued_job);
     EXPECT_EQ(*fs->read(".tavrik/hidden"), "a\na.md\nb.md\n");
     EXPECT_EQ(read_hidden_file(*fs), (HiddenPaths{"a", "a.md", "b.md"}));
 }

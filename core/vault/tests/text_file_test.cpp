@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "core/vault/state_writes.h"
+#include "fs/state_writes.h"
 #include "core/vault/tests/test_fs.h"
 #include "fs/disk_fs.h"
 
@@ -57,18 +57,14 @@ TEST(TextFile, ReadTextChecksUtf8) {
 
 TEST(TextFile, ReadersWaitForQueuedStateWrites) {
     int waits = 0;
-    vault::install_state_writer({[&] { ++waits; }, nullptr});
+    install_state_writer_hooks({nullptr, [&] { ++waits; }});
     KnobFs fs;
     ASSERT_TRUE(write_vault_file(fs, "a.md", "x").ok());
     ASSERT_TRUE(read_text(fs, "a.md").ok());
     EXPECT_EQ(waits, 2);
     ASSERT_TRUE(append_vault_file(fs, "a.md", "y").ok());
     EXPECT_EQ(waits, 2);  // appending does not wait
-    vault::install_state_writer({});
-
-    bool ran = false;
-    vault::queue_state_file_job("/v/.tavrik/x", [&] { ran = true; });
-    EXPECT_TRUE(ran);  // no writer installed: the job runs at once
+    install_state_writer_hooks({});
 }
 
 TEST(TextFile, WritesInMemoryGoThroughTheFs) {
