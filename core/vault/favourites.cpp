@@ -1,0 +1,98 @@
+#include "core/vault/favourites.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "fs/prefix_varint.h"
+#include "fs/utf8.h"
+#include "fs/vault_path.h"
+
+namespace tavrik {
+
+namespace {
+
+constexpr std::string_view kMagic{"tdv\x01", 4};
+
+bool is_same_or_inside(std::string_view path, std::string_view folder) {
+    return path == folder ||
+           (path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/');
+}
+
+}  // namespace
+
+bool set_favourite(Favourites& favourites, const std::filesystem::path& root, const std::filesystem::path& path,
+                   bool on) {
+    auto vault_path = vault_path_of(root, path);
+    if (!vault_path) return false;
+    auto found = std::find(favourites.begin(), favourites.end(), *vault_path);
+    if (found != favourites.end()) {
+        if (on) return false;
+        favourites.erase(found);
+        return true;
+    }
+    if (!on) return false;
+    favourites.push_back(std::move(*vault_path));
+    return true;
+}
+
+bool is_favourite(const Favourites& favourites, const std::filesystem::path& root,
+                  const std::filesystem::path& path) {
+    auto vault_path = vault_path_of(root, path);
+    return vault_path && std::find(favourites.begin(), favourites.end(), *vault_path) != favourites.end();
+}
+
+bool rename_in_favourites(Favourites& favourites, const std::filesystem::path& root,
+                          const std::filesystem::path& from, const std::filesystem::path& to) {
+    auto old_path = vault_path_of(root, from);
+    auto new_path = vault_path_of(root, to);
+    if (!old_path || !new_path) return false;
+    bool changed = false;
+    for (std::string& entry : favourites) {
+        if (!is_same_or_inside(entry, *old_path)) continue;
+        entry = *new_path + entry.substr(old_path->size());
+        changed = true;
+    }
+    return changed;
+}
+
+bool forget_favourites_under(Favourites& favourites, std::string_view vault_path) {
+    auto gone = std::remove_if(favourites.begin(), favourites.end(),
+                               [&](const std::string& entry) { return is_same_or_inside(entry, vault_path); });
+    bool changed = gone != favourites.end();
+    favourites.erase(gone, favourites.end());
+    return changed;
+}
+
+bool move_favourite(Favourites& favourites, std::size_t from, std::size_t to) {
+    if (from >= favourites.size() || to >= favourites.size() || from == to) return false;
+    std::string entry = std::move(favourites[from]);
+    favourites.erase(favourites.begin() + static_cast<std::ptrdiff_t>(from));
+    favourites.insert(favourites.begin() + static_cast<std::ptrdiff_t>(to), std::move(entry));
+    return true;
+}
+
+std::string encode_favourites(const Favourites& favourites) {
+    std::string bytes(kMagic);
+    encode_varint(bytes, favourites.size());
+    for (const auto& entry : favourites) encode_prefixed(bytes, entry);
+    return bytes;
+}
+
+Favourites parse_favourites(std::string_view bytes) {
+    Favourites favourites;
+    if (bytes.size() < 5 || bytes.substr(0, 4) != kMagic) return favourites;
+    auto count = decode_varint(bytes, 4);
+    if (!count) return favourites;
+    std::size_t pos = count->end;
+    std::unordered_set<std::string_view> seen;
+    for (std::uint64_t i = 0; i < count->value && pos < bytes.size(); ++i) {
+        auto text = decode_prefixed(bytes, pos);
+        if (!text || !is_utf8(text->bytes)) break;
+        pos = text->end;
+        if (text->bytes.empty() || !seen.insert(text->bytes).second) continue;
+        favourites.emplace_back(text->bytes);
+    }
+    return favourites;
+}
+
+}  // namespace tavrik
