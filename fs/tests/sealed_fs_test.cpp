@@ -1,0 +1,258 @@
+#include "fs/sealed_fs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <thread>
+
+#include "fs/byte_order.h"
+#include "fs/prefix_varint.h"
+
+namespace tavrik {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+const KdfParams kSmall{64, 1, 1, kKdfArgon2id};
+
+class SealedFsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/tavrik-sealed-fs-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        path_ = dir_ / "Work.tvault";
+        auto vault = create_vault_file(path_, "pw", kSmall);
+        ASSERT_TRUE(vault) << vault.error();
+        vault_ = *vault;
+        fs_ = std::make_shared<SealedFs>(vault_);
+    }
+    void TearDown() override { stdfs::remove_all(dir_); }
+
+    static std::string slurp(const stdfs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    static Result<std::shared_ptr<SealedVault>> open_with_key(const stdfs::path& path, const VaultKey& wrapping,
+                                                              bool kept) {
+        std::string file = slurp(path);
+        auto head = parse_vault_head(file);
+        if (!head) return std::move(head).take_error();
+        auto data = unwrap_key(kept ? head->kept_key_slot : head->passphrase_slot, wrapping);
+        if (!data) return make_error("doesn't unwrap");
+        return unseal_vault(path, file, *head, *data);
+    }
+    static Result<std::shared_ptr<SealedVault>> open_with(const stdfs::path& path, std::string_view passphrase) {
+        auto head = parse_vault_head(slurp(path));
+        if (!head) return std::move(head).take_error();
+        auto key = derive_vault_key(passphrase, head->salt, head->kdf);
+        if (!key) return std::move(key).take_error();
+        return open_with_key(path, *key, false);
+    }
+
+    stdfs::path dir_, path_;
+    std::shared_ptr<SealedVault> vault_;
+    std::shared_ptr<SealedFs> fs_;
+};
+
+TEST_F(SealedFsTest, ChangesMarkDirtyAndFlushSeals) {
+    EXPECT_FALSE(vault_->is_dirty());
+    EXPECT_EQ(fs_->as_sealed(), vault_);
+    EXPECT_FALSE(fs_->is_on_disk());
+    EXPECT_FALSE(fs_->disk_path("a.md"));
+    EXPECT_EQ(fs_->root(), path_);
+
+    ASSERT_TRUE(fs_->write("notes/a.md", "alpha"));
+    EXPECT_TRUE(vault_->is_dirty());
+    ASSERT_TRUE(fs_->flush());
+    EXPECT_FALSE(vault_->is_dirty());
+    EXPECT_EQ(seal_counter(*vault_), 2u);
+
+    // Nothing changed: the second flush writes nothing.
+    std::string before = slurp(path_);
+    ASSERT_TRUE(fs_->flush());
+    EXPECT_EQ(slurp(path_), before);
+
+    // A failed change does not mark the vault dirty.
+    EXPECT_FALSE(fs_->create_dir("notes"));
+    EXPECT_FALSE(fs_->remove("nothing-here"));
+    EXPECT_FALSE(vault_->is_dirty());
+
+    auto opened = open_with(path_, "pw");
+    ASSERT_TRUE(opened) << opened.error();
+    EXPECT_EQ((*opened)->tree().read("notes/a.md").value(), "alpha");
+
+    // Two seals of the same content give different files that both open.
+    ASSERT_TRUE(fs_->write("notes/a.md", "alpha"));
+    ASSERT_TRUE(fs_->flush());
+    EXPECT_NE(slurp(path_), before);
+    EXPECT_TRUE(open_with(path_, "pw"));
+}
+
+TEST_F(SealedFsTest, KeptKeys) {
+    EXPECT_FALSE(has_kept_key(*vault_));
+    auto kept = keep_key_here(*vault_);
+    ASSERT_TRUE(kept) << kept.error();
+    EXPECT_TRUE(has_kept_key(*vault_));
+    auto by_key = open_with_key(path_, *kept, true);
+    ASSERT_TRUE(by_key) << by_key.error();
+
+    ASSERT_TRUE(forget_kept_key(*vault_));
+    EXPECT_FALSE(has_kept_key(*vault_));
+    auto head = parse_vault_head(slurp(path_)).value();
+    EXPECT_EQ(head.kept_key_slot, KeySlot{});
+    std::string before = slurp(path_);
+    ASSERT_TRUE(forget_kept_key(*vault_));
+    EXPECT_EQ(slurp(path_), before);
+}
+
+TEST_F(SealedFsTest, ChangingThePassphrase) {
+    auto kept = keep_key_here(*vault_).value();
+    auto old_head = parse_vault_head(slurp(path_)).value();
+    ASSERT_TRUE(change_vault_passphrase(*vault_, "new pw"));
+    auto head = parse_vault_head(slurp(path_)).value();
+    EXPECT_NE(head.salt, old_head.salt);
+    EXPECT_EQ(head.kdf, old_head.kdf);
+    EXPECT_FALSE(open_with(path_, "pw"));
+    EXPECT_TRUE(open_with(path_, "new pw"));
+    EXPECT_TRUE(open_with_key(path_, kept, true));
+}
+
+TEST_F(SealedFsTest, PluginsFlagKeepsOtherBits) {
+    // A head whose other flag bits are set by some other writer.
+    auto head = parse_vault_head(slurp(path_)).value();
+    head.flags = 0x0A;
+    VaultKey data{};
+    {
+        auto key = derive_vault_key("pw", head.salt, head.kdf).value();
+        data = unwrap_key(head.passphrase_slot, key).value();
+    }
+    auto vault = std::make_shared<SealedVault>(path_, MemFs::empty(), data, head);
+    EXPECT_FALSE(plugins_may_have_vault(*vault));
+    std::string before = slurp(path_);
+    ASSERT_TRUE(set_plugins_may_have_vault(*vault, false));
+    EXPECT_EQ(slurp(path_), before);
+    ASSERT_TRUE(set_plugins_may_have_vault(*vault, true));
+    EXPECT_TRUE(plugins_may_have_vault(*vault));
+    EXPECT_EQ(parse_vault_head(slurp(path_)).value().flags, 0x0B);
+}
+
+TEST_F(SealedFsTest, WriterIdReachesTheNextSeal) {
+    std::array<std::uint8_t, 16> id{};
+    id.fill(7);
+    ASSERT_TRUE(set_writer_id(*vault_, id));
+    EXPECT_FALSE(vault_->is_dirty());
+    ASSERT_TRUE(fs_->write("x.md", "x"));
+    ASSERT_TRUE(fs_->flush());
+    EXPECT_EQ(parse_vault_head(slurp(path_)).value().writer_id, id);
+    EXPECT_EQ(sealed_vault_id(*vault_), parse_vault_head(slurp(path_)).value().vault_id);
+}
+
+// Another writer replaced the file: it is never written over, and edits made after the
+// conflict still reach this computer's copy until the conflict is gone.
+TEST_F(SealedFsTest, ConflictKeepsLaterEdits) {
+    std::string foreign = slurp(path_);
+    store_le<std::uint64_t>(foreign.data() + 236, 99);
+    store_le<std::uint64_t>(foreign.data() + 260, fnv1a64(std::string_view(foreign).substr(0, 260)));
+    { std::ofstream(path_, std::ios::binary) << foreign; }
+
+    ASSERT_TRUE(fs_->write("a.md", "first"));
+    auto first = fs_->flush();
+    ASSERT_FALSE(first);
+    stdfs::path copy = dir_ / "Work (this computer's copy).tvault";
+    EXPECT_EQ(first.error(), path_.string() +
+                                 " was written by another tavrik since this one opened it, so nothing was written "
+                                 "over it; what this one holds is beside it, as " +
+                                 copy.string());
+    EXPECT_EQ(first.kind(), FsErrorKind::other);
+    EXPECT_EQ(slurp(path_), foreign);
+    EXPECT_EQ(open_with(copy, "pw").value()->tree().read("a.md").value(), "first");
+    EXPECT_EQ(seal_counter(*vault_), 1u);
+    EXPECT_TRUE(vault_->is_dirty());
+
+    ASSERT_TRUE(fs_->write("a.md", "second"));
+    auto later = fs_->flush();
+    ASSERT_FALSE(later);
+    EXPECT_EQ(later.error(), path_.string() + " was written by another tavrik, and this one's copy is already beside it");
+    EXPECT_EQ(slurp(path_), foreign);
+    EXPECT_EQ(open_with(copy, "pw").value()->tree().read("a.md").value(), "second");
+    EXPECT_FALSE(stdfs::exists(dir_ / "Work (this computer's copy 2).tvault"));
+    // Still reported without a new edit.
+    EXPECT_FALSE(fs_->flush());
+
+    // The other file goes away: the vault file is written anew.
+    stdfs::remove(path_);
+    ASSERT_TRUE(fs_->flush());
+    EXPECT_EQ(open_with(path_, "pw").value()->tree().read("a.md").value(), "second");
+    EXPECT_FALSE(vault_->is_dirty());
+}
+
+TEST_F(SealedFsTest, ConflictCopyNames) {
+    struct Case {
+        const char* vault;
+        std::vector<const char*> taken;
+        const char* copy;
+    };
+    const Case cases[] = {
+        {"Work.tvault", {}, "Work (this computer's copy).tvault"},
+        {"Work.tvault", {"Work (this computer's copy).tvault"}, "Work (this computer's copy 2).tvault"},
+        {"Work.tvault",
+         {"Work (this computer's copy).tvault", "Work (this computer's copy 2).tvault"},
+         "Work (this computer's copy 3).tvault"},
+        {"Work", {}, "Work (this computer's copy).tvault"},
+        {".tvault", {}, ".tvault (this computer's copy).tvault"},
+        {"a.b.c", {}, "a.b (this computer's copy).c"},
+    };
+    for (const auto& c : cases) {
+        stdfs::path sub = dir_ / "names";
+        stdfs::remove_all(sub);
+        stdfs::create_directories(sub);
+        for (const char* t : c.taken) std::ofstream(sub / t) << "x";
+        EXPECT_EQ(conflict_copy_path(sub / c.vault), sub / c.copy) << c.vault;
+    }
+}
+
+TEST_F(SealedFsTest, DeletedOrCutFileIsWrittenAnew) {
+    ASSERT_TRUE(fs_->write("a.md", "1"));
+    stdfs::remove(path_);
+    ASSERT_TRUE(fs_->flush());
+    EXPECT_TRUE(open_with(path_, "pw"));
+
+    ASSERT_TRUE(fs_->write("a.md", "2"));
+    stdfs::resize_file(path_, 100);
+    ASSERT_TRUE(fs_->flush());
+    EXPECT_EQ(open_with(path_, "pw").value()->tree().read("a.md").value(), "2");
+}
+
+// A flush that arrives while another seal runs waits for it rather than reporting success.
+TEST_F(SealedFsTest, RacingFlushesAllSeeTheFailure) {
+    ASSERT_TRUE(fs_->write("a.md", "1"));
+    // A folder where the file should be: every seal fails to write.
+    stdfs::remove(path_);
+    stdfs::create_directories(path_ / "blocker");
+    std::atomic<int> successes{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            if (fs_->flush()) ++successes;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(successes.load(), 0);
+    EXPECT_TRUE(vault_->is_dirty());
+    auto r = fs_->flush();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().rfind("the vault couldn't be written: ", 0), 0u) << r.error();
+    EXPECT_EQ(seal_counter(*vault_), 1u);
+}
+
+TEST_F(SealedFsTest, WatchSpecNamesTheFile) {
+    auto spec = fs_->watch_spec();
+    ASSERT_TRUE(spec);
+    EXPECT_EQ(spec->folder, dir_);
+    EXPECT_EQ(spec->file, stdfs::path("Work.tvault"));
+    EXPECT_FALSE(spec->recursive);
+}
+
+}  // namespace
+}  // namespace tavrik
