@@ -1,0 +1,1 @@
+target_link_libraries(history_fuzz PRIVATE tavrik::core)
