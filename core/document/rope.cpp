@@ -1,5 +1,7 @@
 #include "core/document/rope.h"
 
+#include "core/document/utf8.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
 
@@ -17,26 +19,9 @@ constexpr std::size_t kMaxLeaf = 1024;
 constexpr std::size_t kBuildLeaf = 768;  // room left in fresh leaves for typing
 constexpr std::size_t kMinLeaf = 256;    // smaller rebuilt pieces are merged with a neighbour
 
-bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-std::size_t count_chars(std::string_view s) {
-    std::size_t n = 0;
-    for (char c : s) n += is_continuation(c) ? 0 : 1;
-    return n;
-}
-
-// Byte offset of character `chars` inside `s`.
-std::size_t byte_of_char(std::string_view s, std::size_t chars) {
-    std::size_t i = 0;
-    for (; i < s.size(); ++i) {
-        if (!is_continuation(s[i])) {
-            if (chars == 0) return i;
-            --chars;
-        }
-    }
-    assert(chars == 0);
-    return i;
-}
+bool is_continuation(char c) { return is_utf8_continuation(c); }
+std::size_t count_chars(std::string_view s) { return utf8_char_count(s); }
+std::size_t byte_of_char(std::string_view s, std::size_t chars) { return utf8_byte_of_char(s, chars); }
 
 char32_t decode_at(std::string_view s, std::size_t i) {
     auto b = static_cast<unsigned char>(s[i]);

@@ -1,0 +1,118 @@
+#pragma once
+// A note's text while it is open: the rope, one or more selections with a primary one, the
+// undo and redo history and the line ending the note came with. Every edit goes through
+// apply_edit (or, for table edits, apply_changes); nothing else writes the rope.
+//
+// A Document belongs to the UI thread. Positions outside the text given to apply_changes or
+// apply_edit are programming faults of the caller; operations reached by outside input
+// (replace_range, apply_remote_edits, restore_undo) check them instead.
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/document/rope.h"
+#include "core/document/selection.h"
+#include "core/document/text_change.h"
+#include "core/document/undo_step.h"
+#include "shared/result.h"
+
+namespace tavrik {
+
+struct RemoteEdit;
+
+class Document {
+public:
+    // Undo history limits: steps, and bytes of change text when more than one step is kept.
+    static constexpr std::size_t kMaxUndoSteps = 1000;
+    static constexpr std::size_t kMaxUndoBytes = 16 * 1024 * 1024;
+    // Edits of one kind closer together than this join one undo step.
+    static constexpr std::chrono::milliseconds kJoinWindow{900};
+
+    // Takes the note's text unchanged; the caret stands at 0.
+    explicit Document(std::string_view text = {});
+
+    CharIdx len_chars() const { return rope_.len_chars(); }
+    const Rope& rope() const { return rope_; }
+    const std::vector<Selection>& selections() const { return selections_; }
+    std::size_t primary() const { return primary_; }
+    const Selection& primary_selection() const { return selections_[primary_]; }
+    // "\r\n" when the loaded text held one, else "\n".
+    const std::string& line_ending() const { return line_ending_; }
+    std::uint64_t change_counter() const { return change_counter_; }
+
+    // A line's first character, and the end of its content without the break.
+    CharIdx line_start(LineIdx line) const;
+    CharIdx line_content_end(LineIdx line) const;
+
+    // Selections. Positions from callers are clamped to the text.
+    void set_selection(Selection selection);
+    void set_selections(std::vector<Selection> selections, std::size_t primary);
+    void add_selection(Selection selection);
+    void set_primary_selection(Selection selection);
+    // Sorts, and merges overlapping selections and carets touching a selection.
+    void merge_selections();
+    void select_all();
+    // Left and Right arrows: by grapheme cluster, Shift extending.
+    void move_cursors(bool forward, bool extend);
+    // Non-empty selections in order, joined with the line ending.
+    std::string selected_text() const;
+
+    // Applies an ascending, non-overlapping change list (positions in the current text) and
+    // returns its inverse. Records nothing.
+    std::vector<TextChange> apply_changes(const std::vector<TextChange>& changes);
+    // The one commit of every edit: applies the changes, sets the selections and records an
+    // undo step, joined to the newest one for a run of typing.
+    void apply_edit(std::vector<TextChange> changes, std::vector<Selection> selections, StepKind kind);
+    bool undo();
+    bool redo();
+    void trim_undo_history();
+    // Replaces from..to by `text` as one step of kind other; refuses a range outside the text.
+    Result<void> replace_range(CharIdx from, CharIdx to, std::string_view text);
+
+    // Deletes colour spans an edit left empty (and, with `remove_unpaired`, tags it left
+    // alone) on the lines the changes touch; returns the deletions as a transaction.
+    std::optional<UndoTxn> repair_color_spans(const std::vector<TextChange>& changes, bool remove_unpaired);
+
+    // The history as {"redo": [...], "undo": [...]}.
+    nlohmann::json undo_to_json() const;
+
+    // Puts edits made elsewhere into the text without an undo step and rebases the history.
+    // A batch with overlapping ranges, ranges outside the text or text that is not UTF-8 is
+    // refused whole and the Document stays as it was.
+    Result<void> apply_remote_edits(const std::vector<RemoteEdit>& edits);
+
+    void set_clock(Clock clock) { clock_ = std::move(clock); }
+    Instant now() const { return clock_(); }
+
+    std::vector<UndoStep> undo_stack;  // oldest first
+    std::vector<UndoStep> redo_stack;  // the step a redo brings back is last
+    // Change text of every step on the undo stack.
+    std::size_t undo_bytes = 0;
+    // Lets the next apply_edit join the newest step whatever its kind and age.
+    bool join_next_edit = false;
+
+private:
+    Selection clamped(Selection s) const;
+
+    Rope rope_;
+    std::vector<Selection> selections_;
+    std::size_t primary_ = 0;
+    std::string line_ending_;
+    std::uint64_t change_counter_ = 0;
+    Clock clock_;
+};
+
+// Writes line breaks of text about to be inserted in the Document's line ending; a lone "\r"
+// stays.
+std::string normalize_newlines(const Document& doc, std::string_view text);
+
+// Removes the oldest steps until at most kMaxUndoSteps remain and, with more than one step,
+// their change text fits kMaxUndoBytes.
+void trim_undo_steps(std::vector<UndoStep>& steps, std::size_t& bytes);
+
+}  // namespace tavrik
