@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/vault/path_within.h"
 #include "fs/prefix_varint.h"
 #include "fs/utf8.h"
 #include "fs/vault_path.h"
@@ -12,11 +13,6 @@ namespace tavrik {
 namespace {
 
 constexpr std::string_view kMagic{"tdv\x01", 4};
-
-bool is_same_or_inside(std::string_view path, std::string_view folder) {
-    return path == folder ||
-           (path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/');
-}
 
 }  // namespace
 
@@ -48,7 +44,7 @@ bool rename_in_favourites(Favourites& favourites, const std::filesystem::path& r
     if (!old_path || !new_path) return false;
     bool changed = false;
     for (std::string& entry : favourites) {
-        if (!is_same_or_inside(entry, *old_path)) continue;
+        if (!vault::is_same_or_under(entry, *old_path)) continue;
         entry = *new_path + entry.substr(old_path->size());
         changed = true;
     }
@@ -57,7 +53,7 @@ bool rename_in_favourites(Favourites& favourites, const std::filesystem::path& r
 
 bool forget_favourites_under(Favourites& favourites, std::string_view vault_path) {
     auto gone = std::remove_if(favourites.begin(), favourites.end(),
-                               [&](const std::string& entry) { return is_same_or_inside(entry, vault_path); });
+                               [&](const std::string& entry) { return vault::is_same_or_under(entry, vault_path); });
     bool changed = gone != favourites.end();
     favourites.erase(gone, favourites.end());
     return changed;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/vault/note_path.h"
+#include "core/vault/path_within.h"
 #include "fs/fs.h"
 #include "fs/state_writes.h"
 #include "fs/vault_path.h"
@@ -21,18 +22,7 @@ std::string_view trim_blanks(std::string_view s) {
     return s;
 }
 
-bool continues(std::string_view path, std::string_view folder) {
-    return path == folder ||
-           (path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/');
-}
-
 }  // namespace
-
-bool lies_within(std::string_view path, std::string_view folder) {
-    auto p = normalize_vault_path(path);
-    auto f = normalize_vault_path(folder);
-    return p && f && continues(*p, *f);
-}
 
 HiddenPaths read_hidden_file(Fs& fs) {
     wait_for_state_file_writes();
@@ -86,7 +76,7 @@ bool move_hidden_paths(HiddenPaths& hidden, const std::filesystem::path& root,
     if (!from_norm) return false;
     std::vector<std::string> moved;
     for (const auto& member : hidden) {
-        if (lies_within(member, *from_norm)) moved.push_back(member);
+        if (is_at_or_under(member, *from_norm)) moved.push_back(member);
     }
     for (const auto& member : moved) {
         hidden.erase(member);
@@ -101,7 +91,7 @@ bool is_path_hidden(const HiddenPaths& hidden, const std::filesystem::path& root
     auto vault_path = vault_path_of(root, path);
     if (!vault_path) return false;
     for (const auto& member : hidden) {
-        if (lies_within(*vault_path, member)) return true;
+        if (is_at_or_under(*vault_path, member)) return true;
     }
     return false;
 }

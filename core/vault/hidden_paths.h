@@ -42,7 +42,4 @@ bool is_path_hidden(const HiddenPaths& hidden, const std::filesystem::path& root
 
 DiskPathSet hidden_disk_paths(const HiddenPaths& hidden, const std::filesystem::path& root);
 
-// Both paths normalise, and path equals folder or continues it with "/".
-bool lies_within(std::string_view path, std::string_view folder);
-
 }  // namespace tavrik

@@ -181,8 +181,17 @@ std::optional<std::string> rewrite_link_target(std::string_view target,
     return vault::encode_target_for(kind, joined);
 }
 
-bool UnreferencedTest::operator()(std::string_view attachment_path) const {
-    std::string key = link_key_of(attachment_path);
+UnreferencedTest is_unreferenced(std::vector<std::string> link_targets, std::vector<std::string> texts) {
+    return UnreferencedTest{std::move(link_targets), std::move(texts)};
+}
+
+PropertyMatches property_matches(std::string key, std::optional<std::string> value, std::optional<double> number,
+                                 FrontMatterReader read_front_matter) {
+    return PropertyMatches{std::move(key), std::move(value), number, read_front_matter};
+}
+
+bool UnreferencedTest::operator()(const VaultTreeNode& attachment) const {
+    std::string key = link_key_of(attachment.path.native());
     for (const auto& target : link_targets) {
         if (link_target_mentions(target, key)) return false;
     }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/vault/vault_tree.h"
+
 namespace tavrik {
 
 // How a link writes its target: a wiki link, a plain Markdown destination, or one between
@@ -35,8 +37,11 @@ struct UnreferencedTest {
     std::vector<std::string> link_targets;  // every outgoing link target of the vault's notes
     std::vector<std::string> texts;
 
-    bool operator()(std::string_view attachment_path) const;
+    bool operator()(const VaultTreeNode& attachment) const;
 };
+
+// The note index hands in every note's outgoing link targets as written.
+UnreferencedTest is_unreferenced(std::vector<std::string> link_targets, std::vector<std::string> texts);
 
 // One front-matter property as the note filters read it: a text, a list of texts, or another
 // shape that never matches.
@@ -63,6 +68,9 @@ struct PropertyMatches {
     // it was too long to keep.
     bool operator()(const std::optional<std::string>& front_matter) const;
 };
+
+PropertyMatches property_matches(std::string key, std::optional<std::string> value, std::optional<double> number,
+                                 FrontMatterReader read_front_matter);
 
 namespace vault {
 

@@ -20,16 +20,6 @@ constexpr std::string_view kMagic{"tdo\x02", 4};
 constexpr std::string_view kOrderFile = ".tavrik/order.tdo";
 constexpr double kSpacing = 1024.0;
 
-bool continues(std::string_view path, std::string_view folder) {
-    return path == folder ||
-           (path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/');
-}
-
-// Keys of a folder and of every folder inside it.
-bool key_at_or_under(std::string_view key, std::string_view folder_key) {
-    return key == folder_key || (key.size() > folder_key.size() && key.substr(0, folder_key.size()) == folder_key &&
-                                 key[folder_key.size()] == '/');
-}
 
 const FolderOrder* folder_list(const ManualOrder& order, const std::filesystem::path& root,
                                const std::filesystem::path& folder) {
@@ -82,12 +72,6 @@ struct Reader {
 };
 
 }  // namespace
-
-bool is_at_or_under(std::string_view path, std::string_view folder) {
-    auto p = normalize_vault_path(path);
-    auto f = normalize_vault_path(folder);
-    return p && f && continues(*p, *f);
-}
 
 std::optional<std::string> order_folder_key(const std::filesystem::path& root, const std::filesystem::path& folder) {
     if (vault::same_components(folder, root)) return std::string();
@@ -243,7 +227,7 @@ bool clear_folder_order(ManualOrder& order, const std::filesystem::path& root, c
 bool forget_order_path(ManualOrder& order, const std::filesystem::path& root, const std::filesystem::path& path) {
     bool changed = false;
     if (auto key = order_folder_key(root, path)) {
-        changed |= std::erase_if(order, [&](const auto& folder) { return key_at_or_under(folder.first, *key); }) > 0;
+        changed |= std::erase_if(order, [&](const auto& folder) { return vault::is_same_or_under(folder.first, *key); }) > 0;
     }
     auto name = vault::last_name_of(path);
     if (name && path.has_parent_path()) {
@@ -263,7 +247,7 @@ bool rename_in_order(ManualOrder& order, const std::filesystem::path& root, cons
     if (old_key && new_key) {
         std::vector<std::pair<std::string, FolderOrder>> moved;
         for (auto it = order.begin(); it != order.end();) {
-            if (key_at_or_under(it->first, *old_key)) {
+            if (vault::is_same_or_under(it->first, *old_key)) {
                 moved.emplace_back(*new_key + it->first.substr(old_key->size()), std::move(it->second));
                 it = order.erase(it);
             } else {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/vault/path_within.h"
 #include "core/vault/vault_tree.h"
 
 namespace tavrik {
@@ -75,8 +76,5 @@ void collect_folder_children(const std::filesystem::path& root, const std::files
 
 // Keeps only lists of folders that exist and entries of names that are still children.
 bool prune_manual_order(ManualOrder& order, const FolderChildren& children);
-
-// Both vault paths normalise, and path equals folder or continues it with "/".
-bool is_at_or_under(std::string_view path, std::string_view folder);
 
 }  // namespace tavrik

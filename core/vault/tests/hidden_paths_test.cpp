@@ -61,8 +61,6 @@ TEST(HiddenPaths, WhatCountsAsHidden) {
         {"/in-memory", false},                 {"/elsewhere/Projects", false},
     };
     for (const auto& c : cases) EXPECT_EQ(is_path_hidden(hidden, kRoot, c.path), c.hidden) << c.path;
-    EXPECT_TRUE(lies_within("./a/b/", "a"));
-    EXPECT_FALSE(lies_within("a/../b", "a"));
 }
 
 TEST(HiddenPaths, HideAndShow) {

@@ -58,15 +58,11 @@ TEST(LinkTarget, Rewrite) {
 }
 
 TEST(LinkTarget, UnreferencedAttachments) {
-    UnreferencedTest none{{"Other.md", "notes/plan"}, {"no mention here"}};
-    EXPECT_TRUE(none("pics/logo.png"));
-
-    UnreferencedTest by_link{{"Logo.PNG"}, {}};
-    EXPECT_FALSE(by_link("pics/logo.png"));
-    UnreferencedTest by_contained_link{{"images/logo.png%20"}, {}};
-    EXPECT_FALSE(by_contained_link("pics/logo.png"));
-    UnreferencedTest by_text{{}, {"see logo.png"}};
-    EXPECT_FALSE(by_text("pics/logo.png"));
+    const VaultTreeNode logo{"logo.png", "/v/pics/logo.png", std::nullopt};
+    EXPECT_TRUE(is_unreferenced({"Other.md", "notes/plan"}, {"no mention here"})(logo));
+    EXPECT_FALSE(is_unreferenced({"Other.md", "Logo.PNG"}, {})(logo));
+    EXPECT_FALSE(is_unreferenced({"images/logo.png%20"}, {})(logo));
+    EXPECT_FALSE(is_unreferenced({}, {"see logo.png"})(logo));
 }
 
 std::vector<FilterProperty> sample_front_matter(std::string_view text) {
@@ -112,7 +108,7 @@ TEST(LinkTarget, PropertyMatches) {
         bool match;
     };
     auto f = [](const char* key, std::optional<std::string> value, std::optional<double> number) {
-        return PropertyMatches{key, std::move(value), number, sample_front_matter};
+        return property_matches(key, std::move(value), number, sample_front_matter);
     };
     const Case cases[] = {
         {"quoted text, key case folded", f("STATUS", "done", {}), "status= \"Done\" ", true},
