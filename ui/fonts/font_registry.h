@@ -1,0 +1,114 @@
+#pragma once
+// The fonts of one atlas: named families (a font file with fallbacks merged in for missing
+// glyphs) rasterised with FreeType at every (family, weight, pixel size) that text asks for.
+// A size, weight or character first asked for during a frame is drawn with the nearest font
+// built so far and queued; `rebuild` (between frames) adds it and bumps the generation, which
+// throws away every layout made with the old atlas.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+
+#include "shared/result.h"
+
+namespace tavrik {
+
+inline constexpr std::string_view family_proportional = "proportional";
+inline constexpr std::string_view family_proportional_italic = "proportional-italic";
+inline constexpr std::string_view family_proportional_bold = "proportional-bold";
+inline constexpr std::string_view family_proportional_bold_italic = "proportional-bold-italic";
+inline constexpr std::string_view family_monospace = "monospace";
+inline constexpr std::string_view family_monospace_italic = "monospace-italic";
+inline constexpr std::string_view family_monospace_bold = "monospace-bold";
+inline constexpr std::string_view family_monospace_bold_italic = "monospace-bold-italic";
+
+struct FontFamily {
+    std::string name;
+    std::string path;
+    // Files whose glyphs fill in characters the main file lacks, in order.
+    std::vector<std::string> fallbacks;
+};
+
+struct FontAxes {
+    bool wght = false;
+    bool opsz = false;
+    float wght_min = 0, wght_max = 0;
+    float opsz_min = 0, opsz_max = 0;
+};
+
+struct ResolvedFont {
+    ImFont* font = nullptr;
+    // Multiply the font's metrics by this to get the asked pixel size.
+    float scale = 1.0f;
+    // False while a stand-in is used until the next rebuild.
+    bool exact = false;
+};
+
+class FontRegistry {
+public:
+    // With the standard families (Noto Sans and DejaVu) when their files exist.
+    FontRegistry();
+    ~FontRegistry();
+    FontRegistry(const FontRegistry&) = delete;
+    FontRegistry& operator=(const FontRegistry&) = delete;
+
+    Result<void> add_family(FontFamily family);
+    bool has_family(std::string_view name) const;
+    FontAxes axes(std::string_view family) const;
+
+    // Unknown families fall back to the proportional one. `wght`/`opsz` apply only to
+    // families with those variable axes.
+    ResolvedFont resolve(std::string_view family, float weight, float size_px,
+                         float opsz = 0.0f);
+    // Asks for a character missing from the atlas; ignored when no file has it.
+    void want_glyph(char32_t codepoint);
+    bool glyph_unavailable(char32_t codepoint) const;
+
+    bool needs_rebuild() const { return dirty_; }
+    // Only between frames: the atlas's fonts are replaced.
+    Result<void> rebuild();
+    std::uint64_t generation() const { return generation_; }
+
+    ImFontAtlas* atlas() { return atlas_.get(); }
+    ImFont* default_font() const { return default_font_; }
+    // The pixel size of the default font (ImGui's own widgets use it).
+    void set_default_size(float size_px);
+
+private:
+    struct Key {
+        std::string family;
+        float weight = 0;
+        float opsz = 0;
+        int size_px = 0;
+        auto operator<=>(const Key&) const = default;
+    };
+    struct Family {
+        FontFamily spec;
+        FontAxes axes;
+    };
+    struct FileData;
+
+    const Family* family(std::string_view name) const;
+    const FileData* file(const std::string& path);
+    Key make_key(std::string_view family, float weight, float size_px, float opsz) const;
+
+    std::unique_ptr<ImFontAtlas> atlas_;
+    std::map<std::string, Family, std::less<>> families_;
+    std::map<std::string, std::unique_ptr<FileData>, std::less<>> files_;
+    std::vector<Key> keys_;  // first one is the default font
+    std::map<Key, ImFont*> built_;
+    std::set<char32_t> wanted_;
+    std::set<char32_t> unavailable_;
+    ImVector<ImWchar> ranges_;
+    ImFont* default_font_ = nullptr;
+    std::uint64_t generation_ = 0;
+    bool dirty_ = true;
+};
+
+}  // namespace tavrik

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tavrik {
+
+enum class CursorIcon : std::uint8_t { Default, PointingHand, Text, ZoomIn, ResizeHorizontal, ResizeVertical, Grab, Grabbing };
+
+}  // namespace tavrik
