@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/commonmark/event.h"
 
@@ -18,15 +20,18 @@ public:
     void write(const Event& event);
 
 private:
-    struct State;
+    void newline_if_needed();
+    void start(const Event& event);
+    void end(const Event& event);
+    std::size_t footnote_number(std::string_view label);
+
     std::string& out_;
-    int table_cell_index_ = 0;
-    bool in_table_head_ = false;
-    bool in_non_writing_ = false;
-    int image_depth_ = 0;
     std::vector<Alignment> alignments_;
-    std::vector<bool> list_tight_;
-    bool end_newline_ = true;
+    std::size_t cell_index_ = 0;
+    bool in_table_head_ = false;
+    int image_depth_ = 0;  // inside an image only text reaches the alt attribute
+    std::vector<std::pair<std::string, std::size_t>> footnotes_;
+    std::vector<Str> image_titles_;
 };
 
 void write_html(std::string& out, std::span<const Event> events);

@@ -1,0 +1,305 @@
+#include "core/commonmark/html_writer.h"
+
+#include <string>
+
+#include "core/commonmark/scanners.h"
+
+namespace tavrik::commonmark {
+
+void escape_html(std::string& out, std::string_view text) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char* rep = nullptr;
+        switch (text[i]) {
+            case '&': rep = "&amp;"; break;
+            case '<': rep = "&lt;"; break;
+            case '>': rep = "&gt;"; break;
+            case '"': rep = "&quot;"; break;
+            default: continue;
+        }
+        out.append(text.substr(from, i - from));
+        out += rep;
+        from = i + 1;
+    }
+    out.append(text.substr(from));
+}
+
+void escape_href(std::string& out, std::string_view url) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (char ch : url) {
+        auto c = static_cast<unsigned char>(ch);
+        if (detail::is_ascii_alnum(ch) ||
+            std::string_view("-_.!~*();/?:@=+$,%#").find(ch) != std::string_view::npos) {
+            out += ch;
+        } else if (ch == '&') {
+            out += "&amp;";
+        } else if (ch == '\'') {
+            out += "&#x27;";
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+}
+
+void HtmlWriter::newline_if_needed() {
+    if (!out_.empty() && out_.back() != '\n') out_ += '\n';
+}
+
+std::size_t HtmlWriter::footnote_number(std::string_view label) {
+    std::string key = detail::normalize_label(label);
+    for (const auto& [k, n] : footnotes_)
+        if (k == key) return n;
+    footnotes_.emplace_back(std::move(key), footnotes_.size() + 1);
+    return footnotes_.size();
+}
+
+void HtmlWriter::write(const Event& e) {
+    if (image_depth_ > 0) {
+        // Alt text: plain text only.
+        switch (e.kind) {
+            case EventKind::Start:
+                if (e.tag.kind == TagKind::Image) ++image_depth_;
+                return;
+            case EventKind::End:
+                if (e.tag.kind == TagKind::Image && --image_depth_ == 0) {
+                    out_ += '"';
+                    if (!image_titles_.empty()) {
+                        if (!image_titles_.back().empty()) {
+                            out_ += " title=\"";
+                            escape_html(out_, image_titles_.back());
+                            out_ += '"';
+                        }
+                        image_titles_.pop_back();
+                    }
+                    out_ += " />";
+                }
+                return;
+            case EventKind::Text:
+            case EventKind::Code:
+            case EventKind::InlineMath:
+            case EventKind::DisplayMath:
+                escape_html(out_, e.text);
+                return;
+            case EventKind::SoftBreak:
+            case EventKind::HardBreak:
+                out_ += ' ';
+                return;
+            default:
+                return;
+        }
+    }
+    switch (e.kind) {
+        case EventKind::Start: start(e); break;
+        case EventKind::End: end(e); break;
+        case EventKind::Text: escape_html(out_, e.text); break;
+        case EventKind::Code:
+            out_ += "<code>";
+            escape_html(out_, e.text);
+            out_ += "</code>";
+            break;
+        case EventKind::InlineMath:
+            out_ += "<span class=\"math math-inline\">";
+            escape_html(out_, e.text);
+            out_ += "</span>";
+            break;
+        case EventKind::DisplayMath:
+            out_ += "<span class=\"math math-display\">";
+            escape_html(out_, e.text);
+            out_ += "</span>";
+            break;
+        case EventKind::Html:
+        case EventKind::InlineHtml: out_ += e.text.view(); break;
+        case EventKind::FootnoteReference: {
+            std::size_t n = footnote_number(e.text);
+            out_ += "<sup class=\"footnote-reference\"><a href=\"#";
+            escape_html(out_, e.text);
+            out_ += "\">";
+            out_ += std::to_string(n);
+            out_ += "</a></sup>";
+            break;
+        }
+        case EventKind::SoftBreak: out_ += '\n'; break;
+        case EventKind::HardBreak: out_ += "<br />\n"; break;
+        case EventKind::Rule:
+            newline_if_needed();
+            out_ += "<hr />\n";
+            break;
+        case EventKind::TaskListMarker:
+            out_ += e.checked ? "<input disabled=\"\" type=\"checkbox\" checked=\"\"/>\n"
+                              : "<input disabled=\"\" type=\"checkbox\"/>\n";
+            break;
+    }
+}
+
+namespace {
+
+const char* align_style(Alignment a) {
+    switch (a) {
+        case Alignment::Left: return " style=\"text-align: left\"";
+        case Alignment::Center: return " style=\"text-align: center\"";
+        case Alignment::Right: return " style=\"text-align: right\"";
+        default: return "";
+    }
+}
+
+}  // namespace
+
+void HtmlWriter::start(const Event& e) {
+    const Tag& t = e.tag;
+    switch (t.kind) {
+        case TagKind::Paragraph:
+            newline_if_needed();
+            out_ += "<p>";
+            break;
+        case TagKind::Heading:
+            newline_if_needed();
+            out_ += "<h";
+            out_ += static_cast<char>('0' + t.level);
+            out_ += '>';
+            break;
+        case TagKind::BlockQuote:
+            newline_if_needed();
+            out_ += "<blockquote>\n";
+            break;
+        case TagKind::CodeBlock: {
+            newline_if_needed();
+            std::string_view info = t.info;
+            std::size_t sp = info.find_first_of(" \t");
+            std::string_view lang = info.substr(0, sp);
+            if (lang.empty()) {
+                out_ += "<pre><code>";
+            } else {
+                out_ += "<pre><code class=\"language-";
+                escape_html(out_, lang);
+                out_ += "\">";
+            }
+            break;
+        }
+        case TagKind::HtmlBlock: newline_if_needed(); break;
+        case TagKind::List:
+            newline_if_needed();
+            if (!t.start) {
+                out_ += "<ul>\n";
+            } else if (*t.start == 1) {
+                out_ += "<ol>\n";
+            } else {
+                out_ += "<ol start=\"";
+                out_ += std::to_string(*t.start);
+                out_ += "\">\n";
+            }
+            break;
+        case TagKind::Item:
+            newline_if_needed();
+            out_ += "<li>";
+            break;
+        case TagKind::FootnoteDefinition: {
+            newline_if_needed();
+            std::size_t n = footnote_number(t.label);
+            out_ += "<div class=\"footnote-definition\" id=\"";
+            escape_html(out_, t.label);
+            out_ += "\"><sup class=\"footnote-definition-label\">";
+            out_ += std::to_string(n);
+            out_ += "</sup>\n";
+            break;
+        }
+        case TagKind::Table:
+            newline_if_needed();
+            alignments_ = t.alignments;
+            out_ += "<table>";
+            break;
+        case TagKind::TableHead:
+            in_table_head_ = true;
+            cell_index_ = 0;
+            out_ += "<thead><tr>";
+            break;
+        case TagKind::TableRow:
+            cell_index_ = 0;
+            out_ += "<tr>";
+            break;
+        case TagKind::TableCell:
+            out_ += in_table_head_ ? "<th" : "<td";
+            if (cell_index_ < alignments_.size()) out_ += align_style(alignments_[cell_index_]);
+            out_ += '>';
+            break;
+        case TagKind::Emphasis: out_ += "<em>"; break;
+        case TagKind::Strong: out_ += "<strong>"; break;
+        case TagKind::Strikethrough: out_ += "<del>"; break;
+        case TagKind::Link:
+            out_ += "<a href=\"";
+            if (t.link_type == LinkType::Email) out_ += "mailto:";
+            escape_href(out_, t.dest);
+            if (!t.title.empty()) {
+                out_ += "\" title=\"";
+                escape_html(out_, t.title);
+            }
+            out_ += "\">";
+            break;
+        case TagKind::Image:
+            out_ += "<img src=\"";
+            escape_href(out_, t.dest);
+            out_ += "\" alt=\"";
+            image_titles_.push_back(t.title);
+            image_depth_ = 1;
+            break;
+    }
+}
+
+void HtmlWriter::end(const Event& e) {
+    switch (e.tag.kind) {
+        case TagKind::Paragraph: out_ += "</p>\n"; break;
+        case TagKind::Heading:
+            out_ += "</h";
+            out_ += static_cast<char>('0' + e.tag.level);
+            out_ += ">\n";
+            break;
+        case TagKind::BlockQuote:
+            newline_if_needed();
+            out_ += "</blockquote>\n";
+            break;
+        case TagKind::CodeBlock: out_ += "</code></pre>\n"; break;
+        case TagKind::HtmlBlock: break;
+        case TagKind::List:
+            newline_if_needed();
+            out_ += e.tag.start ? "</ol>\n" : "</ul>\n";
+            break;
+        case TagKind::Item: out_ += "</li>\n"; break;
+        case TagKind::FootnoteDefinition:
+            newline_if_needed();
+            out_ += "</div>\n";
+            break;
+        case TagKind::Table: out_ += "</tbody></table>\n"; break;
+        case TagKind::TableHead:
+            out_ += "</tr></thead><tbody>\n";
+            in_table_head_ = false;
+            break;
+        case TagKind::TableRow: out_ += "</tr>\n"; break;
+        case TagKind::TableCell:
+            out_ += in_table_head_ ? "</th>" : "</td>";
+            ++cell_index_;
+            break;
+        case TagKind::Emphasis: out_ += "</em>"; break;
+        case TagKind::Strong: out_ += "</strong>"; break;
+        case TagKind::Strikethrough: out_ += "</del>"; break;
+        case TagKind::Link: out_ += "</a>"; break;
+        case TagKind::Image: break;
+    }
+}
+
+void write_html(std::string& out, std::span<const Event> events) {
+    HtmlWriter w(out);
+    for (const Event& e : events) w.write(e);
+}
+
+std::string render_html(std::string_view markdown, Options options) {
+    std::string out;
+    out.reserve(markdown.size() + markdown.size() / 2);
+    HtmlWriter w(out);
+    Parser p(markdown, options);
+    Event e;
+    while (p.next(e)) w.write(e);
+    return out;
+}
+
+}  // namespace tavrik::commonmark

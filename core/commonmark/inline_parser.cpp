@@ -1,0 +1,893 @@
+#include "core/commonmark/inline_parser.h"
+
+#include <array>
+#include <optional>
+#include <unordered_map>
+
+#include "core/commonmark/scanners.h"
+
+namespace tavrik::commonmark::detail {
+namespace {
+
+enum class NodeKind : std::uint8_t {
+    Text,
+    Escaped,
+    Entity,
+    Code,
+    Math,
+    DisplayMath,
+    Html,
+    SoftBreak,
+    HardBreak,
+    Delim,
+    Bracket,
+    Open,
+    Close,
+    FootnoteRef,
+};
+
+struct Node {
+    NodeKind kind = NodeKind::Text;
+    std::uint32_t prev = kNone;
+    std::uint32_t next = kNone;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::uint32_t aux = 0;
+};
+
+struct Element {
+    Tag tag;
+    std::size_t start = 0;  // buffer range of the whole element
+    std::size_t end = 0;
+};
+
+struct Delim {
+    std::uint32_t node = 0;
+    char ch = 0;
+    std::size_t count = 0;  // original run length
+    bool can_open = false;
+    bool can_close = false;
+    std::uint32_t prev = kNone;
+    std::uint32_t next = kNone;
+};
+
+struct Bracket {
+    std::uint32_t node = 0;
+    std::uint32_t delim_top = kNone;  // top of the delimiter stack when pushed
+    bool image = false;
+    bool active = true;
+    bool wiki = false;
+    std::size_t target_start = 0;
+    std::size_t target_end = 0;
+};
+
+constexpr std::size_t kMaxNesting = 256;
+
+class InlineParser {
+public:
+    InlineParser(const InlineContext& cx, const SourceMap& map, std::vector<Event>& out)
+        : cx_(cx), opt_(*cx.options), map_(map), buf_(map.buf()), out_(out) {
+        special_.fill(false);
+        for (char c : std::string_view("\\`*_[]!<&\n")) special_[static_cast<unsigned char>(c)] = true;
+        if (opt_.strikethrough) special_['~'] = true;
+        if (opt_.math) special_['$'] = true;
+    }
+
+    void run(bool task_marker) {
+        n_ = buf_.size();
+        while (n_ > 0 && is_space_or_tab(buf_[n_ - 1])) --n_;
+        std::size_t pos = 0;
+        if (task_marker && n_ >= 4 && buf_[0] == '[' && buf_[2] == ']' &&
+            (buf_[1] == ' ' || buf_[1] == 'x' || buf_[1] == 'X') && is_ws(buf_[3])) {
+            Event e = Event::of(EventKind::TaskListMarker, Str(), range(0, 3));
+            e.checked = buf_[1] != ' ';
+            out_.push_back(std::move(e));
+            pos = 3;
+            while (pos < n_ && is_ws(buf_[pos])) ++pos;
+        }
+        parse(pos);
+        process_emphasis(kNone);
+        emit();
+    }
+
+private:
+    // ---- nodes ----
+    std::uint32_t append(NodeKind kind, std::size_t start, std::size_t end, std::uint32_t aux = 0) {
+        auto idx = static_cast<std::uint32_t>(nodes_.size());
+        Node n{kind, last_, kNone, start, end, aux};
+        nodes_.push_back(n);
+        if (last_ != kNone) nodes_[last_].next = idx;
+        else first_ = idx;
+        last_ = idx;
+        return idx;
+    }
+
+    // Inserts a node after `at` (or first when at is kNone).
+    std::uint32_t insert_after(std::uint32_t at, NodeKind kind, std::size_t start,
+                               std::size_t end, std::uint32_t aux) {
+        auto idx = static_cast<std::uint32_t>(nodes_.size());
+        Node n{kind, at, kNone, start, end, aux};
+        if (at == kNone) {
+            n.next = first_;
+            first_ = idx;
+        } else {
+            n.next = nodes_[at].next;
+        }
+        nodes_.push_back(n);
+        if (at != kNone) nodes_[at].next = idx;
+        if (nodes_[idx].next != kNone) nodes_[nodes_[idx].next].prev = idx;
+        else last_ = idx;
+        return idx;
+    }
+
+    std::uint32_t insert_before(std::uint32_t at, NodeKind kind, std::size_t start,
+                                std::size_t end, std::uint32_t aux) {
+        return insert_after(nodes_[at].prev, kind, start, end, aux);
+    }
+
+    void unlink_node(std::uint32_t idx) {
+        Node& n = nodes_[idx];
+        if (n.prev != kNone) nodes_[n.prev].next = n.next;
+        else first_ = n.next;
+        if (n.next != kNone) nodes_[n.next].prev = n.prev;
+        else last_ = n.prev;
+    }
+
+    void text(std::size_t start, std::size_t end) {
+        if (end > start) append(NodeKind::Text, start, end);
+    }
+
+    // ---- ranges ----
+    ByteRange range(std::size_t a, std::size_t b) const {
+        std::size_t s = map_.src(a);
+        std::size_t e = b > a ? map_.src(b - 1) + 1 : s;
+        return ByteRange{s, e};
+    }
+
+    Str slice(std::size_t a, std::size_t b) const {
+        if (map_.same_piece(a, b)) return Str(cx_.source.substr(map_.src(a), b - a));
+        return Str::owned(std::string(buf_.substr(a, b - a)));
+    }
+
+    Str resolved(std::size_t a, std::size_t b) const {
+        std::string_view raw = buf_.substr(a, b - a);
+        if (needs_unescape(raw)) return Str::owned(unescape(raw));
+        return slice(a, b);
+    }
+
+    // ---- scanning ----
+    void parse(std::size_t pos) {
+        std::size_t text_start = pos;
+        while (pos < n_) {
+            auto c = static_cast<unsigned char>(buf_[pos]);
+            if (!special_[c]) {
+                ++pos;
+                continue;
+            }
+            if (c == '!' && !(pos + 1 < n_ && buf_[pos + 1] == '[')) {
+                ++pos;
+                continue;
+            }
+            text(text_start, pos);
+            pos = handle(pos);
+            text_start = pos;
+        }
+        text(text_start, n_);
+    }
+
+    std::size_t skip_line_start(std::size_t pos) const {
+        while (pos < n_ && is_space_or_tab(buf_[pos])) ++pos;
+        return pos;
+    }
+
+    std::size_t handle(std::size_t pos) {
+        char c = buf_[pos];
+        switch (c) {
+            case '\n': return line_break(pos);
+            case '\\': return backslash(pos);
+            case '`': return code_span(pos);
+            case '$': return math(pos);
+            case '*':
+            case '_':
+            case '~': return delimiter_run(pos);
+            case '[': return open_bracket(pos, false);
+            case '!': return open_bracket(pos, true);
+            case ']': return close_bracket(pos);
+            case '<': return angle(pos);
+            case '&': return entity(pos);
+            default: text(pos, pos + 1); return pos + 1;
+        }
+    }
+
+    std::size_t line_break(std::size_t pos) {
+        std::size_t spaces = 0;
+        while (spaces < pos && buf_[pos - 1 - spaces] == ' ') ++spaces;
+        // Trailing blanks leave the text before the break.
+        std::size_t strip = 0;
+        while (strip < pos && is_space_or_tab(buf_[pos - 1 - strip])) ++strip;
+        if (strip > 0 && last_ != kNone && nodes_[last_].kind == NodeKind::Text &&
+            nodes_[last_].end == pos) {
+            Node& t = nodes_[last_];
+            t.end = std::max(t.start, pos - strip);
+            if (t.end == t.start) unlink_node(last_);
+        }
+        if (spaces >= 2) append(NodeKind::HardBreak, pos - spaces, pos + 1);
+        else append(NodeKind::SoftBreak, pos, pos + 1);
+        return skip_line_start(pos + 1);
+    }
+
+    std::size_t backslash(std::size_t pos) {
+        if (pos + 1 < n_ && buf_[pos + 1] == '\n') {
+            append(NodeKind::HardBreak, pos, pos + 2);
+            return skip_line_start(pos + 2);
+        }
+        if (pos + 1 < n_ && is_ascii_punct(buf_[pos + 1])) {
+            append(NodeKind::Escaped, pos + 1, pos + 2);
+            return pos + 2;
+        }
+        text(pos, pos + 1);
+        return pos + 1;
+    }
+
+    std::size_t run_length(std::size_t pos, char c) const {
+        std::size_t i = pos;
+        while (i < n_ && buf_[i] == c) ++i;
+        return i - pos;
+    }
+
+    // The next backtick run of exactly `len` at or after `from`. Each length keeps a cursor
+    // into its own run list, so all searches together stay linear.
+    std::size_t find_backtick_run(std::size_t from, std::size_t len) {
+        if (!ticks_scanned_) {
+            ticks_scanned_ = true;
+            for (std::size_t i = 0; i < n_;) {
+                if (buf_[i] == '`') {
+                    std::size_t l = run_length(i, '`');
+                    tick_runs_[l].first.push_back(i);
+                    i += l;
+                } else {
+                    ++i;
+                }
+            }
+        }
+        auto it = tick_runs_.find(len);
+        if (it == tick_runs_.end()) return std::string_view::npos;
+        auto& [positions, cursor] = it->second;
+        while (cursor < positions.size() && positions[cursor] < from) ++cursor;
+        if (cursor >= positions.size()) return std::string_view::npos;
+        return positions[cursor];
+    }
+
+    std::size_t code_span(std::size_t pos) {
+        std::size_t len = run_length(pos, '`');
+        std::size_t close = find_backtick_run(pos + len, len);
+        if (close == std::string_view::npos) {
+            text(pos, pos + len);
+            return pos + len;
+        }
+        append(NodeKind::Code, pos, close + len, static_cast<std::uint32_t>(len));
+        return close + len;
+    }
+
+    std::size_t math(std::size_t pos) {
+        std::size_t len = run_length(pos, '$');
+        if (len >= 2) {
+            auto close = scan_math(pos + 2, true);
+            if (close) {
+                append(NodeKind::DisplayMath, pos, *close + 2, 2);
+                return *close + 2;
+            }
+            // The first "$" is text; the rest may still open inline math.
+            text(pos, pos + 1);
+            return pos + 1;
+        }
+        if (pos + 1 < n_ && !is_ws(buf_[pos + 1])) {
+            auto close = scan_math(pos + 1, false);
+            if (close && *close > pos + 1) {
+                append(NodeKind::Math, pos, *close + 1, 1);
+                return *close + 1;
+            }
+        }
+        text(pos, pos + 1);
+        return pos + 1;
+    }
+
+    // The position of the closing "$" (inline) or "$$" (display), skipping balanced braces
+    // and escaped characters.
+    std::optional<std::size_t> scan_math(std::size_t from, bool display) {
+        int depth = 0;
+        if (find_memo(buf_, from, display ? "$$" : "$", display ? memo_dd_ : memo_d_) ==
+            std::string_view::npos)
+            return std::nullopt;
+        for (std::size_t i = from; i < n_; ++i) {
+            char c = buf_[i];
+            if (c == '\\' && i + 1 < n_) {
+                ++i;
+                continue;
+            }
+            if (c == '{') {
+                ++depth;
+            } else if (c == '}') {
+                if (depth == 0) return std::nullopt;
+                --depth;
+            } else if (c == '$' && depth == 0) {
+                if (display) {
+                    if (i + 1 < n_ && buf_[i + 1] == '$') return i;
+                    return std::nullopt;
+                }
+                if (is_ws(buf_[i - 1])) return std::nullopt;
+                return i;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::size_t delimiter_run(std::size_t pos) {
+        char c = buf_[pos];
+        std::size_t len = run_length(pos, c);
+        char32_t before = decode_utf8_before(buf_, pos);
+        char32_t after = '\n';
+        if (pos + len < n_) {
+            std::size_t l = 0;
+            after = decode_utf8(buf_, pos + len, &l);
+        }
+        bool ws_before = is_unicode_whitespace(before);
+        bool ws_after = is_unicode_whitespace(after);
+        bool p_before = is_unicode_punct(before);
+        bool p_after = is_unicode_punct(after);
+        bool left = !ws_after && (!p_after || ws_before || p_before);
+        bool right = !ws_before && (!p_before || ws_after || p_after);
+        bool can_open;
+        bool can_close;
+        if (c == '*') {
+            can_open = left;
+            can_close = right;
+        } else if (c == '_' || (c == '~' && len == 1)) {
+            can_open = left && (!right || p_before);
+            can_close = right && (!left || p_after);
+        } else if (len == 2) {
+            can_open = !ws_after;
+            can_close = !ws_before;
+        } else {
+            can_open = can_close = false;
+        }
+        std::uint32_t node = append(NodeKind::Delim, pos, pos + len);
+        if (can_open || can_close) {
+            auto idx = static_cast<std::uint32_t>(delims_.size());
+            delims_.push_back(Delim{node, c, len, can_open, can_close, delim_top_, kNone});
+            if (delim_top_ != kNone) delims_[delim_top_].next = idx;
+            delim_top_ = idx;
+        }
+        return pos + len;
+    }
+
+    void remove_delim(std::uint32_t d) {
+        Delim& x = delims_[d];
+        if (x.prev != kNone) delims_[x.prev].next = x.next;
+        if (x.next != kNone) delims_[x.next].prev = x.prev;
+        else delim_top_ = x.prev;
+    }
+
+    bool bracket_active(std::size_t i) const {
+        const Bracket& b = brackets_[i];
+        return b.active && (b.image || i >= deactivated_below_);
+    }
+
+    std::size_t open_bracket(std::size_t pos, bool image) {
+        std::size_t at = image ? pos + 1 : pos;
+        if (opt_.wikilinks && at + 1 < n_ && buf_[at + 1] == '[') {
+            auto end = wiki_link(pos, image);
+            if (end) return *end;
+        }
+        if (!image && opt_.footnotes && at + 1 < n_ && buf_[at + 1] == '^') {
+            auto end = footnote_reference(pos);
+            if (end) return *end;
+        }
+        std::size_t end = image ? pos + 2 : pos + 1;
+        if (brackets_.size() >= kMaxNesting) {
+            text(pos, end);
+            return end;
+        }
+        deactivated_below_ = std::min(deactivated_below_, brackets_.size());
+        std::uint32_t node = append(NodeKind::Bracket, pos, end);
+        Bracket b;
+        b.node = node;
+        b.delim_top = delim_top_;
+        b.image = image;
+        brackets_.push_back(b);
+        return end;
+    }
+
+    std::optional<std::size_t> footnote_reference(std::size_t pos) {
+        std::size_t i = pos + 2;
+        while (i < n_ && buf_[i] != ']' && buf_[i] != '[' && !is_ws(buf_[i]) && i - pos < 1000)
+            ++i;
+        if (i == pos + 2 || i >= n_ || buf_[i] != ']') return std::nullopt;
+        std::string key = normalize_label(buf_.substr(pos + 2, i - pos - 2));
+        if (cx_.tree->footnotes.find(key) == cx_.tree->footnotes.end()) return std::nullopt;
+        append(NodeKind::FootnoteRef, pos, i + 1);
+        return i + 1;
+    }
+
+    // "[[target]]" is made at once; "[[target|" opens a bracket closed by "]]".
+    std::optional<std::size_t> wiki_link(std::size_t pos, bool image) {
+        std::size_t open = image ? pos + 1 : pos;
+        std::size_t from = open + 2;
+        std::size_t close = find_memo(buf_, from, "]]", memo_close_);
+        if (close == std::string_view::npos) return std::nullopt;
+        std::size_t bar = find_memo(buf_, from, "|", memo_bar_);
+        std::size_t target_end = std::min(close, bar);
+        std::size_t lb = find_memo(buf_, from, "[", memo_lbracket_);
+        std::size_t rb = find_memo(buf_, from, "]", memo_rbracket_);
+        std::size_t nl = find_memo(buf_, from, "\n", memo_newline_);
+        if (lb < target_end || rb < target_end || nl < target_end) return std::nullopt;
+        std::size_t ts = from;
+        std::size_t te = target_end;
+        while (ts < te && is_ws(buf_[ts])) ++ts;
+        while (te > ts && is_ws(buf_[te - 1])) --te;
+        if (ts == te) return std::nullopt;
+        if (bar < close) {
+            if (brackets_.size() >= kMaxNesting) return std::nullopt;
+            deactivated_below_ = std::min(deactivated_below_, brackets_.size());
+            std::uint32_t node = append(NodeKind::Bracket, pos, bar + 1);
+            Bracket b;
+            b.node = node;
+            b.delim_top = delim_top_;
+            b.image = image;
+            b.wiki = true;
+            b.target_start = ts;
+            b.target_end = te;
+            brackets_.push_back(b);
+            return bar + 1;
+        }
+        Element el;
+        el.tag.kind = image ? TagKind::Image : TagKind::Link;
+        el.tag.link_type = LinkType::WikiLink;
+        el.tag.dest = slice(ts, te);
+        el.start = pos;
+        el.end = close + 2;
+        auto idx = static_cast<std::uint32_t>(elements_.size());
+        elements_.push_back(std::move(el));
+        append(NodeKind::Open, pos, from, idx);
+        append(NodeKind::Text, ts, te);
+        append(NodeKind::Close, close, close + 2, idx);
+        if (!image) deactivated_below_ = brackets_.size();
+        return close + 2;
+    }
+
+    std::size_t skip_ws(std::size_t i) const {
+        while (i < n_ && is_ws(buf_[i])) ++i;
+        return i;
+    }
+
+    std::size_t close_bracket(std::size_t pos) {
+        if (brackets_.empty()) {
+            text(pos, pos + 1);
+            return pos + 1;
+        }
+        std::size_t bi = brackets_.size() - 1;
+        Bracket br = brackets_[bi];
+        if (br.wiki) {
+            if (pos + 1 < n_ && buf_[pos + 1] == ']') {
+                brackets_.pop_back();
+                if (!bracket_active(bi)) {
+                    text(pos, pos + 2);
+                    return pos + 2;
+                }
+                Element el;
+                el.tag.kind = br.image ? TagKind::Image : TagKind::Link;
+                el.tag.link_type = LinkType::WikiLink;
+                el.tag.has_alias = true;
+                el.tag.dest = slice(br.target_start, br.target_end);
+                return make_link(br, std::move(el), pos, pos + 2);
+            }
+            text(pos, pos + 1);
+            return pos + 1;
+        }
+        if (!bracket_active(bi)) {
+            brackets_.pop_back();
+            text(pos, pos + 1);
+            return pos + 1;
+        }
+        std::size_t label_text_start = nodes_[br.node].end;
+        Element el;
+        el.tag.kind = br.image ? TagKind::Image : TagKind::Link;
+        std::size_t after = pos + 1;
+        // Inline: "(dest title)".
+        if (after < n_ && buf_[after] == '(') {
+            std::size_t i = skip_ws(after + 1);
+            bool ok = true;
+            std::size_t ds = i;
+            std::size_t de = i;
+            if (i < n_ && buf_[i] != ')') {
+                auto d = scan_link_destination(buf_, i);
+                if (d) {
+                    ds = d->content_start;
+                    de = d->content_end;
+                    i = d->end;
+                } else {
+                    ok = false;
+                }
+            }
+            if (ok) {
+                std::size_t j = skip_ws(i);
+                std::optional<Title> title;
+                if (j > i && j < n_ && (buf_[j] == '"' || buf_[j] == '\'' || buf_[j] == '(')) {
+                    title = find_title(j);
+                    if (title) j = skip_ws(title->end);
+                }
+                if (j < n_ && buf_[j] == ')') {
+                    el.tag.link_type = LinkType::Inline;
+                    el.tag.dest = resolved(ds, de);
+                    if (title) el.tag.title = resolved(title->content_start, title->content_end);
+                    brackets_.pop_back();
+                    return make_link(br, std::move(el), pos, j + 1);
+                }
+            }
+        }
+        // Reference forms.
+        std::size_t end = pos + 1;
+        std::size_t ls = label_text_start;
+        std::size_t le = pos;
+        LinkType type = LinkType::Shortcut;
+        if (after < n_ && buf_[after] == '[') {
+            auto lab = scan_link_label(buf_, after);
+            if (lab) {
+                end = *lab;
+                if (*lab == after + 2) {
+                    type = LinkType::Collapsed;
+                } else {
+                    type = LinkType::Reference;
+                    ls = after + 1;
+                    le = *lab - 1;
+                }
+            } else if (after + 1 < n_ && buf_[after + 1] == ']') {
+                end = after + 2;
+                type = LinkType::Collapsed;
+            }
+        }
+        std::string_view label = buf_.substr(ls, le - ls);
+        bool found = false;
+        if (le - ls <= 999 && !label.empty()) {
+            std::string key = normalize_label(label);
+            if (!key.empty()) {
+                auto it = cx_.tree->definition_index.find(key);
+                if (it != cx_.tree->definition_index.end()) {
+                    const ReferenceDefinition& def = cx_.tree->definitions[it->second];
+                    el.tag.dest = def.dest;
+                    el.tag.title = def.title;
+                    found = true;
+                } else if (cx_.broken_link && *cx_.broken_link) {
+                    BrokenLink bl{range(nodes_[br.node].start, end), type, label};
+                    auto res = (*cx_.broken_link)(bl);
+                    if (res) {
+                        el.tag.dest = Str::owned(std::move(res->dest));
+                        el.tag.title = Str::owned(std::move(res->title));
+                        type = type == LinkType::Reference   ? LinkType::ReferenceUnknown
+                               : type == LinkType::Collapsed ? LinkType::CollapsedUnknown
+                                                             : LinkType::ShortcutUnknown;
+                        found = true;
+                    }
+                }
+            }
+        }
+        if (!found) {
+            brackets_.pop_back();
+            text(pos, pos + 1);
+            return pos + 1;
+        }
+        el.tag.link_type = type;
+        el.tag.id = slice(ls, le);
+        brackets_.pop_back();
+        return make_link(br, std::move(el), pos, end);
+    }
+
+    std::optional<Title> find_title(std::size_t j) {
+        char open = buf_[j];
+        // An unclosed title delimiter stays unclosed for every later attempt too.
+        FindMemo& memo = open == '"' ? memo_dq_ : open == '\'' ? memo_sq_ : memo_paren_;
+        if (memo.from != std::string_view::npos && memo.found == std::string_view::npos &&
+            j >= memo.from)
+            return std::nullopt;
+        auto t = scan_link_title(buf_, j);
+        if (!t && open != '(') {
+            memo.from = j;
+            memo.found = std::string_view::npos;
+        }
+        return t;
+    }
+
+    std::size_t make_link(const Bracket& br, Element el, std::size_t close_start,
+                          std::size_t end) {
+        Node& open = nodes_[br.node];
+        el.start = open.start;
+        el.end = end;
+        auto idx = static_cast<std::uint32_t>(elements_.size());
+        elements_.push_back(std::move(el));
+        open.kind = NodeKind::Open;
+        open.aux = idx;
+        process_emphasis(br.delim_top);
+        append(NodeKind::Close, close_start, end, idx);
+        if (!br.image) deactivated_below_ = brackets_.size();
+        return end;
+    }
+
+    std::size_t angle(std::size_t pos) {
+        bool email = false;
+        auto end = scan_autolink(buf_, pos, &email);
+        if (end) {
+            Element el;
+            el.tag.kind = TagKind::Link;
+            el.tag.link_type = email ? LinkType::Email : LinkType::Autolink;
+            el.tag.dest = slice(pos + 1, *end - 1);
+            el.start = pos;
+            el.end = *end;
+            auto idx = static_cast<std::uint32_t>(elements_.size());
+            elements_.push_back(std::move(el));
+            append(NodeKind::Open, pos, pos + 1, idx);
+            append(NodeKind::Text, pos + 1, *end - 1);
+            append(NodeKind::Close, *end - 1, *end, idx);
+            return *end;
+        }
+        auto html = scan_inline_html(buf_, pos, html_memo_);
+        if (html && *html <= n_) {
+            append(NodeKind::Html, pos, *html);
+            return *html;
+        }
+        text(pos, pos + 1);
+        return pos + 1;
+    }
+
+    std::size_t entity(std::size_t pos) {
+        std::size_t end = 0;
+        std::string decoded;
+        if (scan_entity(buf_, pos, &end, &decoded) && end <= n_) {
+            auto idx = static_cast<std::uint32_t>(strings_.size());
+            strings_.push_back(std::move(decoded));
+            append(NodeKind::Entity, pos, end, idx);
+            return end;
+        }
+        text(pos, pos + 1);
+        return pos + 1;
+    }
+
+    // ---- emphasis ----
+    void process_emphasis(std::uint32_t bottom) {
+        // openers_bottom per delimiter character, run length mod 3 and can_open.
+        std::array<std::uint32_t, 3 * 3 * 2> openers_bottom;
+        openers_bottom.fill(bottom);
+        std::uint32_t closer = bottom == kNone ? first_delim() : delims_[bottom].next;
+        while (closer != kNone) {
+            Delim& cd = delims_[closer];
+            if (!cd.can_close) {
+                closer = cd.next;
+                continue;
+            }
+            int ci = cd.ch == '*' ? 0 : cd.ch == '_' ? 1 : 2;
+            std::size_t slot = static_cast<std::size_t>(ci * 6 + static_cast<int>(cd.count % 3) * 2 +
+                                                        (cd.can_open ? 1 : 0));
+            std::uint32_t opener = cd.prev;
+            bool found = false;
+            while (opener != bottom && opener != openers_bottom[slot] && opener != kNone) {
+                const Delim& od = delims_[opener];
+                if (od.ch == cd.ch && od.can_open) {
+                    if (cd.ch == '~') {
+                        if (od.count == cd.count) {
+                            found = true;
+                            break;
+                        }
+                    } else {
+                        bool odd = (od.can_close || cd.can_open) && (od.count + cd.count) % 3 == 0 &&
+                                   !(od.count % 3 == 0 && cd.count % 3 == 0);
+                        if (!odd) {
+                            found = true;
+                            break;
+                        }
+                    }
+                }
+                opener = od.prev;
+            }
+            std::uint32_t next = cd.next;
+            if (found) {
+                Node& on = nodes_[delims_[opener].node];
+                Node& cn = nodes_[cd.node];
+                std::size_t olen = on.end - on.start;
+                std::size_t clen = cn.end - cn.start;
+                std::size_t use = cd.ch == '~' ? clen : (olen >= 2 && clen >= 2 ? 2 : 1);
+                TagKind kind = cd.ch == '~' ? TagKind::Strikethrough
+                               : use == 2   ? TagKind::Strong
+                                            : TagKind::Emphasis;
+                Element el;
+                el.tag.kind = kind;
+                el.start = on.end - use;
+                el.end = cn.start + use;
+                auto idx = static_cast<std::uint32_t>(elements_.size());
+                elements_.push_back(std::move(el));
+                std::uint32_t onode = delims_[opener].node;
+                std::uint32_t cnode = cd.node;
+                nodes_[onode].end -= use;
+                nodes_[cnode].start += use;
+                std::size_t open_at = nodes_[onode].end;
+                std::size_t close_at = nodes_[cnode].start;
+                insert_after(onode, NodeKind::Open, open_at, open_at + use, idx);
+                insert_before(cnode, NodeKind::Close, close_at - use, close_at, idx);
+                // Delimiters between the pair are no longer candidates.
+                delims_[opener].next = closer;
+                delims_[closer].prev = opener;
+                if (nodes_[onode].end == nodes_[onode].start) {
+                    unlink_node(onode);
+                    remove_delim(opener);
+                }
+                if (nodes_[cnode].end == nodes_[cnode].start) {
+                    unlink_node(cnode);
+                    remove_delim(closer);
+                    closer = next;
+                }
+                // Otherwise the same closer is tried again with what is left of it.
+            } else {
+                openers_bottom[slot] = cd.prev;
+                if (!cd.can_open) remove_delim(closer);
+                closer = next;
+            }
+        }
+        // Everything above the bottom is done.
+        if (bottom == kNone) {
+            delim_top_ = kNone;
+        } else {
+            delims_[bottom].next = kNone;
+            delim_top_ = bottom;
+        }
+    }
+
+    std::uint32_t first_delim() const {
+        if (delim_top_ == kNone) return kNone;
+        std::uint32_t d = delim_top_;
+        while (delims_[d].prev != kNone) d = delims_[d].prev;
+        return d;
+    }
+
+    // ---- emission ----
+    bool is_plain(const Node& n) const {
+        return n.kind == NodeKind::Text || n.kind == NodeKind::Delim ||
+               n.kind == NodeKind::Bracket;
+    }
+
+    void emit_text(std::size_t a, std::size_t b) {
+        while (a < b) {
+            std::size_t p = map_.piece_at(a);
+            const Piece& piece = map_.pieces()[p];
+            std::size_t e = std::min(b, piece.buf + piece.len);
+            if (e <= a) {
+                // A joiner position: never text.
+                ++a;
+                continue;
+            }
+            out_.push_back(Event::of(EventKind::Text, slice(a, e), range(a, e)));
+            a = e;
+        }
+    }
+
+    Str code_content(std::size_t a, std::size_t b) const {
+        std::string_view raw = buf_.substr(a, b - a);
+        bool has_nl = raw.find('\n') != std::string_view::npos;
+        bool strip = raw.size() >= 2 && (raw.front() == ' ' || raw.front() == '\n') &&
+                     (raw.back() == ' ' || raw.back() == '\n') &&
+                     raw.find_first_not_of(" \n") != std::string_view::npos;
+        if (strip) {
+            ++a;
+            --b;
+        }
+        if (!has_nl) return slice(a, b);
+        std::string s(buf_.substr(a, b - a));
+        for (char& c : s)
+            if (c == '\n') c = ' ';
+        return Str::owned(std::move(s));
+    }
+
+    void emit() {
+        for (std::uint32_t i = first_; i != kNone;) {
+            const Node& n = nodes_[i];
+            switch (n.kind) {
+                case NodeKind::Text:
+                case NodeKind::Delim:
+                case NodeKind::Bracket: {
+                    std::size_t a = n.start;
+                    std::size_t b = n.end;
+                    std::uint32_t j = n.next;
+                    while (j != kNone && is_plain(nodes_[j]) && nodes_[j].start == b) {
+                        b = nodes_[j].end;
+                        j = nodes_[j].next;
+                    }
+                    emit_text(a, b);
+                    i = j;
+                    continue;
+                }
+                case NodeKind::Escaped:
+                    out_.push_back(Event::of(EventKind::Text, slice(n.start, n.end),
+                                             range(n.start, n.end)));
+                    break;
+                case NodeKind::Entity:
+                    out_.push_back(Event::of(EventKind::Text, Str::owned(strings_[n.aux]),
+                                             range(n.start, n.end)));
+                    break;
+                case NodeKind::Code:
+                    out_.push_back(Event::of(EventKind::Code,
+                                             code_content(n.start + n.aux, n.end - n.aux),
+                                             range(n.start, n.end)));
+                    break;
+                case NodeKind::Math:
+                case NodeKind::DisplayMath:
+                    out_.push_back(Event::of(
+                        n.kind == NodeKind::Math ? EventKind::InlineMath : EventKind::DisplayMath,
+                        slice(n.start + n.aux, n.end - n.aux), range(n.start, n.end)));
+                    break;
+                case NodeKind::Html:
+                    out_.push_back(Event::of(EventKind::InlineHtml, slice(n.start, n.end),
+                                             range(n.start, n.end)));
+                    break;
+                case NodeKind::SoftBreak:
+                case NodeKind::HardBreak: {
+                    std::size_t nl = n.end - 1;
+                    const Piece& piece = map_.pieces()[map_.piece_at(nl)];
+                    ByteRange r{map_.src(n.start), piece.eol_end};
+                    if (n.kind == NodeKind::HardBreak && buf_[n.start] != '\\') {
+                        r.start = map_.src(n.start);
+                    }
+                    out_.push_back(Event::of(n.kind == NodeKind::SoftBreak ? EventKind::SoftBreak
+                                                                           : EventKind::HardBreak,
+                                             Str(), r));
+                    break;
+                }
+                case NodeKind::FootnoteRef:
+                    out_.push_back(Event::of(EventKind::FootnoteReference,
+                                             slice(n.start + 2, n.end - 1), range(n.start, n.end)));
+                    break;
+                case NodeKind::Open: {
+                    Element& el = elements_[n.aux];
+                    out_.push_back(Event::start(el.tag, range(el.start, el.end)));
+                    break;
+                }
+                case NodeKind::Close: {
+                    const Element& el = elements_[n.aux];
+                    out_.push_back(Event::end(el.tag, range(el.start, el.end)));
+                    break;
+                }
+            }
+            i = n.next;
+        }
+    }
+
+    const InlineContext& cx_;
+    const Options& opt_;
+    const SourceMap& map_;
+    std::string_view buf_;
+    std::vector<Event>& out_;
+    std::size_t n_ = 0;
+    std::array<bool, 256> special_{};
+
+    std::vector<Node> nodes_;
+    std::uint32_t first_ = kNone;
+    std::uint32_t last_ = kNone;
+    std::vector<Element> elements_;
+    std::vector<std::string> strings_;
+    std::vector<Delim> delims_;
+    std::uint32_t delim_top_ = kNone;
+    std::vector<Bracket> brackets_;
+    std::size_t deactivated_below_ = 0;
+
+    bool ticks_scanned_ = false;
+    std::unordered_map<std::size_t, std::pair<std::vector<std::size_t>, std::size_t>> tick_runs_;
+    FindMemo memo_d_, memo_dd_;
+    HtmlMemo html_memo_;
+    FindMemo memo_close_, memo_bar_, memo_lbracket_, memo_rbracket_, memo_newline_;
+    FindMemo memo_dq_, memo_sq_, memo_paren_;
+};
+
+}  // namespace
+
+void parse_inlines(const InlineContext& context, const SourceMap& map, bool task_marker,
+                   std::vector<Event>& out) {
+    InlineParser(context, map, out).run(task_marker);
+}
+
+}  // namespace tavrik::commonmark::detail

@@ -1,0 +1,276 @@
+#include "core/commonmark/block_parser.h"
+#include "core/commonmark/event.h"
+#include "core/commonmark/inline_parser.h"
+#include "core/commonmark/scanners.h"
+#include "core/commonmark/source_map.h"
+#include "core/commonmark/table_row.h"
+
+namespace tavrik::commonmark {
+
+using namespace detail;
+
+class ParserImpl {
+public:
+    ParserImpl(std::string_view text, Options options, BrokenLinkCallback broken_link)
+        : text_(text), options_(options), broken_link_(std::move(broken_link)) {
+        tree_ = parse_blocks(text_, options_);
+        cx_.source = text_;
+        cx_.options = &options_;
+        cx_.tree = &tree_;
+        cx_.broken_link = &broken_link_;
+        next_ = tree_.blocks[0].first_child;
+        queue_.reserve(64);
+    }
+
+    bool next(Event& event) {
+        while (qpos_ >= queue_.size()) {
+            queue_.clear();
+            qpos_ = 0;
+            if (!step()) return false;
+        }
+        event = std::move(queue_[qpos_++]);
+        return true;
+    }
+
+    const std::vector<ReferenceDefinition>& definitions() const { return tree_.definitions; }
+
+private:
+    const Block& block(std::uint32_t i) const { return tree_.blocks[i]; }
+
+    // Emits the events of the next block boundary; false at the end.
+    bool step() {
+        if (next_ != kNone) {
+            enter(next_);
+            return true;
+        }
+        if (stack_.empty()) return false;
+        std::uint32_t b = stack_.back();
+        stack_.pop_back();
+        leave(b);
+        next_ = block(b).next;
+        return true;
+    }
+
+    ByteRange range_of(const Block& b) const { return ByteRange{b.start, std::max(b.start, b.end)}; }
+
+    Tag container_tag(const Block& b) const {
+        Tag t;
+        switch (b.type) {
+            case BlockType::BlockQuote: t.kind = TagKind::BlockQuote; break;
+            case BlockType::List:
+                t.kind = TagKind::List;
+                if (b.ordered) t.start = b.list_start;
+                break;
+            case BlockType::Item: t.kind = TagKind::Item; break;
+            case BlockType::FootnoteDefinition:
+                t.kind = TagKind::FootnoteDefinition;
+                t.label = Str(text_.substr(b.info.start, b.info.end - b.info.start));
+                break;
+            default: break;
+        }
+        return t;
+    }
+
+    bool in_tight_item(const Block& b) const {
+        if (b.parent == kNone) return false;
+        const Block& p = block(b.parent);
+        if (p.type != BlockType::Item) return false;
+        return block(p.parent).tight;
+    }
+
+    void enter(std::uint32_t i) {
+        const Block& b = block(i);
+        switch (b.type) {
+            case BlockType::BlockQuote:
+            case BlockType::List:
+            case BlockType::Item:
+            case BlockType::FootnoteDefinition:
+                queue_.push_back(Event::start(container_tag(b), range_of(b)));
+                stack_.push_back(i);
+                next_ = b.first_child;
+                return;
+            case BlockType::Paragraph: paragraph(i); break;
+            case BlockType::Heading: heading(b); break;
+            case BlockType::ThematicBreak:
+                queue_.push_back(Event::of(EventKind::Rule, Str(), range_of(b)));
+                break;
+            case BlockType::CodeBlock: code_block(b); break;
+            case BlockType::HtmlBlock: html_block(b); break;
+            case BlockType::Table: table(b); break;
+            case BlockType::Document: break;
+        }
+        next_ = b.next;
+    }
+
+    void leave(std::uint32_t i) {
+        const Block& b = block(i);
+        queue_.push_back(Event::end(container_tag(b), range_of(b)));
+    }
+
+    void map_lines(const Block& b) {
+        map_.clear();
+        for (std::uint32_t k = 0; k < b.line_count; ++k) {
+            const LineSlice& s = tree_.lines[b.first_line + k];
+            map_.add(text_, s.start, s.end - s.start, s.eol_end, k + 1 < b.line_count);
+        }
+        map_.finish();
+    }
+
+    void paragraph(std::uint32_t i) {
+        const Block& b = block(i);
+        bool tight = in_tight_item(b);
+        bool task = options_.tasklists && b.parent != kNone &&
+                    block(b.parent).type == BlockType::Item && block(b.parent).first_child == i;
+        Tag t;
+        t.kind = TagKind::Paragraph;
+        if (!tight) queue_.push_back(Event::start(t, range_of(b)));
+        map_lines(b);
+        parse_inlines(cx_, map_, task, queue_);
+        if (!tight) queue_.push_back(Event::end(t, range_of(b)));
+    }
+
+    void heading(const Block& b) {
+        Tag t;
+        t.kind = TagKind::Heading;
+        t.level = b.level;
+        queue_.push_back(Event::start(t, range_of(b)));
+        map_lines(b);
+        if (b.line_count > 0) parse_inlines(cx_, map_, false, queue_);
+        queue_.push_back(Event::end(t, range_of(b)));
+    }
+
+    // A line of a code or HTML block as text ending in "\n".
+    Str line_text(const LineSlice& s) const {
+        bool lf = s.end < text_.size() && text_[s.end] == '\n';
+        if (s.pad == 0 && lf) return Str(text_.substr(s.start, s.end - s.start + 1));
+        std::string owned(s.pad, ' ');
+        owned.append(text_.substr(s.start, s.end - s.start));
+        owned += '\n';
+        return Str::owned(std::move(owned));
+    }
+
+    void code_block(const Block& b) {
+        Tag t;
+        t.kind = TagKind::CodeBlock;
+        t.code_kind = b.fenced ? CodeBlockKind::Fenced : CodeBlockKind::Indented;
+        if (b.fenced) {
+            std::string_view info = text_.substr(b.info.start, b.info.end - b.info.start);
+            t.info = needs_unescape(info) ? Str::owned(unescape(info)) : Str(info);
+        }
+        queue_.push_back(Event::start(t, range_of(b)));
+        for (std::uint32_t k = 0; k < b.line_count; ++k) {
+            const LineSlice& s = tree_.lines[b.first_line + k];
+            queue_.push_back(Event::of(EventKind::Text, line_text(s), ByteRange{s.start, s.eol_end}));
+        }
+        queue_.push_back(Event::end(t, range_of(b)));
+    }
+
+    void html_block(const Block& b) {
+        Tag t;
+        t.kind = TagKind::HtmlBlock;
+        queue_.push_back(Event::start(t, range_of(b)));
+        for (std::uint32_t k = 0; k < b.line_count; ++k) {
+            const LineSlice& s = tree_.lines[b.first_line + k];
+            queue_.push_back(Event::of(EventKind::Html, line_text(s), ByteRange{s.start, s.eol_end}));
+        }
+        queue_.push_back(Event::end(t, range_of(b)));
+    }
+
+    void row(const LineSlice& s, std::size_t columns) {
+        std::string_view line = text_.substr(s.start, s.end - s.start);
+        std::vector<TableCell> cells = split_table_row(line);
+        Tag cell;
+        cell.kind = TagKind::TableCell;
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (c >= cells.size()) {
+                ByteRange r{s.end, s.end};
+                queue_.push_back(Event::start(cell, r));
+                queue_.push_back(Event::end(cell, r));
+                continue;
+            }
+            const TableCell& tc = cells[c];
+            ByteRange r{s.start + tc.start, s.start + tc.end};
+            queue_.push_back(Event::start(cell, r));
+            if (tc.end > tc.start) {
+                map_.clear();
+                std::size_t from = tc.start;
+                for (std::size_t d : tc.dropped) {
+                    if (d > from) map_.add(text_, s.start + from, d - from, s.eol_end, false);
+                    from = d + 1;
+                }
+                map_.add(text_, s.start + from, tc.end - from, s.eol_end, false);
+                map_.finish();
+                parse_inlines(cx_, map_, false, queue_);
+            }
+            queue_.push_back(Event::end(cell, r));
+        }
+    }
+
+    void table(const Block& b) {
+        Tag t;
+        t.kind = TagKind::Table;
+        t.alignments = tree_.alignments[b.aux];
+        std::size_t columns = t.alignments.size();
+        ByteRange whole = range_of(b);
+        queue_.push_back(Event::start(std::move(t), whole));
+        const LineSlice& header = tree_.lines[b.first_line];
+        Tag head;
+        head.kind = TagKind::TableHead;
+        ByteRange hr{header.start, header.end};
+        queue_.push_back(Event::start(head, hr));
+        row(header, columns);
+        queue_.push_back(Event::end(head, hr));
+        Tag tr;
+        tr.kind = TagKind::TableRow;
+        for (std::uint32_t k = 2; k < b.line_count; ++k) {
+            const LineSlice& s = tree_.lines[b.first_line + k];
+            ByteRange rr{s.start, s.end};
+            queue_.push_back(Event::start(tr, rr));
+            row(s, columns);
+            queue_.push_back(Event::end(tr, rr));
+        }
+        Tag end;
+        end.kind = TagKind::Table;
+        queue_.push_back(Event::end(end, whole));
+    }
+
+    std::string_view text_;
+    Options options_;
+    BrokenLinkCallback broken_link_;
+    BlockTree tree_;
+    InlineContext cx_;
+    SourceMap map_;
+    std::vector<Event> queue_;
+    std::size_t qpos_ = 0;
+    std::vector<std::uint32_t> stack_;
+    std::uint32_t next_ = kNone;
+};
+
+Parser::Parser(std::string_view text, Options options, BrokenLinkCallback broken_link)
+    : impl_(std::make_unique<ParserImpl>(text, options, std::move(broken_link))) {}
+Parser::~Parser() = default;
+Parser::Parser(Parser&&) noexcept = default;
+Parser& Parser::operator=(Parser&&) noexcept = default;
+
+std::optional<Event> Parser::next() {
+    Event e;
+    if (!impl_->next(e)) return std::nullopt;
+    return e;
+}
+
+bool Parser::next(Event& event) { return impl_->next(event); }
+
+const std::vector<ReferenceDefinition>& Parser::reference_definitions() const {
+    return impl_->definitions();
+}
+
+std::vector<Event> parse_all(std::string_view text, Options options,
+                             BrokenLinkCallback broken_link) {
+    Parser p(text, options, std::move(broken_link));
+    std::vector<Event> events;
+    Event e;
+    while (p.next(e)) events.push_back(std::move(e));
+    return events;
+}
+
+}  // namespace tavrik::commonmark

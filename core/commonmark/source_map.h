@@ -1,0 +1,89 @@
+#pragma once
+// The inline content of a leaf block as one contiguous buffer, with the map back to source
+// offsets. Lines are joined with "\n"; a table cell drops the backslash of "\|" by starting a
+// new piece without a joiner.
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrik::commonmark::detail {
+
+struct Piece {
+    std::size_t buf = 0;      // offset in the buffer
+    std::size_t src = 0;      // offset in the source
+    std::size_t len = 0;      // bytes copied from the source
+    std::size_t eol_end = 0;  // source offset after the line ending that follows, if any
+    bool newline = false;     // a "\n" joiner follows this piece in the buffer
+};
+
+class SourceMap {
+public:
+    void clear() {
+        storage_.clear();
+        pieces_.clear();
+        view_ = {};
+        contiguous_ = true;
+    }
+
+    // Appends source bytes [src, src + len).
+    void add(std::string_view source, std::size_t src, std::size_t len, std::size_t eol_end,
+             bool newline_after) {
+        Piece p{storage_.size(), src, len, eol_end, newline_after};
+        if (!pieces_.empty()) {
+            const Piece& last = pieces_.back();
+            if (last.newline || last.src + last.len != src) contiguous_ = false;
+        }
+        pieces_.push_back(p);
+        storage_.append(source.substr(src, len));
+        if (newline_after) storage_ += '\n';
+        source_ = source;
+    }
+
+    // Finishes building; afterwards buf() is valid.
+    void finish() {
+        if (pieces_.size() == 1 && !pieces_[0].newline) {
+            view_ = source_.substr(pieces_[0].src, pieces_[0].len);
+        } else {
+            view_ = storage_;
+        }
+    }
+
+    std::string_view buf() const { return view_; }
+    const std::vector<Piece>& pieces() const { return pieces_; }
+
+    // Index of the piece holding buffer position pos (a joiner belongs to the piece before).
+    std::size_t piece_at(std::size_t pos) const {
+        auto it = std::upper_bound(pieces_.begin(), pieces_.end(), pos,
+                                   [](std::size_t p, const Piece& piece) { return p < piece.buf; });
+        return it == pieces_.begin() ? 0 : static_cast<std::size_t>(it - pieces_.begin() - 1);
+    }
+
+    // Source offset of buffer position pos. A joiner maps to the end of its line's content.
+    std::size_t src(std::size_t pos) const {
+        if (pieces_.empty()) return 0;
+        const Piece& p = pieces_[piece_at(pos)];
+        std::size_t off = pos - p.buf;
+        if (off > p.len) off = p.len;
+        return p.src + off;
+    }
+
+    // Whether [a, b) of the buffer is one unbroken slice of the source.
+    bool same_piece(std::size_t a, std::size_t b) const {
+        if (b <= a) return true;
+        std::size_t i = piece_at(a);
+        const Piece& p = pieces_[i];
+        return b <= p.buf + p.len;
+    }
+
+private:
+    std::string storage_;
+    std::string_view view_;
+    std::string_view source_;
+    std::vector<Piece> pieces_;
+    bool contiguous_ = true;
+};
+
+}  // namespace tavrik::commonmark::detail
