@@ -1,0 +1,175 @@
+#include "core/markdown/line_scanners.h"
+
+#include "core/markdown/rules.h"
+#include "core/markdown/unicode_text.h"
+
+namespace tavrik {
+
+namespace {
+
+void push_run(std::vector<StyleRun>& runs, std::size_t start, std::size_t end, StyleMask mask) {
+    if (start >= end) return;
+    if (!runs.empty() && runs.back().mask == mask && runs.back().end == start) {
+        runs.back().end = end;
+        return;
+    }
+    runs.push_back({start, end, mask});
+}
+
+std::size_t skip_white(std::string_view s, std::size_t i) {
+    while (i < s.size()) {
+        std::size_t j = i;
+        if (!is_white_space(decode_utf8(s, j))) break;
+        i = j;
+    }
+    return i;
+}
+
+}  // namespace
+
+std::optional<std::vector<StyleRun>> link_reference_runs(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && i < 4 && line[i] == ' ') ++i;
+    if (i > 3 || i >= line.size() || line[i] != '[') return std::nullopt;
+    std::size_t open = i;
+    std::size_t close = line.find("]:", open + 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    std::vector<StyleRun> runs;
+    push_run(runs, 0, open + 1, SYNTAX);
+    push_run(runs, open + 1, close, LINK);
+    push_run(runs, close, close + 2, SYNTAX);
+    std::size_t dest = skip_white(line, close + 2);
+    push_run(runs, close + 2, dest, 0);
+    std::size_t dest_end = dest;
+    while (dest_end < line.size()) {
+        std::size_t j = dest_end;
+        if (is_white_space(decode_utf8(line, j))) break;
+        dest_end = j;
+    }
+    push_run(runs, dest, dest_end, URL);
+    push_run(runs, dest_end, line.size(), SYNTAX);
+    return runs;
+}
+
+std::optional<std::pair<char, std::size_t>> fence_opener(std::string_view text) {
+    if (text.empty() || (text[0] != '`' && text[0] != '~')) return std::nullopt;
+    char c = text[0];
+    std::size_t n = 0;
+    while (n < text.size() && text[n] == c) ++n;
+    if (n < 3) return std::nullopt;
+    if (c == '`' && text.find('`', n) != std::string_view::npos) return std::nullopt;
+    return std::make_pair(c, n);
+}
+
+std::optional<CalloutHeader> callout_header(std::string_view line, std::size_t depth) {
+    std::size_t i = 0;
+    for (std::size_t d = 0; d <= depth; ++d) {
+        i = skip_white(line, i);
+        if (i >= line.size() || line[i] != '>') return std::nullopt;
+        ++i;
+        if (i < line.size() && line[i] == ' ') ++i;
+    }
+    if (line.substr(i, 2) != "[!") return std::nullopt;
+    std::size_t marker = i;
+    std::size_t close = line.find(']', i + 2);
+    if (close == std::string_view::npos) return std::nullopt;
+    std::string_view name = line.substr(i + 2, close - i - 2);
+    if (name.empty()) return std::nullopt;
+    for (std::size_t k = 0; k < name.size();) {
+        if (is_white_space(decode_utf8(name, k))) return std::nullopt;
+    }
+    std::size_t p = close + 1;
+    std::uint8_t fold = 2;
+    if (p < line.size() && line[p] == '+') {
+        fold = 0;
+        ++p;
+    } else if (p < line.size() && line[p] == '-') {
+        fold = 1;
+        ++p;
+    }
+    if (p < line.size() && line[p] == ' ') ++p;
+    return CalloutHeader{marker, p, static_cast<std::uint8_t>(callout_kind(name)), fold};
+}
+
+std::optional<ListPrefix> parse_list_prefix(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) return std::nullopt;
+    ListPrefix out;
+    out.indent = std::string(line.substr(0, i));
+    std::size_t m = i;
+    char c = line[i];
+    if (c == '*' || c == '+' || c == '-' || c == '>') {
+        ++i;
+    } else if (is_ascii_digit(c)) {
+        while (i < line.size() && is_ascii_digit(line[i])) ++i;
+        if (i - m > 9 || i >= line.size() || (line[i] != '.' && line[i] != ')')) return std::nullopt;
+        ++i;
+    } else {
+        return std::nullopt;
+    }
+    if (i >= line.size()) {
+        if (c != '>') return std::nullopt;
+        out.marker = "> ";
+        out.content_start = i;
+        return out;
+    }
+    if (line[i] != ' ' && line[i] != '\t') return std::nullopt;
+    ++i;
+    out.marker = std::string(line.substr(m, i - m));
+    out.content_start = i;
+    if (c == '>') return out;
+    std::string_view rest = line.substr(i);
+    auto box = [&](std::string_view b, TaskState st) {
+        if (rest.substr(0, 4) == std::string(b) + " ") {
+            out.task = st;
+            out.content_start += 4;
+            return true;
+        }
+        if (rest == b) {
+            out.task = st;
+            out.content_start += 3;
+            return true;
+        }
+        return false;
+    };
+    if (!box("[ ]", TaskState::Unchecked) && !box("[x]", TaskState::Checked)) {
+        box("[X]", TaskState::Checked);
+    }
+    return out;
+}
+
+bool looks_like_code_word(std::string_view word) {
+    static constexpr std::string_view signs = "/\\@<>={}_`|^~";
+    for (char c : word) {
+        if (signs.find(c) != std::string_view::npos) return true;
+    }
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (word[i] != '.') continue;
+        std::size_t after = i + 1;
+        if (i == 0 || after >= word.size()) continue;
+        char32_t before_c = previous_char(word, i);
+        char32_t after_c = decode_utf8(word, after);
+        if (is_letter_or_digit(before_c) && is_letter_or_digit(after_c)) return true;
+    }
+    return false;
+}
+
+bool is_plain_lowercase_word(std::string_view word) {
+    bool seen_first = false;
+    std::size_t letters_after = 0;
+    for (std::size_t i = 0; i < word.size();) {
+        char32_t c = decode_utf8(word, i);
+        if (is_numeric(c)) return false;
+        if (!is_alphabetic(c)) continue;
+        if (!seen_first) {
+            seen_first = true;
+            continue;
+        }
+        if (is_uppercase(c)) return false;
+        ++letters_after;
+    }
+    return seen_first && letters_after > 0;
+}
+
+}  // namespace tavrik

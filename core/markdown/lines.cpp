@@ -1,0 +1,41 @@
+#include "core/markdown/lines.h"
+
+#include <algorithm>
+
+namespace tavrik::markdown {
+
+std::vector<LineRange> split_lines(std::string_view text) {
+    std::size_t count = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++count;
+        } else if (text[i] == '\r') {
+            ++count;
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        }
+    }
+    std::vector<LineRange> lines;
+    lines.reserve(count);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            lines.push_back({start, i});
+            start = i + 1;
+        } else if (text[i] == '\r') {
+            lines.push_back({start, i});
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+    }
+    lines.push_back({start, text.size()});
+    return lines;
+}
+
+std::size_t line_of(const std::vector<LineRange>& lines, std::size_t pos) {
+    auto it = std::upper_bound(lines.begin(), lines.end(), pos,
+                               [](std::size_t p, const LineRange& l) { return p < l.start; });
+    if (it == lines.begin()) return 0;
+    return static_cast<std::size_t>(it - lines.begin()) - 1;
+}
+
+}  // namespace tavrik::markdown

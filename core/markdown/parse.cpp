@@ -1,0 +1,144 @@
+#include "core/markdown/parse.h"
+
+#include "core/commonmark/event.h"
+#include "core/markdown/column_pass.h"
+#include "core/markdown/events.h"
+#include "core/markdown/parse_state.h"
+#include "core/markdown/property_lines.h"
+#include "core/markdown/rules.h"
+#include "core/markdown/unicode_text.h"
+
+namespace tavrik {
+
+namespace {
+
+bool is_front_marker(std::string_view line, bool closing) {
+    std::string_view t = trim_white_end(line);
+    return t == "---" || (closing && t == "...");
+}
+
+// Styles the front matter and returns where the body starts.
+std::size_t front_matter_step(ParseState& state) {
+    if (state.lines.size() < 2 || !is_front_marker(state.line_text(0), false)) return 0;
+    std::size_t close = 0;
+    for (std::size_t l = 1; l < state.lines.size(); ++l) {
+        if (is_front_marker(state.line_text(l), true)) {
+            close = l;
+            break;
+        }
+    }
+    if (close == 0) return 0;
+    bool tag_list = false;
+    for (std::size_t l = 0; l <= close; ++l) {
+        std::string_view line = state.line_text(l);
+        LineRole role = LineRole::of(RoleCode::PropertyLine);
+        if (l != 0 && l != close) {
+            if (auto split = split_property_line(line)) {
+                tag_list = is_tag_key(split->key) && trim_white(split->rest).empty();
+            } else {
+                std::string_view t = trim_white_start(line);
+                if (tag_list && t.size() >= 2 && t.substr(0, 2) == "- ") role = LineRole::of(RoleCode::PropertyItem);
+            }
+        }
+        state.kind[l] = LineKind::FrontMatterLine;
+        state.role[l] = role;
+        apply_line_runs(state, l, front_matter_line_runs(line, role));
+    }
+    return close + 1 < state.lines.size() ? state.lines[close + 1].start : state.text.size();
+}
+
+bool takes_inline_rules(const ParseState& state, std::size_t l) {
+    switch (state.kind[l]) {
+        case LineKind::Plain:
+        case LineKind::Heading:
+        case LineKind::Quote:
+        case LineKind::ListItem:
+        case LineKind::TableLine: break;
+        default: return false;
+    }
+    const RoleCode r = state.role[l].code;
+    return (r == RoleCode::NoRole || r == RoleCode::SetextText) && state.lines[l].end > state.lines[l].start;
+}
+
+}  // namespace
+
+const ParseOptions& default_parse_options() {
+    static const ParseOptions options;
+    return options;
+}
+
+std::vector<ParsedLine> parse_markdown(std::string_view text, const ParseOptions& options) {
+    ParseState state(text, options);
+    const std::size_t body = front_matter_step(state);
+
+    {
+        commonmark::Parser parser(text.substr(body), markdown_parser_options(options.math_syntax));
+        convert_events(state, parser, body, {});
+    }
+
+    if (text.substr(body).find(":::") != std::string_view::npos) {
+        run_column_pass(state, body);
+        run_alignment_pass(state, body);
+    }
+
+    for (std::size_t l = 0; l < state.lines.size(); ++l) {
+        if (!takes_inline_rules(state, l)) continue;
+        const LineRange r = state.lines[l];
+        const std::size_t n = r.end - r.start;
+        RuleLine line{text.substr(r.start, n), std::span<StyleMask>(state.mask.data() + r.start, n),
+                      std::span<std::uint8_t>(state.protected_bytes.data() + r.start, n)};
+        comment_rule(line);
+        bare_link_rule(line);
+        tag_rule(line);
+        highlight_rule(line);
+        apply_syntax_rules(options, line, state.inline_marks[l]);
+    }
+
+    std::vector<ParsedLine> out(state.lines.size());
+    for (const DocLink& link : state.links) {
+        const std::size_t first = state.line_of(link.start);
+        const std::size_t last = state.line_of(std::max(link.end, link.start + 1) - 1);
+        for (std::size_t l = first; l <= last; ++l) {
+            const LineRange r = state.lines[l];
+            const std::size_t a = std::max(r.start, link.start);
+            const std::size_t b = std::max(a, std::min(r.end, link.end));
+            out[l].links.push_back({link.target, a - r.start, b - r.start});
+        }
+    }
+
+    for (std::size_t l = 0; l < state.lines.size(); ++l) {
+        ParsedLine& pl = out[l];
+        const LineRange r = state.lines[l];
+        StyleMask prev = 0;
+        bool all_blank = true;
+        for (std::size_t i = r.start; i < r.end; ++i) {
+            const char c = text[i];
+            StyleMask v;
+            if (state.marked[i]) {
+                v = state.mask[i];
+            } else if (c == ' ' || c == '\t') {
+                v = (all_blank || !(prev & SYNTAX)) ? 0 : (state.mask[i] | SYNTAX);
+            } else {
+                v = state.mask[i] | SYNTAX;
+            }
+            if (c != ' ' && c != '\t') all_blank = false;
+            const std::size_t at = i - r.start;
+            if (!pl.runs.empty() && pl.runs.back().mask == v && pl.runs.back().end == at) {
+                ++pl.runs.back().end;
+            } else {
+                pl.runs.push_back({at, at + 1, v});
+            }
+            prev = v;
+        }
+        pl.inline_marks = std::move(state.inline_marks[l]);
+        pl.math_spans = std::move(state.math_spans[l]);
+        pl.kind = state.kind[l];
+        pl.level = state.kind[l] == LineKind::Heading ? state.level[l] : 0;
+        pl.role = state.role[l];
+        pl.quote = state.quote[l];
+        pl.align = state.align[l];
+    }
+    return out;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,48 @@
+#include "core/markdown/parse_state.h"
+
+#include <algorithm>
+
+namespace tavrik {
+
+ParseState::ParseState(std::string_view t, const ParseOptions& o)
+    : text(t),
+      options(&o),
+      lines(markdown::split_lines(t)),
+      mask(t.size(), 0),
+      marked(t.size(), 0),
+      protected_bytes(t.size(), 0),
+      kind(lines.size(), LineKind::Plain),
+      level(lines.size(), 0),
+      role(lines.size(), LineRole::NoRole()),
+      quote(lines.size()),
+      align(lines.size(), 0),
+      inline_marks(lines.size()),
+      math_spans(lines.size()) {}
+
+std::size_t ParseState::last_line_of(std::size_t s, std::size_t e) const {
+    std::size_t last = line_of(std::max(e, s + 1) - 1);
+    return std::max(last, line_of(s));
+}
+
+void ParseState::protect(std::size_t start, std::size_t end) {
+    end = std::min(end, protected_bytes.size());
+    if (start < end) std::fill(protected_bytes.begin() + start, protected_bytes.begin() + end, 1);
+}
+
+void add_style(ParseState& state, std::size_t start, std::size_t end, StyleMask bits) {
+    end = std::min(end, state.mask.size());
+    for (std::size_t i = start; i < end; ++i) {
+        state.mask[i] |= bits;
+        state.marked[i] = 1;
+    }
+}
+
+void apply_line_runs(ParseState& state, std::size_t line, const std::vector<StyleRun>& runs) {
+    const LineRange& r = state.lines[line];
+    for (const StyleRun& run : runs) {
+        add_style(state, r.start + run.start, std::min(r.start + run.end, r.end), run.mask);
+    }
+    state.protect(r.start, r.end);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,61 @@
+#pragma once
+// Inline constructs the CommonMark parser does not know: "%%" comments, bare web addresses,
+// "#tags", "==" highlights and plugin syntaxes. Each rule styles one line in place and claims
+// what it styles, so the first claim wins.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/markdown/parse_options.h"
+#include "core/markdown/parsed_line.h"
+
+namespace tavrik {
+
+struct RuleLine {
+    std::string_view text;
+    std::span<StyleMask> mask;
+    std::span<std::uint8_t> protect;  // the line's slice of the parse's protected bytes
+};
+
+enum class CalloutKind : std::uint8_t {
+    note = 0,
+    abstract = 1,
+    info = 2,
+    todo = 3,
+    tip = 4,
+    success = 5,
+    question = 6,
+    warning = 7,
+    failure = 8,
+    danger = 9,
+    bug = 10,
+    example = 11,
+    quote = 12,
+};
+
+void comment_rule(RuleLine line);
+void bare_link_rule(RuleLine line);
+void tag_rule(RuleLine line);
+void highlight_rule(RuleLine line);
+void apply_syntax_rules(const ParseOptions& options, RuleLine line,
+                        std::vector<InlineMark>& inline_marks);
+
+void register_syntax_rule(ParseOptions& options, std::shared_ptr<const SyntaxRule> rule);
+
+// Normalised label -> (destination, title), from the definitions of a whole note.
+using ReferenceMap = std::unordered_map<std::string, std::pair<std::string, std::string>>;
+
+std::optional<std::pair<std::string, std::string>> lookup_column_reference(
+    const ReferenceMap& map, std::string_view label);
+
+CalloutKind callout_kind(std::string_view name);
+
+}  // namespace tavrik

@@ -1,0 +1,238 @@
+#include "core/markdown/unicode_text.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <vector>
+
+namespace tavrik {
+
+std::size_t utf8_length(unsigned char b) {
+    if (b < 0x80) return 1;
+    if ((b & 0xE0) == 0xC0) return 2;
+    if ((b & 0xF0) == 0xE0) return 3;
+    if ((b & 0xF8) == 0xF0) return 4;
+    return 1;
+}
+
+char32_t decode_utf8(std::string_view text, std::size_t& i) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    std::size_t n = utf8_length(b0);
+    if (n == 1 || i + n > text.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t c = b0 & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto b = static_cast<unsigned char>(text[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (b & 0x3F);
+    }
+    i += n;
+    return c;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool is_char_boundary(std::string_view text, std::size_t i) {
+    if (i == 0 || i >= text.size()) return i <= text.size();
+    return (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+}
+
+char32_t previous_char(std::string_view text, std::size_t i, std::size_t* start) {
+    if (i == 0) {
+        if (start) *start = 0;
+        return 0;
+    }
+    std::size_t s = i - 1;
+    while (s > 0 && i - s < 4 && (static_cast<unsigned char>(text[s]) & 0xC0) == 0x80) --s;
+    std::size_t j = s;
+    char32_t c = decode_utf8(text, j);
+    if (j != i) {
+        s = i - 1;
+        c = 0xFFFD;
+    }
+    if (start) *start = s;
+    return c;
+}
+
+std::size_t count_chars(std::string_view text) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        decode_utf8(text, i);
+        ++n;
+    }
+    return n;
+}
+
+bool is_white_space(char32_t c) {
+    switch (c) {
+        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
+        case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+            return true;
+        default:
+            return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+bool is_alphabetic(char32_t c) {
+    if (c < 0x80) return is_ascii_alpha(static_cast<char>(c));
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
+}
+
+bool is_numeric(char32_t c) {
+    if (c < 0x80) return is_ascii_digit(static_cast<char>(c));
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK)) != 0;
+}
+
+bool is_letter_or_digit(char32_t c) { return is_alphabetic(c) || is_numeric(c); }
+
+bool is_uppercase(char32_t c) {
+    if (c < 0x80) return c >= 'A' && c <= 'Z';
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE);
+}
+
+std::string_view trim_white_start(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t j = i;
+        if (!is_white_space(decode_utf8(text, j))) break;
+        i = j;
+    }
+    return text.substr(i);
+}
+
+std::string_view trim_white_end(std::string_view text) {
+    std::size_t e = text.size();
+    while (e > 0) {
+        std::size_t s = 0;
+        char32_t c = previous_char(text, e, &s);
+        if (!is_white_space(c)) break;
+        e = s;
+    }
+    return text.substr(0, e);
+}
+
+std::string_view trim_white(std::string_view text) { return trim_white_end(trim_white_start(text)); }
+
+std::string_view trim_blanks_end(std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+std::string lower_full(std::string_view text) {
+    bool ascii = true;
+    for (char ch : text) {
+        if (static_cast<unsigned char>(ch) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) return lower_ascii(text);
+    std::vector<UChar> src;
+    src.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        UChar32 c = static_cast<UChar32>(decode_utf8(text, i));
+        if (c <= 0xFFFF) {
+            src.push_back(static_cast<UChar>(c));
+        } else {
+            src.push_back(U16_LEAD(c));
+            src.push_back(U16_TRAIL(c));
+        }
+    }
+    std::vector<UChar> dst(src.size() * 3 + 4);
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t n = u_strToLower(dst.data(), static_cast<int32_t>(dst.size()), src.data(),
+                             static_cast<int32_t>(src.size()), "", &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        dst.resize(static_cast<std::size_t>(n));
+        status = U_ZERO_ERROR;
+        n = u_strToLower(dst.data(), static_cast<int32_t>(dst.size()), src.data(),
+                         static_cast<int32_t>(src.size()), "", &status);
+    }
+    std::string out;
+    out.reserve(text.size());
+    for (int32_t i = 0; i < n;) {
+        UChar32 c;
+        U16_NEXT(dst.data(), i, n, c);
+        append_utf8(out, static_cast<char32_t>(c));
+    }
+    return out;
+}
+
+std::string lower_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& ch : out) {
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+    }
+    return out;
+}
+
+bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool starts_with_ignore_ascii_case(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equals_ignore_ascii_case(text.substr(0, prefix.size()), prefix);
+}
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_hex_digit(char c) {
+    return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool is_valid_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b0 = static_cast<unsigned char>(text[i]);
+        if (b0 < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t n = utf8_length(b0);
+        if (n == 1 || i + n > text.size()) return false;
+        char32_t c = b0 & (0x7F >> n);
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            if ((b & 0xC0) != 0x80) return false;
+            c = (c << 6) | (b & 0x3F);
+        }
+        if ((n == 2 && c < 0x80) || (n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+            (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+}  // namespace tavrik

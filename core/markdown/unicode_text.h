@@ -1,0 +1,57 @@
+#pragma once
+// Unicode helpers of the Markdown engine: UTF-8 decoding, White_Space, letters and digits,
+// and the full lower-case mapping. Byte positions stay UTF-8 offsets throughout.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tavrik {
+
+// Decodes the scalar at byte i and moves i past it. A malformed byte reads as U+FFFD and
+// advances by one, so any byte string can be walked.
+char32_t decode_utf8(std::string_view text, std::size_t& i);
+
+// Byte length of the UTF-8 sequence starting with lead byte b (1 for stray bytes).
+std::size_t utf8_length(unsigned char b);
+
+void append_utf8(std::string& out, char32_t c);
+
+// The scalar that ends just before byte i (U+FFFD when malformed); 0 at the start.
+char32_t previous_char(std::string_view text, std::size_t i, std::size_t* start = nullptr);
+
+bool is_char_boundary(std::string_view text, std::size_t i);
+
+std::size_t count_chars(std::string_view text);
+
+// Unicode White_Space.
+bool is_white_space(char32_t c);
+
+// ASCII letter or digit, or the Alphabetic or Numeric property.
+bool is_letter_or_digit(char32_t c);
+bool is_alphabetic(char32_t c);
+bool is_numeric(char32_t c);
+bool is_uppercase(char32_t c);
+
+std::string_view trim_white(std::string_view text);
+std::string_view trim_white_start(std::string_view text);
+std::string_view trim_white_end(std::string_view text);
+
+// Spaces and tabs only.
+std::string_view trim_blanks_end(std::string_view text);
+
+// The full, language-independent lower-case mapping (final sigma included).
+std::string lower_full(std::string_view text);
+
+// ASCII A-Z only.
+std::string lower_ascii(std::string_view text);
+bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
+bool starts_with_ignore_ascii_case(std::string_view text, std::string_view prefix);
+
+bool is_ascii_digit(char c);
+bool is_ascii_alpha(char c);
+bool is_ascii_hex_digit(char c);
+
+bool is_valid_utf8(std::string_view text);
+
+}  // namespace tavrik
