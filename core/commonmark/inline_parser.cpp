@@ -315,7 +315,9 @@ private:
                     if (i + 1 < n_ && buf_[i + 1] == '$') return i;
                     return std::nullopt;
                 }
+                // A closing "$" may not follow a blank or precede a digit ("$1$2").
                 if (is_ws(buf_[i - 1])) return std::nullopt;
+                if (i + 1 < n_ && is_ascii_digit(buf_[i + 1])) return std::nullopt;
                 return i;
             }
         }
@@ -530,7 +532,8 @@ private:
         std::size_t ls = label_text_start;
         std::size_t le = pos;
         LinkType type = LinkType::Shortcut;
-        if (after < n_ && buf_[after] == '[') {
+        bool footnote_follows = opt_.footnotes && after + 1 < n_ && buf_[after + 1] == '^';
+        if (after < n_ && buf_[after] == '[' && !footnote_follows) {
             auto lab = scan_link_label(buf_, after);
             if (lab) {
                 end = *lab;
