@@ -22,6 +22,8 @@ public:
     std::set<std::string> links;       // vault paths listed as links (not folders)
     // Consulted before create_dir, write and rename; an error stops the operation.
     std::function<FsResult<void>(std::string_view op, std::string_view path)> fail;
+    int list_calls = 0;
+    int metadata_calls = 0;
 
     const std::filesystem::path& root() const override { return mem_.root(); }
     bool is_on_disk() const override { return false; }
@@ -35,6 +37,7 @@ public:
     FsResult<void> create_new(std::string_view p, std::string_view b) override { return mem_.create_new(p, b); }
     FsResult<void> append(std::string_view p, std::string_view b) override { return mem_.append(p, b); }
     FsResult<std::vector<ListEntry>> list(std::optional<std::string_view> folder) override {
+        ++list_calls;
         if (unlistable.count(std::string(folder.value_or("")))) {
             return fs_error(FsErrorKind::permission_denied, "no permission");
         }
@@ -51,8 +54,14 @@ public:
         if (reverse_listing) std::reverse(entries.begin(), entries.end());
         return entries;
     }
-    FsResult<FsMeta> metadata(std::string_view p) override { return mem_.metadata(p); }
-    bool exists(std::string_view p) override { return mem_.exists(p); }
+    FsResult<FsMeta> metadata(std::string_view p) override {
+        ++metadata_calls;
+        return mem_.metadata(p);
+    }
+    bool exists(std::string_view p) override {
+        ++metadata_calls;
+        return mem_.exists(p);
+    }
     FsResult<void> create_dir(std::string_view p) override {
         if (auto r = check("create_dir", p); !r) return r;
         return mem_.create_dir(p);

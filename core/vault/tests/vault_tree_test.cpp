@@ -37,6 +37,9 @@ TEST(VaultTree, LeavesOutDotNamesAndNamesFilesByKind) {
     EXPECT_EQ(tree.nodes[0].path, std::filesystem::path("/v/B"));
     EXPECT_EQ((*tree.nodes[0].children)[1].path, std::filesystem::path("/v/B/d.png"));
     EXPECT_TRUE(tree.unaddressable.empty());
+    // One listing per folder read (root and B), and nothing else asked of the file system.
+    EXPECT_EQ(fs.list_calls, 2);
+    EXPECT_EQ(fs.metadata_calls, 0);
 }
 
 TEST(VaultTree, SiblingOrder) {

@@ -1,0 +1,1 @@
+target_link_libraries(vault_tree_bench PRIVATE tavrik::core)

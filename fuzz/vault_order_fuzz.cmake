@@ -1,0 +1,1 @@
+target_link_libraries(vault_order_fuzz PRIVATE tavrik::core)
