@@ -1,0 +1,118 @@
+#include "core/markdown/tags.h"
+
+#include <unordered_set>
+
+#include "core/markdown/lines.h"
+#include "core/markdown/parse.h"
+#include "core/markdown/property_lines.h"
+#include "core/markdown/unicode_text.h"
+
+namespace tavrik {
+
+namespace {
+
+// Keeps the first written form of each tag, compared fully lower-cased.
+void remove_repeats(std::vector<std::string>& tags) {
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> kept;
+    kept.reserve(tags.size());
+    for (std::string& t : tags) {
+        if (seen.insert(lower_full(t)).second) kept.push_back(std::move(t));
+    }
+    tags = std::move(kept);
+}
+
+std::string_view strip_hashes(std::string_view s) {
+    while (!s.empty() && s.front() == '#') s.remove_prefix(1);
+    return s;
+}
+
+}  // namespace
+
+std::vector<std::string> front_matter_tags(std::string_view text) {
+    std::vector<std::string> out;
+    auto lines = front_matter_lines(text);
+    if (!lines) return out;
+    bool list = false;
+    for (std::string_view line : *lines) {
+        if (auto split = split_property_line(line)) {
+            if (is_tag_key(split->key)) {
+                list = trim_white(split->rest).empty();
+                for (auto [a, b] : split_tag_list(split->rest)) out.emplace_back(split->rest.substr(a, b - a));
+            } else {
+                list = false;
+            }
+            continue;
+        }
+        if (!list) continue;
+        std::string_view t = trim_white_start(line);
+        if (t.size() >= 2 && t.substr(0, 2) == "- ") {
+            std::string_view rest = t.substr(2);
+            auto [a, b] = trim_tag_piece(rest, 0, rest.size());
+            if (a < b) out.emplace_back(rest.substr(a, b - a));
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> extract_tags(std::string_view text) {
+    std::vector<std::string> tags = front_matter_tags(text);
+    if (text.find('#') != std::string_view::npos) {
+        const auto parsed = parse_markdown(text, default_parse_options());
+        const auto ranges = markdown::split_lines(text);
+        for (std::size_t l = 0; l < parsed.size(); ++l) {
+            if (parsed[l].kind == LineKind::FrontMatterLine) continue;
+            for (const StyleRun& r : parsed[l].runs) {
+                if (!(r.mask & TAG)) continue;
+                tags.emplace_back(strip_hashes(text.substr(ranges[l].start + r.start, r.end - r.start)));
+            }
+        }
+    }
+    remove_repeats(tags);
+    return tags;
+}
+
+bool is_valid_tag(std::string_view name) {
+    if (name.empty()) return false;
+    const auto tags = extract_tags("#" + std::string(name));
+    return tags.size() == 1 && tags[0] == name;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> tag_ranges(std::string_view text) {
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    const auto parsed = parse_markdown(text, default_parse_options());
+    const auto ranges = markdown::split_lines(text);
+    for (std::size_t l = 0; l < parsed.size() && l < ranges.size(); ++l) {
+        for (const StyleRun& r : parsed[l].runs) {
+            if (!(r.mask & TAG)) continue;
+            std::size_t start = ranges[l].start + r.start;
+            const std::size_t end = ranges[l].start + r.end;
+            if (r.end > r.start && text[start] == '#') ++start;
+            out.emplace_back(start, end);
+        }
+    }
+    return out;
+}
+
+std::vector<TagEdit> rename_tag_edits(std::string_view text, std::string_view old_tag,
+                                      std::string_view new_tag) {
+    std::vector<TagEdit> edits;
+    const std::string old_lower = lower_full(strip_hashes(old_tag));
+    const std::string_view replacement = strip_hashes(new_tag);
+    const std::size_t n = count_chars(old_lower);
+    if (n == 0) return edits;
+    for (auto [start, end] : tag_ranges(text)) {
+        std::string_view tag = text.substr(start, end - start);
+        std::size_t taken = 0, chars = 0;
+        while (taken < tag.size() && chars < n) {
+            decode_utf8(tag, taken);
+            ++chars;
+        }
+        if (taken < tag.size() && tag[taken] != '/') continue;
+        if (lower_full(tag.substr(0, taken)) != old_lower) continue;
+        edits.push_back({start, end, std::string(replacement) + std::string(tag.substr(taken))});
+    }
+    return edits;
+}
+
+}  // namespace tavrik

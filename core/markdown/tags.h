@@ -1,0 +1,28 @@
+#pragma once
+// A note's tags: from the front matter's "tag"/"tags" property and the "#tags" of the body.
+// Tags are texts without the leading "#"; "a/b" nests under "a".
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrik {
+
+struct TagEdit {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::string replacement;
+
+    friend bool operator==(const TagEdit&, const TagEdit&) = default;
+};
+
+std::vector<std::string> front_matter_tags(std::string_view text);
+std::vector<std::string> extract_tags(std::string_view text);
+bool is_valid_tag(std::string_view name);
+// The range of each tag name (without its "#") in the note, front-matter values included.
+std::vector<std::pair<std::size_t, std::size_t>> tag_ranges(std::string_view text);
+std::vector<TagEdit> rename_tag_edits(std::string_view text, std::string_view old_tag,
+                                      std::string_view new_tag);
+
+}  // namespace tavrik
