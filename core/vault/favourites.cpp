@@ -48,6 +48,12 @@ bool rename_in_favourites(Favourites& favourites, const std::filesystem::path& r
         entry = *new_path + entry.substr(old_path->size());
         changed = true;
     }
+    if (changed) {
+        // A move onto an item that was a favourite itself would list it twice, and removing
+        // the favourite later would leave the second entry behind: keep the first.
+        std::unordered_set<std::string> seen;
+        std::erase_if(favourites, [&](const std::string& entry) { return !seen.insert(entry).second; });
+    }
     return changed;
 }
 

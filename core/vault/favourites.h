@@ -21,7 +21,8 @@ bool set_favourite(Favourites& favourites, const std::filesystem::path& root, co
 bool is_favourite(const Favourites& favourites, const std::filesystem::path& root,
                   const std::filesystem::path& path);
 
-// Entries at or below from follow it to to, keeping their places.
+// Entries at or below from follow it to to, keeping their places; an entry that comes to
+// repeat an earlier one is dropped.
 bool rename_in_favourites(Favourites& favourites, const std::filesystem::path& root,
                           const std::filesystem::path& from, const std::filesystem::path& to);
 

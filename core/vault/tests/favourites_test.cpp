@@ -40,6 +40,12 @@ TEST(Favourites, FollowRenamesAndDeletions) {
     EXPECT_FALSE(rename_in_favourites(fav, kRoot, kRoot / "none", kRoot / "other"));
     EXPECT_EQ(fav[3], "z.md");
 
+    Favourites onto{"b.md", "x.md", "a.md"};
+    EXPECT_TRUE(rename_in_favourites(onto, kRoot, kRoot / "a.md", kRoot / "b.md"));
+    EXPECT_EQ(onto, (Favourites{"b.md", "x.md"}));
+    EXPECT_TRUE(set_favourite(onto, kRoot, kRoot / "b.md", false));
+    EXPECT_FALSE(is_favourite(onto, kRoot, kRoot / "b.md"));
+
     EXPECT_TRUE(forget_favourites_under(fav, "b"));
     EXPECT_EQ(fav, (Favourites{"ab.md", "z.md"}));
     EXPECT_FALSE(forget_favourites_under(fav, "a"));
