@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/markdown/properties.h"
 #include "core/vault/note_path.h"
 #include "core/vault/text_case.h"
 
@@ -185,9 +186,8 @@ UnreferencedTest is_unreferenced(std::vector<std::string> link_targets, std::vec
     return UnreferencedTest{std::move(link_targets), std::move(texts)};
 }
 
-PropertyMatches property_matches(std::string key, std::optional<std::string> value, std::optional<double> number,
-                                 FrontMatterReader read_front_matter) {
-    return PropertyMatches{std::move(key), std::move(value), number, read_front_matter};
+PropertyMatches property_matches(std::string key, std::optional<std::string> value, std::optional<double> number) {
+    return PropertyMatches{std::move(key), std::move(value), number};
 }
 
 bool UnreferencedTest::operator()(const VaultTreeNode& attachment) const {
@@ -202,31 +202,27 @@ bool UnreferencedTest::operator()(const VaultTreeNode& attachment) const {
 }
 
 bool PropertyMatches::operator()(const std::optional<std::string>& front_matter) const {
-    if (!front_matter || read_front_matter == nullptr) return false;
-    std::vector<FilterProperty> properties = read_front_matter(*front_matter);
-    const FilterProperty* found = nullptr;
-    for (const auto& property : properties) {
-        if (vault::equals_ascii_nocase(property.key, key)) {
+    if (!front_matter) return false;
+    FrontMatter parsed = parse_properties(*front_matter);
+    const Property* found = nullptr;
+    for (const auto& property : parsed.properties) {
+        if (!property.key.empty() && vault::equals_ascii_nocase(property.key, key)) {
             found = &property;
             break;
         }
     }
     if (found == nullptr) return false;
     if (!value) return true;
-    switch (found->shape) {
-    case FilterProperty::Shape::text: {
-        std::string_view bare = trim_quotes(trim_blanks(found->text));
+    if (const auto* text = std::get_if<PropertyValue::Text>(&found->value.value)) {
+        std::string_view bare = trim_quotes(trim_blanks(text->text));
         if (vault::lower_text(bare) == *value) return true;
         return number_matches(bare, number);
     }
-    case FilterProperty::Shape::list:
-        for (const auto& item : found->items) {
+    if (const auto* list = std::get_if<PropertyValue::List>(&found->value.value)) {
+        for (const auto& item : list->items) {
             if (vault::lower_text(item) == *value) return true;
             if (number_matches(item, number)) return true;
         }
-        return false;
-    case FilterProperty::Shape::other:
-        return false;
     }
     return false;
 }

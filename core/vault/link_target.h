@@ -43,34 +43,19 @@ struct UnreferencedTest {
 // The note index hands in every note's outgoing link targets as written.
 UnreferencedTest is_unreferenced(std::vector<std::string> link_targets, std::vector<std::string> texts);
 
-// One front-matter property as the note filters read it: a text, a list of texts, or another
-// shape that never matches.
-struct FilterProperty {
-    enum class Shape : std::uint8_t { text, list, other };
-    std::string key;
-    Shape shape = Shape::other;
-    std::string text;
-    std::vector<std::string> items;
-};
-
-// Reads a note's front matter into its properties, in order. Supplied by the Markdown engine.
-using FrontMatterReader = std::vector<FilterProperty> (*)(std::string_view front_matter);
-
 // Note filter by property: the first property whose key equals `key` (ASCII case folded) must
 // exist and, when a value is wanted, hold it (compared lower-cased) or the wanted number.
 struct PropertyMatches {
     std::string key;
     std::optional<std::string> value;
     std::optional<double> number;
-    FrontMatterReader read_front_matter = nullptr;
 
     // `front_matter` is the entry's kept front-matter text, absent when the note has none or
     // it was too long to keep.
     bool operator()(const std::optional<std::string>& front_matter) const;
 };
 
-PropertyMatches property_matches(std::string key, std::optional<std::string> value, std::optional<double> number,
-                                 FrontMatterReader read_front_matter);
+PropertyMatches property_matches(std::string key, std::optional<std::string> value, std::optional<double> number);
 
 namespace vault {
 

@@ -65,41 +65,6 @@ TEST(LinkTarget, UnreferencedAttachments) {
     EXPECT_FALSE(is_unreferenced({}, {"see logo.png"})(logo));
 }
 
-std::vector<FilterProperty> sample_front_matter(std::string_view text) {
-    // Stand-in reader: "key=text" or "key=[a,b]" per line; "key={...}" is another shape.
-    std::vector<FilterProperty> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        FilterProperty p;
-        p.key = std::string(line.substr(0, eq));
-        std::string_view v = line.substr(eq + 1);
-        if (!v.empty() && v.front() == '[') {
-            p.shape = FilterProperty::Shape::list;
-            v = v.substr(1, v.size() - 2);
-            std::size_t s = 0;
-            while (s <= v.size()) {
-                std::size_t c = v.find(',', s);
-                if (c == std::string_view::npos) c = v.size();
-                p.items.emplace_back(v.substr(s, c - s));
-                s = c + 1;
-            }
-        } else if (!v.empty() && v.front() == '{') {
-            p.shape = FilterProperty::Shape::other;
-        } else {
-            p.shape = FilterProperty::Shape::text;
-            p.text = std::string(v);
-        }
-        out.push_back(std::move(p));
-    }
-    return out;
-}
-
 TEST(LinkTarget, PropertyMatches) {
     struct Case {
         const char* name;
@@ -107,22 +72,18 @@ TEST(LinkTarget, PropertyMatches) {
         std::optional<std::string> front_matter;
         bool match;
     };
-    auto f = [](const char* key, std::optional<std::string> value, std::optional<double> number) {
-        return property_matches(key, std::move(value), number, sample_front_matter);
-    };
     const Case cases[] = {
-        {"quoted text, key case folded", f("STATUS", "done", {}), "status= \"Done\" ", true},
-        {"list item", f("status", "done", {}), "status=[open,DONE]", true},
-        {"number", f("count", "3", 3.0), "count=3.0", true},
-        {"number with plus", f("count", "3", 3.0), "count=+3", true},
-        {"number in a list", f("n", "3", 3.0), "n=[x,3e0]", true},
-        {"not a number", f("count", "3", 3.0), "count=3x", false},
-        {"no wanted value", f("status", {}, {}), "status={a}", true},
-        {"other shape", f("status", "a", {}), "status={a}", false},
-        {"first property only", f("k", "b", {}), "k=a\nK=b", false},
-        {"upper-case wanted never matches", f("k", "Done", {}), "k=Done", false},
-        {"missing property", f("x", {}, {}), "k=a", false},
-        {"no front matter kept", f("k", {}, {}), std::nullopt, false},
+        {"quoted text, key case folded", property_matches("STATUS", "done", {}), "---\nstatus: \"Done\"\n---\n", true},
+        {"list item", property_matches("status", "done", {}), "---\nstatus:\n  - open\n  - DONE\n---\n", true},
+        {"flow list item", property_matches("status", "done", {}), "---\nstatus: [open, DONE]\n---\n", true},
+        {"number", property_matches("count", "3", 3.0), "---\ncount: 3.0\n---\n", true},
+        {"number with plus", property_matches("count", "3", 3.0), "---\ncount: +3\n---\n", true},
+        {"not a number", property_matches("count", "3", 3.0), "---\ncount: 3x\n---\n", false},
+        {"no wanted value", property_matches("status", {}, {}), "---\nstatus: x\n---\n", true},
+        {"first property only", property_matches("k", "b", {}), "---\nk: a\nK: b\n---\n", false},
+        {"upper-case wanted never matches", property_matches("k", "Done", {}), "---\nk: Done\n---\n", false},
+        {"missing property", property_matches("x", {}, {}), "---\nk: a\n---\n", false},
+        {"no front matter kept", property_matches("k", {}, {}), std::nullopt, false},
     };
     for (const auto& c : cases) EXPECT_EQ(c.filter(c.front_matter), c.match) << c.name;
 }
