@@ -70,7 +70,7 @@ Result<std::uint64_t> maybe_tidy(const HistoryStore& store, std::uint64_t now) {
             constexpr std::string_view kTidied = "tidied\t";
             if (first.substr(0, kTidied.size()) == kTidied) {
                 auto last = parse_u64_field(first.substr(kTidied.size()));
-                if (last && now < *last + kTidyInterval) return std::uint64_t{0};
+                if (last && (now < *last || now - *last < kTidyInterval)) return std::uint64_t{0};
             }
         }
     }

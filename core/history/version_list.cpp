@@ -46,6 +46,11 @@ struct Bucket {
 
 std::uint64_t age_of(std::uint64_t t, std::uint64_t now) { return t > now ? 0 : now - t; }
 
+// now < t + span, without the sum wrapping for a time near the end of the range.
+bool sooner_than(std::uint64_t now, std::uint64_t t, std::uint64_t span) {
+    return now < t || now - t < span;
+}
+
 Bucket bucket_of(std::uint64_t t, std::uint64_t now) {
     const std::uint64_t age = age_of(t, now);
     if (age < kDay) return {0, 0};
@@ -181,7 +186,9 @@ Result<bool> HistoryStore::save_version(std::string_view note, std::string_view 
                                         std::uint64_t now, bool force) const {
     if (text.size() > kMaxVersionedBytes) return false;
     const std::vector<VersionEntry> versions = list_versions(note);
-    if (!force && !versions.empty() && now < versions.back().time + kVersionSpacing) return false;
+    if (!force && !versions.empty() && sooner_than(now, versions.back().time, kVersionSpacing)) {
+        return false;
+    }
 
     TextCache cache;
     const VersionEntry* base = nullptr;
@@ -197,7 +204,7 @@ Result<bool> HistoryStore::save_version(std::string_view note, std::string_view 
     HistoryObject object{HistoryObject::Whole{std::string(text)}};
     if (base) {
         if (base_text == text) return false;
-        if (!force && now < base->time + kVersionSpacing) return false;
+        if (!force && sooner_than(now, base->time, kVersionSpacing)) return false;
         if (auto base_object = read_object(base->object)) {
             const std::uint64_t depth =
                 base_object->whole() ? 1 : base_object->patch()->depth + 1;
