@@ -91,7 +91,9 @@ PlatformOutput Harness::frame(const std::function<void()>& body) {
 }
 
 PlatformOutput Harness::click(ImVec2 pos, const std::function<void()>& body) {
+    // ImGui decides which window is hovered from the previous frame.
     pointer_move(pos);
+    frame(body);
     pointer_press(pos);
     frame(body);
     pointer_release(pos);

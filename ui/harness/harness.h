@@ -52,7 +52,8 @@ public:
 
     // One frame: `body` runs inside a full-screen window at (0, 0).
     PlatformOutput frame(const std::function<void()>& body);
-    // A press in one frame and the release in the next; returns the second frame's output.
+    // Moves there, presses in the next frame and releases in the one after; returns the last
+    // frame's output.
     PlatformOutput click(ImVec2 pos, const std::function<void()>& body);
 
     // What ImGui's own text editor reads when it pastes.
