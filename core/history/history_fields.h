@@ -1,6 +1,6 @@
 #pragma once
-// Small readers shared by the history store's text formats: decimal and hex numbers and
-// LF-separated lines.
+// Small readers shared by the history store's text formats: decimal and hex numbers,
+// TAB-separated fields and LF-separated lines.
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +16,9 @@ std::optional<std::uint64_t> parse_u64_field(std::string_view text);
 
 // Hexadecimal digits of either case (no "0x"), at most 64 bits.
 std::optional<std::uint64_t> parse_hex_u64_field(std::string_view text);
+
+// The TAB-separated fields of a line; the last runs to the end of the line.
+std::vector<std::string_view> tab_fields(std::string_view line);
 
 // Lines cut at LF with a CR right before the LF dropped; a final piece without LF counts
 // and an empty final piece does not.

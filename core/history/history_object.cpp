@@ -97,20 +97,14 @@ std::optional<HistoryObject> decode_object(std::string_view bytes) {
     const std::string_view body = bytes.substr(lf + 1);
     if (header == "W") return HistoryObject{HistoryObject::Whole{std::string(body)}};
 
-    const std::size_t tab1 = header.find('\t');
-    if (tab1 == std::string_view::npos || header.substr(0, tab1) != "P") return std::nullopt;
-    const std::size_t tab2 = header.find('\t', tab1 + 1);
-    if (tab2 == std::string_view::npos) return std::nullopt;
-    const std::string_view base = header.substr(tab1 + 1, tab2 - tab1 - 1);
-    const std::size_t tab3 = header.find('\t', tab2 + 1);
-    const std::string_view depth_field =
-        header.substr(tab2 + 1, tab3 == std::string_view::npos ? std::string_view::npos
-                                                                : tab3 - tab2 - 1);
-    auto depth = parse_u64_field(depth_field);
+    // "P", the base id, the depth; further fields are ignored.
+    const auto fields = tab_fields(header);
+    if (fields.size() < 3 || fields[0] != "P") return std::nullopt;
+    auto depth = parse_u64_field(fields[2]);
     if (!depth) return std::nullopt;
     auto ops = parse_patch(body);
     if (!ops) return std::nullopt;
-    return HistoryObject{HistoryObject::Patch{std::string(base), *depth, std::move(*ops)}};
+    return HistoryObject{HistoryObject::Patch{std::string(fields[1]), *depth, std::move(*ops)}};
 }
 
 std::vector<PatchOp> make_patch(std::string_view base, std::string_view new_text) {

@@ -15,7 +15,7 @@ namespace {
 
 // The first line of an object, LF included, read through a bounded buffer so a large whole
 // object is never read in full.
-std::optional<std::string> first_line(std::istream& in) {
+std::string first_line(std::istream& in) {
     std::string line;
     char buffer[8192];
     while (in) {
@@ -105,15 +105,12 @@ Result<std::uint64_t> tidy_history(const HistoryStore& store, std::uint64_t now)
         if (!path) continue;
         auto stream = fs.open_read(*path);
         if (!stream) continue;
-        auto line = first_line(**stream);
-        if (!line || !is_utf8(*line)) continue;
-        std::string_view header = *line;
+        const std::string line = first_line(**stream);
+        if (!is_utf8(line)) continue;
+        std::string_view header = line;
         if (!header.empty() && header.back() == '\n') header.remove_suffix(1);
-        const std::size_t tab1 = header.find('\t');
-        if (tab1 == std::string_view::npos || header.substr(0, tab1) != "P") continue;
-        const std::size_t tab2 = header.find('\t', tab1 + 1);
-        stack.emplace_back(header.substr(
-            tab1 + 1, tab2 == std::string_view::npos ? std::string_view::npos : tab2 - tab1 - 1));
+        const auto fields = tab_fields(header);
+        if (fields.size() >= 2 && fields[0] == "P") stack.emplace_back(fields[1]);
     }
 
     std::map<std::string, std::uint64_t, std::less<>> previous;

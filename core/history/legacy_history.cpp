@@ -23,21 +23,14 @@ std::optional<LegacyRecord> read_record(std::string_view text, std::size_t& pos,
     if (lf == std::string_view::npos) return std::nullopt;
     const std::string_view header = text.substr(pos, lf - pos);
 
-    const std::size_t tab1 = header.find('\t');
-    if (tab1 != 1) return std::nullopt;
-    const char kind = header[0];
-    const std::size_t tab2 = header.find('\t', tab1 + 1);
-    if (tab2 == std::string_view::npos) return std::nullopt;
-    auto time = parse_u64_field(header.substr(tab1 + 1, tab2 - tab1 - 1));
-    if (!time) return std::nullopt;
-    const std::size_t tab3 = header.find('\t', tab2 + 1);
-    if (tab3 == std::string_view::npos) return std::nullopt;
-    auto hash = parse_hex_u64_field(header.substr(tab2 + 1, tab3 - tab2 - 1));
-    if (!hash) return std::nullopt;
-    const std::size_t tab4 = header.find('\t', tab3 + 1);
-    auto length = parse_u64_field(header.substr(
-        tab3 + 1, tab4 == std::string_view::npos ? std::string_view::npos : tab4 - tab3 - 1));
-    if (!length) return std::nullopt;
+    // kind, time, hash, length; the length runs to the next TAB or the end of the line.
+    const auto fields = tab_fields(header);
+    if (fields.size() < 4 || fields[0].size() != 1) return std::nullopt;
+    const char kind = fields[0][0];
+    auto time = parse_u64_field(fields[1]);
+    auto hash = parse_hex_u64_field(fields[2]);
+    auto length = parse_u64_field(fields[3]);
+    if (!time || !hash || !length) return std::nullopt;
 
     const std::size_t body_start = lf + 1;
     if (*length > text.size() - body_start) return std::nullopt;

@@ -69,19 +69,11 @@ std::vector<MoveRecord> read_moves(const HistoryStore& store) {
 }  // namespace
 
 std::optional<MoveRecord> parse_move_line(std::string_view line) {
-    const std::size_t tab1 = line.find('\t');
-    if (tab1 == std::string_view::npos) return std::nullopt;
-    auto time = parse_u64_field(line.substr(0, tab1));
+    const auto fields = tab_fields(line);
+    if (fields.size() < 3) return std::nullopt;
+    auto time = parse_u64_field(fields[0]);
     if (!time) return std::nullopt;
-    const std::size_t tab2 = line.find('\t', tab1 + 1);
-    if (tab2 == std::string_view::npos) return std::nullopt;
-    const std::size_t tab3 = line.find('\t', tab2 + 1);
-    MoveRecord record;
-    record.time = *time;
-    record.old = std::string(line.substr(tab1 + 1, tab2 - tab1 - 1));
-    record.new_path = std::string(line.substr(
-        tab2 + 1, tab3 == std::string_view::npos ? std::string_view::npos : tab3 - tab2 - 1));
-    return record;
+    return MoveRecord{std::string(fields[1]), *time, std::string(fields[2])};
 }
 
 std::string format_move_line(const MoveRecord& record) {

@@ -5,6 +5,7 @@
 #include "core/history/history_fields.h"
 #include "fs/utf8.h"
 
+#include "core/vault/note_path.h"
 #include "core/vault/text_file.h"
 #include "core/history/legacy_history.h"
 #include "core/history/note_lineage.h"
@@ -17,17 +18,6 @@ constexpr std::uint64_t kHour = 3'600;
 constexpr std::uint64_t kDay = 86'400;
 constexpr std::uint64_t kWeek = 604'800;
 constexpr std::uint64_t kNinetyDays = 7'776'000;
-
-bool ascii_equal_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::string_view last_component(std::string_view path) {
     const std::size_t slash = path.rfind('/');
@@ -62,22 +52,17 @@ Bucket bucket_of(std::uint64_t t, std::uint64_t now) {
 }  // namespace
 
 std::optional<VersionEntry> parse_list_line(std::string_view line) {
-    const std::size_t tab1 = line.find('\t');
-    if (tab1 == std::string_view::npos) return std::nullopt;
-    auto time = parse_u64_field(line.substr(0, tab1));
+    // time, object and digest must each be followed by a TAB; fields after the parent are
+    // ignored.
+    const auto fields = tab_fields(line);
+    if (fields.size() < 4) return std::nullopt;
+    auto time = parse_u64_field(fields[0]);
     if (!time) return std::nullopt;
-    const std::size_t tab2 = line.find('\t', tab1 + 1);
-    if (tab2 == std::string_view::npos) return std::nullopt;
-    const std::size_t tab3 = line.find('\t', tab2 + 1);
-    if (tab3 == std::string_view::npos) return std::nullopt;
-    const std::size_t tab4 = line.find('\t', tab3 + 1);
     VersionEntry entry;
     entry.time = *time;
-    entry.object = std::string(line.substr(tab1 + 1, tab2 - tab1 - 1));
-    entry.digest = std::string(line.substr(tab2 + 1, tab3 - tab2 - 1));
-    const std::string_view parent = line.substr(
-        tab3 + 1, tab4 == std::string_view::npos ? std::string_view::npos : tab4 - tab3 - 1);
-    if (parent != "-") entry.parent = std::string(parent);
+    entry.object = std::string(fields[1]);
+    entry.digest = std::string(fields[2]);
+    if (fields[3] != "-") entry.parent = std::string(fields[3]);
     return entry;
 }
 
@@ -105,7 +90,7 @@ std::optional<std::string> list_file_device(std::string_view entry_name,
     const std::size_t prefix = note_name.size() + 1;
     constexpr std::string_view kSuffix = ".log";
     if (entry_name.size() < prefix + kSuffix.size()) return std::nullopt;
-    if (!ascii_equal_nocase(entry_name.substr(0, note_name.size()), note_name) ||
+    if (!vault::equals_ascii_nocase(entry_name.substr(0, note_name.size()), note_name) ||
         entry_name[note_name.size()] != '.') {
         return std::nullopt;
     }
