@@ -53,6 +53,11 @@ using Summary = Rope::Summary;
 
 int height_of(const NodePtr& n) { return n ? n->height : 0; }
 
+// Byte offset of a character inside a leaf; all-ASCII leaves need no scan.
+std::size_t leaf_byte(const Node* n, std::size_t chars) {
+    return n->sum.chars == n->sum.bytes ? chars : byte_of_char(n->text, chars);
+}
+
 NodePtr make_leaf(std::string text) {
     auto n = std::make_shared<Node>();
     n->sum = Summary::of(text);
@@ -102,7 +107,7 @@ std::pair<NodePtr, NodePtr> split(const NodePtr& n, std::size_t at) {
     if (at == 0) return {nullptr, n};
     if (at >= n->sum.chars) return {n, nullptr};
     if (n->is_leaf()) {
-        std::size_t b = byte_of_char(n->text, at);
+        std::size_t b = leaf_byte(n.get(), at);
         return {make_leaf(n->text.substr(0, b)), make_leaf(n->text.substr(b))};
     }
     std::size_t left_chars = n->left->sum.chars;
@@ -160,8 +165,8 @@ LeafAt find_leaf(const Node* n, std::size_t at, bool prefer_left) {
 }
 
 // Copies the path to the leaf holding `at` and replaces that leaf's text.
-NodePtr replace_leaf_text(const NodePtr& n, std::size_t at, bool prefer_left,
-                          const std::function<std::string(const std::string&)>& edit) {
+template <typename Edit>
+NodePtr replace_leaf_text(const NodePtr& n, std::size_t at, bool prefer_left, const Edit& edit) {
     if (n->is_leaf()) return make_leaf(edit(n->text));
     std::size_t lc = n->left->sum.chars;
     if (at < lc || (prefer_left && at == lc)) {
@@ -173,8 +178,8 @@ NodePtr replace_leaf_text(const NodePtr& n, std::size_t at, bool prefer_left,
 void collect(const Node* n, std::size_t from, std::size_t to, std::string& out) {
     if (from >= to) return;
     if (n->is_leaf()) {
-        std::size_t b0 = byte_of_char(n->text, from);
-        std::size_t b1 = to >= n->sum.chars ? n->text.size() : byte_of_char(n->text, to);
+        std::size_t b0 = leaf_byte(n, from);
+        std::size_t b1 = to >= n->sum.chars ? n->text.size() : leaf_byte(n, to);
         out.append(n->text, b0, b1 - b0);
         return;
     }
@@ -231,13 +236,21 @@ long window_boundary(const std::string& window, std::size_t offset, bool forward
 Summary Summary::of(std::string_view text) {
     Summary s;
     s.bytes = text.size();
-    bool prev_cr = false;
+    // Branch-free counts first (this runs for every leaf an edit rebuilds); "\r\n" pairs are
+    // rare enough to find afterwards.
+    std::size_t continuation = 0, lf = 0, cr = 0;
     for (char c : text) {
-        if (!is_continuation(c)) ++s.chars;
-        if (c == '\r') ++s.breaks;
-        else if (c == '\n' && !prev_cr) ++s.breaks;
-        prev_cr = c == '\r';
+        auto b = static_cast<unsigned char>(c);
+        continuation += (b & 0xC0) == 0x80;
+        lf += b == '\n';
+        cr += b == '\r';
     }
+    std::size_t pairs = 0;
+    if (cr > 0 && lf > 0) {
+        for (std::size_t i = text.find("\r\n"); i != std::string_view::npos; i = text.find("\r\n", i + 2)) ++pairs;
+    }
+    s.chars = text.size() - continuation;
+    s.breaks = lf + cr - pairs;
     s.starts_lf = !text.empty() && text.front() == '\n';
     s.ends_cr = !text.empty() && text.back() == '\r';
     return s;
@@ -274,7 +287,7 @@ std::size_t Rope::len_lines() const { return summary().breaks + 1; }
 char32_t Rope::char_at(CharIdx at) const {
     assert(at < len_chars());
     LeafAt l = find_leaf(root_.get(), at.value, false);
-    return decode_at(l.leaf->text, byte_of_char(l.leaf->text, at.value - l.start));
+    return decode_at(l.leaf->text, leaf_byte(l.leaf, at.value - l.start));
 }
 
 std::string Rope::slice(CharIdx from, CharIdx to) const {
@@ -304,16 +317,18 @@ void Rope::insert(CharIdx at, std::string_view text) {
     LeafAt l = find_leaf(root_.get(), at.value, true);
     std::size_t offset = at.value - l.start;
     if (l.leaf->sum.bytes + text.size() <= kMaxLeaf) {
+        std::size_t b = leaf_byte(l.leaf, offset);
         root_ = replace_leaf_text(root_, at.value, true, [&](const std::string& old) {
-            std::string s = old;
-            s.insert(byte_of_char(s, offset), text);
+            std::string s;
+            s.reserve(old.size() + text.size());
+            s.append(old, 0, b).append(text).append(old, b);
             return s;
         });
         return;
     }
     // Rebuild the one leaf with the new text as fresh leaves between its neighbours.
     std::string content = l.leaf->text;
-    content.insert(byte_of_char(content, offset), text);
+    content.insert(leaf_byte(l.leaf, offset), text);
     auto [before, rest] = split(root_, l.start);
     auto after = split(rest, l.leaf->sum.chars).second;
     root_ = join(join(std::move(before), build(content)), std::move(after));
@@ -328,18 +343,20 @@ void Rope::remove(CharIdx from, CharIdx to) {
     if (first.leaf == last.leaf && to.value - from.value < first.leaf->sum.chars) {
         std::size_t a = from.value - first.start;
         std::size_t b = to.value - first.start;
+        std::size_t b0 = leaf_byte(first.leaf, a);
+        std::size_t b1 = leaf_byte(first.leaf, b);
         root_ = replace_leaf_text(root_, from.value, false, [&](const std::string& old) {
-            std::string s = old;
-            std::size_t b0 = byte_of_char(s, a);
-            s.erase(b0, byte_of_char(s, b) - b0);
+            std::string s;
+            s.reserve(old.size() - (b1 - b0));
+            s.append(old, 0, b0).append(old, b1);
             return s;
         });
         return;
     }
     // Keep the head of the first touched leaf and the tail of the last one; everything between
     // them goes without being copied.
-    std::string content = first.leaf->text.substr(0, byte_of_char(first.leaf->text, from.value - first.start));
-    content += std::string_view(last.leaf->text).substr(byte_of_char(last.leaf->text, to.value - last.start));
+    std::string content = first.leaf->text.substr(0, leaf_byte(first.leaf, from.value - first.start));
+    content += std::string_view(last.leaf->text).substr(leaf_byte(last.leaf, to.value - last.start));
     std::size_t lo = first.start;
     std::size_t hi = last_end;
     auto [before, rest] = split(root_, lo);
@@ -374,7 +391,7 @@ Rope::Summary Rope::prefix_summary(CharIdx at) const {
     }
     if (n) {
         std::string_view t = n->text;
-        acc = Summary::combine(acc, Summary::of(t.substr(0, byte_of_char(t, rest))));
+        acc = Summary::combine(acc, Summary::of(t.substr(0, leaf_byte(n, rest))));
     }
     return acc;
 }
@@ -443,7 +460,7 @@ ByteIdx Rope::char_to_byte(CharIdx at) const {
             n = n->right.get();
         }
     }
-    if (n) bytes += byte_of_char(n->text, rest);
+    if (n) bytes += leaf_byte(n, rest);
     return ByteIdx(bytes);
 }
 

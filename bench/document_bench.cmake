@@ -1,0 +1,1 @@
+target_link_libraries(document_bench PRIVATE tavrik::core)

@@ -1,0 +1,1 @@
+target_link_libraries(rope_bench PRIVATE tavrik::core)
