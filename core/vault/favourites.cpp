@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "core/vault/path_within.h"
+#include "core/markdown/file_kinds.h"
 #include "fs/prefix_varint.h"
 #include "fs/utf8.h"
 #include "fs/vault_path.h"
@@ -18,7 +18,7 @@ constexpr std::string_view kMagic{"tdv\x01", 4};
 
 bool set_favourite(Favourites& favourites, const std::filesystem::path& root, const std::filesystem::path& path,
                    bool on) {
-    auto vault_path = vault_path_of(root, path);
+    auto vault_path = relative_to_vault(root, path);
     if (!vault_path) return false;
     auto found = std::find(favourites.begin(), favourites.end(), *vault_path);
     if (found != favourites.end()) {
@@ -33,18 +33,18 @@ bool set_favourite(Favourites& favourites, const std::filesystem::path& root, co
 
 bool is_favourite(const Favourites& favourites, const std::filesystem::path& root,
                   const std::filesystem::path& path) {
-    auto vault_path = vault_path_of(root, path);
+    auto vault_path = relative_to_vault(root, path);
     return vault_path && std::find(favourites.begin(), favourites.end(), *vault_path) != favourites.end();
 }
 
 bool rename_in_favourites(Favourites& favourites, const std::filesystem::path& root,
                           const std::filesystem::path& from, const std::filesystem::path& to) {
-    auto old_path = vault_path_of(root, from);
-    auto new_path = vault_path_of(root, to);
+    auto old_path = relative_to_vault(root, from);
+    auto new_path = relative_to_vault(root, to);
     if (!old_path || !new_path) return false;
     bool changed = false;
     for (std::string& entry : favourites) {
-        if (!vault::is_same_or_under(entry, *old_path)) continue;
+        if (!is_same_or_inside(entry, *old_path)) continue;
         entry = *new_path + entry.substr(old_path->size());
         changed = true;
     }
@@ -59,7 +59,7 @@ bool rename_in_favourites(Favourites& favourites, const std::filesystem::path& r
 
 bool forget_favourites_under(Favourites& favourites, std::string_view vault_path) {
     auto gone = std::remove_if(favourites.begin(), favourites.end(),
-                               [&](const std::string& entry) { return vault::is_same_or_under(entry, vault_path); });
+                               [&](const std::string& entry) { return is_same_or_inside(entry, vault_path); });
     bool changed = gone != favourites.end();
     favourites.erase(gone, favourites.end());
     return changed;

@@ -2,10 +2,12 @@
 
 #include <vector>
 
+#include "core/markdown/file_kinds.h"
 #include "core/vault/note_path.h"
 #include "core/vault/path_within.h"
 #include "fs/fs.h"
 #include "fs/state_writes.h"
+#include "fs/utf8.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {
@@ -30,7 +32,7 @@ HiddenPaths read_hidden_file(Fs& fs) {
     auto path = normalize_vault_path(kHiddenFile);
     if (!path) return hidden;
     auto bytes = fs.read(*path);
-    if (!bytes || !vault::is_valid_utf8(*bytes)) return hidden;
+    if (!bytes || !is_utf8(*bytes)) return hidden;
     std::string_view text = *bytes;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
@@ -61,7 +63,7 @@ void write_hidden_file(const HiddenPaths& hidden, std::shared_ptr<Fs> fs) {
 
 bool mark_hidden(HiddenPaths& hidden, const std::filesystem::path& root, const std::filesystem::path& path,
                  bool hide) {
-    auto vault_path = vault_path_of(root, path);
+    auto vault_path = relative_to_vault(root, path);
     if (!vault_path) return false;
     if (hide) return hidden.insert(std::move(*vault_path)).second;
     return hidden.erase(*vault_path) > 0;
@@ -69,8 +71,8 @@ bool mark_hidden(HiddenPaths& hidden, const std::filesystem::path& root, const s
 
 bool move_hidden_paths(HiddenPaths& hidden, const std::filesystem::path& root,
                        const std::filesystem::path& old_path, const std::filesystem::path& new_path) {
-    auto from = vault_path_of(root, old_path);
-    auto to = vault_path_of(root, new_path);
+    auto from = relative_to_vault(root, old_path);
+    auto to = relative_to_vault(root, new_path);
     if (!from || !to) return false;
     auto from_norm = normalize_vault_path(*from);
     if (!from_norm) return false;
@@ -88,7 +90,7 @@ bool move_hidden_paths(HiddenPaths& hidden, const std::filesystem::path& root,
 
 bool is_path_hidden(const HiddenPaths& hidden, const std::filesystem::path& root,
                     const std::filesystem::path& path) {
-    auto vault_path = vault_path_of(root, path);
+    auto vault_path = relative_to_vault(root, path);
     if (!vault_path) return false;
     for (const auto& member : hidden) {
         if (is_at_or_under(*vault_path, member)) return true;

@@ -6,6 +6,7 @@
 #include "core/markdown/properties.h"
 #include "core/vault/note_path.h"
 #include "core/vault/text_case.h"
+#include "fs/utf8.h"
 
 namespace tavrik {
 
@@ -87,7 +88,7 @@ std::string percent_decode_target(std::string_view text) {
             out.push_back(text[i]);
         }
     }
-    if (!is_valid_utf8(out)) return std::string(text);
+    if (!is_utf8(out)) return std::string(text);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "core/markdown/file_kinds.h"
 #include "fs/byte_order.h"
 #include "fs/prefix_varint.h"
 #include "fs/state_writes.h"
@@ -227,7 +228,7 @@ bool clear_folder_order(ManualOrder& order, const std::filesystem::path& root, c
 bool forget_order_path(ManualOrder& order, const std::filesystem::path& root, const std::filesystem::path& path) {
     bool changed = false;
     if (auto key = order_folder_key(root, path)) {
-        changed |= std::erase_if(order, [&](const auto& folder) { return vault::is_same_or_under(folder.first, *key); }) > 0;
+        changed |= std::erase_if(order, [&](const auto& folder) { return is_same_or_inside(folder.first, *key); }) > 0;
     }
     auto name = vault::last_name_of(path);
     if (name && path.has_parent_path()) {
@@ -247,7 +248,7 @@ bool rename_in_order(ManualOrder& order, const std::filesystem::path& root, cons
     if (old_key && new_key) {
         std::vector<std::pair<std::string, FolderOrder>> moved;
         for (auto it = order.begin(); it != order.end();) {
-            if (vault::is_same_or_under(it->first, *old_key)) {
+            if (is_same_or_inside(it->first, *old_key)) {
                 moved.emplace_back(*new_key + it->first.substr(old_key->size()), std::move(it->second));
                 it = order.erase(it);
             } else {

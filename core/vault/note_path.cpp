@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "fs/utf8.h"
+
 namespace tavrik {
 
 namespace {
@@ -39,7 +41,7 @@ std::optional<std::string_view> note_path_stem(std::string_view path) {
 
 bool is_note_path(std::string_view path) {
     auto ext = note_path_extension(path);
-    if (!ext || !vault::is_valid_utf8(*ext)) return false;
+    if (!ext || !is_utf8(*ext)) return false;
     static constexpr std::array<std::string_view, 3> kinds{"md", "markdown", "txt"};
     for (auto kind : kinds) {
         if (vault::equals_ascii_nocase(*ext, kind)) return true;
@@ -69,11 +71,16 @@ namespace vault {
 
 namespace {
 
-// Length of the valid UTF-8 sequence starting at i, or 0 when it is not one.
-std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
+// At byte i: the length of the valid sequence there (complete), or of the longest prefix of
+// one (not complete), which is replaced by a single U+FFFD; at least 1.
+std::size_t utf8_prefix_length(std::string_view s, std::size_t i, bool& complete) {
     auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char c = b(i);
-    if (c < 0x80) return 1;
+    complete = false;
+    if (c < 0x80) {
+        complete = true;
+        return 1;
+    }
     std::size_t n;
     unsigned char lo = 0x80, hi = 0xBF;
     if (c >= 0xC2 && c <= 0xDF) {
@@ -87,50 +94,30 @@ std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
         if (c == 0xF0) lo = 0x90;
         if (c == 0xF4) hi = 0x8F;
     } else {
-        return 0;
+        return 1;
     }
-    if (i + 1 >= s.size() || b(i + 1) < lo || b(i + 1) > hi) return 0;
-    for (std::size_t k = 2; k < n; ++k) {
-        if (i + k >= s.size() || (b(i + k) & 0xC0) != 0x80) return 0;
-    }
-    return n;
-}
-
-// Length of the longest prefix of an invalid sequence that counts as one replaced character.
-std::size_t invalid_run_length(std::string_view s, std::size_t i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 1;
-    std::size_t k = 1;
-    while (k < want && i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80) {
-        ++k;
-    }
+    if (i + 1 >= s.size() || b(i + 1) < lo || b(i + 1) > hi) return 1;
+    std::size_t k = 2;
+    while (k < n && i + k < s.size() && (b(i + k) & 0xC0) == 0x80) ++k;
+    complete = k == n;
     return k;
 }
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        std::size_t n = utf8_sequence_length(bytes, i);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
 std::string lossy_utf8(std::string_view bytes) {
-    if (is_valid_utf8(bytes)) return std::string(bytes);
+    if (is_utf8(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + 8);
     for (std::size_t i = 0; i < bytes.size();) {
-        std::size_t n = utf8_sequence_length(bytes, i);
-        if (n > 0) {
+        bool complete = false;
+        std::size_t n = utf8_prefix_length(bytes, i, complete);
+        if (complete) {
             out.append(bytes.substr(i, n));
-            i += n;
         } else {
             out += "\xEF\xBF\xBD";
-            i += invalid_run_length(bytes, i);
         }
+        i += n;
     }
     return out;
 }

@@ -36,8 +36,6 @@ namespace vault {
 // Text with invalid UTF-8 sequences replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 
-bool is_valid_utf8(std::string_view bytes);
-
 // Equality folding only the letters A to Z.
 bool equals_ascii_nocase(std::string_view a, std::string_view b);
 

@@ -8,11 +8,4 @@ namespace tavrik {
 // Both vault paths normalise, and path equals folder or continues it with "/".
 bool is_at_or_under(std::string_view path, std::string_view folder);
 
-namespace vault {
-
-// The same on texts taken as they are, byte for byte.
-bool is_same_or_under(std::string_view path, std::string_view folder);
-
-}  // namespace vault
-
 }  // namespace tavrik

@@ -12,6 +12,7 @@
 #include "core/vault/vault_tree.h"
 #include "fs/disk_fs.h"
 #include "fs/state_writes.h"
+#include "fs/utf8.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {
@@ -20,7 +21,7 @@ namespace {
 
 FsResult<std::string> as_text(FsResult<std::string> bytes) {
     if (!bytes) return bytes;
-    if (!vault::is_valid_utf8(*bytes)) return fs_error(FsErrorKind::invalid_data, "not UTF-8 text");
+    if (!is_utf8(*bytes)) return fs_error(FsErrorKind::invalid_data, "not UTF-8 text");
     return bytes;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/vault/note_path.h"
+#include "fs/utf8.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {
@@ -58,7 +59,7 @@ std::optional<TrashItem> read_item(Fs& fs, const std::string& trash, const std::
     auto was = join_vault_path(trash, name + "/was");
     if (!was) return std::nullopt;
     auto bytes = fs.read(*was);
-    if (!bytes || !vault::is_valid_utf8(*bytes)) return std::nullopt;
+    if (!bytes || !is_utf8(*bytes)) return std::nullopt;
     std::string_view text = *bytes;
     std::size_t first_end = text.find('\n');
     if (first_end == std::string_view::npos) return std::nullopt;  // no second line

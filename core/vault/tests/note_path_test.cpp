@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+
 namespace tavrik {
 namespace {
 
@@ -61,9 +62,8 @@ TEST(NotePath, CanMoveInto) {
 TEST(NotePath, LossyUtf8ReplacesBadSequences) {
     EXPECT_EQ(vault::lossy_utf8("ok \xC3\xA9"), "ok \xC3\xA9");
     EXPECT_EQ(vault::lossy_utf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-    EXPECT_FALSE(vault::is_valid_utf8("\xED\xA0\x80"));  // a surrogate
-    EXPECT_FALSE(vault::is_valid_utf8("\xC0\xAF"));      // overlong
-    EXPECT_TRUE(vault::is_valid_utf8("\xF0\x9F\x98\x80"));
+    EXPECT_EQ(vault::lossy_utf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate
+    EXPECT_EQ(vault::lossy_utf8("x\xE2\x82"), "x\xEF\xBF\xBD");  // cut short
 }
 
 }  // namespace
