@@ -1,0 +1,1 @@
+target_link_libraries(fs_write_bench PRIVATE tavrik::fs)

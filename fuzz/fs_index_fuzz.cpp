@@ -1,0 +1,20 @@
+// The index file container: any bytes, read as an index file of the root "/v", never read
+// outside the file, and every section body's string table is read safely.
+#include <cstdint>
+#include <string_view>
+
+#include "fs/index_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    auto index = tavrik::decode_index(bytes, "/v");
+    if (!index) return 0;
+    for (const auto& record : index->records) {
+        if (record.kept_outside) (void)tavrik::accept_outside_body(*index, record.id, std::string(bytes.substr(0, 16)));
+        auto body = tavrik::find_section(*index, record.id);
+        if (!body) continue;
+        std::size_t cursor = 0;
+        (void)tavrik::read_string_table(*body, cursor);
+    }
+    return 0;
+}
