@@ -17,6 +17,11 @@ std::optional<std::uint64_t> parse_u64_field(std::string_view text);
 // Hexadecimal digits of either case (no "0x"), at most 64 bits.
 std::optional<std::uint64_t> parse_hex_u64_field(std::string_view text);
 
+// True when pos falls between two characters of UTF-8 text, or at either end.
+inline bool at_char_boundary(std::string_view text, std::size_t pos) {
+    return pos == 0 || pos >= text.size() || (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80;
+}
+
 // The TAB-separated fields of a line; the last runs to the end of the line.
 std::vector<std::string_view> tab_fields(std::string_view line);
 

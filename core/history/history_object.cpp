@@ -6,7 +6,6 @@
 
 #include "core/history/history_fields.h"
 #include "fs/utf8.h"
-#include "core/markdown/unicode_text.h"
 
 #include "core/history/line_diff.h"
 #include "shared/hex.h"
@@ -29,7 +28,7 @@ std::string object_id(std::string_view bytes) {
 
 std::filesystem::path object_path(const std::filesystem::path& history_root, std::string_view id) {
     std::string folder = "00";
-    if (id.size() >= 2 && is_char_boundary(id, 2)) folder = std::string(id.substr(0, 2));
+    if (id.size() >= 2 && at_char_boundary(id, 2)) folder = std::string(id.substr(0, 2));
     return history_root / "objects" / folder / std::string(id);
 }
 
@@ -70,7 +69,7 @@ std::optional<std::vector<PatchOp>> parse_patch(std::string_view text) {
             const std::size_t start = colon + 1;
             if (*len > text.size() - start) return std::nullopt;
             const std::size_t end = start + static_cast<std::size_t>(*len);
-            if (!is_char_boundary(text, start) || !is_char_boundary(text, end)) {
+            if (!at_char_boundary(text, start) || !at_char_boundary(text, end)) {
                 return std::nullopt;
             }
             ops.push_back(PatchOp::insert(std::string(text.substr(start, end - start))));

@@ -3,7 +3,6 @@
 #include "core/history/history_fields.h"
 #include "fs/utf8.h"
 #include "fs/prefix_varint.h"
-#include "core/markdown/unicode_text.h"
 
 #include "core/vault/text_file.h"
 #include "core/history/version_list.h"
@@ -35,7 +34,7 @@ std::optional<LegacyRecord> read_record(std::string_view text, std::size_t& pos,
     const std::size_t body_start = lf + 1;
     if (*length > text.size() - body_start) return std::nullopt;
     const std::size_t body_end = body_start + static_cast<std::size_t>(*length);
-    if (!is_char_boundary(text, body_start) || !is_char_boundary(text, body_end)) {
+    if (!at_char_boundary(text, body_start) || !at_char_boundary(text, body_end)) {
         return std::nullopt;
     }
     const std::string_view body = text.substr(body_start, body_end - body_start);

@@ -136,6 +136,8 @@ TEST_F(VersionListTest, EverySavedTextReadsBackThroughPatchChains) {
     std::uint64_t now = 1'000'000;
     for (int i = 0; i < 60; ++i) {
         text = random_edit(rng, text);
+        if (i == 10) text = "";
+        if (i == 30) text = std::string(100'000, 'x') + "\r\n" + text;
         now += 300;
         auto saved = store.save_version("Notes/r.md", text, now, false);
         ASSERT_TRUE(saved.ok()) << saved.error();
@@ -295,6 +297,28 @@ TEST(ThinList, KeepTable) {
         {"next line younger than a day", {now - 2 * kDayS, now - 2 * kDayS + 1, now - 100}, {0, 1, 2}},
         {"future times are young", {now + 50, now + 60}, {0, 1}},
         {"neighbouring hours both stay", {now - 30 * kDayS, hour + 10, hour + 3600 + 10, now}, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(thin_keep_indices(c.times, now), c.kept) << c.name;
+    }
+}
+
+TEST(ThinList, AgeBoundaries) {
+    // Half an hour past a week start, so the pairs below share their hour, day or week.
+    const std::uint64_t now = 3'000 * 604'800 + 1'800;
+    const std::uint64_t first = now - 400 * kDayS;
+    struct Case {
+        const char* name;
+        std::vector<std::uint64_t> times;
+        std::vector<std::size_t> kept;
+    };
+    const std::vector<Case> cases = {
+        {"a day old is thinned, a second younger is not",
+         {first, now - kDayS - 10, now - kDayS - 5, now - kDayS + 1, now}, {0, 2, 3, 4}},
+        {"same day past seven days, next in the hour class",
+         {first, now - 7 * kDayS - 20, now - 7 * kDayS - 10, now - 7 * kDayS + 10, now}, {0, 2, 3, 4}},
+        {"same week past ninety days, next in the day class",
+         {first, now - 90 * kDayS - 20, now - 90 * kDayS - 10, now - 90 * kDayS + 10, now}, {0, 2, 3, 4}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(thin_keep_indices(c.times, now), c.kept) << c.name;
