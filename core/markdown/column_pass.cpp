@@ -10,6 +10,8 @@
 
 namespace tavrik {
 
+using namespace mdtext;
+
 namespace cm = commonmark;
 
 namespace {

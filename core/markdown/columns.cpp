@@ -8,6 +8,8 @@
 
 namespace tavrik {
 
+using namespace mdtext;
+
 namespace {
 
 std::vector<std::string_view> split_white(std::string_view s) {

@@ -6,6 +6,8 @@
 
 namespace tavrik {
 
+using namespace mdtext;
+
 namespace {
 
 constexpr char32_t ZWJ = 0x200D;

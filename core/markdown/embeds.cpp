@@ -9,6 +9,8 @@
 
 namespace tavrik {
 
+using namespace mdtext;
+
 namespace {
 
 struct WikiEmbed {

@@ -11,6 +11,8 @@
 
 namespace tavrik {
 
+using namespace mdtext;
+
 namespace cm = commonmark;
 
 commonmark::Options markdown_parser_options(bool math) {

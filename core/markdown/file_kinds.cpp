@@ -6,6 +6,8 @@
 
 namespace tavrik {
 
+using namespace mdtext;
+
 namespace {
 
 // The text after the last "." of the whole path; none without a "." or when longer than

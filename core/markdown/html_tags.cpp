@@ -5,6 +5,8 @@
 
 namespace tavrik {
 
+using namespace mdtext;
+
 namespace {
 
 // Byte index of the first white-space character, or the size.

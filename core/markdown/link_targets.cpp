@@ -6,6 +6,8 @@
 
 namespace tavrik {
 
+using namespace mdtext;
+
 std::optional<LinkTarget> link_target(std::string_view dest, commonmark::LinkType link_type,
                                       bool image) {
     using commonmark::LinkType;

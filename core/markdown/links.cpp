@@ -9,6 +9,8 @@
 
 namespace tavrik {
 
+using namespace mdtext;
+
 namespace cm = commonmark;
 
 std::optional<ByteRange> wiki_target_range(std::string_view text, ByteRange link) {

@@ -10,6 +10,8 @@
 
 namespace tavrik {
 
+using namespace mdtext;
+
 namespace {
 
 bool is_front_marker(std::string_view line, bool closing) {

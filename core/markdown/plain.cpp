@@ -12,6 +12,8 @@
 
 namespace tavrik {
 
+using namespace mdtext;
+
 namespace cm = commonmark;
 
 namespace {

@@ -7,6 +7,8 @@
 
 namespace tavrik {
 
+using namespace mdtext;
+
 namespace {
 
 struct SourceLine {

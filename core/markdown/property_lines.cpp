@@ -4,6 +4,8 @@
 
 namespace tavrik {
 
+using namespace mdtext;
+
 namespace {
 
 void push_run(std::vector<StyleRun>& runs, std::size_t start, std::size_t end, StyleMask mask) {

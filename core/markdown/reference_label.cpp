@@ -4,6 +4,8 @@
 
 namespace tavrik {
 
+using namespace mdtext;
+
 std::string normalize_label(std::string_view text) {
     std::string joined;
     std::size_t i = 0;

@@ -7,6 +7,8 @@
 
 namespace tavrik {
 
+using namespace mdtext;
+
 namespace {
 
 bool is_free(const RuleLine& line, std::size_t start, std::size_t end) {

@@ -8,6 +8,8 @@
 
 namespace tavrik {
 
+using namespace mdtext;
+
 std::vector<TagRange> html_tag_ranges(std::string_view text) {
     std::vector<TagRange> out;
     std::size_t i = 0;

@@ -4,6 +4,8 @@
 
 namespace tavrik {
 
+using namespace mdtext;
+
 SyntaxStyle MarkerSyntaxRule::style() const {
     SyntaxStyle s;
     s.color = spec_.color;

@@ -11,6 +11,8 @@
 
 namespace tavrik {
 
+using namespace mdtext;
+
 namespace {
 
 std::size_t first_non_white(std::string_view s) {

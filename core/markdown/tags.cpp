@@ -9,6 +9,8 @@
 
 namespace tavrik {
 
+using namespace mdtext;
+
 namespace {
 
 // Keeps the first written form of each tag, compared fully lower-cased.

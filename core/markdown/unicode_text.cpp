@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace tavrik {
+namespace tavrik::mdtext {
 
 std::size_t utf8_length(unsigned char b) {
     if (b < 0x80) return 1;
@@ -235,4 +235,4 @@ bool is_valid_utf8(std::string_view text) {
     return true;
 }
 
-}  // namespace tavrik
+}  // namespace tavrik::mdtext

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-namespace tavrik {
+// A namespace of their own: other areas of core have helpers with the same names.
+namespace tavrik::mdtext {
 
 // Decodes the scalar at byte i and moves i past it. A malformed byte reads as U+FFFD and
 // advances by one, so any byte string can be walked.
@@ -54,4 +55,4 @@ bool is_ascii_hex_digit(char c);
 
 bool is_valid_utf8(std::string_view text);
 
-}  // namespace tavrik
+}  // namespace tavrik::mdtext

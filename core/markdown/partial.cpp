@@ -1,0 +1,223 @@
+#include "core/markdown/partial.h"
+
+#include <string>
+
+#include "core/markdown/parse.h"
+#include "core/markdown/table.h"
+#include "core/markdown/unicode_text.h"
+
+namespace tavrik {
+
+using namespace mdtext;
+
+namespace {
+
+std::vector<std::string_view> chunks(const Rope& rope, bool reverse) {
+    std::vector<std::string_view> out;
+    auto visit = [&](std::string_view c) {
+        if (!c.empty()) out.push_back(c);
+        return true;
+    };
+    if (reverse) rope.for_each_chunk_reverse(visit);
+    else rope.for_each_chunk(visit);
+    return out;
+}
+
+std::size_t common_prefix(const Rope& a, const Rope& b) {
+    const auto ca = chunks(a, false), cb = chunks(b, false);
+    std::size_t n = 0, ia = 0, ib = 0, oa = 0, ob = 0;
+    while (ia < ca.size() && ib < cb.size()) {
+        std::size_t len = std::min(ca[ia].size() - oa, cb[ib].size() - ob);
+        std::size_t k = 0;
+        while (k < len && ca[ia][oa + k] == cb[ib][ob + k]) ++k;
+        n += k;
+        if (k < len) return n;
+        oa += len;
+        ob += len;
+        if (oa == ca[ia].size()) ++ia, oa = 0;
+        if (ob == cb[ib].size()) ++ib, ob = 0;
+    }
+    return n;
+}
+
+std::size_t common_suffix(const Rope& a, const Rope& b, std::size_t limit) {
+    const auto ca = chunks(a, true), cb = chunks(b, true);
+    std::size_t n = 0, ia = 0, ib = 0, oa = 0, ob = 0;
+    while (ia < ca.size() && ib < cb.size() && n < limit) {
+        std::string_view x = ca[ia], y = cb[ib];
+        std::size_t len = std::min({x.size() - oa, y.size() - ob, limit - n});
+        std::size_t k = 0;
+        while (k < len && x[x.size() - 1 - oa - k] == y[y.size() - 1 - ob - k]) ++k;
+        n += k;
+        if (k < len) return n;
+        oa += len;
+        ob += len;
+        if (oa == x.size()) ++ia, oa = 0;
+        if (ob == y.size()) ++ib, ob = 0;
+    }
+    return n;
+}
+
+std::size_t line_at(const Rope& rope, std::size_t byte) {
+    return rope.byte_to_line(ByteIdx(byte)).value;
+}
+
+std::string rope_line(const Rope& rope, std::size_t line) { return rope.line(LineIdx(line)); }
+
+std::string_view without_break(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    return line;
+}
+
+bool is_plain(const ParsedLine& l) {
+    return l.kind == LineKind::Plain && l.role == LineRole::NoRole() && l.align == 0 && l.quote == QuoteInfo{};
+}
+
+// Skips white space, then any run of quote markers and list markers followed by a blank.
+std::string_view after_markers(std::string_view s) {
+    while (true) {
+        s = trim_white_start(s);
+        if (s.empty()) return s;
+        if (s[0] == '>') {
+            s.remove_prefix(1);
+            continue;
+        }
+        std::size_t m = 0;
+        if (s[0] == '*' || s[0] == '+' || s[0] == '-') {
+            m = 1;
+        } else if (is_ascii_digit(s[0])) {
+            while (m < s.size() && is_ascii_digit(s[m])) ++m;
+            if (m < s.size() && (s[m] == '.' || s[m] == ')')) ++m;
+            else return s;
+        }
+        if (m == 0 || m >= s.size() || (s[m] != ' ' && s[m] != '\t')) return s;
+        s.remove_prefix(m);
+    }
+}
+
+}  // namespace
+
+std::optional<ChangedLines> changed_lines(const Rope& old_text, const Rope& new_text) {
+    const std::size_t old_len = old_text.len_bytes().value, new_len = new_text.len_bytes().value;
+    const std::size_t p = common_prefix(old_text, new_text);
+    if (p == old_len && p == new_len) return std::nullopt;
+    const std::size_t s = common_suffix(old_text, new_text, std::min(old_len - p, new_len - p));
+    ChangedLines c;
+    c.start = std::min(line_at(old_text, p), line_at(new_text, p));
+    c.old_end = line_at(old_text, old_len - s) + 1;
+    c.new_end = line_at(new_text, new_len - s) + 1;
+    return c;
+}
+
+bool allows_partial_reparse(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t nl = text.find('\n', pos);
+        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::string_view lead = trim_white_start(line);
+        if (!lead.empty() && (lead[0] == '<' || lead[0] == '[')) return false;
+        std::string_view content = after_markers(line);
+        if (!content.empty()) {
+            if (content[0] == '<') return false;
+            if (content[0] == '[' && content.find("]:", 1) != std::string_view::npos) return false;
+        }
+        if (nl == std::string_view::npos) break;
+        pos = nl + 1;
+    }
+    return true;
+}
+
+bool is_blank_line(std::string_view line) {
+    for (char c : line) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    }
+    return true;
+}
+
+bool is_simple_line(std::string_view line, bool after_text) {
+    if (is_blank_line(line)) return true;
+    std::size_t spaces = 0;
+    while (spaces < line.size() && line[spaces] == ' ') ++spaces;
+    if (after_text ? spaces > 3 : spaces > 0) return false;
+    std::size_t i = spaces;
+    char32_t c = decode_utf8(line, i);
+    if (c == '"' || c == '#' || c == '\'' || c == '(' || (c < 0x80 && is_ascii_alpha(static_cast<char>(c))) ||
+        (c >= 0x80 && is_alphabetic(c)))
+        return true;
+    if (c < 0x80 && is_ascii_digit(static_cast<char>(c))) {
+        std::size_t j = spaces;
+        while (j < line.size() && is_ascii_digit(line[j])) ++j;
+        return !(j < line.size() && (line[j] == '.' || line[j] == ')'));
+    }
+    return false;
+}
+
+bool partial_reparse(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
+                     const ParseOptions& options) {
+    if (lines.size() != old_text.len_lines()) return false;
+    auto changed = changed_lines(old_text, new_text);
+    if (!changed) return true;
+    std::size_t start = changed->start, old_end = changed->old_end, new_end = changed->new_end;
+
+    if (old_end == start + 1 && new_end == start + 1 && start < lines.size() &&
+        lines[start].kind == LineKind::TableLine) {
+        std::size_t first = start;
+        while (first > 0 && lines[first - 1].kind == LineKind::TableLine) --first;
+        if (start >= first + 2) {
+            const std::string header = rope_line(new_text, first);
+            const std::string delimiter = rope_line(new_text, first + 1);
+            const std::string row = rope_line(new_text, start);
+            auto ok = [](const std::string& l) { return !l.empty() && l[0] == '|'; };
+            if (ok(header) && ok(delimiter) && ok(row) && !is_table_delimiter_row(without_break(row))) {
+                auto parsed = parse_markdown(header + delimiter + row, options);
+                if (parsed.size() > 2 && parsed[0].kind == LineKind::TableLine &&
+                    parsed[1].kind == LineKind::TableLine && parsed[2].kind == LineKind::TableLine) {
+                    const std::uint8_t align = lines[start].align;
+                    lines[start] = std::move(parsed[2]);
+                    lines[start].align = align;
+                    return true;
+                }
+            }
+        }
+    }
+
+    const std::size_t new_count = new_text.len_lines();
+    const std::size_t old_count = old_text.len_lines();
+    while (start > 0 && !is_blank_line(rope_line(new_text, start - 1))) --start;
+    while (new_end < new_count && !is_blank_line(rope_line(new_text, new_end))) {
+        ++new_end;
+        ++old_end;
+    }
+    if (old_end > old_count) return false;
+
+    bool clean = (start == 0 || is_plain(lines[start - 1])) && (old_end == old_count || is_plain(lines[old_end]));
+    for (std::size_t l = start; clean && l < old_end; ++l) {
+        const bool after = l != start && !is_blank_line(rope_line(old_text, l - 1));
+        clean = is_plain(lines[l]) && is_simple_line(rope_line(old_text, l), after);
+    }
+    if (new_end <= start) return false;
+    bool all_blank = true;
+    for (std::size_t l = start; l < new_end; ++l) {
+        const std::string line = rope_line(new_text, l);
+        const bool after = l != start && !is_blank_line(rope_line(new_text, l - 1));
+        if (!is_simple_line(line, after)) return false;
+        if (!is_blank_line(line)) all_blank = false;
+    }
+    if (all_blank || !clean) return false;
+
+    const std::size_t from = new_text.line_to_byte(LineIdx(start)).value;
+    const std::size_t to = new_end < new_count ? new_text.line_to_byte(LineIdx(new_end)).value
+                                               : new_text.len_bytes().value;
+    const std::string stretch = new_text.slice(new_text.byte_to_char(ByteIdx(from)), new_text.byte_to_char(ByteIdx(to)));
+    auto parsed = parse_markdown(stretch, options);
+    const std::size_t n = new_end - start;
+    if (parsed.size() < n) return false;
+    parsed.resize(n);
+    lines.erase(lines.begin() + static_cast<long>(start), lines.begin() + static_cast<long>(old_end));
+    lines.insert(lines.begin() + static_cast<long>(start), std::make_move_iterator(parsed.begin()),
+                 std::make_move_iterator(parsed.end()));
+    return true;
+}
+
+}  // namespace tavrik

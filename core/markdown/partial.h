@@ -1,0 +1,38 @@
+#pragma once
+// Re-parses only the stretch of lines an edit changed, when that stretch can stand on its own,
+// and splices the records into the kept list; otherwise the caller parses the whole note.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/document/rope.h"
+#include "core/markdown/parse_options.h"
+#include "core/markdown/parsed_line.h"
+
+namespace tavrik {
+
+// Lines [start, old_end) of the old text became lines [start, new_end) of the new one.
+struct ChangedLines {
+    std::size_t start = 0;
+    std::size_t old_end = 0;
+    std::size_t new_end = 0;
+
+    friend bool operator==(const ChangedLines&, const ChangedLines&) = default;
+};
+
+std::optional<ChangedLines> changed_lines(const Rope& old_text, const Rope& new_text);
+
+// Computed after each full parse: false when a line could reach others (an HTML block or a
+// link reference definition).
+bool allows_partial_reparse(std::string_view text);
+
+bool is_blank_line(std::string_view line);
+bool is_simple_line(std::string_view line, bool after_text);
+
+// True when `lines` now describe the new text; false leaves them unchanged.
+bool partial_reparse(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
+                     const ParseOptions& options);
+
+}  // namespace tavrik

@@ -1,0 +1,167 @@
+#include "core/markdown/partial.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/markdown/lines.h"
+#include "core/markdown/parse.h"
+
+namespace tavrik {
+namespace {
+
+std::vector<ParsedLine> full(std::string_view text) { return parse_markdown(text, default_parse_options()); }
+
+// The editor's protocol: offer the edit to the partial re-parse while the flag allows it,
+// otherwise parse everything and recompute the flag.
+struct Editor {
+    Rope rope;
+    std::vector<ParsedLine> lines;
+    bool partial_flag = false;
+    int partial_count = 0;
+
+    explicit Editor(std::string_view text) : rope(text), lines(full(text)), partial_flag(allows_partial_reparse(text)) {}
+
+    bool edit(std::string_view new_text) {
+        Rope next(new_text);
+        bool partial = partial_flag && partial_reparse(rope, lines, next, default_parse_options());
+        if (partial) {
+            ++partial_count;
+        } else {
+            lines = full(new_text);
+            partial_flag = allows_partial_reparse(new_text);
+        }
+        rope = next;
+        return partial;
+    }
+};
+
+TEST(ChangedLines, Ranges) {
+    EXPECT_FALSE(changed_lines(Rope("abc"), Rope("abc")));
+    EXPECT_EQ(changed_lines(Rope("a\nb\nc"), Rope("a\nbx\nc")), (ChangedLines{1, 2, 2}));
+    EXPECT_EQ(changed_lines(Rope("a\nb\nc"), Rope("a\nb\n\nc")), (ChangedLines{2, 3, 4}));
+    EXPECT_EQ(changed_lines(Rope("a\nb"), Rope("a\nb\n")), (ChangedLines{1, 2, 3}));
+    EXPECT_EQ(changed_lines(Rope("x"), Rope("")), (ChangedLines{0, 1, 1}));
+    EXPECT_EQ(changed_lines(Rope("a\rb"), Rope("a\r\nb")), (ChangedLines{0, 2, 2}));
+}
+
+TEST(PartialReparse, Flags) {
+    EXPECT_TRUE(allows_partial_reparse(""));
+    EXPECT_TRUE(allows_partial_reparse("- [ ] x\ntext"));
+    EXPECT_FALSE(allows_partial_reparse("text\n  <div>"));
+    EXPECT_FALSE(allows_partial_reparse("[a]: x"));
+    EXPECT_FALSE(allows_partial_reparse("> [a]: x"));
+    EXPECT_FALSE(allows_partial_reparse("- 1. <b>"));
+    EXPECT_TRUE(allows_partial_reparse("a [b] c"));
+
+    EXPECT_TRUE(is_blank_line(" \t\r\n"));
+    EXPECT_TRUE(is_simple_line("Word", false));
+    EXPECT_FALSE(is_simple_line(" Word", false));
+    EXPECT_TRUE(is_simple_line("   Word", true));
+    EXPECT_FALSE(is_simple_line("    Word", true));
+    EXPECT_TRUE(is_simple_line("2024 was", false));
+    EXPECT_FALSE(is_simple_line("1. item", false));
+    EXPECT_FALSE(is_simple_line("- item", false));
+    EXPECT_TRUE(is_simple_line("# Head", false));
+    EXPECT_TRUE(is_simple_line("élan", false));
+}
+
+TEST(PartialReparse, TypingInsideAParagraph) {
+    Editor ed("# T\n\none\ntwo\nthree\n\nafter");
+    ASSERT_TRUE(ed.edit("# T\n\none\ntwXo\nthree\n\nafter"));
+    EXPECT_EQ(ed.lines, full("# T\n\none\ntwXo\nthree\n\nafter"));
+    ASSERT_TRUE(ed.edit("# T\n\none\ntw\nXo\nthree\n\nafter"));
+    EXPECT_EQ(ed.lines.size(), 8u);
+    EXPECT_EQ(ed.lines, full("# T\n\none\ntw\nXo\nthree\n\nafter"));
+    // The same text again changes nothing.
+    EXPECT_TRUE(partial_reparse(ed.rope, ed.lines, ed.rope, default_parse_options()));
+}
+
+TEST(PartialReparse, RefusesContextSensitiveLines) {
+    const char* refused[][2] = {
+        {"- item\n\nx", "- itemX\n\nx"},
+        {"> quote\n\nx", "> quoteX\n\nx"},
+        {"```\ncode\n```", "```\ncodeX\n```"},
+        {"::: center\ntext\n:::", "::: center\ntextX\n:::"},
+        {"text\n\nmore", "text\n\n[more"},
+    };
+    for (auto& pair : refused) {
+        Editor ed(pair[0]);
+        EXPECT_FALSE(ed.edit(pair[1])) << pair[0];
+    }
+    Editor bracket("a\n\nb");
+    EXPECT_FALSE(bracket.edit("a\n\n[x]: y"));
+    EXPECT_FALSE(bracket.partial_flag);
+    EXPECT_FALSE(bracket.edit("a\n\n[x]: yz"));
+
+    std::vector<ParsedLine> wrong(5);
+    EXPECT_FALSE(partial_reparse(Rope("a\nb"), wrong, Rope("a\nc"), default_parse_options()));
+}
+
+TEST(PartialReparse, TableRows) {
+    const std::string before = "| a | b |\n| --- | --- |\n| 1 | 2 |\n| 3 | 4 |\n";
+    const std::string after = "| a | b |\n| --- | --- |\n| 1 | 2 |\n| 3 | **4** |\n";
+    Editor ed(before);
+    EXPECT_TRUE(ed.edit(after));
+    EXPECT_EQ(ed.lines, full(after));
+
+    Editor header(before);
+    EXPECT_FALSE(header.edit("| a | bb |\n| --- | --- |\n| 1 | 2 |\n| 3 | 4 |\n"));
+    Editor delimiter(before);
+    EXPECT_FALSE(delimiter.edit("| a | b |\n| --- | :-: |\n| 1 | 2 |\n| 3 | 4 |\n"));
+}
+
+TEST(PartialReparse, RopeAndParserSplitLinesAlike) {
+    const char* texts[] = {"", "a", "a\n", "a\r\nb", "a\rb\r", "\r\n\r\n", "x\r\r\ny\n\rz"};
+    for (const char* t : texts) {
+        Rope rope(t);
+        auto lines = markdown::split_lines(t);
+        ASSERT_EQ(rope.len_lines(), lines.size()) << t;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(rope.line_to_byte(LineIdx(i)).value, lines[i].start) << t << " line " << i;
+        }
+    }
+}
+
+// Random edits: whenever the partial re-parse accepts one, its lines equal a full parse.
+TEST(PartialReparse, MatchesFullParseUnderRandomEdits) {
+    const std::vector<std::string> pieces = {
+        "Some text here", "more *words* and #tag", "", "", "- item", "1. one", "> quote",
+        "# Head", "| a | b |", "| - | - |", "| 1 | 2 |", "```", "code", "    indented", "Title",
+        "===", "---", "a ==mark== b", "$$", "x = 1", "[[Wiki]] link", "<div>", "[r]: x.md",
+        "::: center", ":::", "text with $m$", "  two spaces", "\"quoted\"", "(paren) text",
+    };
+    const std::string alphabet = "ab #*-=|`>[]:<$\n\n\n 12.)\t\r";
+    std::mt19937 rng(12345);
+    int accepted = 0;
+    for (int round = 0; round < 60; ++round) {
+        std::string text;
+        const int n = 3 + static_cast<int>(rng() % 12);
+        for (int i = 0; i < n; ++i) {
+            if (i) text += (rng() % 9 == 0) ? "\r\n" : "\n";
+            text += pieces[rng() % pieces.size()];
+        }
+        Editor ed(text);
+        for (int step = 0; step < 40; ++step) {
+            std::string next = ed.rope.to_string();
+            const std::size_t at = next.empty() ? 0 : rng() % (next.size() + 1);
+            switch (rng() % 4) {
+                case 0:
+                case 1: next.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+                case 2: next.insert(at, pieces[rng() % pieces.size()]); break;
+                case 3:
+                    if (at < next.size()) next.erase(at, 1 + rng() % 3);
+                    break;
+            }
+            const bool partial = ed.edit(next);
+            if (partial) {
+                ++accepted;
+                ASSERT_EQ(ed.lines, full(next)) << "round " << round << " step " << step << "\n---\n" << next;
+            }
+        }
+    }
+    EXPECT_GT(accepted, 50);
+}
+
+}  // namespace
+}  // namespace tavrik
