@@ -9,9 +9,7 @@ constexpr float points_per_wheel_step = 50.0f;
 
 const char* get_clipboard(void* user) {
     auto* self = static_cast<ImGuiInputFeeder*>(user);
-    static thread_local std::string buffer;
-    buffer = self->clipboard_text ? self->clipboard_text() : std::string();
-    return buffer.c_str();
+    return self->clipboard_for_imgui();
 }
 
 void set_clipboard(void* user, const char* text) {
@@ -20,6 +18,12 @@ void set_clipboard(void* user, const char* text) {
 }
 
 }  // namespace
+
+const char* ImGuiInputFeeder::clipboard_for_imgui() {
+    if (paste_text_) clipboard_buffer_ = *paste_text_;
+    else clipboard_buffer_ = clipboard_text ? clipboard_text() : std::string();
+    return clipboard_buffer_.c_str();
+}
 
 void ImGuiInputFeeder::install(ImGuiIO& io) {
     auto map = [&](ImGuiKey_ imkey, Key key) { io.KeyMap[imkey] = static_cast<int>(key); };
@@ -57,6 +61,9 @@ void ImGuiInputFeeder::feed(ImGuiIO& io, const InputEvents& events, float delta_
         if (release_next_[k]) io.KeysDown[k] = false;
     }
     release_next_.fill(false);
+    if (ctrl_release_next_) io.KeyCtrl = false;
+    ctrl_release_next_ = false;
+    paste_text_.reset();
     for (int b = 0; b < 3; ++b) {
         if (button_release_next_[b]) io.MouseDown[b] = false;
     }
@@ -83,6 +90,19 @@ void ImGuiInputFeeder::feed(ImGuiIO& io, const InputEvents& events, float delta_
             io.KeyShift = e.modifiers.shift;
             io.KeyAlt = e.modifiers.alt;
             io.KeySuper = e.modifiers.mac_cmd;
+            break;
+        }
+        case InputEvent::Kind::Copy:
+        case InputEvent::Kind::Cut:
+        case InputEvent::Kind::Paste: {
+            // ImGui's text editor knows these only as Ctrl+C, Ctrl+X and Ctrl+V.
+            Key k = e.kind == InputEvent::Kind::Copy ? Key::C : e.kind == InputEvent::Kind::Cut ? Key::X : Key::V;
+            if (e.kind == InputEvent::Kind::Paste) paste_text_ = e.text;
+            io.KeysDown[static_cast<int>(k)] = true;
+            pressed_now[static_cast<int>(k)] = true;
+            release_next_[static_cast<int>(k)] = true;
+            io.KeyCtrl = true;
+            ctrl_release_next_ = true;
             break;
         }
         case InputEvent::Kind::Text:

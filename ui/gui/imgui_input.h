@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <imgui.h>
@@ -24,7 +25,11 @@ public:
     // Where ImGui's own text editor copies to.
     std::function<void(std::string)> set_clipboard_text;
 
+    const char* clipboard_for_imgui();
+
 private:
+    std::optional<std::string> paste_text_;
+    bool ctrl_release_next_ = false;
     std::array<bool, key_count> release_next_{};
     std::array<bool, 3> button_release_next_{};
     std::string clipboard_buffer_;

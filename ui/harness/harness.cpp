@@ -25,6 +25,8 @@ Harness::Harness(HarnessOptions options) : options_(options) {
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     io.DisplayFramebufferScale = ImVec2(options_.pixels_per_point, options_.pixels_per_point);
+    // Fonts are rasterised in pixels; ImGui's own widgets measure in points.
+    io.FontGlobalScale = 1.0f / options_.pixels_per_point;
     gui_.attach_to_current_imgui();
     gui_.fonts = &fonts_;
     gui_.set_accessibility(options_.accessibility);

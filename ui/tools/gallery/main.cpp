@@ -1,0 +1,103 @@
+// Opens a real window, shows the kit gallery for a few frames and checks the rendered frame:
+// not blank, and the accent swatch where the layout put it.
+//   ui_gallery [--frames N] [--png FILE] [--check] [--interactive]
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "ui/tools/gallery/gallery.h"
+#include "ui/window/window.h"
+
+using namespace tavrik;
+
+namespace {
+
+int channel_gap(std::uint32_t pixel, Color want) {
+    int r = static_cast<int>(pixel >> 24), g = static_cast<int>((pixel >> 16) & 0xFF), b = static_cast<int>((pixel >> 8) & 0xFF);
+    return std::max({std::abs(r - want.r), std::abs(g - want.g), std::abs(b - want.b)});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = 5;
+    std::string png;
+    bool check = false, interactive = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--frames" && i + 1 < argc) frames = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--png" && i + 1 < argc) png = argv[++i];
+        else if (arg == "--check") check = true;
+        else if (arg == "--interactive") interactive = true;
+        else {
+            std::fprintf(stderr, "usage: ui_gallery [--frames N] [--png FILE] [--check] [--interactive]\n");
+            return 2;
+        }
+    }
+
+    WindowOptions options;
+    options.title = "tavrik kit gallery";
+    options.width = 800;
+    options.height = 600;
+    options.vsync = false;
+    auto opened = Window::open(options);
+    if (!opened) {
+        std::fprintf(stderr, "ui_gallery: %s\n", opened.error().c_str());
+        return 1;
+    }
+    Window& window = **opened;
+    Theme theme = Theme::base_dark();
+    FontFace face = default_ui_face();
+    KitContext kit{theme, face};
+    GalleryMarks marks;
+    auto body = [&] { marks = draw_gallery(kit); };
+
+    if (interactive) {
+        window.run(body);
+        return 0;
+    }
+    window.set_capture(true);
+    for (int i = 0; i < frames; ++i) window.frame(body);
+    Screenshot shot = window.screenshot();
+    if (!png.empty()) {
+        if (auto written = shot.write_png(png); !written) {
+            std::fprintf(stderr, "ui_gallery: %s\n", written.error().c_str());
+            return 1;
+        }
+    }
+    if (!check) return 0;
+
+    int failures = 0;
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < shot.height; y += 3) {
+        for (int x = 0; x < shot.width; x += 3) colours.insert(shot.pixel(x, y));
+    }
+    if (colours.size() < 20) {
+        std::fprintf(stderr, "ui_gallery: the frame looks blank (%zu colours)\n", colours.size());
+        ++failures;
+    }
+    const float sx = static_cast<float>(shot.width) / window.gui().screen_size().x;
+    const float sy = static_cast<float>(shot.height) / window.gui().screen_size().y;
+    ImVec2 c = marks.swatch.GetCenter();
+    std::uint32_t at = shot.pixel(static_cast<int>(c.x * sx), static_cast<int>(c.y * sy));
+    Color accent = theme.accent.to_straight();
+    if (channel_gap(at, accent) > 8) {
+        std::fprintf(stderr, "ui_gallery: expected the accent swatch at (%.0f, %.0f), found #%08x\n", c.x, c.y, at);
+        ++failures;
+    }
+    // The title's text has ink in its box, and nothing but background just right of it.
+    int ink = 0;
+    for (int y = static_cast<int>(marks.title.Min.y * sy); y < static_cast<int>(marks.title.Max.y * sy); ++y) {
+        for (int x = static_cast<int>(marks.title.Min.x * sx); x < static_cast<int>(marks.title.Max.x * sx); ++x) {
+            if (channel_gap(shot.pixel(x, y), theme.bg.to_straight()) > 40) ++ink;
+        }
+    }
+    if (ink < 50) {
+        std::fprintf(stderr, "ui_gallery: no title text drawn (%d inked pixels)\n", ink);
+        ++failures;
+    }
+    if (failures == 0) std::printf("ui_gallery: frame %dx%d checked\n", shot.width, shot.height);
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,372 @@
+#include "ui/window/window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <stb/stb_image_write.h>
+
+#include "ui/gui/imgui_input.h"
+#include "ui/paint/layers.h"
+
+namespace tavrik {
+namespace {
+
+std::optional<Key> key_from_glfw(int key) {
+    if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) return static_cast<Key>(static_cast<int>(Key::A) + key - GLFW_KEY_A);
+    if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9) return static_cast<Key>(static_cast<int>(Key::Num0) + key - GLFW_KEY_0);
+    if (key >= GLFW_KEY_KP_0 && key <= GLFW_KEY_KP_9) return static_cast<Key>(static_cast<int>(Key::Num0) + key - GLFW_KEY_KP_0);
+    if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F12) return static_cast<Key>(static_cast<int>(Key::F1) + key - GLFW_KEY_F1);
+    switch (key) {
+    case GLFW_KEY_DOWN: return Key::ArrowDown;
+    case GLFW_KEY_LEFT: return Key::ArrowLeft;
+    case GLFW_KEY_RIGHT: return Key::ArrowRight;
+    case GLFW_KEY_UP: return Key::ArrowUp;
+    case GLFW_KEY_ESCAPE: return Key::Escape;
+    case GLFW_KEY_TAB: return Key::Tab;
+    case GLFW_KEY_BACKSPACE: return Key::Backspace;
+    case GLFW_KEY_ENTER:
+    case GLFW_KEY_KP_ENTER: return Key::Enter;
+    case GLFW_KEY_SPACE: return Key::Space;
+    case GLFW_KEY_INSERT: return Key::Insert;
+    case GLFW_KEY_DELETE: return Key::Delete;
+    case GLFW_KEY_HOME: return Key::Home;
+    case GLFW_KEY_END: return Key::End;
+    case GLFW_KEY_PAGE_UP: return Key::PageUp;
+    case GLFW_KEY_PAGE_DOWN: return Key::PageDown;
+    case GLFW_KEY_MINUS:
+    case GLFW_KEY_KP_SUBTRACT: return Key::Minus;
+    case GLFW_KEY_KP_ADD: return Key::Plus;
+    case GLFW_KEY_EQUAL:
+    case GLFW_KEY_KP_EQUAL: return Key::Equals;
+    case GLFW_KEY_COMMA: return Key::Comma;
+    case GLFW_KEY_PERIOD:
+    case GLFW_KEY_KP_DECIMAL: return Key::Period;
+    case GLFW_KEY_SLASH:
+    case GLFW_KEY_KP_DIVIDE: return Key::Slash;
+    case GLFW_KEY_BACKSLASH: return Key::Backslash;
+    case GLFW_KEY_SEMICOLON: return Key::Semicolon;
+    case GLFW_KEY_LEFT_BRACKET: return Key::OpenBracket;
+    case GLFW_KEY_RIGHT_BRACKET: return Key::CloseBracket;
+    case GLFW_KEY_GRAVE_ACCENT: return Key::Backtick;
+    case GLFW_KEY_APOSTROPHE: return Key::Quote;
+    default: return std::nullopt;
+    }
+}
+
+Window* self(GLFWwindow* w) { return static_cast<Window*>(glfwGetWindowUserPointer(w)); }
+
+std::string utf8_of(unsigned int cp) {
+    std::string out;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp <= 0x10FFFF) {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+void on_key(GLFWwindow* w, int glfw_key, int, int action, int mods) {
+    Window* win = self(w);
+    std::optional<Key> key = key_from_glfw(glfw_key);
+    if (!key) return;
+    Modifiers m = win->modifiers_from_glfw(mods);
+    bool pressed = action != GLFW_RELEASE;
+    if (pressed) {
+        bool copy = (m.command && !m.shift && *key == Key::C) || (m.ctrl && *key == Key::Insert);
+        bool cut = (m.command && !m.shift && *key == Key::X) || (m.shift && !m.ctrl && *key == Key::Delete);
+        bool paste = (m.command && !m.shift && *key == Key::V) || (m.shift && !m.ctrl && *key == Key::Insert);
+        if (copy) return win->push_event(InputEvent::copy());
+        if (cut) return win->push_event(InputEvent::cut());
+        if (paste) return win->push_event(InputEvent::paste(win->clipboard_text()));
+    }
+    win->push_event(InputEvent::key_event(*key, pressed, m, action == GLFW_REPEAT));
+}
+
+void on_char(GLFWwindow* w, unsigned int cp) {
+    if (cp < 0x20 || cp == 0x7F) return;
+    self(w)->push_event(InputEvent::typed(utf8_of(cp)));
+}
+
+void on_cursor(GLFWwindow* w, double x, double y) {
+    Window* win = self(w);
+    float ppp = win->gui().pixels_per_point();
+    win->push_event(InputEvent::pointer_moved({static_cast<float>(x) / ppp, static_cast<float>(y) / ppp}));
+}
+
+void on_button(GLFWwindow* w, int button, int action, int mods) {
+    Window* win = self(w);
+    PointerButton b;
+    if (button == GLFW_MOUSE_BUTTON_LEFT) b = PointerButton::Primary;
+    else if (button == GLFW_MOUSE_BUTTON_RIGHT) b = PointerButton::Secondary;
+    else if (button == GLFW_MOUSE_BUTTON_MIDDLE) b = PointerButton::Middle;
+    else return;
+    double x = 0, y = 0;
+    glfwGetCursorPos(w, &x, &y);
+    float ppp = win->gui().pixels_per_point();
+    win->push_event(InputEvent::pointer_button({static_cast<float>(x) / ppp, static_cast<float>(y) / ppp}, b,
+                                               action == GLFW_PRESS, win->modifiers_from_glfw(mods)));
+}
+
+void on_scroll(GLFWwindow* w, double dx, double dy) {
+    constexpr float points_per_line = 50.0f;
+    self(w)->push_event(InputEvent::scroll({static_cast<float>(dx) * points_per_line, static_cast<float>(dy) * points_per_line}));
+}
+
+void on_enter(GLFWwindow* w, int entered) {
+    if (!entered) self(w)->push_event(InputEvent::pointer_gone());
+}
+
+void on_focus(GLFWwindow* w, int focused) {
+    InputEvent e = InputEvent::of(InputEvent::Kind::WindowFocus);
+    e.pressed = focused != 0;
+    self(w)->push_event(e);
+}
+
+void on_refresh(GLFWwindow*) {}
+
+}  // namespace
+
+std::uint32_t Screenshot::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+    return (std::uint32_t(rgba[i]) << 24) | (std::uint32_t(rgba[i + 1]) << 16) | (std::uint32_t(rgba[i + 2]) << 8) |
+           rgba[i + 3];
+}
+
+Result<void> Screenshot::write_png(const std::string& path) const {
+    if (width <= 0 || height <= 0) return make_error("There is no frame to write.");
+    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        return make_error("Cannot write the picture \"" + path + "\".");
+    }
+    return {};
+}
+
+Modifiers Window::modifiers_from_glfw(int mods) const {
+    Modifiers m;
+    m.alt = mods & GLFW_MOD_ALT;
+    m.ctrl = mods & GLFW_MOD_CONTROL;
+    m.shift = mods & GLFW_MOD_SHIFT;
+    m.mac_cmd = false;
+    m.command = m.ctrl;
+    return m;
+}
+
+Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
+    if (!glfwInit()) return make_error("Cannot start the window system (is a display available?).");
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
+    GLFWwindow* w = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+    if (!w) {
+        glfwTerminate();
+        return make_error("Cannot open a window with OpenGL 3.");
+    }
+    std::unique_ptr<Window> win(new Window());
+    win->window_ = w;
+    glfwSetWindowUserPointer(w, win.get());
+    glfwMakeContextCurrent(w);
+    glfwSwapInterval(options.vsync ? 1 : 0);
+
+    float sx = 1.0f, sy = 1.0f;
+    glfwGetWindowContentScale(w, &sx, &sy);
+    win->pixels_per_point_ = sx > 0.0f ? sx : 1.0f;
+
+    win->context_ = ImGui::CreateContext(win->fonts_.atlas());
+    ImGui::SetCurrentContext(win->context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.FontGlobalScale = 1.0f / win->pixels_per_point_;
+    win->gui_.attach_to_current_imgui();
+    win->gui_.fonts = &win->fonts_;
+    win->gui_.set_wake_callback([] { glfwPostEmptyEvent(); });
+    win->feeder_ = new ImGuiInputFeeder();
+    win->feeder_->install(io);
+    Window* raw = win.get();
+    win->feeder_->clipboard_text = [raw] { return raw->clipboard_text(); };
+    win->feeder_->set_clipboard_text = [raw](std::string text) { raw->gui_.copy_text(std::move(text)); };
+    win->fonts_.set_default_size(14.0f * win->pixels_per_point_);
+
+    glfwSetKeyCallback(w, on_key);
+    glfwSetCharCallback(w, on_char);
+    glfwSetCursorPosCallback(w, on_cursor);
+    glfwSetMouseButtonCallback(w, on_button);
+    glfwSetScrollCallback(w, on_scroll);
+    glfwSetCursorEnterCallback(w, on_enter);
+    glfwSetWindowFocusCallback(w, on_focus);
+    glfwSetWindowRefreshCallback(w, on_refresh);
+
+    // Indexed by CursorIcon; GLFW 3.3 has no zoom or grab shapes, so near ones stand in.
+    const int shapes[] = {GLFW_ARROW_CURSOR,   GLFW_HAND_CURSOR,    GLFW_IBEAM_CURSOR, GLFW_CROSSHAIR_CURSOR,
+                          GLFW_HRESIZE_CURSOR, GLFW_VRESIZE_CURSOR, GLFW_HAND_CURSOR,  GLFW_HAND_CURSOR};
+    for (int shape : shapes) win->cursors_.push_back(glfwCreateStandardCursor(shape));
+
+    if (!ImGui_ImplOpenGL3_Init("#version 130")) return make_error("Cannot start the OpenGL renderer.");
+    Result<void> built = win->fonts_.rebuild();
+    if (!built) return std::move(built).take_error();
+    win->upload_fonts();
+    win->next_repaint_ = 0.0;
+    return win;
+}
+
+Window::~Window() {
+    if (context_) {
+        ImGui::SetCurrentContext(context_);
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui::DestroyContext(context_);
+    }
+    delete feeder_;
+    for (void* c : cursors_) {
+        if (c) glfwDestroyCursor(static_cast<GLFWcursor*>(c));
+    }
+    if (window_) glfwDestroyWindow(window_);
+    glfwTerminate();
+}
+
+void Window::upload_fonts() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.FontDefault = fonts_.default_font();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+    uploaded_generation_ = fonts_.generation();
+}
+
+std::string Window::clipboard_text() const {
+    const char* text = glfwGetClipboardString(window_);
+    return text ? text : "";
+}
+
+void Window::set_clipboard_text(const std::string& text) { glfwSetClipboardString(window_, text.c_str()); }
+
+bool Window::should_close() const { return glfwWindowShouldClose(window_); }
+
+void Window::wait(double max_wait) {
+    double now = glfwGetTime();
+    double until = std::min(now + max_wait, next_repaint_);
+    if (until > now) glfwWaitEventsTimeout(until - now);
+    else glfwPollEvents();
+}
+
+PlatformOutput Window::frame(const std::function<void()>& body) {
+    ImGui::SetCurrentContext(context_);
+    glfwMakeContextCurrent(window_);
+    glfwPollEvents();
+    if (fonts_.needs_rebuild()) {
+        if (fonts_.rebuild()) upload_fonts();
+    }
+
+    int w = 0, h = 0, fbw = 0, fbh = 0;
+    glfwGetWindowSize(window_, &w, &h);
+    glfwGetFramebufferSize(window_, &fbw, &fbh);
+    const float ppp = pixels_per_point_;
+    ImVec2 size(static_cast<float>(w) / ppp, static_cast<float>(h) / ppp);
+
+    FrameInput input;
+    input.events = std::move(pending_);
+    pending_.clear();
+    input.time = glfwGetTime();
+    input.screen_size = size;
+    input.pixels_per_point = ppp;
+    input.window_focused = glfwGetWindowAttrib(window_, GLFW_FOCUSED) != 0;
+    gui_.begin_pass(std::move(input));
+    ImGuiIO& io = ImGui::GetIO();
+    feeder_->feed(io, gui_.events(), gui_.delta_time(), size);
+    if (size.x > 0 && size.y > 0) io.DisplayFramebufferScale = ImVec2(fbw / size.x, fbh / size.y);
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(size);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::Begin("##main", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground);
+    ImGui::PopStyleVar(3);
+    if (body) body();
+    ImGui::End();
+    ImGui::Render();
+
+    FrameDrawData draw;
+    collect_draw_data(draw);
+    glViewport(0, 0, fbw, fbh);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(&draw.data);
+    if (capture_ && fbw > 0 && fbh > 0) {
+        last_frame_.width = fbw;
+        last_frame_.height = fbh;
+        last_frame_.rgba.assign(static_cast<std::size_t>(fbw) * fbh * 4, 0);
+        std::vector<std::uint8_t> flipped(last_frame_.rgba.size());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, fbw, fbh, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+        const std::size_t row = static_cast<std::size_t>(fbw) * 4;
+        for (int y = 0; y < fbh; ++y) {
+            std::copy_n(flipped.data() + (fbh - 1 - y) * row, row, last_frame_.rgba.data() + y * row);
+        }
+    }
+    glfwSwapBuffers(window_);
+
+    PlatformOutput out = gui_.end_pass();
+    apply(out);
+    if (fonts_.needs_rebuild()) next_repaint_ = 0.0;
+    return out;
+}
+
+void Window::apply(const PlatformOutput& out) {
+    if (out.copied_text) set_clipboard_text(*out.copied_text);
+    auto cursor = static_cast<std::size_t>(out.cursor);
+    if (cursor < cursors_.size()) glfwSetCursor(window_, static_cast<GLFWcursor*>(cursors_[cursor]));
+    next_repaint_ = out.repaint_after ? glfwGetTime() + *out.repaint_after : std::numeric_limits<double>::infinity();
+    for (const WindowCommand& c : out.commands) {
+        switch (c.kind) {
+        case WindowCommand::Kind::Close: glfwSetWindowShouldClose(window_, GLFW_TRUE); break;
+        case WindowCommand::Kind::Minimize: glfwIconifyWindow(window_); break;
+        case WindowCommand::Kind::Maximize: glfwMaximizeWindow(window_); break;
+        case WindowCommand::Kind::Restore: glfwRestoreWindow(window_); break;
+        case WindowCommand::Kind::Title: glfwSetWindowTitle(window_, c.text.c_str()); break;
+        case WindowCommand::Kind::Focus: glfwFocusWindow(window_); break;
+        case WindowCommand::Kind::Fullscreen:
+            if (c.flag && !fullscreen_) {
+                GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+                const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+                if (mode) {
+                    glfwGetWindowPos(window_, &windowed_[0], &windowed_[1]);
+                    glfwGetWindowSize(window_, &windowed_[2], &windowed_[3]);
+                    glfwSetWindowMonitor(window_, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+                    fullscreen_ = true;
+                }
+            } else if (!c.flag && fullscreen_) {
+                glfwSetWindowMonitor(window_, nullptr, windowed_[0], windowed_[1], windowed_[2], windowed_[3], 0);
+                fullscreen_ = false;
+            }
+            break;
+        case WindowCommand::Kind::StartDrag:
+            // GLFW 3.3 cannot hand a drag to the window manager.
+            break;
+        }
+    }
+}
+
+void Window::run(const std::function<void()>& body) {
+    while (!should_close()) {
+        frame(body);
+        // Idle until input or a wanted repaint; a second is a safety net for missed wakes.
+        wait(1.0);
+    }
+}
+
+}  // namespace tavrik
