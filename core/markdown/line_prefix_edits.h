@@ -1,0 +1,50 @@
+#pragma once
+// Edits the note text model makes at the start of lines: the continuation texts of Enter,
+// toggling a prefix after the indentation, indenting whole lines, and reading the selected
+// lines' leading markup.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/document/document.h"
+#include "core/document/text_change.h"
+
+namespace tavrik {
+
+struct PrefixedLine {
+    std::uint64_t start = 0;  // char index after the line's leading spaces and tabs
+    bool has_prefix = false;
+    std::uint64_t prefix_len = 0;  // chars
+};
+
+std::string leading_indent(std::string_view text);
+std::string leading_fence(std::string_view text);
+
+std::vector<TextChange> line_prefix_changes(const std::vector<PrefixedLine>& lines, bool remove,
+                                            std::string_view prefix);
+
+std::vector<TextChange> indent_changes(const Document& doc, const std::vector<LineIdx>& lines,
+                                       std::string_view indentation);
+
+// The heading level a line's markup gives: after indentation, quote markers, a list marker
+// and a task box, one to six "#" and then a space or the end of the line.
+std::optional<std::uint8_t> line_heading_level(std::string_view line);
+
+// `line_prefix` is the note text model's reader of a line's leading markup.
+template <typename LinePrefixReader>
+auto line_prefixes(const Document& doc, const std::vector<LineIdx>& lines, LinePrefixReader line_prefix) {
+    std::vector<decltype(line_prefix(std::string_view()))> out;
+    out.reserve(lines.size());
+    for (LineIdx l : lines) {
+        const std::string text = doc.rope().line(l);
+        out.push_back(line_prefix(text));
+    }
+    return out;
+}
+
+bool same_heading_level(const Document& doc, const std::vector<LineIdx>& lines, unsigned target);
+
+}  // namespace tavrik

@@ -1,0 +1,60 @@
+#pragma once
+// The trigram pre-filter of vault search and the building of its result list. The search
+// entry and its snippets belong to vault search; these read only the entry's trigram bits.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrik {
+
+std::uint32_t trigram_hash(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2);
+
+// `bits` holds W words (W a power of two, at least 1).
+bool passes_trigram_bits(const std::vector<std::string>& terms, std::span<const std::uint64_t> bits);
+
+template <typename Entry>
+bool passes_trigram_filter(const std::vector<std::string>& terms, const Entry& entry) {
+    return passes_trigram_bits(terms, std::span<const std::uint64_t>(entry.trigram_bits));
+}
+
+template <typename Entry>
+struct SearchHit {
+    std::shared_ptr<const std::string> path;
+    std::uint64_t score = 0;
+    std::uint64_t match_count = 0;
+    const Entry* entry = nullptr;
+};
+
+template <typename Snippet>
+struct SearchResult {
+    std::string path;
+    bool flag = false;
+    std::vector<Snippet> snippets;
+    std::uint64_t match_count = 0;
+};
+
+// `snippets` is vault search's snippet builder: (entry, terms) -> list of snippets.
+template <typename Entry, typename SnippetBuilder>
+auto build_search_results(const std::vector<SearchHit<Entry>>& hits, const std::vector<std::string>& terms,
+                          std::size_t limit, SnippetBuilder snippets) {
+    using Snippets = decltype(snippets(*hits.front().entry, terms));
+    std::vector<SearchResult<typename Snippets::value_type>> out;
+    if (limit == 0) return out;
+    out.reserve(std::min(limit, hits.size()));
+    for (const SearchHit<Entry>& hit : hits) {
+        if (out.size() >= limit) break;
+        SearchResult<typename Snippets::value_type> r;
+        r.path = hit.path ? *hit.path : std::string();
+        r.snippets = snippets(*hit.entry, terms);
+        r.match_count = hit.match_count;
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+}  // namespace tavrik
