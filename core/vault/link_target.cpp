@@ -6,7 +6,6 @@
 #include "core/markdown/properties.h"
 #include "core/vault/note_path.h"
 #include "core/vault/text_case.h"
-#include "fs/utf8.h"
 
 namespace tavrik {
 
@@ -64,72 +63,7 @@ bool number_matches(std::string_view text, std::optional<double> wanted) {
     return parsed && std::isfinite(*parsed) && *parsed == *wanted;
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
-
-namespace vault {
-
-std::string percent_decode_target(std::string_view text) {
-    if (text.find('%') == std::string_view::npos) return std::string(text);
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 &&
-            hex_digit(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    if (!is_utf8(out)) return std::string(text);
-    return out;
-}
-
-std::optional<std::string> encode_target_for(LinkTargetKind kind, std::string_view text) {
-    switch (kind) {
-    case LinkTargetKind::wiki:
-        if (text.find_first_of("[]^|#") != std::string_view::npos) return std::nullopt;
-        return std::string(text);
-    case LinkTargetKind::markdown: {
-        std::string out;
-        out.reserve(text.size());
-        for (char c : text) {
-            switch (c) {
-            case ' ': out += "%20"; break;
-            case '#': out += "%23"; break;
-            case '%': out += "%25"; break;
-            case '(': out += "%28"; break;
-            case ')': out += "%29"; break;
-            case '<': out += "%3C"; break;
-            case '>': out += "%3E"; break;
-            default: out.push_back(c);
-            }
-        }
-        return out;
-    }
-    case LinkTargetKind::markdown_angle: {
-        std::string out;
-        for (char c : text) {
-            if (c == '>') {
-                out += "%3E";
-            } else {
-                out.push_back(c);
-            }
-        }
-        return out;
-    }
-    }
-    return std::string(text);
-}
-
-}  // namespace vault
 
 std::string link_key_of(std::string_view path) {
     auto name = note_path_name(path);
@@ -139,16 +73,16 @@ std::string link_key_of(std::string_view path) {
 }
 
 bool link_target_mentions(std::string_view target, std::string_view key) {
-    return vault::lower_text(vault::percent_decode_target(target)).find(key) != std::string::npos;
+    return vault::lower_text(percent_decode(target)).find(key) != std::string::npos;
 }
 
 std::optional<std::string> rewrite_link_target(std::string_view target,
                                                const std::filesystem::path& old_path,
                                                const std::filesystem::path& new_path,
-                                               LinkTargetKind kind) {
+                                               LinkKind kind) {
     std::vector<std::string> old_parts = path_components(old_path);
     std::vector<std::string> new_parts = path_components(new_path);
-    std::vector<std::string> parts = split_target(vault::percent_decode_target(target));
+    std::vector<std::string> parts = split_target(percent_decode(target));
     if (old_parts.empty()) return std::nullopt;
 
     std::string last = vault::lower_text(parts.back());
@@ -180,7 +114,7 @@ std::optional<std::string> rewrite_link_target(std::string_view target,
         if (k > 0) joined.push_back('/');
         joined += parts[k];
     }
-    return vault::encode_target_for(kind, joined);
+    return encode_link_target(kind, joined);
 }
 
 UnreferencedTest is_unreferenced(std::vector<std::string> link_targets, std::vector<std::string> texts) {

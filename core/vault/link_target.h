@@ -10,13 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/markdown/links.h"
 #include "core/vault/vault_tree.h"
 
 namespace tavrik {
-
-// How a link writes its target: a wiki link, a plain Markdown destination, or one between
-// "<" and ">".
-enum class LinkTargetKind : std::uint8_t { wiki = 0, markdown = 1, markdown_angle = 2 };
 
 // A note's stem, or another file's name, lower-cased; empty when the path has no file name.
 std::string link_key_of(std::string_view path);
@@ -29,7 +26,7 @@ bool link_target_mentions(std::string_view target, std::string_view key);
 std::optional<std::string> rewrite_link_target(std::string_view target,
                                                const std::filesystem::path& old_path,
                                                const std::filesystem::path& new_path,
-                                               LinkTargetKind kind);
+                                               LinkKind kind);
 
 // Attachment filter: a file is unreferenced when no link target of any note mentions its key
 // and none of the further texts contains it.
@@ -56,15 +53,5 @@ struct PropertyMatches {
 };
 
 PropertyMatches property_matches(std::string key, std::optional<std::string> value, std::optional<double> number);
-
-namespace vault {
-
-// "%XX" escapes decoded; the text unchanged when it holds no "%" or decodes to invalid UTF-8.
-std::string percent_decode_target(std::string_view text);
-
-// The text as written into a link of that kind; none when that kind cannot hold it.
-std::optional<std::string> encode_target_for(LinkTargetKind kind, std::string_view text);
-
-}  // namespace vault
 
 }  // namespace tavrik

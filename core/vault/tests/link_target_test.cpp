@@ -27,30 +27,30 @@ TEST(LinkTarget, Rewrite) {
         const char* target;
         const char* old_path;
         const char* new_path;
-        LinkTargetKind kind;
+        LinkKind kind;
         std::optional<std::string> result;
     };
     const Case cases[] = {
         {"named without extension", "Plan", "/vault/Plan.md", "/vault/Archive/Plan 2.md",
-         LinkTargetKind::markdown, "Plan%202"},
+         LinkKind::Markdown, "Plan%202"},
         {"two matching parts keep the new case", "projects/plan.md", "/vault/Projects/Plan.md",
-         "/vault/Done/Plan.md", LinkTargetKind::markdown, "Done/Plan.md"},
-        {"other file", "Other", "/vault/Plan.md", "/vault/X.md", LinkTargetKind::markdown,
+         "/vault/Done/Plan.md", LinkKind::Markdown, "Done/Plan.md"},
+        {"other file", "Other", "/vault/Plan.md", "/vault/X.md", LinkKind::Markdown,
          std::nullopt},
         {"new path shorter than the matched tail", "vault/a/Plan.md", "/vault/a/Plan.md", "Plan.md",
-         LinkTargetKind::markdown, std::nullopt},
+         LinkKind::Markdown, std::nullopt},
         {"decoded target, parts before the tail kept", "..%2Fsub/My%20Plan.md",
-         "/vault/sub/My Plan.md", "/vault/sub/Our Plan.md", LinkTargetKind::markdown,
+         "/vault/sub/My Plan.md", "/vault/sub/Our Plan.md", LinkKind::Markdown,
          "../sub/Our%20Plan.md"},
         {"backslashes split parts", "sub\\Plan", "/vault/sub/Plan.md", "/vault/other/Plan.md",
-         LinkTargetKind::wiki, "other/Plan"},
+         LinkKind::Wiki, "other/Plan"},
         {"wiki cannot hold a hash", "Plan", "/vault/Plan.md", "/vault/Plan #2.md",
-         LinkTargetKind::wiki, std::nullopt},
+         LinkKind::Wiki, std::nullopt},
         {"angle destination keeps blanks", "Plan.md", "/vault/Plan.md", "/vault/A <b>.md",
-         LinkTargetKind::markdown_angle, "A <b%3E.md"},
+         LinkKind::MarkdownAngle, "A <b%3E.md"},
         {"attachment by full name", "pics/logo.png", "/vault/pics/logo.png", "/vault/img/logo.png",
-         LinkTargetKind::markdown, "img/logo.png"},
-        {"empty old path", "x", "", "/vault/x.md", LinkTargetKind::markdown, std::nullopt},
+         LinkKind::Markdown, "img/logo.png"},
+        {"empty old path", "x", "", "/vault/x.md", LinkKind::Markdown, std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rewrite_link_target(c.target, c.old_path, c.new_path, c.kind), c.result) << c.name;
