@@ -10,8 +10,9 @@
 //   covering "&amp;" with the decoded text; a backslash-escaped character is its own Text
 //   event starting after the backslash.
 // - Code, InlineMath and DisplayMath cover their delimiters; their text is the content.
-// - Html is one event per line of an HTML block (text with its line ending); InlineHtml is
-//   one tag, comment or similar.
+// - Html is one event per line of an HTML block, and a code block has one Text per line: the
+//   range covers the line without its terminator, the text ends in "\n". InlineHtml is one
+//   tag, comment or similar.
 // - FootnoteReference covers "[^label]"; TaskListMarker covers "[ ]" or "[x]".
 // - HardBreak starts at the backslash or at the first trailing space; SoftBreak covers the
 //   line ending. Rule covers the thematic break's line.

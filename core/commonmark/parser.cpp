@@ -160,7 +160,7 @@ private:
         queue_.push_back(Event::start(t, range_of(b)));
         for (std::uint32_t k = 0; k < b.line_count; ++k) {
             const LineSlice& s = tree_.lines[b.first_line + k];
-            queue_.push_back(Event::of(EventKind::Text, line_text(s), ByteRange{s.start, s.eol_end}));
+            queue_.push_back(Event::of(EventKind::Text, line_text(s), ByteRange{s.start, s.end}));
         }
         queue_.push_back(Event::end(t, range_of(b)));
     }
@@ -171,7 +171,7 @@ private:
         queue_.push_back(Event::start(t, range_of(b)));
         for (std::uint32_t k = 0; k < b.line_count; ++k) {
             const LineSlice& s = tree_.lines[b.first_line + k];
-            queue_.push_back(Event::of(EventKind::Html, line_text(s), ByteRange{s.start, s.eol_end}));
+            queue_.push_back(Event::of(EventKind::Html, line_text(s), ByteRange{s.start, s.end}));
         }
         queue_.push_back(Event::end(t, range_of(b)));
     }
