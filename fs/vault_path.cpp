@@ -2,37 +2,10 @@
 
 #include <cstdint>
 
+#include "fs/utf8.h"
+
 namespace tavrik {
 namespace {
-
-// Decodes one UTF-8 scalar at text[i]; returns its length, 0 when the sequence is invalid.
-std::size_t decode_utf8(std::string_view text, std::size_t i, char32_t& out) {
-    auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
-    std::uint8_t c = b(i);
-    std::size_t len;
-    char32_t cp;
-    if (c < 0x80) {
-        out = c;
-        return 1;
-    } else if ((c & 0xE0) == 0xC0) {
-        len = 2, cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        len = 3, cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        len = 4, cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + len > text.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((b(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b(i + k) & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    out = cp;
-    return len;
-}
 
 bool is_white_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
