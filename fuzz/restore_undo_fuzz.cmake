@@ -1,0 +1,1 @@
+target_link_libraries(restore_undo_fuzz PRIVATE tavrik::core)
