@@ -1,5 +1,6 @@
 #include "core/markdown/partial.h"
 
+#include <cstring>
 #include <string>
 
 #include "core/markdown/parse.h"
@@ -29,7 +30,11 @@ std::size_t common_prefix(const Rope& a, const Rope& b) {
     while (ia < ca.size() && ib < cb.size()) {
         std::size_t len = std::min(ca[ia].size() - oa, cb[ib].size() - ob);
         std::size_t k = 0;
-        while (k < len && ca[ia][oa + k] == cb[ib][ob + k]) ++k;
+        if (std::memcmp(ca[ia].data() + oa, cb[ib].data() + ob, len) == 0) {
+            k = len;
+        } else {
+            while (k < len && ca[ia][oa + k] == cb[ib][ob + k]) ++k;
+        }
         n += k;
         if (k < len) return n;
         oa += len;
@@ -47,7 +52,11 @@ std::size_t common_suffix(const Rope& a, const Rope& b, std::size_t limit) {
         std::string_view x = ca[ia], y = cb[ib];
         std::size_t len = std::min({x.size() - oa, y.size() - ob, limit - n});
         std::size_t k = 0;
-        while (k < len && x[x.size() - 1 - oa - k] == y[y.size() - 1 - ob - k]) ++k;
+        if (std::memcmp(x.data() + x.size() - oa - len, y.data() + y.size() - ob - len, len) == 0) {
+            k = len;
+        } else {
+            while (k < len && x[x.size() - 1 - oa - k] == y[y.size() - 1 - ob - k]) ++k;
+        }
         n += k;
         if (k < len) return n;
         oa += len;
@@ -214,9 +223,15 @@ bool partial_reparse(const Rope& old_text, std::vector<ParsedLine>& lines, const
     const std::size_t n = new_end - start;
     if (parsed.size() < n) return false;
     parsed.resize(n);
-    lines.erase(lines.begin() + static_cast<long>(start), lines.begin() + static_cast<long>(old_end));
-    lines.insert(lines.begin() + static_cast<long>(start), std::make_move_iterator(parsed.begin()),
-                 std::make_move_iterator(parsed.end()));
+    const std::size_t old_n = old_end - start;
+    const std::size_t same = std::min(n, old_n);
+    std::move(parsed.begin(), parsed.begin() + static_cast<long>(same), lines.begin() + static_cast<long>(start));
+    if (n > old_n) {
+        lines.insert(lines.begin() + static_cast<long>(start + same), std::make_move_iterator(parsed.begin() + static_cast<long>(same)),
+                     std::make_move_iterator(parsed.end()));
+    } else if (old_n > n) {
+        lines.erase(lines.begin() + static_cast<long>(start + same), lines.begin() + static_cast<long>(old_end));
+    }
     return true;
 }
 

@@ -196,8 +196,8 @@ std::string format_delimiter_row(std::string_view indent, const std::vector<std:
         };
         switch (a) {
             case Alignment::None: cells.push_back(std::string(w, '-')); break;
-            case Alignment::Left: cells.push_back(":" + dashes(w, 1)); break;
-            case Alignment::Center: cells.push_back(":" + dashes(w, 2) + ":"); break;
+            case Alignment::Left: cells.push_back(std::string(1, ':').append(dashes(w, 1))); break;
+            case Alignment::Center: cells.push_back(std::string(1, ':').append(dashes(w, 2)).append(1, ':')); break;
             case Alignment::Right: cells.push_back(dashes(w, 1) + ":"); break;
         }
     }

@@ -76,7 +76,9 @@ std::vector<std::string> extract_tags(std::string_view text) {
 
 bool is_valid_tag(std::string_view name) {
     if (name.empty()) return false;
-    const auto tags = extract_tags("#" + std::string(name));
+    std::string text(1, '#');
+    text.append(name);
+    const auto tags = extract_tags(text);
     return tags.size() == 1 && tags[0] == name;
 }
 

@@ -1,0 +1,67 @@
+// Full parse of a 1 MB note, and a one-keystroke partial re-parse of the same note.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "core/document/rope.h"
+#include "core/markdown/parse.h"
+#include "core/markdown/partial.h"
+
+namespace {
+
+std::string make_note(std::size_t bytes) {
+    const char* blocks[] = {
+        "# Heading with *emphasis* and #tag\n\n",
+        "A paragraph with **strong**, `code`, [a link](other.md), [[Wiki Note|alias]] and\n"
+        "a second line with ==highlight== and https://example.org/path plus $x^2$.\n\n",
+        "- item one\n- [ ] task two\n  - nested **three**\n\n",
+        "> [!note] Callout\n> quoted text with <span style=\"color:red\">colour</span>\n\n",
+        "| a | b | c |\n| --- | :-: | --: |\n| 1 | 2 | 3 |\n| x | y | z |\n\n",
+        "```cpp\nint main() { return 0; }\n```\n\n",
+        "Plain text without any markup, just words to fill a line of prose here.\n\n",
+    };
+    std::string out = "---\ntitle: Bench\ntags: [a, b]\n---\n";
+    std::size_t i = 0;
+    while (out.size() < bytes) out += blocks[i++ % std::size(blocks)];
+    return out;
+}
+
+const std::string& note() {
+    static const std::string text = make_note(1 << 20);
+    return text;
+}
+
+void BM_FullParse(benchmark::State& state) {
+    const std::string& text = note();
+    for (auto _ : state) {
+        auto lines = tavrik::parse_markdown(text, tavrik::default_parse_options());
+        benchmark::DoNotOptimize(lines.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_FullParse)->Unit(benchmark::kMillisecond);
+
+// Typing one letter inside a paragraph in the middle of the note.
+void BM_PartialReparseOneKeystroke(benchmark::State& state) {
+    const std::string& text = note();
+    const std::size_t at = text.find("Plain text without", text.size() / 2) + 5;
+    std::string edited = text;
+    edited.insert(at, 1, 'x');
+    const tavrik::Rope old_rope(text), new_rope(edited);
+    const auto base = tavrik::parse_markdown(text, tavrik::default_parse_options());
+    bool ok = true;
+    std::vector<tavrik::ParsedLine> lines;
+    for (auto _ : state) {
+        // Copying and freeing the 1 MB note's records stays outside the measured time.
+        state.PauseTiming();
+        lines = base;
+        state.ResumeTiming();
+        ok = tavrik::partial_reparse(old_rope, lines, new_rope, tavrik::default_parse_options()) && ok;
+        benchmark::DoNotOptimize(lines.data());
+    }
+    if (!ok) state.SkipWithError("the edit fell back to a full parse");
+}
+BENCHMARK(BM_PartialReparseOneKeystroke)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,1 @@
+target_link_libraries(markdown_front_matter_fuzz PRIVATE tavrik::core)

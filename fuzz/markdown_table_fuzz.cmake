@@ -1,0 +1,1 @@
+target_link_libraries(markdown_table_fuzz PRIVATE tavrik::core)
