@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "core/history/tests/history_fixture.h"
 #include "core/history/line_diff.h"
 #include "core/history/note_lineage.h"
+#include "fs/disk_fs.h"
 
 namespace tavrik {
 namespace {
@@ -370,6 +372,50 @@ TEST_F(VersionListTest, HistoryPresenceAndListBytes) {
     EXPECT_TRUE(has_history(store, "h.md"));  // the old file was converted by the listing
     const auto list = read(".tavrik/history/notes/h.md.dev1.log");
     EXPECT_EQ(history_list_bytes(store, "h.md"), list.size());
+}
+
+class DiskVault : public ::testing::Test {
+protected:
+    std::filesystem::path base = std::filesystem::temp_directory_path() /
+                                 ("history_disk_" + std::to_string(::getpid()));
+    std::filesystem::path vault = base / "vault";
+    std::filesystem::path outside = base / "outside";
+    std::shared_ptr<DiskFs> fs;
+
+    void SetUp() override {
+        std::filesystem::remove_all(base);
+        std::filesystem::create_directories(vault / ".tavrik" / "history");
+        std::filesystem::create_directories(outside);
+        fs = std::make_shared<DiskFs>(vault);
+    }
+    void TearDown() override { std::filesystem::remove_all(base); }
+};
+
+TEST_F(DiskVault, VersionWritesDoNotFollowALinkOutOfTheVault) {
+    std::filesystem::create_directory_symlink(outside, vault / ".tavrik" / "history" / "notes");
+    const auto store = HistoryStore::open(fs, "dev1");
+    const auto saved = store.save_version("a.md", "text\n", 100, false);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_NE(saved.error().find("is a link"), std::string::npos) << saved.error();
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+}
+
+TEST_F(DiskVault, FolderAtAnObjectPathFailsTheWrite) {
+    const auto store = HistoryStore::open(fs, "dev1");
+    const HistoryObject object{HistoryObject::Whole{"x\n"}};
+    std::filesystem::create_directories(object_path(store.history_root, object_id(encode_object(object))));
+    EXPECT_FALSE(store.write_object(object).ok());
+}
+
+TEST_F(DiskVault, SavesAndReadsBackOnDisk) {
+    const auto store = HistoryStore::open(fs, "0123abcd0123abcd");
+    ASSERT_TRUE(*store.save_version("Trips/Rome.md", "one\r\n", 100, false));
+    ASSERT_TRUE(*store.save_version("Trips/Rome.md", "one\r\ntwo", 400, false));
+    EXPECT_TRUE(std::filesystem::exists(vault / ".tavrik/history/notes/Trips/Rome.md.0123abcd0123abcd.log"));
+    const auto versions = store.list_versions("Trips/Rome.md");
+    ASSERT_EQ(versions.size(), 2u);
+    TextCache cache;
+    EXPECT_EQ(store.read_version_text(versions[1], cache), "one\r\ntwo");
 }
 
 }  // namespace
