@@ -9,19 +9,6 @@
 namespace tavrik {
 namespace {
 
-// A vault path as written: plain components between single "/", nothing to trim.
-bool is_exact_vault_path(std::string_view text) {
-    if (text.empty()) return false;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t slash = text.find('/', start);
-        std::string_view part = text.substr(start, slash == std::string_view::npos ? slash : slash - start);
-        if (!is_plain_component(part)) return false;
-        if (slash == std::string_view::npos) return true;
-        start = slash + 1;
-    }
-}
-
 class Cursor {
 public:
     explicit Cursor(std::string_view bytes) : bytes_(bytes) {}

@@ -67,6 +67,18 @@ std::optional<std::string> normalize_vault_path(std::string_view text) {
 
 bool is_vault_path(std::string_view text) { return normalized_slice(text).has_value(); }
 
+bool is_exact_vault_path(std::string_view text) {
+    if (text.empty()) return false;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t slash = text.find('/', start);
+        std::string_view part = text.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        if (!is_plain_component(part)) return false;
+        if (slash == std::string_view::npos) return true;
+        start = slash + 1;
+    }
+}
+
 std::optional<std::string> join_vault_path(std::string_view base, std::string_view text) {
     auto slice = normalized_slice(text);
     if (!slice) return std::nullopt;

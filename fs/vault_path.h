@@ -18,6 +18,10 @@ std::optional<std::string> normalize_vault_path(std::string_view text);
 // Whether normalize_vault_path would give a path; allocates nothing.
 bool is_vault_path(std::string_view text);
 
+// Whether the text already is a vault path as it stands: plain components between single
+// "/", with nothing to trim or strip. Names read from elsewhere are held to this.
+bool is_exact_vault_path(std::string_view text);
+
 // base + "/" + the normalised text; none when the text is refused. The base is not examined.
 std::optional<std::string> join_vault_path(std::string_view base, std::string_view text);
 

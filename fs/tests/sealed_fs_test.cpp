@@ -90,6 +90,25 @@ TEST_F(SealedFsTest, ChangesMarkDirtyAndFlushSeals) {
     EXPECT_TRUE(open_with(path_, "pw"));
 }
 
+// Whatever the tree holds must open again after a seal, so it takes only vault paths.
+TEST_F(SealedFsTest, RefusesNamesABodyMayNotHold) {
+    for (const char* bad : {"", "../x.md", "/abs.md", "a//b.md", "a:b.md", "dir/"}) {
+        auto w = fs_->write(bad, "x");
+        ASSERT_FALSE(w) << bad;
+        EXPECT_EQ(w.kind(), FsErrorKind::invalid_input);
+        EXPECT_EQ(w.error(), std::string(bad) + " isn't a vault path");
+        EXPECT_FALSE(fs_->create_dir_all(bad)) << bad;
+        EXPECT_FALSE(fs_->append(bad, "x")) << bad;
+        EXPECT_FALSE(fs_->create_new(bad, "x")) << bad;
+        EXPECT_FALSE(fs_->create_dir(bad)) << bad;
+    }
+    ASSERT_TRUE(fs_->write("ok.md", "x"));
+    EXPECT_FALSE(fs_->rename("ok.md", "../out.md"));
+    EXPECT_TRUE(fs_->exists("ok.md"));
+    ASSERT_TRUE(fs_->flush());
+    EXPECT_TRUE(open_with(path_, "pw"));
+}
+
 TEST_F(SealedFsTest, KeptKeys) {
     EXPECT_FALSE(has_kept_key(*vault_));
     auto kept = keep_key_here(*vault_);

@@ -49,6 +49,12 @@ TEST(VaultPath, PlainComponents) {
     EXPECT_FALSE(is_plain_component("a\\b"));
 }
 
+TEST(VaultPath, ExactVaultPaths) {
+    for (const char* ok : {"a", "a/b.md", " spaced /x", "...", ".tavrik/tavrik.tdb"}) EXPECT_TRUE(is_exact_vault_path(ok)) << ok;
+    for (const char* bad : {"", "/a", "a/", "./a", "a//b", "a/../b", "..", "a:b", "a\\b"})
+        EXPECT_FALSE(is_exact_vault_path(bad)) << bad;
+}
+
 TEST(VaultPath, Join) {
     EXPECT_EQ(join_vault_path("notes", " sub/x.md "), "notes/sub/x.md");
     EXPECT_EQ(join_vault_path("notes", "../x"), std::nullopt);
