@@ -9,6 +9,10 @@
 namespace tavrik::commonmark::detail {
 namespace {
 
+// Containers nest at most this deep; deeper markers are read as text. Keeps the per-line
+// container walk bounded on hostile input.
+constexpr std::uint16_t kMaxDepth = 100;
+
 bool accepts_lines(BlockType t) {
     return t == BlockType::Paragraph || t == BlockType::Heading || t == BlockType::CodeBlock ||
            t == BlockType::HtmlBlock || t == BlockType::Table || t == BlockType::ThematicBreak;
@@ -66,6 +70,7 @@ private:
         std::size_t i = offset_;
         std::size_t col = column_;
         while (i < line_end_) {
+            count_work(1);
             char c = text_[i];
             if (c == ' ') {
                 ++i;
@@ -135,6 +140,7 @@ private:
         child.start = start;
         child.end = line_end_;
         child.line_no = line_no_;
+        child.depth = static_cast<std::uint16_t>(b(parent).depth + 1);
         t_.blocks.push_back(child);
         Block& p = b(parent);
         if (p.last_child != kNone) {
@@ -166,14 +172,28 @@ private:
         unmatched_closed_ = true;
     }
 
-    static bool ends_with_blank_line(const BlockTree& t, std::uint32_t i) {
+    // Whether a block's last line was blank, looking through trailing lists and items. Answers
+    // are kept: nested lists are closed innermost first, so every level asks only once.
+    bool ends_with_blank_line(std::uint32_t i) {
+        if (blank_end_.size() < t_.blocks.size()) blank_end_.resize(t_.blocks.size(), -1);
+        std::uint32_t start = i;
+        bool result = false;
         while (i != kNone) {
-            const Block& bl = t.blocks[i];
-            if (bl.last_line_blank) return true;
+            count_work(1);
+            if (blank_end_[i] >= 0) {
+                result = blank_end_[i] == 1;
+                break;
+            }
+            const Block& bl = t_.blocks[i];
+            if (bl.last_line_blank) {
+                result = true;
+                break;
+            }
             if (bl.type == BlockType::List || bl.type == BlockType::Item) i = bl.last_child;
-            else return false;
+            else break;
         }
-        return false;
+        blank_end_[start] = result ? 1 : 0;
+        return result;
     }
 
     // Closes a block; returns its parent.
@@ -206,7 +226,7 @@ private:
                     if (b(item).last_line_blank && b(item).next != kNone) tight = false;
                     for (std::uint32_t sub = b(item).first_child; sub != kNone && tight;
                          sub = b(sub).next) {
-                        if (ends_with_blank_line(t_, sub) &&
+                        if (ends_with_blank_line(sub) &&
                             (b(item).next != kNone || b(sub).next != kNone))
                             tight = false;
                     }
@@ -326,6 +346,7 @@ private:
         std::uint32_t container = 0;
         *all_matched = true;
         while (b(container).last_child != kNone && b(b(container).last_child).open) {
+            count_work(1);
             container = b(container).last_child;
             find_first_nonspace();
             Block& bl = b(container);
@@ -547,6 +568,7 @@ private:
         bool maybe_lazy = b(tip_).type == BlockType::Paragraph;
         while (b(*container).type != BlockType::CodeBlock &&
                b(*container).type != BlockType::HtmlBlock) {
+            count_work(1);
             find_first_nonspace();
             bool indented = indent_ >= 4;
             char c = peek(first_nonspace_);
@@ -559,7 +581,8 @@ private:
             char marker = 0;
             std::uint64_t start = 1;
             std::size_t marker_len = 0;
-            if (!indented && c == '>') {
+            bool room = b(*container).depth < kMaxDepth;
+            if (!indented && c == '>' && room) {
                 std::size_t at = first_nonspace_;
                 advance_offset(first_nonspace_ + 1 - offset_, false);
                 if (is_space_or_tab(peek(offset_))) advance_offset(1, true);
@@ -609,7 +632,7 @@ private:
                 *container = add_child(*container, BlockType::ThematicBreak, first_nonspace_);
                 line_done_ = true;
                 break;
-            } else if (options_.footnotes && !indented && c == '[' &&
+            } else if (options_.footnotes && !indented && c == '[' && room &&
                        (after_label = footnote_definition(&label)) > 0) {
                 std::size_t at = first_nonspace_;
                 advance_offset(after_label - offset_, false);
@@ -618,7 +641,7 @@ private:
                 b(*container).info = label;
                 t_.footnotes.emplace(normalize_label(text_.substr(label.start, label.end - label.start)),
                                      *container);
-            } else if (!indented &&
+            } else if (!indented && b(*container).depth + 1 < kMaxDepth &&
                        (marker_len = list_marker(ct == BlockType::Paragraph, &ordered, &marker,
                                                  &start)) > 0) {
                 std::size_t at = first_nonspace_;
@@ -750,6 +773,7 @@ private:
     }
 
     void process_line(std::size_t start, std::size_t end, std::size_t eol) {
+        count_work(eol - start + 1);
         line_start_ = start;
         line_end_ = end;
         eol_end_ = eol;
@@ -770,6 +794,7 @@ private:
     const Options& options_;
     BlockTree& t_;
     std::vector<std::uint32_t> prev_;
+    std::vector<std::int8_t> blank_end_;
     std::uint32_t tip_ = 0;
     std::uint32_t last_matched_ = 0;
     std::size_t line_no_ = 0;

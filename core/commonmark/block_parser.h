@@ -48,6 +48,7 @@ struct Block {
     std::uint8_t level = 0;  // Heading
     char marker = 0;         // List: bullet or delimiter; fenced code: fence character
     std::uint8_t html_type = 0;
+    std::uint16_t depth = 0;  // containers above this block
     std::uint32_t fence_len = 0;
     std::uint32_t fence_offset = 0;
     std::uint32_t marker_offset = 0;  // Item

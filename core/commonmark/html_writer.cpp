@@ -48,11 +48,8 @@ void HtmlWriter::newline_if_needed() {
 }
 
 std::size_t HtmlWriter::footnote_number(std::string_view label) {
-    std::string key = detail::normalize_label(label);
-    for (const auto& [k, n] : footnotes_)
-        if (k == key) return n;
-    footnotes_.emplace_back(std::move(key), footnotes_.size() + 1);
-    return footnotes_.size();
+    std::size_t next = footnotes_.size() + 1;
+    return footnotes_.emplace(detail::normalize_label(label), next).first->second;
 }
 
 void HtmlWriter::write(const Event& e) {

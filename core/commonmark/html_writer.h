@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,7 +31,7 @@ private:
     std::size_t cell_index_ = 0;
     bool in_table_head_ = false;
     int image_depth_ = 0;  // inside an image only text reaches the alt attribute
-    std::vector<std::pair<std::string, std::size_t>> footnotes_;
+    std::unordered_map<std::string, std::size_t> footnotes_;
     std::vector<Str> image_titles_;
 };
 

@@ -1,5 +1,6 @@
 #include "core/commonmark/inline_parser.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <unordered_map>
@@ -157,6 +158,7 @@ private:
 
     // ---- scanning ----
     void parse(std::size_t pos) {
+        count_work(n_);
         std::size_t text_start = pos;
         while (pos < n_) {
             auto c = static_cast<unsigned char>(buf_[pos]);
@@ -253,7 +255,10 @@ private:
         auto it = tick_runs_.find(len);
         if (it == tick_runs_.end()) return std::string_view::npos;
         auto& [positions, cursor] = it->second;
-        while (cursor < positions.size() && positions[cursor] < from) ++cursor;
+        while (cursor < positions.size() && positions[cursor] < from) {
+            ++cursor;
+            count_work(1);
+        }
         if (cursor >= positions.size()) return std::string_view::npos;
         return positions[cursor];
     }
@@ -292,36 +297,57 @@ private:
         return pos + 1;
     }
 
-    // The position of the closing "$" (inline) or "$$" (display), skipping balanced braces
-    // and escaped characters.
+    // The position of the closing "$" (inline) or "$$" (display): the first unescaped "$" at
+    // the opener's brace depth, unless a "}" closes that depth first. One pass indexes every
+    // "$" and "}" by depth, so each opener costs a lookup instead of a scan.
     std::optional<std::size_t> scan_math(std::size_t from, bool display) {
-        int depth = 0;
-        if (find_memo(buf_, from, display ? "$$" : "$", display ? memo_dd_ : memo_d_) ==
-            std::string_view::npos)
+        if (!math_indexed_) index_math();
+        if (from >= n_) return std::nullopt;
+        int d = depth_at_[from];
+        auto first_after = [&](const std::unordered_map<int, std::vector<std::size_t>>& m) {
+            auto it = m.find(d);
+            if (it == m.end()) return std::string_view::npos;
+            auto p = std::lower_bound(it->second.begin(), it->second.end(), from);
+            count_work(1);
+            return p == it->second.end() ? std::string_view::npos : *p;
+        };
+        std::size_t dollar = first_after(dollars_);
+        std::size_t brace = first_after(closers_);
+        if (dollar == std::string_view::npos || brace < dollar) return std::nullopt;
+        std::size_t i = dollar;
+        if (display) {
+            if (i + 1 < n_ && buf_[i + 1] == '$') return i;
             return std::nullopt;
-        for (std::size_t i = from; i < n_; ++i) {
+        }
+        // A closing "$" may not follow a blank or precede a digit ("$1$2").
+        if (is_ws(buf_[i - 1])) return std::nullopt;
+        if (i + 1 < n_ && is_ascii_digit(buf_[i + 1])) return std::nullopt;
+        return i;
+    }
+
+    void index_math() {
+        math_indexed_ = true;
+        depth_at_.assign(n_ + 1, 0);
+        int depth = 0;
+        count_work(n_);
+        for (std::size_t i = 0; i < n_; ++i) {
+            depth_at_[i] = depth;
             char c = buf_[i];
             if (c == '\\' && i + 1 < n_) {
+                depth_at_[i + 1] = depth;
                 ++i;
                 continue;
             }
             if (c == '{') {
                 ++depth;
             } else if (c == '}') {
-                if (depth == 0) return std::nullopt;
+                closers_[depth].push_back(i);
                 --depth;
-            } else if (c == '$' && depth == 0) {
-                if (display) {
-                    if (i + 1 < n_ && buf_[i + 1] == '$') return i;
-                    return std::nullopt;
-                }
-                // A closing "$" may not follow a blank or precede a digit ("$1$2").
-                if (is_ws(buf_[i - 1])) return std::nullopt;
-                if (i + 1 < n_ && is_ascii_digit(buf_[i + 1])) return std::nullopt;
-                return i;
+            } else if (c == '$') {
+                dollars_[depth].push_back(i);
             }
         }
-        return std::nullopt;
+        depth_at_[n_] = depth;
     }
 
     std::size_t delimiter_run(std::size_t pos) {
@@ -672,6 +698,7 @@ private:
             std::uint32_t opener = cd.prev;
             bool found = false;
             while (opener != bottom && opener != openers_bottom[slot] && opener != kNone) {
+                count_work(1);
                 const Delim& od = delims_[opener];
                 if (od.ch == cd.ch && od.can_open) {
                     if (cd.ch == '~') {
@@ -788,6 +815,7 @@ private:
     }
 
     void emit() {
+        count_work(nodes_.size());
         for (std::uint32_t i = first_; i != kNone;) {
             const Node& n = nodes_[i];
             switch (n.kind) {
@@ -880,7 +908,9 @@ private:
 
     bool ticks_scanned_ = false;
     std::unordered_map<std::size_t, std::pair<std::vector<std::size_t>, std::size_t>> tick_runs_;
-    FindMemo memo_d_, memo_dd_;
+    bool math_indexed_ = false;
+    std::vector<int> depth_at_;
+    std::unordered_map<int, std::vector<std::size_t>> dollars_, closers_;
     HtmlMemo html_memo_;
     FindMemo memo_close_, memo_bar_, memo_lbracket_, memo_rbracket_, memo_newline_;
     FindMemo memo_dq_, memo_sq_, memo_paren_;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "core/commonmark/block_parser.h"
 #include "core/commonmark/event.h"
 #include "core/commonmark/inline_parser.h"
@@ -183,6 +185,10 @@ private:
         cell.kind = TagKind::TableCell;
         for (std::size_t c = 0; c < columns; ++c) {
             if (c >= cells.size()) {
+                // Short rows are padded with empty cells, within a budget: a wide header
+                // over many one-cell rows must not multiply into a quadratic output.
+                if (padding_budget_ == 0) break;
+                --padding_budget_;
                 ByteRange r{s.end, s.end};
                 queue_.push_back(Event::start(cell, r));
                 queue_.push_back(Event::end(cell, r));
@@ -207,6 +213,7 @@ private:
     }
 
     void table(const Block& b) {
+        padding_budget_ = std::max<std::size_t>(4096, 4 * (b.end - b.start));
         Tag t;
         t.kind = TagKind::Table;
         t.alignments = tree_.alignments[b.aux];
@@ -244,6 +251,7 @@ private:
     std::size_t qpos_ = 0;
     std::vector<std::uint32_t> stack_;
     std::uint32_t next_ = kNone;
+    std::size_t padding_budget_ = 0;
 };
 
 Parser::Parser(std::string_view text, Options options, BrokenLinkCallback broken_link)

@@ -179,6 +179,7 @@ std::optional<std::size_t> scan_link_label(std::string_view s, std::size_t pos) 
     bool nonblank = false;
     std::size_t i = pos + 1;
     for (; i < s.size(); ++i) {
+        count_work(1);
         if (i - pos - 1 > 999) return std::nullopt;
         char c = s[i];
         if (c == '\\' && i + 1 < s.size() && is_ascii_punct(s[i + 1])) {
@@ -201,6 +202,7 @@ std::optional<Destination> scan_link_destination(std::string_view s, std::size_t
     if (pos < s.size() && s[pos] == '<') {
         std::size_t i = pos + 1;
         while (i < s.size()) {
+            count_work(1);
             char c = s[i];
             if (c == '\\' && i + 1 < s.size() && is_ascii_punct(s[i + 1])) {
                 i += 2;
@@ -221,6 +223,7 @@ std::optional<Destination> scan_link_destination(std::string_view s, std::size_t
     std::size_t i = pos;
     int depth = 0;
     while (i < s.size()) {
+        count_work(1);
         auto c = static_cast<unsigned char>(s[i]);
         if (c == '\\' && i + 1 < s.size() && is_ascii_punct(s[i + 1])) {
             i += 2;
@@ -250,6 +253,7 @@ std::optional<Title> scan_link_title(std::string_view s, std::size_t pos) {
     else if (open == '(') close = ')';
     else return std::nullopt;
     for (std::size_t i = pos + 1; i < s.size(); ++i) {
+        count_work(1);
         char c = s[i];
         if (c == '\\' && i + 1 < s.size() && is_ascii_punct(s[i + 1])) {
             ++i;
@@ -334,8 +338,24 @@ std::size_t find_quote(std::string_view s, std::size_t from, char q, HtmlMemo* m
 }
 
 // An open tag (after "<") or closing tag; returns the end after ">".
+std::optional<std::size_t> scan_tag_impl(std::string_view s, std::size_t pos, HtmlMemo* memo,
+                                         std::size_t* reached);
+
 std::optional<std::size_t> scan_tag(std::string_view s, std::size_t pos, HtmlMemo* memo) {
+    std::size_t reached = pos;
+    auto r = scan_tag_impl(s, pos, memo, &reached);
+    count_work(reached - pos);
+    return r;
+}
+
+std::optional<std::size_t> scan_tag_impl(std::string_view s, std::size_t pos, HtmlMemo* memo,
+                                         std::size_t* reached) {
     std::size_t i = pos + 1;
+    struct Reach {
+        std::size_t& i;
+        std::size_t* out;
+        ~Reach() { *out = i; }
+    } reach{i, reached};
     if (i < s.size() && s[i] == '/') {
         ++i;
         if (i >= s.size() || !is_ascii_alpha(s[i])) return std::nullopt;
@@ -387,6 +407,7 @@ std::size_t find_memo(std::string_view s, std::size_t from, std::string_view nee
     }
     memo.from = from;
     memo.found = s.find(needle, from);
+    count_work((memo.found == std::string_view::npos ? s.size() : memo.found) - std::min(from, s.size()));
     return memo.found;
 }
 
@@ -482,6 +503,12 @@ std::optional<std::size_t> scan_inline_html(std::string_view s, std::size_t pos,
 
 std::optional<std::size_t> scan_autolink(std::string_view s, std::size_t pos, bool* email) {
     std::size_t i = pos + 1;
+    std::size_t reached = i;
+    struct Count {
+        std::size_t from;
+        std::size_t& to;
+        ~Count() { count_work(to - from); }
+    } count{pos, reached};
     // URI: scheme of 2 to 32 characters, ":", then no spaces, "<" or ">".
     if (i < s.size() && is_ascii_alpha(s[i])) {
         std::size_t j = i + 1;
@@ -491,6 +518,7 @@ std::optional<std::size_t> scan_autolink(std::string_view s, std::size_t pos, bo
         if (j < s.size() && s[j] == ':' && j - i >= 2 && j - i <= 32) {
             ++j;
             while (j < s.size()) {
+                reached = std::max(reached, j);
                 auto ch = static_cast<unsigned char>(s[j]);
                 if (ch == '>') {
                     *email = false;
@@ -507,6 +535,7 @@ std::optional<std::size_t> scan_autolink(std::string_view s, std::size_t pos, bo
         return is_ascii_alnum(ch) || std::strchr(".!#$%&'*+/=?^_`{|}~-", ch) != nullptr;
     };
     while (j < s.size() && s[j] != '\0' && local_char(s[j])) ++j;
+    reached = std::max(reached, j);
     if (j == i || j >= s.size() || s[j] != '@') return std::nullopt;
     ++j;
     while (true) {

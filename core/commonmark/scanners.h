@@ -10,6 +10,11 @@
 
 namespace tavrik::commonmark::detail {
 
+// Work done by the scanning loops that can run more than once over the same bytes; tests
+// check that it grows linearly with the input.
+inline thread_local std::uint64_t g_work = 0;
+inline void count_work(std::size_t n) { g_work += n; }
+
 inline bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
 inline bool is_line_end(char c) { return c == '\n' || c == '\r'; }
 inline bool is_ascii_alpha(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
