@@ -354,8 +354,9 @@ ImRect Galley::pos_from_char(CharIdx c) const {
 
 CharIdx Galley::char_at(ImVec2 pos) const {
     if (rows.empty()) return CharIdx(0);
-    std::size_t r = 0;
-    while (r + 1 < rows.size() && pos.y >= rows[r].rect.Max.y) ++r;
+    auto it = std::upper_bound(rows.begin(), rows.end(), pos.y,
+                               [](float y, const GalleyRow& row) { return y < row.rect.Max.y; });
+    std::size_t r = it == rows.end() ? rows.size() - 1 : static_cast<std::size_t>(it - rows.begin());
     const GalleyRow& row = rows[r];
     bool last = r + 1 == rows.size();
     // Caret candidates of this row, left to right.
