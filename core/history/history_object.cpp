@@ -5,9 +5,8 @@
 #include <chrono>
 
 #include "core/history/history_fields.h"
-#include "fs/utf8.h"
-
 #include "core/history/line_diff.h"
+#include "fs/utf8.h"
 #include "shared/hex.h"
 
 namespace tavrik {

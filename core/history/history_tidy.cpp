@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "core/history/history_fields.h"
-#include "fs/utf8.h"
-
-#include "core/vault/text_file.h"
 #include "core/history/version_list.h"
+#include "core/vault/text_file.h"
+#include "fs/utf8.h"
 
 namespace tavrik {
 namespace {

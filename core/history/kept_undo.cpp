@@ -4,7 +4,6 @@
 
 #include "core/history/history_fields.h"
 #include "fs/prefix_varint.h"
-
 #include "fs/state_writes.h"
 #include "fs/vault_path.h"
 

@@ -1,11 +1,10 @@
 #include "core/history/legacy_history.h"
 
 #include "core/history/history_fields.h"
-#include "fs/utf8.h"
-#include "fs/prefix_varint.h"
-
-#include "core/vault/text_file.h"
 #include "core/history/version_list.h"
+#include "core/vault/text_file.h"
+#include "fs/prefix_varint.h"
+#include "fs/utf8.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {

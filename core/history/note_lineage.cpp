@@ -3,11 +3,10 @@
 #include <limits>
 
 #include "core/history/history_fields.h"
-#include "fs/utf8.h"
-
-#include "core/vault/text_file.h"
 #include "core/history/legacy_history.h"
 #include "core/vault/note_path.h"
+#include "core/vault/text_file.h"
+#include "fs/utf8.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {

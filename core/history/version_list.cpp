@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "core/history/history_fields.h"
-#include "fs/utf8.h"
-
-#include "core/vault/note_path.h"
-#include "core/vault/text_file.h"
 #include "core/history/legacy_history.h"
 #include "core/history/note_lineage.h"
+#include "core/vault/note_path.h"
+#include "core/vault/text_file.h"
+#include "fs/utf8.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {
