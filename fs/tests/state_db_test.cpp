@@ -1,7 +1,11 @@
 #include "fs/state_db.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <fstream>
+
+#include "fs/disk_fs.h"
 #include "fs/mem_fs.h"
 #include "fs/prefix_varint.h"
 #include "fs/state_writes.h"
@@ -143,6 +147,24 @@ TEST(StateDb, QueuedWritesReplaceWaitingOnes) {
     EXPECT_EQ(read_state_db(*fs), second);  // waits for the queue first
     EXPECT_EQ(waits, 1);
     install_state_writer_hooks({});
+}
+
+// A vault from elsewhere may plant a link where a state file goes; the write job refuses it.
+TEST(StateDb, WritesStayInsideTheVault) {
+    char tmpl[] = "/tmp/tavrik-state-db-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    std::filesystem::path base = tmpl;
+    std::filesystem::create_directories(base / "vault/.tavrik");
+    { std::ofstream(base / "victim") << "precious"; }
+    std::filesystem::create_symlink(base / "victim", base / "vault/.tavrik/tavrik.tdb");
+    std::shared_ptr<Fs> fs = std::make_shared<DiskFs>(base / "vault");
+    write_state_db({{"favourites", "x"}}, fs);
+    run_state_write_job({".tavrik/undo.json", "x", fs});
+    std::ifstream in(base / "victim");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "precious");
+    EXPECT_TRUE(std::filesystem::is_symlink(base / "vault/.tavrik/tavrik.tdb"));
+    EXPECT_TRUE(std::filesystem::exists(base / "vault/.tavrik/undo.json"));
+    std::filesystem::remove_all(base);
 }
 
 }  // namespace
