@@ -9,15 +9,6 @@ using namespace mdtext;
 
 namespace {
 
-void push_run(std::vector<StyleRun>& runs, std::size_t start, std::size_t end, StyleMask mask) {
-    if (start >= end) return;
-    if (!runs.empty() && runs.back().mask == mask && runs.back().end == start) {
-        runs.back().end = end;
-        return;
-    }
-    runs.push_back({start, end, mask});
-}
-
 std::size_t skip_white(std::string_view s, std::size_t i) {
     while (i < s.size()) {
         std::size_t j = i;
@@ -37,19 +28,19 @@ std::optional<std::vector<StyleRun>> link_reference_runs(std::string_view line) 
     std::size_t close = line.find("]:", open + 1);
     if (close == std::string_view::npos) return std::nullopt;
     std::vector<StyleRun> runs;
-    push_run(runs, 0, open + 1, SYNTAX);
-    push_run(runs, open + 1, close, LINK);
-    push_run(runs, close, close + 2, SYNTAX);
+    append_run(runs, 0, open + 1, SYNTAX);
+    append_run(runs, open + 1, close, LINK);
+    append_run(runs, close, close + 2, SYNTAX);
     std::size_t dest = skip_white(line, close + 2);
-    push_run(runs, close + 2, dest, 0);
+    append_run(runs, close + 2, dest, 0);
     std::size_t dest_end = dest;
     while (dest_end < line.size()) {
         std::size_t j = dest_end;
         if (is_white_space(decode_utf8(line, j))) break;
         dest_end = j;
     }
-    push_run(runs, dest, dest_end, URL);
-    push_run(runs, dest_end, line.size(), SYNTAX);
+    append_run(runs, dest, dest_end, URL);
+    append_run(runs, dest_end, line.size(), SYNTAX);
     return runs;
 }
 

@@ -44,6 +44,16 @@ struct StyleRun {
     friend bool operator==(const StyleRun&, const StyleRun&) = default;
 };
 
+// Appends a non-empty run, merged into the last one when it continues it with the same mask.
+inline void append_run(std::vector<StyleRun>& runs, std::size_t start, std::size_t end, StyleMask mask) {
+    if (start >= end) return;
+    if (!runs.empty() && runs.back().mask == mask && runs.back().end == start) {
+        runs.back().end = end;
+        return;
+    }
+    runs.push_back({start, end, mask});
+}
+
 enum class LineKind : std::uint8_t {
     Plain = 0,
     Heading = 1,

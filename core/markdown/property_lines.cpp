@@ -8,15 +8,6 @@ using namespace mdtext;
 
 namespace {
 
-void push_run(std::vector<StyleRun>& runs, std::size_t start, std::size_t end, StyleMask mask) {
-    if (start >= end) return;
-    if (!runs.empty() && runs.back().mask == mask && runs.back().end == start) {
-        runs.back().end = end;
-        return;
-    }
-    runs.push_back({start, end, mask});
-}
-
 bool is_marker_line(std::string_view line, bool allow_dots) {
     std::string_view t = trim_white_end(line);
     return t == "---" || (allow_dots && t == "...");
@@ -142,11 +133,11 @@ void tag_value_runs(std::string_view line, std::size_t start, bool single,
     std::size_t cursor = start;
     for (auto [a, b] : ranges) {
         if (a >= b) continue;
-        push_run(runs, cursor, a, SYNTAX);
-        push_run(runs, a, b, TAG);
+        append_run(runs, cursor, a, SYNTAX);
+        append_run(runs, a, b, TAG);
         cursor = b;
     }
-    push_run(runs, cursor, line.size(), SYNTAX);
+    append_run(runs, cursor, line.size(), SYNTAX);
 }
 
 std::vector<StyleRun> front_matter_line_runs(std::string_view line, LineRole role) {
@@ -155,27 +146,27 @@ std::vector<StyleRun> front_matter_line_runs(std::string_view line, LineRole rol
         std::size_t dash = line.find('-');
         std::size_t from = 0;
         if (dash != std::string_view::npos) {
-            push_run(runs, 0, dash + 1, SYNTAX);
+            append_run(runs, 0, dash + 1, SYNTAX);
             from = dash + 1;
         }
         tag_value_runs(line, from, true, runs);
         return runs;
     }
     if (is_marker_line(line, true)) {
-        push_run(runs, 0, line.size(), SYNTAX);
+        append_run(runs, 0, line.size(), SYNTAX);
         return runs;
     }
     if (auto split = split_property_line(line)) {
         std::size_t after = split->key.size() + 1;
-        push_run(runs, 0, after, PROPERTY_KEY);
+        append_run(runs, 0, after, PROPERTY_KEY);
         if (is_tag_key(split->key)) {
             tag_value_runs(line, after, false, runs);
         } else {
-            push_run(runs, after, line.size(), 0);
+            append_run(runs, after, line.size(), 0);
         }
         return runs;
     }
-    push_run(runs, 0, line.size(), 0);
+    append_run(runs, 0, line.size(), 0);
     return runs;
 }
 
