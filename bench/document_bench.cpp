@@ -52,8 +52,8 @@ BENCHMARK(BM_CopyWhole1MBNote);
 void BM_UndoRedoOn1MBNote(benchmark::State& state) {
     Document doc(note_text(1024 * 1024));
     doc.set_selection(Selection::caret(CharIdx(1000)));
-    doc.apply_edit({TextChange{"word", CharIdx(1000), CharIdx(1000)}}, {Selection::caret(CharIdx(1004))},
-                   StepKind::insert);
+    doc.apply_edit({TextChange{"word", CharIdx(1000), CharIdx(1000)}},
+                   {Selection::caret(CharIdx(1004))}, StepKind::insert);
     for (auto _ : state) {
         doc.undo();
         doc.redo();

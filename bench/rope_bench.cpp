@@ -17,7 +17,8 @@ std::string sample_text(std::size_t bytes) {
     std::string s;
     s.reserve(bytes + 128);
     std::mt19937 rng(1);
-    const char* words[] = {"note ", "rope ", "caf\xc3\xa9 ", "line\n", "text ", "\xe2\x82\xac ", "crlf\r\n"};
+    const char* words[] = {"note ", "rope ",         "caf\xc3\xa9 ", "line\n",
+                           "text ", "\xe2\x82\xac ", "crlf\r\n"};
     while (s.size() < bytes) s += words[rng() % std::size(words)];
     return s;
 }
@@ -33,7 +34,8 @@ void BM_RopeBuild10MB(benchmark::State& state) {
         Rope rope(text);
         benchmark::DoNotOptimize(rope);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_RopeBuild10MB)->Unit(benchmark::kMillisecond);
 

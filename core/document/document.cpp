@@ -9,7 +9,9 @@ namespace tavrik {
 
 namespace {
 
-std::size_t saturating_sub(std::size_t a, std::size_t b) { return a > b ? a - b : 0; }
+std::size_t saturating_sub(std::size_t a, std::size_t b) {
+    return a > b ? a - b : 0;
+}
 
 // Whether removed text held colour tag text, letter case ignored.
 bool holds_color_tag_text(std::string_view text) {
@@ -24,9 +26,9 @@ bool holds_color_tag_text(std::string_view text) {
 }
 
 bool same_ranges(const std::vector<Selection>& a, const std::vector<Selection>& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
-               return x.same_range(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](const auto& x, const auto& y) { return x.same_range(y); });
 }
 
 }  // namespace
@@ -43,10 +45,13 @@ Document::Document(std::string_view text)
       line_ending_(text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n"),
       clock_([] { return std::chrono::steady_clock::now(); }) {}
 
-CharIdx Document::line_start(LineIdx line) const { return rope_.line_to_char(line); }
+CharIdx Document::line_start(LineIdx line) const {
+    return rope_.line_to_char(line);
+}
 
 CharIdx Document::line_content_end(LineIdx line) const {
-    CharIdx end = line.value + 1 < rope_.len_lines() ? rope_.line_to_char(LineIdx(line.value + 1)) : len_chars();
+    CharIdx end = line.value + 1 < rope_.len_lines() ? rope_.line_to_char(LineIdx(line.value + 1))
+                                                     : len_chars();
     CharIdx start = line_start(line);
     if (end > start && rope_.char_at(end - 1) == U'\n') --end;
     if (end > start && rope_.char_at(end - 1) == U'\r') --end;
@@ -102,7 +107,8 @@ void Document::merge_selections() {
             if (overlaps || touches_caret) {
                 CharIdx start = r.start();
                 CharIdx end = std::max(r.end(), s.end());
-                r = r.is_backward() ? Selection{end, start, std::nullopt} : Selection{start, end, std::nullopt};
+                r = r.is_backward() ? Selection{end, start, std::nullopt}
+                                    : Selection{start, end, std::nullopt};
                 if (r.start() <= h && h <= r.end()) primary = merged.size() - 1;
                 continue;
             }
@@ -114,16 +120,20 @@ void Document::merge_selections() {
     primary_ = std::min(primary, selections_.size() - 1);
 }
 
-void Document::select_all() { set_selection(Selection{CharIdx(0), len_chars(), std::nullopt}); }
+void Document::select_all() {
+    set_selection(Selection{CharIdx(0), len_chars(), std::nullopt});
+}
 
 void Document::move_cursors(bool forward, bool extend) {
     for (auto& s : selections_) {
         if (extend) {
-            s.head = forward ? rope_.next_grapheme_boundary(s.head) : rope_.prev_grapheme_boundary(s.head);
+            s.head = forward ? rope_.next_grapheme_boundary(s.head)
+                             : rope_.prev_grapheme_boundary(s.head);
         } else if (!s.is_empty()) {
             s.anchor = s.head = forward ? s.end() : s.start();
         } else {
-            s.anchor = s.head = forward ? rope_.next_grapheme_boundary(s.head) : rope_.prev_grapheme_boundary(s.head);
+            s.anchor = s.head = forward ? rope_.next_grapheme_boundary(s.head)
+                                        : rope_.prev_grapheme_boundary(s.head);
         }
         s.goal_x.reset();
     }
@@ -150,8 +160,10 @@ std::vector<TextChange> Document::apply_changes(const std::vector<TextChange>& c
     for (const auto& c : changes) {
         assert(c.from <= c.to && c.to <= len_chars() && prev_end <= c.from);
         prev_end = c.to;
-        std::size_t from = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c.from.value) + delta);
-        inverse.push_back(TextChange{rope_.slice(c.from, c.to), CharIdx(from), CharIdx(from + utf8_char_count(c.text))});
+        std::size_t from =
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c.from.value) + delta);
+        inverse.push_back(TextChange{rope_.slice(c.from, c.to), CharIdx(from),
+                                     CharIdx(from + utf8_char_count(c.text))});
         delta += change_shift(c);
     }
     // Last to first, so earlier changes' positions stay valid.
@@ -163,7 +175,8 @@ std::vector<TextChange> Document::apply_changes(const std::vector<TextChange>& c
     return inverse;
 }
 
-void Document::apply_edit(std::vector<TextChange> changes, std::vector<Selection> selections, StepKind kind) {
+void Document::apply_edit(std::vector<TextChange> changes, std::vector<Selection> selections,
+                          StepKind kind) {
     bool join_flag = join_next_edit;
     join_next_edit = false;
     if (changes.empty()) return;
@@ -182,7 +195,8 @@ void Document::apply_edit(std::vector<TextChange> changes, std::vector<Selection
         bool tagged = std::any_of(removed.begin(), removed.end(),
                                   [](const TextChange& c) { return holds_color_tag_text(c.text); });
         if (tagged || kind == StepKind::delete_) {
-            if (auto repair = repair_color_spans(removed, tagged)) txns.push_back(std::move(*repair));
+            if (auto repair = repair_color_spans(removed, tagged))
+                txns.push_back(std::move(*repair));
         }
     }
     merge_selections();
@@ -196,7 +210,8 @@ void Document::apply_edit(std::vector<TextChange> changes, std::vector<Selection
     bool joins = false;
     if (last && same_ranges(last->after, before)) {
         auto elapsed = t > last->time ? t - last->time : Instant::duration::zero();
-        joins = join_flag || (kind != StepKind::other && last->kind == kind && elapsed < kJoinWindow);
+        joins =
+            join_flag || (kind != StepKind::other && last->kind == kind && elapsed < kJoinWindow);
     }
     if (joins) {
         for (auto& txn : txns) last->txns.push_back(std::move(txn));
@@ -219,14 +234,17 @@ void trim_undo_steps(std::vector<UndoStep>& steps, std::size_t& bytes) {
     steps.erase(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(drop));
 }
 
-void Document::trim_undo_history() { trim_undo_steps(undo_stack, undo_bytes); }
+void Document::trim_undo_history() {
+    trim_undo_steps(undo_stack, undo_bytes);
+}
 
 bool Document::undo() {
     if (undo_stack.empty()) return false;
     UndoStep step = std::move(undo_stack.back());
     undo_stack.pop_back();
     undo_bytes = saturating_sub(undo_bytes, change_text_bytes(step));
-    for (auto it = step.txns.rbegin(); it != step.txns.rend(); ++it) it->changes = apply_changes(it->inverse);
+    for (auto it = step.txns.rbegin(); it != step.txns.rend(); ++it)
+        it->changes = apply_changes(it->inverse);
     selections_ = step.before;
     primary_ = std::min(primary_, selections_.size() - 1);
     merge_selections();
@@ -250,8 +268,9 @@ bool Document::redo() {
 
 Result<void> Document::replace_range(CharIdx from, CharIdx to, std::string_view text) {
     if (from > to || to > len_chars()) {
-        return make_error("the range " + std::to_string(from.value) + ".." + std::to_string(to.value) +
-                          " is outside the text of " + std::to_string(len_chars().value) + " characters");
+        return make_error("the range " + std::to_string(from.value) + ".." +
+                          std::to_string(to.value) + " is outside the text of " +
+                          std::to_string(len_chars().value) + " characters");
     }
     if (!is_valid_utf8(text)) return make_error("not UTF-8 text");
     std::string t = normalize_newlines(*this, text);
@@ -273,8 +292,10 @@ std::string normalize_newlines(const Document& doc, std::string_view text) {
     std::string out;
     out.reserve(lf.size() + lf.size() / 16);
     for (char c : lf) {
-        if (c == '\n') out += doc.line_ending();
-        else out += c;
+        if (c == '\n')
+            out += doc.line_ending();
+        else
+            out += c;
     }
     return out;
 }

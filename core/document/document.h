@@ -67,7 +67,8 @@ public:
     std::vector<TextChange> apply_changes(const std::vector<TextChange>& changes);
     // The one commit of every edit: applies the changes, sets the selections and records an
     // undo step, joined to the newest one for a run of typing.
-    void apply_edit(std::vector<TextChange> changes, std::vector<Selection> selections, StepKind kind);
+    void apply_edit(std::vector<TextChange> changes, std::vector<Selection> selections,
+                    StepKind kind);
     bool undo();
     bool redo();
     void trim_undo_history();
@@ -76,7 +77,8 @@ public:
 
     // Deletes colour spans an edit left empty (and, with `remove_unpaired`, tags it left
     // alone) on the lines the changes touch; returns the deletions as a transaction.
-    std::optional<UndoTxn> repair_color_spans(const std::vector<TextChange>& changes, bool remove_unpaired);
+    std::optional<UndoTxn> repair_color_spans(const std::vector<TextChange>& changes,
+                                              bool remove_unpaired);
 
     // The history as {"redo": [...], "undo": [...]}.
     nlohmann::json undo_to_json() const;

@@ -60,7 +60,8 @@ Result<void> Document::apply_remote_edits(const std::vector<RemoteEdit>& edits) 
             });
             if (collision) {
                 // This step and every older one can no longer be undone on the new text.
-                undo_stack.erase(undo_stack.begin(), undo_stack.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                undo_stack.erase(undo_stack.begin(),
+                                 undo_stack.begin() + static_cast<std::ptrdiff_t>(i) + 1);
                 undo_bytes = 0;
                 for (const auto& kept : undo_stack) undo_bytes += change_text_bytes(kept);
                 return {};

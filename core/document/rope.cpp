@@ -19,9 +19,15 @@ constexpr std::size_t kMaxLeaf = 1024;
 constexpr std::size_t kBuildLeaf = 768;  // room left in fresh leaves for typing
 constexpr std::size_t kMinLeaf = 256;    // smaller rebuilt pieces are merged with a neighbour
 
-bool is_continuation(char c) { return is_utf8_continuation(c); }
-std::size_t count_chars(std::string_view s) { return utf8_char_count(s); }
-std::size_t byte_of_char(std::string_view s, std::size_t chars) { return utf8_byte_of_char(s, chars); }
+bool is_continuation(char c) {
+    return is_utf8_continuation(c);
+}
+std::size_t count_chars(std::string_view s) {
+    return utf8_char_count(s);
+}
+std::size_t byte_of_char(std::string_view s, std::size_t chars) {
+    return utf8_byte_of_char(s, chars);
+}
 
 char32_t decode_at(std::string_view s, std::size_t i) {
     auto b = static_cast<unsigned char>(s[i]);
@@ -51,7 +57,9 @@ using Node = Rope::Node;
 using NodePtr = Rope::NodePtr;
 using Summary = Rope::Summary;
 
-int height_of(const NodePtr& n) { return n ? n->height : 0; }
+int height_of(const NodePtr& n) {
+    return n ? n->height : 0;
+}
 
 // Byte offset of a character inside a leaf; all-ASCII leaves need no scan.
 std::size_t leaf_byte(const Node* n, std::size_t chars) {
@@ -141,6 +149,23 @@ NodePtr build(std::string_view text) {
     return build_balanced(leaves, 0, leaves.size());
 }
 
+// Walks down to the leaf holding character `rest` (the left leaf at a boundary), handing every
+// subtree passed on the left to `passed`; `rest` ends as the offset inside the leaf.
+template <typename Passed>
+const Node* descend_by_chars(const Node* n, std::size_t& rest, const Passed& passed) {
+    while (n && !n->is_leaf()) {
+        std::size_t lc = n->left->sum.chars;
+        if (rest <= lc) {
+            n = n->left.get();
+        } else {
+            passed(n->left->sum);
+            rest -= lc;
+            n = n->right.get();
+        }
+    }
+    return n;
+}
+
 struct LeafAt {
     const Node* leaf = nullptr;
     std::size_t start = 0;  // character index of the leaf's first character
@@ -208,7 +233,9 @@ icu::BreakIterator* grapheme_iterator() {
     return it.get();
 }
 
-bool is_regional_indicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+bool is_regional_indicator(char32_t c) {
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
 
 // Runs the grapheme rules over `window` (UTF-8) and returns the byte offset of the boundary
 // following (forward) or preceding `offset`, or -1.
@@ -216,7 +243,8 @@ long window_boundary(const std::string& window, std::size_t offset, bool forward
     icu::BreakIterator* bi = grapheme_iterator();
     if (!bi) return -1;
     UErrorCode status = U_ZERO_ERROR;
-    UText* ut = utext_openUTF8(nullptr, window.data(), static_cast<int64_t>(window.size()), &status);
+    UText* ut =
+        utext_openUTF8(nullptr, window.data(), static_cast<int64_t>(window.size()), &status);
     if (U_FAILURE(status)) return -1;
     bi->setText(ut, status);
     long r = -1;
@@ -247,7 +275,9 @@ Summary Summary::of(std::string_view text) {
     }
     std::size_t pairs = 0;
     if (cr > 0 && lf > 0) {
-        for (std::size_t i = text.find("\r\n"); i != std::string_view::npos; i = text.find("\r\n", i + 2)) ++pairs;
+        for (std::size_t i = text.find("\r\n"); i != std::string_view::npos;
+             i = text.find("\r\n", i + 2))
+            ++pairs;
     }
     s.chars = text.size() - continuation;
     s.breaks = lf + cr - pairs;
@@ -277,12 +307,22 @@ const Rope::Summary& Rope::summary() const {
     return root_ ? root_->sum : empty;
 }
 
-int Rope::height() const { return height_of(root_); }
+int Rope::height() const {
+    return height_of(root_);
+}
 
-CharIdx Rope::len_chars() const { return CharIdx(summary().chars); }
-ByteIdx Rope::len_bytes() const { return ByteIdx(summary().bytes); }
-std::size_t Rope::len_line_breaks() const { return summary().breaks; }
-std::size_t Rope::len_lines() const { return summary().breaks + 1; }
+CharIdx Rope::len_chars() const {
+    return CharIdx(summary().chars);
+}
+ByteIdx Rope::len_bytes() const {
+    return ByteIdx(summary().bytes);
+}
+std::size_t Rope::len_line_breaks() const {
+    return summary().breaks;
+}
+std::size_t Rope::len_lines() const {
+    return summary().breaks + 1;
+}
 
 char32_t Rope::char_at(CharIdx at) const {
     assert(at < len_chars());
@@ -355,8 +395,10 @@ void Rope::remove(CharIdx from, CharIdx to) {
     }
     // Keep the head of the first touched leaf and the tail of the last one; everything between
     // them goes without being copied.
-    std::string content = first.leaf->text.substr(0, leaf_byte(first.leaf, from.value - first.start));
-    content += std::string_view(last.leaf->text).substr(leaf_byte(last.leaf, to.value - last.start));
+    std::string content =
+        first.leaf->text.substr(0, leaf_byte(first.leaf, from.value - first.start));
+    content +=
+        std::string_view(last.leaf->text).substr(leaf_byte(last.leaf, to.value - last.start));
     std::size_t lo = first.start;
     std::size_t hi = last_end;
     auto [before, rest] = split(root_, lo);
@@ -377,21 +419,12 @@ void Rope::remove(CharIdx from, CharIdx to) {
 Rope::Summary Rope::prefix_summary(CharIdx at) const {
     assert(at <= len_chars());
     Summary acc;
-    const Node* n = root_.get();
     std::size_t rest = at.value;
-    while (n && !n->is_leaf()) {
-        std::size_t lc = n->left->sum.chars;
-        if (rest <= lc) {
-            n = n->left.get();
-        } else {
-            acc = Summary::combine(acc, n->left->sum);
-            rest -= lc;
-            n = n->right.get();
-        }
-    }
-    if (n) {
-        std::string_view t = n->text;
-        acc = Summary::combine(acc, Summary::of(t.substr(0, leaf_byte(n, rest))));
+    const Node* leaf = descend_by_chars(
+        root_.get(), rest, [&](const Summary& left) { acc = Summary::combine(acc, left); });
+    if (leaf) {
+        std::string_view head = std::string_view(leaf->text).substr(0, leaf_byte(leaf, rest));
+        acc = Summary::combine(acc, Summary::of(head));
     }
     return acc;
 }
@@ -434,8 +467,9 @@ CharIdx Rope::line_to_char(LineIdx line) const {
         if (is_break && ++count == want) {
             std::size_t pos = start + ci;
             if (c == '\r') {
-                bool lf_next = i + 1 < t.size() ? t[i + 1] == '\n'
-                                                : pos < len_chars().value && char_at(CharIdx(pos)) == U'\n';
+                bool lf_next = i + 1 < t.size()
+                                   ? t[i + 1] == '\n'
+                                   : pos < len_chars().value && char_at(CharIdx(pos)) == U'\n';
                 if (lf_next) ++pos;
             }
             return CharIdx(pos);
@@ -448,19 +482,10 @@ CharIdx Rope::line_to_char(LineIdx line) const {
 ByteIdx Rope::char_to_byte(CharIdx at) const {
     assert(at <= len_chars());
     std::size_t bytes = 0;
-    const Node* n = root_.get();
     std::size_t rest = at.value;
-    while (n && !n->is_leaf()) {
-        std::size_t lc = n->left->sum.chars;
-        if (rest <= lc) {
-            n = n->left.get();
-        } else {
-            bytes += n->left->sum.bytes;
-            rest -= lc;
-            n = n->right.get();
-        }
-    }
-    if (n) bytes += leaf_byte(n, rest);
+    const Node* leaf =
+        descend_by_chars(root_.get(), rest, [&](const Summary& left) { bytes += left.bytes; });
+    if (leaf) bytes += leaf_byte(leaf, rest);
     return ByteIdx(bytes);
 }
 
@@ -487,13 +512,18 @@ CharIdx Rope::byte_to_char(ByteIdx at) const {
     return CharIdx(chars);
 }
 
-LineIdx Rope::byte_to_line(ByteIdx at) const { return char_to_line(byte_to_char(at)); }
+LineIdx Rope::byte_to_line(ByteIdx at) const {
+    return char_to_line(byte_to_char(at));
+}
 
-ByteIdx Rope::line_to_byte(LineIdx line) const { return char_to_byte(line_to_char(line)); }
+ByteIdx Rope::line_to_byte(LineIdx line) const {
+    return char_to_byte(line_to_char(line));
+}
 
 std::string Rope::line(LineIdx line) const {
     CharIdx start = line_to_char(line);
-    CharIdx end = line.value + 1 < len_lines() ? line_to_char(LineIdx(line.value + 1)) : len_chars();
+    CharIdx end =
+        line.value + 1 < len_lines() ? line_to_char(LineIdx(line.value + 1)) : len_chars();
     return slice(start, end);
 }
 
@@ -517,7 +547,8 @@ CharIdx Rope::next_grapheme_boundary(CharIdx at) const {
             continue;
         }
         if (r < 0) return at + 1;
-        return CharIdx(lo + count_chars(std::string_view(window).substr(0, static_cast<std::size_t>(r))));
+        return CharIdx(
+            lo + count_chars(std::string_view(window).substr(0, static_cast<std::size_t>(r))));
     }
 }
 
@@ -538,7 +569,8 @@ CharIdx Rope::prev_grapheme_boundary(CharIdx at) const {
             continue;
         }
         if (r < 0) return at - 1;
-        return CharIdx(lo + count_chars(std::string_view(window).substr(0, static_cast<std::size_t>(r))));
+        return CharIdx(
+            lo + count_chars(std::string_view(window).substr(0, static_cast<std::size_t>(r))));
     }
 }
 

@@ -22,7 +22,9 @@ struct Selection {
     bool is_backward() const { return head < anchor; }
 
     // Same ends; goal_x is layout state and is not compared.
-    bool same_range(const Selection& other) const { return anchor == other.anchor && head == other.head; }
+    bool same_range(const Selection& other) const {
+        return anchor == other.anchor && head == other.head;
+    }
 };
 
 }  // namespace tavrik

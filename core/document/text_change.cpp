@@ -49,7 +49,8 @@ std::vector<Selection> carry_selections(const std::vector<Selection>& selections
     std::vector<Selection> out;
     out.reserve(selections.size());
     for (const auto& s : selections) {
-        out.push_back(Selection{carry_start(s.anchor, changes), carry_start(s.head, changes), std::nullopt});
+        out.push_back(
+            Selection{carry_start(s.anchor, changes), carry_start(s.head, changes), std::nullopt});
     }
     return out;
 }
@@ -64,8 +65,8 @@ std::vector<Selection> settle_selections(const std::vector<std::optional<Selecti
         if (planned[i]) {
             out.push_back(*planned[i]);
         } else {
-            out.push_back(Selection{carry_start(old[i].anchor, changes), carry_start(old[i].head, changes),
-                                    std::nullopt});
+            out.push_back(Selection{carry_start(old[i].anchor, changes),
+                                    carry_start(old[i].head, changes), std::nullopt});
         }
     }
     return out;

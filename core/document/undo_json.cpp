@@ -38,9 +38,12 @@ json write_selections(const std::vector<Selection>& selections) {
 
 const char* kind_name(StepKind kind) {
     switch (kind) {
-        case StepKind::insert: return "insert";
-        case StepKind::delete_: return "delete";
-        case StepKind::other: break;
+        case StepKind::insert:
+            return "insert";
+        case StepKind::delete_:
+            return "delete";
+        case StepKind::other:
+            break;
     }
     return "other";
 }
@@ -48,7 +51,8 @@ const char* kind_name(StepKind kind) {
 json write_step(const UndoStep& step) {
     json txns = json::array();
     for (const auto& txn : step.txns) {
-        txns.push_back({{"changes", write_changes(txn.changes)}, {"inverse", write_changes(txn.inverse)}});
+        txns.push_back(
+            {{"changes", write_changes(txn.changes)}, {"inverse", write_changes(txn.inverse)}});
     }
     return {{"after", write_selections(step.after)},
             {"before", write_selections(step.before)},
@@ -101,11 +105,14 @@ std::optional<UndoStep> read_step(const json& v, Instant time) {
     auto txns = v.find("txns");
     auto before = v.find("before");
     auto after = v.find("after");
-    if (kind == v.end() || txns == v.end() || before == v.end() || after == v.end()) return std::nullopt;
+    if (kind == v.end() || txns == v.end() || before == v.end() || after == v.end())
+        return std::nullopt;
     if (!kind->is_string() || !txns->is_array()) return std::nullopt;
     UndoStep step;
     const auto& name = kind->get_ref<const std::string&>();
-    step.kind = name == "insert" ? StepKind::insert : name == "delete" ? StepKind::delete_ : StepKind::other;
+    step.kind = name == "insert"   ? StepKind::insert
+                : name == "delete" ? StepKind::delete_
+                                   : StepKind::other;
     for (const auto& t : *txns) {
         if (!t.is_object() || !t.contains("changes") || !t.contains("inverse")) return std::nullopt;
         auto changes = read_changes(t["changes"]);
@@ -159,7 +166,8 @@ bool selections_fit(const std::vector<Selection>& selections, std::size_t len) {
 // Replays the history's lengths without touching the text: every list undo or redo would
 // apply, and every selection it would set, must fit the text at that step. A stale or crafted
 // file would otherwise fault on the first undo.
-bool history_fits(const std::vector<UndoStep>& undo, const std::vector<UndoStep>& redo, std::size_t len) {
+bool history_fits(const std::vector<UndoStep>& undo, const std::vector<UndoStep>& redo,
+                  std::size_t len) {
     std::size_t at = len;
     for (auto step = undo.rbegin(); step != undo.rend(); ++step) {
         if (!selections_fit(step->after, at)) return false;
@@ -212,7 +220,9 @@ void restore_undo(Document& doc, const nlohmann::json& value) {
     if (!value.is_object()) return;
     auto undo_v = value.find("undo");
     auto redo_v = value.find("redo");
-    if (undo_v == value.end() || redo_v == value.end() || !undo_v->is_array() || !redo_v->is_array()) return;
+    if (undo_v == value.end() || redo_v == value.end() || !undo_v->is_array() ||
+        !redo_v->is_array())
+        return;
     auto undo = read_steps(*undo_v, time);
     auto redo = read_steps(*redo_v, time);
     if (!undo || !redo) return;

@@ -6,7 +6,9 @@
 
 namespace tavrik {
 
-inline bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+inline bool is_utf8_continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 // Number of Unicode scalar values in a valid UTF-8 text.
 std::size_t utf8_char_count(std::string_view text);

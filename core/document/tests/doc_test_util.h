@@ -16,8 +16,12 @@ struct ManualClock {
     void advance(std::chrono::milliseconds ms) { t += ms; }
 };
 
-inline Selection sel(std::size_t anchor, std::size_t head) { return Selection{CharIdx(anchor), CharIdx(head), std::nullopt}; }
-inline Selection caret(std::size_t at) { return Selection::caret(CharIdx(at)); }
+inline Selection sel(std::size_t anchor, std::size_t head) {
+    return Selection{CharIdx(anchor), CharIdx(head), std::nullopt};
+}
+inline Selection caret(std::size_t at) {
+    return Selection::caret(CharIdx(at));
+}
 
 // Replaces every selection by `text`, carets landing behind it.
 inline void type(Document& doc, const std::string& text, StepKind kind = StepKind::insert) {
@@ -31,14 +35,17 @@ inline void type(Document& doc, const std::string& text, StepKind kind = StepKin
 inline void backspace(Document& doc) {
     std::vector<TextChange> changes;
     for (const auto& s : doc.selections()) {
-        if (s.is_empty() && s.head.value > 0) changes.push_back(TextChange{"", s.head - 1, s.head});
-        else if (!s.is_empty()) changes.push_back(TextChange{"", s.start(), s.end()});
+        if (s.is_empty() && s.head.value > 0)
+            changes.push_back(TextChange{"", s.head - 1, s.head});
+        else if (!s.is_empty())
+            changes.push_back(TextChange{"", s.start(), s.end()});
     }
     auto after = carry_selections(doc.selections(), changes);
     doc.apply_edit(std::move(changes), std::move(after), StepKind::delete_);
 }
 
-inline std::vector<std::pair<std::size_t, std::size_t>> ranges(const std::vector<Selection>& selections) {
+inline std::vector<std::pair<std::size_t, std::size_t>> ranges(
+    const std::vector<Selection>& selections) {
     std::vector<std::pair<std::size_t, std::size_t>> out;
     for (const auto& s : selections) out.emplace_back(s.anchor.value, s.head.value);
     return out;

@@ -17,10 +17,7 @@ TEST(DocumentNew, LineEndingLinesAndCaret) {
         std::size_t lines;
     };
     const Case cases[] = {
-        {"", "\n", 1},
-        {"a\nb\nc\r\nd\ne", "\r\n", 5},
-        {"a\rb\rc", "\n", 3},
-        {"a\n", "\n", 2},
+        {"", "\n", 1},       {"a\nb\nc\r\nd\ne", "\r\n", 5}, {"a\rb\rc", "\n", 3}, {"a\n", "\n", 2},
         {"\r\n", "\r\n", 2},
     };
     for (const auto& c : cases) {
@@ -113,13 +110,21 @@ TEST(Selections, MoveCursors) {
     const Case cases[] = {
         {"right collapses to the end", "0123456789", {sel(2, 7)}, {{true, false, {{7, 7}}}}},
         {"left collapses to the start", "0123456789", {sel(7, 2)}, {{false, false, {{2, 2}}}}},
-        {"crlf is one step", "a\r\nb", {caret(1)}, {{true, false, {{3, 3}}}, {false, false, {{1, 1}}}}},
+        {"crlf is one step",
+         "a\r\nb",
+         {caret(1)},
+         {{true, false, {{3, 3}}}, {false, false, {{1, 1}}}}},
         {"shift left at 0", "abc", {caret(0)}, {{false, true, {{0, 0}}}}},
         {"caret at the end stays", "abc", {caret(3)}, {{true, false, {{3, 3}}}}},
-        {"shift right twice then left", "0123456789", {caret(3)},
+        {"shift right twice then left",
+         "0123456789",
+         {caret(3)},
          {{true, true, {{3, 4}}}, {true, true, {{3, 5}}}, {false, false, {{3, 3}}}}},
         {"accented letter is one step", "e\xcc\x81x", {caret(0)}, {{true, false, {{2, 2}}}}},
-        {"carets meeting merge", "abcd", {caret(1), caret(2)}, {{false, false, {{0, 0}, {1, 1}}}, {false, false, {{0, 0}}}}},
+        {"carets meeting merge",
+         "abcd",
+         {caret(1), caret(2)},
+         {{false, false, {{0, 0}, {1, 1}}}, {false, false, {{0, 0}}}}},
     };
     for (const auto& c : cases) {
         Document doc(c.text);
@@ -148,15 +153,18 @@ TEST(Selections, SelectedTextJoinsWithLineEnding) {
 
 TEST(ChangeLists, ApplyReturnsInverseAndCounts) {
     Document doc("abcdef");
-    auto inverse = doc.apply_changes({TextChange{"X", CharIdx(1), CharIdx(2)}, TextChange{"YZ", CharIdx(4), CharIdx(4)}});
+    auto inverse = doc.apply_changes(
+        {TextChange{"X", CharIdx(1), CharIdx(2)}, TextChange{"YZ", CharIdx(4), CharIdx(4)}});
     EXPECT_EQ(doc.rope().to_string(), "aXcdYZef");
-    EXPECT_EQ(inverse, (std::vector<TextChange>{{"b", CharIdx(1), CharIdx(2)}, {"", CharIdx(4), CharIdx(6)}}));
+    EXPECT_EQ(inverse, (std::vector<TextChange>{{"b", CharIdx(1), CharIdx(2)},
+                                                {"", CharIdx(4), CharIdx(6)}}));
     EXPECT_EQ(doc.change_counter(), 1u);
     EXPECT_TRUE(doc.undo_stack.empty());
 
     auto back = doc.apply_changes(inverse);
     EXPECT_EQ(doc.rope().to_string(), "abcdef");
-    EXPECT_EQ(back, (std::vector<TextChange>{{"X", CharIdx(1), CharIdx(2)}, {"YZ", CharIdx(4), CharIdx(4)}}));
+    EXPECT_EQ(back, (std::vector<TextChange>{{"X", CharIdx(1), CharIdx(2)},
+                                             {"YZ", CharIdx(4), CharIdx(4)}}));
 
     EXPECT_TRUE(doc.apply_changes({}).empty());
     EXPECT_EQ(doc.rope().to_string(), "abcdef");
@@ -192,9 +200,12 @@ TEST(ChangeLists, CarryRules) {
         EXPECT_EQ(carry_end(CharIdx(c.pos), *c.changes).value, c.end_rule) << c.name;
     }
     // A range keeps text inserted at its edges outside it; an empty range uses the end rule.
-    const std::vector<TextChange> edges{{"<", CharIdx(2), CharIdx(2)}, {">", CharIdx(5), CharIdx(5)}};
-    EXPECT_EQ(map_range_through_changes(CharIdx(2), CharIdx(5), edges), (std::pair{CharIdx(3), CharIdx(6)}));
-    EXPECT_EQ(map_range_through_changes(CharIdx(2), CharIdx(2), edges), (std::pair{CharIdx(2), CharIdx(2)}));
+    const std::vector<TextChange> edges{{"<", CharIdx(2), CharIdx(2)},
+                                        {">", CharIdx(5), CharIdx(5)}};
+    EXPECT_EQ(map_range_through_changes(CharIdx(2), CharIdx(5), edges),
+              (std::pair{CharIdx(3), CharIdx(6)}));
+    EXPECT_EQ(map_range_through_changes(CharIdx(2), CharIdx(2), edges),
+              (std::pair{CharIdx(2), CharIdx(2)}));
 
     std::vector<Selection> old{Selection{CharIdx(1), CharIdx(4), 2.0f}, caret(6)};
     auto carried = carry_selections(old, replace_2_5);
@@ -211,8 +222,9 @@ TEST(ChangeLists, NormalizeNewlines) {
         const char* want;
     };
     const Case cases[] = {
-        {"a\r\nb", "x\r\ny", "x\r\ny"}, {"a\nb", "x\r\ny", "x\ny"},   {"a\r\nb", "x\ry", "x\ry"},
-        {"a\nb", "x\ry", "x\ry"},       {"a\r\nb", "x\ny\n", "x\r\ny\r\n"}, {"", "\r\n\r\n", "\n\n"},
+        {"a\r\nb", "x\r\ny", "x\r\ny"},     {"a\nb", "x\r\ny", "x\ny"},
+        {"a\r\nb", "x\ry", "x\ry"},         {"a\nb", "x\ry", "x\ry"},
+        {"a\r\nb", "x\ny\n", "x\r\ny\r\n"}, {"", "\r\n\r\n", "\n\n"},
     };
     for (const auto& c : cases) {
         Document doc(c.doc_text);
@@ -239,12 +251,24 @@ TEST_F(EditCommits, JoinWindow) {
     };
     const Case cases[] = {
         {"typing within the window is one step",
-         {{Action::type, "a"}, {Action::wait}, {Action::type, "b"}, {Action::wait}, {Action::type, "c"}}, 1},
+         {{Action::type, "a"},
+          {Action::wait},
+          {Action::type, "b"},
+          {Action::wait},
+          {Action::type, "c"}},
+         1},
         {"a pause of a second splits",
-         {{Action::type, "a"}, {Action::wait}, {Action::wait}, {Action::wait}, {Action::type, "b"}}, 2},
-        {"typing then deleting splits", {{Action::type, "a"}, {Action::type, "b"}, {Action::backspace}}, 2},
-        {"deleting joins deleting", {{Action::type, "abc"}, {Action::backspace}, {Action::backspace}}, 2},
-        {"a click elsewhere splits", {{Action::type, "a"}, {Action::click}, {Action::type, "b"}}, 2},
+         {{Action::type, "a"}, {Action::wait}, {Action::wait}, {Action::wait}, {Action::type, "b"}},
+         2},
+        {"typing then deleting splits",
+         {{Action::type, "a"}, {Action::type, "b"}, {Action::backspace}},
+         2},
+        {"deleting joins deleting",
+         {{Action::type, "abc"}, {Action::backspace}, {Action::backspace}},
+         2},
+        {"a click elsewhere splits",
+         {{Action::type, "a"}, {Action::click}, {Action::type, "b"}},
+         2},
         {"pastes never join", {{Action::paste, "x\ny"}, {Action::paste, "z\nw"}}, 2},
     };
     for (const auto& c : cases) {
@@ -252,11 +276,21 @@ TEST_F(EditCommits, JoinWindow) {
         d.set_clock(clock.clock());
         for (const auto& a : c.actions) {
             switch (a.what) {
-                case Action::type: type(d, a.text); break;
-                case Action::backspace: backspace(d); break;
-                case Action::wait: clock.advance(400ms); break;
-                case Action::click: d.set_selection(caret(0)); break;
-                case Action::paste: type(d, a.text, StepKind::other); break;
+                case Action::type:
+                    type(d, a.text);
+                    break;
+                case Action::backspace:
+                    backspace(d);
+                    break;
+                case Action::wait:
+                    clock.advance(400ms);
+                    break;
+                case Action::click:
+                    d.set_selection(caret(0));
+                    break;
+                case Action::paste:
+                    type(d, a.text, StepKind::other);
+                    break;
             }
         }
         EXPECT_EQ(d.undo_stack.size(), c.steps) << c.name;

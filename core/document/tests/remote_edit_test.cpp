@@ -70,7 +70,8 @@ TEST_F(RemoteEdits, CarriesCarets) {
 }
 
 TEST_F(RemoteEdits, AppliesAnyOrderAsOneBatch) {
-    ASSERT_TRUE(doc.apply_remote_edits({edit(12, 18, "2nd"), edit(0, 5, "HELLO"), edit(11, 11, "!")}).ok());
+    ASSERT_TRUE(
+        doc.apply_remote_edits({edit(12, 18, "2nd"), edit(0, 5, "HELLO"), edit(11, 11, "!")}).ok());
     EXPECT_EQ(doc.rope().to_string(), "HELLO world!\n2nd line");
 }
 
@@ -226,7 +227,8 @@ TEST(RemoteEditsRandom, KeptStepsStayUndoable) {
                 ASSERT_TRUE(d.apply_remote_edits(batch).ok());
             }
         }
-        for (int guard = 0; guard < 100 && d.undo(); ++guard) {}
+        for (int guard = 0; guard < 100 && d.undo(); ++guard) {
+        }
         for (const auto& s : d.selections()) ASSERT_LE(s.end(), d.len_chars());
     }
 }

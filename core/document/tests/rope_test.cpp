@@ -1,6 +1,7 @@
 #include "core/document/rope.h"
 
 #include <gtest/gtest.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <random>
@@ -13,23 +14,9 @@ namespace {
 
 std::string utf8(const std::u32string& s) {
     std::string out;
-    for (char32_t c : s) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(s.data()),
+                                  static_cast<int32_t>(s.size()))
+        .toUTF8String(out);
     return out;
 }
 
@@ -70,13 +57,15 @@ void expect_matches(const Rope& rope, const Model& model, std::mt19937& rng, boo
     std::vector<std::size_t> positions;
     if (every_position) {
         // Every position in the first leaves, then a stride across the rest.
-        for (std::size_t i = 0; i <= model.text.size(); i += i < 4096 ? 1 : 13) positions.push_back(i);
+        for (std::size_t i = 0; i <= model.text.size(); i += i < 4096 ? 1 : 13)
+            positions.push_back(i);
     } else {
         std::uniform_int_distribution<std::size_t> pick(0, model.text.size());
         for (int i = 0; i < 24; ++i) positions.push_back(pick(rng));
         positions.push_back(model.text.size());
         // Positions around breaks, where CR/LF pairs may straddle leaves.
-        std::uniform_int_distribution<std::size_t> pick_break(0, ends.empty() ? 0 : ends.size() - 1);
+        std::uniform_int_distribution<std::size_t> pick_break(0,
+                                                              ends.empty() ? 0 : ends.size() - 1);
         for (int i = 0; i < 24 && !ends.empty(); ++i) {
             std::size_t e = ends[pick_break(rng)];
             positions.push_back(e - 1);
@@ -107,22 +96,25 @@ void expect_matches(const Rope& rope, const Model& model, std::mt19937& rng, boo
         ASSERT_EQ(rope.line_to_char(LineIdx(l)).value, start) << "line " << l;
         ASSERT_EQ(rope.line_to_byte(LineIdx(l)).value, byte_at[start]) << "line " << l;
         {
-            ASSERT_EQ(rope.line(LineIdx(l)), utf8(model.text.substr(start, end - start))) << "line " << l;
+            ASSERT_EQ(rope.line(LineIdx(l)), utf8(model.text.substr(start, end - start)))
+                << "line " << l;
         }
     }
 }
 
 std::u32string random_piece(std::mt19937& rng, std::size_t max_len) {
-    static const char32_t alphabet[] = {U'a', U'b', U' ', U'\n', U'\r', U'\u00e9', U'\u20ac',
-                                        U'\U0001F600', U'z', U'\u0301'};
+    static const char32_t alphabet[] = {U'a',      U'b',      U' ',          U'\n', U'\r',
+                                        U'\u00e9', U'\u20ac', U'\U0001F600', U'z',  U'\u0301'};
     std::uniform_int_distribution<std::size_t> len_dist(1, max_len);
     std::uniform_int_distribution<std::size_t> ch(0, std::size(alphabet) - 1);
     std::uniform_int_distribution<int> kind(0, 9);
     std::u32string s;
     std::size_t n = len_dist(rng);
     while (s.size() < n) {
-        if (kind(rng) == 0) s += U"\r\n";
-        else s += alphabet[ch(rng)];
+        if (kind(rng) == 0)
+            s += U"\r\n";
+        else
+            s += alphabet[ch(rng)];
     }
     return s;
 }
@@ -155,7 +147,8 @@ TEST(RopeModel, RandomEditsKeepEveryMetric) {
             model.text.erase(a, b - a);
             rope.remove(CharIdx(a), CharIdx(b));
         }
-        ASSERT_NO_FATAL_FAILURE(expect_matches(rope, model, rng, step % 500 == 0)) << "step " << step;
+        ASSERT_NO_FATAL_FAILURE(expect_matches(rope, model, rng, step % 500 == 0))
+            << "step " << step;
     }
     RecordProperty("final_chars", static_cast<int>(model.text.size()));
     // The tree stays balanced however the edits fell.
@@ -210,7 +203,8 @@ TEST(RopeBreaks, EditsThatJoinOrSplitThePair) {
              r.remove(CharIdx(768), CharIdx(771));
          },
          1, 769},
-        {"insert a CR before the LF of a pair", [](Rope& r) { r.insert(CharIdx(768), "\r"); }, 2, 768},
+        {"insert a CR before the LF of a pair", [](Rope& r) { r.insert(CharIdx(768), "\r"); }, 2,
+         768},
     };
     for (const auto& c : cases) {
         Rope rope(straddling_pair());
@@ -228,8 +222,8 @@ TEST(RopeBreaks, OnlyCrLfAndLoneCrBreak) {
         std::size_t breaks;
     };
     const Case cases[] = {
-        {"", 0},         {"a", 0},          {"a\n", 1},      {"a\r\nb", 1},
-        {"\r\r\n\n", 3}, {"a\rb\rc", 2},    {"\n\r", 2},     {"x\u2028y\u0085z\u000b\u000c", 0},
+        {"", 0},         {"a", 0},       {"a\n", 1},  {"a\r\nb", 1},
+        {"\r\r\n\n", 3}, {"a\rb\rc", 2}, {"\n\r", 2}, {"x\u2028y\u0085z\u000b\u000c", 0},
     };
     for (const auto& c : cases) {
         Rope rope(c.text);

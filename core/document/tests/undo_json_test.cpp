@@ -87,7 +87,8 @@ TEST(UndoJson, RoundTripKeepsStepsAndSetsTheRestoreTime) {
     ASSERT_TRUE(again.redo());
     ASSERT_TRUE(again.undo());
     EXPECT_EQ(again.rope().to_string(), before);
-    while (again.undo()) {}
+    while (again.undo()) {
+    }
     EXPECT_EQ(again.rope().to_string(), "one two three\nfour");
 }
 
@@ -120,7 +121,8 @@ TEST(UndoJson, KindNamesAndExtraElements) {
 
 // Each of these leaves the history the Document already had.
 TEST(UndoJson, DamagedValuesRestoreNothing) {
-    const std::string good_step = R"({"kind":"insert","txns":[{"changes":[[0,0,"a"]],"inverse":[[0,1,""]]}],"before":[[0,0]],"after":[[1,1]]})";
+    const std::string good_step =
+        R"({"kind":"insert","txns":[{"changes":[[0,0,"a"]],"inverse":[[0,1,""]]}],"before":[[0,0]],"after":[[1,1]]})";
     auto with_step = [](const std::string& step) { return R"({"redo":[],"undo":[)" + step + "]}"; };
     auto replace = [&](const std::string& from, const std::string& to) {
         std::string s = good_step;
@@ -150,10 +152,12 @@ TEST(UndoJson, DamagedValuesRestoreNothing) {
         {"selection not an array", replace(R"("after":[[1,1]])", R"("after":[1])")},
         // Positions that do not fit the text at their step: undo would fault on them.
         {"inverse past the end", replace(R"([0,1,""])", R"([0,9,""])")},
-        {"inverse list unsorted", replace(R"("inverse":[[0,1,""]])", R"("inverse":[[1,1,""],[0,1,""]])")},
+        {"inverse list unsorted",
+         replace(R"("inverse":[[0,1,""]])", R"("inverse":[[1,1,""],[0,1,""]])")},
         {"inverse range reversed", replace(R"([0,1,""])", R"([1,0,""])")},
         {"after selection past the end", replace(R"("after":[[1,1]])", R"("after":[[1,5]])")},
-        {"before selection past the text before the step", replace(R"("before":[[0,0]])", R"("before":[[0,2]])")},
+        {"before selection past the text before the step",
+         replace(R"("before":[[0,0]])", R"("before":[[0,2]])")},
         {"no selections after", replace(R"("after":[[1,1]])", R"("after":[])")},
         {"redo change past the end",
          R"({"undo":[],"redo":[{"kind":"insert","txns":[{"changes":[[5,5,"a"]],"inverse":[]}],"before":[[0,0]],"after":[[0,0]]}]})"},
@@ -180,11 +184,13 @@ TEST(UndoJson, DamagedValuesRestoreNothing) {
 TEST(UndoJson, LongHistoryKeepsTheNewestThousand) {
     json undo = json::array();
     for (int i = 0; i < 1200; ++i) {
-        undo.push_back({{"kind", "other"},
-                        {"txns", json::array({{{"changes", json::array({json::array({0, 0, std::to_string(i)})})},
-                                               {"inverse", json::array({json::array({0, 0, ""})})}}})},
-                        {"before", json::array({json::array({0, 0})})},
-                        {"after", json::array({json::array({0, 0})})}});
+        undo.push_back(
+            {{"kind", "other"},
+             {"txns",
+              json::array({{{"changes", json::array({json::array({0, 0, std::to_string(i)})})},
+                            {"inverse", json::array({json::array({0, 0, ""})})}}})},
+             {"before", json::array({json::array({0, 0})})},
+             {"after", json::array({json::array({0, 0})})}});
     }
     Document doc("");
     restore_undo(doc, json{{"undo", undo}, {"redo", json::array()}});
