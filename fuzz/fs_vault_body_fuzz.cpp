@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto body = tavrik::parse_vault_body(bytes);
     if (!body) return 0;
     for (const auto& f : body->files)
-        if (!tavrik::is_vault_path(f.path)) std::abort();
+        if (!tavrik::is_exact_vault_path(f.path)) std::abort();
     if (tavrik::encode_vault_body(*body) != bytes) std::abort();
     auto tree = tavrik::MemFs::from_body("/fuzz.tvault", *body);
     (void)tree->list(std::nullopt);
