@@ -22,6 +22,13 @@ public:
     std::set<std::string> links;       // vault paths listed as links (not folders)
     // Consulted before create_dir, write and rename; an error stops the operation.
     std::function<FsResult<void>(std::string_view op, std::string_view path)> fail;
+    // Every `op` fails with this error.
+    void fail_every(std::string op, FsErrorKind kind, std::string message) {
+        fail = [=](std::string_view o, std::string_view) -> FsResult<void> {
+            if (o == op) return fs_error(kind, message);
+            return {};
+        };
+    }
     int list_calls = 0;
     int metadata_calls = 0;
 

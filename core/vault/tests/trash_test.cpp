@@ -51,10 +51,7 @@ TEST(Trash, ReadOnlyVaultEndsTheNumbering) {
     EXPECT_TRUE(fs.exists("a.md"));
 
     // A file system that always says "taken" is bounded too.
-    fs.fail = [](std::string_view op, std::string_view) -> FsResult<void> {
-        if (op == "create_dir") return fs_error(FsErrorKind::already_exists, "taken");
-        return {};
-    };
+    fs.fail_every("create_dir", FsErrorKind::already_exists, "taken");
     auto bounded = move_to_trash(fs, "a.md", 9);
     ASSERT_FALSE(bounded.ok());
     EXPECT_EQ(bounded.error(), "no place in the trash for it");
@@ -63,19 +60,13 @@ TEST(Trash, ReadOnlyVaultEndsTheNumbering) {
 TEST(Trash, FailedMovesLeaveNoListedItem) {
     KnobFs fs;
     ASSERT_TRUE(fs.write("a.md", "").ok());
-    fs.fail = [](std::string_view op, std::string_view) -> FsResult<void> {
-        if (op == "rename") return fs_error(FsErrorKind::other, "busy");
-        return {};
-    };
+    fs.fail_every("rename", FsErrorKind::other, "busy");
     auto moved = move_to_trash(fs, "a.md", 1);
     ASSERT_FALSE(moved.ok());
     EXPECT_EQ(moved.error(), "busy");
     EXPECT_FALSE(fs.exists(".tavrik/trash/1-0"));  // the item folder was removed again
 
-    fs.fail = [](std::string_view op, std::string_view) -> FsResult<void> {
-        if (op == "write") return fs_error(FsErrorKind::other, "disk full");
-        return {};
-    };
+    fs.fail_every("write", FsErrorKind::other, "disk full");
     EXPECT_EQ(move_to_trash(fs, "a.md", 2).error(), "disk full");
     fs.fail = nullptr;
     EXPECT_TRUE(list_trash(fs).empty());
@@ -185,10 +176,7 @@ TEST(Trash, RestoreFailures) {
     EXPECT_EQ(restore_from_trash(full, *crowded).error(), "it isn't in the trash any more");
     EXPECT_EQ(list_trash(full).size(), 1u);
 
-    full.fail = [](std::string_view op, std::string_view) -> FsResult<void> {
-        if (op == "rename") return fs_error(FsErrorKind::other, "busy");
-        return {};
-    };
+    full.fail_every("rename", FsErrorKind::other, "busy");
     ASSERT_TRUE(full.remove("n.md").ok());
     EXPECT_EQ(restore_from_trash(full, *crowded).error(), "busy");
     EXPECT_EQ(list_trash(full).size(), 1u);  // still in the trash
