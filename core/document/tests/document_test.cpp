@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/document/tests/doc_test_util.h"
 
 namespace tavrik {
@@ -386,6 +388,43 @@ TEST_F(EditCommits, ByteLimitKeepsTheNewestStep) {
     ASSERT_EQ(doc.undo_stack.size(), 1u);
     EXPECT_EQ(doc.undo_stack[0].txns[0].changes[0].text, "y");
     EXPECT_EQ(doc.undo_bytes, 1u);
+}
+
+// Random multi-selection edits of every kind, some joined: undoing each step must bring back
+// exactly the text before it, and redoing everything the final text.
+TEST(EditCommitsRandom, UndoAndRedoRetraceEveryStep) {
+    std::mt19937 rng(11);
+    const char* pieces[] = {"", "a", "\xc3\xa9", "\r\n", "\n", "xyz", "\r", "\xf0\x9f\x98\x80"};
+    for (int round = 0; round < 30; ++round) {
+        ManualClock clock;
+        Document doc("start\r\ntext \xe2\x82\xac here\n");
+        doc.set_clock(clock.clock());
+        std::vector<std::string> before_step;
+        for (int i = 0; i < 60; ++i) {
+            std::size_t n = doc.len_chars().value;
+            std::uniform_int_distribution<std::size_t> pos(0, n);
+            std::vector<Selection> sels;
+            for (int k = 0, count = 1 + static_cast<int>(rng() % 3); k < count; ++k) {
+                sels.push_back(sel(pos(rng), pos(rng)));
+            }
+            doc.set_selections(sels, 0);
+            clock.advance(std::chrono::milliseconds(rng() % 1200));
+            std::string text = doc.rope().to_string();
+            std::size_t steps = doc.undo_stack.size();
+            type(doc, pieces[rng() % std::size(pieces)], static_cast<StepKind>(rng() % 3));
+            if (doc.undo_stack.size() > steps) before_step.push_back(text);
+        }
+        std::string final_text = doc.rope().to_string();
+        ASSERT_EQ(doc.undo_stack.size(), before_step.size());
+        for (std::size_t i = before_step.size(); i-- > 0;) {
+            ASSERT_TRUE(doc.undo());
+            ASSERT_EQ(doc.rope().to_string(), before_step[i]) << "round " << round << " step " << i;
+            for (const auto& s : doc.selections()) ASSERT_LE(s.end(), doc.len_chars());
+        }
+        while (doc.redo()) {
+        }
+        EXPECT_EQ(doc.rope().to_string(), final_text) << "round " << round;
+    }
 }
 
 TEST(ReplaceRange, KeepsSelectionsAndSkipsNoChange) {
