@@ -1,27 +1,55 @@
 #include "core/commonmark/html_writer.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/commonmark/scanners.h"
 
 namespace tavrik::commonmark {
 
+namespace {
+
+// Whether any byte of the word is one of & < > ", eight bytes at a time.
+inline bool word_needs_escape(std::uint64_t v) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    auto has = [&](unsigned char c) {
+        std::uint64_t x = v ^ (ones * c);
+        return (x - ones) & ~x & highs;
+    };
+    return (has('&') | has('<') | has('>') | has('"')) != 0;
+}
+
+}  // namespace
+
 void escape_html(std::string& out, std::string_view text) {
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char* rep = nullptr;
-        switch (text[i]) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const char* run = p;
+    while (p < end) {
+        if (end - p >= 8) {
+            std::uint64_t v;
+            std::memcpy(&v, p, 8);
+            if (!word_needs_escape(v)) {
+                p += 8;
+                continue;
+            }
+        }
+        const char* rep;
+        switch (*p) {
             case '&': rep = "&amp;"; break;
             case '<': rep = "&lt;"; break;
             case '>': rep = "&gt;"; break;
             case '"': rep = "&quot;"; break;
-            default: continue;
+            default: ++p; continue;
         }
-        out.append(text.substr(from, i - from));
-        out += rep;
-        from = i + 1;
+        out.append(run, static_cast<std::size_t>(p - run));
+        out.append(rep);
+        ++p;
+        run = p;
     }
-    out.append(text.substr(from));
+    out.append(run, static_cast<std::size_t>(end - run));
 }
 
 void escape_href(std::string& out, std::string_view url) {

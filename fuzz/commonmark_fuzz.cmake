@@ -1,0 +1,1 @@
+target_link_libraries(commonmark_fuzz PRIVATE tavrik::core)

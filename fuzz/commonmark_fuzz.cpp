@@ -1,0 +1,50 @@
+// Parser and HTML writer on arbitrary bytes: no crash, balanced events, ranges inside the
+// input, and the writer accepts every stream.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/commonmark/event.h"
+#include "core/commonmark/html_writer.h"
+
+namespace cm = tavrik::commonmark;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    // The first byte picks the extensions.
+    std::uint8_t flags = data[0];
+    cm::Options o;
+    o.tables = flags & 1;
+    o.footnotes = flags & 2;
+    o.strikethrough = flags & 4;
+    o.tasklists = flags & 8;
+    o.wikilinks = flags & 16;
+    o.math = flags & 32;
+    std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    cm::BrokenLinkCallback cb;
+    if (flags & 64) {
+        cb = [](const cm::BrokenLink& b) -> std::optional<cm::LinkResolution> {
+            return cm::LinkResolution{std::string(b.reference), ""};
+        };
+    }
+    cm::Parser parser(text, o, cb);
+    std::string html;
+    cm::HtmlWriter writer(html);
+    std::vector<cm::TagKind> open;
+    cm::Event e;
+    while (parser.next(e)) {
+        if (e.range.start > e.range.end || e.range.end > text.size()) __builtin_trap();
+        if (e.kind == cm::EventKind::Start) open.push_back(e.tag.kind);
+        if (e.kind == cm::EventKind::End) {
+            if (open.empty() || open.back() != e.tag.kind) __builtin_trap();
+            open.pop_back();
+        }
+        writer.write(e);
+    }
+    if (!open.empty()) __builtin_trap();
+    for (const cm::ReferenceDefinition& d : parser.reference_definitions())
+        if (d.span.start > d.span.end || d.span.end > text.size()) __builtin_trap();
+    return 0;
+}
