@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fs/state_writes.h"
+#include "fs/disk_fs.h"
 #include "fs/mem_fs.h"
 
 namespace tavrik {
@@ -47,6 +48,25 @@ TEST(HiddenPaths, WritesOneMemberALineThroughTheFs) {
     run_state_write_job(*queued_job);
     EXPECT_EQ(*fs->read(".tavrik/hidden"), "a\na.md\nb.md\n");
     EXPECT_EQ(read_hidden_file(*fs), (HiddenPaths{"a", "a.md", "b.md"}));
+}
+
+TEST(HiddenPaths, OnDiskTheWriteStaysInTheVault) {
+    auto dir = std::filesystem::temp_directory_path() / ("tavrik_hidden_" + std::to_string(::getpid()));
+    auto outside = std::filesystem::path(dir.string() + "-outside");
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(outside);
+    std::filesystem::create_directories(dir);
+    auto fs = std::make_shared<DiskFs>(dir);
+    write_hidden_file({"b", "a"}, fs);  // no writer thread: written at once
+    EXPECT_EQ(read_hidden_file(*fs), (HiddenPaths{"a", "b"}));
+
+    std::filesystem::create_directories(outside);
+    std::filesystem::remove_all(dir / ".tavrik");
+    std::filesystem::create_directory_symlink(outside, dir / ".tavrik");
+    write_hidden_file({"c"}, fs);
+    EXPECT_FALSE(std::filesystem::exists(outside / "hidden"));
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(outside);
 }
 
 TEST(HiddenPaths, WhatCountsAsHidden) {

@@ -283,6 +283,15 @@ TEST(ManualOrder, FileOnDisk) {
     write_order_file(order, fs);  // no writer thread: written at once
     EXPECT_TRUE(std::filesystem::exists(dir / ".tavrik/order.tdo"));
     EXPECT_EQ(read_order_file(*fs), order);
+
+    // A state folder that links out of the vault is never written through.
+    auto outside = dir.string() + "-outside";
+    std::filesystem::create_directories(outside);
+    std::filesystem::remove_all(dir / ".tavrik");
+    std::filesystem::create_directory_symlink(outside, dir / ".tavrik");
+    write_order_file(order, fs);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(outside) / "order.tdo"));
+    std::filesystem::remove_all(outside);
     std::filesystem::remove_all(dir);
 }
 
