@@ -1,0 +1,16 @@
+#include "core/vault/note_scan.h"
+
+#include "core/vault/text_file.h"
+#include "fs/vault_path.h"
+
+namespace tavrik {
+
+std::optional<std::string> read_scanned_note(Fs& fs, const std::filesystem::path& path) {
+    auto vault_path = vault_path_of(fs.root(), path);
+    if (!vault_path) return std::nullopt;
+    auto text = read_text(fs, *vault_path);
+    if (!text) return std::nullopt;
+    return std::move(*text);
+}
+
+}  // namespace tavrik
