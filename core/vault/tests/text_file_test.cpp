@@ -52,7 +52,8 @@ TEST(TextFile, ReadTextChecksUtf8) {
     std::ofstream(dir.path() / "y.md") << "\xC3";
     EXPECT_EQ(*read_text_file(dir.path() / "x.md"), "\xC3\xA9");
     EXPECT_EQ(read_text_file(dir.path() / "y.md").error(), "not UTF-8 text");
-    EXPECT_FALSE(read_text_file(dir.path() / "none.md").ok());
+    EXPECT_EQ(read_text_file(dir.path() / "none.md").kind(), FsErrorKind::not_found);
+    EXPECT_FALSE(read_text_file(dir.path()).ok());  // a folder is no text file
 }
 
 TEST(TextFile, ReadersWaitForQueuedStateWrites) {
