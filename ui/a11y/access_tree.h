@@ -62,17 +62,17 @@ struct AccessNode {
     Id id = 0;
     Id parent = 0;
     AccessRole role = AccessRole::Unknown;
-    std::optional<std::string> label;
-    std::optional<std::string> value;
-    std::optional<std::string> description;
+    std::optional<std::string> label{};
+    std::optional<std::string> value{};
+    std::optional<std::string> description{};
     std::uint32_t actions = AccessActionNone;
-    AccessRect rect;
-    std::optional<bool> toggled;
+    AccessRect rect{};
+    std::optional<bool> toggled{};
     bool disabled = false;
     bool focused = false;
     // A secret node never carries a value, whatever a widget sets.
     bool secret = false;
-    std::vector<Id> children;
+    std::vector<Id> children{};
 
     void set_value(std::string text);
 };

@@ -9,9 +9,9 @@ namespace tavrik {
 
 struct FontFace {
     std::string regular;
-    std::optional<std::string> italic;
-    std::optional<std::string> bold;
-    std::optional<std::string> bold_italic;
+    std::optional<std::string> italic{};
+    std::optional<std::string> bold{};
+    std::optional<std::string> bold_italic{};
     bool has_wght = false;  // variable weight axis
     bool has_opsz = false;  // variable optical-size axis
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include <imgui_freetype.h>
 #include <ft2build.h>
@@ -56,6 +57,82 @@ FontAxes read_axes(const std::vector<char>& bytes) {
     }
     FT_Done_FreeType(lib);
     return axes;
+}
+
+// Glyphs of a variable font at one instance, rasterised here because ImGui's builder knows
+// only a font's default instance; they go into the atlas as custom glyph rectangles.
+struct VariableGlyph {
+    int rect = -1;
+    int width = 0, height = 0;
+    std::vector<unsigned char> alpha;
+};
+
+std::vector<VariableGlyph> add_variable_glyphs(ImFontAtlas& atlas, ImFont* font, const std::vector<char>& bytes,
+                                               float weight, float opsz, int size_px, const ImVector<ImWchar>& ranges) {
+    std::vector<VariableGlyph> out;
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) return out;
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()), 0,
+                           &face) != 0) {
+        FT_Done_FreeType(lib);
+        return out;
+    }
+    FT_MM_Var* mm = nullptr;
+    if (FT_Get_MM_Var(face, &mm) == 0) {
+        std::vector<FT_Fixed> coords(mm->num_axis);
+        for (FT_UInt i = 0; i < mm->num_axis; ++i) {
+            coords[i] = mm->axis[i].def;
+            if (mm->axis[i].tag == FT_MAKE_TAG('w', 'g', 'h', 't') && weight > 0) coords[i] = static_cast<FT_Fixed>(weight * 65536.0f);
+            if (mm->axis[i].tag == FT_MAKE_TAG('o', 'p', 's', 'z') && opsz > 0) coords[i] = static_cast<FT_Fixed>(opsz * 65536.0f);
+        }
+        FT_Set_Var_Design_Coordinates(face, mm->num_axis, coords.data());
+        FT_Done_MM_Var(lib, mm);
+    }
+    // The same size request as ImGui's FreeType builder, so metrics agree with the atlas font.
+    FT_Size_RequestRec req{};
+    req.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+    req.height = static_cast<FT_Long>(size_px) * 64;
+    FT_Request_Size(face, &req);
+    const float ascender = std::ceil(face->size->metrics.ascender / 64.0f);
+    for (int r = 0; r + 1 < ranges.Size && ranges[r] != 0; r += 2) {
+        for (unsigned cp = ranges[r]; cp <= ranges[r + 1]; ++cp) {
+            FT_UInt index = FT_Get_Char_Index(face, cp);
+            if (index == 0) continue;
+            if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) != 0) continue;
+            if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) continue;
+            const FT_Bitmap& bm = face->glyph->bitmap;
+            VariableGlyph g;
+            g.width = std::max(1, static_cast<int>(bm.width));
+            g.height = std::max(1, static_cast<int>(bm.rows));
+            g.alpha.assign(static_cast<std::size_t>(g.width) * g.height, 0);
+            for (unsigned y = 0; y < bm.rows; ++y) {
+                for (unsigned x = 0; x < bm.width; ++x) g.alpha[y * g.width + x] = bm.buffer[y * bm.pitch + x];
+            }
+            float advance = face->glyph->advance.x / 64.0f;
+            ImVec2 offset(static_cast<float>(face->glyph->bitmap_left), ascender - face->glyph->bitmap_top);
+            g.rect = atlas.AddCustomRectFontGlyph(font, static_cast<ImWchar>(cp), g.width, g.height, advance, offset);
+            out.push_back(std::move(g));
+        }
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    return out;
+}
+
+void copy_variable_glyphs(ImFontAtlas& atlas, const std::vector<VariableGlyph>& glyphs) {
+    for (const VariableGlyph& g : glyphs) {
+        const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(g.rect);
+        if (!r || !r->IsPacked()) continue;
+        for (int y = 0; y < g.height; ++y) {
+            for (int x = 0; x < g.width; ++x) {
+                unsigned char a = g.alpha[static_cast<std::size_t>(y) * g.width + x];
+                std::size_t at = static_cast<std::size_t>(r->Y + y) * atlas.TexWidth + r->X + x;
+                if (atlas.TexPixelsAlpha8) atlas.TexPixelsAlpha8[at] = a;
+                if (atlas.TexPixelsRGBA32) atlas.TexPixelsRGBA32[at] = IM_COL32(255, 255, 255, a);
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -187,8 +264,11 @@ Result<void> FontRegistry::rebuild() {
     ranges_.clear();
     ranges.BuildRanges(&ranges_);
 
+    std::vector<VariableGlyph> variable_glyphs;
+    static const ImWchar metrics_only[] = {0x20, 0x20, 0};
     for (const Key& key : keys_) {
         const Family* fam = family(key.family);
+        const bool variable = fam && (fam->axes.wght || fam->axes.opsz);
         const FileData* main = fam ? file(fam->spec.path) : nullptr;
         ImFont* font = nullptr;
         if (!main) {
@@ -199,9 +279,11 @@ Result<void> FontRegistry::rebuild() {
             ImFontConfig cfg;
             cfg.FontDataOwnedByAtlas = false;
             std::snprintf(cfg.Name, sizeof cfg.Name, "%s %d", key.family.c_str(), key.size_px);
+            // A variable font gives only its metrics here; its glyphs are added below.
             font = atlas_->AddFontFromMemoryTTF(const_cast<char*>(main->bytes.data()),
                                                 static_cast<int>(main->bytes.size()),
-                                                static_cast<float>(key.size_px), &cfg, ranges_.Data);
+                                                static_cast<float>(key.size_px), &cfg,
+                                                variable ? metrics_only : ranges_.Data);
             for (const std::string& path : fam->spec.fallbacks) {
                 const FileData* extra = file(path);
                 if (!extra) continue;
@@ -214,9 +296,15 @@ Result<void> FontRegistry::rebuild() {
             }
         }
         if (!font) return make_error("Cannot load the font family \"" + key.family + "\".");
+        if (variable && main) {
+            // Custom glyphs are added after the merged fallbacks, so they win where both exist.
+            auto glyphs = add_variable_glyphs(*atlas_, font, main->bytes, key.weight, key.opsz, key.size_px, ranges_);
+            std::move(glyphs.begin(), glyphs.end(), std::back_inserter(variable_glyphs));
+        }
         built_[key] = font;
     }
     if (!atlas_->Build()) return make_error("Cannot build the font atlas.");
+    copy_variable_glyphs(*atlas_, variable_glyphs);
     default_font_ = built_[keys_.front()];
     for (char32_t cp : wanted_) {
         bool found = false;

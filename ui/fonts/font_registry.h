@@ -32,7 +32,7 @@ struct FontFamily {
     std::string name;
     std::string path;
     // Files whose glyphs fill in characters the main file lacks, in order.
-    std::vector<std::string> fallbacks;
+    std::vector<std::string> fallbacks{};
 };
 
 struct FontAxes {

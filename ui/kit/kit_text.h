@@ -14,9 +14,9 @@ namespace tavrik {
 // One styled run of a rich text.
 struct TextSpan {
     std::string_view text;
-    Color32 color;
+    Color32 color{};
     float weight = 400.0f;
-    Color32 background;
+    Color32 background{};
     bool strike = false;
     bool italic = false;
     bool monospace = false;

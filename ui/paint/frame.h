@@ -20,13 +20,13 @@ struct Margin {
 };
 
 struct Frame {
-    Margin inner_margin;
-    Margin outer_margin;
-    Color32 fill;
+    Margin inner_margin{};
+    Margin outer_margin{};
+    Color32 fill{};
     float stroke_width = 0.0f;
-    Color32 stroke_color;
-    CornerRadii corner_radii;
-    Shadow shadow;
+    Color32 stroke_color{};
+    CornerRadii corner_radii{};
+    Shadow shadow{};
 
     // Paints shadow, fill and an inside stroke for a frame whose outline is `rect`.
     void paint(ImDrawList* dl, const ImRect& rect) const;

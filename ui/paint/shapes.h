@@ -24,7 +24,7 @@ struct Shadow {
     std::int8_t offset_y = 0;
     std::uint8_t blur = 0;
     std::uint8_t spread = 0;
-    Color32 color;
+    Color32 color{};
     friend bool operator==(const Shadow&, const Shadow&) = default;
 };
 

@@ -16,7 +16,7 @@ namespace tavrik {
 
 struct TextStroke {
     float width = 0.0f;
-    Color32 color;
+    Color32 color{};
     bool visible() const { return width > 0.0f && color.a > 0; }
     friend bool operator==(const TextStroke&, const TextStroke&) = default;
 };
@@ -28,10 +28,10 @@ struct TextFormat {
     float opsz = 0.0f;               // `opsz` axis value; 0: not set
     Color32 color = Color32::placeholder();
     Color32 background = Color32::transparent();
-    TextStroke underline;
-    TextStroke strikethrough;
+    TextStroke underline{};
+    TextStroke strikethrough{};
     float letter_spacing = 0.0f;
-    std::optional<float> line_height;  // points; none: the font's own
+    std::optional<float> line_height{};  // points; none: the font's own
     bool slanted = false;
 
     friend bool operator==(const TextFormat&, const TextFormat&) = default;
