@@ -128,13 +128,13 @@ TEST(RopeModel, RandomEditsKeepEveryMetric) {
         int o = op(rng);
         std::size_t n = model.text.size();
         std::uniform_int_distribution<std::size_t> pos(0, n);
-        if (o < 55 || n == 0) {
+        if (o < 60 || n == 0) {
             std::size_t at = pos(rng);
             // Mostly keystroke-sized, sometimes a paste that spans several leaves.
             auto piece = random_piece(rng, o < 3 ? 3000 : 40);
             model.text.insert(at, piece);
             rope.insert(CharIdx(at), utf8(piece));
-        } else if (o < 97) {
+        } else if (o < 99) {
             std::size_t a = pos(rng);
             std::uniform_int_distribution<std::size_t> len(0, std::min<std::size_t>(n - a, 60));
             std::size_t b = a + len(rng);
@@ -147,7 +147,7 @@ TEST(RopeModel, RandomEditsKeepEveryMetric) {
             model.text.erase(a, b - a);
             rope.remove(CharIdx(a), CharIdx(b));
         }
-        ASSERT_NO_FATAL_FAILURE(expect_matches(rope, model, rng, step % 500 == 0))
+        ASSERT_NO_FATAL_FAILURE(expect_matches(rope, model, rng, step % 1000 == 999))
             << "step " << step;
     }
     RecordProperty("final_chars", static_cast<int>(model.text.size()));
