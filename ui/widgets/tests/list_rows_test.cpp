@@ -1,0 +1,140 @@
+#include "ui/widgets/list_rows.h"
+
+#include "ui/widgets/kit_support.h"
+#include "ui/widgets/tests/kit_fixture.h"
+
+namespace tavrik {
+namespace {
+
+using ListRowsTest = KitTest;
+
+TEST_F(ListRowsTest, MenuRowHeightsAndClicks) {
+    std::pair<Response, bool> a, b;
+    float y = 0;
+    auto draw = [&] {
+        a = menu_row({.kit = kit, .label = "Open", .subline = "Notes/Today.md"});
+        b = menu_row({.kit = kit, .label = "Close"});
+        y = ImGui::GetCursorScreenPos().y;
+    };
+    frame(draw);
+    EXPECT_EQ(a.first.rect.GetHeight(), 44.0f);
+    EXPECT_EQ(y, 74.0f);
+    const PaintedText* sub = nullptr;
+    for (const auto& p : h.painted_text())
+        if (p.text == "Notes/Today.md") sub = &p;
+    ASSERT_NE(sub, nullptr);
+    EXPECT_NEAR(sub->rect.GetCenter().y, 22 + 9, 0.5);
+    EXPECT_EQ(*node(a.first.id)->description, "Notes/Today.md");
+    auto out = click({100, 60}, draw);
+    EXPECT_TRUE(b.first.clicked);
+    EXPECT_FALSE(a.first.clicked);
+    EXPECT_EQ(out.cursor, CursorIcon::PointingHand);
+}
+
+TEST_F(ListRowsTest, DisabledRowNeitherLightsNorReports) {
+    std::pair<Response, bool> r;
+    auto draw = [&] { r = menu_row({.kit = kit, .label = "Unavailable", .disabled = true}); };
+    auto out = click({100, 15}, draw);
+    EXPECT_FALSE(r.first.clicked);
+    EXPECT_EQ(out.cursor, CursorIcon::Default);
+    EXPECT_EQ(node(r.first.id), nullptr);
+}
+
+TEST_F(ListRowsTest, LooksByState) {
+    ListRow selected{.kit = kit, .label = "x", .selected = true};
+    EXPECT_EQ(list_row_look(selected, false).fill, theme.hover.scaled(0.55f));
+    EXPECT_EQ(list_row_look(selected, true).fill, theme.hover);
+    EXPECT_EQ(list_row_look(selected, false).icon, theme.accent);
+    selected.highlight_style = 2;
+    EXPECT_FALSE(list_row_look(selected, true).fill);
+    selected.highlight_style = 1;
+    EXPECT_EQ(list_row_look(selected, true).fill, theme.active);
+    ListRow muted{.icon_tint = theme.danger, .kit = kit, .label = "x", .selected = true, .muted = true};
+    EXPECT_EQ(list_row_look(muted, false).label, theme.text_faint);
+    EXPECT_EQ(list_row_look(muted, false).icon, theme.text_faint);
+    ListRow danger{.kit = kit, .label = "Delete", .danger = true};
+    EXPECT_FALSE(list_row_look(danger, false).fill);
+    EXPECT_EQ(list_row_look(danger, true).fill, theme.danger.scaled(0.18f));
+    EXPECT_EQ(list_row_look(danger, false).label, theme.danger);
+    ListRow plain{.kit = kit, .label = "x"};
+    EXPECT_EQ(list_row_look(plain, false).label, theme.text);
+    EXPECT_EQ(list_row_look(plain, true).label, theme.heading);
+    EXPECT_FALSE(list_row_look(plain, false).fill);
+}
+
+TEST_F(ListRowsTest, LeadingNoneStartsLabelAtTwelve) {
+    frame([&] {
+        menu_row({.leading = Leading::blank(), .kit = kit, .label = "Blank"});
+        menu_row({.kit = kit, .label = "None"});
+    });
+    for (const auto& p : h.painted_text()) {
+        if (p.text == "Blank") EXPECT_NEAR(p.rect.Min.x, 32, 0.5);
+        if (p.text == "None") EXPECT_NEAR(p.rect.Min.x, 12, 0.5);
+    }
+}
+
+TEST_F(ListRowsTest, StepSelectionKeys) {
+    SelectionStep s;
+    auto run = [&](Key key, Modifiers mods, std::size_t current, std::size_t count) {
+        h.key(key, mods);
+        frame([&] { s = step_selection(current, count); });
+    };
+    run(Key::ArrowDown, {}, 2, 5);
+    EXPECT_EQ(s.index, 3u);
+    EXPECT_TRUE(s.moved);
+    run(Key::ArrowDown, Modifiers::shift_only(), 2, 5);
+    EXPECT_EQ(s.index, 2u);
+    EXPECT_FALSE(s.arrow);
+    run(Key::ArrowUp, {}, 0, 0);
+    EXPECT_EQ(s.index, 0u);
+    EXPECT_FALSE(s.moved);
+    run(Key::Enter, {}, 1, 3);
+    EXPECT_TRUE(s.enter);
+}
+
+TEST_F(ListRowsTest, ChipsWrapAtTheWidth) {
+    std::vector<ItemChip> chips = {{std::nullopt, "network", Tone::Plain},
+                                   {std::nullopt, "clipboard", Tone::Plain}};
+    ChipLayout fits, wraps;
+    frame([&] {
+        const float w1 = text_width(kit, "network", 11.5f, 560.0f) + 16.0f;
+        const float w2 = text_width(kit, "clipboard", 11.5f, 560.0f) + 16.0f;
+        fits = layout_chips(kit, chips, w1 + 6.0f + w2);
+        wraps = layout_chips(kit, chips, w1 + 6.0f + w2 - 1.0f);
+    });
+    EXPECT_EQ(fits.height, 20.0f);
+    EXPECT_EQ(wraps.positions[1].y, 26.0f);
+    EXPECT_EQ(wraps.positions[1].x, 0.0f);
+    EXPECT_EQ(wraps.height, 46.0f);
+}
+
+TEST_F(ListRowsTest, ItemRowsHeight) {
+    float h_empty = 0, h_one = 0, y = 0;
+    std::vector<ItemRow> rows = {{.icon = kit_icons::bell, .title = "Reads notes", .icon_tint = theme.text}};
+    frame([&] {
+        h_empty = item_rows_height(kit, {}, 400);
+        h_one = item_rows_height(kit, rows, 400);
+        item_row(kit, rows[0]);
+        y = ImGui::GetCursorScreenPos().y;
+    });
+    EXPECT_EQ(h_empty, 8.0f);
+    EXPECT_EQ(h_one, 48.0f);  // a one-line title makes a 40-tall row
+    EXPECT_EQ(y, 40.0f);
+}
+
+TEST_F(ListRowsTest, SkipIfHiddenReservesSpace) {
+    bool skipped = false;
+    float y = 0;
+    frame([&] {
+        ImGui::SetCursorScreenPos(ImVec2(0, -100));
+        skipped = skip_if_hidden(30);
+        y = ImGui::GetCursorScreenPos().y;
+    });
+    EXPECT_TRUE(skipped);
+    EXPECT_EQ(y, -70.0f);
+    frame([&] { skipped = skip_if_hidden(30); });
+    EXPECT_FALSE(skipped);
+}
+
+}  // namespace
+}  // namespace tavrik
