@@ -16,14 +16,6 @@ namespace {
 
 constexpr std::string_view kHiddenFile = ".tavrik/hidden";
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-std::string_view trim_blanks(std::string_view s) {
-    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
 HiddenPaths read_hidden_file(Fs& fs) {
@@ -36,7 +28,7 @@ HiddenPaths read_hidden_file(Fs& fs) {
     std::string_view text = *bytes;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
-        std::string_view line = trim_blanks(text.substr(0, end));
+        std::string_view line = vault::trim_blanks(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (line.empty() || line.front() == '#') continue;
         if (auto member = normalize_vault_path(line)) hidden.insert(std::move(*member));

@@ -33,14 +33,6 @@ std::vector<std::string> split_target(std::string_view text) {
     return parts;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim_blanks(std::string_view s) {
-    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 std::string_view trim_quotes(std::string_view s) {
     auto quote = [](char c) { return c == '"' || c == '\''; };
     while (!s.empty() && quote(s.front())) s.remove_prefix(1);
@@ -149,7 +141,7 @@ bool PropertyMatches::operator()(const std::optional<std::string>& front_matter)
     if (found == nullptr) return false;
     if (!value) return true;
     if (const auto* text = std::get_if<PropertyValue::Text>(&found->value.value)) {
-        std::string_view bare = trim_quotes(trim_blanks(text->text));
+        std::string_view bare = trim_quotes(vault::trim_blanks(text->text));
         if (vault::lower_text(bare) == *value) return true;
         return number_matches(bare, number);
     }

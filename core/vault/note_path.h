@@ -36,6 +36,9 @@ namespace vault {
 // Text with invalid UTF-8 sequences replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 
+// Without ASCII white space (carriage returns included) at either end.
+std::string_view trim_blanks(std::string_view text);
+
 // Equality folding only the letters A to Z.
 bool equals_ascii_nocase(std::string_view a, std::string_view b);
 

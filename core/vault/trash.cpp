@@ -35,13 +35,6 @@ std::string_view line_at(std::string_view text, std::size_t start, bool& found) 
     return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
-std::string_view trim_blanks(std::string_view s) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 std::optional<std::uint64_t> parse_unsigned(std::string_view s) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
@@ -70,7 +63,7 @@ std::optional<TrashItem> read_item(Fs& fs, const std::string& trash, const std::
     bool found = false;
     std::string_view second = line_at(text, first_end + 1, found);
     if (!found) return std::nullopt;
-    auto time = parse_unsigned(trim_blanks(second));
+    auto time = parse_unsigned(vault::trim_blanks(second));
     if (!time) return std::nullopt;
     return TrashItem{name, std::move(*origin), *time};
 }
