@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/vault/tests/test_fs.h"
+#include "fs/disk_fs.h"
 
 namespace tavrik {
 namespace {
@@ -72,6 +73,22 @@ TEST(VaultTree, FolderWithBlanksListsItsOwnChildren) {
     KnobFs fs;
     put(fs, {" sp /in.md", "sp/other.md"});
     EXPECT_EQ(shape(read_vault_tree(fs).nodes), " sp (in) sp(other)");
+}
+
+TEST(VaultTree, OnDisk) {
+    auto dir = std::filesystem::temp_directory_path() / ("tavrik_disk_tree_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / ".tavrik");
+    std::filesystem::create_directories(dir / "Notes");
+    std::ofstream(dir / "Notes" / "Plan.md") << "x";
+    std::ofstream(dir / "a:b.md") << "x";
+    std::ofstream(dir / ".tavrik" / "order.tdo") << "x";
+    std::filesystem::create_directory_symlink(dir / "Notes", dir / "Linked");
+    DiskFs fs(dir);
+    VaultTree tree = read_vault_tree(fs);
+    EXPECT_EQ(shape(tree.nodes), "Notes(Plan) Linked");
+    EXPECT_EQ(tree.unaddressable, (std::vector<std::filesystem::path>{dir / "a:b.md"}));
+    std::filesystem::remove_all(dir);
 }
 
 TEST(VaultTree, UnlistableRootGivesNothing) {
