@@ -15,8 +15,12 @@ namespace {
 bool odd_backticks(const tavrik::Table& t) {
     for (const auto& row : t.rows) {
         for (const auto& cell : row) {
+            // Backticks that toggle code, as the row splitter counts them.
             std::size_t n = 0;
-            for (char c : cell) n += c == '`';
+            for (std::size_t i = 0; i < cell.size(); ++i) {
+                if (cell[i] == '\\') ++i;
+                else n += cell[i] == '`';
+            }
             if (n % 2) return true;
         }
     }

@@ -86,6 +86,12 @@ std::optional<std::vector<std::string>> read_inline_list(std::string_view v) {
     return items;
 }
 
+// The inline-list reader ignores backslashes inside quotes, so an item that needs both a
+// double quote and an escape cannot be written inline; its list is written as item lines.
+bool fits_inline_list(const std::string& item) {
+    return item.find('"') == std::string::npos || item.find_first_of("\n\r\t") == std::string::npos;
+}
+
 bool is_other_start(char c) { return c == '\t' || c == ' ' || c == '"' || c == '#' || c == '\'' || c == '-'; }
 
 }  // namespace
@@ -280,7 +286,7 @@ std::string format_properties(const std::vector<Property>& properties) {
         } else if (const auto* l = std::get_if<PropertyValue::List>(&p.value.value)) {
             if (l->items.empty()) {
                 out += p.key + ": []\n";
-            } else if (p.flow) {
+            } else if (p.flow && std::all_of(l->items.begin(), l->items.end(), fits_inline_list)) {
                 out += p.key + ": [";
                 for (std::size_t i = 0; i < l->items.size(); ++i) {
                     if (i) out += ", ";

@@ -282,6 +282,16 @@ TEST(QuoteValue, FlowItemsWithQuotesKeepTheirCommas) {
     EXPECT_EQ(fm.properties[0].value, PropertyValue::list({"don't", "a\"b, c", "x"}));
 }
 
+TEST(QuoteValue, InlineListItemsNeedingEscapesAndQuotesGoToItemLines) {
+    Property p;
+    p.key = "k";
+    p.flow = true;
+    p.value = PropertyValue::list({"a\t\"b, c", "d"});
+    const std::string written = format_properties({p});
+    EXPECT_EQ(written, "---\nk:\n  - \"a\\t\\\"b, c\"\n  - d\n---\n");
+    EXPECT_EQ(parse_properties(written).properties[0].value, p.value);
+}
+
 TEST(UnquoteValue, Malformed) {
     EXPECT_EQ(unquote_value("  'it''s'  "), "it's");
     EXPECT_EQ(unquote_value("'a'b'"), "a'b");
