@@ -36,6 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cm::Event e;
     while (parser.next(e)) {
         if (e.range.start > e.range.end || e.range.end > text.size()) __builtin_trap();
+        // Borrowed inline text is exactly its source.
+        if (e.kind == cm::EventKind::Text && !e.text.is_owned() && e.text.view() != "" &&
+            e.text.view().back() != '\n' &&
+            e.text.view() != text.substr(e.range.start, e.range.end - e.range.start))
+            __builtin_trap();
         if (e.kind == cm::EventKind::Start) open.push_back(e.tag.kind);
         if (e.kind == cm::EventKind::End) {
             if (open.empty() || open.back() != e.tag.kind) __builtin_trap();

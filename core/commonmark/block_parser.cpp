@@ -83,7 +83,6 @@ private:
             }
         }
         first_nonspace_ = i;
-        first_nonspace_column_ = col;
         indent_ = col - column_;
         blank_ = i >= line_end_;
     }
@@ -328,13 +327,10 @@ private:
         def.label = slice(map, pos + 1, *label_end - 1);
         def.dest = resolved(map, dest->content_start, dest->content_end);
         if (title) def.title = resolved(map, title->content_start, title->content_end);
-        std::size_t span_end = *end;
-        if (span_end > 0 && span_end <= buf.size() && buf[span_end - 1] == '\n') --span_end;
-        def.span = ByteRange{map.src(pos), map.src(span_end)};
-        if (span_end > pos && span_end == *end) {
-            // Ends at the end of the buffer: map the last byte and step past it.
-            def.span.end = map.src(span_end - 1) + 1;
-        }
+        // The span ends with the definition's last byte, before its line ending.
+        std::size_t last = *end;
+        if (last > 0 && buf[last - 1] == '\n') --last;
+        def.span = ByteRange{map.src(pos), map.src(last - 1) + 1};
         auto index = static_cast<std::uint32_t>(t_.definitions.size());
         t_.definitions.push_back(std::move(def));
         t_.definition_index.emplace(std::move(key), index);
@@ -774,7 +770,6 @@ private:
 
     void process_line(std::size_t start, std::size_t end, std::size_t eol) {
         count_work(eol - start + 1);
-        line_start_ = start;
         line_end_ = end;
         eol_end_ = eol;
         offset_ = start;
@@ -798,14 +793,12 @@ private:
     std::uint32_t tip_ = 0;
     std::uint32_t last_matched_ = 0;
     std::size_t line_no_ = 0;
-    std::size_t line_start_ = 0;
     std::size_t line_end_ = 0;
     std::size_t eol_end_ = 0;
     std::size_t offset_ = 0;
     std::size_t column_ = 0;
     bool partially_consumed_tab_ = false;
     std::size_t first_nonspace_ = 0;
-    std::size_t first_nonspace_column_ = 0;
     std::size_t indent_ = 0;
     bool blank_ = false;
     bool line_done_ = false;

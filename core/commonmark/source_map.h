@@ -25,18 +25,12 @@ public:
         storage_.clear();
         pieces_.clear();
         view_ = {};
-        contiguous_ = true;
     }
 
     // Appends source bytes [src, src + len).
     void add(std::string_view source, std::size_t src, std::size_t len, std::size_t eol_end,
              bool newline_after) {
-        Piece p{storage_.size(), src, len, eol_end, newline_after};
-        if (!pieces_.empty()) {
-            const Piece& last = pieces_.back();
-            if (last.newline || last.src + last.len != src) contiguous_ = false;
-        }
-        pieces_.push_back(p);
+        pieces_.push_back(Piece{storage_.size(), src, len, eol_end, newline_after});
         storage_.append(source.substr(src, len));
         if (newline_after) storage_ += '\n';
         source_ = source;
@@ -83,7 +77,6 @@ private:
     std::string_view view_;
     std::string_view source_;
     std::vector<Piece> pieces_;
-    bool contiguous_ = true;
 };
 
 }  // namespace tavrik::commonmark::detail

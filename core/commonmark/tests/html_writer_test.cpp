@@ -1,0 +1,90 @@
+// The writer's markup for the extensions, exactly as the exported page expects it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/commonmark/html_writer.h"
+
+namespace cm = tavrik::commonmark;
+
+namespace {
+
+cm::Options all() { return cm::Options{true, true, true, true, true, true}; }
+
+}  // namespace
+
+TEST(CommonMarkHtmlWriter, ExtensionMarkup) {
+    struct Case {
+        const char* name;
+        std::string markdown;
+        std::string contains;
+    };
+    const std::vector<Case> cases = {
+        {"open task", "- [ ] a\n", "<li><input disabled=\"\" type=\"checkbox\"/>\na</li>"},
+        {"ticked task", "- [X] a\n",
+         "<li><input disabled=\"\" type=\"checkbox\" checked=\"\"/>\na</li>"},
+        {"footnote reference", "a[^n]\n\n[^n]: b\n",
+         "<sup class=\"footnote-reference\"><a href=\"#n\">1</a></sup>"},
+        {"footnote definition", "a[^n]\n\n[^n]: b\n",
+         "<div class=\"footnote-definition\" id=\"n\"><sup "
+         "class=\"footnote-definition-label\">1</sup>\n<p>b</p>\n</div>"},
+        {"language class", "```c++ x\ny\n```\n", "<pre><code class=\"language-c++\">y\n</code></pre>"},
+        {"code without language", "```\ny\n```\n", "<pre><code>y\n</code></pre>"},
+        {"ordered start", "3. a\n", "<ol start=\"3\">\n<li>a</li>\n</ol>"},
+        {"ordered from one", "1. a\n", "<ol>\n<li>a</li>\n</ol>"},
+        {"table alignment", "|a|b|c|\n|:-|:-:|-:|\n|1|2|3|\n",
+         "<thead><tr><th style=\"text-align: left\">a</th><th style=\"text-align: "
+         "center\">b</th><th style=\"text-align: right\">c</th></tr></thead>"},
+        {"table body cell", "|a|b|\n|:-|-|\n|1|\n", "<tr><td style=\"text-align: left\">1</td><td></td></tr>"},
+        {"email autolink", "<me@x.org>", "<a href=\"mailto:me@x.org\">me@x.org</a>"},
+        {"link title", "[a](/u \"T&\")", "<a href=\"/u\" title=\"T&amp;\">a</a>"},
+        {"image alt and title", "![a *b*](/p.png \"T\")",
+         "<img src=\"/p.png\" alt=\"a b\" title=\"T\" />"},
+        {"strikethrough", "~~a~~", "<del>a</del>"},
+        {"inline math", "$a<b$", "<span class=\"math math-inline\">a&lt;b</span>"},
+        {"wiki link", "[[Note|shown]]", "<a href=\"Note\">shown</a>"},
+        {"raw html passes", "<span style=\"color: red\">x</span>",
+         "<span style=\"color: red\">x</span>"},
+        {"unsafe href bytes encoded", "[a](<b c\"d>)", "<a href=\"b%20c%22d\">a</a>"},
+    };
+    for (const Case& c : cases) {
+        std::string html = cm::render_html(c.markdown, all());
+        EXPECT_NE(html.find(c.contains), std::string::npos)
+            << c.name << "\n--- got\n"
+            << html << "--- wanted\n"
+            << c.contains;
+    }
+}
+
+TEST(CommonMarkHtmlWriter, WritesEventListsMadeByOthers) {
+    // A rewrite step may replace events with raw HTML and copy the rest.
+    std::string src = "a [[Note]] b\n";
+    std::vector<cm::Event> events = cm::parse_all(src, all());
+    std::vector<cm::Event> rewritten;
+    for (const cm::Event& e : events) {
+        bool wiki = (e.kind == cm::EventKind::Start || e.kind == cm::EventKind::End) &&
+                    e.tag.kind == cm::TagKind::Link && e.tag.link_type == cm::LinkType::WikiLink;
+        if (!wiki) {
+            rewritten.push_back(e);
+        } else {
+            rewritten.push_back(cm::Event::of(
+                cm::EventKind::InlineHtml,
+                cm::Str::owned(e.kind == cm::EventKind::Start ? "<span class=\"wikilink\">"
+                                                              : "</span>"),
+                e.range));
+        }
+    }
+    std::string html;
+    cm::write_html(html, rewritten);
+    EXPECT_EQ(html, "<p>a <span class=\"wikilink\">Note</span> b</p>\n");
+}
+
+TEST(CommonMarkHtmlWriter, FootnotesNumberedByFirstUse) {
+    std::string html = cm::render_html("[^b] [^a] [^b]\n\n[^a]: x\n[^b]: y\n", all());
+    EXPECT_NE(html.find("<a href=\"#b\">1</a>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<a href=\"#a\">2</a>"), std::string::npos) << html;
+    EXPECT_NE(html.find("id=\"a\"><sup class=\"footnote-definition-label\">2</sup>"),
+              std::string::npos)
+        << html;
+}
