@@ -57,6 +57,10 @@ ImDrawList* region_painter();
 float available_width();
 ImRect region_clip();
 
+// interact, keeping the id alive while it is active so that presses held over several frames
+// (drags) are not dropped by the toolkit.
+Response kit_interact(const ImRect& rect, Id id, Sense sense);
+
 // Reserves w by h at the region's cursor and returns its rectangle.
 ImRect allocate_rect(float w, float h);
 // Reserves w by h and senses it under the id (hover only with Sense::hover()).

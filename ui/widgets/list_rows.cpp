@@ -94,7 +94,7 @@ bool list_row(const ListRow& row, const ImRect& rect, const Response& response, 
     if (!row.trailing) return false;
     const RowTrailing& tr = *row.trailing;
     const ImRect button = centred({rect.Max.x - 16.0f, mid}, 24, 24);
-    Response b = interact(button, id_with(row_id, "trailing"), Sense::clicks());
+    Response b = kit_interact(button, id_with(row_id, "trailing"), Sense::clicks());
     report_widget(b, {.role = AccessRole::Button, .label = tr.hint});
     if (b.hovered) {
         fill(dl, button, 6.0f, t.hover);
@@ -111,6 +111,8 @@ std::pair<Response, bool> menu_row(const ListRow& row) {
     const float h = row.subline ? 44.0f : 30.0f;
     const Id id = region_id(row.label);
     Response r = allocate(available_width(), h, id, row.disabled ? Sense::hover() : Sense::clicks());
+    // The trailing button on the row keeps its own hover.
+    if (row.trailing) ImGui::SetItemAllowOverlap();
     bool lit = false;
     if (!row.disabled) {
         std::optional<std::string> description;
@@ -184,7 +186,7 @@ Response item_row(const KitContext& kit, const ItemRow& row) {
                                         ct + height_of(title) + 8.0f + chips.positions[i].y + 10.0f,
                                         chip.label, {}, chip.tone);
         if (chip.hint) {
-            Response pill = interact(placed, id_with(id_with(id, "pill"), static_cast<std::uint64_t>(i)),
+            Response pill = kit_interact(placed, id_with(id_with(id, "pill"), static_cast<std::uint64_t>(i)),
                                      Sense::hover());
             show_tooltip(kit, pill, *chip.hint);
         }

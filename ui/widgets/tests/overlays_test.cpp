@@ -1,0 +1,157 @@
+#include "ui/widgets/overlays.h"
+
+#include "ui/widgets/buttons.h"
+
+#include "ui/widgets/hover_card.h"
+#include "ui/widgets/kit_support.h"
+#include "ui/widgets/notice_card.h"
+#include "ui/widgets/tests/kit_fixture.h"
+
+namespace tavrik {
+namespace {
+
+using OverlaysTest = KitTest;
+
+TEST_F(OverlaysTest, BackdropCatchesClicksAndScalesTheScrim) {
+    theme.scrim = Color32{0, 0, 0, 0xc0};
+    EXPECT_EQ(theme.scrim.scaled(0.92f), (Color32{0, 0, 0, 0xb1}));
+    bool clicked = false;
+    auto draw = [&] { clicked = modal_backdrop("palette-backdrop", theme, Layer::Middle, 0.0f); };
+    frame(draw);
+    click({400, 300}, draw);
+    EXPECT_TRUE(clicked);  // invisible, still catching clicks
+}
+
+TEST_F(OverlaysTest, GripSensesOnlyItsVisiblePartAndDrags) {
+    Response r;
+    auto draw = [&] {
+        ImGui::PushClipRect(ImVec2(0, 0), ImVec2(800, 200), true);
+        r = resize_grip(make_id("sidebar-grip"), theme, 240, 0, 500);
+        ImGui::PopClipRect();
+    };
+    frame(draw);
+    EXPECT_EQ(r.rect.Max.y, 200.0f);
+    EXPECT_EQ(*node(make_id("sidebar-grip"))->label, "Resize");
+    h.pointer_move({240, 100});
+    auto out = frame(draw);
+    EXPECT_EQ(out.cursor, CursorIcon::ResizeHorizontal);
+    h.pointer_press({240, 100});
+    frame(draw);
+    h.pointer_move({260, 100});
+    frame(draw);
+    h.pointer_move({280, 100});
+    frame(draw);
+    EXPECT_TRUE(r.dragged);
+}
+
+TEST_F(OverlaysTest, HintBubbleWidth) {
+    float left = 0, text_w = 0;
+    frame([&] { left = hint_bubble(kit, "", 300, 20); });
+    EXPECT_EQ(left, 288.0f);
+    frame([&] { hint_bubble(kit, "/", 300, 20); });
+    frame([&] {
+        left = hint_bubble(kit, "/", 300, 20);
+        text_w = width_of(layout_face_text(face, "/", theme.text_muted, false, 11.5f, 560, 180));
+    });
+    EXPECT_NEAR(left, 288.0f - text_w, 0.01);
+}
+
+TEST_F(OverlaysTest, HeldForWaitsWithARepaint) {
+    const Id id = make_id("decode-picture");
+    bool held = true;
+    h.set_time(5.0);
+    auto out = frame([&] { held = held_for(id, true, 0.15); });
+    EXPECT_FALSE(held);
+    ASSERT_TRUE(out.repaint_after);
+    EXPECT_NEAR(*out.repaint_after, 0.15, 1e-9);
+    h.advance(0.15);
+    frame([&] { held = held_for(id, true, 0.15); });
+    EXPECT_TRUE(held);
+    frame([&] { held = held_for(id, false, 0.15); });  // a break starts the wait again
+    frame([&] { held = held_for(id, true, 0.15); });
+    EXPECT_FALSE(held);
+    frame([&] { held = held_for(make_id("now"), true, 0.0); });
+    EXPECT_TRUE(held);
+}
+
+TEST_F(OverlaysTest, NoticeCardLayoutAndClicks) {
+    CardResponse r;
+    bool hover_close = false;
+    auto draw = [&] {
+        r = closable_card({.actions = {"Reload", "Keep mine", "Compare"},
+                           .icon = kit_icons::alert,
+                           .icon_tint = theme.warning,
+                           .kit = kit,
+                           .id = make_id("notice-card"),
+                           .body = "The note changed on disk.",
+                           .width = 400,
+                           .close_on_hover = hover_close});
+    };
+    frame(draw);
+    const float body_h = height_of(layout_plain_text("The note changed on disk.", theme.text, 12.5f, 316));
+    EXPECT_NEAR(r.rect.GetHeight(), 14 + body_h + 14 + 38, 0.01);  // three short buttons, one row
+    EXPECT_FALSE(r.dismissed);
+    click({400 - 24, 24}, draw);  // the close button
+    EXPECT_TRUE(r.dismissed);
+    hover_close = true;
+    h.pointer_move({700, 500});
+    frame(draw);
+    EXPECT_EQ(node(id_with(make_id("notice-card"), "close")), nullptr);
+    h.pointer_move({100, 20});
+    frame(draw);
+    EXPECT_NE(node(id_with(make_id("notice-card"), "close")), nullptr);
+}
+
+TEST_F(OverlaysTest, NoticeCardActionsAndClickableCard) {
+    CardResponse r;
+    auto draw = [&] {
+        r = closable_card({.actions = {"Undo"}, .icon = kit_icons::bell, .icon_tint = theme.accent,
+                           .kit = kit, .id = make_id("toast"), .body = "Moved to the trash.",
+                           .width = 320, .clickable = true});
+    };
+    frame(draw);
+    const AccessNode* undo = node(id_with(id_with(make_id("toast"), "action"), std::uint64_t{0}));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->rect.max_x - undo->rect.min_x, 72.0f);  // a short label gets 72
+    const ImVec2 on_undo{(undo->rect.min_x + undo->rect.max_x) / 2, (undo->rect.min_y + undo->rect.max_y) / 2};
+    click(on_undo, draw);
+    EXPECT_EQ(r.action, 0u);
+    EXPECT_FALSE(r.dismissed);
+    click({20, r.rect.Max.y - 4}, draw);
+    EXPECT_TRUE(r.dismissed);
+    EXPECT_FALSE(r.action);
+}
+
+TEST_F(OverlaysTest, HoverTipShowsAfterTheDelay) {
+    Response anchor;
+    const Id id = make_id("copy-button");
+    auto draw = [&] {
+        anchor = kit_button(kit, ImRect(100, 100, 140, 130), id, kit_icons::copy, "", Tone::Plain);
+        hover_tip(kit, anchor, "Copy\nCtrl+C");
+    };
+    h.set_time(1.0);
+    h.pointer_move({120, 115});
+    auto out = frame(draw);
+    EXPECT_EQ(hover_card_owner(), id_with(id, "tip"));
+    ASSERT_TRUE(out.repaint_after);
+    EXPECT_NEAR(*out.repaint_after, 0.45, 1e-6);
+    bool shown = false;
+    for (const auto& p : h.painted_text()) shown |= p.text == "Copy";
+    EXPECT_FALSE(shown);
+    h.advance(0.7);
+    frame(draw);
+    for (const auto& p : h.painted_text()) shown |= p.text == "Copy";
+    EXPECT_TRUE(shown);
+    ASSERT_NE(node(id), nullptr);
+    EXPECT_EQ(*node(id)->description, "Copy\nCtrl+C");
+    for (const auto& p : h.painted_text())
+        if (p.text == "Copy") EXPECT_GT(p.rect.Min.y, 130.0f);  // below the anchor
+    h.pointer_move({600, 500});
+    frame(draw);
+    h.advance(0.2);
+    frame(draw);
+    EXPECT_FALSE(hover_card_owner());
+}
+
+}  // namespace
+}  // namespace tavrik
