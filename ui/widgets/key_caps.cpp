@@ -1,7 +1,10 @@
 #include "ui/widgets/key_caps.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
+
+#include "ui/widgets/kit_support.h"
 
 namespace tavrik {
 
@@ -60,6 +63,58 @@ std::string_view key_label(std::string_view key_name) {
     for (const auto& [name, label] : kLabels)
         if (name == key_name) return label;
     return key_name;
+}
+
+std::vector<float> key_label_widths(const KitContext& kit, std::span<const std::string_view> keys) {
+    std::vector<float> widths;
+    widths.reserve(keys.size());
+    for (std::string_view key : keys)
+        widths.push_back(
+            width_of(face_text(kit, key_label(key), 12.5f, 560.0f, Color32::placeholder(), 180.0f)));
+    return widths;
+}
+
+Response keycap_chord(const KitContext& kit, Id id, std::string_view chord, bool active, bool muted,
+                      float right_x, float cy) {
+    const Theme& t = kit.theme;
+    const Color32 ink = active ? t.accent : (muted ? t.text_faint : t.heading);
+    const auto keys = split_chord(chord);
+    std::vector<GalleyPtr> labels;
+    float total = 0.0f;
+    for (std::string_view key : keys) {
+        labels.push_back(face_text(kit, key_label(key), 12.5f, 560.0f, ink, 180.0f));
+        total += std::max(width_of(labels.back()) + 16.0f, 26.0f);
+    }
+    if (!keys.empty()) total += 4.0f * static_cast<float>(keys.size() - 1);
+    ImRect area(right_x - total - 3.0f, cy - 16.0f, right_x + 3.0f, cy + 16.0f);
+    area.ClipWithFull(region_clip());
+    Response r = kit_interact(area, id, Sense::clicks());
+    report_widget(r, {.role = AccessRole::Button, .label = std::string(chord)});
+
+    Color32 edge = t.border, face = t.hover;
+    if (active) {
+        edge = t.accent.scaled(0.7f);
+        face = t.bg.mix(t.accent, 0.14f);
+    } else if (r.hovered) {
+        edge = t.border.mix(t.text_faint, 0.7f);
+        face = t.active;
+    }
+    ImDrawList* dl = region_painter();
+    float x = right_x - total;
+    for (const GalleyPtr& label : labels) {
+        const float w = std::max(width_of(label) + 16.0f, 26.0f);
+        const ImRect cap(x, cy - 13.0f, x + w, cy + 13.0f);
+        if (muted && !r.hovered) {
+            outline(dl, cap, 6.0f, 1.0f, t.border);
+        } else {
+            fill(dl, cap, 6.0f, edge);
+            fill(dl, ImRect(cap.Min.x + 1.0f, cap.Min.y + 1.0f, cap.Max.x - 1.0f, cap.Max.y - 2.5f), 6.0f, face);
+        }
+        const ImVec2 c(cap.GetCenter().x, cap.GetCenter().y - 0.75f);
+        draw_text(dl, label, {c.x - width_of(label) / 2, c.y - height_of(label) / 2}, ink);
+        x += w + 4.0f;
+    }
+    return r;
 }
 
 }  // namespace tavrik
