@@ -1,6 +1,7 @@
 #include "core/commonmark/block_parser.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/commonmark/scanners.h"
 #include "core/commonmark/source_map.h"
@@ -47,9 +48,14 @@ public:
         t_.blocks.push_back(doc);
         tip_ = 0;
         std::size_t pos = 0;
+        // Carriage returns are rare: remember the next one instead of testing every byte.
+        std::size_t next_cr = text_.find('\r');
         while (pos < text_.size()) {
-            std::size_t end = pos;
-            while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
+            if (next_cr != std::string_view::npos && next_cr < pos) next_cr = text_.find('\r', pos);
+            const void* nl = std::memchr(text_.data() + pos, '\n', text_.size() - pos);
+            std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text_.data())
+                                 : text_.size();
+            if (next_cr < end) end = next_cr;
             std::size_t eol = end;
             if (eol < text_.size()) {
                 if (text_[eol] == '\r' && eol + 1 < text_.size() && text_[eol + 1] == '\n') eol += 2;
