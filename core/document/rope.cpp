@@ -17,7 +17,7 @@ namespace {
 // edit inside one copies little.
 constexpr std::size_t kMaxLeaf = 1024;
 constexpr std::size_t kBuildLeaf = 768;  // room left in fresh leaves for typing
-constexpr std::size_t kMinLeaf = 256;    // smaller rebuilt pieces are merged with a neighbour
+constexpr std::size_t kMinLeaf = 256;    // smaller rebuilt leaves are merged with a neighbour
 
 bool is_continuation(char c) {
     return is_utf8_continuation(c);
@@ -135,10 +135,10 @@ NodePtr build_balanced(const std::vector<NodePtr>& leaves, std::size_t lo, std::
 
 NodePtr build(std::string_view text) {
     if (text.empty()) return nullptr;
-    std::size_t pieces = (text.size() + kBuildLeaf - 1) / kBuildLeaf;
-    std::size_t target = (text.size() + pieces - 1) / pieces;
+    std::size_t leaf_count = (text.size() + kBuildLeaf - 1) / kBuildLeaf;
+    std::size_t target = (text.size() + leaf_count - 1) / leaf_count;
     std::vector<NodePtr> leaves;
-    leaves.reserve(pieces + 1);
+    leaves.reserve(leaf_count + 1);
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = std::min(text.size(), pos + target);

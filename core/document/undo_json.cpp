@@ -14,8 +14,7 @@ namespace {
 
 using nlohmann::json;
 
-// Kept undo files come from disk and may arrive by sync; restoring waits this long before
-// the clock reading so no edit joins a restored step.
+// Restored steps are dated this far back, so no edit joins one by the time rule.
 constexpr std::chrono::milliseconds kRestoreAge{1800};
 
 json write_changes(const std::vector<TextChange>& changes) {

@@ -394,7 +394,7 @@ TEST_F(EditCommits, ByteLimitKeepsTheNewestStep) {
 // exactly the text before it, and redoing everything the final text.
 TEST(EditCommitsRandom, UndoAndRedoRetraceEveryStep) {
     std::mt19937 rng(11);
-    const char* pieces[] = {"", "a", "\xc3\xa9", "\r\n", "\n", "xyz", "\r", "\xf0\x9f\x98\x80"};
+    const char* inserts[] = {"", "a", "\xc3\xa9", "\r\n", "\n", "xyz", "\r", "\xf0\x9f\x98\x80"};
     for (int round = 0; round < 30; ++round) {
         ManualClock clock;
         Document doc("start\r\ntext \xe2\x82\xac here\n");
@@ -411,7 +411,7 @@ TEST(EditCommitsRandom, UndoAndRedoRetraceEveryStep) {
             clock.advance(std::chrono::milliseconds(rng() % 1200));
             std::string text = doc.rope().to_string();
             std::size_t steps = doc.undo_stack.size();
-            type(doc, pieces[rng() % std::size(pieces)], static_cast<StepKind>(rng() % 3));
+            type(doc, inserts[rng() % std::size(inserts)], static_cast<StepKind>(rng() % 3));
             if (doc.undo_stack.size() > steps) before_step.push_back(text);
         }
         std::string final_text = doc.rope().to_string();

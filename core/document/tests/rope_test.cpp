@@ -102,7 +102,7 @@ void expect_matches(const Rope& rope, const Model& model, std::mt19937& rng, boo
     }
 }
 
-std::u32string random_piece(std::mt19937& rng, std::size_t max_len) {
+std::u32string random_text(std::mt19937& rng, std::size_t max_len) {
     static const char32_t alphabet[] = {U'a',      U'b',      U' ',          U'\n', U'\r',
                                         U'\u00e9', U'\u20ac', U'\U0001F600', U'z',  U'\u0301'};
     std::uniform_int_distribution<std::size_t> len_dist(1, max_len);
@@ -131,9 +131,9 @@ TEST(RopeModel, RandomEditsKeepEveryMetric) {
         if (o < 60 || n == 0) {
             std::size_t at = pos(rng);
             // Mostly keystroke-sized, sometimes a paste that spans several leaves.
-            auto piece = random_piece(rng, o < 3 ? 3000 : 40);
-            model.text.insert(at, piece);
-            rope.insert(CharIdx(at), utf8(piece));
+            auto chunk = random_text(rng, o < 3 ? 3000 : 40);
+            model.text.insert(at, chunk);
+            rope.insert(CharIdx(at), utf8(chunk));
         } else if (o < 99) {
             std::size_t a = pos(rng);
             std::uniform_int_distribution<std::size_t> len(0, std::min<std::size_t>(n - a, 60));
