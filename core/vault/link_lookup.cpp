@@ -1,0 +1,85 @@
+#include "core/vault/link_lookup.h"
+
+#include "core/markdown/links.h"
+#include "core/vault/text_case.h"
+
+namespace tavrik {
+namespace {
+
+// base joined with candidate (an absolute candidate replaces base), then "." dropped and ".."
+// applied lexically; ".." never removes the root.
+std::string joined_normal(const std::filesystem::path& base, std::string_view candidate) {
+    std::filesystem::path joined = base / std::filesystem::path(std::string(candidate));
+    std::vector<std::string_view> kept;
+    bool absolute = false;
+    const std::string& text = joined.native();
+    PathComponents parts(text);
+    while (auto part = parts.next()) {
+        if (*part == "/") {
+            absolute = true;
+        } else if (*part == "..") {
+            if (!kept.empty()) kept.pop_back();
+        } else {
+            kept.push_back(*part);
+        }
+    }
+    std::string out = absolute ? "/" : "";
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (i > 0) out.push_back('/');
+        out.append(kept[i]);
+    }
+    return out;
+}
+
+const std::filesystem::path* find_in(const std::unordered_map<std::string, std::filesystem::path>& map,
+                                     const std::string& key) {
+    auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+std::string after_last_slash(const std::string& text) {
+    auto slash = text.rfind('/');
+    return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+}  // namespace
+
+LinkLookup build_link_lookup(const std::filesystem::path& root, const std::vector<VaultTreeNode>& tree) {
+    LinkLookup lookup;
+    lookup.root = root;
+    add_tree_to_link_lookup(tree, lookup);
+    return lookup;
+}
+
+const std::filesystem::path* resolve_link(const LinkLookup& lookup, const std::filesystem::path& folder,
+                                          std::string_view target) {
+    std::size_t cut = target.find_first_of("|#");
+    std::string s = percent_decode(target.substr(0, cut));
+    for (char& c : s) {
+        if (c == '\\') c = '/';
+    }
+    if (s.empty()) return nullptr;
+
+    const std::filesystem::path* bases[] = {&folder, &lookup.root};
+    for (const std::filesystem::path* base : bases) {
+        for (int with_md = 0; with_md < 2; ++with_md) {
+            std::string probe = joined_normal(*base, with_md ? s + ".md" : s);
+            auto it = lookup.files.find(std::string_view(probe));
+            if (it != lookup.files.end()) return &*it;
+        }
+    }
+
+    std::string lower = vault::lower_text(s);
+    std::string k1 = lower;
+    if (k1.size() >= 3 && k1.compare(k1.size() - 3, 3, ".md") == 0) k1.resize(k1.size() - 3);
+    if (auto hit = find_in(lookup.note_paths, k1)) return hit;
+    if (auto hit = find_in(lookup.note_names, after_last_slash(k1))) return hit;
+    return find_in(lookup.file_names, after_last_slash(lower));
+}
+
+std::filesystem::path link_folder_of(const LinkLookup& lookup, const std::filesystem::path& note) {
+    std::filesystem::path parent = note.parent_path();
+    return parent.empty() ? lookup.root : parent;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,40 @@
+#pragma once
+// Resolving wiki links and embeds to vault files. A LinkLookup is built once from the vault
+// tree (in its default order) after every scan and never changes, so any thread may resolve
+// through it. Resolution touches no disk: it only probes the lookup's own tables, so a target
+// can never name anything outside the vault's files.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/vault/path_compare.h"
+#include "core/vault/vault_tree.h"
+
+namespace tavrik {
+
+struct LinkLookup {
+    std::filesystem::path root;
+    PathSet files;  // every file of the tree; folders are not in it
+    // Path below root without its last extension, "/"-joined and lower-cased -> note.
+    std::unordered_map<std::string, std::filesystem::path> note_paths;
+    // Lower-cased note name -> note; the first met in tree order keeps a name.
+    std::unordered_map<std::string, std::filesystem::path> note_names;
+    // Lower-cased tree name of every other file (boards and drawings without extension).
+    std::unordered_map<std::string, std::filesystem::path> file_names;
+};
+
+LinkLookup build_link_lookup(const std::filesystem::path& root, const std::vector<VaultTreeNode>& tree);
+
+// The file that target (as written between the brackets, heading and alias included) names
+// from a note in folder: paths as written next to the note, then from the root (each also with
+// ".md"), then names case-insensitively. The result points into the lookup; null for none.
+const std::filesystem::path* resolve_link(const LinkLookup& lookup, const std::filesystem::path& folder,
+                                          std::string_view target);
+
+// The folder links of a note are resolved from: its parent, or the root when it has none.
+std::filesystem::path link_folder_of(const LinkLookup& lookup, const std::filesystem::path& note);
+
+}  // namespace tavrik

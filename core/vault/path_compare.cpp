@@ -1,0 +1,87 @@
+#include "core/vault/path_compare.h"
+
+#include <algorithm>
+
+namespace tavrik {
+namespace {
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+}  // namespace
+
+PathComponents::PathComponents(std::string_view path) : path_(path) {}
+
+std::optional<std::string_view> PathComponents::next() {
+    if (pos_ == 0 && !path_.empty() && is_separator(path_[0])) {
+        while (pos_ < path_.size() && is_separator(path_[pos_])) ++pos_;
+        return std::string_view("/");
+    }
+    while (pos_ < path_.size()) {
+        while (pos_ < path_.size() && is_separator(path_[pos_])) ++pos_;
+        std::size_t start = pos_;
+        while (pos_ < path_.size() && !is_separator(path_[pos_])) ++pos_;
+        std::string_view part = path_.substr(start, pos_ - start);
+        if (part.empty() || part == ".") continue;
+        return part;
+    }
+    return std::nullopt;
+}
+
+std::string_view PathComponents::rest() const {
+    std::size_t p = pos_;
+    while (p < path_.size() && is_separator(path_[p])) ++p;
+    return path_.substr(p);
+}
+
+std::size_t path_hash(std::string_view path) {
+    // FNV-1a over the components, each closed by a byte no component holds.
+    std::size_t h = 1469598103934665603ull;
+    PathComponents parts(path);
+    while (auto part = parts.next()) {
+        for (unsigned char c : *part) h = (h ^ c) * 1099511628211ull;
+        h = (h ^ '/') * 1099511628211ull;
+    }
+    return h;
+}
+
+bool same_path(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    PathComponents x(a), y(b);
+    while (true) {
+        auto p = x.next();
+        auto q = y.next();
+        if (!p || !q) return !p && !q;
+        if (*p != *q) return false;
+    }
+}
+
+bool path_less(std::string_view a, std::string_view b) {
+    PathComponents x(a), y(b);
+    while (true) {
+        auto p = x.next();
+        auto q = y.next();
+        if (!q) return false;
+        if (!p) return true;
+        if (*p != *q) return *p < *q;
+    }
+}
+
+std::optional<std::string_view> path_remainder(std::string_view path, std::string_view prefix) {
+    PathComponents x(path), y(prefix);
+    while (auto q = y.next()) {
+        auto p = x.next();
+        if (!p || *p != *q) return std::nullopt;
+    }
+    return x.rest();
+}
+
+void sort_unique_paths(std::vector<std::filesystem::path>& paths) {
+    std::stable_sort(paths.begin(), paths.end(), [](const auto& a, const auto& b) {
+        return path_less(a.native(), b.native());
+    });
+    paths.erase(std::unique(paths.begin(), paths.end(),
+                            [](const auto& a, const auto& b) { return same_path(a.native(), b.native()); }),
+                paths.end());
+}
+
+}  // namespace tavrik

@@ -1,0 +1,231 @@
+#include "core/vault/state_writer.h"
+
+#include <pthread.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <exception>
+
+#include "core/vault/path_compare.h"
+#include "core/vault/text_file.h"
+#include "fs/state_writes.h"
+
+namespace tavrik {
+namespace {
+
+thread_local const StateWriter* current_writer = nullptr;
+
+bool same_key(const std::filesystem::path& a, const std::filesystem::path& b) {
+    return same_path(a.native(), b.native());
+}
+
+StateJob write_job(std::string vault_path, std::shared_ptr<Fs> fs, std::function<std::string()> bytes) {
+    return [vault_path = std::move(vault_path), fs = std::move(fs), bytes = std::move(bytes)]() -> Result<void> {
+        if (!fs) return make_error("no vault to write " + vault_path + " to");
+        Result<void> written = write_vault_file(*fs, vault_path, bytes());
+        return written;
+    };
+}
+
+}  // namespace
+
+StateWriter::StateWriter(bool start_thread) : may_start_(start_thread) {}
+
+StateWriter::~StateWriter() {
+    {
+        std::lock_guard guard(lock_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+StateWriter& StateWriter::process() {
+    // Never destroyed: jobs of closed vaults still run until the process ends.
+    static StateWriter* writer = new StateWriter();
+    return *writer;
+}
+
+void StateWriter::start_once() {
+    std::call_once(start_guard_, [this] {
+        {
+            std::lock_guard guard(lock_);
+            started_ = true;
+        }
+        if (!may_start_) return;
+        try {
+            thread_ = std::thread([this] { loop(); });
+            running_ = true;
+        } catch (const std::exception& e) {
+            spdlog::error("The state-file writer could not start ({}); state files are written at once", e.what());
+        }
+    });
+}
+
+void StateWriter::queue(std::filesystem::path path, bool urgent, StateJob job) {
+    start_once();
+    if (!running_) {
+        WriteJob now{std::move(path), std::move(job), urgent};
+        {
+            std::lock_guard guard(lock_);
+            std::erase_if(kept_, [&](const WriteJob& k) { return same_key(k.path, now.path); });
+        }
+        bool faulted = false;
+        Result<void> result;
+        try {
+            result = run(now);
+        } catch (const std::exception& e) {
+            result = make_error(e.what());
+            faulted = true;
+        } catch (...) {
+            result = make_error("unknown fault");
+            faulted = true;
+        }
+        settle(std::move(now), std::move(result), faulted);
+        return;
+    }
+    {
+        std::lock_guard guard(lock_);
+        std::erase_if(kept_, [&](const WriteJob& k) { return same_key(k.path, path); });
+        auto same = std::find_if(queue_.begin(), queue_.end(),
+                                 [&](const WriteJob& q) { return same_key(q.path, path); });
+        if (same != queue_.end()) {
+            same->job = std::move(job);
+        } else if (urgent) {
+            auto after = std::find_if(queue_.begin(), queue_.end(), [](const WriteJob& q) { return !q.urgent; });
+            queue_.insert(after, WriteJob{std::move(path), std::move(job), true});
+        } else {
+            queue_.push_back(WriteJob{std::move(path), std::move(job), false});
+        }
+    }
+    changed_.notify_all();
+}
+
+bool StateWriter::wait(std::optional<StateDeadline> deadline) {
+    if (current_writer == this) return true;
+    std::unique_lock guard(lock_);
+    if (!started_) return true;
+    while (busy_ || !queue_.empty()) {
+        if (!deadline) {
+            changed_.wait(guard);
+            continue;
+        }
+        auto now = std::chrono::steady_clock::now();
+        if (now >= *deadline) return false;
+        changed_.wait_for(guard, std::chrono::ceil<std::chrono::milliseconds>(*deadline - now));
+    }
+    return true;
+}
+
+std::vector<StateWriteFailure> StateWriter::take_failures() {
+    std::lock_guard guard(lock_);
+    return std::exchange(failures_, {});
+}
+
+std::size_t StateWriter::retry_failed() {
+    std::vector<WriteJob> kept;
+    {
+        std::lock_guard guard(lock_);
+        kept = std::exchange(kept_, {});
+    }
+    for (WriteJob& job : kept) queue(std::move(job.path), job.urgent, std::move(job.job));
+    return kept.size();
+}
+
+void StateWriter::loop() {
+    current_writer = this;
+    pthread_setname_np(pthread_self(), "tavrik-writes");
+    std::unique_lock guard(lock_);
+    while (true) {
+        changed_.wait(guard, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        WriteJob job = std::move(queue_.front());
+        queue_.pop_front();
+        busy_ = true;
+        guard.unlock();
+
+        bool faulted = false;
+        Result<void> result;
+        try {
+            result = run(job);
+        } catch (const std::exception& e) {
+            result = make_error(e.what());
+            faulted = true;
+        } catch (...) {
+            result = make_error("unknown fault");
+            faulted = true;
+        }
+        settle(std::move(job), std::move(result), faulted);
+
+        guard.lock();
+        busy_ = false;
+        changed_.notify_all();
+    }
+}
+
+Result<void> StateWriter::run(const WriteJob& job) {
+    if (!job.job) return {};
+    return job.job();
+}
+
+void StateWriter::settle(WriteJob job, Result<void> result, bool faulted) {
+    if (result.ok()) {
+        std::lock_guard guard(lock_);
+        std::erase_if(kept_, [&](const WriteJob& k) { return same_key(k.path, job.path); });
+        return;
+    }
+    const std::string& message = result.error();
+    spdlog::error("Writing {} failed: {}", job.path.string(), message);
+    std::lock_guard guard(lock_);
+    StateWriteFailure failure{job.path, message, job.urgent};
+    auto seen = std::find_if(failures_.begin(), failures_.end(),
+                             [&](const StateWriteFailure& f) { return same_key(f.path, job.path); });
+    if (seen != failures_.end()) *seen = std::move(failure);
+    else failures_.push_back(std::move(failure));
+    std::erase_if(kept_, [&](const WriteJob& k) { return same_key(k.path, job.path); });
+    // A job that threw would throw again; only a failed write is worth another try.
+    if (!faulted) kept_.push_back(std::move(job));
+}
+
+void queue_state_write(std::filesystem::path path, bool urgent, StateJob job) {
+    StateWriter::process().queue(std::move(path), urgent, std::move(job));
+}
+
+bool wait_for_state_writes(std::optional<StateDeadline> deadline) {
+    return StateWriter::process().wait(deadline);
+}
+
+std::vector<StateWriteFailure> take_state_write_failures() { return StateWriter::process().take_failures(); }
+
+std::size_t retry_failed_state_writes() { return StateWriter::process().retry_failed(); }
+
+void queue_order_write(std::filesystem::path disk_path, std::string vault_path, std::shared_ptr<Fs> fs,
+                       ManualOrder order) {
+    queue_state_write(std::move(disk_path), false,
+                      write_job(std::move(vault_path), std::move(fs),
+                                [order = std::move(order)] { return encode_order_file(order); }));
+}
+
+void queue_db_write(std::filesystem::path disk_path, std::string vault_path, std::string bytes,
+                    std::shared_ptr<Fs> fs) {
+    queue_state_write(std::move(disk_path), false,
+                      write_job(std::move(vault_path), std::move(fs), [bytes = std::move(bytes)] { return bytes; }));
+}
+
+void queue_hidden_write(std::filesystem::path disk_path, std::string vault_path, std::string bytes,
+                        std::shared_ptr<Fs> fs) {
+    queue_db_write(std::move(disk_path), std::move(vault_path), std::move(bytes), std::move(fs));
+}
+
+void install_state_writer() {
+    install_state_writer_hooks({
+        [](StateWriteJob job, std::filesystem::path key) {
+            queue_state_write(std::move(key), false,
+                              write_job(std::move(job.path), std::move(job.fs),
+                                        [bytes = std::move(job.bytes)] { return bytes; }));
+        },
+        [] { wait_for_state_writes(); },
+    });
+}
+
+}  // namespace tavrik

@@ -1,0 +1,224 @@
+#include "core/vault/vault_index.h"
+
+#include <memory>
+
+#include "core/vault/text_case.h"
+
+namespace tavrik {
+namespace {
+
+const std::vector<std::string> kNoTexts;
+
+NoteId note_id_for(VaultIndex& index, const std::filesystem::path& path, SharedPath* shared = nullptr) {
+    auto it = index.paths.find(std::string_view(path.native()));
+    if (it != index.paths.end()) {
+        if (shared) *shared = it->first;
+        return it->second;
+    }
+    NoteId id = index.next_id++;
+    auto key = std::make_shared<const std::string>(path.native());
+    index.paths.emplace(key, id);
+    if (shared) *shared = std::move(key);
+    return id;
+}
+
+NoteEntry* find_mutable(VaultIndex& index, NoteId id) {
+    auto it = index.entries.find(id);
+    return it == index.entries.end() ? nullptr : &it->second;
+}
+
+void store_rebuilt(VaultIndex& index, const std::filesystem::path& path, std::string_view text,
+                   std::optional<std::vector<std::string>> tags) {
+    NoteEntry entry = build_note_entry(text, std::move(tags));
+    entry.stamp = disk_stamp_of(path);
+    index_insert(index, path, std::move(entry));
+    index.dirty = true;
+}
+
+// Removes an id's entry and its tags, but not its key in paths.
+void forget_entry(VaultIndex& index, NoteId id) {
+    auto it = index.entries.find(id);
+    if (it == index.entries.end()) return;
+    remove_from_tags(index, id, it->second.tags);
+    index.entries.erase(it);
+}
+
+}  // namespace
+
+void add_to_tags(VaultIndex& index, NoteId id, const std::vector<std::string>& tags) {
+    for (const std::string& tag : tags) {
+        auto [it, added] = index.tags.try_emplace(tag_key(tag));
+        if (added) it->second.name = tag;
+        it->second.notes.insert(id);
+    }
+}
+
+void remove_from_tags(VaultIndex& index, NoteId id, const std::vector<std::string>& tags) {
+    for (const std::string& tag : tags) {
+        auto it = index.tags.find(tag_key(tag));
+        if (it == index.tags.end()) continue;
+        it->second.notes.erase(id);
+        if (it->second.notes.empty()) index.tags.erase(it);
+    }
+}
+
+bool tag_key_matches(std::string_view key, std::string_view query) {
+    if (key.size() == query.size()) return key == query;
+    return key.size() > query.size() && key.substr(0, query.size()) == query && key[query.size()] == '/';
+}
+
+void update_note_entry(VaultIndex& index, const std::filesystem::path& path, std::string_view text) {
+    store_rebuilt(index, path, text, std::nullopt);
+}
+
+void update_note_entry_tagged(VaultIndex& index, const std::filesystem::path& path, std::string_view text,
+                              std::vector<std::string> tags) {
+    store_rebuilt(index, path, text, std::move(tags));
+}
+
+void index_insert(VaultIndex& index, const std::filesystem::path& path, NoteEntry entry) {
+    SharedPath shared;
+    NoteId id = note_id_for(index, path, &shared);
+    entry.path = std::move(shared);
+    std::vector<std::string> old_tags;
+    if (NoteEntry* old = find_mutable(index, id)) old_tags = std::move(old->tags);
+    remove_from_tags(index, id, old_tags);
+    add_to_tags(index, id, entry.tags);
+    index.entries.insert_or_assign(id, std::move(entry));
+    ++index.generation;
+}
+
+NoteEntry& entry_for_path(VaultIndex& index, const std::filesystem::path& path) {
+    SharedPath shared;
+    NoteId id = note_id_for(index, path, &shared);
+    auto [it, added] = index.entries.try_emplace(id);
+    if (added) it->second.path = std::move(shared);
+    return it->second;
+}
+
+void set_note_looks(VaultIndex& index, const std::filesystem::path& path, std::optional<std::string> color,
+                    std::optional<std::string> icon, std::optional<std::string> title) {
+    NoteEntry& entry = entry_for_path(index, path);
+    if (entry.color == color && entry.icon == icon && entry.title == title) return;
+    entry.color = std::move(color);
+    entry.icon = std::move(icon);
+    entry.title = std::move(title);
+    entry.edited = true;
+    ++index.generation;
+}
+
+bool set_note_tags(VaultIndex& index, const std::filesystem::path& path, std::vector<std::string> tags) {
+    NoteId id = note_id_for(index, path);
+    NoteEntry& entry = entry_for_path(index, path);
+    if (entry.tags == tags) return false;
+    std::vector<std::string> old_tags = std::move(entry.tags);
+    entry.tags = std::move(tags);
+    entry.edited = true;
+    remove_from_tags(index, id, old_tags);
+    add_to_tags(index, id, entry.tags);
+    return true;
+}
+
+void rename_in_index(VaultIndex& index, const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::vector<SharedPath> keys;
+    keys.reserve(index.paths.size());
+    for (const auto& [key, id] : index.paths) keys.push_back(key);
+
+    bool moved = false;
+    for (const SharedPath& key : keys) {
+        auto rest = path_remainder(*key, from.native());
+        if (!rest) continue;
+        auto it = index.paths.find(key);
+        if (it == index.paths.end()) continue;  // taken out as another move's target
+        NoteId id = it->second;
+        index.paths.erase(it);
+
+        std::filesystem::path target = to;
+        if (PathComponents(*rest).next()) target /= std::string(*rest);
+        auto shared = std::make_shared<const std::string>(target.native());
+        auto existing = index.paths.find(std::string_view(*shared));
+        if (existing != index.paths.end()) {
+            forget_entry(index, existing->second);
+            index.paths.erase(existing);
+        }
+        index.paths.emplace(shared, id);
+        if (NoteEntry* entry = find_mutable(index, id)) entry->path = shared;
+        moved = true;
+    }
+    if (moved) {
+        ++index.generation;
+        index.dirty = true;
+    }
+}
+
+void drop_missing_notes(VaultIndex& index, const PathSet& present) {
+    for (auto it = index.entries.begin(); it != index.entries.end();) {
+        const NoteEntry& entry = it->second;
+        if (entry.path && present.count(std::string_view(*entry.path))) {
+            ++it;
+            continue;
+        }
+        NoteId id = it->first;
+        if (entry.path) {
+            auto key = index.paths.find(std::string_view(*entry.path));
+            if (key != index.paths.end() && key->second == id) index.paths.erase(key);
+        }
+        remove_from_tags(index, id, entry.tags);
+        it = index.entries.erase(it);
+    }
+}
+
+const NoteEntry* find_entry(const VaultIndex& index, std::string_view path) {
+    auto key = index.paths.find(path);
+    if (key == index.paths.end()) return nullptr;
+    auto it = index.entries.find(key->second);
+    return it == index.entries.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string> note_title(const VaultIndex& index, const std::filesystem::path& path) {
+    const NoteEntry* entry = find_entry(index, path);
+    return entry ? entry->title : std::nullopt;
+}
+
+std::optional<std::string> note_color(const VaultIndex& index, const std::filesystem::path& path) {
+    const NoteEntry* entry = find_entry(index, path);
+    return entry ? entry->color : std::nullopt;
+}
+
+std::optional<std::string> note_icon(const VaultIndex& index, const std::filesystem::path& path) {
+    const NoteEntry* entry = find_entry(index, path);
+    return entry ? entry->icon : std::nullopt;
+}
+
+std::optional<NoteLooks> note_looks(const VaultIndex& index, const std::filesystem::path& path) {
+    const NoteEntry* entry = find_entry(index, path);
+    if (!entry) return std::nullopt;
+    return NoteLooks{entry->title, entry->icon, entry->color};
+}
+
+const std::vector<std::string>& note_tags(const VaultIndex& index, const std::filesystem::path& path) {
+    const NoteEntry* entry = find_entry(index, path);
+    return entry ? entry->tags : kNoTexts;
+}
+
+const std::vector<std::string>& indexed_links(const VaultIndex& index, const std::filesystem::path& path) {
+    const NoteEntry* entry = find_entry(index, path);
+    return entry ? entry->links : kNoTexts;
+}
+
+bool note_has_waypoint(const VaultIndex& index, const std::filesystem::path& path) {
+    const NoteEntry* entry = find_entry(index, path);
+    return entry && entry->has_waypoint;
+}
+
+bool note_has_tag(const VaultIndex& index, const std::filesystem::path& path, std::string_view tag) {
+    const NoteEntry* entry = find_entry(index, path);
+    if (!entry) return false;
+    std::string query = tag_key(tag);
+    for (const std::string& own : entry->tags) {
+        if (tag_key_matches(vault::lower_text(own), query)) return true;
+    }
+    return false;
+}
+
+}  // namespace tavrik

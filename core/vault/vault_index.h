@@ -1,0 +1,85 @@
+#pragma once
+// The note index of the open vault: one NoteEntry per note, keyed by the note's disk path,
+// with tag sets by tag key. Owned by one thread at a time (the UI thread once the vault is
+// open); it has no lock. Paths compare component by component (core/vault/path_compare.h).
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/vault/note_entry.h"
+#include "core/vault/path_compare.h"
+
+namespace tavrik {
+
+using NoteId = std::uint64_t;
+
+struct TagNotes {
+    std::string name;  // as written by the first note that brought the tag in
+    std::unordered_set<NoteId> notes;
+};
+
+struct VaultIndex {
+    std::unordered_map<SharedPath, NoteId, PathHash, PathEqual> paths;
+    std::unordered_map<NoteId, NoteEntry> entries;
+    std::unordered_map<std::string, TagNotes> tags;  // by tag_key
+    NoteId next_id = 0;           // ids are never reused
+    std::uint64_t generation = 0;  // readers that cache what they drew compare it
+    bool dirty = false;            // the index file is out of date
+};
+
+struct NoteLooks {
+    std::optional<std::string> title;
+    std::optional<std::string> icon;
+    std::optional<std::string> color;
+
+    friend bool operator==(const NoteLooks&, const NoteLooks&) = default;
+};
+
+// Rebuilds the note's entry from its text and its file's stamp on disk; sets dirty.
+void update_note_entry(VaultIndex& index, const std::filesystem::path& path, std::string_view text);
+void update_note_entry_tagged(VaultIndex& index, const std::filesystem::path& path, std::string_view text,
+                              std::vector<std::string> tags);
+
+// Stores the entry under the path, replacing what the path had; advances generation.
+void index_insert(VaultIndex& index, const std::filesystem::path& path, NoteEntry entry);
+// The path's entry for change; an empty one is stored when the path has none.
+NoteEntry& entry_for_path(VaultIndex& index, const std::filesystem::path& path);
+// Looks shown while a note is edited, before it is saved.
+void set_note_looks(VaultIndex& index, const std::filesystem::path& path, std::optional<std::string> color,
+                    std::optional<std::string> icon, std::optional<std::string> title);
+// True when the tags changed.
+bool set_note_tags(VaultIndex& index, const std::filesystem::path& path, std::vector<std::string> tags);
+// After a note or folder was renamed or moved: every path at or under from moves under to.
+void rename_in_index(VaultIndex& index, const std::filesystem::path& from, const std::filesystem::path& to);
+// Removes the entries whose path is not in present.
+void drop_missing_notes(VaultIndex& index, const PathSet& present);
+
+const NoteEntry* find_entry(const VaultIndex& index, std::string_view path);
+inline const NoteEntry* find_entry(const VaultIndex& index, const std::filesystem::path& path) {
+    return find_entry(index, std::string_view(path.native()));
+}
+
+std::optional<std::string> note_title(const VaultIndex& index, const std::filesystem::path& path);
+std::optional<std::string> note_color(const VaultIndex& index, const std::filesystem::path& path);
+std::optional<std::string> note_icon(const VaultIndex& index, const std::filesystem::path& path);
+std::optional<NoteLooks> note_looks(const VaultIndex& index, const std::filesystem::path& path);
+const std::vector<std::string>& note_tags(const VaultIndex& index, const std::filesystem::path& path);
+const std::vector<std::string>& indexed_links(const VaultIndex& index, const std::filesystem::path& path);
+bool note_has_waypoint(const VaultIndex& index, const std::filesystem::path& path);
+// The note carries the tag or a tag nested under it ("project/alpha" carries "project").
+bool note_has_tag(const VaultIndex& index, const std::filesystem::path& path, std::string_view tag);
+
+// Tag bookkeeping shared with the index file loader.
+void add_to_tags(VaultIndex& index, NoteId id, const std::vector<std::string>& tags);
+void remove_from_tags(VaultIndex& index, NoteId id, const std::vector<std::string>& tags);
+
+// The tag key equals query, or continues it with "/".
+bool tag_key_matches(std::string_view key, std::string_view query);
+
+}  // namespace tavrik

@@ -1,0 +1,112 @@
+#pragma once
+// Bringing the note index up to date with the vault's files: every note of the tree is listed,
+// only notes whose stamp differs from their entry are read, many on several threads, and the
+// entries of notes that are gone are dropped. scan_vault works on an index; the background form
+// scans against a snapshot of stamps on a worker and the owner merges the result later.
+
+#include <cstddef>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "core/vault/link_lookup.h"
+#include "core/vault/note_entry.h"
+#include "core/vault/path_compare.h"
+#include "core/vault/vault_index.h"
+#include "core/vault/vault_tree.h"
+#include "fs/fs.h"
+
+namespace tavrik {
+
+struct ScanItem {
+    std::filesystem::path path;  // disk path
+    std::optional<FileStamp> stamp;
+};
+
+struct ScanRead {
+    std::filesystem::path path;
+    NoteEntry entry;  // without path; its stamp is the item's
+};
+
+using StampSnapshot = std::unordered_map<std::string, std::optional<FileStamp>, PathHash, PathEqual>;
+
+struct ScanResult {
+    std::filesystem::path root;
+    VaultTree tree;
+    LinkLookup lookup;
+    std::vector<ScanRead> reads;  // in scan order
+    PathSet present;
+    StampSnapshot snapshot;
+};
+
+// Starts a scan worker; none when no thread could be started.
+using SpawnThread = std::function<std::optional<std::thread>(std::function<void()>)>;
+std::optional<std::thread> spawn_thread(std::function<void()> work);
+
+// Logical processors as the system reports them, at least 1.
+unsigned logical_processors();
+inline constexpr std::size_t kParallelScanItems = 64;
+inline constexpr unsigned kMaxScanThreads = 8;
+
+// Returns the number of notes read.
+std::size_t scan_vault(VaultIndex& index, Fs& fs, const std::vector<VaultTreeNode>& tree);
+StampSnapshot index_stamps(const VaultIndex& index);
+// Reads the tree and builds the link lookup itself; touches no index.
+ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot);
+// Keeps entries that changed since the snapshot; returns the number of results stored.
+std::size_t apply_scan_result(VaultIndex& index, ScanResult& result);
+
+std::optional<ScanRead> read_scan_item(const std::filesystem::path& root, Fs& fs, const ScanItem& item);
+
+// Reads the items: on the calling thread below 64, otherwise one contiguous chunk per
+// processor (at most 8), the first on the calling thread. A chunk whose worker cannot start is
+// read on the calling thread; a worker that faults contributes nothing. Results in item order.
+std::vector<ScanRead> read_scan_items(const std::filesystem::path& root, Fs& fs, std::span<const ScanItem> items,
+                                      unsigned processors = logical_processors(),
+                                      const SpawnThread& spawn = spawn_thread);
+
+// Runs work on consecutive chunks of chunk_length items, each on a worker of its own, and
+// concatenates their results in chunk order. A fault in a worker is raised again here once the
+// workers are joined; a chunk whose worker cannot start runs on the calling thread.
+// Runs task(c) for chunks 0..count-1, each on a worker of its own; chunk 0 on the calling
+// thread (after the workers started) when first_on_caller. A chunk whose worker cannot start
+// runs on the calling thread. Every worker is joined before it returns; tasks must not throw.
+void run_chunk_tasks(std::size_t count, const std::function<void(std::size_t)>& task, bool first_on_caller,
+                     const SpawnThread& spawn);
+
+template <typename Item, typename Work>
+auto parallel_chunks(std::span<const Item> items, std::size_t chunk_length, Work work,
+                     const SpawnThread& spawn = spawn_thread)
+    -> decltype(work(std::span<const Item>())) {
+    using Out = decltype(work(std::span<const Item>()));
+    std::vector<std::span<const Item>> chunks;
+    for (std::size_t at = 0; at < items.size(); at += chunk_length) {
+        chunks.push_back(items.subspan(at, std::min(chunk_length, items.size() - at)));
+    }
+    std::vector<Out> outs(chunks.size());
+    std::vector<std::exception_ptr> faults(chunks.size());
+    run_chunk_tasks(
+        chunks.size(),
+        [&](std::size_t c) {
+            try {
+                outs[c] = work(chunks[c]);
+            } catch (...) {
+                faults[c] = std::current_exception();
+            }
+        },
+        false, spawn);
+    for (auto& fault : faults) {
+        if (fault) std::rethrow_exception(fault);
+    }
+    Out all;
+    for (Out& out : outs) all.insert(all.end(), std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
+    return all;
+}
+
+}  // namespace tavrik
