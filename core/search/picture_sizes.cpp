@@ -1,0 +1,64 @@
+#include "core/search/picture_sizes.h"
+
+#include "core/search/search_index.h"
+#include "core/vault/note_path.h"
+#include "fs/prefix_varint.h"
+#include "fs/utf8.h"
+
+namespace tavrik {
+
+IndexSection encode_picture_sizes(std::string_view root, const std::vector<KnownPictureSize>& sizes) {
+    IndexSection section;
+    section.id = PICTURE_SECTION_ID;
+    section.version = PICTURE_SECTION_VERSION;
+    section.may_keep_outside = false;
+    std::string body;
+    std::uint64_t count = 0;
+    for (const KnownPictureSize& size : sizes) {
+        const auto rel = path_below(size.path, root);
+        if (!rel || rel->empty()) continue;
+        ++count;
+        encode_prefixed(body, vault::lossy_utf8(*rel));
+        encode_varint(body, size.width);
+        encode_varint(body, size.height);
+    }
+    encode_varint(section.bytes, count);
+    section.bytes += body;
+    return section;
+}
+
+std::vector<DecodedPictureSize> decode_picture_sizes(const DecodedIndex& index, std::string_view root) {
+    std::vector<DecodedPictureSize> out;
+    const auto body = find_section(index, PICTURE_SECTION_ID);
+    if (!body) return out;
+    std::size_t cursor = 0;
+    if (!read_string_table(*body, cursor)) return out;
+    bool version_ok = false;
+    for (const IndexRecord& r : index.records) {
+        if (r.id == PICTURE_SECTION_ID) {
+            version_ok = r.version == PICTURE_SECTION_VERSION;
+            break;
+        }
+    }
+    if (!version_ok) return out;
+    const auto count = decode_varint(*body, cursor);
+    if (!count) return out;
+    cursor = count->end;
+    for (std::uint64_t i = 0; i < count->value; ++i) {
+        const auto path = decode_prefixed(*body, cursor);
+        if (!path || !is_utf8(path->bytes)) break;
+        const auto width = decode_varint(*body, path->end);
+        if (!width) break;
+        const auto height = decode_varint(*body, width->end);
+        if (!height) break;
+        cursor = height->end;
+        if (width->value == 0 || height->value == 0) continue;
+        std::string full(root);
+        if (!full.empty() && !full.ends_with('/')) full += '/';
+        full += path->bytes;
+        out.push_back({std::move(full), static_cast<float>(width->value), static_cast<float>(height->value)});
+    }
+    return out;
+}
+
+}  // namespace tavrik

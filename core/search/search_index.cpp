@@ -1,0 +1,227 @@
+#include "core/search/search_index.h"
+
+#include "core/vault/note_path.h"
+#include "core/vault/text_file.h"
+#include "core/vault/vault_tree.h"
+#include "fs/disk_fs.h"
+#include "fs/fs.h"
+#include "fs/vault_path.h"
+
+namespace tavrik {
+
+namespace {
+
+std::vector<std::string_view> components(std::string_view path) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t cut = path.find('/', start);
+        if (cut == std::string_view::npos) cut = path.size();
+        const std::string_view part = path.substr(start, cut - start);
+        if (!part.empty() && part != ".") out.push_back(part);
+        start = cut + 1;
+    }
+    return out;
+}
+
+std::optional<EntryTime> meta_time(const FsMeta& meta) {
+    if (!meta.modified || meta.modified->time_since_epoch().count() < 0) return std::nullopt;
+    return EntryTime{unix_nanos(*meta.modified), meta.len};
+}
+
+}  // namespace
+
+std::string path_key(std::string_view path) {
+    std::string out;
+    if (path.starts_with('/')) out = "/";
+    bool first = true;
+    for (std::string_view part : components(path)) {
+        if (!first) out += '/';
+        out += part;
+        first = false;
+    }
+    return out;
+}
+
+bool path_less(std::string_view a, std::string_view b) {
+    if (a.starts_with('/') != b.starts_with('/')) return b.starts_with('/');
+    const auto ca = components(a);
+    const auto cb = components(b);
+    for (std::size_t i = 0; i < ca.size() && i < cb.size(); ++i) {
+        if (ca[i] != cb[i]) return ca[i] < cb[i];
+    }
+    return ca.size() < cb.size();
+}
+
+std::optional<std::string> path_below(std::string_view path, std::string_view folder) {
+    if (path.starts_with('/') != folder.starts_with('/')) return std::nullopt;
+    const auto cp = components(path);
+    const auto cf = components(folder);
+    if (cf.size() > cp.size()) return std::nullopt;
+    for (std::size_t i = 0; i < cf.size(); ++i) {
+        if (cp[i] != cf[i]) return std::nullopt;
+    }
+    std::string rest;
+    for (std::size_t i = cf.size(); i < cp.size(); ++i) {
+        if (!rest.empty()) rest += '/';
+        rest += cp[i];
+    }
+    return rest;
+}
+
+std::string search_stem(std::string_view path) {
+    const auto stem = note_path_stem(path);
+    if (!stem) return {};
+    std::string out = vault::lossy_utf8(*stem);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return out;
+}
+
+SearchEntry build_search_entry(std::string_view path, std::string text, std::optional<EntryTime> time,
+                               const std::vector<std::uint64_t>* given_words) {
+    SearchEntry e;
+    e.stem = search_stem(path);
+    if (given_words) {
+        e.filter.words = *given_words;
+    } else {
+        e.filter = compute_trigram_filter(text, e.stem);
+    }
+    e.time = time;
+    e.text = std::move(text);
+    return e;
+}
+
+void SearchIndex::insert(std::string_view path, SearchEntry entry) {
+    Slot slot{std::make_shared<const std::string>(path), std::move(entry)};
+    entries_.insert_or_assign(path_key(path), std::move(slot));
+}
+
+void SearchIndex::update_note(std::string_view path, std::string_view text, bool read_time) {
+    std::optional<EntryTime> time;
+    if (read_time) {
+        if (auto m = modified_and_size(std::filesystem::path(std::string(path)))) time = EntryTime{m->first, m->second};
+    }
+    insert(path, build_search_entry(path, std::string(text), time, nullptr));
+    cached_.reset();
+}
+
+std::size_t SearchIndex::rename_notes(std::string_view from, std::string_view to) {
+    std::vector<std::string> keys;
+    keys.reserve(entries_.size());
+    for (const auto& [key, slot] : entries_) keys.push_back(key);
+    std::size_t moved = 0;
+    for (const std::string& key : keys) {
+        auto rest = path_below(key, from);
+        if (!rest) continue;
+        auto node = entries_.extract(key);
+        std::string target(to);
+        if (!rest->empty()) {
+            if (!target.empty() && !target.ends_with('/')) target += '/';
+            target += *rest;
+        }
+        SearchEntry& old = node.mapped().entry;
+        insert(target, build_search_entry(target, std::move(old.text), old.time, nullptr));
+        ++moved;
+    }
+    if (moved > 0) cached_.reset();
+    return moved;
+}
+
+ScanBasis SearchIndex::take_scan_basis() {
+    ScanBasis basis;
+    for (const auto& [key, slot] : entries_) basis.times.emplace(key, slot.entry.time);
+    basis.stored = std::move(stored_);
+    stored_.clear();
+    return basis;
+}
+
+ScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes, ScanBasis basis) {
+    ScanResult result;
+    for (const std::filesystem::path& note : notes) {
+        const std::string full = note.native();
+        const std::string key = path_key(full);
+        result.paths.insert(key);
+        const auto vault_path = vault_path_of(fs.root(), note);
+        if (!vault_path) continue;
+        std::optional<EntryTime> time;
+        if (auto meta = fs.metadata(*vault_path); meta.ok()) time = meta_time(meta.value());
+        if (time) {
+            auto known = basis.times.find(key);
+            if (known != basis.times.end() && known->second == time) continue;
+        }
+        auto text = read_text(fs, *vault_path);
+        if (!text.ok()) continue;
+        const std::vector<std::uint64_t>* words = nullptr;
+        if (time) {
+            auto stored = basis.stored.find(key);
+            if (stored != basis.stored.end() && stored->second.time == time && !stored->second.words.empty()) {
+                words = &stored->second.words;
+            }
+        }
+        result.entries.emplace_back(full, build_search_entry(full, std::move(text.value()), time, words));
+    }
+    result.basis = std::move(basis);
+    return result;
+}
+
+std::size_t SearchIndex::apply_scan(ScanResult result) {
+    std::size_t changed = 0;
+    for (auto& [path, scanned] : result.entries) {
+        const std::string key = path_key(path);
+        auto live = entries_.find(key);
+        if (live == entries_.end()) {
+            insert(path, std::move(scanned));
+            ++changed;
+            continue;
+        }
+        auto recorded = result.basis.times.find(key);
+        if (recorded != result.basis.times.end() && recorded->second == live->second.entry.time) {
+            insert(path, std::move(scanned));
+            ++changed;
+        }
+    }
+    std::erase_if(entries_, [&](const auto& item) { return !result.paths.contains(item.first); });
+    cached_.reset();
+    return changed;
+}
+
+std::size_t SearchIndex::build(Fs& fs, const VaultTree& tree) {
+    std::vector<const VaultTreeNode*> nodes;
+    collect_note_nodes(tree.nodes, nodes);
+    std::vector<std::filesystem::path> notes;
+    notes.reserve(nodes.size());
+    for (const VaultTreeNode* node : nodes) notes.push_back(node->path);
+    return apply_scan(scan_search_entries(fs, notes, take_scan_basis()));
+}
+
+std::vector<std::pair<SharedPath, const std::string*>> SearchIndex::mentions(std::string_view name) const {
+    bool ascii = name.size() >= 3;
+    for (unsigned char c : name) {
+        if (c >= 128) ascii = false;
+    }
+    const std::vector<std::string> terms{std::string(name)};
+    std::vector<std::pair<SharedPath, const std::string*>> out;
+    for (const auto& [key, slot] : entries_) {
+        if (ascii && !trigram_bits_allow(terms, slot.entry.filter.words)) continue;
+        out.emplace_back(slot.key, &slot.entry.text);
+    }
+    return out;
+}
+
+void SearchIndex::set_link_counts(std::unordered_map<std::string, std::uint32_t> counts) {
+    link_counts_ = std::move(counts);
+    cached_.reset();
+}
+
+void SearchIndex::set_stored_filters(std::unordered_map<std::string, StoredFilter> stored) {
+    stored_ = std::move(stored);
+}
+
+const SearchEntry* SearchIndex::find(std::string_view path) const {
+    auto it = entries_.find(path_key(path));
+    return it == entries_.end() ? nullptr : &it->second.entry;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,116 @@
+#pragma once
+// The in-memory search index of the open vault: one entry per note (its whole text, its
+// ASCII-lower-cased stem, file time and size, trigram filter), kept current after saves and
+// renames, rebuilt by vault scans that run on a worker and merge on the UI thread. Owned and
+// changed by the UI thread only; query threads and the scan worker read borrowed data.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/search/trigram_filter.h"
+
+namespace tavrik {
+
+class Fs;
+struct VaultTree;
+
+using SharedPath = std::shared_ptr<const std::string>;
+
+struct EntryTime {
+    std::uint64_t modified = 0;  // nanoseconds since 1970
+    std::uint64_t size = 0;
+
+    friend bool operator==(const EntryTime&, const EntryTime&) = default;
+};
+
+struct SearchEntry {
+    std::optional<EntryTime> time;
+    std::string text;
+    std::string stem;
+    TrigramFilter filter;
+};
+
+struct StoredFilter {
+    std::optional<EntryTime> time;
+    std::vector<std::uint64_t> words;
+};
+
+struct CachedResult {
+    std::vector<std::string> terms;
+    std::vector<SharedPath> paths;  // every hit, in result order
+};
+
+// Map keys: paths compared component by component (repeated and trailing "/" and "."
+// components do not count).
+std::string path_key(std::string_view path);
+// Component-wise order with each component compared as bytes.
+bool path_less(std::string_view a, std::string_view b);
+// The part of path below folder by whole components; none when it is not at or under it.
+std::optional<std::string> path_below(std::string_view path, std::string_view folder);
+
+// The file stem, ASCII-lower-cased; empty when the last component is not a plain name.
+std::string search_stem(std::string_view path);
+
+SearchEntry build_search_entry(std::string_view path, std::string text, std::optional<EntryTime> time,
+                               const std::vector<std::uint64_t>* given_words);
+
+struct ScanBasis {
+    std::unordered_map<std::string, std::optional<EntryTime>> times;  // by path_key
+    std::unordered_map<std::string, StoredFilter> stored;             // by path_key
+};
+
+struct ScanResult {
+    std::vector<std::pair<std::string, SearchEntry>> entries;
+    std::set<std::string> paths;  // path_key of every note given to the scan
+    ScanBasis basis;
+};
+
+ScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes, ScanBasis basis);
+
+class SearchIndex {
+public:
+    struct Slot {
+        SharedPath key;
+        SearchEntry entry;
+    };
+    using Entries = std::map<std::string, Slot>;  // by path_key
+
+    void update_note(std::string_view path, std::string_view text, bool read_time);
+    std::size_t rename_notes(std::string_view from, std::string_view to);
+    ScanBasis take_scan_basis();
+    std::size_t apply_scan(ScanResult result);
+    std::size_t build(Fs& fs, const VaultTree& tree);
+
+    // Entries that may mention the name (trigram test for ASCII names of 3 bytes or more).
+    std::vector<std::pair<SharedPath, const std::string*>> mentions(std::string_view name) const;
+
+    void set_link_counts(std::unordered_map<std::string, std::uint32_t> counts);
+    const std::unordered_map<std::string, std::uint32_t>& link_counts() const { return link_counts_; }
+
+    void set_stored_filters(std::unordered_map<std::string, StoredFilter> stored);
+    const std::unordered_map<std::string, StoredFilter>& stored_filters() const { return stored_; }
+
+    const Entries& entries() const { return entries_; }
+    const SearchEntry* find(std::string_view path) const;
+
+    const std::optional<CachedResult>& cached_result() const { return cached_; }
+    void store_cached_result(std::optional<CachedResult> cached) { cached_ = std::move(cached); }
+
+private:
+    void insert(std::string_view path, SearchEntry entry);
+
+    Entries entries_;
+    std::unordered_map<std::string, StoredFilter> stored_;
+    std::unordered_map<std::string, std::uint32_t> link_counts_;
+    std::optional<CachedResult> cached_;
+};
+
+}  // namespace tavrik

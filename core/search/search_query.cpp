@@ -1,0 +1,418 @@
+#include "core/search/search_query.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "core/markdown/tags.h"
+#include "core/vault/text_case.h"
+
+namespace tavrik {
+
+namespace {
+
+// Byte length of the Unicode White_Space character at pos, or 0.
+std::size_t space_at(std::string_view s, std::size_t pos) {
+    const auto b = [&](std::size_t i) { return pos + i < s.size() ? static_cast<unsigned char>(s[pos + i]) : 0u; };
+    const unsigned c0 = b(0);
+    if ((c0 >= 0x09 && c0 <= 0x0D) || c0 == 0x20) return 1;
+    if (c0 == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
+    if (c0 == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;
+    if (c0 == 0xE2 && b(1) == 0x80 && ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF)) {
+        return 3;
+    }
+    if (c0 == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;
+    if (c0 == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;
+    return 0;
+}
+
+std::string_view trim_space(std::string_view s) {
+    std::size_t start = 0;
+    while (start < s.size()) {
+        const std::size_t n = space_at(s, start);
+        if (n == 0) break;
+        start += n;
+    }
+    std::size_t end = s.size();
+    // Walk back over whole characters: find the start of the last character and test it.
+    while (end > start) {
+        std::size_t c = end - 1;
+        while (c > start && (static_cast<unsigned char>(s[c]) & 0xC0) == 0x80) --c;
+        if (space_at(s.substr(0, end), c) != end - c) break;
+        end = c;
+    }
+    return s.substr(start, end - start);
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+std::string ascii_lowered(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = ascii_lower(c);
+    return out;
+}
+
+bool all_ascii_digits(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::shared_ptr<const re2::RE2> compile_pattern(std::string_view pattern) {
+    re2::RE2::Options options;
+    options.set_log_errors(false);
+    // Bounds the automaton memory of a typed pattern; matching stays linear in the text.
+    options.set_max_mem(std::int64_t{32} << 20);
+    auto regex = std::make_shared<const re2::RE2>(re2::StringPiece(pattern.data(), pattern.size()), options);
+    if (!regex->ok()) return nullptr;
+    return regex;
+}
+
+void classify(std::string_view prefix, std::string_view body, SearchQuery& q) {
+    const std::string lowered = ascii_lowered(body);
+    if (prefix == "path:" && !body.empty()) {
+        q.filters.push_back({QueryFilter::Path{vault::lower_text(body)}});
+        return;
+    }
+    if (prefix == "-" && !body.empty()) {
+        q.filters.push_back({QueryFilter::Exclude{lowered}});
+        return;
+    }
+    if (prefix.empty()) {
+        if (lowered.size() > 5 && lowered.starts_with("path:")) {
+            q.filters.push_back({QueryFilter::Path{vault::lower_text(body.substr(5))}});
+            return;
+        }
+        if (lowered.size() > 4 && lowered.starts_with("tag:")) {
+            std::string_view tag = std::string_view(lowered).substr(4);
+            while (tag.starts_with('#')) tag.remove_prefix(1);
+            q.filters.push_back({QueryFilter::Tag{std::string(tag)}});
+            return;
+        }
+        if (lowered.size() >= 2 && lowered[0] == '#' && !all_ascii_digits(std::string_view(lowered).substr(1))) {
+            q.filters.push_back({QueryFilter::Tag{lowered.substr(1)}});
+            return;
+        }
+        if (lowered.size() >= 2 && lowered[0] == '-') {
+            q.filters.push_back({QueryFilter::Exclude{lowered.substr(1)}});
+            return;
+        }
+        if (body.size() >= 3 && body.front() == '/' && body.back() == '/') {
+            if (auto regex = compile_pattern(body.substr(1, body.size() - 2))) {
+                q.filters.push_back({QueryFilter::Pattern{std::move(regex)}});
+                return;
+            }
+            q.terms.push_back(lowered);
+            return;
+        }
+    }
+    std::string whole = std::string(prefix) + std::string(body);
+    if (!trim_space(whole).empty()) q.terms.push_back(ascii_lowered(whole));
+}
+
+bool heading_hit(std::string_view text, std::size_t at) {
+    std::size_t line = at == 0 ? 0 : text.rfind('\n', at - 1);
+    line = line == std::string_view::npos || at == 0 ? 0 : line + 1;
+    if (line >= text.size() || text[line] != '#') return false;
+    for (std::size_t i = line; i < at; ++i) {
+        if (text[i] != '#' && text[i] != ' ') return false;
+    }
+    return true;
+}
+
+bool is_blank_byte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+}  // namespace
+
+SearchQuery parse_query(std::string_view text) {
+    SearchQuery q;
+    std::size_t pos = 0;
+    auto skip_space = [&] {
+        while (pos < text.size()) {
+            const std::size_t n = space_at(text, pos);
+            if (n == 0) break;
+            pos += n;
+        }
+    };
+    skip_space();
+    while (pos < text.size()) {
+        std::size_t word_end = pos;
+        while (word_end < text.size() && space_at(text, word_end) == 0) ++word_end;
+        const std::string_view word = text.substr(pos, word_end - pos);
+        std::string_view prefix;
+        std::string_view body;
+        const std::size_t quote = word.find('"');
+        if (quote != std::string_view::npos) {
+            prefix = word.substr(0, quote);
+            const std::size_t open = pos + quote + 1;
+            const std::size_t close = text.find('"', open);
+            if (close == std::string_view::npos) {
+                body = text.substr(open);
+                pos = text.size();
+            } else {
+                body = text.substr(open, close - open);
+                pos = close + 1;
+            }
+        } else {
+            body = word;
+            pos = word_end;
+        }
+        if (!(prefix.empty() && trim_space(body).empty())) classify(prefix, body, q);
+        skip_space();
+    }
+    return q;
+}
+
+std::optional<std::size_t> find_ascii_ci(std::string_view haystack, std::string_view needle, std::size_t from) {
+    if (needle.empty() || from > haystack.size() || needle.size() > haystack.size() - from) return std::nullopt;
+    const char first = ascii_lower(needle[0]);
+    const char other = first >= 'a' && first <= 'z' ? static_cast<char>(first - 32) : first;
+    const std::size_t last = haystack.size() - needle.size();
+    const char* base = haystack.data();
+    std::size_t i = from;
+    while (i <= last) {
+        // Jump to the next byte that can start the needle in either case.
+        const void* a = std::memchr(base + i, first, last - i + 1);
+        const void* b = other != first ? std::memchr(base + i, other, last - i + 1) : nullptr;
+        if (!a && !b) return std::nullopt;
+        const char* hit = !a ? static_cast<const char*>(b)
+                          : !b ? static_cast<const char*>(a)
+                               : std::min(static_cast<const char*>(a), static_cast<const char*>(b));
+        i = static_cast<std::size_t>(hit - base);
+        std::size_t k = 1;
+        while (k < needle.size() && ascii_lower(base[i + k]) == ascii_lower(needle[k])) ++k;
+        if (k == needle.size()) return i;
+        ++i;
+    }
+    return std::nullopt;
+}
+
+bool might_contain_terms(const std::vector<std::string>& terms, const SearchEntry& entry) {
+    return trigram_bits_allow(terms, entry.filter.words);
+}
+
+bool filter_matches(const QueryFilter& filter, const std::string& key, const std::optional<std::string>& vault_root,
+                    const SearchEntry& entry) {
+    if (const auto* path = std::get_if<QueryFilter::Path>(&filter.value)) {
+        std::string shown = key;
+        if (vault_root) {
+            if (auto rest = path_below(key, *vault_root)) shown = *rest;
+        }
+        return vault::lower_text(shown).find(path->text) != std::string::npos;
+    }
+    if (const auto* tag = std::get_if<QueryFilter::Tag>(&filter.value)) {
+        if (!find_ascii_ci(entry.text, tag->text, 0)) return false;
+        for (const std::string& t : extract_tags(entry.text)) {
+            const std::string lowered = vault::lower_text(t);
+            if (lowered == tag->text ||
+                (lowered.size() > tag->text.size() && lowered.starts_with(tag->text) && lowered[tag->text.size()] == '/')) {
+                return true;
+            }
+        }
+        return false;
+    }
+    if (const auto* exclude = std::get_if<QueryFilter::Exclude>(&filter.value)) {
+        if (find_ascii_ci(entry.text, exclude->text, 0)) return false;
+        return entry.stem.find(exclude->text) == std::string::npos;
+    }
+    const auto& pattern = std::get<QueryFilter::Pattern>(filter.value);
+    return re2::RE2::PartialMatch(re2::StringPiece(entry.text.data(), entry.text.size()), *pattern.regex);
+}
+
+std::optional<ScoredNote> score_note(const std::vector<std::string>& terms,
+                                     const std::unordered_map<std::string, std::uint32_t>& link_counts,
+                                     const SharedPath& key, const SearchEntry& entry) {
+    std::uint64_t score = 0;
+    std::uint64_t matches = 0;
+    for (const std::string& t : terms) {
+        std::uint64_t count = 0;
+        bool heading = false;
+        std::size_t p = 0;
+        for (int round = 0; round < 50; ++round) {
+            const auto at = find_ascii_ci(entry.text, t, p);
+            if (!at) break;
+            ++count;
+            if (!heading && count <= 4) heading = heading_hit(entry.text, *at);
+            p = *at + std::max<std::size_t>(t.size(), 1);
+        }
+        const bool in_stem = entry.stem.find(t) != std::string::npos;
+        if (count == 0 && !in_stem) return std::nullopt;
+        const std::uint64_t name_bonus = entry.stem == t ? 4000 : in_stem ? 800 : 0;
+        score += name_bonus + (heading ? 200 : 0) + 4 * std::min<std::uint64_t>(count, 8);
+        matches += count;
+    }
+    std::uint32_t links = 0;
+    if (auto it = link_counts.find(entry.stem); it != link_counts.end()) links = it->second;
+    const float root = std::sqrt(static_cast<float>(std::min<std::uint32_t>(links, 64)));
+    score += static_cast<std::uint64_t>(root) * 24;
+    return ScoredNote{key, score, matches, &entry};
+}
+
+std::vector<Snippet> make_snippets(const SearchEntry& entry, const std::vector<std::string>& terms) {
+    const std::string_view text = entry.text;
+    std::vector<Snippet> out;
+    std::size_t start = 0;
+    while (out.size() < 2 && start < text.size()) {
+        std::optional<std::size_t> m;
+        for (const std::string& t : terms) {
+            const auto at = find_ascii_ci(text, t, start);
+            if (at && (!m || *at < *m)) m = at;
+        }
+        if (!m) break;
+        std::size_t line_start = 0;
+        if (*m > 0) {
+            const std::size_t nl = text.rfind('\n', *m - 1);
+            line_start = nl == std::string_view::npos ? 0 : nl + 1;
+        }
+        const std::size_t nl = text.find('\n', *m);
+        const std::size_t line_end = nl == std::string_view::npos ? text.size() : nl;
+        const std::string_view line = text.substr(0, line_end);
+
+        std::vector<std::pair<std::size_t, std::size_t>> ranges;
+        for (const std::string& t : terms) {
+            std::size_t p = line_start;
+            while (auto at = find_ascii_ci(line, t, p)) {
+                ranges.emplace_back(*at, *at + t.size());
+                p = *at + std::max<std::size_t>(t.size(), 1);
+            }
+        }
+        std::stable_sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::pair<std::size_t, std::size_t>> merged;
+        for (const auto& r : ranges) {
+            if (!merged.empty() && r.first <= merged.back().second) {
+                merged.back().second = std::max(merged.back().second, r.second);
+            } else {
+                merged.push_back(r);
+            }
+        }
+        // A phrase holding a line break matches across the line: show the line from its start.
+        const std::size_t first_start = merged.empty() ? *m : merged.front().first;
+        const std::size_t last_end = merged.empty() ? *m : merged.back().second;
+        std::size_t content_start = line_start;
+        while (content_start < line_end && (is_blank_byte(text[content_start]))) ++content_start;
+        std::size_t content_end = line_end;
+        while (content_end > line_start && is_blank_byte(text[content_end - 1])) --content_end;
+        const std::size_t s0 = std::min(first_start, content_start);
+        const std::size_t e0 = std::max(std::min(last_end, line_end), content_end);
+
+        std::size_t ws = s0;
+        std::size_t we = e0;
+        bool lead = false;
+        bool trail = false;
+        if (e0 - s0 > 140) {
+            ws = std::max(s0, first_start >= 46 ? first_start - 46 : 0);
+            we = std::min(e0, ws + 140);
+            while (ws > 0 && (static_cast<unsigned char>(text[ws]) & 0xC0) == 0x80) --ws;
+            while (we < text.size() && (static_cast<unsigned char>(text[we]) & 0xC0) == 0x80) ++we;
+            lead = ws > s0;
+            trail = we < e0;
+        }
+        Snippet s;
+        const std::size_t mark = lead ? 3 : 0;
+        if (lead) s.text = "\u2026";
+        s.text += text.substr(ws, we - ws);
+        if (trail) s.text += "\u2026";
+        for (const auto& r : merged) {
+            if (r.first >= ws && r.second <= we) s.highlights.emplace_back(r.first - ws + mark, r.second - ws + mark);
+        }
+        s.position = *m;
+        out.push_back(std::move(s));
+        start = line_end + 1;
+    }
+    return out;
+}
+
+std::vector<std::size_t> search_chunks(std::size_t candidates, std::size_t processors) {
+    std::size_t threads = 1;
+    if (candidates > 256) threads = std::clamp<std::size_t>(processors, 1, 8);
+    const std::size_t chunk = std::max<std::size_t>(256, (candidates + threads - 1) / threads);
+    std::vector<std::size_t> sizes;
+    for (std::size_t done = 0; done < candidates; done += chunk) sizes.push_back(std::min(chunk, candidates - done));
+    return sizes;
+}
+
+SearchResults search_vault(SearchIndex& index, const std::optional<std::string>& vault_root, std::string_view query,
+                           std::size_t limit) {
+    return search_vault_on(index, vault_root, query, limit, std::thread::hardware_concurrency());
+}
+
+SearchResults search_vault_on(SearchIndex& index, const std::optional<std::string>& vault_root, std::string_view query,
+                              std::size_t limit, std::size_t processors) {
+    const SearchQuery q = parse_query(query);
+    if (q.terms.empty() && q.filters.empty()) return {};
+
+    using Candidate = const SearchIndex::Slot*;
+    std::vector<Candidate> candidates;
+    bool narrowed = false;
+    const auto& cached = index.cached_result();
+    if (cached && q.filters.empty() && !cached->terms.empty()) {
+        const bool narrows = std::all_of(cached->terms.begin(), cached->terms.end(), [&](const std::string& old) {
+            return std::any_of(q.terms.begin(), q.terms.end(),
+                               [&](const std::string& t) { return t.find(old) != std::string::npos; });
+        });
+        if (narrows) {
+            narrowed = true;
+            for (const SharedPath& path : cached->paths) {
+                auto it = index.entries().find(path_key(*path));
+                if (it == index.entries().end()) {
+                    narrowed = false;
+                    candidates.clear();
+                    break;
+                }
+                candidates.push_back(&it->second);
+            }
+        }
+    }
+    if (!narrowed) {
+        candidates.reserve(index.entries().size());
+        for (const auto& [key, slot] : index.entries()) candidates.push_back(&slot);
+    }
+    std::erase_if(candidates, [&](Candidate c) { return !might_contain_terms(q.terms, c->entry); });
+
+    const auto sizes = search_chunks(candidates.size(), processors);
+    std::vector<std::vector<ScoredNote>> found(sizes.size());
+    {
+        std::vector<std::jthread> threads;
+        threads.reserve(sizes.size());
+        std::size_t begin = 0;
+        for (std::size_t c = 0; c < sizes.size(); ++c) {
+            threads.emplace_back([&, c, begin] {
+                for (std::size_t i = begin; i < begin + sizes[c]; ++i) {
+                    const SearchIndex::Slot& slot = *candidates[i];
+                    const bool passes = std::all_of(q.filters.begin(), q.filters.end(), [&](const QueryFilter& f) {
+                        return filter_matches(f, *slot.key, vault_root, slot.entry);
+                    });
+                    if (!passes) continue;
+                    if (auto hit = score_note(q.terms, index.link_counts(), slot.key, slot.entry)) {
+                        found[c].push_back(std::move(*hit));
+                    }
+                }
+            });
+            begin += sizes[c];
+        }
+    }
+    std::vector<ScoredNote> hits;
+    for (auto& chunk : found) {
+        for (auto& h : chunk) hits.push_back(std::move(h));
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const ScoredNote& a, const ScoredNote& b) {
+        if (a.score != b.score) return a.score > b.score;
+        return path_less(*a.path, *b.path);
+    });
+    if (!q.filters.empty()) {
+        index.store_cached_result(std::nullopt);
+    } else {
+        CachedResult next;
+        next.terms = q.terms;
+        next.paths.reserve(hits.size());
+        for (const ScoredNote& h : hits) next.paths.push_back(h.path);
+        index.store_cached_result(std::move(next));
+    }
+    return build_search_results(hits, q.terms, limit,
+                                [](const SearchEntry& e, const std::vector<std::string>& terms) {
+                                    return make_snippets(e, terms);
+                                });
+}
+
+}  // namespace tavrik

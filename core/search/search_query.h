@@ -1,0 +1,80 @@
+#pragma once
+// Queries over the search index: the query language (words, quoted phrases, "#tag",
+// "tag:", "path:", "-exclusions", "/regular expressions/"), candidates by trigram filter or
+// by narrowing the previous result, checking and scoring on up to eight threads, ordering,
+// and up to two snippet lines per returned hit. Never reads the disk.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "core/markdown/search_filter.h"
+#include "core/search/search_index.h"
+
+namespace re2 {
+class RE2;
+}
+
+namespace tavrik {
+
+struct QueryFilter {
+    struct Path {
+        std::string text;  // full Unicode lower-casing
+    };
+    struct Tag {
+        std::string text;  // ASCII lower-casing
+    };
+    struct Exclude {
+        std::string text;  // ASCII lower-casing
+    };
+    struct Pattern {
+        std::shared_ptr<const re2::RE2> regex;
+    };
+    std::variant<Path, Tag, Exclude, Pattern> value;
+};
+
+struct SearchQuery {
+    std::vector<std::string> terms;  // ASCII lower-cased; a phrase keeps its spaces
+    std::vector<QueryFilter> filters;
+};
+
+struct Snippet {
+    std::string text;  // part of one line, with "…" where it was cut
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> highlights;  // byte ranges in text
+    std::uint64_t position = 0;  // of the occurrence that chose the line, in the note
+
+    friend bool operator==(const Snippet&, const Snippet&) = default;
+};
+
+// A scored candidate is SearchHit<SearchEntry>; what callers get is SearchResult<Snippet>
+// (path, flag, snippets, match count).
+using ScoredNote = SearchHit<SearchEntry>;
+using SearchResults = std::vector<SearchResult<Snippet>>;
+
+SearchQuery parse_query(std::string_view text);
+
+std::optional<std::size_t> find_ascii_ci(std::string_view haystack, std::string_view needle, std::size_t from);
+
+bool might_contain_terms(const std::vector<std::string>& terms, const SearchEntry& entry);
+bool filter_matches(const QueryFilter& filter, const std::string& key, const std::optional<std::string>& vault_root,
+                    const SearchEntry& entry);
+std::optional<ScoredNote> score_note(const std::vector<std::string>& terms,
+                                     const std::unordered_map<std::string, std::uint32_t>& link_counts,
+                                     const SharedPath& key, const SearchEntry& entry);
+std::vector<Snippet> make_snippets(const SearchEntry& entry, const std::vector<std::string>& terms);
+
+// Sizes of the chunks that n candidates are cut into for that many processors.
+std::vector<std::size_t> search_chunks(std::size_t candidates, std::size_t processors);
+
+SearchResults search_vault(SearchIndex& index, const std::optional<std::string>& vault_root, std::string_view query,
+                           std::size_t limit);
+// The same with a given processor count (0 counts as 1).
+SearchResults search_vault_on(SearchIndex& index, const std::optional<std::string>& vault_root, std::string_view query,
+                              std::size_t limit, std::size_t processors);
+
+}  // namespace tavrik

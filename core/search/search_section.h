@@ -1,0 +1,24 @@
+#pragma once
+// Section 3 of the index file: the trigram filters of the search entries with their file
+// time and size, so a later start reuses them for notes that did not change.
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/search/search_index.h"
+#include "fs/index_file.h"
+
+namespace tavrik {
+
+inline constexpr std::uint64_t SEARCH_SECTION_ID = 3;
+inline constexpr std::uint64_t SEARCH_SECTION_VERSION = 1;
+
+// Entries with a time that lie under root, paths relative to it.
+IndexSection encode_search_section(const SearchIndex& index, std::string_view root);
+
+// Stored filters by path_key of root joined with the stored path; reading stops at the
+// first damaged entry.
+std::unordered_map<std::string, StoredFilter> decode_search_section(const DecodedIndex& index, std::string_view root);
+
+}  // namespace tavrik

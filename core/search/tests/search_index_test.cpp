@@ -1,0 +1,222 @@
+#include "core/search/search_index.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <fstream>
+
+#include "core/search/picture_sizes.h"
+#include "core/search/search_query.h"
+#include "core/search/search_section.h"
+#include "core/vault/vault_tree.h"
+#include "fs/disk_fs.h"
+#include "fs/mem_fs.h"
+#include "fs/prefix_varint.h"
+
+namespace tavrik {
+namespace {
+
+std::size_t set_bits(const TrigramFilter& f) {
+    std::size_t n = 0;
+    for (std::uint64_t w : f.words) n += static_cast<std::size_t>(std::popcount(w));
+    return n;
+}
+
+TEST(TrigramFilter, SizesAndBits) {
+    const struct {
+        std::size_t bytes;
+        std::size_t words;
+    } sizes[] = {{0, 4}, {100, 4}, {129, 8}, {200, 8}, {40000, 1024}, {1000000, 1024}};
+    for (const auto& s : sizes) {
+        EXPECT_EQ(compute_trigram_filter(std::string(s.bytes, 'q'), "").words.size(), s.words) << s.bytes;
+    }
+    const SearchEntry empty = build_search_entry("/v/Plan.md", "", std::nullopt, nullptr);
+    EXPECT_EQ(empty.stem, "plan");
+    EXPECT_EQ(empty.filter.words.size(), 4u);
+    EXPECT_EQ(set_bits(empty.filter), set_bits(compute_trigram_filter("", "plan")));
+    EXPECT_GT(set_bits(empty.filter), 0u);
+    EXPECT_TRUE(might_contain_terms({"pla", "lan"}, empty));
+    EXPECT_FALSE(might_contain_terms({"xyz"}, empty));
+    // Runs never cross from the text into the stem; terms of two bytes never restrict.
+    const SearchEntry e = build_search_entry("/v/ab.md", "Cat", std::nullopt, nullptr);
+    EXPECT_TRUE(might_contain_terms({"cat"}, e));
+    EXPECT_FALSE(might_contain_terms({"tab"}, e));
+    EXPECT_TRUE(might_contain_terms({"zz"}, e));
+}
+
+TEST(SearchStem, Names) {
+    EXPECT_EQ(search_stem("/v/My Plan.MD"), "my plan");
+    EXPECT_EQ(search_stem("/v/.hidden"), ".hidden");
+    EXPECT_EQ(search_stem("/v/a.b.md"), "a.b");
+    EXPECT_EQ(search_stem("/v/Ärger.md"), "Ärger");
+    EXPECT_EQ(search_stem("/v/.."), "");
+}
+
+TEST(PathKeys, ComponentRules) {
+    EXPECT_EQ(path_key("/v//a/./b/"), "/v/a/b");
+    EXPECT_TRUE(path_less("/v/a/z", "/v/ab"));
+    EXPECT_TRUE(path_less("/v/a", "/v/a/b"));
+    EXPECT_EQ(path_below("/v/a/b.md", "/v/"), "a/b.md");
+    EXPECT_EQ(path_below("/v/a", "/v/a"), "");
+    EXPECT_EQ(path_below("/vv/a", "/v"), std::nullopt);
+}
+
+TEST(SearchIndex, RenamesMoveWholeComponentsOnly) {
+    SearchIndex index;
+    index.update_note("/v/a/x.md", "one", false);
+    index.update_note("/v/a/c/y.md", "two", false);
+    index.update_note("/v/ab/z.md", "three", false);
+    index.store_cached_result(CachedResult{{"x"}, {}});
+    EXPECT_EQ(index.rename_notes("/v/a", "/v/b"), 2u);
+    EXPECT_FALSE(index.cached_result());
+    ASSERT_TRUE(index.find("/v/b/x.md"));
+    EXPECT_EQ(index.find("/v/b/c/y.md")->text, "two");
+    EXPECT_TRUE(index.find("/v/ab/z.md"));
+    EXPECT_FALSE(index.find("/v/a/x.md"));
+    // A renamed note gets the stem of its new name.
+    EXPECT_EQ(index.rename_notes("/v/b/x.md", "/v/b/Renamed.md"), 1u);
+    EXPECT_EQ(index.find("/v/b/Renamed.md")->stem, "renamed");
+    EXPECT_TRUE(might_contain_terms({"renamed"}, *index.find("/v/b/Renamed.md")));
+    index.store_cached_result(CachedResult{{"x"}, {}});
+    EXPECT_EQ(index.rename_notes("/v/none", "/v/other"), 0u);
+    EXPECT_TRUE(index.cached_result());
+}
+
+class ScanFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        root = std::filesystem::path(testing::TempDir()) / ("search_scan_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "Notes");
+        fs = std::make_unique<DiskFs>(root);
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+    void write(const std::string& rel, const std::string& text) { std::ofstream(root / rel) << text; }
+    std::vector<std::filesystem::path> notes() {
+        std::vector<const VaultTreeNode*> nodes;
+        const VaultTree tree = read_vault_tree(*fs);
+        collect_note_nodes(tree.nodes, nodes);
+        std::vector<std::filesystem::path> out;
+        for (const auto* n : nodes) out.push_back(n->path);
+        return out;
+    }
+    std::filesystem::path root;
+    std::unique_ptr<DiskFs> fs;
+};
+
+TEST_F(ScanFixture, ScansSkipUnchangedNotesAndKeepNewerLiveEntries) {
+    write("Notes/a.md", "alpha");
+    write("Notes/b.md", "beta");
+    write("pic.png", "not a note");
+    SearchIndex index;
+    EXPECT_EQ(index.build(*fs, read_vault_tree(*fs)), 2u);
+    EXPECT_EQ(index.entries().size(), 2u);
+    const std::string a = (root / "Notes/a.md").native();
+    ASSERT_TRUE(index.find(a)->time);
+
+    // Nothing changed: nothing rebuilt.
+    auto unchanged = scan_search_entries(*fs, notes(), index.take_scan_basis());
+    EXPECT_TRUE(unchanged.entries.empty());
+    EXPECT_EQ(index.apply_scan(std::move(unchanged)), 0u);
+    EXPECT_EQ(index.entries().size(), 2u);
+
+    // A save on the UI thread while a scan runs wins over the scan's older reading.
+    write("Notes/a.md", "alpha changed on disk");
+    auto basis = index.take_scan_basis();
+    basis.times[path_key(a)] = std::nullopt;  // as if a's time had changed since
+    auto result = scan_search_entries(*fs, notes(), std::move(basis));
+    index.update_note(a, "typed in the editor", true);
+    index.apply_scan(std::move(result));
+    EXPECT_EQ(index.find(a)->text, "typed in the editor");
+
+    // A deleted note leaves with the next applied scan and is in no result.
+    std::filesystem::remove(root / "Notes/b.md");
+    index.apply_scan(scan_search_entries(*fs, notes(), index.take_scan_basis()));
+    EXPECT_FALSE(index.find((root / "Notes/b.md").native()));
+    EXPECT_TRUE(search_vault(index, root.native(), "beta", 10).empty());
+}
+
+TEST_F(ScanFixture, SectionRoundTripReusesStoredFilters) {
+    write("Notes/a.md", "alpha text");
+    write("Notes/b.md", "beta text");
+    SearchIndex index;
+    index.build(*fs, read_vault_tree(*fs));
+    index.update_note((root / "Notes/unsaved.md").native(), "no file", false);  // no time: not written
+
+    IndexInput input;
+    input.root = root.native();
+    input.sections.push_back(encode_search_section(index, root.native()));
+    const EncodedIndex encoded = encode_index(input);
+    const auto decoded = decode_index(encoded.bytes, root.native());
+    ASSERT_TRUE(decoded);
+    auto stored = decode_search_section(*decoded, root.native());
+    ASSERT_EQ(stored.size(), 2u);
+    const std::string a = path_key((root / "Notes/a.md").native());
+    EXPECT_EQ(stored[a].words, index.find(a)->filter.words);
+
+    // A fresh index takes the stored words for notes whose time and size match.
+    stored[a].words = {~std::uint64_t{0}};
+    SearchIndex fresh;
+    fresh.set_stored_filters(std::move(stored));
+    fresh.build(*fs, read_vault_tree(*fs));
+    EXPECT_EQ(fresh.find(a)->filter.words, (std::vector<std::uint64_t>{~std::uint64_t{0}}));
+    EXPECT_TRUE(fresh.stored_filters().empty());
+}
+
+// Section 3 bytes: string table, count, then the given entries (word count as stated).
+std::string section_body(const std::vector<std::pair<std::string, std::uint64_t>>& entries) {
+    std::string body;
+    encode_varint(body, 0);
+    encode_varint(body, entries.size());
+    for (const auto& [path, words] : entries) {
+        encode_prefixed(body, path);
+        encode_varint(body, 5);
+        encode_varint(body, 6);
+        encode_varint(body, words);
+        for (std::uint64_t i = 0; i < words; ++i) encode_varint(body, i);
+    }
+    return body;
+}
+
+DecodedIndex index_of(std::uint64_t id, std::uint64_t version, const std::string& body) {
+    DecodedIndex d;
+    d.records.push_back({false, 0, id, version, 0, body.size()});
+    d.blob = body;
+    return d;
+}
+
+TEST(SearchSection, DamageStopsReading) {
+    for (std::uint64_t bad : {0u, 1025u}) {
+        const std::string body = section_body({{"a.md", 4}, {"b.md", bad}, {"c.md", 4}});
+        const auto stored = decode_search_section(index_of(3, 1, body), "/v");
+        EXPECT_EQ(stored.size(), 1u) << bad;
+        EXPECT_TRUE(stored.contains("/v/a.md"));
+    }
+    const std::string good = section_body({{"a.md", 1}});
+    EXPECT_TRUE(decode_search_section(index_of(3, 2, good), "/v").empty());
+    EXPECT_TRUE(decode_search_section(index_of(4, 1, good), "/v").empty());
+    EXPECT_EQ(decode_search_section(index_of(3, 1, good.substr(0, good.size() - 1)), "/v").size(), 0u);
+    std::string invalid = section_body({{"a.md", 1}, {"\xff.md", 1}});
+    EXPECT_EQ(decode_search_section(index_of(3, 1, invalid), "/v").size(), 1u);
+}
+
+TEST(PictureSizes, RoundTripSkipsOutsideAndZeroSizes) {
+    const IndexSection section =
+        encode_picture_sizes("/v", {{"/v/a.png", 640, 480}, {"/elsewhere/b.png", 1, 1}, {"/v/z.png", 0, 480}, {"/v/c/d.png", 3, 4}});
+    IndexInput input;
+    input.root = "/v";
+    input.sections.push_back(section);
+    const EncodedIndex encoded = encode_index(input);
+    const auto decoded = decode_index(encoded.bytes, "/v");
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decode_picture_sizes(*decoded, "/v"),
+              (std::vector<DecodedPictureSize>{{"/v/a.png", 640, 480}, {"/v/c/d.png", 3, 4}}));
+
+    std::string v2 = section.bytes;
+    v2.insert(0, 1, '\0');  // empty string table
+    EXPECT_TRUE(decode_picture_sizes(index_of(2, 2, v2), "/v").empty());
+    EXPECT_EQ(decode_picture_sizes(index_of(2, 1, v2.substr(0, v2.size() - 2)), "/v").size(), 1u);
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,258 @@
+#include "core/search/search_query.h"
+
+#include <gtest/gtest.h>
+
+#include <re2/re2.h>
+
+namespace tavrik {
+namespace {
+
+std::string describe(const SearchQuery& q) {
+    std::string out;
+    for (const auto& t : q.terms) out += "term[" + t + "] ";
+    for (const auto& f : q.filters) {
+        if (auto* p = std::get_if<QueryFilter::Path>(&f.value)) out += "path[" + p->text + "] ";
+        if (auto* t = std::get_if<QueryFilter::Tag>(&f.value)) out += "tag[" + t->text + "] ";
+        if (auto* e = std::get_if<QueryFilter::Exclude>(&f.value)) out += "exclude[" + e->text + "] ";
+        if (auto* r = std::get_if<QueryFilter::Pattern>(&f.value)) out += "pattern[" + r->regex->pattern() + "] ";
+    }
+    return out;
+}
+
+TEST(ParseQuery, Forms) {
+    const struct {
+        const char* query;
+        const char* parsed;
+    } cases[] = {
+        {"", ""},
+        {" \t\u3000 ", ""},
+        {"\"\"", ""},
+        {"\"two words\"", "term[two words] "},
+        {"foo\"bar baz\"", "term[foobar baz] "},
+        {"a\"b c", "term[ab c] "},
+        {"#work", "tag[work] "},
+        {"#2024", "term[#2024] "},
+        {"# -", "term[#] term[-] "},
+        {"tag:#project", "tag[project] "},
+        {"tag: path:", "term[tag:] term[path:] "},
+        {"tag:#", "tag[] "},
+        {"tag:\"a b\"", "term[tag:a b] "},
+        {"-old", "exclude[old] "},
+        {"-\"two words\"", "exclude[two words] "},
+        {"\"tag:two words\"", "tag[two words] "},
+        {"path:Notes/Ä", "path[notes/ä] "},
+        {"path:\"My Notes\"", "path[my notes] "},
+        {"/[/", "term[/[/] "},
+        {"/ab/", "pattern[ab] "},
+        {"Plan\u00a0Budget", "term[plan] term[budget] "},
+        {"#Work/Sub -OLD Budget", "term[budget] tag[work/sub] exclude[old] "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(describe(parse_query(c.query)), c.parsed) << c.query;
+}
+
+TEST(FindAsciiCi, Cases) {
+    EXPECT_EQ(find_ascii_ci("Hello World", "world", 0), 6u);
+    EXPECT_EQ(find_ascii_ci("Hello World", "WORLD", 7), std::nullopt);
+    EXPECT_EQ(find_ascii_ci("abc", "", 0), std::nullopt);
+    EXPECT_EQ(find_ascii_ci("ab", "abc", 0), std::nullopt);
+    EXPECT_EQ(find_ascii_ci("abc", "c", 5), std::nullopt);
+    EXPECT_EQ(find_ascii_ci("Ä ä", "ä", 0), 3u);
+    EXPECT_EQ(find_ascii_ci("x1#2", "1#2", 0), 1u);
+}
+
+// A vault of notes under /v, entered without file times.
+class SearchFixture : public testing::Test {
+protected:
+    void add(const std::string& path, const std::string& text) { index.update_note("/v/" + path, text, false); }
+    SearchResults search(const std::string& q, std::size_t limit = 100) {
+        return search_vault(index, std::string("/v"), q, limit);
+    }
+    std::vector<std::string> paths(const SearchResults& r) {
+        std::vector<std::string> out;
+        for (const auto& hit : r) out.push_back(hit.path);
+        return out;
+    }
+    std::uint64_t score(const std::string& path, const std::string& query) {
+        const auto q = parse_query(query);
+        const auto key = std::make_shared<const std::string>("/v/" + path);
+        auto hit = score_note(q.terms, index.link_counts(), key, *index.find("/v/" + path));
+        return hit ? hit->score : 0;
+    }
+    SearchIndex index;
+};
+
+TEST_F(SearchFixture, ScoresFromNameHeadingsFrequencyAndLinks) {
+    add("plan.md", "nothing here");
+    add("Plan B.md", "# Budget\n## Q3 budget");
+    std::string many_text;
+    for (int i = 0; i < 60; ++i) many_text += "word ";
+    add("many.md", many_text);
+    add("Äpfel.md", "x");
+    index.set_link_counts({{"plan", 9}, {"äpfel", 64}, {"plan b", 100}});
+
+    const auto q = parse_query("plan");
+    auto hit = score_note(q.terms, index.link_counts(), std::make_shared<const std::string>("/v/plan.md"),
+                          *index.find("/v/plan.md"));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->score, 4000u + 72u);
+    EXPECT_EQ(hit->match_count, 0u);
+    // 800 for the stem holding the term, 200 for the heading hit, 4 for one occurrence, 192
+    // for 64 or more links.
+    EXPECT_EQ(score("Plan B.md", "budget"), 200u + 8u + 192u);
+    EXPECT_EQ(score("Plan B.md", "plan"), 800u + 192u);
+    EXPECT_EQ(score("Plan B.md", "q3"), 200u + 4u + 192u);
+    const auto many = score_note(parse_query("word").terms, {}, std::make_shared<const std::string>("x"),
+                                 *index.find("/v/many.md"));
+    EXPECT_EQ(many->match_count, 50u);
+    EXPECT_EQ(many->score, 32u);
+    EXPECT_EQ(score("Äpfel.md", "x"), 4u);  // the ASCII-lower-cased stem "Äpfel" has no count
+    EXPECT_FALSE(score_note(parse_query("absent").terms, {}, std::make_shared<const std::string>("x"),
+                            *index.find("/v/plan.md")));
+}
+
+TEST_F(SearchFixture, EqualScoresComeInPathOrderAndLimitCuts) {
+    for (int i = 9; i >= 0; --i) add("n" + std::to_string(i) + ".md", "same text");
+    add("sub/a.md", "same text");
+    const auto all = paths(search("same"));
+    ASSERT_EQ(all.size(), 11u);
+    EXPECT_EQ(all.front(), "/v/n0.md");
+    EXPECT_EQ(all[9], "/v/n9.md");
+    EXPECT_EQ(all.back(), "/v/sub/a.md");
+    EXPECT_EQ(paths(search("same", 3)), (std::vector<std::string>{"/v/n0.md", "/v/n1.md", "/v/n2.md"}));
+    EXPECT_TRUE(search("same", 0).empty());
+}
+
+TEST_F(SearchFixture, Filters) {
+    add("Work/Ä notes.md", "#project/alpha and text");
+    add("Work/b.md", "#projects text");
+    add("Home/c.md", "text tagged #Project");
+    add("Home/old.md", "text");
+    add("Home/d.md", "text with OLD in it");
+    index.set_link_counts({{"c", 4}});
+    // Filters alone: every passing note, by link bonus then path, without snippets.
+    const auto tagged = search("#project");
+    EXPECT_EQ(paths(tagged), (std::vector<std::string>{"/v/Home/c.md", "/v/Work/Ä notes.md"}));
+    EXPECT_TRUE(tagged[0].snippets.empty());
+    EXPECT_EQ(tagged[0].match_count, 0u);
+    EXPECT_EQ(paths(search("tag:project/alpha")), (std::vector<std::string>{"/v/Work/Ä notes.md"}));
+    EXPECT_TRUE(search("tag:#").empty());
+    EXPECT_EQ(paths(search("path:work/ä text")), (std::vector<std::string>{"/v/Work/Ä notes.md"}));
+    EXPECT_TRUE(search("path:v/work").empty());  // the root is not part of the shown path
+    EXPECT_EQ(paths(search("text -old")), (std::vector<std::string>{"/v/Home/c.md", "/v/Work/b.md", "/v/Work/Ä notes.md"}));
+    EXPECT_EQ(paths(search("/OLD/")), (std::vector<std::string>{"/v/Home/d.md"}));
+    EXPECT_EQ(paths(search("/(?i)old/ text")), (std::vector<std::string>{"/v/Home/d.md"}));
+    // Two filters: passing only the first is not enough.
+    EXPECT_EQ(paths(search("path:home -old")), (std::vector<std::string>{"/v/Home/c.md"}));
+}
+
+TEST_F(SearchFixture, NonAsciiMatchesOnlyInTheSameCase) {
+    add("a.md", "Äpfel");
+    add("b.md", "äpfel");
+    EXPECT_EQ(paths(search("ä")), (std::vector<std::string>{"/v/b.md"}));
+}
+
+TEST_F(SearchFixture, HostilePatternFinishes) {
+    add("long.md", std::string(200000, 'a') + "b");
+    add("match.md", "aaaa");
+    // Exponential for a backtracking engine; linear here.
+    EXPECT_EQ(paths(search("/(a+)+$/")), (std::vector<std::string>{"/v/match.md"}));
+    EXPECT_EQ(paths(search("/(x+x+)+y/")), (std::vector<std::string>{}));
+}
+
+TEST_F(SearchFixture, SnippetWindowsAndHighlights) {
+    std::string text = std::string(300, 'x');
+    text += "needle";
+    text += std::string(194, 'y');
+    add("long.md", text);
+    const auto long_hit = search("needle");
+    ASSERT_EQ(long_hit.size(), 1u);
+    ASSERT_EQ(long_hit[0].snippets.size(), 1u);
+    const Snippet& s = long_hit[0].snippets[0];
+    EXPECT_EQ(s.text, "\u2026" + text.substr(254, 140) + "\u2026");
+    EXPECT_EQ(s.highlights, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{49, 55}}));
+    EXPECT_EQ(s.position, 300u);
+
+    add("two.md", "  cat and CAT  \nno\nthe cat\nlast cat");
+    const auto two = search("cat");
+    ASSERT_EQ(two.size(), 1u);
+    ASSERT_EQ(two[0].snippets.size(), 2u);
+    EXPECT_EQ(two[0].snippets[0].text, "cat and CAT");
+    EXPECT_EQ(two[0].snippets[0].highlights, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 3}, {8, 11}}));
+    EXPECT_EQ(two[0].snippets[1].text, "the cat");
+    EXPECT_EQ(two[0].snippets[1].position, 23u);
+    EXPECT_EQ(two[0].match_count, 4u);
+
+    add("aa.md", "aaaa");
+    // Occurrences never overlap: "aa" is twice in "aaaa"; touching ranges merge.
+    EXPECT_EQ(search("aa")[0].match_count, 2u);
+    const auto aa = make_snippets(*index.find("/v/aa.md"), {"aa"});
+    EXPECT_EQ(aa[0].highlights, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 4}}));
+    // Overlapping terms merge into one range.
+    const auto merged = make_snippets(*index.find("/v/aa.md"), {"aaa", "aa"});
+    EXPECT_EQ(merged[0].highlights, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 4}}));
+    // A window never cuts a character in two.
+    std::string wide;
+    for (int i = 0; i < 70; ++i) wide += "\u20ac";
+    add("wide.md", wide + "find" + wide);
+    const auto w = search("find")[0].snippets[0];
+    EXPECT_TRUE(w.text.starts_with("\u2026\u20ac"));
+    EXPECT_EQ(w.text.substr(w.highlights[0].first, 4), "find");
+}
+
+TEST_F(SearchFixture, NarrowingReusesThePreviousHits) {
+    add("a.md", "plan planner");
+    add("b.md", "plan");
+    EXPECT_EQ(search("plan").size(), 2u);
+    ASSERT_TRUE(index.cached_result());
+    // Only the cached hits are looked at again: a note left out of them stays out.
+    index.store_cached_result(CachedResult{{"plan"}, {std::make_shared<const std::string>("/v/b.md")}});
+    EXPECT_TRUE(search("plann").empty());
+    // "pla" does not contain "plann": every note again.
+    index.store_cached_result(CachedResult{{"plann"}, {}});
+    EXPECT_EQ(search("pla").size(), 2u);
+    // A cached path without an entry any more falls back to every note.
+    index.store_cached_result(CachedResult{{"plan"}, {std::make_shared<const std::string>("/v/gone.md")}});
+    EXPECT_EQ(search("planner").size(), 1u);
+    // Filters clear the cache; an empty query leaves it alone.
+    EXPECT_TRUE(index.cached_result());
+    search("   ");
+    EXPECT_TRUE(index.cached_result());
+    search("plan -zzz");
+    EXPECT_FALSE(index.cached_result());
+}
+
+TEST(SearchChunks, Sizes) {
+    EXPECT_EQ(search_chunks(0, 8), (std::vector<std::size_t>{}));
+    EXPECT_EQ(search_chunks(256, 8), (std::vector<std::size_t>{256}));
+    EXPECT_EQ(search_chunks(300, 4), (std::vector<std::size_t>{256, 44}));
+    EXPECT_EQ(search_chunks(2000, 16), (std::vector<std::size_t>{256, 256, 256, 256, 256, 256, 256, 208}));
+    EXPECT_EQ(search_chunks(3000, 0), (std::vector<std::size_t>{3000}));
+}
+
+TEST(SearchThreads, SameResultsOnOneAndEightThreads) {
+    SearchIndex index;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = "note " + std::to_string(i) + "\n";
+        if (i % 3 == 0) text += "# alpha heading\n";
+        if (i % 5 == 0) text += "alpha beta gamma alpha\n";
+        if (i % 7 == 0) text += "#tagged\n";
+        index.update_note("/v/n" + std::to_string(i % 97) + "/" + std::to_string(i) + ".md", text, false);
+    }
+    index.set_link_counts({{"21", 30}, {"42", 2}});
+    for (const char* q : {"alpha", "alpha beta", "#tagged alpha", "-beta alpha", "/gam+a/", "note 1"}) {
+        index.store_cached_result(std::nullopt);
+        const auto one = search_vault_on(index, std::string("/v"), q, 5000, 1);
+        index.store_cached_result(std::nullopt);
+        const auto eight = search_vault_on(index, std::string("/v"), q, 5000, 8);
+        ASSERT_FALSE(one.empty()) << q;
+        ASSERT_EQ(one.size(), eight.size()) << q;
+        for (std::size_t i = 0; i < one.size(); ++i) {
+            EXPECT_EQ(one[i].path, eight[i].path) << q;
+            EXPECT_EQ(one[i].snippets, eight[i].snippets) << q;
+            EXPECT_EQ(one[i].match_count, eight[i].match_count) << q;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,29 @@
+#pragma once
+// The bit filter of a search entry: one bit per three-byte run of the note's text and of its
+// stem (ASCII letters folded), so a query skips with a few bit tests every note that cannot
+// contain a term.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrik {
+
+struct TrigramFilter {
+    std::vector<std::uint64_t> words;  // a power of two, 4 to 1,024 when computed
+
+    friend bool operator==(const TrigramFilter&, const TrigramFilter&) = default;
+};
+
+// Words for a text of that many bytes: 2 bits per byte, to the next power of two, within
+// 256 to 65,536 bits.
+std::size_t trigram_word_count(std::size_t text_bytes);
+
+TrigramFilter compute_trigram_filter(std::string_view text, std::string_view stem);
+
+// Every run of three bytes of every term of 3 bytes or more has its bit set.
+bool trigram_bits_allow(const std::vector<std::string>& terms, std::span<const std::uint64_t> words);
+
+}  // namespace tavrik
