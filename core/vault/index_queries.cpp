@@ -1,0 +1,243 @@
+#include "core/vault/index_queries.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <charconv>
+#include <functional>
+
+#include "core/markdown/links.h"
+#include "core/markdown/properties.h"
+#include "core/markdown/property_lines.h"
+#include "core/markdown/unicode_text.h"
+#include "core/vault/link_target.h"
+#include "core/vault/note_path.h"
+#include "core/vault/text_case.h"
+#include "core/vault/text_file.h"
+#include "fs/vault_path.h"
+
+namespace tavrik {
+namespace {
+
+std::string decoded_lower(std::string_view link) { return vault::lower_text(percent_decode(link)); }
+
+std::string_view strip_quotes(std::string_view s) {
+    auto quote = [](char c) { return c == '"' || c == '\''; };
+    while (!s.empty() && quote(s.front())) s.remove_prefix(1);
+    while (!s.empty() && quote(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::optional<double> finite_number(std::string_view s) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty() || s.front() == '+') return std::nullopt;
+    double value = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<std::int64_t> unix_seconds(const std::optional<FsTime>& time) {
+    if (!time) return std::nullopt;
+    auto seconds = std::chrono::floor<std::chrono::seconds>(time->time_since_epoch()).count();
+    if (seconds < 0) return std::nullopt;
+    return seconds;
+}
+
+std::size_t count_words(std::string_view body) {
+    std::size_t words = 0;
+    bool in_piece = false;
+    bool counted = false;
+    for (std::size_t i = 0; i < body.size();) {
+        char32_t c = mdtext::decode_utf8(body, i);
+        if (mdtext::is_white_space(c)) {
+            in_piece = false;
+            continue;
+        }
+        if (!in_piece) {
+            in_piece = true;
+            counted = false;
+        }
+        if (!counted && (mdtext::is_alphabetic(c) || mdtext::is_numeric(c))) {
+            ++words;
+            counted = true;
+        }
+    }
+    return words;
+}
+
+std::vector<std::filesystem::path> sorted_paths_of(const VaultIndex& index,
+                                                   const std::function<bool(const NoteEntry&)>& keep) {
+    std::vector<std::filesystem::path> out;
+    for (const auto& [id, entry] : index.entries) {
+        if (entry.path && keep(entry)) out.emplace_back(*entry.path);
+    }
+    sort_unique_paths(out);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> notes_with_tag(const VaultIndex& index, std::string_view tag) {
+    std::string query = tag_key(tag);
+    std::vector<std::filesystem::path> out;
+    for (const auto& [key, notes] : index.tags) {
+        if (!tag_key_matches(key, query)) continue;
+        for (NoteId id : notes.notes) {
+            auto it = index.entries.find(id);
+            if (it != index.entries.end() && it->second.path) out.emplace_back(*it->second.path);
+        }
+    }
+    sort_unique_paths(out);
+    return out;
+}
+
+std::vector<TagCount> sorted_tags(const VaultIndex& index) {
+    std::vector<std::pair<std::string_view, TagCount>> keyed;
+    keyed.reserve(index.tags.size());
+    for (const auto& [key, notes] : index.tags) keyed.push_back({key, TagCount{notes.name, notes.notes.size()}});
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TagCount> out;
+    out.reserve(keyed.size());
+    for (auto& [key, count] : keyed) out.push_back(std::move(count));
+    return out;
+}
+
+std::vector<std::filesystem::path> backlinks(const VaultIndex& index, const LinkLookup& lookup,
+                                             const std::filesystem::path& target) {
+    std::string key = link_key_of(target.native());
+    return sorted_paths_of(index, [&](const NoteEntry& entry) {
+        if (same_path(*entry.path, target.native())) return false;
+        std::filesystem::path note(*entry.path);
+        std::filesystem::path folder = link_folder_of(lookup, note);
+        for (const std::string& link : entry.links) {
+            if (decoded_lower(link).find(key) == std::string::npos) continue;
+            const std::filesystem::path* hit = resolve_link(lookup, folder, link);
+            if (hit && same_path(hit->native(), target.native())) return true;
+        }
+        return false;
+    });
+}
+
+std::vector<std::filesystem::path> unlinked_attachments(const VaultIndex& index,
+                                                       const std::vector<VaultTreeNode>& tree,
+                                                       std::span<const std::string> extra_texts) {
+    std::vector<std::string> mentions;
+    for (const auto& [id, entry] : index.entries) {
+        for (const std::string& link : entry.links) mentions.push_back(decoded_lower(link));
+    }
+    for (const std::string& text : extra_texts) mentions.push_back(vault::lower_text(text));
+
+    std::vector<const VaultTreeNode*> attachments;
+    collect_attachment_nodes(tree, attachments);
+    std::vector<std::filesystem::path> out;
+    for (const VaultTreeNode* node : attachments) {
+        std::string key = link_key_of(node->path.native());
+        bool linked = std::any_of(mentions.begin(), mentions.end(),
+                                  [&](const std::string& m) { return m.find(key) != std::string::npos; });
+        if (!linked) out.push_back(node->path);
+    }
+    return out;
+}
+
+LinkGraph link_graph(const VaultIndex& index, const LinkLookup& lookup) {
+    LinkGraph graph;
+    graph.nodes = sorted_paths_of(index, [](const NoteEntry&) { return true; });
+    std::unordered_map<std::string_view, std::size_t, PathHash, PathEqual> number;
+    for (std::size_t i = 0; i < graph.nodes.size(); ++i) number.emplace(graph.nodes[i].native(), i);
+    for (std::size_t i = 0; i < graph.nodes.size(); ++i) {
+        const NoteEntry* entry = find_entry(index, graph.nodes[i]);
+        if (!entry) continue;
+        std::filesystem::path folder = link_folder_of(lookup, graph.nodes[i]);
+        for (const std::string& link : entry->links) {
+            const std::filesystem::path* hit = resolve_link(lookup, folder, link);
+            if (!hit) continue;
+            auto other = number.find(std::string_view(hit->native()));
+            if (other == number.end() || other->second == i) continue;
+            graph.edges.emplace_back(std::min(i, other->second), std::max(i, other->second));
+        }
+    }
+    std::sort(graph.edges.begin(), graph.edges.end());
+    graph.edges.erase(std::unique(graph.edges.begin(), graph.edges.end()), graph.edges.end());
+    return graph;
+}
+
+std::unordered_set<std::string> linked_note_names(const VaultIndex& index) {
+    std::unordered_set<std::string> names;
+    for (const auto& [id, entry] : index.entries) {
+        for (const std::string& link : entry.links) {
+            std::string decoded = percent_decode(link_name_part(link));
+            std::size_t slash = decoded.find_last_of("/\\");
+            std::string_view name = decoded;
+            if (slash != std::string::npos) name.remove_prefix(slash + 1);
+            if (name.size() >= 3 && name.substr(name.size() - 3) == ".md") name.remove_suffix(3);
+            names.insert(vault::lower_text(name));
+        }
+    }
+    return names;
+}
+
+std::vector<std::filesystem::path> notes_with_property(const VaultIndex& index, std::string_view key,
+                                                       std::optional<std::string_view> value) {
+    std::optional<std::string> wanted;
+    std::optional<double> number;
+    if (value) {
+        wanted = vault::lower_text(strip_quotes(mdtext::trim_white(*value)));
+        number = finite_number(*wanted);
+    }
+    PropertyMatches matches = property_matches(std::string(key), wanted, number);
+    return sorted_paths_of(index, [&](const NoteEntry& entry) { return matches(entry.front_matter); });
+}
+
+std::optional<NoteDates> note_dates(Fs& fs, std::string_view vault_path) {
+    auto meta = fs.metadata(vault_path);
+    if (!meta) return std::nullopt;
+    NoteDates dates;
+    dates.modified = unix_seconds(meta->modified);
+    dates.created = unix_seconds(meta->created);
+    dates.size = meta->len;
+    if (!is_note_path(vault_path)) return dates;
+    auto text = read_text(fs, vault_path);
+    if (!text) return dates;
+    dates.words = count_words(std::string_view(*text).substr(std::min(parse_properties(*text).span.end, text->size())));
+    static constexpr std::string_view kCreated[] = {"created", "created_at", "date_created", "created_on", "date"};
+    static constexpr std::string_view kUpdated[] = {"updated", "updated_at", "modified", "last_modified",
+                                                    "date_modified"};
+    dates.created_property = first_property_value(*text, kCreated);
+    dates.updated_property = first_property_value(*text, kUpdated);
+    return dates;
+}
+
+std::optional<std::string> first_property_value(std::string_view text, std::span<const std::string_view> keys) {
+    for (std::string_view key : keys) {
+        if (auto value = property_value(text, key)) return value;
+    }
+    return std::nullopt;
+}
+
+std::string_view link_name_part(std::string_view target) {
+    return mdtext::trim_white(target.substr(0, target.find_first_of("|#")));
+}
+
+std::string apply_text_edits(std::string_view text, std::span<const TextEdit> edits) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t done = 0;
+    for (const TextEdit& edit : edits) {
+        assert(edit.start >= done && edit.start <= edit.end && edit.end <= text.size());
+        out.append(text.substr(done, edit.start - done));
+        out.append(edit.replacement);
+        done = edit.end;
+    }
+    out.append(text.substr(done));
+    return out;
+}
+
+bool is_file(Fs& fs, const std::filesystem::path& path) {
+    auto vault_path = vault_path_of(fs.root(), path);
+    if (!vault_path) return false;
+    auto meta = fs.metadata(*vault_path);
+    return meta && !meta->is_dir;
+}
+
+}  // namespace tavrik

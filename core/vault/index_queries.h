@@ -1,0 +1,81 @@
+#pragma once
+// Questions about the whole vault answered from the note index, without reading note files:
+// notes by tag, the tag list, backlinks, attachments nothing links to, the link graph, linked
+// names, notes by property; and the few small operations around the index (a note's dates and
+// word count, link name parts, text edits, whether a path names a file).
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "core/vault/link_lookup.h"
+#include "core/vault/vault_index.h"
+#include "core/vault/vault_tree.h"
+#include "fs/fs.h"
+
+namespace tavrik {
+
+struct TagCount {
+    std::string name;
+    std::size_t notes = 0;
+
+    friend bool operator==(const TagCount&, const TagCount&) = default;
+};
+
+struct LinkGraph {
+    std::vector<std::filesystem::path> nodes;                 // in path order
+    std::vector<std::pair<std::size_t, std::size_t>> edges;  // (smaller, larger), each once, sorted
+};
+
+struct NoteDates {
+    std::optional<std::int64_t> modified;  // seconds since 1970
+    std::optional<std::int64_t> created;
+    std::optional<std::size_t> words;
+    std::optional<std::string> created_property;
+    std::optional<std::string> updated_property;
+    std::uint64_t size = 0;
+
+    friend bool operator==(const NoteDates&, const NoteDates&) = default;
+};
+
+struct TextEdit {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::string replacement;
+};
+
+// Notes carrying the tag or a tag nested under it; path order, each once.
+std::vector<std::filesystem::path> notes_with_tag(const VaultIndex& index, std::string_view tag);
+// Every tag with its note count, by tag key.
+std::vector<TagCount> sorted_tags(const VaultIndex& index);
+// Notes with a link that resolves to target; never target itself. Path order.
+std::vector<std::filesystem::path> backlinks(const VaultIndex& index, const LinkLookup& lookup,
+                                             const std::filesystem::path& target);
+// Attachments whose link key no note link and no extra text (board texts) mentions; tree order.
+std::vector<std::filesystem::path> unlinked_attachments(const VaultIndex& index,
+                                                       const std::vector<VaultTreeNode>& tree,
+                                                       std::span<const std::string> extra_texts);
+LinkGraph link_graph(const VaultIndex& index, const LinkLookup& lookup);
+// The lower-cased names that links point at (the part after the last folder, ".md" removed).
+std::unordered_set<std::string> linked_note_names(const VaultIndex& index);
+// Notes whose first property named key (ASCII case folded) holds the value, or exists at all.
+std::vector<std::filesystem::path> notes_with_property(const VaultIndex& index, std::string_view key,
+                                                       std::optional<std::string_view> value);
+
+std::optional<NoteDates> note_dates(Fs& fs, std::string_view vault_path);
+std::optional<std::string> first_property_value(std::string_view text, std::span<const std::string_view> keys);
+// Before the first "|" or "#", trimmed.
+std::string_view link_name_part(std::string_view target);
+// The edits are ascending, do not overlap and lie on character boundaries.
+std::string apply_text_edits(std::string_view text, std::span<const TextEdit> edits);
+// Only vault paths are looked at: a path outside the vault is not probed and gives false.
+bool is_file(Fs& fs, const std::filesystem::path& path);
+
+}  // namespace tavrik
