@@ -18,8 +18,8 @@ namespace tavrik {
 enum class Tone : std::uint8_t { Plain = 0, Soft = 1, Primary = 2, Danger = 3, Tag = 4 };
 
 struct Segment {
-    Icon icon;
-    std::string label;
+    Icon icon = {};
+    std::string label = {};
 };
 
 Response kit_button(const KitContext& kit, const ImRect& rect, Id id, Icon icon,
@@ -51,10 +51,10 @@ void dialog_heading(const KitContext& kit, std::string_view title,
 
 // Colours of a tone: fill at rest and hovered, label colour at rest and hovered, label weight.
 struct ToneLook {
-    Color32 fill;
-    Color32 fill_hovered;
-    Color32 label;
-    Color32 label_hovered;
+    Color32 fill = {};
+    Color32 fill_hovered = {};
+    Color32 label = {};
+    Color32 label_hovered = {};
     float weight = 500.0f;
 };
 ToneLook tone_look(const Theme& theme, Tone tone);

@@ -13,22 +13,22 @@
 namespace tavrik {
 
 struct Chip {
-    Icon icon;
-    std::string label;
-    std::optional<std::string> detail;
+    Icon icon = {};
+    std::string label = {};
+    std::optional<std::string> detail = {};
     bool plain = false;
     bool removable = false;
 };
 
 struct ChipMenu {
     std::size_t index = 0;
-    ImVec2 pos;
+    ImVec2 pos = {};
 };
 
 struct ChipsResponse {
-    std::optional<std::size_t> clicked;
-    std::optional<std::size_t> removed;
-    std::optional<ChipMenu> menu;
+    std::optional<std::size_t> clicked = {};
+    std::optional<std::size_t> removed = {};
+    std::optional<ChipMenu> menu = {};
 };
 
 ChipsResponse chips_field(const KitContext& kit, Id id, std::span<const Chip> chips, float inset);

@@ -35,7 +35,7 @@ using CodeSpansPtr = std::shared_ptr<const CodeSpans>;
 struct CodePiece {
     std::size_t start = 0;
     std::size_t end = 0;
-    std::optional<SyntaxKind> kind;
+    std::optional<SyntaxKind> kind = {};
     friend bool operator==(const CodePiece&, const CodePiece&) = default;
 };
 

@@ -15,18 +15,18 @@
 namespace tavrik {
 
 struct DropdownOption {
-    Icon icon;
-    std::string label;
-    std::optional<std::string> detail;
-    std::optional<std::string> hint;
+    Icon icon = {};
+    std::string label = {};
+    std::optional<std::string> detail = {};
+    std::optional<std::string> hint = {};
     bool separator_above = false;
 };
 
 // Where a floating card goes: its id, its top-left corner and, when known, its size.
 struct FloatingPlacement {
     Id id = 0;
-    ImVec2 pos;
-    std::optional<ImVec2> size;
+    ImVec2 pos = {};
+    std::optional<ImVec2> size = {};
 };
 
 std::optional<std::size_t> dropdown(const KitContext& kit, const ImRect& rect, Id id,

@@ -14,10 +14,10 @@
 namespace tavrik {
 
 struct HoverCardParams {
-    std::optional<Color32> tint;
+    std::optional<Color32> tint = {};
     const Theme* theme = nullptr;
     Id owner = 0;
-    ImRect anchor;
+    ImRect anchor = {};
     float width = 200.0f;
     float margin = 8.0f;
     bool interactive = false;

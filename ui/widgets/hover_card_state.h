@@ -12,8 +12,8 @@ namespace tavrik {
 enum class CardSide : std::uint8_t { Right = 0, Left = 1, Below = 2, Above = 3 };
 
 struct CardRect {
-    ImVec2 min;
-    ImVec2 max;
+    ImVec2 min = {};
+    ImVec2 max = {};
     bool contains(ImVec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= max.x && p.y <= max.y; }
 };
 
@@ -27,20 +27,20 @@ struct HoverCardSlots {
         ImGuiID owner = 0;
         CardRect rect;
     };
-    std::optional<Holder> slot;
-    std::optional<double> kept;
-    std::optional<double> leaving;
-    std::optional<Drawn> card;
+    std::optional<Holder> slot = {};
+    std::optional<double> kept = {};
+    std::optional<double> leaving = {};
+    std::optional<Drawn> card = {};
 };
 
 // One anchor's facts in this frame.
 struct HoverCardInput {
     ImGuiID owner = 0;
-    CardRect anchor;
+    CardRect anchor = {};
     bool interactive = false;
     bool enabled = true;
     bool hovered = false;
-    std::optional<ImVec2> pointer;
+    std::optional<ImVec2> pointer = {};
     bool busy = false;  // a pointer button is down or was pressed this frame
     double now = 0.0;
 };

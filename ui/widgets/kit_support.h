@@ -74,10 +74,10 @@ Id region_id(std::string_view word);
 // Reports a widget to the accessibility tree, then hands it the row name of its setting row.
 struct WidgetInfo {
     AccessRole role = AccessRole::Button;
-    std::optional<std::string> label;
-    std::optional<bool> selected;
-    std::optional<std::string> value;
-    std::optional<std::string> description;
+    std::optional<std::string> label = {};
+    std::optional<bool> selected = {};
+    std::optional<std::string> value = {};
+    std::optional<std::string> description = {};
 };
 void report_widget(const Response& response, WidgetInfo info);
 

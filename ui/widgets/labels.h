@@ -15,12 +15,12 @@
 namespace tavrik {
 
 struct EmptyState {
-    std::optional<Color32> tint;
-    Icon icon;
+    std::optional<Color32> tint = {};
+    Icon icon = {};
     const KitContext& kit;
-    std::string_view title;
-    std::optional<std::string_view> description;
-    std::optional<std::string_view> button_label;
+    std::string_view title = {};
+    std::optional<std::string_view> description = {};
+    std::optional<std::string_view> button_label = {};
 };
 
 struct EmptyStateMeasure {

@@ -20,22 +20,22 @@ namespace tavrik {
 
 // A text with its colour: `text_faint` unless a colour is given.
 struct RowText {
-    std::string text;
-    std::optional<Color32> color;
+    std::string text = {};
+    std::optional<Color32> color = {};
 };
 
 struct RowTrailing {
-    Icon icon;
+    Icon icon = {};
     bool on = false;
-    std::string hint;
+    std::string hint = {};
 };
 
 enum class LeadingKind : std::uint8_t { Icon, Dot, Ring, Blank, None };
 
 struct Leading {
     LeadingKind kind = LeadingKind::None;
-    Icon icon;
-    Color32 dot;
+    Icon icon = {};
+    Color32 dot = {};
     static Leading of_icon(Icon i) { return {LeadingKind::Icon, i, {}}; }
     static Leading of_dot(Color32 c) { return {LeadingKind::Dot, {}, c}; }
     static Leading ring() { return {LeadingKind::Ring, {}, {}}; }
@@ -43,15 +43,15 @@ struct Leading {
 };
 
 struct ListRow {
-    std::optional<Color32> icon_tint;
-    std::optional<Color32> label_color;
-    std::optional<RowText> detail;
-    std::optional<RowText> hover_detail;
-    std::optional<RowTrailing> trailing;
-    Leading leading;
+    std::optional<Color32> icon_tint = {};
+    std::optional<Color32> label_color = {};
+    std::optional<RowText> detail = {};
+    std::optional<RowText> hover_detail = {};
+    std::optional<RowTrailing> trailing = {};
+    Leading leading = {};
     const KitContext& kit;
-    std::string_view label;
-    std::optional<std::string_view> subline;
+    std::string_view label = {};
+    std::optional<std::string_view> subline = {};
     bool selected = false;
     bool bold = false;
     bool danger = false;
@@ -61,17 +61,17 @@ struct ListRow {
 };
 
 struct ItemChip {
-    std::optional<std::string> hint;
-    std::string label;
+    std::optional<std::string> hint = {};
+    std::string label = {};
     Tone tone = Tone::Plain;
 };
 
 struct ItemRow {
-    Icon icon;
-    std::string_view title;
-    std::vector<ItemChip> chips;
-    std::optional<std::string_view> detail;
-    Color32 icon_tint;
+    Icon icon = {};
+    std::string_view title = {};
+    std::vector<ItemChip> chips = {};
+    std::optional<std::string_view> detail = {};
+    Color32 icon_tint = {};
     bool clickable = false;
 };
 
@@ -82,7 +82,7 @@ Response item_row(const KitContext& kit, const ItemRow& row);
 bool simple_item_row(const KitContext& kit, Icon icon, std::string_view title);
 
 struct ChipLayout {
-    std::vector<ImVec2> positions;
+    std::vector<ImVec2> positions = {};
     float height = 0.0f;
 };
 ChipLayout layout_chips(const KitContext& kit, std::span<const ItemChip> chips, float width);
@@ -94,9 +94,9 @@ void menu_text_row(const KitContext& kit, std::string_view text, bool marked, fl
 
 // The colours a list row paints with, from its state.
 struct ListRowLook {
-    std::optional<Color32> fill;
-    Color32 label;
-    Color32 icon;
+    std::optional<Color32> fill = {};
+    Color32 label = {};
+    Color32 icon = {};
 };
 ListRowLook list_row_look(const ListRow& row, bool lit);
 

@@ -14,23 +14,23 @@
 namespace tavrik {
 
 struct ClosableCard {
-    std::vector<std::string> actions;
-    std::optional<Color32> accent;
-    Icon icon;
-    Color32 icon_tint;
+    std::vector<std::string> actions = {};
+    std::optional<Color32> accent = {};
+    Icon icon = {};
+    Color32 icon_tint = {};
     const KitContext& kit;
     Id id = 0;
-    std::string_view body;
-    std::optional<std::string_view> title;
-    std::optional<std::string_view> corner_note;
+    std::string_view body = {};
+    std::optional<std::string_view> title = {};
+    std::optional<std::string_view> corner_note = {};
     float width = 320.0f;
     bool close_on_hover = false;
     bool clickable = false;
 };
 
 struct CardResponse {
-    std::optional<std::size_t> action;
-    ImRect rect;
+    std::optional<std::size_t> action = {};
+    ImRect rect = {};
     bool pointer_over = false;
     bool dismissed = false;
 };

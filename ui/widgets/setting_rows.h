@@ -18,8 +18,8 @@
 namespace tavrik {
 
 struct HeaderChip {
-    Icon icon;
-    std::string label;
+    Icon icon = {};
+    std::string label = {};
     Tone tone = Tone::Plain;
 };
 

@@ -20,11 +20,11 @@ struct EditResponse : Response {
 };
 
 struct TextInputParams {
-    Icon icon;
+    Icon icon = {};
     const KitContext& kit;
     Id id = 0;
     std::string& buffer;
-    std::string_view placeholder;
+    std::string_view placeholder = {};
     float height = 30.0f;
     bool clear = false;
     bool secret = false;
@@ -35,10 +35,10 @@ EditResponse text_input(const TextInputParams& params);
 
 // How the toolkit's single-line editor draws its text.
 struct TextEditLook {
-    std::string family;
+    std::string family = {};
     float size = 13.5f;
     float weight = 420.0f;
-    Color32 color;
+    Color32 color = {};
     bool masked = false;
 };
 

@@ -20,15 +20,15 @@ std::vector<std::size_t> flow_rows(std::span<const float> widths, float row_widt
 // Action buttons of a notice card in a text column of width `column`: each button's row and x
 // offset, and the block height A.
 struct ActionPlacement {
-    std::vector<std::size_t> row;
-    std::vector<float> x;
+    std::vector<std::size_t> row = {};
+    std::vector<float> x = {};
     float height = 0.0f;
 };
 ActionPlacement place_actions(std::span<const float> button_widths, float column);
 
 // The popup list of a drop-down: where it goes against the screen rect.
 struct PopupPlacement {
-    ImVec2 pos;
+    ImVec2 pos = {};
     float height = 0.0f;        // M: the card's height, at most the list's
     bool scrolls = false;       // M < H
     float inner_height = 0.0f;  // the scrolling list's height when it scrolls
@@ -66,7 +66,7 @@ enum class LineShape : std::uint8_t { Curve = 0, Straight = 1, Elbow = 2 };
 enum class LinePattern : std::uint8_t { Solid = 0, Dashed = 1, Dotted = 2 };
 
 struct LinePath {
-    std::vector<ImVec2> points;
+    std::vector<ImVec2> points = {};
     ImVec2 dir_start{1, 0};  // direction at A, used by the start arrowhead
     ImVec2 dir_end{1, 0};    // direction at B, used by the end arrowhead
 };
@@ -80,7 +80,7 @@ std::vector<std::vector<ImVec2>> dash_path(const std::vector<ImVec2>& points, fl
 std::vector<ImVec2> dot_path(const std::vector<ImVec2>& points, float step);
 // The arrowhead's three corners: tip, then the two base corners.
 struct Arrowhead {
-    ImVec2 tip, left, right;
+    ImVec2 tip, left, right = {};
 };
 Arrowhead arrowhead(ImVec2 tip, ImVec2 dir_toward_tip);
 
