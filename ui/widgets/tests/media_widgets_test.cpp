@@ -87,13 +87,17 @@ TEST_F(MediaWidgetsTest, LogLineCollapsesAndCopies) {
                   .detail = "2026-12-17 12:00:01 · tavrik", .level = 3};
     std::pair<Response, bool> r;
     bool expanded = false;
-    auto draw = [&] { r = log_line(kit, v, expanded); };
+    Id copy_id = 0;
+    auto draw = [&] {
+        r = log_line(kit, v, expanded);
+        copy_id = region_id("log-copy");
+    };
     frame(draw);
     EXPECT_EQ(r.first.rect.GetHeight(), 30.0f);  // one row, cut
-    EXPECT_EQ(node(region_id("log-copy")), nullptr);
+    EXPECT_EQ(node(copy_id), nullptr);
     h.pointer_move({100, 15});
     frame(draw);
-    ASSERT_NE(node(region_id("log-copy")), nullptr);
+    ASSERT_NE(node(copy_id), nullptr);
     click({800 - 21, 16}, draw);
     EXPECT_TRUE(r.second);
     EXPECT_FALSE(r.first.clicked);
