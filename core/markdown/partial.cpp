@@ -79,7 +79,12 @@ std::string_view without_break(std::string_view line) {
 }
 
 bool is_plain(const ParsedLine& l) {
-    return l.kind == LineKind::Plain && l.role == LineRole::NoRole() && l.align == 0 && l.quote == QuoteInfo{};
+    return (l.kind == LineKind::Plain || l.kind == LineKind::Heading) && l.role == LineRole::NoRole() &&
+           l.align == 0 && l.quote.depth == 0;
+}
+
+bool is_table_line(const ParsedLine& l) {
+    return l.kind == LineKind::TableLine && l.role == LineRole::NoRole() && l.quote.depth == 0;
 }
 
 // Skips white space, then any run of quote markers and list markers followed by a blank.
@@ -170,9 +175,9 @@ bool partial_reparse(const Rope& old_text, std::vector<ParsedLine>& lines, const
     std::size_t start = changed->start, old_end = changed->old_end, new_end = changed->new_end;
 
     if (old_end == start + 1 && new_end == start + 1 && start < lines.size() &&
-        lines[start].kind == LineKind::TableLine) {
+        is_table_line(lines[start])) {
         std::size_t first = start;
-        while (first > 0 && lines[first - 1].kind == LineKind::TableLine) --first;
+        while (first > 0 && is_table_line(lines[first - 1])) --first;
         if (start >= first + 2) {
             const std::string header = rope_line(new_text, first);
             const std::string delimiter = rope_line(new_text, first + 1);

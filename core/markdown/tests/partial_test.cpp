@@ -70,9 +70,12 @@ TEST(PartialReparse, TypingInsideAParagraph) {
     Editor ed("# T\n\none\ntwo\nthree\n\nafter");
     ASSERT_TRUE(ed.edit("# T\n\none\ntwXo\nthree\n\nafter"));
     EXPECT_EQ(ed.lines, full("# T\n\none\ntwXo\nthree\n\nafter"));
-    ASSERT_TRUE(ed.edit("# T\n\none\ntw\nXo\nthree\n\nafter"));
+    // A heading line counts as plain: editing it re-parses it alone.
+    ASSERT_TRUE(ed.edit("# Tx\n\none\ntwXo\nthree\n\nafter"));
+    EXPECT_EQ(ed.lines, full("# Tx\n\none\ntwXo\nthree\n\nafter"));
+    ASSERT_TRUE(ed.edit("# Tx\n\none\ntw\nXo\nthree\n\nafter"));
     EXPECT_EQ(ed.lines.size(), 8u);
-    EXPECT_EQ(ed.lines, full("# T\n\none\ntw\nXo\nthree\n\nafter"));
+    EXPECT_EQ(ed.lines, full("# Tx\n\none\ntw\nXo\nthree\n\nafter"));
     // The same text again changes nothing.
     EXPECT_TRUE(partial_reparse(ed.rope, ed.lines, ed.rope, default_parse_options()));
 }
