@@ -1,0 +1,112 @@
+#include "core/vault/link_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include "fs/mem_fs.h"
+
+namespace tavrik {
+namespace {
+
+struct Vault {
+    MemFs fs{"/v"};
+    VaultTree tree;
+    LinkLookup lookup;
+
+    explicit Vault(std::initializer_list<const char*> files) {
+        for (const char* f : files) EXPECT_TRUE(fs.write(f, "x").ok()) << f;
+        tree = read_vault_tree(fs);
+        lookup = build_link_lookup("/v", tree.nodes);
+    }
+
+    std::string resolve(const char* folder, std::string_view target) const {
+        const std::filesystem::path* hit = resolve_link(lookup, folder, target);
+        return hit ? hit->string() : "none";
+    }
+};
+
+struct Case {
+    const char* name;
+    const char* folder;
+    const char* target;
+    const char* expected;
+};
+
+TEST(LinkLookup, ResolvesTargetsAsWrittenThenByName) {
+    Vault v({"A/Note.md", "Note.md", "X/Y/Deep.md", "My Note.md", "Other/Note.md", "Pics/photo.PNG",
+             "Boards/Board.canvas", "Sub/Plan.txt", "Folder/readme.md", "Folder.md", "a.b.md", "Hash#Tag.md"});
+    const Case cases[] = {
+        {"next to the linking note first", "/v/A", "Note", "/v/A/Note.md"},
+        {"root when the folder has none", "/v/B", "Note", "/v/Note.md"},
+        {"name anywhere", "/v", "Deep", "/v/X/Y/Deep.md"},
+        {"relative path in another case", "/v", "x/y/deep", "/v/X/Y/Deep.md"},
+        {"extension in another case", "/v/B", "Note.MD", "/v/Note.md"},
+        {"heading cut", "/v/A", "Note#Heading", "/v/A/Note.md"},
+        {"block cut", "/v/A", "Note#^abc", "/v/A/Note.md"},
+        {"alias cut", "/v/A", "Note|Shown", "/v/A/Note.md"},
+        {"heading only", "/v/A", "#Heading", "none"},
+        {"percent escapes", "/v", "My%20Note", "/v/My Note.md"},
+        {"escaped hash stays in the name", "/v", "Hash%23Tag", "/v/Hash#Tag.md"},
+        {"backslashes and parent folder", "/v/A", "..\\Other\\Note", "/v/Other/Note.md"},
+        {"embed by file name in another case", "/v/A", "photo.png", "/v/Pics/photo.PNG"},
+        {"board by name", "/v/A", "Board", "/v/Boards/Board.canvas"},
+        {"board with extension is a path only", "/v/A", "Board.canvas", "none"},
+        {"board with extension from the root", "/v", "Boards/Board.canvas", "/v/Boards/Board.canvas"},
+        {"folder resolves to its note", "/v", "Folder", "/v/Folder.md"},
+        {"txt note by extension elsewhere", "/v/X", "Plan.txt", "none"},
+        {"txt note by name", "/v/X", "Plan", "/v/Sub/Plan.txt"},
+        {"txt note by root path", "/v/X", "Sub/Plan.txt", "/v/Sub/Plan.txt"},
+        {"only the last extension is a key's", "/v", "a.b", "/v/a.b.md"},
+        {"nothing trimmed", "/v", "Note ", "none"},
+        {"empty", "/v", "", "none"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(v.resolve(c.folder, c.target), c.expected) << c.name;
+}
+
+TEST(LinkLookup, RootRelativeKeyBeatsDeeperName) {
+    Vault v({"A/Note.md", "Note.md"});
+    // Folders come first in the tree, so A/Note.md holds the name "note"; the relative-path
+    // key of the root's Note.md is tried before names.
+    EXPECT_EQ(v.resolve("/v/C", "note"), "/v/Note.md");
+    EXPECT_EQ(v.lookup.note_names.at("note"), "/v/A/Note.md");
+    // An absolute target misses the paths and the relative key, and falls to the name.
+    EXPECT_EQ(v.resolve("/v/C", "/Note"), "/v/A/Note.md");
+}
+
+TEST(LinkLookup, TargetsNeverLeaveTheVaultFiles) {
+    Vault v({"Inside.md", "A/Note.md"});
+    const Case cases[] = {
+        {"parents past the root", "/v/A", "../../../etc/passwd", "none"},
+        {"absolute outside path", "/v/A", "/etc/passwd", "none"},
+        {"absolute path of a vault file", "/v/A", "/v/Inside.md", "/v/Inside.md"},
+        {"parents back into the vault", "/v/A", "../../v/Inside", "/v/Inside.md"},
+        {"escape that ends in a vault note's name", "/v/A", "../../../tmp/Inside", "/v/Inside.md"},
+        {"dot components", "/v/A", "./././Note", "/v/A/Note.md"},
+    };
+    for (const Case& c : cases) {
+        std::string got = v.resolve(c.folder, c.target);
+        EXPECT_EQ(got, c.expected) << c.name;
+        if (got != "none") {
+            EXPECT_TRUE(v.lookup.files.count(std::filesystem::path(got))) << c.name;
+        }
+    }
+}
+
+TEST(LinkLookup, FirstFileInTreeOrderKeepsAName) {
+    // Folders come before files and names compare case-insensitively, so the deepest folder's
+    // note wins the name over a note of the same name in its parent.
+    Vault v({"b/note.md", "B2/Note.md", "note.md", "pic.png", "z/PIC.png"});
+    EXPECT_EQ(v.resolve("/v/q", "NOTE"), "/v/note.md");  // relative-path key of the root note
+    EXPECT_EQ(v.lookup.note_names.at("note"), "/v/b/note.md");
+    EXPECT_EQ(v.resolve("/v/q", "PIC.PNG"), "/v/z/PIC.png");
+    EXPECT_EQ(v.lookup.note_paths.size(), 3u);
+}
+
+TEST(LinkLookup, UnicodeNamesLowerCaseFully) {
+    Vault v({"Über/ΣΟΦΙΑ.md", "İstanbul.png"});
+    EXPECT_EQ(v.resolve("/v", "σοφια"), "/v/Über/ΣΟΦΙΑ.md");
+    EXPECT_EQ(v.resolve("/v", "über/σοφια"), "/v/Über/ΣΟΦΙΑ.md");
+    EXPECT_EQ(v.resolve("/v", "i̇stanbul.png"), "/v/İstanbul.png");
+}
+
+}  // namespace
+}  // namespace tavrik
