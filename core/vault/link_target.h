@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/markdown/links.h"
+#include "core/vault/note_entry.h"
+#include "core/vault/vault_index.h"
 #include "core/vault/vault_tree.h"
 
 namespace tavrik {
@@ -28,17 +30,17 @@ std::optional<std::string> rewrite_link_target(std::string_view target,
                                                const std::filesystem::path& new_path,
                                                LinkKind kind);
 
-// Attachment filter: a file is unreferenced when no link target of any note mentions its key
-// and none of the further texts contains it.
+// Attachment filter: a file is unreferenced when no link target of any note of the index
+// mentions its key and none of the further texts contains it.
 struct UnreferencedTest {
-    std::vector<std::string> link_targets;  // every outgoing link target of the vault's notes
+    const VaultIndex* index = nullptr;
     std::vector<std::string> texts;
 
     bool operator()(const VaultTreeNode& attachment) const;
 };
 
-// The note index hands in every note's outgoing link targets as written.
-UnreferencedTest is_unreferenced(std::vector<std::string> link_targets, std::vector<std::string> texts);
+// The index is borrowed: it must outlive the filter.
+UnreferencedTest is_unreferenced(const VaultIndex& index, std::vector<std::string> texts);
 
 // Note filter by property: the first property whose key equals `key` (ASCII case folded) must
 // exist and, when a value is wanted, hold it (compared lower-cased) or the wanted number.
@@ -50,8 +52,11 @@ struct PropertyMatches {
     // `front_matter` is the entry's kept front-matter text, absent when the note has none or
     // it was too long to keep.
     bool operator()(const std::optional<std::string>& front_matter) const;
+    bool operator()(const NoteEntry& entry) const { return (*this)(entry.front_matter); }
 };
 
 PropertyMatches property_matches(std::string key, std::optional<std::string> value, std::optional<double> number);
+
+const NoteEntry* entry_by_id(const VaultIndex& index, NoteId id);
 
 }  // namespace tavrik

@@ -57,12 +57,33 @@ TEST(LinkTarget, Rewrite) {
     }
 }
 
+VaultIndex index_with_links(std::vector<std::vector<std::string>> links_per_note) {
+    VaultIndex index;
+    NoteId id = 0;
+    for (auto& links : links_per_note) {
+        NoteEntry entry;
+        entry.links = std::move(links);
+        index.entries.emplace(id++, std::move(entry));
+    }
+    return index;
+}
+
 TEST(LinkTarget, UnreferencedAttachments) {
     const VaultTreeNode logo{"logo.png", "/v/pics/logo.png", std::nullopt};
-    EXPECT_TRUE(is_unreferenced({"Other.md", "notes/plan"}, {"no mention here"})(logo));
-    EXPECT_FALSE(is_unreferenced({"Other.md", "Logo.PNG"}, {})(logo));
-    EXPECT_FALSE(is_unreferenced({"images/logo.png%20"}, {})(logo));
-    EXPECT_FALSE(is_unreferenced({}, {"see logo.png"})(logo));
+    VaultIndex none = index_with_links({{"Other.md", "notes/plan"}, {}});
+    EXPECT_TRUE(is_unreferenced(none, {"no mention here"})(logo));
+    VaultIndex by_name = index_with_links({{"Other.md"}, {"Logo.PNG"}});
+    EXPECT_FALSE(is_unreferenced(by_name, {})(logo));
+    VaultIndex contained = index_with_links({{"images/logo.png%20"}});
+    EXPECT_FALSE(is_unreferenced(contained, {})(logo));
+    EXPECT_FALSE(is_unreferenced(none, {"see logo.png"})(logo));
+}
+
+TEST(LinkTarget, EntryById) {
+    VaultIndex index = index_with_links({{"a"}, {"b"}});
+    ASSERT_NE(entry_by_id(index, 1), nullptr);
+    EXPECT_EQ(entry_by_id(index, 1)->links, std::vector<std::string>{"b"});
+    EXPECT_EQ(entry_by_id(index, 7), nullptr);
 }
 
 TEST(LinkTarget, PropertyMatches) {
@@ -86,6 +107,11 @@ TEST(LinkTarget, PropertyMatches) {
         {"no front matter kept", property_matches("k", {}, {}), std::nullopt, false},
     };
     for (const auto& c : cases) EXPECT_EQ(c.filter(c.front_matter), c.match) << c.name;
+
+    NoteEntry entry = build_note_entry("---\nstatus: Done\n---\nbody\n");
+    EXPECT_TRUE(property_matches("status", "done", {})(entry));
+    NoteEntry long_front_matter = build_note_entry("---\nstatus: done\nx: " + std::string(5000, 'a') + "\n---\n");
+    EXPECT_FALSE(property_matches("status", "done", {})(long_front_matter));  // too long to be kept
 }
 
 }  // namespace
