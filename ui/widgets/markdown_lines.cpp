@@ -50,11 +50,11 @@ float heading_size(int level) {
     }
 }
 
-LineRole line_role(std::uint8_t context) {
-    if (context == 4 || context == 10) return LineRole::Code;
-    if (context == 8) return LineRole::SetextText;
-    if (context == 2 || context >= 15) return LineRole::Text;
-    return LineRole::Hidden;
+ViewLine view_line(std::uint8_t context) {
+    if (context == 4 || context == 10) return ViewLine::Code;
+    if (context == 8) return ViewLine::SetextText;
+    if (context == 2 || context >= 15) return ViewLine::Text;
+    return ViewLine::Hidden;
 }
 
 }  // namespace tavrik

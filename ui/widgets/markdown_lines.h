@@ -23,7 +23,7 @@ ListMarker list_marker(std::string_view marker_run);
 float heading_size(int level);
 
 // What the view does with a line by the first byte of its block attribute.
-enum class LineRole : std::uint8_t { Text, Code, Hidden, SetextText };
-LineRole line_role(std::uint8_t block_context);
+enum class ViewLine : std::uint8_t { Text, Code, Hidden, SetextText };
+ViewLine view_line(std::uint8_t block_context);
 
 }  // namespace tavrik

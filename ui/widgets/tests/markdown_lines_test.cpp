@@ -31,11 +31,11 @@ TEST(MarkdownLines, ListMarkers) {
 
 TEST(MarkdownLines, RolesAndSizes) {
     for (int c : {0, 1, 3, 5, 6, 7, 9, 11, 12, 13, 14})
-        EXPECT_EQ(line_role(static_cast<std::uint8_t>(c)), LineRole::Hidden) << c;
-    for (int c : {2, 15, 16, 200}) EXPECT_EQ(line_role(static_cast<std::uint8_t>(c)), LineRole::Text) << c;
-    EXPECT_EQ(line_role(4), LineRole::Code);
-    EXPECT_EQ(line_role(10), LineRole::Code);
-    EXPECT_EQ(line_role(8), LineRole::SetextText);
+        EXPECT_EQ(view_line(static_cast<std::uint8_t>(c)), ViewLine::Hidden) << c;
+    for (int c : {2, 15, 16, 200}) EXPECT_EQ(view_line(static_cast<std::uint8_t>(c)), ViewLine::Text) << c;
+    EXPECT_EQ(view_line(4), ViewLine::Code);
+    EXPECT_EQ(view_line(10), ViewLine::Code);
+    EXPECT_EQ(view_line(8), ViewLine::SetextText);
     EXPECT_EQ(heading_size(1), 22.0f);
     EXPECT_EQ(heading_size(3), 16.5f);
     EXPECT_EQ(heading_size(6), 15.0f);
