@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/markdown/file_kinds.h"
+#include "core/vault/tree_order.h"
 #include "fs/byte_order.h"
 #include "fs/prefix_varint.h"
 #include "fs/state_writes.h"
@@ -28,15 +29,6 @@ const FolderOrder* folder_list(const ManualOrder& order, const std::filesystem::
     if (!key) return nullptr;
     auto found = order.find(*key);
     return found == order.end() ? nullptr : &found->second;
-}
-
-std::optional<double> position_of(const FolderOrder& list, const std::filesystem::path& child) {
-    if (list.empty()) return std::nullopt;
-    auto name = vault::last_name_of(child);
-    if (!name) return std::nullopt;
-    auto found = list.find(*name);
-    if (found == list.end()) return std::nullopt;
-    return found->second;
 }
 
 std::vector<std::pair<std::string, double>> sorted_entries(const FolderOrder& list) {
@@ -153,8 +145,8 @@ std::pair<std::optional<double>, std::optional<double>> neighbour_positions(
     const FolderOrder* list = folder_list(order, root, folder);
     if (list == nullptr) return {};
     std::optional<double> before, at;
-    if (index > 0 && index - 1 < children.size()) before = position_of(*list, children[index - 1].path);
-    if (index < children.size()) at = position_of(*list, children[index].path);
+    if (index > 0 && index - 1 < children.size()) before = manual_order_position(*list, children[index - 1].path);
+    if (index < children.size()) at = manual_order_position(*list, children[index].path);
     return {before, at};
 }
 
@@ -289,7 +281,7 @@ void sort_tree_by_manual_order(const ManualOrder& order, const std::filesystem::
     if (list == nullptr || list->empty() || children.size() < 2) return;
     std::vector<std::pair<std::optional<double>, std::size_t>> keys;
     keys.reserve(children.size());
-    for (std::size_t i = 0; i < children.size(); ++i) keys.emplace_back(position_of(*list, children[i].path), i);
+    for (std::size_t i = 0; i < children.size(); ++i) keys.emplace_back(manual_order_position(*list, children[i].path), i);
     std::stable_sort(keys.begin(), keys.end(), [](const auto& x, const auto& y) {
         return x.first && (!y.first || *x.first < *y.first);
     });
