@@ -146,11 +146,23 @@ TEST(ParseMarkdown, InlineStyles) {
         {"<u>x</u>", {{"<u>", SYNTAX}, {"x", UNDERLINE}, {"</u>", SYNTAX}}},
         {"a %%hidden%% b", {{"a ", 0}, {"%%hidden%%", SYNTAX}, {" b", 0}}},
         {"`#x`", {{"`", CODE | SYNTAX}, {"#x", CODE}, {"`", CODE | SYNTAX}}},
+        {"<b>x</b> <font color=red>y</font>", {{"<b>", SYNTAX}, {"x", STRONG}, {"</b>", SYNTAX}, {" ", 0},
+                                               {"<font color=red>", SYNTAX}, {"y", MARK}, {"</font>", SYNTAX}}},
+        {"> [!tip] x", {{"> [!tip] ", SYNTAX}, {"x", 0}}},
+        {"a\\", {{"a\\", 0}}},
     };
     for (const Case& c : cases) {
         Parsed p(c.text);
         EXPECT_EQ(p.runs(0), c.runs) << c.text;
     }
+}
+
+TEST(ParseMarkdown, BreaksAndHtmlBlocks) {
+    Parsed hard("a\\\nb");
+    EXPECT_EQ(hard.runs(0), (Pieces{{"a", 0}, {"\\", SYNTAX}}));
+    Parsed details("<details><summary>Title</summary>\nbody\n</details>");
+    EXPECT_EQ(details.with(0, STRONG), std::vector<std::string>{"Title"});
+    EXPECT_EQ(details.runs(0).front(), (Piece{"<details><summary>", SYNTAX}));
 }
 
 TEST(ParseMarkdown, Footnotes) {
