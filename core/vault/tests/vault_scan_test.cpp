@@ -1,0 +1,277 @@
+#include "core/vault/vault_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <set>
+
+#include "fs/mem_fs.h"
+
+namespace tavrik {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A MemFs that counts reads, can give a file another modified time, and can throw on a read.
+class ScanFs final : public Fs {
+public:
+    MemFs mem{"/v"};
+    std::atomic<int> reads{0};
+    std::map<std::string, std::optional<FsTime>> times;
+    std::set<std::string> throwing;
+
+    const std::filesystem::path& root() const override { return mem.root(); }
+    bool is_on_disk() const override { return false; }
+    std::optional<WatchSpec> watch_spec() const override { return std::nullopt; }
+    FsResult<std::unique_ptr<std::istream>> open_read(std::string_view p) override { return mem.open_read(p); }
+    FsResult<std::string> read(std::string_view p) override {
+        ++reads;
+        if (throwing.count(std::string(p))) throw std::runtime_error("device gone");
+        return mem.read(p);
+    }
+    FsResult<void> write(std::string_view p, std::string_view b) override { return mem.write(p, b); }
+    FsResult<void> create_new(std::string_view p, std::string_view b) override { return mem.create_new(p, b); }
+    FsResult<void> append(std::string_view p, std::string_view b) override { return mem.append(p, b); }
+    FsResult<std::vector<ListEntry>> list(std::optional<std::string_view> f) override { return mem.list(f); }
+    FsResult<FsMeta> metadata(std::string_view p) override {
+        auto meta = mem.metadata(p);
+        if (!meta) return meta;
+        if (auto t = times.find(std::string(p)); t != times.end()) meta->modified = t->second;
+        return meta;
+    }
+    bool exists(std::string_view p) override { return mem.exists(p); }
+    FsResult<void> create_dir(std::string_view p) override { return mem.create_dir(p); }
+    FsResult<void> create_dir_all(std::string_view p) override { return mem.create_dir_all(p); }
+    FsResult<void> rename(std::string_view from, std::string_view to) override { return mem.rename(from, to); }
+    FsResult<void> remove(std::string_view p) override { return mem.remove(p); }
+    std::optional<std::filesystem::path> disk_path(std::string_view) override { return std::nullopt; }
+    std::shared_ptr<SealedVault> as_sealed() override { return nullptr; }
+    FsResult<void> flush() override { return {}; }
+    RemoteVaultOps* as_remote() override { return nullptr; }
+
+    void put(const std::string& path, std::string_view text) { ASSERT_TRUE(mem.write(path, text).ok()) << path; }
+    std::size_t scan(VaultIndex& index) { return scan_vault(index, *this, read_vault_tree(*this).nodes); }
+};
+
+FsTime at_second(std::int64_t s) { return FsTime(std::chrono::seconds(s)); }
+
+// The index's content by path, ids and insertion order aside.
+std::map<std::string, std::string> contents(const VaultIndex& index) {
+    std::map<std::string, std::string> out;
+    for (const auto& [id, e] : index.entries) {
+        std::string text = e.stamp ? std::to_string(e.stamp->modified_ns) + "/" + std::to_string(e.stamp->size) : "-";
+        for (const auto& t : e.tags) text += " #" + t;
+        for (const auto& l : e.links) text += " [" + l + "]";
+        text += " " + e.title.value_or("-") + " " + e.color.value_or("-") + " " + e.icon.value_or("-") + " " +
+                e.front_matter.value_or("-") + (e.has_waypoint ? " W" : "") + (e.edited ? " E" : "");
+        out[*e.path] = text;
+    }
+    for (const auto& [key, tag] : index.tags) {
+        std::set<std::string> paths;
+        for (NoteId id : tag.notes) paths.insert(*index.entries.at(id).path);
+        for (const auto& p : paths) out["tag " + key] += p + ";";
+    }
+    return out;
+}
+
+TEST(VaultScan, ReadsOnlyWhatChanged) {
+    ScanFs fs;
+    fs.put("a.md", "#one [[b]]");
+    fs.put("b.md", "#one");
+    fs.put("sub/c.markdown", "---\ntitle: C\n---\n");
+    fs.put("pic.png", "png");
+    VaultIndex index;
+    EXPECT_EQ(fs.scan(index), 3u);
+    EXPECT_TRUE(index.dirty);
+    EXPECT_EQ(note_title(index, "/v/sub/c.markdown"), "C");
+
+    // Nothing changed: no note body is read and nothing moves.
+    index.dirty = false;
+    std::uint64_t generation = index.generation;
+    fs.reads = 0;
+    EXPECT_EQ(fs.scan(index), 0u);
+    EXPECT_EQ(fs.reads.load(), 0);
+    EXPECT_FALSE(index.dirty);
+    EXPECT_EQ(index.generation, generation);
+
+    // Touched: same length, new time.
+    fs.times["a.md"] = at_second(2'000'000'000);
+    EXPECT_EQ(fs.scan(index), 1u);
+    EXPECT_EQ(find_entry(index, std::filesystem::path("/v/a.md"))->stamp->modified_ns, 2'000'000'000'000'000'000u);
+
+    // Deleted: entry and tag go with the last note that carried it.
+    ASSERT_TRUE(fs.mem.remove("a.md").ok());
+    ASSERT_TRUE(fs.mem.remove("b.md").ok());
+    index.dirty = false;
+    EXPECT_EQ(fs.scan(index), 0u);
+    EXPECT_EQ(index.entries.size(), 1u);
+    EXPECT_FALSE(index.tags.count("one"));
+    EXPECT_TRUE(index.dirty);
+    EXPECT_EQ(index.generation, generation + 2);
+}
+
+TEST(VaultScan, UnreadableNotesKeepWhatTheyHad) {
+    ScanFs fs;
+    fs.put("bad.md", "\xFF\xFE");
+    fs.put("ok.md", "#kept");
+    VaultIndex index;
+    EXPECT_EQ(fs.scan(index), 1u);
+    EXPECT_EQ(find_entry(index, std::filesystem::path("/v/bad.md")), nullptr);
+
+    fs.put("ok.md", "\xFF");  // now broken: the old entry stays, the note is still present
+    fs.times["ok.md"] = at_second(1);
+    EXPECT_EQ(fs.scan(index), 0u);
+    EXPECT_EQ(note_tags(index, "/v/ok.md"), std::vector<std::string>{"kept"});
+
+    // No usable time: read every scan, with no stamp.
+    fs.put("old.md", "x");
+    fs.times["old.md"] = FsTime(-1h);
+    EXPECT_EQ(fs.scan(index), 1u);
+    EXPECT_FALSE(find_entry(index, std::filesystem::path("/v/old.md"))->stamp);
+    EXPECT_EQ(fs.scan(index), 1u);
+}
+
+TEST(VaultScan, RescanAfterChangesEqualsAScanFromScratch) {
+    ScanFs fs;
+    for (int i = 0; i < 150; ++i) {
+        fs.put("n/note" + std::to_string(i) + ".md",
+               "---\ntitle: N" + std::to_string(i) + "\n---\n#t" + std::to_string(i % 7) + " [[note" +
+                   std::to_string(i + 1) + "]]\n");
+    }
+    VaultIndex index;
+    EXPECT_EQ(fs.scan(index), 150u);
+
+    fs.put("n/note3.md", "changed #t1 and longer");                      // changed
+    fs.put("n/added.md", "#new [[note1]]");                              // added
+    ASSERT_TRUE(fs.mem.rename("n/note4.md", "m/renamed.md").ok());       // renamed, time kept
+    ASSERT_TRUE(fs.mem.remove("n/note5.md").ok());                       // deleted
+    fs.times["n/note6.md"] = at_second(7);                               // touched
+    fs.reads = 0;
+    EXPECT_EQ(fs.scan(index), 4u);
+    EXPECT_EQ(fs.reads.load(), 4);
+
+    VaultIndex fresh;
+    fs.scan(fresh);
+    EXPECT_EQ(contents(index), contents(fresh));
+}
+
+TEST(VaultScan, BackgroundRescanKeepsChangesMadeMeanwhile) {
+    ScanFs fs;
+    fs.put("saved.md", "old #a");
+    fs.put("looks.md", "---\ncolor: red\n---\n");
+    fs.put("gone.md", "#gone");
+    fs.put("cloud.md", "cloud #c");
+    VaultIndex index;
+    fs.scan(index);
+
+    fs.put("saved.md", "new text #b");  // changed on disk ...
+    fs.put("looks.md", "---\ncolor: green\n---\n");
+    fs.put("fresh.md", "fresh");
+    ASSERT_TRUE(fs.mem.remove("gone.md").ok());
+    fs.put("cloud.md", "cloud changed");
+    fs.mem.set_offline("cloud.md", true);
+    StampSnapshot snapshot = index_stamps(index);
+    EXPECT_EQ(snapshot.size(), 4u);
+
+    ScanResult result = scan_vault_detached(fs, snapshot);
+    EXPECT_EQ(result.root, "/v");
+    EXPECT_EQ(result.reads.size(), 3u);  // saved, looks, fresh; the placeholder is skipped
+    EXPECT_NE(resolve_link(result.lookup, "/v", "fresh"), nullptr);
+
+    // ... while the UI saved one note and set another's colour.
+    index_insert(index, "/v/saved.md", [] {
+        NoteEntry e = build_note_entry("saved by the editor #mine");
+        e.stamp = FileStamp{99, 25};
+        return e;
+    }());
+    set_note_looks(index, "/v/looks.md", "blue", std::nullopt, std::nullopt);
+    index.dirty = false;
+
+    EXPECT_EQ(apply_scan_result(index, result), 1u);  // only the new note
+    EXPECT_EQ(note_tags(index, "/v/saved.md"), std::vector<std::string>{"mine"});
+    EXPECT_EQ(note_color(index, "/v/looks.md"), "blue");
+    EXPECT_NE(find_entry(index, std::filesystem::path("/v/fresh.md")), nullptr);
+    EXPECT_EQ(find_entry(index, std::filesystem::path("/v/gone.md")), nullptr);
+    EXPECT_EQ(note_tags(index, "/v/cloud.md"), std::vector<std::string>{"c"});
+    EXPECT_TRUE(index.dirty);
+
+    // The direct scan reads a placeholder all the same.
+    fs.reads = 0;
+    fs.scan(index);
+    EXPECT_EQ(fs.reads.load(), 3);  // cloud, and the two whose entries the merge kept
+    EXPECT_TRUE(note_tags(index, "/v/cloud.md").empty());
+}
+
+TEST(VaultScan, ChunksAcrossThreads) {
+    ScanFs fs;
+    std::vector<ScanItem> items;
+    for (int i = 0; i < 70; ++i) {
+        std::string name = "n" + std::to_string(i) + ".md";
+        fs.put(name, "#t" + std::to_string(i));
+        items.push_back({"/v/" + name, std::nullopt});
+    }
+    std::atomic<int> spawned{0};
+    SpawnThread counting = [&](std::function<void()> work) -> std::optional<std::thread> {
+        ++spawned;
+        return std::thread(std::move(work));
+    };
+    auto in_order = [&](const std::vector<ScanRead>& reads, std::size_t count) {
+        ASSERT_EQ(reads.size(), count);
+        for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(reads[i].path, items[i].path);
+    };
+
+    in_order(read_scan_items("/v", fs, std::span(items).first(63), 4, counting), 63);
+    EXPECT_EQ(spawned.load(), 0);  // below 64: the calling thread alone
+
+    in_order(read_scan_items("/v", fs, std::span(items).first(64), 4, counting), 64);
+    EXPECT_EQ(spawned.load(), 3);  // chunks of 16: three workers and the calling thread
+
+    spawned = 0;
+    in_order(read_scan_items("/v", fs, items, 32, counting), 70);
+    EXPECT_EQ(spawned.load(), 7);  // at most 8 threads
+
+    // Workers that cannot start: their chunks are read on the calling thread.
+    SpawnThread refusing = [](std::function<void()>) -> std::optional<std::thread> { return std::nullopt; };
+    in_order(read_scan_items("/v", fs, items, 8, refusing), 70);
+}
+
+TEST(VaultScan, AFaultingWorkerContributesNothing) {
+    ScanFs fs;
+    std::vector<ScanItem> items;
+    for (int i = 0; i < 64; ++i) {
+        std::string name = "n" + std::to_string(i) + ".md";
+        fs.put(name, "x");
+        items.push_back({"/v/" + name, std::nullopt});
+    }
+    fs.throwing.insert("n40.md");  // in the third of four chunks
+    auto reads = read_scan_items("/v", fs, items, 4);
+    ASSERT_EQ(reads.size(), 48u);
+    EXPECT_EQ(reads[31].path, "/v/n31.md");
+    EXPECT_EQ(reads[32].path, "/v/n48.md");
+}
+
+TEST(ParallelChunks, ResultsInChunkOrderAndFaultsRaised) {
+    std::vector<int> items{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    std::atomic<int> spawned{0};
+    SpawnThread counting = [&](std::function<void()> work) -> std::optional<std::thread> {
+        ++spawned;
+        return std::thread(std::move(work));
+    };
+    auto sizes = parallel_chunks<int>(
+        items, 4, [](std::span<const int> chunk) { return std::vector<std::size_t>{chunk.size(), std::size_t(chunk[0])}; },
+        counting);
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{4, 0, 4, 4, 2, 8}));
+    EXPECT_EQ(spawned.load(), 3);
+    EXPECT_TRUE(parallel_chunks<int>(std::span<const int>(), 4, [](std::span<const int>) { return std::vector<int>{1}; })
+                    .empty());
+    EXPECT_THROW(parallel_chunks<int>(items, 3,
+                                      [](std::span<const int> chunk) -> std::vector<int> {
+                                          if (chunk[0] == 3) throw std::runtime_error("fault");
+                                          return {chunk[0]};
+                                      }),
+                 std::runtime_error);
+}
+
+}  // namespace
+}  // namespace tavrik
