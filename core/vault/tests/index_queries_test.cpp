@@ -1,0 +1,154 @@
+#include "core/vault/index_queries.h"
+
+#include <gtest/gtest.h>
+
+#include "fs/mem_fs.h"
+#include "fs/vault_path.h"
+
+namespace tavrik {
+namespace {
+
+using Paths = std::vector<std::filesystem::path>;
+
+// A vault in memory with its tree, link lookup and an index built from the notes' texts.
+struct Vault {
+    MemFs fs{"/v"};
+    VaultTree tree;
+    LinkLookup lookup;
+    VaultIndex index;
+
+    explicit Vault(std::initializer_list<std::pair<const char*, const char*>> files) {
+        for (const auto& [path, text] : files) EXPECT_TRUE(fs.write(path, text).ok()) << path;
+        tree = read_vault_tree(fs);
+        lookup = build_link_lookup("/v", tree.nodes);
+        std::vector<const VaultTreeNode*> notes;
+        collect_note_nodes(tree.nodes, notes);
+        for (const VaultTreeNode* note : notes) {
+            auto vault_path = vault_path_of("/v", note->path);
+            index_insert(index, note->path, build_note_entry(fs.read(*vault_path).value()));
+        }
+    }
+};
+
+TEST(IndexQueries, NotesWithTag) {
+    Vault v({{"a.md", "#proj"}, {"b.md", "#PROJ"}, {"c.md", "#proj/alpha #proj"}, {"d.md", "#projects"},
+             {"e.md", "#other"}});
+    EXPECT_EQ(notes_with_tag(v.index, "#Proj"), (Paths{"/v/a.md", "/v/b.md", "/v/c.md"}));
+    EXPECT_EQ(notes_with_tag(v.index, "proj/alpha"), (Paths{"/v/c.md"}));
+    EXPECT_TRUE(notes_with_tag(v.index, "nothing").empty());
+    EXPECT_EQ(sorted_tags(v.index), (std::vector<TagCount>{{"other", 1}, {"proj", 3}, {"proj/alpha", 1}, {"projects", 1}}));
+}
+
+TEST(IndexQueries, PathOrderIsByComponent) {
+    Vault v({{"a/b.md", "#t"}, {"a-b.md", "#t"}, {"a.md", "#t"}, {"B.md", "#t"}});
+    // "a/b" before "a-b" although "/" is greater than "-" as a byte.
+    EXPECT_EQ(notes_with_tag(v.index, "t"), (Paths{"/v/B.md", "/v/a/b.md", "/v/a-b.md", "/v/a.md"}));
+}
+
+TEST(IndexQueries, Backlinks) {
+    Vault v({{"Target.md", "[[Target]] links itself"},
+             {"from/one.md", "[[Target]]"},
+             {"from/two.md", "[see](../Target.md) and [[target#part|x]]"},
+             {"other/Target.md", "a namesake"},
+             {"other/near.md", "[[Target]] resolves next to it"},
+             {"three.md", "![[Target.md]]"},
+             {"four.md", "[[Targets]] [[My%20Target]]"}});
+    EXPECT_EQ(backlinks(v.index, v.lookup, "/v/Target.md"),
+              (Paths{"/v/from/one.md", "/v/from/two.md", "/v/three.md"}));
+    EXPECT_EQ(backlinks(v.index, v.lookup, "/v/other/Target.md"), (Paths{"/v/other/near.md"}));
+    EXPECT_TRUE(backlinks(v.index, v.lookup, "/v/nowhere.md").empty());
+}
+
+TEST(IndexQueries, LinkGraph) {
+    Vault v({{"a.md", "[[b]] [[b]] [[a]]"}, {"b.md", "[[a]]"}, {"c.md", "[[a]] [[missing]] [[pic.png]]"},
+             {"pic.png", ""}});
+    LinkGraph graph = link_graph(v.index, v.lookup);
+    EXPECT_EQ(graph.nodes, (Paths{"/v/a.md", "/v/b.md", "/v/c.md"}));
+    EXPECT_EQ(graph.edges, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}, {0, 2}}));
+}
+
+TEST(IndexQueries, UnlinkedAttachments) {
+    Vault v({{"a.md", "![[Photo.PNG]] [[folder/doc.pdf]] [x](my%20photo.png.bak)"},
+             {"photo.png", ""},
+             {"f/doc.pdf", ""},
+             {"my photo.png", ""},
+             {"lonely.png", ""},
+             {"on-board.png", ""},
+             {"b.canvas", "{}"},
+             {"sketch.excalidraw", "{}"}});
+    std::vector<std::string> boards{"{\"file\":\"ON-BOARD.png\"}"};
+    EXPECT_EQ(unlinked_attachments(v.index, v.tree.nodes, boards), (Paths{"/v/lonely.png"}));
+    EXPECT_EQ(unlinked_attachments(v.index, v.tree.nodes, {}), (Paths{"/v/lonely.png", "/v/on-board.png"}));
+}
+
+TEST(IndexQueries, LinkedNoteNames) {
+    Vault v({{"a.md", "[[Folder/My Note.md#Part|alias]] [[x\\Y.MD]] [[ Spaced ]] [[Z%C3%A9]]"}});
+    EXPECT_EQ(linked_note_names(v.index), (std::unordered_set<std::string>{"my note", "y.md", "spaced", "zé"}));
+}
+
+TEST(IndexQueries, NotesWithProperty) {
+    Vault v({{"done.md", "---\nstatus: done\n---\n"},
+             {"list.md", "---\nstatus: [open, DONE]\n---\n"},
+             {"open.md", "---\nStatus: open\n---\n"},
+             {"empty.md", "---\nstatus:\n---\n"},
+             {"rating.md", "---\nrating: 3.0\n---\n"},
+             {"none.md", "no front matter"},
+             {"big.md", ("---\nstatus: done\nfill: " + std::string(5000, 'x') + "\n---\n").c_str()}});
+    struct Case {
+        const char* key;
+        std::optional<std::string_view> value;
+        Paths expected;
+    } cases[] = {
+        {"Status", " \"Done\" ", {"/v/done.md", "/v/list.md"}},
+        {"status", std::nullopt, {"/v/done.md", "/v/empty.md", "/v/list.md", "/v/open.md"}},
+        {"rating", "3", {"/v/rating.md"}},
+        {"rating", "'+3e0'", {"/v/rating.md"}},
+        {"rating", "inf", {}},
+        {"missing", std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(notes_with_property(v.index, c.key, c.value), c.expected) << c.key << " " << c.value.value_or("-");
+    }
+}
+
+TEST(IndexQueries, NoteDates) {
+    MemFs fs("/v");
+    ASSERT_TRUE(fs.write("n.md", "---\ncreated: 2024-01-02\nmodified: 2024-02-03\n---\nTwo words — and 42 !!").ok());
+    ASSERT_TRUE(fs.write("empty.md", "---\ndate: today\n---\n").ok());
+    ASSERT_TRUE(fs.write("b.canvas", "{}").ok());
+    auto n = note_dates(fs, "n.md");
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->words, 4u);
+    EXPECT_EQ(n->created_property, "2024-01-02");
+    EXPECT_EQ(n->updated_property, "2024-02-03");
+    EXPECT_TRUE(n->modified && *n->modified > 1'600'000'000);
+    auto empty = note_dates(fs, "empty.md");
+    EXPECT_EQ(empty->words, 0u);
+    EXPECT_EQ(empty->created_property, "today");
+    auto board = note_dates(fs, "b.canvas");
+    EXPECT_EQ(board->size, 2u);
+    EXPECT_FALSE(board->words || board->created_property || board->updated_property);
+    EXPECT_FALSE(note_dates(fs, "missing.md"));
+}
+
+TEST(IndexQueries, SmallHelpers) {
+    EXPECT_EQ(link_name_part("  Note #Heading|alias"), "Note");
+    EXPECT_EQ(link_name_part("A|b#c"), "A");
+    EXPECT_EQ(apply_text_edits("hello world", {}), "hello world");
+    std::vector<TextEdit> edits{{0, 0, ">"}, {0, 5, "HELLO"}, {6, 11, "there"}, {11, 11, "!"}};
+    EXPECT_EQ(apply_text_edits("hello world", edits), ">HELLO there!");
+}
+
+TEST(IndexQueries, IsFileLooksOnlyInsideTheVault) {
+    MemFs fs("/v");
+    ASSERT_TRUE(fs.write("dir/a.md", "x").ok());
+    EXPECT_TRUE(is_file(fs, "/v/dir/a.md"));
+    EXPECT_FALSE(is_file(fs, "/v/dir"));
+    EXPECT_FALSE(is_file(fs, "/v/dir/none.md"));
+    // A path from outside the vault is never probed on the system.
+    EXPECT_FALSE(is_file(fs, "/etc/passwd"));
+    EXPECT_FALSE(is_file(fs, "/v/../etc/passwd"));
+}
+
+}  // namespace
+}  // namespace tavrik
