@@ -166,7 +166,9 @@ Response item_row(const KitContext& kit, const ItemRow& row) {
     const float k = height_of(title) + (row.chips.empty() ? 0.0f : chips.height + 8.0f);
     const float h = std::max(k + 20.0f, 40.0f);
     const Id id = region_id(row.title);
-    Response r = row.clickable ? allocate(w, h, id, Sense::clicks()) : allocate(w, h, id, Sense::hover());
+    Response r = row.clickable ? allocate(w, h, id, Sense::clicks()) : allocate_hover(w, h);
+    // The chips' hint areas on the row keep their hover; they sense no clicks.
+    if (row.clickable) ImGui::SetItemAllowOverlap();
     if (row.clickable) report_widget(r, {.role = AccessRole::Button, .label = std::string(row.title)});
     const ImRect& rect = r.rect;
     const float ct = rect.Min.y + (h - k) / 2;
