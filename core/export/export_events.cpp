@@ -25,6 +25,13 @@ constexpr std::array<const char*, 13> CALLOUT_TITLES = {"Note",     "Abstract", 
 // The tag names in a text as the Markdown engine finds them, "#" not included.
 std::vector<std::pair<std::size_t, std::size_t>> find_text_tags(std::string_view text) { return tag_ranges(text); }
 
+// (callout kind, title offset) of a callout header line such as "> [!tip]+ Title".
+std::optional<std::pair<std::uint8_t, std::size_t>> parse_callout_header(std::string_view line, std::size_t depth) {
+    const auto header = callout_header(line, depth);
+    if (!header) return std::nullopt;
+    return std::make_pair(header->kind, header->content_start);
+}
+
 Event html_event(std::string text, bool block = false) {
     return Event::of(block ? EventKind::Html : EventKind::InlineHtml, Str::owned(std::move(text)), {});
 }
@@ -292,15 +299,15 @@ private:
             line = line.substr(0, line.find('\n'));
             if (line.ends_with('\r')) line.remove_suffix(1);
             const std::string quoted = "> " + std::string(line);
-            if (const auto header = callout_header(quoted, 0)) {
+            if (const auto header = parse_callout_header(quoted, 0)) {
                 std::string_view word = line.substr(std::min<std::size_t>(2, line.size()));
                 word = word.substr(0, word.find(']'));
                 std::string kind_word(word);
                 for (char& c : kind_word) {
                     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
                 }
-                std::string title(trim(std::string_view(quoted).substr(header->content_start)));
-                if (title.empty()) title = CALLOUT_TITLES[header->kind < CALLOUT_TITLES.size() ? header->kind : 0];
+                std::string title(trim(std::string_view(quoted).substr(header->second)));
+                if (title.empty()) title = CALLOUT_TITLES[header->first < CALLOUT_TITLES.size() ? header->first : 0];
                 quotes_.push_back(true);
                 out_.push_back(html_event("<div class=\"callout\" data-kind=\"" + escape_html(kind_word) +
                                               "\">\n<p class=\"callout-title\">" + escape_html(title) + "</p>\n",
