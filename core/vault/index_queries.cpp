@@ -119,6 +119,18 @@ std::vector<std::filesystem::path> backlinks(const VaultIndex& index, const Link
     });
 }
 
+std::vector<std::filesystem::path> link_candidates(const VaultIndex& index, std::string_view needle) {
+    return sorted_paths_of(index, [&](const NoteEntry& entry) {
+        return std::any_of(entry.links.begin(), entry.links.end(), [&](const std::string& link) {
+            return decoded_lower(link).find(needle) != std::string::npos;
+        });
+    });
+}
+
+std::vector<std::filesystem::path> notes_with_waypoint(const VaultIndex& index) {
+    return sorted_paths_of(index, [](const NoteEntry& entry) { return entry.has_waypoint; });
+}
+
 std::vector<std::filesystem::path> unlinked_attachments(const VaultIndex& index,
                                                        const std::vector<VaultTreeNode>& tree,
                                                        std::span<const std::string> extra_texts) {

@@ -58,6 +58,10 @@ std::vector<TagCount> sorted_tags(const VaultIndex& index);
 // Notes with a link that resolves to target; never target itself. Path order.
 std::vector<std::filesystem::path> backlinks(const VaultIndex& index, const LinkLookup& lookup,
                                              const std::filesystem::path& target);
+// Notes with a link whose percent-decoded, lower-cased target contains needle (a file's link
+// key): the coarse first pass before the links are read one by one. Path order.
+std::vector<std::filesystem::path> link_candidates(const VaultIndex& index, std::string_view needle);
+std::vector<std::filesystem::path> notes_with_waypoint(const VaultIndex& index);
 // Attachments whose link key no note link and no extra text (board texts) mentions; tree order.
 std::vector<std::filesystem::path> unlinked_attachments(const VaultIndex& index,
                                                        const std::vector<VaultTreeNode>& tree,

@@ -54,7 +54,7 @@ void StateWriter::start_once() {
         }
         if (!may_start_) return;
         try {
-            thread_ = std::thread([this] { loop(); });
+            thread_ = std::thread([this] { state_writer_loop(); });
             running_ = true;
         } catch (const std::exception& e) {
             spdlog::error("The state-file writer could not start ({}); state files are written at once", e.what());
@@ -132,7 +132,7 @@ std::size_t StateWriter::retry_failed() {
     return kept.size();
 }
 
-void StateWriter::loop() {
+void StateWriter::state_writer_loop() {
     current_writer = this;
     pthread_setname_np(pthread_self(), "tavrik-writes");
     std::unique_lock guard(lock_);

@@ -69,7 +69,7 @@ public:
 
 private:
     void start_once();
-    void loop();
+    void state_writer_loop();
     Result<void> run(const WriteJob& job);
     void settle(WriteJob job, Result<void> result, bool faulted);
 

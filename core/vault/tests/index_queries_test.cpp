@@ -81,6 +81,14 @@ TEST(IndexQueries, UnlinkedAttachments) {
     EXPECT_EQ(unlinked_attachments(v.index, v.tree.nodes, {}), (Paths{"/v/lonely.png", "/v/on-board.png"}));
 }
 
+TEST(IndexQueries, LinkCandidatesAndWaypoints) {
+    Vault v({{"a.md", "![[My%20Photo.png]]"}, {"b.md", "[[photos]]"}, {"c.md", "no links\n%% Waypoint %%"}});
+    EXPECT_EQ(link_candidates(v.index, "my photo.png"), (Paths{"/v/a.md"}));
+    EXPECT_EQ(link_candidates(v.index, "photo"), (Paths{"/v/a.md", "/v/b.md"}));
+    EXPECT_EQ(link_candidates(v.index, ""), (Paths{"/v/a.md", "/v/b.md"}));  // every note with a link
+    EXPECT_EQ(notes_with_waypoint(v.index), (Paths{"/v/c.md"}));
+}
+
 TEST(IndexQueries, LinkedNoteNames) {
     Vault v({{"a.md", "[[Folder/My Note.md#Part|alias]] [[x\\Y.MD]] [[ Spaced ]] [[Z%C3%A9]]"}});
     EXPECT_EQ(linked_note_names(v.index), (std::unordered_set<std::string>{"my note", "y.md", "spaced", "zé"}));
