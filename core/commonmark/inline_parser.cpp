@@ -62,8 +62,6 @@ struct Bracket {
     std::size_t target_end = 0;
 };
 
-constexpr std::size_t kMaxNesting = 256;
-
 class InlineParser {
 public:
     InlineParser(const InlineContext& cx, const SourceMap& map, std::vector<Event>& out)
@@ -412,10 +410,6 @@ private:
             if (end) return *end;
         }
         std::size_t end = image ? pos + 2 : pos + 1;
-        if (brackets_.size() >= kMaxNesting) {
-            text(pos, end);
-            return end;
-        }
         deactivated_below_ = std::min(deactivated_below_, brackets_.size());
         std::uint32_t node = append(NodeKind::Bracket, pos, end);
         Bracket b;
@@ -455,7 +449,6 @@ private:
         while (te > ts && is_ws(buf_[te - 1])) --te;
         if (ts == te) return std::nullopt;
         if (bar < close) {
-            if (brackets_.size() >= kMaxNesting) return std::nullopt;
             deactivated_below_ = std::min(deactivated_below_, brackets_.size());
             std::uint32_t node = append(NodeKind::Bracket, pos, bar + 1);
             Bracket b;
