@@ -212,6 +212,9 @@ class ParserImpl;
 
 // Pulls events one at a time. The block structure is read when the parser is made (so the
 // reference definitions are known then); inlines are parsed as their blocks are reached.
+// Items of a tight list hold their inline content without Paragraph events. Block quotes,
+// lists and footnote definitions nest at most 100 deep; deeper markers read as text. Work is
+// linear in the text on any input.
 class Parser {
 public:
     Parser(std::string_view text, Options options, BrokenLinkCallback broken_link = {});
