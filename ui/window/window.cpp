@@ -10,6 +10,7 @@
 
 #include "ui/gui/imgui_input.h"
 #include "ui/paint/layers.h"
+#include "ui/window/key_translation.h"
 
 namespace tavrik {
 namespace {
@@ -83,16 +84,8 @@ void on_key(GLFWwindow* w, int glfw_key, int, int action, int mods) {
     std::optional<Key> key = key_from_glfw(glfw_key);
     if (!key) return;
     Modifiers m = win->modifiers_from_glfw(mods);
-    bool pressed = action != GLFW_RELEASE;
-    if (pressed) {
-        bool copy = (m.command && !m.shift && *key == Key::C) || (m.ctrl && *key == Key::Insert);
-        bool cut = (m.command && !m.shift && *key == Key::X) || (m.shift && !m.ctrl && *key == Key::Delete);
-        bool paste = (m.command && !m.shift && *key == Key::V) || (m.shift && !m.ctrl && *key == Key::Insert);
-        if (copy) return win->push_event(InputEvent::copy());
-        if (cut) return win->push_event(InputEvent::cut());
-        if (paste) return win->push_event(InputEvent::paste(win->clipboard_text()));
-    }
-    win->push_event(InputEvent::key_event(*key, pressed, m, action == GLFW_REPEAT));
+    win->push_event(translate_key(*key, action != GLFW_RELEASE, action == GLFW_REPEAT, m,
+                                  [win] { return win->clipboard_text(); }));
 }
 
 void on_char(GLFWwindow* w, unsigned int cp) {

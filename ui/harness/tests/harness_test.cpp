@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include "ui/gui/region.h"
 #include "ui/harness/harness.h"
 #include "ui/text/galley_cache.h"
 #include "ui/text/galley_paint.h"
@@ -259,6 +260,36 @@ TEST(Harness, SecretNodesNeverCarryAValue) {
 
     Harness off(HarnessOptions{.accessibility = false});
     off.frame([&] { EXPECT_EQ(gui().access_tree().node(make_id("x"), AccessRole::Button), nullptr); });
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+TEST(Regions, ChildRegionsClipAndRememberedAreas) {
+    Harness h;
+    ImVec2 content;
+    ImVec4 clip;
+    h.frame([&] {
+        content = child_region(ImRect(100, 50, 200, 90), make_id("panel"), RegionOptions{}, [&] {
+            ImVec2 at = ImGui::GetCursorScreenPos();
+            EXPECT_EQ(at.x, 100.0f);
+            EXPECT_EQ(at.y, 50.0f);
+            clip = ImGui::GetWindowDrawList()->_ClipRectStack.back();
+            ImGui::Dummy(ImVec2(300, 10));
+        });
+        remember_area_rect(make_id("palette"), ImRect(1, 2, 3, 4));
+    });
+    EXPECT_EQ(content.x, 300.0f);
+    EXPECT_EQ(clip.x, 100.0f);
+    EXPECT_EQ(clip.z, 200.0f);
+    h.frame([&] {
+        ASSERT_TRUE(area_rect(make_id("palette")).has_value());
+        EXPECT_EQ(area_rect(make_id("palette"))->Max.y, 4.0f);
+        EXPECT_FALSE(area_rect(make_id("other")).has_value());
+    });
 }
 
 }  // namespace
