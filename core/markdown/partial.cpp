@@ -219,6 +219,18 @@ bool partial_reparse(const Rope& old_text, std::vector<ParsedLine>& lines, const
         if (!is_blank_line(line)) all_blank = false;
     }
     if (all_blank || !clean) return false;
+    // Blank lines inside a list item or footnote parse as plain lines, and text typed into
+    // them closes that container: an indented line after the stretch would change meaning.
+    bool old_all_blank = true;
+    for (std::size_t l = start; l < old_end && old_all_blank; ++l) old_all_blank = is_blank_line(rope_line(old_text, l));
+    if (old_all_blank) {
+        for (std::size_t l = new_end; l < new_count; ++l) {
+            const std::string line = rope_line(new_text, l);
+            if (is_blank_line(line)) continue;
+            if (line[0] == ' ' || line[0] == '\t') return false;
+            break;
+        }
+    }
 
     const std::size_t from = new_text.line_to_byte(LineIdx(start)).value;
     const std::size_t to = new_end < new_count ? new_text.line_to_byte(LineIdx(new_end)).value

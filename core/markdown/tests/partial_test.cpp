@@ -97,6 +97,12 @@ TEST(PartialReparse, RefusesContextSensitiveLines) {
     EXPECT_FALSE(bracket.partial_flag);
     EXPECT_FALSE(bracket.edit("a\n\n[x]: yz"));
 
+    // Text typed into a blank line inside a list item closes the list, so an indented line
+    // after it turns from the item's continuation into code.
+    Editor list("- item\n\n\n\n    more");
+    EXPECT_FALSE(list.edit("- item\n\na\n\n    more"));
+    EXPECT_EQ(list.lines, full("- item\n\na\n\n    more"));
+
     std::vector<ParsedLine> wrong(5);
     EXPECT_FALSE(partial_reparse(Rope("a\nb"), wrong, Rope("a\nc"), default_parse_options()));
 }
@@ -133,6 +139,7 @@ TEST(PartialReparse, MatchesFullParseUnderRandomEdits) {
         "# Head", "| a | b |", "| - | - |", "| 1 | 2 |", "```", "code", "    indented", "Title",
         "===", "---", "a ==mark== b", "$$", "x = 1", "[[Wiki]] link", "<div>", "[r]: x.md",
         "::: center", ":::", "text with $m$", "  two spaces", "\"quoted\"", "(paren) text",
+        "  - nested", "\tx tab", "    four", "   three", "[^1]: note",
     };
     const std::string alphabet = "ab #*-=|`>[]:<$\n\n\n 12.)\t\r";
     std::mt19937 rng(12345);
