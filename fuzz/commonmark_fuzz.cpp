@@ -41,6 +41,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             e.text.view().back() != '\n' &&
             e.text.view() != text.substr(e.range.start, e.range.end - e.range.start))
             __builtin_trap();
+        // Ranges start and end on the element's own delimiters.
+        std::string_view src = text.substr(e.range.start, e.range.end - e.range.start);
+        auto edges = [&](char first, char last) {
+            if (src.empty() || src.front() != first || src.back() != last) __builtin_trap();
+        };
+        if (e.kind == cm::EventKind::Start) {
+            switch (e.tag.kind) {
+                case cm::TagKind::Strong:
+                case cm::TagKind::Emphasis:
+                    if (src.size() < 2 || (src.front() != '*' && src.front() != '_') ||
+                        src.back() != src.front())
+                        __builtin_trap();
+                    break;
+                case cm::TagKind::Strikethrough: edges('~', '~'); break;
+                case cm::TagKind::Image:
+                    if (src.empty() || src.front() != '!') __builtin_trap();
+                    break;
+                case cm::TagKind::Link:
+                    if (src.empty() || (src.front() != '[' && src.front() != '<')) __builtin_trap();
+                    break;
+                default: break;
+            }
+        }
+        if (e.kind == cm::EventKind::Code) edges('`', '`');
+        if (e.kind == cm::EventKind::InlineMath || e.kind == cm::EventKind::DisplayMath)
+            edges('$', '$');
+        if (e.kind == cm::EventKind::FootnoteReference) edges('[', ']');
+        if (e.kind == cm::EventKind::TaskListMarker) edges('[', ']');
+        if (e.kind == cm::EventKind::InlineHtml) edges('<', '>');
         if (e.kind == cm::EventKind::Start) open.push_back(e.tag.kind);
         if (e.kind == cm::EventKind::End) {
             if (open.empty() || open.back() != e.tag.kind) __builtin_trap();
