@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,11 +20,20 @@
 #include "core/document/selection.h"
 #include "core/document/text_change.h"
 #include "core/document/undo_step.h"
+#include "core/document/line_prefix.h"
+#include "core/markdown/parsed_line.h"
+#include "core/markdown/table.h"
 #include "shared/result.h"
 
 namespace tavrik {
 
 struct RemoteEdit;
+
+// What Backspace and Delete remove at a caret: 0 a grapheme cluster, 1 a word, 2 up to the
+// line's edge, any other value up to the text's edge.
+using DeleteUnit = std::uint8_t;
+
+using ParsedLines = std::vector<ParsedLine>;
 
 class Document {
 public:
@@ -88,6 +98,62 @@ public:
     // refused whole and the Document stays as it was.
     Result<void> apply_remote_edits(const std::vector<RemoteEdit>& edits);
 
+    // The Markdown engine's records for the current text, parsed again only after a change.
+    // The list is shared: a holder keeps reading the old records across later edits.
+    std::shared_ptr<const ParsedLines> parsed() const;
+
+    // Lines the selections touch, ascending; a selection ending at a line start leaves that
+    // line out.
+    std::vector<LineIdx> selected_lines() const;
+    // Selected lines without blank ones (when several) and without literal lines.
+    std::vector<std::pair<LineIdx, LinePrefix>> selected_line_prefixes() const;
+    // Runs of consecutive selected lines as (first, last).
+    std::vector<std::pair<LineIdx, LineIdx>> selected_line_blocks() const;
+
+    // Line markup commands; `prefix` is "- " or "> ".
+    void toggle_line_prefix(std::string_view prefix);
+    void toggle_numbered_list();
+    void toggle_task();
+    void toggle_task_at(LineIdx line);
+    void set_heading(unsigned level);
+    void move_lines(bool up);
+    void duplicate_line();
+    void delete_line();
+    void indent(bool use_spaces, std::uint8_t width);
+    void outdent(bool use_spaces, std::uint8_t width);
+    // Puts `text` on a line of its own at the primary caret.
+    void insert_block(std::string_view text);
+    // Ascending, non-overlapping ranges deleted as one step.
+    void delete_ranges(const std::vector<std::pair<CharIdx, CharIdx>>& ranges);
+
+    // The formatting bar's line markup answers.
+    bool has_line_prefix(std::string_view prefix) const;
+    bool numbered_list_active() const;
+    std::optional<unsigned> heading_level() const;
+
+    // Typing: every selection replaced, colour spans kept whole.
+    void insert_text(std::string_view text);
+    void insert_newline(bool continue_markup);
+    void backspace(DeleteUnit unit);
+    void delete_forward(DeleteUnit unit);
+    void paste(std::string_view text);
+
+    // Inline formatting markers ("**", "*", "~~", "==", "`").
+    void toggle_marker(std::string_view marker);
+    bool marker_active(std::string_view marker) const;
+    bool compute_marker_active(std::string_view marker) const;
+    std::optional<std::string> color_at_cursor() const;
+    void insert_link();
+    void select_next_occurrence();
+
+    // Wraps, recolours or (without a colour) unwraps colour spans at every selection. A colour
+    // other than letters or "#" and hex digits is refused: nothing changes.
+    void set_text_color(std::optional<std::string_view> color);
+    void set_alignment(Alignment alignment);
+
+    // The selected text with the colour tags its ends cut through written back around it.
+    std::string selected_text_fixed() const;
+
     void set_clock(Clock clock) { clock_ = std::move(clock); }
     Instant now() const { return clock_(); }
 
@@ -107,6 +173,20 @@ private:
     std::string line_ending_;
     std::uint64_t change_counter_ = 0;
     Clock clock_;
+
+    // Cached parse, keyed by change_counter_.
+    mutable std::shared_ptr<const ParsedLines> parse_cache_;
+    mutable std::uint64_t parse_version_ = 0;
+    mutable bool parse_guard_ = false;
+
+    // The formatting bar's marker answers for one text version and one set of selections.
+    struct MarkerCache {
+        bool borrowed = false;
+        std::vector<Selection> selections;
+        std::uint64_t counter = UINT64_MAX;
+        std::vector<std::pair<std::string_view, bool>> entries;
+    };
+    mutable MarkerCache marker_cache_;
 };
 
 // Writes line breaks of text about to be inserted in the Document's line ending; a lone "\r"

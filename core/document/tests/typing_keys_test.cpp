@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "core/document/document.h"
+#include "core/document/replacement.h"
+#include "core/document/tests/edit_test_util.h"
+#include "core/document/typing_keys.h"
+
+namespace tavrik {
+namespace {
+
+using namespace tavrik::test;
+
+const std::string R = "<span style=\"color: red\">";
+const std::string B = "<span style=\"color: blue\">";
+const std::string E = "</span>";
+
+auto enter = [](Document& d) { d.insert_newline(true); };
+auto shift_enter = [](Document& d) { d.insert_newline(false); };
+auto bs = [](DeleteUnit u) { return [u](Document& d) { d.backspace(u); }; };
+auto del = [](DeleteUnit u) { return [u](Document& d) { d.delete_forward(u); }; };
+auto type = [](std::string t) { return [t](Document& d) { d.insert_text(t); }; };
+auto paste = [](std::string t) { return [t](Document& d) { d.paste(t); }; };
+
+TEST(TypingKeys, EnterContinuesMarkup) {
+    run_edit_cases({
+        {"asterisk bullet", "*   a|", enter, "*   a\n* |"},
+        {"number 9", "9) a|\n10) b", enter, "9) a\n10) |\n10) b"},
+        {"ticked task", "- [x] a|", enter, "- [x] a\n- [ ] |"},
+        {"quote with list", "> - a|", enter, "> - a\n> - |"},
+        {"inside marker", "-| a", enter, "-\n| a"},
+        {"mid line item", "- a|b", enter, "- a\n- |b"},
+        {"empty item ends list", "  - |", enter, "|"},
+        {"empty item in quote", "> - |", enter, "> |"},
+        {"empty quote line", "> |", enter, "|"},
+        {"shift enter", "  - a|", shift_enter, "  - a\n  |"},
+        {"plain line keeps indent", "  a|b", enter, "  a\n  |b"},
+        {"code line", "```\n  co|de\n```", enter, "```\n  co\n  |de\n```"},
+        {"code list line", "```\n- a|\n```", enter, "```\n- a\n|\n```"},
+        {"fence closes", "```\na\n|\n```", enter, "```\na\n```\n|"},
+        {"open fence closed", "  ~~~~\ncode\n  |", enter, "  ~~~~\ncode\n  ~~~~\n|"},
+        {"crlf", "- a|\r\nb", enter, "- a\r\n- |\r\nb"},
+        {"two carets", "- a|\n- b|", enter, "- a\n- |\n- b\n- |"},
+        {"replaces selection", "- a«bc»d", enter, "- a\n- |d"},
+    });
+    Document doc = marked_doc("- |");
+    doc.insert_newline(true);
+    doc.insert_newline(true);
+    EXPECT_EQ(render_marked(doc), "\n|");
+}
+
+TEST(TypingKeys, EnterKeepsColourSpansWhole) {
+    run_edit_cases({
+        {"split span on item", "- " + R + "ab|cd" + E, enter,
+         "- " + R + "ab" + E + "\n- " + R + "|cd" + E},
+        {"at content start", R + "|ab" + E, enter, "\n" + R + "|ab" + E},
+        {"at content end", R + "ab|" + E, enter, R + "ab" + E + "\n|"},
+        {"nested", R + B + "a|b" + E + E, enter, R + B + "a" + E + E + "\n" + R + B + "|b" + E + E},
+        {"crlf closes before cr", R + "a|b" + E + "\r\n", enter,
+         R + "a" + E + "\r\n" + R + "|b" + E + "\r\n"},
+        {"code fence untouched", "```\n" + R + "a|b" + E + "\n```", enter,
+         "```\n" + R + "a\n|b" + E + "\n```"},
+    });
+}
+
+TEST(TypingKeys, BackspaceAndDelete) {
+    run_edit_cases({
+        {"task box and bullet", "  - [ ] |a", bs(0), "  |a"},
+        {"nested quotes", "> > |a", bs(0), "|a"},
+        {"quote keeps indent", "  > |a", bs(0), "  |a"},
+        {"in code block", "```\n- |a\n```", bs(0), "```\n-|a\n```"},
+        {"inside text", "- a|b", bs(0), "- |b"},
+        {"grapheme", "e\xcc\x81|", bs(0), "|"},
+        {"crlf as one", "a\r\n|b", bs(0), "a|b"},
+        {"word and spaces", "ab cd   |", bs(1), "ab |"},
+        {"spaces at line start", "x\n   |y", bs(1), "x\n|y"},
+        {"after break", "x\n|y", bs(1), "x|y"},
+        {"to line start", "a\nbc|d", bs(2), "a\n|d"},
+        {"to text start", "a\nbc|d", bs(3), "|d"},
+        {"at zero", "|a", bs(0), "|a"},
+        {"selection", "a«bc»d", bs(0), "a|d"},
+        {"delete punctuation run", "|...abc", del(1), "|abc"},
+        {"delete grapheme", "|e\xcc\x81x", del(0), "|x"},
+        {"delete to line end", "a|bc\nd", del(2), "a|\nd"},
+        {"delete to text end", "a|bc\nd", del(3), "a|"},
+        {"delete at end", "a|", del(0), "a|"},
+        {"delete spaces then break", "a|  \nb", del(1), "a|\nb"},
+    });
+    Document doc = marked_doc("  - [ ] |a");
+    doc.backspace(0);
+    doc.backspace(0);
+    EXPECT_EQ(render_marked(doc), " |a");
+}
+
+TEST(TypingKeys, DeletionsRepairColourSpans) {
+    run_edit_cases({
+        {"last coloured char", "x" + R + "a|" + E, bs(0), "x|"},
+        {"opening tag removed", "«x" + R + "»ab" + E, bs(0), "|" + R + "ab" + E},
+        {"span and closing tag", R + "«ab" + E + "»x", bs(0), "|x"},
+        {"from span into other span", R + "a«b" + E + " " + B + "c»d" + E, bs(0),
+         R + "a" + E + "|" + B + "d" + E},
+        {"from span into same span", R + "a«b" + E + " " + R + "c»d" + E, bs(0),
+         R + "a|d" + E},
+        {"blank content stays", R + " a|" + E, bs(0), R + " |" + E},
+    });
+    // The deleted character and both tags come back with one undo.
+    Document doc = marked_doc(R + "a|" + E);
+    doc.backspace(0);
+    EXPECT_EQ(doc.rope().to_string(), "");
+    EXPECT_EQ(doc.undo_stack.size(), 1u);
+    doc.undo();
+    EXPECT_EQ(render_marked(doc), R + "a|" + E);
+}
+
+TEST(TypingKeys, TypingOverSpans) {
+    run_edit_cases({
+        {"caret inside", R + "a|b" + E, type("x"), R + "ax|b" + E},
+        {"over closing tag", R + "a«b" + E + "»c", type("x"), R + "a" + E + "x|c"},
+        {"over opening tag", "«a" + R + "b»c" + E, type("x"), "x|" + R + "c" + E},
+        {"text crlf", "|\r\n", type("x\ny"), "x\r\ny|\r\n"},
+        {"text lf", "|", type("x\r\ny"), "x\ny|"},
+        {"overlapping dropped", "«ab» c", type("x"), "x| c"},
+    });
+    Document doc("a\r\n");
+    doc.insert_text("x\ny");
+    EXPECT_EQ(doc.undo_stack.back().kind, StepKind::other);
+    doc.insert_text("z");
+    EXPECT_EQ(doc.undo_stack.back().kind, StepKind::insert);
+}
+
+TEST(AdjustReplacement, LeavesPlainEditsAlone) {
+    Rope rope(R + "ab" + E);
+    auto a = adjust_replacement(rope, CharIdx(R.size() + 1), CharIdx(R.size() + 1), "x");
+    EXPECT_FALSE(a.caret);
+    // A range covering both tags needs nothing.
+    a = adjust_replacement(rope, CharIdx(0), rope.len_chars(), "");
+    EXPECT_FALSE(a.caret);
+    // A range starting inside a tag matches no case.
+    a = adjust_replacement(rope, CharIdx(3), CharIdx(R.size() + 1), "");
+    EXPECT_FALSE(a.caret);
+}
+
+TEST(Paste, SpreadsLinesOverSelections) {
+    run_edit_cases({
+        {"one selection", "a«b»c", paste("x\ny\nz"), "ax\ny\nz|c"},
+        {"three carets", "a|\nb|\nc|", paste("1\n2\n3"), "a1|\nb2|\nc3|"},
+        {"final break", "a|\nb|\nc|", paste("1\n2\n3\n"),
+         "a1\n2\n3\n|\nb1\n2\n3\n|\nc1\n2\n3\n|"},
+        {"two carets two pieces", "a|b|", paste("1\n"), "a1|b|"},
+        {"two carets three pieces", "a|b|", paste("1\n2\n"), "a1\n2\n|b1\n2\n|"},
+        {"crlf into lf", "|", paste("x\r\ny"), "x\ny|"},
+        {"lf into crlf", "|\r\n", paste("x\ny"), "x\r\ny|\r\n"},
+        {"crlf spread", "a|\r\nb|", paste("1\n2"), "a1|\r\nb2|"},
+        {"inside span", R + "a|b" + E, paste("x\ny"), R + "ax" + E + "\n" + R + "y|b" + E},
+    });
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,279 @@
+#include "core/document/typing_keys.h"
+
+#include <algorithm>
+
+#include "core/document/document.h"
+#include "core/document/edit_text.h"
+#include "core/document/line_prefix.h"
+#include "core/document/replacement.h"
+#include "core/document/utf8.h"
+
+namespace tavrik {
+
+namespace {
+
+constexpr std::uint8_t kRoleFenceOpen = 3;
+constexpr std::uint8_t kRoleFenceBody = 4;
+constexpr std::uint8_t kRoleFenceClose = 5;
+constexpr std::uint8_t kRoleIndentedCode = 10;
+constexpr std::uint8_t kRoleDisplayMath = 17;
+
+std::uint8_t role_of(const ParsedLine& line) {
+    return static_cast<std::uint8_t>(line.role.code);
+}
+
+std::uint8_t kind_of(const ParsedLine& line) {
+    return static_cast<std::uint8_t>(line.kind);
+}
+
+const ParsedLine* record(const ParsedLines* parse, LineIdx line) {
+    if (!parse || line.value >= parse->size()) return nullptr;
+    return &(*parse)[line.value];
+}
+
+}  // namespace
+
+int char_class(char32_t c) {
+    if (c == U'\n' || c == U'\r') return 1;
+    if (is_white_space_char(c)) return 0;
+    if (c == U'_' || is_letter_or_digit_char(c)) return 2;
+    return 3;
+}
+
+CharIdx prev_word_boundary(const Rope& rope, CharIdx pos) {
+    if (pos.value == 0) return pos;
+    CharIdx i = pos;
+    while (i.value > 0 && char_class(rope.char_at(i - 1)) == 0) --i;
+    if (i.value == 0) return i;
+    int c = char_class(rope.char_at(i - 1));
+    if (c == 1) return i == pos ? rope.prev_grapheme_boundary(pos) : i;
+    while (i.value > 0 && char_class(rope.char_at(i - 1)) == c) --i;
+    return i;
+}
+
+CharIdx next_word_boundary(const Rope& rope, CharIdx pos) {
+    CharIdx n = rope.len_chars();
+    if (pos >= n) return n;
+    CharIdx i = pos;
+    while (i < n && char_class(rope.char_at(i)) == 0) ++i;
+    if (i == n) return n;
+    int c = char_class(rope.char_at(i));
+    if (c == 1) return i == pos ? rope.next_grapheme_boundary(pos) : i;
+    while (i < n && char_class(rope.char_at(i)) == c) ++i;
+    return i;
+}
+
+CharIdx line_content_end(const Rope& rope, LineIdx line) {
+    CharIdx start = rope.line_to_char(line);
+    return start + utf8_char_count(line_text(rope, line));
+}
+
+std::optional<std::pair<CharIdx, CharIdx>> backspace_markup_range(const Rope& rope, CharIdx pos) {
+    LineIdx line = rope.char_to_line(pos);
+    CharIdx s = rope.line_to_char(line);
+    LinePrefix p = line_prefix(line_text(rope, line));
+    if (!p.list && p.quote_depth == 0) return std::nullopt;
+    if (pos != s + p.body_start()) return std::nullopt;
+    std::pair<CharIdx, CharIdx> range =
+        p.list ? std::make_pair(s + p.list->marker_start, s + p.body_start())
+               : std::make_pair(s + p.indent_end, s + p.quote_end);
+    if (range.first == range.second) return std::nullopt;
+    return range;
+}
+
+void Document::insert_text(std::string_view text) {
+    std::string t = normalize_newlines(*this, text);
+    StepKind kind = t.find('\n') != std::string::npos ? StepKind::other : StepKind::insert;
+    std::vector<std::optional<Replacement>> proposed;
+    for (const auto& s : selections_) proposed.push_back(Replacement{s.start(), s.end(), t});
+    commit_replacements(*this, proposed, kind);
+}
+
+void Document::paste(std::string_view text) {
+    std::string t = normalize_newlines(*this, text);
+    std::vector<std::string> pieces;
+    std::size_t at = 0;
+    while (true) {
+        std::size_t next = t.find(line_ending_, at);
+        if (next == std::string::npos) {
+            pieces.push_back(t.substr(at));
+            break;
+        }
+        pieces.push_back(t.substr(at, next - at));
+        at = next + line_ending_.size();
+    }
+    bool spread = selections_.size() >= 2 && pieces.size() == selections_.size();
+    std::vector<std::optional<Replacement>> proposed;
+    for (std::size_t i = 0; i < selections_.size(); ++i) {
+        const Selection& s = selections_[i];
+        proposed.push_back(Replacement{s.start(), s.end(), spread ? pieces[i] : t});
+    }
+    commit_replacements(*this, proposed, StepKind::other);
+}
+
+namespace {
+
+std::string leading_blanks(std::string_view text, std::size_t max_bytes) {
+    std::size_t i = 0;
+    while (i < text.size() && i < max_bytes && (text[i] == ' ' || text[i] == '\t')) ++i;
+    return std::string(text.substr(0, i));
+}
+
+// Enter on a blank line inside a fenced code block with the caret at its end.
+std::optional<Replacement> fence_step(const Document& doc, const ParsedLines& parse, LineIdx l) {
+    const Rope& rope = doc.rope();
+    LineIdx next(l.value + 1);
+    const std::string& eol = doc.line_ending();
+    if (next.value < parse.size() && next.value < rope.len_lines() &&
+        role_of(parse[next.value]) == kRoleFenceClose) {
+        return Replacement{doc.line_start(l), doc.line_content_end(next),
+                           line_text(rope, next) + eol, false};
+    }
+    bool has_record = next.value < parse.size();
+    if (!has_record && l.value + 1 == rope.len_lines()) {
+        for (std::size_t i = l.value; i-- > 0;) {
+            if (role_of(parse[i]) != kRoleFenceOpen) continue;
+            std::string open = line_text(rope, LineIdx(i));
+            std::string indent = leading_blanks(open, open.size());
+            std::size_t j = indent.size();
+            while (j < open.size() && (open[j] == '`' || open[j] == '~')) ++j;
+            return Replacement{doc.line_start(l), doc.line_content_end(l),
+                               indent + open.substr(indent.size(), j - indent.size()) + eol,
+                               false};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void Document::insert_newline(bool continue_markup) {
+    std::shared_ptr<const ParsedLines> parse = continue_markup ? parsed() : nullptr;
+    std::vector<std::optional<Replacement>> proposed;
+    for (const auto& sel : selections_) {
+        CharIdx start = sel.start();
+        CharIdx end = sel.end();
+        LineIdx l = rope_.char_to_line(start);
+        CharIdx ls = line_start(l);
+        std::size_t col = start - ls;
+        bool mid_line = end < line_content_end(l);
+        std::string text = line_text(rope_, l);
+
+        auto plain = [&]() {
+            std::size_t col_bytes = utf8_byte_of_char(text, std::min(col, utf8_char_count(text)));
+            return Replacement{start, end, line_ending_ + leading_blanks(text, col_bytes)};
+        };
+        auto continuation = [&](bool mid) -> Replacement {
+            LinePrefix p = line_prefix(text);
+            if (!p.list && p.quote_depth == 0) return plain();
+            if (col < p.body_start()) return plain();
+            std::u32string chars = to_u32(text);
+            std::u32string_view body = std::u32string_view(chars).substr(p.body_start());
+            bool empty_item = std::all_of(body.begin(), body.end(), is_white_space_char);
+            if (empty_item && !mid) {
+                CharIdx from = p.list && p.quote_depth > 0 ? ls + p.list->marker_start : ls;
+                return Replacement{from, line_content_end(l), "", false};
+            }
+            std::string out = line_ending_ + to_utf8(std::u32string_view(chars).substr(0, p.quote_end));
+            if (p.list && p.list->is_bullet()) {
+                append_utf8_char(out, p.list->bullet);
+                out += ' ';
+            } else if (p.list) {
+                out += std::to_string(p.list->number + 1);
+                append_utf8_char(out, p.list->delimiter);
+                out += ' ';
+            }
+            if (p.task) out += "[ ] ";
+            return Replacement{start, end, std::move(out)};
+        };
+
+        const ParsedLine* rec = record(parse.get(), l);
+        Replacement r;
+        if (!parse) {
+            r = plain();
+        } else if (!rec) {
+            r = continuation(mid_line);
+        } else if (kind_of(*rec) == 5 || kind_of(*rec) == 6) {
+            std::optional<Replacement> fence;
+            if (!mid_line && role_of(*rec) == kRoleFenceBody && is_blank_text(text))
+                fence = fence_step(*this, *parse, l);
+            r = fence ? *fence : plain();
+        } else if (role_of(*rec) == kRoleIndentedCode || role_of(*rec) == kRoleDisplayMath) {
+            r = plain();
+        } else if (mid_line) {
+            r = continuation(true);
+        } else {
+            std::optional<Replacement> fence;
+            if (role_of(*rec) == kRoleFenceBody && is_blank_text(text))
+                fence = fence_step(*this, *parse, l);
+            r = fence ? *fence : continuation(false);
+        }
+        proposed.push_back(std::move(r));
+    }
+    commit_replacements(*this, proposed, StepKind::other);
+}
+
+void Document::backspace(DeleteUnit unit) {
+    std::shared_ptr<const ParsedLines> parse;
+    if (unit == 0) {
+        bool any = std::any_of(selections_.begin(), selections_.end(), [&](const Selection& s) {
+            return s.is_empty() && backspace_markup_range(rope_, s.head).has_value();
+        });
+        if (any) parse = parsed();
+    }
+    std::vector<std::optional<Replacement>> proposed;
+    for (const auto& s : selections_) {
+        if (!s.is_empty()) {
+            proposed.push_back(Replacement{s.start(), s.end(), ""});
+            continue;
+        }
+        CharIdx p = s.head;
+        if (parse) {
+            if (auto range = backspace_markup_range(rope_, p)) {
+                const ParsedLine* rec = record(parse.get(), rope_.char_to_line(p));
+                if (!rec || (kind_of(*rec) <= 4 && role_of(*rec) != kRoleIndentedCode &&
+                             role_of(*rec) != kRoleDisplayMath)) {
+                    proposed.push_back(Replacement{range->first, range->second, "", false});
+                    continue;
+                }
+            }
+        }
+        CharIdx q;
+        switch (unit) {
+            case 0: q = rope_.prev_grapheme_boundary(p); break;
+            case 1: q = prev_word_boundary(rope_, p); break;
+            case 2: q = line_start(rope_.char_to_line(p)); break;
+            default: q = CharIdx(0); break;
+        }
+        if (q < p)
+            proposed.push_back(Replacement{q, p, ""});
+        else
+            proposed.push_back(std::nullopt);
+    }
+    commit_replacements(*this, proposed, StepKind::delete_);
+}
+
+void Document::delete_forward(DeleteUnit unit) {
+    std::vector<std::optional<Replacement>> proposed;
+    for (const auto& s : selections_) {
+        if (!s.is_empty()) {
+            proposed.push_back(Replacement{s.start(), s.end(), ""});
+            continue;
+        }
+        CharIdx p = s.head;
+        CharIdx r;
+        switch (unit) {
+            case 0: r = rope_.next_grapheme_boundary(p); break;
+            case 1: r = next_word_boundary(rope_, p); break;
+            case 2: r = line_content_end(rope_.char_to_line(p)); break;
+            default: r = len_chars(); break;
+        }
+        if (r > p)
+            proposed.push_back(Replacement{p, r, ""});
+        else
+            proposed.push_back(std::nullopt);
+    }
+    commit_replacements(*this, proposed, StepKind::delete_);
+}
+
+}  // namespace tavrik
