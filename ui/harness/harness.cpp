@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "ui/gui/root_window.h"
+
 namespace tavrik {
 namespace {
 
@@ -72,16 +74,9 @@ PlatformOutput Harness::frame(const std::function<void()>& body) {
     feeder_.feed(ImGui::GetIO(), gui_.events(), gui_.delta_time(), options_.screen_size);
 
     ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(options_.screen_size);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, options_.window_padding);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::Begin("##harness", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground);
-    ImGui::PopStyleVar(2);
+    begin_root_window(options_.screen_size, options_.window_padding);
     if (body) body();
-    ImGui::End();
+    end_root_window();
     ImGui::Render();
     collect_draw_data(draw_data_);
     painted_ = gui_.painted_text();

@@ -8,7 +8,9 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <stb/stb_image_write.h>
 
+#include "core/markdown/unicode_text.h"
 #include "ui/gui/imgui_input.h"
+#include "ui/gui/root_window.h"
 #include "ui/paint/layers.h"
 #include "ui/window/key_translation.h"
 
@@ -59,26 +61,6 @@ std::optional<Key> key_from_glfw(int key) {
 
 Window* self(GLFWwindow* w) { return static_cast<Window*>(glfwGetWindowUserPointer(w)); }
 
-std::string utf8_of(unsigned int cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp <= 0x10FFFF) {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
 void on_key(GLFWwindow* w, int glfw_key, int, int action, int mods) {
     Window* win = self(w);
     std::optional<Key> key = key_from_glfw(glfw_key);
@@ -89,8 +71,10 @@ void on_key(GLFWwindow* w, int glfw_key, int, int action, int mods) {
 }
 
 void on_char(GLFWwindow* w, unsigned int cp) {
-    if (cp < 0x20 || cp == 0x7F) return;
-    self(w)->push_event(InputEvent::typed(utf8_of(cp)));
+    if (cp < 0x20 || cp == 0x7F || cp > 0x10FFFF) return;
+    std::string text;
+    mdtext::append_utf8(text, static_cast<char32_t>(cp));
+    self(w)->push_event(InputEvent::typed(std::move(text)));
 }
 
 void on_cursor(GLFWwindow* w, double x, double y) {
@@ -280,17 +264,9 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(size);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-    ImGui::Begin("##main", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground);
-    ImGui::PopStyleVar(3);
+    begin_root_window(size, ImVec2(0, 0));
     if (body) body();
-    ImGui::End();
+    end_root_window();
     ImGui::Render();
 
     FrameDrawData draw;
