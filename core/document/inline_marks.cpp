@@ -1,0 +1,121 @@
+#include "core/document/inline_marks.h"
+
+#include <algorithm>
+
+#include "core/commonmark/event.h"
+#include "core/document/edit_text.h"
+
+namespace tavrik::marks {
+
+namespace {
+
+std::size_t run_of(const std::u32string& c, std::size_t from, char32_t ch) {
+    std::size_t n = 0;
+    while (from + n < c.size() && c[from + n] == ch) ++n;
+    return n;
+}
+
+}  // namespace
+
+std::vector<InlineMark> find_marks(std::string_view text, std::string_view marker) {
+    std::vector<InlineMark> out;
+    std::u32string c = to_u32(text);
+    std::vector<std::pair<std::size_t, std::size_t>> code;
+    commonmark::Options options;
+    options.strikethrough = true;
+    commonmark::Parser parser(text, options);
+    commonmark::Event ev;
+    while (parser.next(ev)) {
+        std::size_t s = chars_in_bytes(text, ev.range.start);
+        std::size_t e = chars_in_bytes(text, ev.range.end);
+        if (ev.kind == commonmark::EventKind::Code) {
+            std::size_t t = run_of(c, s, U'`');
+            if (marker == "`" && e >= s + 2 * t) out.push_back({s, s + t, e - t, e});
+            code.emplace_back(s, e);
+            continue;
+        }
+        if (ev.kind != commonmark::EventKind::Start || e < s + 2) continue;
+        auto kind = ev.tag.kind;
+        if (marker == "*" && kind == commonmark::TagKind::Emphasis) {
+            out.push_back({s, s + 1, e - 1, e});
+        } else if (marker == "**" && kind == commonmark::TagKind::Strong &&
+                   text.substr(ev.range.start).starts_with("**") && e >= s + 4) {
+            out.push_back({s, s + 2, e - 2, e});
+        } else if (marker == "~~" && kind == commonmark::TagKind::Strikethrough) {
+            std::size_t t = run_of(c, s, U'~');
+            if (e >= s + 2 * t) out.push_back({s, s + t, e - t, e});
+        }
+    }
+    if (marker == "==") {
+        out.clear();
+        std::size_t n = c.size();
+        std::optional<std::size_t> pending;
+        std::size_t p = 0;
+        auto in_code = [&](std::size_t at) {
+            return std::any_of(code.begin(), code.end(),
+                               [&](const auto& r) { return r.first <= at && at < r.second; });
+        };
+        while (p + 1 < n) {
+            if (c[p] == U'=' && c[p + 1] == U'=' && !in_code(p)) {
+                if (pending) {
+                    if (p > *pending + 2 && !is_white_space_char(c[p - 1])) {
+                        out.push_back({*pending, *pending + 2, p, p + 2});
+                        pending.reset();
+                        p += 2;
+                    } else {
+                        p += 1;
+                    }
+                } else if (p + 2 < n && !is_white_space_char(c[p + 2]) && c[p + 2] != U'=') {
+                    pending = p;
+                    p += 2;
+                } else {
+                    p += 1;
+                }
+            } else {
+                p += 1;
+            }
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const InlineMark& a, const InlineMark& b) {
+        return a.open_start < b.open_start;
+    });
+    return out;
+}
+
+std::optional<InlineMark> enclosing_mark(const FormatSegment& segment, std::string_view marker) {
+    std::uint64_t a = segment.start, b = segment.end;
+    std::optional<InlineMark> best;
+    for (const InlineMark& m : find_marks(segment.text, marker)) {
+        bool fits = a < b ? m.open_start <= a && m.close_end >= b &&
+                                std::max(m.open_end, a) < std::min(m.close_start, b)
+                          : m.open_end <= a && a <= m.close_start;
+        if (!fits) continue;
+        if (!best || m.close_end - m.open_start < best->close_end - best->open_start) best = m;
+    }
+    return best;
+}
+
+bool is_empty_marker_pair(const FormatSegment& segment, std::string_view marker) {
+    if (segment.start != segment.end || marker.empty()) return false;
+    std::u32string c = to_u32(segment.text);
+    std::size_t p = std::min<std::size_t>(segment.start, c.size());
+    if (marker.find_first_not_of('*') == std::string_view::npos) {
+        std::size_t before = 0, after = 0;
+        while (before < p && c[p - 1 - before] == U'*') ++before;
+        while (p + after < c.size() && c[p + after] == U'*') ++after;
+        if (before != after || before >= 4) return false;
+        if (marker == "*") return before % 2 == 1;
+        if (marker == "**") return before == 2 || before == 3;
+        return before >= marker.size();
+    }
+    std::u32string m = to_u32(marker);
+    std::size_t k = m.size();
+    if (p < k || p + k > c.size()) return false;
+    return c.compare(p - k, k, m) == 0 && c.compare(p, k, m) == 0;
+}
+
+bool is_formatted(const FormatSegment& segment, std::string_view marker) {
+    return enclosing_mark(segment, marker).has_value() || is_empty_marker_pair(segment, marker);
+}
+
+}  // namespace tavrik::marks

@@ -1,0 +1,12 @@
+#pragma once
+// The word (or run of blanks, or of other characters) around a position.
+
+#include <utility>
+
+#include "core/document/rope.h"
+
+namespace tavrik {
+
+std::pair<CharIdx, CharIdx> word_range_at(const Rope& rope, CharIdx at);
+
+}  // namespace tavrik
