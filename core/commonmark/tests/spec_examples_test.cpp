@@ -150,9 +150,9 @@ TEST(ExtensionSuites, Footnotes) {
 }
 
 TEST(ExtensionSuites, Math) {
-    const std::string depth_limit =
-        "relies on the brace-nesting limits of the suite's original parser, which give up "
-        "counting braces past a fixed depth; we count every brace";
+    // The suite's "implementation limits" section: its own parser stops pairing braces past
+    // 25 levels, and the suite allows each implementation its own limit. We pair every brace.
+    const std::string depth_limit = "brace-pairing limit of another implementation";
     run_suite({"math", data("math.txt"), all_extensions(), true,
                {{45, depth_limit}, {47, depth_limit}}});
 }
