@@ -21,7 +21,11 @@ GuiContext& gui() {
 void GuiContext::begin_pass(FrameInput input) {
     ++pass_;
     delta_time_ = pass_ == 1 ? 0.0f : static_cast<float>(std::max(0.0, input.time - time_));
-    time_ = input.time;
+    {
+        // Other threads read the clock when they ask for a repaint.
+        std::lock_guard lock(repaint_mutex_);
+        time_ = input.time;
+    }
     pixels_per_point_ = input.pixels_per_point;
     screen_size_ = input.screen_size;
     events_ = std::move(input.events);

@@ -42,7 +42,9 @@ TEST(KeyTranslation, ClipboardChordsBecomeClipboardEvents) {
             EXPECT_EQ(e.pressed, c.pressed) << c.name;
             EXPECT_EQ(e.modifiers, c.mods) << c.name;
         }
-        if (c.want == K::Paste) EXPECT_EQ(e.text, "from clipboard") << c.name;
+        if (c.want == K::Paste) {
+            EXPECT_EQ(e.text, "from clipboard") << c.name;
+        }
     }
     EXPECT_EQ(reads, 2);  // only pastes read the clipboard
 }
