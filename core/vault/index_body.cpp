@@ -144,8 +144,7 @@ void load_index_entries(VaultIndex& index, const DecodedIndex& container) {
             index_insert(index, read->first, std::move(read->second));
         }
     }
-    index.tags.clear();
-    for (const auto& [id, entry] : index.entries) add_to_tags(index, id, entry.tags);
+    // index_insert kept the tag sets current, so they hold exactly the loaded entries' tags.
     index.dirty = false;
 }
 

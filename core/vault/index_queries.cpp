@@ -191,13 +191,12 @@ std::unordered_set<std::string> linked_note_names(const VaultIndex& index) {
 
 std::vector<std::filesystem::path> notes_with_property(const VaultIndex& index, std::string_view key,
                                                        std::optional<std::string_view> value) {
-    std::optional<std::string> wanted;
-    std::optional<double> number;
+    PropertyMatches matches = property_matches(std::string(key), std::nullopt, std::nullopt);
     if (value) {
-        wanted = vault::lower_text(strip_quotes(mdtext::trim_white(*value)));
-        number = finite_number(*wanted);
+        std::string wanted = vault::lower_text(strip_quotes(mdtext::trim_white(*value)));
+        matches.number = finite_number(wanted);
+        matches.value = std::move(wanted);
     }
-    PropertyMatches matches = property_matches(std::string(key), wanted, number);
     return sorted_paths_of(index, [&](const NoteEntry& entry) { return matches(entry.front_matter); });
 }
 
