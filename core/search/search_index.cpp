@@ -33,7 +33,7 @@ std::optional<EntryTime> meta_time(const FsMeta& meta) {
 
 std::string path_key(std::string_view path) {
     std::string out;
-    if (path.starts_with('/')) out = "/";
+    if (path.starts_with('/')) out.push_back('/');
     bool first = true;
     for (std::string_view part : components(path)) {
         if (!first) out += '/';
@@ -43,14 +43,37 @@ std::string path_key(std::string_view path) {
     return out;
 }
 
+namespace {
+
+// Steps through the components of a path without copying; "." and empty ones are skipped.
+struct ComponentCursor {
+    std::string_view path;
+    std::size_t pos = 0;
+
+    std::optional<std::string_view> next() {
+        while (pos <= path.size()) {
+            std::size_t cut = path.find('/', pos);
+            if (cut == std::string_view::npos) cut = path.size();
+            const std::string_view part = path.substr(pos, cut - pos);
+            pos = cut + 1;
+            if (!part.empty() && part != ".") return part;
+        }
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
 bool path_less(std::string_view a, std::string_view b) {
     if (a.starts_with('/') != b.starts_with('/')) return b.starts_with('/');
-    const auto ca = components(a);
-    const auto cb = components(b);
-    for (std::size_t i = 0; i < ca.size() && i < cb.size(); ++i) {
-        if (ca[i] != cb[i]) return ca[i] < cb[i];
+    ComponentCursor ca{a};
+    ComponentCursor cb{b};
+    while (true) {
+        const auto x = ca.next();
+        const auto y = cb.next();
+        if (!x || !y) return !x && y;
+        if (*x != *y) return *x < *y;
     }
-    return ca.size() < cb.size();
 }
 
 std::optional<std::string> path_below(std::string_view path, std::string_view folder) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <thread>
 
 #include "core/markdown/tags.h"
@@ -167,23 +166,17 @@ SearchQuery parse_query(std::string_view text) {
 std::optional<std::size_t> find_ascii_ci(std::string_view haystack, std::string_view needle, std::size_t from) {
     if (needle.empty() || from > haystack.size() || needle.size() > haystack.size() - from) return std::nullopt;
     const char first = ascii_lower(needle[0]);
-    const char other = first >= 'a' && first <= 'z' ? static_cast<char>(first - 32) : first;
     const std::size_t last = haystack.size() - needle.size();
     const char* base = haystack.data();
-    std::size_t i = from;
-    while (i <= last) {
-        // Jump to the next byte that can start the needle in either case.
-        const void* a = std::memchr(base + i, first, last - i + 1);
-        const void* b = other != first ? std::memchr(base + i, other, last - i + 1) : nullptr;
-        if (!a && !b) return std::nullopt;
-        const char* hit = !a ? static_cast<const char*>(b)
-                          : !b ? static_cast<const char*>(a)
-                               : std::min(static_cast<const char*>(a), static_cast<const char*>(b));
-        i = static_cast<std::size_t>(hit - base);
+    const bool letter = first >= 'a' && first <= 'z';
+    for (std::size_t i = from; i <= last; ++i) {
+        // Setting bit 5 folds exactly the ASCII letters when the wanted byte is a letter.
+        const char c = base[i];
+        if (letter ? static_cast<char>(c | 0x20) != first : c != first) continue;
+        if (letter && !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) continue;
         std::size_t k = 1;
         while (k < needle.size() && ascii_lower(base[i + k]) == ascii_lower(needle[k])) ++k;
         if (k == needle.size()) return i;
-        ++i;
     }
     return std::nullopt;
 }

@@ -262,7 +262,7 @@ std::vector<TemplatePart> parse_template(std::string_view text) {
             }
             field.raw = std::string(text.substr(open, close + 2 - open));
             push_literal(parts, literal);
-            parts.push_back(std::move(field));
+            parts.emplace_back(std::in_place_type<TemplateBrace>, std::move(field));
             pos = close + 2;
             continue;
         }

@@ -1,0 +1,85 @@
+// A query over a generated 10,000-note vault with a warm index, beside ripgrep searching the
+// same files for the same word. The ratio of the two is the figure to watch (goal: 10x).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+#include "core/search/search_index.h"
+#include "core/search/search_query.h"
+#include "core/vault/vault_tree.h"
+#include "fs/disk_fs.h"
+
+namespace {
+
+using namespace tavrik;
+
+constexpr int NOTES = 10000;
+
+const char* const WORDS[] = {"project", "meeting", "garden",  "budget",  "travel",  "recipe",  "review", "plan",
+                             "design",  "market",  "river",   "window",  "letter",  "pattern", "signal", "forest",
+                             "engine",  "harbor",  "summit",  "lantern", "orchard", "canvas",  "voyage", "thunder"};
+
+struct Vault {
+    std::filesystem::path root;
+    SearchIndex index;
+
+    Vault() {
+        root = std::filesystem::temp_directory_path() / ("search_bench_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root);
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<std::size_t> word(0, std::size(WORDS) - 1);
+        for (int i = 0; i < NOTES; ++i) {
+            const auto folder = root / ("f" + std::to_string(i % 50));
+            std::filesystem::create_directories(folder);
+            std::string text = "# Note " + std::to_string(i) + "\n\n";
+            for (int line = 0; line < 30; ++line) {
+                for (int w = 0; w < 12; ++w) text += std::string(WORDS[word(rng)]) + (w == 11 ? "\n" : " ");
+            }
+            // A rare word in one note of 500.
+            if (i % 500 == 0) text += "the quartzite sample\n";
+            std::ofstream(folder / ("note " + std::to_string(i) + ".md")) << text;
+        }
+        DiskFs fs(root);
+        index.build(fs, read_vault_tree(fs));
+    }
+    ~Vault() { std::filesystem::remove_all(root); }
+};
+
+Vault& vault() {
+    static Vault v;
+    return v;
+}
+
+void BM_IndexQuery(benchmark::State& state, const char* query) {
+    Vault& v = vault();
+    for (auto _ : state) {
+        v.index.store_cached_result(std::nullopt);  // no narrowing: every query starts afresh
+        auto hits = search_vault(v.index, v.root.native(), query, 6);
+        benchmark::DoNotOptimize(hits);
+    }
+}
+
+void BM_Ripgrep(benchmark::State& state, const char* word) {
+    Vault& v = vault();
+    const std::string cmd = "rg --ignore-case --count-matches --no-messages '" + std::string(word) + "' '" +
+                            v.root.native() + "' > /dev/null";
+    for (auto _ : state) {
+        const int rc = std::system(cmd.c_str());
+        benchmark::DoNotOptimize(rc);
+    }
+}
+
+BENCHMARK_CAPTURE(BM_IndexQuery, rare_word, "quartzite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ripgrep, rare_word, "quartzite")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IndexQuery, common_word, "lantern")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ripgrep, common_word, "lantern")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
