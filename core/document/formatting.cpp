@@ -120,6 +120,18 @@ std::optional<MarkerEdit> remove_marker(const FormatSegment& seg, std::string_vi
     return MarkerEdit{to_utf8(out), from, to, cs, ce};
 }
 
+// A lone "****" reads as a thematic break, which takes no formatting; a cursor in such an
+// empty pair still counts, so a toggle can always take back what it inserted.
+std::vector<FormatSegment> selection_segments(const Rope& rope, const ParsedLines& parse,
+                                              const Selection& s, std::string_view marker) {
+    auto segments = format_segments(rope, parse, s.anchor, s.head);
+    if (segments.empty() && s.is_empty()) {
+        auto plain = format_segments(rope, {}, s.anchor, s.head);
+        if (!plain.empty() && marks::is_empty_marker_pair(plain.front(), marker)) return plain;
+    }
+    return segments;
+}
+
 }  // namespace
 
 std::optional<MarkerEdit> marker_edit(const FormatSegment& segment, std::string_view marker,
@@ -134,7 +146,7 @@ void Document::toggle_marker(std::string_view marker) {
     std::ptrdiff_t delta = 0;
     for (std::size_t i = 0; i < selections_.size(); ++i) {
         const Selection& sel = selections_[i];
-        auto segments = format_segments(rope_, *parse, sel.anchor, sel.head);
+        auto segments = selection_segments(rope_, *parse, sel, marker);
         if (segments.empty()) continue;
         bool adding = std::any_of(segments.begin(), segments.end(), [&](const FormatSegment& s) {
             return !marks::is_formatted(s, marker);
@@ -224,7 +236,7 @@ bool Document::compute_marker_active(std::string_view marker) const {
     std::shared_ptr<const ParsedLines> parse = parsed();
     if (selections_.empty()) return false;
     for (const auto& s : selections_) {
-        auto segments = format_segments(rope_, *parse, s.anchor, s.head);
+        auto segments = selection_segments(rope_, *parse, s, marker);
         if (segments.empty()) return false;
         for (const auto& seg : segments) {
             if (!marks::is_formatted(seg, marker)) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // Texts with selection markers, so editing cases read as before -> after:
-// "|" is a caret, "«" an anchor and "»" a head ("«ab»" selects forward, "»ab«" backward).
+// "|" is a caret, "«" an anchor and "»" a head ("«ab»" selects forward, "»ab«" backward);
+// "\\|" is a literal pipe, for table rows.
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,11 @@ inline Marked parse_marked(std::string_view s) {
     std::size_t chars = 0;
     std::optional<std::size_t> anchor, head;
     for (std::size_t i = 0; i < s.size();) {
-        if (s[i] == '|') {
+        if (s.substr(i).starts_with("\\|")) {
+            m.text += '|';
+            ++chars;
+            i += 2;
+        } else if (s[i] == '|') {
             m.selections.push_back(Selection::caret(CharIdx(chars)));
             ++i;
         } else if (s.substr(i).starts_with(kAnchor) || s.substr(i).starts_with(kHead)) {
@@ -79,7 +84,7 @@ inline std::string render_marked(const Document& doc) {
             while (m < marks.size() && std::get<0>(marks[m]) == chars) out += std::get<2>(marks[m++]);
             ++chars;
         }
-        if (i < text.size()) out += text[i];
+        if (i < text.size()) out += text[i] == '|' ? std::string("\\|") : std::string(1, text[i]);
     }
     return out;
 }
