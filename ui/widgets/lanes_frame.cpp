@@ -5,11 +5,11 @@
 
 namespace tavrik {
 
-void lanes_frame(const KitContext& kit, Id id, std::size_t lane_count, const LanesBoard& board) {
+void lanes_frame(const KitContext& kit, Id id, std::size_t lane_count, const LanesBoard& lanes_board) {
     const LaneSizes sizes = lane_sizes(available_width(), lane_count);
     ImGui::BeginChild(id_with(id, "scroll"), ImVec2(0, 0), false,
                       ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);
-    if (board) board(kit, id, sizes.lane, sizes.board);
+    if (lanes_board) lanes_board(kit, id, sizes.lane, sizes.board);
     ImGui::EndChild();
 }
 

@@ -17,7 +17,7 @@ namespace tavrik {
 // the lane and board widths the frame worked out.
 using LanesBoard = std::function<void(const KitContext& kit, Id id, float lane_width, float board_width)>;
 
-void lanes_frame(const KitContext& kit, Id id, std::size_t lane_count, const LanesBoard& board);
+void lanes_frame(const KitContext& kit, Id id, std::size_t lane_count, const LanesBoard& lanes_board);
 
 struct ByteRange {
     std::size_t start = 0;

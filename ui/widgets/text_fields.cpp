@@ -21,18 +21,18 @@ std::optional<std::string> committing_edit(const KitContext& kit, Id id, std::st
                                            bool clear_mark) {
     GuiContext& g = gui();
     const bool focused = g.has_focus(id) || had_focus_last_pass(id);
-    std::string buffer;
+    // The edit buffer lives under the field's id while the field is being edited.
     const std::string* kept = g.memory().get<std::string>(id);
-    buffer = focused && kept ? *kept : std::string(value);
+    std::string edit_buffer = focused && kept ? *kept : std::string(value);
     EditResponse r = text_input({.icon = {},
                                  .kit = kit,
                                  .id = id,
-                                 .buffer = buffer,
+                                 .buffer = edit_buffer,
                                  .placeholder = placeholder,
                                  .height = height});
     const bool escape = key_pressed_any(Key::Escape);
-    std::string answer = trimmed(buffer);
-    g.memory().insert<std::string>(id, std::move(buffer));
+    std::string answer = trimmed(edit_buffer);
+    g.memory().insert<std::string>(id, std::move(edit_buffer));
     if (!r.lost_focus) return std::nullopt;
     if (clear_mark) g.memory().remove<std::uint64_t>(editing_mark_id(id));
     if (escape || answer == value) return std::nullopt;
@@ -97,6 +97,14 @@ std::optional<std::string> inline_edit_field(const KitContext& kit, Id id, std::
         g.request_focus(id);
     }
     return std::nullopt;
+}
+
+EditResponse view_input_field(const KitContext& kit, Id id, std::string& buffer, std::string_view placeholder,
+                              bool& submitted) {
+    EditResponse r = text_input({.icon = {}, .kit = kit, .id = id, .buffer = buffer, .placeholder = placeholder,
+                                 .height = 30.0f});
+    submitted = enter_submitted(r);
+    return r;
 }
 
 bool enter_submitted(const EditResponse& response) {

@@ -20,6 +20,9 @@ std::optional<std::string> add_item_field(const KitContext& kit, Id id,
 // A value shown as text that becomes a field when clicked.
 std::optional<std::string> inline_edit_field(const KitContext& kit, Id id, std::string_view value,
                                              std::string_view placeholder, Color32 text_color);
+// The plugin views' single-line input: a text field 30 high whose Enter submits.
+EditResponse view_input_field(const KitContext& kit, Id id, std::string& buffer, std::string_view placeholder,
+                              bool& submitted);
 // The field lost the focus in this pass and Enter was pressed in it.
 bool enter_submitted(const EditResponse& response);
 // The find bar's toggle chip.
