@@ -127,10 +127,12 @@ GalleyPtr layout(FontRegistry& fonts, LayoutJob job_in) {
 
     // Advances in points, with the section's leading space at its first character.
     std::vector<float> adv(n, 0.0f);
+    std::vector<const ImFontGlyph*> font_glyphs(n, nullptr);
     for (std::size_t i = 0; i < n; ++i) {
         const Char& c = chars[i];
         const LayoutSection& sec = job->sections[c.section];
-        if (const ImFontGlyph* g = glyph_info(c.cp, c.section)) {
+        font_glyphs[i] = glyph_info(c.cp, c.section);
+        if (const ImFontGlyph* g = font_glyphs[i]) {
             adv[i] = g->AdvanceX * sfonts[c.section].scale;
             if (adv[i] > 0.0f) adv[i] += sec.format.letter_spacing;
         }
@@ -237,7 +239,7 @@ GalleyPtr layout(FontRegistry& fonts, LayoutJob job_in) {
             float lead = starts_section ? job->sections[c.section].leading_space : 0.0f;
             g.x = x + lead;
             g.advance = adv[i] - lead;
-            if (const ImFontGlyph* fg = glyph_info(c.cp, c.section); fg && fg->Visible) {
+            if (const ImFontGlyph* fg = font_glyphs[i]; fg && fg->Visible) {
                 const SectionFont& sf = sfonts[c.section];
                 float top = baseline - sf.ascent;
                 g.quad_min = ImVec2(g.x + fg->X0 * sf.scale, top + fg->Y0 * sf.scale);
