@@ -4,6 +4,7 @@
 
 #include "core/document/edit_text.h"
 #include "core/document/utf8.h"
+#include "core/markdown/line_scanners.h"
 
 namespace tavrik {
 
@@ -275,8 +276,7 @@ void Document::indent(bool use_spaces, std::uint8_t width) {
     std::string unit = use_spaces ? repeat(' ', clamp_width(width)) : std::string("\t");
     bool lines_wise = std::any_of(selections_.begin(), selections_.end(), [&](const Selection& s) {
         if (rope_.char_to_line(s.anchor) != rope_.char_to_line(s.head)) return true;
-        std::string text = line_text(rope_, rope_.char_to_line(s.head));
-        return line_prefix(text).list.has_value() || line_prefix(text).quote_depth > 0;
+        return parse_list_prefix(line_text(rope_, rope_.char_to_line(s.head))).has_value();
     });
     if (!lines_wise) {
         insert_text(unit);

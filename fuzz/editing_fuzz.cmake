@@ -1,0 +1,1 @@
+target_link_libraries(editing_fuzz PRIVATE tavrik::core)
