@@ -89,6 +89,17 @@ DiskVault& vault() {
     return v;
 }
 
+// The index file as it is after a full scan.
+std::string saved_index_file(DiskVault& v) {
+    VaultIndex first;
+    scan_vault(first, *v.fs, read_vault_tree(*v.fs).nodes);
+    IndexEntriesBody body = encode_index_entries(first);
+    IndexInput input{v.root.string(),
+                     {IndexSection{body.bytes, body.strings, kIndexEntriesRecord, kIndexEntriesVersion, false}},
+                     {}};
+    return encode_index(input).bytes;
+}
+
 void BM_ScanCold(benchmark::State& state) {
     DiskVault& v = vault();
     std::size_t read = 0;
@@ -105,11 +116,7 @@ BENCHMARK(BM_ScanCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScanWithLoadedIndex(benchmark::State& state) {
     DiskVault& v = vault();
-    VaultIndex first;
-    scan_vault(first, *v.fs, read_vault_tree(*v.fs).nodes);
-    IndexEntriesBody body = encode_index_entries(first);
-    IndexInput input{v.root.string(), {IndexSection{body.bytes, body.strings, kIndexEntriesRecord, kIndexEntriesVersion, false}}, {}};
-    std::string file = encode_index(input).bytes;
+    std::string file = saved_index_file(v);
     std::size_t read = 0;
     for (auto _ : state) {
         VaultIndex index;
@@ -150,11 +157,7 @@ BENCHMARK(BM_ReadBytesOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_IndexFileLoad(benchmark::State& state) {
     DiskVault& v = vault();
-    VaultIndex first;
-    scan_vault(first, *v.fs, read_vault_tree(*v.fs).nodes);
-    IndexEntriesBody body = encode_index_entries(first);
-    IndexInput input{v.root.string(), {IndexSection{body.bytes, body.strings, kIndexEntriesRecord, kIndexEntriesVersion, false}}, {}};
-    std::string file = encode_index(input).bytes;
+    std::string file = saved_index_file(v);
     for (auto _ : state) {
         VaultIndex index;
         load_index_entries(index, *decode_index(file, v.root.string()));

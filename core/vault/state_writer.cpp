@@ -70,18 +70,7 @@ void StateWriter::queue(std::filesystem::path path, bool urgent, StateJob job) {
             std::lock_guard guard(lock_);
             std::erase_if(kept_, [&](const WriteJob& k) { return same_key(k.path, now.path); });
         }
-        bool faulted = false;
-        Result<void> result;
-        try {
-            result = run(now);
-        } catch (const std::exception& e) {
-            result = make_error(e.what());
-            faulted = true;
-        } catch (...) {
-            result = make_error("unknown fault");
-            faulted = true;
-        }
-        settle(std::move(now), std::move(result), faulted);
+        run_and_settle(std::move(now));
         return;
     }
     {
@@ -144,18 +133,7 @@ void StateWriter::state_writer_loop() {
         busy_ = true;
         guard.unlock();
 
-        bool faulted = false;
-        Result<void> result;
-        try {
-            result = run(job);
-        } catch (const std::exception& e) {
-            result = make_error(e.what());
-            faulted = true;
-        } catch (...) {
-            result = make_error("unknown fault");
-            faulted = true;
-        }
-        settle(std::move(job), std::move(result), faulted);
+        run_and_settle(std::move(job));
 
         guard.lock();
         busy_ = false;
@@ -163,9 +141,19 @@ void StateWriter::state_writer_loop() {
     }
 }
 
-Result<void> StateWriter::run(const WriteJob& job) {
-    if (!job.job) return {};
-    return job.job();
+void StateWriter::run_and_settle(WriteJob job) {
+    bool faulted = false;
+    Result<void> result;
+    try {
+        if (job.job) result = job.job();
+    } catch (const std::exception& e) {
+        result = make_error(e.what());
+        faulted = true;
+    } catch (...) {
+        result = make_error("unknown fault");
+        faulted = true;
+    }
+    settle(std::move(job), std::move(result), faulted);
 }
 
 void StateWriter::settle(WriteJob job, Result<void> result, bool faulted) {

@@ -70,7 +70,8 @@ public:
 private:
     void start_once();
     void state_writer_loop();
-    Result<void> run(const WriteJob& job);
+    // Runs the job, catching a fault, and records the outcome.
+    void run_and_settle(WriteJob job);
     void settle(WriteJob job, Result<void> result, bool faulted);
 
     const bool may_start_;

@@ -1,0 +1,1 @@
+target_link_libraries(index_body_fuzz PRIVATE tavrik::core)
