@@ -130,6 +130,9 @@ std::pair<Response, bool> menu_row(const ListRow& row) {
     } else {
         r.clicked = false;
     }
+    // Rows outside the visible area paint nothing: long lists stay cheap and within the
+    // painter's vertex limit.
+    if (!ImGui::IsRectVisible(r.rect.Min, r.rect.Max)) return {r, false};
     const bool trailing = list_row(row, r.rect, r, id, lit);
     if (r.hovered && !row.disabled) gui().set_cursor(CursorIcon::PointingHand);
     return {r, trailing};

@@ -1,6 +1,7 @@
 #include "ui/widgets/list_rows.h"
 
 #include "ui/widgets/kit_support.h"
+#include "ui/widgets/placed_panels.h"
 #include "ui/widgets/tests/kit_fixture.h"
 
 namespace tavrik {
@@ -134,6 +135,22 @@ TEST_F(ListRowsTest, SkipIfHiddenReservesSpace) {
     EXPECT_EQ(y, -70.0f);
     frame([&] { skipped = skip_if_hidden(30); });
     EXPECT_FALSE(skipped);
+}
+
+TEST_F(ListRowsTest, LongListsPaintOnlyVisibleRows) {
+    std::vector<std::string> labels;
+    for (int i = 0; i < 10000; ++i) labels.push_back("Note number " + std::to_string(i));
+    frame([&] {
+        scroll_panel(ImRect(0, 0, 800, 600), make_id("long-list"), 0, [&] {
+            for (int i = 0; i < 10000; ++i) {
+                ImGui::PushID(i);
+                menu_row({.kit = kit, .label = labels[static_cast<std::size_t>(i)]});
+                ImGui::PopID();
+            }
+        });
+    });
+    EXPECT_LT(h.vertex_count(), 1 << 16);  // past this the painter's 16-bit indices wrap
+    EXPECT_EQ(h.painted_text().size() < 100, true);
 }
 
 }  // namespace
