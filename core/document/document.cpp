@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "core/document/color_spans.h"
 #include "core/document/utf8.h"
 
 namespace tavrik {
@@ -11,18 +12,6 @@ namespace {
 
 std::size_t saturating_sub(std::size_t a, std::size_t b) {
     return a > b ? a - b : 0;
-}
-
-// Whether removed text held colour tag text, letter case ignored.
-bool holds_color_tag_text(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    for (std::string_view tag : {"<span", "<font", "</span", "</font"}) {
-        if (lowered.find(tag) != std::string::npos) return true;
-    }
-    return false;
 }
 
 bool same_ranges(const std::vector<Selection>& a, const std::vector<Selection>& b) {
@@ -193,7 +182,7 @@ void Document::apply_edit(std::vector<TextChange> changes, std::vector<Selection
     if (kind != StepKind::other) {
         const auto& removed = txns.front().inverse;
         bool tagged = std::any_of(removed.begin(), removed.end(),
-                                  [](const TextChange& c) { return holds_color_tag_text(c.text); });
+                                  [](const TextChange& c) { return contains_color_tags(c.text); });
         if (tagged || kind == StepKind::delete_) {
             if (auto repair = repair_color_spans(removed, tagged))
                 txns.push_back(std::move(*repair));

@@ -4,6 +4,7 @@
 
 #include "core/document/document.h"
 #include "core/document/edit_text.h"
+#include "core/document/replacement.h"
 #include "core/document/utf8.h"
 
 namespace tavrik {
@@ -82,12 +83,7 @@ void Document::insert_link() {
         delta += change_shift(change);
         changes.push_back(std::move(change));
     }
-    if (changes.empty()) {
-        apply_edit({}, {}, StepKind::other);
-        return;
-    }
-    auto settled = settle_selections(planned, selections_, changes);
-    apply_edit(std::move(changes), std::move(settled), StepKind::other);
+    commit_planned(*this, std::move(changes), planned, StepKind::other);
 }
 
 void Document::select_next_occurrence() {

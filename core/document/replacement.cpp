@@ -106,11 +106,16 @@ void commit_replacements(Document& doc, const std::vector<std::optional<Replacem
         delta += static_cast<std::ptrdiff_t>(chars) - static_cast<std::ptrdiff_t>(a.to - a.from);
         changes.push_back(TextChange{std::move(a.text), a.from, a.to});
     }
+    commit_planned(doc, std::move(changes), planned, kind);
+}
+
+void commit_planned(Document& doc, std::vector<TextChange> changes,
+                    const std::vector<std::optional<Selection>>& planned, StepKind kind) {
     if (changes.empty()) {
         doc.apply_edit({}, {}, kind);
         return;
     }
-    std::vector<Selection> settled = settle_selections(planned, selections, changes);
+    std::vector<Selection> settled = settle_selections(planned, doc.selections(), changes);
     doc.apply_edit(std::move(changes), std::move(settled), kind);
 }
 

@@ -30,6 +30,11 @@ struct Replacement {
     bool adjust = true;
 };
 
+// Commits `changes` (ascending, positions before the edit) as one step; each selection takes its
+// planned replacement or, with none planned, is carried through the changes.
+void commit_planned(Document& doc, std::vector<TextChange> changes,
+                    const std::vector<std::optional<Selection>>& planned, StepKind kind);
+
 // Commits one optional replacement per selection (in the Document's order) as one step: a
 // replacement overlapping an accepted one is dropped, untouched selections are carried.
 void commit_replacements(Document& doc, const std::vector<std::optional<Replacement>>& proposed,

@@ -5,6 +5,7 @@
 #include "core/document/color_spans.h"
 #include "core/document/document.h"
 #include "core/document/edit_text.h"
+#include "core/document/replacement.h"
 #include "core/document/format_segments.h"
 #include "core/document/utf8.h"
 #include "core/markdown/parse.h"
@@ -257,12 +258,7 @@ void Document::set_text_color(std::optional<std::string_view> color_name) {
         delta += change_shift(result->change);
         changes.push_back(std::move(result->change));
     }
-    if (changes.empty()) {
-        apply_edit({}, {}, StepKind::other);
-        return;
-    }
-    auto settled = settle_selections(planned, selections_, changes);
-    apply_edit(std::move(changes), std::move(settled), StepKind::other);
+    commit_planned(*this, std::move(changes), planned, StepKind::other);
 }
 
 }  // namespace tavrik
