@@ -66,5 +66,3 @@ void BM_BackspaceInColourSpan(benchmark::State& state) {
 BENCHMARK(BM_BackspaceInColourSpan)->Arg(1024 * 1024);
 
 }  // namespace
-
-BENCHMARK_MAIN();
