@@ -7,42 +7,11 @@
 #include "core/markdown/properties.h"
 #include "core/markdown/property_lines.h"
 #include "core/markdown/tags.h"
-#include "core/vault/note_path.h"
 #include "core/vault/text_case.h"
+#include "core/waypoints/waypoint.h"
 #include "fs/disk_fs.h"
 
 namespace tavrik {
-namespace {
-
-// A waypoint block outside fenced code: a "%% Waypoint %%" line, or a "%% Begin Waypoint %%"
-// line closed by a later "%% End Waypoint %%" line; marker lines compared trimmed.
-bool has_waypoint_block(std::string_view text) {
-    if (text.find("Waypoint %%") == std::string_view::npos) return false;
-    char fence = 0;
-    bool begun = false;
-    std::size_t pos = 0;
-    while (pos <= text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = vault::trim_blanks(text.substr(pos, end - pos));
-        pos = end + 1;
-        if (line.size() >= 3 && (line.substr(0, 3) == "```" || line.substr(0, 3) == "~~~")) {
-            if (fence == 0) fence = line[0];
-            else if (fence == line[0]) fence = 0;
-            continue;
-        }
-        if (fence != 0) continue;
-        if (!begun) {
-            if (line == "%% Begin Waypoint %%") begun = true;
-            else if (line == "%% Waypoint %%") return true;
-        } else if (line == "%% End Waypoint %%") {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
 
 NoteEntry build_note_entry(std::string_view text, std::optional<std::vector<std::string>> tags) {
     NoteEntry entry;
@@ -57,7 +26,7 @@ NoteEntry build_note_entry(std::string_view text, std::optional<std::vector<std:
     if (span.end > span.start && span.end - span.start <= kMaxKeptFrontMatter && span.end <= text.size()) {
         entry.front_matter = std::string(text.substr(span.start, span.end - span.start));
     }
-    entry.has_waypoint = has_waypoint_block(text);
+    entry.has_waypoint = find_waypoint(text).has_value();
     return entry;
 }
 
