@@ -10,6 +10,40 @@ float available_width() { return ImGui::GetContentRegionAvail().x; }
 
 ImRect region_clip() { return ImGui::GetCurrentWindow()->ClipRect; }
 
+RegionLayout save_layout() {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    RegionLayout s;
+    s.cursor = w->DC.CursorPos;
+    s.prev_line_cursor = w->DC.CursorPosPrevLine;
+    s.max_pos = w->DC.CursorMaxPos;
+    s.ideal_max = w->DC.IdealMaxPos;
+    s.prev_line_size = w->DC.PrevLineSize;
+    s.curr_line_size = w->DC.CurrLineSize;
+    s.prev_base = w->DC.PrevLineTextBaseOffset;
+    s.curr_base = w->DC.CurrLineTextBaseOffset;
+    s.indent = w->DC.Indent.x;
+    s.work = w->WorkRect;
+    s.content = w->ContentRegionRect;
+    s.cursor_start = w->DC.CursorStartPos;
+    return s;
+}
+
+void restore_layout(const RegionLayout& s) {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    w->DC.CursorPos = s.cursor;
+    w->DC.CursorPosPrevLine = s.prev_line_cursor;
+    w->DC.CursorMaxPos = s.max_pos;
+    w->DC.IdealMaxPos = s.ideal_max;
+    w->DC.PrevLineSize = s.prev_line_size;
+    w->DC.CurrLineSize = s.curr_line_size;
+    w->DC.PrevLineTextBaseOffset = s.prev_base;
+    w->DC.CurrLineTextBaseOffset = s.curr_base;
+    w->DC.Indent.x = s.indent;
+    w->WorkRect = s.work;
+    w->ContentRegionRect = s.content;
+    w->DC.CursorStartPos = s.cursor_start;
+}
+
 ImRect allocate_rect(float w, float h) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImVec2 pos = window->DC.CursorPos;

@@ -61,6 +61,17 @@ ImRect region_clip();
 // (drags) are not dropped by the toolkit.
 Response kit_interact(const ImRect& rect, Id id, Sense sense);
 
+// The region's layout state: where the cursor stands and how far the content reaches. Saved
+// and restored around pieces placed at rectangles that must not move the region's layout.
+struct RegionLayout {
+    ImVec2 cursor, prev_line_cursor, max_pos, ideal_max, prev_line_size, curr_line_size;
+    float prev_base = 0.0f, curr_base = 0.0f, indent = 0.0f;
+    ImRect work, content;
+    ImVec2 cursor_start;
+};
+RegionLayout save_layout();
+void restore_layout(const RegionLayout& layout);
+
 // Reserves w by h at the region's cursor and returns its rectangle.
 ImRect allocate_rect(float w, float h);
 // Reserves w by h and senses it under the id (hover only with Sense::hover()).

@@ -9,42 +9,11 @@ namespace tavrik {
 
 namespace {
 
-struct RegionState {
-    ImVec2 cursor, prev_line_cursor, max_pos, ideal_max, prev_line_size, curr_line_size;
-    float prev_base, curr_base;
-    ImRect work, content;
-    float indent;
-    ImVec2 cursor_start;
-};
-
-RegionState save(ImGuiWindow* w) {
-    return {w->DC.CursorPos,    w->DC.CursorPosPrevLine,      w->DC.CursorMaxPos,
-            w->DC.IdealMaxPos,  w->DC.PrevLineSize,           w->DC.CurrLineSize,
-            w->DC.PrevLineTextBaseOffset, w->DC.CurrLineTextBaseOffset,
-            w->WorkRect,        w->ContentRegionRect,         w->DC.Indent.x,
-            w->DC.CursorStartPos};
-}
-
-void restore(ImGuiWindow* w, const RegionState& s) {
-    w->DC.CursorPos = s.cursor;
-    w->DC.CursorPosPrevLine = s.prev_line_cursor;
-    w->DC.CursorMaxPos = s.max_pos;
-    w->DC.IdealMaxPos = s.ideal_max;
-    w->DC.PrevLineSize = s.prev_line_size;
-    w->DC.CurrLineSize = s.curr_line_size;
-    w->DC.PrevLineTextBaseOffset = s.prev_base;
-    w->DC.CurrLineTextBaseOffset = s.curr_base;
-    w->WorkRect = s.work;
-    w->ContentRegionRect = s.content;
-    w->DC.Indent.x = s.indent;
-    w->DC.CursorStartPos = s.cursor_start;
-}
-
 // Runs content with the region's layout placed at rect.
 void in_region(const ImRect& rect, const std::optional<ImRect>& clip, const std::function<void()>& content,
                const std::function<void()>& style_push, const std::function<void()>& style_pop) {
     ImGuiWindow* w = ImGui::GetCurrentWindow();
-    const RegionState saved = save(w);
+    const RegionLayout saved = save_layout();
     w->WorkRect = rect;
     w->ContentRegionRect = rect;
     w->DC.Indent.x = rect.Min.x - w->Pos.x;
@@ -62,7 +31,7 @@ void in_region(const ImRect& rect, const std::optional<ImRect>& clip, const std:
     if (style_pop) style_pop();
     if (clip) ImGui::PopClipRect();
     w->ClipRect = old_clip;
-    restore(w, saved);
+    restore_layout(saved);
 }
 
 void push_kit_style(float gap) {

@@ -10,29 +10,6 @@ namespace tavrik {
 
 namespace {
 
-struct LayoutState {
-    ImVec2 cursor, prev_line_cursor, max_pos, ideal_max;
-    ImVec2 prev_line_size, curr_line_size;
-    float prev_base, curr_base;
-};
-
-LayoutState save_layout(ImGuiWindow* w) {
-    return {w->DC.CursorPos,        w->DC.CursorPosPrevLine, w->DC.CursorMaxPos,
-            w->DC.IdealMaxPos,      w->DC.PrevLineSize,      w->DC.CurrLineSize,
-            w->DC.PrevLineTextBaseOffset, w->DC.CurrLineTextBaseOffset};
-}
-
-void restore_layout(ImGuiWindow* w, const LayoutState& s) {
-    w->DC.CursorPos = s.cursor;
-    w->DC.CursorPosPrevLine = s.prev_line_cursor;
-    w->DC.CursorMaxPos = s.max_pos;
-    w->DC.IdealMaxPos = s.ideal_max;
-    w->DC.PrevLineSize = s.prev_line_size;
-    w->DC.CurrLineSize = s.curr_line_size;
-    w->DC.PrevLineTextBaseOffset = s.prev_base;
-    w->DC.CurrLineTextBaseOffset = s.curr_base;
-}
-
 // Revealed secret fields: the pass in which each was last drawn revealed.
 struct Reveals {
     std::vector<std::pair<Id, std::uint64_t>> seen;
@@ -197,9 +174,9 @@ EditResponse text_input(const TextInputParams& p) {
     look.weight = 420.0f;
     look.color = t.heading;
     look.masked = p.secret && !revealed;
-    const auto saved = save_layout(ImGui::GetCurrentWindow());
+    const RegionLayout saved = save_layout();
     EditResponse r = run_text_edit(text_area, p.id, p.buffer, look);
-    restore_layout(ImGui::GetCurrentWindow(), saved);
+    restore_layout(saved);
 
     AccessNode* node = g.access_tree().node(p.id, p.secret ? AccessRole::PasswordInput
                                                             : AccessRole::TextInput);

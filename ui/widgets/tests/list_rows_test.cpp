@@ -69,8 +69,12 @@ TEST_F(ListRowsTest, LeadingNoneStartsLabelAtTwelve) {
         menu_row({.kit = kit, .label = "None"});
     });
     for (const auto& p : h.painted_text()) {
-        if (p.text == "Blank") EXPECT_NEAR(p.rect.Min.x, 32, 0.5);
-        if (p.text == "None") EXPECT_NEAR(p.rect.Min.x, 12, 0.5);
+        if (p.text == "Blank") {
+            EXPECT_NEAR(p.rect.Min.x, 32, 0.5);
+        }
+        if (p.text == "None") {
+            EXPECT_NEAR(p.rect.Min.x, 12, 0.5);
+        }
     }
 }
 

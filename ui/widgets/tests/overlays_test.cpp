@@ -145,7 +145,9 @@ TEST_F(OverlaysTest, HoverTipShowsAfterTheDelay) {
     ASSERT_NE(node(id), nullptr);
     EXPECT_EQ(*node(id)->description, "Copy\nCtrl+C");
     for (const auto& p : h.painted_text())
-        if (p.text == "Copy") EXPECT_GT(p.rect.Min.y, 130.0f);  // below the anchor
+        if (p.text == "Copy") {
+            EXPECT_GT(p.rect.Min.y, 130.0f);  // below the anchor
+        }
     h.pointer_move({600, 500});
     frame(draw);
     h.advance(0.2);
