@@ -1,4 +1,4 @@
-// CommonMark throughput on many copies of the CommonMark spec text, next to cmark-gfm on the
+// CommonMark throughput on many copies of the CommonMark reference document, next to cmark-gfm on the
 // same corpus. Compare the MB/s counters of the pairs (ours / cmark-gfm).
 #include <benchmark/benchmark.h>
 #include <cmark-gfm.h>

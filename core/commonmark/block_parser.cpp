@@ -271,7 +271,7 @@ private:
         if (pos >= buf.size()) {
             consumed = bl.line_count;
         } else {
-            consumed = static_cast<std::uint32_t>(map.piece_at(pos));
+            consumed = static_cast<std::uint32_t>(map.segment_at(pos));
         }
         bl.first_line += consumed;
         bl.line_count -= consumed;
@@ -279,7 +279,7 @@ private:
     }
 
     Str slice(const SourceMap& map, std::size_t a, std::size_t b) {
-        if (map.same_piece(a, b)) return Str(text_.substr(map.src(a), b - a));
+        if (map.same_segment(a, b)) return Str(text_.substr(map.src(a), b - a));
         return Str::owned(std::string(map.buf().substr(a, b - a)));
     }
 

@@ -66,10 +66,10 @@ class InlineParser {
 public:
     InlineParser(const InlineContext& cx, const SourceMap& map, std::vector<Event>& out)
         : cx_(cx), opt_(*cx.options), map_(map), buf_(map.buf()), out_(out) {
-        special_.fill(false);
-        for (char c : std::string_view("\\`*_[]!<&\n")) special_[static_cast<unsigned char>(c)] = true;
-        if (opt_.strikethrough) special_['~'] = true;
-        if (opt_.math) special_['$'] = true;
+        plain_stop_.fill(false);
+        for (char c : std::string_view("\\`*_[]!<&\n")) plain_stop_[static_cast<unsigned char>(c)] = true;
+        if (opt_.strikethrough) plain_stop_['~'] = true;
+        if (opt_.math) plain_stop_['$'] = true;
     }
 
     void run(bool task_marker) {
@@ -144,7 +144,7 @@ private:
     }
 
     Str slice(std::size_t a, std::size_t b) const {
-        if (map_.same_piece(a, b)) return Str(cx_.source.substr(map_.src(a), b - a));
+        if (map_.same_segment(a, b)) return Str(cx_.source.substr(map_.src(a), b - a));
         return Str::owned(std::string(buf_.substr(a, b - a)));
     }
 
@@ -160,7 +160,7 @@ private:
         std::size_t text_start = pos;
         while (pos < n_) {
             auto c = static_cast<unsigned char>(buf_[pos]);
-            if (!special_[c]) {
+            if (!plain_stop_[c]) {
                 ++pos;
                 continue;
             }
@@ -777,9 +777,9 @@ private:
 
     void emit_text(std::size_t a, std::size_t b) {
         while (a < b) {
-            std::size_t p = map_.piece_at(a);
-            const Piece& piece = map_.pieces()[p];
-            std::size_t e = std::min(b, piece.buf + piece.len);
+            std::size_t p = map_.segment_at(a);
+            const Segment& seg = map_.segments()[p];
+            std::size_t e = std::min(b, seg.buf + seg.len);
             if (e <= a) {
                 // A joiner position: never text.
                 ++a;
@@ -852,8 +852,8 @@ private:
                 case NodeKind::SoftBreak:
                 case NodeKind::HardBreak: {
                     std::size_t nl = n.end - 1;
-                    const Piece& piece = map_.pieces()[map_.piece_at(nl)];
-                    ByteRange r{map_.src(n.start), piece.eol_end};
+                    const Segment& seg = map_.segments()[map_.segment_at(nl)];
+                    ByteRange r{map_.src(n.start), seg.eol_end};
                     if (n.kind == NodeKind::HardBreak && buf_[n.start] != '\\') {
                         r.start = map_.src(n.start);
                     }
@@ -887,7 +887,7 @@ private:
     std::string_view buf_;
     std::vector<Event>& out_;
     std::size_t n_ = 0;
-    std::array<bool, 256> special_{};
+    std::array<bool, 256> plain_stop_{};
 
     std::vector<Node> nodes_;
     std::uint32_t first_ = kNone;

@@ -113,7 +113,7 @@ cm::Options all_extensions() { return cm::Options{true, true, true, true, true, 
 
 }  // namespace
 
-TEST(CommonMarkSpec, EveryExamplePasses) {
+TEST(CommonMarkConformance, EveryExamplePasses) {
     Suite s;
     s.name = "commonmark";
     s.path = std::string(TAVRIK_SOURCE_DIR) +
@@ -122,34 +122,34 @@ TEST(CommonMarkSpec, EveryExamplePasses) {
     run_suite(s);
 }
 
-TEST(ExtensionSuites, Tables) {
+TEST(CommonMarkExtensionSuites, Tables) {
     cm::Options o;
     o.tables = true;
     run_suite({"table", data("table.txt"), o, true, {}});
     run_suite({"gfm_table", data("gfm_table.txt"), o, true, {}});
 }
 
-TEST(ExtensionSuites, Strikethrough) {
+TEST(CommonMarkExtensionSuites, Strikethrough) {
     cm::Options o;
     o.strikethrough = true;
     run_suite({"strikethrough", data("strikethrough.txt"), o, true, {}});
     run_suite({"gfm_strikethrough", data("gfm_strikethrough.txt"), o, true, {}});
 }
 
-TEST(ExtensionSuites, TaskLists) {
+TEST(CommonMarkExtensionSuites, TaskLists) {
     cm::Options o;
     o.tasklists = true;
     run_suite({"gfm_tasklist", data("gfm_tasklist.txt"), o, true, {}});
 }
 
-TEST(ExtensionSuites, Footnotes) {
+TEST(CommonMarkExtensionSuites, Footnotes) {
     cm::Options o;
     o.footnotes = true;
     o.tables = true;
     run_suite({"footnotes", data("footnotes.txt"), o, true, {}});
 }
 
-TEST(ExtensionSuites, Math) {
+TEST(CommonMarkExtensionSuites, Math) {
     // The suite's "implementation limits" section: its own parser stops pairing braces past
     // 25 levels, and the suite allows each implementation its own limit. We pair every brace.
     const std::string depth_limit = "brace-pairing limit of another implementation";
@@ -157,7 +157,7 @@ TEST(ExtensionSuites, Math) {
                {{45, depth_limit}, {47, depth_limit}}});
 }
 
-TEST(ExtensionSuites, WikiLinks) {
+TEST(CommonMarkExtensionSuites, WikiLinks) {
     cm::Options o;
     o.wikilinks = true;
     run_suite({"wikilinks", data("wikilinks.txt"), o, true, {}});
