@@ -1,5 +1,5 @@
-// CommonMark throughput on many copies of the CommonMark reference document, next to cmark-gfm on the
-// same corpus. Compare the MB/s counters of the pairs (ours / cmark-gfm).
+// CommonMark throughput on many copies of the CommonMark reference document, next to
+// cmark-gfm on the same corpus. Compare the MB/s counters of the pairs (ours / cmark-gfm).
 #include <benchmark/benchmark.h>
 #include <cmark-gfm.h>
 
