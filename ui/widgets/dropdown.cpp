@@ -36,11 +36,15 @@ ButtonState dropdown_button(const KitContext& kit, const ImRect& rect, Id id,
     return {r, open, opening};
 }
 
+bool left_behind(const Response& card, const ImRect& anchor) {
+    if (key_pressed_any(Key::Escape)) return true;
+    auto at = pointer_pressed_at();
+    return at && !card.rect.Contains(*at) && !anchor.Contains(*at);
+}
+
 // Closes the list on a press outside the card and the button, or on Escape.
 void close_when_left(bool& open, const Response& card, const ImRect& button) {
-    if (key_pressed_any(Key::Escape)) open = false;
-    if (auto at = pointer_pressed_at(); at && !card.rect.Contains(*at) && !button.Contains(*at))
-        open = false;
+    if (left_behind(card, button)) open = false;
 }
 
 ListRow option_row(const KitContext& kit, const DropdownOption& o, bool any_icon, bool selected,
@@ -122,6 +126,14 @@ Response floating_card(const FloatingPlacement& p, const KitContext& kit, float 
     ImGui::End();
     ImGui::PopStyleVar(3);
     return r;
+}
+
+FloatingPopup floating_popup(const FloatingPlacement& placement, const ImRect& anchor, const KitContext& kit,
+                             float radius, float margin, const std::function<void()>& content) {
+    FloatingPopup out;
+    out.card = floating_card(placement, kit, radius, margin, content);
+    out.dismissed = left_behind(out.card, anchor);
+    return out;
 }
 
 std::optional<std::size_t> dropdown(const KitContext& kit, const ImRect& rect, Id id,

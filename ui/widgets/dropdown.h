@@ -43,6 +43,15 @@ void paint_dropdown_button(const Theme& theme, const FontFace& face, const ImRec
 Response floating_card(const FloatingPlacement& placement, const KitContext& kit, float radius,
                        float margin, const std::function<void()>& content);
 
+// The wrapper other surfaces put their popups in: the card on top of the page, and whether a
+// press outside the card and its anchor, or Escape, asks to close it.
+struct FloatingPopup {
+    Response card;
+    bool dismissed = false;
+};
+FloatingPopup floating_popup(const FloatingPlacement& placement, const ImRect& anchor, const KitContext& kit,
+                             float radius, float margin, const std::function<void()>& content);
+
 // The list's height: 44 for an option with a hint, else 30; 9 more above a separator that is
 // not the first option; 12 for the card's margins.
 float option_list_height(std::span<const DropdownOption> options);

@@ -167,3 +167,35 @@ TEST_F(DropdownTest, SearchingWithNoMatch) {
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+TEST_F(DropdownTest, FloatingPopupReportsPressesOutside) {
+    FloatingPopup popup;
+    auto draw = [&] {
+        popup = floating_popup({make_id("panel-picker"), ImVec2(300, 100), ImVec2(200, 150)}, button, kit, 10, 6,
+                               [&] { ImGui::Dummy(ImVec2(10, 10)); });
+    };
+    frame(draw);
+    click({350, 150}, draw);
+    EXPECT_FALSE(popup.dismissed);  // inside the card
+    h.pointer_move({100, 25});
+    h.pointer_press({100, 25});
+    frame(draw);
+    EXPECT_FALSE(popup.dismissed);  // on its anchor
+    h.pointer_release({100, 25});
+    frame(draw);
+    h.pointer_move({700, 500});
+    h.pointer_press({700, 500});
+    frame(draw);
+    EXPECT_TRUE(popup.dismissed);
+    h.pointer_release({700, 500});
+    frame(draw);
+    h.key(Key::Escape);
+    frame(draw);
+    EXPECT_TRUE(popup.dismissed);
+}
+
+}  // namespace
+}  // namespace tavrik
