@@ -54,14 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         src.back() != src.front())
                         __builtin_trap();
                     break;
-                case cm::TagKind::Strikethrough: edges('~', '~'); break;
+                case cm::TagKind::Strikethrough:
+                    edges('~', '~');
+                    break;
                 case cm::TagKind::Image:
                     if (src.empty() || src.front() != '!') __builtin_trap();
                     break;
                 case cm::TagKind::Link:
                     if (src.empty() || (src.front() != '[' && src.front() != '<')) __builtin_trap();
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         if (e.kind == cm::EventKind::Code) edges('`', '`');

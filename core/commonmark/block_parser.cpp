@@ -53,13 +53,16 @@ public:
         while (pos < text_.size()) {
             if (next_cr != std::string_view::npos && next_cr < pos) next_cr = text_.find('\r', pos);
             const void* nl = std::memchr(text_.data() + pos, '\n', text_.size() - pos);
-            std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text_.data())
-                                 : text_.size();
+            std::size_t end =
+                nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text_.data())
+                   : text_.size();
             if (next_cr < end) end = next_cr;
             std::size_t eol = end;
             if (eol < text_.size()) {
-                if (text_[eol] == '\r' && eol + 1 < text_.size() && text_[eol + 1] == '\n') eol += 2;
-                else eol += 1;
+                if (text_[eol] == '\r' && eol + 1 < text_.size() && text_[eol + 1] == '\n')
+                    eol += 2;
+                else
+                    eol += 1;
             }
             process_line(pos, end, eol);
             ++line_no_;
@@ -165,10 +168,14 @@ private:
         Block& bl = b(idx);
         Block& p = b(bl.parent);
         std::uint32_t before = prev_[idx];
-        if (before != kNone) b(before).next = bl.next;
-        else p.first_child = bl.next;
-        if (bl.next != kNone) prev_[bl.next] = before;
-        else p.last_child = before;
+        if (before != kNone)
+            b(before).next = bl.next;
+        else
+            p.first_child = bl.next;
+        if (bl.next != kNone)
+            prev_[bl.next] = before;
+        else
+            p.last_child = before;
     }
 
     void close_unmatched() {
@@ -194,8 +201,10 @@ private:
                 result = true;
                 break;
             }
-            if (bl.type == BlockType::List || bl.type == BlockType::Item) i = bl.last_child;
-            else break;
+            if (bl.type == BlockType::List || bl.type == BlockType::Item)
+                i = bl.last_child;
+            else
+                break;
         }
         blank_end_[start] = result ? 1 : 0;
         return result;
@@ -366,8 +375,10 @@ private:
                     break;
                 case BlockType::Item:
                     if (blank_) {
-                        if (bl.first_child == kNone) matched = false;
-                        else advance_offset(first_nonspace_ - offset_, false);
+                        if (bl.first_child == kNone)
+                            matched = false;
+                        else
+                            advance_offset(first_nonspace_ - offset_, false);
                     } else if (indent_ >= bl.marker_offset + bl.padding) {
                         advance_offset(bl.marker_offset + bl.padding, true);
                         bl.end = line_end_;
@@ -465,8 +476,10 @@ private:
         if (c != '*' && c != '-' && c != '_') return false;
         int count = 0;
         for (std::size_t i = first_nonspace_; i < line_end_; ++i) {
-            if (text_[i] == c) ++count;
-            else if (!is_space_or_tab(text_[i])) return false;
+            if (text_[i] == c)
+                ++count;
+            else if (!is_space_or_tab(text_[i]))
+                return false;
         }
         return count >= 3;
     }
@@ -614,9 +627,8 @@ private:
             } else if (!indented && (c == '`' || c == '~') && open_fence(container)) {
                 break;
             } else if (!indented && c == '<' &&
-                       (html = html_block_start(
-                            std::string_view(text_.data(), line_end_), first_nonspace_,
-                            ct != BlockType::Paragraph)) > 0) {
+                       (html = html_block_start(std::string_view(text_.data(), line_end_),
+                                                first_nonspace_, ct != BlockType::Paragraph)) > 0) {
                 *container = add_child(*container, BlockType::HtmlBlock, first_nonspace_);
                 b(*container).html_type = static_cast<std::uint8_t>(html);
                 break;
@@ -641,8 +653,9 @@ private:
                 while (is_space_or_tab(peek(offset_))) advance_offset(1, true);
                 *container = add_child(*container, BlockType::FootnoteDefinition, at);
                 b(*container).info = label;
-                t_.footnotes.emplace(normalize_label(text_.substr(label.start, label.end - label.start)),
-                                     *container);
+                t_.footnotes.emplace(
+                    normalize_label(text_.substr(label.start, label.end - label.start)),
+                    *container);
             } else if (!indented && b(*container).depth + 1 < kMaxDepth &&
                        (marker_len = list_marker(ct == BlockType::Paragraph, &ordered, &marker,
                                                  &start)) > 0) {
@@ -666,8 +679,7 @@ private:
                     padding = static_cast<std::uint32_t>(marker_len + spaces);
                 }
                 Block& cur = b(*container);
-                if (cur.type != BlockType::List || cur.ordered != ordered ||
-                    cur.marker != marker) {
+                if (cur.type != BlockType::List || cur.ordered != ordered || cur.marker != marker) {
                     *container = add_child(*container, BlockType::List, at);
                     Block& list = b(*container);
                     list.ordered = ordered;
@@ -699,8 +711,7 @@ private:
         while (info_start < line_end_ && is_space_or_tab(text_[info_start])) ++info_start;
         std::size_t info_end = line_end_;
         while (info_end > info_start && is_space_or_tab(text_[info_end - 1])) --info_end;
-        if (c == '`' &&
-            text_.substr(i, line_end_ - i).find('`') != std::string_view::npos)
+        if (c == '`' && text_.substr(i, line_end_ - i).find('`') != std::string_view::npos)
             return false;
         std::size_t at = first_nonspace_;
         std::uint32_t fence_offset = static_cast<std::uint32_t>(indent_);
@@ -753,8 +764,8 @@ private:
             case BlockType::HtmlBlock: {
                 add_line(container, offset_);
                 int type = b(container).html_type;
-                if (type <= 5 &&
-                    html_block_ends(type, text_.substr(first_nonspace_, line_end_ - first_nonspace_)))
+                if (type <= 5 && html_block_ends(type, text_.substr(first_nonspace_,
+                                                                    line_end_ - first_nonspace_)))
                     tip_ = finalize(container);
                 break;
             }

@@ -99,26 +99,26 @@ enum class LinkType : std::uint8_t {
     ReferenceUnknown,  // [t][label] resolved by the broken-link callback
     Collapsed,         // [label][]
     CollapsedUnknown,
-    Shortcut,          // [label]
+    Shortcut,  // [label]
     ShortcutUnknown,
-    Autolink,          // <https://...>
-    Email,             // <a@b.c>
-    WikiLink,          // [[target]] or [[target|alias]]; see Tag::has_alias
+    Autolink,  // <https://...>
+    Email,     // <a@b.c>
+    WikiLink,  // [[target]] or [[target|alias]]; see Tag::has_alias
 };
 
 struct Tag {
     TagKind kind = TagKind::Paragraph;
-    std::uint8_t level = 0;                      // Heading: 1 to 6
+    std::uint8_t level = 0;  // Heading: 1 to 6
     CodeBlockKind code_kind = CodeBlockKind::Indented;
-    LinkType link_type = LinkType::Inline;       // Link, Image
-    bool has_alias = false;                      // wiki link written with "|"
-    std::optional<std::uint64_t> start;          // List: set for an ordered list
-    Str info;                                    // fenced CodeBlock: the info string
-    Str label;                                   // FootnoteDefinition: its label
-    Str dest;                                    // Link, Image: escapes and entities resolved
-    Str title;                                   // Link, Image
-    Str id;                                      // Link, Image: the reference label as written
-    std::vector<Alignment> alignments;           // Table: one per column
+    LinkType link_type = LinkType::Inline;  // Link, Image
+    bool has_alias = false;                 // wiki link written with "|"
+    std::optional<std::uint64_t> start;     // List: set for an ordered list
+    Str info;                               // fenced CodeBlock: the info string
+    Str label;                              // FootnoteDefinition: its label
+    Str dest;                               // Link, Image: escapes and entities resolved
+    Str title;                              // Link, Image
+    Str id;                                 // Link, Image: the reference label as written
+    std::vector<Alignment> alignments;      // Table: one per column
 
     bool ordered() const { return start.has_value(); }
 };
@@ -141,8 +141,8 @@ enum class EventKind : std::uint8_t {
 
 struct Event {
     EventKind kind = EventKind::Text;
-    Tag tag;          // Start, End
-    Str text;         // Text, Code, math, Html, InlineHtml, FootnoteReference
+    Tag tag;   // Start, End
+    Str text;  // Text, Code, math, Html, InlineHtml, FootnoteReference
     bool checked = false;
     ByteRange range;
 
@@ -187,16 +187,16 @@ struct Options {
 
 // A link reference definition "[label]: dest 'title'" as found by the block pass.
 struct ReferenceDefinition {
-    Str label;   // as written, between the brackets
-    Str dest;    // escapes and entities resolved
+    Str label;  // as written, between the brackets
+    Str dest;   // escapes and entities resolved
     Str title;
     ByteRange span;  // from "[" to the end of the definition (without the final line ending)
 };
 
 // Asked for a reference link whose label matches no definition.
 struct BrokenLink {
-    ByteRange span;          // the whole would-be link, "[text][label]" etc.
-    LinkType link_type;      // Reference, Collapsed or Shortcut
+    ByteRange span;              // the whole would-be link, "[text][label]" etc.
+    LinkType link_type;          // Reference, Collapsed or Shortcut
     std::string_view reference;  // the label as written
 };
 

@@ -38,11 +38,21 @@ void escape_html(std::string& out, std::string_view text) {
         }
         const char* rep;
         switch (*p) {
-            case '&': rep = "&amp;"; break;
-            case '<': rep = "&lt;"; break;
-            case '>': rep = "&gt;"; break;
-            case '"': rep = "&quot;"; break;
-            default: ++p; continue;
+            case '&':
+                rep = "&amp;";
+                break;
+            case '<':
+                rep = "&lt;";
+                break;
+            case '>':
+                rep = "&gt;";
+                break;
+            case '"':
+                rep = "&quot;";
+                break;
+            default:
+                ++p;
+                continue;
         }
         out.append(run, static_cast<std::size_t>(p - run));
         out.append(rep);
@@ -116,9 +126,15 @@ void HtmlWriter::write(const Event& e) {
         }
     }
     switch (e.kind) {
-        case EventKind::Start: start(e); break;
-        case EventKind::End: end(e); break;
-        case EventKind::Text: escape_html(out_, e.text); break;
+        case EventKind::Start:
+            start(e);
+            break;
+        case EventKind::End:
+            end(e);
+            break;
+        case EventKind::Text:
+            escape_html(out_, e.text);
+            break;
         case EventKind::Code:
             out_ += "<code>";
             escape_html(out_, e.text);
@@ -135,7 +151,9 @@ void HtmlWriter::write(const Event& e) {
             out_ += "</span>";
             break;
         case EventKind::Html:
-        case EventKind::InlineHtml: out_ += e.text.view(); break;
+        case EventKind::InlineHtml:
+            out_ += e.text.view();
+            break;
         case EventKind::FootnoteReference: {
             std::size_t n = footnote_number(e.text);
             out_ += "<sup class=\"footnote-reference\"><a href=\"#";
@@ -145,8 +163,12 @@ void HtmlWriter::write(const Event& e) {
             out_ += "</a></sup>";
             break;
         }
-        case EventKind::SoftBreak: out_ += '\n'; break;
-        case EventKind::HardBreak: out_ += "<br />\n"; break;
+        case EventKind::SoftBreak:
+            out_ += '\n';
+            break;
+        case EventKind::HardBreak:
+            out_ += "<br />\n";
+            break;
         case EventKind::Rule:
             newline_if_needed();
             out_ += "<hr />\n";
@@ -162,10 +184,14 @@ namespace {
 
 const char* align_style(Alignment a) {
     switch (a) {
-        case Alignment::Left: return " style=\"text-align: left\"";
-        case Alignment::Center: return " style=\"text-align: center\"";
-        case Alignment::Right: return " style=\"text-align: right\"";
-        default: return "";
+        case Alignment::Left:
+            return " style=\"text-align: left\"";
+        case Alignment::Center:
+            return " style=\"text-align: center\"";
+        case Alignment::Right:
+            return " style=\"text-align: right\"";
+        default:
+            return "";
     }
 }
 
@@ -202,7 +228,9 @@ void HtmlWriter::start(const Event& e) {
             }
             break;
         }
-        case TagKind::HtmlBlock: newline_if_needed(); break;
+        case TagKind::HtmlBlock:
+            newline_if_needed();
+            break;
         case TagKind::List:
             newline_if_needed();
             if (!t.start) {
@@ -248,9 +276,15 @@ void HtmlWriter::start(const Event& e) {
             if (cell_index_ < alignments_.size()) out_ += align_style(alignments_[cell_index_]);
             out_ += '>';
             break;
-        case TagKind::Emphasis: out_ += "<em>"; break;
-        case TagKind::Strong: out_ += "<strong>"; break;
-        case TagKind::Strikethrough: out_ += "<del>"; break;
+        case TagKind::Emphasis:
+            out_ += "<em>";
+            break;
+        case TagKind::Strong:
+            out_ += "<strong>";
+            break;
+        case TagKind::Strikethrough:
+            out_ += "<del>";
+            break;
         case TagKind::Link:
             out_ += "<a href=\"";
             if (t.link_type == LinkType::Email) out_ += "mailto:";
@@ -273,7 +307,9 @@ void HtmlWriter::start(const Event& e) {
 
 void HtmlWriter::end(const Event& e) {
     switch (e.tag.kind) {
-        case TagKind::Paragraph: out_ += "</p>\n"; break;
+        case TagKind::Paragraph:
+            out_ += "</p>\n";
+            break;
         case TagKind::Heading:
             out_ += "</h";
             out_ += static_cast<char>('0' + e.tag.level);
@@ -283,32 +319,50 @@ void HtmlWriter::end(const Event& e) {
             newline_if_needed();
             out_ += "</blockquote>\n";
             break;
-        case TagKind::CodeBlock: out_ += "</code></pre>\n"; break;
-        case TagKind::HtmlBlock: break;
+        case TagKind::CodeBlock:
+            out_ += "</code></pre>\n";
+            break;
+        case TagKind::HtmlBlock:
+            break;
         case TagKind::List:
             newline_if_needed();
             out_ += e.tag.start ? "</ol>\n" : "</ul>\n";
             break;
-        case TagKind::Item: out_ += "</li>\n"; break;
+        case TagKind::Item:
+            out_ += "</li>\n";
+            break;
         case TagKind::FootnoteDefinition:
             newline_if_needed();
             out_ += "</div>\n";
             break;
-        case TagKind::Table: out_ += "</tbody></table>\n"; break;
+        case TagKind::Table:
+            out_ += "</tbody></table>\n";
+            break;
         case TagKind::TableHead:
             out_ += "</tr></thead><tbody>\n";
             in_table_head_ = false;
             break;
-        case TagKind::TableRow: out_ += "</tr>\n"; break;
+        case TagKind::TableRow:
+            out_ += "</tr>\n";
+            break;
         case TagKind::TableCell:
             out_ += in_table_head_ ? "</th>" : "</td>";
             ++cell_index_;
             break;
-        case TagKind::Emphasis: out_ += "</em>"; break;
-        case TagKind::Strong: out_ += "</strong>"; break;
-        case TagKind::Strikethrough: out_ += "</del>"; break;
-        case TagKind::Link: out_ += "</a>"; break;
-        case TagKind::Image: break;
+        case TagKind::Emphasis:
+            out_ += "</em>";
+            break;
+        case TagKind::Strong:
+            out_ += "</strong>";
+            break;
+        case TagKind::Strikethrough:
+            out_ += "</del>";
+            break;
+        case TagKind::Link:
+            out_ += "</a>";
+            break;
+        case TagKind::Image:
+            break;
     }
 }
 

@@ -67,7 +67,8 @@ public:
     InlineParser(const InlineContext& cx, const SourceMap& map, std::vector<Event>& out)
         : cx_(cx), opt_(*cx.options), map_(map), buf_(map.buf()), out_(out) {
         plain_stop_.fill(false);
-        for (char c : std::string_view("\\`*_[]!<&\n")) plain_stop_[static_cast<unsigned char>(c)] = true;
+        for (char c : std::string_view("\\`*_[]!<&\n"))
+            plain_stop_[static_cast<unsigned char>(c)] = true;
         if (opt_.strikethrough) plain_stop_['~'] = true;
         if (opt_.math) plain_stop_['$'] = true;
     }
@@ -95,15 +96,17 @@ private:
         auto idx = static_cast<std::uint32_t>(nodes_.size());
         Node n{kind, last_, kNone, start, end, aux};
         nodes_.push_back(n);
-        if (last_ != kNone) nodes_[last_].next = idx;
-        else first_ = idx;
+        if (last_ != kNone)
+            nodes_[last_].next = idx;
+        else
+            first_ = idx;
         last_ = idx;
         return idx;
     }
 
     // Inserts a node after `at` (or first when at is kNone).
-    std::uint32_t insert_after(std::uint32_t at, NodeKind kind, std::size_t start,
-                               std::size_t end, std::uint32_t aux) {
+    std::uint32_t insert_after(std::uint32_t at, NodeKind kind, std::size_t start, std::size_t end,
+                               std::uint32_t aux) {
         auto idx = static_cast<std::uint32_t>(nodes_.size());
         Node n{kind, at, kNone, start, end, aux};
         if (at == kNone) {
@@ -114,22 +117,28 @@ private:
         }
         nodes_.push_back(n);
         if (at != kNone) nodes_[at].next = idx;
-        if (nodes_[idx].next != kNone) nodes_[nodes_[idx].next].prev = idx;
-        else last_ = idx;
+        if (nodes_[idx].next != kNone)
+            nodes_[nodes_[idx].next].prev = idx;
+        else
+            last_ = idx;
         return idx;
     }
 
-    std::uint32_t insert_before(std::uint32_t at, NodeKind kind, std::size_t start,
-                                std::size_t end, std::uint32_t aux) {
+    std::uint32_t insert_before(std::uint32_t at, NodeKind kind, std::size_t start, std::size_t end,
+                                std::uint32_t aux) {
         return insert_after(nodes_[at].prev, kind, start, end, aux);
     }
 
     void unlink_node(std::uint32_t idx) {
         Node& n = nodes_[idx];
-        if (n.prev != kNone) nodes_[n.prev].next = n.next;
-        else first_ = n.next;
-        if (n.next != kNone) nodes_[n.next].prev = n.prev;
-        else last_ = n.prev;
+        if (n.prev != kNone)
+            nodes_[n.prev].next = n.next;
+        else
+            first_ = n.next;
+        if (n.next != kNone)
+            nodes_[n.next].prev = n.prev;
+        else
+            last_ = n.prev;
     }
 
     void text(std::size_t start, std::size_t end) {
@@ -183,19 +192,31 @@ private:
     std::size_t handle(std::size_t pos) {
         char c = buf_[pos];
         switch (c) {
-            case '\n': return line_break(pos);
-            case '\\': return backslash(pos);
-            case '`': return code_span(pos);
-            case '$': return math(pos);
+            case '\n':
+                return line_break(pos);
+            case '\\':
+                return backslash(pos);
+            case '`':
+                return code_span(pos);
+            case '$':
+                return math(pos);
             case '*':
             case '_':
-            case '~': return delimiter_run(pos);
-            case '[': return open_bracket(pos, false);
-            case '!': return open_bracket(pos, true);
-            case ']': return close_bracket(pos);
-            case '<': return angle(pos);
-            case '&': return entity(pos);
-            default: text(pos, pos + 1); return pos + 1;
+            case '~':
+                return delimiter_run(pos);
+            case '[':
+                return open_bracket(pos, false);
+            case '!':
+                return open_bracket(pos, true);
+            case ']':
+                return close_bracket(pos);
+            case '<':
+                return angle(pos);
+            case '&':
+                return entity(pos);
+            default:
+                text(pos, pos + 1);
+                return pos + 1;
         }
     }
 
@@ -211,8 +232,10 @@ private:
             t.end = std::max(t.start, pos - strip);
             if (t.end == t.start) unlink_node(last_);
         }
-        if (spaces >= 2) append(NodeKind::HardBreak, pos - spaces, pos + 1);
-        else append(NodeKind::SoftBreak, pos, pos + 1);
+        if (spaces >= 2)
+            append(NodeKind::HardBreak, pos - spaces, pos + 1);
+        else
+            append(NodeKind::SoftBreak, pos, pos + 1);
         return skip_line_start(pos + 1);
     }
 
@@ -390,8 +413,10 @@ private:
     void remove_delim(std::uint32_t d) {
         Delim& x = delims_[d];
         if (x.prev != kNone) delims_[x.prev].next = x.next;
-        if (x.next != kNone) delims_[x.next].prev = x.prev;
-        else delim_top_ = x.prev;
+        if (x.next != kNone)
+            delims_[x.next].prev = x.prev;
+        else
+            delim_top_ = x.prev;
     }
 
     bool bracket_active(std::size_t i) const {
@@ -422,8 +447,7 @@ private:
 
     std::optional<std::size_t> footnote_reference(std::size_t pos) {
         std::size_t i = pos + 2;
-        while (i < n_ && buf_[i] != ']' && buf_[i] != '[' && !is_ws(buf_[i]) && i - pos < 1000)
-            ++i;
+        while (i < n_ && buf_[i] != ']' && buf_[i] != '[' && !is_ws(buf_[i]) && i - pos < 1000) ++i;
         if (i == pos + 2 || i >= n_ || buf_[i] != ']') return std::nullopt;
         std::string key = normalize_label(buf_.substr(pos + 2, i - pos - 2));
         if (cx_.tree->footnotes.find(key) == cx_.tree->footnotes.end()) return std::nullopt;
@@ -619,8 +643,7 @@ private:
         return t;
     }
 
-    std::size_t make_link(const Bracket& br, Element el, std::size_t close_start,
-                          std::size_t end) {
+    std::size_t make_link(const Bracket& br, Element el, std::size_t close_start, std::size_t end) {
         Node& open = nodes_[br.node];
         el.start = open.start;
         el.end = end;
@@ -686,8 +709,8 @@ private:
                 continue;
             }
             int ci = cd.ch == '*' ? 0 : cd.ch == '_' ? 1 : 2;
-            std::size_t slot = static_cast<std::size_t>(ci * 6 + static_cast<int>(cd.count % 3) * 2 +
-                                                        (cd.can_open ? 1 : 0));
+            std::size_t slot = static_cast<std::size_t>(
+                ci * 6 + static_cast<int>(cd.count % 3) * 2 + (cd.can_open ? 1 : 0));
             std::uint32_t opener = cd.prev;
             bool found = false;
             while (opener != bottom && opener != openers_bottom[slot] && opener != kNone) {
@@ -700,7 +723,8 @@ private:
                             break;
                         }
                     } else {
-                        bool odd = (od.can_close || cd.can_open) && (od.count + cd.count) % 3 == 0 &&
+                        bool odd = (od.can_close || cd.can_open) &&
+                                   (od.count + cd.count) % 3 == 0 &&
                                    !(od.count % 3 == 0 && cd.count % 3 == 0);
                         if (!odd) {
                             found = true;
@@ -771,8 +795,7 @@ private:
 
     // ---- emission ----
     bool is_plain(const Node& n) const {
-        return n.kind == NodeKind::Text || n.kind == NodeKind::Delim ||
-               n.kind == NodeKind::Bracket;
+        return n.kind == NodeKind::Text || n.kind == NodeKind::Delim || n.kind == NodeKind::Bracket;
     }
 
     void emit_text(std::size_t a, std::size_t b) {
@@ -827,8 +850,8 @@ private:
                     continue;
                 }
                 case NodeKind::Escaped:
-                    out_.push_back(Event::of(EventKind::Text, slice(n.start, n.end),
-                                             range(n.start, n.end)));
+                    out_.push_back(
+                        Event::of(EventKind::Text, slice(n.start, n.end), range(n.start, n.end)));
                     break;
                 case NodeKind::Entity:
                     out_.push_back(Event::of(EventKind::Text, Str::owned(strings_[n.aux]),
@@ -857,9 +880,9 @@ private:
                     if (n.kind == NodeKind::HardBreak && buf_[n.start] != '\\') {
                         r.start = map_.src(n.start);
                     }
-                    out_.push_back(Event::of(n.kind == NodeKind::SoftBreak ? EventKind::SoftBreak
-                                                                           : EventKind::HardBreak,
-                                             Str(), r));
+                    out_.push_back(Event::of(
+                        n.kind == NodeKind::SoftBreak ? EventKind::SoftBreak : EventKind::HardBreak,
+                        Str(), r));
                     break;
                 }
                 case NodeKind::FootnoteRef:

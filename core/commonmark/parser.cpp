@@ -53,22 +53,29 @@ private:
         return true;
     }
 
-    ByteRange range_of(const Block& b) const { return ByteRange{b.start, std::max(b.start, b.end)}; }
+    ByteRange range_of(const Block& b) const {
+        return ByteRange{b.start, std::max(b.start, b.end)};
+    }
 
     Tag container_tag(const Block& b) const {
         Tag t;
         switch (b.type) {
-            case BlockType::BlockQuote: t.kind = TagKind::BlockQuote; break;
+            case BlockType::BlockQuote:
+                t.kind = TagKind::BlockQuote;
+                break;
             case BlockType::List:
                 t.kind = TagKind::List;
                 if (b.ordered) t.start = b.list_start;
                 break;
-            case BlockType::Item: t.kind = TagKind::Item; break;
+            case BlockType::Item:
+                t.kind = TagKind::Item;
+                break;
             case BlockType::FootnoteDefinition:
                 t.kind = TagKind::FootnoteDefinition;
                 t.label = Str(text_.substr(b.info.start, b.info.end - b.info.start));
                 break;
-            default: break;
+            default:
+                break;
         }
         return t;
     }
@@ -91,15 +98,26 @@ private:
                 stack_.push_back(i);
                 next_ = b.first_child;
                 return;
-            case BlockType::Paragraph: paragraph(i); break;
-            case BlockType::Heading: heading(b); break;
+            case BlockType::Paragraph:
+                paragraph(i);
+                break;
+            case BlockType::Heading:
+                heading(b);
+                break;
             case BlockType::ThematicBreak:
                 queue_.push_back(Event::of(EventKind::Rule, Str(), range_of(b)));
                 break;
-            case BlockType::CodeBlock: code_block(b); break;
-            case BlockType::HtmlBlock: html_block(b); break;
-            case BlockType::Table: table(b); break;
-            case BlockType::Document: break;
+            case BlockType::CodeBlock:
+                code_block(b);
+                break;
+            case BlockType::HtmlBlock:
+                html_block(b);
+                break;
+            case BlockType::Table:
+                table(b);
+                break;
+            case BlockType::Document:
+                break;
         }
         next_ = b.next;
     }
@@ -266,7 +284,9 @@ std::optional<Event> Parser::next() {
     return e;
 }
 
-bool Parser::next(Event& event) { return impl_->next(event); }
+bool Parser::next(Event& event) {
+    return impl_->next(event);
+}
 
 const std::vector<ReferenceDefinition>& Parser::reference_definitions() const {
     return impl_->definitions();

@@ -111,9 +111,12 @@ bool scan_entity(std::string_view s, std::size_t pos, std::size_t* end, std::str
         while (i < s.size() && i - digits_start < (hex ? 6u : 7u)) {
             char c = s[i];
             int d;
-            if (is_ascii_digit(c)) d = c - '0';
-            else if (hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f') d = (c | 0x20) - 'a' + 10;
-            else break;
+            if (is_ascii_digit(c))
+                d = c - '0';
+            else if (hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+                d = (c | 0x20) - 'a' + 10;
+            else
+                break;
             value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
             ++i;
         }
@@ -239,9 +242,12 @@ std::optional<Title> scan_link_title(std::string_view s, std::size_t pos) {
     if (pos >= s.size()) return std::nullopt;
     char open = s[pos];
     char close;
-    if (open == '"' || open == '\'') close = open;
-    else if (open == '(') close = ')';
-    else return std::nullopt;
+    if (open == '"' || open == '\'')
+        close = open;
+    else if (open == '(')
+        close = ')';
+    else
+        return std::nullopt;
     for (std::size_t i = pos + 1; i < s.size(); ++i) {
         count_work(1);
         char c = s[i];
@@ -288,15 +294,14 @@ std::string normalize_label(std::string_view label) {
 namespace {
 
 constexpr std::array<std::string_view, 62> kBlockTags = {
-    "address",  "article",  "aside",    "base",     "basefont", "blockquote", "body",
-    "caption",  "center",   "col",      "colgroup", "dd",       "details",    "dialog",
-    "dir",      "div",      "dl",       "dt",       "fieldset", "figcaption", "figure",
-    "footer",   "form",     "frame",    "frameset", "h1",       "h2",         "h3",
-    "h4",       "h5",       "h6",       "head",     "header",   "hr",         "html",
-    "iframe",   "legend",   "li",       "link",     "main",     "menu",       "menuitem",
-    "nav",      "noframes", "ol",       "optgroup", "option",   "p",          "param",
-    "search",   "section",  "summary",  "table",    "tbody",    "td",         "tfoot",
-    "th",       "thead",    "title",    "tr",       "track",    "ul"};
+    "address",  "article",  "aside",    "base",       "basefont", "blockquote", "body",   "caption",
+    "center",   "col",      "colgroup", "dd",         "details",  "dialog",     "dir",    "div",
+    "dl",       "dt",       "fieldset", "figcaption", "figure",   "footer",     "form",   "frame",
+    "frameset", "h1",       "h2",       "h3",         "h4",       "h5",         "h6",     "head",
+    "header",   "hr",       "html",     "iframe",     "legend",   "li",         "link",   "main",
+    "menu",     "menuitem", "nav",      "noframes",   "ol",       "optgroup",   "option", "p",
+    "param",    "search",   "section",  "summary",    "table",    "tbody",      "td",     "tfoot",
+    "th",       "thead",    "title",    "tr",         "track",    "ul"};
 
 bool is_block_tag(std::string_view name) {
     char lower[16];
@@ -309,7 +314,9 @@ bool is_block_tag(std::string_view name) {
     return std::find(kBlockTags.begin(), kBlockTags.end(), l) != kBlockTags.end();
 }
 
-bool is_attr_name_start(char c) { return is_ascii_alpha(c) || c == '_' || c == ':'; }
+bool is_attr_name_start(char c) {
+    return is_ascii_alpha(c) || c == '_' || c == ':';
+}
 bool is_attr_name_char(char c) {
     return is_ascii_alnum(c) || c == '_' || c == '.' || c == ':' || c == '-';
 }
@@ -379,8 +386,7 @@ std::optional<std::size_t> scan_tag_impl(std::string_view s, std::size_t pos, Ht
                 i = close + 1;
             } else {
                 std::size_t start = i;
-                while (i < s.size() && !is_ws(s[i]) && std::strchr("\"'=<>`", s[i]) == nullptr)
-                    ++i;
+                while (i < s.size() && !is_ws(s[i]) && std::strchr("\"'=<>`", s[i]) == nullptr) ++i;
                 if (i == start) return std::nullopt;
             }
         }
@@ -397,7 +403,8 @@ std::size_t find_memo(std::string_view s, std::size_t from, std::string_view nee
     }
     memo.from = from;
     memo.found = s.find(needle, from);
-    count_work((memo.found == std::string_view::npos ? s.size() : memo.found) - std::min(from, s.size()));
+    count_work((memo.found == std::string_view::npos ? s.size() : memo.found) -
+               std::min(from, s.size()));
     return memo.found;
 }
 
@@ -451,11 +458,16 @@ bool html_block_ends(int type, std::string_view line) {
         case 1:
             return contains_ci("</script>") || contains_ci("</pre>") || contains_ci("</style>") ||
                    contains_ci("</textarea>");
-        case 2: return line.find("-->") != std::string_view::npos;
-        case 3: return line.find("?>") != std::string_view::npos;
-        case 4: return line.find('>') != std::string_view::npos;
-        case 5: return line.find("]]>") != std::string_view::npos;
-        default: return false;
+        case 2:
+            return line.find("-->") != std::string_view::npos;
+        case 3:
+            return line.find("?>") != std::string_view::npos;
+        case 4:
+            return line.find('>') != std::string_view::npos;
+        case 5:
+            return line.find("]]>") != std::string_view::npos;
+        default:
+            return false;
     }
 }
 

@@ -13,15 +13,29 @@ namespace tavrik::commonmark::detail {
 // Work done by the scanning loops that can run more than once over the same bytes; tests
 // check that it grows linearly with the input.
 inline thread_local std::uint64_t g_work = 0;
-inline void count_work(std::size_t n) { g_work += n; }
+inline void count_work(std::size_t n) {
+    g_work += n;
+}
 
-inline bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
-inline bool is_line_end(char c) { return c == '\n' || c == '\r'; }
-inline bool is_ascii_alpha(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-inline bool is_ascii_alnum(char c) { return is_ascii_alpha(c) || is_ascii_digit(c); }
+inline bool is_space_or_tab(char c) {
+    return c == ' ' || c == '\t';
+}
+inline bool is_line_end(char c) {
+    return c == '\n' || c == '\r';
+}
+inline bool is_ascii_alpha(char c) {
+    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+inline bool is_ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+inline bool is_ascii_alnum(char c) {
+    return is_ascii_alpha(c) || is_ascii_digit(c);
+}
 bool is_ascii_punct(char c);
-inline bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+inline bool is_ws(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
 // The code point starting at `pos` (U+FFFD for a malformed sequence) and its length.
 char32_t decode_utf8(std::string_view s, std::size_t pos, std::size_t* len);

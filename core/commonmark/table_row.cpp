@@ -44,7 +44,9 @@ std::vector<TableCell> split_table_row(std::string_view row) {
     return cells;
 }
 
-std::size_t count_table_cells(std::string_view row) { return split_table_row(row).size(); }
+std::size_t count_table_cells(std::string_view row) {
+    return split_table_row(row).size();
+}
 
 bool parse_delimiter_row(std::string_view row, std::vector<Alignment>* aligns) {
     auto cells = split_table_row(row);

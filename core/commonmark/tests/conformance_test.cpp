@@ -50,8 +50,10 @@ std::vector<Example> read_examples(const std::string& path) {
                 ex = Example{++number, "", ""};
             }
         } else if (state == 1) {
-            if (line == ".") state = 2;
-            else ex.markdown += line + "\n";
+            if (line == ".")
+                state = 2;
+            else
+                ex.markdown += line + "\n";
         } else {
             if (line == fence) {
                 replace_all(ex.markdown, "→", "\t");
@@ -107,17 +109,21 @@ void run_suite(const Suite& suite) {
     EXPECT_TRUE(failed.empty()) << failed.size() << " of " << examples.size() << " failed";
 }
 
-std::string data(const char* file) { return std::string(TAVRIK_TEST_DATA) + "/" + file; }
+std::string data(const char* file) {
+    return std::string(TAVRIK_TEST_DATA) + "/" + file;
+}
 
-cm::Options all_extensions() { return cm::Options{true, true, true, true, true, true}; }
+cm::Options all_extensions() {
+    return cm::Options{true, true, true, true, true, true};
+}
 
 }  // namespace
 
 TEST(CommonMarkConformance, EveryExamplePasses) {
     Suite s;
     s.name = "commonmark";
-    s.path = std::string(TAVRIK_SOURCE_DIR) +
-             "/third_party/npm/node_modules/commonmark-spec/spec.txt";
+    s.path =
+        std::string(TAVRIK_SOURCE_DIR) + "/third_party/npm/node_modules/commonmark-spec/spec.txt";
     s.extension = false;
     run_suite(s);
 }
@@ -153,8 +159,8 @@ TEST(CommonMarkExtensionSuites, Math) {
     // The suite's "implementation limits" section: its own parser stops pairing braces past
     // 25 levels, and the suite allows each implementation its own limit. We pair every brace.
     const std::string depth_limit = "brace-pairing limit of another implementation";
-    run_suite({"math", data("math.txt"), all_extensions(), true,
-               {{45, depth_limit}, {47, depth_limit}}});
+    run_suite(
+        {"math", data("math.txt"), all_extensions(), true, {{45, depth_limit}, {47, depth_limit}}});
 }
 
 TEST(CommonMarkExtensionSuites, WikiLinks) {

@@ -10,7 +10,9 @@ namespace cm = tavrik::commonmark;
 
 namespace {
 
-cm::Options all() { return cm::Options{true, true, true, true, true, true}; }
+cm::Options all() {
+    return cm::Options{true, true, true, true, true, true};
+}
 
 }  // namespace
 
@@ -29,14 +31,16 @@ TEST(CommonMarkHtmlWriter, ExtensionMarkup) {
         {"footnote definition", "a[^n]\n\n[^n]: b\n",
          "<div class=\"footnote-definition\" id=\"n\"><sup "
          "class=\"footnote-definition-label\">1</sup>\n<p>b</p>\n</div>"},
-        {"language class", "```c++ x\ny\n```\n", "<pre><code class=\"language-c++\">y\n</code></pre>"},
+        {"language class", "```c++ x\ny\n```\n",
+         "<pre><code class=\"language-c++\">y\n</code></pre>"},
         {"code without language", "```\ny\n```\n", "<pre><code>y\n</code></pre>"},
         {"ordered start", "3. a\n", "<ol start=\"3\">\n<li>a</li>\n</ol>"},
         {"ordered from one", "1. a\n", "<ol>\n<li>a</li>\n</ol>"},
         {"table alignment", "|a|b|c|\n|:-|:-:|-:|\n|1|2|3|\n",
          "<thead><tr><th style=\"text-align: left\">a</th><th style=\"text-align: "
          "center\">b</th><th style=\"text-align: right\">c</th></tr></thead>"},
-        {"table body cell", "|a|b|\n|:-|-|\n|1|\n", "<tr><td style=\"text-align: left\">1</td><td></td></tr>"},
+        {"table body cell", "|a|b|\n|:-|-|\n|1|\n",
+         "<tr><td style=\"text-align: left\">1</td><td></td></tr>"},
         {"email autolink", "<me@x.org>", "<a href=\"mailto:me@x.org\">me@x.org</a>"},
         {"link title", "[a](/u \"T&\")", "<a href=\"/u\" title=\"T&amp;\">a</a>"},
         {"image alt and title", "![a *b*](/p.png \"T\")",
@@ -50,10 +54,9 @@ TEST(CommonMarkHtmlWriter, ExtensionMarkup) {
     };
     for (const Case& c : cases) {
         std::string html = cm::render_html(c.markdown, all());
-        EXPECT_NE(html.find(c.contains), std::string::npos)
-            << c.name << "\n--- got\n"
-            << html << "--- wanted\n"
-            << c.contains;
+        EXPECT_NE(html.find(c.contains), std::string::npos) << c.name << "\n--- got\n"
+                                                            << html << "--- wanted\n"
+                                                            << c.contains;
     }
 }
 

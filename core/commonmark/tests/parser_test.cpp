@@ -16,7 +16,9 @@ using cm::TagKind;
 
 namespace {
 
-cm::Options all() { return cm::Options{true, true, true, true, true, true}; }
+cm::Options all() {
+    return cm::Options{true, true, true, true, true, true};
+}
 
 std::string slice(const std::string& src, const cm::Event& e) {
     return src.substr(e.range.start, e.range.end - e.range.start);
@@ -39,7 +41,7 @@ struct RangeCase {
     EventKind kind;
     std::optional<TagKind> tag;
     int nth;
-    std::string covers;  // the source the event's range covers
+    std::string covers;                              // the source the event's range covers
     std::optional<std::string> text = std::nullopt;  // the event's text, when it has one
 };
 
@@ -58,8 +60,7 @@ TEST(CommonMarkParser, EventRangesCoverTheirSource) {
         {"image from its bang", "a ![i](p.png) b", EventKind::Start, TagKind::Image, 0,
          "![i](p.png)"},
         {"full reference", "[t][r]\n\n[r]: /u\n", EventKind::Start, TagKind::Link, 0, "[t][r]"},
-        {"collapsed reference", "[r][]\n\n[r]: /u\n", EventKind::Start, TagKind::Link, 0,
-         "[r][]"},
+        {"collapsed reference", "[r][]\n\n[r]: /u\n", EventKind::Start, TagKind::Link, 0, "[r][]"},
         {"shortcut reference", "[r]\n\n[r]: /u\n", EventKind::Start, TagKind::Link, 0, "[r]"},
         {"autolink", "<http://a.b>", EventKind::Start, TagKind::Link, 0, "<http://a.b>"},
         {"autolink text", "<http://a.b>", EventKind::Text, std::nullopt, 0, "http://a.b",
@@ -69,8 +70,7 @@ TEST(CommonMarkParser, EventRangesCoverTheirSource) {
         {"double backtick code", "``a`b``", EventKind::Code, std::nullopt, 0, "``a`b``", "a`b"},
         {"fenced block with both fences", "```js\nx\n```\nafter\n", EventKind::Start,
          TagKind::CodeBlock, 0, "```js\nx\n```"},
-        {"fenced block text line", "```\nx\n```\n", EventKind::Text, std::nullopt, 0, "x",
-         "x\n"},
+        {"fenced block text line", "```\nx\n```\n", EventKind::Text, std::nullopt, 0, "x", "x\n"},
         {"indented code", "    code\n", EventKind::Start, TagKind::CodeBlock, 0, "code"},
         {"setext heading with underline", "Title\n===\n", EventKind::Start, TagKind::Heading, 0,
          "Title\n==="},
@@ -79,17 +79,16 @@ TEST(CommonMarkParser, EventRangesCoverTheirSource) {
         {"entity is its own text", "a &amp; b", EventKind::Text, std::nullopt, 1, "&amp;", "&"},
         {"numeric entity", "&#35;x", EventKind::Text, std::nullopt, 0, "&#35;", "#"},
         {"escape starts after backslash", "\\*a", EventKind::Text, std::nullopt, 0, "*", "*"},
-        {"footnote reference", "x[^1]\n\n[^1]: n\n", EventKind::FootnoteReference,
-         std::nullopt, 0, "[^1]", "1"},
-        {"footnote definition", "x[^1]\n\n[^1]: n\n", EventKind::Start,
-         TagKind::FootnoteDefinition, 0, "[^1]: n"},
+        {"footnote reference", "x[^1]\n\n[^1]: n\n", EventKind::FootnoteReference, std::nullopt, 0,
+         "[^1]", "1"},
+        {"footnote definition", "x[^1]\n\n[^1]: n\n", EventKind::Start, TagKind::FootnoteDefinition,
+         0, "[^1]: n"},
         {"task marker", "- [x] done\n", EventKind::TaskListMarker, std::nullopt, 0, "[x]"},
         {"task item text", "- [x] done\n", EventKind::Text, std::nullopt, 0, "done", "done"},
         {"bullet item from its marker", "- a\n- b\n", EventKind::Start, TagKind::Item, 1, "- b"},
         {"ordered item", "10) b\n", EventKind::Start, TagKind::Item, 0, "10) b"},
         {"list", "- a\n- b\n", EventKind::Start, TagKind::List, 0, "- a\n- b"},
-        {"html block line", "<div>\nx\n</div>\n", EventKind::Html, std::nullopt, 1, "x",
-         "x\n"},
+        {"html block line", "<div>\nx\n</div>\n", EventKind::Html, std::nullopt, 1, "x", "x\n"},
         {"inline html", "a <b> c", EventKind::InlineHtml, std::nullopt, 0, "<b>", "<b>"},
         {"inline math", "a $x$ b", EventKind::InlineMath, std::nullopt, 0, "$x$", "x"},
         {"display math", "a $$y$$ b", EventKind::DisplayMath, std::nullopt, 0, "$$y$$", "y"},
@@ -102,8 +101,8 @@ TEST(CommonMarkParser, EventRangesCoverTheirSource) {
         {"spaces hard break", "a  \nb", EventKind::HardBreak, std::nullopt, 0, "  \n"},
         {"soft break", "a\nb", EventKind::SoftBreak, std::nullopt, 0, "\n"},
         {"soft break after crlf", "a\r\nb", EventKind::SoftBreak, std::nullopt, 0, "\r\n"},
-        {"text before soft break drops trailing blank", "a \nb", EventKind::Text, std::nullopt,
-         0, "a", "a"},
+        {"text before soft break drops trailing blank", "a \nb", EventKind::Text, std::nullopt, 0,
+         "a", "a"},
         {"rule", "x\n\n***\n", EventKind::Rule, std::nullopt, 0, "***"},
         {"block quote", "> a\n> b\n\nc", EventKind::Start, TagKind::BlockQuote, 0, "> a\n> b"},
         {"paragraph in quote", "> a\n> b\n", EventKind::Start, TagKind::Paragraph, 0, "a\n> b"},
@@ -230,8 +229,7 @@ TEST(CommonMarkParser, ReferenceDefinitionsWithSpans) {
     EXPECT_EQ(defs[0].label.view(), "a");
     EXPECT_EQ(defs[0].dest.view(), "/x");
     EXPECT_EQ(defs[0].title.view(), "T");
-    EXPECT_EQ(src.substr(defs[0].span.start, defs[0].span.end - defs[0].span.start),
-              "[a]: /x 'T'");
+    EXPECT_EQ(src.substr(defs[0].span.start, defs[0].span.end - defs[0].span.start), "[a]: /x 'T'");
     EXPECT_EQ(defs[1].dest.view(), "y z");
     EXPECT_EQ(src.substr(defs[1].span.start, defs[1].span.end - defs[1].span.start),
               "[B]:\n  <y z>");
@@ -266,8 +264,8 @@ TEST(CommonMarkParser, BrokenLinkCallbackMakesUnknownLinks) {
 TEST(CommonMarkParser, OptionsSwitchExtensionsOff) {
     cm::Options strike_only;
     strike_only.strikethrough = true;
-    auto events = cm::parse_all("a|b\n-|-\n\n[[w]] $m$ [^f]\n\n[^f]: x\n\n- [ ] t\n~~s~~\n",
-                                strike_only);
+    auto events =
+        cm::parse_all("a|b\n-|-\n\n[[w]] $m$ [^f]\n\n[^f]: x\n\n- [ ] t\n~~s~~\n", strike_only);
     EXPECT_FALSE(find(events, EventKind::Start, TagKind::Table).has_value());
     for (const cm::Event& e : events)
         EXPECT_FALSE(e.kind == EventKind::Start && e.tag.link_type == LinkType::WikiLink);
@@ -276,9 +274,9 @@ TEST(CommonMarkParser, OptionsSwitchExtensionsOff) {
     EXPECT_FALSE(find(events, EventKind::TaskListMarker).has_value());
     EXPECT_TRUE(find(events, EventKind::Start, TagKind::Strikethrough).has_value());
     // With nothing on, tildes are text.
-    EXPECT_FALSE(find(cm::parse_all("~~s~~", cm::Options{}), EventKind::Start,
-                      TagKind::Strikethrough)
-                     .has_value());
+    EXPECT_FALSE(
+        find(cm::parse_all("~~s~~", cm::Options{}), EventKind::Start, TagKind::Strikethrough)
+            .has_value());
 }
 
 TEST(CommonMarkParser, NoLinksInsideCodeOrHtml) {

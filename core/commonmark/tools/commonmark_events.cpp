@@ -12,68 +12,112 @@ namespace {
 
 const char* kind_name(cm::EventKind k) {
     switch (k) {
-        case cm::EventKind::Start: return "start";
-        case cm::EventKind::End: return "end";
-        case cm::EventKind::Text: return "text";
-        case cm::EventKind::Code: return "code";
-        case cm::EventKind::InlineMath: return "inline_math";
-        case cm::EventKind::DisplayMath: return "display_math";
-        case cm::EventKind::Html: return "html";
-        case cm::EventKind::InlineHtml: return "inline_html";
-        case cm::EventKind::FootnoteReference: return "footnote_reference";
-        case cm::EventKind::SoftBreak: return "soft_break";
-        case cm::EventKind::HardBreak: return "hard_break";
-        case cm::EventKind::Rule: return "rule";
-        case cm::EventKind::TaskListMarker: return "task_list_marker";
+        case cm::EventKind::Start:
+            return "start";
+        case cm::EventKind::End:
+            return "end";
+        case cm::EventKind::Text:
+            return "text";
+        case cm::EventKind::Code:
+            return "code";
+        case cm::EventKind::InlineMath:
+            return "inline_math";
+        case cm::EventKind::DisplayMath:
+            return "display_math";
+        case cm::EventKind::Html:
+            return "html";
+        case cm::EventKind::InlineHtml:
+            return "inline_html";
+        case cm::EventKind::FootnoteReference:
+            return "footnote_reference";
+        case cm::EventKind::SoftBreak:
+            return "soft_break";
+        case cm::EventKind::HardBreak:
+            return "hard_break";
+        case cm::EventKind::Rule:
+            return "rule";
+        case cm::EventKind::TaskListMarker:
+            return "task_list_marker";
     }
     return "?";
 }
 
 const char* tag_name(cm::TagKind k) {
     switch (k) {
-        case cm::TagKind::Paragraph: return "paragraph";
-        case cm::TagKind::Heading: return "heading";
-        case cm::TagKind::BlockQuote: return "block_quote";
-        case cm::TagKind::CodeBlock: return "code_block";
-        case cm::TagKind::HtmlBlock: return "html_block";
-        case cm::TagKind::List: return "list";
-        case cm::TagKind::Item: return "item";
-        case cm::TagKind::FootnoteDefinition: return "footnote_definition";
-        case cm::TagKind::Table: return "table";
-        case cm::TagKind::TableHead: return "table_head";
-        case cm::TagKind::TableRow: return "table_row";
-        case cm::TagKind::TableCell: return "table_cell";
-        case cm::TagKind::Emphasis: return "emphasis";
-        case cm::TagKind::Strong: return "strong";
-        case cm::TagKind::Strikethrough: return "strikethrough";
-        case cm::TagKind::Link: return "link";
-        case cm::TagKind::Image: return "image";
+        case cm::TagKind::Paragraph:
+            return "paragraph";
+        case cm::TagKind::Heading:
+            return "heading";
+        case cm::TagKind::BlockQuote:
+            return "block_quote";
+        case cm::TagKind::CodeBlock:
+            return "code_block";
+        case cm::TagKind::HtmlBlock:
+            return "html_block";
+        case cm::TagKind::List:
+            return "list";
+        case cm::TagKind::Item:
+            return "item";
+        case cm::TagKind::FootnoteDefinition:
+            return "footnote_definition";
+        case cm::TagKind::Table:
+            return "table";
+        case cm::TagKind::TableHead:
+            return "table_head";
+        case cm::TagKind::TableRow:
+            return "table_row";
+        case cm::TagKind::TableCell:
+            return "table_cell";
+        case cm::TagKind::Emphasis:
+            return "emphasis";
+        case cm::TagKind::Strong:
+            return "strong";
+        case cm::TagKind::Strikethrough:
+            return "strikethrough";
+        case cm::TagKind::Link:
+            return "link";
+        case cm::TagKind::Image:
+            return "image";
     }
     return "?";
 }
 
 const char* link_type_name(cm::LinkType t) {
     switch (t) {
-        case cm::LinkType::Inline: return "inline";
-        case cm::LinkType::Reference: return "reference";
-        case cm::LinkType::ReferenceUnknown: return "reference_unknown";
-        case cm::LinkType::Collapsed: return "collapsed";
-        case cm::LinkType::CollapsedUnknown: return "collapsed_unknown";
-        case cm::LinkType::Shortcut: return "shortcut";
-        case cm::LinkType::ShortcutUnknown: return "shortcut_unknown";
-        case cm::LinkType::Autolink: return "autolink";
-        case cm::LinkType::Email: return "email";
-        case cm::LinkType::WikiLink: return "wiki";
+        case cm::LinkType::Inline:
+            return "inline";
+        case cm::LinkType::Reference:
+            return "reference";
+        case cm::LinkType::ReferenceUnknown:
+            return "reference_unknown";
+        case cm::LinkType::Collapsed:
+            return "collapsed";
+        case cm::LinkType::CollapsedUnknown:
+            return "collapsed_unknown";
+        case cm::LinkType::Shortcut:
+            return "shortcut";
+        case cm::LinkType::ShortcutUnknown:
+            return "shortcut_unknown";
+        case cm::LinkType::Autolink:
+            return "autolink";
+        case cm::LinkType::Email:
+            return "email";
+        case cm::LinkType::WikiLink:
+            return "wiki";
     }
     return "?";
 }
 
 const char* align_name(cm::Alignment a) {
     switch (a) {
-        case cm::Alignment::None: return "none";
-        case cm::Alignment::Left: return "left";
-        case cm::Alignment::Center: return "center";
-        case cm::Alignment::Right: return "right";
+        case cm::Alignment::None:
+            return "none";
+        case cm::Alignment::Left:
+            return "left";
+        case cm::Alignment::Center:
+            return "center";
+        case cm::Alignment::Right:
+            return "right";
     }
     return "?";
 }

@@ -15,12 +15,18 @@ namespace tavrik::commonmark::tools {
 inline bool parse_flags(int argc, char** argv, Options* o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--tables") o->tables = true;
-        else if (a == "--footnotes") o->footnotes = true;
-        else if (a == "--strikethrough") o->strikethrough = true;
-        else if (a == "--tasklists") o->tasklists = true;
-        else if (a == "--wikilinks") o->wikilinks = true;
-        else if (a == "--math") o->math = true;
+        if (a == "--tables")
+            o->tables = true;
+        else if (a == "--footnotes")
+            o->footnotes = true;
+        else if (a == "--strikethrough")
+            o->strikethrough = true;
+        else if (a == "--tasklists")
+            o->tasklists = true;
+        else if (a == "--wikilinks")
+            o->wikilinks = true;
+        else if (a == "--math")
+            o->math = true;
         else if (a == "--all")
             *o = Options{true, true, true, true, true, true};
         else {
