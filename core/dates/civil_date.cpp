@@ -6,16 +6,18 @@ namespace tavrik {
 
 namespace {
 
+// Keeps every intermediate of the day arithmetic far from overflow.
+constexpr std::int64_t YEAR_LIMIT = std::int64_t{1} << 40;
+
+}  // namespace
+
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return q;
 }
 
-// Keeps every intermediate of the day arithmetic far from overflow.
-constexpr std::int64_t YEAR_LIMIT = std::int64_t{1} << 40;
-
-}  // namespace
+std::int64_t floor_mod(std::int64_t a, std::int64_t b) { return a - floor_div(a, b) * b; }
 
 std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
     const std::int64_t y = month <= 2 ? year - 1 : year;

@@ -15,6 +15,10 @@ struct CivilDate {
     friend auto operator<=>(const CivilDate&, const CivilDate&) = default;
 };
 
+// Division and remainder rounding toward negative infinity.
+std::int64_t floor_div(std::int64_t a, std::int64_t b);
+std::int64_t floor_mod(std::int64_t a, std::int64_t b);
+
 // Days since 1970-01-01; a day beyond the month's length runs on into the next month.
 std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day);
 std::int64_t days_from_civil(const CivilDate& date);

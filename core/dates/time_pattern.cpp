@@ -13,13 +13,6 @@ constexpr const char* WEEKDAYS[] = {"Sunday",   "Monday", "Tuesday", "Wednesday"
 constexpr const char* MONTHS[] = {"January", "February", "March",     "April",   "May",      "June",
                                   "July",    "August",   "September", "October", "November", "December"};
 
-std::int64_t floor_mod(std::int64_t a, std::int64_t b) {
-    const std::int64_t m = a % b;
-    return m < 0 ? m + b : m;
-}
-
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return (a - floor_mod(a, b)) / b; }
-
 // Which item a conversion character is, and whether it needs a time of day.
 enum class Need { None, Time, Undefined };
 

@@ -1,6 +1,7 @@
 #include "core/search/picture_sizes.h"
 
 #include "core/search/search_index.h"
+#include "core/search/search_section.h"
 #include "core/vault/note_path.h"
 #include "fs/prefix_varint.h"
 #include "fs/utf8.h"
@@ -29,27 +30,16 @@ IndexSection encode_picture_sizes(std::string_view root, const std::vector<Known
 
 std::vector<DecodedPictureSize> decode_picture_sizes(const DecodedIndex& index, std::string_view root) {
     std::vector<DecodedPictureSize> out;
-    const auto body = find_section(index, PICTURE_SECTION_ID);
-    if (!body) return out;
-    std::size_t cursor = 0;
-    if (!read_string_table(*body, cursor)) return out;
-    bool version_ok = false;
-    for (const IndexRecord& r : index.records) {
-        if (r.id == PICTURE_SECTION_ID) {
-            version_ok = r.version == PICTURE_SECTION_VERSION;
-            break;
-        }
-    }
-    if (!version_ok) return out;
-    const auto count = decode_varint(*body, cursor);
-    if (!count) return out;
-    cursor = count->end;
-    for (std::uint64_t i = 0; i < count->value; ++i) {
-        const auto path = decode_prefixed(*body, cursor);
+    const auto section = open_section_entries(index, PICTURE_SECTION_ID, PICTURE_SECTION_VERSION);
+    if (!section) return out;
+    const std::string_view body = section->body;
+    std::size_t cursor = section->cursor;
+    for (std::uint64_t i = 0; i < section->count; ++i) {
+        const auto path = decode_prefixed(body, cursor);
         if (!path || !is_utf8(path->bytes)) break;
-        const auto width = decode_varint(*body, path->end);
+        const auto width = decode_varint(body, path->end);
         if (!width) break;
-        const auto height = decode_varint(*body, width->end);
+        const auto height = decode_varint(body, width->end);
         if (!height) break;
         cursor = height->end;
         if (width->value == 0 || height->value == 0) continue;

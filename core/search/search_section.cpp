@@ -8,13 +8,6 @@ namespace tavrik {
 
 namespace {
 
-std::optional<std::uint64_t> section_version(const DecodedIndex& index, std::uint64_t id) {
-    for (const IndexRecord& r : index.records) {
-        if (r.id == id) return r.version;
-    }
-    return std::nullopt;
-}
-
 std::string joined(std::string_view root, std::string_view rel) {
     std::string out(root);
     if (!out.empty() && !out.ends_with('/')) out += '/';
@@ -23,6 +16,24 @@ std::string joined(std::string_view root, std::string_view rel) {
 }
 
 }  // namespace
+
+std::optional<SectionEntries> open_section_entries(const DecodedIndex& index, std::uint64_t id, std::uint64_t version) {
+    const auto body = find_section(index, id);
+    if (!body) return std::nullopt;
+    std::size_t cursor = 0;
+    if (!read_string_table(body, cursor)) return std::nullopt;
+    const IndexRecord* record = nullptr;
+    for (const IndexRecord& r : index.records) {
+        if (r.id == id) {
+            record = &r;
+            break;
+        }
+    }
+    if (!record || record->version != version) return std::nullopt;
+    const auto count = decode_varint(body, cursor);
+    if (!count) return std::nullopt;
+    return SectionEntries{*body, count->end, count->value};
+}
 
 IndexSection encode_search_section(const SearchIndex& index, std::string_view root) {
     IndexSection section;
@@ -51,29 +62,25 @@ IndexSection encode_search_section(const SearchIndex& index, std::string_view ro
 
 std::unordered_map<std::string, StoredFilter> decode_search_section(const DecodedIndex& index, std::string_view root) {
     std::unordered_map<std::string, StoredFilter> out;
-    const auto body = find_section(index, SEARCH_SECTION_ID);
-    if (!body) return out;
-    std::size_t cursor = 0;
-    if (!read_string_table(*body, cursor)) return out;
-    if (section_version(index, SEARCH_SECTION_ID) != SEARCH_SECTION_VERSION) return out;
-    const auto count = decode_varint(*body, cursor);
-    if (!count) return out;
-    cursor = count->end;
-    for (std::uint64_t i = 0; i < count->value; ++i) {
-        const auto path = decode_prefixed(*body, cursor);
+    const auto section = open_section_entries(index, SEARCH_SECTION_ID, SEARCH_SECTION_VERSION);
+    if (!section) return out;
+    const std::string_view body = section->body;
+    std::size_t cursor = section->cursor;
+    for (std::uint64_t i = 0; i < section->count; ++i) {
+        const auto path = decode_prefixed(body, cursor);
         if (!path || !is_utf8(path->bytes)) break;
-        const auto modified = decode_varint(*body, path->end);
+        const auto modified = decode_varint(body, path->end);
         if (!modified) break;
-        const auto size = decode_varint(*body, modified->end);
+        const auto size = decode_varint(body, modified->end);
         if (!size) break;
-        const auto words = decode_varint(*body, size->end);
+        const auto words = decode_varint(body, size->end);
         if (!words || words->value < 1 || words->value > 1024) break;
         StoredFilter filter;
         filter.time = EntryTime{modified->value, size->value};
         std::size_t at = words->end;
         bool whole = true;
         for (std::uint64_t w = 0; w < words->value; ++w) {
-            const auto word = decode_varint(*body, at);
+            const auto word = decode_varint(body, at);
             if (!word) {
                 whole = false;
                 break;
