@@ -21,7 +21,7 @@ std::optional<SectionEntries> open_section_entries(const DecodedIndex& index, st
     const auto body = find_section(index, id);
     if (!body) return std::nullopt;
     std::size_t cursor = 0;
-    if (!read_string_table(body, cursor)) return std::nullopt;
+    if (!read_string_table(*body, cursor)) return std::nullopt;
     const IndexRecord* record = nullptr;
     for (const IndexRecord& r : index.records) {
         if (r.id == id) {
@@ -30,7 +30,7 @@ std::optional<SectionEntries> open_section_entries(const DecodedIndex& index, st
         }
     }
     if (!record || record->version != version) return std::nullopt;
-    const auto count = decode_varint(body, cursor);
+    const auto count = decode_varint(*body, cursor);
     if (!count) return std::nullopt;
     return SectionEntries{*body, count->end, count->value};
 }
