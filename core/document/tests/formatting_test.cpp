@@ -123,6 +123,7 @@ TEST(ToggleMarker, AddsAndRemoves) {
         {"code line", "```\n**a|b**\n```", bold, "```\n**a|b**\n```"},
         {"underscore italic", "_a|b_", italic, "a|b"},
         {"cursors decide alone", "a|b\n**c|d**", bold, "**a|b**\nc|d"},
+        {"overlapping change carried", "a|b|c", bold, "|**a|bc**"},
         {"strike", "«ab»", [](Document& d) { d.toggle_marker("~~"); }, "~~«ab»~~"},
         {"highlight", "«ab»", [](Document& d) { d.toggle_marker("=="); }, "==«ab»=="},
         {"code", "==«ab»==", [](Document& d) { d.toggle_marker("`"); }, "==`«ab»`=="},
