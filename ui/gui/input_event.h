@@ -32,6 +32,7 @@ struct InputEvent {
         PointerGone,
         Scroll,        // delta (points)
         WindowFocus,   // pressed = gained
+        FilesDropped,  // paths, pos
     };
 
     Kind kind = Kind::Text;
@@ -44,6 +45,7 @@ struct InputEvent {
     Point pos;
     Point delta;
     PointerButton button = PointerButton::Primary;
+    std::vector<std::string> paths;
 
     static InputEvent of(Kind kind) {
         InputEvent e;
@@ -96,6 +98,12 @@ struct InputEvent {
         return e;
     }
     static InputEvent pointer_gone() { return of(Kind::PointerGone); }
+    static InputEvent files_dropped(std::vector<std::string> paths, Point pos) {
+        InputEvent e = of(Kind::FilesDropped);
+        e.paths = std::move(paths);
+        e.pos = pos;
+        return e;
+    }
     static InputEvent scroll(Point delta) {
         InputEvent e = of(Kind::Scroll);
         e.delta = delta;

@@ -112,6 +112,18 @@ void on_focus(GLFWwindow* w, int focused) {
     self(w)->push_event(e);
 }
 
+void on_drop(GLFWwindow* w, int count, const char** paths) {
+    Window* win = self(w);
+    std::vector<std::string> list;
+    for (int i = 0; i < count; ++i) {
+        if (paths[i]) list.emplace_back(paths[i]);
+    }
+    double x = 0, y = 0;
+    glfwGetCursorPos(w, &x, &y);
+    float ppp = win->gui().pixels_per_point();
+    win->push_event(InputEvent::files_dropped(std::move(list), {static_cast<float>(x) / ppp, static_cast<float>(y) / ppp}));
+}
+
 void on_refresh(GLFWwindow*) {}
 
 }  // namespace
@@ -184,6 +196,7 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
     glfwSetCursorEnterCallback(w, on_enter);
     glfwSetWindowFocusCallback(w, on_focus);
     glfwSetWindowRefreshCallback(w, on_refresh);
+    glfwSetDropCallback(w, on_drop);
 
     // Indexed by CursorIcon; GLFW 3.3 has no zoom or grab shapes, so near ones stand in.
     const int shapes[] = {GLFW_ARROW_CURSOR,   GLFW_HAND_CURSOR,    GLFW_IBEAM_CURSOR, GLFW_CROSSHAIR_CURSOR,
