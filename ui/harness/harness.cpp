@@ -87,6 +87,13 @@ PlatformOutput Harness::frame(const std::function<void()>& body) {
     return output_;
 }
 
+std::optional<ImRect> Harness::painted_rect(std::string_view text) const {
+    for (const PaintedText& p : painted_) {
+        if (p.text == text) return p.rect;
+    }
+    return std::nullopt;
+}
+
 PlatformOutput Harness::click(ImVec2 pos, const std::function<void()>& body) {
     // ImGui decides which window is hovered from the previous frame.
     pointer_move(pos);

@@ -5,6 +5,8 @@
 // tree. The clock only moves when the test moves it.
 
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,8 @@ public:
     std::string clipboard;
     const FrameDrawData& draw_data() const { return draw_data_; }
     const std::vector<PaintedText>& painted_text() const { return painted_; }
+    // Where the last frame painted a galley with exactly this text, if it did.
+    std::optional<ImRect> painted_rect(std::string_view text) const;
     const PlatformOutput& last_output() const { return output_; }
     // Number of vertices of the last frame in all layers.
     int vertex_count() const { return draw_data_.data.TotalVtxCount; }

@@ -214,9 +214,12 @@ TEST(Harness, PaintedGalleysAreLoggedWithTheirRectangles) {
         paint_galley(ImGui::GetWindowDrawList(), ImVec2(20, 30), g, Color32::rgb(200, 200, 200));
     });
     ASSERT_EQ(h.painted_text().size(), 1u);
-    EXPECT_EQ(h.painted_text()[0].text, "Hello");
-    EXPECT_EQ(h.painted_text()[0].rect.Min.x, 20.0f);
-    EXPECT_EQ(h.painted_text()[0].rect.Min.y, 30.0f);
+    std::optional<ImRect> at = h.painted_rect("Hello");
+    ASSERT_TRUE(at.has_value());
+    EXPECT_EQ(at->Min.x, 20.0f);
+    EXPECT_EQ(at->Min.y, 30.0f);
+    EXPECT_GT(at->GetWidth(), 20.0f);
+    EXPECT_FALSE(h.painted_rect("Hell").has_value());
     EXPECT_GT(h.vertex_count(), 5 * 4 - 1);
 }
 
