@@ -14,10 +14,10 @@ bool is_digit(char32_t c) {
     return c >= U'0' && c <= U'9';
 }
 
-std::optional<ListMarker> read_list_marker(const std::u32string& c, std::size_t q) {
+std::optional<LinePrefix::ListMarker> read_list_marker(const std::u32string& c, std::size_t q) {
     std::size_t n = c.size();
     if ((c[q] == U'-' || c[q] == U'*' || c[q] == U'+') && q + 1 < n && is_blank(c[q + 1])) {
-        ListMarker m;
+        LinePrefix::ListMarker m;
         m.bullet = c[q];
         m.marker_start = q;
         m.marker_end = q + 2;
@@ -33,8 +33,8 @@ std::optional<ListMarker> read_list_marker(const std::u32string& c, std::size_t 
     char32_t delim = c[q + d];
     if (delim != U'.' && delim != U')') return std::nullopt;
     if (q + d + 1 < n && !is_blank(c[q + d + 1])) return std::nullopt;
-    ListMarker m;
-    m.kind = ListMarker::Kind::ordered;
+    LinePrefix::ListMarker m;
+    m.kind = LinePrefix::ListMarker::Kind::ordered;
     m.number = number;
     m.delimiter = delim;
     m.marker_start = q;

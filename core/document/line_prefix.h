@@ -9,20 +9,6 @@
 
 namespace tavrik {
 
-struct ListMarker {
-    enum class Kind : std::uint8_t { bullet, ordered };
-    Kind kind = Kind::bullet;
-    char32_t bullet = U'-';     // bullet: '-', '*' or '+'
-    std::uint64_t number = 0;   // ordered
-    char32_t delimiter = U'.';  // ordered: '.' or ')'
-    std::size_t marker_start = 0;
-    // After the marker and its blank; an ordered marker ending the line ends there.
-    std::size_t marker_end = 0;
-
-    bool is_bullet() const { return kind == Kind::bullet; }
-    bool is_ordered() const { return kind == Kind::ordered; }
-};
-
 struct TaskBox {
     bool ticked = false;
     std::size_t task_start = 0;
@@ -36,6 +22,21 @@ struct HeadingMarker {
 };
 
 struct LinePrefix {
+    // Nested: the Markdown view in ui has a list marker record of its own.
+    struct ListMarker {
+        enum class Kind : std::uint8_t { bullet, ordered };
+        Kind kind = Kind::bullet;
+        char32_t bullet = U'-';     // bullet: '-', '*' or '+'
+        std::uint64_t number = 0;   // ordered
+        char32_t delimiter = U'.';  // ordered: '.' or ')'
+        std::size_t marker_start = 0;
+        // After the marker and its blank; an ordered marker ending the line ends there.
+        std::size_t marker_end = 0;
+
+        bool is_bullet() const { return kind == Kind::bullet; }
+        bool is_ordered() const { return kind == Kind::ordered; }
+    };
+
     std::size_t indent_end = 0;
     std::size_t quote_depth = 0;
     std::size_t quote_end = 0;
