@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "core/markdown/tags.h"
@@ -120,6 +121,52 @@ bool heading_hit(std::string_view text, std::size_t at) {
     return true;
 }
 
+// Repeated case-insensitive finds of one needle going forward through one text. The next
+// place of each case of the first byte is found with memchr and kept until passed, so a
+// whole walk costs one pass over the text whatever the number of finds.
+class ForwardFinder {
+public:
+    ForwardFinder(std::string_view text, std::string_view needle) : text_(text), needle_(needle) {
+        if (!needle.empty()) {
+            lower_ = ascii_lower(needle[0]);
+            upper_ = lower_ >= 'a' && lower_ <= 'z' ? static_cast<char>(lower_ - 32) : lower_;
+        }
+    }
+
+    std::optional<std::size_t> find(std::size_t from) {
+        if (needle_.empty() || from > text_.size() || needle_.size() > text_.size() - from) return std::nullopt;
+        const std::size_t last = text_.size() - needle_.size();
+        std::size_t i = from;
+        while (i <= last) {
+            const std::size_t a = next(lower_, next_lower_, i);
+            const std::size_t b = upper_ == lower_ ? a : next(upper_, next_upper_, i);
+            i = std::min(a, b);
+            if (i > last) return std::nullopt;
+            std::size_t k = 1;
+            while (k < needle_.size() && ascii_lower(text_[i + k]) == ascii_lower(needle_[k])) ++k;
+            if (k == needle_.size()) return i;
+            ++i;
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::size_t next(char c, std::size_t& cached, std::size_t from) {
+        if (cached != NONE && cached >= from) return cached;
+        const void* hit = std::memchr(text_.data() + from, c, text_.size() - from);
+        cached = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : text_.size();
+        return cached;
+    }
+
+    static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+    std::string_view text_;
+    std::string_view needle_;
+    char lower_ = 0;
+    char upper_ = 0;
+    std::size_t next_lower_ = NONE;
+    std::size_t next_upper_ = NONE;
+};
+
 bool is_blank_byte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
 }  // namespace
@@ -222,8 +269,9 @@ std::optional<ScoredNote> score_note(const std::vector<std::string>& terms,
         std::uint64_t count = 0;
         bool heading = false;
         std::size_t p = 0;
+        ForwardFinder finder(entry.text, t);
         for (int round = 0; round < 50; ++round) {
-            const auto at = find_ascii_ci(entry.text, t, p);
+            const auto at = finder.find(p);
             if (!at) break;
             ++count;
             if (!heading && count <= 4) heading = heading_hit(entry.text, *at);
@@ -389,9 +437,9 @@ SearchResults search_vault_on(SearchIndex& index, const std::optional<std::strin
     for (auto& chunk : found) {
         for (auto& h : chunk) hits.push_back(std::move(h));
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const ScoredNote& a, const ScoredNote& b) {
-        if (a.score != b.score) return a.score > b.score;
-        return path_less(*a.path, *b.path);
+    std::stable_sort(hits.begin(), hits.end(), [](const ScoredNote& x, const ScoredNote& y) {
+        if (x.score != y.score) return x.score > y.score;
+        return path_less(*x.path, *y.path);
     });
     if (!q.filters.empty()) {
         index.store_cached_result(std::nullopt);

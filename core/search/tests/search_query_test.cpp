@@ -256,3 +256,40 @@ TEST(SearchThreads, SameResultsOnOneAndEightThreads) {
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+// Occurrence counts of score_note against a plain walk with find_ascii_ci.
+TEST(ScoreNote, CountsAgreeWithPlainFinds) {
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    const char alphabet[] = "aAbB# \n";
+    for (int round = 0; round < 500; ++round) {
+        std::string text;
+        const int length = static_cast<int>(next() % 300);
+        for (int i = 0; i < length; ++i) text += alphabet[next() % 7];
+        std::string term;
+        const int term_length = 1 + static_cast<int>(next() % 3);
+        for (int i = 0; i < term_length; ++i) term += alphabet[next() % 5];
+        for (char& c : term) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+
+        std::uint64_t expected = 0;
+        std::size_t p = 0;
+        while (expected < 50) {
+            const auto at = find_ascii_ci(text, term, p);
+            if (!at) break;
+            ++expected;
+            p = *at + term.size();
+        }
+        const SearchEntry entry = build_search_entry("/v/zzzz.md", text, std::nullopt, nullptr);
+        const auto hit = score_note({term}, {}, std::make_shared<const std::string>("k"), entry);
+        EXPECT_EQ(hit ? hit->match_count : 0u, expected) << text << " / " << term;
+    }
+}
+
+}  // namespace
+}  // namespace tavrik
