@@ -46,9 +46,10 @@ BENCHMARK(BM_FullParse)->Unit(benchmark::kMillisecond);
 void BM_PartialReparseOneKeystroke(benchmark::State& state) {
     const std::string& text = note();
     const std::size_t at = text.find("Plain text without", text.size() / 2) + 5;
-    std::string edited = text;
-    edited.insert(at, 1, 'x');
-    const tavrik::Rope old_rope(text), new_rope(edited);
+    // The editor's new rope is the old one with the keystroke applied, sharing its leaves.
+    const tavrik::Rope old_rope(text);
+    tavrik::Rope new_rope = old_rope;
+    new_rope.insert(old_rope.byte_to_char(tavrik::ByteIdx(at)), "x");
     const auto base = tavrik::parse_markdown(text, tavrik::default_parse_options());
     bool ok = true;
     std::vector<tavrik::ParsedLine> lines;

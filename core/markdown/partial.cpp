@@ -13,57 +13,67 @@ using namespace mdtext;
 
 namespace {
 
-std::vector<std::string_view> chunks(const Rope& rope, bool reverse) {
+std::vector<std::string_view> chunks(const Rope& rope) {
     std::vector<std::string_view> out;
-    auto visit = [&](std::string_view c) {
+    rope.for_each_chunk([&](std::string_view c) {
         if (!c.empty()) out.push_back(c);
         return true;
-    };
-    if (reverse) rope.for_each_chunk_reverse(visit);
-    else rope.for_each_chunk(visit);
+    });
     return out;
 }
 
-std::size_t common_prefix(const Rope& a, const Rope& b) {
-    const auto ca = chunks(a, false), cb = chunks(b, false);
-    std::size_t n = 0, ia = 0, ib = 0, oa = 0, ob = 0;
-    while (ia < ca.size() && ib < cb.size()) {
-        std::size_t len = std::min(ca[ia].size() - oa, cb[ib].size() - ob);
-        std::size_t k = 0;
-        if (std::memcmp(ca[ia].data() + oa, cb[ib].data() + ob, len) == 0) {
-            k = len;
-        } else {
-            while (k < len && ca[ia][oa + k] == cb[ib][ob + k]) ++k;
+// Leaves shared by the two ropes (an edited rope keeps most of them) compare without reading.
+std::size_t matching(const char* x, const char* y, std::size_t len) {
+    if (x == y || std::memcmp(x, y, len) == 0) return len;
+    std::size_t k = 0;
+    while (x[k] == y[k]) ++k;
+    return k;
+}
+
+std::size_t matching_backwards(const char* x_end, const char* y_end, std::size_t len) {
+    if (x_end == y_end || std::memcmp(x_end - len, y_end - len, len) == 0) return len;
+    std::size_t k = 0;
+    while (x_end[-1 - static_cast<std::ptrdiff_t>(k)] == y_end[-1 - static_cast<std::ptrdiff_t>(k)]) ++k;
+    return k;
+}
+
+// `a` is the old rope's chunk list; the new rope's chunks are walked only as far as they agree.
+std::size_t common_prefix(const std::vector<std::string_view>& a, const Rope& b) {
+    std::size_t n = 0, ia = 0, oa = 0;
+    b.for_each_chunk([&](std::string_view y) {
+        std::size_t ob = 0;
+        while (ob < y.size()) {
+            if (ia >= a.size()) return false;
+            const std::size_t len = std::min(a[ia].size() - oa, y.size() - ob);
+            const std::size_t k = matching(a[ia].data() + oa, y.data() + ob, len);
+            n += k;
+            if (k < len) return false;
+            oa += len;
+            ob += len;
+            if (oa == a[ia].size()) ++ia, oa = 0;
         }
-        n += k;
-        if (k < len) return n;
-        oa += len;
-        ob += len;
-        if (oa == ca[ia].size()) ++ia, oa = 0;
-        if (ob == cb[ib].size()) ++ib, ob = 0;
-    }
+        return true;
+    });
     return n;
 }
 
-std::size_t common_suffix(const Rope& a, const Rope& b, std::size_t limit) {
-    const auto ca = chunks(a, true), cb = chunks(b, true);
-    std::size_t n = 0, ia = 0, ib = 0, oa = 0, ob = 0;
-    while (ia < ca.size() && ib < cb.size() && n < limit) {
-        std::string_view x = ca[ia], y = cb[ib];
-        std::size_t len = std::min({x.size() - oa, y.size() - ob, limit - n});
-        std::size_t k = 0;
-        if (std::memcmp(x.data() + x.size() - oa - len, y.data() + y.size() - ob - len, len) == 0) {
-            k = len;
-        } else {
-            while (k < len && x[x.size() - 1 - oa - k] == y[y.size() - 1 - ob - k]) ++k;
+std::size_t common_suffix(const std::vector<std::string_view>& a, const Rope& b, std::size_t limit) {
+    std::size_t n = 0, ia = a.size(), oa = 0;
+    b.for_each_chunk_reverse([&](std::string_view y) {
+        std::size_t ob = 0;
+        while (ob < y.size()) {
+            if (ia == 0 || n >= limit) return false;
+            const std::string_view x = a[ia - 1];
+            const std::size_t len = std::min({x.size() - oa, y.size() - ob, limit - n});
+            const std::size_t k = matching_backwards(x.data() + x.size() - oa, y.data() + y.size() - ob, len);
+            n += k;
+            if (k < len) return false;
+            oa += len;
+            ob += len;
+            if (oa == x.size()) --ia, oa = 0;
         }
-        n += k;
-        if (k < len) return n;
-        oa += len;
-        ob += len;
-        if (oa == x.size()) ++ia, oa = 0;
-        if (ob == y.size()) ++ib, ob = 0;
-    }
+        return true;
+    });
     return n;
 }
 
@@ -113,9 +123,10 @@ std::string_view after_markers(std::string_view s) {
 
 std::optional<ChangedLines> changed_lines(const Rope& old_text, const Rope& new_text) {
     const std::size_t old_len = old_text.len_bytes().value, new_len = new_text.len_bytes().value;
-    const std::size_t p = common_prefix(old_text, new_text);
+    const auto old_chunks = chunks(old_text);
+    const std::size_t p = common_prefix(old_chunks, new_text);
     if (p == old_len && p == new_len) return std::nullopt;
-    const std::size_t s = common_suffix(old_text, new_text, std::min(old_len - p, new_len - p));
+    const std::size_t s = common_suffix(old_chunks, new_text, std::min(old_len - p, new_len - p));
     ChangedLines c;
     c.start = std::min(line_at(old_text, p), line_at(new_text, p));
     c.old_end = line_at(old_text, old_len - s) + 1;

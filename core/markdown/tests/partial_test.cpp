@@ -45,6 +45,44 @@ TEST(ChangedLines, Ranges) {
     EXPECT_EQ(changed_lines(Rope("a\rb"), Rope("a\r\nb")), (ChangedLines{0, 2, 2}));
 }
 
+// The rope-walking scan against the same scan over plain strings, with edited ropes that share
+// leaves with the old one as well as fresh ones.
+TEST(ChangedLines, MatchesAPlainStringModel) {
+    auto model = [](const std::string& a, const std::string& b) -> std::optional<ChangedLines> {
+        std::size_t p = 0;
+        while (p < a.size() && p < b.size() && a[p] == b[p]) ++p;
+        if (p == a.size() && p == b.size()) return std::nullopt;
+        std::size_t s = 0;
+        while (s < a.size() - p && s < b.size() - p && a[a.size() - 1 - s] == b[b.size() - 1 - s]) ++s;
+        auto la = markdown::split_lines(a), lb = markdown::split_lines(b);
+        return ChangedLines{std::min(markdown::line_of(la, p), markdown::line_of(lb, p)),
+                            markdown::line_of(la, a.size() - s) + 1, markdown::line_of(lb, b.size() - s) + 1};
+    };
+    std::mt19937 rng(7);
+    const std::string alphabet = "abc\n\r x";
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const std::size_t len = rng() % 3000;
+        for (std::size_t i = 0; i < len; ++i) text += alphabet[rng() % alphabet.size()];
+        Rope old_rope(text);
+        Rope shared = old_rope;
+        std::string edited = text;
+        const std::size_t at = rng() % (text.size() + 1);
+        if (rng() % 2 && at < text.size()) {
+            const std::size_t n = std::min<std::size_t>(1 + rng() % 40, text.size() - at);
+            edited.erase(at, n);
+            shared.remove(CharIdx(at), CharIdx(at + n));
+        } else {
+            const std::string ins(1 + rng() % 5, alphabet[rng() % alphabet.size()]);
+            edited.insert(at, ins);
+            shared.insert(CharIdx(at), ins);
+        }
+        ASSERT_EQ(shared.to_string(), edited);
+        EXPECT_EQ(changed_lines(old_rope, shared), model(text, edited)) << round;
+        EXPECT_EQ(changed_lines(old_rope, Rope(edited)), model(text, edited)) << round;
+    }
+}
+
 TEST(PartialReparse, Flags) {
     EXPECT_TRUE(allows_partial_reparse(""));
     EXPECT_TRUE(allows_partial_reparse("- [ ] x\ntext"));
