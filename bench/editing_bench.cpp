@@ -32,7 +32,8 @@ void BM_BarQuestionsCached(benchmark::State& state) {
     Document doc(note_text(static_cast<std::size_t>(state.range(0))));
     doc.set_selection(Selection::caret(CharIdx(12)));
     for (auto _ : state) {
-        for (const char* m : {"**", "*", "~~", "==", "`"}) benchmark::DoNotOptimize(doc.marker_active(m));
+        for (const char* m : {"**", "*", "~~", "==", "`"})
+            benchmark::DoNotOptimize(doc.marker_active(m));
     }
 }
 BENCHMARK(BM_BarQuestionsCached)->Arg(1024 * 1024);
@@ -43,7 +44,8 @@ void BM_BarQuestionsAfterCaretMove(benchmark::State& state) {
     for (auto _ : state) {
         doc.set_selection(Selection::caret(CharIdx(at)));
         at = at == 12 ? 13 : 12;
-        for (const char* m : {"**", "*", "~~", "==", "`"}) benchmark::DoNotOptimize(doc.marker_active(m));
+        for (const char* m : {"**", "*", "~~", "==", "`"})
+            benchmark::DoNotOptimize(doc.marker_active(m));
     }
 }
 BENCHMARK(BM_BarQuestionsAfterCaretMove)->Arg(1024 * 1024);

@@ -20,30 +20,79 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t len = doc.len_chars().value;
         CharIdx at(len == 0 ? 0 : arg % (len + 1));
         switch (op % 24) {
-            case 0: doc.set_selection(Selection::caret(at)); break;
-            case 1: doc.add_selection(Selection{at, CharIdx(len - at.value / 2), std::nullopt}); break;
-            case 2: doc.toggle_line_prefix(arg & 1 ? "- " : "> "); break;
-            case 3: doc.toggle_numbered_list(); break;
-            case 4: doc.toggle_task(); break;
-            case 5: doc.set_heading(1 + arg % 6); break;
-            case 6: doc.move_lines(arg & 1); break;
-            case 7: doc.duplicate_line(); break;
-            case 8: doc.delete_line(); break;
-            case 9: doc.indent(arg & 1, arg >> 4); break;
-            case 10: doc.outdent(arg & 1, arg >> 4); break;
-            case 11: doc.insert_newline(arg & 1); break;
-            case 12: doc.backspace(arg % 4); break;
-            case 13: doc.delete_forward(arg % 4); break;
-            case 14: doc.paste(arg & 1 ? "a\nb" : "<span style=\"color: red\">"); break;
-            case 15: doc.insert_text(arg & 1 ? "</span>" : "*"); break;
-            case 16: doc.toggle_marker(arg & 1 ? "**" : (arg & 2 ? "==" : "`")); break;
-            case 17: doc.set_text_color(arg & 1 ? std::optional<std::string_view>("red") : std::nullopt); break;
-            case 18: doc.set_alignment(static_cast<Alignment>(1 + arg % 3)); break;
-            case 19: doc.insert_link(); break;
-            case 20: doc.select_next_occurrence(); break;
-            case 21: (void)doc.selected_text_fixed(); break;
-            case 22: (void)doc.marker_active("**"); (void)doc.color_at_cursor(); break;
-            case 23: doc.insert_block("| a |"); break;
+            case 0:
+                doc.set_selection(Selection::caret(at));
+                break;
+            case 1:
+                doc.add_selection(Selection{at, CharIdx(len - at.value / 2), std::nullopt});
+                break;
+            case 2:
+                doc.toggle_line_prefix(arg & 1 ? "- " : "> ");
+                break;
+            case 3:
+                doc.toggle_numbered_list();
+                break;
+            case 4:
+                doc.toggle_task();
+                break;
+            case 5:
+                doc.set_heading(1 + arg % 6);
+                break;
+            case 6:
+                doc.move_lines(arg & 1);
+                break;
+            case 7:
+                doc.duplicate_line();
+                break;
+            case 8:
+                doc.delete_line();
+                break;
+            case 9:
+                doc.indent(arg & 1, arg >> 4);
+                break;
+            case 10:
+                doc.outdent(arg & 1, arg >> 4);
+                break;
+            case 11:
+                doc.insert_newline(arg & 1);
+                break;
+            case 12:
+                doc.backspace(arg % 4);
+                break;
+            case 13:
+                doc.delete_forward(arg % 4);
+                break;
+            case 14:
+                doc.paste(arg & 1 ? "a\nb" : "<span style=\"color: red\">");
+                break;
+            case 15:
+                doc.insert_text(arg & 1 ? "</span>" : "*");
+                break;
+            case 16:
+                doc.toggle_marker(arg & 1 ? "**" : (arg & 2 ? "==" : "`"));
+                break;
+            case 17:
+                doc.set_text_color(arg & 1 ? std::optional<std::string_view>("red") : std::nullopt);
+                break;
+            case 18:
+                doc.set_alignment(static_cast<Alignment>(1 + arg % 3));
+                break;
+            case 19:
+                doc.insert_link();
+                break;
+            case 20:
+                doc.select_next_occurrence();
+                break;
+            case 21:
+                (void)doc.selected_text_fixed();
+                break;
+            case 22:
+                (void)doc.marker_active("**");
+                (void)doc.color_at_cursor();
+                break;
+            case 23:
+                doc.insert_block("| a |");
+                break;
         }
         if (!is_valid_utf8(doc.rope().to_string())) __builtin_trap();
     }

@@ -43,9 +43,12 @@ void step(const Rope& rope, LineIdx line, std::vector<OpenFence>& stack) {
 
 std::string_view alignment_header(Alignment alignment) {
     switch (alignment) {
-        case Alignment::Left: return "::: left";
-        case Alignment::Right: return "::: right";
-        default: return "::: center";
+        case Alignment::Left:
+            return "::: left";
+        case Alignment::Right:
+            return "::: right";
+        default:
+            return "::: center";
     }
 }
 
@@ -74,14 +77,15 @@ void Document::set_alignment(Alignment alignment) {
     std::string header(alignment_header(alignment));
     std::vector<TextChange> changes;
     auto whole_line = [&](LineIdx l) {
-        CharIdx to = l.value + 1 < rope_.len_lines() ? line_start(LineIdx(l.value + 1)) : len_chars();
+        CharIdx to =
+            l.value + 1 < rope_.len_lines() ? line_start(LineIdx(l.value + 1)) : len_chars();
         return TextChange{"", line_start(l), to};
     };
     auto block = alignment_block_at(*this, first);
     if (!block) {
         changes.push_back(TextChange{header + line_ending_, line_start(first), line_start(first)});
-        CharIdx n = last.value + 1 < rope_.len_lines() ? line_start(LineIdx(last.value + 1))
-                                                        : len_chars();
+        CharIdx n =
+            last.value + 1 < rope_.len_lines() ? line_start(LineIdx(last.value + 1)) : len_chars();
         CharIdx e = line_content_end(last);
         std::string closing = n > e ? ":::" + line_ending_ : line_ending_ + ":::";
         changes.push_back(TextChange{std::move(closing), n, n});

@@ -81,8 +81,8 @@ std::optional<UndoTxn> Document::repair_color_spans(const std::vector<TextChange
             }
             std::size_t s = r;
             while (s < keep.size() && !keep[s]) ++s;
-            deletions.push_back(TextChange{"", start + chars_in_bytes(text, r),
-                                           start + chars_in_bytes(text, s)});
+            deletions.push_back(
+                TextChange{"", start + chars_in_bytes(text, r), start + chars_in_bytes(text, s)});
             r = s;
         }
     }

@@ -99,7 +99,8 @@ std::size_t markup_prefix_chars(std::string_view line) {
     }
     std::size_t hashes = 0;
     while (i + hashes < n && c[i + hashes] == U'#') ++hashes;
-    if (hashes >= 1 && hashes <= 6 && i + hashes < n && c[i + hashes] == U' ') return i + hashes + 1;
+    if (hashes >= 1 && hashes <= 6 && i + hashes < n && c[i + hashes] == U' ')
+        return i + hashes + 1;
     if (hashes > 0) return i;
 
     std::size_t m = 0;

@@ -33,7 +33,8 @@ std::vector<std::pair<std::size_t, std::size_t>> cell_content_chars(
     const std::vector<CellSpan>& cells, std::string_view text) {
     std::vector<std::pair<std::size_t, std::size_t>> out;
     for (const auto& c : cells)
-        out.emplace_back(chars_in_bytes(text, c.content_start), chars_in_bytes(text, c.content_end));
+        out.emplace_back(chars_in_bytes(text, c.content_start),
+                         chars_in_bytes(text, c.content_end));
     return out;
 }
 

@@ -4,8 +4,8 @@
 
 #include "core/document/document.h"
 #include "core/document/edit_text.h"
-#include "core/document/replacement.h"
 #include "core/document/inline_marks.h"
+#include "core/document/replacement.h"
 #include "core/document/utf8.h"
 #include "core/markdown/html_tags.h"
 #include "core/markdown/style_tags.h"
@@ -105,7 +105,8 @@ std::optional<MarkerEdit> remove_marker(const FormatSegment& seg, std::string_vi
         std::uint64_t cs = s - m->open_end;
         return MarkerEdit{to_utf8(content), from, to, cs, cs + (e - s)};
     }
-    std::u32string pre(slice(c, m->open_end, s)), mid(slice(c, s, e)), post(slice(c, e, m->close_start));
+    std::u32string pre(slice(c, m->open_end, s)), mid(slice(c, s, e)),
+        post(slice(c, e, m->close_start));
     std::size_t pre_trim = pre.size();
     while (pre_trim > 0 && is_white_space_char(pre[pre_trim - 1])) --pre_trim;
     std::size_t post_lead = 0;
@@ -181,8 +182,8 @@ void Document::toggle_marker(std::string_view marker) {
         if (!changes.empty() && from < changes.back().to) continue;
         if (edits.size() > 1 && anchor_off > head_off) std::swap(anchor_off, head_off);
         auto at = [&](std::uint64_t off) {
-            return CharIdx(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(from.value) + delta) +
-                           off);
+            return CharIdx(
+                static_cast<std::size_t>(static_cast<std::ptrdiff_t>(from.value) + delta) + off);
         };
         planned[i] = Selection{at(anchor_off), at(head_off), std::nullopt};
         TextChange change{std::move(combined), from, to};
@@ -203,7 +204,8 @@ bool Document::marker_active(std::string_view marker) const {
     if (known == std::end(kCachedMarkers)) return compute_marker_active(marker);
     MarkerCache& cache = marker_cache_;
     cache.borrowed = true;
-    bool valid = cache.counter == change_counter_ && cache.selections.size() == selections_.size() &&
+    bool valid = cache.counter == change_counter_ &&
+                 cache.selections.size() == selections_.size() &&
                  std::equal(selections_.begin(), selections_.end(), cache.selections.begin(),
                             [](const Selection& x, const Selection& y) {
                                 return x.same_range(y) && x.goal_x == y.goal_x;

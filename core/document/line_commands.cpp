@@ -177,7 +177,8 @@ void Document::set_heading(unsigned level) {
     for (const auto& [line, p] : selected_line_prefixes()) {
         CharIdx s = line_start(line);
         if (p.heading && p.heading->level == level) {
-            changes.push_back(remove_range(s + p.heading->heading_start, s + p.heading->text_start));
+            changes.push_back(
+                remove_range(s + p.heading->heading_start, s + p.heading->text_start));
         } else if (p.heading) {
             changes.push_back(
                 TextChange{marker, s + p.heading->heading_start, s + p.heading->text_start});
@@ -229,8 +230,8 @@ void Document::move_lines(bool up) {
     auto move = [&](CharIdx pos) {
         for (const auto& sp : spans) {
             if (sp.from <= pos && pos <= sp.to)
-                return CharIdx(static_cast<std::size_t>(
-                    static_cast<std::ptrdiff_t>(pos.value) + sp.shift));
+                return CharIdx(
+                    static_cast<std::size_t>(static_cast<std::ptrdiff_t>(pos.value) + sp.shift));
         }
         return pos;
     };

@@ -78,8 +78,8 @@ void Document::insert_link() {
         }
         if (!changes.empty() && f < changes.back().to) continue;
         TextChange change{std::move(replacement), f, t};
-        planned[i] = Selection::caret(
-            CharIdx(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(f.value) + delta) + caret));
+        planned[i] = Selection::caret(CharIdx(
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(f.value) + delta) + caret));
         delta += change_shift(change);
         changes.push_back(std::move(change));
     }

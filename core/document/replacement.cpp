@@ -72,8 +72,8 @@ AdjustedReplacement adjust_replacement(const Rope& rope, CharIdx from, CharIdx t
         if (first > 0 && text[first - 1] == '\r') --first;
         std::size_t last = text.rfind('\n');
         std::string_view rest = std::string_view(text).substr(last + 1);
-        std::size_t prefix_bytes = utf8_byte_of_char(
-            rest, std::min(markup_prefix_chars(rest), utf8_char_count(rest)));
+        std::size_t prefix_bytes =
+            utf8_byte_of_char(rest, std::min(markup_prefix_chars(rest), utf8_char_count(rest)));
         out.append(text, 0, first);
         for (const auto& t : close_before) out += t;
         out.append(text, first, last + 1 + prefix_bytes - first);

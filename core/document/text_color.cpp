@@ -5,8 +5,8 @@
 #include "core/document/color_spans.h"
 #include "core/document/document.h"
 #include "core/document/edit_text.h"
-#include "core/document/replacement.h"
 #include "core/document/format_segments.h"
+#include "core/document/replacement.h"
 #include "core/document/utf8.h"
 #include "core/markdown/parse.h"
 #include "core/markdown/style_tags.h"
@@ -28,7 +28,8 @@ bool is_acceptable_color_name(std::string_view name) {
         std::string_view hex = name.substr(1);
         std::size_t n = hex.size();
         if (n != 3 && n != 4 && n != 6 && n != 8) return false;
-        return std::all_of(hex.begin(), hex.end(), [](char c) { return mdtext::is_ascii_hex_digit(c); });
+        return std::all_of(hex.begin(), hex.end(),
+                           [](char c) { return mdtext::is_ascii_hex_digit(c); });
     }
     return std::all_of(name.begin(), name.end(), [](char c) { return mdtext::is_ascii_alpha(c); });
 }
@@ -75,8 +76,11 @@ std::string text_without_ranges(std::string_view text, const std::vector<ByteRan
 RecoloredText recolor_range(std::string_view text, std::size_t from, std::size_t to,
                             const std::optional<std::string>& color) {
     auto pairs = find_style_tags(text);
-    std::size_t m = utf8_byte_of_char(text, std::min(markup_prefix_chars(text), utf8_char_count(text)));
-    auto strictly_inside = [&](std::size_t at, const TagRange& r) { return r.start < at && at < r.end; };
+    std::size_t m =
+        utf8_byte_of_char(text, std::min(markup_prefix_chars(text), utf8_char_count(text)));
+    auto strictly_inside = [&](std::size_t at, const TagRange& r) {
+        return r.start < at && at < r.end;
+    };
     for (const auto& p : pairs) {
         if (strictly_inside(from, p.open)) from = p.open.start;
         if (strictly_inside(from, p.close)) from = p.close.start;
@@ -190,13 +194,20 @@ ColorChange line_by_line_rewrite(const Document& doc, const ParsedLines& parse, 
         std::string full = rope.line(l);
         std::string content = line_text(rope, l);
         CharIdx ls = doc.line_start(l);
-        std::size_t a = l == first ? utf8_byte_of_char(content, std::min(from - ls, utf8_char_count(content))) : 0;
-        std::size_t b = l == last ? utf8_byte_of_char(content, std::min(to - ls, utf8_char_count(content)))
-                                  : content.size();
+        std::size_t a =
+            l == first ? utf8_byte_of_char(content, std::min(from - ls, utf8_char_count(content)))
+                       : 0;
+        std::size_t b =
+            l == last ? utf8_byte_of_char(content, std::min(to - ls, utf8_char_count(content)))
+                      : content.size();
         const ParsedLine* rec = l.value < parse.size() ? &parse[l.value] : nullptr;
         switch (color_line_kind(rec, content)) {
-            case ColorLineKind::Skip: out += content; break;
-            case ColorLineKind::Text: out += recolor_range(content, a, b, color).text; break;
+            case ColorLineKind::Skip:
+                out += content;
+                break;
+            case ColorLineKind::Text:
+                out += recolor_range(content, a, b, color).text;
+                break;
             case ColorLineKind::TableRow: {
                 std::size_t cursor = 0;
                 for (const CellSpan& cell : split_table_row(content)) {
@@ -220,8 +231,8 @@ ColorChange line_by_line_rewrite(const Document& doc, const ParsedLines& parse, 
         if (l != last) out.append(full, content.size());
     }
     std::size_t chars = utf8_char_count(out);
-    return ColorChange{TextChange{std::move(out), doc.line_start(first), doc.line_content_end(last)},
-                       0, chars};
+    return ColorChange{
+        TextChange{std::move(out), doc.line_start(first), doc.line_content_end(last)}, 0, chars};
 }
 
 }  // namespace
@@ -246,10 +257,9 @@ void Document::set_text_color(std::optional<std::string_view> color_name) {
         bool crosses_cell =
             kind == ColorLineKind::TableRow && rope_.slice(from, to).find('|') != std::string::npos;
         std::optional<ColorChange> result =
-            last > first || crosses_cell
-                ? std::optional<ColorChange>(
-                      line_by_line_rewrite(*this, parse, first, last, from, to, color))
-                : one_line_rewrite(*this, first, kind, from, to, color);
+            last > first || crosses_cell ? std::optional<ColorChange>(line_by_line_rewrite(
+                                               *this, parse, first, last, from, to, color))
+                                         : one_line_rewrite(*this, first, kind, from, to, color);
         if (!result) continue;
         if (!changes.empty() && result->change.from < changes.back().to) continue;
         CharIdx base(static_cast<std::size_t>(

@@ -138,8 +138,7 @@ std::optional<Replacement> fence_step(const Document& doc, const ParsedLines& pa
             std::size_t j = indent.size();
             while (j < open.size() && (open[j] == '`' || open[j] == '~')) ++j;
             return Replacement{doc.line_start(l), doc.line_content_end(l),
-                               indent + open.substr(indent.size(), j - indent.size()) + eol,
-                               false};
+                               indent + open.substr(indent.size(), j - indent.size()) + eol, false};
         }
     }
     return std::nullopt;
@@ -174,7 +173,8 @@ void Document::insert_newline(bool continue_markup) {
                 CharIdx from = p.list && p.quote_depth > 0 ? ls + p.list->marker_start : ls;
                 return Replacement{from, line_content_end(l), "", false};
             }
-            std::string out = line_ending_ + to_utf8(std::u32string_view(chars).substr(0, p.quote_end));
+            std::string out =
+                line_ending_ + to_utf8(std::u32string_view(chars).substr(0, p.quote_end));
             if (p.list && p.list->is_bullet()) {
                 append_utf8_char(out, p.list->bullet);
                 out += ' ';
@@ -240,10 +240,18 @@ void Document::backspace(DeleteUnit unit) {
         }
         CharIdx q;
         switch (unit) {
-            case 0: q = rope_.prev_grapheme_boundary(p); break;
-            case 1: q = prev_word_boundary(rope_, p); break;
-            case 2: q = line_start(rope_.char_to_line(p)); break;
-            default: q = CharIdx(0); break;
+            case 0:
+                q = rope_.prev_grapheme_boundary(p);
+                break;
+            case 1:
+                q = prev_word_boundary(rope_, p);
+                break;
+            case 2:
+                q = line_start(rope_.char_to_line(p));
+                break;
+            default:
+                q = CharIdx(0);
+                break;
         }
         if (q < p)
             proposed.push_back(Replacement{q, p, ""});
@@ -263,10 +271,18 @@ void Document::delete_forward(DeleteUnit unit) {
         CharIdx p = s.head;
         CharIdx r;
         switch (unit) {
-            case 0: r = rope_.next_grapheme_boundary(p); break;
-            case 1: r = next_word_boundary(rope_, p); break;
-            case 2: r = line_content_end(rope_.char_to_line(p)); break;
-            default: r = len_chars(); break;
+            case 0:
+                r = rope_.next_grapheme_boundary(p);
+                break;
+            case 1:
+                r = next_word_boundary(rope_, p);
+                break;
+            case 2:
+                r = line_content_end(rope_.char_to_line(p));
+                break;
+            default:
+                r = len_chars();
+                break;
         }
         if (r > p)
             proposed.push_back(Replacement{p, r, ""});

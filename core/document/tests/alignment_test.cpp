@@ -15,7 +15,8 @@ auto align = [](Alignment a) { return [a](Document& d) { d.set_alignment(a); }; 
 TEST(Alignment, WrapsSwitchesAndRemoves) {
     run_edit_cases({
         {"wraps whole note", "«a\nb»", align(Alignment::Center), "::: center\n«a\nb\n:::»"},
-        {"wraps before a line", "«a\nb»\nc", align(Alignment::Center), "::: center\n«a\nb»\n:::\nc"},
+        {"wraps before a line", "«a\nb»\nc", align(Alignment::Center),
+         "::: center\n«a\nb»\n:::\nc"},
         {"removes", "::: center\na|\nb\n:::", align(Alignment::Center), "a|\nb\n"},
         {"header line counts", "::: center|\na\n:::", align(Alignment::Center), "|a\n"},
         {"switches", "::: center\na|\nb\n:::", align(Alignment::Right), "::: right\na|\nb\n:::"},

@@ -38,10 +38,10 @@ TEST(ColorSpans, InCodeFence) {
 
 TEST(ColorSpans, MarkupPrefixChars) {
     const std::pair<const char*, std::size_t> cases[] = {
-        {"text", 0},         {"  - text", 4},   {"> - [x] text", 8}, {"> [!note]- Title", 11},
-        {"[^1]: text", 6},   {"### text", 4},   {"12) text", 4},     {"-text", 0},
-        {"####### text", 0}, {">text", 1},      {"> [!note", 2},     {"- [ ] [x] a", 10},
-        {"   ", 3},          {"", 0},           {"é - x", 0},        {"> > a", 4},
+        {"text", 0},         {"  - text", 4}, {"> - [x] text", 8}, {"> [!note]- Title", 11},
+        {"[^1]: text", 6},   {"### text", 4}, {"12) text", 4},     {"-text", 0},
+        {"####### text", 0}, {">text", 1},    {"> [!note", 2},     {"- [ ] [x] a", 10},
+        {"   ", 3},          {"", 0},         {"é - x", 0},        {"> > a", 4},
     };
     for (const auto& [line, n] : cases) EXPECT_EQ(markup_prefix_chars(line), n) << line;
 }
@@ -104,7 +104,8 @@ TEST(ColorSpanRepair, DeletedOpeningTagTakesItsClosingTag) {
 
 TEST(ColorSpanRepair, CaretInsideDeletedTagMoves) {
     Document doc("ab" + R + E + "cd");
-    doc.set_selections({Selection::caret(CharIdx(5)), Selection::caret(CharIdx(2 + R.size() + E.size() + 1))}, 0);
+    doc.set_selections(
+        {Selection::caret(CharIdx(5)), Selection::caret(CharIdx(2 + R.size() + E.size() + 1))}, 0);
     ASSERT_TRUE(doc.repair_color_spans({TextChange{"", CharIdx(2), CharIdx(3)}}, false));
     EXPECT_EQ(render_marked(doc), "ab|c|d");
 }

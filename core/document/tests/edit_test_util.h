@@ -81,7 +81,8 @@ inline std::string render_marked(const Document& doc) {
     for (std::size_t i = 0; i <= text.size(); ++i) {
         bool boundary = i == text.size() || !is_utf8_continuation(text[i]);
         if (boundary) {
-            while (m < marks.size() && std::get<0>(marks[m]) == chars) out += std::get<2>(marks[m++]);
+            while (m < marks.size() && std::get<0>(marks[m]) == chars)
+                out += std::get<2>(marks[m++]);
             ++chars;
         }
         if (i < text.size()) out += text[i] == '|' ? std::string("\\|") : std::string(1, text[i]);

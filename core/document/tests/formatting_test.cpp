@@ -57,9 +57,9 @@ TEST(InlineMarks, EnclosingMarkAndEmptyPairs) {
         bool empty_pair;
     };
     const Case cases[] = {
-        {"******", 3, "*", true},  {"******", 3, "**", true}, {"****", 2, "**", true},
-        {"****", 2, "*", false},   {"**", 1, "*", true},      {"**", 1, "**", false},
-        {"~~~~", 2, "~~", true},   {"~~~", 2, "~~", false},   {"====", 2, "==", true},
+        {"******", 3, "*", true},     {"******", 3, "**", true}, {"****", 2, "**", true},
+        {"****", 2, "*", false},      {"**", 1, "*", true},      {"**", 1, "**", false},
+        {"~~~~", 2, "~~", true},      {"~~~", 2, "~~", false},   {"====", 2, "==", true},
         {"********", 4, "**", false},
     };
     for (const auto& c : cases) {
@@ -74,8 +74,8 @@ TEST(FormatSegments, CutsSelectionsIntoPieces) {
         Document doc(m.text);
         auto parse = doc.parsed();
         std::vector<std::pair<std::uint64_t, std::uint64_t>> out;
-        for (const auto& s : format_segments(doc.rope(), *parse, m.selections[0].anchor,
-                                             m.selections[0].head))
+        for (const auto& s :
+             format_segments(doc.rope(), *parse, m.selections[0].anchor, m.selections[0].head))
             out.emplace_back(s.line_start + s.start, s.line_start + s.end);
         return out;
     };
@@ -87,7 +87,8 @@ TEST(FormatSegments, CutsSelectionsIntoPieces) {
     EXPECT_EQ(segments("-| item"), (Pieces{{2, 2}}));
     EXPECT_EQ(segments(R"(\| h \| i \|
 \|---\|---\|
-«\| a \| b \|»)"), (Pieces{{22, 23}, {26, 27}}));
+«\| a \| b \|»)"),
+              (Pieces{{22, 23}, {26, 27}}));
     EXPECT_EQ(segments("«a\n```\nb\n```\nc»"), (Pieces{{0, 1}, {12, 13}}));
     EXPECT_EQ(segments("«::: center\nab\n:::»"), (Pieces{{11, 13}}));
     EXPECT_EQ(segments("«ab\r\ncd»"), (Pieces{{0, 2}, {4, 6}}));
@@ -117,7 +118,8 @@ TEST(ToggleMarker, AddsAndRemoves) {
         {"bold off triple", "***a|***", bold, "*a|*"},
         {"table cells", R"(\| h \| i \|
 \|---\|---\|
-\| «a \| b» \|)", bold, R"(\| h \| i \|
+\| «a \| b» \|)",
+         bold, R"(\| h \| i \|
 \|---\|---\|
 \| **«a** \| **b»** \|)"},
         {"code line", "```\n**a|b**\n```", bold, "```\n**a|b**\n```"},

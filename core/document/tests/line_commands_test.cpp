@@ -47,11 +47,17 @@ TEST(LinePrefix, ReadsLeadingMarkup) {
         EXPECT_EQ(p.quote_depth, c.quote_depth) << c.line;
         EXPECT_EQ(p.quote_end, c.quote_end) << c.line;
         EXPECT_EQ(p.list ? (p.list->is_bullet() ? 1 : 2) : 0, c.list) << c.line;
-        if (p.list) { EXPECT_EQ(p.list->marker_end, c.marker_end) << c.line; }
+        if (p.list) {
+            EXPECT_EQ(p.list->marker_end, c.marker_end) << c.line;
+        }
         EXPECT_EQ(p.task ? (p.task->ticked ? 2 : 1) : 0, c.task) << c.line;
-        if (p.task) { EXPECT_EQ(p.task->task_end, c.task_end) << c.line; }
+        if (p.task) {
+            EXPECT_EQ(p.task->task_end, c.task_end) << c.line;
+        }
         EXPECT_EQ(p.heading ? p.heading->level : 0u, c.heading) << c.line;
-        if (p.heading) { EXPECT_EQ(p.heading->text_start, c.text_start) << c.line; }
+        if (p.heading) {
+            EXPECT_EQ(p.heading->text_start, c.text_start) << c.line;
+        }
     }
     auto ordered = line_prefix("12) x");
     EXPECT_EQ(ordered.list->number, 12u);

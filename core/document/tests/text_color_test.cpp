@@ -15,7 +15,9 @@ const std::string B = color_open_tag("blue");
 const std::string G = color_open_tag("green");
 const std::string E = "</span>";
 
-auto color = [](const char* c) { return [c](Document& d) { d.set_text_color(std::string_view(c)); }; };
+auto color = [](const char* c) {
+    return [c](Document& d) { d.set_text_color(std::string_view(c)); };
+};
 auto none = [](Document& d) { d.set_text_color(std::nullopt); };
 
 TEST(TextColor, OpenTagText) {
@@ -32,8 +34,7 @@ TEST(TextColor, WrapsRecoloursAndStrips) {
          "hello " + B + "«wo»rld" + E},
         {"caret inserts empty span", "a|", color("green"), "a" + G + "|" + E},
         {"caret without colour", "a|", none, "a|"},
-        {"into a span", "«ab " + R + "cd»ef" + E, color("blue"),
-         B + "«ab cd»" + E + R + "ef" + E},
+        {"into a span", "«ab " + R + "cd»ef" + E, color("blue"), B + "«ab cd»" + E + R + "ef" + E},
         {"list marker stays out", "«- item»", color("red"), "- " + R + "«item»" + E},
         {"task and quote stay out", "«> - [ ] item»", color("red"), "> - [ ] " + R + "«item»" + E},
         {"mid-tag start widened", "a<sp«an style=\"color: red\">b»c" + E, color("blue"),
@@ -43,21 +44,24 @@ TEST(TextColor, WrapsRecoloursAndStrips) {
          B + "a|b" + E},
         {"cell", R"(\| h \| i \|
 \|---\|---\|
-\| «a» \| b \|)", color("red"), R"(\| h \| i \|
+\| «a» \| b \|)",
+         color("red"), R"(\| h \| i \|
 \|---\|---\|
 \| )" + R + "«a»" + E + R"( \| b \|)"},
         {"cells across pipe", R"(\| h \| i \|
 \|---\|---\|
-\| «a \| b» \|)", color("red"), R"(\| h \| i \|
+\| «a \| b» \|)",
+         color("red"),
+         R"(\| h \| i \|
 \|---\|---\|
-«\| )" + R + "a" + E + R"( \| )" + R + "b" + E + R"( \|»)"},
+«\| )" + R + "a" +
+             E + R"( \| )" + R + "b" + E + R"( \|»)"},
         {"code block", "```\n«a»\n```", color("red"), "```\n«a»\n```"},
         {"three lines", "a\n«b\nc\nd»", color("red"),
          "a\n«" + R + "b" + E + "\n" + R + "c" + E + "\n" + R + "d" + E + "»"},
         {"ends at line start", "«b\nc\n»d", color("red"),
          "«" + R + "b" + E + "\n" + R + "c" + E + "»\nd"},
-        {"crlf lines", "«b\r\nc»", color("red"),
-         "«" + R + "b" + E + "\r\n" + R + "c" + E + "»"},
+        {"crlf lines", "«b\r\nc»", color("red"), "«" + R + "b" + E + "\r\n" + R + "c" + E + "»"},
         {"two carets one span", R + "a|b|c" + E, color("blue"), "|" + B + "a|bc" + E},
         {"hex colour", "«a»", color("#ff0000"), color_open_tag("#ff0000") + "«a»" + E},
     });

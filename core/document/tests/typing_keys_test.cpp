@@ -98,8 +98,7 @@ TEST(TypingKeys, DeletionsRepairColourSpans) {
         {"span and closing tag", R + "«ab" + E + "»x", bs(0), "|x"},
         {"from span into other span", R + "a«b" + E + " " + B + "c»d" + E, bs(0),
          R + "a" + E + "|" + B + "d" + E},
-        {"from span into same span", R + "a«b" + E + " " + R + "c»d" + E, bs(0),
-         R + "a|d" + E},
+        {"from span into same span", R + "a«b" + E + " " + R + "c»d" + E, bs(0), R + "a|d" + E},
         {"blank content stays", R + " a|" + E, bs(0), R + " |" + E},
     });
     // The deleted character and both tags come back with one undo.
@@ -143,8 +142,7 @@ TEST(Paste, SpreadsLinesOverSelections) {
     run_edit_cases({
         {"one selection", "a«b»c", paste("x\ny\nz"), "ax\ny\nz|c"},
         {"three carets", "a|\nb|\nc|", paste("1\n2\n3"), "a1|\nb2|\nc3|"},
-        {"final break", "a|\nb|\nc|", paste("1\n2\n3\n"),
-         "a1\n2\n3\n|\nb1\n2\n3\n|\nc1\n2\n3\n|"},
+        {"final break", "a|\nb|\nc|", paste("1\n2\n3\n"), "a1\n2\n3\n|\nb1\n2\n3\n|\nc1\n2\n3\n|"},
         {"two carets two pieces", "a|b|", paste("1\n"), "a1|b|"},
         {"two carets three pieces", "a|b|", paste("1\n2\n"), "a1\n2\n|b1\n2\n|"},
         {"crlf into lf", "|", paste("x\r\ny"), "x\ny|"},
