@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include <imgui_freetype.h>
@@ -32,19 +33,25 @@ constexpr ImWchar base_ranges[] = {
 
 std::string dir_file(const char* dir, const char* name) { return std::string(dir) + name; }
 
-FontAxes read_axes(const std::vector<char>& bytes) {
-    FontAxes axes;
+// None when FreeType cannot read the bytes as a font.
+std::optional<FontAxes> read_axes(const std::vector<char>& bytes) {
     FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0) return axes;
+    if (FT_Init_FreeType(&lib) != 0) return std::nullopt;
+    std::optional<FontAxes> result;
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()),
                            static_cast<FT_Long>(bytes.size()), 0, &face) == 0) {
+        FontAxes axes;
         FT_MM_Var* mm = nullptr;
         if (FT_HAS_MULTIPLE_MASTERS(face) && FT_Get_MM_Var(face, &mm) == 0) {
             for (FT_UInt i = 0; i < mm->num_axis; ++i) {
                 const FT_Var_Axis& a = mm->axis[i];
                 float lo = a.minimum / 65536.0f, hi = a.maximum / 65536.0f;
-                if (a.tag == FT_MAKE_TAG('w', 'g', 'h', 't')) axes = {true, axes.opsz, lo, hi, axes.opsz_min, axes.opsz_max};
+                if (a.tag == FT_MAKE_TAG('w', 'g', 'h', 't')) {
+                    axes.wght = true;
+                    axes.wght_min = lo;
+                    axes.wght_max = hi;
+                }
                 if (a.tag == FT_MAKE_TAG('o', 'p', 's', 'z')) {
                     axes.opsz = true;
                     axes.opsz_min = lo;
@@ -53,10 +60,12 @@ FontAxes read_axes(const std::vector<char>& bytes) {
             }
             FT_Done_MM_Var(lib, mm);
         }
+        // Outline fonts only: ImGui's builder cannot use bitmap-only faces.
+        if (FT_IS_SCALABLE(face)) result = axes;
         FT_Done_Face(face);
     }
     FT_Done_FreeType(lib);
-    return axes;
+    return result;
 }
 
 // Glyphs of a variable font at one instance, rasterised here because ImGui's builder knows
@@ -181,9 +190,14 @@ Result<void> FontRegistry::add_family(FontFamily spec) {
     if (spec.name.empty()) return make_error("A font family needs a name.");
     const FileData* data = file(spec.path);
     if (!data) return make_error("Cannot read the font file \"" + spec.path + "\".");
-    Family fam{spec, read_axes(data->bytes)};
-    std::erase_if(spec.fallbacks, [this](const std::string& p) { return file(p) == nullptr; });
-    fam.spec.fallbacks = spec.fallbacks;
+    std::optional<FontAxes> axes = read_axes(data->bytes);
+    if (!axes) return make_error("The file \"" + spec.path + "\" is not a font that can be used.");
+    // Fallbacks that cannot be read or are no fonts are left out.
+    std::erase_if(spec.fallbacks, [this](const std::string& p) {
+        const FileData* f = file(p);
+        return f == nullptr || !read_axes(f->bytes);
+    });
+    Family fam{spec, *axes};
     families_.insert_or_assign(spec.name, std::move(fam));
     dirty_ = true;
     return {};

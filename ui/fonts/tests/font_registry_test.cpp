@@ -38,6 +38,15 @@ TEST(FontRegistry, UnreadableFilesAreRefused) {
     EXPECT_EQ(added.error(), "Cannot read the font file \"/nonexistent/ghost.ttf\".");
     EXPECT_FALSE(fonts.has_family("Ghost"));
     EXPECT_FALSE(fonts.add_family(FontFamily{"", inter_variable, {}}).ok());
+    // A file that is no font is refused before it can reach the atlas builder.
+    const std::string not_a_font = std::string(TAVRIK_SOURCE_DIR) + "/README.md";
+    Result<void> text = fonts.add_family(FontFamily{"Text", not_a_font, {}});
+    ASSERT_FALSE(text.ok());
+    EXPECT_EQ(text.error(), "The file \"" + not_a_font + "\" is not a font that can be used.");
+    // A bad fallback is dropped, the family kept; the atlas still builds.
+    ASSERT_TRUE(fonts.add_family(FontFamily{"Mixed", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", {not_a_font}}).ok());
+    fonts.resolve("Mixed", 400, 15.0f);
+    EXPECT_TRUE(fonts.rebuild().ok());
 }
 
 TEST(FontRegistry, VariableWeightsAreRasterisedAtTheirDesignCoordinates) {
