@@ -1,5 +1,6 @@
 #include "core/vault/index_body.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -138,6 +139,10 @@ void load_index_entries(VaultIndex& index, const DecodedIndex& container) {
     BodyReader in{*body, cursor};
     auto count = in.number();
     if (count) {
+        // Every entry takes at least six bytes, so a damaged count reserves no more than is there.
+        std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(*count, body->size() / 6));
+        index.paths.reserve(room);
+        index.entries.reserve(room);
         for (std::uint64_t i = 0; i < *count; ++i) {
             auto read = read_entry(in, *table);
             if (!read) break;
