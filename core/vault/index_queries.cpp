@@ -46,16 +46,16 @@ std::optional<std::int64_t> unix_seconds(const std::optional<FsTime>& time) {
 
 std::size_t count_words(std::string_view body) {
     std::size_t words = 0;
-    bool in_piece = false;
+    bool in_word = false;
     bool counted = false;
     for (std::size_t i = 0; i < body.size();) {
         char32_t c = mdtext::decode_utf8(body, i);
         if (mdtext::is_white_space(c)) {
-            in_piece = false;
+            in_word = false;
             continue;
         }
-        if (!in_piece) {
-            in_piece = true;
+        if (!in_word) {
+            in_word = true;
             counted = false;
         }
         if (!counted && (mdtext::is_alphabetic(c) || mdtext::is_numeric(c))) {
