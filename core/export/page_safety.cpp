@@ -101,11 +101,66 @@ std::optional<Tag> read_tag(std::string_view html, std::size_t lt) {
     }
 }
 
+// An attribute value as the browser reads it: numeric character references and the named
+// ones that can spell a scheme decoded. None when a reference is left before the scheme ends,
+// since the browser may read it as one we do not know.
+std::optional<std::string> attribute_address(std::string_view value) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < value.size()) {
+        if (value[i] != '&') {
+            out += value[i++];
+            continue;
+        }
+        std::size_t j = i + 1;
+        if (j < value.size() && value[j] == '#') {
+            ++j;
+            const bool hex = j < value.size() && (value[j] == 'x' || value[j] == 'X');
+            if (hex) ++j;
+            std::uint32_t code = 0;
+            const std::size_t digits = j;
+            while (j < value.size() && std::isxdigit(static_cast<unsigned char>(value[j])) &&
+                   (hex || std::isdigit(static_cast<unsigned char>(value[j])))) {
+                const int d = std::isdigit(static_cast<unsigned char>(value[j])) ? value[j] - '0'
+                                                                                : (lower(value[j]) - 'a' + 10);
+                code = std::min<std::uint32_t>(code * (hex ? 16 : 10) + static_cast<std::uint32_t>(d), 0x110000);
+                ++j;
+            }
+            if (j > digits) {
+                if (j < value.size() && value[j] == ';') ++j;
+                // Only the ASCII range matters for reading a scheme.
+                out += code < 0x80 ? static_cast<char>(code) : '?';
+                i = j;
+                continue;
+            }
+        }
+        const std::string rest = lowered(value.substr(i, 10));
+        if (rest.starts_with("&colon;")) {
+            out += ':';
+            i += 7;
+        } else if (rest.starts_with("&tab;")) {
+            out += '\t';
+            i += 5;
+        } else if (rest.starts_with("&newline;")) {
+            out += '\n';
+            i += 9;
+        } else {
+            const std::size_t end = out.find_first_of(":/?#");
+            if (end == std::string::npos) return std::nullopt;
+            out += value.substr(i);
+            break;
+        }
+    }
+    return out;
+}
+
 bool inert_attribute(const Tag::Attribute& a) {
     if (a.name.size() > 2 && a.name.starts_with("on")) return false;
     if (!is_url_attribute(a.name)) return true;
-    return is_safe_address(a.value, AddressUse::Link) ||
-           ((a.name == "src" || a.name == "poster") && is_safe_address(a.value, AddressUse::Picture));
+    const auto address = attribute_address(a.value);
+    if (!address) return false;
+    return is_safe_address(*address, AddressUse::Link) ||
+           ((a.name == "src" || a.name == "poster") && is_safe_address(*address, AddressUse::Picture));
 }
 
 // The tag without its event attributes and script addresses.

@@ -187,6 +187,11 @@ TEST(PageSafety, ScriptNeverReachesThePage) {
         {"a <img src=\"p.png\" ONERROR=\"alert(1)\"> b", "<p>a <img src=\"p.png\"> b</p>\n"},
         {"<div\nonclick=\"x()\" class=\"k\">\n\ntext\n\n</div>", "<div class=\"k\">\n<p>text</p>\n</div>\n"},
         {"<a href=\"javascript:alert(1)\">x</a>", "<p><a>x</a></p>\n"},
+        {"<a href=\"&#106;avascript:alert(1)\">x</a>", "<p><a>x</a></p>\n"},
+        {"<a href=\"&#x6A&#x61vascript&colon;alert(1)\">x</a>", "<p><a>x</a></p>\n"},
+        {"<a href=\"java&Tab;script:alert(1)\">x</a>", "<p><a>x</a></p>\n"},
+        {"<a href=\"jav&unknown;ascript:x\">x</a>", "<p><a>x</a></p>\n"},
+        {"<a href=\"https://e.com/?a=1&amp;b=2\">x</a>", "<p><a href=\"https://e.com/?a=1&amp;b=2\">x</a></p>\n"},
         {"<img alt=\"a>b\" onerror=alert(1)>", "<img alt=\"a>b\">\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(body_of(c.markdown, r), c.body) << c.markdown;
