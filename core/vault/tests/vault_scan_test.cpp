@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "fs/disk_fs.h"
 #include "fs/mem_fs.h"
 
 namespace tavrik {
@@ -109,6 +110,24 @@ TEST(VaultScan, ReadsOnlyWhatChanged) {
     EXPECT_FALSE(index.tags.count("one"));
     EXPECT_TRUE(index.dirty);
     EXPECT_EQ(index.generation, generation + 2);
+}
+
+TEST(VaultScan, ASavedNoteIsNotReadAgainOnDisk) {
+    auto root = std::filesystem::temp_directory_path() /
+                ("tavrik-scan-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(root);
+    DiskFs fs(root);
+    ASSERT_TRUE(fs.write("a.md", "first").ok());
+    ASSERT_TRUE(fs.write("b/c.md", "#c").ok());
+    VaultIndex index;
+    EXPECT_EQ(scan_vault(index, fs, read_vault_tree(fs).nodes), 2u);
+
+    // The save path writes and rebuilds the entry from the stamp the system reports; the
+    // scan's stamp from the vault's metadata must agree, or every save is read twice.
+    ASSERT_TRUE(fs.write("a.md", "saved text").ok());
+    update_note_entry(index, root / "a.md", "saved text");
+    EXPECT_EQ(scan_vault(index, fs, read_vault_tree(fs).nodes), 0u);
+    std::filesystem::remove_all(root);
 }
 
 TEST(VaultScan, UnreadableNotesKeepWhatTheyHad) {
