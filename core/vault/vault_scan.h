@@ -4,6 +4,7 @@
 // entries of notes that are gone are dropped. scan_vault works on an index; the background form
 // scans against a snapshot of stamps on a worker and the owner merges the result later.
 
+#include <cassert>
 #include <cstddef>
 #include <exception>
 #include <filesystem>
@@ -85,6 +86,7 @@ auto parallel_chunks(std::span<const Item> items, std::size_t chunk_length, Work
                      const SpawnThread& spawn = spawn_thread)
     -> decltype(work(std::span<const Item>())) {
     using Out = decltype(work(std::span<const Item>()));
+    assert(chunk_length >= 1);
     std::vector<std::span<const Item>> chunks;
     for (std::size_t at = 0; at < items.size(); at += chunk_length) {
         chunks.push_back(items.subspan(at, std::min(chunk_length, items.size() - at)));
