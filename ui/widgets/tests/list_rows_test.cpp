@@ -127,6 +127,22 @@ TEST_F(ListRowsTest, ItemRowsHeight) {
     EXPECT_EQ(y, 40.0f);
 }
 
+TEST_F(ListRowsTest, ItemRowsDrawASeparatorAfterTheFirst) {
+    int lines_first = 0, lines_second = 0;
+    auto lines_in = [](ImDrawList* dl, int from) { return dl->VtxBuffer.Size - from; };
+    frame([&] {
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        ItemRow row{.icon = {}, .title = "Reads notes", .icon_tint = theme.text};
+        int at = dl->VtxBuffer.Size;
+        item_row(kit, row);
+        lines_first = lines_in(dl, at);
+        at = dl->VtxBuffer.Size;
+        item_row(kit, row);
+        lines_second = lines_in(dl, at);
+    });
+    EXPECT_EQ(lines_second - lines_first, 4);  // one line more: a quad
+}
+
 TEST_F(ListRowsTest, SkipIfHiddenReservesSpace) {
     bool skipped = false;
     float y = 0;

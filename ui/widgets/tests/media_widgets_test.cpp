@@ -44,6 +44,12 @@ TEST_F(MediaWidgetsTest, TilesAndProgress) {
     });
     EXPECT_EQ(y, 48.0f);
     EXPECT_TRUE(painted("words"));
+    const PaintedText* minute = nullptr;
+    for (const auto& p : h.painted_text())
+        if (p.text == "minute") minute = &p;
+    ASSERT_NE(minute, nullptr);
+    EXPECT_NEAR(minute->rect.Min.x, 96 + 6 + 10, 0.5);  // three 96-wide tiles in 300
+
 }
 
 TEST_F(MediaWidgetsTest, CodeViewScrollsSideways) {

@@ -1,5 +1,7 @@
 #include "ui/widgets/setting_rows.h"
 
+#include <array>
+
 #include "ui/widgets/kit_support.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/tests/kit_fixture.h"
@@ -126,6 +128,44 @@ TEST_F(RowsTest, SmallMeasures) {
     EXPECT_EQ(one, 26.0f);
     EXPECT_GT(two, 56.0f - 0.01f);
     EXPECT_EQ(none, 0.0f);
+}
+
+bool has_vertex_color(ImDrawList* dl, int first, ImU32 color) {
+    for (int i = first; i < dl->VtxBuffer.Size; ++i)
+        if (dl->VtxBuffer[i].col == color) return true;
+    return false;
+}
+
+TEST_F(RowsTest, PanelFadesOnlyOnTheBackgroundLayer) {
+    h.gui().memory().insert<std::array<float, 5>>(backdrop_solid_id(), {1, 1, 1, 1, 0.5f});
+    bool faded = false, full_in_popup = false, faded_in_popup = true;
+    frame([&] {
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        const int first = dl->VtxBuffer.Size;
+        paint_panel(kit, ImRect(10, 10, 200, 100));
+        faded = has_vertex_color(dl, first, theme.chrome.scaled(0.5f).to_imgui());
+        ImGui::SetNextWindowPos(ImVec2(300, 300));
+        ImGui::Begin("floating", nullptr, ImGuiWindowFlags_NoDecoration);
+        ImDrawList* fl = ImGui::GetWindowDrawList();
+        const int ffirst = fl->VtxBuffer.Size;
+        paint_panel(kit, ImRect(300, 300, 400, 400));
+        full_in_popup = has_vertex_color(fl, ffirst, theme.chrome.to_imgui());
+        faded_in_popup = has_vertex_color(fl, ffirst, theme.chrome.scaled(0.5f).to_imgui());
+        ImGui::End();
+    });
+    EXPECT_TRUE(faded);
+    EXPECT_TRUE(full_in_popup);
+    EXPECT_FALSE(faded_in_popup);
+}
+
+TEST_F(RowsTest, FactRowCutsLongValues) {
+    frame([&] { fact_row(kit, kit_icons::none, "Size", std::string(500, '9')); });
+    const PaintedText* value = nullptr;
+    for (const auto& p : h.painted_text())
+        if (p.text.starts_with("999")) value = &p;
+    ASSERT_NE(value, nullptr);
+    EXPECT_LE(value->rect.GetWidth(), 0.62f * 800 + 0.5f);
+    EXPECT_NEAR(value->rect.Max.x, 800, 0.5);
 }
 
 }  // namespace
