@@ -157,3 +157,43 @@ TEST_F(OverlaysTest, HoverTipShowsAfterTheDelay) {
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+TEST_F(OverlaysTest, InteractiveCardTakesClicks) {
+    Response anchor;
+    bool clicked = false;
+    const Id id = make_id("status-badge");
+    auto draw = [&] {
+        anchor = kit_button(kit, ImRect(100, 500, 160, 530), id, kit_icons::bell, "", Tone::Plain);
+        HoverCardParams p{.theme = &theme, .owner = id, .anchor = anchor.rect, .width = 324, .margin = 12,
+                          .interactive = true, .side = CardSide::Above};
+        hover_card(p, anchor.hovered, [&] {
+            clicked |= kit_button(kit, ImRect(ImGui::GetCursorScreenPos(),
+                                              ImVec2(ImGui::GetCursorScreenPos().x + 100, ImGui::GetCursorScreenPos().y + 30)),
+                                  make_id("card-action"), kit_icons::none, "Open", Tone::Primary)
+                           .clicked;
+            ImGui::Dummy(ImVec2(100, 30));
+        });
+    };
+    h.set_time(1.0);
+    h.pointer_move({130, 515});
+    frame(draw);
+    h.advance(1.0);
+    frame(draw);
+    frame(draw);
+    const AccessNode* open = node(make_id("card-action"));
+    ASSERT_NE(open, nullptr);
+    const ImVec2 on_open{(open->rect.min_x + open->rect.max_x) / 2, (open->rect.min_y + open->rect.max_y) / 2};
+    h.pointer_move({130, 495});  // through the corridor
+    frame(draw);
+    h.pointer_move(on_open);
+    frame(draw);
+    click(on_open, draw);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(hover_card_owner(), id);
+}
+
+}  // namespace
+}  // namespace tavrik
