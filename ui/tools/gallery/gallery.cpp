@@ -8,6 +8,7 @@
 #include "ui/kit/raised.h"
 #include "ui/paint/layers.h"
 #include "ui/text/galley_paint.h"
+#include "ui/widgets/buttons.h"
 
 namespace tavrik {
 
@@ -64,6 +65,21 @@ GalleryMarks draw_gallery(const KitContext& kit) {
     fill_rect(dl, marks.swatch, CornerRadii::same(9.0f), t.accent);
     fill_rect(dl, ImRect(540, 64, 640, 124), CornerRadii{14, 2, 2, 14}, t.danger);
     paint_soft_shadow(dl, ImRect(420, 150, 640, 224), t.shadow, 12.0f);
+
+    // Widgets of the kit, on the same page.
+    static bool ticked = true;
+    static float amount = 0.4f;
+    static std::size_t segment = 1;
+    const Id widgets = make_id("gallery-widgets");
+    kit_button(kit, ImRect(420, 252, 540, 284), id_with(widgets, "primary"), Icon{icon_plus}, "New note", Tone::Primary);
+    pill_button(kit, ImRect(552, 252, 640, 284), id_with(widgets, "pill"), "Pill");
+    tick_box(kit, ImRect(420, 300, 440, 320), id_with(widgets, "tick"), ticked);
+    star_toggle(kit, ImRect(452, 298, 476, 322), id_with(widgets, "star"), true);
+    slider(kit, ImRect(490, 300, 640, 320), id_with(widgets, "slider"), amount, 0.0f, 1.0f, 0.1f);
+    const std::string labels[] = {"Day", "Week", "Month"};
+    if (auto picked = segmented_choice(kit, ImRect(420, 336, 640, 366), id_with(widgets, "segments"), labels, segment)) {
+        segment = *picked;
+    }
 
     ImGui::SetCursorScreenPos(ImVec2(24, 316));
     card_frame(t, 1, t.raised, 10.0f, 12.0f).show([&] {
