@@ -3,12 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 #include "core/search/search_index.h"
 #include "core/search/search_query.h"
@@ -21,16 +21,18 @@ using namespace tavrik;
 
 constexpr int NOTES = 10000;
 
-const char* const WORDS[] = {"project", "meeting", "garden",  "budget",  "travel",  "recipe",  "review", "plan",
-                             "design",  "market",  "river",   "window",  "letter",  "pattern", "signal", "forest",
-                             "engine",  "harbor",  "summit",  "lantern", "orchard", "canvas",  "voyage", "thunder"};
+const char* const WORDS[] = {"project", "meeting", "garden",  "budget", "travel", "recipe",
+                             "review",  "plan",    "design",  "market", "river",  "window",
+                             "letter",  "pattern", "signal",  "forest", "engine", "harbor",
+                             "summit",  "lantern", "orchard", "canvas", "voyage", "thunder"};
 
 struct Vault {
     std::filesystem::path root;
     SearchIndex index;
 
     Vault() {
-        root = std::filesystem::temp_directory_path() / ("search_bench_" + std::to_string(::getpid()));
+        root =
+            std::filesystem::temp_directory_path() / ("search_bench_" + std::to_string(::getpid()));
         std::filesystem::remove_all(root);
         std::mt19937 rng(7);
         std::uniform_int_distribution<std::size_t> word(0, std::size(WORDS) - 1);
@@ -39,7 +41,8 @@ struct Vault {
             std::filesystem::create_directories(folder);
             std::string text = "# Note " + std::to_string(i) + "\n\n";
             for (int line = 0; line < 30; ++line) {
-                for (int w = 0; w < 12; ++w) text += std::string(WORDS[word(rng)]) + (w == 11 ? "\n" : " ");
+                for (int w = 0; w < 12; ++w)
+                    text += std::string(WORDS[word(rng)]) + (w == 11 ? "\n" : " ");
             }
             // A rare word in one note of 500.
             if (i % 500 == 0) text += "the quartzite sample\n";
@@ -67,8 +70,8 @@ void BM_IndexQuery(benchmark::State& state, const char* query) {
 
 void BM_Ripgrep(benchmark::State& state, const char* word) {
     Vault& v = vault();
-    const std::string cmd = "rg --ignore-case --count-matches --no-messages '" + std::string(word) + "' '" +
-                            v.root.native() + "' > /dev/null";
+    const std::string cmd = "rg --ignore-case --count-matches --no-messages '" + std::string(word) +
+                            "' '" + v.root.native() + "' > /dev/null";
     for (auto _ : state) {
         const int rc = std::system(cmd.c_str());
         benchmark::DoNotOptimize(rc);

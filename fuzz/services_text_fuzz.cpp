@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first line is a query or pattern, the rest a note.
     const std::size_t nl = text.find('\n');
     const std::string_view head = text.substr(0, nl);
-    const std::string_view body = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+    const std::string_view body =
+        nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
 
     TemplateContext context;
     context.date = {2024, 3, 5};

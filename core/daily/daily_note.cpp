@@ -17,10 +17,10 @@ struct Token {
 
 // Longer tokens first wherever one is a prefix of another.
 constexpr std::array<Token, 22> TOKENS{{
-    {"GGGG", "%G"}, {"YYYY", "%Y"}, {"YY", "%y"},   {"MMMM", "%B"}, {"MMM", "%b"}, {"MM", "%m"},
-    {"M", "%-m"},   {"DDDD", "%j"}, {"DD", "%d"},   {"D", "%-d"},   {"dddd", "%A"}, {"ddd", "%a"},
-    {"WW", "%V"},   {"W", "%-V"},   {"HH", "%H"},   {"H", "%-H"},   {"hh", "%I"},   {"h", "%-I"},
-    {"mm", "%M"},   {"ss", "%S"},   {"A", "%p"},    {"a", "%P"},
+    {"GGGG", "%G"}, {"YYYY", "%Y"}, {"YY", "%y"}, {"MMMM", "%B"}, {"MMM", "%b"},  {"MM", "%m"},
+    {"M", "%-m"},   {"DDDD", "%j"}, {"DD", "%d"}, {"D", "%-d"},   {"dddd", "%A"}, {"ddd", "%a"},
+    {"WW", "%V"},   {"W", "%-V"},   {"HH", "%H"}, {"H", "%-H"},   {"hh", "%I"},   {"h", "%-I"},
+    {"mm", "%M"},   {"ss", "%S"},   {"A", "%p"},  {"a", "%P"},
 }};
 
 constexpr std::string_view SPACE = " \t\n\r\f\v";
@@ -39,11 +39,14 @@ std::string_view trim_char(std::string_view s, char c) {
 
 std::string_view prepare_pattern(std::string_view pattern) {
     pattern = trim_char(trim(pattern), '/');
-    if (pattern.size() >= 3 && pattern.substr(pattern.size() - 3) == ".md") pattern.remove_suffix(3);
+    if (pattern.size() >= 3 && pattern.substr(pattern.size() - 3) == ".md")
+        pattern.remove_suffix(3);
     return pattern;
 }
 
-std::string_view prepare_folder(std::string_view folder) { return trim_char(trim(folder), '/'); }
+std::string_view prepare_folder(std::string_view folder) {
+    return trim_char(trim(folder), '/');
+}
 
 }  // namespace
 
@@ -91,15 +94,18 @@ std::optional<std::string> daily_note_name(std::string_view folder, std::string_
     std::string path = dir.empty() ? *name : std::string(dir) + "/" + *name;
 
     std::string_view whole = trim(path);
-    while (!whole.empty() && (whole.front() == '/' || whole.front() == '\\')) whole.remove_prefix(1);
+    while (!whole.empty() && (whole.front() == '/' || whole.front() == '\\'))
+        whole.remove_prefix(1);
     while (!whole.empty() && (whole.back() == '/' || whole.back() == '\\')) whole.remove_suffix(1);
     std::string out;
     std::size_t start = 0;
     while (true) {
         const std::size_t cut = whole.find_first_of("/\\", start);
-        const std::string_view piece = whole.substr(start, cut == std::string_view::npos ? cut : cut - start);
+        const std::string_view piece =
+            whole.substr(start, cut == std::string_view::npos ? cut : cut - start);
         const std::string_view trimmed = trim(piece);
-        if (trimmed.empty() || trimmed == "." || trimmed == ".." || piece.find(':') != std::string_view::npos) {
+        if (trimmed.empty() || trimmed == "." || trimmed == ".." ||
+            piece.find(':') != std::string_view::npos) {
             return std::nullopt;
         }
         if (!out.empty()) out += '/';
@@ -119,7 +125,8 @@ std::optional<CivilDate> daily_note_date(std::string_view note_path, std::string
     const std::string_view dir = prepare_folder(folder);
     std::string_view name = path;
     if (!dir.empty()) {
-        if (name.size() <= dir.size() || !name.starts_with(dir) || name[dir.size()] != '/') return std::nullopt;
+        if (name.size() <= dir.size() || !name.starts_with(dir) || name[dir.size()] != '/')
+            return std::nullopt;
         name.remove_prefix(dir.size() + 1);
     }
     if (name.size() >= 3 && name.substr(name.size() - 3) == ".md") name.remove_suffix(3);

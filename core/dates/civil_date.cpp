@@ -17,7 +17,9 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
     return q;
 }
 
-std::int64_t floor_mod(std::int64_t a, std::int64_t b) { return a - floor_div(a, b) * b; }
+std::int64_t floor_mod(std::int64_t a, std::int64_t b) {
+    return a - floor_div(a, b) * b;
+}
 
 std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
     const std::int64_t y = month <= 2 ? year - 1 : year;

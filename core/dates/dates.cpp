@@ -34,14 +34,17 @@ std::string utc_date_text(std::int64_t days) {
 std::string iso_utc(std::int64_t seconds) {
     const std::int64_t days = floor_div(seconds, 86400);
     const std::int64_t rest = seconds - days * 86400;
-    return utc_date_text(days) + "T" + two(rest / 3600) + ":" + two(rest / 60 % 60) + ":" + two(rest % 60) + "Z";
+    return utc_date_text(days) + "T" + two(rest / 3600) + ":" + two(rest / 60 % 60) + ":" +
+           two(rest % 60) + "Z";
 }
 
 bool is_blank(std::string_view s) {
     return s.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::optional<std::int64_t> decimal(std::string_view s) {
     if (s.empty()) return std::nullopt;
@@ -104,12 +107,14 @@ std::optional<std::uint64_t> parse_date(std::string_view text) {
     const auto year = decimal(text.substr(0, 4));
     const auto month = decimal(text.substr(5, 2));
     const auto day = decimal(text.substr(8, 2));
-    if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31) return std::nullopt;
+    if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31)
+        return std::nullopt;
     std::int64_t seconds =
         days_from_civil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day)) * 86400;
 
     std::string_view rest = text.substr(10);
-    while (!rest.empty() && (rest.front() == 'T' || rest.front() == 't' || rest.front() == ' ')) rest.remove_prefix(1);
+    while (!rest.empty() && (rest.front() == 'T' || rest.front() == 't' || rest.front() == ' '))
+        rest.remove_prefix(1);
     if (!rest.empty()) {
         if (rest.size() < 5 || rest[2] != ':') return std::nullopt;
         const auto hour = parse_two_digits(rest.substr(0, 2));
@@ -124,7 +129,8 @@ std::optional<std::uint64_t> parse_date(std::string_view text) {
             seconds += *second;
             rest.remove_prefix(3);
         }
-        while (!rest.empty() && (is_digit(rest.front()) || rest.front() == '.')) rest.remove_prefix(1);
+        while (!rest.empty() && (is_digit(rest.front()) || rest.front() == '.'))
+            rest.remove_prefix(1);
         if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
             const bool east = rest.front() == '+';
             std::string digits;

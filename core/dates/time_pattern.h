@@ -31,7 +31,8 @@ struct DateTimeFields {
 };
 
 // None when the pattern holds an undefined item, or asks for a time that the fields lack.
-std::optional<std::string> format_time_pattern(const DateTimeFields& fields, std::string_view pattern);
+std::optional<std::string> format_time_pattern(const DateTimeFields& fields,
+                                               std::string_view pattern);
 
 // Every item is literal text or a defined "%" item, and the pattern is not blank.
 bool is_usable_time_pattern(std::string_view pattern);

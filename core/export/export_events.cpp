@@ -18,26 +18,34 @@ using commonmark::LinkType;
 using commonmark::Str;
 using commonmark::TagKind;
 
-constexpr std::array<const char*, 13> CALLOUT_TITLES = {"Note",     "Abstract", "Info",    "Todo",   "Tip",
-                                                        "Success",  "Question", "Warning", "Failure", "Danger",
-                                                        "Bug",      "Example",  "Quote"};
+constexpr std::array<const char*, 13> CALLOUT_TITLES = {
+    "Note",    "Abstract", "Info",   "Todo", "Tip",     "Success", "Question",
+    "Warning", "Failure",  "Danger", "Bug",  "Example", "Quote"};
 
 // The tag names in a text as the Markdown engine finds them, "#" not included.
-std::vector<std::pair<std::size_t, std::size_t>> find_text_tags(std::string_view text) { return tag_ranges(text); }
+std::vector<std::pair<std::size_t, std::size_t>> find_text_tags(std::string_view text) {
+    return tag_ranges(text);
+}
 
 // (callout kind, title offset) of a callout header line such as "> [!tip]+ Title".
-std::optional<std::pair<std::uint8_t, std::size_t>> parse_callout_header(std::string_view line, std::size_t depth) {
+std::optional<std::pair<std::uint8_t, std::size_t>> parse_callout_header(std::string_view line,
+                                                                         std::size_t depth) {
     const auto header = callout_header(line, depth);
     if (!header) return std::nullopt;
     return std::make_pair(header->kind, header->content_start);
 }
 
 Event html_event(std::string text, bool block = false) {
-    return Event::of(block ? EventKind::Html : EventKind::InlineHtml, Str::owned(std::move(text)), {});
+    return Event::of(block ? EventKind::Html : EventKind::InlineHtml, Str::owned(std::move(text)),
+                     {});
 }
 
-bool is_start(const Event& e, TagKind k) { return e.kind == EventKind::Start && e.tag.kind == k; }
-bool is_end(const Event& e, TagKind k) { return e.kind == EventKind::End && e.tag.kind == k; }
+bool is_start(const Event& e, TagKind k) {
+    return e.kind == EventKind::Start && e.tag.kind == k;
+}
+bool is_end(const Event& e, TagKind k) {
+    return e.kind == EventKind::End && e.tag.kind == k;
+}
 
 std::size_t utf8_length(unsigned char lead) {
     if (lead < 0x80) return 1;
@@ -57,7 +65,8 @@ std::string rewrite_text(std::string_view text) {
         while (next_tag < tags.size() && tags[next_tag].first < p + 1) ++next_tag;
         if (text[p] == '#' && next_tag < tags.size() && tags[next_tag].first == p + 1) {
             const auto [start, end] = tags[next_tag];
-            out += "<span class=\"tag\">#" + escape_html(text.substr(start, end - start)) + "</span>";
+            out +=
+                "<span class=\"tag\">#" + escape_html(text.substr(start, end - start)) + "</span>";
             p = end;
             continue;
         }
@@ -75,7 +84,8 @@ std::string rewrite_text(std::string_view text) {
                 continue;
             }
         }
-        const std::size_t n = std::min(utf8_length(static_cast<unsigned char>(text[p])), text.size() - p);
+        const std::size_t n =
+            std::min(utf8_length(static_cast<unsigned char>(text[p])), text.size() - p);
         out += escape_html(text.substr(p, n));
         p += n;
     }
@@ -111,14 +121,19 @@ std::string renderer_markup(const std::string& markup) {
 
 std::string first_word(std::string_view info) {
     std::size_t start = 0;
-    while (start < info.size() && std::string_view(" \t\n\r\f\v").find(info[start]) != std::string_view::npos) ++start;
+    while (start < info.size() &&
+           std::string_view(" \t\n\r\f\v").find(info[start]) != std::string_view::npos)
+        ++start;
     std::size_t end = start;
-    while (end < info.size() && std::string_view(" \t\n\r\f\v").find(info[end]) == std::string_view::npos) ++end;
+    while (end < info.size() &&
+           std::string_view(" \t\n\r\f\v").find(info[end]) == std::string_view::npos)
+        ++end;
     // Unicode blanks end the word too.
     std::string_view word = info.substr(start, end - start);
-    for (std::string_view blank : {"\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005",
-                                   "\u2006", "\u2007", "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f",
-                                   "\u205f", "\u3000", "\u0085"}) {
+    for (std::string_view blank :
+         {"\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
+          "\u2007", "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000",
+          "\u0085"}) {
         const std::size_t at = word.find(blank);
         if (at != std::string_view::npos) word = word.substr(0, at);
     }
@@ -129,7 +144,8 @@ enum class LinkState { Copied, Wiki, Dropped };
 
 class Rewriter {
 public:
-    Rewriter(const std::vector<Event>& in, ExportResolver& resolver) : in_(in), resolver_(resolver) {}
+    Rewriter(const std::vector<Event>& in, ExportResolver& resolver)
+        : in_(in), resolver_(resolver) {}
 
     std::vector<Event> run() {
         out_.reserve(in_.size());
@@ -141,103 +157,119 @@ public:
 private:
     std::size_t step(std::size_t i) {
         const Event& e = in_[i];
-        if (raw_.in_script() && e.kind != EventKind::Html && e.kind != EventKind::InlineHtml) return i + 1;
+        if (raw_.in_script() && e.kind != EventKind::Html && e.kind != EventKind::InlineHtml)
+            return i + 1;
         switch (e.kind) {
-        case EventKind::Text:
-            if (!code_mode_ && (e.text.view().find("==") != std::string_view::npos ||
-                                e.text.view().find('#') != std::string_view::npos)) {
-                out_.push_back(html_event(rewrite_text(e.text)));
-            } else {
+            case EventKind::Text:
+                if (!code_mode_ && (e.text.view().find("==") != std::string_view::npos ||
+                                    e.text.view().find('#') != std::string_view::npos)) {
+                    out_.push_back(html_event(rewrite_text(e.text)));
+                } else {
+                    out_.push_back(e);
+                }
+                return i + 1;
+            case EventKind::Html: {
+                // One HTML block is cleaned as a whole: a tag may run over several lines.
+                std::string block;
+                std::size_t j = i;
+                while (j < in_.size() && in_[j].kind == EventKind::Html)
+                    block += in_[j++].text.view();
+                out_.push_back(html_event(raw_.clean(block), true));
+                return j;
+            }
+            case EventKind::InlineHtml:
+                out_.push_back(html_event(raw_.clean(e.text)));
+                return i + 1;
+            case EventKind::SoftBreak: {
+                Event hard = e;
+                hard.kind = EventKind::HardBreak;
+                out_.push_back(hard);
+                return i + 1;
+            }
+            case EventKind::InlineMath:
+                if (auto markup = resolver_.math(e.text, 0)) {
+                    out_.push_back(
+                        html_event("<span class=\"math\">" + renderer_markup(*markup) + "</span>"));
+                } else {
+                    out_.push_back(
+                        html_event("<code class=\"math\">$" + escape_html(e.text) + "$</code>"));
+                }
+                return i + 1;
+            case EventKind::DisplayMath:
+                out_.push_back(html_event(display_math(e.text)));
+                return i + 1;
+            case EventKind::Start:
+                return start(i);
+            case EventKind::End:
+                return end(i);
+            default:
                 out_.push_back(e);
-            }
-            return i + 1;
-        case EventKind::Html: {
-            // One HTML block is cleaned as a whole: a tag may run over several lines.
-            std::string block;
-            std::size_t j = i;
-            while (j < in_.size() && in_[j].kind == EventKind::Html) block += in_[j++].text.view();
-            out_.push_back(html_event(raw_.clean(block), true));
-            return j;
-        }
-        case EventKind::InlineHtml:
-            out_.push_back(html_event(raw_.clean(e.text)));
-            return i + 1;
-        case EventKind::SoftBreak: {
-            Event hard = e;
-            hard.kind = EventKind::HardBreak;
-            out_.push_back(hard);
-            return i + 1;
-        }
-        case EventKind::InlineMath:
-            if (auto markup = resolver_.math(e.text, 0)) {
-                out_.push_back(html_event("<span class=\"math\">" + renderer_markup(*markup) + "</span>"));
-            } else {
-                out_.push_back(html_event("<code class=\"math\">$" + escape_html(e.text) + "$</code>"));
-            }
-            return i + 1;
-        case EventKind::DisplayMath:
-            out_.push_back(html_event(display_math(e.text)));
-            return i + 1;
-        case EventKind::Start: return start(i);
-        case EventKind::End: return end(i);
-        default: out_.push_back(e); return i + 1;
+                return i + 1;
         }
     }
 
     std::size_t start(std::size_t i) {
         const Event& e = in_[i];
         switch (e.tag.kind) {
-        case TagKind::Link:
-            if (e.tag.link_type == LinkType::WikiLink) {
-                out_.push_back(html_event("<span class=\"wikilink\">"));
-                links_.push_back(LinkState::Wiki);
-            } else if (!is_safe_address(e.tag.dest, AddressUse::Link)) {
-                links_.push_back(LinkState::Dropped);
-            } else {
+            case TagKind::Link:
+                if (e.tag.link_type == LinkType::WikiLink) {
+                    out_.push_back(html_event("<span class=\"wikilink\">"));
+                    links_.push_back(LinkState::Wiki);
+                } else if (!is_safe_address(e.tag.dest, AddressUse::Link)) {
+                    links_.push_back(LinkState::Dropped);
+                } else {
+                    out_.push_back(e);
+                    links_.push_back(LinkState::Copied);
+                }
+                return i + 1;
+            case TagKind::Image:
+                return image(i);
+            case TagKind::Paragraph:
+                // A formula alone in its paragraph stands without one: a division or preformatted
+                // block inside a paragraph is not valid HTML.
+                if (i + 2 < in_.size() && in_[i + 1].kind == EventKind::DisplayMath &&
+                    is_end(in_[i + 2], TagKind::Paragraph)) {
+                    out_.push_back(html_event(display_math(in_[i + 1].text) + "\n", true));
+                    return i + 3;
+                }
                 out_.push_back(e);
-                links_.push_back(LinkState::Copied);
-            }
-            return i + 1;
-        case TagKind::Image: return image(i);
-        case TagKind::Paragraph:
-            // A formula alone in its paragraph stands without one: a division or preformatted
-            // block inside a paragraph is not valid HTML.
-            if (i + 2 < in_.size() && in_[i + 1].kind == EventKind::DisplayMath && is_end(in_[i + 2], TagKind::Paragraph)) {
-                out_.push_back(html_event(display_math(in_[i + 1].text) + "\n", true));
-                return i + 3;
-            }
-            out_.push_back(e);
-            return i + 1;
-        case TagKind::BlockQuote: return quote(i);
-        case TagKind::CodeBlock: return code_block(i);
-        default: out_.push_back(e); return i + 1;
+                return i + 1;
+            case TagKind::BlockQuote:
+                return quote(i);
+            case TagKind::CodeBlock:
+                return code_block(i);
+            default:
+                out_.push_back(e);
+                return i + 1;
         }
     }
 
     std::size_t end(std::size_t i) {
         const Event& e = in_[i];
         switch (e.tag.kind) {
-        case TagKind::Link: {
-            const LinkState state = links_.empty() ? LinkState::Copied : links_.back();
-            if (!links_.empty()) links_.pop_back();
-            if (state == LinkState::Wiki) {
-                out_.push_back(html_event("</span>"));
-            } else if (state == LinkState::Copied) {
-                out_.push_back(e);
+            case TagKind::Link: {
+                const LinkState state = links_.empty() ? LinkState::Copied : links_.back();
+                if (!links_.empty()) links_.pop_back();
+                if (state == LinkState::Wiki) {
+                    out_.push_back(html_event("</span>"));
+                } else if (state == LinkState::Copied) {
+                    out_.push_back(e);
+                }
+                return i + 1;
             }
-            return i + 1;
-        }
-        case TagKind::BlockQuote: {
-            const bool callout = !quotes_.empty() && quotes_.back();
-            if (!quotes_.empty()) quotes_.pop_back();
-            out_.push_back(callout ? html_event("</div>\n", true) : e);
-            return i + 1;
-        }
-        case TagKind::CodeBlock:
-            out_.push_back(e);
-            code_mode_ = false;
-            return i + 1;
-        default: out_.push_back(e); return i + 1;
+            case TagKind::BlockQuote: {
+                const bool callout = !quotes_.empty() && quotes_.back();
+                if (!quotes_.empty()) quotes_.pop_back();
+                out_.push_back(callout ? html_event("</div>\n", true) : e);
+                return i + 1;
+            }
+            case TagKind::CodeBlock:
+                out_.push_back(e);
+                code_mode_ = false;
+                return i + 1;
+            default:
+                out_.push_back(e);
+                return i + 1;
         }
     }
 
@@ -263,16 +295,21 @@ private:
         if (kind) {
             const char* element = *kind == MediaKind::Audio ? "audio" : "video";
             auto address = resolver_.media(target);
-            if (address && !is_safe_address(*address, *kind == MediaKind::Audio ? AddressUse::Audio : AddressUse::Video)) {
+            if (address &&
+                !is_safe_address(
+                    *address, *kind == MediaKind::Audio ? AddressUse::Audio : AddressUse::Video)) {
                 address.reset();
             }
             if (address) {
                 const std::string& shown = title.empty() ? alt : title;
-                const std::string title_attr = shown.empty() ? "" : " title=\"" + escape_html(shown) + "\"";
-                out_.push_back(html_event(std::string("<") + element + " controls preload=\"metadata\" src=\"" +
-                                          escape_html(*address) + "\"" + title_attr + "></" + element + ">"));
+                const std::string title_attr =
+                    shown.empty() ? "" : " title=\"" + escape_html(shown) + "\"";
+                out_.push_back(html_event(
+                    std::string("<") + element + " controls preload=\"metadata\" src=\"" +
+                    escape_html(*address) + "\"" + title_attr + "></" + element + ">"));
             } else {
-                out_.push_back(html_event("<span class=\"embed\">" + escape_html(alt.empty() ? target : alt) + "</span>"));
+                out_.push_back(html_event("<span class=\"embed\">" +
+                                          escape_html(alt.empty() ? target : alt) + "</span>"));
             }
         } else {
             const std::optional<std::uint32_t> width = wiki ? read_width(alt) : std::nullopt;
@@ -287,14 +324,16 @@ private:
                 out_.push_back(html_event(std::move(html)));
             } else {
                 const std::string& shown = !alt.empty() && !width ? alt : target;
-                out_.push_back(html_event("<span class=\"embed\">" + escape_html(shown) + "</span>"));
+                out_.push_back(
+                    html_event("<span class=\"embed\">" + escape_html(shown) + "</span>"));
             }
         }
         return j < in_.size() ? j + 1 : j;
     }
 
     std::size_t quote(std::size_t i) {
-        if (i + 2 < in_.size() && is_start(in_[i + 1], TagKind::Paragraph) && in_[i + 2].kind == EventKind::Text) {
+        if (i + 2 < in_.size() && is_start(in_[i + 1], TagKind::Paragraph) &&
+            in_[i + 2].kind == EventKind::Text) {
             std::string_view line = in_[i + 2].text.view();
             line = line.substr(0, line.find('\n'));
             if (line.ends_with('\r')) line.remove_suffix(1);
@@ -307,14 +346,19 @@ private:
                     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
                 }
                 std::string title(trim(std::string_view(quoted).substr(header->second)));
-                if (title.empty()) title = CALLOUT_TITLES[header->first < CALLOUT_TITLES.size() ? header->first : 0];
+                if (title.empty())
+                    title =
+                        CALLOUT_TITLES[header->first < CALLOUT_TITLES.size() ? header->first : 0];
                 quotes_.push_back(true);
-                out_.push_back(html_event("<div class=\"callout\" data-kind=\"" + escape_html(kind_word) +
-                                              "\">\n<p class=\"callout-title\">" + escape_html(title) + "</p>\n",
-                                          true));
+                out_.push_back(html_event(
+                    "<div class=\"callout\" data-kind=\"" + escape_html(kind_word) +
+                        "\">\n<p class=\"callout-title\">" + escape_html(title) + "</p>\n",
+                    true));
                 out_.push_back(in_[i + 1]);
                 std::size_t j = i + 3;
-                if (j < in_.size() && (in_[j].kind == EventKind::SoftBreak || in_[j].kind == EventKind::HardBreak)) ++j;
+                if (j < in_.size() &&
+                    (in_[j].kind == EventKind::SoftBreak || in_[j].kind == EventKind::HardBreak))
+                    ++j;
                 if (j < in_.size() && is_end(in_[j], TagKind::Paragraph)) {
                     out_.pop_back();
                     ++j;
@@ -339,7 +383,9 @@ private:
                     ++j;
                 }
                 if (auto markup = resolver_.drawn_block(language, source)) {
-                    out_.push_back(html_event("<figure class=\"picture\">" + renderer_markup(*markup) + "</figure>\n", true));
+                    out_.push_back(html_event(
+                        "<figure class=\"picture\">" + renderer_markup(*markup) + "</figure>\n",
+                        true));
                     return j < in_.size() ? j + 1 : j;
                 }
             }
@@ -365,12 +411,23 @@ std::string escape_html(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;

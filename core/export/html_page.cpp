@@ -60,7 +60,8 @@ a { color: inherit; }
 
 namespace {
 
-constexpr std::string_view PRINT_SCRIPT = "\n<script>addEventListener(\"load\", () => print());</script>";
+constexpr std::string_view PRINT_SCRIPT =
+    "\n<script>addEventListener(\"load\", () => print());</script>";
 
 constexpr std::string_view PAGE = R"(<!doctype html>
 <html>
@@ -91,7 +92,8 @@ std::vector<commonmark::Event> merged_events(std::string_view text) {
     commonmark::Parser parser(text, options);
     commonmark::Event e;
     while (parser.next(e)) {
-        if (e.kind == commonmark::EventKind::Text && !out.empty() && out.back().kind == commonmark::EventKind::Text) {
+        if (e.kind == commonmark::EventKind::Text && !out.empty() &&
+            out.back().kind == commonmark::EventKind::Text) {
             commonmark::Event& last = out.back();
             last.text = commonmark::Str::owned(last.text.str() + e.text.str());
             last.range.end = e.range.end;
@@ -123,34 +125,48 @@ std::string expand_layout_lines(std::string_view text) {
     for (std::size_t i = 0; i < n; ++i) {
         const ParsedLine& p = parsed[i];
         switch (p.role.code) {
-        case RoleCode::ColumnsOpen: out += "<div class=\"columns\">\n"; break;
-        case RoleCode::ColumnOpenWidth: out += fmt::format("<div class=\"column\" style=\"flex: {} 1 0\">\n", p.role.arg); break;
-        case RoleCode::ColumnOpen: out += "<div class=\"column\">\n"; break;
-        case RoleCode::ColumnClose:
-        case RoleCode::ColumnsClose:
-        case RoleCode::AlignClose: out += "\n</div>\n"; break;
-        case RoleCode::AlignOpen: {
-            const char* side = p.role.arg == 0 ? "" : p.role.arg == 1 ? "left" : p.role.arg == 2 ? "center" : "right";
-            out += fmt::format("<div style=\"text-align: {}\">\n", side);
-            break;
-        }
-        case RoleCode::PropertyLine:
-        case RoleCode::PropertyItem: break;
-        default:
-            if (p.kind != LineKind::FrontMatterLine) out += lines[i];
+            case RoleCode::ColumnsOpen:
+                out += "<div class=\"columns\">\n";
+                break;
+            case RoleCode::ColumnOpenWidth:
+                out += fmt::format("<div class=\"column\" style=\"flex: {} 1 0\">\n", p.role.arg);
+                break;
+            case RoleCode::ColumnOpen:
+                out += "<div class=\"column\">\n";
+                break;
+            case RoleCode::ColumnClose:
+            case RoleCode::ColumnsClose:
+            case RoleCode::AlignClose:
+                out += "\n</div>\n";
+                break;
+            case RoleCode::AlignOpen: {
+                const char* side = p.role.arg == 0   ? ""
+                                   : p.role.arg == 1 ? "left"
+                                   : p.role.arg == 2 ? "center"
+                                                     : "right";
+                out += fmt::format("<div style=\"text-align: {}\">\n", side);
+                break;
+            }
+            case RoleCode::PropertyLine:
+            case RoleCode::PropertyItem:
+                break;
+            default:
+                if (p.kind != LineKind::FrontMatterLine) out += lines[i];
         }
         out += '\n';
     }
     return out;
 }
 
-std::string render_html_page(std::string_view title, std::string_view text, ExportResolver& resolver, bool print) {
+std::string render_html_page(std::string_view title, std::string_view text,
+                             ExportResolver& resolver, bool print) {
     const std::string expanded = expand_layout_lines(text);
     const auto events = rewrite_export_events(merged_events(expanded), resolver);
     std::string body;
     body.reserve(text.size() * 2);
     commonmark::write_html(body, events);
-    return fmt::format(PAGE, escape_html(title), page_style_sheet, print ? PRINT_SCRIPT : std::string_view(), body);
+    return fmt::format(PAGE, escape_html(title), page_style_sheet,
+                       print ? PRINT_SCRIPT : std::string_view(), body);
 }
 
 }  // namespace tavrik

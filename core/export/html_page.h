@@ -16,6 +16,7 @@ extern const std::string_view page_style_sheet;
 // is followed by an empty one.
 std::string expand_layout_lines(std::string_view text);
 
-std::string render_html_page(std::string_view title, std::string_view text, ExportResolver& resolver, bool print);
+std::string render_html_page(std::string_view title, std::string_view text,
+                             ExportResolver& resolver, bool print);
 
 }  // namespace tavrik

@@ -9,7 +9,9 @@ namespace tavrik {
 
 namespace {
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 std::string lowered(std::string_view s) {
     std::string out(s);
@@ -30,11 +32,14 @@ std::string address_scheme(std::string_view address) {
     return {};
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
 bool is_url_attribute(std::string_view name) {
-    static constexpr std::string_view names[] = {"href", "src", "xlink:href", "action", "formaction",
-                                                 "data", "poster", "background", "srcdoc", "lowsrc", "dynsrc"};
+    static constexpr std::string_view names[] = {"href",       "src",    "xlink:href", "action",
+                                                 "formaction", "data",   "poster",     "background",
+                                                 "srcdoc",     "lowsrc", "dynsrc"};
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
@@ -76,7 +81,9 @@ std::optional<Tag> read_tag(std::string_view html, std::size_t lt) {
         }
         const std::size_t attr_start = i;
         ++i;  // a name may begin with "="
-        while (i < html.size() && !is_space(html[i]) && html[i] != '/' && html[i] != '>' && html[i] != '=') ++i;
+        while (i < html.size() && !is_space(html[i]) && html[i] != '/' && html[i] != '>' &&
+               html[i] != '=')
+            ++i;
         Tag::Attribute a;
         a.name = lowered(html.substr(attr_start, i - attr_start));
         std::size_t j = i;
@@ -121,9 +128,11 @@ std::optional<std::string> attribute_address(std::string_view value) {
             const std::size_t digits = j;
             while (j < value.size() && std::isxdigit(static_cast<unsigned char>(value[j])) &&
                    (hex || std::isdigit(static_cast<unsigned char>(value[j])))) {
-                const int d = std::isdigit(static_cast<unsigned char>(value[j])) ? value[j] - '0'
-                                                                                : (lower(value[j]) - 'a' + 10);
-                code = std::min<std::uint32_t>(code * (hex ? 16 : 10) + static_cast<std::uint32_t>(d), 0x110000);
+                const int d = std::isdigit(static_cast<unsigned char>(value[j]))
+                                  ? value[j] - '0'
+                                  : (lower(value[j]) - 'a' + 10);
+                code = std::min<std::uint32_t>(
+                    code * (hex ? 16 : 10) + static_cast<std::uint32_t>(d), 0x110000);
                 ++j;
             }
             if (j > digits) {
@@ -160,7 +169,8 @@ bool inert_attribute(const Tag::Attribute& a) {
     const auto address = attribute_address(a.value);
     if (!address) return false;
     return is_safe_address(*address, AddressUse::Link) ||
-           ((a.name == "src" || a.name == "poster") && is_safe_address(*address, AddressUse::Picture));
+           ((a.name == "src" || a.name == "poster") &&
+            is_safe_address(*address, AddressUse::Picture));
 }
 
 // The tag without its event attributes and script addresses.
@@ -177,11 +187,20 @@ std::string write_tag(const Tag& t) {
 void escape_into(std::string& out, std::string_view text) {
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
 }
@@ -211,12 +230,15 @@ bool is_safe_address(std::string_view address, AddressUse use) {
         if (static_cast<unsigned char>(c) > 0x20) rest += lower(c);
     }
     switch (use) {
-    case AddressUse::Link: return false;
-    case AddressUse::Picture:
-        // SVG pictures can carry script when opened on their own.
-        return rest.starts_with("data:image/") && !rest.starts_with("data:image/svg");
-    case AddressUse::Audio: return rest.starts_with("data:audio/");
-    case AddressUse::Video: return rest.starts_with("data:video/");
+        case AddressUse::Link:
+            return false;
+        case AddressUse::Picture:
+            // SVG pictures can carry script when opened on their own.
+            return rest.starts_with("data:image/") && !rest.starts_with("data:image/svg");
+        case AddressUse::Audio:
+            return rest.starts_with("data:audio/");
+        case AddressUse::Video:
+            return rest.starts_with("data:video/");
     }
     return false;
 }
@@ -225,8 +247,9 @@ bool is_safe_svg(std::string_view markup) {
     const std::size_t first = markup.find_first_not_of(" \t\r\n\f");
     if (first == std::string_view::npos || find_ci(markup, "<svg", first) != first) return false;
     const std::string low = lowered(markup);
-    for (std::string_view bad : {"<script", "<foreignobject", "<iframe", "<object", "<embed", "<!entity", "<!doctype",
-                                 "<handler", "<listener", "<set", "<animate"}) {
+    for (std::string_view bad :
+         {"<script", "<foreignobject", "<iframe", "<object", "<embed", "<!entity", "<!doctype",
+          "<handler", "<listener", "<set", "<animate"}) {
         if (low.find(bad) != std::string::npos) return false;
     }
     // Every tag must read whole and carry only inert attributes.
@@ -273,8 +296,9 @@ std::string RawHtmlFilter::clean(std::string_view html) {
             pos = stop;
             continue;
         }
-        const bool tag_like = lt + 1 < html.size() &&
-                              (std::isalpha(static_cast<unsigned char>(html[lt + 1])) || html[lt + 1] == '/');
+        const bool tag_like =
+            lt + 1 < html.size() &&
+            (std::isalpha(static_cast<unsigned char>(html[lt + 1])) || html[lt + 1] == '/');
         if (!tag_like) {
             out += '<';
             pos = lt + 1;

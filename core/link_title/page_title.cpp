@@ -10,7 +10,8 @@ namespace tavrik {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> SEPARATORS = {" - ", " | ", " \u00b7 ", " \u2014 ", " \u2013 ", " \u2022 "};
+constexpr std::array<std::string_view, 6> SEPARATORS = {" - ",      " | ",      " \u00b7 ",
+                                                        " \u2014 ", " \u2013 ", " \u2022 "};
 
 struct Named {
     std::string_view name;
@@ -18,13 +19,29 @@ struct Named {
 };
 
 constexpr std::array<Named, 18> NAMED = {{
-    {"lt", U'<'},          {"gt", U'>'},          {"amp", U'&'},         {"quot", U'"'},        {"apos", U'\''},
-    {"nbsp", U' '},        {"bull", U'\u2022'},   {"copy", U'\u00a9'},   {"reg", U'\u00ae'},    {"trade", U'\u2122'},
-    {"hellip", U'\u2026'}, {"middot", U'\u00b7'}, {"ndash", U'\u2013'},  {"mdash", U'\u2014'},  {"lsquo", U'\u2018'},
-    {"rsquo", U'\u2019'},  {"ldquo", U'\u201c'},  {"rdquo", U'\u201d'},
+    {"lt", U'<'},
+    {"gt", U'>'},
+    {"amp", U'&'},
+    {"quot", U'"'},
+    {"apos", U'\''},
+    {"nbsp", U' '},
+    {"bull", U'\u2022'},
+    {"copy", U'\u00a9'},
+    {"reg", U'\u00ae'},
+    {"trade", U'\u2122'},
+    {"hellip", U'\u2026'},
+    {"middot", U'\u00b7'},
+    {"ndash", U'\u2013'},
+    {"mdash", U'\u2014'},
+    {"lsquo", U'\u2018'},
+    {"rsquo", U'\u2019'},
+    {"ldquo", U'\u201c'},
+    {"rdquo", U'\u201d'},
 }};
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
 
 std::string ascii_lowered(std::string_view s) {
     std::string out(s);
@@ -48,7 +65,9 @@ void append_utf8(std::string& out, char32_t c) {
     if (!error) out.append(buf, n);
 }
 
-bool is_html_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool is_html_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
 bool is_continuation(std::string_view s, std::size_t at) {
     return at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80;
@@ -84,7 +103,8 @@ std::optional<std::string> host_label(std::string_view host) {
     std::size_t start = 0;
     while (true) {
         const std::size_t dot = host.find('.', start);
-        labels.push_back(host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        labels.push_back(host.substr(
+            start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
         if (dot == std::string_view::npos) break;
         start = dot + 1;
     }
@@ -104,7 +124,8 @@ std::string strip_site(std::string t, const std::vector<std::string>& sites) {
             const std::string ending = std::string(sep) + site;
             if (t.size() >= ending.size()) {
                 const std::size_t cut = t.size() - ending.size();
-                if (!is_continuation(t, cut) && equal_ascii_ci(std::string_view(t).substr(cut), ending)) {
+                if (!is_continuation(t, cut) &&
+                    equal_ascii_ci(std::string_view(t).substr(cut), ending)) {
                     t = std::string(trim_end(std::string_view(t).substr(0, cut)));
                 }
             }
@@ -133,7 +154,8 @@ std::optional<std::string> title_element(std::string_view html) {
     const std::size_t open = lower.find("<title");
     if (open == std::string::npos) return std::nullopt;
     const std::size_t after = open + 6;
-    if (after >= lower.size() || !(is_html_space(lower[after]) || lower[after] == '>')) return std::nullopt;
+    if (after >= lower.size() || !(is_html_space(lower[after]) || lower[after] == '>'))
+        return std::nullopt;
     const std::size_t gt = lower.find('>', open);
     if (gt == std::string::npos) return std::nullopt;
     const std::size_t close = lower.find("</title", gt + 1);
@@ -168,16 +190,20 @@ std::string decode_entities(std::string_view text) {
                 bool ok = !digits.empty();
                 for (char c : digits) {
                     int d = -1;
-                    if (c >= '0' && c <= '9') d = c - '0';
-                    else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-                    else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+                    if (c >= '0' && c <= '9')
+                        d = c - '0';
+                    else if (hex && c >= 'a' && c <= 'f')
+                        d = c - 'a' + 10;
+                    else if (hex && c >= 'A' && c <= 'F')
+                        d = c - 'A' + 10;
                     if (d < 0) {
                         ok = false;
                         break;
                     }
                     v = v * (hex ? 16 : 10) + static_cast<std::uint64_t>(d);
                 }
-                if (ok && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) value = static_cast<char32_t>(v);
+                if (ok && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF))
+                    value = static_cast<char32_t>(v);
             } else {
                 for (const Named& n : NAMED) {
                     if (n.name == name) value = n.value;
@@ -231,8 +257,8 @@ std::optional<std::string> meta_content(std::string_view html, std::string_view 
         while (true) {
             while (i < inside.size() && is_html_space(inside[i])) ++i;
             const std::size_t name_start = i;
-            while (i < inside.size() && !is_html_space(inside[i]) && inside[i] != '=' && inside[i] != '>' &&
-                   inside[i] != '/') {
+            while (i < inside.size() && !is_html_space(inside[i]) && inside[i] != '=' &&
+                   inside[i] != '>' && inside[i] != '/') {
                 ++i;
             }
             const std::string name = ascii_lowered(inside.substr(name_start, i - name_start));
@@ -244,7 +270,8 @@ std::optional<std::string> meta_content(std::string_view html, std::string_view 
                 while (i < inside.size() && is_html_space(inside[i])) ++i;
                 if (i < inside.size() && (inside[i] == '"' || inside[i] == '\'')) {
                     const std::size_t close = inside.find(inside[i], i + 1);
-                    const std::size_t stop = close == std::string_view::npos ? inside.size() : close;
+                    const std::size_t stop =
+                        close == std::string_view::npos ? inside.size() : close;
                     value = std::string(inside.substr(i + 1, stop - i - 1));
                     i = close == std::string_view::npos ? inside.size() : close + 1;
                 } else {
@@ -253,7 +280,8 @@ std::optional<std::string> meta_content(std::string_view html, std::string_view 
                     value = std::string(inside.substr(start, i - start));
                 }
             }
-            if ((name == "name" || name == "property") && equal_ascii_ci(value, wanted)) matched = true;
+            if ((name == "name" || name == "property") && equal_ascii_ci(value, wanted))
+                matched = true;
             if (name == "content" && !content) content = std::move(value);
         }
         if (matched && content) return content;
@@ -269,8 +297,8 @@ std::optional<std::string> page_title(std::string_view html, std::string_view ho
     }
     if (auto label = host_label(host)) sites.push_back(std::move(*label));
 
-    const std::optional<std::string> candidates[] = {title_element(html), meta_content(html, "og:title"),
-                                                     meta_content(html, "twitter:title")};
+    const std::optional<std::string> candidates[] = {
+        title_element(html), meta_content(html, "og:title"), meta_content(html, "twitter:title")};
     for (const auto& candidate : candidates) {
         if (!candidate) continue;
         std::string t = strip_site(collapse_whitespace(decode_entities(*candidate)), sites);

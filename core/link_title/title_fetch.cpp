@@ -48,8 +48,9 @@ std::string charset_in(std::string_view lower) {
     std::size_t i = at + 8;
     while (i < lower.size() && (lower[i] == '"' || lower[i] == '\'' || lower[i] == ' ')) ++i;
     const std::size_t start = i;
-    while (i < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[i])) || lower[i] == '-' ||
-                                lower[i] == '_' || lower[i] == ':' || lower[i] == '.')) {
+    while (i < lower.size() &&
+           (std::isalnum(static_cast<unsigned char>(lower[i])) || lower[i] == '-' ||
+            lower[i] == '_' || lower[i] == ':' || lower[i] == '.')) {
         ++i;
     }
     return std::string(lower.substr(start, i - start));
@@ -76,9 +77,11 @@ std::string decode_page_body(std::string_view body, std::string_view content_typ
     std::string charset = charset_in(lowered(content_type));
     if (charset.empty()) {
         const std::string head = lowered(body.substr(0, 4096));
-        for (std::size_t meta = head.find("<meta"); meta != std::string::npos; meta = head.find("<meta", meta + 5)) {
+        for (std::size_t meta = head.find("<meta"); meta != std::string::npos;
+             meta = head.find("<meta", meta + 5)) {
             const std::size_t end = head.find('>', meta);
-            charset = charset_in(std::string_view(head).substr(meta, end == std::string::npos ? std::string::npos : end - meta));
+            charset = charset_in(std::string_view(head).substr(
+                meta, end == std::string::npos ? std::string::npos : end - meta));
             if (!charset.empty()) break;
         }
     }
@@ -95,7 +98,8 @@ std::string decode_page_body(std::string_view body, std::string_view content_typ
 
 Result<FetchedPage> fetch_page(std::string_view url, const TitleFetchLimits& limits) {
     const std::string scheme = scheme_of(url);
-    if (scheme != "http" && scheme != "https") return make_error("only http and https addresses are fetched");
+    if (scheme != "http" && scheme != "https")
+        return make_error("only http and https addresses are fetched");
     static std::once_flag init;
     std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
@@ -123,12 +127,15 @@ Result<FetchedPage> fetch_page(std::string_view url, const TitleFetchLimits& lim
     if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && body.cut)) {
         if (code == CURLE_TOO_MANY_REDIRECTS) return make_error("the address redirects too often");
         if (code == CURLE_OPERATION_TIMEDOUT) return make_error("the page took too long to answer");
-        if (code == CURLE_UNSUPPORTED_PROTOCOL) return make_error("only http and https addresses are fetched");
-        return make_error(std::string("the page could not be fetched: ") + (error[0] ? error : curl_easy_strerror(code)));
+        if (code == CURLE_UNSUPPORTED_PROTOCOL)
+            return make_error("only http and https addresses are fetched");
+        return make_error(std::string("the page could not be fetched: ") +
+                          (error[0] ? error : curl_easy_strerror(code)));
     }
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status >= 300) return make_error("the page answered with status " + std::to_string(status));
+    if (status < 200 || status >= 300)
+        return make_error("the page answered with status " + std::to_string(status));
     const char* content_type = nullptr;
     curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &content_type);
     const char* final_url = nullptr;
@@ -139,7 +146,8 @@ Result<FetchedPage> fetch_page(std::string_view url, const TitleFetchLimits& lim
     return page;
 }
 
-Result<std::optional<std::string>> fetch_link_title(std::string_view url, const TitleFetchLimits& limits) {
+Result<std::optional<std::string>> fetch_link_title(std::string_view url,
+                                                    const TitleFetchLimits& limits) {
     auto page = fetch_page(url, limits);
     if (!page) return std::move(page).take_error();
     return page_title(page->html, page->host);

@@ -27,7 +27,8 @@ struct FetchedPage {
 Result<FetchedPage> fetch_page(std::string_view url, const TitleFetchLimits& limits = {});
 
 // The page's title through page_title; none when the page offers none.
-Result<std::optional<std::string>> fetch_link_title(std::string_view url, const TitleFetchLimits& limits = {});
+Result<std::optional<std::string>> fetch_link_title(std::string_view url,
+                                                    const TitleFetchLimits& limits = {});
 
 // The body as UTF-8: the charset of the Content-Type, else of a meta tag near the top, else
 // UTF-8 with invalid sequences replaced.

@@ -8,7 +8,8 @@
 
 namespace tavrik {
 
-IndexSection encode_picture_sizes(std::string_view root, const std::vector<KnownPictureSize>& sizes) {
+IndexSection encode_picture_sizes(std::string_view root,
+                                  const std::vector<KnownPictureSize>& sizes) {
     IndexSection section;
     section.id = PICTURE_SECTION_ID;
     section.version = PICTURE_SECTION_VERSION;
@@ -28,7 +29,8 @@ IndexSection encode_picture_sizes(std::string_view root, const std::vector<Known
     return section;
 }
 
-std::vector<DecodedPictureSize> decode_picture_sizes(const DecodedIndex& index, std::string_view root) {
+std::vector<DecodedPictureSize> decode_picture_sizes(const DecodedIndex& index,
+                                                     std::string_view root) {
     std::vector<DecodedPictureSize> out;
     const auto section = open_section_entries(index, PICTURE_SECTION_ID, PICTURE_SECTION_VERSION);
     if (!section) return out;
@@ -46,7 +48,8 @@ std::vector<DecodedPictureSize> decode_picture_sizes(const DecodedIndex& index, 
         std::string full(root);
         if (!full.empty() && !full.ends_with('/')) full += '/';
         full += path->bytes;
-        out.push_back({std::move(full), static_cast<float>(width->value), static_cast<float>(height->value)});
+        out.push_back(
+            {std::move(full), static_cast<float>(width->value), static_cast<float>(height->value)});
     }
     return out;
 }

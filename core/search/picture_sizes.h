@@ -28,9 +28,11 @@ struct DecodedPictureSize {
 };
 
 // Only the sizes of pictures under root, in the order given.
-IndexSection encode_picture_sizes(std::string_view root, const std::vector<KnownPictureSize>& sizes);
+IndexSection encode_picture_sizes(std::string_view root,
+                                  const std::vector<KnownPictureSize>& sizes);
 
 // Sizes with a zero side are skipped; reading stops at the first damaged one.
-std::vector<DecodedPictureSize> decode_picture_sizes(const DecodedIndex& index, std::string_view root);
+std::vector<DecodedPictureSize> decode_picture_sizes(const DecodedIndex& index,
+                                                     std::string_view root);
 
 }  // namespace tavrik

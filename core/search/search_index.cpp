@@ -102,7 +102,8 @@ std::string search_stem(std::string_view path) {
     return out;
 }
 
-SearchEntry build_search_entry(std::string_view path, std::string text, std::optional<EntryTime> time,
+SearchEntry build_search_entry(std::string_view path, std::string text,
+                               std::optional<EntryTime> time,
                                const std::vector<std::uint64_t>* given_words) {
     SearchEntry e;
     e.stem = search_stem(path);
@@ -124,7 +125,8 @@ void SearchIndex::insert(std::string_view path, SearchEntry entry) {
 void SearchIndex::update_note(std::string_view path, std::string_view text, bool read_time) {
     std::optional<EntryTime> time;
     if (read_time) {
-        if (auto m = modified_and_size(std::filesystem::path(std::string(path)))) time = EntryTime{m->first, m->second};
+        if (auto m = modified_and_size(std::filesystem::path(std::string(path))))
+            time = EntryTime{m->first, m->second};
     }
     insert(path, build_search_entry(path, std::string(text), time, nullptr));
     cached_.reset();
@@ -160,7 +162,8 @@ ScanBasis SearchIndex::take_scan_basis() {
     return basis;
 }
 
-ScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes, ScanBasis basis) {
+ScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes,
+                               ScanBasis basis) {
     ScanResult result;
     for (const std::filesystem::path& note : notes) {
         const std::string full = note.native();
@@ -179,11 +182,13 @@ ScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>&
         const std::vector<std::uint64_t>* words = nullptr;
         if (time) {
             auto stored = basis.stored.find(key);
-            if (stored != basis.stored.end() && stored->second.time == time && !stored->second.words.empty()) {
+            if (stored != basis.stored.end() && stored->second.time == time &&
+                !stored->second.words.empty()) {
                 words = &stored->second.words;
             }
         }
-        result.entries.emplace_back(full, build_search_entry(full, std::move(text.value()), time, words));
+        result.entries.emplace_back(full,
+                                    build_search_entry(full, std::move(text.value()), time, words));
     }
     result.basis = std::move(basis);
     return result;
@@ -219,7 +224,8 @@ std::size_t SearchIndex::build(Fs& fs, const VaultTree& tree) {
     return apply_scan(scan_search_entries(fs, notes, take_scan_basis()));
 }
 
-std::vector<std::pair<SharedPath, const std::string*>> SearchIndex::mentions(std::string_view name) const {
+std::vector<std::pair<SharedPath, const std::string*>> SearchIndex::mentions(
+    std::string_view name) const {
     bool ascii = name.size() >= 3;
     for (unsigned char c : name) {
         if (c >= 128) ascii = false;

@@ -59,7 +59,8 @@ std::optional<std::string> path_below(std::string_view path, std::string_view fo
 // The file stem, ASCII-lower-cased; empty when the last component is not a plain name.
 std::string search_stem(std::string_view path);
 
-SearchEntry build_search_entry(std::string_view path, std::string text, std::optional<EntryTime> time,
+SearchEntry build_search_entry(std::string_view path, std::string text,
+                               std::optional<EntryTime> time,
                                const std::vector<std::uint64_t>* given_words);
 
 struct ScanBasis {
@@ -73,7 +74,8 @@ struct ScanResult {
     ScanBasis basis;
 };
 
-ScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes, ScanBasis basis);
+ScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes,
+                               ScanBasis basis);
 
 class SearchIndex {
 public:
@@ -93,7 +95,9 @@ public:
     std::vector<std::pair<SharedPath, const std::string*>> mentions(std::string_view name) const;
 
     void set_link_counts(std::unordered_map<std::string, std::uint32_t> counts);
-    const std::unordered_map<std::string, std::uint32_t>& link_counts() const { return link_counts_; }
+    const std::unordered_map<std::string, std::uint32_t>& link_counts() const {
+        return link_counts_;
+    }
 
     void set_stored_filters(std::unordered_map<std::string, StoredFilter> stored);
     const std::unordered_map<std::string, StoredFilter>& stored_filters() const { return stored_; }

@@ -16,12 +16,15 @@ namespace {
 
 // Byte length of the Unicode White_Space character at pos, or 0.
 std::size_t space_at(std::string_view s, std::size_t pos) {
-    const auto b = [&](std::size_t i) { return pos + i < s.size() ? static_cast<unsigned char>(s[pos + i]) : 0u; };
+    const auto b = [&](std::size_t i) {
+        return pos + i < s.size() ? static_cast<unsigned char>(s[pos + i]) : 0u;
+    };
     const unsigned c0 = b(0);
     if ((c0 >= 0x09 && c0 <= 0x0D) || c0 == 0x20) return 1;
     if (c0 == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
     if (c0 == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;
-    if (c0 == 0xE2 && b(1) == 0x80 && ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF)) {
+    if (c0 == 0xE2 && b(1) == 0x80 &&
+        ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF)) {
         return 3;
     }
     if (c0 == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;
@@ -47,7 +50,9 @@ std::string_view trim_space(std::string_view s) {
     return s.substr(start, end - start);
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
 
 std::string ascii_lowered(std::string_view s) {
     std::string out(s);
@@ -64,7 +69,8 @@ std::shared_ptr<const re2::RE2> compile_pattern(std::string_view pattern) {
     options.set_log_errors(false);
     // Bounds the automaton memory of a typed pattern; matching stays linear in the text.
     options.set_max_mem(std::int64_t{32} << 20);
-    auto regex = std::make_shared<const re2::RE2>(re2::StringPiece(pattern.data(), pattern.size()), options);
+    auto regex =
+        std::make_shared<const re2::RE2>(re2::StringPiece(pattern.data(), pattern.size()), options);
     if (!regex->ok()) return nullptr;
     return regex;
 }
@@ -90,7 +96,8 @@ void classify(std::string_view prefix, std::string_view body, SearchQuery& q) {
             q.filters.push_back({QueryFilter::Tag{std::string(tag)}});
             return;
         }
-        if (lowered.size() >= 2 && lowered[0] == '#' && !all_ascii_digits(std::string_view(lowered).substr(1))) {
+        if (lowered.size() >= 2 && lowered[0] == '#' &&
+            !all_ascii_digits(std::string_view(lowered).substr(1))) {
             q.filters.push_back({QueryFilter::Tag{lowered.substr(1)}});
             return;
         }
@@ -134,7 +141,8 @@ public:
     }
 
     std::optional<std::size_t> find(std::size_t from) {
-        if (needle_.empty() || from > text_.size() || needle_.size() > text_.size() - from) return std::nullopt;
+        if (needle_.empty() || from > text_.size() || needle_.size() > text_.size() - from)
+            return std::nullopt;
         const std::size_t last = text_.size() - needle_.size();
         std::size_t i = from;
         while (i <= last) {
@@ -154,7 +162,8 @@ private:
     std::size_t next(char c, std::size_t& cached, std::size_t from) {
         if (cached != NONE && cached >= from) return cached;
         const void* hit = std::memchr(text_.data() + from, c, text_.size() - from);
-        cached = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : text_.size();
+        cached = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data())
+                     : text_.size();
         return cached;
     }
 
@@ -167,7 +176,9 @@ private:
     std::size_t next_upper_ = NONE;
 };
 
-bool is_blank_byte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_blank_byte(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
 
 }  // namespace
 
@@ -210,8 +221,10 @@ SearchQuery parse_query(std::string_view text) {
     return q;
 }
 
-std::optional<std::size_t> find_ascii_ci(std::string_view haystack, std::string_view needle, std::size_t from) {
-    if (needle.empty() || from > haystack.size() || needle.size() > haystack.size() - from) return std::nullopt;
+std::optional<std::size_t> find_ascii_ci(std::string_view haystack, std::string_view needle,
+                                         std::size_t from) {
+    if (needle.empty() || from > haystack.size() || needle.size() > haystack.size() - from)
+        return std::nullopt;
     const char first = ascii_lower(needle[0]);
     const std::size_t last = haystack.size() - needle.size();
     const char* base = haystack.data();
@@ -232,8 +245,8 @@ bool might_contain_terms(const std::vector<std::string>& terms, const SearchEntr
     return trigram_bits_allow(terms, entry.filter.words);
 }
 
-bool filter_matches(const QueryFilter& filter, const std::string& key, const std::optional<std::string>& vault_root,
-                    const SearchEntry& entry) {
+bool filter_matches(const QueryFilter& filter, const std::string& key,
+                    const std::optional<std::string>& vault_root, const SearchEntry& entry) {
     if (const auto* path = std::get_if<QueryFilter::Path>(&filter.value)) {
         std::string shown = key;
         if (vault_root) {
@@ -246,7 +259,8 @@ bool filter_matches(const QueryFilter& filter, const std::string& key, const std
         for (const std::string& t : extract_tags(entry.text)) {
             const std::string lowered = vault::lower_text(t);
             if (lowered == tag->text ||
-                (lowered.size() > tag->text.size() && lowered.starts_with(tag->text) && lowered[tag->text.size()] == '/')) {
+                (lowered.size() > tag->text.size() && lowered.starts_with(tag->text) &&
+                 lowered[tag->text.size()] == '/')) {
                 return true;
             }
         }
@@ -257,12 +271,14 @@ bool filter_matches(const QueryFilter& filter, const std::string& key, const std
         return entry.stem.find(exclude->text) == std::string::npos;
     }
     const auto& pattern = std::get<QueryFilter::Pattern>(filter.value);
-    return re2::RE2::PartialMatch(re2::StringPiece(entry.text.data(), entry.text.size()), *pattern.regex);
+    return re2::RE2::PartialMatch(re2::StringPiece(entry.text.data(), entry.text.size()),
+                                  *pattern.regex);
 }
 
-std::optional<ScoredNote> score_note(const std::vector<std::string>& terms,
-                                     const std::unordered_map<std::string, std::uint32_t>& link_counts,
-                                     const SharedPath& key, const SearchEntry& entry) {
+std::optional<ScoredNote> score_note(
+    const std::vector<std::string>& terms,
+    const std::unordered_map<std::string, std::uint32_t>& link_counts, const SharedPath& key,
+    const SearchEntry& entry) {
     std::uint64_t score = 0;
     std::uint64_t matches = 0;
     for (const std::string& t : terms) {
@@ -290,7 +306,8 @@ std::optional<ScoredNote> score_note(const std::vector<std::string>& terms,
     return ScoredNote{key, score, matches, &entry};
 }
 
-std::vector<Snippet> make_snippets(const SearchEntry& entry, const std::vector<std::string>& terms) {
+std::vector<Snippet> make_snippets(const SearchEntry& entry,
+                                   const std::vector<std::string>& terms) {
     const std::string_view text = entry.text;
     std::vector<Snippet> out;
     std::size_t start = 0;
@@ -318,7 +335,8 @@ std::vector<Snippet> make_snippets(const SearchEntry& entry, const std::vector<s
                 p = *at + std::max<std::size_t>(t.size(), 1);
             }
         }
-        std::stable_sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(ranges.begin(), ranges.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<std::pair<std::size_t, std::size_t>> merged;
         for (const auto& r : ranges) {
             if (!merged.empty() && r.first <= merged.back().second) {
@@ -355,7 +373,8 @@ std::vector<Snippet> make_snippets(const SearchEntry& entry, const std::vector<s
         s.text += text.substr(ws, we - ws);
         if (trail) s.text += "\u2026";
         for (const auto& r : merged) {
-            if (r.first >= ws && r.second <= we) s.highlights.emplace_back(r.first - ws + mark, r.second - ws + mark);
+            if (r.first >= ws && r.second <= we)
+                s.highlights.emplace_back(r.first - ws + mark, r.second - ws + mark);
         }
         s.position = *m;
         out.push_back(std::move(s));
@@ -369,17 +388,18 @@ std::vector<std::size_t> search_chunks(std::size_t candidates, std::size_t proce
     if (candidates > 256) threads = std::clamp<std::size_t>(processors, 1, 8);
     const std::size_t chunk = std::max<std::size_t>(256, (candidates + threads - 1) / threads);
     std::vector<std::size_t> sizes;
-    for (std::size_t done = 0; done < candidates; done += chunk) sizes.push_back(std::min(chunk, candidates - done));
+    for (std::size_t done = 0; done < candidates; done += chunk)
+        sizes.push_back(std::min(chunk, candidates - done));
     return sizes;
 }
 
-SearchResults search_vault(SearchIndex& index, const std::optional<std::string>& vault_root, std::string_view query,
-                           std::size_t limit) {
+SearchResults search_vault(SearchIndex& index, const std::optional<std::string>& vault_root,
+                           std::string_view query, std::size_t limit) {
     return search_vault_on(index, vault_root, query, limit, std::thread::hardware_concurrency());
 }
 
-SearchResults search_vault_on(SearchIndex& index, const std::optional<std::string>& vault_root, std::string_view query,
-                              std::size_t limit, std::size_t processors) {
+SearchResults search_vault_on(SearchIndex& index, const std::optional<std::string>& vault_root,
+                              std::string_view query, std::size_t limit, std::size_t processors) {
     const SearchQuery q = parse_query(query);
     if (q.terms.empty() && q.filters.empty()) return {};
 
@@ -388,10 +408,12 @@ SearchResults search_vault_on(SearchIndex& index, const std::optional<std::strin
     bool narrowed = false;
     const auto& cached = index.cached_result();
     if (cached && q.filters.empty() && !cached->terms.empty()) {
-        const bool narrows = std::all_of(cached->terms.begin(), cached->terms.end(), [&](const std::string& old) {
-            return std::any_of(q.terms.begin(), q.terms.end(),
-                               [&](const std::string& t) { return t.find(old) != std::string::npos; });
-        });
+        const bool narrows =
+            std::all_of(cached->terms.begin(), cached->terms.end(), [&](const std::string& old) {
+                return std::any_of(q.terms.begin(), q.terms.end(), [&](const std::string& t) {
+                    return t.find(old) != std::string::npos;
+                });
+            });
         if (narrows) {
             narrowed = true;
             for (const SharedPath& path : cached->paths) {
@@ -421,9 +443,10 @@ SearchResults search_vault_on(SearchIndex& index, const std::optional<std::strin
             threads.emplace_back([&, c, begin] {
                 for (std::size_t i = begin; i < begin + sizes[c]; ++i) {
                     const SearchIndex::Slot& slot = *candidates[i];
-                    const bool passes = std::all_of(q.filters.begin(), q.filters.end(), [&](const QueryFilter& f) {
-                        return filter_matches(f, *slot.key, vault_root, slot.entry);
-                    });
+                    const bool passes =
+                        std::all_of(q.filters.begin(), q.filters.end(), [&](const QueryFilter& f) {
+                            return filter_matches(f, *slot.key, vault_root, slot.entry);
+                        });
                     if (!passes) continue;
                     if (auto hit = score_note(q.terms, index.link_counts(), slot.key, slot.entry)) {
                         found[c].push_back(std::move(*hit));

@@ -58,23 +58,25 @@ using SearchResults = std::vector<SearchResult<Snippet>>;
 
 SearchQuery parse_query(std::string_view text);
 
-std::optional<std::size_t> find_ascii_ci(std::string_view haystack, std::string_view needle, std::size_t from);
+std::optional<std::size_t> find_ascii_ci(std::string_view haystack, std::string_view needle,
+                                         std::size_t from);
 
 bool might_contain_terms(const std::vector<std::string>& terms, const SearchEntry& entry);
-bool filter_matches(const QueryFilter& filter, const std::string& key, const std::optional<std::string>& vault_root,
-                    const SearchEntry& entry);
-std::optional<ScoredNote> score_note(const std::vector<std::string>& terms,
-                                     const std::unordered_map<std::string, std::uint32_t>& link_counts,
-                                     const SharedPath& key, const SearchEntry& entry);
+bool filter_matches(const QueryFilter& filter, const std::string& key,
+                    const std::optional<std::string>& vault_root, const SearchEntry& entry);
+std::optional<ScoredNote> score_note(
+    const std::vector<std::string>& terms,
+    const std::unordered_map<std::string, std::uint32_t>& link_counts, const SharedPath& key,
+    const SearchEntry& entry);
 std::vector<Snippet> make_snippets(const SearchEntry& entry, const std::vector<std::string>& terms);
 
 // Sizes of the chunks that n candidates are cut into for that many processors.
 std::vector<std::size_t> search_chunks(std::size_t candidates, std::size_t processors);
 
-SearchResults search_vault(SearchIndex& index, const std::optional<std::string>& vault_root, std::string_view query,
-                           std::size_t limit);
+SearchResults search_vault(SearchIndex& index, const std::optional<std::string>& vault_root,
+                           std::string_view query, std::size_t limit);
 // The same with a given processor count (0 counts as 1).
-SearchResults search_vault_on(SearchIndex& index, const std::optional<std::string>& vault_root, std::string_view query,
-                              std::size_t limit, std::size_t processors);
+SearchResults search_vault_on(SearchIndex& index, const std::optional<std::string>& vault_root,
+                              std::string_view query, std::size_t limit, std::size_t processors);
 
 }  // namespace tavrik

@@ -17,7 +17,8 @@ std::string joined(std::string_view root, std::string_view rel) {
 
 }  // namespace
 
-std::optional<SectionEntries> open_section_entries(const DecodedIndex& index, std::uint64_t id, std::uint64_t version) {
+std::optional<SectionEntries> open_section_entries(const DecodedIndex& index, std::uint64_t id,
+                                                   std::uint64_t version) {
     const auto body = find_section(index, id);
     if (!body) return std::nullopt;
     std::size_t cursor = 0;
@@ -60,7 +61,8 @@ IndexSection encode_search_section(const SearchIndex& index, std::string_view ro
     return section;
 }
 
-std::unordered_map<std::string, StoredFilter> decode_search_section(const DecodedIndex& index, std::string_view root) {
+std::unordered_map<std::string, StoredFilter> decode_search_section(const DecodedIndex& index,
+                                                                    std::string_view root) {
     std::unordered_map<std::string, StoredFilter> out;
     const auto section = open_section_entries(index, SEARCH_SECTION_ID, SEARCH_SECTION_VERSION);
     if (!section) return out;

@@ -21,13 +21,15 @@ struct SectionEntries {
     std::size_t cursor = 0;  // at the first entry
     std::uint64_t count = 0;
 };
-std::optional<SectionEntries> open_section_entries(const DecodedIndex& index, std::uint64_t id, std::uint64_t version);
+std::optional<SectionEntries> open_section_entries(const DecodedIndex& index, std::uint64_t id,
+                                                   std::uint64_t version);
 
 // Entries with a time that lie under root, paths relative to it.
 IndexSection encode_search_section(const SearchIndex& index, std::string_view root);
 
 // Stored filters by path_key of root joined with the stored path; reading stops at the
 // first damaged entry.
-std::unordered_map<std::string, StoredFilter> decode_search_section(const DecodedIndex& index, std::string_view root);
+std::unordered_map<std::string, StoredFilter> decode_search_section(const DecodedIndex& index,
+                                                                    std::string_view root);
 
 }  // namespace tavrik

@@ -9,7 +9,8 @@ namespace {
 void add_runs(std::vector<std::uint64_t>& words, std::string_view bytes) {
     const std::size_t mask = words.size() - 1;
     for (std::size_t i = 0; i + 2 < bytes.size(); ++i) {
-        const std::uint32_t h = trigram_hash(static_cast<std::uint8_t>(bytes[i]), static_cast<std::uint8_t>(bytes[i + 1]),
+        const std::uint32_t h = trigram_hash(static_cast<std::uint8_t>(bytes[i]),
+                                             static_cast<std::uint8_t>(bytes[i + 1]),
                                              static_cast<std::uint8_t>(bytes[i + 2]));
         words[(h >> 14) & mask] |= std::uint64_t{1} << ((h >> 8) & 63);
     }
@@ -31,7 +32,8 @@ TrigramFilter compute_trigram_filter(std::string_view text, std::string_view ste
     return f;
 }
 
-bool trigram_bits_allow(const std::vector<std::string>& terms, std::span<const std::uint64_t> words) {
+bool trigram_bits_allow(const std::vector<std::string>& terms,
+                        std::span<const std::uint64_t> words) {
     return passes_trigram_bits(terms, words);
 }
 

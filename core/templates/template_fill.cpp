@@ -29,7 +29,8 @@ const std::string* text_arg(const TemplateCall& call, std::size_t i) {
 std::optional<std::int64_t> whole_days(double v) {
     if (!std::isfinite(v)) return std::nullopt;
     const double cut = std::trunc(v);
-    if (cut < static_cast<double>(INT32_LO) || cut > static_cast<double>(INT32_HI)) return std::nullopt;
+    if (cut < static_cast<double>(INT32_LO) || cut > static_cast<double>(INT32_HI))
+        return std::nullopt;
     return static_cast<std::int64_t>(cut);
 }
 
@@ -69,11 +70,14 @@ std::optional<std::string> builtin_value(const TemplateCall& call, const Templat
     if (module == "date") {
         if (fn == "now" || fn == "today") {
             std::optional<CivilDate> date = ctx.date;
-            if (const TemplateValue* by = arg_at(call, 1)) date = shift_template_date(ctx.date, *by);
+            if (const TemplateValue* by = arg_at(call, 1))
+                date = shift_template_date(ctx.date, *by);
             return dated(date, template_format_arg(call, "YYYY-MM-DD"));
         }
-        if (fn == "tomorrow") return dated(add_days(ctx.date, 1), template_format_arg(call, "YYYY-MM-DD"));
-        if (fn == "yesterday") return dated(add_days(ctx.date, -1), template_format_arg(call, "YYYY-MM-DD"));
+        if (fn == "tomorrow")
+            return dated(add_days(ctx.date, 1), template_format_arg(call, "YYYY-MM-DD"));
+        if (fn == "yesterday")
+            return dated(add_days(ctx.date, -1), template_format_arg(call, "YYYY-MM-DD"));
         if (fn == "weekday") {
             std::int64_t n = 0;
             if (const TemplateValue* v = arg_at(call, 1)) {
@@ -129,7 +133,8 @@ TemplateCallKind classify_template_call(const TemplateCall& call) {
         } else {
             q.kind = TemplateQuestion::Kind::Choice;
             if (const std::string* p = text_arg(call, 3)) q.placeholder = *p;
-            if (const TemplateValue* labels = arg_at(call, 0)) q.labels = template_value_texts(*labels);
+            if (const TemplateValue* labels = arg_at(call, 0))
+                q.labels = template_value_texts(*labels);
             const TemplateValue* values = arg_at(call, 1);
             q.values = values ? template_value_texts(*values) : q.labels;
         }
@@ -138,7 +143,8 @@ TemplateCallKind classify_template_call(const TemplateCall& call) {
         out.kind = TemplateCallKind::Kind::BuiltIn;
     } else {
         out.kind = TemplateCallKind::Kind::PluginFunction;
-        out.plugin = TemplatePluginCall{module, fn, call.args ? *call.args : std::vector<TemplateValue>{}};
+        out.plugin =
+            TemplatePluginCall{module, fn, call.args ? *call.args : std::vector<TemplateValue>{}};
     }
     return out;
 }
@@ -188,37 +194,37 @@ FilledTemplate fill_template(const std::vector<TemplatePart>& parts, const Templ
             const auto& call = std::get<TemplateCallPart>(part);
             TemplateCallKind kind = classify_template_call(call.call);
             switch (kind.kind) {
-            case TemplateCallKind::Kind::Caret:
-                place_caret();
-                break;
-            case TemplateCallKind::Kind::Question: {
-                const TemplateQuestion& q = *kind.question;
-                if (question < answers.size()) {
-                    out.text += answers[question];
-                } else if (q.kind == TemplateQuestion::Kind::Prompt) {
-                    out.text += q.default_text;
-                } else if (!q.values.empty()) {
-                    out.text += q.values.front();
+                case TemplateCallKind::Kind::Caret:
+                    place_caret();
+                    break;
+                case TemplateCallKind::Kind::Question: {
+                    const TemplateQuestion& q = *kind.question;
+                    if (question < answers.size()) {
+                        out.text += answers[question];
+                    } else if (q.kind == TemplateQuestion::Kind::Prompt) {
+                        out.text += q.default_text;
+                    } else if (!q.values.empty()) {
+                        out.text += q.values.front();
+                    }
+                    ++question;
+                    break;
                 }
-                ++question;
-                break;
-            }
-            case TemplateCallKind::Kind::PluginFunction:
-                if (plugin < plugin_results.size() && plugin_results[plugin]) {
-                    out.text += *plugin_results[plugin];
-                } else {
+                case TemplateCallKind::Kind::PluginFunction:
+                    if (plugin < plugin_results.size() && plugin_results[plugin]) {
+                        out.text += *plugin_results[plugin];
+                    } else {
+                        out.text += call.raw;
+                    }
+                    ++plugin;
+                    break;
+                case TemplateCallKind::Kind::BuiltIn: {
+                    auto value = builtin_value(call.call, context);
+                    out.text += value ? *value : call.raw;
+                    break;
+                }
+                case TemplateCallKind::Kind::Other:
                     out.text += call.raw;
-                }
-                ++plugin;
-                break;
-            case TemplateCallKind::Kind::BuiltIn: {
-                auto value = builtin_value(call.call, context);
-                out.text += value ? *value : call.raw;
-                break;
-            }
-            case TemplateCallKind::Kind::Other:
-                out.text += call.raw;
-                break;
+                    break;
             }
         }
     }
@@ -264,11 +270,16 @@ std::optional<CivilDate> shift_template_date(const CivilDate& date, const Templa
     }
     if (negative) count = -count;
     switch (unit) {
-    case 'D': return add_days(date, count);
-    case 'W': return add_days(date, count * 7);
-    case 'M': return add_months(date, count);
-    case 'Y': return add_months(date, count * 12);
-    default: return std::nullopt;
+        case 'D':
+            return add_days(date, count);
+        case 'W':
+            return add_days(date, count * 7);
+        case 'M':
+            return add_months(date, count);
+        case 'Y':
+            return add_months(date, count * 12);
+        default:
+            return std::nullopt;
     }
 }
 
@@ -281,7 +292,8 @@ std::string template_value_text(const TemplateValue& value) {
     if (const auto* s = std::get_if<std::string>(&value.value)) return *s;
     if (const auto* b = std::get_if<bool>(&value.value)) return *b ? "true" : "false";
     if (const auto* n = std::get_if<double>(&value.value)) {
-        if (std::fabs(*n) < 1e15 && std::trunc(*n) == *n) return std::to_string(static_cast<std::int64_t>(*n));
+        if (std::fabs(*n) < 1e15 && std::trunc(*n) == *n)
+            return std::to_string(static_cast<std::int64_t>(*n));
         char buf[400];
         const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, *n, std::chars_format::fixed);
         if (ec != std::errc()) return {};

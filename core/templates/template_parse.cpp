@@ -9,10 +9,16 @@ namespace {
 constexpr std::string_view SPACE = " \t\n\r\f\v";
 constexpr std::string_view TEMPLATE_FOR = "template-for:";
 
-bool is_call_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool is_call_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string_view trim(std::string_view s) {
     const std::size_t first = s.find_first_not_of(SPACE);
@@ -55,7 +61,8 @@ std::optional<TemplateValue> read_value(TemplateCursor& c) {
         while (end < c.text.size() && (is_digit(c.text[end]) || c.text[end] == '.')) ++end;
         const std::string_view run = c.text.substr(c.pos, end - c.pos);
         double v = 0;
-        const auto [ptr, ec] = std::from_chars(run.data(), run.data() + run.size(), v, std::chars_format::fixed);
+        const auto [ptr, ec] =
+            std::from_chars(run.data(), run.data() + run.size(), v, std::chars_format::fixed);
         if (ec != std::errc() || ptr != run.data() + run.size()) return std::nullopt;
         c.pos = end;
         return TemplateValue{v};
@@ -155,7 +162,8 @@ std::optional<std::pair<std::size_t, std::vector<std::string_view>>> templates::
         const std::size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
         const std::string_view line = text.substr(pos, end - pos);
         std::string_view content = line;
-        while (!content.empty() && SPACE.find(content.back()) != std::string_view::npos) content.remove_suffix(1);
+        while (!content.empty() && SPACE.find(content.back()) != std::string_view::npos)
+            content.remove_suffix(1);
         if (content == "---") return std::make_pair(end, std::move(lines));
         lines.push_back(line);
         pos = end;
@@ -303,10 +311,12 @@ std::vector<TemplatePart> parse_template(std::string_view text) {
                 if (literal.ends_with('\r')) literal.pop_back();
             }
         } else if (start_marker == '_') {
-            while (!literal.empty() && SPACE.find(literal.back()) != std::string_view::npos) literal.pop_back();
+            while (!literal.empty() && SPACE.find(literal.back()) != std::string_view::npos)
+                literal.pop_back();
         }
         push_literal(parts, literal);
-        parts.push_back(TemplateCallPart{std::move(*parsed), std::string(text.substr(open, close + 2 - open))});
+        parts.push_back(
+            TemplateCallPart{std::move(*parsed), std::string(text.substr(open, close + 2 - open))});
         pos = close + 2;
         if (end_marker == '-') {
             if (text.substr(pos).starts_with("\r\n")) {

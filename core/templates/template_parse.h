@@ -22,7 +22,7 @@ struct TemplateValue {
 };
 
 struct TemplateCall {
-    std::vector<std::string> names;  // the first is always "tp"
+    std::vector<std::string> names;                  // the first is always "tp"
     std::optional<std::vector<TemplateValue>> args;  // absent without parentheses
 
     friend bool operator==(const TemplateCall&, const TemplateCall&) = default;
@@ -57,7 +57,8 @@ struct TemplateCursor {
 namespace templates {
 // (body start, front-matter lines with their line breaks) when the text opens with "---".
 // Stricter than the Markdown engine's reader: no blank before the opening line.
-std::optional<std::pair<std::size_t, std::vector<std::string_view>>> front_matter_lines(std::string_view text);
+std::optional<std::pair<std::size_t, std::vector<std::string_view>>> front_matter_lines(
+    std::string_view text);
 }  // namespace templates
 
 std::optional<std::string> template_folder(std::string_view text);

@@ -60,7 +60,8 @@ std::optional<WaypointRange> find_waypoint(std::string_view text) {
 std::string waypoint_link(const WaypointLinkContext& context, const VaultTreeNode& node) {
     std::string target;
     const std::filesystem::path folder = context.note_path.parent_path();
-    const auto resolved = context.resolve_link ? context.resolve_link(folder, node.name) : std::nullopt;
+    const auto resolved =
+        context.resolve_link ? context.resolve_link(folder, node.name) : std::nullopt;
     if (resolved && vault::same_components(*resolved, node.path)) {
         target = node.name;
     } else {
@@ -70,18 +71,21 @@ std::string waypoint_link(const WaypointLinkContext& context, const VaultTreeNod
             if (c == '\\') c = '/';
         }
     }
-    std::optional<std::string> title = context.note_title ? context.note_title(node.path) : std::nullopt;
+    std::optional<std::string> title =
+        context.note_title ? context.note_title(node.path) : std::nullopt;
     const std::string shown = title ? *title : node.name;
     return shown == target ? "[[" + target + "]]" : "[[" + target + "|" + shown + "]]";
 }
 
 void waypoint_list_lines(const std::vector<VaultTreeNode>& nodes, std::size_t depth,
-                         const std::filesystem::path& skipped, const WaypointLinkContext& context, std::string& out) {
+                         const std::filesystem::path& skipped, const WaypointLinkContext& context,
+                         std::string& out) {
     for (const VaultTreeNode& node : nodes) {
         if (vault::same_components(node.path, skipped)) continue;
         const std::string indent(depth, '\t');
         if (!node.is_folder()) {
-            if (is_note_path(node.path.native())) out += indent + "- " + waypoint_link(context, node) + "\n";
+            if (is_note_path(node.path.native()))
+                out += indent + "- " + waypoint_link(context, node) + "\n";
             continue;
         }
         const VaultTreeNode* folder_note = nullptr;
@@ -92,13 +96,16 @@ void waypoint_list_lines(const std::vector<VaultTreeNode>& nodes, std::size_t de
                 break;
             }
         }
-        out += indent + "- **" + (folder_note ? waypoint_link(context, *folder_note) : node.name) + "**\n";
-        waypoint_list_lines(*node.children, depth + 1, folder_note ? folder_note->path : std::filesystem::path(),
-                            context, out);
+        out += indent + "- **" + (folder_note ? waypoint_link(context, *folder_note) : node.name) +
+               "**\n";
+        waypoint_list_lines(*node.children, depth + 1,
+                            folder_note ? folder_note->path : std::filesystem::path(), context,
+                            out);
     }
 }
 
-std::string folder_children(const std::vector<VaultTreeNode>& nodes, const WaypointLinkContext& context) {
+std::string folder_children(const std::vector<VaultTreeNode>& nodes,
+                            const WaypointLinkContext& context) {
     const std::filesystem::path folder = context.note_path.parent_path();
     const std::vector<VaultTreeNode>* list = nullptr;
     if (vault::same_components(folder, context.root)) {
@@ -126,7 +133,8 @@ std::string folder_children(const std::vector<VaultTreeNode>& nodes, const Waypo
     return out;
 }
 
-std::optional<std::pair<WaypointRange, std::string>> waypoint_update(std::string_view text, std::string_view list) {
+std::optional<std::pair<WaypointRange, std::string>> waypoint_update(std::string_view text,
+                                                                     std::string_view list) {
     const auto range = find_waypoint(text);
     if (!range) return std::nullopt;
     std::string block = std::string(BEGIN) + "\n" + std::string(list) + std::string(END);

@@ -28,7 +28,9 @@ struct WaypointRange {
 struct WaypointLinkContext {
     std::filesystem::path root;
     std::filesystem::path note_path;
-    std::function<std::optional<std::filesystem::path>(const std::filesystem::path&, std::string_view)> resolve_link;
+    std::function<std::optional<std::filesystem::path>(const std::filesystem::path&,
+                                                       std::string_view)>
+        resolve_link;
     std::function<std::optional<std::string>(const std::filesystem::path&)> note_title;
 };
 
@@ -38,11 +40,14 @@ std::optional<WaypointRange> find_waypoint(std::string_view text);
 std::string waypoint_link(const WaypointLinkContext& context, const VaultTreeNode& node);
 
 void waypoint_list_lines(const std::vector<VaultTreeNode>& nodes, std::size_t depth,
-                         const std::filesystem::path& skipped, const WaypointLinkContext& context, std::string& out);
+                         const std::filesystem::path& skipped, const WaypointLinkContext& context,
+                         std::string& out);
 
-std::string folder_children(const std::vector<VaultTreeNode>& nodes, const WaypointLinkContext& context);
+std::string folder_children(const std::vector<VaultTreeNode>& nodes,
+                            const WaypointLinkContext& context);
 
 // What to replace, or none when there is no waypoint or it already shows this list.
-std::optional<std::pair<WaypointRange, std::string>> waypoint_update(std::string_view text, std::string_view list);
+std::optional<std::pair<WaypointRange, std::string>> waypoint_update(std::string_view text,
+                                                                     std::string_view list);
 
 }  // namespace tavrik

@@ -22,7 +22,8 @@ TEST(DailyPatternToStrftime, Tokens) {
         {"YY M DDDD ddd W hh h mm ss A", "%y %-m %j %a %-V %I %-I %M %S %p"},
         {"Q w / é", "Q w / é"},
     };
-    for (const auto& c : cases) EXPECT_EQ(daily_pattern_to_strftime(c.pattern), c.items) << c.pattern;
+    for (const auto& c : cases)
+        EXPECT_EQ(daily_pattern_to_strftime(c.pattern), c.items) << c.pattern;
 }
 
 TEST(DailyNoteName, Paths) {
@@ -45,7 +46,8 @@ TEST(DailyNoteName, Paths) {
         {"", "YYYY/../DD", std::nullopt},
         {"", "%Q", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(daily_note_name(c.folder, c.pattern, day), c.path) << c.pattern;
+    for (const auto& c : cases)
+        EXPECT_EQ(daily_note_name(c.folder, c.pattern, day), c.path) << c.pattern;
 }
 
 TEST(DailyNoteDate, ReadsBackOnlyItsOwnNames) {
@@ -72,7 +74,8 @@ TEST(DailyNoteDate, ReadsBackOnlyItsOwnNames) {
         {"2024-03.md", "", "YYYY-MM", std::nullopt},
         {"2024-02-30.md", "", "YYYY-MM-DD", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(daily_note_date(c.path, c.folder, c.pattern), c.date) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(daily_note_date(c.path, c.folder, c.pattern), c.date) << c.path;
 }
 
 TEST(NotePathIn, StaysInsideTheFolder) {

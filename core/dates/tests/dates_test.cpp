@@ -36,13 +36,15 @@ private:
 };
 
 // Runs the Python oracle on the requests (one per line) under the zone; one answer per line.
-std::vector<std::string> ask_python(const std::string& zone, const std::vector<std::string>& requests) {
+std::vector<std::string> ask_python(const std::string& zone,
+                                    const std::vector<std::string>& requests) {
     const std::string input = testing::TempDir() + "/strftime_oracle_in.txt";
     {
         std::ofstream out(input);
         for (const auto& r : requests) out << r << '\n';
     }
-    const std::string cmd = "TZ='" + zone + "' python3 '" TAVRIK_TEST_DATA "/strftime_oracle.py' < '" + input + "'";
+    const std::string cmd =
+        "TZ='" + zone + "' python3 '" TAVRIK_TEST_DATA "/strftime_oracle.py' < '" + input + "'";
     std::vector<std::string> lines;
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return lines;
@@ -76,15 +78,25 @@ std::string escaped(std::string s) {
 
 TEST(FormatUnixTime, MatchesPythonStrftime) {
     const std::vector<std::int64_t> instants = {
-        0,          1709649000, 1709596800, 1711846799, 1711846800, 1704067199, 1704067200,
-        1609459200, 1451606399, 951782400,  4102444800, 1230768000, 1262304000, 1735689599,
-        -86400 * 400, 1719792000 + 13 * 3600 + 5};
-    const std::vector<std::string> patterns = {
-        "%Y-%m-%d %H:%M:%S", "%a %A %b %B %h", "%-d.%-m.%y %-H:%M", "%G-W%V-%u %g",
-        "%j %-j %U %W %w",   "%I:%M %p %-I %P", "%e|%k|%l|%-e|%-k|%-l", "%C %D %F %T %R %r",
-        "%c",                "%x %X",           "%z %Z %s",             "100%% done%n%t",
-        "%b %-d, %H:%M"};
-    for (const char* zone : {"UTC0", "Europe/Berlin", "America/New_York", "Asia/Kolkata", "Pacific/Chatham"}) {
+        0,          1709649000, 1709596800,   1711846799,
+        1711846800, 1704067199, 1704067200,   1609459200,
+        1451606399, 951782400,  4102444800,   1230768000,
+        1262304000, 1735689599, -86400 * 400, 1719792000 + 13 * 3600 + 5};
+    const std::vector<std::string> patterns = {"%Y-%m-%d %H:%M:%S",
+                                               "%a %A %b %B %h",
+                                               "%-d.%-m.%y %-H:%M",
+                                               "%G-W%V-%u %g",
+                                               "%j %-j %U %W %w",
+                                               "%I:%M %p %-I %P",
+                                               "%e|%k|%l|%-e|%-k|%-l",
+                                               "%C %D %F %T %R %r",
+                                               "%c",
+                                               "%x %X",
+                                               "%z %Z %s",
+                                               "100%% done%n%t",
+                                               "%b %-d, %H:%M"};
+    for (const char* zone :
+         {"UTC0", "Europe/Berlin", "America/New_York", "Asia/Kolkata", "Pacific/Chatham"}) {
         std::vector<std::string> requests;
         std::vector<std::string> ours;
         ZoneScope scope(zone);
@@ -96,7 +108,8 @@ TEST(FormatUnixTime, MatchesPythonStrftime) {
         }
         const auto theirs = ask_python(zone, requests);
         ASSERT_EQ(theirs.size(), requests.size()) << "python3 oracle did not answer";
-        for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i], theirs[i]) << zone << " " << requests[i];
+        for (std::size_t i = 0; i < ours.size(); ++i)
+            EXPECT_EQ(ours[i], theirs[i]) << zone << " " << requests[i];
     }
 }
 
@@ -137,10 +150,11 @@ TEST(RelativeTimeText, Rows) {
         std::uint64_t ago;
         const char* text;
     } cases[] = {
-        {0, "just now"},         {59, "just now"},         {60, "1 minute ago"},   {119, "1 minute ago"},
-        {120, "2 minutes ago"},  {3599, "59 minutes ago"}, {3600, "1 hour ago"},   {7199, "1 hour ago"},
-        {7200, "2 hours ago"},   {86399, "23 hours ago"},  {86400, "yesterday"},   {172799, "yesterday"},
-        {172800, "2 days ago"},  {604799, "6 days ago"},   {604800, "2024-02-27"},
+        {0, "just now"},         {59, "just now"},       {60, "1 minute ago"},
+        {119, "1 minute ago"},   {120, "2 minutes ago"}, {3599, "59 minutes ago"},
+        {3600, "1 hour ago"},    {7199, "1 hour ago"},   {7200, "2 hours ago"},
+        {86399, "23 hours ago"}, {86400, "yesterday"},   {172799, "yesterday"},
+        {172800, "2 days ago"},  {604799, "6 days ago"}, {604800, "2024-02-27"},
     };
     for (const auto& c : cases) EXPECT_EQ(relative_time_text(now - c.ago, now), c.text) << c.ago;
     EXPECT_EQ(relative_time_text(now + 1, now), "just now");
@@ -179,9 +193,12 @@ TEST(ParseDate, Forms) {
 }
 
 TEST(ParseDate, AgreesWithPythonIsoReader) {
-    const std::vector<std::string> texts = {"2024-03-05",          "2024-03-05T14:30",
-                                            "2024-03-05 14:30:15+01:00", "2000-02-29T23:59:59-08:00",
-                                            "2038-01-19T03:14:08+00:00", "1970-01-01T00:00:00+00:00"};
+    const std::vector<std::string> texts = {"2024-03-05",
+                                            "2024-03-05T14:30",
+                                            "2024-03-05 14:30:15+01:00",
+                                            "2000-02-29T23:59:59-08:00",
+                                            "2038-01-19T03:14:08+00:00",
+                                            "1970-01-01T00:00:00+00:00"};
     std::vector<std::string> requests;
     for (const auto& t : texts) requests.push_back("i\t" + t + "\t");
     const auto theirs = ask_python("UTC0", requests);
@@ -212,7 +229,10 @@ TEST(CivilDate, RoundTripsAndIsoWeeks) {
         std::int64_t iso_year;
         unsigned week;
     } weeks[] = {
-        {{2021, 1, 3}, 2020, 53}, {{2021, 1, 4}, 2021, 1}, {{2024, 12, 30}, 2025, 1}, {{2026, 12, 31}, 2026, 53},
+        {{2021, 1, 3}, 2020, 53},
+        {{2021, 1, 4}, 2021, 1},
+        {{2024, 12, 30}, 2025, 1},
+        {{2026, 12, 31}, 2026, 53},
     };
     for (const auto& w : weeks) {
         EXPECT_EQ(iso_week_of(w.date).year, w.iso_year);
@@ -228,11 +248,19 @@ TEST(ParseTimePattern, MatchesPythonStrptime) {
         const char* text;
         const char* pattern;
     } cases[] = {
-        {"2024-03-05", "%Y-%m-%d"},      {"05.03.2024", "%d.%m.%Y"},       {"2024/065", "%Y/%j"},
-        {"Tuesday, March 5 2024", "%A, %B %d %Y"}, {"Tue 5 Mar 2024", "%a %d %b %Y"},
-        {"2024-02-30", "%Y-%m-%d"},      {"2024-13-01", "%Y-%m-%d"},      {"2023-366", "%Y-%j"},
-        {"2024-03-05x", "%Y-%m-%d"},     {"240305", "%y%m%d"},            {"700101", "%y%m%d"},
-        {"2024-03", "%Y-%m"},            {"Monday 2024-03-05", "%A %Y-%m-%d"},
+        {"2024-03-05", "%Y-%m-%d"},
+        {"05.03.2024", "%d.%m.%Y"},
+        {"2024/065", "%Y/%j"},
+        {"Tuesday, March 5 2024", "%A, %B %d %Y"},
+        {"Tue 5 Mar 2024", "%a %d %b %Y"},
+        {"2024-02-30", "%Y-%m-%d"},
+        {"2024-13-01", "%Y-%m-%d"},
+        {"2023-366", "%Y-%j"},
+        {"2024-03-05x", "%Y-%m-%d"},
+        {"240305", "%y%m%d"},
+        {"700101", "%y%m%d"},
+        {"2024-03", "%Y-%m"},
+        {"Monday 2024-03-05", "%A %Y-%m-%d"},
     };
     std::vector<std::string> requests;
     for (const auto& c : cases) requests.push_back(std::string("p\t") + c.text + "\t" + c.pattern);
@@ -243,12 +271,14 @@ TEST(ParseTimePattern, MatchesPythonStrptime) {
         std::string text = "-";
         if (ours) {
             char buf[32];
-            std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", static_cast<long long>(ours->year), ours->month, ours->day);
+            std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", static_cast<long long>(ours->year),
+                          ours->month, ours->day);
             text = buf;
         }
         // Python fills a missing day with the 1st, ignores a contradicting weekday and lets a
         // 366th day run into the next year; ours asks for one whole, consistent day.
-        if (std::string(cases[i].pattern) == "%Y-%m" || std::string(cases[i].text).starts_with("Monday") ||
+        if (std::string(cases[i].pattern) == "%Y-%m" ||
+            std::string(cases[i].text).starts_with("Monday") ||
             std::string(cases[i].text) == "2023-366") {
             EXPECT_EQ(text, "-") << requests[i];
         } else {

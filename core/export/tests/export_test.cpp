@@ -17,10 +17,12 @@ class FixtureResolver : public ExportResolver {
 public:
     std::optional<std::string> math(std::string_view formula, std::uint8_t display) override {
         calls.push_back("math:" + std::string(formula) + ":" + std::to_string(display));
-        if (formula.find("mc^2") != std::string_view::npos) return std::string("<svg class=\"m\"><text>E</text></svg>");
+        if (formula.find("mc^2") != std::string_view::npos)
+            return std::string("<svg class=\"m\"><text>E</text></svg>");
         return math_markup;
     }
-    std::optional<std::string> drawn_block(std::string_view language, std::string_view source) override {
+    std::optional<std::string> drawn_block(std::string_view language,
+                                           std::string_view source) override {
         calls.push_back("draw:" + std::string(language) + ":" + std::string(source));
         if (language == "mermaid") return drawn_markup;
         return std::nullopt;
@@ -63,17 +65,19 @@ std::string read_file(const std::string& path) {
 TEST(RenderHtmlPage, SkeletonTitleAndPrintVariant) {
     NoExportResolver none;
     const std::string page = render_html_page("A <b> & \"c\"", "", none, false);
-    const std::string expected = std::string(
-                                     "<!doctype html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
-                                     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                                     "<meta name=\"generator\" content=\"tavrik\">\n"
-                                     "<title>A &lt;b&gt; &amp; &quot;c&quot;</title>\n<style>") +
-                                 std::string(page_style_sheet) +
-                                 "</style>\n</head>\n<body>\n<main>\n</main>\n</body>\n</html>\n";
+    const std::string expected =
+        std::string(
+            "<!doctype html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+            "<meta name=\"generator\" content=\"tavrik\">\n"
+            "<title>A &lt;b&gt; &amp; &quot;c&quot;</title>\n<style>") +
+        std::string(page_style_sheet) +
+        "</style>\n</head>\n<body>\n<main>\n</main>\n</body>\n</html>\n";
     EXPECT_EQ(page, expected);
     const std::string printed = render_html_page("A <b> & \"c\"", "", none, true);
     std::string with_script = expected;
-    with_script.insert(with_script.find("</style>") + 8, "\n<script>addEventListener(\"load\", () => print());</script>");
+    with_script.insert(with_script.find("</style>") + 8,
+                       "\n<script>addEventListener(\"load\", () => print());</script>");
     EXPECT_EQ(printed, with_script);
     EXPECT_TRUE(page_style_sheet.starts_with('\n'));
     EXPECT_TRUE(page_style_sheet.ends_with("}\n"));
@@ -81,7 +85,8 @@ TEST(RenderHtmlPage, SkeletonTitleAndPrintVariant) {
 
 TEST(ExpandLayoutLines, DivisionsAndFrontMatter) {
     EXPECT_EQ(expand_layout_lines(":::columns\n:::column\nA\n:::\n:::column 30%\nB\n:::\n:::"),
-              "<div class=\"columns\">\n\n<div class=\"column\">\n\nA\n\n</div>\n\n<div class=\"column\" style=\"flex: 30 1 0\">\n\n"
+              "<div class=\"columns\">\n\n<div class=\"column\">\n\nA\n\n</div>\n\n<div "
+              "class=\"column\" style=\"flex: 30 1 0\">\n\n"
               "B\n\n</div>\n\n\n</div>\n\n");
     EXPECT_EQ(expand_layout_lines("::: center\r\nText\r\n:::\r\n"),
               "<div style=\"text-align: center\">\n\nText\r\n\n</div>\n\n\n");
@@ -102,7 +107,8 @@ TEST(RewriteExportEvents, TextTagsAndHighlights) {
         {"1 < 2 # not a tag 'q'", "<p>1 &lt; 2 # not a tag &#39;q&#39;</p>\n"},
         {"line one\nline two", "<p>line one<br />\nline two</p>\n"},
         {"[[Target|Shown & more]] and [[Plain]]",
-         "<p><span class=\"wikilink\">Shown &amp; more</span> and <span class=\"wikilink\">Plain</span></p>\n"},
+         "<p><span class=\"wikilink\">Shown &amp; more</span> and <span "
+         "class=\"wikilink\">Plain</span></p>\n"},
         {"[site](https://e.com)", "<p><a href=\"https://e.com\">site</a></p>\n"},
         {"go https://e.com now", "<p>go https://e.com now</p>\n"},
         {"$a<b$", "<p><code class=\"math\">$a&lt;b$</code></p>\n"},
@@ -116,20 +122,28 @@ TEST(RewriteExportEvents, EmbedsPicturesAndMedia) {
         const char* markdown;
         const char* body;
     } cases[] = {
-        {"![[picture.png|300]]", "<p><img src=\"data:image/png;base64,AAAA\" alt=\"\" width=\"300\"></p>\n"},
-        {"![[picture.png|A cat]]", "<p><img src=\"data:image/png;base64,AAAA\" alt=\"A cat\"></p>\n"},
+        {"![[picture.png|300]]",
+         "<p><img src=\"data:image/png;base64,AAAA\" alt=\"\" width=\"300\"></p>\n"},
+        {"![[picture.png|A cat]]",
+         "<p><img src=\"data:image/png;base64,AAAA\" alt=\"A cat\"></p>\n"},
         {"![[picture.png|-5]]", "<p><img src=\"data:image/png;base64,AAAA\" alt=\"-5\"></p>\n"},
-        {"![[picture.png| +7 ]]", "<p><img src=\"data:image/png;base64,AAAA\" alt=\"\" width=\"7\"></p>\n"},
-        {"![[picture.png|4294967296]]", "<p><img src=\"data:image/png;base64,AAAA\" alt=\"4294967296\"></p>\n"},
+        {"![[picture.png| +7 ]]",
+         "<p><img src=\"data:image/png;base64,AAAA\" alt=\"\" width=\"7\"></p>\n"},
+        {"![[picture.png|4294967296]]",
+         "<p><img src=\"data:image/png;base64,AAAA\" alt=\"4294967296\"></p>\n"},
         {"![[missing.png|300]]", "<p><span class=\"embed\">missing.png</span></p>\n"},
         {"![[missing.png|Text]]", "<p><span class=\"embed\">Text</span></p>\n"},
         {"![[Some note]]", "<p><span class=\"embed\">Some note</span></p>\n"},
-        {"![a \"b\"](picture.png \"T\")", "<p><img src=\"data:image/png;base64,AAAA\" alt=\"a &quot;b&quot;\" title=\"T\"></p>\n"},
+        {"![a \"b\"](picture.png \"T\")",
+         "<p><img src=\"data:image/png;base64,AAAA\" alt=\"a &quot;b&quot;\" title=\"T\"></p>\n"},
         {"![[clip.mp4#t=10]]",
-         "<p><video controls preload=\"metadata\" src=\"data:video/mp4;base64,BB\" title=\"clip.mp4#t=10\"></video></p>\n"},
-        {"![](clip.mp4#t=10)", "<p><video controls preload=\"metadata\" src=\"data:video/mp4;base64,BB\"></video></p>\n"},
+         "<p><video controls preload=\"metadata\" src=\"data:video/mp4;base64,BB\" "
+         "title=\"clip.mp4#t=10\"></video></p>\n"},
+        {"![](clip.mp4#t=10)",
+         "<p><video controls preload=\"metadata\" src=\"data:video/mp4;base64,BB\"></video></p>\n"},
         {"![[song.mp3|Song]]",
-         "<p><audio controls preload=\"metadata\" src=\"data:audio/mpeg;base64,CC\" title=\"Song\"></audio></p>\n"},
+         "<p><audio controls preload=\"metadata\" src=\"data:audio/mpeg;base64,CC\" "
+         "title=\"Song\"></audio></p>\n"},
         {"![[gone.ogg]]", "<p><span class=\"embed\">gone.ogg</span></p>\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(body_of(c.markdown), c.body) << c.markdown;
@@ -144,12 +158,15 @@ TEST(RewriteExportEvents, CalloutsAndQuotes) {
         const char* markdown;
         const char* body;
     } cases[] = {
-        {"> [!tip]", "<div class=\"callout\" data-kind=\"tip\">\n<p class=\"callout-title\">Tip</p>\n</div>\n"},
+        {"> [!tip]",
+         "<div class=\"callout\" data-kind=\"tip\">\n<p class=\"callout-title\">Tip</p>\n</div>\n"},
         {"> [!WARNING] Mind & this\n> Body text",
-         "<div class=\"callout\" data-kind=\"warning\">\n<p class=\"callout-title\">Mind &amp; this</p>\n<p>Body text</p>\n</div>\n"},
+         "<div class=\"callout\" data-kind=\"warning\">\n<p class=\"callout-title\">Mind &amp; "
+         "this</p>\n<p>Body text</p>\n</div>\n"},
         {"> - list first", "<blockquote>\n<ul>\n<li>list first</li>\n</ul>\n</blockquote>\n"},
-        {"> [!note]\n> > inner", "<div class=\"callout\" data-kind=\"note\">\n<p class=\"callout-title\">Note</p>\n"
-                                 "<blockquote>\n<p>inner</p>\n</blockquote>\n</div>\n"},
+        {"> [!note]\n> > inner",
+         "<div class=\"callout\" data-kind=\"note\">\n<p class=\"callout-title\">Note</p>\n"
+         "<blockquote>\n<p>inner</p>\n</blockquote>\n</div>\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(body_of(c.markdown), c.body) << c.markdown;
 }
@@ -158,10 +175,13 @@ TEST(RewriteExportEvents, MathAndDrawnBlocks) {
     FixtureResolver r;
     // A formula alone in its paragraph is not wrapped in one: a division inside a paragraph
     // is not valid HTML.
-    EXPECT_EQ(body_of("$$\nE = mc^2\n$$", r), "<div class=\"math display\"><svg class=\"m\"><text>E</text></svg></div>\n");
+    EXPECT_EQ(body_of("$$\nE = mc^2\n$$", r),
+              "<div class=\"math display\"><svg class=\"m\"><text>E</text></svg></div>\n");
     EXPECT_EQ(body_of("```mermaid\ngraph\n```", r),
-              "<figure class=\"picture\"><svg viewBox=\"0 0 1 1\"><rect width=\"1\" height=\"1\"/></svg></figure>\n");
-    EXPECT_EQ(body_of("```python\nx = '<'\n```", r), "<pre><code class=\"language-python\">x = '&lt;'\n</code></pre>\n");
+              "<figure class=\"picture\"><svg viewBox=\"0 0 1 1\"><rect width=\"1\" "
+              "height=\"1\"/></svg></figure>\n");
+    EXPECT_EQ(body_of("```python\nx = '<'\n```", r),
+              "<pre><code class=\"language-python\">x = '&lt;'\n</code></pre>\n");
     body_of("```\nplain\n```", r);
     for (const auto& call : r.calls) EXPECT_FALSE(call.starts_with("draw::")) << call;
 }
@@ -179,19 +199,25 @@ TEST(PageSafety, ScriptNeverReachesThePage) {
         {"<javascript:alert(1)>", "<p>javascript:alert(1)</p>\n"},
         {"[x](data:text/html;base64,PHNjcmlwdD4=)", "<p>x</p>\n"},
         {"![[evil.png]]", "<p><span class=\"embed\">evil.png</span></p>\n"},
-        {"$x$", "<p><span class=\"math\">&lt;svg&gt;&lt;script&gt;alert(1)&lt;/script&gt;&lt;/svg&gt;</span></p>\n"},
-        {"```mermaid\ng\n```", "<figure class=\"picture\">&lt;img src=x onerror=alert(1)&gt;</figure>\n"},
+        {"$x$",
+         "<p><span "
+         "class=\"math\">&lt;svg&gt;&lt;script&gt;alert(1)&lt;/script&gt;&lt;/svg&gt;</span></"
+         "p>\n"},
+        {"```mermaid\ng\n```",
+         "<figure class=\"picture\">&lt;img src=x onerror=alert(1)&gt;</figure>\n"},
         {"<script>\nalert(1)\n</script>\n\nafter", "\n<p>after</p>\n"},
         {"a <script>alert(1)</script> b", "<p>a  b</p>\n"},
         {"<img src=\"p.png\" onerror=\"alert(1)\" alt=ok>", "<img src=\"p.png\" alt=ok>\n"},
         {"a <img src=\"p.png\" ONERROR=\"alert(1)\"> b", "<p>a <img src=\"p.png\"> b</p>\n"},
-        {"<div\nonclick=\"x()\" class=\"k\">\n\ntext\n\n</div>", "<div class=\"k\">\n<p>text</p>\n</div>\n"},
+        {"<div\nonclick=\"x()\" class=\"k\">\n\ntext\n\n</div>",
+         "<div class=\"k\">\n<p>text</p>\n</div>\n"},
         {"<a href=\"javascript:alert(1)\">x</a>", "<p><a>x</a></p>\n"},
         {"<a href=\"&#106;avascript:alert(1)\">x</a>", "<p><a>x</a></p>\n"},
         {"<a href=\"&#x6A&#x61vascript&colon;alert(1)\">x</a>", "<p><a>x</a></p>\n"},
         {"<a href=\"java&Tab;script:alert(1)\">x</a>", "<p><a>x</a></p>\n"},
         {"<a href=\"jav&unknown;ascript:x\">x</a>", "<p><a>x</a></p>\n"},
-        {"<a href=\"https://e.com/?a=1&amp;b=2\">x</a>", "<p><a href=\"https://e.com/?a=1&amp;b=2\">x</a></p>\n"},
+        {"<a href=\"https://e.com/?a=1&amp;b=2\">x</a>",
+         "<p><a href=\"https://e.com/?a=1&amp;b=2\">x</a></p>\n"},
         {"<img alt=\"a>b\" onerror=alert(1)>", "<img alt=\"a>b\">\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(body_of(c.markdown, r), c.body) << c.markdown;
@@ -226,8 +252,10 @@ TEST(RenderHtmlPage, FixtureNoteIsWellFormedAndScriptFree) {
              "<input disabled=\"\" type=\"checkbox\"/>",
              "<input disabled=\"\" type=\"checkbox\" checked=\"\"/>",
              "<ol start=\"3\">",
-             "<div class=\"callout\" data-kind=\"tip\">\n<p class=\"callout-title\">Custom title</p>\n",
-             "<div class=\"callout\" data-kind=\"warning\">\n<p class=\"callout-title\">Warning</p>\n",
+             "<div class=\"callout\" data-kind=\"tip\">\n<p class=\"callout-title\">Custom "
+             "title</p>\n",
+             "<div class=\"callout\" data-kind=\"warning\">\n<p "
+             "class=\"callout-title\">Warning</p>\n",
              "<pre><code class=\"language-python\">",
              "<figure class=\"picture\"><svg",
              "<th style=\"text-align: left\">left</th>",
@@ -236,7 +264,8 @@ TEST(RenderHtmlPage, FixtureNoteIsWellFormedAndScriptFree) {
              "<div class=\"math display\"><svg class=\"m\">",
              "<img src=\"data:image/png;base64,AAAA\" alt=\"\" width=\"300\">",
              "<span class=\"embed\">-5</span>",
-             "<video controls preload=\"metadata\" src=\"data:video/mp4;base64,BB\" title=\"clip.mp4#t=10\"></video>",
+             "<video controls preload=\"metadata\" src=\"data:video/mp4;base64,BB\" "
+             "title=\"clip.mp4#t=10\"></video>",
              "class=\"footnote-reference\"",
              "class=\"footnote-definition\"",
              "<div class=\"columns\">",
@@ -264,8 +293,10 @@ TEST(RenderHtmlPage, FixtureNoteIsWellFormedAndScriptFree) {
     // libxml2 reads HTML 4: it calls the newer elements unknown (each report is three lines).
     for (std::size_t i = 0; i < lines.size(); ++i) {
         bool newer = false;
-        for (const char* tag : {"main", "mark", "figure", "svg", "rect", "text", "video", "audio"}) {
-            if (lines[i].find(std::string("Tag ") + tag + " invalid") != std::string::npos) newer = true;
+        for (const char* tag :
+             {"main", "mark", "figure", "svg", "rect", "text", "video", "audio"}) {
+            if (lines[i].find(std::string("Tag ") + tag + " invalid") != std::string::npos)
+                newer = true;
         }
         if (newer) {
             i += 2;

@@ -18,7 +18,8 @@ TEST(PageTitle, CandidatesAndSiteNames) {
         std::optional<std::string> title;
     } cases[] = {
         {site + "<title>Pasta recipes | Sample Kitchen</title>", "example.com", "Pasta recipes"},
-        {site + "<title>Sample Kitchen \u2013 Pasta recipes</title>", "example.com", "Pasta recipes"},
+        {site + "<title>Sample Kitchen \u2013 Pasta recipes</title>", "example.com",
+         "Pasta recipes"},
         {"<title>Home - Kitchen</title>", "www.kitchen.test", "Home"},
         {"<title>Docs \u00b7 EXAMPLE</title>", "docs.example.co.uk", "Docs"},
         {"<TITLE class=x>\n  Spaced\t out  </TITLE>", "localhost", "Spaced out"},
@@ -27,7 +28,8 @@ TEST(PageTitle, CandidatesAndSiteNames) {
         {"<title>a&nbsp;&nbsp;b</title>", "host", "a b"},
         {"<title>&nbsp; </title><meta name=\"og:title\" content=\"From og\">", "host", "From og"},
         {"<title>- Kitchen</title>", "kitchen.test", "- Kitchen"},
-        {"<titlebar>x</titlebar><title>Real</title><meta name='twitter:title' content='Tweet'>", "h", "Tweet"},
+        {"<titlebar>x</titlebar><title>Real</title><meta name='twitter:title' content='Tweet'>",
+         "h", "Tweet"},
         {"<meta PROPERTY='OG:TITLE' content='Upper Case Kept'>", "h", "Upper Case Kept"},
         {"<title>No close", "h", std::nullopt},
         {"<body>nothing</body>", "h", std::nullopt},
@@ -43,7 +45,8 @@ TEST(PageTitle, LengthLimit) {
 }
 
 TEST(MetaContent, Attributes) {
-    EXPECT_EQ(meta_content("<meta name=a content=one><meta name=b content=\"two words\">", "B"), "two words");
+    EXPECT_EQ(meta_content("<meta name=a content=one><meta name=b content=\"two words\">", "B"),
+              "two words");
     EXPECT_EQ(meta_content("<meta name=a><meta name=a content=second>", "a"), "second");
     EXPECT_EQ(meta_content("<meta content='&amp;' property='x'>", "x"), "&amp;");
     EXPECT_EQ(meta_content("<meta name='x' content='unterminated", "x"), "unterminated");
@@ -56,7 +59,8 @@ TEST(DecodeEntities, References) {
         const char* out;
     } cases[] = {
         {"&lt;&gt;&amp;&quot;&apos;", "<>&\"'"},
-        {"&copy;&reg;&trade;&hellip;&middot;&ndash;&mdash;&bull;", "\u00a9\u00ae\u2122\u2026\u00b7\u2013\u2014\u2022"},
+        {"&copy;&reg;&trade;&hellip;&middot;&ndash;&mdash;&bull;",
+         "\u00a9\u00ae\u2122\u2026\u00b7\u2013\u2014\u2022"},
         {"&lsquo;&rsquo;&ldquo;&rdquo;", "\u2018\u2019\u201c\u201d"},
         {"&#65;&#x41;&#X41;&#+65;&#x+41;", "AAAAA"},
         {"&#xD800;&#x110000;&#;&#x;&#+;&#12a;", "&#xD800;&#x110000;&#;&#x;&#+;&#12a;"},
@@ -89,7 +93,9 @@ protected:
         if (pid_ > 0) kill(pid_, SIGTERM);
         if (pipe_) pclose(pipe_);
     }
-    static std::string url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    static std::string url(const std::string& path) {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
     static FILE* pipe_;
     static long port_;

@@ -28,7 +28,8 @@ TEST(TrigramFilter, SizesAndBits) {
         std::size_t words;
     } sizes[] = {{0, 4}, {100, 4}, {129, 8}, {200, 8}, {40000, 1024}, {1000000, 1024}};
     for (const auto& s : sizes) {
-        EXPECT_EQ(compute_trigram_filter(std::string(s.bytes, 'q'), "").words.size(), s.words) << s.bytes;
+        EXPECT_EQ(compute_trigram_filter(std::string(s.bytes, 'q'), "").words.size(), s.words)
+            << s.bytes;
     }
     const SearchEntry empty = build_search_entry("/v/Plan.md", "", std::nullopt, nullptr);
     EXPECT_EQ(empty.stem, "plan");
@@ -85,13 +86,16 @@ TEST(SearchIndex, RenamesMoveWholeComponentsOnly) {
 class ScanFixture : public testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::path(testing::TempDir()) / ("search_scan_" + std::to_string(::getpid()));
+        root = std::filesystem::path(testing::TempDir()) /
+               ("search_scan_" + std::to_string(::getpid()));
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "Notes");
         fs = std::make_unique<DiskFs>(root);
     }
     void TearDown() override { std::filesystem::remove_all(root); }
-    void write(const std::string& rel, const std::string& text) { std::ofstream(root / rel) << text; }
+    void write(const std::string& rel, const std::string& text) {
+        std::ofstream(root / rel) << text;
+    }
     std::vector<std::filesystem::path> notes() {
         std::vector<const VaultTreeNode*> nodes;
         const VaultTree tree = read_vault_tree(*fs);
@@ -141,7 +145,8 @@ TEST_F(ScanFixture, SectionRoundTripReusesStoredFilters) {
     write("Notes/b.md", "beta text");
     SearchIndex index;
     index.build(*fs, read_vault_tree(*fs));
-    index.update_note((root / "Notes/unsaved.md").native(), "no file", false);  // no time: not written
+    index.update_note((root / "Notes/unsaved.md").native(), "no file",
+                      false);  // no time: not written
 
     IndexInput input;
     input.root = root.native();
@@ -195,14 +200,17 @@ TEST(SearchSection, DamageStopsReading) {
     const std::string good = section_body({{"a.md", 1}});
     EXPECT_TRUE(decode_search_section(index_of(3, 2, good), "/v").empty());
     EXPECT_TRUE(decode_search_section(index_of(4, 1, good), "/v").empty());
-    EXPECT_EQ(decode_search_section(index_of(3, 1, good.substr(0, good.size() - 1)), "/v").size(), 0u);
+    EXPECT_EQ(decode_search_section(index_of(3, 1, good.substr(0, good.size() - 1)), "/v").size(),
+              0u);
     std::string invalid = section_body({{"a.md", 1}, {"\xff.md", 1}});
     EXPECT_EQ(decode_search_section(index_of(3, 1, invalid), "/v").size(), 1u);
 }
 
 TEST(PictureSizes, RoundTripSkipsOutsideAndZeroSizes) {
-    const IndexSection section =
-        encode_picture_sizes("/v", {{"/v/a.png", 640, 480}, {"/elsewhere/b.png", 1, 1}, {"/v/z.png", 0, 480}, {"/v/c/d.png", 3, 4}});
+    const IndexSection section = encode_picture_sizes("/v", {{"/v/a.png", 640, 480},
+                                                             {"/elsewhere/b.png", 1, 1},
+                                                             {"/v/z.png", 0, 480},
+                                                             {"/v/c/d.png", 3, 4}});
     IndexInput input;
     input.root = "/v";
     input.sections.push_back(section);

@@ -13,8 +13,10 @@ std::string describe(const SearchQuery& q) {
     for (const auto& f : q.filters) {
         if (auto* p = std::get_if<QueryFilter::Path>(&f.value)) out += "path[" + p->text + "] ";
         if (auto* t = std::get_if<QueryFilter::Tag>(&f.value)) out += "tag[" + t->text + "] ";
-        if (auto* e = std::get_if<QueryFilter::Exclude>(&f.value)) out += "exclude[" + e->text + "] ";
-        if (auto* r = std::get_if<QueryFilter::Pattern>(&f.value)) out += "pattern[" + r->regex->pattern() + "] ";
+        if (auto* e = std::get_if<QueryFilter::Exclude>(&f.value))
+            out += "exclude[" + e->text + "] ";
+        if (auto* r = std::get_if<QueryFilter::Pattern>(&f.value))
+            out += "pattern[" + r->regex->pattern() + "] ";
     }
     return out;
 }
@@ -63,7 +65,9 @@ TEST(FindAsciiCi, Cases) {
 // A vault of notes under /v, entered without file times.
 class SearchFixture : public testing::Test {
 protected:
-    void add(const std::string& path, const std::string& text) { index.update_note("/v/" + path, text, false); }
+    void add(const std::string& path, const std::string& text) {
+        index.update_note("/v/" + path, text, false);
+    }
     SearchResults search(const std::string& q, std::size_t limit = 100) {
         return search_vault(index, std::string("/v"), q, limit);
     }
@@ -91,8 +95,9 @@ TEST_F(SearchFixture, ScoresFromNameHeadingsFrequencyAndLinks) {
     index.set_link_counts({{"plan", 9}, {"äpfel", 64}, {"plan b", 100}});
 
     const auto q = parse_query("plan");
-    auto hit = score_note(q.terms, index.link_counts(), std::make_shared<const std::string>("/v/plan.md"),
-                          *index.find("/v/plan.md"));
+    auto hit =
+        score_note(q.terms, index.link_counts(), std::make_shared<const std::string>("/v/plan.md"),
+                   *index.find("/v/plan.md"));
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->score, 4000u + 72u);
     EXPECT_EQ(hit->match_count, 0u);
@@ -101,13 +106,14 @@ TEST_F(SearchFixture, ScoresFromNameHeadingsFrequencyAndLinks) {
     EXPECT_EQ(score("Plan B.md", "budget"), 200u + 8u + 192u);
     EXPECT_EQ(score("Plan B.md", "plan"), 800u + 192u);
     EXPECT_EQ(score("Plan B.md", "q3"), 200u + 4u + 192u);
-    const auto many = score_note(parse_query("word").terms, {}, std::make_shared<const std::string>("x"),
-                                 *index.find("/v/many.md"));
+    const auto many =
+        score_note(parse_query("word").terms, {}, std::make_shared<const std::string>("x"),
+                   *index.find("/v/many.md"));
     EXPECT_EQ(many->match_count, 50u);
     EXPECT_EQ(many->score, 32u);
     EXPECT_EQ(score("Äpfel.md", "x"), 4u);  // the ASCII-lower-cased stem "Äpfel" has no count
-    EXPECT_FALSE(score_note(parse_query("absent").terms, {}, std::make_shared<const std::string>("x"),
-                            *index.find("/v/plan.md")));
+    EXPECT_FALSE(score_note(parse_query("absent").terms, {},
+                            std::make_shared<const std::string>("x"), *index.find("/v/plan.md")));
 }
 
 TEST_F(SearchFixture, EqualScoresComeInPathOrderAndLimitCuts) {
@@ -118,7 +124,8 @@ TEST_F(SearchFixture, EqualScoresComeInPathOrderAndLimitCuts) {
     EXPECT_EQ(all.front(), "/v/n0.md");
     EXPECT_EQ(all[9], "/v/n9.md");
     EXPECT_EQ(all.back(), "/v/sub/a.md");
-    EXPECT_EQ(paths(search("same", 3)), (std::vector<std::string>{"/v/n0.md", "/v/n1.md", "/v/n2.md"}));
+    EXPECT_EQ(paths(search("same", 3)),
+              (std::vector<std::string>{"/v/n0.md", "/v/n1.md", "/v/n2.md"}));
     EXPECT_TRUE(search("same", 0).empty());
 }
 
@@ -138,7 +145,8 @@ TEST_F(SearchFixture, Filters) {
     EXPECT_TRUE(search("tag:#").empty());
     EXPECT_EQ(paths(search("path:work/ä text")), (std::vector<std::string>{"/v/Work/Ä notes.md"}));
     EXPECT_TRUE(search("path:v/work").empty());  // the root is not part of the shown path
-    EXPECT_EQ(paths(search("text -old")), (std::vector<std::string>{"/v/Home/c.md", "/v/Work/b.md", "/v/Work/Ä notes.md"}));
+    EXPECT_EQ(paths(search("text -old")),
+              (std::vector<std::string>{"/v/Home/c.md", "/v/Work/b.md", "/v/Work/Ä notes.md"}));
     EXPECT_EQ(paths(search("/OLD/")), (std::vector<std::string>{"/v/Home/d.md"}));
     EXPECT_EQ(paths(search("/(?i)old/ text")), (std::vector<std::string>{"/v/Home/d.md"}));
     // Two filters: passing only the first is not enough.
@@ -177,7 +185,8 @@ TEST_F(SearchFixture, SnippetWindowsAndHighlights) {
     ASSERT_EQ(two.size(), 1u);
     ASSERT_EQ(two[0].snippets.size(), 2u);
     EXPECT_EQ(two[0].snippets[0].text, "cat and CAT");
-    EXPECT_EQ(two[0].snippets[0].highlights, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 3}, {8, 11}}));
+    EXPECT_EQ(two[0].snippets[0].highlights,
+              (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 3}, {8, 11}}));
     EXPECT_EQ(two[0].snippets[1].text, "the cat");
     EXPECT_EQ(two[0].snippets[1].position, 23u);
     EXPECT_EQ(two[0].match_count, 4u);
@@ -205,13 +214,15 @@ TEST_F(SearchFixture, NarrowingReusesThePreviousHits) {
     EXPECT_EQ(search("plan").size(), 2u);
     ASSERT_TRUE(index.cached_result());
     // Only the cached hits are looked at again: a note left out of them stays out.
-    index.store_cached_result(CachedResult{{"plan"}, {std::make_shared<const std::string>("/v/b.md")}});
+    index.store_cached_result(
+        CachedResult{{"plan"}, {std::make_shared<const std::string>("/v/b.md")}});
     EXPECT_TRUE(search("plann").empty());
     // "pla" does not contain "plann": every note again.
     index.store_cached_result(CachedResult{{"plann"}, {}});
     EXPECT_EQ(search("pla").size(), 2u);
     // A cached path without an entry any more falls back to every note.
-    index.store_cached_result(CachedResult{{"plan"}, {std::make_shared<const std::string>("/v/gone.md")}});
+    index.store_cached_result(
+        CachedResult{{"plan"}, {std::make_shared<const std::string>("/v/gone.md")}});
     EXPECT_EQ(search("planner").size(), 1u);
     // Filters clear the cache; an empty query leaves it alone.
     EXPECT_TRUE(index.cached_result());
@@ -225,7 +236,8 @@ TEST(SearchChunks, Sizes) {
     EXPECT_EQ(search_chunks(0, 8), (std::vector<std::size_t>{}));
     EXPECT_EQ(search_chunks(256, 8), (std::vector<std::size_t>{256}));
     EXPECT_EQ(search_chunks(300, 4), (std::vector<std::size_t>{256, 44}));
-    EXPECT_EQ(search_chunks(2000, 16), (std::vector<std::size_t>{256, 256, 256, 256, 256, 256, 256, 208}));
+    EXPECT_EQ(search_chunks(2000, 16),
+              (std::vector<std::size_t>{256, 256, 256, 256, 256, 256, 256, 208}));
     EXPECT_EQ(search_chunks(3000, 0), (std::vector<std::size_t>{3000}));
 }
 
@@ -236,10 +248,12 @@ TEST(SearchThreads, SameResultsOnOneAndEightThreads) {
         if (i % 3 == 0) text += "# alpha heading\n";
         if (i % 5 == 0) text += "alpha beta gamma alpha\n";
         if (i % 7 == 0) text += "#tagged\n";
-        index.update_note("/v/n" + std::to_string(i % 97) + "/" + std::to_string(i) + ".md", text, false);
+        index.update_note("/v/n" + std::to_string(i % 97) + "/" + std::to_string(i) + ".md", text,
+                          false);
     }
     index.set_link_counts({{"21", 30}, {"42", 2}});
-    for (const char* q : {"alpha", "alpha beta", "#tagged alpha", "-beta alpha", "/gam+a/", "note 1"}) {
+    for (const char* q :
+         {"alpha", "alpha beta", "#tagged alpha", "-beta alpha", "/gam+a/", "note 1"}) {
         index.store_cached_result(std::nullopt);
         const auto one = search_vault_on(index, std::string("/v"), q, 5000, 1);
         index.store_cached_result(std::nullopt);

@@ -52,14 +52,18 @@ TEST(FillTemplate, FieldsAndCalls) {
         {"<% tp.date.now('YYYY-MM-DD', 'P1m') %>", "<% tp.date.now('YYYY-MM-DD', 'P1m') %>"},
         {"<% tp.date.now('YYYY-MM-DD', '1D') %>", "<% tp.date.now('YYYY-MM-DD', '1D') %>"},
         {"<% tp.date.now('YYYY-MM-DD', 'PD') %>", "<% tp.date.now('YYYY-MM-DD', 'PD') %>"},
-        {"<% tp.date.now('YYYY-MM-DD', 'P9999999999D') %>", "<% tp.date.now('YYYY-MM-DD', 'P9999999999D') %>"},
+        {"<% tp.date.now('YYYY-MM-DD', 'P9999999999D') %>",
+         "<% tp.date.now('YYYY-MM-DD', 'P9999999999D') %>"},
         {"<% tp.date.now('YYYY-MM-DD', true) %>", "<% tp.date.now('YYYY-MM-DD', true) %>"},
         {"<% tp.date.now() %>|<% tp.date.today('') %>", "2024-03-05|2024-03-05"},
         {"<% tp.date.tomorrow %> <% tp.date.yesterday('DD') %>", "2024-03-06 04"},
-        {"<% tp.file.title %> <% tp.file.path() %> <% tp.file.selection %>", "Plan Projects/Web/Plan.md picked"},
-        {"<% tp.file.folder(true) %>|<% tp.file.folder() %>|<% tp.file.folder %>", "Projects/Web|Web|Web"},
+        {"<% tp.file.title %> <% tp.file.path() %> <% tp.file.selection %>",
+         "Plan Projects/Web/Plan.md picked"},
+        {"<% tp.file.folder(true) %>|<% tp.file.folder() %>|<% tp.file.folder %>",
+         "Projects/Web|Web|Web"},
         {"<% tp.system.clipboard %>", "copied"},
-        {"<% tp.file.nothing %> <% tp.file %> <% tp.a.b.c %>", "<% tp.file.nothing %> <% tp.file %> <% tp.a.b.c %>"},
+        {"<% tp.file.nothing %> <% tp.file %> <% tp.a.b.c %>",
+         "<% tp.file.nothing %> <% tp.file %> <% tp.a.b.c %>"},
         {"<% tp.system.other %>", "<% tp.system.other %>"},
     };
     for (const auto& c : cases) EXPECT_EQ(fill(c.text), c.filled) << c.text;
@@ -86,7 +90,8 @@ TEST(FillTemplate, TimesUseTheCurrentClock) {
 }
 
 TEST(FillTemplate, CaretCountsCharacters) {
-    const auto out = fill_template(parse_template("é{{title}}<% tp.file.cursor %>x{{cursor}}y"), context(), {}, {});
+    const auto out = fill_template(parse_template("é{{title}}<% tp.file.cursor %>x{{cursor}}y"),
+                                   context(), {}, {});
     EXPECT_EQ(out.text, "éPlanxy");
     EXPECT_EQ(out.caret, 5u);
     EXPECT_FALSE(fill_template(parse_template("none"), context(), {}, {}).caret);
@@ -110,12 +115,15 @@ TEST(FillTemplate, QuestionsAndPluginResults) {
     EXPECT_EQ(fill(text, context(), {"Bo", "x", "y", "z"}), "Bo,x,y,z.");
 
     const auto only_labels = classify_template_call(
-        std::get<TemplateCallPart>(parse_template("<% tp.system.suggester(['a', 'b'], undefined, 0, 'Pick') %>")[0]).call);
+        std::get<TemplateCallPart>(
+            parse_template("<% tp.system.suggester(['a', 'b'], undefined, 0, 'Pick') %>")[0])
+            .call);
     ASSERT_TRUE(only_labels.question);
     EXPECT_EQ(only_labels.question->values, (std::vector<std::string>{""}));
     EXPECT_EQ(only_labels.question->placeholder, "Pick");
     const auto copied = classify_template_call(
-        std::get<TemplateCallPart>(parse_template("<% tp.system.suggester(['a', 'b']) %>")[0]).call);
+        std::get<TemplateCallPart>(parse_template("<% tp.system.suggester(['a', 'b']) %>")[0])
+            .call);
     EXPECT_EQ(copied.question->values, (std::vector<std::string>{"a", "b"}));
 
     const std::string plugins = "<% tp.user.one(1) %>|<% tp.user.two %>|<% tp.web.three('x') %>";
@@ -125,7 +133,8 @@ TEST(FillTemplate, QuestionsAndPluginResults) {
     EXPECT_EQ(calls[1].args.size(), 0u);
     EXPECT_EQ(fill(plugins, context(), {}, {std::string("A"), std::nullopt, std::string("C")}),
               "A|<% tp.user.two %>|C");
-    EXPECT_EQ(fill(plugins, context(), {}, {std::string("A")}), "A|<% tp.user.two %>|<% tp.web.three('x') %>");
+    EXPECT_EQ(fill(plugins, context(), {}, {std::string("A")}),
+              "A|<% tp.user.two %>|<% tp.web.three('x') %>");
 }
 
 TEST(TemplateValueText, Forms) {
@@ -142,7 +151,9 @@ TEST(TemplateValueText, Forms) {
         {TemplateValue{1e21}, "1000000000000000000000"},
         {TemplateValue{true}, "true"},
         {TemplateValue{std::string("x")}, "x"},
-        {TemplateValue{L{TemplateValue{1.0}, TemplateValue{L{TemplateValue{2.5}, TemplateValue{std::string()}}}}}, "1, 2.5, "},
+        {TemplateValue{L{TemplateValue{1.0},
+                         TemplateValue{L{TemplateValue{2.5}, TemplateValue{std::string()}}}}},
+         "1, 2.5, "},
         {TemplateValue{L{TemplateValue{std::string()}, TemplateValue{std::string("b")}}}, ", b"},
     };
     for (const auto& c : cases) EXPECT_EQ(template_value_text(c.value), c.text);

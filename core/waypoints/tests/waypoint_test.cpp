@@ -7,8 +7,11 @@
 namespace tavrik {
 namespace {
 
-VaultTreeNode file(const std::string& path, const std::string& name) { return {name, path, std::nullopt}; }
-VaultTreeNode folder(const std::string& path, const std::string& name, std::vector<VaultTreeNode> children) {
+VaultTreeNode file(const std::string& path, const std::string& name) {
+    return {name, path, std::nullopt};
+}
+VaultTreeNode folder(const std::string& path, const std::string& name,
+                     std::vector<VaultTreeNode> children) {
     return {name, path, std::move(children)};
 }
 
@@ -38,7 +41,8 @@ protected:
         WaypointLinkContext ctx;
         ctx.root = "/v";
         ctx.note_path = note;
-        ctx.resolve_link = [this](const std::filesystem::path&, std::string_view name) -> std::optional<std::filesystem::path> {
+        ctx.resolve_link = [this](const std::filesystem::path&,
+                                  std::string_view name) -> std::optional<std::filesystem::path> {
             for (const auto& [path, stem] : notes) {
                 if (stem == name) return std::filesystem::path(path);
             }
@@ -56,21 +60,26 @@ protected:
 };
 
 TEST_F(WaypointTree, FolderListWithFolderNotes) {
-    notes = {{"/v/Projects/Old/B.md", "B"}, {"/v/Projects/A.md", "A"}, {"/v/Projects/Projects.md", "Projects"}};
+    notes = {{"/v/Projects/Old/B.md", "B"},
+             {"/v/Projects/A.md", "A"},
+             {"/v/Projects/Projects.md", "Projects"}};
     std::vector<VaultTreeNode> tree = {
         folder("/v/Projects", "Projects",
-               {folder("/v/Projects/Old", "Old", {file("/v/Projects/Old/B.md", "B")}), file("/v/Projects/A.md", "A"),
-                file("/v/Projects/pic.png", "pic.png"), file("/v/Projects/Board.canvas", "Board"),
+               {folder("/v/Projects/Old", "Old", {file("/v/Projects/Old/B.md", "B")}),
+                file("/v/Projects/A.md", "A"), file("/v/Projects/pic.png", "pic.png"),
+                file("/v/Projects/Board.canvas", "Board"),
                 file("/v/Projects/Projects.md", "Projects")}),
         file("/v/Top.md", "Top"),
     };
-    EXPECT_EQ(folder_children(tree, context("/v/Projects/Projects.md")), "- **Old**\n\t- [[B]]\n- [[A]]\n");
+    EXPECT_EQ(folder_children(tree, context("/v/Projects/Projects.md")),
+              "- **Old**\n\t- [[B]]\n- [[A]]\n");
 
     auto& old = (*tree[0].children)[0];
     old.children->push_back(file("/v/Projects/Old/old.md", "old"));
     notes.emplace_back("/v/Projects/Old/old.md", "old");
     titles["/v/Projects/A.md"] = "Alpha";
-    EXPECT_EQ(folder_children(tree, context("/v/Projects/Projects.md")), "- **[[old]]**\n\t- [[B]]\n- [[A|Alpha]]\n");
+    EXPECT_EQ(folder_children(tree, context("/v/Projects/Projects.md")),
+              "- **[[old]]**\n\t- [[B]]\n- [[A|Alpha]]\n");
 
     // A note at the top lists the top level without itself.
     EXPECT_EQ(folder_children(tree, context("/v/Top.md")),
@@ -103,7 +112,8 @@ TEST(WaypointUpdate, ReplacesMarkerAndSkipsUnchanged) {
     const auto changed = waypoint_update(text, "- [[A]]\n- [[B]]\n");
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->second, "%% Begin Waypoint %%\n- [[A]]\n- [[B]]\n%% End Waypoint %%");
-    EXPECT_EQ(waypoint_update("%% Waypoint %%", "")->second, "%% Begin Waypoint %%\n%% End Waypoint %%");
+    EXPECT_EQ(waypoint_update("%% Waypoint %%", "")->second,
+              "%% Begin Waypoint %%\n%% End Waypoint %%");
     EXPECT_FALSE(waypoint_update("nothing", list));
     // Two waypoints: only the first is updated.
     const auto two = waypoint_update("%% Waypoint %%\n%% Waypoint %%", list);
