@@ -228,3 +228,25 @@ TEST(PictureSizes, RoundTripSkipsOutsideAndZeroSizes) {
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+TEST(SearchIndex, MentionsUseTheFilterOnlyForAsciiNames) {
+    SearchIndex index;
+    index.update_note("/v/a.md", "talks about Budget plans", false);
+    index.update_note("/v/b.md", "nothing related", false);
+    index.update_note("/v/c.md", "Äpfel", false);
+    auto paths = [](const auto& found) {
+        std::vector<std::string> out;
+        for (const auto& [path, text] : found) out.push_back(*path);
+        return out;
+    };
+    EXPECT_EQ(paths(index.mentions("budget")), (std::vector<std::string>{"/v/a.md"}));
+    // Too short or not ASCII: every note may mention it.
+    EXPECT_EQ(index.mentions("ab").size(), 3u);
+    EXPECT_EQ(index.mentions("Äpfel").size(), 3u);
+}
+
+}  // namespace
+}  // namespace tavrik
