@@ -36,6 +36,15 @@ void skip_space(TemplateCursor& c) {
     while (c.pos < c.text.size() && is_call_space(c.text[c.pos])) ++c.pos;
 }
 
+// Built in place: moving a fresh value into the optional trips a false uninitialised-use
+// warning of GCC 12 at some optimisation levels.
+template <typename T>
+std::optional<TemplateValue> value_of(T&& v) {
+    std::optional<TemplateValue> out(std::in_place);
+    out->value = std::forward<T>(v);
+    return out;
+}
+
 std::optional<TemplateValue> read_value(TemplateCursor& c) {
     if (c.pos >= c.text.size()) return std::nullopt;
     const char first = c.text[c.pos];
@@ -45,7 +54,7 @@ std::optional<TemplateValue> read_value(TemplateCursor& c) {
             const char ch = c.text[i];
             if (ch == first) {
                 c.pos = i + 1;
-                return TemplateValue{std::move(out)};
+                return value_of(std::move(out));
             }
             if (ch == '\\' && i + 1 < c.text.size()) {
                 const char next = c.text[++i];
@@ -65,19 +74,19 @@ std::optional<TemplateValue> read_value(TemplateCursor& c) {
             std::from_chars(run.data(), run.data() + run.size(), v, std::chars_format::fixed);
         if (ec != std::errc() || ptr != run.data() + run.size()) return std::nullopt;
         c.pos = end;
-        return TemplateValue{v};
+        return value_of(v);
     }
     if (first == '[') {
         ++c.pos;
         auto list = parse_template_list(c, ']');
         if (!list) return std::nullopt;
-        return TemplateValue{std::move(*list)};
+        return value_of(std::move(*list));
     }
     const auto name = parse_template_name(c);
     if (!name) return std::nullopt;
-    if (*name == "true") return TemplateValue{true};
-    if (*name == "false") return TemplateValue{false};
-    if (*name == "null" || *name == "undefined") return TemplateValue{std::string()};
+    if (*name == "true") return value_of(true);
+    if (*name == "false") return value_of(false);
+    if (*name == "null" || *name == "undefined") return value_of(std::string());
     return std::nullopt;
 }
 
