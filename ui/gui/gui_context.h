@@ -53,7 +53,9 @@ struct PlatformOutput {
     std::optional<ImVec2> ime_position;
 };
 
-// What a focused widget keeps for itself instead of letting it move or clear focus.
+// What a focused widget keeps for itself instead of letting it move or clear focus. Tab moves
+// focus and Escape clears it unless locked; arrow keys never move focus here, so `arrows` only
+// tells other readers of the event list that the focused widget uses them.
 struct FocusLock {
     bool tab = false;
     bool arrows = false;
