@@ -64,18 +64,6 @@ struct ComponentCursor {
 
 }  // namespace
 
-bool path_less(std::string_view a, std::string_view b) {
-    if (a.starts_with('/') != b.starts_with('/')) return b.starts_with('/');
-    ComponentCursor ca{a};
-    ComponentCursor cb{b};
-    while (true) {
-        const auto x = ca.next();
-        const auto y = cb.next();
-        if (!x || !y) return !x && y;
-        if (*x != *y) return *x < *y;
-    }
-}
-
 std::optional<std::string> path_below(std::string_view path, std::string_view folder) {
     if (path.starts_with('/') != folder.starts_with('/')) return std::nullopt;
     const auto cp = components(path);

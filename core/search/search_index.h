@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/search/trigram_filter.h"
+#include "core/vault/path_compare.h"
 
 namespace tavrik {
 
@@ -51,8 +52,6 @@ struct CachedResult {
 // Map keys: paths compared component by component (repeated and trailing "/" and "."
 // components do not count).
 std::string path_key(std::string_view path);
-// Component-wise order with each component compared as bytes.
-bool path_less(std::string_view a, std::string_view b);
 // The part of path below folder by whole components; none when it is not at or under it.
 std::optional<std::string> path_below(std::string_view path, std::string_view folder);
 
