@@ -1,5 +1,7 @@
 #include "core/export/page_safety.h"
 
+#include "core/commonmark/html_writer.h"
+
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -184,27 +186,6 @@ std::string write_tag(const Tag& t) {
     return out;
 }
 
-void escape_into(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-}
-
 std::size_t find_ci(std::string_view hay, std::string_view needle, std::size_t from) {
     for (std::size_t i = from; i + needle.size() <= hay.size(); ++i) {
         bool same = true;
@@ -307,7 +288,7 @@ std::string RawHtmlFilter::clean(std::string_view html) {
         const auto tag = read_tag(html, lt);
         if (!tag) {
             // A tag cut off by the end of the piece is shown as text, never completed later.
-            escape_into(out, html.substr(lt));
+            commonmark::escape_html(out, html.substr(lt));
             break;
         }
         if (tag->name == "script") {
