@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -69,6 +70,9 @@ std::vector<std::filesystem::path> unlinked_attachments(const VaultIndex& index,
 LinkGraph link_graph(const VaultIndex& index, const LinkLookup& lookup);
 // The lower-cased names that links point at (the part after the last folder, ".md" removed).
 std::unordered_set<std::string> linked_note_names(const VaultIndex& index);
+// For each linked note name (as linked_note_names makes it), how many notes link to it; each
+// note counts once per name. The search score reads it.
+std::unordered_map<std::string, std::uint32_t> inbound_link_counts(const VaultIndex& index);
 // Notes whose first property named key (ASCII case folded) holds the value, or exists at all.
 std::vector<std::filesystem::path> notes_with_property(const VaultIndex& index, std::string_view key,
                                                        std::optional<std::string_view> value);

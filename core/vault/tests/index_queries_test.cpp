@@ -94,6 +94,14 @@ TEST(IndexQueries, LinkedNoteNames) {
     EXPECT_EQ(linked_note_names(v.index), (std::unordered_set<std::string>{"my note", "y.md", "spaced", "zé"}));
 }
 
+TEST(IndexQueries, InboundLinkCountsCountEachNoteOncePerName) {
+    Vault v({{"a.md", "[[Target]] [[target#Part]] [[Other|alias]] [[#Heading]]"},
+             {"b.md", "[[folder/TARGET.md]] [[Zé]]"},
+             {"c.md", "[[Z%C3%89]]"}});
+    using Counts = std::unordered_map<std::string, std::uint32_t>;
+    EXPECT_EQ(inbound_link_counts(v.index), (Counts{{"target", 2}, {"other", 1}, {"zé", 2}}));
+}
+
 TEST(IndexQueries, NotesWithProperty) {
     Vault v({{"done.md", "---\nstatus: done\n---\n"},
              {"list.md", "---\nstatus: [open, DONE]\n---\n"},
