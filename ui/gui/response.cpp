@@ -12,6 +12,8 @@ Response interact(const ImRect& rect, Id id, Sense sense) {
     ImGuiContext& ig = *ImGui::GetCurrentContext();
     ImGuiIO& io = ImGui::GetIO();
     ImGui::ItemAdd(rect, id);
+    // ImGui drops an active id nobody keeps alive; a press held over frames (a drag) must last.
+    if (id != 0) ImGui::KeepAliveID(id);
     if (sense.click || sense.drag) {
         bool held = false;
         bool was_active = ig.ActiveId == id;

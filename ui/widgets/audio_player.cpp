@@ -95,7 +95,7 @@ std::pair<int, std::size_t> slide_dots(const KitContext& kit, Id id, std::size_t
         const float w = widths[i];
         const ImRect pill(x, centre.y - 3.0f, x + w, centre.y + 3.0f);
         const ImRect hit(pill.Min.x - 4.0f, pill.Min.y - 8.0f, pill.Max.x + 4.0f, pill.Max.y + 8.0f);
-        Response r = kit_interact(hit, id_with(id_with(id, "dot"), static_cast<std::uint64_t>(i)), Sense::clicks());
+        Response r = interact(hit, id_with(id_with(id, "dot"), static_cast<std::uint64_t>(i)), Sense::clicks());
         report_widget(r, {.role = AccessRole::RadioButton,
                           .label = fmt::format("Page {} of {}", i + 1, count),
                           .selected = i == current});

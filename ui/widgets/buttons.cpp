@@ -24,7 +24,7 @@ ToneLook tone_look(const Theme& t, Tone tone) {
 
 Response kit_button(const KitContext& kit, const ImRect& rect, Id id, Icon icon,
                     std::string_view label, Tone tone) {
-    Response r = kit_interact(rect, id, Sense::clicks());
+    Response r = interact(rect, id, Sense::clicks());
     report_widget(r, {.role = AccessRole::Button, .label = std::string(label)});
     point_when_hovered(r);
     const ToneLook look = tone_look(kit.theme, tone);
@@ -50,7 +50,7 @@ bool dialog_action_button(const KitContext& kit, const ImRect& content, Id id, I
 }
 
 Response pill_button(const KitContext& kit, const ImRect& rect, Id id, std::string_view label) {
-    Response r = kit_interact(rect, id, Sense::clicks());
+    Response r = interact(rect, id, Sense::clicks());
     report_widget(r, {.role = AccessRole::Button, .label = std::string(label)});
     point_when_hovered(r);
     const Theme& t = kit.theme;
@@ -68,7 +68,7 @@ Response text_link_button(const KitContext& kit, Id id, std::string_view label, 
     const Theme& t = kit.theme;
     GalleyPtr probe = face_text(kit, label, 13.0f, 500.0f, t.text_faint, 300.0f);
     const ImRect rect(left, centre_y - 14.0f, left + width_of(probe) + 16.0f, centre_y + 14.0f);
-    Response r = kit_interact(rect, id, Sense::clicks());
+    Response r = interact(rect, id, Sense::clicks());
     report_widget(r, {.role = AccessRole::Button, .label = std::string(label)});
     point_when_hovered(r);
     const Color32 ink = r.hovered ? t.text : t.text_faint;
@@ -78,7 +78,7 @@ Response text_link_button(const KitContext& kit, Id id, std::string_view label, 
 }
 
 Response tool_button(const KitContext& kit, const ImRect& rect, Id id, Icon icon, bool on) {
-    Response r = kit_interact(rect, id, Sense::clicks());
+    Response r = interact(rect, id, Sense::clicks());
     report_widget(r, {.role = AccessRole::CheckBox, .selected = on});
     point_when_hovered(r);
     const Theme& t = kit.theme;
@@ -94,7 +94,7 @@ Response tool_button(const KitContext& kit, const ImRect& rect, Id id, Icon icon
 
 Response round_icon_button(const KitContext& kit, Id id, Icon icon, bool on, ImVec2 c) {
     const ImRect rect = centred(c, 34, 34);
-    Response r = kit_interact(rect, id, Sense::clicks());
+    Response r = interact(rect, id, Sense::clicks());
     report_widget(r, {.role = AccessRole::Button});
     point_when_hovered(r);
     const Theme& t = kit.theme;
@@ -114,7 +114,7 @@ bool dialog_close(const KitContext& kit, const ImRect& content, Id id) {
 }
 
 Response star_toggle(const KitContext& kit, const ImRect& rect, Id id, bool on) {
-    Response r = kit_interact(rect, id, Sense::clicks());
+    Response r = interact(rect, id, Sense::clicks());
     report_widget(r, {.role = AccessRole::CheckBox, .selected = on});
     point_when_hovered(r);
     const Theme& th = kit.theme;
@@ -131,7 +131,7 @@ Response star_toggle(const KitContext& kit, const ImRect& rect, Id id, bool on) 
 }
 
 bool tick_box(const KitContext& kit, const ImRect& rect, Id id, bool& value) {
-    Response r = kit_interact(rect, id, Sense::clicks());
+    Response r = interact(rect, id, Sense::clicks());
     report_widget(r, {.role = AccessRole::CheckBox, .selected = value});
     point_when_hovered(r);
     if (r.clicked) value = !value;
@@ -169,7 +169,7 @@ std::optional<std::size_t> segment_row(const KitContext& kit, const ImRect& rect
         const Segment& s = segments[i];
         const float x0 = rect.Min.x + 4.0f + static_cast<float>(i) * w;
         const ImRect seg(x0, rect.Min.y + 4.0f, x0 + w, rect.Max.y - 4.0f);
-        Response r = kit_interact(seg, id_with(id, static_cast<std::uint64_t>(i)), Sense::clicks());
+        Response r = interact(seg, id_with(id, static_cast<std::uint64_t>(i)), Sense::clicks());
         const bool on = i == selected;
         report_widget(r, {.role = AccessRole::RadioButton, .label = s.label, .selected = on});
         point_when_hovered(r);
@@ -202,7 +202,7 @@ std::optional<std::size_t> segmented_choice(const KitContext& kit, const ImRect&
 bool slider(const KitContext& kit, const ImRect& rect, Id id, float& value, float min, float max,
             float step) {
     const float before = value;
-    Response r = kit_interact(rect, id, Sense::click_and_drag());
+    Response r = interact(rect, id, Sense::click_and_drag());
     const ImVec2 c = rect.GetCenter();
     const float half = (rect.GetWidth() - 16.0f) / 2.0f;
     const ImRect track(c.x - half, c.y - 2.0f, c.x + half, c.y + 2.0f);

@@ -148,7 +148,7 @@ void code_view(const KitContext& kit, std::string_view code, const CodeSpansPtr&
     }
     const Id id = region_id("code-view");
     const ImRect area(cx, rect.Min.y + 8.0f, rect.Max.x - 10.0f, rect.Max.y);
-    Response r = kit_interact(area, id, Sense::drags());
+    Response r = interact(area, id, Sense::drags());
     float& offset = g.memory().get_or_insert<float>(id, 0.0f);
     float next = offset;
     if (r.hovered) {
@@ -231,7 +231,7 @@ std::pair<Response, bool> log_line(const KitContext& kit, const LogLineView& v, 
         hover_tip(kit, copy, "Copy this line");
         copied = copy.clicked;
     }
-    Response line = kit_interact(rect, region_id("log-line"), Sense::clicks());
+    Response line = interact(rect, region_id("log-line"), Sense::clicks());
     if (copied) line.clicked = false;
     return {line, copied};
 }

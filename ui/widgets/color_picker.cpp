@@ -74,7 +74,7 @@ void color_popup_body(const KitContext& kit, Id id, Hsv& state) {
     ImDrawList* dl = region_painter();
 
     const ImRect square = allocate_rect(kSquareW, kSquareH);
-    Response sv = kit_interact(square, id_with(id, "sv"), Sense::click_and_drag());
+    Response sv = interact(square, id_with(id, "sv"), Sense::click_and_drag());
     if (held_on(sv) || sv.pressed) {
         if (auto p = pointer_position()) {
             state.s = std::clamp((p->x - square.Min.x) / kSquareW, 0.0f, 1.0f);
@@ -101,7 +101,7 @@ void color_popup_body(const KitContext& kit, Id id, Hsv& state) {
 
     ImGui::Dummy(ImVec2(0, 12));
     const ImRect bar = allocate_rect(kSquareW, kBarH);
-    Response hue = kit_interact(bar, id_with(id, "hue"), Sense::click_and_drag());
+    Response hue = interact(bar, id_with(id, "hue"), Sense::click_and_drag());
     if (held_on(hue) || hue.pressed) {
         if (auto p = pointer_position()) state.h = std::clamp((p->x - bar.Min.x) / kSquareW, 0.0f, 1.0f);
     }
@@ -146,7 +146,7 @@ std::optional<Color> color_picker(const KitContext& kit, Id id, std::optional<Co
     if (const Hsv* kept = g.memory().get<Hsv>(picking_id)) state = *kept;
 
     const ImRect swatch = centred(centre, 24, 24);
-    Response r = kit_interact(swatch, id, Sense::clicks());
+    Response r = interact(swatch, id, Sense::clicks());
     report_widget(r, {.role = AccessRole::Button, .label = "Custom color"});
     point_when_hovered(r);
     hover_tip(kit, r, "Custom color");

@@ -22,7 +22,7 @@ struct ButtonState {
 
 ButtonState dropdown_button(const KitContext& kit, const ImRect& rect, Id id,
                             std::span<const DropdownOption> options, std::size_t selected) {
-    Response r = kit_interact(rect, id, Sense::clicks());
+    Response r = interact(rect, id, Sense::clicks());
     const DropdownOption* current = selected < options.size() ? &options[selected] : nullptr;
     report_widget(r, {.role = AccessRole::ComboBox, .value = current ? current->label : std::string()});
     point_when_hovered(r);

@@ -88,7 +88,7 @@ Response keycap_chord(const KitContext& kit, Id id, std::string_view chord, bool
     if (!keys.empty()) total += 4.0f * static_cast<float>(keys.size() - 1);
     ImRect area(right_x - total - 3.0f, cy - 16.0f, right_x + 3.0f, cy + 16.0f);
     area.ClipWithFull(region_clip());
-    Response r = kit_interact(area, id, Sense::clicks());
+    Response r = interact(area, id, Sense::clicks());
     report_widget(r, {.role = AccessRole::Button, .label = std::string(chord)});
 
     Color32 edge = t.border, face = t.hover;

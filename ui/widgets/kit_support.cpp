@@ -52,15 +52,9 @@ ImRect allocate_rect(float w, float h) {
     return rect;
 }
 
-Response kit_interact(const ImRect& rect, Id id, Sense sense) {
-    Response r = interact(rect, id, sense);
-    if (id != 0) ImGui::KeepAliveID(id);
-    return r;
-}
-
 Response allocate(float w, float h, Id id, Sense sense) {
     ImRect rect = allocate_rect(w, h);
-    return kit_interact(rect, id, sense);
+    return interact(rect, id, sense);
 }
 
 Response allocate_hover(float w, float h) {

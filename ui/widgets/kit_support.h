@@ -57,10 +57,6 @@ ImDrawList* region_painter();
 float available_width();
 ImRect region_clip();
 
-// interact, keeping the id alive while it is active so that presses held over several frames
-// (drags) are not dropped by the toolkit.
-Response kit_interact(const ImRect& rect, Id id, Sense sense);
-
 // The region's layout state: where the cursor stands and how far the content reaches. Saved
 // and restored around pieces placed at rectangles that must not move the region's layout.
 struct RegionLayout {

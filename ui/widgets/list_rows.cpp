@@ -94,7 +94,7 @@ bool list_row(const ListRow& row, const ImRect& rect, const Response& response, 
     if (!row.trailing) return false;
     const RowTrailing& tr = *row.trailing;
     const ImRect button = centred({rect.Max.x - 16.0f, mid}, 24, 24);
-    Response b = kit_interact(button, id_with(row_id, "trailing"), Sense::clicks());
+    Response b = interact(button, id_with(row_id, "trailing"), Sense::clicks());
     report_widget(b, {.role = AccessRole::Button, .label = tr.hint});
     if (b.hovered) {
         fill(dl, button, 6.0f, t.hover);
@@ -191,7 +191,7 @@ Response item_row(const KitContext& kit, const ItemRow& row) {
                                         ct + height_of(title) + 8.0f + chips.positions[i].y + 10.0f,
                                         chip.label, {}, chip.tone);
         if (chip.hint) {
-            Response pill = kit_interact(placed, id_with(id_with(id, "pill"), static_cast<std::uint64_t>(i)),
+            Response pill = interact(placed, id_with(id_with(id, "pill"), static_cast<std::uint64_t>(i)),
                                      Sense::hover());
             show_tooltip(kit, pill, *chip.hint);
         }

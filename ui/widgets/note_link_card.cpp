@@ -76,7 +76,7 @@ NoteCardResponse note_link_row(NoteCard card) {
             if (a.clicked) out.action = i;
         }
         if (card.lines_clickable) {
-            Response r = kit_interact(area, id_with(id_with(card.id, "line"), static_cast<std::uint64_t>(i)),
+            Response r = interact(area, id_with(id_with(card.id, "line"), static_cast<std::uint64_t>(i)),
                                       Sense::clicks());
             std::string text;
             for (const TextSpan& sp : card.lines[i].spans) text += sp.text;
@@ -95,7 +95,7 @@ NoteCardResponse note_link_row(NoteCard card) {
         y += lh + gap;
     }
     splitter.Merge(dl);
-    Response r = kit_interact(rect, card.id, Sense::clicks());
+    Response r = interact(rect, card.id, Sense::clicks());
     report_widget(r, {.role = AccessRole::Button, .label = card.title});
     if (card.tooltip) hover_tip(kit, r, *card.tooltip);
     out.clicked = r.clicked && !out.line && !out.action;

@@ -63,7 +63,7 @@ CardResponse closable_card(const ClosableCard& c) {
         const ImRect close(rect.Max.x - 34.0f, rect.Min.y + 14.0f, rect.Max.x - 14.0f, rect.Min.y + 34.0f);
         if (icon_button(t, close, id_with(c.id, "close"), kit_icons::close).clicked) out.dismissed = true;
     }
-    Response r = kit_interact(rect, c.id, c.clickable ? Sense::clicks() : Sense::hover());
+    Response r = interact(rect, c.id, c.clickable ? Sense::clicks() : Sense::hover());
     if (c.clickable && r.clicked && !out.action) out.dismissed = true;
     return out;
 }

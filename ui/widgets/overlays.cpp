@@ -25,7 +25,7 @@ bool modal_backdrop(std::string_view id, const Theme& theme, Layer layer, float 
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (layer == Layer::Foreground || layer == Layer::Tooltip) ImGui::BringWindowToDisplayFront(window);
     if (layer == Layer::Background) ImGui::BringWindowToDisplayBack(window);
-    Response r = kit_interact(screen, make_id(id), Sense::clicks());
+    Response r = interact(screen, make_id(id), Sense::clicks());
     fill(ImGui::GetWindowDrawList(), screen, 0.0f, theme.scrim.scaled(strength));
     ImGui::End();
     ImGui::PopStyleVar(3);
@@ -35,7 +35,7 @@ bool modal_backdrop(std::string_view id, const Theme& theme, Layer layer, float 
 Response resize_grip(Id id, const Theme& theme, float x, float top, float bottom) {
     ImRect rect(x - 3.0f, top, x + 3.0f, bottom);
     rect.ClipWithFull(region_clip());
-    Response r = kit_interact(rect, id, Sense::drags());
+    Response r = interact(rect, id, Sense::drags());
     report_widget(r, {.role = AccessRole::Button, .label = "Resize"});
     if (r.hovered || r.dragged) {
         gui().set_cursor(CursorIcon::ResizeHorizontal);

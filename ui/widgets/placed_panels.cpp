@@ -144,7 +144,7 @@ void package_row(const KitContext& kit, const PackageNotice& p, std::string_view
         GalleyPtr g = face_text(kit, text, 13.0f, 450.0f, t.link, available_width());
         const ImRect row = allocate_rect(available_width(), height);
         const ImRect hit(row.Min.x, row.Min.y, row.Min.x + width_of(g), row.Max.y);
-        Response r = kit_interact(hit, id, Sense::clicks());
+        Response r = interact(hit, id, Sense::clicks());
         report_widget(r, {.role = AccessRole::Link, .label = std::string(text)});
         point_when_hovered(r);
         draw_text(region_painter(), g, {row.Min.x, row.GetCenter().y - height_of(g) / 2}, t.link);

@@ -49,7 +49,7 @@ ImRect setting_row(const KitContext& kit, Icon icon, std::string_view title,
 }
 
 bool toggle_switch(const KitContext& kit, const ImRect& rect, Id id, bool& value) {
-    Response r = kit_interact(rect, id, Sense::clicks());
+    Response r = interact(rect, id, Sense::clicks());
     report_widget(r, {.role = AccessRole::CheckBox, .selected = value});
     point_when_hovered(r);
     const bool changed = r.clicked;
@@ -88,7 +88,7 @@ bool stepper(const KitContext& kit, const ImRect& rect, Id id, float& value, std
                  {+1, "More", pill.Max.x - 17.0f, kit_icons::plus}};
     for (const Side& s : sides) {
         const ImRect button = centred({s.x, cy}, 26, 24);
-        Response r = kit_interact(button, id_with(id, static_cast<std::uint64_t>(s.direction + 1)),
+        Response r = interact(button, id_with(id, static_cast<std::uint64_t>(s.direction + 1)),
                               Sense::clicks());
         report_widget(r, {.role = AccessRole::Button, .label = s.label});
         point_when_hovered(r);
@@ -179,7 +179,7 @@ std::pair<Response, ImRect> chevron_row(const KitContext& kit, Id id, Icon icon,
     const float w = available_width();
     const ImRect c = setting_row(kit, icon, title, description, value_width + 26.0f);
     const ImRect whole(c.Max.x - w, c.Min.y, c.Max.x, c.Max.y);
-    Response r = kit_interact(whole, id, Sense::clicks());
+    Response r = interact(whole, id, Sense::clicks());
     report_widget(r, {.role = AccessRole::Button, .label = std::string(title)});
     const float cy = c.GetCenter().y;
     kit_icon(t, dl, kit_icons::chevron_right, centred({c.Max.x - 8.0f, cy}, 12, 12),

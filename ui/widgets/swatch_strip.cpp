@@ -53,7 +53,7 @@ std::pair<Response, std::optional<std::size_t>> swatch_strip(const KitContext& k
         const float w = s.kind == SwatchKind::LineStyle ? 44.0f : 26.0f;
         const ImRect rect(x, cy - 13.0f, x + w, cy + 13.0f);
         x += w + 4.0f;
-        Response r = kit_interact(rect, id_with(row_id, static_cast<std::uint64_t>(i)), Sense::clicks());
+        Response r = interact(rect, id_with(row_id, static_cast<std::uint64_t>(i)), Sense::clicks());
         report_widget(r, {.role = AccessRole::RadioButton, .label = s.label, .selected = s.selected});
         point_when_hovered(r);
         if (!s.label.empty()) show_tooltip(kit, r, s.label);

@@ -113,7 +113,7 @@ bool enter_submitted(const EditResponse& response) {
 
 Response option_toggle(const KitContext& kit, const ImRect& rect, Id id, std::string_view label,
                        bool on) {
-    Response r = kit_interact(rect, id, Sense::clicks());
+    Response r = interact(rect, id, Sense::clicks());
     point_when_hovered(r);
     report_widget(r, {.role = AccessRole::CheckBox, .label = std::string(label), .selected = on});
     const Theme& t = kit.theme;

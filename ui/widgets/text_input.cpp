@@ -194,7 +194,7 @@ EditResponse text_input(const TextInputParams& p) {
         node->label = std::string(p.placeholder);
 
     if (clear_at) {
-        Response c = kit_interact(centred(*clear_at, 20, 20), id_with(p.id, "clear"), Sense::clicks());
+        Response c = interact(centred(*clear_at, 20, 20), id_with(p.id, "clear"), Sense::clicks());
         report_widget(c, {.role = AccessRole::Button, .label = "Clear"});
         circle(dl, *clear_at, 7.0f, c.hovered ? t.text_muted : t.text_faint);
         kit_icon(t, dl, kit_icons::close, centred(*clear_at, 10, 10), t.bg);
@@ -206,7 +206,7 @@ EditResponse text_input(const TextInputParams& p) {
         }
     }
     if (eye_at) {
-        Response e = kit_interact(centred(*eye_at, 20, 20), id_with(p.id, "eye"), Sense::clicks());
+        Response e = interact(centred(*eye_at, 20, 20), id_with(p.id, "eye"), Sense::clicks());
         const char* hint = revealed ? "Hide" : "Show";
         report_widget(e, {.role = AccessRole::Button, .label = hint});
         kit_icon(t, dl, revealed ? kit_icons::eye_off : kit_icons::eye, centred(*eye_at, 14, 14),
