@@ -82,6 +82,15 @@ void GuiContext::request_focus(Id id) {
     focus_seen_ = true;
 }
 
+bool GuiContext::consume_key(Key key, Modifiers mods) {
+    auto it = std::find_if(events_.begin(), events_.end(), [&](const InputEvent& e) {
+        return e.is_key_press(key) && e.modifiers == mods;
+    });
+    if (it == events_.end()) return false;
+    events_.erase(it);
+    return true;
+}
+
 void GuiContext::surrender_focus(Id id) {
     if (has_focus(id)) focused_.reset();
 }

@@ -86,6 +86,9 @@ public:
     float pixels_per_point() const { return pixels_per_point_; }
     ImVec2 screen_size() const { return screen_size_; }
     const InputEvents& events() const { return events_; }
+    // Takes the pass's first press of the key with exactly these modifiers out of events(), so
+    // widgets later in the pass do not see it. False if there was none.
+    bool consume_key(Key key, Modifiers mods = {});
     const Modifiers& modifiers() const { return modifiers_; }
 
     IdMemory& memory() { return memory_; }

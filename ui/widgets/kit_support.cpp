@@ -143,6 +143,8 @@ bool key_pressed(Key key) {
     return false;
 }
 
+bool consume_key_pressed(Key key) { return gui().consume_key(key); }
+
 bool key_pressed_any(Key key) {
     for (const InputEvent& e : gui().events())
         if (e.is_key_press(key)) return true;

@@ -121,6 +121,8 @@ void show_tooltip(const KitContext& kit, const Response& response, std::string_v
 
 // This pass's key presses without modifiers.
 bool key_pressed(Key key);
+// Takes this pass's press of the key without modifiers, so later widgets do not see it.
+bool consume_key_pressed(Key key);
 // Any press of the key in this pass, modifiers not looked at.
 bool key_pressed_any(Key key);
 // A pointer button went down in this pass (any button), and where.

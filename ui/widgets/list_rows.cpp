@@ -222,8 +222,11 @@ float item_rows_height(const KitContext& kit, std::span<const ItemRow> rows, flo
 }
 
 SelectionStep step_selection(std::size_t current, std::size_t count) {
-    return step_selection_with(current, count, key_pressed(Key::ArrowUp), key_pressed(Key::ArrowDown),
-                               key_pressed(Key::Enter), key_pressed(Key::Escape));
+    const bool up = consume_key_pressed(Key::ArrowUp);
+    const bool down = consume_key_pressed(Key::ArrowDown);
+    const bool enter = consume_key_pressed(Key::Enter);
+    const bool escape = consume_key_pressed(Key::Escape);
+    return step_selection_with(current, count, up, down, enter, escape);
 }
 
 bool skip_if_hidden(float height) {

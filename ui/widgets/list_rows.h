@@ -88,6 +88,8 @@ struct ChipLayout {
 ChipLayout layout_chips(const KitContext& kit, std::span<const ItemChip> chips, float width);
 float item_rows_height(const KitContext& kit, std::span<const ItemRow> rows, float width);
 
+// Steps a selection with this pass's Up, Down, Enter and Escape without modifiers, taking those
+// presses so later widgets in the pass do not act on them too.
 SelectionStep step_selection(std::size_t current, std::size_t count);
 bool skip_if_hidden(float height);
 void menu_text_row(const KitContext& kit, std::string_view text, bool marked, float indent);

@@ -97,6 +97,28 @@ TEST_F(ListRowsTest, StepSelectionKeys) {
     EXPECT_TRUE(s.enter);
 }
 
+TEST_F(ListRowsTest, StepSelectionTakesItsKeysFromLaterWidgets) {
+    SelectionStep first, second;
+    bool down_seen = false, shifted_seen = false;
+    h.key(Key::ArrowDown);
+    h.key(Key::Escape);
+    h.key(Key::Enter, Modifiers::shift_only());
+    frame([&] {
+        first = step_selection(1, 5);
+        second = step_selection(first.index, 5);
+        down_seen = key_pressed(Key::ArrowDown);
+        shifted_seen = key_pressed_any(Key::Enter);
+    });
+    EXPECT_EQ(first.index, 2u);
+    EXPECT_TRUE(first.escape);
+    EXPECT_FALSE(first.enter);  // Shift+Enter is not the list's
+    EXPECT_EQ(second.index, 2u);
+    EXPECT_FALSE(second.arrow);
+    EXPECT_FALSE(second.escape);
+    EXPECT_FALSE(down_seen);
+    EXPECT_TRUE(shifted_seen);
+}
+
 TEST_F(ListRowsTest, ChipsWrapAtTheWidth) {
     std::vector<ItemChip> chips = {{std::nullopt, "network", Tone::Plain},
                                    {std::nullopt, "clipboard", Tone::Plain}};
