@@ -48,7 +48,8 @@ Harness::~Harness() {
 
 void Harness::key(Key key, Modifiers mods) {
     push(InputEvent::key_event(key, true, mods));
-    release_next_.push_back(InputEvent::key_event(key, false, mods));
+    // A chord lets go of its modifiers with its key, so later typing is not taken for shortcuts.
+    release_next_.push_back(InputEvent::key_event(key, false));
 }
 
 void Harness::pointer_press(ImVec2 pos, PointerButton button) {

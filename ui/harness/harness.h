@@ -39,7 +39,7 @@ public:
 
     // Input for the next frame.
     void push(InputEvent event) { queued_.push_back(std::move(event)); }
-    // Press now; the release arrives with the following frame.
+    // Press now; the release, modifiers let go too, arrives with the following frame.
     void key(Key key, Modifiers mods = {});
     void type(std::string text) { push(InputEvent::typed(std::move(text))); }
     void paste(std::string text) { push(InputEvent::paste(std::move(text))); }

@@ -34,6 +34,8 @@ TEST(Harness, EventsArriveInOrderAndKeysReleaseNextFrame) {
         ASSERT_EQ(gui().events().size(), 1u);
         EXPECT_FALSE(gui().events()[0].pressed);
         EXPECT_FALSE(ImGui::GetIO().KeysDown[static_cast<int>(Key::A)]);
+        EXPECT_FALSE(gui().modifiers().ctrl);
+        EXPECT_FALSE(ImGui::GetIO().KeyCtrl);
     });
     h.frame([&] { EXPECT_TRUE(gui().events().empty()); });
 }

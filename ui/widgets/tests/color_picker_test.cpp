@@ -95,7 +95,6 @@ TEST_F(ColorPickerTest, HexEntrySetsTheState) {
     frame(body());
     h.key(Key::A, Modifiers::ctrl_only());
     frame(body());
-    h.push(InputEvent::key_event(Key::A, false));
     h.type("#FF0000");
     frame(body());
     h.key(Key::Enter);
@@ -106,7 +105,6 @@ TEST_F(ColorPickerTest, HexEntrySetsTheState) {
     h.key(Key::A, Modifiers::ctrl_only());
     click(field, body());
     frame(body());
-    h.push(InputEvent::key_event(Key::A, false));
     h.type("not a colour");
     frame(body());
     h.key(Key::Enter);

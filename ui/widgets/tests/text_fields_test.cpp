@@ -16,11 +16,9 @@ protected:
 
     // Drives one field function each frame; `draw` calls it.
     void click_away(const std::function<void()>& draw) { click(elsewhere, draw); }
-    // Ctrl+A, then Ctrl let go, so that typed text is not taken for shortcuts.
     void select_all(const std::function<void()>& draw) {
         h.key(Key::A, Modifiers::ctrl_only());
         frame(draw);
-        h.push(InputEvent::key_event(Key::A, false));
     }
 };
 
