@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/dates/civil_date.h"
 #include "core/dates/time_pattern.h"
@@ -38,7 +41,10 @@ private:
 // Runs the Python oracle on the requests (one per line) under the zone; one answer per line.
 std::vector<std::string> ask_python(const std::string& zone,
                                     const std::vector<std::string>& requests) {
-    const std::string input = testing::TempDir() + "/strftime_oracle_in.txt";
+    // CTest runs test cases in parallel processes: each needs its own request file.
+    static int calls = 0;
+    const std::string input = testing::TempDir() + "/strftime_oracle_in." +
+                              std::to_string(getpid()) + "." + std::to_string(calls++) + ".txt";
     {
         std::ofstream out(input);
         for (const auto& r : requests) out << r << '\n';
