@@ -1,9 +1,9 @@
 // Runs the CommonMark examples and the extension suites through the parser and HTML writer.
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -71,8 +71,8 @@ std::vector<Example> read_examples(const std::string& path) {
 // Whitespace between tags and the spelling of empty elements do not count. The extension
 // suites come from a writer that leaves double quotes in text unescaped.
 std::string normalize(std::string html, bool unescape_quotes) {
-    static const std::regex between_tags(R"(>\s*\n\s*<)");
-    html = std::regex_replace(html, between_tags, "><");
+    static const re2::RE2 between_tags(R"(>\s*\n\s*<)");
+    re2::RE2::GlobalReplace(&html, between_tags, "><");
     replace_all(html, "<br>", "<br />");
     replace_all(html, " />", "/>");
     if (unescape_quotes) replace_all(html, "&quot;", "\"");
