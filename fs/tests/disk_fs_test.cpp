@@ -1,6 +1,8 @@
 #include "fs/disk_fs.h"
 
 #include <gtest/gtest.h>
+
+#include "fs/tests/fs_test_util.h"
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,9 +21,8 @@ namespace stdfs = std::filesystem;
 class DiskFsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tavrik-disk-fs-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        base_ = tmpl;
+        base_ = testing_fs::make_temp_dir("tavrik-disk-fs");
+        ASSERT_FALSE(base_.empty());
         root_ = base_ / "vault";
         outside_ = base_ / "outside";
         stdfs::create_directories(root_);
@@ -30,10 +31,7 @@ protected:
     }
     void TearDown() override { stdfs::remove_all(base_); }
 
-    static std::string slurp(const stdfs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    static std::string slurp(const stdfs::path& p) { return testing_fs::read_whole_file(p); }
     static void put(const stdfs::path& p, const std::string& text) {
         std::ofstream(p, std::ios::binary) << text;
     }

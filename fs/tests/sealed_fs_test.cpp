@@ -1,6 +1,8 @@
 #include "fs/sealed_fs.h"
 
 #include <gtest/gtest.h>
+
+#include "fs/tests/fs_test_util.h"
 #include <sys/stat.h>
 
 #include <fstream>
@@ -19,9 +21,8 @@ const KdfParams kSmall{64, 1, 1, kKdfArgon2id};
 class SealedFsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tavrik-sealed-fs-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        dir_ = testing_fs::make_temp_dir("tavrik-sealed-fs");
+        ASSERT_FALSE(dir_.empty());
         path_ = dir_ / "Work.tvault";
         auto vault = create_vault_file(path_, "pw", kSmall);
         ASSERT_TRUE(vault) << vault.error();
@@ -30,10 +31,7 @@ protected:
     }
     void TearDown() override { stdfs::remove_all(dir_); }
 
-    static std::string slurp(const stdfs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    static std::string slurp(const stdfs::path& p) { return testing_fs::read_whole_file(p); }
     static Result<std::shared_ptr<SealedVault>> open_with_key(const stdfs::path& path, const VaultKey& wrapping,
                                                               bool kept) {
         std::string file = slurp(path);

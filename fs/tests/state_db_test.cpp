@@ -1,6 +1,8 @@
 #include "fs/state_db.h"
 
 #include <gtest/gtest.h>
+
+#include "fs/tests/fs_test_util.h"
 #include <unistd.h>
 
 #include <fstream>
@@ -151,9 +153,8 @@ TEST(StateDb, QueuedWritesReplaceWaitingOnes) {
 
 // A vault from elsewhere may plant a link where a state file goes; the write job refuses it.
 TEST(StateDb, WritesStayInsideTheVault) {
-    char tmpl[] = "/tmp/tavrik-state-db-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    std::filesystem::path base = tmpl;
+    std::filesystem::path base = testing_fs::make_temp_dir("tavrik-state-db");
+    ASSERT_FALSE(base.empty());
     std::filesystem::create_directories(base / "vault/.tavrik");
     { std::ofstream(base / "victim") << "precious"; }
     std::filesystem::create_symlink(base / "victim", base / "vault/.tavrik/tavrik.tdb");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fs/tests/fs_test_util.h"
+
 #include <cstdio>
 #include <fstream>
 
@@ -38,9 +40,8 @@ protected:
         modules_ = stdfs::path(TAVRIK_SOURCE_DIR) / "third_party/npm/node_modules";
         if (!stdfs::exists(modules_ / "@noble/hashes") || !stdfs::exists(modules_ / "@noble/ciphers"))
             GTEST_SKIP() << "@noble/hashes and @noble/ciphers are not installed (run scripts/setup)";
-        char tmpl[] = "/tmp/tavrik-crosscheck-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        dir_ = testing_fs::make_temp_dir("tavrik-crosscheck");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override {
         if (!dir_.empty()) stdfs::remove_all(dir_);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fs/tests/fs_test_util.h"
+
 #include <cstring>
 #include <fstream>
 
@@ -21,16 +23,12 @@ const KdfParams kSmall{64, 1, 1, kKdfArgon2id};
 class VaultFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tavrik-vault-file-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        dir_ = testing_fs::make_temp_dir("tavrik-vault-file");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override { stdfs::remove_all(dir_); }
 
-    static std::string slurp(const stdfs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    static std::string slurp(const stdfs::path& p) { return testing_fs::read_whole_file(p); }
 
     // Opens a vault file the way the application does, with a passphrase.
     static Result<std::shared_ptr<SealedVault>> open_with(const stdfs::path& path, std::string_view passphrase) {
