@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/document/rope.h"
+#include "core/text/rope.h"
 #include "core/markdown/parse.h"
 #include "core/markdown/partial.h"
 

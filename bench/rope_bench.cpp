@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "core/document/rope.h"
+#include "core/text/rope.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 # tavrik_library(<folder> [DEPS <targets>...])
 #   One static library per top-level folder: tavrik_<folder>, from every .cpp below the folder
-#   except its tests/. Headers are included from the repository root ("core/document/rope.h").
+#   except its tests/. Headers are included from the repository root ("core/text/rope.h").
 # Tests: every tests/*_test.cpp below the folder becomes its own GoogleTest program.
 function(tavrik_library folder)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})

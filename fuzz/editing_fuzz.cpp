@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/document/document.h"
-#include "core/document/utf8.h"
+#include "core/text/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tavrik;

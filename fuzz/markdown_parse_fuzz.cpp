@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/document/rope.h"
+#include "core/text/rope.h"
 #include "core/markdown/lines.h"
 #include "core/markdown/parse.h"
 #include "core/markdown/partial.h"

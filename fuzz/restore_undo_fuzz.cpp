@@ -8,7 +8,7 @@
 
 #include "core/document/document.h"
 #include "core/document/undo_json.h"
-#include "core/document/utf8.h"
+#include "core/text/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Input: the note's text, a NUL byte, then the kept history.

@@ -3,7 +3,7 @@
 #include "core/document/color_spans.h"
 #include "core/document/document.h"
 #include "core/document/edit_text.h"
-#include "core/document/utf8.h"
+#include "core/text/utf8.h"
 #include "core/markdown/style_tags.h"
 
 namespace tavrik {

@@ -4,7 +4,7 @@
 #include <cassert>
 
 #include "core/document/color_spans.h"
-#include "core/document/utf8.h"
+#include "core/text/utf8.h"
 
 namespace tavrik {
 

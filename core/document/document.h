@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document/rope.h"
-#include "core/document/selection.h"
-#include "core/document/text_change.h"
+#include "core/text/rope.h"
+#include "core/text/selection.h"
+#include "core/text/text_change.h"
 #include "core/document/undo_step.h"
 #include "core/document/line_prefix.h"
 #include "core/markdown/parsed_line.h"

@@ -1,6 +1,6 @@
 #include "core/document/edit_text.h"
 
-#include "core/document/utf8.h"
+#include "core/text/utf8.h"
 #include "core/markdown/unicode_text.h"
 
 namespace tavrik {

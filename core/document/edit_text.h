@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/document/rope.h"
+#include "core/text/rope.h"
 
 namespace tavrik {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/document/rope.h"
+#include "core/text/rope.h"
 #include "core/markdown/parsed_line.h"
 #include "core/markdown/table.h"
 

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "core/document/rope.h"
+#include "core/text/rope.h"
 
 namespace tavrik {
 

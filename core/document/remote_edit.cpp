@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/document/document.h"
-#include "core/document/utf8.h"
+#include "core/text/utf8.h"
 
 namespace tavrik {
 

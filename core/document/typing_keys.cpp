@@ -6,7 +6,7 @@
 #include "core/document/edit_text.h"
 #include "core/document/line_prefix.h"
 #include "core/document/replacement.h"
-#include "core/document/utf8.h"
+#include "core/text/utf8.h"
 
 namespace tavrik {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/document/rope.h"
+#include "core/text/rope.h"
 
 namespace tavrik {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/document/document.h"
-#include "core/document/utf8.h"
+#include "core/text/utf8.h"
 
 namespace tavrik {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/document/selection.h"
-#include "core/document/text_change.h"
+#include "core/text/selection.h"
+#include "core/text/text_change.h"
 
 namespace tavrik {
 

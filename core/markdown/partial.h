@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/document/rope.h"
+#include "core/text/rope.h"
 #include "core/markdown/parse_options.h"
 #include "core/markdown/parsed_line.h"
 

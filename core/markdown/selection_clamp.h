@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/document/rope.h"
-#include "core/document/selection.h"
+#include "core/text/rope.h"
+#include "core/text/selection.h"
 
 namespace tavrik {
 

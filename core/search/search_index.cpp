@@ -150,9 +150,9 @@ ScanBasis SearchIndex::take_scan_basis() {
     return basis;
 }
 
-ScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes,
+SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes,
                                ScanBasis basis) {
-    ScanResult result;
+    SearchScanResult result;
     for (const std::filesystem::path& note : notes) {
         const std::string full = note.native();
         const std::string key = path_key(full);
@@ -182,7 +182,7 @@ ScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>&
     return result;
 }
 
-std::size_t SearchIndex::apply_scan(ScanResult result) {
+std::size_t SearchIndex::apply_scan(SearchScanResult result) {
     std::size_t changed = 0;
     for (auto& [path, scanned] : result.entries) {
         const std::string key = path_key(path);

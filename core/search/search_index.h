@@ -67,13 +67,13 @@ struct ScanBasis {
     std::unordered_map<std::string, StoredFilter> stored;             // by path_key
 };
 
-struct ScanResult {
+struct SearchScanResult {
     std::vector<std::pair<std::string, SearchEntry>> entries;
     std::set<std::string> paths;  // path_key of every note given to the scan
     ScanBasis basis;
 };
 
-ScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes,
+SearchScanResult scan_search_entries(Fs& fs, const std::vector<std::filesystem::path>& notes,
                                ScanBasis basis);
 
 class SearchIndex {
@@ -87,7 +87,7 @@ public:
     void update_note(std::string_view path, std::string_view text, bool read_time);
     std::size_t rename_notes(std::string_view from, std::string_view to);
     ScanBasis take_scan_basis();
-    std::size_t apply_scan(ScanResult result);
+    std::size_t apply_scan(SearchScanResult result);
     std::size_t build(Fs& fs, const VaultTree& tree);
 
     // Entries that may mention the name (trigram test for ASCII names of 3 bytes or more).

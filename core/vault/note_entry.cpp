@@ -7,8 +7,8 @@
 #include "core/markdown/properties.h"
 #include "core/markdown/property_lines.h"
 #include "core/markdown/tags.h"
+#include "core/markdown/waypoint_range.h"
 #include "core/vault/text_case.h"
-#include "core/waypoints/waypoint.h"
 #include "fs/disk_fs.h"
 
 namespace tavrik {

@@ -6,56 +6,12 @@ namespace tavrik {
 
 namespace {
 
-constexpr std::string_view BEGIN = "%% Begin Waypoint %%";
-constexpr std::string_view END = "%% End Waypoint %%";
-constexpr std::string_view SINGLE = "%% Waypoint %%";
-
-std::string_view trim(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n\f\v") - first + 1);
-}
-
 std::string without_extension(std::string text) {
     if (auto ext = note_path_extension(text)) text.resize(text.size() - ext->size() - 1);
     return text;
 }
 
 }  // namespace
-
-std::optional<WaypointRange> find_waypoint(std::string_view text) {
-    if (text.find("Waypoint %%") == std::string_view::npos) return std::nullopt;
-    char fence = 0;
-    std::optional<std::size_t> begun;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t nl = text.find('\n', start);
-        const std::size_t line_end = nl == std::string_view::npos ? text.size() : nl;
-        std::size_t content_end = line_end;
-        if (content_end > start && text[content_end - 1] == '\r') --content_end;
-        const std::string_view line = trim(text.substr(start, content_end - start));
-        if (line.size() >= 3 && (line.starts_with("```") || line.starts_with("~~~"))) {
-            if (!fence) {
-                fence = line[0];
-            } else if (fence == line[0]) {
-                fence = 0;
-            }
-        } else if (!fence) {
-            if (!begun) {
-                if (line == BEGIN) {
-                    begun = start;
-                } else if (line == SINGLE) {
-                    return WaypointRange{start, content_end};
-                }
-            } else if (line == END) {
-                return WaypointRange{*begun, content_end};
-            }
-        }
-        if (nl == std::string_view::npos) break;
-        start = nl + 1;
-    }
-    return std::nullopt;
-}
 
 std::string waypoint_link(const WaypointLinkContext& context, const VaultTreeNode& node) {
     std::string target;
@@ -137,7 +93,7 @@ std::optional<std::pair<WaypointRange, std::string>> waypoint_update(std::string
                                                                      std::string_view list) {
     const auto range = find_waypoint(text);
     if (!range) return std::nullopt;
-    std::string block = std::string(BEGIN) + "\n" + std::string(list) + std::string(END);
+    std::string block = std::string(waypoint_begin_line) + "\n" + std::string(list) + std::string(waypoint_end_line);
     if (text.substr(range->start, range->end - range->start) == block) return std::nullopt;
     return std::make_pair(*range, std::move(block));
 }

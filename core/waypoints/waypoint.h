@@ -12,16 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/markdown/waypoint_range.h"
 #include "core/vault/vault_tree.h"
 
 namespace tavrik {
-
-struct WaypointRange {
-    std::size_t start = 0;
-    std::size_t end = 0;  // the last line's end, its line break excluded
-
-    friend bool operator==(const WaypointRange&, const WaypointRange&) = default;
-};
 
 // How links are written: the vault, the note that holds the waypoint, the wiki-link lookup
 // (folder of the linking note, target) and the note index's titles.
@@ -33,8 +27,6 @@ struct WaypointLinkContext {
         resolve_link;
     std::function<std::optional<std::string>(const std::filesystem::path&)> note_title;
 };
-
-std::optional<WaypointRange> find_waypoint(std::string_view text);
 
 // "[[target]]" or "[[target|title]]": the bare name when it resolves to this very node.
 std::string waypoint_link(const WaypointLinkContext& context, const VaultTreeNode& node);

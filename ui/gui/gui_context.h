@@ -14,7 +14,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "ui/a11y/access_tree.h"
+#include "ui/gui/access_tree.h"
 #include "ui/gui/animation.h"
 #include "ui/gui/cursor.h"
 #include "ui/gui/id.h"

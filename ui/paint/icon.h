@@ -10,9 +10,13 @@
 #include <imgui_internal.h>
 
 #include "ui/paint/color32.h"
-#include "ui/theme/theme.h"
 
 namespace tavrik {
+
+// How built-in icons are stroked.
+struct IconLook {
+    float stroke_width = 1.6f;
+};
 
 struct Icon {
     std::int32_t number = -1;  // -1: no icon

@@ -6,13 +6,9 @@
 #include <string_view>
 
 #include "ui/paint/color32.h"
+#include "ui/paint/icon.h"
 
 namespace tavrik {
-
-// How built-in icons are stroked.
-struct IconLook {
-    float stroke_width = 1.6f;
-};
 
 struct SeeThrough {
     bool set = false;

@@ -10,7 +10,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "ui/a11y/access_tree.h"
+#include "ui/gui/access_tree.h"
 #include "ui/gui/gui_context.h"
 #include "ui/gui/response.h"
 #include "ui/kit/kit_context.h"

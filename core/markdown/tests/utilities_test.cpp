@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "core/markdown/date_time_format.h"
-#include "core/markdown/line_prefix_edits.h"
+#include "core/document/line_prefix_edits.h"
 #include "core/markdown/log_buffer.h"
 #include "core/markdown/search_filter.h"
 #include "core/markdown/selection_clamp.h"

@@ -1,8 +1,8 @@
-#include "core/document/text_change.h"
+#include "core/text/text_change.h"
 
 #include <cassert>
 
-#include "core/document/utf8.h"
+#include "core/text/utf8.h"
 
 namespace tavrik {
 

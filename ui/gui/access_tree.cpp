@@ -1,4 +1,4 @@
-#include "ui/a11y/access_tree.h"
+#include "ui/gui/access_tree.h"
 
 #include <cassert>
 

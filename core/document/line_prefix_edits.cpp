@@ -1,4 +1,4 @@
-#include "core/markdown/line_prefix_edits.h"
+#include "core/document/line_prefix_edits.h"
 
 #include "core/markdown/line_scanners.h"
 

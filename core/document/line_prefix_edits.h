@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/document/document.h"
-#include "core/document/text_change.h"
+#include "core/text/text_change.h"
 
 namespace tavrik {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/document/selection.h"
+#include "core/text/selection.h"
 #include "shared/units.h"
 
 namespace tavrik {

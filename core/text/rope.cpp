@@ -1,6 +1,6 @@
-#include "core/document/rope.h"
+#include "core/text/rope.h"
 
-#include "core/document/utf8.h"
+#include "core/text/utf8.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>

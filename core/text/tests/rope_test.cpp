@@ -1,4 +1,4 @@
-#include "core/document/rope.h"
+#include "core/text/rope.h"
 
 #include <gtest/gtest.h>
 #include <unicode/unistr.h>

@@ -1,4 +1,4 @@
-#include "core/document/utf8.h"
+#include "core/text/utf8.h"
 
 #include <cassert>
 
