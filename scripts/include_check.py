@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Checks the #include lines of a checkout against the library order.
+
+Fails (exit 1) on an include that goes up the order
+    shared <- fs (<- remote) <- core <- plugin <- script <- ui <- editor <- app
+(perf, spell and update are leaves over shared that any library above shared may use),
+and on a cycle between folders two levels deep (core/document, ui/gui, ...).
+Tests, benchmarks and fuzz targets are outside the cycle check; a test still may not
+include a library above its own.
+"""
+import os
+import re
+import sys
+
+LEVEL = {"shared": 0, "fs": 1, "remote": 1.5, "core": 2, "plugin": 3, "script": 3.5,
+         "ui": 4, "editor": 5, "app": 6}
+LEAVES = {"perf", "spell", "update"}
+SKIPPED_DIRS = {".git", "build", "third_party", "node_modules"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+
+
+def may_include(lib, target):
+    if lib == target:
+        return True
+    if lib in LEAVES:
+        return target == "shared"
+    if target in LEAVES:
+        return lib != "shared"
+    return LEVEL[target] < LEVEL[lib]
+
+
+def folder_of(parts):
+    return "/".join(parts[:2]) if len(parts) > 2 else parts[0]
+
+
+def strongly_connected(edges):
+    index, low, on_stack, stack, out = {}, {}, set(), [], []
+    counter = [0]
+
+    def visit(node):
+        index[node] = low[node] = counter[0]
+        counter[0] += 1
+        stack.append(node)
+        on_stack.add(node)
+        for nxt in sorted(edges.get(node, {})):
+            if nxt not in index:
+                visit(nxt)
+                low[node] = min(low[node], low[nxt])
+            elif nxt in on_stack:
+                low[node] = min(low[node], index[nxt])
+        if low[node] == index[node]:
+            group = []
+            while True:
+                n = stack.pop()
+                on_stack.discard(n)
+                group.append(n)
+                if n == node:
+                    break
+            if len(group) > 1:
+                out.append(sorted(group))
+
+    for node in sorted(edges):
+        if node not in index:
+            visit(node)
+    return out
+
+
+def check(root):
+    edges = {}  # folder -> folder -> first include line seen
+    problems = []
+    for lib in sorted(set(LEVEL) | LEAVES):
+        top = os.path.join(root, lib)
+        if not os.path.isdir(top):
+            continue
+        for dirpath, dirnames, filenames in os.walk(top):
+            dirnames[:] = sorted(d for d in dirnames if d not in SKIPPED_DIRS)
+            rel_dir = os.path.relpath(dirpath, root).replace(os.sep, "/")
+            in_tests = "tests" in rel_dir.split("/")
+            for name in sorted(filenames):
+                if not name.endswith((".h", ".hpp", ".cpp", ".cc")):
+                    continue
+                rel = f"{rel_dir}/{name}"
+                with open(os.path.join(dirpath, name), encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+                for number, line in enumerate(text.splitlines(), 1):
+                    m = INCLUDE.match(line)
+                    if not m:
+                        continue
+                    target = m.group(1).split("/")
+                    if len(target) < 2 or target[0] not in LEVEL and target[0] not in LEAVES:
+                        continue
+                    where = f"{rel}:{number}: {m.group(1)}"
+                    if not may_include(lib, target[0]):
+                        problems.append(f"up: {where} ({lib} may not include {target[0]})")
+                    if in_tests:
+                        continue
+                    src, dst = folder_of(rel.split("/")), folder_of(target)
+                    if src != dst:
+                        edges.setdefault(src, {}).setdefault(dst, where)
+    for group in strongly_connected(edges):
+        problems.append("cycle: " + " <-> ".join(group))
+        members = set(group)
+        for a in group:
+            for b, where in sorted(edges.get(a, {}).items()):
+                if b in members:
+                    problems.append(f"  {a} -> {b}: {where}")
+    return problems
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else "."
+    problems = check(root)
+    for p in problems:
+        print(p)
+    print("include check: " + ("ok" if not problems else f"{len(problems)} problem lines"))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,2 @@
+#include "core/z/w.h"
+#include "spell/s.h"

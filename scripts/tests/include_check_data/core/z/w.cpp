@@ -1,0 +1,2 @@
+#include "core/x/y.h"
+#include "ui/k/kit.h"

@@ -1,0 +1,1 @@
+#include "core/w/v.h"

@@ -1,0 +1,2 @@
+#include "shared/ok.h"
+#include <vector>

@@ -1,0 +1,2 @@
+#include "fs/f.h"
+#include "shared/ok.h"

@@ -1,0 +1,2 @@
+#include "spell/s.h"
+#include "other/thing.h"
