@@ -47,7 +47,8 @@ public:
         doc.end = text_.size();
         t_.blocks.push_back(doc);
         tip_ = 0;
-        std::size_t pos = 0;
+        // A byte-order mark is not content; ranges still count from the first byte.
+        std::size_t pos = text_.starts_with("\xEF\xBB\xBF") ? 3 : 0;
         // Carriage returns are rare: remember the next one instead of testing every byte.
         std::size_t next_cr = text_.find('\r');
         while (pos < text_.size()) {
@@ -132,7 +133,11 @@ private:
         s.end = line_end_;
         s.eol_end = eol_end_;
         Block& bl = b(block);
-        if (bl.line_count == 0) bl.first_line = static_cast<std::uint32_t>(t_.lines.size());
+        if (bl.line_count == 0) {
+            bl.first_line = static_cast<std::uint32_t>(t_.lines.size());
+            // A paragraph whose lines all became definitions starts again at its next line.
+            if (bl.type == BlockType::Paragraph) bl.start = s.start;
+        }
         t_.lines.push_back(s);
         ++bl.line_count;
         bl.end = line_end_;
@@ -547,9 +552,16 @@ private:
         const LineSlice header = t_.lines[p.first_line + p.line_count - 1];
         std::string_view head = text_.substr(header.start, header.end - header.start);
         if (p.line_count > 1 && (head.empty() || head[0] != '|')) return false;
+        // Under a header ending in a backslash, a delimiter row that also reads as a list item
+        // ("- | -") starts the list.
         std::size_t h = head.size();
         while (h > 0 && is_space_or_tab(head[h - 1])) --h;
-        if (h > 0 && head[h - 1] == '\\') return false;
+        if (h > 0 && head[h - 1] == '\\') {
+            bool ordered = false;
+            char marker = 0;
+            std::uint64_t start = 0;
+            if (list_marker(true, &ordered, &marker, &start) > 0) return false;
+        }
         if (count_table_cells(head) != aligns.size()) return false;
 
         // The header line leaves the paragraph.
@@ -629,7 +641,8 @@ private:
             } else if (!indented && c == '<' &&
                        (html = html_block_start(std::string_view(text_.data(), line_end_),
                                                 first_nonspace_, ct != BlockType::Paragraph)) > 0) {
-                *container = add_child(*container, BlockType::HtmlBlock, first_nonspace_);
+                // The block's lines keep their indentation, so the block starts with it.
+                *container = add_child(*container, BlockType::HtmlBlock, offset_);
                 b(*container).html_type = static_cast<std::uint8_t>(html);
                 break;
             } else if (!indented && ct == BlockType::Paragraph && (level = setext_level()) > 0 &&

@@ -77,7 +77,9 @@ public:
         n_ = buf_.size();
         while (n_ > 0 && is_space_or_tab(buf_[n_ - 1])) --n_;
         std::size_t pos = 0;
-        if (task_marker && n_ >= 4 && buf_[0] == '[' && buf_[2] == ']' &&
+        // The blank after "]" is looked for before trailing blanks are cut: "[ ] " alone is
+        // the task being typed.
+        if (task_marker && buf_.size() >= 4 && buf_[0] == '[' && buf_[2] == ']' &&
             (buf_[1] == ' ' || buf_[1] == 'x' || buf_[1] == 'X') && is_ws(buf_[3])) {
             Event e = Event::of(EventKind::TaskListMarker, Str(), range(0, 3));
             e.checked = buf_[1] != ' ';
@@ -255,6 +257,7 @@ private:
     std::size_t run_length(std::size_t pos, char c) const {
         std::size_t i = pos;
         while (i < n_ && buf_[i] == c) ++i;
+        count_work(i - pos);
         return i - pos;
     }
 
@@ -296,8 +299,9 @@ private:
     }
 
     std::size_t math(std::size_t pos) {
-        std::size_t len = run_length(pos, '$');
-        if (len >= 2) {
+        // Only "$" or "$$" matters here: measuring the whole run at every "$" of a long run
+        // would make the run quadratic.
+        if (pos + 1 < n_ && buf_[pos + 1] == '$') {
             auto close = scan_math(pos + 2, true);
             if (close) {
                 append(NodeKind::DisplayMath, pos, *close + 2, 2);
@@ -380,6 +384,9 @@ private:
             std::size_t l = 0;
             after = decode_utf8(buf_, pos + len, &l);
         }
+        // U+0000 reads as the U+FFFD that replaces it.
+        if (before == 0) before = 0xFFFD;
+        if (after == 0) after = 0xFFFD;
         bool ws_before = is_unicode_whitespace(before);
         bool ws_after = is_unicode_whitespace(after);
         bool p_before = is_unicode_punct(before);
@@ -430,9 +437,13 @@ private:
             auto end = wiki_link(pos, image);
             if (end) return *end;
         }
-        if (!image && opt_.footnotes && at + 1 < n_ && buf_[at + 1] == '^') {
-            auto end = footnote_reference(pos);
-            if (end) return *end;
+        if (opt_.footnotes && at + 1 < n_ && buf_[at + 1] == '^') {
+            if (std::size_t end = footnote_reference_end(at)) {
+                // "![^1]" is a "!" before the reference.
+                if (image) text(pos, at);
+                append(NodeKind::FootnoteRef, at, end);
+                return end;
+            }
         }
         std::size_t end = image ? pos + 2 : pos + 1;
         deactivated_below_ = std::min(deactivated_below_, brackets_.size());
@@ -445,13 +456,22 @@ private:
         return end;
     }
 
-    std::optional<std::size_t> footnote_reference(std::size_t pos) {
+    // The end of a footnote reference "[^label]" at pos, or 0. A label followed by an inline
+    // link's "(dest)" or by a defined reference label, "[^a][b]", is link text instead.
+    std::size_t footnote_reference_end(std::size_t pos) {
         std::size_t i = pos + 2;
         while (i < n_ && buf_[i] != ']' && buf_[i] != '[' && !is_ws(buf_[i]) && i - pos < 1000) ++i;
-        if (i == pos + 2 || i >= n_ || buf_[i] != ']') return std::nullopt;
+        if (i == pos + 2 || i >= n_ || buf_[i] != ']') return 0;
         std::string key = normalize_label(buf_.substr(pos + 2, i - pos - 2));
-        if (cx_.tree->footnotes.find(key) == cx_.tree->footnotes.end()) return std::nullopt;
-        append(NodeKind::FootnoteRef, pos, i + 1);
+        if (cx_.tree->footnotes.find(key) == cx_.tree->footnotes.end()) return 0;
+        if (inline_link_tail(i + 1)) return 0;
+        if (i + 1 < n_ && buf_[i + 1] == '[') {
+            auto lab = scan_link_label(buf_, i + 1);
+            if (lab && *lab > i + 3) {
+                std::string ref = normalize_label(buf_.substr(i + 2, *lab - 1 - (i + 2)));
+                if (cx_.tree->definition_index.count(ref)) return 0;
+            }
+        }
         return i + 1;
     }
 
@@ -505,6 +525,36 @@ private:
         return i;
     }
 
+    struct InlineTail {
+        std::size_t dest_start = 0;
+        std::size_t dest_end = 0;
+        std::optional<Title> title;
+        std::size_t end = 0;  // after ")"
+    };
+
+    // The "(dest title)" of an inline link at pos.
+    std::optional<InlineTail> inline_link_tail(std::size_t pos) {
+        if (pos >= n_ || buf_[pos] != '(') return std::nullopt;
+        InlineTail t;
+        std::size_t i = skip_ws(pos + 1);
+        t.dest_start = t.dest_end = i;
+        if (i < n_ && buf_[i] != ')') {
+            auto d = scan_link_destination(buf_, i);
+            if (!d) return std::nullopt;
+            t.dest_start = d->content_start;
+            t.dest_end = d->content_end;
+            i = d->end;
+        }
+        std::size_t j = skip_ws(i);
+        if (j > i && j < n_ && (buf_[j] == '"' || buf_[j] == '\'' || buf_[j] == '(')) {
+            t.title = find_title(j);
+            if (t.title) j = skip_ws(t.title->end);
+        }
+        if (j >= n_ || buf_[j] != ')') return std::nullopt;
+        t.end = j + 1;
+        return t;
+    }
+
     std::size_t close_bracket(std::size_t pos) {
         if (brackets_.empty()) {
             text(pos, pos + 1);
@@ -538,37 +588,13 @@ private:
         Element el;
         el.tag.kind = br.image ? TagKind::Image : TagKind::Link;
         std::size_t after = pos + 1;
-        // Inline: "(dest title)".
-        if (after < n_ && buf_[after] == '(') {
-            std::size_t i = skip_ws(after + 1);
-            bool ok = true;
-            std::size_t ds = i;
-            std::size_t de = i;
-            if (i < n_ && buf_[i] != ')') {
-                auto d = scan_link_destination(buf_, i);
-                if (d) {
-                    ds = d->content_start;
-                    de = d->content_end;
-                    i = d->end;
-                } else {
-                    ok = false;
-                }
-            }
-            if (ok) {
-                std::size_t j = skip_ws(i);
-                std::optional<Title> title;
-                if (j > i && j < n_ && (buf_[j] == '"' || buf_[j] == '\'' || buf_[j] == '(')) {
-                    title = find_title(j);
-                    if (title) j = skip_ws(title->end);
-                }
-                if (j < n_ && buf_[j] == ')') {
-                    el.tag.link_type = LinkType::Inline;
-                    el.tag.dest = resolved(ds, de);
-                    if (title) el.tag.title = resolved(title->content_start, title->content_end);
-                    brackets_.pop_back();
-                    return make_link(br, std::move(el), pos, j + 1);
-                }
-            }
+        if (auto tail = inline_link_tail(after)) {
+            el.tag.link_type = LinkType::Inline;
+            el.tag.dest = resolved(tail->dest_start, tail->dest_end);
+            if (tail->title)
+                el.tag.title = resolved(tail->title->content_start, tail->title->content_end);
+            brackets_.pop_back();
+            return make_link(br, std::move(el), pos, tail->end);
         }
         // Reference forms.
         std::size_t end = pos + 1;

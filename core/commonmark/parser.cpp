@@ -22,6 +22,14 @@ public:
         cx_.broken_link = &broken_link_;
         next_ = tree_.blocks[0].first_child;
         queue_.reserve(64);
+        has_nul_ = text_.find('\0') != std::string_view::npos;
+        if (has_nul_) {
+            for (ReferenceDefinition& d : tree_.definitions) {
+                replace_nul(d.label);
+                replace_nul(d.dest);
+                replace_nul(d.title);
+            }
+        }
     }
 
     bool next(Event& event) {
@@ -31,12 +39,34 @@ public:
             if (!step()) return false;
         }
         event = std::move(queue_[qpos_++]);
+        if (has_nul_) {
+            replace_nul(event.text);
+            replace_nul(event.tag.info);
+            replace_nul(event.tag.label);
+            replace_nul(event.tag.dest);
+            replace_nul(event.tag.title);
+            replace_nul(event.tag.id);
+        }
         return true;
     }
 
     const std::vector<ReferenceDefinition>& definitions() const { return tree_.definitions; }
 
 private:
+    // U+0000 reaches no consumer: it becomes U+FFFD in every text (ranges are unchanged).
+    static void replace_nul(Str& s) {
+        if (s.view().find('\0') == std::string_view::npos) return;
+        std::string out;
+        out.reserve(s.size() + 8);
+        for (char c : s.view()) {
+            if (c == '\0')
+                out += "\xEF\xBF\xBD";
+            else
+                out += c;
+        }
+        s = Str::owned(std::move(out));
+    }
+
     const Block& block(std::uint32_t i) const { return tree_.blocks[i]; }
 
     // Emits the events of the next block boundary; false at the end.
@@ -270,6 +300,7 @@ private:
     std::vector<std::uint32_t> stack_;
     std::uint32_t next_ = kNone;
     std::size_t padding_budget_ = 0;
+    bool has_nul_ = false;
 };
 
 Parser::Parser(std::string_view text, Options options, BrokenLinkCallback broken_link)

@@ -222,7 +222,8 @@ std::optional<Destination> scan_link_destination(std::string_view s, std::size_t
             i += 2;
             continue;
         }
-        if (c <= 0x20 || c == 0x7F) break;
+        // U+0000 stands for the U+FFFD that replaces it.
+        if ((c <= 0x20 && c != 0) || c == 0x7F) break;
         if (c == '(') {
             if (++depth > 32) return std::nullopt;
         } else if (c == ')') {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/commonmark/event.h"
 #include "core/commonmark/html_writer.h"
 
 namespace cm = tavrik::commonmark;
@@ -81,6 +82,35 @@ std::string normalize(std::string html, bool unescape_quotes) {
     return a == std::string::npos ? "" : html.substr(a, b - a + 1);
 }
 
+// Every event's range lies inside its parent's and inside the text; an End repeats its Start.
+// Returns the first fault found, or an empty text.
+std::string nesting_fault(const std::string& markdown, const cm::Options& options) {
+    std::vector<cm::Event> open;
+    for (const cm::Event& e : cm::parse_all(markdown, options)) {
+        auto where = [&](const char* what) {
+            return std::string(what) + " at [" + std::to_string(e.range.start) + ", " +
+                   std::to_string(e.range.end) + ")";
+        };
+        if (e.range.start > e.range.end || e.range.end > markdown.size())
+            return where("range outside the text");
+        if (e.kind == cm::EventKind::End) {
+            if (open.empty()) return where("end without start");
+            if (open.back().tag.kind != e.tag.kind || open.back().range != e.range)
+                return where("end unlike its start");
+            open.pop_back();
+            continue;
+        }
+        if (!open.empty()) {
+            const cm::ByteRange& p = open.back().range;
+            if (e.range.start < p.start || e.range.end > p.end)
+                return where("event outside its parent") + " [" + std::to_string(p.start) +
+                       ", " + std::to_string(p.end) + ")";
+        }
+        if (e.kind == cm::EventKind::Start) open.push_back(e);
+    }
+    return open.empty() ? "" : "start without end";
+}
+
 struct Suite {
     std::string name;
     std::string path;
@@ -97,6 +127,8 @@ void run_suite(const Suite& suite) {
     for (const Example& ex : examples) {
         std::string got = cm::render_html(ex.markdown, suite.options);
         bool same = normalize(got, suite.extension) == normalize(ex.html, suite.extension);
+        std::string fault = nesting_fault(ex.markdown, suite.options);
+        EXPECT_EQ(fault, "") << suite.name << " example " << ex.number << "\n" << ex.markdown;
         if (suite.allowed.count(ex.number)) continue;
         if (!same) {
             failed.push_back(ex.number);

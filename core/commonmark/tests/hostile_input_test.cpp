@@ -70,6 +70,8 @@ TEST(CommonMarkHostileInput, WorkGrowsLinearly) {
          }},
         {"unclosed math", [](std::size_t n) { return repeat("$a", n); }},
         {"unclosed display math", [](std::size_t n) { return repeat("$$a", n); }},
+        {"dollar run", [](std::size_t n) { return repeat("$", n); }},
+        {"dollar runs between words", [](std::size_t n) { return repeat("a $$$$$ ", n); }},
         {"math with open braces", [](std::size_t n) { return repeat("${", n); }},
         {"display math with open braces", [](std::size_t n) { return repeat("$$a{", n); }},
         {"unclosed html tags", [](std::size_t n) { return repeat("<a ", n); }},

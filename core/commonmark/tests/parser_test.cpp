@@ -110,6 +110,22 @@ TEST(CommonMarkParser, EventRangesCoverTheirSource) {
         {"table cell", "a|b\n-|-\n1|2\n", EventKind::Start, TagKind::TableCell, 3, "2"},
         {"escaped pipe in cell", "a|b\n-|-\n1\\|x|2\n", EventKind::Text, std::nullopt, 3, "|x",
          "|x"},
+        {"paragraph after a definition and ===", "[foo]: /url\n===\n[foo]\n", EventKind::Start,
+         TagKind::Paragraph, 0, "===\n[foo]"},
+        {"paragraph after a definition and -", "[bar]: test\n-\n", EventKind::Start,
+         TagKind::Paragraph, 0, "-"},
+        {"indented html block from its indentation", " <div>\n  *hello*\n</div>\n",
+         EventKind::Start, TagKind::HtmlBlock, 0, " <div>\n  *hello*\n</div>"},
+        {"indented html block line", " <div>\n  *hello*\n", EventKind::Html, std::nullopt, 0,
+         " <div>", " <div>\n"},
+        {"heading after a byte-order mark", "\xEF\xBB\xBF# BOM\n", EventKind::Start,
+         TagKind::Heading, 0, "# BOM"},
+        {"empty task being typed", "* [ ] \n---\nbar\n", EventKind::TaskListMarker,
+         std::nullopt, 0, "[ ]"},
+        {"footnote after a bang", "![^1]\n\n[^1]: foo\n", EventKind::FootnoteReference,
+         std::nullopt, 0, "[^1]", "1"},
+        {"nul becomes the replacement character", std::string("a\0b", 3), EventKind::Text, std::nullopt, 0,
+         std::string("a\0b", 3), "a\xEF\xBF\xBD" "b"},
     };
     for (const RangeCase& c : cases) {
         auto events = cm::parse_all(c.markdown, all());
