@@ -8,4 +8,12 @@ namespace tavrik {
 // Decimal with "," between groups of three digits: 1234567 -> "1,234,567".
 std::string group_digits(std::uint64_t n);
 
+// The shortest decimal digits that read back to the same double, written without an
+// exponent (1e300 in full, 1e-7 as 0.0000001): 2.0 gives "2", 0.5 gives "0.5".
+// "inf", "-inf" and "NaN" for the special values.
+std::string plain_decimal(double value);
+
+// The same, with at least one digit after the point: 3.0 gives "3.0".
+std::string plain_decimal_with_point(double value);
+
 }  // namespace tavrik

@@ -1,0 +1,39 @@
+#include "shared/number.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+using namespace tavrik;
+
+TEST(PlainDecimal, WritesShortestDigitsWithoutExponent) {
+    struct Row { double value; const char* plain; const char* with_point; };
+    const Row rows[] = {
+        {3.0, "3", "3.0"},
+        {0.5, "0.5", "0.5"},
+        {-2.5, "-2.5", "-2.5"},
+        {0.0, "0", "0.0"},
+        {-0.0, "-0", "-0.0"},
+        {1e-7, "0.0000001", "0.0000001"},
+        {123456.789, "123456.789", "123456.789"},
+        {1e21, "1000000000000000000000", "1000000000000000000000.0"},
+        {0.1 + 0.2, "0.30000000000000004", "0.30000000000000004"},
+        {std::numeric_limits<double>::infinity(), "inf", "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf", "-inf"},
+        {std::nan(""), "NaN", "NaN"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(plain_decimal(r.value), r.plain) << r.plain;
+        EXPECT_EQ(plain_decimal_with_point(r.value), r.with_point) << r.plain;
+    }
+}
+
+TEST(PlainDecimal, LargeValuesAreWrittenInFull) {
+    std::string text = plain_decimal(1e300);
+    EXPECT_EQ(text.size(), 301u);
+    EXPECT_EQ(text.substr(0, 2), "10");
+    EXPECT_EQ(text.find_first_not_of('0', 1), std::string::npos);
+    EXPECT_EQ(std::strtod(plain_decimal(5e-324).c_str(), nullptr), 5e-324);
+}
