@@ -265,9 +265,8 @@ private:
         fail("duplicate key", key.range);
     }
 
-    // Dotted keys: intermediate tables are made or extended here; headers made them? refused.
+    // Dotted keys make or extend tables; a table a header defined or an inline table is closed to them.
     void key_value(Node& table, std::size_t depth) {
-        std::size_t start = p_;
         std::vector<Key> keys = dotted_key();
         skip_ws();
         if (peek() != '=') {
@@ -280,10 +279,10 @@ private:
         if (eof() || peek() == '\n' || peek() == '\r' || peek() == '#') fail_here("missing value");
         if (depth + keys.size() - 1 > limits_.max_depth) fail("recursion limit", keys.back().range);
         Node value = parse_value(depth + keys.size() - 1);
-        insert(table, keys, std::move(value), start);
+        insert(table, keys, std::move(value));
     }
 
-    void insert(Node& table, std::vector<Key>& keys, Node value, std::size_t start) {
+    void insert(Node& table, std::vector<Key>& keys, Node value) {
         Node* t = &table;
         for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
             const Key& k = keys[i];
@@ -292,7 +291,7 @@ private:
                 Node n;
                 n.kind = NodeKind::Table;
                 n.origin = TableOrigin::Dotted;
-                n.range = {ByteIdx(start), value.range.end};
+                n.range = {k.range.start, value.range.end};
                 n.key_range = k.range;
                 t = &t->entries.emplace(k.name, std::move(n)).first->second;
                 continue;
@@ -404,7 +403,6 @@ private:
             if (eof()) fail("unclosed inline table, expected `}`", {ByteIdx(start), ByteIdx(p_)});
             if (peek() == '}') { ++p_; break; }
             if (peek() == ',') fail_here(need_entry ? "extra comma in inline table" : "missing key for inline table element");
-            std::size_t kv_start = p_;
             std::vector<Key> keys = dotted_key();
             skip_blank();
             if (peek() != '=') fail_here("missing assignment between key-value pairs, expected `=`");
@@ -413,7 +411,7 @@ private:
             if (eof() || peek() == '}' || peek() == ',') fail_here("missing value");
             if (depth + keys.size() - 1 > limits_.max_depth) fail("recursion limit", keys.back().range);
             Node value = parse_value(depth + keys.size() - 1);
-            insert(n, keys, std::move(value), kv_start);
+            insert(n, keys, std::move(value));
             skip_blank();
             if (eof()) fail("unclosed inline table, expected `}`", {ByteIdx(start), ByteIdx(p_)});
             if (peek() == ',') { ++p_; need_entry = true; continue; }

@@ -1,0 +1,289 @@
+#include "plugin/toml/record_reader.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "plugin/toml/number_literal.h"
+#include "shared/number.h"
+
+namespace tavrik::toml {
+
+namespace {
+
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\0': out += "\\0"; break;
+            default:
+                if (u < 0x20 || u == 0x7f) {
+                    char buf[16];
+                    std::snprintf(buf, sizeof buf, "\\u{%x}", u);
+                    out += buf;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string_view width_name(IntegerWidth w) { return w == IntegerWidth::I128 ? "i128" : "u128"; }
+
+}  // namespace
+
+std::string describe_value(const Node& node) {
+    switch (node.kind) {
+        case NodeKind::String: return "string " + quoted(node.text);
+        case NodeKind::Integer: {
+            auto v = convert_integer(node.text);
+            return "integer `" + (v ? integer_decimal(*v) : node.text) + "`";
+        }
+        case NodeKind::Float: {
+            auto v = convert_float(node.text);
+            return "floating point `" + (v ? plain_decimal_with_point(*v) : node.text) + "`";
+        }
+        case NodeKind::Boolean: return std::string("boolean `") + (node.boolean ? "true" : "false") + "`";
+        case NodeKind::Array: return "sequence";
+        case NodeKind::Table:
+        case NodeKind::DateTime: return "map";
+    }
+    return "map";
+}
+
+ManifestReadError read_error(std::string message, const Node& node) {
+    return ManifestReadError{std::move(message), node.range, {}, nullptr};
+}
+
+std::optional<ManifestReadError> number_fault(const Node& node, std::string_view expected) {
+    if (node.kind == NodeKind::Integer) {
+        auto v = convert_integer(node.text);
+        if (!v) return read_error("integer number overflowed", node);
+        if (v->width == IntegerWidth::I128 || v->width == IntegerWidth::U128) {
+            return read_error("invalid type: integer `" + integer_decimal(*v) + "` as " +
+                                  std::string(width_name(v->width)) + ", expected " + std::string(expected),
+                              node);
+        }
+    } else if (node.kind == NodeKind::Float) {
+        if (!convert_float(node.text)) return read_error("floating-point number overflowed", node);
+    }
+    return std::nullopt;
+}
+
+ManifestReadError invalid_type(const Node& node, std::string_view expected) {
+    if (auto fault = number_fault(node, expected)) return std::move(*fault);
+    return read_error("invalid type: " + describe_value(node) + ", expected " + std::string(expected), node);
+}
+
+std::string expected_names(std::span<const std::string_view> names) {
+    auto tick = [](std::string_view n) { return "`" + std::string(n) + "`"; };
+    if (names.empty()) return "nothing";
+    if (names.size() == 1) return tick(names[0]);
+    if (names.size() == 2) return tick(names[0]) + " or " + tick(names[1]);
+    std::string out = "one of ";
+    for (std::size_t i = 0; i < names.size(); ++i) out += (i ? ", " : "") + tick(names[i]);
+    return out;
+}
+
+namespace detail {
+
+std::string unknown_field_message(std::string_view key, std::span<const std::string_view> names) {
+    return "unknown field `" + std::string(key) + "`, expected " + expected_names(names);
+}
+
+std::string invalid_length_message(std::size_t i, std::string_view record, std::size_t count) {
+    return "invalid length " + std::to_string(i) + ", expected struct " + std::string(record) + " with " +
+           std::to_string(count) + (count == 1 ? " element" : " elements");
+}
+
+void prepend_key(ManifestReadError& e, std::string_view key) {
+    e.key_path.insert(e.key_path.begin(), std::string(key));
+}
+
+}  // namespace detail
+
+ReadResult<std::string> read_text(const Node& node) {
+    if (node.kind != NodeKind::String) return invalid_type(node, "a string");
+    return node.text;
+}
+
+ReadResult<bool> read_bool(const Node& node) {
+    if (node.kind != NodeKind::Boolean) return invalid_type(node, "a boolean");
+    return node.boolean;
+}
+
+ReadResult<double> read_f64(const Node& node) {
+    if (node.kind == NodeKind::Float) {
+        auto v = convert_float(node.text);
+        if (!v) return read_error("floating-point number overflowed", node);
+        return *v;
+    }
+    if (node.kind == NodeKind::Integer) {
+        auto v = convert_integer(node.text);
+        if (!v) return read_error("integer number overflowed", node);
+        if (v->width == IntegerWidth::I64) return static_cast<double>(integer_i64(*v));
+        if (v->width == IntegerWidth::U64) return static_cast<double>(static_cast<unsigned long long>(v->magnitude));
+    }
+    return invalid_type(node, kFloatName);
+}
+
+ReadResult<std::uint64_t> read_u64(const Node& node) {
+    if (node.kind == NodeKind::Integer) {
+        auto v = convert_integer(node.text);
+        if (v && v->width == IntegerWidth::I64 && v->negative)
+            return read_error("invalid value: " + describe_value(node) + ", expected " + std::string(kCountName), node);
+        if (v && (v->width == IntegerWidth::I64 || v->width == IntegerWidth::U64))
+            return static_cast<std::uint64_t>(v->magnitude);
+    }
+    return invalid_type(node, kCountName);
+}
+
+ReadResult<std::vector<std::string>> read_text_list(const Node& node) {
+    return read_list<std::string>(node, read_text);
+}
+
+ReadResult<std::map<std::string, std::string>> read_text_table(const Node& node) {
+    std::map<std::string, std::string> out;
+    if (node.kind == NodeKind::DateTime) {
+        out.emplace(std::string(kDateTimeKey), node.text);
+        return out;
+    }
+    if (!node.is_table()) return invalid_type(node, "a map");
+    for (const auto& [key, value] : node.entries) {
+        auto r = read_text(value);
+        if (!r) {
+            ManifestReadError e = std::move(r).error();
+            if (!e.range) e.range = value.range;
+            detail::prepend_key(e, key);
+            return e;
+        }
+        out.emplace(key, std::move(r).value());
+    }
+    return out;
+}
+
+ReadResult<std::pair<std::string, std::string>> read_text_pair(const Node& node) {
+    constexpr std::string_view expected = "an array of length 2";
+    if (!node.is_array()) return invalid_type(node, expected);
+    if (node.items.size() < 2)
+        return read_error("invalid length " + std::to_string(node.items.size()) + ", expected " + std::string(expected), node);
+    std::pair<std::string, std::string> out;
+    for (int i = 0; i < 2; ++i) {
+        auto r = read_text(node.items[i]);
+        if (!r) return std::move(r).error();
+        (i == 0 ? out.first : out.second) = std::move(r).value();
+    }
+    return out;
+}
+
+ReadResult<std::size_t> read_variant(const Node& node, std::span<const std::string_view> names) {
+    if (node.kind != NodeKind::String) return invalid_type(node, "a string");
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == node.text) return i;
+    return read_error("unknown variant `" + node.text + "`, expected " + expected_names(names), node);
+}
+
+std::optional<ManifestReadError> take_whole(const Node& node) {
+    // Iterative: the document's nesting bound keeps this small, but fuzzed input is deep.
+    std::vector<const Node*> stack{&node};
+    while (!stack.empty()) {
+        const Node* n = stack.back();
+        stack.pop_back();
+        if (auto fault = number_fault(*n, "any value")) return fault;
+        for (const auto& item : n->items) stack.push_back(&item);
+        for (const auto& [k, v] : n->entries) stack.push_back(&v);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+ReadResult<Value> store_value(const Node& node, std::size_t depth) {
+    if (depth > kMaxValueDepth) return read_error("recursion limit", node);
+    switch (node.kind) {
+        case NodeKind::Boolean: return Value(node.boolean);
+        case NodeKind::String: return Value(node.text);
+        case NodeKind::DateTime: return Value(ValueMap{{std::string(kDateTimeKey), Value(node.text)}});
+        case NodeKind::Integer: {
+            if (auto fault = number_fault(node, "any value")) return std::move(*fault);
+            auto v = convert_integer(node.text);
+            if (v->width == IntegerWidth::I64) return Value(static_cast<std::int64_t>(integer_i64(*v)));
+            return Value(static_cast<double>(static_cast<unsigned long long>(v->magnitude)));
+        }
+        case NodeKind::Float: {
+            auto v = convert_float(node.text);
+            if (!v) return read_error("floating-point number overflowed", node);
+            return Value(*v);
+        }
+        case NodeKind::Array: {
+            ValueList list;
+            list.reserve(node.items.size());
+            for (const auto& item : node.items) {
+                auto r = store_value(item, depth + 1);
+                if (!r) return std::move(r).error();
+                list.push_back(std::move(r).value());
+            }
+            return Value(std::move(list));
+        }
+        case NodeKind::Table: {
+            ValueMap map;
+            for (const auto& [key, v] : node.entries) {
+                auto r = store_value(v, depth + 1);
+                if (!r) {
+                    ManifestReadError e = std::move(r).error();
+                    detail::prepend_key(e, key);
+                    return e;
+                }
+                map.emplace(key, std::move(r).value());
+            }
+            return Value(std::move(map));
+        }
+    }
+    return read_error("data did not match any variant of untagged enum Value", node);
+}
+
+}  // namespace
+
+ReadResult<Value> deserialize_store_value(const Node& node) {
+    if (auto fault = take_whole(node)) return std::move(*fault);
+    return store_value(node, 1);
+}
+
+ReadResult<std::optional<std::string>> next_text_element(ElementCursor& c) {
+    return next_element<std::string>(c, read_text);
+}
+ReadResult<std::optional<std::string>> next_optional_text_element(ElementCursor& c) {
+    return next_element<std::string>(c, read_text);
+}
+ReadResult<std::optional<std::vector<std::string>>> next_text_list_element(ElementCursor& c) {
+    return next_element<std::vector<std::string>>(c, read_text_list);
+}
+ReadResult<std::optional<std::map<std::string, std::string>>> next_text_table_element(ElementCursor& c) {
+    return next_element<std::map<std::string, std::string>>(c, read_text_table);
+}
+ReadResult<std::optional<std::pair<std::string, std::string>>> next_text_pair_element(ElementCursor& c) {
+    return next_element<std::pair<std::string, std::string>>(c, read_text_pair);
+}
+ReadResult<std::optional<bool>> next_boolean_element(ElementCursor& c) {
+    return next_element<bool>(c, read_bool);
+}
+ReadResult<std::optional<bool>> next_optional_boolean_element(ElementCursor& c) {
+    return next_element<bool>(c, read_bool);
+}
+ReadResult<std::optional<double>> next_optional_float_element(ElementCursor& c) {
+    return next_element<double>(c, read_f64);
+}
+ReadResult<std::optional<std::uint64_t>> next_optional_count_element(ElementCursor& c) {
+    return next_element<std::uint64_t>(c, read_u64);
+}
+ReadResult<std::optional<Value>> next_optional_value_element(ElementCursor& c) {
+    return next_element<Value>(c, deserialize_store_value);
+}
+
+}  // namespace tavrik::toml

@@ -1,0 +1,211 @@
+#pragma once
+// Reading plain records from a parsed TOML document. A record is data: its name and its
+// fields in declared order, each with a reader and a presence rule. A record is read from a
+// table (keys visited in byte order, unknown keys refused or skipped, missing required keys
+// checked last) or from an array of its values in declared order. Every failure is one
+// ManifestReadError with the innermost range and the key path it travelled through.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/value/value.h"
+#include "plugin/toml/document.h"
+#include "plugin/toml/read_error.h"
+
+namespace tavrik::toml {
+
+// The key under which a date-time is shown to fields as a one-entry table.
+inline constexpr std::string_view kDateTimeKey = "$__toml_private_datetime";
+
+// Short names of the number kinds in messages.
+inline constexpr std::string_view kCountName = "u64";
+inline constexpr std::string_view kFloatName = "f64";
+
+// How a value is described in a wrong-type message: string "…", integer `1`, map, …
+// An integer or float literal that does not convert gives no description: see
+// number_fault.
+std::string describe_value(const Node& node);
+
+// The overflow or 128-bit failure of a number literal, when there is one.
+std::optional<ManifestReadError> number_fault(const Node& node, std::string_view expected);
+
+ManifestReadError read_error(std::string message, const Node& node);
+// "invalid type: <described>, expected <expected>", or the number's own failure.
+ManifestReadError invalid_type(const Node& node, std::string_view expected);
+
+// "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
+std::string expected_names(std::span<const std::string_view> names);
+
+// ---- field kinds ----
+ReadResult<std::string> read_text(const Node& node);
+ReadResult<bool> read_bool(const Node& node);
+ReadResult<double> read_f64(const Node& node);
+ReadResult<std::uint64_t> read_u64(const Node& node);
+ReadResult<std::vector<std::string>> read_text_list(const Node& node);
+// Sorted by name; a date-time reads as one entry under kDateTimeKey.
+ReadResult<std::map<std::string, std::string>> read_text_table(const Node& node);
+ReadResult<std::pair<std::string, std::string>> read_text_pair(const Node& node);
+// An enumeration written as one of the names: its index, or "unknown variant …".
+ReadResult<std::size_t> read_variant(const Node& node, std::span<const std::string_view> names);
+
+// A list of X: an array, each element read by `element`; the first failure takes the
+// element's range.
+template <typename T, typename F>
+ReadResult<std::vector<T>> read_list(const Node& node, F element) {
+    if (!node.is_array()) return invalid_type(node, "a sequence");
+    std::vector<T> out;
+    out.reserve(node.items.size());
+    for (const Node& item : node.items) {
+        auto r = element(item);
+        if (!r) {
+            ManifestReadError e = std::move(r).error();
+            if (!e.range) e.range = item.range;
+            return e;
+        }
+        out.push_back(std::move(r).value());
+    }
+    return out;
+}
+
+// A plain Value (booleans, i64, f64, texts, lists, maps); an integer beyond i64 but within
+// u64 becomes a float; deeper than kMaxValueDepth is refused.
+ReadResult<Value> deserialize_store_value(const Node& node);
+
+// Checks every number literal inside a value that is taken whole ("any value").
+std::optional<ManifestReadError> take_whole(const Node& node);
+
+// ---- records ----
+
+enum class Presence {
+    Required,             // absence fails, in both forms
+    Optional,             // absence takes the default, in both forms
+    OptionalInTableOnly,  // absence takes the default in a table; an array must give it
+};
+
+template <typename T>
+struct FieldSpec {
+    std::string_view name;
+    std::function<std::optional<ManifestReadError>(const Node&, T&)> read;
+    Presence presence = Presence::Optional;
+};
+
+template <typename T>
+struct RecordSpec {
+    std::string_view name;  // "RawNet": messages say "struct RawNet"
+    std::vector<FieldSpec<T>> fields;
+    // Records of stored files skip keys they do not have; manifest records refuse them.
+    bool skip_unknown = false;
+};
+
+// A field stored into a member, plain or optional, by a field-kind reader.
+template <typename T, typename M, typename R>
+FieldSpec<T> field(std::string_view name, M T::*member, R reader, Presence presence = Presence::Optional) {
+    return FieldSpec<T>{name,
+                        [member, reader](const Node& node, T& record) -> std::optional<ManifestReadError> {
+                            auto r = reader(node);
+                            if (!r) return std::move(r).error();
+                            record.*member = std::move(r).value();
+                            return std::nullopt;
+                        },
+                        presence};
+}
+
+namespace detail {
+std::string unknown_field_message(std::string_view key, std::span<const std::string_view> names);
+std::string invalid_length_message(std::size_t i, std::string_view record, std::size_t count);
+void prepend_key(ManifestReadError& e, std::string_view key);
+}  // namespace detail
+
+template <typename T>
+ReadResult<T> read_record(const Node& node, const RecordSpec<T>& spec) {
+    std::vector<std::string_view> names;
+    names.reserve(spec.fields.size());
+    for (const auto& f : spec.fields) names.push_back(f.name);
+    T record{};
+    if (node.kind == NodeKind::DateTime) {
+        if (spec.skip_unknown) return read_error("invalid type: map, expected struct " + std::string(spec.name), node);
+        return read_error(detail::unknown_field_message(kDateTimeKey, names), node);
+    }
+    if (node.is_table()) {
+        std::vector<bool> seen(spec.fields.size(), false);
+        for (const auto& [key, value] : node.entries) {
+            std::size_t i = 0;
+            while (i < spec.fields.size() && spec.fields[i].name != key) ++i;
+            if (i == spec.fields.size()) {
+                if (spec.skip_unknown) continue;
+                ManifestReadError e{detail::unknown_field_message(key, names), value.key_range, {}, nullptr};
+                return e;
+            }
+            if (auto e = spec.fields[i].read(value, record)) {
+                if (!e->range) e->range = value.range;
+                detail::prepend_key(*e, key);
+                return std::move(*e);
+            }
+            seen[i] = true;
+        }
+        for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+            if (!seen[i] && spec.fields[i].presence == Presence::Required)
+                return read_error("missing field `" + std::string(spec.fields[i].name) + "`", node);
+        }
+        return record;
+    }
+    if (node.is_array()) {
+        std::size_t n = std::min(node.items.size(), spec.fields.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const Node& item = node.items[i];
+            if (auto e = spec.fields[i].read(item, record)) {
+                if (!e->range) e->range = item.range;
+                return std::move(*e);
+            }
+        }
+        for (std::size_t i = n; i < spec.fields.size(); ++i) {
+            if (spec.fields[i].presence != Presence::Optional)
+                return read_error(detail::invalid_length_message(i, spec.name, spec.fields.size()), node);
+        }
+        return record;
+    }
+    return invalid_type(node, "struct " + std::string(spec.name));
+}
+
+// ---- the array form's next-element readers ----
+
+// The elements of an array being read one after another.
+struct ElementCursor {
+    const Node* array = nullptr;
+    std::size_t next = 0;
+};
+
+// The next element read by `reader`: none when no element is left, else the value or
+// the error (taking the element's range when it has none).
+template <typename T, typename F>
+ReadResult<std::optional<T>> next_element(ElementCursor& cursor, F reader) {
+    if (!cursor.array || cursor.next >= cursor.array->items.size()) return std::optional<T>{};
+    const Node& item = cursor.array->items[cursor.next++];
+    auto r = reader(item);
+    if (!r) {
+        ManifestReadError e = std::move(r).error();
+        if (!e.range) e.range = item.range;
+        return e;
+    }
+    return std::optional<T>(std::move(r).value());
+}
+
+ReadResult<std::optional<std::string>> next_text_element(ElementCursor& cursor);
+ReadResult<std::optional<std::string>> next_optional_text_element(ElementCursor& cursor);
+ReadResult<std::optional<std::vector<std::string>>> next_text_list_element(ElementCursor& cursor);
+ReadResult<std::optional<std::map<std::string, std::string>>> next_text_table_element(ElementCursor& cursor);
+ReadResult<std::optional<std::pair<std::string, std::string>>> next_text_pair_element(ElementCursor& cursor);
+ReadResult<std::optional<bool>> next_boolean_element(ElementCursor& cursor);
+ReadResult<std::optional<bool>> next_optional_boolean_element(ElementCursor& cursor);
+ReadResult<std::optional<double>> next_optional_float_element(ElementCursor& cursor);
+ReadResult<std::optional<std::uint64_t>> next_optional_count_element(ElementCursor& cursor);
+ReadResult<std::optional<Value>> next_optional_value_element(ElementCursor& cursor);
+
+}  // namespace tavrik::toml
