@@ -8,7 +8,7 @@
 #include "core/commonmark/scanners.h"
 
 namespace tavrik::commonmark::detail {
-namespace {
+namespace inl {
 
 enum class NodeKind : std::uint8_t {
     Text,
@@ -27,30 +27,35 @@ enum class NodeKind : std::uint8_t {
     FootnoteRef,
 };
 
+// Records are kept small: a long block holds one node per construct until it is emitted.
+// Buffer offsets are 32-bit; longer blocks are not parsed for inlines (see kMaxInline).
 struct Node {
-    NodeKind kind = NodeKind::Text;
     std::uint32_t prev = kNone;
     std::uint32_t next = kNone;
-    std::size_t start = 0;
-    std::size_t end = 0;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
     std::uint32_t aux = 0;
+    NodeKind kind = NodeKind::Text;
 };
 
 struct Element {
-    Tag tag;
-    std::size_t start = 0;  // buffer range of the whole element
-    std::size_t end = 0;
+    std::uint32_t start = 0;  // buffer range of the whole element
+    std::uint32_t end = 0;
+    std::uint32_t link = kNone;  // index of a link's tag
+    TagKind kind = TagKind::Emphasis;
 };
 
 struct Delim {
     std::uint32_t node = 0;
-    char ch = 0;
-    std::size_t count = 0;  // original run length
-    bool can_open = false;
-    bool can_close = false;
+    std::uint32_t count = 0;  // original run length
     std::uint32_t prev = kNone;
     std::uint32_t next = kNone;
+    char ch = 0;
+    bool can_open = false;
+    bool can_close = false;
 };
+
+constexpr std::size_t kMaxInline = 0xFFFFFFF0;
 
 struct Bracket {
     std::uint32_t node = 0;
@@ -62,41 +67,76 @@ struct Bracket {
     std::size_t target_end = 0;
 };
 
+}  // namespace inl
+
+using namespace inl;
+
 class InlineParser {
 public:
-    InlineParser(const InlineContext& cx, const SourceMap& map, std::vector<Event>& out)
-        : cx_(cx), opt_(*cx.options), map_(map), buf_(map.buf()), out_(out) {
+    // Parses one block's inline content; its events are then taken with emit(). Buffers keep
+    // their capacity from block to block.
+    void parse_block(const InlineContext& cx, const SourceMap& map, bool task_marker) {
+        cx_ = &cx;
+        opt_ = cx.options;
+        map_ = &map;
+        buf_ = map.buf();
+        reset();
         plain_stop_.fill(false);
         for (char c : std::string_view("\\`*_[]!<&\n"))
             plain_stop_[static_cast<unsigned char>(c)] = true;
-        if (opt_.strikethrough) plain_stop_['~'] = true;
-        if (opt_.math) plain_stop_['$'] = true;
-    }
+        if (opt_->strikethrough) plain_stop_['~'] = true;
+        if (opt_->math) plain_stop_['$'] = true;
 
-    void run(bool task_marker) {
         n_ = buf_.size();
         while (n_ > 0 && is_space_or_tab(buf_[n_ - 1])) --n_;
+        if (n_ >= kMaxInline) {
+            // Beyond 32-bit offsets the content is plain text, a segment at a time.
+            emit_text_from_ = 0;
+            return;
+        }
         std::size_t pos = 0;
         // The blank after "]" is looked for before trailing blanks are cut: "[ ] " alone is
         // the task being typed.
         if (task_marker && buf_.size() >= 4 && buf_[0] == '[' && buf_[2] == ']' &&
             (buf_[1] == ' ' || buf_[1] == 'x' || buf_[1] == 'X') && is_ws(buf_[3])) {
-            Event e = Event::of(EventKind::TaskListMarker, Str(), range(0, 3));
-            e.checked = buf_[1] != ' ';
-            out_.push_back(std::move(e));
+            task_ = true;
             pos = 3;
             while (pos < n_ && is_ws(buf_[pos])) ++pos;
         }
         parse(pos);
         process_emphasis(kNone);
-        emit();
+        cursor_ = first_;
+        count_work(nodes_.size());
+    }
+
+    // Appends the next events, about `max` of them; false once every event was given.
+    bool emit(std::vector<Event>& out, std::size_t max) {
+        out_ = &out;
+        if (task_) {
+            task_ = false;
+            Event e = Event::of(EventKind::TaskListMarker, Str(), range(0, 3));
+            e.checked = buf_[1] != ' ';
+            out.push_back(std::move(e));
+        }
+        std::size_t limit = out.size() + max;
+        if (emit_text_from_ < n_) {
+            std::size_t seg = map_->segment_at(emit_text_from_);
+            const Segment& g = map_->segments()[seg];
+            std::size_t e = std::min(n_, g.buf + g.len + (g.newline ? 1 : 0));
+            emit_text(emit_text_from_, e);
+            emit_text_from_ = e;
+            return emit_text_from_ < n_;
+        }
+        while (cursor_ != kNone && out.size() < limit) cursor_ = emit_node(cursor_);
+        return cursor_ != kNone;
     }
 
 private:
     // ---- nodes ----
     std::uint32_t append(NodeKind kind, std::size_t start, std::size_t end, std::uint32_t aux = 0) {
         auto idx = static_cast<std::uint32_t>(nodes_.size());
-        Node n{kind, last_, kNone, start, end, aux};
+        Node n{last_, kNone, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end), aux,
+               kind};
         nodes_.push_back(n);
         if (last_ != kNone)
             nodes_[last_].next = idx;
@@ -110,7 +150,8 @@ private:
     std::uint32_t insert_after(std::uint32_t at, NodeKind kind, std::size_t start, std::size_t end,
                                std::uint32_t aux) {
         auto idx = static_cast<std::uint32_t>(nodes_.size());
-        Node n{kind, at, kNone, start, end, aux};
+        Node n{at, kNone, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end), aux,
+               kind};
         if (at == kNone) {
             n.next = first_;
             first_ = idx;
@@ -149,13 +190,13 @@ private:
 
     // ---- ranges ----
     ByteRange range(std::size_t a, std::size_t b) const {
-        std::size_t s = map_.src(a);
-        std::size_t e = b > a ? map_.src(b - 1) + 1 : s;
+        std::size_t s = map_->src(a);
+        std::size_t e = b > a ? map_->src(b - 1) + 1 : s;
         return ByteRange{s, e};
     }
 
     Str slice(std::size_t a, std::size_t b) const {
-        if (map_.same_segment(a, b)) return Str(cx_.source.substr(map_.src(a), b - a));
+        if (map_->same_segment(a, b)) return Str(cx_->source.substr(map_->src(a), b - a));
         return Str::owned(std::string(buf_.substr(a, b - a)));
     }
 
@@ -231,7 +272,7 @@ private:
         if (strip > 0 && last_ != kNone && nodes_[last_].kind == NodeKind::Text &&
             nodes_[last_].end == pos) {
             Node& t = nodes_[last_];
-            t.end = std::max(t.start, pos - strip);
+            t.end = static_cast<std::uint32_t>(std::max<std::size_t>(t.start, pos - strip));
             if (t.end == t.start) unlink_node(last_);
         }
         if (spaces >= 2)
@@ -410,7 +451,8 @@ private:
         std::uint32_t node = append(NodeKind::Delim, pos, pos + len);
         if (can_open || can_close) {
             auto idx = static_cast<std::uint32_t>(delims_.size());
-            delims_.push_back(Delim{node, c, len, can_open, can_close, delim_top_, kNone});
+            delims_.push_back(Delim{node, static_cast<std::uint32_t>(len), delim_top_, kNone, c,
+                                    can_open, can_close});
             if (delim_top_ != kNone) delims_[delim_top_].next = idx;
             delim_top_ = idx;
         }
@@ -433,11 +475,11 @@ private:
 
     std::size_t open_bracket(std::size_t pos, bool image) {
         std::size_t at = image ? pos + 1 : pos;
-        if (opt_.wikilinks && at + 1 < n_ && buf_[at + 1] == '[') {
+        if (opt_->wikilinks && at + 1 < n_ && buf_[at + 1] == '[') {
             auto end = wiki_link(pos, image);
             if (end) return *end;
         }
-        if (opt_.footnotes && at + 1 < n_ && buf_[at + 1] == '^') {
+        if (opt_->footnotes && at + 1 < n_ && buf_[at + 1] == '^') {
             if (std::size_t end = footnote_reference_end(at)) {
                 // "![^1]" is a "!" before the reference.
                 if (image) text(pos, at);
@@ -463,13 +505,13 @@ private:
         while (i < n_ && buf_[i] != ']' && buf_[i] != '[' && !is_ws(buf_[i]) && i - pos < 1000) ++i;
         if (i == pos + 2 || i >= n_ || buf_[i] != ']') return 0;
         std::string key = normalize_label(buf_.substr(pos + 2, i - pos - 2));
-        if (cx_.tree->footnotes.find(key) == cx_.tree->footnotes.end()) return 0;
+        if (cx_->tree->footnotes.find(key) == cx_->tree->footnotes.end()) return 0;
         if (inline_link_tail(i + 1)) return 0;
         if (i + 1 < n_ && buf_[i + 1] == '[') {
             auto lab = scan_link_label(buf_, i + 1);
             if (lab && *lab > i + 3) {
                 std::string ref = normalize_label(buf_.substr(i + 2, *lab - 1 - (i + 2)));
-                if (cx_.tree->definition_index.count(ref)) return 0;
+                if (cx_->tree->definition_index.count(ref)) return 0;
             }
         }
         return i + 1;
@@ -505,14 +547,11 @@ private:
             brackets_.push_back(b);
             return bar + 1;
         }
-        Element el;
-        el.tag.kind = image ? TagKind::Image : TagKind::Link;
-        el.tag.link_type = LinkType::WikiLink;
-        el.tag.dest = slice(ts, te);
-        el.start = pos;
-        el.end = close + 2;
-        auto idx = static_cast<std::uint32_t>(elements_.size());
-        elements_.push_back(std::move(el));
+        Tag tag;
+        tag.kind = image ? TagKind::Image : TagKind::Link;
+        tag.link_type = LinkType::WikiLink;
+        tag.dest = slice(ts, te);
+        std::uint32_t idx = add_link(std::move(tag), pos, close + 2);
         append(NodeKind::Open, pos, from, idx);
         append(NodeKind::Text, ts, te);
         append(NodeKind::Close, close, close + 2, idx);
@@ -569,12 +608,12 @@ private:
                     text(pos, pos + 2);
                     return pos + 2;
                 }
-                Element el;
-                el.tag.kind = br.image ? TagKind::Image : TagKind::Link;
-                el.tag.link_type = LinkType::WikiLink;
-                el.tag.has_alias = true;
-                el.tag.dest = slice(br.target_start, br.target_end);
-                return make_link(br, std::move(el), pos, pos + 2);
+                Tag tag;
+                tag.kind = br.image ? TagKind::Image : TagKind::Link;
+                tag.link_type = LinkType::WikiLink;
+                tag.has_alias = true;
+                tag.dest = slice(br.target_start, br.target_end);
+                return make_link(br, std::move(tag), pos, pos + 2);
             }
             text(pos, pos + 1);
             return pos + 1;
@@ -585,23 +624,23 @@ private:
             return pos + 1;
         }
         std::size_t label_text_start = nodes_[br.node].end;
-        Element el;
-        el.tag.kind = br.image ? TagKind::Image : TagKind::Link;
+        Tag tag;
+        tag.kind = br.image ? TagKind::Image : TagKind::Link;
         std::size_t after = pos + 1;
         if (auto tail = inline_link_tail(after)) {
-            el.tag.link_type = LinkType::Inline;
-            el.tag.dest = resolved(tail->dest_start, tail->dest_end);
+            tag.link_type = LinkType::Inline;
+            tag.dest = resolved(tail->dest_start, tail->dest_end);
             if (tail->title)
-                el.tag.title = resolved(tail->title->content_start, tail->title->content_end);
+                tag.title = resolved(tail->title->content_start, tail->title->content_end);
             brackets_.pop_back();
-            return make_link(br, std::move(el), pos, tail->end);
+            return make_link(br, std::move(tag), pos, tail->end);
         }
         // Reference forms.
         std::size_t end = pos + 1;
         std::size_t ls = label_text_start;
         std::size_t le = pos;
         LinkType type = LinkType::Shortcut;
-        bool footnote_follows = opt_.footnotes && after + 1 < n_ && buf_[after + 1] == '^';
+        bool footnote_follows = opt_->footnotes && after + 1 < n_ && buf_[after + 1] == '^';
         if (after < n_ && buf_[after] == '[' && !footnote_follows) {
             auto lab = scan_link_label(buf_, after);
             if (lab) {
@@ -623,18 +662,18 @@ private:
         if (le - ls <= 999 && !label.empty()) {
             std::string key = normalize_label(label);
             if (!key.empty()) {
-                auto it = cx_.tree->definition_index.find(key);
-                if (it != cx_.tree->definition_index.end()) {
-                    const ReferenceDefinition& def = cx_.tree->definitions[it->second];
-                    el.tag.dest = def.dest;
-                    el.tag.title = def.title;
+                auto it = cx_->tree->definition_index.find(key);
+                if (it != cx_->tree->definition_index.end()) {
+                    const ReferenceDefinition& def = cx_->tree->definitions[it->second];
+                    tag.dest = def.dest;
+                    tag.title = def.title;
                     found = true;
-                } else if (cx_.broken_link && *cx_.broken_link) {
+                } else if (cx_->broken_link && *cx_->broken_link) {
                     BrokenLink bl{range(nodes_[br.node].start, end), type, label};
-                    auto res = (*cx_.broken_link)(bl);
+                    auto res = (*cx_->broken_link)(bl);
                     if (res) {
-                        el.tag.dest = Str::owned(std::move(res->dest));
-                        el.tag.title = Str::owned(std::move(res->title));
+                        tag.dest = Str::owned(std::move(res->dest));
+                        tag.title = Str::owned(std::move(res->title));
                         type = type == LinkType::Reference   ? LinkType::ReferenceUnknown
                                : type == LinkType::Collapsed ? LinkType::CollapsedUnknown
                                                              : LinkType::ShortcutUnknown;
@@ -648,10 +687,10 @@ private:
             text(pos, pos + 1);
             return pos + 1;
         }
-        el.tag.link_type = type;
-        el.tag.id = slice(ls, le);
+        tag.link_type = type;
+        tag.id = slice(ls, le);
         brackets_.pop_back();
-        return make_link(br, std::move(el), pos, end);
+        return make_link(br, std::move(tag), pos, end);
     }
 
     std::optional<Title> find_title(std::size_t j) {
@@ -669,12 +708,18 @@ private:
         return t;
     }
 
-    std::size_t make_link(const Bracket& br, Element el, std::size_t close_start, std::size_t end) {
-        Node& open = nodes_[br.node];
-        el.start = open.start;
-        el.end = end;
+    std::uint32_t add_link(Tag tag, std::size_t start, std::size_t end) {
         auto idx = static_cast<std::uint32_t>(elements_.size());
-        elements_.push_back(std::move(el));
+        elements_.push_back(Element{static_cast<std::uint32_t>(start),
+                                    static_cast<std::uint32_t>(end),
+                                    static_cast<std::uint32_t>(links_.size()), tag.kind});
+        links_.push_back(std::move(tag));
+        return idx;
+    }
+
+    std::size_t make_link(const Bracket& br, Tag tag, std::size_t close_start, std::size_t end) {
+        std::uint32_t idx = add_link(std::move(tag), nodes_[br.node].start, end);
+        Node& open = nodes_[br.node];
         open.kind = NodeKind::Open;
         open.aux = idx;
         process_emphasis(br.delim_top);
@@ -687,14 +732,11 @@ private:
         bool email = false;
         auto end = scan_autolink(buf_, pos, &email);
         if (end) {
-            Element el;
-            el.tag.kind = TagKind::Link;
-            el.tag.link_type = email ? LinkType::Email : LinkType::Autolink;
-            el.tag.dest = slice(pos + 1, *end - 1);
-            el.start = pos;
-            el.end = *end;
-            auto idx = static_cast<std::uint32_t>(elements_.size());
-            elements_.push_back(std::move(el));
+            Tag tag;
+            tag.kind = TagKind::Link;
+            tag.link_type = email ? LinkType::Email : LinkType::Autolink;
+            tag.dest = slice(pos + 1, *end - 1);
+            std::uint32_t idx = add_link(std::move(tag), pos, *end);
             append(NodeKind::Open, pos, pos + 1, idx);
             append(NodeKind::Text, pos + 1, *end - 1);
             append(NodeKind::Close, *end - 1, *end, idx);
@@ -770,12 +812,10 @@ private:
                 TagKind kind = cd.ch == '~' ? TagKind::Strikethrough
                                : use == 2   ? TagKind::Strong
                                             : TagKind::Emphasis;
-                Element el;
-                el.tag.kind = kind;
-                el.start = on.end - use;
-                el.end = cn.start + use;
                 auto idx = static_cast<std::uint32_t>(elements_.size());
-                elements_.push_back(std::move(el));
+                elements_.push_back(Element{static_cast<std::uint32_t>(on.end - use),
+                                            static_cast<std::uint32_t>(cn.start + use), kNone,
+                                            kind});
                 std::uint32_t onode = delims_[opener].node;
                 std::uint32_t cnode = cd.node;
                 nodes_[onode].end -= use;
@@ -826,15 +866,15 @@ private:
 
     void emit_text(std::size_t a, std::size_t b) {
         while (a < b) {
-            std::size_t p = map_.segment_at(a);
-            const Segment& seg = map_.segments()[p];
+            std::size_t p = map_->segment_at(a);
+            const Segment& seg = map_->segments()[p];
             std::size_t e = std::min(b, seg.buf + seg.len);
             if (e <= a) {
                 // A joiner position: never text.
                 ++a;
                 continue;
             }
-            out_.push_back(Event::of(EventKind::Text, slice(a, e), range(a, e)));
+            out_->push_back(Event::of(EventKind::Text, slice(a, e), range(a, e)));
             a = e;
         }
     }
@@ -856,11 +896,10 @@ private:
         return Str::owned(std::move(s));
     }
 
-    void emit() {
-        count_work(nodes_.size());
-        for (std::uint32_t i = first_; i != kNone;) {
-            const Node& n = nodes_[i];
-            switch (n.kind) {
+    // Emits the events of node i (and of plain nodes joined to it); returns the next node.
+    std::uint32_t emit_node(std::uint32_t i) {
+        const Node& n = nodes_[i];
+        switch (n.kind) {
                 case NodeKind::Text:
                 case NodeKind::Delim:
                 case NodeKind::Bracket: {
@@ -872,69 +911,102 @@ private:
                         j = nodes_[j].next;
                     }
                     emit_text(a, b);
-                    i = j;
-                    continue;
+                    return j;
                 }
                 case NodeKind::Escaped:
-                    out_.push_back(
+                    out_->push_back(
                         Event::of(EventKind::Text, slice(n.start, n.end), range(n.start, n.end)));
                     break;
                 case NodeKind::Entity:
-                    out_.push_back(Event::of(EventKind::Text, Str::owned(strings_[n.aux]),
+                    out_->push_back(Event::of(EventKind::Text, Str::owned(strings_[n.aux]),
                                              range(n.start, n.end)));
                     break;
                 case NodeKind::Code:
-                    out_.push_back(Event::of(EventKind::Code,
+                    out_->push_back(Event::of(EventKind::Code,
                                              code_content(n.start + n.aux, n.end - n.aux),
                                              range(n.start, n.end)));
                     break;
                 case NodeKind::Math:
                 case NodeKind::DisplayMath:
-                    out_.push_back(Event::of(
+                    out_->push_back(Event::of(
                         n.kind == NodeKind::Math ? EventKind::InlineMath : EventKind::DisplayMath,
                         slice(n.start + n.aux, n.end - n.aux), range(n.start, n.end)));
                     break;
                 case NodeKind::Html:
-                    out_.push_back(Event::of(EventKind::InlineHtml, slice(n.start, n.end),
+                    out_->push_back(Event::of(EventKind::InlineHtml, slice(n.start, n.end),
                                              range(n.start, n.end)));
                     break;
                 case NodeKind::SoftBreak:
                 case NodeKind::HardBreak: {
                     std::size_t nl = n.end - 1;
-                    const Segment& seg = map_.segments()[map_.segment_at(nl)];
-                    ByteRange r{map_.src(n.start), seg.eol_end};
+                    const Segment& seg = map_->segments()[map_->segment_at(nl)];
+                    ByteRange r{map_->src(n.start), seg.eol_end};
                     if (n.kind == NodeKind::HardBreak && buf_[n.start] != '\\') {
-                        r.start = map_.src(n.start);
+                        r.start = map_->src(n.start);
                     }
-                    out_.push_back(Event::of(
+                    out_->push_back(Event::of(
                         n.kind == NodeKind::SoftBreak ? EventKind::SoftBreak : EventKind::HardBreak,
                         Str(), r));
                     break;
                 }
                 case NodeKind::FootnoteRef:
-                    out_.push_back(Event::of(EventKind::FootnoteReference,
+                    out_->push_back(Event::of(EventKind::FootnoteReference,
                                              slice(n.start + 2, n.end - 1), range(n.start, n.end)));
                     break;
                 case NodeKind::Open: {
-                    Element& el = elements_[n.aux];
-                    out_.push_back(Event::start(el.tag, range(el.start, el.end)));
+                    const Element& el = elements_[n.aux];
+                    if (el.link != kNone) {
+                        out_->push_back(Event::start(links_[el.link], range(el.start, el.end)));
+                    } else {
+                        Tag t;
+                        t.kind = el.kind;
+                        out_->push_back(Event::start(std::move(t), range(el.start, el.end)));
+                    }
                     break;
                 }
                 case NodeKind::Close: {
                     const Element& el = elements_[n.aux];
-                    out_.push_back(Event::end(el.tag, range(el.start, el.end)));
+                    Tag t;
+                    t.kind = el.kind;
+                    out_->push_back(Event::end(el.link != kNone ? links_[el.link] : t,
+                                               range(el.start, el.end)));
                     break;
                 }
             }
-            i = n.next;
-        }
+        return n.next;
     }
 
-    const InlineContext& cx_;
-    const Options& opt_;
-    const SourceMap& map_;
+    void reset() {
+        nodes_.clear();
+        first_ = last_ = cursor_ = kNone;
+        elements_.clear();
+        links_.clear();
+        strings_.clear();
+        delims_.clear();
+        delim_top_ = kNone;
+        brackets_.clear();
+        deactivated_below_ = 0;
+        task_ = false;
+        emit_text_from_ = std::string_view::npos;
+        ticks_scanned_ = false;
+        tick_runs_.clear();
+        math_indexed_ = false;
+        depth_at_.clear();
+        dollars_.clear();
+        closers_.clear();
+        html_memo_ = HtmlMemo{};
+        memo_close_ = memo_bar_ = memo_lbracket_ = memo_rbracket_ = memo_newline_ = FindMemo{};
+        memo_dq_ = memo_sq_ = memo_paren_ = FindMemo{};
+    }
+
+    const InlineContext* cx_ = nullptr;
+    const Options* opt_ = nullptr;
+    const SourceMap* map_ = nullptr;
     std::string_view buf_;
-    std::vector<Event>& out_;
+    std::vector<Event>* out_ = nullptr;
+    std::uint32_t cursor_ = kNone;  // next node to emit
+    bool task_ = false;             // a task marker comes first
+    std::size_t emit_text_from_ = std::string_view::npos;  // a block too long to parse
     std::size_t n_ = 0;
     std::array<bool, 256> plain_stop_{};
 
@@ -942,6 +1014,7 @@ private:
     std::uint32_t first_ = kNone;
     std::uint32_t last_ = kNone;
     std::vector<Element> elements_;
+    std::vector<Tag> links_;
     std::vector<std::string> strings_;
     std::vector<Delim> delims_;
     std::uint32_t delim_top_ = kNone;
@@ -958,11 +1031,23 @@ private:
     FindMemo memo_dq_, memo_sq_, memo_paren_;
 };
 
-}  // namespace
+InlineEvents::InlineEvents() : impl_(std::make_unique<InlineParser>()) {}
+InlineEvents::~InlineEvents() = default;
+
+void InlineEvents::parse(const InlineContext& context, const SourceMap& map, bool task_marker) {
+    impl_->parse_block(context, map, task_marker);
+}
+
+bool InlineEvents::emit(std::vector<Event>& out, std::size_t max) {
+    return impl_->emit(out, max);
+}
 
 void parse_inlines(const InlineContext& context, const SourceMap& map, bool task_marker,
                    std::vector<Event>& out) {
-    InlineParser(context, map, out).run(task_marker);
+    InlineParser p;
+    p.parse_block(context, map, task_marker);
+    while (p.emit(out, 1024)) {
+    }
 }
 
 }  // namespace tavrik::commonmark::detail

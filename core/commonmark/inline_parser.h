@@ -2,6 +2,7 @@
 // The inline pass over one leaf block's content: emphasis, links, code spans, raw HTML,
 // math, wiki links and footnote references, appended as events with source ranges.
 
+#include <memory>
 #include <vector>
 
 #include "core/commonmark/block_parser.h"
@@ -17,7 +18,28 @@ struct InlineContext {
     const BrokenLinkCallback* broken_link = nullptr;
 };
 
-// Parses `map`'s buffer and appends its events. With `task_marker`, a leading "[ ]" or
+class InlineParser;
+
+// One block's inline content at a time, its events handed out in batches so that a long
+// block never holds all of its events at once.
+class InlineEvents {
+public:
+    InlineEvents();
+    ~InlineEvents();
+    InlineEvents(const InlineEvents&) = delete;
+    InlineEvents& operator=(const InlineEvents&) = delete;
+
+    // Parses `map`'s buffer (both must outlive the emits). With `task_marker`, a leading
+    // "[ ]" or "[x]" becomes a TaskListMarker.
+    void parse(const InlineContext& context, const SourceMap& map, bool task_marker);
+    // Appends about `max` more events; false once every event was given.
+    bool emit(std::vector<Event>& out, std::size_t max);
+
+private:
+    std::unique_ptr<InlineParser> impl_;
+};
+
+// Parses `map`'s buffer and appends all its events. With `task_marker`, a leading "[ ]" or
 // "[x]" becomes a TaskListMarker.
 void parse_inlines(const InlineContext& context, const SourceMap& map, bool task_marker,
                    std::vector<Event>& out);

@@ -36,7 +36,7 @@ public:
         while (qpos_ >= queue_.size()) {
             queue_.clear();
             qpos_ = 0;
-            if (!step()) return false;
+            if (!produce()) return false;
         }
         event = std::move(queue_[qpos_++]);
         if (has_nul_) {
@@ -68,6 +68,38 @@ private:
     }
 
     const Block& block(std::uint32_t i) const { return tree_.blocks[i]; }
+
+    // Events are made a batch at a time: a block's inline content, a table's cells and a code
+    // block's lines are taken up where the last batch stopped, so that memory does not grow
+    // with the size of one block.
+    static constexpr std::size_t kBatch = 64;
+
+    // Queues the next events; false at the end of the document.
+    bool produce() {
+        if (inline_active_) {
+            if (inline_.emit(queue_, kBatch)) return true;
+            inline_active_ = false;
+            if (inline_has_tail_) queue_.push_back(std::move(inline_tail_));
+            return true;
+        }
+        if (lines_block_ != kNone) {
+            leaf_lines();
+            return true;
+        }
+        if (table_.block != kNone) {
+            table_step();
+            return true;
+        }
+        return step();
+    }
+
+    // Parses the mapped inline content; its events follow, then `tail`.
+    void start_inlines(bool task, Event tail) {
+        inline_.parse(cx_, map_, task);
+        inline_tail_ = std::move(tail);
+        inline_has_tail_ = true;
+        inline_active_ = true;
+    }
 
     // Emits the events of the next block boundary; false at the end.
     bool step() {
@@ -138,13 +170,13 @@ private:
                 queue_.push_back(Event::of(EventKind::Rule, Str(), range_of(b)));
                 break;
             case BlockType::CodeBlock:
-                code_block(b);
+                code_block(i);
                 break;
             case BlockType::HtmlBlock:
-                html_block(b);
+                html_block(i);
                 break;
             case BlockType::Table:
-                table(b);
+                table(i);
                 break;
             case BlockType::Document:
                 break;
@@ -173,10 +205,15 @@ private:
                     block(b.parent).type == BlockType::Item && block(b.parent).first_child == i;
         Tag t;
         t.kind = TagKind::Paragraph;
-        if (!tight) queue_.push_back(Event::start(t, range_of(b)));
         map_lines(b);
-        parse_inlines(cx_, map_, task, queue_);
-        if (!tight) queue_.push_back(Event::end(t, range_of(b)));
+        if (tight) {
+            inline_.parse(cx_, map_, task);
+            inline_active_ = true;
+            inline_has_tail_ = false;
+            return;
+        }
+        queue_.push_back(Event::start(t, range_of(b)));
+        start_inlines(task, Event::end(t, range_of(b)));
     }
 
     void heading(const Block& b) {
@@ -184,9 +221,12 @@ private:
         t.kind = TagKind::Heading;
         t.level = b.level;
         queue_.push_back(Event::start(t, range_of(b)));
+        if (b.line_count == 0) {
+            queue_.push_back(Event::end(t, range_of(b)));
+            return;
+        }
         map_lines(b);
-        if (b.line_count > 0) parse_inlines(cx_, map_, false, queue_);
-        queue_.push_back(Event::end(t, range_of(b)));
+        start_inlines(false, Event::end(t, range_of(b)));
     }
 
     // A line of a code or HTML block as text ending in "\n".
@@ -199,7 +239,8 @@ private:
         return Str::owned(std::move(owned));
     }
 
-    void code_block(const Block& b) {
+    void code_block(std::uint32_t i) {
+        const Block& b = block(i);
         Tag t;
         t.kind = TagKind::CodeBlock;
         t.code_kind = b.fenced ? CodeBlockKind::Fenced : CodeBlockKind::Indented;
@@ -208,41 +249,97 @@ private:
             t.info = needs_unescape(info) ? Str::owned(unescape(info)) : Str(info);
         }
         queue_.push_back(Event::start(t, range_of(b)));
-        for (std::uint32_t k = 0; k < b.line_count; ++k) {
-            const LineSlice& s = tree_.lines[b.first_line + k];
-            queue_.push_back(Event::of(EventKind::Text, line_text(s), ByteRange{s.start, s.end}));
-        }
-        queue_.push_back(Event::end(t, range_of(b)));
+        lines_block_ = i;
+        lines_next_ = 0;
     }
 
-    void html_block(const Block& b) {
+    void html_block(std::uint32_t i) {
         Tag t;
         t.kind = TagKind::HtmlBlock;
-        queue_.push_back(Event::start(t, range_of(b)));
-        for (std::uint32_t k = 0; k < b.line_count; ++k) {
-            const LineSlice& s = tree_.lines[b.first_line + k];
-            queue_.push_back(Event::of(EventKind::Html, line_text(s), ByteRange{s.start, s.end}));
-        }
-        queue_.push_back(Event::end(t, range_of(b)));
+        queue_.push_back(Event::start(t, range_of(block(i))));
+        lines_block_ = i;
+        lines_next_ = 0;
     }
 
-    void row(const LineSlice& s, std::size_t columns) {
-        std::string_view line = text_.substr(s.start, s.end - s.start);
-        std::vector<TableCell> cells = split_table_row(line);
+    // The next lines of the code or HTML block being emitted, then its end.
+    void leaf_lines() {
+        const Block& b = block(lines_block_);
+        EventKind kind = b.type == BlockType::CodeBlock ? EventKind::Text : EventKind::Html;
+        std::uint32_t stop = std::min<std::uint32_t>(b.line_count, lines_next_ + kBatch);
+        for (; lines_next_ < stop; ++lines_next_) {
+            const LineSlice& s = tree_.lines[b.first_line + lines_next_];
+            queue_.push_back(Event::of(kind, line_text(s), ByteRange{s.start, s.end}));
+        }
+        if (lines_next_ < b.line_count) return;
+        Tag t;
+        t.kind = b.type == BlockType::CodeBlock ? TagKind::CodeBlock : TagKind::HtmlBlock;
+        t.code_kind = b.fenced ? CodeBlockKind::Fenced : CodeBlockKind::Indented;
+        queue_.push_back(Event::end(t, range_of(b)));
+        lines_block_ = kNone;
+    }
+
+    // A table is emitted a cell at a time.
+    struct TableState {
+        std::uint32_t block = kNone;
+        std::uint32_t line = 0;      // the row being emitted, or the next one
+        bool in_row = false;
+        std::size_t columns = 0;
+        std::size_t cell = 0;        // next cell of the row
+        std::vector<TableCell> cells;
+        std::size_t padding_budget = 0;
+    };
+
+    void table(std::uint32_t i) {
+        const Block& b = block(i);
+        Tag t;
+        t.kind = TagKind::Table;
+        t.alignments = tree_.alignments[b.aux];
+        table_.block = i;
+        table_.line = 0;
+        table_.in_row = false;
+        table_.columns = t.alignments.size();
+        // Short rows are padded with empty cells, within a budget: a wide header over many
+        // one-cell rows must not multiply into a quadratic output.
+        table_.padding_budget = std::max<std::size_t>(4096, 4 * (b.end - b.start));
+        queue_.push_back(Event::start(std::move(t), range_of(b)));
+    }
+
+    void table_step() {
+        const Block& b = block(table_.block);
+        TableState& ts = table_;
+        Tag tag;
+        if (!ts.in_row) {
+            if (ts.line >= b.line_count) {
+                tag.kind = TagKind::Table;
+                queue_.push_back(Event::end(tag, range_of(b)));
+                ts.block = kNone;
+                return;
+            }
+            const LineSlice& s = tree_.lines[b.first_line + ts.line];
+            tag.kind = ts.line == 0 ? TagKind::TableHead : TagKind::TableRow;
+            queue_.push_back(Event::start(tag, ByteRange{s.start, s.end}));
+            ts.cells = split_table_row(text_.substr(s.start, s.end - s.start));
+            ts.cell = 0;
+            ts.in_row = true;
+            return;
+        }
+        const LineSlice& s = tree_.lines[b.first_line + ts.line];
         Tag cell;
         cell.kind = TagKind::TableCell;
-        for (std::size_t c = 0; c < columns; ++c) {
-            if (c >= cells.size()) {
-                // Short rows are padded with empty cells, within a budget: a wide header
-                // over many one-cell rows must not multiply into a quadratic output.
-                if (padding_budget_ == 0) break;
-                --padding_budget_;
+        while (ts.cell < ts.columns && queue_.size() < kBatch) {
+            std::size_t c = ts.cell++;
+            if (c >= ts.cells.size()) {
+                if (ts.padding_budget == 0) {
+                    ts.cell = ts.columns;
+                    break;
+                }
+                --ts.padding_budget;
                 ByteRange r{s.end, s.end};
                 queue_.push_back(Event::start(cell, r));
                 queue_.push_back(Event::end(cell, r));
                 continue;
             }
-            const TableCell& tc = cells[c];
+            const TableCell& tc = ts.cells[c];
             ByteRange r{s.start + tc.start, s.start + tc.end};
             queue_.push_back(Event::start(cell, r));
             if (tc.end > tc.start) {
@@ -254,39 +351,16 @@ private:
                 }
                 map_.add(text_, s.start + from, tc.end - from, s.eol_end, false);
                 map_.finish();
-                parse_inlines(cx_, map_, false, queue_);
+                start_inlines(false, Event::end(cell, r));
+                return;
             }
             queue_.push_back(Event::end(cell, r));
         }
-    }
-
-    void table(const Block& b) {
-        padding_budget_ = std::max<std::size_t>(4096, 4 * (b.end - b.start));
-        Tag t;
-        t.kind = TagKind::Table;
-        t.alignments = tree_.alignments[b.aux];
-        std::size_t columns = t.alignments.size();
-        ByteRange whole = range_of(b);
-        queue_.push_back(Event::start(std::move(t), whole));
-        const LineSlice& header = tree_.lines[b.first_line];
-        Tag head;
-        head.kind = TagKind::TableHead;
-        ByteRange hr{header.start, header.end};
-        queue_.push_back(Event::start(head, hr));
-        row(header, columns);
-        queue_.push_back(Event::end(head, hr));
-        Tag tr;
-        tr.kind = TagKind::TableRow;
-        for (std::uint32_t k = 2; k < b.line_count; ++k) {
-            const LineSlice& s = tree_.lines[b.first_line + k];
-            ByteRange rr{s.start, s.end};
-            queue_.push_back(Event::start(tr, rr));
-            row(s, columns);
-            queue_.push_back(Event::end(tr, rr));
-        }
-        Tag end;
-        end.kind = TagKind::Table;
-        queue_.push_back(Event::end(end, whole));
+        if (ts.cell < ts.columns) return;
+        tag.kind = ts.line == 0 ? TagKind::TableHead : TagKind::TableRow;
+        queue_.push_back(Event::end(tag, ByteRange{s.start, s.end}));
+        ts.in_row = false;
+        ts.line = ts.line == 0 ? 2 : ts.line + 1;  // the delimiter row is not emitted
     }
 
     std::string_view text_;
@@ -299,8 +373,14 @@ private:
     std::size_t qpos_ = 0;
     std::vector<std::uint32_t> stack_;
     std::uint32_t next_ = kNone;
-    std::size_t padding_budget_ = 0;
     bool has_nul_ = false;
+    InlineEvents inline_;
+    bool inline_active_ = false;
+    bool inline_has_tail_ = false;
+    Event inline_tail_;  // what follows the inline events: the end of their element
+    std::uint32_t lines_block_ = kNone;  // code or HTML block whose lines are being emitted
+    std::uint32_t lines_next_ = 0;
+    TableState table_;
 };
 
 Parser::Parser(std::string_view text, Options options, BrokenLinkCallback broken_link)

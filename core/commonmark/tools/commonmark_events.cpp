@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
     cm::Options options;
     if (!cm::tools::parse_flags(argc, argv, &options)) return 2;
     std::string input = cm::tools::read_stdin();
+    std::ios::sync_with_stdio(false);
     cm::Parser parser(input, options);
     cm::Event e;
     while (parser.next(e)) {

@@ -1,10 +1,9 @@
 #pragma once
 // Command-line flags shared by the two CommonMark test tools.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
-#include <iterator>
 #include <string>
 
 #include "core/commonmark/event.h"
@@ -40,9 +39,19 @@ inline bool parse_flags(int argc, char** argv, Options* o) {
     return true;
 }
 
+// All of standard input, read in large blocks straight into the string.
 inline std::string read_stdin() {
-    std::ios::sync_with_stdio(false);
-    return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    std::string data;
+    std::size_t used = 0;
+    for (;;) {
+        if (data.size() - used < kBlock) data.resize(std::max(2 * data.size(), used + kBlock));
+        std::size_t n = std::fread(data.data() + used, 1, data.size() - used, stdin);
+        used += n;
+        if (n == 0) break;
+    }
+    data.resize(used);
+    return data;
 }
 
 }  // namespace tavrik::commonmark::tools
