@@ -1,26 +1,13 @@
-#include <cstdio>
-#include <filesystem>
-#include <string>
+#include <variant>
 
-#include "app/version.h"
+#include "app/alloc/counting_allocator.h"
+#include "app/cli/parse_cli.h"
+#include "app/run/run.h"
 
-// Entry point. The windowed application grows here; for now it checks the vault argument
-// and reports what it would open.
+// The program's entry: read the command line, then run the window.
 int main(int argc, char** argv) {
-    std::string vault = argc > 1 ? argv[1] : "";
-    if (vault == "--version") {
-        std::printf("tavrik %s\n", tavrik::kVersion);
-        return 0;
-    }
-    if (vault.empty()) {
-        std::fprintf(stderr, "tavrik: no vault given\n");
-        return 2;
-    }
-    std::error_code ec;
-    if (!std::filesystem::is_directory(vault, ec)) {
-        std::fprintf(stderr, "tavrik: the vault \u201c%s\u201d is not a folder\n", vault.c_str());
-        return 1;
-    }
-    std::printf("tavrik %s: vault \u201c%s\u201d\n", tavrik::kVersion, vault.c_str());
-    return 0;
+    tavrik::install_counting_allocator();
+    auto parsed = tavrik::parse_cli(argc, argv);
+    if (auto* exit = std::get_if<tavrik::CliExit>(&parsed)) return exit->code;
+    return tavrik::run(std::move(std::get<tavrik::LaunchOptions>(parsed)));
 }

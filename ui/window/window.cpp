@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <time.h>
 
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -126,6 +127,12 @@ void on_drop(GLFWwindow* w, int count, const char** paths) {
 
 void on_refresh(GLFWwindow*) {}
 
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 }  // namespace
 
 std::uint32_t Screenshot::pixel(int x, int y) const {
@@ -158,6 +165,8 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_TRANSPARENT_FRAMEBUFFER, options.transparent ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_MAXIMIZED, options.maximised ? GLFW_TRUE : GLFW_FALSE);
     GLFWwindow* w = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
     if (!w) {
         glfwTerminate();
@@ -168,6 +177,12 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
     glfwSetWindowUserPointer(w, win.get());
     glfwMakeContextCurrent(w);
     glfwSwapInterval(options.vsync ? 1 : 0);
+    if (options.min_width > 0 || options.min_height > 0) {
+        glfwSetWindowSizeLimits(w, options.min_width > 0 ? options.min_width : GLFW_DONT_CARE,
+                                options.min_height > 0 ? options.min_height : GLFW_DONT_CARE, GLFW_DONT_CARE,
+                                GLFW_DONT_CARE);
+    }
+    if (options.position) glfwSetWindowPos(w, options.position->first, options.position->second);
 
     float sx = 1.0f, sy = 1.0f;
     glfwGetWindowContentScale(w, &sx, &sy);
@@ -263,9 +278,20 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
     const float ppp = pixels_per_point_;
     ImVec2 size(static_cast<float>(w) / ppp, static_cast<float>(h) / ppp);
 
+    const double cpu_start = cpu_seconds();
     FrameInput input;
     input.events = std::move(pending_);
     pending_.clear();
+    if (raw_input_hook_) {
+        RawInput raw;
+        raw.events = std::move(input.events);
+        GLint side = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+        if (side > 0) raw.max_texture_side = side;
+        raw_input_hook_(raw);
+        input.events = std::move(raw.events);
+        if (raw.max_texture_side) max_texture_side_ = *raw.max_texture_side;
+    }
     input.time = glfwGetTime();
     input.screen_size = size;
     input.pixels_per_point = ppp;
@@ -285,7 +311,8 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
     FrameDrawData draw;
     collect_draw_data(draw);
     glViewport(0, 0, fbw, fbh);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    std::array<float, 4> clear = clear_color_ ? clear_color_() : std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f};
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(&draw.data);
     if (capture_ && fbw > 0 && fbh > 0) {
@@ -300,6 +327,7 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
             std::copy_n(flipped.data() + (fbh - 1 - y) * row, row, last_frame_.rgba.data() + y * row);
         }
     }
+    last_frame_cpu_ = cpu_seconds() - cpu_start;
     glfwSwapBuffers(window_);
 
     PlatformOutput out = gui_.end_pass();
@@ -349,6 +377,80 @@ void Window::run(const std::function<void()>& body) {
         // Idle until input or a wanted repaint; a second is a safety net for missed wakes.
         wait(1.0);
     }
+}
+
+std::string Window::renderer() const {
+    const GLubyte* name = glGetString(GL_RENDERER);
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+WindowFacts Window::facts() const {
+    WindowFacts f;
+    f.close_requested = glfwWindowShouldClose(window_);
+    f.focused = glfwGetWindowAttrib(window_, GLFW_FOCUSED) != 0;
+    f.maximised = glfwGetWindowAttrib(window_, GLFW_MAXIMIZED) != 0;
+    f.minimised = glfwGetWindowAttrib(window_, GLFW_ICONIFIED) != 0;
+    int w = 0, h = 0, x = 0, y = 0;
+    glfwGetWindowSize(window_, &w, &h);
+    glfwGetWindowPos(window_, &x, &y);
+    f.inner_size = ImVec2(static_cast<float>(w) / pixels_per_point_, static_cast<float>(h) / pixels_per_point_);
+    f.outer_position = ImVec2(static_cast<float>(x), static_cast<float>(y));
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    if (count > 0) {
+        bool on = false;
+        for (int i = 0; i < count; ++i) {
+            int mx = 0, my = 0, mw = 0, mh = 0;
+            glfwGetMonitorWorkarea(monitors[i], &mx, &my, &mw, &mh);
+            if (x < mx + mw && x + w > mx && y < my + mh && y + h > my) on = true;
+        }
+        f.on_monitor = on;
+    }
+    f.previous_frame_cpu = last_frame_cpu_;
+    return f;
+}
+
+void Window::apply_requests(const std::vector<WindowRequest>& requests) {
+    for (const WindowRequest& r : requests) {
+        switch (r.kind) {
+        case WindowRequest::Kind::CancelClose: glfwSetWindowShouldClose(window_, GLFW_FALSE); break;
+        case WindowRequest::Kind::Close: glfwSetWindowShouldClose(window_, GLFW_TRUE); break;
+        case WindowRequest::Kind::Restore:
+            if (glfwGetWindowAttrib(window_, GLFW_ICONIFIED)) glfwRestoreWindow(window_);
+            break;
+        case WindowRequest::Kind::Focus: glfwFocusWindow(window_); break;
+        case WindowRequest::Kind::Attention: glfwRequestWindowAttention(window_); break;
+        case WindowRequest::Kind::OuterPosition:
+            glfwSetWindowPos(window_, static_cast<int>(r.position.x), static_cast<int>(r.position.y));
+            break;
+        }
+    }
+}
+
+Result<void> run_window_app(WindowOptions options,
+                            const std::function<std::unique_ptr<WindowApp>(CreationContext&)>& create) {
+    auto opened = Window::open(std::move(options));
+    if (!opened) return std::move(opened).take_error();
+    Window& window = **opened;
+    CreationContext context{window.gui(), window.renderer()};
+    std::unique_ptr<WindowApp> app = create(context);
+    if (!app) return make_error("the application could not be built");
+    window.set_raw_input_hook([&](RawInput& raw) { app->raw_input_hook(window.gui(), raw); });
+    window.set_clear_color([&] { return app->clear_color(); });
+    for (;;) {
+        WindowFrame frame;
+        window.frame([&] {
+            frame.facts = window.facts();
+            app->update(window.gui(), frame);
+        });
+        window.apply_requests(frame.requests);
+        if (window.should_close()) break;
+        // Idle until input or a wanted repaint; a second is a safety net for missed wakes.
+        window.wait(1.0);
+    }
+    app->on_exit();
+    app.reset();
+    return {};
 }
 
 }  // namespace tavrik

@@ -6,7 +6,10 @@
 // time of the next wanted repaint.
 
 #include <cstdint>
+#include <array>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "shared/result.h"
 #include "ui/fonts/font_registry.h"
 #include "ui/gui/gui_context.h"
+#include "ui/window/window_app.h"
 
 struct GLFWwindow;
 
@@ -25,6 +29,11 @@ struct WindowOptions {
     int height = 800;
     bool visible = true;
     bool vsync = true;
+    int min_width = 0;
+    int min_height = 0;
+    bool transparent = false;
+    bool maximised = false;
+    std::optional<std::pair<int, int>> position;  // screen pixels
 };
 
 struct Screenshot {
@@ -53,6 +62,15 @@ public:
     // Frames until the window is closed, sleeping while nothing needs painting.
     void run(const std::function<void()>& body);
     bool should_close() const;
+
+    // The application hooks: called by frame() when set.
+    void set_raw_input_hook(std::function<void(RawInput&)> hook) { raw_input_hook_ = std::move(hook); }
+    void set_clear_color(std::function<std::array<float, 4>()> color) { clear_color_ = std::move(color); }
+    // The window as it is now (after the frame's events were taken).
+    WindowFacts facts() const;
+    void apply_requests(const std::vector<WindowRequest>& requests);
+    // GL_RENDERER of the window's context.
+    std::string renderer() const;
 
     // The last frame as rendered (read back before the buffers are swapped).
     Screenshot screenshot() const { return last_frame_; }
@@ -84,6 +102,15 @@ private:
     float pixels_per_point_ = 1.0f;
     bool fullscreen_ = false;
     int windowed_[4] = {0, 0, 0, 0};
+    std::function<void(RawInput&)> raw_input_hook_;
+    std::function<std::array<float, 4>()> clear_color_;
+    std::optional<double> last_frame_cpu_;
+    int max_texture_side_ = 0;
 };
+
+// Opens the window, builds the application with `create` once the window exists, runs frames
+// until the window closes, then calls the application's exit hook and drops it.
+Result<void> run_window_app(WindowOptions options,
+                            const std::function<std::unique_ptr<WindowApp>(CreationContext&)>& create);
 
 }  // namespace tavrik

@@ -1,0 +1,112 @@
+#pragma once
+// The application record: the whole state of the running application, owned by the UI thread.
+// Workers reach it only through the channels whose receivers it holds. Subsystems that are not
+// in this build have no fields yet; they add theirs when they land.
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/cli/launch_options.h"
+#include "app/instance/instance_request.h"
+#include "app/registry/ui_registry.h"
+#include "app/routines/tab_groups.h"
+#include "app/settings_stub/settings.h"
+#include "app/status/status_line.h"
+#include "app/view/interim_view.h"
+#include "app/writers/file_writers.h"
+#include "core/secrets/keychain_store.h"
+#include "core/vault/link_lookup.h"
+#include "core/vault/vault_index.h"
+#include "core/vault/vault_tree.h"
+#include "fs/fs.h"
+#include "shared/channel.h"
+#include "ui/fonts/font_face.h"
+#include "ui/gui/input_event.h"
+#include "ui/theme/theme.h"
+
+namespace tavrik {
+
+struct WindowPlacement {
+    float width = 0.0f;
+    float height = 0.0f;
+    float x = 0.0f;
+    float y = 0.0f;
+    bool maximised = false;
+};
+
+struct LoggedSize {
+    float width = 0.0f;
+    float height = 0.0f;
+    double at = 0.0;
+};
+
+inline constexpr std::uint32_t kPlacementSettled = 120;
+
+struct App {
+    // Documents and tabs.
+    TabGroups groups;
+    std::vector<std::filesystem::path> pending_opens;
+    double last_reload_check = -std::numeric_limits<double>::infinity();
+
+    // The open vault.
+    std::optional<std::filesystem::path> vault_path;
+    std::shared_ptr<Fs> fs;
+    VaultIndex index;
+    VaultTree tree;
+    LinkLookup links;
+    std::vector<std::string> tags;
+    std::uint64_t index_generation = 0;
+    std::uint64_t scan_generation = 0;
+    std::string device_id;
+    // One writer per path, newest text wins (note saves and index writes).
+    std::shared_ptr<PathWriters> writers;
+
+    // Settings and look.
+    Settings settings;
+    std::optional<std::filesystem::path> config_home;
+    Theme theme;
+    std::string theme_name;
+    FontFace face;
+
+    // Panels and messages.
+    float sidebar_width = 260.0f;
+    bool sidebar_shown = true;
+    std::set<std::string> sidebar_collapsed;
+    float side_panel_width = 340.0f;
+    StatusLine status;
+    bool editor_focus_request = true;
+    bool frame_timings_shown = false;
+    InterimView view;
+
+    // Services.
+    std::shared_ptr<KeychainStore> keychain;
+    UiRegistry registry;
+
+    // Workers, window and frame.
+    std::optional<Receiver<InstanceRequest>> handover_rx;
+    InputEvents queued_input;
+    bool ime_preedit_open = false;
+    bool first_frame_done = false;
+    double slow_frame_reported_at = -std::numeric_limits<double>::infinity();
+    bool focused = false;
+    std::uint32_t placement_checks = 0;
+    std::optional<WindowPlacement> window_state;
+    std::optional<LoggedSize> window_size_logged;
+    std::uint64_t frame_number = 0;
+    std::uint64_t last_press_frame = 0;
+    bool closing_confirmed = false;
+
+    // Mode and start-up.
+    bool preview_mode = false;
+    bool saves_settings = true;
+    bool dev_mode = false;
+    bool dev_mode_applied = false;
+};
+
+}  // namespace tavrik

@@ -1,0 +1,108 @@
+#include "app/app_new.h"
+
+#include <algorithm>
+
+#include "app/device/device_id.h"
+#include "app/frame/update.h"
+#include "app/logging/log.h"
+#include "app/plugins_stub/plugins.h"
+#include "app/timing/timing_seam.h"
+#include "app/vault/switch_vault.h"
+#include "fs/disk_fs.h"
+#include "shared/config_dir.h"
+
+namespace tavrik {
+namespace {
+
+std::filesystem::path canonical_or_same(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path canonical = std::filesystem::canonical(path, ec);
+    return ec ? path : canonical;
+}
+
+LogLevel level_of_detail(int detail) {
+    switch (std::clamp(detail, 0, 3)) {
+    case 0: return LogLevel::Error;
+    case 1: return LogLevel::Warn;
+    case 2: return LogLevel::Info;
+    default: return LogLevel::Debug;
+    }
+}
+
+}  // namespace
+
+float sidebar_width_from(std::optional<float> w) {
+    return w ? std::clamp(*w, kSidebarMin, kSidebarMax) : kSidebarDefault;
+}
+
+float panel_width_from(std::optional<float> w) { return w ? std::clamp(*w, kPanelMin, kPanelMax) : kPanelDefault; }
+
+VaultChoice choose_vault(const LaunchOptions& options, const AppSession& session) {
+    VaultChoice choice;
+    if (options.vault) {
+        // Canonical first, so a link to a folder is judged by what it names.
+        std::filesystem::path named = canonical_or_same(*options.vault);
+        if (is_vault_target(named)) {
+            choice.vault = named;
+            choice.source = VaultSource::CommandLine;
+            return choice;
+        }
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(named, ec))) choice.file_to_open = named;
+    }
+    if (session.vault) {
+        choice.vault = *session.vault;
+        choice.source = VaultSource::Session;
+    } else if (std::optional<std::filesystem::path> notes = default_vault_dir()) {
+        choice.vault = *notes;
+        choice.source = VaultSource::Default;
+    }
+    return choice;
+}
+
+std::unique_ptr<App> make_app(GuiContext& gui, const LaunchOptions& options) {
+    (void)gui;
+    TimingClock::time_point start = TimingClock::now();
+    auto app = std::make_unique<App>();
+    app->theme = Theme::base_dark();
+    app->theme_name = "Midnight";
+    app->face = default_ui_face();
+    AppSession session = read_session_file();
+    app->fs = std::make_shared<DiskFs>(std::filesystem::path());
+    app->writers = PathWriters::make();
+    app->settings = load_settings();
+    app->config_home = config_dir();
+    app->keychain = KeychainStore::make();
+    app->side_panel_width = panel_width_from(session.panel_width);
+    app->sidebar_width = sidebar_width_from(session.sidebar_width);
+    app->sidebar_shown = session.sidebar_visible.value_or(true);
+    app->sidebar_collapsed = session.sidebar_collapsed;
+    app->preview_mode = options.preview.has_value();
+    app->saves_settings = !app->preview_mode;
+    app->dev_mode = options.dev;
+    app->device_id = read_or_make_device_id(app->config_home);
+    set_log_level(level_of_detail(app->settings.log_detail));
+    register_builtin_commands(app->registry);
+    follow_dev_mode(*app);
+
+    VaultChoice choice = choose_vault(options, session);
+    record_startup_step_since("set tavrik up", start);
+    if (choice.vault) {
+        TimingClock::time_point opening = TimingClock::now();
+        switch_vault(*app, *choice.vault, 0.0);
+        if (std::optional<std::filesystem::path> note = first_note(*app)) show_note(*app, *note);
+        record_startup_step_since("open the vault", opening);
+    }
+    TimingClock::time_point reading = TimingClock::now();
+    refresh_plugins(*app);
+    if (choice.file_to_open) app->pending_opens.push_back(*choice.file_to_open);
+    record_startup_step_since("read plugins", reading);
+    TimingClock::time_point starting = TimingClock::now();
+    apply_plugin_looks(*app);
+    start_plugin_scripts(*app);
+    record_startup_step_since("start plugins", starting);
+    emit_app_ready(*app);
+    return app;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,243 @@
+#include "app/frame/update.h"
+
+#include <cstdio>
+
+#include "app/app.h"
+#include "app/cli/parse_cli.h"
+#include "app/logging/log.h"
+#include "app/not_built/not_in_build.h"
+#include "app/notes_stub/save_all.h"
+#include "app/plugins_stub/plugins.h"
+#include "app/routines/shell_routines.h"
+#include "app/timing/timing_seam.h"
+#include "app/vault/switch_vault.h"
+#include "core/vault/vault_tree.h"
+
+namespace tavrik {
+namespace {
+
+std::filesystem::path canonical_or_same(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path canonical = std::filesystem::canonical(path, ec);
+    return ec ? path : canonical;
+}
+
+bool is_plain_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::file_status st = std::filesystem::symlink_status(path, ec);
+    return !ec && std::filesystem::is_regular_file(st);
+}
+
+std::string whole(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.0f", v);
+    return buffer;
+}
+
+bool any_pointer_press(const InputEvents& events) {
+    for (const InputEvent& e : events) {
+        if (e.kind == InputEvent::Kind::PointerButton && e.pressed) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void follow_dev_mode(App& app) {
+    if (app.dev_mode) {
+        if (!app.dev_mode_applied) {
+            app.dev_mode_applied = true;
+            register_command(app.registry, extra_command_from_strs(kFrameTimingsCommand, "Developer", "Show frame timings"));
+        }
+        return;
+    }
+    if (app.settings.developer == app.dev_mode_applied) return;
+    app.dev_mode_applied = app.settings.developer;
+    if (app.dev_mode_applied) {
+        register_command(app.registry, extra_command_from_strs(kFrameTimingsCommand, "Developer", "Show frame timings"));
+    } else {
+        remove_items_with_id(app.registry, kFrameTimingsCommand);
+        app.frame_timings_shown = false;
+    }
+}
+
+void take_handovers(App& app, WindowFrame& frame, double now) {
+    if (!app.handover_rx) return;
+    for (;;) {
+        Received<InstanceRequest> got = app.handover_rx->try_recv();
+        if (!got.has_value()) break;
+        if (std::optional<std::filesystem::path> path = second_start_vault(*got.value)) {
+            if (is_vault_target(*path)) {
+                if (!app.vault_path || !vault::same_components(*app.vault_path, *path)) switch_vault(app, *path, now);
+            } else if (is_plain_file(*path)) {
+                app.pending_opens.push_back(*path);
+            }
+        }
+        log_at(LogLevel::Info, "tavrik_app::app", "Another start handed over to this one");
+        note_not_in_build("plugins");
+        frame.request(WindowRequest::Kind::Restore);
+        frame.request(WindowRequest::Kind::Focus);
+        frame.request(WindowRequest::Kind::Attention);
+    }
+}
+
+void open_pending(App& app, WindowFrame& frame, double now) {
+    if (app.pending_opens.empty()) return;
+    std::vector<std::filesystem::path> paths = std::move(app.pending_opens);
+    app.pending_opens.clear();
+    for (const std::filesystem::path& asked : paths) {
+        std::filesystem::path path = canonical_or_same(asked);
+        log_at(LogLevel::Info, "tavrik_app::app", "Asked to open " + path.string());
+        if (is_vault_target(path)) {
+            if (!app.vault_path || !vault::same_components(*app.vault_path, path)) switch_vault(app, path, now);
+        } else if (app.vault_path && vault::starts_with_components(path, *app.vault_path)) {
+            show_note(app, path);
+        } else {
+            note_not_in_build("opening files outside the vault");
+            set_status(app, "Files outside the vault don't open in this build", now);
+        }
+        frame.request(WindowRequest::Kind::Focus);
+    }
+}
+
+void handle_close_request(App& app, WindowFrame& frame) {
+    if (!frame.facts.close_requested || app.closing_confirmed) return;
+    TimingClock::time_point start = TimingClock::now();
+    std::vector<SaveFailure> failures = save_all(app);
+    double ms = ms_since(start);
+    if (ms > kSlowSaveBeforeQuitMs) {
+        log_at(LogLevel::Warn, "tavrik_app::app", "Saving everything to quit took " + whole(ms) + " ms");
+    }
+    if (!failures.empty()) {
+        frame.request(WindowRequest::Kind::CancelClose);
+        for (const SaveFailure& f : failures) {
+            log_at(LogLevel::Error, "tavrik_app::app", "Couldn't save " + f.path.string() + ": " + f.error);
+        }
+        note_not_in_build("the dialog that lists what couldn't be saved");
+    }
+}
+
+void check_placement(App& app, WindowFrame& frame) {
+    if (app.placement_checks >= kPlacementSettled) return;
+    std::optional<bool> on = frame.facts.on_monitor;
+    if (on && *on) {
+        app.placement_checks = kPlacementSettled;
+        return;
+    }
+    if (on && frame.facts.outer_position && app.placement_checks >= 3) {
+        log_at(LogLevel::Info, "tavrik_app::app", "The window was on no screen; brought back onto one");
+        frame.set_outer_position(ImVec2(kPlacementFallback, kPlacementFallback));
+        app.placement_checks = kPlacementSettled;
+        return;
+    }
+    app.placement_checks += 1;
+}
+
+void keep_window_size(App& app, const WindowFacts& facts, double now) {
+    const ImVec2 size = facts.inner_size;
+    if (app.dev_mode_applied) {
+        bool moved = !app.window_size_logged || std::abs(app.window_size_logged->width - size.x) > 0.5f ||
+                     std::abs(app.window_size_logged->height - size.y) > 0.5f;
+        if (moved) {
+            std::string since = app.window_size_logged ? whole((now - app.window_size_logged->at) * 1000.0) + " ms"
+                                                       : std::string("the first");
+            log_at(LogLevel::Info, "tavrik_app::app",
+                   "The window is " + whole(size.x) + " by " + whole(size.y) + ", " + since + " after the size before");
+            app.window_size_logged = LoggedSize{size.x, size.y, now};
+        }
+    }
+    if (size.x <= 0 || size.y <= 0) return;
+    if (!app.window_state) app.window_state = WindowPlacement{size.x, size.y, 0, 0, facts.maximised};
+    app.window_state->maximised = facts.maximised;
+    if (!facts.maximised) {
+        app.window_state->width = size.x;
+        app.window_state->height = size.y;
+        ImVec2 at = facts.outer_position.value_or(ImVec2(0, 0));
+        app.window_state->x = at.x;
+        app.window_state->y = at.y;
+    }
+}
+
+void update(App& app, GuiContext& gui, WindowFrame& frame) {
+    // 1. Frame start.
+    FrameStart started = begin_frame();
+    (void)started;
+    const double now = gui.time();
+    app.frame_number += 1;
+    if (!app.queued_input.empty()) gui.request_repaint();
+    // 2-3. Second starts and the paths they asked to open.
+    take_handovers(app, frame, now);
+    open_pending(app, frame, now);
+    // 4-9. Followers.
+    follow_dev_mode(app);
+    // 10. Update checks.
+    { SpanGuard span("updates"); }
+    // 11-12. Grants and the plugin pump.
+    {
+        SpanGuard span("pump_scripts");
+        pump_scripts(app, now);
+    }
+    // 14. Worker results and files changed on disk.
+    { SpanGuard span("check_disk"); }
+    // 16. Picture, diagram and highlight workers.
+    { SpanGuard span("workers"); }
+    // 18. Keys for plugins.
+    {
+        SpanGuard span("hear_keys");
+        if (any_pointer_press(gui.events())) app.last_press_frame = app.frame_number;
+    }
+    // 21. Close request.
+    handle_close_request(app, frame);
+    // 22-23. Placement and size.
+    check_placement(app, frame);
+    keep_window_size(app, frame.facts, now);
+    // 24. Focus.
+    if (frame.facts.focused != app.focused) {
+        if (frame.facts.focused) {
+            { SpanGuard span("focus: rescan"); }
+            { SpanGuard span("focus: look"); }
+        } else {
+            (void)save_all(app);
+        }
+        app.focused = frame.facts.focused;
+    }
+    // 25-26. Folder watcher and look.
+    { SpanGuard span("watch_the_folder"); }
+    { SpanGuard span("keep_look_current"); }
+    // 28. Layout and background.
+    const ImVec2 screen = gui.screen_size();
+    const float status_top = screen.y - kStatusBarHeight;
+    const float list_right = app.sidebar_shown ? app.sidebar_width : 0.0f;
+    draw_background(app, ImRect(ImVec2(0, 0), screen));
+    // 29-32. Title bar (the system's for now), sidebar, tab strips, tools.
+    { SpanGuard span("show_titlebar"); }
+    {
+        SpanGuard span("show_sidebar");
+        if (app.sidebar_shown) draw_note_list(app, ImRect(0, 0, list_right, status_top));
+    }
+    for (std::size_t g = 0; g < app.groups.groups.size(); ++g) {
+        SpanGuard span("slot_in_group");
+    }
+    { SpanGuard span("show_tools"); }
+    // 33-35. Editors, side panel, status.
+    {
+        SpanGuard span("show_editors");
+        draw_note_view(app, ImRect(list_right, 0, screen.x, status_top));
+    }
+    { SpanGuard span("show_side_panel"); }
+    {
+        SpanGuard span("show_status");
+        draw_status_bar(app, ImRect(0, status_top, screen.x, screen.y), now);
+    }
+    // 36-39. Search corpus, palette, settings, overlays.
+    { SpanGuard span("refresh_corpus"); }
+    { SpanGuard span("show_palette"); }
+    { SpanGuard span("show_settings"); }
+    { SpanGuard span("show_overlays"); }
+    // 40. Autosave.
+    { SpanGuard span("autosave"); }
+    // 41. End of frame.
+    app.first_frame_done = true;
+}
+
+}  // namespace tavrik

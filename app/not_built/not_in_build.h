@@ -1,0 +1,12 @@
+#pragma once
+// Stand-ins for subsystems this build does not have: each does nothing visible and logs, once
+// per process, that its part is not in this build.
+
+#include <string_view>
+
+namespace tavrik {
+
+// Logs "{what} is not in this build" the first time it is called with that text.
+void note_not_in_build(std::string_view what);
+
+}  // namespace tavrik

@@ -1,0 +1,22 @@
+#include "app/plugins_stub/plugins.h"
+
+#include "app/app.h"
+#include "app/not_built/not_in_build.h"
+
+namespace tavrik {
+
+void refresh_plugins(App&) { note_not_in_build("plugins"); }
+void apply_plugin_looks(App&) { note_not_in_build("plugins"); }
+void start_plugin_scripts(App&) { note_not_in_build("plugins"); }
+void emit_app_ready(App&) { note_not_in_build("plugins"); }
+
+void pump_scripts(App& app, double now) {
+    if (!app.keychain) return;
+    if (std::optional<std::string> message = app.keychain->take_error()) set_status(app, std::move(*message), now);
+}
+
+void tell_plugins_unloading(App&) { note_not_in_build("plugins"); }
+void stop_plugin_scripts(App&) { note_not_in_build("plugins"); }
+void seal_after_save(App&) {}
+
+}  // namespace tavrik

@@ -1,0 +1,24 @@
+#pragma once
+// Plugins and the sealed-vault steps the shell calls, for subsystems this build does not have:
+// each does nothing visible and logs once that it is not in this build.
+
+namespace tavrik {
+
+struct App;
+
+// Reads the plugins folder, grants and vault allowances.
+void refresh_plugins(App& app);
+void apply_plugin_looks(App& app);
+// Starts each allowed plugin's script.
+void start_plugin_scripts(App& app);
+// Sends "app.ready".
+void emit_app_ready(App& app);
+// Hands each running plugin its events and handles their requests.
+void pump_scripts(App& app, double now);
+// The quit sequence's first two steps.
+void tell_plugins_unloading(App& app);
+void stop_plugin_scripts(App& app);
+// Seals an encrypted single-file vault after saving.
+void seal_after_save(App& app);
+
+}  // namespace tavrik

@@ -1,0 +1,31 @@
+#include "app/routines/shell_routines.h"
+
+#include "app/app.h"
+#include "app/cli/parse_cli.h"
+#include "core/vault/vault_tree.h"
+#include "fs/vault_path.h"
+
+namespace tavrik {
+
+std::optional<std::string> repoint_path(const std::filesystem::path& from, const std::filesystem::path& to,
+                                        const App& app, const std::filesystem::path& path) {
+    std::optional<std::filesystem::path> rest = vault::strip_root(path, from);
+    if (!rest) return std::nullopt;
+    std::filesystem::path moved = rest->empty() ? to : to / *rest;
+    if (!app.vault_path) return std::nullopt;
+    if (!vault::strip_root(moved, *app.vault_path)) return std::nullopt;
+    if (std::optional<std::string> inside = vault_path_of(*app.vault_path, moved)) return inside;
+    return moved.string();
+}
+
+std::optional<std::filesystem::path> second_start_vault(const InstanceRequest& request) {
+    std::vector<std::string> args(request.args.begin() + (request.args.empty() ? 0 : 1), request.args.end());
+    std::optional<LaunchOptions> parsed = parse_cli_quietly(args);
+    if (!parsed || !parsed->vault) return std::nullopt;
+    std::filesystem::path joined = std::filesystem::path(request.cwd) / *parsed->vault;
+    std::error_code ec;
+    std::filesystem::path canonical = std::filesystem::canonical(joined, ec);
+    return ec ? joined : canonical;
+}
+
+}  // namespace tavrik

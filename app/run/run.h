@@ -1,0 +1,35 @@
+#pragma once
+// The process's spine: the run function prepares everything the window needs (instance
+// name, settings, the single-instance claim, the first vault and its start-up index, logging,
+// the window options), runs the window, and reports after it closed.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/cli/launch_options.h"
+#include "shared/result.h"
+#include "ui/window/window.h"
+
+namespace tavrik {
+
+inline constexpr int kFirstWidth = 1180, kFirstHeight = 760;
+inline constexpr int kSmallestWidth = 520, kSmallestHeight = 360;
+inline constexpr double kSlowCloseMs = 250.0;
+
+// 0 for success; 1 after "Error: ..." when the window could not be made or run; 1 when another
+// tavrik holds the configuration home.
+int run(LaunchOptions options);
+
+// The window options before the session's size and place: title, sizes, see-through.
+WindowOptions window_options(const std::optional<std::string>& multi_name, bool see_through);
+
+// "The window took {ms} ms to close after tavrik quit", when it took more than 250 ms.
+std::optional<std::string> slow_close_message(double ms);
+
+// "{renderer} (OpenGL)".
+std::string renderer_label_text(const std::string& renderer);
+
+std::unique_ptr<WindowApp> create_app(CreationContext& context, const LaunchOptions& options);
+
+}  // namespace tavrik

@@ -1,0 +1,43 @@
+#pragma once
+// The start-up index reader: while the window is being made, one detached thread reads the
+// first vault's kept index copy, reads its folder tree, scans its notes and builds the link
+// lookup, and leaves the result in a process-wide slot tagged with the vault's path. Opening
+// that vault takes the result when it is there; nobody ever waits for the thread.
+//
+// Once the first disk vault has been opened the slot closes: whatever it holds is dropped and
+// a result stored later is dropped too, so a stale start-up scan is never taken by a later
+// opening of the same folder.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/vault/link_lookup.h"
+#include "core/vault/vault_index.h"
+#include "core/vault/vault_tree.h"
+
+namespace tavrik {
+
+struct StartupIndex {
+    std::filesystem::path path;  // exactly as handed to spawn_startup_index
+    VaultIndex index;
+    VaultTree tree;
+    LinkLookup links;
+};
+
+// Starts the reader for an existing folder (links followed); does nothing otherwise.
+void spawn_startup_index(std::filesystem::path vault);
+// The thread's body; its only effect is the slot.
+void startup_index_job(std::filesystem::path vault);
+
+// Moves the result out when its path equals `vault` component by component ("/" or "\",
+// doubled and trailing separators make no difference; letter case does). Never waits.
+std::optional<StartupIndex> take_startup_index(const std::filesystem::path& vault);
+// Drops what the slot holds and refuses later results.
+void close_startup_index();
+
+// Tests: stores a result as the thread would, and opens the slot again.
+void store_startup_index(StartupIndex result);
+void reset_startup_index_for_tests();
+
+}  // namespace tavrik

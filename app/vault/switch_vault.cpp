@@ -1,0 +1,84 @@
+#include "app/vault/switch_vault.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+#include "app/app.h"
+#include "app/logging/log.h"
+#include "app/not_built/not_in_build.h"
+#include "app/vault/index_copy.h"
+#include "app/vault/startup_index.h"
+#include "core/vault/note_path.h"
+#include "core/vault/vault_scan.h"
+#include "fs/disk_fs.h"
+
+namespace tavrik {
+
+bool is_vault_target(const std::filesystem::path& path) {
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) return true;
+    if (!S_ISREG(st.st_mode)) return false;
+    const std::string name = path.filename().string();
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return false;
+    std::string ext = name.substr(dot + 1);
+    return ext == "tvault" || ext == "tremote";
+}
+
+std::vector<std::string> sorted_tags(const VaultIndex& index) {
+    std::vector<std::string> tags;
+    tags.reserve(index.tags.size());
+    for (const auto& [key, notes] : index.tags) {
+        if (!notes.notes.empty()) tags.push_back(notes.name);
+    }
+    std::sort(tags.begin(), tags.end());
+    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+    return tags;
+}
+
+void switch_vault(App& app, const std::filesystem::path& vault, double now) {
+    std::error_code ec;
+    if (!std::filesystem::exists(vault, ec)) {
+        log_at(LogLevel::Info, "tavrik_app::app", "There's no vault at " + vault.string());
+        set_status(app, "There's no vault at " + vault.string(), now);
+        return;
+    }
+    if (!std::filesystem::is_directory(vault, ec)) {
+        note_not_in_build("opening encrypted and remote vaults");
+        set_status(app, "Only folder vaults open in this build", now);
+        return;
+    }
+    std::shared_ptr<Fs> fs = std::make_shared<DiskFs>(vault);
+    std::optional<StartupIndex> early = take_startup_index(vault);
+    close_startup_index();
+    if (early) {
+        app.index = std::move(early->index);
+        app.tree = std::move(early->tree);
+        app.links = std::move(early->links);
+    } else {
+        std::string bytes;
+        if (std::optional<std::filesystem::path> file = index_file_path(vault)) bytes = read_index_bytes(*file);
+        app.index = index_from_bytes(bytes, vault::lossy_utf8(vault.native()), vault);
+        app.tree = read_vault_tree(*fs);
+        scan_vault(app.index, *fs, app.tree.nodes);
+        app.links = build_link_lookup(vault, app.tree.nodes);
+    }
+    app.tags = sorted_tags(app.index);
+    app.fs = std::move(fs);
+    app.vault_path = vault;
+    app.index_generation += 1;
+    app.view = InterimView{};
+    log_at(LogLevel::Info, "tavrik_app::app", "Opened the vault " + vault.string());
+}
+
+void save_index(App& app) {
+    if (!app.vault_path || !app.fs || !app.fs->is_on_disk() || !app.writers) return;
+    std::optional<std::filesystem::path> file = index_file_path(*app.vault_path);
+    if (!file) return;
+    spawn_index_file_writer(*app.writers, *file, index_to_bytes(app.index, vault::lossy_utf8(app.vault_path->native())));
+}
+
+void save_workspace(App&) { note_not_in_build("the session and workspace files"); }
+
+}  // namespace tavrik

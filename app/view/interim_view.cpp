@@ -1,0 +1,92 @@
+#include "app/view/interim_view.h"
+
+#include "app/app.h"
+#include "core/vault/note_path.h"
+#include "ui/gui/gui_context.h"
+#include "ui/gui/region.h"
+#include "ui/kit/kit_text.h"
+#include "ui/paint/layers.h"
+#include "ui/text/galley_paint.h"
+#include "ui/widgets/list_rows.h"
+#include "ui/widgets/markdown_view.h"
+
+namespace tavrik {
+
+void show_note(App& app, const std::filesystem::path& note) {
+    app.view = InterimView{};
+    app.view.shown = note;
+    if (!app.fs || !app.vault_path) return;
+    std::optional<std::filesystem::path> rel = vault::strip_root(note, *app.vault_path);
+    if (!rel) {
+        app.view.error = "This note lies outside the vault";
+        return;
+    }
+    FsResult<std::string> text = app.fs->read(rel->generic_string());
+    if (!text) app.view.error = "Couldn't read it: " + text.error();
+    else app.view.text = std::move(*text);
+}
+
+std::optional<std::filesystem::path> first_note(const App& app) {
+    std::vector<const VaultTreeNode*> notes = note_nodes(app.tree.nodes);
+    for (const VaultTreeNode* n : notes) {
+        if (is_note_path(n->path.native())) return n->path;
+    }
+    return std::nullopt;
+}
+
+void draw_background(App& app, const ImRect& screen) {
+    layer_painter(Layer::Background)->AddRectFilled(screen.Min, screen.Max, app.theme.bg.to_imgui());
+}
+
+void draw_note_list(App& app, const ImRect& area) {
+    layer_painter(Layer::Background)->AddRectFilled(area.Min, area.Max, app.theme.chrome.to_imgui());
+    KitContext kit{app.theme, app.face};
+    std::vector<const VaultTreeNode*> notes = note_nodes(app.tree.nodes);
+    std::optional<std::filesystem::path> clicked;
+    child_region(area, make_id("interim-notes"), RegionOptions{.scroll_y = true, .padding = {8, 8}}, [&] {
+        if (!app.vault_path) {
+            ImGui::TextUnformatted("No vault is open");
+            return;
+        }
+        int i = 0;
+        for (const VaultTreeNode* node : notes) {
+            if (!is_note_path(node->path.native())) continue;
+            ImGui::PushID(i++);
+            std::string label = node->name;
+            if (std::optional<std::filesystem::path> rel = vault::strip_root(node->path.parent_path(), *app.vault_path);
+                rel && !rel->empty()) {
+                label = vault::lossy_utf8(rel->generic_string()) + "/" + label;
+            }
+            ListRow row{.kit = kit, .label = label, .selected = app.view.shown == node->path};
+            auto [response, trailing] = menu_row(row);
+            if (response.clicked) clicked = node->path;
+            ImGui::PopID();
+        }
+    });
+    if (clicked) show_note(app, *clicked);
+}
+
+void draw_note_view(App& app, const ImRect& area) {
+    KitContext kit{app.theme, app.face};
+    const ImRect inner(area.Min + ImVec2(28, 20), area.Max - ImVec2(20, 8));
+    child_region(inner, make_id("interim-note"), RegionOptions{.scroll_y = true}, [&] {
+        if (app.view.error) {
+            ImGui::TextUnformatted(app.view.error->c_str());
+        } else if (app.view.shown) {
+            markdown_view(kit, app.view.text);
+        }
+    });
+}
+
+void draw_status_bar(App& app, const ImRect& area, double now) {
+    layer_painter(Layer::Background)->AddRectFilled(area.Min, area.Max, app.theme.chrome.to_imgui());
+    std::optional<std::string_view> text = shown_status(app.status, now);
+    if (!text) return;
+    GalleyPtr galley = layout_plain_text(*text, app.theme.text_muted, 12.0f, area.GetWidth() - 24.0f);
+    paint_galley(ImGui::GetWindowDrawList(), ImVec2(area.Min.x + 12.0f, area.Min.y + 6.0f), galley,
+                 app.theme.text_muted);
+    // Repaint once the message has had its time, so it goes away.
+    gui().request_repaint_after(kStatusShownFor - (now - app.status.set_at));
+}
+
+}  // namespace tavrik

@@ -1,0 +1,35 @@
+#pragma once
+// The window's content until the title bar, sidebar, tab strips and editors land: the theme's
+// background, the vault's notes as list rows on the left (a click shows one), the chosen note
+// drawn read-only on the right, and the status line at the bottom.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace tavrik {
+
+struct App;
+
+struct InterimView {
+    std::optional<std::filesystem::path> shown;  // disk path of the note shown
+    std::string text;
+    std::optional<std::string> error;
+};
+
+inline constexpr float kStatusBarHeight = 26.0f;
+
+// Shows a note (a disk path inside the open vault) read-only.
+void show_note(App& app, const std::filesystem::path& note);
+// The first note of the tree, if the vault has one.
+std::optional<std::filesystem::path> first_note(const App& app);
+
+void draw_background(App& app, const ImRect& screen);
+void draw_note_list(App& app, const ImRect& area);
+void draw_note_view(App& app, const ImRect& area);
+void draw_status_bar(App& app, const ImRect& area, double now);
+
+}  // namespace tavrik

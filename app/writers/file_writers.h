@@ -1,0 +1,68 @@
+#pragma once
+// Background writers, so the frame loop never waits for the disk: a note's text (which reports
+// back), its kept undo history, and the encoded vault index. Writes of one path never overlap:
+// while one runs, a newer write of that path waits, and a still newer one replaces the waiting
+// one, so the newest text is the one left on disk and an older write never lands last.
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "core/vault/note_entry.h"
+#include "fs/fs.h"
+#include "shared/channel.h"
+
+namespace tavrik {
+
+// Runs at most one job per key at a time, each on a detached thread; a job queued while its
+// key runs waits, and a newer one replaces it. Shared by every writer of the application.
+class PathWriters : public std::enable_shared_from_this<PathWriters> {
+public:
+    using Job = std::function<void()>;
+    static std::shared_ptr<PathWriters> make() { return std::shared_ptr<PathWriters>(new PathWriters()); }
+    void submit(std::string key, Job job);
+    // Waits until no job runs or waits (tests, and quitting).
+    void wait_idle();
+
+private:
+    PathWriters() = default;
+    void drain(std::string key, Job job);
+
+    std::mutex lock_;
+    std::condition_variable idle_;
+    std::map<std::string, std::optional<Job>> running_;  // key -> the job waiting behind it
+};
+
+
+struct NoteWriteResult {
+    std::uint64_t tab = 0;
+    // The written file's stamp, or the error's text.
+    std::variant<FileStamp, std::string> outcome;
+    std::uint64_t edit_version = 0;
+};
+
+struct NoteWrite {
+    std::shared_ptr<Fs> fs;
+    std::string path;  // vault path
+    std::string text;
+    std::uint64_t tab = 0;
+    std::uint64_t edit_version = 0;
+    // Keep the text as a version: this computer's device id (none: no version store).
+    std::optional<std::string> history_device;
+    Sender<NoteWriteResult> results;
+    std::function<void()> repaint;
+};
+
+void spawn_note_writer(PathWriters& writers, NoteWrite write);
+void spawn_undo_writer(PathWriters& writers, std::shared_ptr<Fs> fs, std::string path, std::string bytes);
+void spawn_index_file_writer(PathWriters& writers, std::filesystem::path path, std::string bytes);
+void spawn_vault_index_writer(PathWriters& writers, std::shared_ptr<Fs> fs, std::string path, std::string bytes);
+
+}  // namespace tavrik
