@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/version.h"
+#include "app/version/version.h"
 
 namespace tavrik {
 

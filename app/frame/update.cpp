@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/app.h"
+#include "app/record/app.h"
 #include "app/cli/parse_cli.h"
 #include "app/logging/log.h"
 #include "app/not_built/not_in_build.h"
@@ -10,6 +10,7 @@
 #include "app/plugins_stub/plugins.h"
 #include "app/routines/shell_routines.h"
 #include "app/timing/timing_seam.h"
+#include "app/view/interim_view.h"
 #include "app/vault/switch_vault.h"
 #include "core/vault/vault_tree.h"
 

@@ -5,7 +5,7 @@
 #include "app/frame/update.h"
 #include "app/hooks/raw_input_hook.h"
 #include "app/quit/quit.h"
-#include "app/run/process_cells.h"
+#include "app/cells/process_cells.h"
 
 namespace tavrik {
 

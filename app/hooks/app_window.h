@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "app/app.h"
+#include "app/record/app.h"
 #include "ui/window/window_app.h"
 
 namespace tavrik {

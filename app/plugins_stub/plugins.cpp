@@ -1,6 +1,6 @@
 #include "app/plugins_stub/plugins.h"
 
-#include "app/app.h"
+#include "app/record/app.h"
 #include "app/not_built/not_in_build.h"
 
 namespace tavrik {

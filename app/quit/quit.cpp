@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/app.h"
+#include "app/record/app.h"
 #include "app/notes_stub/save_all.h"
 #include "app/plugins_stub/plugins.h"
-#include "app/run/process_cells.h"
+#include "app/cells/process_cells.h"
 #include "app/timing/timing_seam.h"
 #include "app/vault/switch_vault.h"
 #include "core/vault/state_writer.h"

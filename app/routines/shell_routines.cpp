@@ -1,6 +1,6 @@
 #include "app/routines/shell_routines.h"
 
-#include "app/app.h"
+#include "app/record/app.h"
 #include "app/cli/parse_cli.h"
 #include "core/vault/vault_tree.h"
 #include "fs/vault_path.h"

@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <variant>
 
-#include "app/app_new.h"
+#include "app/startup/app_new.h"
 #include "app/hooks/app_window.h"
 #include "app/instance/claim_instance.h"
 #include "app/logging/init_logging.h"
 #include "app/logging/log.h"
-#include "app/run/process_cells.h"
+#include "app/cells/process_cells.h"
 #include "app/settings_stub/settings.h"
 #include "app/timing/timing_seam.h"
 #include "app/vault/startup_index.h"
-#include "app/version.h"
+#include "app/version/version.h"
 #include "core/vault/state_writer.h"
 #include "shared/config_dir.h"
 

@@ -16,10 +16,6 @@ struct StatusLine {
 // Seconds a message stays on the status bar.
 inline constexpr double kStatusShownFor = 4.0;
 
-struct App;
-void set_status(App& app, std::string text, double now);
-void set_status_str(App& app, std::string_view text, double now);
-
 void set_status_line(StatusLine& status, std::string text, double now);
 // The text while it is shown.
 std::optional<std::string_view> shown_status(const StatusLine& status, double now);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sys/stat.h>
 
-#include "app/app.h"
+#include "app/record/app.h"
 #include "app/logging/log.h"
 #include "app/not_built/not_in_build.h"
 #include "app/vault/index_copy.h"

@@ -1,6 +1,6 @@
 #include "app/view/interim_view.h"
 
-#include "app/app.h"
+#include "app/record/app.h"
 #include "core/vault/note_path.h"
 #include "ui/gui/gui_context.h"
 #include "ui/gui/region.h"

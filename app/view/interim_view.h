@@ -14,12 +14,6 @@ namespace tavrik {
 
 struct App;
 
-struct InterimView {
-    std::optional<std::filesystem::path> shown;  // disk path of the note shown
-    std::string text;
-    std::optional<std::string> error;
-};
-
 inline constexpr float kStatusBarHeight = 26.0f;
 
 // Shows a note (a disk path inside the open vault) read-only.

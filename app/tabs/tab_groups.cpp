@@ -1,4 +1,4 @@
-#include "app/routines/tab_groups.h"
+#include "app/tabs/tab_groups.h"
 
 #include <algorithm>
 

@@ -10,15 +10,14 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "app/cli/launch_options.h"
 #include "app/instance/instance_request.h"
 #include "app/registry/ui_registry.h"
-#include "app/routines/tab_groups.h"
+#include "app/tabs/tab_groups.h"
 #include "app/settings_stub/settings.h"
 #include "app/status/status_line.h"
-#include "app/view/interim_view.h"
 #include "app/writers/file_writers.h"
 #include "core/secrets/keychain_store.h"
 #include "core/vault/link_lookup.h"
@@ -47,6 +46,13 @@ struct LoggedSize {
 };
 
 inline constexpr std::uint32_t kPlacementSettled = 120;
+
+// What the interim view shows: one note, read-only.
+struct InterimView {
+    std::optional<std::filesystem::path> shown;  // disk path of the note shown
+    std::string text;
+    std::optional<std::string> error;
+};
 
 struct App {
     // Documents and tabs.
@@ -108,5 +114,9 @@ struct App {
     bool dev_mode = false;
     bool dev_mode_applied = false;
 };
+
+// The status line is set only through these.
+void set_status(App& app, std::string text, double now);
+void set_status_str(App& app, std::string_view text, double now);
 
 }  // namespace tavrik

@@ -1,4 +1,4 @@
-#include "app/run/process_cells.h"
+#include "app/cells/process_cells.h"
 
 namespace tavrik {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/app.h"
+#include "app/record/app.h"
 #include "app/cli/launch_options.h"
 #include "app/settings_stub/settings.h"
 #include "ui/gui/gui_context.h"

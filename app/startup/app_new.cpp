@@ -1,4 +1,4 @@
-#include "app/app_new.h"
+#include "app/startup/app_new.h"
 
 #include <algorithm>
 
@@ -7,6 +7,7 @@
 #include "app/logging/log.h"
 #include "app/plugins_stub/plugins.h"
 #include "app/timing/timing_seam.h"
+#include "app/view/interim_view.h"
 #include "app/vault/switch_vault.h"
 #include "fs/disk_fs.h"
 #include "shared/config_dir.h"
