@@ -125,6 +125,7 @@ public:
             Source prelude{"<prelude>", std::string(prelude_source()), ""};
             sources_.push_back(std::move(prelude));
             parse_into(prelude_, static_cast<std::uint32_t>(sources_.size() - 1), Span{});
+            check_uses();
             for (std::size_t i = 0; i < jobs_.size(); ++i) compile_fn(jobs_[i]);
             register_prelude_methods();
         } catch (const CompileError&) {
@@ -230,6 +231,16 @@ private:
     }
 
     bool publicly_reachable(ScriptModule*) const { return true; }
+
+    // Every use must name something, used or not: a use of a module that isn't installed
+    // fails here, at its span.
+    void check_uses() {
+        for (ScriptModule& m : modules_) {
+            for (const auto& [name, ref] : m.items) {
+                if (ref.kind == ItemRef::Alias) resolve_path(ref.use->path, ref.use->span, &m, true);
+            }
+        }
+    }
 
     void register_prelude_methods() {
         static const std::pair<const char*, Kind> kinds[] = {

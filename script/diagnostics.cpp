@@ -37,9 +37,20 @@ std::string render_diagnostic(const Sources& sources, const Diagnostic& d) {
     while (line_start > 0 && text[line_start - 1] != '\n') --line_start;
     std::size_t line_end = text.find('\n', start);
     if (line_end == std::string::npos) line_end = text.size();
+    // A very long line is shown as a window around the span.
+    constexpr std::size_t kWindow = 160;
+    if (line_end - line_start > kWindow) {
+        std::size_t from = start > line_start + kWindow / 2 ? start - kWindow / 2 : line_start;
+        while (from > line_start && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) --from;
+        std::size_t to = from + kWindow < line_end ? from + kWindow : line_end;
+        while (to < line_end && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) ++to;
+        line_start = from;
+        line_end = to;
+    }
     std::string line = text.substr(line_start, line_end - line_start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string number = std::to_string(line_col(text, start).line);
+    if (start > line_end) start = line_end;
     std::string pad(number.size(), ' ');
     out += pad + " |\n" + number + " | " + line + "\n" + pad + " | ";
     std::size_t col = mdtext::count_chars(std::string_view(text).substr(line_start, start - line_start));

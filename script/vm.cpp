@@ -95,9 +95,10 @@ bool Vm::fail(ErrorKind kind, std::string text) {
 }
 
 bool Vm::fail_alloc(std::size_t bytes) {
-    return fail(ErrorKind::Allocation,
-                "memory allowance exceeded: an allocation of " + std::to_string(bytes) + " bytes was refused with " +
-                    std::to_string(current_limits().allowance) + " bytes left");
+    std::string size = bytes >= SIZE_MAX / 4 ? "too many" : std::to_string(bytes);
+    return fail(ErrorKind::Allocation, "memory allowance exceeded: an allocation of " + size +
+                                           " bytes was refused with " + std::to_string(current_limits().allowance) +
+                                           " bytes left");
 }
 
 bool Vm::work(std::uint64_t units) {
