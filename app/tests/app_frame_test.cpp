@@ -1,0 +1,250 @@
+// The application record built in the headless harness, and its frame update.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/frame/update.h"
+#include "app/logging/log.h"
+#include "app/quit/quit.h"
+#include "app/startup/app_new.h"
+#include "app/tests/app_test_util.h"
+#include "app/timing/timing_seam.h"
+#include "app/vault/index_copy.h"
+#include "app/vault/startup_index.h"
+#include "ui/harness/harness.h"
+
+namespace tavrik {
+namespace {
+
+using testing_app::TempHomes;
+using testing_app::write_file;
+
+const std::vector<std::string> kFrameSpans = {
+    "updates",       "pump_scripts",  "check_disk",    "workers",         "hear_keys",
+    "watch_the_folder", "keep_look_current", "show_titlebar", "show_sidebar", "slot_in_group",
+    "show_tools",    "show_editors",  "show_side_panel", "show_status",   "refresh_corpus",
+    "show_palette",  "show_settings", "show_overlays", "autosave",
+};
+
+struct AppFixture : ::testing::Test {
+    TempHomes homes;
+    std::filesystem::path vault = homes.root / "vault";
+    Harness h;
+    std::unique_ptr<App> app;
+
+    void SetUp() override {
+        reset_startup_index_for_tests();
+        clear_startup_steps_for_tests();
+        write_file(vault / "Welcome.md", "# Welcome\n\nHello #start\n");
+        write_file(vault / "Projects" / "Plan.md", "# Plan\n\n- [ ] one #work\n");
+    }
+    void TearDown() override { set_span_observer(nullptr); }
+
+    void build(LaunchOptions options = {}) {
+        if (!options.vault) options.vault = vault;
+        app = make_app(h.gui(), options);
+    }
+    WindowFrame run_frame(WindowFacts facts = focused_facts()) {
+        WindowFrame frame;
+        frame.facts = facts;
+        h.frame([&] { update(*app, h.gui(), frame); });
+        return frame;
+    }
+    static WindowFacts focused_facts() {
+        WindowFacts f;
+        f.focused = true;
+        f.inner_size = ImVec2(800, 600);
+        f.outer_position = ImVec2(10, 20);
+        f.on_monitor = true;
+        return f;
+    }
+};
+
+TEST_F(AppFixture, BuildsWithTheStepsInOrderAndOpensTheVault) {
+    build();
+    std::vector<std::string> names;
+    for (const StartupStep& s : startup_steps()) names.push_back(s.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"set tavrik up", "open the vault", "read plugins", "start plugins"}));
+    ASSERT_TRUE(app->vault_path);
+    EXPECT_EQ(*app->vault_path, vault);
+    EXPECT_EQ(app->index.entries.size(), 2u);
+    EXPECT_EQ(app->tags, (std::vector<std::string>{"start", "work"}));
+    EXPECT_EQ(app->sidebar_width, 260.0f);
+    EXPECT_TRUE(app->sidebar_shown);
+    EXPECT_EQ(app->side_panel_width, 340.0f);
+    EXPECT_EQ(app->device_id.size(), 16u);
+    EXPECT_EQ(app->groups.groups.size(), 1u);
+    // The palette's own entries exist in every run.
+    for (const char* id : {"board.new", "drawing.new", "view.open.tavrik.graph"}) {
+        EXPECT_TRUE(has_command(app->registry, id)) << id;
+    }
+    EXPECT_FALSE(has_command(app->registry, kFrameTimingsCommand));
+    // The first note is shown.
+    ASSERT_TRUE(app->view.shown);
+}
+
+TEST_F(AppFixture, TakesTheStartupIndexMadeForItsVault) {
+    StartupIndex early{vault, {}, {}, {}};
+    NoteEntry entry;
+    index_insert(early.index, vault / "Only.md", entry);
+    store_startup_index(std::move(early));
+    build();
+    // The start-up result was taken (one entry), not a fresh scan (two).
+    EXPECT_EQ(app->index.entries.size(), 1u);
+    EXPECT_FALSE(take_startup_index(vault));
+}
+
+TEST_F(AppFixture, AFrameRunsItsStagesInOrderUnderTheirSpanNames) {
+    build();
+    run_frame();  // the first frame gains the focus
+    std::vector<std::string> opened;
+    set_span_observer([&](std::string_view name, bool open) {
+        if (open) opened.emplace_back(name);
+    });
+    run_frame();
+    EXPECT_EQ(opened, kFrameSpans);
+    opened.clear();
+    WindowFacts unfocused = focused_facts();
+    unfocused.focused = false;
+    run_frame(unfocused);
+    run_frame(focused_facts());
+    // Losing the focus opens no span; regaining it adds two after the keys' stage.
+    std::vector<std::string> want = kFrameSpans;
+    std::vector<std::string> regained = kFrameSpans;
+    regained.insert(regained.begin() + 5, {"focus: rescan", "focus: look"});
+    want.insert(want.end(), regained.begin(), regained.end());
+    EXPECT_EQ(opened, want);
+}
+
+TEST_F(AppFixture, AnIdleFrameAsksForNoRepaint) {
+    build();
+    for (int i = 0; i < 3; ++i) run_frame();
+    h.advance(1.0);
+    run_frame();
+    EXPECT_FALSE(h.last_output().repaint_after.has_value());
+}
+
+TEST_F(AppFixture, HeldBackInputAsksForAnotherFrame) {
+    build();
+    run_frame();
+    app->queued_input.push_back(InputEvent::pointer_moved({5, 5}));
+    run_frame();
+    ASSERT_TRUE(h.last_output().repaint_after.has_value());
+    EXPECT_EQ(*h.last_output().repaint_after, 0.0);
+}
+
+TEST_F(AppFixture, ACloseRequestWithNothingUnsavedGoesAhead) {
+    build();
+    WindowFacts facts = focused_facts();
+    facts.close_requested = true;
+    WindowFrame frame = run_frame(facts);
+    EXPECT_FALSE(frame.requested(WindowRequest::Kind::CancelClose));
+}
+
+TEST_F(AppFixture, AWindowOnNoScreenIsBroughtBackOnTheThirdCheck) {
+    build();
+    WindowFacts off = focused_facts();
+    off.on_monitor = false;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(run_frame(off).requests.empty()) << i;
+    WindowFrame moved = run_frame(off);
+    ASSERT_EQ(moved.requests.size(), 1u);
+    EXPECT_EQ(moved.requests[0].kind, WindowRequest::Kind::OuterPosition);
+    EXPECT_EQ(moved.requests[0].position.x, 80.0f);
+    EXPECT_EQ(app->placement_checks, kPlacementSettled);
+    EXPECT_TRUE(run_frame(off).requests.empty());
+}
+
+TEST_F(AppFixture, AWindowOnAScreenIsNeverMoved) {
+    build();
+    run_frame();
+    EXPECT_EQ(app->placement_checks, kPlacementSettled);
+}
+
+TEST_F(AppFixture, TheSessionKeepsTheLastNormalSizeAndPlace) {
+    build();
+    run_frame();
+    ASSERT_TRUE(app->window_state);
+    EXPECT_EQ(app->window_state->width, 800.0f);
+    EXPECT_EQ(app->window_state->x, 10.0f);
+    WindowFacts maximised = focused_facts();
+    maximised.maximised = true;
+    maximised.inner_size = ImVec2(1900, 1000);
+    run_frame(maximised);
+    EXPECT_TRUE(app->window_state->maximised);
+    EXPECT_EQ(app->window_state->width, 800.0f);
+}
+
+TEST_F(AppFixture, DeveloperModeFollowsTheCommandLineThenTheSetting) {
+    LaunchOptions dev;
+    dev.dev = true;
+    build(dev);
+    EXPECT_TRUE(has_command(app->registry, kFrameTimingsCommand));
+    app->settings.developer = false;
+    run_frame();
+    EXPECT_TRUE(has_command(app->registry, kFrameTimingsCommand));
+
+    build();
+    EXPECT_FALSE(has_command(app->registry, kFrameTimingsCommand));
+    app->settings.developer = true;
+    run_frame();
+    run_frame();
+    EXPECT_EQ(std::count_if(app->registry.commands.begin(), app->registry.commands.end(),
+                            [](const ExtraCommand& c) { return c.id == kFrameTimingsCommand; }),
+              1);
+    app->frame_timings_shown = true;
+    app->settings.developer = false;
+    run_frame();
+    EXPECT_FALSE(has_command(app->registry, kFrameTimingsCommand));
+    EXPECT_FALSE(app->frame_timings_shown);
+}
+
+TEST_F(AppFixture, QuittingLogsAllSixStepsAndKeepsTheIndexCopy) {
+    build();
+    run_frame();
+    capture_log_for_tests(true);
+    on_exit(*app);
+    std::string log = take_captured_log();
+    capture_log_for_tests(false);
+    EXPECT_NE(log.find("INFO tavrik_app::app: Quit in "), std::string::npos) << log;
+    for (const char* step : {"tell plugins ", "stop plugins ", "save notes ", "save the session ",
+                             "save the index ", "finish writing "}) {
+        EXPECT_NE(log.find(step), std::string::npos) << step;
+    }
+    std::optional<std::filesystem::path> copy = index_file_path(vault);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(std::filesystem::is_regular_file(*copy));
+    EXPECT_EQ(copy->parent_path(), homes.config_home() / "indexes");
+    // The copy reads back into the same entries.
+    VaultIndex again = index_from_bytes(read_index_bytes(*copy), vault.string(), vault);
+    EXPECT_EQ(again.entries.size(), 2u);
+}
+
+TEST_F(AppFixture, QuitNowConfirmsAndClosesWithoutTheSaveFirstCheck) {
+    build();
+    WindowFrame frame;
+    quit_now(*app, frame);
+    EXPECT_TRUE(app->closing_confirmed);
+    EXPECT_TRUE(frame.requested(WindowRequest::Kind::Close));
+}
+
+TEST_F(AppFixture, ClickingANoteRowShowsIt) {
+    build();
+    run_frame();
+    std::optional<ImRect> row;
+    for (int i = 0; i < 2 && !row; ++i) {
+        run_frame();
+        row = h.painted_rect("Welcome");
+    }
+    ASSERT_TRUE(row) << "the Welcome row was not painted";
+    WindowFrame frame;
+    frame.facts = focused_facts();
+    h.click(row->GetCenter(), [&] { update(*app, h.gui(), frame); });
+    ASSERT_TRUE(app->view.shown);
+    EXPECT_EQ(app->view.shown->filename(), "Welcome.md");
+    EXPECT_EQ(app->view.text, "# Welcome\n\nHello #start\n");
+}
+
+}  // namespace
+}  // namespace tavrik
