@@ -1,0 +1,122 @@
+#include "app/alloc/counting_allocator.h"
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <thread>
+
+#include "shared/alloc_counts.h"
+
+// A failed allocation must come back as none, here as in the plain build.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
+namespace tavrik {
+namespace {
+
+TEST(CountingAllocator, AlignedBlocksAreAlignedAndFreedWhole) {
+    for (std::size_t alignment : {32u, 64u, 4096u}) {
+        std::uint64_t live = live_bytes();
+        void* p = counting_alloc(100, alignment);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignment, 0u) << alignment;
+        EXPECT_GE(live_bytes(), live + 100);
+        counting_dealloc(p, 100, alignment);
+    }
+}
+
+TEST(CountingAllocator, AllocAndFreeBalanceAndRaiseThePeak) {
+    std::uint64_t live = live_bytes();
+    ThreadAllocCounts before = thread_alloc_counts();
+    void* p = counting_alloc(100, 8);
+    ASSERT_NE(p, nullptr);
+    ThreadAllocCounts after = thread_alloc_counts();
+    EXPECT_EQ(after.allocations, before.allocations + 1);
+    EXPECT_EQ(after.bytes, before.bytes + 100);
+    EXPECT_GE(peak_bytes(), live + 100);
+    counting_dealloc(p, 100, 8);
+    EXPECT_EQ(live_bytes(), live);
+    // Frees never lower the thread's counts.
+    EXPECT_EQ(thread_alloc_counts(), after);
+}
+
+TEST(CountingAllocator, AFailedRequestIsCountedButHoldsNothing) {
+    std::uint64_t live = live_bytes();
+    std::uint64_t peak = peak_bytes();
+    ThreadAllocCounts before = thread_alloc_counts();
+    const std::size_t huge = std::numeric_limits<std::size_t>::max() / 2;
+    EXPECT_EQ(counting_alloc(huge, 8), nullptr);
+    ThreadAllocCounts after = thread_alloc_counts();
+    EXPECT_EQ(after.allocations, before.allocations + 1);
+    EXPECT_EQ(after.bytes, before.bytes + huge);
+    EXPECT_EQ(live_bytes(), live);
+    EXPECT_EQ(peak_bytes(), peak);
+}
+
+TEST(CountingAllocator, GrowingAndShrinkingMoveLiveBytesByTheBlockSizes) {
+    std::uint64_t live = live_bytes();
+    void* p = counting_alloc(10, 8);
+    std::size_t small = malloc_usable_size(p);
+    EXPECT_EQ(live_bytes(), live + small);
+    p = counting_realloc(p, 10, 8, 3000);
+    ASSERT_NE(p, nullptr);
+    std::size_t big = malloc_usable_size(p);
+    EXPECT_EQ(live_bytes(), live + big);
+    std::uint64_t peak = peak_bytes();
+    p = counting_realloc(p, 3000, 8, 10);
+    EXPECT_EQ(live_bytes(), live + malloc_usable_size(p));
+    EXPECT_EQ(peak_bytes(), peak);
+    counting_dealloc(p, 10, 8);
+    EXPECT_EQ(live_bytes(), live);
+}
+
+TEST(CountingAllocator, AlignedReallocKeepsTheContent) {
+    auto* p = static_cast<char*>(counting_alloc(64, 64));
+    for (int i = 0; i < 64; ++i) p[i] = static_cast<char>(i);
+    p = static_cast<char*>(counting_realloc(p, 64, 64, 256));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 64, 0u);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(p[i], static_cast<char>(i));
+    counting_dealloc(p, 256, 64);
+}
+
+TEST(CountingAllocator, ZeroedBlocksAreZero) {
+    auto* p = static_cast<unsigned char*>(counting_alloc_zeroed(300, 8));
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(p[i], 0);
+    counting_dealloc(p, 300, 8);
+}
+
+TEST(CountingAllocator, NewAndDeleteOfEveryFormGoThroughIt) {
+    std::uint64_t live = live_bytes();
+    ThreadAllocCounts before = thread_alloc_counts();
+    auto* one = new std::uint64_t(7);
+    auto* many = new std::uint64_t[20];
+    struct alignas(64) Wide {
+        char bytes[64];
+    };
+    auto* wide = new Wide();
+    auto* quiet = new (std::nothrow) int(3);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide) % 64, 0u);
+    EXPECT_EQ(thread_alloc_counts().allocations, before.allocations + 4);
+    EXPECT_GT(live_bytes(), live);
+    delete one;
+    delete[] many;
+    delete wide;
+    delete quiet;
+    EXPECT_EQ(live_bytes(), live);
+}
+
+TEST(CountingAllocator, AThreadThatOnlyFreesCountsNothing) {
+    void* p = counting_alloc(50, 8);
+    ThreadAllocCounts seen{1, 1};
+    std::thread([&] {
+        counting_dealloc(p, 50, 8);
+        seen = thread_alloc_counts();
+    }).join();
+    EXPECT_EQ(seen, (ThreadAllocCounts{0, 0}));
+}
+
+}  // namespace
+}  // namespace tavrik
