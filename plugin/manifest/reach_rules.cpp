@@ -1,0 +1,47 @@
+#include "plugin/manifest/reach_rules.h"
+
+#include "core/markdown/unicode_text.h"
+#include "fs/vault_path.h"
+
+namespace tavrik {
+
+namespace {
+
+class UncheckedReachRules final : public ReachRules {
+public:
+    PatternsOrProblems<SitePattern> parse_site_pattern(const std::vector<std::string>& hosts) const override {
+        if (hosts.empty()) return std::vector<SitePattern>{};
+        return std::vector<std::string>{"hosts in [net] can't be checked in this build"};
+    }
+    PatternsOrProblems<SocketPattern> parse_socket_pattern(const std::vector<std::string>& sockets) const override {
+        if (sockets.empty()) return std::vector<SocketPattern>{};
+        return std::vector<std::string>{"sockets in [ipc] can't be checked in this build"};
+    }
+    Result<SitePattern> check_url_against_sites(const std::vector<SitePattern>&, std::string_view) const override {
+        return make_error("addresses can't be checked in this build");
+    }
+    bool is_local_host(std::string_view) const override { return false; }
+};
+
+}  // namespace
+
+const ReachRules& unchecked_reach_rules() {
+    static const UncheckedReachRules rules;
+    return rules;
+}
+
+bool is_path_inside_folder(std::string_view path) {
+    for (char c : path) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) return false;
+    }
+    return is_exact_vault_path(path);
+}
+
+std::optional<std::string> extension_lower(std::string_view path) {
+    auto ext = extension_of(path);
+    if (!ext) return std::nullopt;
+    return mdtext::lower_ascii(*ext);
+}
+
+}  // namespace tavrik
