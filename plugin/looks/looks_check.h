@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/manifest/raw_manifest.h"
+#include "plugin/manifest_reader/raw_manifest.h"
 
 namespace tavrik {
 

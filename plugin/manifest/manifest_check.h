@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "plugin/manifest/plugin_manifest.h"
-#include "plugin/manifest/reach_rules.h"
+#include "plugin/reach/reach_rules.h"
 
 namespace tavrik {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "plugin/manifest/permission.h"
-#include "plugin/manifest/raw_manifest.h"
-#include "plugin/manifest/reach_rules.h"
+#include "plugin/manifest_reader/raw_manifest.h"
+#include "plugin/reach/reach_rules.h"
 #include "plugin/settings/plugin_setting.h"
 #include "shared/semver.h"
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "core/markdown/unicode_text.h"
-#include "plugin/manifest/reach_rules.h"
+#include "plugin/reach/reach_rules.h"
 #include "shared/color.h"
 #include "shared/number.h"
 

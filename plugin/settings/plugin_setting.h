@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/value/value.h"
-#include "plugin/manifest/raw_manifest.h"
+#include "plugin/manifest_reader/raw_manifest.h"
 #include "shared/result.h"
 
 namespace tavrik {

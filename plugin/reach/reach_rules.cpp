@@ -1,4 +1,4 @@
-#include "plugin/manifest/reach_rules.h"
+#include "plugin/reach/reach_rules.h"
 
 #include "core/markdown/unicode_text.h"
 #include "fs/vault_path.h"

@@ -1,4 +1,4 @@
-#include "plugin/manifest/raw_manifest.h"
+#include "plugin/manifest_reader/raw_manifest.h"
 
 #include <gtest/gtest.h>
 
