@@ -5,10 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/random.h>
+
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "fs/vault_path.h"
+#include "shared/hex.h"
 
 namespace tavrik {
 namespace {
@@ -83,7 +88,8 @@ FsResult<void> confine(const stdfs::path& root, const stdfs::path& path, bool la
     stdfs::path acc = root;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         const auto& part = rest[i];
-        if (part == "." || part == ".." || part.has_root_directory() || part.has_root_name())
+        if (part == "." || part == ".." || part.has_root_directory() || part.has_root_name() ||
+            has_control_character(part.native()))
             return fs_other(path.string() + " isn't a plain path");
         acc /= part;
         struct stat st;
@@ -99,10 +105,12 @@ FsResult<void> confine(const stdfs::path& root, const stdfs::path& path, bool la
 std::optional<WatchSpec> DiskFs::watch_spec() const { return WatchSpec{root_, std::nullopt, true}; }
 
 std::optional<std::filesystem::path> DiskFs::disk_path(std::string_view path) {
+    if (has_control_character(path)) return std::nullopt;
     return disk_path_of(root_, path);
 }
 
 FsResult<std::unique_ptr<std::istream>> DiskFs::open_read(std::string_view path) {
+    if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
     auto disk = disk_path_of(root_, path);
     // Opened through a descriptor first, so a failure carries the system's reason.
     int fd = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
@@ -117,6 +125,7 @@ FsResult<std::unique_ptr<std::istream>> DiskFs::open_read(std::string_view path)
 }
 
 FsResult<std::string> DiskFs::read(std::string_view path) {
+    if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
     auto disk = disk_path_of(root_, path);
     int fd = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno_error(disk);
@@ -140,6 +149,7 @@ FsResult<std::string> DiskFs::read(std::string_view path) {
 }
 
 FsResult<void> DiskFs::prepare_write(std::string_view path, bool last_may_be_link) {
+    if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
     auto disk = disk_path_of(root_, path);
     // A vault from elsewhere may hold links in its state folder; state files must not
     // land outside the vault through them.
@@ -170,6 +180,9 @@ FsResult<void> DiskFs::append(std::string_view path, std::string_view bytes) {
 }
 
 FsResult<std::vector<ListEntry>> DiskFs::list(std::optional<std::string_view> folder) {
+    if (folder) {
+        if (auto bad = refuse_control_characters(*folder); !bad) return std::move(bad).take_fs_error();
+    }
     stdfs::path dir = folder ? disk_path_of(root_, *folder) : root_;
     DIR* d = ::opendir(dir.c_str());
     if (!d) return errno_error(dir);
@@ -197,6 +210,7 @@ FsResult<std::vector<ListEntry>> DiskFs::list(std::optional<std::string_view> fo
 }
 
 FsResult<FsMeta> DiskFs::metadata(std::string_view path) {
+    if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
     auto disk = disk_path_of(root_, path);
     struct statx sx;
     if (::statx(AT_FDCWD, disk.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
@@ -212,11 +226,13 @@ FsResult<FsMeta> DiskFs::metadata(std::string_view path) {
 }
 
 bool DiskFs::exists(std::string_view path) {
+    if (has_control_character(path)) return false;
     struct stat st;
     return ::lstat(disk_path_of(root_, path).c_str(), &st) == 0;
 }
 
 FsResult<void> DiskFs::create_dir(std::string_view path) {
+    if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
     if (in_state_folder(path)) {
         auto confined = confine(root_, disk_path_of(root_, path), false);
         if (!confined) return confined;
@@ -227,6 +243,7 @@ FsResult<void> DiskFs::create_dir(std::string_view path) {
 }
 
 FsResult<void> DiskFs::create_dir_all(std::string_view path) {
+    if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
     if (in_state_folder(path)) {
         auto confined = confine(root_, disk_path_of(root_, path), false);
         if (!confined) return confined;
@@ -235,6 +252,7 @@ FsResult<void> DiskFs::create_dir_all(std::string_view path) {
 }
 
 FsResult<void> DiskFs::rename(std::string_view from, std::string_view to) {
+    if (auto bad = refuse_control_characters(from); !bad) return std::move(bad).take_fs_error();
     if (in_state_folder(from)) {
         auto confined = confine(root_, disk_path_of(root_, from), true);
         if (!confined) return confined;
@@ -248,6 +266,7 @@ FsResult<void> DiskFs::rename(std::string_view from, std::string_view to) {
 }
 
 FsResult<void> DiskFs::remove(std::string_view path) {
+    if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
     auto disk = disk_path_of(root_, path);
     if (in_state_folder(path)) {
         // A link itself may go; a link on the way would make this delete outside the vault.
@@ -285,11 +304,18 @@ FsResult<void> write_file_atomic(const std::filesystem::path& path, std::string_
 
 FsResult<void> atomic_write(const std::filesystem::path& target, std::string_view bytes) {
     stdfs::path folder = target.has_parent_path() ? target.parent_path() : stdfs::path(".");
-    std::string name = target.has_filename() ? path_component_text(target.filename()) : std::string();
-    stdfs::path temp = folder / ("." + name + ".tavrik-tmp");
+    struct stat target_st;
+    const bool target_exists = ::stat(target.c_str(), &target_st) == 0;
+    const mode_t mode = target_exists ? (target_st.st_mode & 07777) : 0666;
 
-    ::unlink(temp.c_str());  // a left-over from a crash
-    int fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    // A fresh name per write, so two writers of one path never share a temporary file.
+    stdfs::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temp = folder / write_temporary_name();
+        fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST) return errno_error(temp);
+    }
     if (fd < 0) return errno_error(temp);
     auto fail = [&](FsError err) -> FsResult<void> {
         ::close(fd);
@@ -298,13 +324,64 @@ FsResult<void> atomic_write(const std::filesystem::path& target, std::string_vie
     };
     auto written = write_all(fd, bytes, temp);
     if (!written) return fail(std::move(written).take_fs_error());
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0)
-        return fail(errno_error(temp));
+    // The creation mode passed through the umask; the target's bits are set as they were.
+    if (target_exists && ::fchmod(fd, mode) != 0) return fail(errno_error(temp));
     if (::fsync(fd) != 0) return fail(errno_error(temp));
     if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno_error(target));
     ::close(fd);
+    // The rename itself reaches the disk with the folder's flush; the file is in place either way.
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
     return {};
+}
+
+bool is_write_temporary_name(std::string_view name) {
+    if (name.starts_with(kWriteTemporaryPrefix)) return name.size() > kWriteTemporaryPrefix.size();
+    // The per-target name of earlier builds: ".{name}.tavrik-tmp".
+    return name.size() > 12 && name.starts_with('.') && name.ends_with(".tavrik-tmp");
+}
+
+std::string write_temporary_name() {
+    std::uint8_t random[8];
+    std::size_t got = 0;
+    while (got < sizeof random) {
+        ssize_t n = ::getrandom(random + got, sizeof random - got, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    if (got < sizeof random) {
+        // No system randomness: the process id and a clock still make the name unlikely to repeat.
+        static std::atomic<std::uint64_t> counter{0};
+        std::uint64_t v = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^
+                          static_cast<std::uint64_t>(
+                              std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                          counter.fetch_add(1) * 0xBF58476D1CE4E5B9ull;
+        std::memcpy(random, &v, sizeof random);
+    }
+    return std::string(kWriteTemporaryPrefix) + hex_encode(std::string_view(reinterpret_cast<const char*>(random), sizeof random));
+}
+
+std::size_t remove_stale_write_temporaries(const std::filesystem::path& root, std::chrono::seconds min_age) {
+    std::size_t removed = 0;
+    const auto now = stdfs::file_time_type::clock::now();
+    std::error_code ec;
+    // Links are neither followed nor entered: only what lies in the vault is touched.
+    stdfs::recursive_directory_iterator it(root, stdfs::directory_options::skip_permission_denied, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code entry_ec;
+        if (!it->is_regular_file(entry_ec) || it->is_symlink(entry_ec)) continue;
+        if (!is_write_temporary_name(it->path().filename().native())) continue;
+        const auto written = it->last_write_time(entry_ec);
+        if (entry_ec || now - written < min_age) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 std::optional<std::pair<std::uint64_t, std::uint64_t>> modified_and_size(const std::filesystem::path& path) {

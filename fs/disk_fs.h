@@ -52,9 +52,18 @@ FsResult<void> check_confined(const std::filesystem::path& root, const std::file
 // Follows a link at path to its final target, then atomic_write of the target.
 FsResult<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
 
-// Writes ".{name}.tavrik-tmp" beside the target, flushes it and renames it over the target:
-// a reader sees the old content or the new, never a mix or nothing.
+// Writes a new temporary file beside the target (exclusively created, with the target's
+// permission bits), flushes it, renames it over the target and flushes the folder: a reader
+// sees the old content or the new, never a mix or nothing. Concurrent writers of one target
+// each write whole files; the last rename wins. A failed write removes its temporary file.
 FsResult<void> atomic_write(const std::filesystem::path& target, std::string_view bytes);
+
+// Temporary names are this hidden prefix and 16 random hex digits, whatever the target's
+// length, so a 255-byte name can still be written.
+inline constexpr std::string_view kWriteTemporaryPrefix = ".tavrik-tmp-";
+std::string write_temporary_name();
+// A name atomic_write may leave behind after a crash (also the older ".{name}.tavrik-tmp").
+bool is_write_temporary_name(std::string_view name);
 
 // Last write time in nanoseconds since 1970 and the length; none when unreadable or
 // older than 1970.
@@ -62,5 +71,11 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> modified_and_size(const s
 
 // Whether two paths name one file once links are resolved; false when either fails.
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Removes what crashed writes left anywhere below the vault folder (links are not entered),
+// only files at least min_age old: a younger one may be a write still at work. Called when a
+// vault opens; the number removed.
+std::size_t remove_stale_write_temporaries(const std::filesystem::path& root,
+                                           std::chrono::seconds min_age = std::chrono::seconds(60));
 
 }  // namespace tavrik

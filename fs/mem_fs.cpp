@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "fs/vault_path.h"
+
 namespace tavrik {
 namespace {
 
@@ -79,6 +81,7 @@ FsResult<std::string> MemFs::read(std::string_view path) {
 }
 
 FsResult<void> MemFs::write(std::string_view path, std::string_view bytes) {
+    if (auto bad = refuse_control_characters(path); !bad) return bad;
     return with_write([&](State& s) -> FsResult<void> {
         put_file(s, path, std::string(bytes), std::chrono::system_clock::now());
         return {};
@@ -86,6 +89,7 @@ FsResult<void> MemFs::write(std::string_view path, std::string_view bytes) {
 }
 
 FsResult<void> MemFs::create_new(std::string_view path, std::string_view bytes) {
+    if (auto bad = refuse_control_characters(path); !bad) return bad;
     return with_write([&](State& s) -> FsResult<void> {
         if (s.files.contains(path) || has_folder(s, path)) return taken(path);
         put_file(s, path, std::string(bytes), std::chrono::system_clock::now());
@@ -94,6 +98,7 @@ FsResult<void> MemFs::create_new(std::string_view path, std::string_view bytes) 
 }
 
 FsResult<void> MemFs::append(std::string_view path, std::string_view bytes) {
+    if (auto bad = refuse_control_characters(path); !bad) return bad;
     return with_write([&](State& s) -> FsResult<void> {
         add_parent_folders(s, path);
         auto it = s.files.find(path);
@@ -157,6 +162,7 @@ FsResult<FsMeta> MemFs::metadata(std::string_view path) {
 bool MemFs::exists(std::string_view path) { return metadata(path).ok(); }
 
 FsResult<void> MemFs::create_dir(std::string_view path) {
+    if (auto bad = refuse_control_characters(path); !bad) return bad;
     return with_write([&](State& s) -> FsResult<void> {
         if (s.files.contains(path) || has_folder(s, path)) return taken(path);
         s.folders.emplace(path);
@@ -165,6 +171,7 @@ FsResult<void> MemFs::create_dir(std::string_view path) {
 }
 
 FsResult<void> MemFs::create_dir_all(std::string_view path) {
+    if (auto bad = refuse_control_characters(path); !bad) return bad;
     return with_write([&](State& s) -> FsResult<void> {
         s.folders.emplace(path);
         return {};
@@ -172,6 +179,7 @@ FsResult<void> MemFs::create_dir_all(std::string_view path) {
 }
 
 FsResult<void> MemFs::rename(std::string_view from, std::string_view to) {
+    if (auto bad = refuse_control_characters(to); !bad) return bad;
     return with_write([&](State& s) -> FsResult<void> {
         FsTime now = std::chrono::system_clock::now();
         if (auto it = s.files.find(from); it != s.files.end()) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "fs/utf8.h"
+#include "shared/hex.h"
 
 namespace tavrik {
 namespace {
@@ -56,7 +57,24 @@ std::optional<std::string_view> normalized_slice(std::string_view text) {
 
 bool is_plain_component(std::string_view text) {
     return !text.empty() && text != "." && text != ".." &&
-           text.find_first_of("\\:") == std::string_view::npos;
+           text.find_first_of("\\:") == std::string_view::npos && !has_control_character(text);
+}
+
+bool has_control_character(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20) return true;
+    return false;
+}
+
+FsResult<void> refuse_control_characters(std::string_view path) {
+    if (!has_control_character(path)) return {};
+    std::string shown;
+    for (char c : path) {
+        if (static_cast<unsigned char>(c) < 0x20) shown += "\\x" + hex_encode(std::string_view(&c, 1));
+        else shown += c;
+    }
+    return fs_error(FsErrorKind::invalid_input,
+                    curly_quoted(shown) + " holds a control character, which no file name may hold");
 }
 
 std::optional<std::string> normalize_vault_path(std::string_view text) {

@@ -7,10 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "fs/fs_error.h"
+
 namespace tavrik {
 
-// Not empty, not "." or "..", and free of "\" and ":".
+// Not empty, not "." or "..", and free of "\", ":" and C0 control characters (NUL included:
+// the system would cut the path there).
 bool is_plain_component(std::string_view text);
+
+// Whether the text holds a C0 control character (U+0000 to U+001F).
+bool has_control_character(std::string_view text);
+// Fails with invalid_input for a path holding a control character; every file system checks
+// this before a path reaches the system or a store.
+FsResult<void> refuse_control_characters(std::string_view path);
 
 // The vault path a typed or stored text denotes: trimmed, leading "./" and outer "/" removed.
 std::optional<std::string> normalize_vault_path(std::string_view text);

@@ -168,6 +168,7 @@ std::optional<std::string> HistoryStore::read_version_text(const VersionEntry& e
 
 Result<bool> HistoryStore::save_version(std::string_view note, std::string_view text,
                                         std::uint64_t now, bool force) const {
+    if (auto bad = refuse_control_characters(note); !bad) return std::move(bad).take_error();
     if (text.size() > kMaxVersionedBytes) return false;
     const std::vector<VersionEntry> versions = list_versions(note);
     if (!force && !versions.empty() && sooner_than(now, versions.back().time, kVersionSpacing)) {

@@ -114,7 +114,10 @@ std::string percent_decode(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size() && is_ascii_hex_digit(text[i + 1]) &&
             is_ascii_hex_digit(text[i + 2])) {
-            out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+            const int byte = hex(text[i + 1]) * 16 + hex(text[i + 2]);
+            // A control character (NUL above all) would cut or bend a path made from the target.
+            if (byte < 0x20) return std::string(text);
+            out += static_cast<char>(byte);
             i += 2;
         } else {
             out += text[i];

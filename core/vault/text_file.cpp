@@ -88,6 +88,7 @@ FsResult<std::string> read_text_file(const std::filesystem::path& path) {
 }
 
 FsResult<void> write_vault_file(Fs& fs, std::string_view path, std::string_view bytes) {
+    if (auto bad = refuse_control_characters(path); !bad) return bad;
     wait_for_state_file_writes();
     auto disk = fs.disk_path(path);
     if (!disk) return fs.write(path, bytes);
@@ -96,6 +97,7 @@ FsResult<void> write_vault_file(Fs& fs, std::string_view path, std::string_view 
 }
 
 FsResult<void> append_vault_file(Fs& fs, std::string_view path, std::string_view bytes) {
+    if (auto bad = refuse_control_characters(path); !bad) return bad;
     auto disk = fs.disk_path(path);
     if (!disk) return fs.append(path, bytes);
     if (auto confined = check_confined(fs.root(), *disk); !confined) return confined;

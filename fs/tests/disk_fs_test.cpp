@@ -40,23 +40,30 @@ protected:
     std::unique_ptr<DiskFs> fs_;
 };
 
+// Every name in the folder that a write may leave behind: hidden names holding "tavrik-tmp".
+std::vector<std::string> temporaries_in(const stdfs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& entry : stdfs::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (name.starts_with('.') && name.find("tavrik-tmp") != std::string::npos) out.push_back(name);
+    }
+    return out;
+}
+
 TEST_F(DiskFsTest, WriteMakesFoldersAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(fs_->write("notes/a/b.md", "hello"));
     EXPECT_EQ(slurp(root_ / "notes/a/b.md"), "hello");
-    EXPECT_FALSE(stdfs::exists(root_ / "notes/a/.b.md.tavrik-tmp"));
-
-    // A stale temporary file from a crash is replaced and removed by the next write.
-    put(root_ / "notes/a/.b.md.tavrik-tmp", "stale");
+    EXPECT_EQ(temporaries_in(root_ / "notes/a"), std::vector<std::string>{});
     ASSERT_TRUE(fs_->write("notes/a/b.md", "again"));
     EXPECT_EQ(slurp(root_ / "notes/a/b.md"), "again");
-    EXPECT_FALSE(stdfs::exists(root_ / "notes/a/.b.md.tavrik-tmp"));
+    EXPECT_EQ(temporaries_in(root_ / "notes/a"), std::vector<std::string>{});
     EXPECT_EQ(fs_->read("notes/a/b.md").value(), "again");
 
     // A failed write leaves the target as it was and no temporary file.
     stdfs::create_directories(root_ / "dir.md");
     ASSERT_FALSE(fs_->write("dir.md", "over a folder"));
     EXPECT_TRUE(stdfs::is_directory(root_ / "dir.md"));
-    EXPECT_FALSE(stdfs::exists(root_ / ".dir.md.tavrik-tmp"));
+    EXPECT_EQ(temporaries_in(root_), std::vector<std::string>{});
 }
 
 TEST_F(DiskFsTest, WriteKeepsPermissionsAndFollowsNoteLinks) {
@@ -302,7 +309,120 @@ TEST_F(DiskFsTest, KilledWriterLeavesOldOrNewContent) {
         ASSERT_TRUE(valid(got)) << "round " << round << ": " << got.size() << " bytes";
     }
     ASSERT_TRUE(fs_->write("note.md", content(1)));
-    EXPECT_FALSE(stdfs::exists(root_ / ".note.md.tavrik-tmp"));
+}
+
+// Two processes writing one path at the same moment: each write is whole, the file ends as
+// one of them, and no temporary file stays.
+TEST_F(DiskFsTest, TwoWritersOfOnePathNeverMix) {
+    auto text = [](char fill) { return std::string(300'000, fill) + "\nend " + fill + "\n"; };
+    const std::string a = text('a'), b = text('b');
+    int go[2], done[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    constexpr int kRounds = 80;
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(go[1]);
+        ::close(done[0]);
+        DiskFs fs(root_);
+        char c;
+        for (int round = 0; round < kRounds; ++round) {
+            if (::read(go[0], &c, 1) != 1) ::_exit(3);
+            c = fs.write("shared.md", b) ? 'y' : 'n';
+            if (::write(done[1], &c, 1) != 1) ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    ::close(go[0]);
+    ::close(done[1]);
+    struct Reap {
+        pid_t child;
+        int go, done;
+        ~Reap() {
+            ::close(go);  // the child sees the end and stops
+            ::close(done);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+        }
+    } reap{child, go[1], done[0]};
+    for (int round = 0; round < kRounds; ++round) {
+        char c = 'g';
+        ASSERT_EQ(::write(go[1], &c, 1), 1);
+        auto mine = fs_->write("shared.md", a);
+        ASSERT_EQ(::read(done[0], &c, 1), 1);
+        ASSERT_TRUE(mine) << "round " << round << ": " << mine.error();
+        ASSERT_EQ(c, 'y') << "round " << round << ": the other writer failed";
+        const std::string got = slurp(root_ / "shared.md");
+        ASSERT_TRUE(got == a || got == b) << "round " << round << ": " << got.size() << " bytes";
+        ASSERT_EQ(temporaries_in(root_), std::vector<std::string>{}) << "round " << round;
+    }
+}
+
+// The temporary name fits beside any name the system accepts.
+TEST_F(DiskFsTest, LongestNamesCanBeWritten) {
+    for (std::size_t length : {200u, 244u, 250u, 255u}) {
+        const std::string name = std::string(length - 3, 'n') + ".md";
+        ASSERT_TRUE(fs_->write(name, "long")) << length;
+        EXPECT_EQ(slurp(root_ / name), "long");
+        ASSERT_TRUE(fs_->write(name, "longer")) << length;
+        EXPECT_EQ(slurp(root_ / name), "longer");
+    }
+    EXPECT_EQ(temporaries_in(root_), std::vector<std::string>{});
+}
+
+// A NUL or another control character would cut or bend the path the system sees.
+TEST_F(DiskFsTest, ControlCharactersInPathsAreRefused) {
+    ASSERT_TRUE(fs_->write("Alpha.md", "alpha"));
+    const std::string nul_path("Alpha.md\0.txt", 13);
+    for (const std::string& bad : {nul_path, std::string("a\nb.md"), std::string("dir\t/x.md"),
+                                   std::string("x\x1F.md")}) {
+        auto written = fs_->write(bad, "overwritten");
+        ASSERT_FALSE(written) << bad;
+        EXPECT_EQ(written.kind(), FsErrorKind::invalid_input);
+        EXPECT_NE(written.error().find("control character"), std::string::npos) << written.error();
+        EXPECT_FALSE(fs_->create_new(bad, "x"));
+        EXPECT_FALSE(fs_->append(bad, "x"));
+        EXPECT_FALSE(fs_->create_dir_all(bad));
+        EXPECT_FALSE(fs_->rename("Alpha.md", bad));
+        EXPECT_FALSE(fs_->remove(bad));
+        EXPECT_FALSE(fs_->read(bad));
+        EXPECT_FALSE(fs_->exists(bad));
+        EXPECT_EQ(fs_->disk_path(bad), std::nullopt);
+        EXPECT_FALSE(check_confined(root_, root_ / bad));
+    }
+    EXPECT_EQ(slurp(root_ / "Alpha.md"), "alpha");
+    EXPECT_FALSE(stdfs::exists(root_ / "Alpha.md.txt"));
+}
+
+// Temporaries a crash left behind go when the vault opens, once they are a minute old;
+// younger ones may belong to a writer still at work.
+TEST_F(DiskFsTest, StaleTemporariesAreRemovedWhenOld) {
+    stdfs::create_directories(root_ / "sub");
+    const std::vector<stdfs::path> old_ones = {root_ / ".tavrik-tmp-0123456789abcdef",
+                                               root_ / "sub/.tavrik-tmp-fedcba9876543210",
+                                               root_ / "sub/.b.md.tavrik-tmp"};
+    for (const auto& p : old_ones) {
+        put(p, "half");
+        stdfs::last_write_time(p, stdfs::file_time_type::clock::now() - std::chrono::minutes(5));
+    }
+    put(root_ / ".tavrik-tmp-00000000000000aa", "in progress");
+    put(root_ / "sub/keep.md", "note");
+    put(root_ / ".tavrik-tmpnot", "not ours");
+    stdfs::last_write_time(root_ / "sub/keep.md", stdfs::file_time_type::clock::now() - std::chrono::hours(1));
+    stdfs::last_write_time(root_ / ".tavrik-tmpnot", stdfs::file_time_type::clock::now() - std::chrono::hours(1));
+    // A link to a folder outside is not walked into.
+    put(outside_ / ".tavrik-tmp-1111111111111111", "outside");
+    stdfs::last_write_time(outside_ / ".tavrik-tmp-1111111111111111",
+                           stdfs::file_time_type::clock::now() - std::chrono::hours(1));
+    stdfs::create_directory_symlink(outside_, root_ / "out");
+
+    EXPECT_EQ(remove_stale_write_temporaries(root_), 3u);
+    for (const auto& p : old_ones) EXPECT_FALSE(stdfs::exists(p)) << p;
+    EXPECT_TRUE(stdfs::exists(root_ / ".tavrik-tmp-00000000000000aa"));
+    EXPECT_TRUE(stdfs::exists(root_ / "sub/keep.md"));
+    EXPECT_TRUE(stdfs::exists(root_ / ".tavrik-tmpnot"));
+    EXPECT_TRUE(stdfs::exists(outside_ / ".tavrik-tmp-1111111111111111"));
 }
 
 }  // namespace

@@ -90,11 +90,13 @@ TEST_F(SealedFsTest, ChangesMarkDirtyAndFlushSeals) {
 
 // Whatever the tree holds must open again after a seal, so it takes only vault paths.
 TEST_F(SealedFsTest, RefusesNamesABodyMayNotHold) {
-    for (const char* bad : {"", "../x.md", "/abs.md", "a//b.md", "a:b.md", "dir/"}) {
+    for (const std::string& bad : {std::string(), std::string("../x.md"), std::string("/abs.md"),
+                                  std::string("a//b.md"), std::string("a:b.md"), std::string("dir/"),
+                                  std::string("Alpha.md\0.txt", 13), std::string("a\nb.md")}) {
         auto w = fs_->write(bad, "x");
         ASSERT_FALSE(w) << bad;
         EXPECT_EQ(w.kind(), FsErrorKind::invalid_input);
-        EXPECT_EQ(w.error(), std::string(bad) + " isn't a vault path");
+        EXPECT_EQ(w.error(), bad + " isn't a vault path");
         EXPECT_FALSE(fs_->create_dir_all(bad)) << bad;
         EXPECT_FALSE(fs_->append(bad, "x")) << bad;
         EXPECT_FALSE(fs_->create_new(bad, "x")) << bad;

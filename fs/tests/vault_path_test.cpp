@@ -47,6 +47,27 @@ TEST(VaultPath, PlainComponents) {
     EXPECT_FALSE(is_plain_component(""));
     EXPECT_FALSE(is_plain_component("a:b"));
     EXPECT_FALSE(is_plain_component("a\\b"));
+    for (const std::string& bad : {std::string("a\0b", 3), std::string("\x01"), std::string("a\nb"),
+                                  std::string("tab\there"), std::string("x\x1F")})
+        EXPECT_FALSE(is_plain_component(bad)) << bad;
+    EXPECT_TRUE(is_plain_component("del\x7F and space"));
+}
+
+// A NUL would end the path the system sees, so "Alpha.md\0.txt" would name Alpha.md.
+TEST(VaultPath, ControlCharactersAreRefused) {
+    const std::string nul("Alpha.md\0.txt", 13);
+    EXPECT_EQ(normalize_vault_path(nul), std::nullopt);
+    EXPECT_FALSE(is_vault_path(nul));
+    EXPECT_FALSE(is_exact_vault_path(nul));
+    EXPECT_EQ(join_vault_path("notes", nul), std::nullopt);
+    EXPECT_EQ(normalize_vault_path("notes/a\tb.md"), std::nullopt);
+    EXPECT_EQ(normalize_vault_path("\tnotes/a.md\n"), "notes/a.md");  // outer white space is trimmed
+    EXPECT_EQ(vault_path_of("/v", std::filesystem::path("/v/a\x02.md")), std::nullopt);
+    auto refused = refuse_control_characters(nul);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.kind(), FsErrorKind::invalid_input);
+    EXPECT_EQ(refused.error(), "\u201cAlpha.md\\x00.txt\u201d holds a control character, which no file name may hold");
+    EXPECT_TRUE(refuse_control_characters("notes/a.md"));
 }
 
 TEST(VaultPath, ExactVaultPaths) {

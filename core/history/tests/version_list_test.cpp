@@ -104,6 +104,16 @@ TEST_F(VersionListTest, SpacingAndSameTextRules) {
     EXPECT_EQ(versions[2].digest, object_id("three\n"));
 }
 
+// "n.md\0x" would reach the system as n.md's list file.
+TEST_F(VersionListTest, NotePathsWithControlCharactersAreRefused) {
+    ASSERT_TRUE(*store.save_version("n.md", "one\n", 1000, false));
+    const std::string nul("n.md\0x", 6);
+    auto saved = store.save_version(nul, "evil\n", 5000, true);
+    ASSERT_FALSE(saved);
+    EXPECT_NE(saved.error().find("control character"), std::string::npos) << saved.error();
+    EXPECT_EQ(store.list_versions("n.md").size(), 1u);
+}
+
 TEST_F(VersionListTest, SizeLimitIsFourMebibytes) {
     const std::string at_limit(4 * 1024 * 1024, 'a');
     EXPECT_TRUE(*store.save_version("big.md", at_limit, 100, false));

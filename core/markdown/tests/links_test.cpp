@@ -53,6 +53,9 @@ TEST(PercentCodes, DecodeAndEncode) {
     EXPECT_EQ(percent_decode("a%20b"), "a b");
     EXPECT_EQ(percent_decode("%FF"), "%FF");
     EXPECT_EQ(percent_decode("%C3%A9"), "é");
+    EXPECT_EQ(percent_decode("Alpha.md%00.txt"), "Alpha.md%00.txt");
+    EXPECT_EQ(percent_decode("a%20b%0A"), "a%20b%0A");
+    EXPECT_EQ(percent_decode("%1F%20"), "%1F%20");
 
     EXPECT_EQ(encode_link_target(LinkKind::Markdown, "my (note) é#1%"), "my%20%28note%29%20é%231%25");
     EXPECT_EQ(encode_link_target(LinkKind::MarkdownAngle, "a b>c"), "a b%3Ec");

@@ -103,6 +103,22 @@ TEST(TextFile, WritesOnDiskAreConfined) {
     EXPECT_FALSE(std::filesystem::exists(outside.path() / "new.md"));
 }
 
+// The system would stop reading the path at the NUL and replace Alpha.md.
+TEST(TextFile, PathsWithControlCharactersAreRefused) {
+    TempDir dir;
+    DiskFs disk(dir.path());
+    KnobFs memory;
+    const std::string nul("Alpha.md\0.txt", 13);
+    for (Fs* fs : std::initializer_list<Fs*>{&disk, &memory}) {
+        ASSERT_TRUE(write_vault_file(*fs, "Alpha.md", "alpha").ok());
+        auto written = write_vault_file(*fs, nul, "overwritten");
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(written.kind(), FsErrorKind::invalid_input);
+        EXPECT_FALSE(append_vault_file(*fs, nul, "more").ok());
+        EXPECT_EQ(*fs->read("Alpha.md"), "alpha");
+    }
+}
+
 TEST(TextFile, ReadBytesAnywhereAndIsFolder) {
     KnobFs fs;
     ASSERT_TRUE(fs.write("pics/a.png", "inside").ok());
