@@ -25,6 +25,7 @@ tavrik_pkg(freetype freetype2)
 tavrik_pkg(harfbuzz harfbuzz)
 tavrik_pkg(hunspell hunspell)
 tavrik_pkg(tree_sitter tree-sitter)
+tavrik_pkg(gumbo gumbo)
 
 find_package(nlohmann_json 3 QUIET)
 if(nlohmann_json_FOUND)

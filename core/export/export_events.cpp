@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <unordered_map>
 
 #include "core/export/page_safety.h"
 #include "core/markdown/file_kinds.h"
@@ -145,7 +146,28 @@ enum class LinkState { Copied, Wiki, Dropped };
 class Rewriter {
 public:
     Rewriter(const std::vector<Event>& in, ExportResolver& resolver)
-        : in_(in), resolver_(resolver) {}
+        : in_(in), resolver_(resolver) {
+        // The note's raw HTML is cleaned in one go, so that what a tag opens in one piece
+        // may close in a later one, as in the browser.
+        std::vector<std::string> pieces;
+        for (std::size_t i = 0; i < in_.size();) {
+            if (in_[i].kind == EventKind::Html) {
+                const std::size_t j = html_block_end(i);
+                std::string block;
+                for (std::size_t k = i; k < j; ++k) block += in_[k].text.view();
+                piece_at_.emplace(i, pieces.size());
+                pieces.push_back(std::move(block));
+                i = j;
+            } else {
+                if (in_[i].kind == EventKind::InlineHtml) {
+                    piece_at_.emplace(i, pieces.size());
+                    pieces.push_back(in_[i].text.str());
+                }
+                ++i;
+            }
+        }
+        raw_ = clean_note_html(std::vector<std::string_view>(pieces.begin(), pieces.end()));
+    }
 
     std::vector<Event> run() {
         out_.reserve(in_.size());
@@ -157,8 +179,7 @@ public:
 private:
     std::size_t step(std::size_t i) {
         const Event& e = in_[i];
-        if (raw_.in_script() && e.kind != EventKind::Html && e.kind != EventKind::InlineHtml)
-            return i + 1;
+        if (hidden_ && e.kind != EventKind::Html && e.kind != EventKind::InlineHtml) return i + 1;
         switch (e.kind) {
             case EventKind::Text:
                 if (!code_mode_ && (e.text.view().find("==") != std::string_view::npos ||
@@ -168,17 +189,12 @@ private:
                     out_.push_back(e);
                 }
                 return i + 1;
-            case EventKind::Html: {
-                // One HTML block is cleaned as a whole: a tag may run over several lines.
-                std::string block;
-                std::size_t j = i;
-                while (j < in_.size() && in_[j].kind == EventKind::Html)
-                    block += in_[j++].text.view();
-                out_.push_back(html_event(raw_.clean(block), true));
-                return j;
-            }
+            case EventKind::Html:
+                // One HTML block is one piece: a tag may run over several lines.
+                out_.push_back(html_event(cleaned_piece(i), true));
+                return html_block_end(i);
             case EventKind::InlineHtml:
-                out_.push_back(html_event(raw_.clean(e.text)));
+                out_.push_back(html_event(cleaned_piece(i)));
                 return i + 1;
             case EventKind::SoftBreak: {
                 Event hard = e;
@@ -271,6 +287,18 @@ private:
                 out_.push_back(e);
                 return i + 1;
         }
+    }
+
+    std::size_t html_block_end(std::size_t i) const {
+        while (i < in_.size() && in_[i].kind == EventKind::Html) ++i;
+        return i;
+    }
+
+    std::string cleaned_piece(std::size_t i) {
+        const auto it = piece_at_.find(i);
+        if (it == piece_at_.end()) return {};
+        hidden_ = raw_.hidden_after[it->second];
+        return std::move(raw_.pieces[it->second]);
     }
 
     std::string display_math(std::string_view formula) {
@@ -401,7 +429,9 @@ private:
     std::vector<LinkState> links_;
     std::vector<bool> quotes_;
     bool code_mode_ = false;
-    RawHtmlFilter raw_;
+    CleanHtml raw_;
+    std::unordered_map<std::size_t, std::size_t> piece_at_;  // event index -> piece
+    bool hidden_ = false;
 };
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "core/export/page_safety.h"
 
-#include "core/commonmark/html_writer.h"
+#include <gumbo.h>
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <unordered_set>
 #include <vector>
+
+#include "core/commonmark/html_writer.h"
 
 namespace tavrik {
 
@@ -175,17 +178,6 @@ bool inert_attribute(const Tag::Attribute& a) {
             is_safe_address(*address, AddressUse::Picture));
 }
 
-// The tag without its event attributes and script addresses.
-std::string write_tag(const Tag& t) {
-    std::string out = t.head;
-    for (const auto& a : t.attributes) {
-        if (inert_attribute(a)) out += a.written;
-    }
-    out += t.tail;
-    out += '>';
-    return out;
-}
-
 std::size_t find_ci(std::string_view hay, std::string_view needle, std::size_t from) {
     for (std::size_t i = from; i + needle.size() <= hay.size(); ++i) {
         bool same = true;
@@ -198,6 +190,18 @@ std::size_t find_ci(std::string_view hay, std::string_view needle, std::size_t f
         if (same) return i;
     }
     return std::string_view::npos;
+}
+
+// Just after the end of the comment that begins at "<!--", where a browser ends it: "<!-->"
+// and "<!--->" end at once, others at the first "-->" or "--!>".
+std::optional<std::size_t> comment_end(std::string_view markup, std::size_t lt) {
+    const std::string_view rest = markup.substr(lt + 4);
+    if (rest.starts_with(">")) return lt + 5;
+    if (rest.starts_with("->")) return lt + 6;
+    const std::size_t plain = rest.find("-->");
+    const std::size_t bang = rest.find("--!>");
+    if (plain == std::string_view::npos && bang == std::string_view::npos) return std::nullopt;
+    return plain < bang ? lt + 4 + plain + 3 : lt + 4 + bang + 4;
 }
 
 }  // namespace
@@ -237,9 +241,9 @@ bool is_safe_svg(std::string_view markup) {
     std::size_t pos = 0;
     while ((pos = markup.find('<', pos)) != std::string_view::npos) {
         if (markup.substr(pos).starts_with("<!--")) {
-            const std::size_t end = markup.find("-->", pos + 4);
-            if (end == std::string_view::npos) return false;
-            pos = end + 3;
+            const auto end = comment_end(markup, pos);
+            if (!end) return false;
+            pos = *end;
             continue;
         }
         const auto tag = read_tag(markup, pos);
@@ -252,54 +256,462 @@ bool is_safe_svg(std::string_view markup) {
     return true;
 }
 
-std::string RawHtmlFilter::clean(std::string_view html) {
+namespace {
+
+// Elements dropped with everything inside them: script and styles, embedded documents and
+// plug-ins, text the browser does not show as the note's content, and form controls.
+bool drops_content(std::string_view name) {
+    static constexpr std::string_view names[] = {
+        "script",   "style",    "template", "iframe", "object",    "embed",    "applet",
+        "noscript", "noembed",  "noframes", "xmp",    "plaintext", "textarea", "title",
+        "select",   "datalist", "frameset", "frame",  "head",      "meta",     "link",
+        "base",     "param",    "canvas",   "svg",    "math",      "portal",   "fencedframe"};
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+struct AllowedElement {
+    std::string_view name;
+    std::string_view attributes;  // beyond the global ones, each followed by a blank
+};
+
+constexpr AllowedElement ALLOWED[] = {
+    {"a", "href "},
+    {"abbr", ""},
+    {"audio", "src controls preload loop "},
+    {"b", ""},
+    {"blockquote", ""},
+    {"br", ""},
+    {"caption", ""},
+    {"cite", ""},
+    {"code", ""},
+    {"dd", ""},
+    {"del", ""},
+    {"details", "open "},
+    {"dfn", ""},
+    {"div", ""},
+    {"dl", ""},
+    {"dt", ""},
+    {"em", ""},
+    {"figcaption", ""},
+    {"figure", ""},
+    {"h1", ""},
+    {"h2", ""},
+    {"h3", ""},
+    {"h4", ""},
+    {"h5", ""},
+    {"h6", ""},
+    {"hr", ""},
+    {"i", ""},
+    {"img", "src alt width height "},
+    {"input", "type checked disabled "},
+    {"ins", ""},
+    {"kbd", ""},
+    {"li", "value "},
+    {"mark", ""},
+    {"ol", "start type reversed "},
+    {"p", ""},
+    {"pre", ""},
+    {"q", ""},
+    {"s", ""},
+    {"samp", ""},
+    {"small", ""},
+    {"source", "src type "},
+    {"span", ""},
+    {"strong", ""},
+    {"sub", ""},
+    {"summary", ""},
+    {"sup", ""},
+    {"table", ""},
+    {"tbody", ""},
+    {"td", "colspan rowspan "},
+    {"tfoot", ""},
+    {"th", "colspan rowspan "},
+    {"thead", ""},
+    {"tr", ""},
+    {"u", ""},
+    {"ul", ""},
+    {"var", ""},
+    {"video", "src controls preload loop poster width height "},
+    {"wbr", ""},
+};
+
+constexpr std::string_view GLOBAL_ATTRIBUTES = "class title lang dir style ";
+
+const AllowedElement* allowed_element(std::string_view name) {
+    const auto* it =
+        std::lower_bound(std::begin(ALLOWED), std::end(ALLOWED), name,
+                         [](const AllowedElement& e, std::string_view n) { return e.name < n; });
+    return it != std::end(ALLOWED) && it->name == name ? it : nullptr;
+}
+
+bool listed(std::string_view list, std::string_view attribute) {
+    std::size_t at = 0;
+    while (at < list.size()) {
+        const std::size_t blank = list.find(' ', at);
+        if (list.substr(at, blank - at) == attribute) return true;
+        at = blank + 1;
+    }
+    return false;
+}
+
+// Class words made only of letters, digits, "-" and "_", joined by one blank.
+std::string class_words(std::string_view value) {
     std::string out;
-    std::size_t pos = 0;
-    while (pos < html.size()) {
-        if (in_script_) {
-            const std::size_t end = find_ci(html, "</script", pos);
-            if (end == std::string_view::npos) return out;
-            const std::size_t close = html.find('>', end);
-            pos = close == std::string_view::npos ? html.size() : close + 1;
-            in_script_ = false;
-            continue;
+    std::size_t i = 0;
+    while (i < value.size()) {
+        while (i < value.size() && is_space(value[i])) ++i;
+        const std::size_t start = i;
+        bool plain = true;
+        while (i < value.size() && !is_space(value[i])) {
+            const auto u = static_cast<unsigned char>(value[i]);
+            if (!std::isalnum(u) && u != '-' && u != '_') plain = false;
+            ++i;
         }
-        const std::size_t lt = html.find('<', pos);
-        if (lt == std::string_view::npos) {
-            out += html.substr(pos);
-            break;
+        if (i > start && plain) {
+            if (!out.empty()) out += ' ';
+            out += value.substr(start, i - start);
         }
-        out += html.substr(pos, lt - pos);
-        if (html.substr(lt).starts_with("<!--")) {
-            const std::size_t end = html.find("-->", lt + 4);
-            const std::size_t stop = end == std::string_view::npos ? html.size() : end + 3;
-            out += html.substr(lt, stop - lt);
-            pos = stop;
-            continue;
-        }
-        const bool tag_like =
-            lt + 1 < html.size() &&
-            (std::isalpha(static_cast<unsigned char>(html[lt + 1])) || html[lt + 1] == '/');
-        if (!tag_like) {
-            out += '<';
-            pos = lt + 1;
-            continue;
-        }
-        const auto tag = read_tag(html, lt);
-        if (!tag) {
-            // A tag cut off by the end of the piece is shown as text, never completed later.
-            commonmark::escape_html(out, html.substr(lt));
-            break;
-        }
-        if (tag->name == "script") {
-            // Browsers ignore a self-closing "/" here: the element still opens.
-            in_script_ = !tag->closing;
-        } else {
-            out += write_tag(*tag);
-        }
-        pos = tag->end;
     }
     return out;
 }
 
+// The style values the exporter itself writes: an alignment and a column's share.
+bool exporter_style(std::string_view value) {
+    for (std::string_view side : {"", "left", "center", "right"}) {
+        if (value == std::string("text-align: ") + std::string(side)) return true;
+    }
+    if (!value.starts_with("flex: ") || !value.ends_with(" 1 0")) return false;
+    const std::string_view share = value.substr(6, value.size() - 10);
+    return !share.empty() && share.size() <= 3 &&
+           std::all_of(share.begin(), share.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool is_void(std::string_view name) {
+    static constexpr std::string_view names[] = {
+        "area",   "base",     "br",      "col",   "embed",  "hr",     "img",
+        "input",  "link",     "meta",    "param", "source", "track",  "wbr",
+        "keygen", "basefont", "bgsound", "frame", "image",  "isindex"};
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// An upper estimate of how deep the raw HTML nests, read from its tags alone. The parser
+// takes time quadratic in the depth of some nestings; browsers cap the depth far lower.
+std::size_t nesting_estimate(std::string_view html) {
+    std::vector<std::string> open;
+    std::size_t deepest = 0;
+    std::size_t i = 0;
+    while ((i = html.find('<', i)) != std::string_view::npos) {
+        if (html.substr(i).starts_with("<!--")) {
+            const std::size_t end = html.find("-->", i + 4);
+            if (end == std::string_view::npos) break;
+            i = end + 3;
+            continue;
+        }
+        const bool closing = i + 1 < html.size() && html[i + 1] == '/';
+        std::size_t j = i + (closing ? 2 : 1);
+        const std::size_t start = j;
+        while (j < html.size() && std::isalnum(static_cast<unsigned char>(html[j]))) ++j;
+        i = j;
+        if (j == start || !std::isalpha(static_cast<unsigned char>(html[start]))) continue;
+        const std::string name = lowered(html.substr(start, j - start));
+        if (closing) {
+            // Only the nearest open elements are searched: missing one only raises the estimate.
+            const std::size_t reach = std::min<std::size_t>(open.size(), 64);
+            for (std::size_t k = 1; k <= reach; ++k) {
+                if (open[open.size() - k] == name) {
+                    open.resize(open.size() - k);
+                    break;
+                }
+            }
+            continue;
+        }
+        if (is_void(name)) continue;
+        static constexpr std::string_view siblings[] = {"p",  "li", "dt", "dd",
+                                                        "tr", "td", "th", "option"};
+        if (!open.empty() && open.back() == name &&
+            std::find(std::begin(siblings), std::end(siblings), name) != std::end(siblings))
+            open.pop_back();
+        open.push_back(name);
+        deepest = std::max(deepest, open.size());
+    }
+    return deepest;
+}
+
+// Beyond these the raw HTML is shown as text rather than parsed.
+constexpr std::size_t MAX_RAW_HTML_BYTES = std::size_t{2} << 20;
+constexpr std::size_t MAX_NESTING = 1024;
+
+void escape_attribute(std::string& out, std::string_view value) {
+    commonmark::escape_html(out, value);
+}
+
+std::string_view piece_of(const GumboStringPiece& s) {
+    return {s.data, s.length};
+}
+
+// The name in an end tag as written ("</B >" gives "b").
+std::string end_tag_name(std::string_view tag) {
+    std::size_t i = 2;
+    const std::size_t start = i;
+    while (i < tag.size() && !is_space(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;
+    return lowered(tag.substr(start, i - start));
+}
+
+bool comment_closed(std::string_view text) {
+    if (!text.starts_with("<!--")) return text.ends_with('>');  // a bogus comment
+    return text == "<!-->" || text == "<!--->" || text.ends_with("-->") || text.ends_with("--!>");
+}
+
+// The parser reads "noscript" as a browser with script off does; pages run with script on,
+// where it holds raw text up to its end tag. "noframes" is read that way everywhere in a
+// body and has as many letters, so renaming the tags keeps every offset.
+void read_noscript_as_raw_text(std::string& html) {
+    std::size_t i = 0;
+    while ((i = html.find('<', i)) != std::string::npos) {
+        ++i;
+        const std::size_t name = i < html.size() && html[i] == '/' ? i + 1 : i;
+        if (name + 8 > html.size() || lowered(std::string_view(html).substr(name, 8)) != "noscript")
+            continue;
+        if (name + 8 < html.size() && !is_space(html[name + 8]) && html[name + 8] != '/' &&
+            html[name + 8] != '>')
+            continue;
+        html.replace(name, 8, "noframes");
+    }
+}
+
+class Cleaner {
+public:
+    explicit Cleaner(std::string_view buffer) : buffer_(buffer) {}
+
+    void walk(GumboNode* root) {
+        struct Frame {
+            GumboNode* node;
+            std::size_t next = 0;
+            bool kept = false;
+        };
+        std::vector<Frame> stack;
+        stack.push_back({root});
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            const GumboVector& children = f.node->v.element.children;
+            if (f.next == children.length) {
+                if (f.kept) end_tag(f.node);
+                stack.pop_back();
+                continue;
+            }
+            auto* child = static_cast<GumboNode*>(children.data[f.next++]);
+            switch (child->type) {
+                case GUMBO_NODE_ELEMENT: {
+                    const GumboElement& e = child->v.element;
+                    const std::string_view name = gumbo_normalized_tagname(e.tag);
+                    const std::string unknown =
+                        e.tag == GUMBO_TAG_UNKNOWN ? unknown_name(e) : std::string();
+                    const std::string_view shown = unknown.empty() ? name : unknown;
+                    if (e.tag_namespace != GUMBO_NAMESPACE_HTML || drops_content(shown)) {
+                        hide(e.start_pos.offset, e.end_pos.offset, true);
+                        continue;
+                    }
+                    const bool kept = keeps(shown, e);
+                    if (kept) start_tag(child, shown);
+                    stack.push_back({child, 0, kept});
+                    break;
+                }
+                case GUMBO_NODE_TEXT:
+                case GUMBO_NODE_WHITESPACE:
+                case GUMBO_NODE_CDATA:
+                    text(child);
+                    break;
+                case GUMBO_NODE_COMMENT: {
+                    const std::string_view written = piece_of(child->v.text.original_text);
+                    hide(child->v.text.start_pos.offset,
+                         child->v.text.start_pos.offset + written.size(), !comment_closed(written));
+                    break;
+                }
+                case GUMBO_NODE_TEMPLATE:
+                    hide(child->v.element.start_pos.offset, child->v.element.end_pos.offset, true);
+                    break;
+                case GUMBO_NODE_DOCUMENT:
+                    break;
+            }
+        }
+    }
+
+    CleanHtml split(const std::vector<std::size_t>& starts) {
+        std::stable_sort(tokens_.begin(), tokens_.end(),
+                         [](const Token& a, const Token& b) { return a.at < b.at; });
+        CleanHtml out;
+        out.pieces.resize(starts.size());
+        out.hidden_after.assign(starts.size(), false);
+        for (const Token& t : tokens_) {
+            const auto it = std::upper_bound(starts.begin(), starts.end(), t.at);
+            out.pieces[static_cast<std::size_t>(it - starts.begin()) - 1] += t.text;
+        }
+        // Each piece ends where the next begins; the last one at the end of the buffer.
+        for (const Region& r : hidden_) {
+            auto it = std::upper_bound(starts.begin() + 1, starts.end(), r.start);
+            for (; it != starts.end() && (*it < r.end || (*it == r.end && r.open)); ++it)
+                out.hidden_after[static_cast<std::size_t>(it - starts.begin()) - 1] = true;
+            if (it == starts.end() &&
+                (buffer_.size() < r.end || (buffer_.size() == r.end && r.open)) &&
+                r.start < buffer_.size())
+                out.hidden_after.back() = true;
+        }
+        return out;
+    }
+
+private:
+    struct Token {
+        std::size_t at;
+        std::string text;
+    };
+    struct Region {
+        std::size_t start, end;
+        bool open;  // still open at its end: what follows there is inside it
+    };
+
+    std::size_t offset(const char* p) const { return static_cast<std::size_t>(p - buffer_.data()); }
+    bool inside(const GumboStringPiece& s) const {
+        return s.length > 0 && s.data >= buffer_.data() &&
+               s.data + s.length <= buffer_.data() + buffer_.size();
+    }
+
+    std::string unknown_name(const GumboElement& e) const {
+        if (!inside(e.original_tag)) return "unknown";
+        const std::string_view tag = piece_of(e.original_tag);
+        std::size_t i = 1;
+        while (i < tag.size() && !is_space(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;
+        return lowered(tag.substr(1, i - 1));
+    }
+
+    void hide(std::size_t start, std::size_t end, bool open) {
+        hidden_.push_back({start, std::max(start, end), open});
+    }
+
+    bool keeps(std::string_view name, const GumboElement& e) const {
+        if (!is_allowed_element(name)) return false;
+        if (name == "input") {
+            const GumboAttribute* type = gumbo_get_attribute(&e.attributes, "type");
+            return type && lowered(type->value) == "checkbox";
+        }
+        return true;
+    }
+
+    // Written only where the note wrote the tag: elements the parser made or copied have
+    // their tags from the note already.
+    void start_tag(GumboNode* node, std::string_view name) {
+        const GumboElement& e = node->v.element;
+        std::size_t at;
+        if (node->parse_flags & GUMBO_INSERTION_CONVERTED_FROM_END_TAG) {
+            if (!inside(e.original_end_tag)) return;
+            at = offset(e.original_end_tag.data);  // "</br>" makes a line break
+        } else {
+            if ((node->parse_flags & GUMBO_INSERTION_BY_PARSER) || !inside(e.original_tag)) return;
+            at = offset(e.original_tag.data);
+        }
+        if (!used_.insert(at).second) return;
+        std::string tag = "<" + std::string(name);
+        for (unsigned i = 0; i < e.attributes.length; ++i) {
+            const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
+            if (a->attr_namespace != GUMBO_ATTR_NAMESPACE_NONE) continue;
+            if (!is_allowed_attribute(name, a->name, a->value)) continue;
+            tag += ' ';
+            tag += a->name;
+            tag += "=\"";
+            escape_attribute(
+                tag, std::string_view(a->name) == "class" ? class_words(a->value) : a->value);
+            tag += '"';
+        }
+        tag += '>';
+        tokens_.push_back({at, std::move(tag)});
+    }
+
+    void end_tag(GumboNode* node) {
+        const GumboElement& e = node->v.element;
+        if (node->parse_flags &
+            (GUMBO_INSERTION_IMPLICIT_END_TAG | GUMBO_INSERTION_CONVERTED_FROM_END_TAG))
+            return;
+        if (!inside(e.original_end_tag)) return;
+        const std::string name = end_tag_name(piece_of(e.original_end_tag));
+        if (name != gumbo_normalized_tagname(e.tag)) return;
+        const std::size_t at = offset(e.original_end_tag.data);
+        if (!used_.insert(at).second) return;
+        tokens_.push_back({at, "</" + name + ">"});
+    }
+
+    void text(GumboNode* node) {
+        const GumboText& t = node->v.text;
+        const std::size_t at =
+            inside(t.original_text) ? offset(t.original_text.data) : t.start_pos.offset;
+        if (at > buffer_.size() || !used_.insert(at).second) return;
+        std::string out;
+        // A browser drops one line feed right after "<pre>": keep the note's own.
+        const GumboNode* parent = node->parent;
+        if (node->index_within_parent == 0 && parent && parent->type == GUMBO_NODE_ELEMENT &&
+            (parent->v.element.tag == GUMBO_TAG_PRE ||
+             parent->v.element.tag == GUMBO_TAG_LISTING) &&
+            t.text[0] == '\n')
+            out += '\n';
+        commonmark::escape_html(out, t.text);
+        tokens_.push_back({at, std::move(out)});
+    }
+
+    std::string_view buffer_;
+    std::vector<Token> tokens_;
+    std::vector<Region> hidden_;
+    std::unordered_set<std::size_t> used_;
+};
+
+}  // namespace
+
+bool is_allowed_element(std::string_view element) {
+    return allowed_element(element) != nullptr;
+}
+
+bool is_allowed_attribute(std::string_view element, std::string_view attribute,
+                          std::string_view value) {
+    const AllowedElement* e = allowed_element(element);
+    if (!e || !(listed(e->attributes, attribute) || listed(GLOBAL_ATTRIBUTES, attribute)))
+        return false;
+    if (attribute == "style") return exporter_style(value);
+    if (attribute == "class") return !class_words(value).empty();
+    if (attribute == "href") return is_safe_address(value, AddressUse::Link);
+    if (attribute == "poster") return is_safe_address(value, AddressUse::Picture);
+    if (attribute == "src") {
+        if (element == "img") return is_safe_address(value, AddressUse::Picture);
+        if (element == "audio") return is_safe_address(value, AddressUse::Audio);
+        if (element == "video") return is_safe_address(value, AddressUse::Video);
+        return is_safe_address(value, AddressUse::Audio) ||
+               is_safe_address(value, AddressUse::Video);
+    }
+    return true;
+}
+
+CleanHtml clean_note_html(const std::vector<std::string_view>& pieces) {
+    std::string buffer;
+    std::vector<std::size_t> starts;
+    for (std::string_view p : pieces) {
+        starts.push_back(buffer.size());
+        buffer += p;
+    }
+    if (pieces.empty()) return {};
+    if (buffer.size() > MAX_RAW_HTML_BYTES || nesting_estimate(buffer) > MAX_NESTING) {
+        CleanHtml shown;
+        for (std::string_view p : pieces) {
+            shown.pieces.emplace_back();
+            commonmark::escape_html(shown.pieces.back(), p);
+        }
+        shown.hidden_after.assign(pieces.size(), false);
+        return shown;
+    }
+    read_noscript_as_raw_text(buffer);
+    GumboOptions options = kGumboDefaultOptions;
+    options.fragment_context = GUMBO_TAG_MAIN;
+    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    options.max_errors = 0;
+    GumboOutput* output = gumbo_parse_with_options(&options, buffer.data(), buffer.size());
+    Cleaner cleaner(buffer);
+    cleaner.walk(output->root);
+    gumbo_destroy_output(&options, output);
+    return cleaner.split(starts);
+}
 }  // namespace tavrik

@@ -1,0 +1,252 @@
+#include "core/export/page_safety.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+#include "core/export/html_page.h"
+
+namespace tavrik {
+namespace {
+
+std::string body_of(std::string_view markdown) {
+    NoExportResolver none;
+    const std::string page = render_html_page("t", markdown, none, false);
+    const std::size_t start = page.find("<main>\n") + 7;
+    return page.substr(start, page.find("</main>") - start);
+}
+
+struct Case {
+    const char* note;
+    const char* body;
+};
+
+void expect_bodies(const std::vector<Case>& cases) {
+    for (const auto& c : cases) EXPECT_EQ(body_of(c.note), c.body) << c.note;
+}
+
+TEST(NoteHtml, ReportedNotes) {
+    expect_bodies({
+        // A comment ends at "--!>"; what follows is markup.
+        {"<!-- --!><img src=x onerror=\"document.title='RAN'\">  -->", "<img src=\"x\">  --&gt;\n"},
+        // "srcdoc" is a document of its own.
+        {"<iframe srcdoc=\"<script>parent.document.title='RAN'</script>\"></iframe>",
+         "\n"},
+        // With script on, "noscript" holds raw text: its end tag inside the value ends it.
+        {"<noscript><p title=\"</noscript><img src=x onerror=document.title=1>\"></noscript>",
+         "<p><img src=\"x\">&quot;&gt;</p>\n"},
+    });
+}
+
+TEST(NoteHtml, EventHandlers) {
+    expect_bodies({
+        {"<img src=x onerror=alert(1)>", "<img src=\"x\">\n"},
+        {"<img src=x onerror='alert(1)' alt=ok>", "<img src=\"x\" alt=\"ok\">\n"},
+        {"<img src=x onerror=\"alert(1)\">", "<img src=\"x\">\n"},
+        {"<img src=x ONERROR=alert(1)>", "<img src=\"x\">\n"},
+        {"<div><img src=x/onerror=alert(1)></div>",
+         "<div><img src=\"x/onerror=alert(1)\"></div>\n"},
+        {"<div><img/src=x/onerror=alert(1)></div>",
+         "<div><img src=\"x/onerror=alert(1)\"></div>\n"},
+        {"<div><img src=x onerror=alert(1)//></div>",
+         "<div><img src=\"x\"></div>\n"},
+        {"<div><img src=x\nonerror\n=\nalert(1)></div>",
+         "<div><img src=\"x\"></div>\n"},
+        {"<div><img src=\"x\"onerror=alert(1)></div>",
+         "<div><img src=\"x\"></div>\n"},
+        {"a <b onmouseover=alert(1)>bold</b> c", "<p>a <b>bold</b> c</p>\n"},
+        {"<details open ontoggle=alert(1)><summary>s</summary>x</details>",
+         "<details open=\"\"><summary>s</summary>x</details>\n"},
+        {"<div\nonclick=\"x()\" class=\"k\">\n\ntext\n\n</div>",
+         "<div class=\"k\">\n<p>text</p>\n</div>\n"},
+        {"<body onload=alert(1)>",
+         "\n"},
+        {"<video><source onerror=alert(1)></video>",
+         "<p><video><source></video></p>\n"},
+        {"<input autofocus onfocus=alert(1)>",
+         "\n"},
+        {"<input type=checkbox checked onclick=alert(1)> box",
+         "<p><input type=\"checkbox\" checked=\"\"> box</p>\n"},
+        {"<form><button formaction=javascript:alert(1)>go</button></form>", "go\n"},
+    });
+}
+
+TEST(NoteHtml, ScriptAddresses) {
+    expect_bodies({
+        {"<a href=\"javascript:alert(1)\">x</a>", "<p><a>x</a></p>\n"},
+        {"<a href=\"JaVaScRiPt:alert(1)\">x</a>", "<p><a>x</a></p>\n"},
+        {"<a href=\" \tjavascript:alert(1)\">x</a>", "<p><a>x</a></p>\n"},
+        {"<a href=\"java\tscript:alert(1)\">x</a>", "<p><a>x</a></p>\n"},
+        {"<a href=\"java&Tab;script:alert(1)\">x</a>", "<p><a>x</a></p>\n"},
+        {"<a href=\"&#106;avascript:alert(1)\">x</a>", "<p><a>x</a></p>\n"},
+        {"<a href=\"&#x6A&#x61vascript&colon;alert(1)\">x</a>", "<p><a>x</a></p>\n"},
+        {"<a href=\"&#0000106avascript:alert(1)\">x</a>", "<p><a>x</a></p>\n"},
+        {"<a href=\"vbscript:x\">x</a>", "<p><a>x</a></p>\n"},
+        {"<a href=\"data:text/html,<script>alert(1)</script>\">x</a>", "<p><a>x</a></p>\n"},
+        // An unknown reference stays as written: an address without a scheme.
+        {"<a href=\"jav&unknown;ascript:x\">x</a>",
+         "<p><a href=\"jav&amp;unknown;ascript:x\">x</a></p>\n"},
+        {"<a href=\"https://e.com/?a=1&amp;b=2\" title=\"a>b\">x</a>",
+         "<p><a href=\"https://e.com/?a=1&amp;b=2\" title=\"a&gt;b\">x</a></p>\n"},
+        {"<img src=\"data:image/svg+xml,<svg onload=alert(1)>\">", "<img>\n"},
+        {"<img src=\"data:image/png;base64,AA\">", "<img src=\"data:image/png;base64,AA\">\n"},
+        {"<iframe src=\"javascript:alert(1)\"></iframe>",
+         "\n"},
+        {"<object data=\"javascript:alert(1)\"></object>",
+         "<p></p>\n"},
+        {"<embed src=\"javascript:alert(1)\">",
+         "\n"},
+        {"<base href=\"javascript:alert(1)//\">",
+         "\n"},
+        {"<meta http-equiv=\"refresh\" content=\"0;url=javascript:alert(1)\">",
+         "\n"},
+        {"<link rel=stylesheet href=\"https://e.com/x.css\">",
+         "\n"},
+    });
+}
+
+TEST(NoteHtml, ForeignContent) {
+    expect_bodies({
+        {"<svg onload=alert(1)><circle r=1 /></svg>",
+         "<p></p>\n"},
+        {"<svg><script>alert(1)</script></svg>",
+         "<p></p>\n"},
+        {"<svg><foreignObject><img src=x onerror=alert(1)></foreignObject></svg>",
+         "<p></p>\n"},
+        {"<math><mi xlink:href=\"javascript:alert(1)\">x</mi></math>",
+         "<p></p>\n"},
+        {"<math><mtext><table><mglyph><style><img src=x onerror=alert(1)>",
+         "<p>"},
+        {"<svg></p><style><a title=\"</style><img src=x onerror=alert(1)>\">",
+         "<p>"},
+        {"<svg><desc><svg><p>text",
+         "<p>"},
+        {"a <svg><a href=\"javascript:alert(1)\">x</a></svg> b", "<p>a  b</p>\n"},
+    });
+}
+
+TEST(NoteHtml, CommentsInEveryEndingForm) {
+    expect_bodies({
+        {"<!-- plain --><img src=x onerror=alert(1)>", "<img src=\"x\">\n"},
+        {"<!--><img src=x onerror=alert(1)>-->", "<img src=\"x\">--&gt;\n"},
+        {"<!---><img src=x onerror=alert(1)>-->", "<img src=\"x\">--&gt;\n"},
+        {"<!-- a -- ><img src=x onerror=alert(1)> -->",
+         "\n"},
+        {"<!-- never closed <img src=x onerror=alert(1)>", ""},
+        {"a <?php x ?><img src=x onerror=alert(1)> b", "<p>a <img src=\"x\"> b</p>\n"},
+        {"<!DOCTYPE html><img src=x onerror=alert(1)>", "<img src=\"x\">\n"},
+        {"<![CDATA[<img src=x onerror=alert(1)>]]>",
+         "]]&gt;\n"},
+    });
+}
+
+TEST(NoteHtml, RawTextElements) {
+    expect_bodies({
+        {"<script>\nalert(1)\n</script>\n\nafter", "\n<p>after</p>\n"},
+        {"a <script>alert(1)</script> b", "<p>a  b</p>\n"},
+        {"a <script>alert(*1*)\n\nb</script> c",
+         "<p>a  c</p>\n"},
+        {"<style>body{display:none}</style>text", "text\n"},
+        {"<textarea><img src=x onerror=alert(1)></textarea>",
+         "\n"},
+        {"<title><img src=x onerror=alert(1)></title>",
+         "\n"},
+        {"<xmp><img src=x onerror=alert(1)></xmp>",
+         "<p></p>\n"},
+        {"<noembed><img src=x onerror=alert(1)></noembed>",
+         "<p></p>\n"},
+        {"<noframes><img src=x onerror=alert(1)></noframes>",
+         "\n"},
+        {"<template><img src=x onerror=alert(1)></template>",
+         "<p></p>\n"},
+        {"<plaintext></plaintext><img src=x onerror=alert(1)>",
+         "<p>"},
+        {"<select><option><img src=x onerror=alert(1)></select>",
+         "<p></p>\n"},
+    });
+}
+
+TEST(NoteHtml, UnclosedAndCutOffTags) {
+    expect_bodies({
+        {"<div><img src=x onerror=alert(1) ",
+         "<div>"},
+        {"<div><img src=x onerror=alert(1) \n\ntext",
+         "<div>\n<p>text</p>\n"},
+        {"<div><img src=x onerror=\"alert(1)",
+         "<div>"},
+        {"a <b>bold", "<p>a <b>bold</p>\n"},
+        {"<div title=\"x\n\n*text*\n\n\"><img src=x onerror=alert(1)></div>",
+         "<p><em>text</em></p>\n<p>&quot;&gt;</p>\n"},
+        {"<div>\n<b>a<p>b</b>c</p>\n</div>", "<div>\n<b>a<p>b</b>c</p>\n</div>\n"},
+        {"<table><tr><td>a<td>b</table>", "<table><tr><td>a<td>b</table>\n"},
+        {"<div>deep <span>open", "<div>deep <span>open\n"},
+        {"</div></span></b>text", "text\n"},
+    });
+}
+
+TEST(NoteHtml, KeptFormattingAcrossPieces) {
+    expect_bodies({
+        {"<details>\n<summary>More</summary>\n\nHidden *text*\n\n</details>",
+         "<details>\n<summary>More</summary>\n<p>Hidden <em>text</em></p>\n</details>\n"},
+        {"x<sup>2</sup> <kbd>Ctrl</kbd> <mark>m</mark> <s>s</s> <u>u</u>",
+         "<p>x<sup>2</sup> <kbd>Ctrl</kbd> <mark>m</mark> <s>s</s> <u>u</u></p>\n"},
+        {"<span class=\"callout c_1 x:y\" style=\"color: red\">s</span>",
+         "<p><span class=\"callout c_1\">s</span></p>\n"},
+        {"<div style=\"text-align: right\">r</div>", "<div style=\"text-align: right\">r</div>\n"},
+        {"<font color=red>f</font> <center>c</center>", "<p>f c</p>\n"},
+        {"<pre>\n\nkept</pre>", "<pre>\n\nkept</pre>\n"},
+        {"1 &lt; 2 &amp;&amp; <b title='\"q\"'>&#x3c;script&#x3e;</b>",
+         "<p>1 &lt; 2 &amp;&amp; <b title=\"&quot;q&quot;\">&lt;script&gt;</b></p>\n"},
+    });
+}
+
+TEST(NoteHtml, AllowList) {
+    EXPECT_TRUE(is_allowed_element("details"));
+    EXPECT_FALSE(is_allowed_element("script"));
+    EXPECT_FALSE(is_allowed_element("svg"));
+    EXPECT_TRUE(is_allowed_attribute("a", "href", "https://e.com"));
+    EXPECT_FALSE(is_allowed_attribute("a", "href", "javascript:x"));
+    EXPECT_FALSE(is_allowed_attribute("a", "onclick", "x"));
+    EXPECT_FALSE(is_allowed_attribute("iframe", "srcdoc", "x"));
+    EXPECT_FALSE(is_allowed_attribute("button", "formaction", "x"));
+    EXPECT_TRUE(is_allowed_attribute("div", "style", "flex: 30 1 0"));
+    EXPECT_FALSE(is_allowed_attribute("div", "style", "flex: 30 1 0; background: url(x)"));
+    EXPECT_TRUE(is_allowed_attribute("video", "src", "data:video/mp4;base64,AA"));
+    EXPECT_FALSE(is_allowed_attribute("img", "src", "data:video/mp4;base64,AA"));
+}
+
+TEST(NoteHtml, DeepNestingIsShownAsText) {
+    std::string deep;
+    for (int i = 0; i < 5000; ++i) deep += "<ul>";
+    const std::string body = body_of(deep);
+    EXPECT_TRUE(body.starts_with("&lt;ul&gt;&lt;ul&gt;")) << body.substr(0, 40);
+    EXPECT_EQ(body.find('<'), std::string::npos);
+}
+
+TEST(SvgCheck, CommentsEndWhereBrowsersEndThem) {
+    EXPECT_TRUE(is_safe_svg("<svg width=\"1\"><path d=\"M0 0\"/><!-- c --></svg>"));
+    EXPECT_FALSE(is_safe_svg("<svg><!-- --!><image href=x onerror=alert(1)/> --></svg>"));
+    EXPECT_FALSE(is_safe_svg("<svg><!--><image href=x onerror=alert(1)/> --></svg>"));
+    EXPECT_FALSE(is_safe_svg("<svg><!---><image href=x onerror=alert(1)/> --></svg>"));
+    EXPECT_FALSE(is_safe_svg("<svg onload=\"x\"></svg>"));
+    EXPECT_FALSE(is_safe_svg("<svg><a xlink:href=\"javascript:x\">a</a></svg>"));
+    EXPECT_FALSE(is_safe_svg("<svg><foreignObject><div/></foreignObject></svg>"));
+    EXPECT_FALSE(is_safe_svg("<span>html</span>"));
+}
+
+TEST(SafeAddress, BrowsersLenience) {
+    EXPECT_FALSE(is_safe_address("java\tscript:x", AddressUse::Link));
+    EXPECT_FALSE(is_safe_address("VBScript:x", AddressUse::Picture));
+    EXPECT_TRUE(is_safe_address("data:image/png;base64,AA", AddressUse::Picture));
+    EXPECT_FALSE(is_safe_address("data:image/svg+xml,<svg onload=x>", AddressUse::Picture));
+    EXPECT_FALSE(is_safe_address("data:image/png;base64,AA", AddressUse::Link));
+    EXPECT_TRUE(is_safe_address("notes/javascript:x.md", AddressUse::Link));
+    EXPECT_TRUE(is_safe_address("https://e.com/?q=javascript:", AddressUse::Link));
+}
+
+}  // namespace
+}  // namespace tavrik
