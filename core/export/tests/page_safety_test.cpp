@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 
 #include "core/export/html_page.h"
 
@@ -34,8 +36,7 @@ TEST(NoteHtml, ReportedNotes) {
         // A comment ends at "--!>"; what follows is markup.
         {"<!-- --!><img src=x onerror=\"document.title='RAN'\">  -->", "<img src=\"x\">  --&gt;\n"},
         // "srcdoc" is a document of its own.
-        {"<iframe srcdoc=\"<script>parent.document.title='RAN'</script>\"></iframe>",
-         "\n"},
+        {"<iframe srcdoc=\"<script>parent.document.title='RAN'</script>\"></iframe>", "\n"},
         // With script on, "noscript" holds raw text: its end tag inside the value ends it.
         {"<noscript><p title=\"</noscript><img src=x onerror=document.title=1>\"></noscript>",
          "<p><img src=\"x\">&quot;&gt;</p>\n"},
@@ -52,23 +53,17 @@ TEST(NoteHtml, EventHandlers) {
          "<div><img src=\"x/onerror=alert(1)\"></div>\n"},
         {"<div><img/src=x/onerror=alert(1)></div>",
          "<div><img src=\"x/onerror=alert(1)\"></div>\n"},
-        {"<div><img src=x onerror=alert(1)//></div>",
-         "<div><img src=\"x\"></div>\n"},
-        {"<div><img src=x\nonerror\n=\nalert(1)></div>",
-         "<div><img src=\"x\"></div>\n"},
-        {"<div><img src=\"x\"onerror=alert(1)></div>",
-         "<div><img src=\"x\"></div>\n"},
+        {"<div><img src=x onerror=alert(1)//></div>", "<div><img src=\"x\"></div>\n"},
+        {"<div><img src=x\nonerror\n=\nalert(1)></div>", "<div><img src=\"x\"></div>\n"},
+        {"<div><img src=\"x\"onerror=alert(1)></div>", "<div><img src=\"x\"></div>\n"},
         {"a <b onmouseover=alert(1)>bold</b> c", "<p>a <b>bold</b> c</p>\n"},
         {"<details open ontoggle=alert(1)><summary>s</summary>x</details>",
          "<details open=\"\"><summary>s</summary>x</details>\n"},
         {"<div\nonclick=\"x()\" class=\"k\">\n\ntext\n\n</div>",
          "<div class=\"k\">\n<p>text</p>\n</div>\n"},
-        {"<body onload=alert(1)>",
-         "\n"},
-        {"<video><source onerror=alert(1)></video>",
-         "<p><video><source></video></p>\n"},
-        {"<input autofocus onfocus=alert(1)>",
-         "\n"},
+        {"<body onload=alert(1)>", "\n"},
+        {"<video><source onerror=alert(1)></video>", "<p><video><source></video></p>\n"},
+        {"<input autofocus onfocus=alert(1)>", "\n"},
         {"<input type=checkbox checked onclick=alert(1)> box",
          "<p><input type=\"checkbox\" checked=\"\"> box</p>\n"},
         {"<form><button formaction=javascript:alert(1)>go</button></form>", "go\n"},
@@ -94,37 +89,24 @@ TEST(NoteHtml, ScriptAddresses) {
          "<p><a href=\"https://e.com/?a=1&amp;b=2\" title=\"a&gt;b\">x</a></p>\n"},
         {"<img src=\"data:image/svg+xml,<svg onload=alert(1)>\">", "<img>\n"},
         {"<img src=\"data:image/png;base64,AA\">", "<img src=\"data:image/png;base64,AA\">\n"},
-        {"<iframe src=\"javascript:alert(1)\"></iframe>",
-         "\n"},
-        {"<object data=\"javascript:alert(1)\"></object>",
-         "<p></p>\n"},
-        {"<embed src=\"javascript:alert(1)\">",
-         "\n"},
-        {"<base href=\"javascript:alert(1)//\">",
-         "\n"},
-        {"<meta http-equiv=\"refresh\" content=\"0;url=javascript:alert(1)\">",
-         "\n"},
-        {"<link rel=stylesheet href=\"https://e.com/x.css\">",
-         "\n"},
+        {"<iframe src=\"javascript:alert(1)\"></iframe>", "\n"},
+        {"<object data=\"javascript:alert(1)\"></object>", "<p></p>\n"},
+        {"<embed src=\"javascript:alert(1)\">", "\n"},
+        {"<base href=\"javascript:alert(1)//\">", "\n"},
+        {"<meta http-equiv=\"refresh\" content=\"0;url=javascript:alert(1)\">", "\n"},
+        {"<link rel=stylesheet href=\"https://e.com/x.css\">", "\n"},
     });
 }
 
 TEST(NoteHtml, ForeignContent) {
     expect_bodies({
-        {"<svg onload=alert(1)><circle r=1 /></svg>",
-         "<p></p>\n"},
-        {"<svg><script>alert(1)</script></svg>",
-         "<p></p>\n"},
-        {"<svg><foreignObject><img src=x onerror=alert(1)></foreignObject></svg>",
-         "<p></p>\n"},
-        {"<math><mi xlink:href=\"javascript:alert(1)\">x</mi></math>",
-         "<p></p>\n"},
-        {"<math><mtext><table><mglyph><style><img src=x onerror=alert(1)>",
-         "<p>"},
-        {"<svg></p><style><a title=\"</style><img src=x onerror=alert(1)>\">",
-         "<p>"},
-        {"<svg><desc><svg><p>text",
-         "<p>"},
+        {"<svg onload=alert(1)><circle r=1 /></svg>", "<p></p>\n"},
+        {"<svg><script>alert(1)</script></svg>", "<p></p>\n"},
+        {"<svg><foreignObject><img src=x onerror=alert(1)></foreignObject></svg>", "<p></p>\n"},
+        {"<math><mi xlink:href=\"javascript:alert(1)\">x</mi></math>", "<p></p>\n"},
+        {"<math><mtext><table><mglyph><style><img src=x onerror=alert(1)>", "<p>"},
+        {"<svg></p><style><a title=\"</style><img src=x onerror=alert(1)>\">", "<p>"},
+        {"<svg><desc><svg><p>text", "<p>"},
         {"a <svg><a href=\"javascript:alert(1)\">x</a></svg> b", "<p>a  b</p>\n"},
     });
 }
@@ -134,13 +116,11 @@ TEST(NoteHtml, CommentsInEveryEndingForm) {
         {"<!-- plain --><img src=x onerror=alert(1)>", "<img src=\"x\">\n"},
         {"<!--><img src=x onerror=alert(1)>-->", "<img src=\"x\">--&gt;\n"},
         {"<!---><img src=x onerror=alert(1)>-->", "<img src=\"x\">--&gt;\n"},
-        {"<!-- a -- ><img src=x onerror=alert(1)> -->",
-         "\n"},
+        {"<!-- a -- ><img src=x onerror=alert(1)> -->", "\n"},
         {"<!-- never closed <img src=x onerror=alert(1)>", ""},
         {"a <?php x ?><img src=x onerror=alert(1)> b", "<p>a <img src=\"x\"> b</p>\n"},
         {"<!DOCTYPE html><img src=x onerror=alert(1)>", "<img src=\"x\">\n"},
-        {"<![CDATA[<img src=x onerror=alert(1)>]]>",
-         "]]&gt;\n"},
+        {"<![CDATA[<img src=x onerror=alert(1)>]]>", "]]&gt;\n"},
     });
 }
 
@@ -148,36 +128,24 @@ TEST(NoteHtml, RawTextElements) {
     expect_bodies({
         {"<script>\nalert(1)\n</script>\n\nafter", "\n<p>after</p>\n"},
         {"a <script>alert(1)</script> b", "<p>a  b</p>\n"},
-        {"a <script>alert(*1*)\n\nb</script> c",
-         "<p>a  c</p>\n"},
+        {"a <script>alert(*1*)\n\nb</script> c", "<p>a  c</p>\n"},
         {"<style>body{display:none}</style>text", "text\n"},
-        {"<textarea><img src=x onerror=alert(1)></textarea>",
-         "\n"},
-        {"<title><img src=x onerror=alert(1)></title>",
-         "\n"},
-        {"<xmp><img src=x onerror=alert(1)></xmp>",
-         "<p></p>\n"},
-        {"<noembed><img src=x onerror=alert(1)></noembed>",
-         "<p></p>\n"},
-        {"<noframes><img src=x onerror=alert(1)></noframes>",
-         "\n"},
-        {"<template><img src=x onerror=alert(1)></template>",
-         "<p></p>\n"},
-        {"<plaintext></plaintext><img src=x onerror=alert(1)>",
-         "<p>"},
-        {"<select><option><img src=x onerror=alert(1)></select>",
-         "<p></p>\n"},
+        {"<textarea><img src=x onerror=alert(1)></textarea>", "\n"},
+        {"<title><img src=x onerror=alert(1)></title>", "\n"},
+        {"<xmp><img src=x onerror=alert(1)></xmp>", "<p></p>\n"},
+        {"<noembed><img src=x onerror=alert(1)></noembed>", "<p></p>\n"},
+        {"<noframes><img src=x onerror=alert(1)></noframes>", "\n"},
+        {"<template><img src=x onerror=alert(1)></template>", "<p></p>\n"},
+        {"<plaintext></plaintext><img src=x onerror=alert(1)>", "<p>"},
+        {"<select><option><img src=x onerror=alert(1)></select>", "<p></p>\n"},
     });
 }
 
 TEST(NoteHtml, UnclosedAndCutOffTags) {
     expect_bodies({
-        {"<div><img src=x onerror=alert(1) ",
-         "<div>"},
-        {"<div><img src=x onerror=alert(1) \n\ntext",
-         "<div>\n<p>text</p>\n"},
-        {"<div><img src=x onerror=\"alert(1)",
-         "<div>"},
+        {"<div><img src=x onerror=alert(1) ", "<div>"},
+        {"<div><img src=x onerror=alert(1) \n\ntext", "<div>\n<p>text</p>\n"},
+        {"<div><img src=x onerror=\"alert(1)", "<div>"},
         {"a <b>bold", "<p>a <b>bold</p>\n"},
         {"<div title=\"x\n\n*text*\n\n\"><img src=x onerror=alert(1)></div>",
          "<p><em>text</em></p>\n<p>&quot;&gt;</p>\n"},
@@ -225,6 +193,95 @@ TEST(NoteHtml, DeepNestingIsShownAsText) {
     const std::string body = body_of(deep);
     EXPECT_TRUE(body.starts_with("&lt;ul&gt;&lt;ul&gt;")) << body.substr(0, 40);
     EXPECT_EQ(body.find('<'), std::string::npos);
+}
+
+// Headless Chromium, when installed: the page's DOM once it has loaded, or empty.
+std::optional<std::string> browser_program() {
+    for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
+        const std::string probe = std::string("command -v ") + name + " >/dev/null 2>&1";
+        if (std::system(probe.c_str()) == 0) return name;
+    }
+    return std::nullopt;
+}
+
+std::string dump_dom(const std::string& program, const std::string& page_path) {
+    std::string profile = testing::TempDir() + "/chromium-XXXXXX";
+    if (!mkdtemp(profile.data())) return {};
+    // CI runs as root, where the browser's sandbox cannot start.
+    const std::string command = "timeout -k 5 60 " + program +
+                                " --headless --no-sandbox --disable-gpu --disable-dev-shm-usage"
+                                " --no-first-run --virtual-time-budget=3000 --user-data-dir='" +
+                                profile + "' --dump-dom 'file://" + page_path + "' 2>/dev/null";
+    std::string dom;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) dom.append(buf, n);
+        pclose(pipe);
+    }
+    std::filesystem::remove_all(profile);
+    return dom;
+}
+
+// Each note carries a payload that, if it ran, would change the page's title. Each is
+// first shown to run when the same HTML is opened as it is.
+TEST(NoteHtmlInBrowser, NoPayloadRuns) {
+    const auto program = browser_program();
+    if (!program) {
+        const char* ci = std::getenv("CI");
+        if (ci && std::string_view(ci) == "true") FAIL() << "chromium is not installed";
+        GTEST_SKIP() << "chromium is not installed";
+    }
+    const std::vector<std::string> notes = {
+        "<!-- --!><img src=x onerror=\"document.title='RAN'\">  -->",
+        "<iframe srcdoc=\"<script>parent.document.title='RAN'</script>\"></iframe>",
+        "<noscript><p title=\"</noscript><img src=x onerror=document.title=1>\"></noscript>",
+        "<img src=x onerror=document.title=1>",
+        "a <img src=x ONERROR='document.title=1'> b",
+        "<div><img src=x\nonerror\n=\n\"document.title=1\"></div>",
+        "<details open ontoggle=\"document.title=1\"><summary>s</summary></details>",
+        "<svg onload=\"document.title=1\"></svg>",
+        "<svg><foreignObject><img src=x onerror=\"document.title=1\"></foreignObject></svg>",
+        "<svg></p><style><a title=\"</style><img src=x onerror=document.title=1>\">",
+        "<iframe src=\"javascript:parent.document.title=1\"></iframe>",
+        "<iframe src=\"&#106;ava&Tab;script&colon;parent.document.title=1\"></iframe>",
+        "<video><source onerror=\"document.title=1\"></video>",
+        "a <script>document.title=1</script> b",
+        "<body onload=\"document.title=1\">",
+        "<!--><img src=x onerror=\"document.title=1\">-->",
+        "<!---><img src=x onerror=\"document.title=1\">-->",
+        "<div title=\"x\n\n*text*\n\n\"><img src=x onerror=document.title=1></div>",
+        "<select><option><img src=x onerror=\"document.title=1\"></select>",
+    };
+    const std::string dir = testing::TempDir();
+    std::vector<std::string> exported, raw;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        NoExportResolver none;
+        exported.push_back(dir + "/exported_" + std::to_string(i) + ".html");
+        std::ofstream(exported.back()) << render_html_page("clean", notes[i], none, false);
+        raw.push_back(dir + "/raw_" + std::to_string(i) + ".html");
+        std::ofstream(raw.back()) << "<!doctype html><html><head><title>clean</title></head><body>"
+                                  << notes[i] << "</body></html>";
+    }
+    // Four browsers at a time.
+    std::vector<std::string> pages = exported;
+    pages.insert(pages.end(), raw.begin(), raw.end());
+    std::vector<std::string> doms(pages.size());
+    for (std::size_t start = 0; start < pages.size(); start += 4) {
+        std::vector<std::future<std::string>> running;
+        for (std::size_t k = start; k < std::min(start + 4, pages.size()); ++k)
+            running.push_back(std::async(std::launch::async, dump_dom, *program, pages[k]));
+        for (std::size_t k = 0; k < running.size(); ++k) doms[start + k] = running[k].get();
+    }
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const std::string& clean = doms[i];
+        const std::string& opened = doms[notes.size() + i];
+        ASSERT_NE(clean.find("</html>"), std::string::npos) << "no page from the browser";
+        EXPECT_NE(clean.find("<title>clean</title>"), std::string::npos)
+            << "ran in the exported page: " << notes[i];
+        EXPECT_EQ(opened.find("<title>clean</title>"), std::string::npos)
+            << "does not run even as it is: " << notes[i];
+    }
 }
 
 TEST(SvgCheck, CommentsEndWhereBrowsersEndThem) {
