@@ -404,11 +404,12 @@ private:
             if (peek() == '}') { ++p_; break; }
             if (peek() == ',') fail_here(need_entry ? "extra comma in inline table" : "missing key for inline table element");
             std::vector<Key> keys = dotted_key();
-            skip_blank();
+            skip_ws();
             if (peek() != '=') fail_here("missing assignment between key-value pairs, expected `=`");
             ++p_;
-            skip_blank();
-            if (eof() || peek() == '}' || peek() == ',') fail_here("missing value");
+            skip_ws();
+            if (eof() || peek() == '}' || peek() == ',' || peek() == '\n' || peek() == '\r' || peek() == '#')
+                fail_here("missing value");
             if (depth + keys.size() - 1 > limits_.max_depth) fail("recursion limit", keys.back().range);
             Node value = parse_value(depth + keys.size() - 1);
             insert(n, keys, std::move(value));

@@ -1,0 +1,245 @@
+// Differential test of the TOML reader on generated and mutated documents against npm
+// smol-toml 1.9.1 and toml 5.0.1 (TOML 1.1), Python tomllib (TOML 1.0, big integers) and
+// npm toml-eslint-parser 1.0.3 (byte ranges of values).
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "plugin/toml/number_literal.h"
+#include "plugin/toml/parser.h"
+
+using namespace tavrik::toml;
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const fs::path kCorpus = "/usr/share/gocode/src/github.com/BurntSushi/toml/internal/toml-test/tests/valid";
+
+bool ci() {
+    const char* v = std::getenv("CI");
+    return v && std::string(v) == "true";
+}
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+const char* kSeeds[] = {
+    "a = 1\nb = \"x\"\n[t]\nc = [1, 2.5, true]\n",
+    "point = { x = 1,\n  y = 2, # comment\n}\n",
+    "s = \"esc \\e \\x41 \\u00e9\"\nt = 07:32\nd = 1979-05-27 07:32\n",
+    "[[fruit]]\nname = \"apple\"\n[fruit.physical]\ncolor = \"red\"\n[[fruit]]\nname = \"banana\"\n",
+    "big = 99999999999999999999\nneg = -170141183460469231731687303715884105728\nhex = 0xDEAD_beef\n",
+    "f = [1e300, -0.0, inf, -nan, 6.626e-34, 1_000.5]\n",
+    "ml = \"\"\"\nline\\\n   joined \"\" \"\"\"\nlit = '''\n'quoted''''\n",
+    "a.b.c = 1\na.d = 2\n\"quoted key\".x = 'v'\n",
+    "id = \"a.b\"\nname = \"N\"\nversion = \"0.1.0\"\nauthor = \"A\"\nlicense = \"MIT\"\n[[settings]]\nkey = \"k\"\n"
+    "type = \"choice\"\nlabel = \"L\"\noptions = [\"x\", { value = 1, label = \"one\" }]\n",
+    "\xEF\xBB\xBFkey = \"bom\"\n",
+    "arr = [\n  [1, 2],\n  [\"a\", 'b'],\n  { x = [] },\n]\n",
+    "odt = 1979-05-27T07:32:00.999999-07:00\nld = 1979-05-27\nldt = 1979-05-27T00:32:00\n",
+    "k = \"é ü 😀\"\n\"ключ\" = 'значение'\n",
+};
+
+std::vector<std::string> generate() {
+    std::vector<std::string> seeds(std::begin(kSeeds), std::end(kSeeds));
+    if (fs::exists(kCorpus)) {
+        std::vector<fs::path> files;
+        for (const auto& e : fs::recursive_directory_iterator(kCorpus))
+            if (e.path().extension() == ".toml") files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& f : files) seeds.push_back(read_file(f));
+    }
+    std::mt19937 rng(20261217);
+    const std::string alphabet = "\"'[]{}=,.#\n \t019az_+-:eExob\\";
+    std::vector<std::string> docs = seeds;
+    for (const auto& seed : seeds) {
+        for (int m = 0; m < 8; ++m) {
+            std::string d = seed;
+            int edits = 1 + static_cast<int>(rng() % 3);
+            for (int e = 0; e < edits && !d.empty(); ++e) {
+                std::size_t at = rng() % d.size();
+                switch (rng() % 4) {
+                    case 0: d.erase(at, 1); break;
+                    case 1: d.insert(d.begin() + static_cast<long>(at), alphabet[rng() % alphabet.size()]); break;
+                    case 2: d[at] = alphabet[rng() % alphabet.size()]; break;
+                    default: {
+                        std::size_t len = 1 + rng() % 8;
+                        d.insert(at, d.substr(rng() % d.size(), len));
+                    }
+                }
+            }
+            docs.push_back(d);
+        }
+    }
+    return docs;
+}
+
+json tagged(const Node& n) {
+    switch (n.kind) {
+        case NodeKind::Table: {
+            json o = json::object();
+            for (const auto& [k, v] : n.entries) o[k] = tagged(v);
+            return o;
+        }
+        case NodeKind::Array: {
+            json a = json::array();
+            for (const auto& v : n.items) a.push_back(tagged(v));
+            return a;
+        }
+        case NodeKind::String: return {{"type", "string"}, {"value", n.text}};
+        case NodeKind::Boolean: return {{"type", "bool"}, {"value", n.boolean ? "true" : "false"}};
+        case NodeKind::Integer: {
+            auto v = convert_integer(n.text);
+            return {{"type", "integer"}, {"value", v ? integer_decimal(*v) : "beyond"}};
+        }
+        case NodeKind::Float: return {{"type", "float"}, {"value", n.text}};
+        case NodeKind::DateTime: return {{"type", "datetime"}, {"value", ""}};
+    }
+    return nullptr;
+}
+
+void compare_values(const json& ours, const json& theirs, const std::string& where, std::string& diff) {
+    if (!diff.empty()) return;
+    if (theirs.is_object() && theirs.contains("type") && theirs.contains("value") && theirs["value"].is_string() &&
+        ours.is_object() && ours.contains("type") && ours["value"].is_string()) {
+        if (ours["type"] != theirs["type"]) { diff = where + ": type " + ours["type"].dump() + " vs " + theirs["type"].dump(); return; }
+        std::string a = ours["value"], b = theirs["value"];
+        if (ours["type"] == "float") {
+            auto x = convert_float(a);
+            double y = std::strtod(b.c_str(), nullptr);
+            bool same = x && ((std::isnan(*x) && std::isnan(y)) || *x == y);
+            if (!same) diff = where + ": float " + a + " vs " + b;
+        } else if (ours["type"] == "integer") {
+            if (a != "beyond" && a != b) diff = where + ": integer " + a + " vs " + b;
+        } else if (a != b) {
+            diff = where + ": " + a + " vs " + b;
+        }
+        return;
+    }
+    if (ours.type() != theirs.type() || ours.size() != theirs.size()) { diff = where + ": shape"; return; }
+    if (ours.is_array()) {
+        for (std::size_t i = 0; i < ours.size(); ++i) compare_values(ours[i], theirs[i], where + "[" + std::to_string(i) + "]", diff);
+    } else if (ours.is_object()) {
+        for (auto it = theirs.begin(); it != theirs.end(); ++it) {
+            if (!ours.contains(it.key())) { diff = where + ": missing " + it.key(); return; }
+            compare_values(ours[it.key()], it.value(), where + "." + it.key(), diff);
+        }
+    }
+}
+
+void scalar_ranges(const Node& n, std::vector<std::pair<std::size_t, std::size_t>>& out) {
+    if (n.is_table()) { for (const auto& [k, v] : n.entries) scalar_ranges(v, out); return; }
+    if (n.is_array()) { for (const auto& v : n.items) scalar_ranges(v, out); return; }
+    out.push_back({n.range.start.value, n.range.end.value});
+}
+
+void integers(const Node& n, std::vector<std::string>& out) {
+    if (n.is_table()) { for (const auto& [k, v] : n.entries) integers(v, out); return; }
+    if (n.is_array()) { for (const auto& v : n.items) integers(v, out); return; }
+    if (n.kind == NodeKind::Integer) {
+        auto v = convert_integer(n.text);
+        out.push_back(v ? integer_decimal(*v) : "beyond");
+    }
+}
+
+std::vector<json> run_lines(const std::string& command) {
+    std::vector<json> out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::string text;
+    char buf[65536];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) text.append(buf, n);
+    pclose(pipe);
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty()) out.push_back(json::parse(line));
+    return out;
+}
+
+}  // namespace
+
+TEST(TomlOracles, AgreeOnGeneratedAndMutatedDocuments) {
+    const fs::path modules = fs::path(TAVRIK_SOURCE_DIR) / "third_party/npm/node_modules";
+    bool have = std::system("node --version > /dev/null 2>&1") == 0 && std::system("python3 -c 'import tomllib' > /dev/null 2>&1") == 0 &&
+                fs::exists(modules / "smol-toml") && fs::exists(modules / "toml") && fs::exists(modules / "toml-eslint-parser") &&
+                fs::exists(kCorpus);
+    if (!have) {
+        if (ci()) FAIL() << "node, python3 with tomllib, the npm TOML oracles or the toml-test corpus are missing: run scripts/setup";
+        GTEST_SKIP() << "TOML oracles missing: run scripts/setup";
+    }
+    fs::path dir = fs::temp_directory_path() / ("tavrik_toml_oracles_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::vector<std::string> docs = generate();
+    std::map<std::string, std::string> by_file;
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%05zu.toml", i);
+        std::ofstream(dir / name, std::ios::binary) << docs[i];
+        by_file[name] = docs[i];
+    }
+    const fs::path data = TAVRIK_TEST_DATA;
+    auto js = run_lines("node " + (data / "toml_oracles.mjs").string() + " " + modules.string() + " " + dir.string());
+    auto py = run_lines("python3 " + (data / "tomllib_oracle.py").string() + " " + dir.string());
+    fs::remove_all(dir);
+    ASSERT_EQ(js.size(), docs.size());
+    ASSERT_EQ(py.size(), docs.size());
+
+    int agreed = 0, compared_values = 0, compared_ranges = 0, compared_ints = 0;
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+        const json& j = js[i];
+        const json& p = py[i];
+        const std::string& doc = by_file[j["file"]];
+        auto ours = parse_toml(doc);
+        SCOPED_TRACE(j["file"].get<std::string>() + ":\n" + doc);
+        bool smol_ok = j["smol"]["ok"], toml_ok = j["toml"]["ok"];
+        if (smol_ok == toml_ok) {
+            ++agreed;
+            EXPECT_EQ(ours.ok(), smol_ok) << (ours.ok() ? std::string("we accept") : ours.error().message)
+                                          << " / smol: " << j["smol"].dump().substr(0, 200) << " toml: " << j["toml"].dump();
+        }
+        if (p["ok"]) EXPECT_TRUE(ours.ok()) << "tomllib accepts: " << (ours.ok() ? "" : ours.error().message);
+        if (!ours.ok()) continue;
+        if (smol_ok && toml_ok) {
+            std::string diff;
+            compare_values(tagged(ours.value()), j["smol"]["value"], "", diff);
+            EXPECT_EQ(diff, "");
+            ++compared_values;
+        }
+        if (p["ok"]) {
+            std::vector<std::string> ints;
+            integers(ours.value(), ints);
+            EXPECT_EQ(json(ints), p["integers"]);
+            ++compared_ints;
+        }
+        if (!j["ranges"].is_null() && smol_ok) {
+            std::vector<std::pair<std::size_t, std::size_t>> mine;
+            scalar_ranges(ours.value(), mine);
+            std::vector<std::pair<std::size_t, std::size_t>> theirs;
+            for (const auto& r : j["ranges"]) theirs.push_back({r[0], r[1]});
+            std::sort(mine.begin(), mine.end());
+            std::sort(theirs.begin(), theirs.end());
+            EXPECT_EQ(mine, theirs);
+            ++compared_ranges;
+        }
+    }
+    EXPECT_GT(agreed, 1000);
+    EXPECT_GT(compared_values, 300);
+    EXPECT_GT(compared_ranges, 300);
+    EXPECT_GT(compared_ints, 300);
+}
