@@ -124,19 +124,18 @@ private:
     }
 
     void add_line(std::uint32_t block, std::size_t from) {
-        LineSlice s;
-        s.start = from;
+        std::size_t start = from;
+        std::uint32_t pad = 0;
         if (partially_consumed_tab_ && from == offset_) {
-            s.start = from + 1;
-            s.pad = static_cast<std::uint32_t>(4 - (column_ % 4));
+            start = from + 1;
+            pad = static_cast<std::uint32_t>(4 - (column_ % 4));
         }
-        s.end = line_end_;
-        s.eol_end = eol_end_;
+        LineSlice s = LineSlice::make(start, line_end_, eol_end_, pad);
         Block& bl = b(block);
         if (bl.line_count == 0) {
             bl.first_line = static_cast<std::uint32_t>(t_.lines.size());
             // A paragraph whose lines all became definitions starts again at its next line.
-            if (bl.type == BlockType::Paragraph) bl.start = s.start;
+            if (bl.type == BlockType::Paragraph) bl.start = start;
         }
         t_.lines.push_back(s);
         ++bl.line_count;
@@ -230,12 +229,12 @@ private:
                     while (bl.line_count > 0) {
                         const LineSlice& s = t_.lines[bl.first_line + bl.line_count - 1];
                         bool blank = true;
-                        for (std::size_t i = s.start; i < s.end; ++i)
+                        for (std::size_t i = s.start; i < s.end(); ++i)
                             if (!is_space_or_tab(text_[i])) blank = false;
                         if (!blank) break;
                         --bl.line_count;
                     }
-                    if (bl.line_count > 0) bl.end = t_.lines[bl.first_line + bl.line_count - 1].end;
+                    if (bl.line_count > 0) bl.end = t_.lines[bl.first_line + bl.line_count - 1].end();
                 }
                 break;
             case BlockType::List: {
@@ -269,7 +268,7 @@ private:
         SourceMap map;
         for (std::uint32_t i = 0; i < bl.line_count; ++i) {
             const LineSlice& s = t_.lines[bl.first_line + i];
-            map.add(text_, s.start, s.end - s.start, s.eol_end, i + 1 < bl.line_count);
+            map.add(text_, s.start, s.end() - s.start, s.eol_end(), i + 1 < bl.line_count);
         }
         map.finish();
         std::string_view buf = map.buf();
@@ -550,7 +549,7 @@ private:
         std::vector<Alignment> aligns;
         if (!parse_delimiter_row(row, &aligns)) return false;
         const LineSlice header = t_.lines[p.first_line + p.line_count - 1];
-        std::string_view head = text_.substr(header.start, header.end - header.start);
+        std::string_view head = text_.substr(header.start, header.end() - header.start);
         if (p.line_count > 1 && (head.empty() || head[0] != '|')) return false;
         // Under a header ending in a backslash, a delimiter row that also reads as a list item
         // ("- | -") starts the list.
@@ -573,7 +572,7 @@ private:
             b(table).type = BlockType::Table;
             b(table).start = header.start;
         } else {
-            b(para).end = t_.lines[b(para).first_line + b(para).line_count - 1].end;
+            b(para).end = t_.lines[b(para).first_line + b(para).line_count - 1].end();
             unmatched_closed_ = true;
             tip_ = para;
             std::uint32_t parent = finalize(para);
@@ -632,7 +631,7 @@ private:
                 }
                 h.first_line = static_cast<std::uint32_t>(t_.lines.size());
                 h.line_count = 1;
-                t_.lines.push_back(LineSlice{s, std::max(s, e), eol_end_, 0});
+                t_.lines.push_back(LineSlice::make(s, std::max(s, e), eol_end_, 0));
                 h.end = line_end_;
                 line_done_ = true;
                 break;

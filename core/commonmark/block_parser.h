@@ -27,13 +27,27 @@ enum class BlockType : std::uint8_t {
 };
 
 // One line's share of a leaf block: the source bytes [start, end) (without the line ending,
-// which runs to eol_end), preceded by `pad` spaces left over from a partly used tab.
+// which runs to eol_end), preceded by `pad` spaces left over from a partly used tab. Kept in
+// 16 bytes: the line ending's length and the pad ride in the top bits of the end.
 struct LineSlice {
     std::size_t start = 0;
-    std::size_t end = 0;
-    std::size_t eol_end = 0;
-    std::uint32_t pad = 0;
+
+    static LineSlice make(std::size_t start, std::size_t end, std::size_t eol_end,
+                          std::uint32_t pad) {
+        LineSlice s;
+        s.start = start;
+        s.bits_ = end | (static_cast<std::size_t>(eol_end - end) << 58) |
+                  (static_cast<std::size_t>(pad) << 60);
+        return s;
+    }
+    std::size_t end() const { return bits_ & ((std::size_t{1} << 58) - 1); }
+    std::size_t eol_end() const { return end() + ((bits_ >> 58) & 3); }
+    std::uint32_t pad() const { return static_cast<std::uint32_t>(bits_ >> 60); }
+
+private:
+    std::size_t bits_ = 0;
 };
+static_assert(sizeof(LineSlice) == 16);
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 

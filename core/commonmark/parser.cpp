@@ -193,7 +193,7 @@ private:
         map_.clear();
         for (std::uint32_t k = 0; k < b.line_count; ++k) {
             const LineSlice& s = tree_.lines[b.first_line + k];
-            map_.add(text_, s.start, s.end - s.start, s.eol_end, k + 1 < b.line_count);
+            map_.add(text_, s.start, s.end() - s.start, s.eol_end(), k + 1 < b.line_count);
         }
         map_.finish();
     }
@@ -231,10 +231,10 @@ private:
 
     // A line of a code or HTML block as text ending in "\n".
     Str line_text(const LineSlice& s) const {
-        bool lf = s.end < text_.size() && text_[s.end] == '\n';
-        if (s.pad == 0 && lf) return Str(text_.substr(s.start, s.end - s.start + 1));
-        std::string owned(s.pad, ' ');
-        owned.append(text_.substr(s.start, s.end - s.start));
+        bool lf = s.end() < text_.size() && text_[s.end()] == '\n';
+        if (s.pad() == 0 && lf) return Str(text_.substr(s.start, s.end() - s.start + 1));
+        std::string owned(s.pad(), ' ');
+        owned.append(text_.substr(s.start, s.end() - s.start));
         owned += '\n';
         return Str::owned(std::move(owned));
     }
@@ -268,7 +268,7 @@ private:
         std::uint32_t stop = std::min<std::uint32_t>(b.line_count, lines_next_ + kBatch);
         for (; lines_next_ < stop; ++lines_next_) {
             const LineSlice& s = tree_.lines[b.first_line + lines_next_];
-            queue_.push_back(Event::of(kind, line_text(s), ByteRange{s.start, s.end}));
+            queue_.push_back(Event::of(kind, line_text(s), ByteRange{s.start, s.end()}));
         }
         if (lines_next_ < b.line_count) return;
         Tag t;
@@ -317,8 +317,8 @@ private:
             }
             const LineSlice& s = tree_.lines[b.first_line + ts.line];
             tag.kind = ts.line == 0 ? TagKind::TableHead : TagKind::TableRow;
-            queue_.push_back(Event::start(tag, ByteRange{s.start, s.end}));
-            ts.cells = split_table_row(text_.substr(s.start, s.end - s.start));
+            queue_.push_back(Event::start(tag, ByteRange{s.start, s.end()}));
+            ts.cells = split_table_row(text_.substr(s.start, s.end() - s.start));
             ts.cell = 0;
             ts.in_row = true;
             return;
@@ -334,7 +334,7 @@ private:
                     break;
                 }
                 --ts.padding_budget;
-                ByteRange r{s.end, s.end};
+                ByteRange r{s.end(), s.end()};
                 queue_.push_back(Event::start(cell, r));
                 queue_.push_back(Event::end(cell, r));
                 continue;
@@ -346,10 +346,10 @@ private:
                 map_.clear();
                 std::size_t from = tc.start;
                 for (std::size_t d : tc.dropped) {
-                    if (d > from) map_.add(text_, s.start + from, d - from, s.eol_end, false);
+                    if (d > from) map_.add(text_, s.start + from, d - from, s.eol_end(), false);
                     from = d + 1;
                 }
-                map_.add(text_, s.start + from, tc.end - from, s.eol_end, false);
+                map_.add(text_, s.start + from, tc.end - from, s.eol_end(), false);
                 map_.finish();
                 start_inlines(false, Event::end(cell, r));
                 return;
@@ -358,7 +358,7 @@ private:
         }
         if (ts.cell < ts.columns) return;
         tag.kind = ts.line == 0 ? TagKind::TableHead : TagKind::TableRow;
-        queue_.push_back(Event::end(tag, ByteRange{s.start, s.end}));
+        queue_.push_back(Event::end(tag, ByteRange{s.start, s.end()}));
         ts.in_row = false;
         ts.line = ts.line == 0 ? 2 : ts.line + 1;  // the delimiter row is not emitted
     }

@@ -127,9 +127,9 @@ const char* align_name(cm::Alignment a) {
 int main(int argc, char** argv) {
     cm::Options options;
     if (!cm::tools::parse_flags(argc, argv, &options)) return 2;
-    std::string input = cm::tools::read_stdin();
+    cm::tools::StdinText input;
     std::ios::sync_with_stdio(false);
-    cm::Parser parser(input, options);
+    cm::Parser parser(input.text(), options);
     cm::Event e;
     while (parser.next(e)) {
         nlohmann::json j;

@@ -5,6 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+
+#if defined(__unix__)
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "core/commonmark/event.h"
 
@@ -39,19 +46,59 @@ inline bool parse_flags(int argc, char** argv, Options* o) {
     return true;
 }
 
-// All of standard input, read in large blocks straight into the string.
-inline std::string read_stdin() {
-    constexpr std::size_t kBlock = std::size_t{1} << 20;
-    std::string data;
-    std::size_t used = 0;
-    for (;;) {
-        if (data.size() - used < kBlock) data.resize(std::max(2 * data.size(), used + kBlock));
-        std::size_t n = std::fread(data.data() + used, 1, data.size() - used, stdin);
-        used += n;
-        if (n == 0) break;
+// All of standard input. A regular file is mapped (no copy); anything else is read in large
+// blocks.
+class StdinText {
+public:
+    StdinText() {
+#if defined(__unix__)
+        struct stat st {};
+        if (fstat(0, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            off_t at = lseek(0, 0, SEEK_CUR);
+            if (at < 0) at = 0;
+            auto len = static_cast<std::size_t>(st.st_size);
+            int flags = MAP_PRIVATE;
+#ifdef MAP_POPULATE
+            flags |= MAP_POPULATE;
+#endif
+            void* p = mmap(nullptr, len, PROT_READ, flags, 0, 0);
+            if (p != MAP_FAILED) {
+                map_ = p;
+                map_len_ = len;
+                auto skip = std::min(len, static_cast<std::size_t>(at));
+                text_ = std::string_view(static_cast<const char*>(p) + skip, len - skip);
+                return;
+            }
+            buffer_.reserve(len + 1);
+        }
+#endif
+        constexpr std::size_t kBlock = std::size_t{1} << 20;
+        std::size_t used = 0;
+        for (;;) {
+            if (buffer_.size() - used < kBlock)
+                buffer_.resize(std::max({2 * buffer_.size(), used + kBlock, buffer_.capacity()}));
+            std::size_t n = std::fread(buffer_.data() + used, 1, buffer_.size() - used, stdin);
+            used += n;
+            if (n == 0) break;
+        }
+        buffer_.resize(used);
+        text_ = buffer_;
     }
-    data.resize(used);
-    return data;
-}
+    ~StdinText() {
+#if defined(__unix__)
+        if (map_) munmap(map_, map_len_);
+#endif
+    }
+    StdinText(const StdinText&) = delete;
+    StdinText& operator=(const StdinText&) = delete;
+
+    std::string_view text() const { return text_; }
+
+private:
+    std::string buffer_;
+    std::string_view text_;
+    void* map_ = nullptr;
+    std::size_t map_len_ = 0;
+};
 
 }  // namespace tavrik::commonmark::tools
