@@ -40,7 +40,7 @@ public:
         : text_(text), options_(options), t_(tree) {}
 
     void run() {
-        t_.blocks.reserve(text_.size() / 32 + 4);
+        t_.blocks.reserve(text_.size() / 128 + 4);
         t_.lines.reserve(text_.size() / 24 + 4);
         Block doc;
         doc.type = BlockType::Document;
@@ -234,7 +234,8 @@ private:
                         if (!blank) break;
                         --bl.line_count;
                     }
-                    if (bl.line_count > 0) bl.end = t_.lines[bl.first_line + bl.line_count - 1].end();
+                    if (bl.line_count > 0)
+                        bl.end = t_.lines[bl.first_line + bl.line_count - 1].end();
                 }
                 break;
             case BlockType::List: {

@@ -10,8 +10,8 @@
 namespace tavrik::commonmark::detail {
 namespace inl {
 
+// Plain text has no node: it is whatever lies between two nodes.
 enum class NodeKind : std::uint8_t {
-    Text,
     Escaped,
     Entity,
     Code,
@@ -29,28 +29,56 @@ enum class NodeKind : std::uint8_t {
 
 // Records are kept small: a long block holds one node per construct until it is emitted.
 // Buffer offsets are 32-bit; longer blocks are not parsed for inlines (see kMaxInline).
+// Nodes form a singly linked list in text order.
 struct Node {
-    std::uint32_t prev = kNone;
     std::uint32_t next = kNone;
     std::uint32_t start = 0;
     std::uint32_t end = 0;
+    // Open and Close of emphasis: the partner node; of a link: its LinkRecord. Code: the
+    // backtick run length; math: the "$" count; breaks: the newline; entities: the string.
     std::uint32_t aux = 0;
-    NodeKind kind = NodeKind::Text;
+    NodeKind kind = NodeKind::Delim;
+    TagKind tag = TagKind::Emphasis;  // Open, Close
+    // A delimiter run: its original length (modulo 3 for "*" and "_", 1 or 2 for "~") and
+    // whether it can open (1) and close (2).
+    std::uint8_t delim_count = 0;
+    std::uint8_t delim_flags = 0;
+};
+static_assert(sizeof(Node) == 20);
+
+// The delimiter stack: the delimiter-run nodes that can open or close, in text order. An
+// entry's `prev` skips the entries taken out below it; entries above the one being processed
+// are all still in, so the next entry is the next index.
+struct DelimLink {
+    std::uint32_t node = 0;
+    std::uint32_t prev = kNone;
 };
 
-struct Element {
-    std::uint32_t start = 0;  // buffer range of the whole element
+// A link until it is emitted: its texts as buffer ranges, or the definition or the resolver's
+// answer that gives them.
+struct LinkRecord {
+    std::uint32_t start = 0;  // buffer range of the whole link
     std::uint32_t end = 0;
-    std::uint32_t link = kNone;  // index of a link's tag
-    TagKind kind = TagKind::Emphasis;
+    std::uint32_t dest_start = 0;
+    std::uint32_t dest_end = 0;
+    std::uint32_t title_start = 0;
+    std::uint32_t title_end = 0;
+    std::uint32_t id_start = 0;
+    std::uint32_t id_end = 0;
+    std::uint32_t definition = kNone;  // reference definition giving dest and title
+    std::uint32_t owned = kNone;       // dest and title in strings_[owned] and [owned + 1]
+    TagKind kind = TagKind::Link;
+    LinkType type = LinkType::Inline;
+    bool alias = false;
+    bool resolve = false;  // escapes and entities in dest and title are resolved
 };
 
+// A stack entry with its run's fields.
 struct Delim {
     std::uint32_t node = 0;
-    std::uint32_t count = 0;  // original run length
     std::uint32_t prev = kNone;
-    std::uint32_t next = kNone;
     char ch = 0;
+    std::uint8_t count = 0;
     bool can_open = false;
     bool can_close = false;
 };
@@ -92,6 +120,7 @@ public:
         if (n_ >= kMaxInline) {
             // Beyond 32-bit offsets the content is plain text, a segment at a time.
             emit_text_from_ = 0;
+            text_from_ = n_;
             return;
         }
         std::size_t pos = 0;
@@ -103,6 +132,8 @@ public:
             pos = 3;
             while (pos < n_ && is_ws(buf_[pos])) ++pos;
         }
+        text_from_ = pos;
+        if (n_ - pos >= kReserveFrom) reserve_nodes(pos);
         parse(pos);
         process_emphasis(kNone);
         cursor_ = first_;
@@ -128,16 +159,40 @@ public:
             return emit_text_from_ < n_;
         }
         while (cursor_ != kNone && out.size() < limit) cursor_ = emit_node(cursor_);
+        if (cursor_ == kNone && text_from_ < n_) {
+            emit_text(text_from_, n_);
+            text_from_ = n_;
+        }
         return cursor_ != kNone;
     }
 
 private:
+    // Long blocks size their node lists once, by the runs of special characters, instead of
+    // doubling past what they need.
+    static constexpr std::size_t kReserveFrom = 16384;
+
+    void reserve_nodes(std::size_t pos) {
+        std::size_t runs = 0;
+        std::size_t delims = 0;
+        char prev = 0;
+        for (std::size_t i = pos; i < n_; ++i) {
+            char c = buf_[i];
+            if (plain_stop_[static_cast<unsigned char>(c)] && c != prev) {
+                ++runs;
+                if (c == '*' || c == '_' || c == '~') ++delims;
+            }
+            prev = c;
+        }
+        nodes_.reserve(runs + 16);
+        delims_.reserve(delims + 16);
+    }
+
     // ---- nodes ----
-    std::uint32_t append(NodeKind kind, std::size_t start, std::size_t end, std::uint32_t aux = 0) {
+    std::uint32_t append(NodeKind kind, std::size_t start, std::size_t end, std::uint32_t aux = 0,
+                         TagKind tag = TagKind::Emphasis) {
         auto idx = static_cast<std::uint32_t>(nodes_.size());
-        Node n{last_, kNone, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end), aux,
-               kind};
-        nodes_.push_back(n);
+        nodes_.push_back(Node{kNone, static_cast<std::uint32_t>(start),
+                              static_cast<std::uint32_t>(end), aux, kind, tag});
         if (last_ != kNone)
             nodes_[last_].next = idx;
         else
@@ -146,47 +201,18 @@ private:
         return idx;
     }
 
-    // Inserts a node after `at` (or first when at is kNone).
     std::uint32_t insert_after(std::uint32_t at, NodeKind kind, std::size_t start, std::size_t end,
-                               std::uint32_t aux) {
+                               std::uint32_t aux, TagKind tag = TagKind::Emphasis) {
         auto idx = static_cast<std::uint32_t>(nodes_.size());
-        Node n{at, kNone, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end), aux,
-               kind};
-        if (at == kNone) {
-            n.next = first_;
-            first_ = idx;
-        } else {
-            n.next = nodes_[at].next;
-        }
-        nodes_.push_back(n);
-        if (at != kNone) nodes_[at].next = idx;
-        if (nodes_[idx].next != kNone)
-            nodes_[nodes_[idx].next].prev = idx;
-        else
-            last_ = idx;
+        nodes_.push_back(Node{nodes_[at].next, static_cast<std::uint32_t>(start),
+                              static_cast<std::uint32_t>(end), aux, kind, tag});
+        nodes_[at].next = idx;
+        if (last_ == at) last_ = idx;
         return idx;
     }
 
-    std::uint32_t insert_before(std::uint32_t at, NodeKind kind, std::size_t start, std::size_t end,
-                                std::uint32_t aux) {
-        return insert_after(nodes_[at].prev, kind, start, end, aux);
-    }
-
-    void unlink_node(std::uint32_t idx) {
-        Node& n = nodes_[idx];
-        if (n.prev != kNone)
-            nodes_[n.prev].next = n.next;
-        else
-            first_ = n.next;
-        if (n.next != kNone)
-            nodes_[n.next].prev = n.prev;
-        else
-            last_ = n.prev;
-    }
-
-    void text(std::size_t start, std::size_t end) {
-        if (end > start) append(NodeKind::Text, start, end);
-    }
+    // Plain text needs no node.
+    void text(std::size_t, std::size_t) {}
 
     // ---- ranges ----
     ByteRange range(std::size_t a, std::size_t b) const {
@@ -263,32 +289,29 @@ private:
         }
     }
 
+    // A break node covers the blanks around the line ending, which belong to no text; `aux`
+    // is the newline.
     std::size_t line_break(std::size_t pos) {
         std::size_t spaces = 0;
         while (spaces < pos && buf_[pos - 1 - spaces] == ' ') ++spaces;
-        // Trailing blanks leave the text before the break.
         std::size_t strip = 0;
         while (strip < pos && is_space_or_tab(buf_[pos - 1 - strip])) ++strip;
-        if (strip > 0 && last_ != kNone && nodes_[last_].kind == NodeKind::Text &&
-            nodes_[last_].end == pos) {
-            Node& t = nodes_[last_];
-            t.end = static_cast<std::uint32_t>(std::max<std::size_t>(t.start, pos - strip));
-            if (t.end == t.start) unlink_node(last_);
-        }
-        if (spaces >= 2)
-            append(NodeKind::HardBreak, pos - spaces, pos + 1);
-        else
-            append(NodeKind::SoftBreak, pos, pos + 1);
-        return skip_line_start(pos + 1);
+        std::size_t from = pos - strip;
+        if (last_ != kNone) from = std::max<std::size_t>(from, nodes_[last_].end);
+        std::size_t after = skip_line_start(pos + 1);
+        append(spaces >= 2 ? NodeKind::HardBreak : NodeKind::SoftBreak, from, after,
+               static_cast<std::uint32_t>(pos));
+        return after;
     }
 
     std::size_t backslash(std::size_t pos) {
         if (pos + 1 < n_ && buf_[pos + 1] == '\n') {
-            append(NodeKind::HardBreak, pos, pos + 2);
-            return skip_line_start(pos + 2);
+            std::size_t after = skip_line_start(pos + 2);
+            append(NodeKind::HardBreak, pos, after, static_cast<std::uint32_t>(pos + 1));
+            return after;
         }
         if (pos + 1 < n_ && is_ascii_punct(buf_[pos + 1])) {
-            append(NodeKind::Escaped, pos + 1, pos + 2);
+            append(NodeKind::Escaped, pos, pos + 2);
             return pos + 2;
         }
         text(pos, pos + 1);
@@ -451,21 +474,36 @@ private:
         std::uint32_t node = append(NodeKind::Delim, pos, pos + len);
         if (can_open || can_close) {
             auto idx = static_cast<std::uint32_t>(delims_.size());
-            delims_.push_back(Delim{node, static_cast<std::uint32_t>(len), delim_top_, kNone, c,
-                                    can_open, can_close});
-            if (delim_top_ != kNone) delims_[delim_top_].next = idx;
+            nodes_[node].delim_count = static_cast<std::uint8_t>(c == '~' ? len : len % 3);
+            nodes_[node].delim_flags =
+                static_cast<std::uint8_t>((can_open ? 1 : 0) | (can_close ? 2 : 0));
+            delims_.push_back(DelimLink{node, delim_top_});
             delim_top_ = idx;
         }
         return pos + len;
     }
 
-    void remove_delim(std::uint32_t d) {
-        Delim& x = delims_[d];
-        if (x.prev != kNone) delims_[x.prev].next = x.next;
-        if (x.next != kNone)
-            delims_[x.next].prev = x.prev;
+    Delim delim(std::uint32_t d) const {
+        const DelimLink& l = delims_[d];
+        const Node& n = nodes_[l.node];
+        return Delim{l.node,
+                     l.prev,
+                     buf_[n.start],
+                     n.delim_count,
+                     (n.delim_flags & 1) != 0,
+                     (n.delim_flags & 2) != 0};
+    }
+
+    // Takes entry d out of the stack; `after` is the entry above it, if any.
+    void remove_delim(std::uint32_t d, std::uint32_t after) {
+        if (after != kNone)
+            delims_[after].prev = delims_[d].prev;
         else
-            delim_top_ = x.prev;
+            delim_top_ = delims_[d].prev;
+    }
+
+    std::uint32_t delim_after(std::uint32_t d) const {
+        return d + 1 < delims_.size() ? d + 1 : kNone;
     }
 
     bool bracket_active(std::size_t i) const {
@@ -547,14 +585,11 @@ private:
             brackets_.push_back(b);
             return bar + 1;
         }
-        Tag tag;
-        tag.kind = image ? TagKind::Image : TagKind::Link;
-        tag.link_type = LinkType::WikiLink;
-        tag.dest = slice(ts, te);
-        std::uint32_t idx = add_link(std::move(tag), pos, close + 2);
-        append(NodeKind::Open, pos, from, idx);
-        append(NodeKind::Text, ts, te);
-        append(NodeKind::Close, close, close + 2, idx);
+        LinkRecord link = new_link(image, LinkType::WikiLink);
+        set_dest(link, ts, te);
+        std::uint32_t idx = add_link(link, pos, close + 2);
+        append(NodeKind::Open, pos, ts, idx, image ? TagKind::Image : TagKind::Link);
+        append(NodeKind::Close, te, close + 2, idx, image ? TagKind::Image : TagKind::Link);
         if (!image) deactivated_below_ = brackets_.size();
         return close + 2;
     }
@@ -608,12 +643,10 @@ private:
                     text(pos, pos + 2);
                     return pos + 2;
                 }
-                Tag tag;
-                tag.kind = br.image ? TagKind::Image : TagKind::Link;
-                tag.link_type = LinkType::WikiLink;
-                tag.has_alias = true;
-                tag.dest = slice(br.target_start, br.target_end);
-                return make_link(br, std::move(tag), pos, pos + 2);
+                LinkRecord link = new_link(br.image, LinkType::WikiLink);
+                link.alias = true;
+                set_dest(link, br.target_start, br.target_end);
+                return make_link(br, link, pos, pos + 2);
             }
             text(pos, pos + 1);
             return pos + 1;
@@ -624,16 +657,17 @@ private:
             return pos + 1;
         }
         std::size_t label_text_start = nodes_[br.node].end;
-        Tag tag;
-        tag.kind = br.image ? TagKind::Image : TagKind::Link;
+        LinkRecord link = new_link(br.image, LinkType::Inline);
         std::size_t after = pos + 1;
         if (auto tail = inline_link_tail(after)) {
-            tag.link_type = LinkType::Inline;
-            tag.dest = resolved(tail->dest_start, tail->dest_end);
-            if (tail->title)
-                tag.title = resolved(tail->title->content_start, tail->title->content_end);
+            link.resolve = true;
+            set_dest(link, tail->dest_start, tail->dest_end);
+            if (tail->title) {
+                link.title_start = static_cast<std::uint32_t>(tail->title->content_start);
+                link.title_end = static_cast<std::uint32_t>(tail->title->content_end);
+            }
             brackets_.pop_back();
-            return make_link(br, std::move(tag), pos, tail->end);
+            return make_link(br, link, pos, tail->end);
         }
         // Reference forms.
         std::size_t end = pos + 1;
@@ -664,16 +698,15 @@ private:
             if (!key.empty()) {
                 auto it = cx_->tree->definition_index.find(key);
                 if (it != cx_->tree->definition_index.end()) {
-                    const ReferenceDefinition& def = cx_->tree->definitions[it->second];
-                    tag.dest = def.dest;
-                    tag.title = def.title;
+                    link.definition = it->second;
                     found = true;
                 } else if (cx_->broken_link && *cx_->broken_link) {
                     BrokenLink bl{range(nodes_[br.node].start, end), type, label};
                     auto res = (*cx_->broken_link)(bl);
                     if (res) {
-                        tag.dest = Str::owned(std::move(res->dest));
-                        tag.title = Str::owned(std::move(res->title));
+                        link.owned = static_cast<std::uint32_t>(strings_.size());
+                        strings_.push_back(std::move(res->dest));
+                        strings_.push_back(std::move(res->title));
                         type = type == LinkType::Reference   ? LinkType::ReferenceUnknown
                                : type == LinkType::Collapsed ? LinkType::CollapsedUnknown
                                                              : LinkType::ShortcutUnknown;
@@ -687,10 +720,11 @@ private:
             text(pos, pos + 1);
             return pos + 1;
         }
-        tag.link_type = type;
-        tag.id = slice(ls, le);
+        link.type = type;
+        link.id_start = static_cast<std::uint32_t>(ls);
+        link.id_end = static_cast<std::uint32_t>(le);
         brackets_.pop_back();
-        return make_link(br, std::move(tag), pos, end);
+        return make_link(br, link, pos, end);
     }
 
     std::optional<Title> find_title(std::size_t j) {
@@ -708,22 +742,60 @@ private:
         return t;
     }
 
-    std::uint32_t add_link(Tag tag, std::size_t start, std::size_t end) {
-        auto idx = static_cast<std::uint32_t>(elements_.size());
-        elements_.push_back(Element{static_cast<std::uint32_t>(start),
-                                    static_cast<std::uint32_t>(end),
-                                    static_cast<std::uint32_t>(links_.size()), tag.kind});
-        links_.push_back(std::move(tag));
+    static LinkRecord new_link(bool image, LinkType type) {
+        LinkRecord link;
+        link.kind = image ? TagKind::Image : TagKind::Link;
+        link.type = type;
+        return link;
+    }
+
+    static void set_dest(LinkRecord& link, std::size_t a, std::size_t b) {
+        link.dest_start = static_cast<std::uint32_t>(a);
+        link.dest_end = static_cast<std::uint32_t>(b);
+    }
+
+    std::uint32_t add_link(LinkRecord link, std::size_t start, std::size_t end) {
+        link.start = static_cast<std::uint32_t>(start);
+        link.end = static_cast<std::uint32_t>(end);
+        auto idx = static_cast<std::uint32_t>(links_.size());
+        links_.push_back(link);
         return idx;
     }
 
-    std::size_t make_link(const Bracket& br, Tag tag, std::size_t close_start, std::size_t end) {
-        std::uint32_t idx = add_link(std::move(tag), nodes_[br.node].start, end);
+    // The tag of a link record, its texts made now.
+    Tag link_tag(const LinkRecord& link, bool texts) const {
+        Tag t;
+        t.kind = link.kind;
+        t.link_type = link.type;
+        t.has_alias = link.alias;
+        if (!texts) return t;
+        if (link.definition != kNone) {
+            const ReferenceDefinition& def = cx_->tree->definitions[link.definition];
+            t.dest = def.dest;
+            t.title = def.title;
+        } else if (link.owned != kNone) {
+            t.dest = Str::owned(strings_[link.owned]);
+            t.title = Str::owned(strings_[link.owned + 1]);
+        } else if (link.resolve) {
+            t.dest = resolved(link.dest_start, link.dest_end);
+            t.title = resolved(link.title_start, link.title_end);
+        } else {
+            t.dest = slice(link.dest_start, link.dest_end);
+        }
+        if (link.id_end > link.id_start) t.id = slice(link.id_start, link.id_end);
+        return t;
+    }
+
+    std::size_t make_link(const Bracket& br, LinkRecord link, std::size_t close_start,
+                          std::size_t end) {
+        TagKind kind = link.kind;
+        std::uint32_t idx = add_link(link, nodes_[br.node].start, end);
         Node& open = nodes_[br.node];
         open.kind = NodeKind::Open;
+        open.tag = kind;
         open.aux = idx;
         process_emphasis(br.delim_top);
-        append(NodeKind::Close, close_start, end, idx);
+        append(NodeKind::Close, close_start, end, idx, kind);
         if (!br.image) deactivated_below_ = brackets_.size();
         return end;
     }
@@ -732,14 +804,11 @@ private:
         bool email = false;
         auto end = scan_autolink(buf_, pos, &email);
         if (end) {
-            Tag tag;
-            tag.kind = TagKind::Link;
-            tag.link_type = email ? LinkType::Email : LinkType::Autolink;
-            tag.dest = slice(pos + 1, *end - 1);
-            std::uint32_t idx = add_link(std::move(tag), pos, *end);
-            append(NodeKind::Open, pos, pos + 1, idx);
-            append(NodeKind::Text, pos + 1, *end - 1);
-            append(NodeKind::Close, *end - 1, *end, idx);
+            LinkRecord link = new_link(false, email ? LinkType::Email : LinkType::Autolink);
+            set_dest(link, pos + 1, *end - 1);
+            std::uint32_t idx = add_link(link, pos, *end);
+            append(NodeKind::Open, pos, pos + 1, idx, TagKind::Link);
+            append(NodeKind::Close, *end - 1, *end, idx, TagKind::Link);
             return *end;
         }
         auto html = scan_inline_html(buf_, pos, html_memo_);
@@ -769,11 +838,12 @@ private:
         // openers_bottom per delimiter character, run length mod 3 and can_open.
         std::array<std::uint32_t, 3 * 3 * 2> openers_bottom;
         openers_bottom.fill(bottom);
-        std::uint32_t closer = bottom == kNone ? first_delim() : delims_[bottom].next;
+        std::uint32_t closer =
+            bottom == kNone ? (delims_.empty() ? kNone : 0) : delim_after(bottom);
         while (closer != kNone) {
-            Delim& cd = delims_[closer];
+            const Delim cd = delim(closer);
             if (!cd.can_close) {
-                closer = cd.next;
+                closer = delim_after(closer);
                 continue;
             }
             int ci = cd.ch == '*' ? 0 : cd.ch == '_' ? 1 : 2;
@@ -783,7 +853,7 @@ private:
             bool found = false;
             while (opener != bottom && opener != openers_bottom[slot] && opener != kNone) {
                 count_work(1);
-                const Delim& od = delims_[opener];
+                const Delim od = delim(opener);
                 if (od.ch == cd.ch && od.can_open) {
                     if (cd.ch == '~') {
                         if (od.count == cd.count) {
@@ -802,7 +872,7 @@ private:
                 }
                 opener = od.prev;
             }
-            std::uint32_t next = cd.next;
+            std::uint32_t next = delim_after(closer);
             if (found) {
                 Node& on = nodes_[delims_[opener].node];
                 Node& cn = nodes_[cd.node];
@@ -812,58 +882,50 @@ private:
                 TagKind kind = cd.ch == '~' ? TagKind::Strikethrough
                                : use == 2   ? TagKind::Strong
                                             : TagKind::Emphasis;
-                auto idx = static_cast<std::uint32_t>(elements_.size());
-                elements_.push_back(Element{static_cast<std::uint32_t>(on.end - use),
-                                            static_cast<std::uint32_t>(cn.start + use), kNone,
-                                            kind});
                 std::uint32_t onode = delims_[opener].node;
                 std::uint32_t cnode = cd.node;
-                nodes_[onode].end -= use;
-                nodes_[cnode].start += use;
-                std::size_t open_at = nodes_[onode].end;
-                std::size_t close_at = nodes_[cnode].start;
-                insert_after(onode, NodeKind::Open, open_at, open_at + use, idx);
-                insert_before(cnode, NodeKind::Close, close_at - use, close_at, idx);
-                // Delimiters between the pair are no longer candidates.
-                delims_[opener].next = closer;
-                delims_[closer].prev = opener;
-                if (nodes_[onode].end == nodes_[onode].start) {
-                    unlink_node(onode);
-                    remove_delim(opener);
+                // The opener gives its last `use` characters to an Open node, the closer its
+                // first to a Close node; a run used up becomes that node itself.
+                std::uint32_t open_node = onode;
+                if (olen == use) {
+                    nodes_[onode].kind = NodeKind::Open;
+                } else {
+                    nodes_[onode].end -= static_cast<std::uint32_t>(use);
+                    open_node = insert_after(onode, NodeKind::Open, nodes_[onode].end,
+                                             nodes_[onode].end + use, 0);
                 }
-                if (nodes_[cnode].end == nodes_[cnode].start) {
-                    unlink_node(cnode);
-                    remove_delim(closer);
+                if (clen > use) {
+                    std::uint32_t rest = insert_after(
+                        cnode, NodeKind::Delim, nodes_[cnode].start + use, nodes_[cnode].end, 0);
+                    nodes_[rest].delim_count = nodes_[cnode].delim_count;
+                    nodes_[rest].delim_flags = nodes_[cnode].delim_flags;
+                    nodes_[cnode].end = nodes_[cnode].start + static_cast<std::uint32_t>(use);
+                    delims_[closer].node = rest;
+                }
+                nodes_[cnode].kind = NodeKind::Close;
+                nodes_[open_node].tag = nodes_[cnode].tag = kind;
+                nodes_[open_node].aux = cnode;
+                nodes_[cnode].aux = open_node;
+                // Delimiters between the pair are no longer candidates.
+                delims_[closer].prev = opener;
+                if (olen == use) remove_delim(opener, closer);
+                if (clen == use) {
+                    remove_delim(closer, next);
                     closer = next;
                 }
                 // Otherwise the same closer is tried again with what is left of it.
             } else {
                 openers_bottom[slot] = cd.prev;
-                if (!cd.can_open) remove_delim(closer);
+                if (!cd.can_open) remove_delim(closer, next);
                 closer = next;
             }
         }
         // Everything above the bottom is done.
-        if (bottom == kNone) {
-            delim_top_ = kNone;
-        } else {
-            delims_[bottom].next = kNone;
-            delim_top_ = bottom;
-        }
-    }
-
-    std::uint32_t first_delim() const {
-        if (delim_top_ == kNone) return kNone;
-        std::uint32_t d = delim_top_;
-        while (delims_[d].prev != kNone) d = delims_[d].prev;
-        return d;
+        delims_.resize(bottom == kNone ? 0 : bottom + 1);
+        delim_top_ = bottom;
     }
 
     // ---- emission ----
-    bool is_plain(const Node& n) const {
-        return n.kind == NodeKind::Text || n.kind == NodeKind::Delim || n.kind == NodeKind::Bracket;
-    }
-
     void emit_text(std::size_t a, std::size_t b) {
         while (a < b) {
             std::size_t p = map_->segment_at(a);
@@ -896,90 +958,85 @@ private:
         return Str::owned(std::move(s));
     }
 
-    // Emits the events of node i (and of plain nodes joined to it); returns the next node.
+    // Emits the text before node i and the node's events; returns the next node. Leftover
+    // delimiters and brackets are text.
     std::uint32_t emit_node(std::uint32_t i) {
         const Node& n = nodes_[i];
+        if (n.kind == NodeKind::Delim || n.kind == NodeKind::Bracket) return n.next;
+        if (n.start > text_from_) emit_text(text_from_, n.start);
+        text_from_ = std::max<std::size_t>(text_from_, n.end);
         switch (n.kind) {
-                case NodeKind::Text:
-                case NodeKind::Delim:
-                case NodeKind::Bracket: {
-                    std::size_t a = n.start;
-                    std::size_t b = n.end;
-                    std::uint32_t j = n.next;
-                    while (j != kNone && is_plain(nodes_[j]) && nodes_[j].start == b) {
-                        b = nodes_[j].end;
-                        j = nodes_[j].next;
-                    }
-                    emit_text(a, b);
-                    return j;
-                }
-                case NodeKind::Escaped:
-                    out_->push_back(
-                        Event::of(EventKind::Text, slice(n.start, n.end), range(n.start, n.end)));
-                    break;
-                case NodeKind::Entity:
-                    out_->push_back(Event::of(EventKind::Text, Str::owned(strings_[n.aux]),
-                                             range(n.start, n.end)));
-                    break;
-                case NodeKind::Code:
-                    out_->push_back(Event::of(EventKind::Code,
-                                             code_content(n.start + n.aux, n.end - n.aux),
-                                             range(n.start, n.end)));
-                    break;
-                case NodeKind::Math:
-                case NodeKind::DisplayMath:
-                    out_->push_back(Event::of(
-                        n.kind == NodeKind::Math ? EventKind::InlineMath : EventKind::DisplayMath,
-                        slice(n.start + n.aux, n.end - n.aux), range(n.start, n.end)));
-                    break;
-                case NodeKind::Html:
-                    out_->push_back(Event::of(EventKind::InlineHtml, slice(n.start, n.end),
-                                             range(n.start, n.end)));
-                    break;
-                case NodeKind::SoftBreak:
-                case NodeKind::HardBreak: {
-                    std::size_t nl = n.end - 1;
-                    const Segment& seg = map_->segments()[map_->segment_at(nl)];
-                    ByteRange r{map_->src(n.start), seg.eol_end};
-                    if (n.kind == NodeKind::HardBreak && buf_[n.start] != '\\') {
-                        r.start = map_->src(n.start);
-                    }
-                    out_->push_back(Event::of(
-                        n.kind == NodeKind::SoftBreak ? EventKind::SoftBreak : EventKind::HardBreak,
-                        Str(), r));
-                    break;
-                }
-                case NodeKind::FootnoteRef:
-                    out_->push_back(Event::of(EventKind::FootnoteReference,
-                                             slice(n.start + 2, n.end - 1), range(n.start, n.end)));
-                    break;
-                case NodeKind::Open: {
-                    const Element& el = elements_[n.aux];
-                    if (el.link != kNone) {
-                        out_->push_back(Event::start(links_[el.link], range(el.start, el.end)));
+            case NodeKind::Delim:
+            case NodeKind::Bracket:
+                break;
+            case NodeKind::Escaped:
+                out_->push_back(Event::of(EventKind::Text, slice(n.start + 1, n.end),
+                                          range(n.start + 1, n.end)));
+                break;
+            case NodeKind::Entity:
+                out_->push_back(
+                    Event::of(EventKind::Text, Str::owned(strings_[n.aux]), range(n.start, n.end)));
+                break;
+            case NodeKind::Code:
+                out_->push_back(Event::of(EventKind::Code,
+                                          code_content(n.start + n.aux, n.end - n.aux),
+                                          range(n.start, n.end)));
+                break;
+            case NodeKind::Math:
+            case NodeKind::DisplayMath:
+                out_->push_back(Event::of(
+                    n.kind == NodeKind::Math ? EventKind::InlineMath : EventKind::DisplayMath,
+                    slice(n.start + n.aux, n.end - n.aux), range(n.start, n.end)));
+                break;
+            case NodeKind::Html:
+                out_->push_back(
+                    Event::of(EventKind::InlineHtml, slice(n.start, n.end), range(n.start, n.end)));
+                break;
+            case NodeKind::SoftBreak:
+            case NodeKind::HardBreak: {
+                std::size_t nl = n.aux;
+                const Segment& seg = map_->segments()[map_->segment_at(nl)];
+                std::size_t from = nl;
+                if (n.kind == NodeKind::HardBreak) {
+                    if (buf_[n.start] == '\\') {
+                        from = n.start;
                     } else {
-                        Tag t;
-                        t.kind = el.kind;
-                        out_->push_back(Event::start(std::move(t), range(el.start, el.end)));
+                        while (from > n.start && buf_[from - 1] == ' ') --from;
                     }
-                    break;
                 }
-                case NodeKind::Close: {
-                    const Element& el = elements_[n.aux];
-                    Tag t;
-                    t.kind = el.kind;
-                    out_->push_back(Event::end(el.link != kNone ? links_[el.link] : t,
-                                               range(el.start, el.end)));
-                    break;
-                }
+                out_->push_back(Event::of(
+                    n.kind == NodeKind::SoftBreak ? EventKind::SoftBreak : EventKind::HardBreak,
+                    Str(), ByteRange{map_->src(from), seg.eol_end}));
+                break;
             }
+            case NodeKind::FootnoteRef:
+                out_->push_back(Event::of(EventKind::FootnoteReference,
+                                          slice(n.start + 2, n.end - 1), range(n.start, n.end)));
+                break;
+            case NodeKind::Open:
+            case NodeKind::Close: {
+                bool open = n.kind == NodeKind::Open;
+                if (n.tag == TagKind::Link || n.tag == TagKind::Image) {
+                    const LinkRecord& link = links_[n.aux];
+                    ByteRange r = range(link.start, link.end);
+                    Tag t = link_tag(link, open);
+                    out_->push_back(open ? Event::start(std::move(t), r) : Event::end(t, r));
+                } else {
+                    Tag t;
+                    t.kind = n.tag;
+                    ByteRange r = open ? range(n.start, nodes_[n.aux].end)
+                                       : range(nodes_[n.aux].start, n.end);
+                    out_->push_back(open ? Event::start(std::move(t), r) : Event::end(t, r));
+                }
+                break;
+            }
+        }
         return n.next;
     }
 
     void reset() {
         nodes_.clear();
         first_ = last_ = cursor_ = kNone;
-        elements_.clear();
         links_.clear();
         strings_.clear();
         delims_.clear();
@@ -1004,8 +1061,9 @@ private:
     const SourceMap* map_ = nullptr;
     std::string_view buf_;
     std::vector<Event>* out_ = nullptr;
-    std::uint32_t cursor_ = kNone;  // next node to emit
-    bool task_ = false;             // a task marker comes first
+    std::uint32_t cursor_ = kNone;                         // next node to emit
+    std::size_t text_from_ = 0;                            // start of the text not yet emitted
+    bool task_ = false;                                    // a task marker comes first
     std::size_t emit_text_from_ = std::string_view::npos;  // a block too long to parse
     std::size_t n_ = 0;
     std::array<bool, 256> plain_stop_{};
@@ -1013,10 +1071,9 @@ private:
     std::vector<Node> nodes_;
     std::uint32_t first_ = kNone;
     std::uint32_t last_ = kNone;
-    std::vector<Element> elements_;
-    std::vector<Tag> links_;
+    std::vector<LinkRecord> links_;
     std::vector<std::string> strings_;
-    std::vector<Delim> delims_;
+    std::vector<DelimLink> delims_;
     std::uint32_t delim_top_ = kNone;
     std::vector<Bracket> brackets_;
     std::size_t deactivated_below_ = 0;

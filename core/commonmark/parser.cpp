@@ -281,10 +281,10 @@ private:
     // A table is emitted a cell at a time.
     struct TableState {
         std::uint32_t block = kNone;
-        std::uint32_t line = 0;      // the row being emitted, or the next one
+        std::uint32_t line = 0;  // the row being emitted, or the next one
         bool in_row = false;
         std::size_t columns = 0;
-        std::size_t cell = 0;        // next cell of the row
+        std::size_t cell = 0;  // next cell of the row
         std::vector<TableCell> cells;
         std::size_t padding_budget = 0;
     };
@@ -377,7 +377,7 @@ private:
     InlineEvents inline_;
     bool inline_active_ = false;
     bool inline_has_tail_ = false;
-    Event inline_tail_;  // what follows the inline events: the end of their element
+    Event inline_tail_;                  // what follows the inline events: the end of their element
     std::uint32_t lines_block_ = kNone;  // code or HTML block whose lines are being emitted
     std::uint32_t lines_next_ = 0;
     TableState table_;

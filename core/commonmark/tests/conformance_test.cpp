@@ -103,8 +103,8 @@ std::string nesting_fault(const std::string& markdown, const cm::Options& option
         if (!open.empty()) {
             const cm::ByteRange& p = open.back().range;
             if (e.range.start < p.start || e.range.end > p.end)
-                return where("event outside its parent") + " [" + std::to_string(p.start) +
-                       ", " + std::to_string(p.end) + ")";
+                return where("event outside its parent") + " [" + std::to_string(p.start) + ", " +
+                       std::to_string(p.end) + ")";
         }
         if (e.kind == cm::EventKind::Start) open.push_back(e);
     }

@@ -65,7 +65,9 @@ TEST(CommonMarkHtmlWriter, ExtensionMarkup) {
          "<p><a href=\"/x\">^foo</a></p>"},
         {"footnote label before an unknown label", "[^foo][nope]\n\n[^foo]: a\n",
          "<p><sup class=\"footnote-reference\"><a href=\"#foo\">1</a></sup>[nope]</p>"},
-        {"nul in text", std::string("a\0b", 3), "<p>a\xEF\xBF\xBD" "b</p>"},
+        {"nul in text", std::string("a\0b", 3),
+         "<p>a\xEF\xBF\xBD"
+         "b</p>"},
         {"nul in code and link", std::string("`\0` [x](/\0)", 11),
          "<code>\xEF\xBF\xBD</code> <a href=\"/%EF%BF%BD\">x</a>"},
         {"byte-order mark before a heading", "\xEF\xBB\xBF# BOM\n", "<h1>BOM</h1>"},

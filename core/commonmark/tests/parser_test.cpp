@@ -120,12 +120,14 @@ TEST(CommonMarkParser, EventRangesCoverTheirSource) {
          " <div>", " <div>\n"},
         {"heading after a byte-order mark", "\xEF\xBB\xBF# BOM\n", EventKind::Start,
          TagKind::Heading, 0, "# BOM"},
-        {"empty task being typed", "* [ ] \n---\nbar\n", EventKind::TaskListMarker,
-         std::nullopt, 0, "[ ]"},
+        {"empty task being typed", "* [ ] \n---\nbar\n", EventKind::TaskListMarker, std::nullopt, 0,
+         "[ ]"},
         {"footnote after a bang", "![^1]\n\n[^1]: foo\n", EventKind::FootnoteReference,
          std::nullopt, 0, "[^1]", "1"},
-        {"nul becomes the replacement character", std::string("a\0b", 3), EventKind::Text, std::nullopt, 0,
-         std::string("a\0b", 3), "a\xEF\xBF\xBD" "b"},
+        {"nul becomes the replacement character", std::string("a\0b", 3), EventKind::Text,
+         std::nullopt, 0, std::string("a\0b", 3),
+         "a\xEF\xBF\xBD"
+         "b"},
     };
     for (const RangeCase& c : cases) {
         auto events = cm::parse_all(c.markdown, all());

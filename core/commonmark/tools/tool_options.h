@@ -92,7 +92,9 @@ public:
     StdinText(const StdinText&) = delete;
     StdinText& operator=(const StdinText&) = delete;
 
-    std::string_view text() const { return text_; }
+    std::string_view text() const {
+        return text_;
+    }
 
 private:
     std::string buffer_;
