@@ -65,8 +65,9 @@ private:
     static void add_parent_folders(State& state, std::string_view path);
     static void put_file(State& state, std::string_view path, std::string content, FsTime time);
 
-    // Runs fn under the read or write lock; a fault unwinding out of a write wedges the
-    // tree for good, since the state may be half changed.
+    // Runs fn under the read or write lock; a fault out of a write wedges the tree for good,
+    // since the state may be half changed, and it and every later call fail with "the vault
+    // is wedged".
     template <typename Fn>
     auto with_read(Fn&& fn) const -> decltype(fn(std::declval<const State&>()));
     template <typename Fn>
@@ -93,7 +94,7 @@ auto MemFs::with_write(Fn&& fn) -> decltype(fn(std::declval<State&>())) {
         return fn(state_);
     } catch (...) {
         wedged_ = true;
-        throw;
+        return fs_other("the vault is wedged");
     }
 }
 

@@ -1,9 +1,13 @@
 #include "fs/sealed_vault.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <utility>
 
 #include "fs/disk_fs.h"
 
@@ -16,6 +20,27 @@ bool something_at(const std::filesystem::path& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
 }
+
+// An advisory lock on the vault file's folder, held while a seal checks the file and writes
+// it. The folder, not the file: the write renames a new file over it.
+class FolderLock {
+public:
+    explicit FolderLock(const std::filesystem::path& vault_file) {
+        auto folder = vault_file.has_parent_path() ? vault_file.parent_path() : std::filesystem::path(".");
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;  // the write reports what is wrong with the folder
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 bool all_zero(const KeySlot& slot) {
     return std::all_of(slot.begin(), slot.end(), [](std::uint8_t b) { return b == 0; });
@@ -30,14 +55,16 @@ R SealedVault::with_head(Fn&& fn, R when_wedged) {
     try {
         return fn();
     } catch (...) {
+        // The head may be half changed: nothing is written from it again.
         wedged_ = true;
-        throw;
+        return when_wedged;
     }
 }
 
 SealedVault::SealedVault(std::filesystem::path path, std::unique_ptr<MemFs> tree, const VaultKey& data_key,
                          const VaultHead& head)
-    : path_(std::move(path)), tree_(std::move(tree)), data_key_(data_key), head_(head) {}
+    : path_(std::move(path)), tree_(std::move(tree)), data_key_(data_key), head_(head),
+      file_nonce_(head.body_nonce) {}
 
 SealedVault::~SealedVault() { wipe(data_key_); }
 
@@ -78,8 +105,12 @@ Result<std::shared_ptr<SealedVault>> unseal_vault(std::filesystem::path path, st
     auto body = parse_vault_body(*plain);
     wipe(plain->data(), plain->size());
     if (!body) return std::move(body).take_error();
+    auto recovered = recover_unsafe_names(*body);
     auto tree = MemFs::from_body(path, *body);
-    return std::make_shared<SealedVault>(std::move(path), std::move(tree), data_key, head);
+    wipe_vault_body(*body);
+    auto vault = std::make_shared<SealedVault>(std::move(path), std::move(tree), data_key, head);
+    vault->recovered_ = std::move(recovered);
+    return vault;
 }
 
 Result<std::shared_ptr<SealedVault>> create_vault_file(std::filesystem::path path, std::string_view passphrase,
@@ -121,12 +152,16 @@ Result<void> seal_vault(SealedVault& v) {
     auto snapshot = v.tree_->snapshot();
     if (!snapshot) return fail(make_error(kWedged));
     std::string plain = encode_vault_body(*snapshot);
-    snapshot = VaultBody{};
+    wipe_vault_body(*snapshot);
 
     auto result = v.with_head<Result<void>>(
         [&]() -> Result<void> {
-            auto on_disk = read_disk_vault_head(v.path_);
-            bool conflict = on_disk && *on_disk != v.head_.seal_counter;
+            // Another process of this computer seals under the same lock, so its check and
+            // write never interleave with ours.
+            FolderLock folder_lock(v.path_);
+            auto on_disk = read_disk_head(v.path_);
+            bool conflict = on_disk && (on_disk->seal_counter != v.head_.seal_counter ||
+                                        on_disk->body_nonce != v.file_nonce_);
             std::uint64_t counter_before = v.head_.seal_counter;
             auto restore = [&](Error e) -> Result<void> {
                 v.head_.seal_counter = counter_before;
@@ -147,6 +182,7 @@ Result<void> seal_vault(SealedVault& v) {
             if (!conflict) {
                 auto written = write_file_atomic(v.path_, file);
                 if (!written) return restore(make_error("the vault couldn't be written: " + written.error()));
+                v.file_nonce_ = v.head_.body_nonce;
                 return {};
             }
             v.head_.seal_counter = counter_before;
@@ -176,6 +212,10 @@ Result<void> seal_vault(SealedVault& v) {
     wipe(plain.data(), plain.size());
     if (!result) return fail(std::move(result).take_error());
     return {};
+}
+
+std::vector<RecoveredName> take_recovered_names(SealedVault& v) {
+    return v.with_head<std::vector<RecoveredName>>([&] { return std::exchange(v.recovered_, {}); }, {});
 }
 
 bool has_kept_key(SealedVault& v) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "fs/mem_fs.h"
 #include "fs/vault_file.h"
@@ -36,9 +37,12 @@ private:
     friend Result<void> set_writer_id(SealedVault& vault, const std::array<std::uint8_t, 16>& id);
     friend std::uint64_t seal_counter(SealedVault& vault);
     friend VaultId sealed_vault_id(SealedVault& vault);
+    friend std::vector<RecoveredName> take_recovered_names(SealedVault& vault);
+    friend Result<std::shared_ptr<SealedVault>> unseal_vault(std::filesystem::path path, std::string_view file,
+                                                             const VaultHead& head, VaultKey& data_key);
 
-    // Runs fn with the head under the vault's lock; a fault unwinding out of it wedges the
-    // vault for good.
+    // Runs fn with the head under the vault's lock; a fault out of it wedges the vault for
+    // good and gives when_wedged, as every later call does.
     template <typename R, typename Fn>
     R with_head(Fn&& fn, R when_wedged);
 
@@ -48,7 +52,11 @@ private:
     std::mutex lock_;  // guards head_, wedged_ and conflict_copy_
     bool wedged_ = false;
     VaultHead head_;
+    // The body nonce of the head last read from or written to the file: another device's
+    // file with the same seal counter still differs here.
+    BodyNonce file_nonce_{};
     std::optional<std::filesystem::path> conflict_copy_;
+    std::vector<RecoveredName> recovered_;  // not yet taken
     // Seals run one at a time, so a flush that arrives while a seal runs gets a real result.
     std::mutex seal_lock_;
     std::atomic<bool> dirty_{false};
@@ -73,6 +81,10 @@ Result<void> set_plugins_may_have_vault(SealedVault& vault, bool allowed);
 Result<void> set_writer_id(SealedVault& vault, const std::array<std::uint8_t, 16>& id);
 std::uint64_t seal_counter(SealedVault& vault);
 VaultId sealed_vault_id(SealedVault& vault);
+
+// The entries whose names were not vault paths when the vault was opened, with the names
+// they are kept under; given once, then empty.
+std::vector<RecoveredName> take_recovered_names(SealedVault& vault);
 
 // The free name beside the vault file for this computer's copy after a conflict.
 std::filesystem::path conflict_copy_path(const std::filesystem::path& vault_file);

@@ -28,8 +28,29 @@ struct VaultBody {
 // u64 folder count, per folder u32 length and path. Little-endian.
 std::string encode_vault_body(const VaultBody& body);
 
-// Refuses truncated bodies, names that are not UTF-8, names that are not vault paths and
-// bytes left over. Counts never reserve memory ahead.
+// Refuses truncated bodies, names that are not UTF-8 and bytes left over; names are taken
+// as they are (recover_unsafe_names deals with those that are not vault paths). Counts never
+// reserve memory ahead.
 Result<VaultBody> parse_vault_body(std::string_view plain);
+
+// An entry whose name was not a vault path and the safe name it is kept under.
+struct RecoveredName {
+    std::string original;
+    std::string path;
+    bool is_folder = false;
+
+    friend bool operator==(const RecoveredName&, const RecoveredName&) = default;
+};
+
+inline constexpr std::string_view kRecoveredFolder = "recovered";
+
+// Renames, in place, every file and folder whose name is not a vault path ("", "..",
+// "a\\b.md", "C:x.md", "/abs.md", "a//b.md", "trailing/", control characters) to a free
+// name in "recovered/" made from its plain parts, so one odd entry never keeps a vault shut
+// and the odd name is never written back.
+std::vector<RecoveredName> recover_unsafe_names(VaultBody& body);
+
+// Overwrites every name and content with zeros, then empties the body.
+void wipe_vault_body(VaultBody& body);
 
 }  // namespace tavrik

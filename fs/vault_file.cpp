@@ -238,10 +238,16 @@ Result<VaultId> peek_vault_head(const std::filesystem::path& path) {
     return head->vault_id;
 }
 
-std::optional<std::uint64_t> read_disk_vault_head(const std::filesystem::path& path) {
+std::optional<VaultHead> read_disk_head(const std::filesystem::path& path) {
     std::string bytes;
     if (!read_head_file(path, bytes)) return std::nullopt;
     auto head = parse_vault_head(bytes);
+    if (!head) return std::nullopt;
+    return *head;
+}
+
+std::optional<std::uint64_t> read_disk_vault_head(const std::filesystem::path& path) {
+    auto head = read_disk_head(path);
     if (!head) return std::nullopt;
     return head->seal_counter;
 }

@@ -81,6 +81,8 @@ Result<std::string> open_body(std::string_view sealed, const VaultKey& data_key,
 Result<VaultId> peek_vault_head(const std::filesystem::path& path);
 // The seal counter of the head now in the file; none on any failure.
 std::optional<std::uint64_t> read_disk_vault_head(const std::filesystem::path& path);
+// The whole head now in the file; none on any failure.
+std::optional<VaultHead> read_disk_head(const std::filesystem::path& path);
 
 // Random bytes from the system's secure source.
 void fill_random(std::uint8_t* out, std::size_t size);

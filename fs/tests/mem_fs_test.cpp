@@ -9,14 +9,11 @@ namespace tavrik {
 
 struct MemFsTestAccess {
     // Runs a write that faults halfway, as a programming error would.
-    static void fault_inside_write(MemFs& fs) {
-        try {
-            (void)fs.with_write([](MemFs::State& s) -> FsResult<void> {
-                s.files["half"] = "written";
-                throw std::runtime_error("fault");
-            });
-        } catch (const std::runtime_error&) {
-        }
+    static FsResult<void> fault_inside_write(MemFs& fs) {
+        return fs.with_write([](MemFs::State& s) -> FsResult<void> {
+            s.files["half"] = "written";
+            throw std::runtime_error("fault");
+        });
     }
 };
 
@@ -169,7 +166,8 @@ TEST(MemFs, BodyRoundTripAndStreams) {
 TEST(MemFs, FaultWedgesForGood) {
     auto fs = MemFs::empty();
     ASSERT_TRUE(fs->write("a.md", "1"));
-    MemFsTestAccess::fault_inside_write(*fs);
+    // The fault comes back as an error, not as an exception out of the file system.
+    EXPECT_EQ(MemFsTestAccess::fault_inside_write(*fs).error(), "the vault is wedged");
     EXPECT_EQ(fs->read("a.md").error(), "the vault is wedged");
     EXPECT_EQ(fs->write("b.md", "2").error(), "the vault is wedged");
     EXPECT_EQ(fs->list(std::nullopt).error(), "the vault is wedged");

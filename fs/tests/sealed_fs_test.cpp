@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "fs/tests/fs_test_util.h"
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <thread>
 
@@ -205,6 +210,116 @@ TEST_F(SealedFsTest, ConflictKeepsLaterEdits) {
     ASSERT_TRUE(fs_->flush());
     EXPECT_EQ(open_with(path_, "pw").value()->tree().read("a.md").value(), "second");
     EXPECT_FALSE(vault_->is_dirty());
+}
+
+// Another device sealed the same vault as often as this one did, so the counters agree; its
+// file still differs in its body nonce, and our next flush must not write over its edit.
+TEST_F(SealedFsTest, SameCounterFromAnotherDeviceIsAConflict) {
+    const stdfs::path other_path = dir_ / "other device" / "Work.tvault";
+    stdfs::create_directories(other_path.parent_path());
+    stdfs::copy_file(path_, other_path);
+    auto other = open_with(other_path, "pw");
+    ASSERT_TRUE(other) << other.error();
+    SealedFs other_fs(*other);
+
+    ASSERT_TRUE(fs_->write("mine.md", "this device"));
+    ASSERT_TRUE(fs_->flush());
+    ASSERT_TRUE(other_fs.write("theirs.md", "other device"));
+    ASSERT_TRUE(other_fs.flush());
+    ASSERT_EQ(seal_counter(*vault_), seal_counter(**other));
+
+    // The sync service brings the other device's file over ours.
+    const std::string theirs = slurp(other_path);
+    { std::ofstream(path_, std::ios::binary | std::ios::trunc) << theirs; }
+
+    ASSERT_TRUE(fs_->write("mine.md", "edited again"));
+    auto flushed = fs_->flush();
+    ASSERT_FALSE(flushed);
+    EXPECT_NE(flushed.error().find("was written by another tavrik since this one opened it"), std::string::npos)
+        << flushed.error();
+    EXPECT_EQ(slurp(path_), theirs);
+    auto copy = open_with(dir_ / "Work (this computer's copy).tvault", "pw");
+    ASSERT_TRUE(copy) << copy.error();
+    EXPECT_EQ((*copy)->tree().read("mine.md").value(), "edited again");
+}
+
+// A body written by another program may hold names that are no vault paths: the vault
+// still opens, keeps those entries under safe names, says so once, and seals only those.
+TEST_F(SealedFsTest, OddNamesInTheBodyDoNotLockTheVault) {
+    const std::vector<std::string> odd = {"", "..", "a\\b.md", "C:x.md", "/abs.md", "a//b.md", "trailing/"};
+    VaultBody body{{{"ok.md", "fine"}}, {}};
+    for (const auto& name : odd) body.files.push_back({name, "content of " + name});
+    // Sealed the way the vault seals, with the passphrase's key.
+    std::string file = slurp(path_);
+    VaultHead head = parse_vault_head(file).value();
+    auto key = derive_vault_key("pw", head.salt, head.kdf).value();
+    VaultKey data = unwrap_key(head.passphrase_slot, key).value();
+    const std::string plain = encode_vault_body(body);
+    head.body_nonce = random_array<24>();
+    head.body_length = plain.size() + 16;
+    std::string bytes = encode_vault_head(head);
+    bytes += seal_body(plain, data, head.body_nonce, bytes).value();
+    const stdfs::path odd_path = dir_ / "Odd.tvault";
+    { std::ofstream(odd_path, std::ios::binary) << bytes; }
+
+    auto opened = open_with(odd_path, "pw");
+    ASSERT_TRUE(opened) << opened.error();
+    SealedFs fs(*opened);
+    EXPECT_EQ(fs.read("ok.md").value(), "fine");
+    const auto recovered = take_recovered_names(**opened);
+    ASSERT_EQ(recovered.size(), odd.size());
+    for (std::size_t i = 0; i < odd.size(); ++i) {
+        EXPECT_EQ(recovered[i].original, odd[i]);
+        EXPECT_TRUE(recovered[i].path.starts_with("recovered/")) << recovered[i].path;
+        EXPECT_EQ(fs.read(recovered[i].path).value(), "content of " + odd[i]);
+    }
+    EXPECT_TRUE(take_recovered_names(**opened).empty());  // reported once
+
+    ASSERT_TRUE(fs.write("ok.md", "changed"));
+    ASSERT_TRUE(fs.flush());
+    auto again = open_with(odd_path, "pw");
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_TRUE(take_recovered_names(**again).empty());  // written back under the safe names
+    EXPECT_EQ((*again)->tree().read("recovered/a_b.md").value(), "content of a\\b.md");
+}
+
+// Another process holding the folder's lock keeps a seal from checking and writing.
+TEST_F(SealedFsTest, SealWaitsForTheFolderLock) {
+    int folder = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A separate open file description, as another process would have.
+        int own = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+        ::flock(own, LOCK_EX);
+        ::sleep(1);
+        ::_exit(0);
+    }
+    ::close(folder);
+    // Wait until the child holds the lock.
+    int probe = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < 1000 && ::flock(probe, LOCK_EX | LOCK_NB) == 0; ++i) {
+        ::flock(probe, LOCK_UN);
+        ::usleep(1000);
+    }
+    ::close(probe);
+    ASSERT_TRUE(fs_->write("a.md", "x"));
+    std::atomic<bool> done{false};
+    std::thread sealer([&] {
+        EXPECT_TRUE(fs_->flush());
+        done = true;
+    });
+    ::usleep(200'000);
+    int status = 0;
+    const bool child_still_holds = ::waitpid(child, &status, WNOHANG) == 0;
+    if (child_still_holds) {
+        EXPECT_FALSE(done.load());
+    }
+    ::waitpid(child, &status, 0);
+    sealer.join();
+    EXPECT_TRUE(done.load());
+    EXPECT_EQ(open_with(path_, "pw").value()->tree().read("a.md").value(), "x");
 }
 
 TEST_F(SealedFsTest, ConflictCopyNames) {

@@ -11,6 +11,7 @@
 #include "fs/prefix_varint.h"
 #include "fs/sealed_vault.h"
 #include "fs/vault_body.h"
+#include "fs/vault_path.h"
 
 namespace tavrik {
 namespace {
@@ -212,18 +213,52 @@ TEST_F(VaultFileTest, BodyCodec) {
         {"folder name cut", u64(0) + u64(1) + u32(3), "its folder's name runs past the end of it"},
         {"left over", encode_vault_body({}) + "xyz", "3 bytes of it are left over"},
         {"not text", u64(1) + u32(1) + "\xff" + u64(0) + u64(0), "a note's name in it isn't text"},
-        {"climbs out", u64(1) + u32(7) + "../x.md" + u64(0) + u64(0), "a note's name in it isn't a vault path: ../x.md"},
-        {"absolute", u64(1) + u32(5) + "/x.md" + u64(0) + u64(0), "a note's name in it isn't a vault path: /x.md"},
-        {"backslash", u64(1) + u32(4) + "a\\md" + u64(0) + u64(0), "a note's name in it isn't a vault path: a\\md"},
-        {"colon", u64(1) + u32(4) + "c:md" + u64(0) + u64(0), "a note's name in it isn't a vault path: c:md"},
-        {"empty component", u64(0) + u64(1) + u32(4) + "a//b", "a folder's name in it isn't a vault path: a//b"},
-        {"empty folder", u64(0) + u64(1) + u32(0), "a folder's name in it isn't a vault path: "},
     };
     for (const auto& c : cases) {
         auto r = parse_vault_body(c.plain);
         ASSERT_FALSE(r) << c.name;
         EXPECT_EQ(r.error(), c.message) << c.name;
     }
+    // Names that are no vault paths are read as they are; opening deals with them.
+    const std::string odd = u64(1) + u32(7) + "../x.md" + u64(0) + u64(1) + u32(0);
+    EXPECT_EQ(parse_vault_body(odd).value(), (VaultBody{{{"../x.md", ""}}, {""}}));
+}
+
+TEST_F(VaultFileTest, UnsafeNamesAreRecoveredUnderSafeOnes) {
+    VaultBody body{{{"ok.md", "ok"},
+                    {"", "empty"},
+                    {"..", "dots"},
+                    {"a\\b.md", "backslash"},
+                    {"C:x.md", "drive"},
+                    {"/abs.md", "absolute"},
+                    {"a//b.md", "double"},
+                    {"trailing/", "trailing"},
+                    {std::string("nul\0.md", 7), "nul"},
+                    {"recovered/abs.md", "already there"}},
+                   {"folder", "odd//folder"}};
+    const auto recovered = recover_unsafe_names(body);
+    const std::vector<RecoveredName> expected = {
+        {"", "recovered/unnamed", false},
+        {"..", "recovered/unnamed 2", false},
+        {"a\\b.md", "recovered/a_b.md", false},
+        {"C:x.md", "recovered/C_x.md", false},
+        {"/abs.md", "recovered/abs 2.md", false},
+        {"a//b.md", "recovered/a_b 2.md", false},
+        {"trailing/", "recovered/trailing", false},
+        {std::string("nul\0.md", 7), "recovered/nul_.md", false},
+        {"odd//folder", "recovered/odd_folder", true},
+    };
+    EXPECT_EQ(recovered, expected);
+    for (const auto& f : body.files) EXPECT_TRUE(is_exact_vault_path(f.path)) << f.path;
+    for (const auto& d : body.folders) EXPECT_TRUE(is_exact_vault_path(d)) << d;
+    EXPECT_EQ(body.files[0].path, "ok.md");
+    EXPECT_EQ(body.files[9].path, "recovered/abs.md");
+    EXPECT_EQ(body.files[5].content, "absolute");
+
+    // A file named like the folder pushes recovery into the next free one.
+    VaultBody clash{{{"recovered", "a file"}, {"a:b", "x"}}, {}};
+    EXPECT_EQ(recover_unsafe_names(clash),
+              (std::vector<RecoveredName>{{"a:b", "recovered 2/a_b", false}}));
 }
 
 TEST_F(VaultFileTest, VersionOneFileOpensAndIsRewrittenAsVersionTwo) {
