@@ -319,9 +319,10 @@ private:
         } else if (!from_use && m != root && root->items.count(first) && false) {
         } else {
             r = host_root(first);
-            if (r.kind == Resolved::None) {
-                fail(span, "unknown name `" + first + "`");
+            if (r.kind == Resolved::None && path.size() > 1) {
+                fail(span, "`" + first + "` doesn't exist for this script (is its module installed?)");
             }
+            if (r.kind == Resolved::None) fail(span, "unknown name `" + first + "`");
         }
         for (std::size_t i = 1; i < path.size(); ++i) {
             const std::string& seg = path[i];

@@ -1,0 +1,53 @@
+#pragma once
+// Compiling a plugin's script: the engine's default modules (no standard input or output),
+// the application's modules that `install_api` returns for the plugin's permissions, the main
+// script named by the manifest and its module files, all read from inside the plugin's folder.
+// Diagnostics come back as plain text naming files relative to the folder.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/result.h"
+#include "script/module.h"
+#include "script/unit.h"
+
+namespace tavrik::script {
+
+// What the script lint found. A lint that didn't run says so; it never passes for a clean one.
+struct LintReport {
+    bool ran = false;
+    std::vector<std::string> findings;
+    std::string note;  // why it didn't run
+};
+
+using ScriptLint = std::function<LintReport(const std::filesystem::path& folder)>;
+
+// The stand-in until the lint is built: it reports that it didn't run.
+LintReport lint_not_in_build(const std::filesystem::path& folder);
+
+// The application's modules for one plugin, bound to its permissions by the runtime.
+using InstallApi = std::function<Result<std::vector<Module>>()>;
+
+struct CompiledScript {
+    std::shared_ptr<const Unit> unit;
+    std::shared_ptr<const Context> runtime;
+    // The engine's warnings, then the lint's findings, one a line; empty when there are none.
+    std::string warnings;
+    LintReport lint;
+};
+
+struct CompileScriptResult {
+    std::optional<CompiledScript> script;
+    // On failure: exactly one text (which may hold several lines).
+    std::vector<std::string> errors;
+};
+
+// `main` is the manifest's main script, relative to `folder`, as the manifest writes it.
+CompileScriptResult compile_script(const std::filesystem::path& folder, const std::optional<std::string>& main,
+                                   const InstallApi& install_api, const ScriptLint& lint = lint_not_in_build);
+
+}  // namespace tavrik::script
