@@ -66,7 +66,7 @@ Result<void> TypeRef::variant_constructor(std::size_t variant) {
     if (t.shape != TypeShape::Enum || variant >= t.variants.size()) {
         return make_error("`" + type_path_text(t) + "` has no variant number " + std::to_string(variant));
     }
-    if (t.constructors[variant] >= 0) {
+    if (t.constructors[variant] != -1) {
         return make_error("conflicting constructor of `" + type_path_text(t) + "::" + t.variants[variant] + "`");
     }
     t.constructors[variant] = -2;  // made at install time, when the type's number is known
