@@ -1,0 +1,1 @@
+target_link_libraries(script_run_fuzz PRIVATE tavrik::script)
