@@ -32,13 +32,15 @@ void strip_all(std::string& text, const std::string& prefix) {
 
 }  // namespace
 
-CompileScriptResult compile_script(const fs::path& folder, const std::optional<std::string>& main,
-                                   const InstallApi& install_api, const ScriptLint& lint) {
+CompileScriptResult compile_script(const fs::path& folder, const PluginManifest& manifest,
+                                   const PermissionSet& permissions, const InstallApi& install_api,
+                                   const ScriptLint& lint) {
+    const std::optional<std::string>& main = manifest.main;
     if (!main) return failure("it has no script to run (main)");
 
     auto context = default_context();
     if (install_api) {
-        Result<std::vector<Module>> modules = install_api();
+        Result<std::vector<Module>> modules = install_api(permissions);
         if (!modules) return failure(modules.error());
         for (Module& m : modules.value()) {
             if (auto ok = context->install(std::move(m)); !ok) return failure(ok.error());

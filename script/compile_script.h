@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "plugin/manifest/permission.h"
+#include "plugin/manifest/plugin_manifest.h"
 #include "shared/result.h"
 #include "script/module.h"
 #include "script/unit.h"
@@ -29,8 +31,8 @@ using ScriptLint = std::function<LintReport(const std::filesystem::path& folder)
 // The stand-in until the lint is built: it reports that it didn't run.
 LintReport lint_not_in_build(const std::filesystem::path& folder);
 
-// The application's modules for one plugin, bound to its permissions by the runtime.
-using InstallApi = std::function<Result<std::vector<Module>>()>;
+// The application's modules a plugin's permissions allow, in the order to install them.
+using InstallApi = std::function<Result<std::vector<Module>>(const PermissionSet& permissions)>;
 
 struct CompiledScript {
     std::shared_ptr<const Unit> unit;
@@ -46,8 +48,9 @@ struct CompileScriptResult {
     std::vector<std::string> errors;
 };
 
-// `main` is the manifest's main script, relative to `folder`, as the manifest writes it.
-CompileScriptResult compile_script(const std::filesystem::path& folder, const std::optional<std::string>& main,
-                                   const InstallApi& install_api, const ScriptLint& lint = lint_not_in_build);
+// Of the manifest only `main` is read: the main script, relative to `folder`.
+CompileScriptResult compile_script(const std::filesystem::path& folder, const PluginManifest& manifest,
+                                   const PermissionSet& permissions, const InstallApi& install_api,
+                                   const ScriptLint& lint = lint_not_in_build);
 
 }  // namespace tavrik::script

@@ -27,14 +27,20 @@ protected:
         fs::create_directories((dir_ / rel).parent_path());
         std::ofstream(dir_ / rel) << text;
     }
-    CompileScriptResult compile(std::optional<std::string> main, InstallApi api = nullptr) {
-        return compile_script(dir_, main, api);
+    CompileScriptResult compile(std::optional<std::string> main, InstallApi api = nullptr,
+                                PermissionSet permissions = {}) {
+        PluginManifest manifest;
+        manifest.main = std::move(main);
+        return compile_script(dir_, manifest, permissions, api);
     }
     fs::path dir_;
 };
 
-Result<std::vector<Module>> views_api() {
+// Like the application's installer: tavrik::views only with the ui permission.
+Result<std::vector<Module>> views_api(const PermissionSet& permissions) {
     std::vector<Module> modules;
+    modules.emplace_back(std::vector<std::string>{"tavrik"});
+    if (!permissions.contains(Permission::Ui)) return modules;
     Module views({"tavrik", "views"});
     (void)views.function(NativeFunction{"refresh", {}, {"Draws the views again."}, 0,
                                         [](Vm&, std::span<Value>, Value&) { return true; }});
@@ -48,7 +54,7 @@ TEST_F(PluginFolder, RefusesWhatItCannotRun) {
     EXPECT_EQ(compile("/etc/passwd").errors, std::vector<std::string>{"it isn't in the plugin's folder"});
     EXPECT_EQ(compile("nope.rn").errors, std::vector<std::string>{"nope.rn: No such file or directory"});
     write("main.rn", "pub fn main() { 1 }");
-    CompileScriptResult conflict = compile("main.rn", [] {
+    CompileScriptResult conflict = compile("main.rn", [](const PermissionSet&) {
         std::vector<Module> modules;
         Module a({"tavrik"});
         (void)a.function(NativeFunction{"f", {}, {}, 0, nullptr});
@@ -64,12 +70,14 @@ TEST_F(PluginFolder, RefusesWhatItCannotRun) {
 
 TEST_F(PluginFolder, ModulesThePermissionsLeaveOutDontExist) {
     write("main.rn", "use tavrik::views;\npub fn main() { views::refresh() }\n");
-    CompileScriptResult without = compile("main.rn");
+    CompileScriptResult without = compile("main.rn", views_api);
     ASSERT_EQ(without.errors.size(), 1u);
-    EXPECT_EQ(without.errors[0].rfind("main.rn:1:5: error: `tavrik` doesn't exist", 0), 0u) << without.errors[0];
+    EXPECT_EQ(without.errors[0].rfind("main.rn:1:5: error: `tavrik::views` doesn't exist", 0), 0u) << without.errors[0];
     EXPECT_EQ(without.errors[0].find(dir_.string()), std::string::npos);
 
-    CompileScriptResult with = compile("main.rn", views_api);
+    PermissionSet ui;
+    ui.insert(Permission::Ui);
+    CompileScriptResult with = compile("main.rn", views_api, ui);
     ASSERT_TRUE(with.script) << with.errors[0];
     EXPECT_EQ(with.script->warnings, "");
     EXPECT_FALSE(with.script->lint.ran);
@@ -78,7 +86,9 @@ TEST_F(PluginFolder, ModulesThePermissionsLeaveOutDontExist) {
 
 TEST_F(PluginFolder, WarningsAndLintFindingsAreReported) {
     write("main.rn", "pub fn main() { let unused = 1; 2 }\n");
-    CompileScriptResult r = compile_script(dir_, "main.rn", nullptr, [](const fs::path&) {
+    PluginManifest manifest;
+    manifest.main = "main.rn";
+    CompileScriptResult r = compile_script(dir_, manifest, {}, nullptr, [](const fs::path&) {
         LintReport l;
         l.ran = true;
         l.findings = {"main.rn: a finding"};
