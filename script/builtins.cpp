@@ -301,6 +301,7 @@ void string_methods(Defs& d) {
     });
     auto parse_int = [](Vm& vm, Args a, Value& out) {
         std::string_view s = str(a[0]);
+        if (!units_for_bytes(vm, s.size())) return false;
         std::int64_t v = 0;
         std::string_view digits = s.starts_with('+') ? s.substr(1) : s;
         auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
@@ -314,6 +315,7 @@ void string_methods(Defs& d) {
     d.method(K, T, "parse::<i64>", {"self"}, parse_int);
     d.method(K, T, "parse::<f64>", {"self"}, [](Vm& vm, Args a, Value& out) {
         std::string_view s = str(a[0]);
+        if (!units_for_bytes(vm, s.size())) return false;
         double v = 0;
         auto r = std::from_chars(s.data(), s.data() + s.size(), v);
         if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) {

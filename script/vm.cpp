@@ -131,6 +131,7 @@ ListObj* Vm::alloc_list(Kind kind, std::size_t capacity) {
 }
 
 bool Vm::make_string(std::string_view s, Value& out) {
+    if (s.size() >= 4096 && !work(s.size() / 64)) return false;
     StringObj* o = alloc_string(s.size());
     if (!o) return false;
     o->s.assign(s);
@@ -317,6 +318,7 @@ bool Vm::format(const Value& v, bool top_display, std::string& out, int depth) {
         }
         return true;
     case Kind::String:
+        if (!work(as<StringObj>(v)->s.size() / 64)) return false;
         if (top_display) out += as<StringObj>(v)->s;
         else quote(out, as<StringObj>(v)->s);
         return true;

@@ -66,6 +66,7 @@ TEST(ScriptLimits, EndlessLoopsStopAtTheBudget) {
         {"contains", "pub fn main() { let v = []; for i in 0..20000 { v.push(i); } loop { v.contains(-1); } }"},
         {"string search", "pub fn main() { let s = \"ab\".repeat(100000); loop { s.contains(\"x\"); } }"},
         {"sort", "pub fn main() { let v = []; for i in 0..50000 { v.push(50000 - i); } loop { v.sort(); } }"},
+        {"string copies", "pub fn main() { let s = \"ab\".repeat(1000000); loop { let t = `${s}`; let u = s.clone(); } }"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
