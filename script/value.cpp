@@ -106,6 +106,8 @@ void Heap::drain() {
 
 void Heap::collect() {
     if (collecting_ || draining_) return;
+    // A script that makes the collector run again and again pays for it in instructions.
+    charge_budget(1 + count_ / 8);
     collecting_ = true;
     std::vector<Obj*> children;
     for (Obj* o = head_; o; o = o->next) {

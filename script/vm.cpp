@@ -956,13 +956,16 @@ void Vm::set_place() {
     const Frame& f = frames_.back();
     const FunctionCode& code = unit_->functions[f.fn];
     std::size_t pc = f.pc == 0 ? 0 : f.pc - 1;
-    if (pc < code.spans.size()) error_.place = place_text(unit_->sources, code.spans[pc]);
+    if (pc < code.spans.size()) {
+        error_.span = code.spans[pc];
+        error_.place = place_text(unit_->sources, code.spans[pc]);
+    }
 }
 
 CallResult Vm::call(const Value& fn, std::vector<Value> args) {
     CallResult result;
     if (running_) {
-        result.error = {ErrorKind::Host, "the script is running already: a host function can't call it back", ""};
+        result.error = {ErrorKind::Host, "the script is running already: a host function can't call it back", "", {}};
         return result;
     }
     running_ = true;
@@ -997,7 +1000,10 @@ CallResult Vm::call(const Value& fn, std::vector<Value> args) {
     result.ok = ok;
     running_ = false;
     failed_ = false;
+    // The call is over: collecting after it doesn't count against its budget.
+    std::uint64_t budget = detail::thread_limits().budget;
     heap_.collect();
+    detail::thread_limits().budget = budget;
     return result;
 }
 

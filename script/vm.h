@@ -30,6 +30,7 @@ struct VmError {
     ErrorKind kind = ErrorKind::Panic;
     std::string text;
     std::string place;  // "main.rn:3:5", or empty when no instruction was running
+    Span span;          // of the instruction that failed, when `place` is set
 };
 
 // "main.rn:3:5: text" (or the text alone).

@@ -186,6 +186,22 @@ TEST(ScriptLimits, CyclesAreCollected) {
     EXPECT_EQ(objects.allowance_left, 1 * kMiB);
 }
 
+TEST(ScriptLimits, ForcingTheCollectorCostsBudget) {
+    // Nearly the whole allowance held live, then a cycle made again and again: every cycle
+    // needs a collection, and the collections are paid for, so the call still ends quickly.
+    RunOutcome r = run("pub fn main() { let keep = []; loop { keep.push([1, 2, 3]); } }"
+                       "pub fn fill() { 1 }",
+                       1'000'000'000, 2 * kMiB);
+    EXPECT_EQ(r.error_kind, ErrorKind::Allocation) << r.text;
+    RunOutcome churn = run(
+        "pub fn main() { let keep = []; let i = 0; while i < 9000 { keep.push([i]); i += 1; }"
+        " loop { let v = []; v.push(|| v.len()); } }",
+        2'000'000, 1 * kMiB);
+    EXPECT_EQ(churn.status, RunOutcome::Status::Error);
+    EXPECT_TRUE(churn.error_kind == ErrorKind::Budget || churn.error_kind == ErrorKind::Allocation) << churn.text;
+    EXPECT_EQ(churn.allowance_left, 1 * kMiB);
+}
+
 TEST(ScriptLimits, LimitsAreRestoredOnEveryExit) {
     auto ctx = default_context();
     CompileOutput c = compile(Source{"t.rn",
