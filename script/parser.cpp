@@ -357,8 +357,9 @@ private:
                     arm.guard = expr();
                 }
                 expect(Tok::FatArrow, "=>");
-                bool block_body = at(Tok::LBrace);
-                arm.body = expr();
+                // A block-like body ends the arm: `{ .. } [a] => ..` is two arms, not an index.
+                bool block_body = starts_block_like();
+                arm.body = block_body ? block_like_expr() : expr();
                 e->arms.push_back(std::move(arm));
                 if (!eat(Tok::Comma) && !block_body && !at(Tok::RBrace)) {
                     fail(peek().span, "expected , between match arms");
