@@ -4,6 +4,8 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "app/logging/log.h"
+
 #include <ctime>
 #include <string>
 
@@ -42,6 +44,7 @@ LoggingGuard init_logging(const std::optional<std::filesystem::path>& folder) {
     logger->set_level(spdlog::level::debug);
     logger->flush_on(spdlog::level::info);
     spdlog::set_default_logger(logger);
+    flush_early_log();
     LoggingGuard guard;
     guard.active_ = true;
     return guard;

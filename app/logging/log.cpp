@@ -5,6 +5,8 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tavrik {
 namespace {
@@ -13,6 +15,9 @@ std::atomic<LogLevel> threshold{LogLevel::Info};
 std::atomic<bool> capturing{false};
 std::mutex captured_lock;
 std::string captured;
+std::atomic<bool> started{false};
+std::mutex early_lock;
+std::vector<std::pair<LogLevel, std::string>> early;
 
 spdlog::level::level_enum to_spdlog(LogLevel level) {
     switch (level) {
@@ -49,7 +54,21 @@ void log_at(LogLevel level, std::string_view target, std::string_view message) {
         std::lock_guard guard(captured_lock);
         captured += std::string(level_word(level)) + " " + std::string(target) + ": " + std::string(message) + "\n";
     }
+    if (!started.load(std::memory_order_acquire)) {
+        std::lock_guard guard(early_lock);
+        if (!started.load(std::memory_order_relaxed)) {
+            early.emplace_back(level, std::string(target) + ": " + std::string(message));
+            return;
+        }
+    }
     spdlog::log(to_spdlog(level), "{}: {}", target, message);
+}
+
+void flush_early_log() {
+    std::lock_guard guard(early_lock);
+    started.store(true, std::memory_order_release);
+    for (const auto& [level, text] : early) spdlog::log(to_spdlog(level), "{}", text);
+    early.clear();
 }
 
 void capture_log_for_tests(bool on) {

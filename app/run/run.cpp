@@ -1,5 +1,7 @@
 #include "app/run/run.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <variant>
 
@@ -8,6 +10,7 @@
 #include "app/instance/claim_instance.h"
 #include "app/logging/init_logging.h"
 #include "app/logging/log.h"
+#include "app/not_built/not_in_build.h"
 #include "app/cells/process_cells.h"
 #include "app/settings_stub/settings.h"
 #include "app/timing/timing_seam.h"
@@ -20,6 +23,9 @@ namespace tavrik {
 namespace {
 
 TimingClock::time_point window_asked_at;
+
+// Staged and failed updates are looked at by the self-updater, which this build does not have.
+void check_pending_update() { note_not_in_build("self-update"); }
 
 std::string whole(double v) {
     char buffer[32];
@@ -38,6 +44,19 @@ WindowOptions window_options(const std::optional<std::string>& multi, bool see_t
     o.min_height = kSmallestHeight;
     o.transparent = see_through;
     return o;
+}
+
+void apply_session_window(WindowOptions& options, const SessionWindow& window) {
+    options.width = std::max(static_cast<int>(window.width), kSmallestWidth);
+    options.height = std::max(static_cast<int>(window.height), kSmallestHeight);
+    options.maximised = window.maximised;
+    if (window.position_read) {
+        const int x = static_cast<int>(window.x), y = static_cast<int>(window.y);
+        options.position = std::pair(x, y);
+        // The rectangle as stored, before the smallest size applies.
+        options.position_rect = std::array<int, 4>{x, y, static_cast<int>(window.x + window.width) - x,
+                                                   static_cast<int>(window.y + window.height) - y};
+    }
 }
 
 std::optional<std::string> slow_close_message(double ms) {
@@ -68,6 +87,14 @@ int run(LaunchOptions options) {
     std::optional<std::filesystem::path> home = config_dir();
     std::optional<InstanceLock> held;
     if (home) {
+        if (options.after_update) {
+            TimingClock::time_point waiting = TimingClock::now();
+            (void)lock_instance(*home, std::chrono::seconds(30));
+            record_startup_step_since("wait for the one it replaces", waiting);
+        }
+        TimingClock::time_point looking = TimingClock::now();
+        check_pending_update();
+        record_startup_step_since("look at the update", looking);
         TimingClock::time_point claiming = TimingClock::now();
         InstanceClaim claim = claim_instance(*home, build_instance_request());
         record_startup_step_since("be the one tavrik", claiming);
@@ -87,6 +114,11 @@ int run(LaunchOptions options) {
 
     WindowOptions window = window_options(multi_name(), settings.see_through_window);
     if (settings.see_through_window) see_through_flag().set(true);
+    TimingClock::time_point marking = TimingClock::now();
+    note_not_in_build("the app mark as the window's icon");
+    record_startup_step_since("draw the window's mark", marking);
+    if (std::optional<SessionWindow> saved = read_session_file().window) apply_session_window(window, *saved);
+    // OpenGL through GLFW: there are no GPU preferences to choose.
     TimingClock::time_point picking = TimingClock::now();
     record_startup_step_since("pick what draws", picking);
     window_asked_at = TimingClock::now();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/cli/launch_options.h"
+#include "app/settings_stub/settings.h"
 #include "shared/result.h"
 #include "ui/window/window.h"
 
@@ -23,6 +24,10 @@ int run(LaunchOptions options);
 
 // The window options before the session's size and place: title, sizes, see-through.
 WindowOptions window_options(const std::optional<std::string>& multi_name, bool see_through);
+
+// The session's window: its size (at least the smallest), its maximised flag, and its place
+// when it was read (used only when it lies on a monitor).
+void apply_session_window(WindowOptions& options, const SessionWindow& window);
 
 // "The window took {ms} ms to close after tavrik quit", when it took more than 250 ms.
 std::optional<std::string> slow_close_message(double ms);

@@ -229,6 +229,28 @@ TEST_F(AppFixture, QuitNowConfirmsAndClosesWithoutTheSaveFirstCheck) {
     EXPECT_TRUE(frame.requested(WindowRequest::Kind::Close));
 }
 
+TEST_F(AppFixture, SecondStartsOpenTheirNoteInTheSameFrameAndRaiseTheWindow) {
+    build();
+    auto [tx, rx] = make_channel<InstanceRequest>();
+    app->handover_rx = std::move(rx);
+    tx.send(InstanceRequest{{"tavrik", "Projects/Plan.md"}, vault.string()});
+    tx.send(InstanceRequest{{"tavrik"}, vault.string()});
+    WindowFrame frame = run_frame();
+    ASSERT_TRUE(app->view.shown);
+    EXPECT_EQ(*app->view.shown, vault / "Projects" / "Plan.md");
+    EXPECT_TRUE(app->pending_opens.empty());
+    // Both hand-overs raise the window: leave the minimised state, take the focus, ask attention.
+    EXPECT_EQ(std::count_if(frame.requests.begin(), frame.requests.end(),
+                            [](const WindowRequest& r) { return r.kind == WindowRequest::Kind::Attention; }),
+              2);
+    EXPECT_EQ(frame.requests.front().kind, WindowRequest::Kind::Restore);
+    // Naming the open vault switches nothing.
+    std::uint64_t generation = app->index_generation;
+    tx.send(InstanceRequest{{"tavrik", vault.string()}, "/"});
+    run_frame();
+    EXPECT_EQ(app->index_generation, generation);
+}
+
 TEST_F(AppFixture, ClickingANoteRowShowsIt) {
     build();
     run_frame();

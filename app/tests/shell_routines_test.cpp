@@ -163,6 +163,22 @@ TEST(CommandLine, ARefusedInstanceNameEndsTheRunWithoutAWindow) {
     EXPECT_EQ(plain.min_height, 360);
 }
 
+TEST(SessionWindow, SizeIsAtLeastTheSmallestAndThePlaceIsKeptForTheMonitorCheck) {
+    WindowOptions o = window_options(std::nullopt, false);
+    apply_session_window(o, SessionWindow{300, 200, -5000.7f, 40.2f, true, true});
+    EXPECT_EQ(o.width, 520);
+    EXPECT_EQ(o.height, 360);
+    EXPECT_TRUE(o.maximised);
+    ASSERT_TRUE(o.position);
+    EXPECT_EQ(*o.position, std::pair(-5000, 40));
+    // The rectangle checked against the monitors uses the stored size.
+    EXPECT_EQ(*o.position_rect, (std::array<int, 4>{-5000, 40, 300, 200}));
+    WindowOptions unplaced = window_options(std::nullopt, false);
+    apply_session_window(unplaced, SessionWindow{900, 700, 0, 0, false, false});
+    EXPECT_EQ(unplaced.width, 900);
+    EXPECT_FALSE(unplaced.position);
+}
+
 TEST(PreviewScreens, NamesLookUpTheirScreens) {
     using K = PreviewKind;
     struct Case {

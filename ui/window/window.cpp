@@ -127,6 +127,17 @@ void on_drop(GLFWwindow* w, int count, const char** paths) {
 
 void on_refresh(GLFWwindow*) {}
 
+bool rect_meets_a_monitor(const std::array<int, 4>& r) {
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    for (int i = 0; i < count; ++i) {
+        int mx = 0, my = 0, mw = 0, mh = 0;
+        glfwGetMonitorWorkarea(monitors[i], &mx, &my, &mw, &mh);
+        if (r[0] < mx + mw && r[0] + r[2] > mx && r[1] < my + mh && r[1] + r[3] > my) return true;
+    }
+    return false;
+}
+
 double cpu_seconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -182,7 +193,9 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
                                 options.min_height > 0 ? options.min_height : GLFW_DONT_CARE, GLFW_DONT_CARE,
                                 GLFW_DONT_CARE);
     }
-    if (options.position) glfwSetWindowPos(w, options.position->first, options.position->second);
+    if (options.position && (!options.position_rect || rect_meets_a_monitor(*options.position_rect))) {
+        glfwSetWindowPos(w, options.position->first, options.position->second);
+    }
 
     float sx = 1.0f, sy = 1.0f;
     glfwGetWindowContentScale(w, &sx, &sy);
@@ -396,16 +409,8 @@ WindowFacts Window::facts() const {
     f.inner_size = ImVec2(static_cast<float>(w) / pixels_per_point_, static_cast<float>(h) / pixels_per_point_);
     f.outer_position = ImVec2(static_cast<float>(x), static_cast<float>(y));
     int count = 0;
-    GLFWmonitor** monitors = glfwGetMonitors(&count);
-    if (count > 0) {
-        bool on = false;
-        for (int i = 0; i < count; ++i) {
-            int mx = 0, my = 0, mw = 0, mh = 0;
-            glfwGetMonitorWorkarea(monitors[i], &mx, &my, &mw, &mh);
-            if (x < mx + mw && x + w > mx && y < my + mh && y + h > my) on = true;
-        }
-        f.on_monitor = on;
-    }
+    glfwGetMonitors(&count);
+    if (count > 0) f.on_monitor = rect_meets_a_monitor({x, y, w, h});
     f.previous_frame_cpu = last_frame_cpu_;
     return f;
 }

@@ -34,6 +34,9 @@ struct WindowOptions {
     bool transparent = false;
     bool maximised = false;
     std::optional<std::pair<int, int>> position;  // screen pixels
+    // The window is placed at `position` only when this rectangle (x, y, width, height) meets a
+    // monitor; otherwise the window system places it.
+    std::optional<std::array<int, 4>> position_rect;
 };
 
 struct Screenshot {
