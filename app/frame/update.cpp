@@ -179,7 +179,10 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
         pump_scripts(app, now);
     }
     // 14. Worker results and files changed on disk.
-    { SpanGuard span("check_disk"); }
+    {
+        SpanGuard span("check_disk");
+        take_scan_result(app);
+    }
     // 16. Picture, diagram and highlight workers.
     { SpanGuard span("workers"); }
     // 18. Keys for plugins.
@@ -195,7 +198,10 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     // 24. Focus.
     if (frame.facts.focused != app.focused) {
         if (frame.facts.focused) {
-            { SpanGuard span("focus: rescan"); }
+            {
+                SpanGuard span("focus: rescan");
+                spawn_vault_scan(app);
+            }
             { SpanGuard span("focus: look"); }
         } else {
             (void)save_all(app);

@@ -61,6 +61,8 @@ void on_exit(App& app) {
     QuitReport report = quit_report(steps);
     log_at(report.level, "tavrik_app::app", report.text);
     quit_instant().set(TimingClock::now());
+    // Workers still running wake nothing from here on: the window is about to go.
+    if (app.waker) app.waker->detach();
 }
 
 void quit_now(App& app, WindowFrame& frame) {

@@ -3,6 +3,7 @@
 // Workers reach it only through the channels whose receivers it holds. Subsystems that are not
 // in this build have no fields yet; they add theirs when they land.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -18,9 +19,11 @@
 #include "app/tabs/tab_groups.h"
 #include "app/settings_stub/settings.h"
 #include "app/status/status_line.h"
+#include "app/waker/repaint_waker.h"
 #include "app/writers/file_writers.h"
 #include "core/secrets/keychain_store.h"
 #include "core/vault/link_lookup.h"
+#include "core/vault/vault_scan.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_tree.h"
 #include "fs/fs.h"
@@ -55,6 +58,14 @@ struct InterimView {
 };
 
 struct App {
+    App() = default;
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+    // Workers that outlive the record wake nothing.
+    ~App() {
+        if (waker) waker->detach();
+    }
+
     // Documents and tabs.
     TabGroups groups;
     std::vector<std::filesystem::path> pending_opens;
@@ -69,6 +80,8 @@ struct App {
     std::vector<std::string> tags;
     std::uint64_t index_generation = 0;
     std::uint64_t scan_generation = 0;
+    std::optional<Receiver<ScanResult>> scan_rx;
+    std::optional<std::chrono::steady_clock::time_point> last_scan_at;
     std::string device_id;
     // One writer per path, newest text wins (note saves and index writes).
     std::shared_ptr<PathWriters> writers;
@@ -91,6 +104,7 @@ struct App {
     InterimView view;
 
     // Services.
+    std::shared_ptr<RepaintWaker> waker;
     std::shared_ptr<KeychainStore> keychain;
     UiRegistry registry;
 

@@ -62,7 +62,6 @@ VaultChoice choose_vault(const LaunchOptions& options, const AppSession& session
 }
 
 std::unique_ptr<App> make_app(GuiContext& gui, const LaunchOptions& options) {
-    (void)gui;
     TimingClock::time_point start = TimingClock::now();
     auto app = std::make_unique<App>();
     app->theme = Theme::base_dark();
@@ -71,6 +70,7 @@ std::unique_ptr<App> make_app(GuiContext& gui, const LaunchOptions& options) {
     AppSession session = read_session_file();
     app->fs = std::make_shared<DiskFs>(std::filesystem::path());
     app->writers = PathWriters::make();
+    app->waker = RepaintWaker::make(&gui);
     app->settings = load_settings();
     app->config_home = config_dir();
     app->keychain = KeychainStore::make();

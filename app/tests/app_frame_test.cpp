@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/frame/update.h"
@@ -13,6 +15,7 @@
 #include "app/timing/timing_seam.h"
 #include "app/vault/index_copy.h"
 #include "app/vault/startup_index.h"
+#include "app/vault/switch_vault.h"
 #include "ui/harness/harness.h"
 
 namespace tavrik {
@@ -51,6 +54,15 @@ struct AppFixture : ::testing::Test {
         frame.facts = facts;
         h.frame([&] { update(*app, h.gui(), frame); });
         return frame;
+    }
+    // Runs frames until the rescan that gaining the focus started has been taken in.
+    void settle() {
+        run_frame();
+        for (int i = 0; i < 500 && app->scan_rx; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            run_frame();
+        }
+        ASSERT_FALSE(app->scan_rx);
     }
     static WindowFacts focused_facts() {
         WindowFacts f;
@@ -98,7 +110,7 @@ TEST_F(AppFixture, TakesTheStartupIndexMadeForItsVault) {
 
 TEST_F(AppFixture, AFrameRunsItsStagesInOrderUnderTheirSpanNames) {
     build();
-    run_frame();  // the first frame gains the focus
+    settle();  // the first frame gains the focus and rescans
     std::vector<std::string> opened;
     set_span_observer([&](std::string_view name, bool open) {
         if (open) opened.emplace_back(name);
@@ -110,7 +122,8 @@ TEST_F(AppFixture, AFrameRunsItsStagesInOrderUnderTheirSpanNames) {
     unfocused.focused = false;
     run_frame(unfocused);
     run_frame(focused_facts());
-    // Losing the focus opens no span; regaining it adds two after the keys' stage.
+    // Losing the focus opens no span; regaining it adds two after the keys' stage (no rescan
+    // starts within two seconds of the last).
     std::vector<std::string> want = kFrameSpans;
     std::vector<std::string> regained = kFrameSpans;
     regained.insert(regained.begin() + 5, {"focus: rescan", "focus: look"});
@@ -231,6 +244,7 @@ TEST_F(AppFixture, QuitNowConfirmsAndClosesWithoutTheSaveFirstCheck) {
 
 TEST_F(AppFixture, SecondStartsOpenTheirNoteInTheSameFrameAndRaiseTheWindow) {
     build();
+    settle();
     auto [tx, rx] = make_channel<InstanceRequest>();
     app->handover_rx = std::move(rx);
     tx.send(InstanceRequest{{"tavrik", "Projects/Plan.md"}, vault.string()});
@@ -249,6 +263,43 @@ TEST_F(AppFixture, SecondStartsOpenTheirNoteInTheSameFrameAndRaiseTheWindow) {
     tx.send(InstanceRequest{{"tavrik", vault.string()}, "/"});
     run_frame();
     EXPECT_EQ(app->index_generation, generation);
+}
+
+TEST_F(AppFixture, RegainingTheFocusRescansTheVault) {
+    build();
+    settle();
+    app->last_scan_at.reset();
+    write_file(vault / "New.md", "# New\n\n#fresh\n");
+    WindowFacts away = focused_facts();
+    away.focused = false;
+    run_frame(away);
+    run_frame();
+    ASSERT_TRUE(app->scan_rx);
+    for (int i = 0; i < 500 && app->scan_rx; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        run_frame();
+    }
+    EXPECT_FALSE(app->scan_rx);
+    EXPECT_EQ(app->index.entries.size(), 3u);
+    EXPECT_EQ(app->tags, (std::vector<std::string>{"fresh", "start", "work"}));
+    EXPECT_TRUE(app->last_scan_at);
+    // Within two seconds of a result no new scan starts.
+    EXPECT_FALSE(spawn_vault_scan(*app));
+}
+
+TEST_F(AppFixture, AScanFromAnOlderGenerationIsDropped) {
+    build();
+    ASSERT_TRUE(spawn_vault_scan(*app));
+    EXPECT_FALSE(spawn_vault_scan(*app));  // one at a time
+    write_file(vault / "New.md", "# New\n");
+    app->index_generation += 1;  // the index moved on while it ran
+    for (int i = 0; i < 500 && app->scan_rx; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        run_frame();
+    }
+    EXPECT_FALSE(app->scan_rx);
+    EXPECT_FALSE(app->last_scan_at);
+    EXPECT_EQ(app->index.entries.size(), 2u);
 }
 
 TEST_F(AppFixture, ClickingANoteRowShowsIt) {

@@ -1,6 +1,8 @@
 #include "app/vault/switch_vault.h"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 #include <sys/stat.h>
 
 #include "app/record/app.h"
@@ -8,6 +10,7 @@
 #include "app/not_built/not_in_build.h"
 #include "app/vault/index_copy.h"
 #include "app/vault/startup_index.h"
+#include "app/timing/timing_seam.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_scan.h"
 #include "fs/disk_fs.h"
@@ -68,8 +71,51 @@ void switch_vault(App& app, const std::filesystem::path& vault, double now) {
     app.fs = std::move(fs);
     app.vault_path = vault;
     app.index_generation += 1;
+    app.scan_rx.reset();
+    app.last_scan_at.reset();
     app.view = InterimView{};
     log_at(LogLevel::Info, "tavrik_app::app", "Opened the vault " + vault.string());
+}
+
+bool spawn_vault_scan(App& app) {
+    if (!app.vault_path || !app.fs || !app.fs->is_on_disk() || app.scan_rx) return false;
+    if (app.last_scan_at && std::chrono::steady_clock::now() - *app.last_scan_at <
+                                std::chrono::duration<double>(kRescanPause)) {
+        return false;
+    }
+    auto [tx, rx] = make_channel<ScanResult>();
+    std::shared_ptr<Fs> fs = app.fs;
+    std::shared_ptr<RepaintWaker> waker = app.waker;
+    StampSnapshot snapshot = index_stamps(app.index);
+    try {
+        std::thread([fs = std::move(fs), snapshot = std::move(snapshot), tx = std::move(tx),
+                     waker = std::move(waker)]() mutable {
+            ScanResult result = scan_vault_detached(*fs, std::move(snapshot));
+            fs.reset();
+            tx.send(std::move(result));
+            if (waker) waker->wake();
+        }).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    app.scan_rx = std::move(rx);
+    app.scan_generation = app.index_generation;
+    return true;
+}
+
+void take_scan_result(App& app) {
+    if (!app.scan_rx) return;
+    Received<ScanResult> got = app.scan_rx->try_recv();
+    if (got.status == RecvStatus::Empty) return;
+    app.scan_rx.reset();
+    if (!got.has_value() || app.scan_generation != app.index_generation) return;
+    SpanGuard span("rescan: taken in");
+    app.index_generation += 1;
+    app.last_scan_at = std::chrono::steady_clock::now();
+    apply_scan_result(app.index, *got.value);
+    app.tags = sorted_tags(app.index);
+    app.tree = std::move(got.value->tree);
+    app.links = std::move(got.value->lookup);
 }
 
 void save_index(App& app) {

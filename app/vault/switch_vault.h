@@ -18,6 +18,13 @@ struct App;
 bool is_vault_target(const std::filesystem::path& path);
 
 void switch_vault(App& app, const std::filesystem::path& vault, double now);
+// Starts a scan of the open vault on a worker, unless one runs or the last result is less than
+// 2 seconds old. True when it started one.
+bool spawn_vault_scan(App& app);
+// Takes a finished scan in; a result started from an older index generation is dropped.
+void take_scan_result(App& app);
+inline constexpr double kRescanPause = 2.0;
+
 // Writes the open vault's index copy in the configuration home (in the background).
 void save_index(App& app);
 // Writes the vault's workspace and the app-wide session; not in this build.

@@ -15,7 +15,7 @@ FetchPool::FetchPool(int workers) {
     shared->jobs = std::move(rx);
     for (int i = 0; i < workers; ++i) {
         try {
-            std::thread worker(work, shared);
+            std::thread worker(fetch_pool_worker, shared);
             std::string name = "plugin fetch " + std::to_string(i);
             pthread_setname_np(worker.native_handle(), name.c_str());
             worker.detach();
@@ -25,7 +25,7 @@ FetchPool::FetchPool(int workers) {
     }
 }
 
-void FetchPool::work(std::shared_ptr<Shared> shared) {
+void FetchPool::fetch_pool_worker(std::shared_ptr<Shared> shared) {
     for (;;) {
         Received<FetchJob> next;
         {

@@ -27,7 +27,7 @@ private:
         std::mutex lock;
         Receiver<FetchJob> jobs;
     };
-    static void work(std::shared_ptr<Shared> shared);
+    static void fetch_pool_worker(std::shared_ptr<Shared> shared);
 
     Sender<FetchJob> jobs_;
 };

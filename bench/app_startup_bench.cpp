@@ -1,0 +1,110 @@
+// The application shell: building the application record plus its first frame over a vault of
+// 10,000 notes whose start-up index is ready (target: 300 ms or less), one idle frame (target:
+// 1 ms of CPU or less), and the counting allocator's cost per new and delete.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/alloc/counting_allocator.h"
+#include "app/frame/update.h"
+#include "app/startup/app_new.h"
+#include "app/vault/startup_index.h"
+#include "ui/harness/harness.h"
+
+namespace {
+
+using namespace tavrik;
+
+constexpr int kNotes = 10'000;
+
+struct Vault {
+    std::filesystem::path root;
+    std::filesystem::path folder;
+
+    Vault() {
+        std::string tmpl = "/tmp/tavrik-app-bench-XXXXXX";
+        root = ::mkdtemp(tmpl.data());
+        folder = root / "vault";
+        ::setenv("HOME", (root / "home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        ::unsetenv("APPDATA");
+        for (int i = 0; i < kNotes; ++i) {
+            std::filesystem::path dir = folder / ("folder " + std::to_string(i % 40));
+            std::filesystem::create_directories(dir);
+            std::ofstream(dir / ("Note " + std::to_string(i) + ".md"))
+                << "---\ntags: [bench]\n---\n# Note " << i << "\n\nA paragraph that links [[Note " << (i + 1) % kNotes
+                << "]] and #topic" << i % 50 << ".\n\n- one\n- two\n";
+        }
+    }
+    ~Vault() {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+};
+
+Vault& vault() {
+    static Vault v;
+    return v;
+}
+
+StartupIndex warm_index() {
+    reset_startup_index_for_tests();
+    startup_index_job(vault().folder);
+    return *take_startup_index(vault().folder);
+}
+
+void run_frame(Harness& h, App& app) {
+    WindowFrame frame;
+    frame.facts.focused = true;
+    frame.facts.inner_size = ImVec2(1180, 760);
+    frame.facts.on_monitor = true;
+    h.frame([&] { update(app, h.gui(), frame); });
+}
+
+void BM_AppNewAndFirstFrame(benchmark::State& state) {
+    static const StartupIndex warm = warm_index();
+    LaunchOptions options;
+    options.vault = vault().folder;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reset_startup_index_for_tests();
+        store_startup_index(warm);
+        Harness h(HarnessOptions{.screen_size = {1180, 760}});
+        state.ResumeTiming();
+        std::unique_ptr<App> app = make_app(h.gui(), options);
+        run_frame(h, *app);
+        state.PauseTiming();
+        app.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AppNewAndFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_IdleFrame(benchmark::State& state) {
+    Harness h(HarnessOptions{.screen_size = {1180, 760}});
+    LaunchOptions options;
+    options.vault = vault().folder;
+    std::unique_ptr<App> app = make_app(h.gui(), options);
+    for (int i = 0; i < 3; ++i) run_frame(h, *app);
+    for (auto _ : state) {
+        h.advance(0.5);
+        run_frame(h, *app);
+    }
+}
+BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+void BM_NewDelete(benchmark::State& state) {
+    install_counting_allocator();
+    for (auto _ : state) {
+        auto* p = new std::uint64_t[8];
+        benchmark::DoNotOptimize(p);
+        delete[] p;
+    }
+}
+BENCHMARK(BM_NewDelete);
+
+}  // namespace
