@@ -289,6 +289,7 @@ TEST_F(AppFixture, RegainingTheFocusRescansTheVault) {
 
 TEST_F(AppFixture, AScanFromAnOlderGenerationIsDropped) {
     build();
+    app->focused = true;  // no focus change starts a scan of its own
     ASSERT_TRUE(spawn_vault_scan(*app));
     EXPECT_FALSE(spawn_vault_scan(*app));  // one at a time
     write_file(vault / "New.md", "# New\n");
