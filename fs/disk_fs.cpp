@@ -126,26 +126,7 @@ FsResult<std::unique_ptr<std::istream>> DiskFs::open_read(std::string_view path)
 
 FsResult<std::string> DiskFs::read(std::string_view path) {
     if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
-    auto disk = disk_path_of(root_, path);
-    int fd = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno_error(disk);
-    std::string out;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) out.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[65536];
-    while (true) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            auto err = errno_error(disk);
-            ::close(fd);
-            return err;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return out;
+    return read_disk_file(disk_path_of(root_, path));
 }
 
 FsResult<void> DiskFs::prepare_write(std::string_view path, bool last_may_be_link) {
@@ -176,7 +157,7 @@ FsResult<void> DiskFs::create_new(std::string_view path, std::string_view bytes)
 FsResult<void> DiskFs::append(std::string_view path, std::string_view bytes) {
     auto prepared = prepare_write(path, false);
     if (!prepared) return prepared;
-    return write_with_flags(disk_path_of(root_, path), O_CREAT | O_APPEND, bytes);
+    return append_disk_file(disk_path_of(root_, path), bytes);
 }
 
 FsResult<std::vector<ListEntry>> DiskFs::list(std::optional<std::string_view> folder) {
@@ -382,6 +363,32 @@ std::size_t remove_stale_write_temporaries(const std::filesystem::path& root, st
         if (::unlink(it->path().c_str()) == 0) ++removed;
     }
     return removed;
+}
+
+FsResult<std::string> read_disk_file(const std::filesystem::path& disk) {
+    int fd = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno_error(disk);
+    std::string out;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    while (true) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            auto err = errno_error(disk);
+            ::close(fd);
+            return err;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+FsResult<void> append_disk_file(const std::filesystem::path& path, std::string_view bytes) {
+    return write_with_flags(path, O_CREAT | O_APPEND, bytes);
 }
 
 std::optional<std::pair<std::uint64_t, std::uint64_t>> modified_and_size(const std::filesystem::path& path) {

@@ -65,6 +65,11 @@ std::string write_temporary_name();
 // A name atomic_write may leave behind after a crash (also the older ".{name}.tavrik-tmp").
 bool is_write_temporary_name(std::string_view name);
 
+// The whole file, or the system's error.
+FsResult<std::string> read_disk_file(const std::filesystem::path& path);
+// Appends the bytes, creating the file when missing (not atomic, not flushed).
+FsResult<void> append_disk_file(const std::filesystem::path& path, std::string_view bytes);
+
 // Last write time in nanoseconds since 1970 and the length; none when unreadable or
 // older than 1970.
 std::optional<std::pair<std::uint64_t, std::uint64_t>> modified_and_size(const std::filesystem::path& path);

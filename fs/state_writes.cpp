@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "fs/disk_fs.h"
+#include "fs/confined_write.h"
 
 namespace tavrik {
 namespace {
@@ -27,7 +27,7 @@ void queue_state_file_write(StateWriteJob job, std::filesystem::path key) {
         queue = hooks().queue;
     }
     if (queue) queue(std::move(job), std::move(key));
-    else run_state_write_job(job);
+    else (void)run_state_write_job(job);  // no writer thread: nothing collects failures
 }
 
 void wait_for_state_file_writes() {
@@ -39,14 +39,10 @@ void wait_for_state_file_writes() {
     if (wait) wait();
 }
 
-void run_state_write_job(const StateWriteJob& job) {
-    if (!job.fs) return;
-    if (auto disk = job.fs->disk_path(job.path)) {
-        if (!check_confined(job.fs->root(), *disk)) return;
-        (void)atomic_write(*disk, job.bytes);
-        return;
-    }
-    (void)job.fs->write(job.path, job.bytes);
+FsResult<void> run_state_write_job(const StateWriteJob& job) {
+    if (!job.fs) return fs_other("no vault to write " + job.path + " to");
+    if (job.encode) return write_confined(*job.fs, job.path, job.encode());
+    return write_confined(*job.fs, job.path, job.bytes);
 }
 
 }  // namespace tavrik

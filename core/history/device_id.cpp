@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/history/history_fields.h"
+#include "fs/disk_fs.h"
 #include "fs/prefix_varint.h"
 
 namespace tavrik {
@@ -29,19 +30,7 @@ std::string new_device_id() {
 void write_atomically(const std::filesystem::path& file, const std::string& text) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    std::filesystem::path temp = file;
-    temp.replace_filename("." + file.filename().string() + ".tavrik-tmp");
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            std::filesystem::remove(temp, ec);
-            return;
-        }
-    }
-    std::filesystem::rename(temp, file, ec);
-    if (ec) std::filesystem::remove(temp, ec);
+    (void)atomic_write(file, text);  // an unwritten id is made again next time
 }
 
 }  // namespace

@@ -127,7 +127,10 @@ void write_order_file(const ManualOrder& order, std::shared_ptr<Fs> fs) {
     auto path = normalize_vault_path(kOrderFile);
     if (!path || !fs) return;
     std::filesystem::path disk = disk_path_of(fs->root(), *path);
-    queue_state_file_write(StateWriteJob{std::move(*path), encode_order_file(order), std::move(fs)}, std::move(disk));
+    // Encoded when the job runs, on the writer thread.
+    queue_state_file_write(
+        StateWriteJob{std::move(*path), {}, std::move(fs), [order] { return encode_order_file(order); }},
+        std::move(disk));
 }
 
 std::optional<double> folder_entry_position(const ManualOrder& order, const std::filesystem::path& root,

@@ -7,7 +7,6 @@
 #include <exception>
 
 #include "core/vault/path_compare.h"
-#include "core/vault/text_file.h"
 #include "fs/state_writes.h"
 
 namespace tavrik {
@@ -19,13 +18,7 @@ bool same_key(const std::filesystem::path& a, const std::filesystem::path& b) {
     return same_path(a.native(), b.native());
 }
 
-StateJob write_job(std::string vault_path, std::shared_ptr<Fs> fs, std::function<std::string()> bytes) {
-    return [vault_path = std::move(vault_path), fs = std::move(fs), bytes = std::move(bytes)]() -> Result<void> {
-        if (!fs) return make_error("no vault to write " + vault_path + " to");
-        Result<void> written = write_vault_file(*fs, vault_path, bytes());
-        return written;
-    };
-}
+std::string dropped_message() { return "it wasn't written: its vault was closed first"; }
 
 }  // namespace
 
@@ -62,10 +55,10 @@ void StateWriter::start_once() {
     });
 }
 
-void StateWriter::queue(std::filesystem::path path, bool urgent, StateJob job) {
+void StateWriter::queue(std::filesystem::path path, bool urgent, StateJob job, const Fs* vault) {
     start_once();
     if (!running_) {
-        WriteJob now{std::move(path), std::move(job), urgent};
+        WriteJob now{std::move(path), std::move(job), urgent, vault};
         {
             std::lock_guard guard(lock_);
             std::erase_if(kept_, [&](const WriteJob& k) { return same_key(k.path, now.path); });
@@ -80,11 +73,12 @@ void StateWriter::queue(std::filesystem::path path, bool urgent, StateJob job) {
                                  [&](const WriteJob& q) { return same_key(q.path, path); });
         if (same != queue_.end()) {
             same->job = std::move(job);
+            same->vault = vault;
         } else if (urgent) {
             auto after = std::find_if(queue_.begin(), queue_.end(), [](const WriteJob& q) { return !q.urgent; });
-            queue_.insert(after, WriteJob{std::move(path), std::move(job), true});
+            queue_.insert(after, WriteJob{std::move(path), std::move(job), true, vault});
         } else {
-            queue_.push_back(WriteJob{std::move(path), std::move(job), false});
+            queue_.push_back(WriteJob{std::move(path), std::move(job), false, vault});
         }
     }
     changed_.notify_all();
@@ -117,8 +111,39 @@ std::size_t StateWriter::retry_failed() {
         std::lock_guard guard(lock_);
         kept = std::exchange(kept_, {});
     }
-    for (WriteJob& job : kept) queue(std::move(job.path), job.urgent, std::move(job.job));
+    for (WriteJob& job : kept) queue(std::move(job.path), job.urgent, std::move(job.job), job.vault);
     return kept.size();
+}
+
+std::vector<StateWriteFailure> StateWriter::drop_vault(const Fs& vault) {
+    std::vector<WriteJob> dropped;
+    {
+        std::unique_lock guard(lock_);
+        if (current_writer != this)
+            changed_.wait(guard, [&] { return !(busy_ && running_vault_ == &vault); });
+        auto take = [&](auto& jobs) {
+            for (auto it = jobs.begin(); it != jobs.end();) {
+                if (it->vault == &vault) {
+                    dropped.push_back(std::move(*it));
+                    it = jobs.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        };
+        take(queue_);
+        take(kept_);
+    }
+    changed_.notify_all();
+    std::vector<StateWriteFailure> out;
+    for (const WriteJob& job : dropped) {
+        if (std::any_of(out.begin(), out.end(), [&](const StateWriteFailure& f) { return same_key(f.path, job.path); }))
+            continue;
+        spdlog::error("Writing {} was given up: {}", job.path.string(), dropped_message());
+        out.push_back({job.path, dropped_message(), job.urgent});
+    }
+    dropped.clear();  // the jobs' captured file systems go here, outside the lock
+    return out;
 }
 
 void StateWriter::state_writer_loop() {
@@ -131,12 +156,14 @@ void StateWriter::state_writer_loop() {
         WriteJob job = std::move(queue_.front());
         queue_.pop_front();
         busy_ = true;
+        running_vault_ = job.vault;
         guard.unlock();
 
         run_and_settle(std::move(job));
 
         guard.lock();
         busy_ = false;
+        running_vault_ = nullptr;
         changed_.notify_all();
     }
 }
@@ -187,17 +214,22 @@ std::vector<StateWriteFailure> take_state_write_failures() { return StateWriter:
 
 std::size_t retry_failed_state_writes() { return StateWriter::process().retry_failed(); }
 
+std::vector<StateWriteFailure> drop_state_writes_of(const Fs& vault) {
+    return StateWriter::process().drop_vault(vault);
+}
+
 void queue_order_write(std::filesystem::path disk_path, std::string vault_path, std::shared_ptr<Fs> fs,
                        ManualOrder order) {
-    queue_state_write(std::move(disk_path), false,
-                      write_job(std::move(vault_path), std::move(fs),
-                                [order = std::move(order)] { return encode_order_file(order); }));
+    queue_state_file_write(
+        StateWriteJob{std::move(vault_path), {}, std::move(fs),
+                      [order = std::move(order)] { return encode_order_file(order); }},
+        std::move(disk_path));
 }
 
 void queue_db_write(std::filesystem::path disk_path, std::string vault_path, std::string bytes,
                     std::shared_ptr<Fs> fs) {
-    queue_state_write(std::move(disk_path), false,
-                      write_job(std::move(vault_path), std::move(fs), [bytes = std::move(bytes)] { return bytes; }));
+    queue_state_file_write(StateWriteJob{std::move(vault_path), std::move(bytes), std::move(fs)},
+                           std::move(disk_path));
 }
 
 void queue_hidden_write(std::filesystem::path disk_path, std::string vault_path, std::string bytes,
@@ -208,9 +240,10 @@ void queue_hidden_write(std::filesystem::path disk_path, std::string vault_path,
 void install_state_writer() {
     install_state_writer_hooks({
         [](StateWriteJob job, std::filesystem::path key) {
-            queue_state_write(std::move(key), false,
-                              write_job(std::move(job.path), std::move(job.fs),
-                                        [bytes = std::move(job.bytes)] { return bytes; }));
+            const Fs* vault = job.fs.get();
+            StateWriter::process().queue(
+                std::move(key), false,
+                [job = std::move(job)]() -> Result<void> { return run_state_write_job(job); }, vault);
         },
         [] { wait_for_state_writes(); },
     });

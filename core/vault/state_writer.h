@@ -6,7 +6,8 @@
 //
 // A write that fails is logged, reported in the failure list the application drains, and
 // kept: retry_failed_state_writes queues it again, and a newer job for the same path
-// replaces it.
+// replaces it. Closing a vault drops its waiting and kept jobs (drop_state_writes_of), so no
+// job keeps the vault's file system, and an encrypted vault's decrypted tree, alive.
 
 #include <chrono>
 #include <condition_variable>
@@ -43,6 +44,7 @@ struct WriteJob {
     std::filesystem::path path;
     StateJob job;
     bool urgent = false;
+    const Fs* vault = nullptr;  // whose file system the job writes through; identity only
 };
 
 using StateDeadline = std::chrono::steady_clock::time_point;
@@ -59,13 +61,16 @@ public:
     // The process-wide writer; its thread lives until the process ends.
     static StateWriter& process();
 
-    void queue(std::filesystem::path path, bool urgent, StateJob job);
+    void queue(std::filesystem::path path, bool urgent, StateJob job, const Fs* vault = nullptr);
     // True once the queue is empty and no job runs; false when the deadline passed first.
     // At once on the writer's own thread.
     bool wait(std::optional<StateDeadline> deadline = std::nullopt);
     std::vector<StateWriteFailure> take_failures();
     // Queues every kept failed job again; the number queued.
     std::size_t retry_failed();
+    // Waits for a running job of the vault, then drops its waiting and kept jobs; one
+    // failure per dropped path, also logged.
+    std::vector<StateWriteFailure> drop_vault(const Fs& vault);
 
 private:
     void start_once();
@@ -84,6 +89,7 @@ private:
     std::vector<WriteJob> kept_;  // failed jobs, one per path
     std::vector<StateWriteFailure> failures_;  // not yet taken, one per path
     bool busy_ = false;
+    const Fs* running_vault_ = nullptr;
     bool started_ = false;
     bool stopping_ = false;
     std::thread thread_;
@@ -94,9 +100,12 @@ void queue_state_write(std::filesystem::path path, bool urgent, StateJob job);
 bool wait_for_state_writes(std::optional<StateDeadline> deadline = std::nullopt);
 std::vector<StateWriteFailure> take_state_write_failures();
 std::size_t retry_failed_state_writes();
+std::vector<StateWriteFailure> drop_state_writes_of(const Fs& vault);
 
-// The state-file jobs, each keeping the vault's Fs alive until it ran. disk_path is the file's
-// path on disk (the queue key), vault_path where it is written through the Fs.
+// The state-file jobs, each keeping the vault's Fs alive until it ran or was dropped; they go
+// through queue_state_file_write like every other state file. disk_path is the file's path on
+// disk (the queue key), vault_path where it is written through the Fs. The order record is
+// encoded on the writer thread.
 void queue_order_write(std::filesystem::path disk_path, std::string vault_path, std::shared_ptr<Fs> fs,
                        ManualOrder order);
 void queue_db_write(std::filesystem::path disk_path, std::string vault_path, std::string bytes,
@@ -104,7 +113,7 @@ void queue_db_write(std::filesystem::path disk_path, std::string vault_path, std
 void queue_hidden_write(std::filesystem::path disk_path, std::string vault_path, std::string bytes,
                         std::shared_ptr<Fs> fs);
 
-// Routes the file-system layer's state writes and waits to the process-wide writer.
+// Routes every state-file write and wait (fs/state_writes.h) to the process-wide writer.
 void install_state_writer();
 
 }  // namespace tavrik

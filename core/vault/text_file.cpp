@@ -1,13 +1,8 @@
 #include "core/vault/text_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <system_error>
-
 #include "core/vault/note_path.h"
 #include "core/vault/vault_tree.h"
+#include "fs/confined_write.h"
 #include "fs/disk_fs.h"
 #include "fs/state_writes.h"
 #include "fs/utf8.h"
@@ -21,48 +16,6 @@ FsResult<std::string> as_text(FsResult<std::string> bytes) {
     if (!bytes) return bytes;
     if (!is_utf8(*bytes)) return fs_error(FsErrorKind::invalid_data, "not UTF-8 text");
     return bytes;
-}
-
-FsResult<std::string> read_disk_file(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fs_system_error(errno, path.string());
-    std::string bytes;
-    char buffer[65536];
-    while (true) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int saved = errno;
-            ::close(fd);
-            return fs_system_error(saved, path.string());
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return bytes;
-}
-
-FsResult<void> append_disk_file(const std::filesystem::path& path, std::string_view bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return fs_system_error(errno, path.string());
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int saved = errno;
-            ::close(fd);
-            return fs_system_error(saved, path.string());
-        }
-        if (n == 0) {
-            ::close(fd);
-            return fs_other("failed to write whole buffer");
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) return fs_system_error(errno, path.string());
-    return {};
 }
 
 // The vault path of a folder, none for the root itself; false when it is not in the vault.
@@ -88,20 +41,12 @@ FsResult<std::string> read_text_file(const std::filesystem::path& path) {
 }
 
 FsResult<void> write_vault_file(Fs& fs, std::string_view path, std::string_view bytes) {
-    if (auto bad = refuse_control_characters(path); !bad) return bad;
     wait_for_state_file_writes();
-    auto disk = fs.disk_path(path);
-    if (!disk) return fs.write(path, bytes);
-    if (auto confined = check_confined(fs.root(), *disk); !confined) return confined;
-    return atomic_write(*disk, bytes);
+    return write_confined(fs, path, bytes);
 }
 
 FsResult<void> append_vault_file(Fs& fs, std::string_view path, std::string_view bytes) {
-    if (auto bad = refuse_control_characters(path); !bad) return bad;
-    auto disk = fs.disk_path(path);
-    if (!disk) return fs.append(path, bytes);
-    if (auto confined = check_confined(fs.root(), *disk); !confined) return confined;
-    return append_disk_file(*disk, bytes);
+    return append_confined(fs, path, bytes);
 }
 
 FsResult<std::string> read_bytes_anywhere(Fs& fs, const std::filesystem::path& path) {

@@ -134,7 +134,7 @@ TEST(StateDb, QueuedWritesReplaceWaitingOnes) {
         },
         [&] {
             ++waits;
-            for (auto& [job, key] : queue) run_state_write_job(job);
+            for (auto& [job, key] : queue) EXPECT_TRUE(run_state_write_job(job));
             queue.clear();
         },
     });
@@ -160,7 +160,7 @@ TEST(StateDb, WritesStayInsideTheVault) {
     std::filesystem::create_symlink(base / "victim", base / "vault/.tavrik/tavrik.tdb");
     std::shared_ptr<Fs> fs = std::make_shared<DiskFs>(base / "vault");
     write_state_db({{"favourites", "x"}}, fs);
-    run_state_write_job({".tavrik/undo.json", "x", fs});
+    EXPECT_TRUE(run_state_write_job({".tavrik/undo.json", "x", fs}));
     std::ifstream in(base / "victim");
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "precious");
     EXPECT_TRUE(std::filesystem::is_symlink(base / "vault/.tavrik/tavrik.tdb"));

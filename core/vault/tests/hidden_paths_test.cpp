@@ -45,7 +45,7 @@ TEST(HiddenPaths, WritesOneMemberALineThroughTheFs) {
     EXPECT_EQ(queued_key, kRoot / ".tavrik" / "hidden");
     EXPECT_FALSE(fs->exists(".tavrik/hidden"));
     ASSERT_TRUE(queued_job);
-    run_state_write_job(*queued_job);
+    EXPECT_TRUE(run_state_write_job(*queued_job));
     EXPECT_EQ(*fs->read(".tavrik/hidden"), "a\na.md\nb.md\n");
     EXPECT_EQ(read_hidden_file(*fs), (HiddenPaths{"a", "a.md", "b.md"}));
 }

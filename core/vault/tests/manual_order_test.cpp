@@ -267,7 +267,7 @@ TEST(ManualOrder, FileRoundTripThroughTheWriter) {
     install_state_writer_hooks({});
     EXPECT_EQ(key, std::filesystem::path("/v/.tavrik/order.tdo"));
     ASSERT_TRUE(waiting);
-    run_state_write_job(*waiting);
+    EXPECT_TRUE(run_state_write_job(*waiting));
     EXPECT_EQ(read_order_file(*fs), (ManualOrder{{"", {{"a.md", 1024}}}}));
 
     KnobFs none;

@@ -256,5 +256,62 @@ TEST(StateWriter, FileSystemStateWritesGoThroughTheWriterThread) {
     install_state_writer_hooks({});
 }
 
+// A failed job used to keep the vault's file system, and with an encrypted vault its decrypted
+// tree, alive for good. Closing the vault reports and drops what it still has queued or kept.
+TEST(StateWriter, ClosingAVaultDropsItsJobs) {
+    StateWriter writer;
+    Gate gate;
+    auto closing = std::make_shared<testing::KnobFs>();
+    closing->fail_every("write", FsErrorKind::permission_denied, "read-only vault");
+    auto other = std::make_shared<MemFs>("/other");
+    std::weak_ptr<Fs> closing_alive = closing;
+    const Fs* closing_id = closing.get();
+    auto job_for = [](std::shared_ptr<Fs> fs, std::string path) -> StateJob {
+        return [fs, path]() -> Result<void> { return run_state_write_job({path, "x", fs}); };
+    };
+
+    writer.queue("/v/.tavrik/failing", false, job_for(closing, ".tavrik/failing"), closing.get());
+    EXPECT_TRUE(writer.wait());
+    ASSERT_EQ(writer.take_failures().size(), 1u);  // failed and kept for a retry
+    writer.queue("/gate", false, gate.job());
+    gate.entered.get_future().wait();
+    writer.queue("/v/.tavrik/waiting", false, job_for(closing, ".tavrik/waiting"), closing.get());
+    writer.queue("/other/.tavrik/kept", false, job_for(other, ".tavrik/kept"), other.get());
+    closing.reset();
+    EXPECT_FALSE(closing_alive.expired());
+
+    auto dropped = writer.drop_vault(*closing_id);
+    ASSERT_EQ(dropped.size(), 2u);
+    EXPECT_EQ(dropped[0].path, "/v/.tavrik/waiting");
+    EXPECT_EQ(dropped[1].path, "/v/.tavrik/failing");
+    EXPECT_EQ(dropped[0].message, "it wasn't written: its vault was closed first");
+    EXPECT_TRUE(closing_alive.expired());
+    EXPECT_EQ(writer.retry_failed(), 0u);
+
+    gate.release.set_value();
+    EXPECT_TRUE(writer.wait());
+    EXPECT_EQ(other->read(".tavrik/kept").value(), "x");  // other vaults' jobs still run
+}
+
+// The order record is encoded when its job runs, not on the caller's thread.
+TEST(StateWriter, OrderIsEncodedOnTheWriterThread) {
+    Gate gate;
+    std::thread::id encoded_on;
+    StateWriteJob job{".tavrik/order.tdo", {}, std::make_shared<MemFs>("/v"), [&] {
+                          encoded_on = std::this_thread::get_id();
+                          return std::string("order");
+                      }};
+    StateWriter writer;
+    writer.queue("/gate", false, gate.job());
+    gate.entered.get_future().wait();
+    writer.queue("/v/.tavrik/order.tdo", false, [&]() -> Result<void> { return run_state_write_job(job); });
+    EXPECT_EQ(encoded_on, std::thread::id());
+    gate.release.set_value();
+    EXPECT_TRUE(writer.wait());
+    EXPECT_NE(encoded_on, std::thread::id());
+    EXPECT_NE(encoded_on, std::this_thread::get_id());
+    EXPECT_EQ(job.fs->read(".tavrik/order.tdo").value(), "order");
+}
+
 }  // namespace
 }  // namespace tavrik
