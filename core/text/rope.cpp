@@ -1,5 +1,6 @@
 #include "core/text/rope.h"
 
+#include "core/text/grapheme.h"
 #include "core/text/utf8.h"
 
 #include <unicode/brkiter.h>
@@ -221,16 +222,6 @@ bool visit_forward(const Node* n, const std::function<bool(std::string_view)>& v
 bool visit_backward(const Node* n, const std::function<bool(std::string_view)>& visit) {
     if (n->is_leaf()) return visit(n->text);
     return visit_backward(n->right.get(), visit) && visit_backward(n->left.get(), visit);
-}
-
-icu::BreakIterator* grapheme_iterator() {
-    thread_local std::unique_ptr<icu::BreakIterator> it = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> bi(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        return U_SUCCESS(status) ? std::move(bi) : nullptr;
-    }();
-    return it.get();
 }
 
 bool is_regional_indicator(char32_t c) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <unicode/uchar.h>
+#include "core/text/grapheme.h"
 
 namespace tavrik {
 namespace {
@@ -43,20 +43,6 @@ std::vector<Char> decode(const std::string& text, const std::vector<LayoutSectio
         i += len;
     }
     return out;
-}
-
-// Characters that never start a caret unit: combining marks, joiners and what they join,
-// variation selectors, skin-tone modifiers and the LF of a CR LF.
-bool continues_cluster(char32_t prev, char32_t cp) {
-    if (cp == '\n') return prev == '\r';
-    if (prev == 0x200D) return true;
-    if (cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0x1F3FB && cp <= 0x1F3FF) ||
-        (cp >= 0xE0100 && cp <= 0xE01EF)) {
-        return true;
-    }
-    if (cp < 0x300) return false;
-    int type = u_charType(static_cast<UChar32>(cp));
-    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
 }
 
 bool is_space(char32_t cp) { return cp == ' ' || cp == '\t' || cp == 0x3000 || (cp >= 0x2000 && cp <= 0x200A); }
@@ -106,8 +92,11 @@ GalleyPtr layout(FontRegistry& fonts, LayoutJob job_in) {
     const std::vector<Char> chars = decode(job->text, job->sections);
     const std::size_t n = chars.size();
     galley->char_count = n;
-    galley->is_boundary.assign(n + 1, true);
-    for (std::size_t i = 1; i < n; ++i) galley->is_boundary[i] = !continues_cluster(chars[i - 1].cp, chars[i].cp);
+    {
+        std::u32string cps(n, U'\0');
+        for (std::size_t i = 0; i < n; ++i) cps[i] = chars[i].cp;
+        galley->is_boundary = grapheme_starts(cps);
+    }
     galley->char_glyph.assign(n, Galley::no_glyph);
 
     auto glyph_info = [&](char32_t cp, std::uint32_t section) -> const ImFontGlyph* {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/rope.h"
 #include "ui/text/galley.h"
 
 namespace tavrik {
@@ -157,6 +158,38 @@ TEST_F(GalleyTest, CombiningMarksAndCrLfAreSingleCaretUnits) {
     // The mark adds no width.
     EXPECT_FLOAT_EQ(g->pos_from_char(CharIdx(2)).Min.x,
                     lay(LayoutJob::simple("e", TextFormat{}, INFINITY))->rect.GetWidth());
+}
+
+// The caret stops on screen are the text model's: both use ICU's grapheme clusters.
+TEST_F(GalleyTest, CaretStopsMatchTheRope) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"hangul jamo", "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8 \xE1\x84\x82\xE1\x85\xA1"},
+        {"hangul syllable + jamo", "\xEA\xB0\x80\xE1\x86\xA8x"},
+        {"emoji zwj family", "a\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7" "b"},
+        {"emoji skin tone", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD!"},
+        {"flags", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAF"},
+        {"combining marks", "e\xCC\x81\xCC\xA3o\xCC\x88"},
+        {"crlf", "x\r\ny\n\rz"},
+        {"devanagari", "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7\xE0\xA4\xBF"},
+        {"keycap", "1\xEF\xB8\x8F\xE2\x83\xA3#"},
+        {"invalid bytes", "a\xFF\xCC\x81" "b"},
+    };
+    for (const Case& c : cases) {
+        GalleyPtr g = lay(LayoutJob::simple(c.text, TextFormat{}, INFINITY));
+        const Rope rope(c.text);
+        ASSERT_EQ(g->char_count, rope.len_chars().value) << c.name;
+        std::vector<bool> rope_stops(g->char_count + 1, false);
+        rope_stops[0] = true;
+        for (CharIdx at(0); at.value < g->char_count;) {
+            at = rope.next_grapheme_boundary(at);
+            rope_stops[at.value] = true;
+        }
+        EXPECT_EQ(g->is_boundary, rope_stops) << c.name;
+    }
 }
 
 TEST_F(GalleyTest, CharacterPositionRoundTrips) {
