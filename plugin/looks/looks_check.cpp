@@ -29,6 +29,7 @@ bool is_marker(std::string_view m) {
 void check_follow_circles(const std::vector<ColorSpec>& colors, std::vector<std::string>& out) {
     const std::size_t n = colors.size();
     std::unordered_map<std::string_view, std::size_t> first;
+    first.reserve(n);
     for (std::size_t i = 0; i < n; ++i) first.emplace(colors[i].name, i);
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::vector<std::size_t> next(n, kNone);
@@ -39,7 +40,8 @@ void check_follow_circles(const std::vector<ColorSpec>& colors, std::vector<std:
     }
     // Entries on a circle of the follows graph, found in one pass.
     std::vector<char> state(n, 0);  // 0 new, 1 on the current path, 2 done
-    std::vector<char> on_circle(n, 0);
+    // For each entry on a circle, the circle's entry with the smallest name.
+    std::vector<std::size_t> smallest(n, kNone);
     std::vector<std::size_t> path;
     for (std::size_t s = 0; s < n; ++s) {
         if (state[s]) continue;
@@ -51,25 +53,27 @@ void check_follow_circles(const std::vector<ColorSpec>& colors, std::vector<std:
             v = next[v];
         }
         if (v != kNone && state[v] == 1) {
+            std::size_t least = v;
+            for (std::size_t u = next[v]; u != v; u = next[u])
+                if (colors[u].name < colors[least].name) least = u;
             for (std::size_t u = v;;) {
-                on_circle[u] = 1;
+                smallest[u] = least;
                 u = next[u];
                 if (u == v) break;
             }
         }
         for (std::size_t u : path) state[u] = 2;
     }
+    // Reported from the entry with the smallest name (its first entry when names repeat).
     for (std::size_t s = 0; s < n; ++s) {
-        if (!on_circle[s] || !colors[s].follows || next[s] == s) continue;
-        bool smallest = true;
+        if (smallest[s] == kNone || next[s] == s || colors[s].name != colors[smallest[s]].name) continue;
         std::string names;
         for (std::size_t u = s;;) {
-            if (colors[u].name < colors[s].name) smallest = false;
             names += (names.empty() ? "" : ", ") + q(colors[u].name);
             u = next[u];
             if (u == s) break;
         }
-        if (smallest) out.push_back("colors " + names + " follow each other round, and none of them has a color");
+        out.push_back("colors " + names + " follow each other round, and none of them has a color");
     }
 }
 
@@ -99,6 +103,7 @@ std::vector<std::string> check_looks(const std::vector<SyntaxSpec>& syntax, cons
         out.push_back("it adds " + std::to_string(colors.size()) + " colors; " + std::to_string(kMaxColors) + " at most");
 
     std::unordered_set<std::string_view> color_names;
+    color_names.reserve(colors.size());
     for (const auto& c : colors) {
         if (!is_look_name(c.name)) out.push_back("color " + q(c.name) + ": a name is lowercase letters, digits, - and _");
         else if (!color_names.insert(c.name).second) out.push_back("there are two colors called " + q(c.name));

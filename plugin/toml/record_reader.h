@@ -125,13 +125,16 @@ void prepend_key(ManifestReadError& e, std::string_view key);
 
 template <typename T>
 ReadResult<T> read_record(const Node& node, const RecordSpec<T>& spec) {
-    std::vector<std::string_view> names;
-    names.reserve(spec.fields.size());
-    for (const auto& f : spec.fields) names.push_back(f.name);
+    // The key list is needed only for an unknown-key message.
+    auto names = [&spec] {
+        std::vector<std::string_view> out;
+        for (const auto& f : spec.fields) out.push_back(f.name);
+        return out;
+    };
     T record{};
     if (node.kind == NodeKind::DateTime) {
         if (spec.skip_unknown) return read_error("invalid type: map, expected struct " + std::string(spec.name), node);
-        return read_error(detail::unknown_field_message(kDateTimeKey, names), node);
+        return read_error(detail::unknown_field_message(kDateTimeKey, names()), node);
     }
     if (node.is_table()) {
         std::vector<bool> seen(spec.fields.size(), false);
@@ -140,7 +143,7 @@ ReadResult<T> read_record(const Node& node, const RecordSpec<T>& spec) {
             while (i < spec.fields.size() && spec.fields[i].name != key) ++i;
             if (i == spec.fields.size()) {
                 if (spec.skip_unknown) continue;
-                ManifestReadError e{detail::unknown_field_message(key, names), value.key_range, {}, nullptr};
+                ManifestReadError e{detail::unknown_field_message(key, names()), value.key_range, {}, nullptr};
                 return e;
             }
             if (auto e = spec.fields[i].read(value, record)) {
