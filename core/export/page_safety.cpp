@@ -441,8 +441,23 @@ std::size_t nesting_estimate(std::string_view html) {
 constexpr std::size_t MAX_RAW_HTML_BYTES = std::size_t{2} << 20;
 constexpr std::size_t MAX_NESTING = 1024;
 
-void escape_attribute(std::string& out, std::string_view value) {
-    commonmark::escape_html(out, value);
+// Escaped text or attribute value. Control characters, which only character references can
+// bring in, come out as U+FFFD, as the parser reads them when they are written as they are.
+void write_escaped(std::string& out, std::string_view text) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool c0 = (c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7F;
+        const bool c1 = c == 0xC2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (!c0 && !c1) continue;
+        commonmark::escape_html(out, text.substr(run, i - run));
+        out += "\uFFFD";
+        if (c1) ++i;
+        run = i + 1;
+    }
+    commonmark::escape_html(out, text.substr(run));
 }
 
 std::string_view piece_of(const GumboStringPiece& s) {
@@ -542,9 +557,17 @@ public:
         CleanHtml out;
         out.pieces.resize(starts.size());
         out.hidden_after.assign(starts.size(), false);
-        for (const Token& t : tokens_) {
+        std::size_t last_piece = 0;
+        for (std::size_t k = 0; k < tokens_.size(); ++k) {
+            const Token& t = tokens_[k];
             const auto it = std::upper_bound(starts.begin(), starts.end(), t.at);
-            out.pieces[static_cast<std::size_t>(it - starts.begin()) - 1] += t.text;
+            const std::size_t piece = static_cast<std::size_t>(it - starts.begin()) - 1;
+            // A browser drops one line feed right after "<pre>": the text keeps its own.
+            if (k > 0 && tokens_[k - 1].kind == TokenKind::PreStart && last_piece == piece &&
+                t.kind == TokenKind::Text && t.text.starts_with('\n'))
+                out.pieces[piece] += '\n';
+            out.pieces[piece] += t.text;
+            last_piece = piece;
         }
         // Each piece ends where the next begins; the last one at the end of the buffer.
         for (const Region& r : hidden_) {
@@ -560,9 +583,11 @@ public:
     }
 
 private:
+    enum class TokenKind { Tag, PreStart, Text };
     struct Token {
         std::size_t at;
         std::string text;
+        TokenKind kind = TokenKind::Tag;
     };
     struct Region {
         std::size_t start, end;
@@ -617,12 +642,13 @@ private:
             tag += ' ';
             tag += a->name;
             tag += "=\"";
-            escape_attribute(
-                tag, std::string_view(a->name) == "class" ? class_words(a->value) : a->value);
+            write_escaped(tag,
+                          std::string_view(a->name) == "class" ? class_words(a->value) : a->value);
             tag += '"';
         }
         tag += '>';
-        tokens_.push_back({at, std::move(tag)});
+        tokens_.push_back(
+            {at, std::move(tag), name == "pre" ? TokenKind::PreStart : TokenKind::Tag});
     }
 
     void end_tag(GumboNode* node) {
@@ -644,15 +670,8 @@ private:
             inside(t.original_text) ? offset(t.original_text.data) : t.start_pos.offset;
         if (at > buffer_.size() || !used_.insert(at).second) return;
         std::string out;
-        // A browser drops one line feed right after "<pre>": keep the note's own.
-        const GumboNode* parent = node->parent;
-        if (node->index_within_parent == 0 && parent && parent->type == GUMBO_NODE_ELEMENT &&
-            (parent->v.element.tag == GUMBO_TAG_PRE ||
-             parent->v.element.tag == GUMBO_TAG_LISTING) &&
-            t.text[0] == '\n')
-            out += '\n';
-        commonmark::escape_html(out, t.text);
-        tokens_.push_back({at, std::move(out)});
+        write_escaped(out, t.text);
+        tokens_.push_back({at, std::move(out), TokenKind::Text});
     }
 
     std::string_view buffer_;
