@@ -79,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(output->root);
     gumbo_destroy_output(&options, output);
 
-    if (joined(tavrik::clean_note_html({html})) != html) __builtin_trap();
+    // Whole, the cleaned HTML is a fixed point. (Joined pieces are not: in the page, other
+    // markup stands between them.)
+    if (pieces.size() == 1 && joined(tavrik::clean_note_html({html})) != html) __builtin_trap();
     return 0;
 }
