@@ -522,6 +522,8 @@ public:
                     const std::string unknown =
                         e.tag == GUMBO_TAG_UNKNOWN ? unknown_name(e) : std::string();
                     const std::string_view shown = unknown.empty() ? name : unknown;
+                    cover(e.original_tag);
+                    cover(e.original_end_tag);
                     if (e.tag_namespace != GUMBO_NAMESPACE_HTML || drops_content(shown)) {
                         hide(e.start_pos.offset, e.end_pos.offset, true);
                         continue;
@@ -534,6 +536,7 @@ public:
                 case GUMBO_NODE_TEXT:
                 case GUMBO_NODE_WHITESPACE:
                 case GUMBO_NODE_CDATA:
+                    cover(child->v.text.original_text);
                     text(child);
                     break;
                 case GUMBO_NODE_COMMENT: {
@@ -543,6 +546,7 @@ public:
                     break;
                 }
                 case GUMBO_NODE_TEMPLATE:
+                    cover(child->v.element.original_end_tag);
                     hide(child->v.element.start_pos.offset, child->v.element.end_pos.offset, true);
                     break;
                 case GUMBO_NODE_DOCUMENT:
@@ -552,6 +556,7 @@ public:
     }
 
     CleanHtml split(const std::vector<std::size_t>& starts) {
+        recover_end_tags();
         std::stable_sort(tokens_.begin(), tokens_.end(),
                          [](const Token& a, const Token& b) { return a.at < b.at; });
         CleanHtml out;
@@ -610,6 +615,40 @@ private:
 
     void hide(std::size_t start, std::size_t end, bool open) {
         hidden_.push_back({start, std::max(start, end), open});
+        covered_.emplace_back(start, std::max(start, end));
+    }
+
+    void cover(const GumboStringPiece& s) {
+        if (inside(s)) covered_.emplace_back(offset(s.data), offset(s.data) + s.length);
+    }
+
+    // The parser does not always note which element an end tag closed: an end tag of a
+    // formatting element that closes a copy the parser made is in no node. Such tags lie in
+    // the stretches of the input that no node covers, among tags the parser ignored.
+    void recover_end_tags() {
+        static constexpr std::string_view formatting[] = {"a", "b",     "code",   "em", "i",
+                                                          "s", "small", "strong", "u"};
+        std::sort(covered_.begin(), covered_.end());
+        std::size_t from = 0;
+        auto scan = [&](std::size_t gap_end) {
+            std::size_t i = from;
+            while ((i = buffer_.find('<', i)) < gap_end) {
+                const auto tag = read_tag(buffer_, i);
+                if (!tag || tag->end > gap_end) break;
+                if (tag->closing && !used_.count(i) &&
+                    std::find(std::begin(formatting), std::end(formatting), tag->name) !=
+                        std::end(formatting)) {
+                    used_.insert(i);
+                    tokens_.push_back({i, "</" + tag->name + ">"});
+                }
+                i = tag->end;
+            }
+        };
+        for (const auto& [start, end] : covered_) {
+            if (start > from) scan(start);
+            from = std::max(from, end);
+        }
+        scan(buffer_.size());
     }
 
     bool keeps(std::string_view name, const GumboElement& e) const {
@@ -677,6 +716,7 @@ private:
     std::string_view buffer_;
     std::vector<Token> tokens_;
     std::vector<Region> hidden_;
+    std::vector<std::pair<std::size_t, std::size_t>> covered_;  // input that nodes account for
     std::unordered_set<std::size_t> used_;
 };
 

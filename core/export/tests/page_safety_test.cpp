@@ -151,8 +151,11 @@ TEST(NoteHtml, UnclosedAndCutOffTags) {
          "<p><em>text</em></p>\n<p>&quot;&gt;</p>\n"},
         {"<div>\n<b>a<p>b</b>c</p>\n</div>", "<div>\n<b>a<p>b</b>c</p>\n</div>\n"},
         {"<table><tr><td>a<td>b</table>", "<table><tr><td>a<td>b</table>\n"},
+        // "</b>" closes the copy of "b" that the parser opened in the second paragraph.
+        {"<div><b>1<p>2<p></b>3</div>", "<div><b>1<p>2<p></b>3</div>\n"},
         {"<div>deep <span>open", "<div>deep <span>open\n"},
-        {"</div></span></b>text", "text\n"},
+        // Stray end tags are dropped, but for those of formatting elements, which only close.
+        {"</div></span></b>text", "</b>text\n"},
     });
 }
 
