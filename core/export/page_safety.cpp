@@ -536,7 +536,6 @@ public:
                 case GUMBO_NODE_TEXT:
                 case GUMBO_NODE_WHITESPACE:
                 case GUMBO_NODE_CDATA:
-                    cover(child->v.text.original_text);
                     text(child);
                     break;
                 case GUMBO_NODE_COMMENT: {
@@ -623,19 +622,28 @@ private:
     }
 
     // The parser does not always note which element an end tag closed: an end tag of a
-    // formatting element that closes a copy the parser made is in no node. Such tags lie in
-    // the stretches of the input that no node covers, among tags the parser ignored.
+    // formatting element that closes a copy the parser made is in no node. Such tags lie
+    // among the text and the tags the parser ignored, outside the tags and comments of nodes.
     void recover_end_tags() {
         static constexpr std::string_view formatting[] = {"a", "b",     "code",   "em", "i",
                                                           "s", "small", "strong", "u"};
         std::sort(covered_.begin(), covered_.end());
         std::size_t from = 0;
+        auto letter = [&](std::size_t at) {
+            return at < buffer_.size() && std::isalpha(static_cast<unsigned char>(buffer_[at]));
+        };
         auto scan = [&](std::size_t gap_end) {
             std::size_t i = from;
             while ((i = buffer_.find('<', i)) < gap_end) {
+                const bool closing = i + 1 < buffer_.size() && buffer_[i + 1] == '/';
+                // Any other "<" is text.
+                if (!letter(i + (closing ? 2 : 1))) {
+                    ++i;
+                    continue;
+                }
                 const auto tag = read_tag(buffer_, i);
                 if (!tag || tag->end > gap_end) break;
-                if (tag->closing && !used_.count(i) &&
+                if (closing && !used_.count(i) &&
                     std::find(std::begin(formatting), std::end(formatting), tag->name) !=
                         std::end(formatting)) {
                     used_.insert(i);
