@@ -592,6 +592,7 @@ private:
         std::size_t at;
         std::string text;
         TokenKind kind = TokenKind::Tag;
+        std::size_t end = 0;  // of a text's input, ignored tags within included
     };
     struct Region {
         std::size_t start, end;
@@ -628,6 +629,7 @@ private:
         static constexpr std::string_view formatting[] = {"a", "b",     "code",   "em", "i",
                                                           "s", "small", "strong", "u"};
         std::sort(covered_.begin(), covered_.end());
+        std::vector<std::size_t> recovered;
         std::size_t from = 0;
         auto letter = [&](std::size_t at) {
             return at < buffer_.size() && std::isalpha(static_cast<unsigned char>(buffer_[at]));
@@ -648,6 +650,7 @@ private:
                         std::end(formatting)) {
                     used_.insert(i);
                     tokens_.push_back({i, "</" + tag->name + ">"});
+                    recovered.push_back(i);
                 }
                 i = tag->end;
             }
@@ -657,6 +660,7 @@ private:
             from = std::max(from, end);
         }
         scan(buffer_.size());
+        split_texts(std::move(recovered));
     }
 
     bool keeps(std::string_view name, const GumboElement& e) const {
@@ -718,7 +722,64 @@ private:
         if (at > buffer_.size() || !used_.insert(at).second) return;
         std::string out;
         write_escaped(out, t.text);
-        tokens_.push_back({at, std::move(out), TokenKind::Text});
+        const std::size_t end = inside(t.original_text) ? at + t.original_text.length : at;
+        tokens_.push_back({at, std::move(out), TokenKind::Text, end});
+    }
+
+    // A text the parser merged around a recovered end tag, cut at every tag inside it.
+    void split_texts(std::vector<std::size_t> recovered) {
+        if (recovered.empty()) return;
+        std::sort(recovered.begin(), recovered.end());
+        std::vector<Token> out;
+        out.reserve(tokens_.size());
+        for (Token& t : tokens_) {
+            const auto r = std::upper_bound(recovered.begin(), recovered.end(), t.at);
+            if (t.kind != TokenKind::Text || r == recovered.end() || *r >= t.end) {
+                out.push_back(std::move(t));
+                continue;
+            }
+            std::size_t segment = t.at;
+            std::size_t i = t.at;
+            auto flush = [&](std::size_t stop) {
+                if (stop > segment) {
+                    std::string text;
+                    write_escaped(text, decoded_text(buffer_.substr(segment, stop - segment)));
+                    if (!text.empty()) out.push_back({segment, std::move(text), TokenKind::Text});
+                }
+            };
+            while ((i = buffer_.find('<', i)) < t.end) {
+                const std::size_t name = i + 1 < t.end && buffer_[i + 1] == '/' ? i + 2 : i + 1;
+                const auto tag =
+                    name < t.end && std::isalpha(static_cast<unsigned char>(buffer_[name]))
+                        ? read_tag(buffer_, i)
+                        : std::nullopt;
+                if (!tag || tag->end > t.end) {
+                    ++i;
+                    continue;
+                }
+                flush(i);
+                segment = i = tag->end;
+            }
+            flush(t.end);
+        }
+        tokens_ = std::move(out);
+    }
+
+    // Characters and character references as the parser reads them in a page body.
+    static std::string decoded_text(std::string_view input) {
+        GumboOptions options = kGumboDefaultOptions;
+        options.fragment_context = GUMBO_TAG_MAIN;
+        options.max_errors = 0;
+        GumboOutput* output = gumbo_parse_with_options(&options, input.data(), input.size());
+        std::string text;
+        const GumboVector& children = output->root->v.element.children;
+        for (unsigned k = 0; k < children.length; ++k) {
+            const auto* node = static_cast<const GumboNode*>(children.data[k]);
+            if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE)
+                text += node->v.text.text;
+        }
+        gumbo_destroy_output(&options, output);
+        return text;
     }
 
     std::string_view buffer_;

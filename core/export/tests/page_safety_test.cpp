@@ -156,6 +156,7 @@ TEST(NoteHtml, UnclosedAndCutOffTags) {
         {"<div>deep <span>open", "<div>deep <span>open\n"},
         // Stray end tags are dropped, but for those of formatting elements, which only close.
         {"</div></span></b>text", "</b>text\n"},
+        {"<div><i>x</b>&amp;</span>y</div>", "<div><i>x</b>&amp;y</div>\n"},
     });
 }
 
