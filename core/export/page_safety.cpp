@@ -442,18 +442,20 @@ constexpr std::size_t MAX_RAW_HTML_BYTES = std::size_t{2} << 20;
 constexpr std::size_t MAX_NESTING = 1024;
 
 // Escaped text or attribute value. Control characters, which only character references can
-// bring in, come out as U+FFFD, as the parser reads them when they are written as they are.
+// bring in, come out as U+FFFD, as the parser reads them when they are written as they are;
+// a carriage return stays one.
 void write_escaped(std::string& out, std::string_view text) {
     std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        const bool c0 = (c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7F;
+        const bool c0 = (c < 0x20 && c != '\t' && c != '\n' && c != '\f') || c == 0x7F;
         const bool c1 = c == 0xC2 && i + 1 < text.size() &&
                         static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                         static_cast<unsigned char>(text[i + 1]) <= 0x9F;
         if (!c0 && !c1) continue;
         commonmark::escape_html(out, text.substr(run, i - run));
-        out += "\uFFFD";
+        // A carriage return written as it is would be read as a line feed.
+        out += c == '\r' ? "&#13;" : "\uFFFD";
         if (c1) ++i;
         run = i + 1;
     }

@@ -170,6 +170,8 @@ TEST(NoteHtml, KeptFormattingAcrossPieces) {
          "<p><span class=\"callout c_1\">s</span></p>\n"},
         {"<div style=\"text-align: right\">r</div>", "<div style=\"text-align: right\">r</div>\n"},
         {"<font color=red>f</font> <center>c</center>", "<p>f c</p>\n"},
+        {"<div><b title=\"1&#13;2&#1;3\">&#1;</b></div>",
+         "<div><b title=\"1&#13;2\uFFFD3\">\uFFFD</b></div>\n"},
         {"<pre>\n\nkept</pre>", "<pre>\n\nkept</pre>\n"},
         {"1 &lt; 2 &amp;&amp; <b title='\"q\"'>&#x3c;script&#x3e;</b>",
          "<p>1 &lt; 2 &amp;&amp; <b title=\"&quot;q&quot;\">&lt;script&gt;</b></p>\n"},
