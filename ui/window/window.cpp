@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <dlfcn.h>
+#include <link.h>
 #include <time.h>
 
 #include <GLFW/glfw3.h>
@@ -136,6 +138,20 @@ bool rect_meets_a_monitor(const std::array<int, 4>& r) {
         if (r[0] < mx + mw && r[0] + r[2] > mx && r[1] < my + mh && r[1] + r[3] > my) return true;
     }
     return false;
+}
+
+// The OpenGL driver is unloaded when the window system shuts down, after which leak reports
+// cannot name its frames; keeping it loaded lets the leak suppressions for it apply.
+void keep_gl_driver_loaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) {
+            std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos) static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& path : drivers) dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 double cpu_seconds() {
@@ -455,6 +471,7 @@ Result<void> run_window_app(WindowOptions options,
     }
     app->on_exit();
     app.reset();
+    keep_gl_driver_loaded();
     return {};
 }
 
