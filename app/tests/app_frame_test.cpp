@@ -303,6 +303,14 @@ TEST_F(AppFixture, AScanFromAnOlderGenerationIsDropped) {
     EXPECT_EQ(app->index.entries.size(), 2u);
 }
 
+TEST_F(AppFixture, TheUpdaterQuitsOnlyAfterACleanSave) {
+    build();
+    WindowFrame frame;
+    EXPECT_TRUE(quit_after_clean_save(*app, frame));
+    EXPECT_TRUE(app->closing_confirmed);
+    EXPECT_TRUE(frame.requested(WindowRequest::Kind::Close));
+}
+
 TEST_F(AppFixture, ClickingANoteRowShowsIt) {
     build();
     run_frame();
