@@ -51,10 +51,18 @@ struct LoggedSize {
 inline constexpr std::uint32_t kPlacementSettled = 120;
 
 // What the interim view shows: one note, read-only.
+struct InterimRow {
+    std::string label;  // the note's folder and name
+    std::filesystem::path path;
+};
+
 struct InterimView {
     std::optional<std::filesystem::path> shown;  // disk path of the note shown
     std::string text;
     std::optional<std::string> error;
+    // The note rows, rebuilt when the index generation moves.
+    std::vector<InterimRow> rows;
+    std::optional<std::uint64_t> rows_generation;
 };
 
 struct App {

@@ -13,8 +13,9 @@
 namespace tavrik {
 
 void show_note(App& app, const std::filesystem::path& note) {
-    app.view = InterimView{};
     app.view.shown = note;
+    app.view.text.clear();
+    app.view.error.reset();
     if (!app.fs || !app.vault_path) return;
     std::optional<std::filesystem::path> rel = vault::strip_root(note, *app.vault_path);
     if (!rel) {
@@ -38,29 +39,46 @@ void draw_background(App& app, const ImRect& screen) {
     layer_painter(Layer::Background)->AddRectFilled(screen.Min, screen.Max, app.theme.bg.to_imgui());
 }
 
+namespace {
+
+void refresh_rows(App& app) {
+    InterimView& view = app.view;
+    if (view.rows_generation == app.index_generation) return;
+    view.rows.clear();
+    view.rows_generation = app.index_generation;
+    if (!app.vault_path) return;
+    for (const VaultTreeNode* node : note_nodes(app.tree.nodes)) {
+        if (!is_note_path(node->path.native())) continue;
+        std::string label = node->name;
+        std::optional<std::filesystem::path> folder = vault::strip_root(node->path.parent_path(), *app.vault_path);
+        if (folder && !folder->empty()) label = vault::lossy_utf8(folder->generic_string()) + "/" + label;
+        view.rows.push_back({std::move(label), node->path});
+    }
+}
+
+}  // namespace
+
 void draw_note_list(App& app, const ImRect& area) {
     layer_painter(Layer::Background)->AddRectFilled(area.Min, area.Max, app.theme.chrome.to_imgui());
+    refresh_rows(app);
     KitContext kit{app.theme, app.face};
-    std::vector<const VaultTreeNode*> notes = note_nodes(app.tree.nodes);
     std::optional<std::filesystem::path> clicked;
-    child_region(area, make_id("interim-notes"), RegionOptions{.scroll_y = true, .padding = {8, 8}}, [&] {
+    child_region(area, make_id("interim-notes"), RegionOptions{.scroll_y = true}, [&] {
         if (!app.vault_path) {
             ImGui::TextUnformatted("No vault is open");
             return;
         }
-        int i = 0;
-        for (const VaultTreeNode* node : notes) {
-            if (!is_note_path(node->path.native())) continue;
-            ImGui::PushID(i++);
-            std::string label = node->name;
-            if (std::optional<std::filesystem::path> rel = vault::strip_root(node->path.parent_path(), *app.vault_path);
-                rel && !rel->empty()) {
-                label = vault::lossy_utf8(rel->generic_string()) + "/" + label;
+        // Only the rows in view are laid out, however many notes the vault holds.
+        ImGuiListClipper clipper;
+        clipper.Begin(static_cast<int>(app.view.rows.size()));
+        while (clipper.Step()) {
+            for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+                const InterimRow& r = app.view.rows[static_cast<std::size_t>(i)];
+                ImGui::PushID(i);
+                ListRow row{.kit = kit, .label = r.label, .selected = app.view.shown == r.path};
+                if (menu_row(row).first.clicked) clicked = r.path;
+                ImGui::PopID();
             }
-            ListRow row{.kit = kit, .label = label, .selected = app.view.shown == node->path};
-            auto [response, trailing] = menu_row(row);
-            if (response.clicked) clicked = node->path;
-            ImGui::PopID();
         }
     });
     if (clicked) show_note(app, *clicked);
