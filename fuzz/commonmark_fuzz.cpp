@@ -33,9 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string html;
     cm::HtmlWriter writer(html);
     std::vector<cm::TagKind> open;
+    std::vector<cm::ByteRange> parents;
     cm::Event e;
     while (parser.next(e)) {
         if (e.range.start > e.range.end || e.range.end > text.size()) __builtin_trap();
+        // Every event lies inside its parent; an End carries its Start's range.
+        if (e.kind == cm::EventKind::End) {
+            if (parents.empty() || !(parents.back() == e.range)) __builtin_trap();
+            parents.pop_back();
+        } else {
+            if (!parents.empty() &&
+                (e.range.start < parents.back().start || e.range.end > parents.back().end))
+                __builtin_trap();
+            if (e.kind == cm::EventKind::Start) parents.push_back(e.range);
+        }
         // Borrowed inline text is exactly its source.
         if (e.kind == cm::EventKind::Text && !e.text.is_owned() && e.text.view() != "" &&
             e.text.view().back() != '\n' &&

@@ -1,5 +1,6 @@
 #include "core/commonmark/html_writer.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -24,40 +25,32 @@ inline bool word_needs_escape(std::uint64_t v) {
 }  // namespace
 
 void escape_html(std::string& out, std::string_view text) {
+    // 0 for a byte that stays, else the index of its replacement.
+    static constexpr auto kEscape = [] {
+        std::array<std::uint8_t, 256> t{};
+        t['&'] = 1;
+        t['<'] = 2;
+        t['>'] = 3;
+        t['"'] = 4;
+        return t;
+    }();
+    static constexpr std::string_view kReplacement[] = {"", "&amp;", "&lt;", "&gt;", "&quot;"};
     const char* p = text.data();
     const char* end = p + text.size();
     const char* run = p;
-    while (p < end) {
-        if (end - p >= 8) {
+    for (;;) {
+        // Eight bytes at a time up to the word that holds a byte to replace, then bytewise.
+        while (end - p >= 8) {
             std::uint64_t v;
             std::memcpy(&v, p, 8);
-            if (!word_needs_escape(v)) {
-                p += 8;
-                continue;
-            }
+            if (word_needs_escape(v)) break;
+            p += 8;
         }
-        const char* rep;
-        switch (*p) {
-            case '&':
-                rep = "&amp;";
-                break;
-            case '<':
-                rep = "&lt;";
-                break;
-            case '>':
-                rep = "&gt;";
-                break;
-            case '"':
-                rep = "&quot;";
-                break;
-            default:
-                ++p;
-                continue;
-        }
+        while (p < end && kEscape[static_cast<unsigned char>(*p)] == 0) ++p;
+        if (p >= end) break;
         out.append(run, static_cast<std::size_t>(p - run));
-        out.append(rep);
-        ++p;
-        run = p;
+        out.append(kReplacement[kEscape[static_cast<unsigned char>(*p)]]);
+        run = ++p;
     }
     out.append(run, static_cast<std::size_t>(end - run));
 }
