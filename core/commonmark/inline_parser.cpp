@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "core/commonmark/event_queue.h"
 #include "core/commonmark/scanners.h"
 
 namespace tavrik::commonmark::detail {
@@ -936,7 +937,7 @@ private:
                 ++a;
                 continue;
             }
-            out_->push_back(Event::of(EventKind::Text, slice(a, e), range(a, e)));
+            push_text(*out_, EventKind::Text, slice(a, e), range(a, e));
             a = e;
         }
     }
@@ -978,9 +979,8 @@ private:
                     Event::of(EventKind::Text, Str::owned(strings_[n.aux]), range(n.start, n.end)));
                 break;
             case NodeKind::Code:
-                out_->push_back(Event::of(EventKind::Code,
-                                          code_content(n.start + n.aux, n.end - n.aux),
-                                          range(n.start, n.end)));
+                push_text(*out_, EventKind::Code, code_content(n.start + n.aux, n.end - n.aux),
+                          range(n.start, n.end));
                 break;
             case NodeKind::Math:
             case NodeKind::DisplayMath:
@@ -1022,11 +1022,9 @@ private:
                     Tag t = link_tag(link, open);
                     out_->push_back(open ? Event::start(std::move(t), r) : Event::end(t, r));
                 } else {
-                    Tag t;
-                    t.kind = n.tag;
                     ByteRange r = open ? range(n.start, nodes_[n.aux].end)
                                        : range(nodes_[n.aux].start, n.end);
-                    out_->push_back(open ? Event::start(std::move(t), r) : Event::end(t, r));
+                    push_tag(*out_, open ? EventKind::Start : EventKind::End, n.tag, r);
                 }
                 break;
             }

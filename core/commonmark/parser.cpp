@@ -2,6 +2,7 @@
 
 #include "core/commonmark/block_parser.h"
 #include "core/commonmark/event.h"
+#include "core/commonmark/event_queue.h"
 #include "core/commonmark/inline_parser.h"
 #include "core/commonmark/scanners.h"
 #include "core/commonmark/source_map.h"
@@ -212,7 +213,7 @@ private:
             inline_has_tail_ = false;
             return;
         }
-        queue_.push_back(Event::start(t, range_of(b)));
+        push_tag(queue_, EventKind::Start, TagKind::Paragraph, range_of(b));
         start_inlines(task, Event::end(t, range_of(b)));
     }
 
@@ -268,7 +269,7 @@ private:
         std::uint32_t stop = std::min<std::uint32_t>(b.line_count, lines_next_ + kBatch);
         for (; lines_next_ < stop; ++lines_next_) {
             const LineSlice& s = tree_.lines[b.first_line + lines_next_];
-            queue_.push_back(Event::of(kind, line_text(s), ByteRange{s.start, s.end()}));
+            push_text(queue_, kind, line_text(s), ByteRange{s.start, s.end()});
         }
         if (lines_next_ < b.line_count) return;
         Tag t;
@@ -335,13 +336,13 @@ private:
                 }
                 --ts.padding_budget;
                 ByteRange r{s.end(), s.end()};
-                queue_.push_back(Event::start(cell, r));
-                queue_.push_back(Event::end(cell, r));
+                push_tag(queue_, EventKind::Start, TagKind::TableCell, r);
+                push_tag(queue_, EventKind::End, TagKind::TableCell, r);
                 continue;
             }
             const TableCell& tc = ts.cells[c];
             ByteRange r{s.start + tc.start, s.start + tc.end};
-            queue_.push_back(Event::start(cell, r));
+            push_tag(queue_, EventKind::Start, TagKind::TableCell, r);
             if (tc.end > tc.start) {
                 map_.clear();
                 std::size_t from = tc.start;
@@ -354,7 +355,7 @@ private:
                 start_inlines(false, Event::end(cell, r));
                 return;
             }
-            queue_.push_back(Event::end(cell, r));
+            push_tag(queue_, EventKind::End, TagKind::TableCell, r);
         }
         if (ts.cell < ts.columns) return;
         tag.kind = ts.line == 0 ? TagKind::TableHead : TagKind::TableRow;
