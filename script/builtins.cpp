@@ -287,6 +287,7 @@ void string_methods(Defs& d) {
         if (!vm.arg_int(a, 1, n)) return false;
         if (n < 0) return vm.fail(ErrorKind::Type, "`String::repeat` takes a count of 0 or more, not " + std::to_string(n));
         const std::string& s = str(a[0]);
+        if (s.empty() || n == 0) return vm.make_string("", out);
         std::uint64_t total;
         if (__builtin_mul_overflow(static_cast<std::uint64_t>(n), static_cast<std::uint64_t>(s.size()), &total) ||
             total > SIZE_MAX / 4) {

@@ -615,6 +615,7 @@ private:
                 next();
                 if (at(Tok::Int)) {
                     const Token& t = next();
+                    if (t.int_too_big || t.int_value > 65535) fail(t.span, "a tuple has at most 65536 fields");
                     ExprPtr c = make(ExprKind::TupleIndex, join(e->span, t.span));
                     c->int_value = t.int_value;
                     c->a = std::move(e);
