@@ -547,7 +547,7 @@ void object_methods(Defs& d) {
             return true;
         }
         Value old = std::move(it->second);
-        std::size_t bytes = 64 + it->first.size();
+        std::size_t bytes = object_entry_bytes(it->first.size());
         o->map.erase(it);
         vm.heap().recharge(o, o->charged > bytes ? o->charged - bytes : 0);
         return some(vm, std::move(old), out);

@@ -139,6 +139,12 @@ struct ListObj final : Obj {
     void clear() override;
 };
 
+// What one entry of an object costs: its tree node, and its key's bytes when they don't fit
+// in the string itself.
+inline std::size_t object_entry_bytes(std::size_t key_size) {
+    return sizeof(std::pair<const std::string, Value>) + 4 * sizeof(void*) + (key_size > 15 ? key_size + 1 : 0);
+}
+
 struct ObjectObj final : Obj {
     ObjectObj() : Obj(Kind::Object) {}
     std::map<std::string, Value, std::less<>> map;

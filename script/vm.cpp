@@ -203,17 +203,13 @@ bool Vm::list_push(ListObj* l, Value v) {
     return true;
 }
 
-namespace {
-constexpr std::size_t kEntryBytes = 64;  // one map node beside its key
-}
-
 bool Vm::object_set(ObjectObj* o, std::string_view key, Value v) {
     auto it = o->map.find(key);
     if (it != o->map.end()) {
         it->second = std::move(v);
         return true;
     }
-    std::size_t add = kEntryBytes + key.size();
+    std::size_t add = object_entry_bytes(key.size());
     if (!heap_.recharge(o, o->charged + add)) return fail_alloc(add);
     o->map.emplace(std::string(key), std::move(v));
     return true;

@@ -3,7 +3,8 @@
 // prelude's higher-order methods (map, sort_by, ...) all run in the one dispatch loop, never
 // re-entering it on the C++ stack. Every instruction costs one unit of the thread's budget;
 // every allocation (frames included) is charged to the thread's allowance before it happens.
-// Errors carry a kind, a text and the span of the instruction that failed.
+// Errors carry a kind, a text and the span of the instruction that failed. Values belong to
+// the Vm's heap: the host drops every value it keeps before the Vm goes, on the Vm's thread.
 
 #include <cstdint>
 #include <memory>
