@@ -907,7 +907,7 @@ private:
         return v.index;
     }
 
-    void assign(const Expr& e) {
+    void assign(const Expr& e, bool value = true) {
         const Expr& t = *e.a;
         switch (t.kind) {
         case ExprKind::Path: {
@@ -936,10 +936,10 @@ private:
         default:
             fail(t.span, "only variables, fields and items can be assigned");
         }
-        emit(Op::PushUnit, e.span);
+        if (value) emit(Op::PushUnit, e.span);
     }
 
-    void compound(const Expr& e) {
+    void compound(const Expr& e, bool value = true) {
         const Expr& t = *e.a;
         Op op = binary_op(e.op);
         switch (t.kind) {
@@ -978,7 +978,7 @@ private:
         default:
             fail(t.span, "only variables, fields and items can be assigned");
         }
-        emit(Op::PushUnit, e.span);
+        if (value) emit(Op::PushUnit, e.span);
     }
 
     void match(const Expr& e) {
@@ -1024,8 +1024,7 @@ private:
             l.continue_height = h + 1;
             l.continue_target = here();
             fs_->loops.push_back(l);
-            expr(*e.b);
-            emit(Op::Pop, e.span);
+            loop_body(*e.b, h + 1);
             emit(Op::Jump, e.span, l.continue_target);
         } else if (e.kind == ExprKind::While) {
             l.continue_height = h + 1;
@@ -1033,8 +1032,7 @@ private:
             fs_->loops.push_back(l);
             expr(*e.a);
             fs_->loops.back().breaks.push_back(emit(Op::JumpIfFalse, e.a->span));
-            expr(*e.b);
-            emit(Op::Pop, e.span);
+            loop_body(*e.b, h + 1);
             emit(Op::Jump, e.span, l.continue_target);
         } else {
             expr(*e.a);
@@ -1051,9 +1049,8 @@ private:
                 declare("", p.span, h + 2, true);
                 irrefutable(p, h + 2);
             }
-            expr(*e.b);
+            loop_body(*e.b, h + 2);
             end_scope(item_keep);
-            emit(Op::Truncate, e.span, h + 2);
             emit(Op::Jump, e.span, l.continue_target);
             patch(next);
             fs_->height = h + 2;
@@ -1066,9 +1063,42 @@ private:
         fs_->locals.resize(keep);
     }
 
+    // An expression whose value is dropped: assignments push no unit to pop.
+    void statement(const Expr& x) {
+        std::int32_t h = fs_->height;
+        if (x.kind == ExprKind::Assign) assign(x, false);
+        else if (x.kind == ExprKind::CompoundAssign) compound(x, false);
+        else {
+            expr(x);
+            emit(Op::Pop, x.span);
+        }
+        fs_->height = h;
+    }
+
+    // A loop's body: its value is dropped, and so are its locals (down to `height`).
+    void loop_body(const Expr& e, std::int32_t height) {
+        std::size_t keep = fs_->locals.size();
+        if (e.kind != ExprKind::Block) {
+            statement(e);
+        } else {
+            block_statements(e, false);
+        }
+        if (fs_->height != height) emit(Op::Truncate, e.span, height);
+        end_scope(keep);
+    }
+
     void block(const Expr& e) {
         std::int32_t h = fs_->height;
         std::size_t keep = fs_->locals.size();
+        bool has_value = block_statements(e, true);
+        if (!has_value) emit(Op::PushUnit, e.span);
+        if (fs_->height != h + 1) emit(Op::Leave, e.span, h);
+        end_scope(keep);
+    }
+
+    // Compiles a block's statements; with `keep_tail` its last expression without a ; stays
+    // on the stack (the result says whether there was one).
+    bool block_statements(const Expr& e, bool keep_tail) {
         bool has_value = false;
         for (std::size_t i = 0; i < e.list.size(); ++i) {
             const Expr& s = *e.list[i];
@@ -1086,16 +1116,14 @@ private:
                 }
                 continue;
             }
-            expr(*s.a);
-            if (last && !s.flag) {
+            if (keep_tail && last && !s.flag) {
+                expr(*s.a);
                 has_value = true;
             } else {
-                emit(Op::Pop, s.span);
+                statement(*s.a);
             }
         }
-        if (!has_value) emit(Op::PushUnit, e.span);
-        if (fs_->height != h + 1) emit(Op::Leave, e.span, h);
-        end_scope(keep);
+        return has_value;
     }
 
     void closure(const Expr& e) {
