@@ -542,6 +542,23 @@ private:
             Tok op = next().kind;
             // A minus before a literal makes a negative literal, so i64::MIN can be written.
             if (op == Tok::Minus && (at(Tok::Int) || at(Tok::Float)) && !literal_has_postfix()) {
+                return negative_literal(s);
+            }
+            ExprPtr e = make(ExprKind::Unary, s);
+            e->op = op;
+            e->a = unary();
+            e->span = join(s, e->a->span);
+            return done(std::move(e));
+        }
+        if (at(Tok::Amp) || at(Tok::Star)) {
+            fail(peek().span, "references aren't part of this Rune: values are shared already");
+        }
+        return postfix_ops(primary());
+    }
+
+    [[gnu::noinline]] ExprPtr negative_literal(Span s) {
+        {
+            {
                 const Token& t = next();
                 if (t.kind == Tok::Int) {
                     if (t.int_too_big && !(static_cast<std::uint64_t>(t.int_value) == (std::uint64_t{1} << 63))) {
@@ -555,16 +572,7 @@ private:
                 e->float_value = -t.float_value;
                 return postfix_ops(done(std::move(e)));
             }
-            ExprPtr e = make(ExprKind::Unary, s);
-            e->op = op;
-            e->a = unary();
-            e->span = join(s, e->a->span);
-            return done(std::move(e));
         }
-        if (at(Tok::Amp) || at(Tok::Star)) {
-            fail(peek().span, "references aren't part of this Rune: values are shared already");
-        }
-        return postfix_ops(primary());
     }
 
     // `-1.abs()` applies the method to 1 first, as in Rust.
@@ -731,119 +739,143 @@ private:
             return done(std::move(lit));
         }
         switch (t.kind) {
-        case Tok::Template: {
-            Token tok = next();
-            ExprPtr e = make(ExprKind::Template, s);
-            for (TemplatePiece& p : tok.pieces) {
-                if (!p.is_expr) {
-                    ExprPtr lit = make(ExprKind::Str, s);
-                    lit->name = std::move(p.text);
-                    e->list.push_back(std::move(lit));
-                    continue;
-                }
-                Parser sub(text_, source_, lex(text_, source_, p.start, p.end), depth_ + 1);
-                ExprPtr inner;
-                try {
-                    inner = sub.whole_expr();
-                } catch (const ParseError&) {
-                }
-                if (sub.error) {
-                    if (!error) error = sub.error;
-                    throw ParseError{};
-                }
-                e->list.push_back(std::move(inner));
-            }
-            return done(std::move(e));
-        }
-        case Tok::LParen: {
-            next();
-            if (eat(Tok::RParen)) return done(make(ExprKind::Unit, join(s, prev_span())));
-            bool saved = no_block_;
-            no_block_ = false;
-            ExprPtr first = expr();
-            if (eat(Tok::RParen)) {
-                no_block_ = saved;
-                return first;
-            }
-            ExprPtr e = make(ExprKind::Tuple, s);
-            e->list.push_back(std::move(first));
-            while (eat(Tok::Comma)) {
-                if (at(Tok::RParen)) break;
-                e->list.push_back(expr());
-            }
-            no_block_ = saved;
-            expect(Tok::RParen, ") or ,");
-            e->span = join(s, prev_span());
-            return done(std::move(e));
-        }
-        case Tok::LBracket: {
-            next();
-            bool saved = no_block_;
-            no_block_ = false;
-            ExprPtr e = make(ExprKind::Vec, s);
-            while (!at(Tok::RBracket)) {
-                e->list.push_back(expr());
-                if (!eat(Tok::Comma)) break;
-            }
-            no_block_ = saved;
-            expect(Tok::RBracket, "] or ,");
-            e->span = join(s, prev_span());
-            return done(std::move(e));
-        }
-        case Tok::HashBrace: {
-            next();
-            bool saved = no_block_;
-            no_block_ = false;
-            ExprPtr e = make(ExprKind::Object, s);
-            while (!at(Tok::RBrace)) {
-                Span ks = peek().span;
-                std::string key;
-                bool is_name = at(Tok::Ident);
-                if (at(Tok::Str)) key = next().text;
-                else key = name("a key");
-                if (eat(Tok::Colon)) {
-                    e->list.push_back(expr());
-                } else if (is_name) {
-                    ExprPtr var = make(ExprKind::Path, ks);
-                    var->path = {key};
-                    var->path_spans = {ks};
-                    e->list.push_back(done(std::move(var)));
-                } else {
-                    fail(peek().span, "expected : after the key");
-                }
-                e->keys.push_back(std::move(key));
-                if (!eat(Tok::Comma)) break;
-            }
-            no_block_ = saved;
-            expect(Tok::RBrace, "} or ,");
-            e->span = join(s, prev_span());
-            return done(std::move(e));
-        }
+        case Tok::Template:
+            return template_literal(s);
+        case Tok::LParen:
+            return paren(s);
+        case Tok::LBracket:
+            return vec_literal(s);
+        case Tok::HashBrace:
+            return object_literal(s);
         case Tok::Pipe:
-        case Tok::OrOr: {
-            ExprPtr e = make(ExprKind::Closure, s);
-            if (next().kind == Tok::Pipe) {
-                while (!at(Tok::Pipe)) {
-                    e->pats.push_back(pattern());
-                    if (!eat(Tok::Comma)) break;
-                }
-                expect(Tok::Pipe, "| after the closure's parameters");
-            }
-            bool saved = no_block_;
-            no_block_ = false;
-            e->a = expr();
-            no_block_ = saved;
-            e->span = join(s, e->a->span);
-            return done(std::move(e));
-        }
+        case Tok::OrOr:
+            return closure_literal(s);
         case Tok::LBrace:
         case Tok::Label:
             return block_like_expr();
         case Tok::Ident:
             break;
         default:
-            fail(s, "expected an expression, found " + describe(t));
+            expected_expression(s);
         }
+        return word_expr(s);
+    }
+
+    [[noreturn, gnu::noinline]] void expected_expression(Span s) {
+        fail(s, "expected an expression, found " + describe(peek()));
+    }
+
+    [[gnu::noinline]] ExprPtr template_literal(Span s) {
+        Token tok = next();
+        ExprPtr e = make(ExprKind::Template, s);
+        for (TemplatePiece& p : tok.pieces) {
+            if (!p.is_expr) {
+                ExprPtr lit = make(ExprKind::Str, s);
+                lit->name = std::move(p.text);
+                e->list.push_back(std::move(lit));
+                continue;
+            }
+            Parser sub(text_, source_, lex(text_, source_, p.start, p.end), depth_ + 1);
+            ExprPtr inner;
+            try {
+                inner = sub.whole_expr();
+            } catch (const ParseError&) {
+            }
+            if (sub.error) {
+                if (!error) error = sub.error;
+                throw ParseError{};
+            }
+            e->list.push_back(std::move(inner));
+        }
+        return done(std::move(e));
+            }
+
+    [[gnu::noinline]] ExprPtr paren(Span s) {
+        next();
+        if (eat(Tok::RParen)) return done(make(ExprKind::Unit, join(s, prev_span())));
+        bool saved = no_block_;
+        no_block_ = false;
+        ExprPtr first = expr();
+        if (eat(Tok::RParen)) {
+            no_block_ = saved;
+            return first;
+        }
+        ExprPtr e = make(ExprKind::Tuple, s);
+        e->list.push_back(std::move(first));
+        while (eat(Tok::Comma)) {
+            if (at(Tok::RParen)) break;
+            e->list.push_back(expr());
+        }
+        no_block_ = saved;
+        expect(Tok::RParen, ") or ,");
+        e->span = join(s, prev_span());
+        return done(std::move(e));
+            }
+
+    [[gnu::noinline]] ExprPtr vec_literal(Span s) {
+        next();
+        bool saved = no_block_;
+        no_block_ = false;
+        ExprPtr e = make(ExprKind::Vec, s);
+        while (!at(Tok::RBracket)) {
+            e->list.push_back(expr());
+            if (!eat(Tok::Comma)) break;
+        }
+        no_block_ = saved;
+        expect(Tok::RBracket, "] or ,");
+        e->span = join(s, prev_span());
+        return done(std::move(e));
+            }
+
+    [[gnu::noinline]] ExprPtr object_literal(Span s) {
+        next();
+        bool saved = no_block_;
+        no_block_ = false;
+        ExprPtr e = make(ExprKind::Object, s);
+        while (!at(Tok::RBrace)) {
+            Span ks = peek().span;
+            std::string key;
+            bool is_name = at(Tok::Ident);
+            if (at(Tok::Str)) key = next().text;
+            else key = name("a key");
+            if (eat(Tok::Colon)) {
+                e->list.push_back(expr());
+            } else if (is_name) {
+                ExprPtr var = make(ExprKind::Path, ks);
+                var->path = {key};
+                var->path_spans = {ks};
+                e->list.push_back(done(std::move(var)));
+            } else {
+                fail(peek().span, "expected : after the key");
+            }
+            e->keys.push_back(std::move(key));
+            if (!eat(Tok::Comma)) break;
+        }
+        no_block_ = saved;
+        expect(Tok::RBrace, "} or ,");
+        e->span = join(s, prev_span());
+        return done(std::move(e));
+            }
+
+    [[gnu::noinline]] ExprPtr closure_literal(Span s) {
+        ExprPtr e = make(ExprKind::Closure, s);
+        if (next().kind == Tok::Pipe) {
+            while (!at(Tok::Pipe)) {
+                e->pats.push_back(pattern());
+                if (!eat(Tok::Comma)) break;
+            }
+            expect(Tok::Pipe, "| after the closure's parameters");
+        }
+        bool saved = no_block_;
+        no_block_ = false;
+        e->a = expr();
+        no_block_ = saved;
+        e->span = join(s, e->a->span);
+        return done(std::move(e));
+            }
+
+    [[gnu::noinline]] ExprPtr word_expr(Span s) {
+        const Token& t = peek();
         const std::string& w = t.text;
         if (w == "true" || w == "false") {
             next();
