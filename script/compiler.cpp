@@ -1,6 +1,7 @@
 #include "script/compiler.h"
 
 #include <deque>
+#include <set>
 #include <unordered_map>
 
 #include "script/parser.h"
@@ -223,7 +224,7 @@ private:
             case ItemKind::Use:
                 for (const UseEntry& u : it.uses) {
                     if (m->items.count(u.alias)) fail(u.span, "`" + u.alias + "` is defined twice in this module");
-                    m->items[u.alias] = ItemRef{ItemRef::Alias, -1, nullptr, &u, it.pub};
+                    m->items[u.alias] = ItemRef{ItemRef::Alias, -1, m, &u, it.pub};
                 }
                 break;
             }
@@ -269,18 +270,9 @@ private:
             r.mod = ref.mod;
         } else {
             if (depth > 16) fail(span, "these uses name each other in a circle");
-            r = resolve_path(ref.use->path, ref.use->span, owner_of(ref.use), true, depth + 1);
+            r = resolve_path(ref.use->path, ref.use->span, ref.mod, true, depth + 1);
         }
         return r;
-    }
-
-    ScriptModule* owner_of(const UseEntry* u) {
-        for (ScriptModule& m : modules_) {
-            for (const auto& [name, ref] : m.items) {
-                if (ref.use == u) return &m;
-            }
-        }
-        return nullptr;
     }
 
     Resolved host_root(const std::string& seg) {
@@ -661,10 +653,9 @@ private:
             emit(Op::MakeVec, e.span, static_cast<std::int32_t>(e.list.size()));
             return;
         case ExprKind::Object: {
+            std::set<std::string_view> seen;
             for (std::size_t i = 0; i < e.keys.size(); ++i) {
-                for (std::size_t j = 0; j < i; ++j) {
-                    if (e.keys[i] == e.keys[j]) fail(e.list[i]->span, "the key `" + e.keys[i] + "` is given twice");
-                }
+                if (!seen.insert(e.keys[i]).second) fail(e.list[i]->span, "the key `" + e.keys[i] + "` is given twice");
             }
             for (const ExprPtr& x : e.list) expr(*x);
             unit_->key_lists.push_back(e.keys);
