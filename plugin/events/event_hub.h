@@ -25,7 +25,7 @@ namespace tavrik {
 enum class PluginOwnEvent : std::uint8_t { Loaded, Updated, Ready, SettingChanged, HeldBack, Unloading };
 
 // Subscribable events 0 to 20, then the plugin's own events as 21.
-enum class EventKind : std::uint8_t {
+enum class PluginEventKind : std::uint8_t {
     AppReady, AppSecondInstance, VaultOpened, NoteOpened, NoteClosed, NoteChanged, NoteSaved, NoteCreated,
     NoteRenamed, NoteDeleted, DrawingOpened, DrawingSaved, ThemeChanged, CommandRan, SidebarItem, KeyDown, KeyUp,
     HiddenChanged, ZoneChanged, SoundWants, SoundEnded, Plugin,
@@ -36,13 +36,13 @@ inline constexpr std::size_t kInboxLimit = 512;
 
 // An event with its payload; the emitting parts of the application fill the payload.
 struct PluginEvent {
-    EventKind kind = EventKind::AppReady;
+    PluginEventKind kind = PluginEventKind::AppReady;
     PluginOwnEvent own = PluginOwnEvent::Loaded;  // when kind is Plugin
     std::vector<std::string> texts;
     std::vector<std::string> list;  // "app.second_instance" and "plugin.held_back"
     ValueMap fields;                // plain numbers and flags besides the texts
 
-    bool is_own() const { return kind == EventKind::Plugin; }
+    bool is_own() const { return kind == PluginEventKind::Plugin; }
 };
 
 std::string_view event_name(const PluginEvent& event);

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/markdown/syntax.h"  // SyntaxSpec, the record of a `syntax` entry
 #include "core/value/value.h"
 #include "plugin/toml/read_error.h"
 
@@ -86,19 +87,6 @@ struct RawSetting {
     std::optional<std::uint64_t> max_items;
     std::optional<bool> alpha;
     std::optional<bool> suggest;
-};
-
-struct SyntaxSpec {
-    std::string name;
-    std::string open;
-    std::string close;
-    std::optional<std::string> color;
-    std::optional<std::string> background;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strike = false;
-    bool mono = false;
 };
 
 struct ColorSpec {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/markdown/unicode_text.h"
 #include "fs/utf8.h"
 
 namespace tavrik::toml {
@@ -31,24 +32,6 @@ bool is_bare(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '_' || c == '-';
 }
 bool is_control(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; }
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 struct Key {
     std::string name;
@@ -454,23 +437,32 @@ private:
         }
     }
 
-    std::string ml_basic_string() {
-        std::size_t start = p_;
+    // Past the opening delimiter and a line break right after it.
+    void open_multi_line() {
         p_ += 3;
         if (peek() == '\n') ++p_;
         else if (peek() == '\r' && peek(1) == '\n') p_ += 2;
+    }
+
+    // At three quotes: up to two more belong to the text; more than that is a fault.
+    bool close_multi_line(char quote, std::string& out, const char* what) {
+        if (!(s_[p_] == quote && peek(1) == quote && peek(2) == quote)) return false;
+        std::size_t q = 3;
+        while (peek(q) == quote) ++q;
+        if (q > 5) fail_here(what, q);
+        out.append(q - 3, quote);
+        p_ += q;
+        return true;
+    }
+
+    std::string ml_basic_string() {
+        std::size_t start = p_;
+        open_multi_line();
         std::string out;
         while (true) {
             if (eof()) fail("invalid multi-line basic string, expected `\"\"\"`", {ByteIdx(start), ByteIdx(p_)});
             char c = s_[p_];
-            if (c == '"' && peek(1) == '"' && peek(2) == '"') {
-                std::size_t q = 3;
-                while (peek(q) == '"') ++q;
-                if (q > 5) fail_here("invalid multi-line basic string", q);
-                out.append(q - 3, '"');
-                p_ += q;
-                return out;
-            }
+            if (close_multi_line('"', out, "invalid multi-line basic string")) return out;
             if (c == '\\') {
                 // A backslash ending a line drops the line break and the blanks after it.
                 std::size_t q = p_ + 1;
@@ -513,21 +505,12 @@ private:
 
     std::string ml_literal_string() {
         std::size_t start = p_;
-        p_ += 3;
-        if (peek() == '\n') ++p_;
-        else if (peek() == '\r' && peek(1) == '\n') p_ += 2;
+        open_multi_line();
         std::string out;
         while (true) {
             if (eof()) fail("invalid multi-line literal string, expected `'''`", {ByteIdx(start), ByteIdx(p_)});
             char c = s_[p_];
-            if (c == '\'' && peek(1) == '\'' && peek(2) == '\'') {
-                std::size_t q = 3;
-                while (peek(q) == '\'') ++q;
-                if (q > 5) fail_here("invalid multi-line literal string", q);
-                out.append(q - 3, '\'');
-                p_ += q;
-                return out;
-            }
+            if (close_multi_line('\'', out, "invalid multi-line literal string")) return out;
             check_char("invalid multi-line literal string");
             if (c == '\r') { out += '\n'; p_ += 2; continue; }
             out += c;
@@ -549,9 +532,9 @@ private:
             case 'e': out += '\x1b'; return;
             case '"': out += '"'; return;
             case '\\': out += '\\'; return;
-            case 'x': append_utf8(out, hex_digits(2, start)); return;
-            case 'u': append_utf8(out, hex_digits(4, start)); return;
-            case 'U': append_utf8(out, hex_digits(8, start)); return;
+            case 'x': mdtext::append_utf8(out, hex_digits(2, start)); return;
+            case 'u': mdtext::append_utf8(out, hex_digits(4, start)); return;
+            case 'U': mdtext::append_utf8(out, hex_digits(8, start)); return;
             default:
                 fail("invalid value, expected `b`, `f`, `n`, `r`, `t`, `e`, `x`, `u`, `U`, `\\`, `\"`",
                      {ByteIdx(start), ByteIdx(p_)});

@@ -2,22 +2,15 @@
 
 #include <algorithm>
 
-#include "fs/utf8.h"
+#include "core/markdown/unicode_text.h"
 
 namespace tavrik::toml {
 
 namespace {
 
-// Characters (scalar values) in bytes [from, to) of text; an invalid byte counts as one.
+// Characters (scalar values) in bytes [from, to) of text.
 std::size_t count_chars(std::string_view text, std::size_t from, std::size_t to) {
-    std::size_t count = 0;
-    for (std::size_t i = from; i < to;) {
-        char32_t c;
-        std::size_t n = decode_utf8(text, i, c);
-        i += n == 0 ? 1 : n;
-        ++count;
-    }
-    return count;
+    return mdtext::count_chars(text.substr(from, to - from));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ using namespace tavrik;
 
 namespace {
 
-PluginEvent ev(EventKind kind, std::string text = {}) {
+PluginEvent ev(PluginEventKind kind, std::string text = {}) {
     PluginEvent e;
     e.kind = kind;
     if (!text.empty()) e.texts.push_back(std::move(text));
@@ -15,7 +15,7 @@ PluginEvent ev(EventKind kind, std::string text = {}) {
 
 PluginEvent own(PluginOwnEvent o) {
     PluginEvent e;
-    e.kind = EventKind::Plugin;
+    e.kind = PluginEventKind::Plugin;
     e.own = o;
     return e;
 }
@@ -75,9 +75,9 @@ TEST(EventHub, SubscriptionRules) {
 TEST(EventHub, InboxKeepsOwnEventsAndDropsTheOldestOrdinary) {
     PluginInbox inbox;
     push_event(inbox, own(PluginOwnEvent::Loaded));
-    for (int i = 0; i < 511; ++i) push_event(inbox, ev(EventKind::NoteSaved, std::to_string(i)));
+    for (int i = 0; i < 511; ++i) push_event(inbox, ev(PluginEventKind::NoteSaved, std::to_string(i)));
     EXPECT_EQ(inbox.dropped, 0u);
-    push_event(inbox, ev(EventKind::NoteSaved, "last"));
+    push_event(inbox, ev(PluginEventKind::NoteSaved, "last"));
     EXPECT_EQ(inbox.dropped, 1u);
     EXPECT_EQ(inbox.events.size(), 512u);
     EXPECT_TRUE(inbox.events.front().is_own());
@@ -98,13 +98,13 @@ TEST(EventHub, BroadcastReachesListenersThenInboxesInIdOrder) {
     hub.listeners.push_back({"note.*", [&](const PluginEvent& e) { heard.push_back(e.texts[0]); }});
     EXPECT_TRUE(name_matches_patterns(hub, "note.saved"));
     EXPECT_FALSE(name_matches_patterns(hub, "theme.changed"));
-    broadcast_event(hub, ev(EventKind::NoteSaved, "x.md"));
+    broadcast_event(hub, ev(PluginEventKind::NoteSaved, "x.md"));
     EXPECT_EQ(heard, std::vector<std::string>{"x.md"});
     EXPECT_EQ(hub.inboxes["a.a"].events.size(), 1u);
     EXPECT_EQ(hub.inboxes["z.z"].events.size(), 1u);
     EXPECT_EQ(hub.inboxes["z.z"].events[0].texts[0], "x.md");
 
-    post_event_to_plugin(hub, "z.z", ev(EventKind::NoteOpened, "y"));  // not subscribed: dropped
+    post_event_to_plugin(hub, "z.z", ev(PluginEventKind::NoteOpened, "y"));  // not subscribed: dropped
     EXPECT_EQ(hub.inboxes["z.z"].events.size(), 1u);
     post_plugin_event(hub, "new.one", own(PluginOwnEvent::Loaded));
     EXPECT_EQ(hub.inboxes["new.one"].events.size(), 1u);
@@ -120,12 +120,12 @@ TEST(EventHub, ListenersMayAddListenersAndBroadcastDuringABroadcast) {
     hub.listeners.push_back({"command.ran", [&](const PluginEvent&) { ++inner; }});
     hub.listeners.push_back({"theme.changed", [&](const PluginEvent&) {
                                  ASSERT_TRUE(subscribe_event(hub, "late.plugin", "theme.changed", {}).ok());
-                                 broadcast_event(hub, ev(EventKind::CommandRan, "c"));
+                                 broadcast_event(hub, ev(PluginEventKind::CommandRan, "c"));
                              }});
-    broadcast_event(hub, ev(EventKind::ThemeChanged, "dark"));
+    broadcast_event(hub, ev(PluginEventKind::ThemeChanged, "dark"));
     EXPECT_EQ(added_calls, 0);  // newcomers hear the next event
     EXPECT_EQ(inner, 1);
     EXPECT_EQ(hub.inboxes["late.plugin"].events.size(), 1u);  // subscribed before the inboxes were reached
-    broadcast_event(hub, ev(EventKind::ThemeChanged, "light"));
+    broadcast_event(hub, ev(PluginEventKind::ThemeChanged, "light"));
     EXPECT_EQ(added_calls, 100);
 }

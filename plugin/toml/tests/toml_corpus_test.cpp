@@ -13,6 +13,7 @@
 
 #include "plugin/toml/number_literal.h"
 #include "plugin/toml/parser.h"
+#include "plugin/toml/tests/tagged_json.h"
 
 using namespace tavrik::toml;
 namespace fs = std::filesystem;
@@ -40,40 +41,6 @@ bool ci() {
         if (ci()) FAIL() << "the toml-test corpus is missing: run scripts/setup";     \
         GTEST_SKIP() << "the toml-test corpus is missing: run scripts/setup";         \
     }
-
-std::string datetime_type(const std::string& text) {
-    bool date = text.size() >= 10 && text[4] == '-';
-    bool time = text.find(':') != std::string::npos;
-    if (!time) return "date-local";
-    if (!date) return "time-local";
-    std::string rest = text.substr(19);
-    bool offset = rest.find_first_of("Z+-") != std::string::npos;
-    return offset ? "datetime" : "datetime-local";
-}
-
-json tagged(const Node& n) {
-    switch (n.kind) {
-        case NodeKind::Table: {
-            json o = json::object();
-            for (const auto& [k, v] : n.entries) o[k] = tagged(v);
-            return o;
-        }
-        case NodeKind::Array: {
-            json a = json::array();
-            for (const auto& v : n.items) a.push_back(tagged(v));
-            return a;
-        }
-        case NodeKind::String: return {{"type", "string"}, {"value", n.text}};
-        case NodeKind::Boolean: return {{"type", "bool"}, {"value", n.boolean ? "true" : "false"}};
-        case NodeKind::Integer: {
-            auto v = convert_integer(n.text);
-            return {{"type", "integer"}, {"value", v ? integer_decimal(*v) : "overflow"}};
-        }
-        case NodeKind::Float: return {{"type", "float"}, {"value", n.text}};
-        case NodeKind::DateTime: return {{"type", datetime_type(n.text)}, {"value", n.text}};
-    }
-    return nullptr;
-}
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
