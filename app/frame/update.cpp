@@ -17,12 +17,6 @@
 namespace tavrik {
 namespace {
 
-std::filesystem::path canonical_or_same(const std::filesystem::path& path) {
-    std::error_code ec;
-    std::filesystem::path canonical = std::filesystem::canonical(path, ec);
-    return ec ? path : canonical;
-}
-
 bool is_plain_file(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::file_status st = std::filesystem::symlink_status(path, ec);

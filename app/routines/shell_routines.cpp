@@ -2,6 +2,7 @@
 
 #include "app/record/app.h"
 #include "app/cli/parse_cli.h"
+#include "app/vault/switch_vault.h"
 #include "core/vault/vault_tree.h"
 #include "fs/vault_path.h"
 
@@ -22,10 +23,7 @@ std::optional<std::filesystem::path> second_start_vault(const InstanceRequest& r
     std::vector<std::string> args(request.args.begin() + (request.args.empty() ? 0 : 1), request.args.end());
     std::optional<LaunchOptions> parsed = parse_cli_quietly(args);
     if (!parsed || !parsed->vault) return std::nullopt;
-    std::filesystem::path joined = std::filesystem::path(request.cwd) / *parsed->vault;
-    std::error_code ec;
-    std::filesystem::path canonical = std::filesystem::canonical(joined, ec);
-    return ec ? joined : canonical;
+    return canonical_or_same(std::filesystem::path(request.cwd) / *parsed->vault);
 }
 
 }  // namespace tavrik

@@ -15,12 +15,6 @@
 namespace tavrik {
 namespace {
 
-std::filesystem::path canonical_or_same(const std::filesystem::path& path) {
-    std::error_code ec;
-    std::filesystem::path canonical = std::filesystem::canonical(path, ec);
-    return ec ? path : canonical;
-}
-
 LogLevel level_of_detail(int detail) {
     switch (std::clamp(detail, 0, 3)) {
     case 0: return LogLevel::Error;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/tests/app_test_util.h"
+#include "core/vault/tests/test_fs.h"
 #include "fs/mem_fs.h"
 
 namespace tavrik {
@@ -14,48 +15,30 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A MemFs whose writes take as long as the text says ("slow:" texts take 300 ms) and can be
-// made to fail.
-class SlowFs final : public Fs {
-public:
-    SlowFs() : inner_("/slow") {}
+// A vault in memory whose writes of texts starting "slow:" take 300 ms, counting how many
+// writes run at once; every write can be made to fail.
+struct SlowFs {
+    std::shared_ptr<testing::KnobFs> fs = std::make_shared<testing::KnobFs>("/slow");
     std::atomic<int> writes{0};
-    std::atomic<bool> fail{false};
     std::atomic<int> active{0};
     std::atomic<int> most_active{0};
+    std::atomic<bool> fail{false};
+    std::atomic<bool> next_is_slow{false};
 
-    const std::filesystem::path& root() const override { return inner_.root(); }
-    bool is_on_disk() const override { return false; }
-    std::optional<WatchSpec> watch_spec() const override { return std::nullopt; }
-    FsResult<std::unique_ptr<std::istream>> open_read(std::string_view p) override { return inner_.open_read(p); }
-    FsResult<std::string> read(std::string_view p) override { return inner_.read(p); }
-    FsResult<void> write(std::string_view p, std::string_view bytes) override {
-        writes += 1;
-        if (fail) return FsError{FsErrorKind::other, "the folder is read-only"};
-        int now = ++active;
-        for (int seen = most_active; seen < now && !most_active.compare_exchange_weak(seen, now);) {
-        }
-        if (bytes.starts_with("slow:")) std::this_thread::sleep_for(300ms);
-        FsResult<void> done = inner_.write(p, bytes);
-        --active;
-        return done;
+    SlowFs() {
+        fs->fail = [this](std::string_view op, std::string_view) -> FsResult<void> {
+            if (op != "write") return {};
+            writes += 1;
+            if (fail) return FsError{FsErrorKind::other, "the folder is read-only"};
+            int now = ++active;
+            for (int seen = most_active; seen < now && !most_active.compare_exchange_weak(seen, now);) {
+            }
+            if (next_is_slow.exchange(false) || all_slow) std::this_thread::sleep_for(300ms);
+            --active;
+            return {};
+        };
     }
-    FsResult<void> create_new(std::string_view p, std::string_view b) override { return inner_.create_new(p, b); }
-    FsResult<void> append(std::string_view p, std::string_view b) override { return inner_.append(p, b); }
-    FsResult<std::vector<ListEntry>> list(std::optional<std::string_view> f) override { return inner_.list(f); }
-    FsResult<FsMeta> metadata(std::string_view p) override { return inner_.metadata(p); }
-    bool exists(std::string_view p) override { return inner_.exists(p); }
-    FsResult<void> create_dir(std::string_view p) override { return inner_.create_dir(p); }
-    FsResult<void> create_dir_all(std::string_view p) override { return inner_.create_dir_all(p); }
-    FsResult<void> rename(std::string_view a, std::string_view b) override { return inner_.rename(a, b); }
-    FsResult<void> remove(std::string_view p) override { return inner_.remove(p); }
-    std::optional<std::filesystem::path> disk_path(std::string_view) override { return std::nullopt; }
-    std::shared_ptr<SealedVault> as_sealed() override { return nullptr; }
-    FsResult<void> flush() override { return {}; }
-    RemoteVaultOps* as_remote() override { return nullptr; }
-
-private:
-    MemFs inner_;
+    bool all_slow = false;
 };
 
 NoteWrite note_write(std::shared_ptr<Fs> fs, std::string text, std::uint64_t version, Sender<NoteWriteResult> tx) {
@@ -70,18 +53,20 @@ NoteWrite note_write(std::shared_ptr<Fs> fs, std::string text, std::uint64_t ver
 }
 
 TEST(FileWriters, TheOlderSaveNeverLandsLast) {
-    auto fs = std::make_shared<SlowFs>();
+    SlowFs slow;
+    slow.next_is_slow = true;
+    std::shared_ptr<Fs> fs = slow.fs;
     auto writers = PathWriters::make();
     auto [tx, rx] = make_channel<NoteWriteResult>();
-    spawn_note_writer(*writers, note_write(fs, "slow: first", 1, tx));
+    spawn_note_writer(*writers, note_write(fs, "first", 1, tx));
     std::this_thread::sleep_for(50ms);  // the first write is under way
     spawn_note_writer(*writers, note_write(fs, "second", 2, tx));
     spawn_note_writer(*writers, note_write(fs, "third", 3, tx));
     writers->wait_idle();
-    EXPECT_EQ(fs->most_active.load(), 1);
+    EXPECT_EQ(slow.most_active.load(), 1);
     EXPECT_EQ(*fs->read("note.md"), "third");
     // The waiting second save was replaced by the third: two writes, two messages in order.
-    EXPECT_EQ(fs->writes.load(), 2);
+    EXPECT_EQ(slow.writes.load(), 2);
     std::vector<std::uint64_t> versions;
     while (true) {
         Received<NoteWriteResult> r = rx.try_recv();
@@ -94,17 +79,19 @@ TEST(FileWriters, TheOlderSaveNeverLandsLast) {
 }
 
 TEST(FileWriters, WritesOfDifferentPathsRunSideBySide) {
-    auto fs = std::make_shared<SlowFs>();
+    SlowFs slow;
+    slow.all_slow = true;
     auto writers = PathWriters::make();
-    for (int i = 0; i < 4; ++i) spawn_undo_writer(*writers, fs, "undo" + std::to_string(i), "slow: undo");
+    for (int i = 0; i < 4; ++i) spawn_undo_writer(*writers, slow.fs, "undo" + std::to_string(i), "undo");
     writers->wait_idle();
-    EXPECT_EQ(fs->writes.load(), 4);
-    EXPECT_GT(fs->most_active.load(), 1);
+    EXPECT_EQ(slow.writes.load(), 4);
+    EXPECT_GT(slow.most_active.load(), 1);
 }
 
 TEST(FileWriters, AFailedSaveSendsTheErrorAndKeepsNoVersion) {
-    auto fs = std::make_shared<SlowFs>();
-    fs->fail = true;
+    SlowFs slow;
+    slow.fail = true;
+    std::shared_ptr<Fs> fs = slow.fs;
     auto writers = PathWriters::make();
     auto [tx, rx] = make_channel<NoteWriteResult>();
     NoteWrite w = note_write(fs, "text", 4, tx);
@@ -136,7 +123,8 @@ TEST(FileWriters, ASaveWithAVersionStoreKeepsTheVersion) {
 }
 
 TEST(FileWriters, AClosedReceiverDropsTheMessageQuietly) {
-    auto fs = std::make_shared<SlowFs>();
+    SlowFs slow;
+    std::shared_ptr<Fs> fs = slow.fs;
     auto writers = PathWriters::make();
     auto [tx, rx] = make_channel<NoteWriteResult>();
     { Receiver<NoteWriteResult> gone = std::move(rx); }

@@ -17,6 +17,12 @@
 
 namespace tavrik {
 
+std::filesystem::path canonical_or_same(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path canonical = std::filesystem::canonical(path, ec);
+    return ec ? path : canonical;
+}
+
 bool is_vault_target(const std::filesystem::path& path) {
     struct stat st{};
     if (::lstat(path.c_str(), &st) != 0) return false;

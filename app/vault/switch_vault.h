@@ -14,6 +14,9 @@ namespace tavrik {
 
 struct App;
 
+// The path made canonical (absolute, links resolved), or unchanged when that fails.
+std::filesystem::path canonical_or_same(const std::filesystem::path& path);
+
 // A folder that is not a link, or an existing file with the extension tvault or tremote.
 bool is_vault_target(const std::filesystem::path& path);
 

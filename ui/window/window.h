@@ -111,6 +111,10 @@ private:
     int max_texture_side_ = 0;
 };
 
+// Keeps the OpenGL driver loaded after the window system shuts down, so that leak reports can
+// name its frames and the leak suppressions for it apply.
+void keep_gl_driver_loaded();
+
 // Opens the window, builds the application with `create` once the window exists, runs frames
 // until the window closes, then calls the application's exit hook and drops it.
 Result<void> run_window_app(WindowOptions options,

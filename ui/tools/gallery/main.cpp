@@ -2,9 +2,6 @@
 // not blank, and the accent swatch where the layout put it.
 //   ui_gallery [--frames N] [--png FILE] [--check] [--interactive]
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -21,20 +18,6 @@ namespace {
 int channel_gap(std::uint32_t pixel, Color want) {
     int r = static_cast<int>(pixel >> 24), g = static_cast<int>((pixel >> 16) & 0xFF), b = static_cast<int>((pixel >> 8) & 0xFF);
     return std::max({std::abs(r - want.r), std::abs(g - want.g), std::abs(b - want.b)});
-}
-
-// The OpenGL driver is unloaded when the window system shuts down, after which leak reports
-// cannot name its frames; keeping it loaded lets the leak suppressions for it apply.
-void pin_gl_driver() {
-    std::vector<std::string> drivers;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* out) {
-            std::string name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.find("_dri.so") != std::string::npos) static_cast<std::vector<std::string>*>(out)->push_back(name);
-            return 0;
-        },
-        &drivers);
-    for (const std::string& path : drivers) dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 }  // namespace
@@ -78,7 +61,7 @@ int main(int argc, char** argv) {
     }
     window.set_capture(true);
     for (int i = 0; i < frames; ++i) window.frame(body);
-    pin_gl_driver();
+    keep_gl_driver_loaded();
     Screenshot shot = window.screenshot();
     if (!png.empty()) {
         if (auto written = shot.write_png(png); !written) {
