@@ -40,4 +40,18 @@ void BM_ExportDeepHtml(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportDeepHtml)->Arg(500)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// Two megabytes of one misnested unit each: kept under the depth guard, or shown as text.
+void BM_ExportHostileHtml(benchmark::State& state) {
+    static constexpr const char* units[] = {
+        "<span><div></span>", "<b><div></b>", "<b><object></b>", "<a><div></a>",
+        "<p><b><div>",        "<li><b><p>x",  "<td><b><table>",  "<font><i><div></font>"};
+    const std::string unit = units[state.range(0)];
+    std::string note = "<div>";
+    while (note.size() < (std::size_t{2} << 20) - unit.size()) note += unit;
+    tavrik::NoExportResolver none;
+    for (auto _ : state) benchmark::DoNotOptimize(tavrik::render_html_page("t", note, none, false));
+    state.SetLabel(unit);
+}
+BENCHMARK(BM_ExportHostileHtml)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -394,11 +394,89 @@ bool is_void(std::string_view name) {
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
-// An upper estimate of how deep the raw HTML nests, read from its tags alone. The parser
-// takes time quadratic in the depth of some nestings; browsers cap the depth far lower.
+bool one_of(std::string_view name, std::initializer_list<std::string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Elements that an end tag of an ordinary element does not close past.
+bool is_special(std::string_view name) {
+    static constexpr std::string_view names[] = {"address",    "applet",
+                                                 "area",       "article",
+                                                 "aside",      "base",
+                                                 "basefont",   "bgsound",
+                                                 "blockquote", "body",
+                                                 "br",         "button",
+                                                 "caption",    "center",
+                                                 "col",        "colgroup",
+                                                 "dd",         "details",
+                                                 "dir",        "div",
+                                                 "dl",         "dt",
+                                                 "embed",      "fieldset",
+                                                 "figcaption", "figure",
+                                                 "footer",     "form",
+                                                 "frame",      "frameset",
+                                                 "h1",         "h2",
+                                                 "h3",         "h4",
+                                                 "h5",         "h6",
+                                                 "head",       "header",
+                                                 "hgroup",     "hr",
+                                                 "html",       "iframe",
+                                                 "img",        "input",
+                                                 "keygen",     "li",
+                                                 "link",       "listing",
+                                                 "main",       "marquee",
+                                                 "menu",       "meta",
+                                                 "nav",        "noembed",
+                                                 "noframes",   "noscript",
+                                                 "object",     "ol",
+                                                 "p",          "param",
+                                                 "plaintext",  "pre",
+                                                 "script",     "search",
+                                                 "section",    "select",
+                                                 "source",     "style",
+                                                 "summary",    "table",
+                                                 "tbody",      "td",
+                                                 "template",   "textarea",
+                                                 "tfoot",      "th",
+                                                 "thead",      "title",
+                                                 "tr",         "track",
+                                                 "ul",         "wbr",
+                                                 "xmp",        "svg",
+                                                 "math",       "foreignobject",
+                                                 "desc",       "mi",
+                                                 "mo",         "mn",
+                                                 "ms",         "mtext"};
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// Elements that bound the scope in which an end tag of a special element looks.
+bool bounds_scope(std::string_view name) {
+    return one_of(
+        name, {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template",
+               "svg", "math", "foreignobject", "desc", "title", "mi", "mo", "mn", "ms", "mtext"});
+}
+
+// An upper estimate of how deep the raw HTML nests, read from its tags alone with the
+// parser's main rules for closing: where they are not followed, the estimate only grows.
+// The parser takes time quadratic in the depth of some nestings; browsers cap the depth far
+// lower.
 std::size_t nesting_estimate(std::string_view html) {
+    constexpr std::size_t REACH = 64;  // open elements searched for the one a tag closes
     std::vector<std::string> open;
     std::size_t deepest = 0;
+    // Pops down to the nearest open element that `matches`, unless one that `blocks` comes
+    // first.
+    auto close = [&](auto matches, auto blocks) {
+        const std::size_t reach = std::min(open.size(), REACH);
+        for (std::size_t k = 1; k <= reach; ++k) {
+            const std::string& e = open[open.size() - k];
+            if (matches(e)) {
+                open.resize(open.size() - k);
+                return;
+            }
+            if (blocks(e)) return;
+        }
+    };
     std::size_t i = 0;
     while ((i = html.find('<', i)) != std::string_view::npos) {
         if (html.substr(i).starts_with("<!--")) {
@@ -414,23 +492,42 @@ std::size_t nesting_estimate(std::string_view html) {
         i = j;
         if (j == start || !std::isalpha(static_cast<unsigned char>(html[start]))) continue;
         const std::string name = lowered(html.substr(start, j - start));
+        const auto is_name = [&](const std::string& e) { return e == name; };
+        const bool table_part =
+            one_of(name, {"table", "caption", "tbody", "thead", "tfoot", "tr", "td", "th"});
         if (closing) {
-            // Only the nearest open elements are searched: missing one only raises the estimate.
-            const std::size_t reach = std::min<std::size_t>(open.size(), 64);
-            for (std::size_t k = 1; k <= reach; ++k) {
-                if (open[open.size() - k] == name) {
-                    open.resize(open.size() - k);
-                    break;
-                }
+            if (table_part) {
+                close(is_name,
+                      [](const std::string& e) { return e == "table" || e == "template"; });
+            } else if (is_special(name)) {
+                close(is_name, [](const std::string& e) { return bounds_scope(e); });
+            } else {
+                close(is_name, [](const std::string& e) { return is_special(e); });
             }
             continue;
         }
         if (is_void(name)) continue;
-        static constexpr std::string_view siblings[] = {"p",  "li", "dt", "dd",
-                                                        "tr", "td", "th", "option"};
-        if (!open.empty() && open.back() == name &&
-            std::find(std::begin(siblings), std::end(siblings), name) != std::end(siblings))
-            open.pop_back();
+        // Start tags that end an open sibling.
+        if (name == "li") {
+            close(is_name,
+                  [](const std::string& e) { return e == "ul" || e == "ol" || bounds_scope(e); });
+        } else if (name == "dt" || name == "dd") {
+            close([](const std::string& e) { return e == "dt" || e == "dd"; },
+                  [](const std::string& e) { return e == "dl" || bounds_scope(e); });
+        } else if (name == "tr" || name == "tbody" || name == "thead" || name == "tfoot") {
+            const bool row = name == "tr";
+            close(
+                [row](const std::string& e) {
+                    return e == "tr" || (!row && (e == "tbody" || e == "thead" || e == "tfoot"));
+                },
+                [](const std::string& e) { return e == "table" || e == "template"; });
+        } else if (name == "td" || name == "th") {
+            close(
+                [](const std::string& e) { return e == "td" || e == "th"; },
+                [](const std::string& e) { return e == "tr" || e == "table" || e == "template"; });
+        } else if (name == "p" || name == "option") {
+            close(is_name, [](const std::string& e) { return is_special(e); });
+        }
         open.push_back(name);
         deepest = std::max(deepest, open.size());
     }

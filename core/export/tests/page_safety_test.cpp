@@ -193,12 +193,26 @@ TEST(NoteHtml, AllowList) {
     EXPECT_FALSE(is_allowed_attribute("img", "src", "data:video/mp4;base64,AA"));
 }
 
+// Markup nested deeper than browsers build is shown as text: the parser would take time
+// quadratic in the depth. Long flat markup, closed or not, is still read.
 TEST(NoteHtml, DeepNestingIsShownAsText) {
-    std::string deep;
-    for (int i = 0; i < 5000; ++i) deep += "<ul>";
-    const std::string body = body_of(deep);
-    EXPECT_TRUE(body.starts_with("&lt;ul&gt;&lt;ul&gt;")) << body.substr(0, 40);
-    EXPECT_EQ(body.find('<'), std::string::npos);
+    const auto repeated = [](std::string_view unit, int times) {
+        std::string note = "<div>";
+        for (int i = 0; i < times; ++i) note += unit;
+        return note;
+    };
+    for (const char* deep : {"<ul>", "<span><div></span>", "<b><div></b>", "<b><object></b>",
+                             "<div><object></div>", "<table><tr><td>"}) {
+        const std::string body = body_of(repeated(deep, 2000));
+        EXPECT_TRUE(body.starts_with("&lt;div&gt;")) << deep << ": " << body.substr(0, 40);
+        EXPECT_EQ(body.find('<'), std::string::npos) << deep;
+    }
+    for (const char* flat :
+         {"<p>para", "<li>item", "<tr><td>a<td>b", "<dt>t<dd>d", "<span>s</span>",
+          "<div><ul><li>a</div>", "<b>x</b><i>y</i>", "<table><tr><td></table>"}) {
+        const std::string body = body_of(repeated(flat, 3000));
+        EXPECT_TRUE(body.starts_with("<div>")) << flat << ": " << body.substr(0, 40);
+    }
 }
 
 // Headless Chromium, when installed: the page's DOM once it has loaded, or empty.
