@@ -1,5 +1,7 @@
 #include "core/search/search_index.h"
 
+#include <algorithm>
+
 #include "core/vault/note_path.h"
 #include "core/vault/text_file.h"
 #include "core/vault/vault_tree.h"
@@ -106,8 +108,27 @@ SearchEntry build_search_entry(std::string_view path, std::string text,
 }
 
 void SearchIndex::insert(std::string_view path, SearchEntry entry) {
+    std::string key = path_key(path);
+    auto it = entries_.find(key);
+    if (it != entries_.end() && *it->second.key == path) {
+        // Same key text: the rank stays valid.
+        it->second.entry = std::move(entry);
+        return;
+    }
     Slot slot{std::make_shared<const std::string>(path), std::move(entry)};
-    entries_.insert_or_assign(path_key(path), std::move(slot));
+    entries_.insert_or_assign(std::move(key), std::move(slot));
+    order_stale_ = true;
+}
+
+void SearchIndex::refresh_path_order() {
+    if (!order_stale_) return;
+    std::vector<Slot*> slots;
+    slots.reserve(entries_.size());
+    for (auto& [key, slot] : entries_) slots.push_back(&slot);
+    std::sort(slots.begin(), slots.end(),
+              [](const Slot* a, const Slot* b) { return path_less(*a->key, *b->key); });
+    for (std::size_t i = 0; i < slots.size(); ++i) slots[i]->order = static_cast<std::uint32_t>(i);
+    order_stale_ = false;
 }
 
 void SearchIndex::update_note(std::string_view path, std::string_view text, bool read_time) {

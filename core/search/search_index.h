@@ -81,6 +81,7 @@ public:
     struct Slot {
         SharedPath key;
         SearchEntry entry;
+        std::uint32_t order = 0;  // rank of key in path order, see refresh_path_order
     };
     using Entries = std::map<std::string, Slot>;  // by path_key
 
@@ -102,6 +103,9 @@ public:
     const std::unordered_map<std::string, StoredFilter>& stored_filters() const { return stored_; }
 
     const Entries& entries() const { return entries_; }
+    // Ranks every slot's key in path order (path_less), so ties break without comparing
+    // paths; a no-op unless a key was added since the last call.
+    void refresh_path_order();
     const SearchEntry* find(std::string_view path) const;
 
     const std::optional<CachedResult>& cached_result() const { return cached_; }
@@ -111,6 +115,7 @@ private:
     void insert(std::string_view path, SearchEntry entry);
 
     Entries entries_;
+    bool order_stale_ = false;
     std::unordered_map<std::string, StoredFilter> stored_;
     std::unordered_map<std::string, std::uint32_t> link_counts_;
     std::optional<CachedResult> cached_;

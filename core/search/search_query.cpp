@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/markdown/tags.h"
+#include "core/vault/vault_index.h"
 #include "core/vault/text_case.h"
 
 namespace tavrik {
@@ -246,7 +247,8 @@ bool might_contain_terms(const std::vector<std::string>& terms, const SearchEntr
 }
 
 bool filter_matches(const QueryFilter& filter, const std::string& key,
-                    const std::optional<std::string>& vault_root, const SearchEntry& entry) {
+                    const std::optional<std::string>& vault_root, const SearchEntry& entry,
+                    const std::vector<std::string>* tags) {
     if (const auto* path = std::get_if<QueryFilter::Path>(&filter.value)) {
         std::string shown = key;
         if (vault_root) {
@@ -256,7 +258,8 @@ bool filter_matches(const QueryFilter& filter, const std::string& key,
     }
     if (const auto* tag = std::get_if<QueryFilter::Tag>(&filter.value)) {
         if (!find_ascii_ci(entry.text, tag->text, 0)) return false;
-        for (const std::string& t : extract_tags(entry.text)) {
+        const std::vector<std::string> extracted = tags ? std::vector<std::string>() : extract_tags(entry.text);
+        for (const std::string& t : tags ? *tags : extracted) {
             const std::string lowered = vault::lower_text(t);
             if (lowered == tag->text ||
                 (lowered.size() > tag->text.size() && lowered.starts_with(tag->text) &&
@@ -393,13 +396,25 @@ std::vector<std::size_t> search_chunks(std::size_t candidates, std::size_t proce
     return sizes;
 }
 
+const std::vector<std::string>* indexed_tags(const VaultIndex* notes, std::string_view path,
+                                             const SearchEntry& entry) {
+    if (!notes || !entry.time) return nullptr;
+    const NoteEntry* note = find_entry(*notes, path);
+    if (!note || note->edited || !note->stamp) return nullptr;
+    if (note->stamp->modified_ns != entry.time->modified || note->stamp->size != entry.time->size)
+        return nullptr;
+    return &note->tags;
+}
+
 SearchResults search_vault(SearchIndex& index, const std::optional<std::string>& vault_root,
-                           std::string_view query, std::size_t limit) {
-    return search_vault_on(index, vault_root, query, limit, std::thread::hardware_concurrency());
+                           std::string_view query, std::size_t limit, const VaultIndex* notes) {
+    return search_vault_on(index, vault_root, query, limit, std::thread::hardware_concurrency(),
+                           notes);
 }
 
 SearchResults search_vault_on(SearchIndex& index, const std::optional<std::string>& vault_root,
-                              std::string_view query, std::size_t limit, std::size_t processors) {
+                              std::string_view query, std::size_t limit, std::size_t processors,
+                              const VaultIndex* notes) {
     const SearchQuery q = parse_query(query);
     if (q.terms.empty() && q.filters.empty()) return {};
 
@@ -434,7 +449,8 @@ SearchResults search_vault_on(SearchIndex& index, const std::optional<std::strin
     std::erase_if(candidates, [&](Candidate c) { return !might_contain_terms(q.terms, c->entry); });
 
     const auto sizes = search_chunks(candidates.size(), processors);
-    std::vector<std::vector<ScoredNote>> found(sizes.size());
+    index.refresh_path_order();
+    std::vector<std::vector<std::pair<ScoredNote, std::uint32_t>>> found(sizes.size());
     {
         std::vector<std::jthread> threads;
         threads.reserve(sizes.size());
@@ -445,35 +461,48 @@ SearchResults search_vault_on(SearchIndex& index, const std::optional<std::strin
                     const SearchIndex::Slot& slot = *candidates[i];
                     const bool passes =
                         std::all_of(q.filters.begin(), q.filters.end(), [&](const QueryFilter& f) {
-                            return filter_matches(f, *slot.key, vault_root, slot.entry);
+                            return filter_matches(f, *slot.key, vault_root, slot.entry,
+                                                  indexed_tags(notes, *slot.key, slot.entry));
                         });
                     if (!passes) continue;
                     if (auto hit = score_note(q.terms, index.link_counts(), slot.key, slot.entry)) {
-                        found[c].push_back(std::move(*hit));
+                        found[c].emplace_back(std::move(*hit), slot.order);
                     }
                 }
             });
             begin += sizes[c];
         }
     }
-    std::vector<ScoredNote> hits;
+    // Ties on score break by path order; only the hits returned need to be in order, the
+    // cached list keeps every hit.
+    struct Ranked {
+        ScoredNote hit;
+        std::uint32_t order;
+    };
+    std::vector<Ranked> hits;
     for (auto& chunk : found) {
-        for (auto& h : chunk) hits.push_back(std::move(h));
+        for (auto& [h, order] : chunk) hits.push_back({std::move(h), order});
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const ScoredNote& x, const ScoredNote& y) {
-        if (x.score != y.score) return x.score > y.score;
-        return path_less(*x.path, *y.path);
-    });
+    const auto before = [](const Ranked& x, const Ranked& y) {
+        if (x.hit.score != y.hit.score) return x.hit.score > y.hit.score;
+        return x.order < y.order;
+    };
+    const std::size_t shown = std::min(limit, hits.size());
+    std::partial_sort(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(shown), hits.end(),
+                      before);
     if (!q.filters.empty()) {
         index.store_cached_result(std::nullopt);
     } else {
         CachedResult next;
         next.terms = q.terms;
         next.paths.reserve(hits.size());
-        for (const ScoredNote& h : hits) next.paths.push_back(h.path);
+        for (const Ranked& h : hits) next.paths.push_back(h.hit.path);
         index.store_cached_result(std::move(next));
     }
-    return build_search_results(hits, q.terms, limit,
+    std::vector<ScoredNote> top;
+    top.reserve(shown);
+    for (std::size_t i = 0; i < shown; ++i) top.push_back(std::move(hits[i].hit));
+    return build_search_results(top, q.terms, limit,
                                 [](const SearchEntry& e, const std::vector<std::string>& terms) {
                                     return make_snippets(e, terms);
                                 });

@@ -22,6 +22,8 @@ class RE2;
 
 namespace tavrik {
 
+struct VaultIndex;
+
 struct QueryFilter {
     struct Path {
         std::string text;  // full Unicode lower-casing
@@ -62,8 +64,15 @@ std::optional<std::size_t> find_ascii_ci(std::string_view haystack, std::string_
                                          std::size_t from);
 
 bool might_contain_terms(const std::vector<std::string>& terms, const SearchEntry& entry);
+// `tags`, when given, are the note's tags as the note index holds them; otherwise a tag
+// filter extracts them from the text.
 bool filter_matches(const QueryFilter& filter, const std::string& key,
-                    const std::optional<std::string>& vault_root, const SearchEntry& entry);
+                    const std::optional<std::string>& vault_root, const SearchEntry& entry,
+                    const std::vector<std::string>* tags = nullptr);
+// The note index's tags for the note when its entry was built from the same file (same time
+// and size) and not from an open editor; none otherwise.
+const std::vector<std::string>* indexed_tags(const VaultIndex* notes, std::string_view path,
+                                             const SearchEntry& entry);
 std::optional<ScoredNote> score_note(
     const std::vector<std::string>& terms,
     const std::unordered_map<std::string, std::uint32_t>& link_counts, const SharedPath& key,
@@ -73,10 +82,13 @@ std::vector<Snippet> make_snippets(const SearchEntry& entry, const std::vector<s
 // Sizes of the chunks that n candidates are cut into for that many processors.
 std::vector<std::size_t> search_chunks(std::size_t candidates, std::size_t processors);
 
+// `notes`, when given, is the note index that tag filters read tags from.
 SearchResults search_vault(SearchIndex& index, const std::optional<std::string>& vault_root,
-                           std::string_view query, std::size_t limit);
+                           std::string_view query, std::size_t limit,
+                           const VaultIndex* notes = nullptr);
 // The same with a given processor count (0 counts as 1).
 SearchResults search_vault_on(SearchIndex& index, const std::optional<std::string>& vault_root,
-                              std::string_view query, std::size_t limit, std::size_t processors);
+                              std::string_view query, std::size_t limit, std::size_t processors,
+                              const VaultIndex* notes = nullptr);
 
 }  // namespace tavrik

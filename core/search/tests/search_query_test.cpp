@@ -307,3 +307,111 @@ TEST(ScoreNote, CountsAgreeWithPlainFinds) {
 
 }  // namespace
 }  // namespace tavrik
+
+#include <algorithm>
+
+#include "core/vault/path_compare.h"
+#include "core/vault/vault_index.h"
+
+namespace tavrik {
+namespace {
+
+// Every note scored on its own and ordered by a stable sort on score, then path: the order
+// the query must give, whatever it does to get there.
+std::vector<std::string> reference_order(const SearchIndex& index, const std::string& query,
+                                         std::size_t limit) {
+    const SearchQuery q = parse_query(query);
+    std::vector<ScoredNote> hits;
+    for (const auto& [key, slot] : index.entries()) {
+        const bool passes = std::all_of(q.filters.begin(), q.filters.end(), [&](const auto& f) {
+            return filter_matches(f, *slot.key, std::string("/v"), slot.entry);
+        });
+        if (!passes) continue;
+        if (auto hit = score_note(q.terms, index.link_counts(), slot.key, slot.entry))
+            hits.push_back(*hit);
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const ScoredNote& x, const ScoredNote& y) {
+        if (x.score != y.score) return x.score > y.score;
+        return path_less(*x.path, *y.path);
+    });
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < std::min(limit, hits.size()); ++i) out.push_back(*hits[i].path);
+    return out;
+}
+
+TEST(SearchOrder, TopResultsEqualAFullStableSort) {
+    SearchIndex index;
+    // Folder names where byte order and component order differ ("a-b" < "a/..." as bytes).
+    const char* folders[] = {"a", "a-b", "a.b", "a/c", "A", "b", "b c", "ä"};
+    std::uint32_t seed = 99;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    const char* words[] = {"alpha", "beta", "gamma", "Alpha", "# alpha", "#tag", "plan"};
+    for (int i = 0; i < 700; ++i) {
+        std::string text;
+        const int n = static_cast<int>(next() % 12);
+        for (int w = 0; w < n; ++w) text += std::string(words[next() % 7]) + (next() % 4 ? " " : "\n");
+        const std::string path =
+            std::string("/v/") + folders[next() % 8] + "/" + std::to_string(next() % 300) + ".md";
+        index.update_note(path, text, false);
+        // Later notes come in after a query ranked the earlier ones.
+        if (i == 350) search_vault(index, std::string("/v"), "alpha", 6);
+    }
+    index.set_link_counts({{"7", 9}, {"12", 64}});
+    for (const char* query : {"alpha", "beta gamma", "plan", "#tag", "alpha -beta", "1", "ph",
+                              "path:a-b alpha", "/gam+a/", "zzz"}) {
+        for (std::size_t limit : {std::size_t{1}, std::size_t{6}, std::size_t{1000}}) {
+            index.store_cached_result(std::nullopt);
+            std::vector<std::string> got;
+            for (const auto& r : search_vault(index, std::string("/v"), query, limit))
+                got.push_back(r.path);
+            EXPECT_EQ(got, reference_order(index, query, limit)) << query << " / " << limit;
+        }
+    }
+    // Renaming keeps the order current.
+    index.rename_notes("/v/a-b", "/v/0");
+    index.store_cached_result(std::nullopt);
+    std::vector<std::string> got;
+    for (const auto& r : search_vault(index, std::string("/v"), "alpha", 50)) got.push_back(r.path);
+    EXPECT_EQ(got, reference_order(index, "alpha", 50));
+}
+
+// A tag filter reads the note index's tags when that entry was built from the same file.
+TEST(SearchTags, ReadFromTheNoteIndexWhenItMatchesTheFile) {
+    SearchIndex search;
+    const EntryTime time{1000, 42};
+    ScanResult scanned;
+    for (const char* name : {"/v/same.md", "/v/stale.md", "/v/edited.md"}) {
+        scanned.entries.emplace_back(name, build_search_entry(name, "#old text", time, nullptr));
+        scanned.paths.insert(path_key(name));
+    }
+    search.apply_scan(std::move(scanned));
+
+    VaultIndex notes;
+    auto entry = [](std::optional<FileStamp> stamp, bool edited) {
+        NoteEntry e;
+        e.stamp = stamp;
+        e.tags = {"New"};
+        e.edited = edited;
+        return e;
+    };
+    index_insert(notes, "/v/same.md", entry(FileStamp{1000, 42}, false));
+    index_insert(notes, "/v/stale.md", entry(FileStamp{1001, 42}, false));
+    index_insert(notes, "/v/edited.md", entry(FileStamp{1000, 42}, true));
+
+    auto found = [&](const char* query) {
+        std::vector<std::string> out;
+        for (const auto& r : search_vault(search, std::string("/v"), query, 10, &notes))
+            out.push_back(r.path);
+        return out;
+    };
+    // The text must still hold the tag's name for the note index to be asked.
+    EXPECT_TRUE(found("#new").empty());
+    EXPECT_EQ(found("#old"), (std::vector<std::string>{"/v/edited.md", "/v/stale.md"}));
+    EXPECT_EQ(found("#old text"), (std::vector<std::string>{"/v/edited.md", "/v/stale.md"}));
+}
+
+}  // namespace
+}  // namespace tavrik
