@@ -382,7 +382,7 @@ TEST(SearchOrder, TopResultsEqualAFullStableSort) {
 TEST(SearchTags, ReadFromTheNoteIndexWhenItMatchesTheFile) {
     SearchIndex search;
     const EntryTime time{1000, 42};
-    ScanResult scanned;
+    SearchScanResult scanned;
     for (const char* name : {"/v/same.md", "/v/stale.md", "/v/edited.md"}) {
         scanned.entries.emplace_back(name, build_search_entry(name, "#old text", time, nullptr));
         scanned.paths.insert(path_key(name));
