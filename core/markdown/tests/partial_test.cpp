@@ -141,6 +141,17 @@ TEST(PartialReparse, RefusesContextSensitiveLines) {
     EXPECT_FALSE(list.edit("- item\n\na\n\n    more"));
     EXPECT_EQ(list.lines, full("- item\n\na\n\n    more"));
 
+    // Blank lines after a fence left open to the end of the note parse as plain lines, yet
+    // text typed after them is code.
+    for (const char* fence : {"```\n\r", "```\n\n", "~~~\n\r\n\n", "```\ncode\n\r", "> ```\n\n"}) {
+        for (const char* typed : {"1", "a", "# h"}) {
+            Editor open(fence);
+            const std::string next = std::string(fence) + typed;
+            open.edit(next);
+            EXPECT_EQ(open.lines, full(next)) << fence << typed;
+        }
+    }
+
     std::vector<ParsedLine> wrong(5);
     EXPECT_FALSE(partial_reparse(Rope("a\nb"), wrong, Rope("a\nc"), default_parse_options()));
 }
