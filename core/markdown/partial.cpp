@@ -137,9 +137,10 @@ std::optional<ChangedLines> changed_lines(const Rope& old_text, const Rope& new_
 bool allows_partial_reparse(std::string_view text) {
     std::size_t pos = 0;
     while (pos <= text.size()) {
-        std::size_t nl = text.find('\n', pos);
+        // "\r\n", "\n" and a lone "\r" each end a line.
+        std::size_t nl = text.find_first_of("\r\n", pos);
         std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (nl != std::string_view::npos && text[nl] == '\r' && nl + 1 < text.size() && text[nl + 1] == '\n') ++nl;
         std::string_view lead = trim_white_start(line);
         if (!lead.empty() && (lead[0] == '<' || lead[0] == '[')) return false;
         std::string_view content = after_markers(line);
@@ -178,6 +179,17 @@ bool is_simple_line(std::string_view line, bool after_text) {
     return false;
 }
 
+namespace {
+
+// A stretch of plain paragraph lines between blank lines, re-parsed on its own.
+bool reparse_paragraphs(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
+                        const ParseOptions& options, const ChangedLines& changed);
+// The lines between two top-level list items around the change, re-parsed on their own.
+bool reparse_list_items(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
+                        const ParseOptions& options, const ChangedLines& changed);
+
+}  // namespace
+
 bool partial_reparse(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
                      const ParseOptions& options) {
     if (lines.size() != old_text.len_lines()) return false;
@@ -207,6 +219,36 @@ bool partial_reparse(const Rope& old_text, std::vector<ParsedLine>& lines, const
         }
     }
 
+    return reparse_paragraphs(old_text, lines, new_text, options, *changed) ||
+           reparse_list_items(old_text, lines, new_text, options, *changed);
+}
+
+namespace {
+
+// Splices the records of lines [start, start + parsed lines) over old lines [start, old_end).
+void splice(std::vector<ParsedLine>& lines, std::size_t start, std::size_t old_end,
+            std::vector<ParsedLine> parsed) {
+    const std::size_t n = parsed.size();
+    const std::size_t old_n = old_end - start;
+    const std::size_t same = std::min(n, old_n);
+    std::move(parsed.begin(), parsed.begin() + static_cast<long>(same), lines.begin() + static_cast<long>(start));
+    if (n > old_n) {
+        lines.insert(lines.begin() + static_cast<long>(start + same), std::make_move_iterator(parsed.begin() + static_cast<long>(same)),
+                     std::make_move_iterator(parsed.end()));
+    } else if (old_n > n) {
+        lines.erase(lines.begin() + static_cast<long>(start + same), lines.begin() + static_cast<long>(old_end));
+    }
+}
+
+std::string line_bytes(const Rope& rope, std::size_t first, std::size_t end) {
+    const std::size_t from = rope.line_to_byte(LineIdx(first)).value;
+    const std::size_t to = end < rope.len_lines() ? rope.line_to_byte(LineIdx(end)).value : rope.len_bytes().value;
+    return rope.slice(rope.byte_to_char(ByteIdx(from)), rope.byte_to_char(ByteIdx(to)));
+}
+
+bool reparse_paragraphs(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
+                        const ParseOptions& options, const ChangedLines& changed) {
+    std::size_t start = changed.start, old_end = changed.old_end, new_end = changed.new_end;
     const std::size_t new_count = new_text.len_lines();
     const std::size_t old_count = old_text.len_lines();
     while (start > 0 && !is_blank_line(rope_line(new_text, start - 1))) --start;
@@ -251,24 +293,85 @@ bool partial_reparse(const Rope& old_text, std::vector<ParsedLine>& lines, const
         }
     }
 
-    const std::size_t from = new_text.line_to_byte(LineIdx(start)).value;
-    const std::size_t to = new_end < new_count ? new_text.line_to_byte(LineIdx(new_end)).value
-                                               : new_text.len_bytes().value;
-    const std::string stretch = new_text.slice(new_text.byte_to_char(ByteIdx(from)), new_text.byte_to_char(ByteIdx(to)));
-    auto parsed = parse_markdown(stretch, options);
+    auto parsed = parse_markdown(line_bytes(new_text, start, new_end), options);
     const std::size_t n = new_end - start;
     if (parsed.size() < n) return false;
     parsed.resize(n);
-    const std::size_t old_n = old_end - start;
-    const std::size_t same = std::min(n, old_n);
-    std::move(parsed.begin(), parsed.begin() + static_cast<long>(same), lines.begin() + static_cast<long>(start));
-    if (n > old_n) {
-        lines.insert(lines.begin() + static_cast<long>(start + same), std::make_move_iterator(parsed.begin() + static_cast<long>(same)),
-                     std::make_move_iterator(parsed.end()));
-    } else if (old_n > n) {
-        lines.erase(lines.begin() + static_cast<long>(start + same), lines.begin() + static_cast<long>(old_end));
-    }
+    splice(lines, start, old_end, std::move(parsed));
     return true;
 }
+
+// A line that opens or closes a block together with a matching line further on (fences, colon
+// blocks, "$$" math, the front matter's closing line), or hides lines that would match others.
+bool has_block_pair_line(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t nl = text.find_first_of("\r\n", pos);
+        if (nl == std::string_view::npos) nl = text.size();
+        const std::string_view line = text.substr(pos, nl - pos);
+        const std::string_view content = after_markers(line);
+        const std::string_view trimmed = trim_white_end(line);
+        if (trimmed == "---" || trimmed == "..." || content.starts_with(":::") || content.starts_with("$$") || content.starts_with("```") ||
+            content.starts_with("~~~"))
+            return true;
+        pos = nl + 1;
+    }
+    return false;
+}
+
+bool is_list_restart(const ParsedLine& parsed, std::string_view line) {
+    if (parsed.kind != LineKind::ListItem || parsed.quote.depth != 0 || parsed.align != 0 ||
+        parsed.role != LineRole::NoRole() || line.empty())
+        return false;
+    return line[0] == '-' || line[0] == '*' || line[0] == '+' || is_ascii_digit(line[0]);
+}
+
+bool reparse_list_items(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
+                        const ParseOptions& options, const ChangedLines& changed) {
+    constexpr std::size_t kReach = 256;
+    const std::size_t old_count = old_text.len_lines(), new_count = new_text.len_lines();
+    // The changed lines must keep the note free of lines that reach others.
+    if (!allows_partial_reparse(line_bytes(new_text, changed.start, changed.new_end))) return false;
+
+    // First line: an unchanged top-level item above the change.
+    std::optional<std::size_t> first;
+    for (std::size_t l = changed.start; l > 0 && changed.start - l < kReach; --l) {
+        if (is_list_restart(lines[l - 1], rope_line(old_text, l - 1))) {
+            first = l - 1;
+            break;
+        }
+    }
+    if (!first) return false;
+    // Last line: the first unchanged top-level item below the change, or the note's end.
+    std::size_t stop = new_count;  // in the new text
+    std::size_t old_stop = old_count;
+    for (std::size_t l = changed.new_end; l < new_count && l - changed.new_end < kReach; ++l) {
+        const std::size_t old_l = l - changed.new_end + changed.old_end;
+        if (is_list_restart(lines[old_l], rope_line(old_text, old_l))) {
+            stop = l;
+            old_stop = old_l;
+            break;
+        }
+    }
+    if (stop == new_count && new_count - changed.new_end >= kReach) return false;
+
+    // Neither window may hold fence, colon, "$$" or front-matter lines: they pair with lines
+    // outside it.
+    if (has_block_pair_line(line_bytes(old_text, *first, old_stop))) return false;
+    std::string window = line_bytes(new_text, *first, std::min(stop + 1, new_count));
+    if (has_block_pair_line(window)) return false;
+    // The window parses on its own when its first line stays an item and the item below it
+    // parses as before; both are checked on the window's own records.
+    auto parsed = parse_markdown(window, options);
+    const std::size_t n = stop - *first;
+    if (parsed.size() < n + (stop < new_count ? 1 : 0)) return false;
+    if (parsed[0] != lines[*first]) return false;
+    if (stop < new_count && parsed[n] != lines[old_stop]) return false;
+    parsed.resize(n);
+    splice(lines, *first, old_stop, std::move(parsed));
+    return true;
+}
+
+}  // namespace
 
 }  // namespace tavrik

@@ -91,6 +91,9 @@ TEST(PartialReparse, Flags) {
     EXPECT_FALSE(allows_partial_reparse("> [a]: x"));
     EXPECT_FALSE(allows_partial_reparse("- 1. <b>"));
     EXPECT_TRUE(allows_partial_reparse("a [b] c"));
+    // A lone CR ends a line too.
+    EXPECT_FALSE(allows_partial_reparse(std::string_view("\0\r<!A\r\r", 7)));
+    EXPECT_FALSE(allows_partial_reparse("x\r[a]: y"));
 
     EXPECT_TRUE(is_blank_line(" \t\r\n"));
     EXPECT_TRUE(is_simple_line("Word", false));
@@ -136,9 +139,9 @@ TEST(PartialReparse, RefusesContextSensitiveLines) {
     EXPECT_FALSE(bracket.edit("a\n\n[x]: yz"));
 
     // Text typed into a blank line inside a list item closes the list, so an indented line
-    // after it turns from the item's continuation into code.
+    // after it turns from the item's continuation into code: the item is parsed again whole.
     Editor list("- item\n\n\n\n    more");
-    EXPECT_FALSE(list.edit("- item\n\na\n\n    more"));
+    list.edit("- item\n\na\n\n    more");
     EXPECT_EQ(list.lines, full("- item\n\na\n\n    more"));
 
     // Blank lines after a fence left open to the end of the note parse as plain lines, yet
@@ -220,6 +223,83 @@ TEST(PartialReparse, MatchesFullParseUnderRandomEdits) {
         }
     }
     EXPECT_GT(accepted, 50);
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+std::string long_list(int items) {
+    std::string s = "# List\n\n";
+    for (int i = 0; i < items; ++i) s += "- item " + std::to_string(i) + " with **bold** words\n";
+    return s;
+}
+
+// Inside a long list the lines between the items around an edit are parsed on their own.
+TEST(PartialReparse, ListItems) {
+    const std::string base = long_list(400);
+    const std::size_t at = base.find("- item 200") + std::string("- item 200 with **bold** words").size();
+    const struct {
+        const char* inserted;
+        bool accepted;
+    } cases[] = {
+        {"\n- ", true},          // Enter continuing the list
+        {"\n  - nested", true},  // a nested item
+        {" more *text*", true},  // typing at the end of an item
+        {"\n\nparagraph", true},  // a paragraph between items, closed by the next item
+        {"\n```", false},         // an open fence swallows the items below
+        {"\n<div>", false},       // an HTML block: the whole note again
+        {"\n[r]: x.md", false},   // a link definition reaches every line
+    };
+    for (const auto& c : cases) {
+        Editor ed(base);
+        const std::string next = base.substr(0, at) + c.inserted + base.substr(at);
+        EXPECT_EQ(ed.edit(next), c.accepted) << c.inserted;
+        EXPECT_EQ(ed.lines, full(next)) << c.inserted;
+    }
+    // An ordered item below a new paragraph line continues that paragraph.
+    std::string ordered;
+    for (int i = 1; i <= 300; ++i) ordered += std::to_string(i) + ". step\n";
+    Editor ed(ordered);
+    const std::string next = "1. step\n2. step\n\ntext\n" + ordered.substr(16);
+    ed.edit(next);
+    EXPECT_EQ(ed.lines, full(next));
+}
+
+// Random edits on list-heavy notes: the records always equal a full parse.
+TEST(PartialReparse, ListEditsMatchFullParse) {
+    const std::vector<std::string> pieces = {
+        "- item", "* star", "+ plus", "1. one", "2) two", "  - nested", "    code", "```", "text",
+        "", "---", "===", "> q", "- [ ] task", "  continued", "$$", "::: center", ":::", "| a |",
+        "| - |", "- `code", "span` x", "- <span style=\"color: red\">red", "x</span>", "-",
+    };
+    const std::string alphabet = "ab-*+1.) `\n\n\r#>|:$";
+    std::mt19937 rng(777);
+    int accepted = 0;
+    for (int round = 0; round < 80; ++round) {
+        std::string text;
+        for (int i = 0; i < 30; ++i) {
+            if (i) text += rng() % 15 == 0 ? "\r\n" : "\n";
+            text += rng() % 3 ? "- item " + std::to_string(i) : pieces[rng() % pieces.size()];
+        }
+        Editor ed(text);
+        for (int step = 0; step < 30; ++step) {
+            std::string next = ed.rope.to_string();
+            const std::size_t at = next.empty() ? 0 : rng() % (next.size() + 1);
+            if (rng() % 4 == 0) {
+                if (at < next.size()) next.erase(at, 1 + rng() % 4);
+            } else if (rng() % 3 == 0) {
+                next.insert(at, "\n" + pieces[rng() % pieces.size()]);
+            } else {
+                next.insert(at, 1, alphabet[rng() % alphabet.size()]);
+            }
+            if (ed.edit(next)) ++accepted;
+            ASSERT_EQ(ed.lines, full(next)) << "round " << round << " step " << step << "\n---\n" << next;
+        }
+    }
+    EXPECT_GT(accepted, 300);
 }
 
 }  // namespace
