@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <unistd.h>
@@ -68,9 +69,13 @@ struct DiskVault {
     std::filesystem::path root;
     std::shared_ptr<DiskFs> fs;
     std::uint64_t bytes = 0;
+    bool keep = false;
 
     DiskVault() {
-        root = std::filesystem::temp_directory_path() / ("tavrik-index-bench-" + std::to_string(::getpid()));
+        // TAVRIK_BENCH_KEEP names a folder that keeps the vault, for whole-process references.
+        keep = std::getenv("TAVRIK_BENCH_KEEP") != nullptr;
+        root = keep ? std::filesystem::path(std::getenv("TAVRIK_BENCH_KEEP")) / "index-vault"
+                    : std::filesystem::temp_directory_path() / ("tavrik-index-bench-" + std::to_string(::getpid()));
         std::filesystem::remove_all(root);
         fs = std::make_shared<DiskFs>(root);
         Rng rng;
@@ -81,7 +86,9 @@ struct DiskVault {
             if (!fs->write(path, text).ok()) std::abort();
         }
     }
-    ~DiskVault() { std::filesystem::remove_all(root); }
+    ~DiskVault() {
+        if (!keep) std::filesystem::remove_all(root);
+    }
 };
 
 DiskVault& vault() {
@@ -110,6 +117,7 @@ void BM_ScanCold(benchmark::State& state) {
         benchmark::DoNotOptimize(index);
     }
     state.counters["notes_read"] = static_cast<double>(read);
+    state.counters["threads"] = std::min(kMaxScanThreads, logical_processors());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * v.bytes));
 }
 BENCHMARK(BM_ScanCold)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -151,6 +159,7 @@ void BM_ReadBytesOnly(benchmark::State& state) {
         });
         benchmark::DoNotOptimize(sizes);
     }
+    state.counters["threads"] = std::min(kMaxScanThreads, logical_processors());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * v.bytes));
 }
 BENCHMARK(BM_ReadBytesOnly)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -12,6 +13,7 @@
 
 #include "core/search/search_index.h"
 #include "core/search/search_query.h"
+#include "core/vault/vault_scan.h"
 #include "core/vault/vault_tree.h"
 #include "fs/disk_fs.h"
 
@@ -29,10 +31,14 @@ const char* const WORDS[] = {"project", "meeting", "garden",  "budget", "travel"
 struct Vault {
     std::filesystem::path root;
     SearchIndex index;
+    bool keep = false;
 
     Vault() {
-        root =
-            std::filesystem::temp_directory_path() / ("search_bench_" + std::to_string(::getpid()));
+        // TAVRIK_BENCH_KEEP names a folder that keeps the vault, for whole-process references.
+        keep = std::getenv("TAVRIK_BENCH_KEEP") != nullptr;
+        root = keep ? std::filesystem::path(std::getenv("TAVRIK_BENCH_KEEP")) / "search-vault"
+                    : std::filesystem::temp_directory_path() /
+                          ("search_bench_" + std::to_string(::getpid()));
         std::filesystem::remove_all(root);
         std::mt19937 rng(7);
         std::uniform_int_distribution<std::size_t> word(0, std::size(WORDS) - 1);
@@ -51,7 +57,9 @@ struct Vault {
         DiskFs fs(root);
         index.build(fs, read_vault_tree(fs));
     }
-    ~Vault() { std::filesystem::remove_all(root); }
+    ~Vault() {
+        if (!keep) std::filesystem::remove_all(root);
+    }
 };
 
 Vault& vault() {
@@ -66,6 +74,7 @@ void BM_IndexQuery(benchmark::State& state, const char* query) {
         auto hits = search_vault(v.index, v.root.native(), query, 6);
         benchmark::DoNotOptimize(hits);
     }
+    state.counters["threads"] = std::min(8u, logical_processors());
 }
 
 void BM_Ripgrep(benchmark::State& state, const char* word) {

@@ -9,6 +9,7 @@
 
 #include "core/markdown/tags.h"
 #include "core/vault/vault_index.h"
+#include "core/vault/vault_scan.h"
 #include "core/vault/text_case.h"
 
 namespace tavrik {
@@ -408,8 +409,7 @@ const std::vector<std::string>* indexed_tags(const VaultIndex* notes, std::strin
 
 SearchResults search_vault(SearchIndex& index, const std::optional<std::string>& vault_root,
                            std::string_view query, std::size_t limit, const VaultIndex* notes) {
-    return search_vault_on(index, vault_root, query, limit, std::thread::hardware_concurrency(),
-                           notes);
+    return search_vault_on(index, vault_root, query, limit, logical_processors(), notes);
 }
 
 SearchResults search_vault_on(SearchIndex& index, const std::optional<std::string>& vault_root,

@@ -142,14 +142,16 @@ void load_index_entries(VaultIndex& index, const DecodedIndex& container) {
         // Every entry takes at least six bytes, so a damaged count reserves no more than is there.
         std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(*count, body->size() / 6));
         index.paths.reserve(room);
-        index.entries.reserve(room);
+        std::vector<std::pair<std::filesystem::path, NoteEntry>> entries;
+        entries.reserve(room);
         for (std::uint64_t i = 0; i < *count; ++i) {
             auto read = read_entry(in, *table);
             if (!read) break;
-            index_insert(index, read->first, std::move(read->second));
+            entries.emplace_back(std::move(read->first), std::move(read->second));
         }
+        index_insert_all(index, std::move(entries));
     }
-    // index_insert kept the tag sets current, so they hold exactly the loaded entries' tags.
+    // The tag lists hold exactly the loaded entries' tags.
     index.dirty = false;
 }
 

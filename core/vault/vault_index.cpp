@@ -1,6 +1,9 @@
 #include "core/vault/vault_index.h"
 
+#include <algorithm>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/vault/text_case.h"
 
@@ -45,6 +48,30 @@ void forget_entry(VaultIndex& index, NoteId id) {
 
 }  // namespace
 
+bool NoteIdList::insert(NoteId id) {
+    auto it = std::lower_bound(ids_.begin(), ids_.end(), id);
+    if (it != ids_.end() && *it == id) return false;
+    ids_.insert(it, id);
+    return true;
+}
+
+bool NoteIdList::erase(NoteId id) {
+    auto it = std::lower_bound(ids_.begin(), ids_.end(), id);
+    if (it == ids_.end() || *it != id) return false;
+    ids_.erase(it);
+    return true;
+}
+
+std::size_t NoteIdList::count(NoteId id) const {
+    return std::binary_search(ids_.begin(), ids_.end(), id) ? 1 : 0;
+}
+
+void NoteIdList::insert_many(const std::vector<NoteId>& ids) {
+    ids_.insert(ids_.end(), ids.begin(), ids.end());
+    std::sort(ids_.begin(), ids_.end());
+    ids_.erase(std::unique(ids_.begin(), ids_.end()), ids_.end());
+}
+
 void add_to_tags(VaultIndex& index, NoteId id, const std::vector<std::string>& tags) {
     for (const std::string& tag : tags) {
         auto [it, added] = index.tags.try_emplace(tag_key(tag));
@@ -85,6 +112,39 @@ void index_insert(VaultIndex& index, const std::filesystem::path& path, NoteEntr
     remove_from_tags(index, id, old_tags);
     add_to_tags(index, id, entry.tags);
     index.entries.insert_or_assign(id, std::move(entry));
+    ++index.generation;
+}
+
+void index_insert_all(VaultIndex& index, std::vector<std::pair<std::filesystem::path, NoteEntry>> entries) {
+    if (entries.empty()) return;
+    // Entries first, each replacing what its path had; then each stored id's tags once.
+    std::vector<NoteId> stored;
+    stored.reserve(entries.size());
+    index.entries.reserve(index.entries.size() + entries.size());
+    for (auto& [path, entry] : entries) {
+        SharedPath shared;
+        NoteId id = note_id_for(index, path, &shared);
+        entry.path = std::move(shared);
+        if (NoteEntry* old = find_mutable(index, id)) {
+            remove_from_tags(index, id, old->tags);
+        }
+        index.entries.insert_or_assign(id, std::move(entry));
+        stored.push_back(id);
+    }
+    std::unordered_set<NoteId> seen;
+    seen.reserve(stored.size());
+    std::unordered_map<std::string, std::vector<NoteId>> added;
+    for (const NoteId id : stored) {
+        // A path stored twice counts once, with its last entry.
+        if (!seen.insert(id).second) continue;
+        for (const std::string& tag : index.entries.at(id).tags) {
+            std::string key = tag_key(tag);
+            auto [it, fresh] = added.try_emplace(key);
+            if (fresh && !index.tags.contains(key)) index.tags[key].name = tag;
+            it->second.push_back(id);
+        }
+    }
+    for (auto& [key, ids] : added) index.tags[key].notes.insert_many(ids);
     ++index.generation;
 }
 

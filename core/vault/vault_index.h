@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/vault/note_entry.h"
@@ -19,9 +18,27 @@ namespace tavrik {
 
 using NoteId = std::uint64_t;
 
+// Note ids in ascending order, each once.
+class NoteIdList {
+public:
+    // False when the id was there already.
+    bool insert(NoteId id);
+    bool erase(NoteId id);
+    std::size_t count(NoteId id) const;
+    std::size_t size() const { return ids_.size(); }
+    bool empty() const { return ids_.empty(); }
+    std::vector<NoteId>::const_iterator begin() const { return ids_.begin(); }
+    std::vector<NoteId>::const_iterator end() const { return ids_.end(); }
+    // Adds ids in any order, repeats allowed; the list is sorted once at the end.
+    void insert_many(const std::vector<NoteId>& ids);
+
+private:
+    std::vector<NoteId> ids_;
+};
+
 struct TagNotes {
     std::string name;  // as written by the first note that brought the tag in
-    std::unordered_set<NoteId> notes;
+    NoteIdList notes;
 };
 
 struct VaultIndex {
@@ -48,6 +65,8 @@ void update_note_entry_tagged(VaultIndex& index, const std::filesystem::path& pa
 
 // Stores the entry under the path, replacing what the path had; advances generation.
 void index_insert(VaultIndex& index, const std::filesystem::path& path, NoteEntry entry);
+// index_insert for many entries in order, the tag lists filled in bulk at the end.
+void index_insert_all(VaultIndex& index, std::vector<std::pair<std::filesystem::path, NoteEntry>> entries);
 // The path's entry for change; an empty one is stored when the path has none.
 NoteEntry& entry_for_path(VaultIndex& index, const std::filesystem::path& path);
 // Looks shown while a note is edited, before it is saved.

@@ -1,5 +1,6 @@
 #include "core/vault/vault_scan.h"
 
+#include <sched.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -11,36 +12,82 @@
 namespace tavrik {
 namespace {
 
-// The notes of the tree, each disk path entered into present, and the ones to read: those
-// whose stamp is not the reference's. offline_skipped leaves cloud placeholders unread.
+// Runs work on the items: on the calling thread below kParallelScanItems, otherwise one
+// contiguous chunk per processor (at most kMaxScanThreads), the first on the calling thread.
+// A worker that faults contributes nothing. Results in item order.
+template <typename Item, typename Work>
+std::vector<ScanRead> run_in_chunks(std::span<const Item> items, const Work& work, unsigned processors,
+                                    const SpawnThread& spawn) {
+    if (items.size() < kParallelScanItems) return work(items);
+    std::size_t threads = std::clamp(processors, 1u, kMaxScanThreads);
+    std::size_t length = items.size() / threads + (items.size() % threads != 0 ? 1 : 0);
+
+    std::vector<std::span<const Item>> chunks;
+    for (std::size_t at = 0; at < items.size(); at += length) {
+        chunks.push_back(items.subspan(at, std::min(length, items.size() - at)));
+    }
+    std::vector<std::vector<ScanRead>> outs(chunks.size());
+    run_chunk_tasks(
+        chunks.size(),
+        [&](std::size_t c) {
+            try {
+                outs[c] = work(chunks[c]);
+            } catch (const std::exception& e) {
+                outs[c].clear();
+                spdlog::error("A scan worker failed: {}", e.what());
+            } catch (...) {
+                outs[c].clear();
+                spdlog::error("A scan worker failed");
+            }
+        },
+        true, spawn);
+    std::size_t total = 0;
+    for (const auto& out : outs) total += out.size();
+    std::vector<ScanRead> all;
+    all.reserve(total);
+    for (auto& out : outs) all.insert(all.end(), std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
+    return all;
+}
+
+// One note of the tree: its stamp is read and compared with the reference's; the note is
+// read only when they differ. offline_skipped leaves cloud placeholders unread. Runs on scan
+// workers: reference_stamp only reads.
 template <typename Reference>
-std::vector<ScanItem> items_to_read(Fs& fs, const std::vector<VaultTreeNode>& tree, PathSet& present,
-                                    bool skip_offline, Reference reference_stamp) {
+std::optional<ScanRead> check_and_read(const std::filesystem::path& root, Fs& fs, const std::filesystem::path& path,
+                                       bool skip_offline, const Reference& reference_stamp) {
+    ScanItem item{path, std::nullopt};
+    if (auto vault_path = vault_path_of(root, path)) {
+        if (auto meta = fs.metadata(*vault_path)) {
+            if (skip_offline && meta->offline) return std::nullopt;
+            item.stamp = stamp_of(*meta);
+            if (item.stamp) {
+                std::optional<FileStamp> known = reference_stamp(path);
+                if (known && *known == *item.stamp) return std::nullopt;
+            }
+        }
+    }
+    return read_scan_item(root, fs, item);
+}
+
+// The notes of the tree, each disk path entered into present, checked and read on the scan
+// workers (in chunks, as read_scan_items does); results in tree order.
+template <typename Reference>
+std::vector<ScanRead> scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree, PathSet& present, bool skip_offline,
+                                 const Reference& reference_stamp) {
     const std::filesystem::path root = fs.root();
     std::vector<const VaultTreeNode*> notes;
     collect_note_nodes(tree, notes);
-    std::vector<ScanItem> items;
-    for (const VaultTreeNode* note : notes) {
-        present.insert(note->path);
-        auto vault_path = vault_path_of(root, note->path);
-        if (!vault_path) {
-            items.push_back({note->path, std::nullopt});
-            continue;
+    present.reserve(present.size() + notes.size());
+    for (const VaultTreeNode* note : notes) present.insert(note->path);
+    auto chunk = [&](std::span<const VaultTreeNode* const> part) {
+        std::vector<ScanRead> out;
+        for (const VaultTreeNode* note : part) {
+            if (auto read = check_and_read(root, fs, note->path, skip_offline, reference_stamp))
+                out.push_back(std::move(*read));
         }
-        auto meta = fs.metadata(*vault_path);
-        if (!meta) {
-            items.push_back({note->path, std::nullopt});
-            continue;
-        }
-        if (skip_offline && meta->offline) continue;
-        std::optional<FileStamp> stamp = stamp_of(*meta);
-        if (stamp) {
-            std::optional<FileStamp> known = reference_stamp(note->path);
-            if (known && *known == *stamp) continue;
-        }
-        items.push_back({note->path, stamp});
-    }
-    return items;
+        return out;
+    };
+    return run_in_chunks(std::span<const VaultTreeNode* const>(notes), chunk, logical_processors(), spawn_thread);
 }
 
 std::vector<ScanRead> read_chunk(const std::filesystem::path& root, Fs& fs, std::span<const ScanItem> chunk) {
@@ -83,7 +130,15 @@ void run_chunk_tasks(std::size_t count, const std::function<void(std::size_t)>& 
     }
 }
 
-unsigned logical_processors() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned logical_processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return static_cast<unsigned>(count);
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 std::optional<ScanRead> read_scan_item(const std::filesystem::path& root, Fs& fs, const ScanItem& item) {
     if (!vault_path_of(root, item.path)) return std::nullopt;
@@ -96,47 +151,25 @@ std::optional<ScanRead> read_scan_item(const std::filesystem::path& root, Fs& fs
 
 std::vector<ScanRead> read_scan_items(const std::filesystem::path& root, Fs& fs, std::span<const ScanItem> items,
                                       unsigned processors, const SpawnThread& spawn) {
-    if (items.size() < kParallelScanItems) return read_chunk(root, fs, items);
-    std::size_t threads = std::clamp(processors, 1u, kMaxScanThreads);
-    std::size_t length = items.size() / threads + (items.size() % threads != 0 ? 1 : 0);
-
-    std::vector<std::span<const ScanItem>> chunks;
-    for (std::size_t at = 0; at < items.size(); at += length) {
-        chunks.push_back(items.subspan(at, std::min(length, items.size() - at)));
-    }
-    std::vector<std::vector<ScanRead>> outs(chunks.size());
-    run_chunk_tasks(
-        chunks.size(),
-        [&](std::size_t c) {
-            try {
-                outs[c] = read_chunk(root, fs, chunks[c]);
-            } catch (const std::exception& e) {
-                outs[c].clear();
-                spdlog::error("A scan worker failed: {}", e.what());
-            } catch (...) {
-                outs[c].clear();
-                spdlog::error("A scan worker failed");
-            }
-        },
-        true, spawn);
-    std::vector<ScanRead> all;
-    all.reserve(items.size());
-    for (auto& out : outs) all.insert(all.end(), std::make_move_iterator(out.begin()), std::make_move_iterator(out.end()));
-    return all;
+    return run_in_chunks(
+        items, [&](std::span<const ScanItem> chunk) { return read_chunk(root, fs, chunk); }, processors, spawn);
 }
 
 std::size_t scan_vault(VaultIndex& index, Fs& fs, const std::vector<VaultTreeNode>& tree) {
     PathSet present;
-    auto items = items_to_read(fs, tree, present, false, [&](const std::filesystem::path& path) {
+    std::vector<ScanRead> reads = scan_notes(fs, tree, present, false, [&](const std::filesystem::path& path) {
         const NoteEntry* entry = find_entry(index, path);
         return entry ? entry->stamp : std::nullopt;
     });
-    std::vector<ScanRead> reads = read_scan_items(fs.root(), fs, items);
-    for (ScanRead& read : reads) index_insert(index, read.path, std::move(read.entry));
+    const std::size_t count = reads.size();
+    std::vector<std::pair<std::filesystem::path, NoteEntry>> entries;
+    entries.reserve(count);
+    for (ScanRead& read : reads) entries.emplace_back(std::move(read.path), std::move(read.entry));
+    index_insert_all(index, std::move(entries));
     std::size_t before = index.entries.size();
     drop_missing_notes(index, present);
-    settle_counts(index, before, reads.size());
-    return reads.size();
+    settle_counts(index, before, count);
+    return count;
 }
 
 StampSnapshot index_stamps(const VaultIndex& index) {
@@ -153,11 +186,10 @@ ScanResult scan_vault_detached(Fs& fs, StampSnapshot snapshot) {
     result.root = fs.root();
     result.tree = read_vault_tree(fs);
     result.lookup = build_link_lookup(result.root, result.tree.nodes);
-    auto items = items_to_read(fs, result.tree.nodes, result.present, true, [&](const std::filesystem::path& path) {
+    result.reads = scan_notes(fs, result.tree.nodes, result.present, true, [&](const std::filesystem::path& path) {
         auto it = snapshot.find(std::string_view(path.native()));
         return it == snapshot.end() ? std::nullopt : it->second;
     });
-    result.reads = read_scan_items(result.root, fs, items);
     result.snapshot = std::move(snapshot);
     return result;
 }

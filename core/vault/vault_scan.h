@@ -50,7 +50,7 @@ struct ScanResult {
 using SpawnThread = std::function<std::optional<std::thread>(std::function<void()>)>;
 std::optional<std::thread> spawn_thread(std::function<void()> work);
 
-// Logical processors as the system reports them, at least 1.
+// The processors this process may run on (its CPU affinity), at least 1.
 unsigned logical_processors();
 inline constexpr std::size_t kParallelScanItems = 64;
 inline constexpr unsigned kMaxScanThreads = 8;

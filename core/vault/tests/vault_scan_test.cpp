@@ -294,3 +294,63 @@ TEST(ParallelChunks, ResultsInChunkOrderAndFaultsRaised) {
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+// Notes with front matter, tags in both places (case variants too), links, titles, looks.
+std::string generated_note(std::uint32_t& seed, int i) {
+    auto next = [&](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    std::string t;
+    if (next(3) == 0) {
+        t += "---\ntitle: Note " + std::to_string(i) + "\ntags: [Area/" + std::to_string(next(9)) + ", status]\n";
+        if (next(4) == 0) t += "color: red\nicon: star\n";
+        t += "---\n";
+    }
+    t += "# Heading " + std::to_string(i) + "\n\n";
+    for (int p = 0, n = static_cast<int>(1 + next(6)); p < n; ++p) {
+        for (int w = 0, m = static_cast<int>(5 + next(30)); w < m; ++w) {
+            switch (next(25)) {
+                case 0: t += "[[Note " + std::to_string(next(2000)) + "]] "; break;
+                case 1: t += "#topic" + std::to_string(next(40)) + " "; break;
+                case 2: t += "#Topic" + std::to_string(next(40)) + "/sub "; break;
+                case 3: t += "[ref](Folder%20" + std::to_string(next(20)) + "/Note%20" + std::to_string(next(2000)) + ".md) "; break;
+                case 4: t += "`#notatag` "; break;
+                case 5: t += "#topic" + std::to_string(next(40)) + "/sub "; break;
+                default: t += "word ";
+            }
+        }
+        t += "\n\n";
+        if (next(8) == 0) t += "```\n#code [[not a link]]\n```\n\n";
+    }
+    return t;
+}
+
+// Scanning with checks and reads on the workers gives the entries and tag lists that building
+// each entry on its own and inserting them one by one gives.
+TEST(VaultScan, ScanEqualsEntriesBuiltOneByOne) {
+    ScanFs fs;
+    std::uint32_t seed = 5;
+    for (int i = 0; i < 2000; ++i) fs.put("Folder " + std::to_string(i % 20) + "/Note " + std::to_string(i) + ".md", generated_note(seed, i));
+    VaultIndex scanned;
+    EXPECT_EQ(fs.scan(scanned), 2000u);
+
+    VaultIndex reference;
+    std::vector<const VaultTreeNode*> notes;
+    const VaultTree tree = read_vault_tree(fs);
+    collect_note_nodes(tree.nodes, notes);
+    for (const VaultTreeNode* node : notes) {
+        const std::string rel = node->path.native().substr(3);
+        NoteEntry entry = build_note_entry(fs.mem.read(rel).value());
+        entry.stamp = stamp_of(fs.metadata(rel).value());
+        index_insert(reference, node->path, std::move(entry));
+    }
+    EXPECT_EQ(contents(scanned), contents(reference));
+    for (const auto& [key, tag] : scanned.tags) EXPECT_EQ(tag.name, reference.tags.at(key).name) << key;
+}
+
+}  // namespace
+}  // namespace tavrik
