@@ -214,7 +214,9 @@ class ParserImpl;
 // reference definitions are known then); inlines are parsed as their blocks are reached.
 // Items of a tight list hold their inline content without Paragraph events. Block quotes,
 // lists and footnote definitions nest at most 100 deep; deeper markers read as text. Work is
-// linear in the text on any input.
+// linear in the text on any input. Events are made a batch at a time, so memory stays a small
+// multiple of the text however long one block is. A leading byte-order mark is skipped (ranges
+// still count from the text's first byte); U+0000 comes out as U+FFFD in every text.
 class Parser {
 public:
     Parser(std::string_view text, Options options, BrokenLinkCallback broken_link = {});

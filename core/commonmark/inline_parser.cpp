@@ -1097,12 +1097,4 @@ bool InlineEvents::emit(std::vector<Event>& out, std::size_t max) {
     return impl_->emit(out, max);
 }
 
-void parse_inlines(const InlineContext& context, const SourceMap& map, bool task_marker,
-                   std::vector<Event>& out) {
-    InlineParser p;
-    p.parse_block(context, map, task_marker);
-    while (p.emit(out, 1024)) {
-    }
-}
-
 }  // namespace tavrik::commonmark::detail

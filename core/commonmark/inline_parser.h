@@ -39,9 +39,4 @@ private:
     std::unique_ptr<InlineParser> impl_;
 };
 
-// Parses `map`'s buffer and appends all its events. With `task_marker`, a leading "[ ]" or
-// "[x]" becomes a TaskListMarker.
-void parse_inlines(const InlineContext& context, const SourceMap& map, bool task_marker,
-                   std::vector<Event>& out);
-
 }  // namespace tavrik::commonmark::detail
