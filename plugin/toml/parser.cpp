@@ -1,5 +1,7 @@
 #include "plugin/toml/parser.h"
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "core/markdown/unicode_text.h"
@@ -101,6 +103,8 @@ private:
     void skip_comment() {
         ++p_;
         while (!eof()) {
+            unsigned char u = static_cast<unsigned char>(s_[p_]);
+            if (u >= 0x20 && u != 0x7f) { ++p_; continue; }
             unsigned char c = static_cast<unsigned char>(s_[p_]);
             if (c == '\n') return;
             if (c == '\r') {
@@ -432,8 +436,12 @@ private:
             if (c == '"') { ++p_; return out; }
             if (c == '\\') { escape(out); continue; }
             if (is_control(static_cast<unsigned char>(c))) fail_here("invalid basic string");
-            out += c;
-            ++p_;
+            // The run of plain characters up to the next quote, backslash or control.
+            std::size_t run = p_ + 1;
+            while (run < s_.size() && s_[run] != '"' && s_[run] != '\\' && !is_control(static_cast<unsigned char>(s_[run])))
+                ++run;
+            out.append(s_.data() + p_, run - p_);
+            p_ = run;
         }
     }
 
@@ -720,6 +728,12 @@ ReadResult<Node> parse_toml(std::string_view text, const ParseLimits& limits) {
                                  ByteRange{ByteIdx(limits.max_bytes), ByteIdx(text.size())}, {}, nullptr};
     }
     for (std::size_t i = 0; i < text.size();) {
+        // Eight ASCII bytes at a time.
+        if (i + 8 <= text.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) { i += 8; continue; }
+        }
         if (static_cast<unsigned char>(text[i]) < 0x80) { ++i; continue; }
         char32_t c;
         std::size_t n = decode_utf8(text, i, c);

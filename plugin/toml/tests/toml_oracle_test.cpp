@@ -192,7 +192,9 @@ TEST(TomlOracles, AgreeOnGeneratedAndMutatedDocuments) {
             EXPECT_EQ(ours.ok(), smol_ok) << (ours.ok() ? std::string("we accept") : ours.error().message)
                                           << " / smol: " << j["smol"].dump().substr(0, 200) << " toml: " << j["toml"].dump();
         }
-        if (p["ok"]) EXPECT_TRUE(ours.ok()) << "tomllib accepts: " << (ours.ok() ? "" : ours.error().message);
+        if (p["ok"]) {
+            EXPECT_TRUE(ours.ok()) << "tomllib accepts: " << (ours.ok() ? "" : ours.error().message);
+        }
         if (!ours.ok()) continue;
         if (smol_ok && toml_ok) {
             std::string diff;
