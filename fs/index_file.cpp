@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "fs/prefix_varint.h"
-#include "fs/utf8.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "fs/prefix_varint.h"
 #include "fs/state_writes.h"
-#include "fs/utf8.h"
+#include "shared/utf8.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {

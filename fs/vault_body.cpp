@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "fs/byte_order.h"
-#include "fs/utf8.h"
+#include "shared/utf8.h"
 #include "fs/vault_file.h"
 #include "fs/vault_path.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "fs/utf8.h"
+#include "shared/utf8.h"
 #include "shared/hex.h"
 
 namespace tavrik {
@@ -145,21 +145,7 @@ std::filesystem::path disk_path_of(const std::filesystem::path& root, std::strin
 }
 
 std::string path_component_text(const std::filesystem::path& component) {
-    const std::string& raw = component.native();
-    std::string out;
-    out.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size();) {
-        char32_t c;
-        std::size_t n = decode_utf8(raw, i, c);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(raw, i, n);
-            i += n;
-        }
-    }
-    return out;
+    return lossy_utf8(component.native());
 }
 
 std::optional<std::string> vault_path_of(const std::filesystem::path& root,

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "core/document/document.h"
-#include "core/text/utf8.h"
+#include "shared/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tavrik;
     if (size < 2) return 0;
     std::size_t split = data[0] % size;
     std::string text(reinterpret_cast<const char*>(data + 1), split > 0 ? split - 1 : 0);
-    if (!is_valid_utf8(text)) return 0;
+    if (!is_utf8(text)) return 0;
     Document doc(text);
     const std::string original = doc.rope().to_string();
     for (std::size_t i = split; i + 1 < size; i += 2) {
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 doc.insert_block("| a |");
                 break;
         }
-        if (!is_valid_utf8(doc.rope().to_string())) __builtin_trap();
+        if (!is_utf8(doc.rope().to_string())) __builtin_trap();
     }
     // Short runs keep their whole history, so undoing it all must give the note back.
     bool whole_history = (size - split) / 2 < Document::kMaxUndoSteps;

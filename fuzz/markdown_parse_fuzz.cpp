@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first two bytes choose an edit: its position and the character typed.
     const std::uint8_t where = data[0], what = data[1];
     std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
-    if (!tavrik::mdtext::is_valid_utf8(text)) return 0;
+    if (!tavrik::is_utf8(text)) return 0;
     const auto& options = tavrik::default_parse_options();
     auto parsed = tavrik::parse_markdown(text, options);
     check_runs(text, parsed);
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         edited.insert(at, 1, typed[what % (sizeof typed - 1)]);
     }
-    if (!tavrik::mdtext::is_valid_utf8(edited)) return 0;
+    if (!tavrik::is_utf8(edited)) return 0;
     if (tavrik::allows_partial_reparse(text) &&
         tavrik::partial_reparse(tavrik::Rope(text), parsed, tavrik::Rope(edited), options)) {
         if (parsed != tavrik::parse_markdown(edited, options)) __builtin_trap();

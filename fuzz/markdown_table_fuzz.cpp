@@ -38,7 +38,7 @@ void check_shape(const tavrik::Table& t) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (!tavrik::mdtext::is_valid_utf8(text)) return 0;
+    if (!tavrik::is_utf8(text)) return 0;
     std::vector<std::string_view> lines;
     std::size_t pos = 0;
     while (pos <= text.size()) {

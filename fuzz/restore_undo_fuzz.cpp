@@ -8,7 +8,7 @@
 
 #include "core/document/document.h"
 #include "core/document/undo_json.h"
-#include "core/text/utf8.h"
+#include "shared/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Input: the note's text, a NUL byte, then the kept history.
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t split = input.find('\0');
     if (split == std::string_view::npos) return 0;
     std::string_view text = input.substr(0, split);
-    if (!tavrik::is_valid_utf8(text)) return 0;
+    if (!tavrik::is_utf8(text)) return 0;
     auto value = nlohmann::json::parse(input.substr(split + 1), nullptr, false);
     if (value.is_discarded()) return 0;
 

@@ -3,7 +3,7 @@
 #include "core/document/color_spans.h"
 #include "core/document/document.h"
 #include "core/document/edit_text.h"
-#include "core/text/utf8.h"
+#include "shared/utf8.h"
 #include "core/markdown/style_tags.h"
 
 namespace tavrik {
@@ -23,7 +23,7 @@ Filtered filter(const std::string& line, const std::vector<bool>& keep) {
         f.text += line[i];
         f.origin.push_back(i);
     }
-    if (!is_valid_utf8(f.text)) {
+    if (!is_utf8(f.text)) {
         f.text.clear();
         f.origin.clear();
     }

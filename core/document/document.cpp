@@ -4,7 +4,7 @@
 #include <cassert>
 
 #include "core/document/color_spans.h"
-#include "core/text/utf8.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 
@@ -261,7 +261,7 @@ Result<void> Document::replace_range(CharIdx from, CharIdx to, std::string_view 
                           std::to_string(to.value) + " is outside the text of " +
                           std::to_string(len_chars().value) + " characters");
     }
-    if (!is_valid_utf8(text)) return make_error("not UTF-8 text");
+    if (!is_utf8(text)) return make_error("not UTF-8 text");
     std::string t = normalize_newlines(*this, text);
     if (rope_.slice(from, to) == t) return {};
     std::vector<TextChange> changes{TextChange{std::move(t), from, to}};

@@ -1,6 +1,6 @@
 #include "core/document/edit_text.h"
 
-#include "core/text/utf8.h"
+#include "shared/utf8.h"
 #include "core/markdown/unicode_text.h"
 
 namespace tavrik {
@@ -9,18 +9,18 @@ std::u32string to_u32(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());
     std::size_t i = 0;
-    while (i < text.size()) out.push_back(mdtext::decode_utf8(text, i));
+    while (i < text.size()) out.push_back(next_utf8(text, i));
     return out;
 }
 
 void append_utf8_char(std::string& out, char32_t c) {
-    mdtext::append_utf8(out, c);
+    append_utf8(out, c);
 }
 
 std::string to_utf8(std::u32string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char32_t c : text) mdtext::append_utf8(out, c);
+    for (char32_t c : text) append_utf8(out, c);
     return out;
 }
 

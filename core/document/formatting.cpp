@@ -6,7 +6,7 @@
 #include "core/document/edit_text.h"
 #include "core/document/inline_marks.h"
 #include "core/document/replacement.h"
-#include "core/text/utf8.h"
+#include "shared/utf8.h"
 #include "core/markdown/html_tags.h"
 #include "core/markdown/style_tags.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/document/edit_text.h"
-#include "core/text/utf8.h"
+#include "shared/utf8.h"
 #include "core/markdown/line_scanners.h"
 
 namespace tavrik {

@@ -5,7 +5,7 @@
 #include "core/document/document.h"
 #include "core/document/edit_text.h"
 #include "core/document/replacement.h"
-#include "core/text/utf8.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 

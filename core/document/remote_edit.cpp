@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/document/document.h"
-#include "core/text/utf8.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 
@@ -29,7 +29,7 @@ Result<void> Document::apply_remote_edits(const std::vector<RemoteEdit>& edits) 
                               std::to_string(e.to.value) + " lies outside the text of " +
                               std::to_string(len_chars().value) + " characters");
         }
-        if (!is_valid_utf8(e.text)) return make_error("a remote edit's text is not UTF-8");
+        if (!is_utf8(e.text)) return make_error("a remote edit's text is not UTF-8");
         changes.push_back(TextChange{e.text, e.from, e.to});
     }
     if (changes.empty()) return {};

@@ -4,7 +4,7 @@
 
 #include "core/document/color_spans.h"
 #include "core/document/edit_text.h"
-#include "core/text/utf8.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 

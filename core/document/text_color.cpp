@@ -7,7 +7,7 @@
 #include "core/document/edit_text.h"
 #include "core/document/format_segments.h"
 #include "core/document/replacement.h"
-#include "core/text/utf8.h"
+#include "shared/utf8.h"
 #include "core/markdown/parse.h"
 #include "core/markdown/style_tags.h"
 #include "core/markdown/unicode_text.h"

@@ -6,7 +6,7 @@
 #include "core/document/edit_text.h"
 #include "core/document/line_prefix.h"
 #include "core/document/replacement.h"
-#include "core/text/utf8.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 

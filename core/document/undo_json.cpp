@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/document/document.h"
-#include "core/text/utf8.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 
@@ -193,7 +193,7 @@ bool history_fits(const std::vector<UndoStep>& undo, const std::vector<UndoStep>
             for (const auto& txn : step.txns) {
                 for (const auto* list : {&txn.changes, &txn.inverse}) {
                     for (const auto& c : *list) {
-                        if (!is_valid_utf8(c.text)) return false;
+                        if (!is_utf8(c.text)) return false;
                     }
                 }
             }

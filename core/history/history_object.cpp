@@ -6,7 +6,7 @@
 
 #include "core/history/history_fields.h"
 #include "core/history/line_diff.h"
-#include "fs/utf8.h"
+#include "shared/utf8.h"
 #include "shared/hex.h"
 
 namespace tavrik {

@@ -7,7 +7,7 @@
 #include "core/history/history_fields.h"
 #include "core/history/version_list.h"
 #include "core/vault/text_file.h"
-#include "fs/utf8.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 namespace {

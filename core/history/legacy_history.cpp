@@ -4,7 +4,7 @@
 #include "core/history/version_list.h"
 #include "core/vault/text_file.h"
 #include "fs/prefix_varint.h"
-#include "fs/utf8.h"
+#include "shared/utf8.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {

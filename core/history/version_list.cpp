@@ -7,7 +7,7 @@
 #include "core/history/note_lineage.h"
 #include "core/vault/note_path.h"
 #include "core/vault/text_file.h"
-#include "fs/utf8.h"
+#include "shared/utf8.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {

@@ -123,7 +123,7 @@ std::string percent_decode(std::string_view text) {
             out += text[i];
         }
     }
-    if (!is_valid_utf8(out)) return std::string(text);
+    if (!is_utf8(out)) return std::string(text);
     return out;
 }
 

@@ -1,22 +1,23 @@
 #pragma once
-// Unicode helpers of the Markdown engine: UTF-8 decoding, White_Space, letters and digits,
-// and the full lower-case mapping. Byte positions stay UTF-8 offsets throughout.
+// Unicode helpers of the Markdown engine: UTF-8 walking (over shared/utf8.h), White_Space,
+// letters and digits, and the full lower-case mapping. Byte positions stay UTF-8 offsets throughout.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "shared/utf8.h"
+
 // A namespace of their own: other areas of core have helpers with the same names.
 namespace tavrik::mdtext {
 
-// Decodes the scalar at byte i and moves i past it. A malformed byte reads as U+FFFD and
-// advances by one, so any byte string can be walked.
-char32_t decode_utf8(std::string_view text, std::size_t& i);
+// The scalar at byte i, moving i past it; a malformed byte reads as U+FFFD (shared/utf8.h).
+inline char32_t decode_utf8(std::string_view text, std::size_t& i) { return next_utf8(text, i); }
 
 // Byte length of the UTF-8 sequence starting with lead byte b (1 for stray bytes).
-std::size_t utf8_length(unsigned char b);
+inline std::size_t utf8_length(unsigned char b) { return utf8_sequence_length(b); }
 
-void append_utf8(std::string& out, char32_t c);
+using ::tavrik::append_utf8;
 
 // The scalar that ends just before byte i (U+FFFD when malformed); 0 at the start.
 char32_t previous_char(std::string_view text, std::size_t i, std::size_t* start = nullptr);
@@ -52,7 +53,5 @@ bool starts_with_ignore_ascii_case(std::string_view text, std::string_view prefi
 bool is_ascii_digit(char c);
 bool is_ascii_alpha(char c);
 bool is_ascii_hex_digit(char c);
-
-bool is_valid_utf8(std::string_view text);
 
 }  // namespace tavrik::mdtext

@@ -4,7 +4,7 @@
 #include "core/search/search_section.h"
 #include "core/vault/note_path.h"
 #include "fs/prefix_varint.h"
-#include "fs/utf8.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 

@@ -1,7 +1,7 @@
 #include "core/text/rope.h"
 
 #include "core/text/grapheme.h"
-#include "core/text/utf8.h"
+#include "shared/utf8.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>

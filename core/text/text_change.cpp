@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "core/text/utf8.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 

@@ -5,7 +5,7 @@
 
 #include "core/markdown/file_kinds.h"
 #include "fs/prefix_varint.h"
-#include "fs/utf8.h"
+#include "shared/utf8.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {

@@ -7,7 +7,7 @@
 #include "core/vault/path_within.h"
 #include "fs/fs.h"
 #include "fs/state_writes.h"
-#include "fs/utf8.h"
+#include "shared/utf8.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {

@@ -6,7 +6,7 @@
 
 #include "core/vault/note_path.h"
 #include "fs/prefix_varint.h"
-#include "fs/utf8.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 namespace {

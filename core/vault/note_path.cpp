@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "fs/utf8.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 
@@ -69,58 +69,6 @@ bool can_move_into(const std::filesystem::path& item, const std::filesystem::pat
 
 namespace vault {
 
-namespace {
-
-// At byte i: the length of the valid sequence there (complete), or of the longest prefix of
-// one (not complete), which is replaced by a single U+FFFD; at least 1.
-std::size_t utf8_prefix_length(std::string_view s, std::size_t i, bool& complete) {
-    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = b(i);
-    complete = false;
-    if (c < 0x80) {
-        complete = true;
-        return 1;
-    }
-    std::size_t n;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-    } else {
-        return 1;
-    }
-    if (i + 1 >= s.size() || b(i + 1) < lo || b(i + 1) > hi) return 1;
-    std::size_t k = 2;
-    while (k < n && i + k < s.size() && (b(i + k) & 0xC0) == 0x80) ++k;
-    complete = k == n;
-    return k;
-}
-
-}  // namespace
-
-std::string lossy_utf8(std::string_view bytes) {
-    if (is_utf8(bytes)) return std::string(bytes);
-    std::string out;
-    out.reserve(bytes.size() + 8);
-    for (std::size_t i = 0; i < bytes.size();) {
-        bool complete = false;
-        std::size_t n = utf8_prefix_length(bytes, i, complete);
-        if (complete) {
-            out.append(bytes.substr(i, n));
-        } else {
-            out += "\xEF\xBF\xBD";
-        }
-        i += n;
-    }
-    return out;
-}
 
 std::string_view trim_blanks(std::string_view text) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/utf8.h"
+
 namespace tavrik {
 
 // The last component, trailing separators ignored; none for "", ".", ".." or a bare root.
@@ -33,8 +35,8 @@ bool can_move_into(const std::filesystem::path& item, const std::filesystem::pat
 
 namespace vault {
 
-// Text with invalid UTF-8 sequences replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
+// Text with invalid UTF-8 sequences replaced by U+FFFD (shared/utf8.h).
+using ::tavrik::lossy_utf8;
 
 // Without ASCII white space (carriage returns included) at either end.
 std::string_view trim_blanks(std::string_view text);

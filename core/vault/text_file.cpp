@@ -5,7 +5,7 @@
 #include "fs/confined_write.h"
 #include "fs/disk_fs.h"
 #include "fs/state_writes.h"
-#include "fs/utf8.h"
+#include "shared/utf8.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {

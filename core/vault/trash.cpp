@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/vault/note_path.h"
-#include "fs/utf8.h"
+#include "shared/utf8.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {

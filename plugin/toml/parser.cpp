@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "core/markdown/unicode_text.h"
-#include "fs/utf8.h"
+#include "shared/utf8.h"
 
 namespace tavrik::toml {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/text/grapheme.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 namespace {
@@ -17,30 +18,9 @@ std::vector<Char> decode(const std::string& text, const std::vector<LayoutSectio
     std::vector<Char> out;
     out.reserve(text.size());
     std::size_t sec = 0;
-    std::size_t i = 0;
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    while (i < n) {
+    for (std::size_t i = 0; i < text.size();) {
         while (sec + 1 < sections.size() && i >= sections[sec].byte_end) ++sec;
-        unsigned char b = s[i];
-        char32_t cp = 0xFFFD;
-        std::size_t len = 1;
-        if (b < 0x80) {
-            cp = b;
-        } else if ((b & 0xE0) == 0xC0 && i + 1 < n && (s[i + 1] & 0xC0) == 0x80 && b >= 0xC2) {
-            cp = (char32_t(b & 0x1F) << 6) | (s[i + 1] & 0x3F);
-            len = 2;
-        } else if ((b & 0xF0) == 0xE0 && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
-            char32_t v = (char32_t(b & 0x0F) << 12) | (char32_t(s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
-            if (v >= 0x800 && (v < 0xD800 || v > 0xDFFF)) cp = v, len = 3;
-        } else if ((b & 0xF8) == 0xF0 && i + 3 < n && (s[i + 1] & 0xC0) == 0x80 &&
-                   (s[i + 2] & 0xC0) == 0x80 && (s[i + 3] & 0xC0) == 0x80) {
-            char32_t v = (char32_t(b & 0x07) << 18) | (char32_t(s[i + 1] & 0x3F) << 12) |
-                         (char32_t(s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
-            if (v >= 0x10000 && v <= 0x10FFFF) cp = v, len = 4;
-        }
-        out.push_back(Char{cp, static_cast<std::uint32_t>(sec)});
-        i += len;
+        out.push_back(Char{next_utf8(text, i), static_cast<std::uint32_t>(sec)});
     }
     return out;
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/document/document.h"
-#include "core/text/utf8.h"
+#include "shared/utf8.h"
 
 namespace tavrik::test {
 
