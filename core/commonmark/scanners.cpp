@@ -2,13 +2,13 @@
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "core/commonmark/entities.h"
+#include "shared/utf8.h"
 
 namespace tavrik::commonmark::detail {
 
@@ -18,26 +18,9 @@ bool is_ascii_punct(char c) {
 }
 
 char32_t decode_utf8(std::string_view s, std::size_t pos, std::size_t* len) {
-    auto b = static_cast<unsigned char>(s[pos]);
-    if (b < 0x80) {
-        *len = 1;
-        return b;
-    }
-    std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-    if (n == 0 || pos + n > s.size() || b > 0xF4) {
-        *len = 1;
-        return 0xFFFD;
-    }
-    char32_t c = b & (0x7F >> n);
-    for (std::size_t i = 1; i < n; ++i) {
-        auto cb = static_cast<unsigned char>(s[pos + i]);
-        if ((cb & 0xC0) != 0x80) {
-            *len = 1;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (cb & 0x3F);
-    }
-    *len = n;
+    std::size_t next = pos;
+    const char32_t c = next_utf8(s, next);
+    *len = next - pos;
     return c;
 }
 
@@ -78,13 +61,6 @@ bool is_unicode_punct(char32_t c) {
 }
 
 namespace {
-
-void append_utf8(std::string& out, char32_t c) {
-    char buf[4];
-    std::int32_t len = 0;
-    U8_APPEND_UNSAFE(buf, len, static_cast<UChar32>(c));
-    out.append(buf, static_cast<std::size_t>(len));
-}
 
 bool ieq_prefix(std::string_view s, std::size_t pos, std::string_view word) {
     if (pos + word.size() > s.size()) return false;
