@@ -1,5 +1,7 @@
 // Compiles any bytes as a Rune script: no input may crash the lexer, parser or compiler, or
 // make them recurse without bound.
+// Seeds: each line of script/tests/data/expressions.txt as `pub fn main() { <expression> }`,
+// and every .rn file under script/tests/data/programs/.
 
 #include <cstddef>
 #include <cstdint>

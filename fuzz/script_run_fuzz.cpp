@@ -1,6 +1,8 @@
 // Compiles and runs any bytes as a Rune script's `pub fn main()` at a budget of 100,000
 // instructions and an allowance of 4 MiB: it must end in a value or an error, and leave the
 // allowance exactly where it started.
+// Seeds: each line of script/tests/data/expressions.txt as `pub fn main() { <expression> }`,
+// and every .rn file under script/tests/data/programs/.
 
 #include <cstddef>
 #include <cstdint>
