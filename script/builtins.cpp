@@ -448,7 +448,7 @@ void vec_methods(Defs& d) {
         std::size_t total = 0;
         for (std::size_t i = 0; i < v.size(); ++i) {
             if (v[i].kind() != Kind::String) {
-                return vm.fail(ErrorKind::Type, "`Vec::join` joins strings; item " + std::to_string(i + 1) + " is a " + vm.type_name(v[i]));
+                return vm.fail(ErrorKind::Type, "`Vec::join` joins strings; item " + std::to_string(i + 1) + " is " + vm.a_type(v[i]));
             }
             total += str(v[i]).size() + (i ? sep.size() : 0);
         }
@@ -877,7 +877,7 @@ void iterator_methods(Defs& d) {
             } else if (x.kind() == Kind::Float && acc.kind() == Kind::Float) {
                 acc = Value::floating(acc.as_float() + x.as_float());
             } else {
-                return vm.fail(ErrorKind::Type, "`Iterator::sum` adds i64 or f64 values, not a " + vm.type_name(x));
+                return vm.fail(ErrorKind::Type, "`Iterator::sum` adds i64 or f64 values, not " + vm.a_type(x));
             }
         }
         out = std::move(acc);

@@ -241,14 +241,20 @@ std::string Vm::type_name(const Value& v) const {
     return "?";
 }
 
+std::string Vm::a_type(const Value& v) const {
+    std::string name = type_name(v);
+    bool vowel = std::string_view("aeiouAEIOU").find(name[0]) != std::string_view::npos || name == "f64";
+    return (vowel ? "an " : "a ") + name;
+}
+
 bool Vm::arg_error(std::span<Value> args, std::size_t i, const char* expected) {
     std::string fn = current_native_ ? current_native_->name : "this function";
     std::string what = "argument " + std::to_string(i + 1);
     if (current_native_ && i < current_native_->arg_names.size()) {
         what = "`" + current_native_->arg_names[i] + "` (" + what + ")";
     }
-    return fail(ErrorKind::Type, "`" + fn + "` takes " + expected + " as its " + what + ", not a " +
-                                     (i < args.size() ? type_name(args[i]) : std::string("missing value")));
+    return fail(ErrorKind::Type, "`" + fn + "` takes " + expected + " as its " + what + ", not " +
+                                     (i < args.size() ? a_type(args[i]) : std::string("a missing value")));
 }
 
 bool Vm::arg_int(std::span<Value> args, std::size_t i, std::int64_t& out) {
@@ -380,14 +386,14 @@ bool Vm::format(const Value& v, bool top_display, std::string& out, int depth) {
     case Kind::Iterator: out += "Iterator"; return true;
     case Kind::Variant: {
         if (top_display) {
-            return fail(ErrorKind::Type, "a " + type_name(v) + " has no text form");
+            return fail(ErrorKind::Type, a_type(v) + " has no text form");
         }
         const HostType& t = context_->types()[v.variant_type()];
         out += t.path.back() + "::" + t.variants[v.variant_index()];
         return true;
     }
     case Kind::Host:
-        if (top_display) return fail(ErrorKind::Type, "a " + type_name(v) + " has no text form");
+        if (top_display) return fail(ErrorKind::Type, a_type(v) + " has no text form");
         out += type_name(v);
         return true;
     }
@@ -409,7 +415,7 @@ int Vm::equals_at(const Value& a, const Value& b, int depth) {
         bool na = ka == Kind::Int || ka == Kind::Float || ka == Kind::Byte;
         bool nb = kb == Kind::Int || kb == Kind::Float || kb == Kind::Byte;
         if (na && nb) {
-            fail(ErrorKind::Type, "can't compare a " + type_name(a) + " with a " + type_name(b) + "; convert with as");
+            fail(ErrorKind::Type, "can't compare " + a_type(a) + " with " + a_type(b) + "; convert with as");
             return -1;
         }
         if (ka == Kind::Unit && kb == Kind::Tuple) return as<ListObj>(b)->items.empty() ? 1 : 0;
@@ -459,10 +465,10 @@ int Vm::equals_at(const Value& a, const Value& b, int depth) {
         if (as<BoxObj>(a)->ok != as<BoxObj>(b)->ok) return 0;
         return equals_at(as<BoxObj>(a)->inner, as<BoxObj>(b)->inner, depth + 1);
     case Kind::Variant:
-        fail(ErrorKind::Type, "a " + type_name(a) + " can't be compared with ==; match on its variants");
+        fail(ErrorKind::Type, a_type(a) + " can't be compared with ==; match on its variants");
         return -1;
     default:
-        fail(ErrorKind::Type, "a " + type_name(a) + " can't be compared with ==");
+        fail(ErrorKind::Type, a_type(a) + " can't be compared with ==");
         return -1;
     }
 }
@@ -488,7 +494,7 @@ int Vm::compare(const Value& a, const Value& b) {
         default: break;
         }
     }
-    fail(ErrorKind::Type, "can't order a " + type_name(a) + " and a " + type_name(b));
+    fail(ErrorKind::Type, "can't order " + a_type(a) + " and " + a_type(b));
     return 2;
 }
 
@@ -616,7 +622,7 @@ bool Vm::binary(Op op, Value& a, const Value& b) {
     static const char* names[] = {"+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>"};
     int idx = static_cast<int>(op) - static_cast<int>(Op::Add);
     std::string sym = idx >= 0 && idx < 10 ? names[idx] : "?";
-    return fail(ErrorKind::Type, "can't apply " + sym + " to a " + type_name(a) + " and a " + type_name(b));
+    return fail(ErrorKind::Type, "can't apply " + sym + " to " + a_type(a) + " and " + a_type(b));
 }
 
 bool Vm::compound_local(std::size_t slot, Op op, Value rhs) {
@@ -666,7 +672,7 @@ bool Vm::cast(Value& v, std::int32_t to) {
         return true;
     }
     default:
-        return fail(ErrorKind::Type, "as converts numbers, not a " + type_name(v));
+        return fail(ErrorKind::Type, "as converts numbers, not " + a_type(v));
     }
 }
 
@@ -691,14 +697,14 @@ bool Vm::get_field(const Value& target, const std::string& name, Value& out) {
                 return true;
             }
         }
-        return fail(ErrorKind::Field, "a " + type_name(target) + " has no field `" + name + "` to read");
+        return fail(ErrorKind::Field, a_type(target) + " has no field `" + name + "` to read");
     }
-    return fail(ErrorKind::Field, "a " + type_name(target) + " has no field `" + name + "`");
+    return fail(ErrorKind::Field, a_type(target) + " has no field `" + name + "`");
 }
 
 bool Vm::set_field(const Value& target, const std::string& name, Value v) {
     if (target.kind() == Kind::Object) return object_set(as<ObjectObj>(target), name, std::move(v));
-    return fail(ErrorKind::Field, "a " + type_name(target) + " has no field `" + name + "` to set");
+    return fail(ErrorKind::Field, a_type(target) + " has no field `" + name + "` to set");
 }
 
 bool Vm::get_index(const Value& target, const Value& index, Value& out) {
@@ -706,7 +712,7 @@ bool Vm::get_index(const Value& target, const Value& index, Value& out) {
         const auto& items = as<ListObj>(target)->items;
         std::int64_t i = index.as_int();
         if (i < 0 || static_cast<std::uint64_t>(i) >= items.size()) {
-            return fail(ErrorKind::Index, "index " + std::to_string(i) + " is out of range for a " + type_name(target) +
+            return fail(ErrorKind::Index, "index " + std::to_string(i) + " is out of range for " + a_type(target) +
                                               " of length " + std::to_string(items.size()));
         }
         out = items[static_cast<std::size_t>(i)];
@@ -715,7 +721,7 @@ bool Vm::get_index(const Value& target, const Value& index, Value& out) {
     if (target.kind() == Kind::Object && index.kind() == Kind::String) {
         return get_field(target, as<StringObj>(index)->s, out);
     }
-    return fail(ErrorKind::Type, "a " + type_name(target) + " can't be indexed by a " + type_name(index));
+    return fail(ErrorKind::Type, a_type(target) + " can't be indexed by " + a_type(index));
 }
 
 bool Vm::set_index(const Value& target, const Value& index, Value v) {
@@ -732,7 +738,7 @@ bool Vm::set_index(const Value& target, const Value& index, Value v) {
     if (target.kind() == Kind::Object && index.kind() == Kind::String) {
         return object_set(as<ObjectObj>(target), as<StringObj>(index)->s, std::move(v));
     }
-    return fail(ErrorKind::Type, "a " + type_name(target) + " can't be assigned at a " + type_name(index));
+    return fail(ErrorKind::Type, a_type(target) + " can't be assigned at " + a_type(index));
 }
 
 // ---- iteration ----
@@ -796,7 +802,7 @@ bool Vm::iter_init(Value& v) {
     case Kind::String:
         return fail(ErrorKind::Type, "a String isn't iterable: use .chars() or .split(...)");
     default:
-        return fail(ErrorKind::Type, "a " + type_name(v) + " isn't iterable");
+        return fail(ErrorKind::Type, a_type(v) + " isn't iterable");
     }
 }
 
@@ -894,7 +900,7 @@ bool Vm::call_value(std::size_t callee_at, std::size_t argc, bool& pushed_frame)
     pushed_frame = false;
     Value callee = stack_[callee_at];
     if (callee.kind() != Kind::Function) {
-        return fail(ErrorKind::Type, "a " + type_name(callee) + " can't be called");
+        return fail(ErrorKind::Type, a_type(callee) + " can't be called");
     }
     FunctionObj* f = as<FunctionObj>(callee);
     if (f->native) {
@@ -944,7 +950,7 @@ bool Vm::call_method(std::int32_t name_id, std::size_t argc, bool& pushed_frame)
         pushed_frame = true;
         return true;
     }
-    return fail(ErrorKind::Method, "a " + type_name(recv) + " has no method `" + name + "`");
+    return fail(ErrorKind::Method, a_type(recv) + " has no method `" + name + "`");
 }
 
 void Vm::set_place() {
@@ -1137,7 +1143,7 @@ bool Vm::run(std::size_t entry_depth, Value& result) {
                 a = Value::floating(-a.as_float());
             } else {
                 save();
-                fail(ErrorKind::Type, "can't negate a " + type_name(a));
+                fail(ErrorKind::Type, "can't negate " + a_type(a));
                 return failed();
             }
             break;
@@ -1148,7 +1154,7 @@ bool Vm::run(std::size_t entry_depth, Value& result) {
             else if (a.kind() == Kind::Int) a = Value::integer(~a.as_int());
             else {
                 save();
-                fail(ErrorKind::Type, "can't apply ! to a " + type_name(a));
+                fail(ErrorKind::Type, "can't apply ! to " + a_type(a));
                 return failed();
             }
             break;
@@ -1159,7 +1165,7 @@ bool Vm::run(std::size_t entry_depth, Value& result) {
             const Value& c = stack_.back();
             if (c.kind() != Kind::Bool) {
                 save();
-                fail(ErrorKind::Type, "expected a bool, found a " + type_name(c));
+                fail(ErrorKind::Type, "expected a bool, found " + a_type(c));
                 return failed();
             }
             bool jump = c.as_bool() == (ins.op == Op::JumpIfTrue);
@@ -1326,7 +1332,7 @@ bool Vm::run(std::size_t entry_depth, Value& result) {
             Value& t = stack_.back();
             bool ok_kind = t.kind() == Kind::Tuple || (ins.op == Op::ListAt && t.kind() == Kind::Vec);
             if (!ok_kind) {
-                fail(ErrorKind::Type, "a " + type_name(t) + " has no field ." + std::to_string(ins.a));
+                fail(ErrorKind::Type, a_type(t) + " has no field ." + std::to_string(ins.a));
                 return failed();
             }
             const auto& items = as<ListObj>(t)->items;
@@ -1344,7 +1350,7 @@ bool Vm::run(std::size_t entry_depth, Value& result) {
             std::size_t n = stack_.size();
             Value& t = stack_[n - 2];
             if (t.kind() != Kind::Tuple || static_cast<std::size_t>(ins.a) >= as<ListObj>(t)->items.size()) {
-                fail(ErrorKind::Index, "a " + type_name(t) + " has no field ." + std::to_string(ins.a) + " to set");
+                fail(ErrorKind::Index, a_type(t) + " has no field ." + std::to_string(ins.a) + " to set");
                 return failed();
             }
             as<ListObj>(t)->items[ins.a] = std::move(stack_[n - 1]);
@@ -1358,7 +1364,7 @@ bool Vm::run(std::size_t entry_depth, Value& result) {
             else if (v.kind() == Kind::Result) pass = as<BoxObj>(v)->ok;
             else {
                 save();
-                fail(ErrorKind::Type, "? works on an Option or a Result, not a " + type_name(v));
+                fail(ErrorKind::Type, "? works on an Option or a Result, not " + a_type(v));
                 return failed();
             }
             if (pass) {

@@ -95,6 +95,8 @@ public:
     bool arg_error(std::span<Value> args, std::size_t i, const char* expected);
 
     std::string type_name(const Value& v) const;
+    // The type's name after "a" or "an": "an i64", "a String".
+    std::string a_type(const Value& v) const;
     // The text a template shows: strings and characters as they are, numbers, booleans;
     // containers in their debug form. Fails on values without a text form and on values
     // nested deeper than kMaxValueDepth (cycles included).
