@@ -125,7 +125,8 @@ public:
             prelude_ = new_module("$prelude", nullptr, 0);
             Source prelude{"<prelude>", std::string(prelude_source()), ""};
             sources_.push_back(std::move(prelude));
-            parse_into(prelude_, static_cast<std::uint32_t>(sources_.size() - 1), Span{});
+            unit_->prelude_source = static_cast<std::uint32_t>(sources_.size() - 1);
+            parse_into(prelude_, unit_->prelude_source, Span{});
             check_uses();
             for (std::size_t i = 0; i < jobs_.size(); ++i) compile_fn(jobs_[i]);
             register_prelude_methods();

@@ -56,6 +56,9 @@ struct FunctionCode {
 
 struct Unit {
     Sources sources;
+    // The source of the engine's own methods written in Rune: errors inside them are placed
+    // at the script's call instead.
+    std::uint32_t prelude_source = UINT32_MAX;
     std::vector<FunctionCode> functions;
     std::vector<std::string> strings;
     std::vector<std::vector<std::string>> key_lists;  // object literal and pattern keys

@@ -912,7 +912,8 @@ bool Vm::call_value(std::size_t callee_at, std::size_t argc, bool& pushed_frame)
     }
     const FunctionCode& code = unit_->functions[f->index];
     if (static_cast<std::size_t>(code.arity) != argc) {
-        return fail(ErrorKind::Arity, "`" + code.name + "` takes " + std::to_string(code.arity) + " argument" +
+        std::string who = code.name == "closure" ? "a closure that" : "`" + code.name + "`";
+        return fail(ErrorKind::Arity, who + " takes " + std::to_string(code.arity) + " argument" +
                                           (code.arity == 1 ? "" : "s") + ", not " + std::to_string(argc));
     }
     if (!push_frame(static_cast<std::int32_t>(f->index), callee_at + 1, callee_at, std::move(callee))) return false;
@@ -954,13 +955,17 @@ bool Vm::call_method(std::int32_t name_id, std::size_t argc, bool& pushed_frame)
 }
 
 void Vm::set_place() {
-    if (frames_.empty()) return;
-    const Frame& f = frames_.back();
-    const FunctionCode& code = unit_->functions[f.fn];
-    std::size_t pc = f.pc == 0 ? 0 : f.pc - 1;
-    if (pc < code.spans.size()) {
+    // The innermost frame of the script's own code: the engine's Rune methods point at
+    // the call that reached them.
+    for (std::size_t i = frames_.size(); i-- > 0;) {
+        const Frame& f = frames_[i];
+        const FunctionCode& code = unit_->functions[f.fn];
+        std::size_t pc = f.pc == 0 ? 0 : f.pc - 1;
+        if (pc >= code.spans.size()) continue;
+        if (code.spans[pc].source == unit_->prelude_source && i > 0) continue;
         error_.span = code.spans[pc];
         error_.place = place_text(unit_->sources, code.spans[pc]);
+        return;
     }
 }
 
