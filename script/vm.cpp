@@ -971,6 +971,10 @@ void Vm::set_place() {
 
 CallResult Vm::call(const Value& fn, std::vector<Value> args) {
     CallResult result;
+    if (std::this_thread::get_id() != owner_) {
+        result.error = {ErrorKind::Host, "a script runs on the thread that made it", "", {}};
+        return result;
+    }
     if (running_) {
         result.error = {ErrorKind::Host, "the script is running already: a host function can't call it back", "", {}};
         return result;

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "script/module.h"
@@ -59,7 +60,7 @@ public:
     std::optional<Value> function(std::string_view path);
 
     // Calls a function value under the thread's current limits; unreachable cycles are
-    // collected afterwards.
+    // collected afterwards. Only the thread that made the Vm may call it.
     CallResult call(const Value& fn, std::vector<Value> args);
 
     const Unit& unit() const { return *unit_; }
@@ -151,6 +152,7 @@ private:
     bool failed_ = false;
     bool running_ = false;
     const NativeFunction* current_native_ = nullptr;
+    std::thread::id owner_ = std::this_thread::get_id();
 };
 
 }  // namespace tavrik::script

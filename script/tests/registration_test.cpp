@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "script/compiler.h"
 #include "script/vm.h"
 
@@ -161,6 +163,13 @@ TEST(ScriptRegistration, HostCallsFunctionsAndKeepsHandles) {
     CallResult not_fn = vm.call(Value::integer(3), {});
     ASSERT_FALSE(not_fn.ok);
     EXPECT_EQ(not_fn.error.kind, ErrorKind::Type);
+
+    // Handles stay on their thread.
+    CallResult elsewhere;
+    std::thread other([&] { elsewhere = vm.call(tick, {}); });
+    other.join();
+    EXPECT_FALSE(elsewhere.ok);
+    EXPECT_EQ(elsewhere.error.text, "a script runs on the thread that made it");
 }
 
 }  // namespace
