@@ -7,7 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/cells/process_cells.h"
 #include "app/frame/update.h"
+#include "app/hooks/app_window.h"
 #include "app/logging/log.h"
 #include "app/quit/quit.h"
 #include "app/startup/app_new.h"
@@ -309,6 +311,36 @@ TEST_F(AppFixture, TheUpdaterQuitsOnlyAfterACleanSave) {
     EXPECT_TRUE(quit_after_clean_save(*app, frame));
     EXPECT_TRUE(app->closing_confirmed);
     EXPECT_TRUE(frame.requested(WindowRequest::Kind::Close));
+}
+
+TEST_F(AppFixture, TheWindowIsClearedToTheThemeBackground) {
+    build();
+    app->theme.bg = Color32::rgb(32, 32, 32);
+    std::array<float, 4> clear = clear_color(*app);
+    EXPECT_FLOAT_EQ(clear[0], 32 / 255.0f);
+    EXPECT_FLOAT_EQ(clear[2], 32 / 255.0f);
+    EXPECT_FLOAT_EQ(clear[3], 1.0f);
+    app->theme.bg = Color32::rgb(250, 0, 10);
+    EXPECT_FLOAT_EQ(clear_color(*app)[0], 250 / 255.0f);
+    // A window made see-through at start stays clear, whatever the theme says later.
+    see_through_flag().set(true);
+    EXPECT_EQ(clear_color(*app), (std::array<float, 4>{0, 0, 0, 0}));
+    see_through_flag().reset_for_tests();
+}
+
+TEST_F(AppFixture, StatusMessagesAreLoggedOnlyAtDebugLevel) {
+    build();
+    capture_log_for_tests(true);
+    set_log_level(LogLevel::Info);
+    set_status(*app, "Saved", 1.0);
+    EXPECT_EQ(take_captured_log(), "");
+    EXPECT_EQ(app->status.text, "Saved");
+    set_log_level(LogLevel::Debug);
+    set_status_str(*app, "Moved", 2.0);
+    EXPECT_EQ(take_captured_log(), "DEBUG tavrik::notices: Moved\n");
+    EXPECT_EQ(app->status.set_at, 2.0);
+    set_log_level(LogLevel::Info);
+    capture_log_for_tests(false);
 }
 
 TEST_F(AppFixture, ClickingANoteRowShowsIt) {
