@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -48,11 +49,15 @@ TEST(FetchPool, RunsFourAtATimeInQueueOrder) {
     {
         std::lock_guard guard(gate.lock);
         EXPECT_EQ(gate.running, 4);
-        EXPECT_EQ(gate.started, (std::vector<int>{0, 1, 2, 3}));
+        // The first four were taken from the queue; they may reach their first line in any order.
+        std::vector<int> first = gate.started;
+        std::sort(first.begin(), first.end());
+        EXPECT_EQ(first, (std::vector<int>{0, 1, 2, 3}));
         gate.released = 1;  // the first job ends
     }
     gate.changed.notify_all();
     ASSERT_TRUE(gate.wait_for([&] { return gate.started.size() == 5; }));
+    EXPECT_EQ(gate.started.back(), 4);
     {
         std::lock_guard guard(gate.lock);
         gate.released = 100;
