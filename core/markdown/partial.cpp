@@ -260,11 +260,13 @@ bool reparse_paragraphs(const Rope& old_text, std::vector<ParsedLine>& lines, co
 
     bool clean = (start == 0 || is_plain(lines[start - 1])) && (old_end == old_count || is_plain(lines[old_end]));
     // The blank lines that end a fence left open to the end of the note parse as plain lines,
-    // yet text typed after them is code: the nearest line above with content decides.
+    // yet text typed after them is code; an inline tag left open in a table cell styles the
+    // lines after the table. The nearest line above with content decides.
     for (std::size_t l = start; clean && l > 0; --l) {
         if (is_blank_line(rope_line(old_text, l - 1))) continue;
         const RoleCode above = lines[l - 1].role.code;
-        clean = above != RoleCode::FenceOpen && above != RoleCode::FenceBody;
+        clean = above != RoleCode::FenceOpen && above != RoleCode::FenceBody &&
+                lines[l - 1].kind != LineKind::TableLine;
         break;
     }
     for (std::size_t l = start; clean && l < old_end; ++l) {

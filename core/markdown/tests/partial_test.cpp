@@ -155,6 +155,14 @@ TEST(PartialReparse, RefusesContextSensitiveLines) {
         }
     }
 
+    // An underline tag left open in a table cell styles the paragraph after the table.
+    for (const char* typed : {"#", "x"}) {
+        Editor table("}\n-|\nI<u>\r\rr");
+        const std::string next = std::string("}\n-|\nI<u>\r\rr") + typed;
+        table.edit(next);
+        EXPECT_EQ(table.lines, full(next)) << typed;
+    }
+
     std::vector<ParsedLine> wrong(5);
     EXPECT_FALSE(partial_reparse(Rope("a\nb"), wrong, Rope("a\nc"), default_parse_options()));
 }
