@@ -37,7 +37,8 @@ struct CleanHtml {
 // together as a browser reads a page body. What is kept comes out as freshly written tags
 // with quoted, escaped attributes and escaped text: allowed elements keep their tags where
 // the note wrote them, other harmless elements give only their content, and script, styles,
-// frames, plug-ins, forms' controls, SVG, MathML and comments are dropped with what they hold.
+// frames, plug-ins, text fields, SVG, MathML and comments are dropped with what they hold.
+// Raw HTML too large or nested too deep to parse quickly is shown as text instead.
 CleanHtml clean_note_html(const std::vector<std::string_view>& pieces);
 
 }  // namespace tavrik
