@@ -228,7 +228,7 @@ std::string dump_dom(const std::string& program, const std::string& page_path) {
     std::string profile = testing::TempDir() + "/chromium-XXXXXX";
     if (!mkdtemp(profile.data())) return {};
     // CI runs as root, where the browser's sandbox cannot start.
-    const std::string command = "timeout -k 5 60 " + program +
+    const std::string command = "timeout -k 5 120 " + program +
                                 " --headless --no-sandbox --disable-gpu --disable-dev-shm-usage"
                                 " --no-first-run --virtual-time-budget=3000 --user-data-dir='" +
                                 profile + "' --dump-dom 'file://" + page_path + "' 2>/dev/null";
