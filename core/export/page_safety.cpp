@@ -784,7 +784,8 @@ private:
             at = offset(e.original_tag.data);
         }
         if (!used_.insert(at).second) return;
-        std::string tag = "<" + std::string(name);
+        std::string tag = "<";
+        tag += name;
         for (unsigned i = 0; i < e.attributes.length; ++i) {
             const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
             if (a->attr_namespace != GUMBO_ATTR_NAMESPACE_NONE) continue;
