@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "core/commonmark/block_parser.h"
 #include "core/commonmark/event.h"
@@ -80,7 +81,7 @@ private:
         if (inline_active_) {
             if (inline_.emit(queue_, kBatch)) return true;
             inline_active_ = false;
-            if (inline_has_tail_) queue_.push_back(std::move(inline_tail_));
+            if (inline_tail_) queue_.push_back(std::move(*inline_tail_));
             return true;
         }
         if (lines_block_ != kNone) {
@@ -94,11 +95,10 @@ private:
         return step();
     }
 
-    // Parses the mapped inline content; its events follow, then `tail`.
-    void start_inlines(bool task, Event tail) {
+    // Parses the mapped inline content; its events follow, then `tail` if any.
+    void start_inlines(bool task, std::optional<Event> tail) {
         inline_.parse(cx_, map_, task);
         inline_tail_ = std::move(tail);
-        inline_has_tail_ = true;
         inline_active_ = true;
     }
 
@@ -204,15 +204,13 @@ private:
         bool tight = in_tight_item(b);
         bool task = options_.tasklists && b.parent != kNone &&
                     block(b.parent).type == BlockType::Item && block(b.parent).first_child == i;
-        Tag t;
-        t.kind = TagKind::Paragraph;
         map_lines(b);
         if (tight) {
-            inline_.parse(cx_, map_, task);
-            inline_active_ = true;
-            inline_has_tail_ = false;
+            start_inlines(task, std::nullopt);
             return;
         }
+        Tag t;
+        t.kind = TagKind::Paragraph;
         push_tag(queue_, EventKind::Start, TagKind::Paragraph, range_of(b));
         start_inlines(task, Event::end(t, range_of(b)));
     }
@@ -377,8 +375,7 @@ private:
     bool has_nul_ = false;
     InlineEvents inline_;
     bool inline_active_ = false;
-    bool inline_has_tail_ = false;
-    Event inline_tail_;                  // what follows the inline events: the end of their element
+    std::optional<Event> inline_tail_;   // what follows the inline events: their element's end
     std::uint32_t lines_block_ = kNone;  // code or HTML block whose lines are being emitted
     std::uint32_t lines_next_ = 0;
     TableState table_;
