@@ -3,6 +3,10 @@
 # package fails at its own link line with a clear name.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
+# Some packages' flags (RE2's) add -pthread, which defines _REENTRANT; a precompiled header is
+# used only where the same macros are defined, so every file gets it.
+add_compile_options(-pthread)
+add_link_options(-pthread)
 
 function(tavrik_pkg name)
   pkg_check_modules(TAVRIK_PKG_${name} QUIET IMPORTED_TARGET GLOBAL ${ARGN})

@@ -1,7 +1,67 @@
-# tavrik_library(<folder> [DEPS <targets>...])
+# tavrik_library(<folder> [DEPS <targets>...] [TEST_DEPS <targets>...])
 #   One static library per top-level folder: tavrik_<folder>, from every .cpp below the folder
 #   except its tests/. Headers are included from the repository root ("core/text/rope.h").
 # Tests: every tests/*_test.cpp below the folder becomes its own GoogleTest program.
+#
+# Precompiled headers (TAVRIK_PCH): libraries share one of cmake/pch/std.h, and test programs
+# one of it plus GoogleTest; a library with a cmake/pch/<folder>.h of its own precompiles that
+# instead, for itself and for its tests.
+
+# tavrik_pch_holder(<name> [LINK <targets>...] HEADERS <headers>...): an object library that
+# only builds a precompiled header, for targets to share with
+# target_precompile_headers(REUSE_FROM).
+function(tavrik_pch_holder name)
+  cmake_parse_arguments(ARG "" "" "LINK;HEADERS" ${ARGN})
+  set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "// Holds the precompiled header that ${name} shares.\n")
+  endif()
+  add_library(${name} OBJECT ${stub})
+  # Threads::Threads: every library's files are built with its -pthread (_REENTRANT), and a
+  # precompiled header is used only with the same macros.
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} Threads::Threads)
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+# Gives <target> its precompiled header and sets <test_pch_out> to the holder its tests reuse.
+function(tavrik_library_pch target folder test_libs test_pch_out)
+  set(std_header ${CMAKE_SOURCE_DIR}/cmake/pch/std.h)
+  set(own_header ${CMAKE_SOURCE_DIR}/cmake/pch/${folder}.h)
+  set(test_headers <gtest/gtest.h>)
+  get_target_property(type ${target} TYPE)
+  if(EXISTS ${own_header})
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      target_precompile_headers(${target} PRIVATE ${own_header})
+    endif()
+    set(test_pch ${target}_test_pch)
+    if(TAVRIK_TESTS)
+      tavrik_pch_holder(${test_pch} LINK ${test_libs} HEADERS ${own_header} ${test_headers})
+    endif()
+  else()
+    if(NOT TARGET tavrik_std_pch)
+      tavrik_pch_holder(tavrik_std_pch HEADERS ${std_header})
+      if(TAVRIK_TESTS)
+        tavrik_pch_holder(tavrik_test_pch LINK GTest::gtest HEADERS ${std_header} ${test_headers})
+      endif()
+    endif()
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      target_precompile_headers(${target} REUSE_FROM tavrik_std_pch)
+    endif()
+    set(test_pch tavrik_test_pch)
+  endif()
+  set(${test_pch_out} ${test_pch} PARENT_SCOPE)
+endfunction()
+
+# main() for the tests: it enters the checkout, so the paths tests are given are relative to it
+# and their objects are the same in every clone (a compiler cache shares them).
+function(tavrik_test_main_library)
+  if(NOT TARGET tavrik_test_main)
+    add_library(tavrik_test_main STATIC ${CMAKE_SOURCE_DIR}/cmake/testing/test_main.cpp)
+    target_link_libraries(tavrik_test_main PUBLIC GTest::gtest Threads::Threads)
+    target_compile_definitions(tavrik_test_main PRIVATE TAVRIK_CHECKOUT="${CMAKE_SOURCE_DIR}")
+  endif()
+endfunction()
+
 function(tavrik_library folder)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
   set(dir ${CMAKE_SOURCE_DIR}/${folder})
@@ -22,8 +82,16 @@ function(tavrik_library folder)
   endif()
   add_library(tavrik::${folder} ALIAS ${target})
 
+  set(test_libs ${target} ${ARG_TEST_DEPS} tavrik_test_main GTest::gtest GTest::gmock)
+  if(TAVRIK_PCH)
+    tavrik_library_pch(${target} ${folder} "${test_libs}" test_pch)
+  endif()
+
   if(TAVRIK_TESTS)
     file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+    if(tests)
+      tavrik_test_main_library()
+    endif()
     foreach(test_source ${tests})
       # core/document/tests/rope_test.cpp -> core_document_rope_test
       file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${test_source})
@@ -32,10 +100,15 @@ function(tavrik_library folder)
       string(REPLACE "/" "_" test_target ${rel})
       get_filename_component(test_dir ${test_source} DIRECTORY)
       add_executable(${test_target} ${test_source})
-      target_link_libraries(${test_target} PRIVATE ${target} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-      target_compile_definitions(${test_target} PRIVATE
-        TAVRIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-        TAVRIK_TEST_DATA="${test_dir}/data")
+      target_link_libraries(${test_target} PRIVATE ${test_libs})
+      if(TAVRIK_PCH)
+        target_precompile_headers(${test_target} REUSE_FROM ${test_pch})
+      endif()
+      # Tests run in the checkout, whose absolute path their main() puts in the environment
+      # (cmake/testing/test_main.cpp): no absolute path goes on the compile line.
+      file(RELATIVE_PATH data_rel ${CMAKE_SOURCE_DIR} ${test_dir}/data)
+      set_property(SOURCE ${test_source} APPEND PROPERTY COMPILE_DEFINITIONS
+        "TAVRIK_SOURCE_DIR=std::getenv(\"TAVRIK_SOURCE_DIR\")" TAVRIK_TEST_DATA="${data_rel}")
       gtest_discover_tests(${test_target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${test_target}."
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         PROPERTIES LABELS ${folder} ENVIRONMENT "TAVRIK_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
