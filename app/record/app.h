@@ -114,6 +114,7 @@ struct App {
     // Services.
     std::shared_ptr<RepaintWaker> waker;
     std::shared_ptr<KeychainStore> keychain;
+    std::shared_ptr<SecretStore> preview_secrets;  // a preview's secrets, made on first use
     UiRegistry registry;
 
     // Workers, window and frame.

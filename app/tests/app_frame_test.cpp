@@ -12,6 +12,7 @@
 #include "app/hooks/app_window.h"
 #include "app/logging/log.h"
 #include "app/quit/quit.h"
+#include "app/secrets/secret_store_choice.h"
 #include "app/startup/app_new.h"
 #include "app/tests/app_test_util.h"
 #include "app/timing/timing_seam.h"
@@ -341,6 +342,25 @@ TEST_F(AppFixture, StatusMessagesAreLoggedOnlyAtDebugLevel) {
     EXPECT_EQ(app->status.set_at, 2.0);
     set_log_level(LogLevel::Info);
     capture_log_for_tests(false);
+}
+
+TEST_F(AppFixture, SecretsGoToTheKeychainAndItsMessageToTheStatusLine) {
+    build();
+    std::shared_ptr<SecretStore> store = secret_store(*app, 1.0);
+    EXPECT_FALSE(app->status.text);  // the keychain is opened only by its first use
+    ASSERT_TRUE(store->write("plugin/a.b/token", "s3cret"));
+    EXPECT_EQ(*app->keychain->get("plugin/a.b/token"), "s3cret");
+    secret_store(*app, 2.0);
+    ASSERT_TRUE(app->status.text);
+    EXPECT_TRUE(app->status.text->starts_with("The system keychain can't be reached ("));
+    app->status = StatusLine{};
+    secret_store(*app, 3.0);
+    EXPECT_FALSE(app->status.text);
+    // A preview keeps its secrets apart from the keychain.
+    app->preview_mode = true;
+    std::shared_ptr<SecretStore> preview = secret_store(*app, 4.0);
+    EXPECT_EQ(preview, secret_store(*app, 5.0));
+    EXPECT_EQ(*preview->read("plugin/a.b/token"), std::nullopt);
 }
 
 TEST_F(AppFixture, ClickingANoteRowShowsIt) {
