@@ -2,11 +2,14 @@
 // Keys and modifiers as the input events carry them, independent of the window system.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace tavrik {
 
-// The first fifteen keep this order: key tables elsewhere index by it.
+// The first fifteen keep this order: key tables elsewhere index by it. Digits, letters and
+// function keys each stay contiguous. F26-F35 and BrowserBack have names (chords may name
+// them) but no key of this platform's keyboards produces them.
 enum class Key : std::uint16_t {
     ArrowDown,
     ArrowLeft,
@@ -23,21 +26,41 @@ enum class Key : std::uint16_t {
     End,
     PageUp,
     PageDown,
-    Minus,
-    Plus,
-    Equals,
+    Copy,
+    Cut,
+    Paste,
+    Colon,
     Comma,
-    Period,
-    Slash,
     Backslash,
-    Semicolon,
+    Slash,
+    Pipe,
+    Questionmark,
+    Exclamationmark,
     OpenBracket,
     CloseBracket,
+    OpenCurlyBracket,
+    CloseCurlyBracket,
     Backtick,
+    Minus,
+    Period,
+    Plus,
+    Equals,
+    Semicolon,
     Quote,
     Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, F13, F14, F15, F16, F17, F18, F19, F20,
+    F21, F22, F23, F24, F25, F26, F27, F28, F29, F30, F31, F32, F33, F34, F35,
+    BrowserBack,
+    ShiftLeft,
+    ShiftRight,
+    ControlLeft,
+    ControlRight,
+    AltLeft,
+    AltRight,
+    SuperLeft,
+    SuperRight,
+    IntlBackslash,
     Count,
 };
 
@@ -68,5 +91,9 @@ struct Modifiers {
 
 // Display name such as "Enter", "PageUp", "A", "F5"; "" for Count.
 std::string_view key_name(Key key);
+// The key with exactly this name (case-sensitive); none for any other text.
+std::optional<Key> key_from_name(std::string_view name);
+// F1 to F35.
+bool is_function_key(Key key);
 
 }  // namespace tavrik
