@@ -109,6 +109,7 @@ void Heap::collect() {
     // A script that makes the collector run again and again pays for it in instructions.
     charge_budget(1 + count_ / 8);
     collecting_ = true;
+    maybe_cycles_ = false;
     std::vector<Obj*> children;
     for (Obj* o = head_; o; o = o->next) {
         o->gc_refs = o->rc;

@@ -211,6 +211,10 @@ public:
     void release(Obj* o);
     // Frees every object that only cycles keep alive.
     void collect();
+    // A cycle can only become unreachable when a reference to a shared object goes; without
+    // one since the last collection there is nothing to collect.
+    void note_shared_drop() { maybe_cycles_ = true; }
+    bool maybe_cycles() const { return maybe_cycles_; }
     std::size_t object_count() const { return count_; }
     static void collect_hook(void* heap) { static_cast<Heap*>(heap)->collect(); }
 
@@ -223,13 +227,17 @@ private:
     std::vector<Obj*> pending_;
     bool draining_ = false;
     bool collecting_ = false;
+    bool maybe_cycles_ = false;
 };
 
 inline void Value::retain() const {
     if (is_heap_kind(kind_) && o_) ++o_->rc;
 }
 inline void Value::release() {
-    if (is_heap_kind(kind_) && o_ && --o_->rc == 0) o_->heap->release(o_);
+    if (is_heap_kind(kind_) && o_) {
+        if (--o_->rc == 0) o_->heap->release(o_);
+        else o_->heap->note_shared_drop();
+    }
 }
 
 }  // namespace tavrik::script

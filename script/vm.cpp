@@ -1012,9 +1012,11 @@ CallResult Vm::call(const Value& fn, std::vector<Value> args) {
     running_ = false;
     failed_ = false;
     // The call is over: collecting after it doesn't count against its budget.
-    std::uint64_t budget = detail::thread_limits().budget;
-    heap_.collect();
-    detail::thread_limits().budget = budget;
+    if (heap_.maybe_cycles()) {
+        std::uint64_t budget = detail::thread_limits().budget;
+        heap_.collect();
+        detail::thread_limits().budget = budget;
+    }
     return result;
 }
 

@@ -243,7 +243,6 @@ TEST(ScriptLimits, LimitsAreRestoredOnEveryExit) {
         CallResult again = vm.call(ok_fn, {});
         again.value = Value();
         ok_fn = Value();
-        vm.heap().collect();
         EXPECT_EQ(current_limits().allowance, 1 * kMiB);
     }
     EXPECT_EQ(current_limits().budget, outer.budget);
