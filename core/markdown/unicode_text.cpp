@@ -93,46 +93,6 @@ std::string_view trim_blanks_end(std::string_view text) {
     return text;
 }
 
-std::string lower_full(std::string_view text) {
-    bool ascii = true;
-    for (char ch : text) {
-        if (static_cast<unsigned char>(ch) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii) return lower_ascii(text);
-    std::vector<UChar> src;
-    src.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        UChar32 c = static_cast<UChar32>(decode_utf8(text, i));
-        if (c <= 0xFFFF) {
-            src.push_back(static_cast<UChar>(c));
-        } else {
-            src.push_back(U16_LEAD(c));
-            src.push_back(U16_TRAIL(c));
-        }
-    }
-    std::vector<UChar> dst(src.size() * 3 + 4);
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t n = u_strToLower(dst.data(), static_cast<int32_t>(dst.size()), src.data(),
-                             static_cast<int32_t>(src.size()), "", &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-        dst.resize(static_cast<std::size_t>(n));
-        status = U_ZERO_ERROR;
-        n = u_strToLower(dst.data(), static_cast<int32_t>(dst.size()), src.data(),
-                         static_cast<int32_t>(src.size()), "", &status);
-    }
-    std::string out;
-    out.reserve(text.size());
-    for (int32_t i = 0; i < n;) {
-        UChar32 c;
-        U16_NEXT(dst.data(), i, n, c);
-        append_utf8(out, static_cast<char32_t>(c));
-    }
-    return out;
-}
-
 std::string lower_ascii(std::string_view text) {
     std::string out(text);
     for (char& ch : out) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "shared/text_case.h"
 #include "shared/utf8.h"
 
 // A namespace of their own: other areas of core have helpers with the same names.
@@ -43,7 +44,7 @@ std::string_view trim_white_end(std::string_view text);
 std::string_view trim_blanks_end(std::string_view text);
 
 // The full, language-independent lower-case mapping (final sigma included).
-std::string lower_full(std::string_view text);
+inline std::string lower_full(std::string_view text) { return lower_text(text); }
 
 // ASCII A-Z only.
 std::string lower_ascii(std::string_view text);

@@ -10,7 +10,7 @@
 #include "core/markdown/tags.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_scan.h"
-#include "core/vault/text_case.h"
+#include "shared/text_case.h"
 
 namespace tavrik {
 
@@ -80,7 +80,7 @@ std::shared_ptr<const re2::RE2> compile_pattern(std::string_view pattern) {
 void classify(std::string_view prefix, std::string_view body, SearchQuery& q) {
     const std::string lowered = ascii_lowered(body);
     if (prefix == "path:" && !body.empty()) {
-        q.filters.push_back({QueryFilter::Path{vault::lower_text(body)}});
+        q.filters.push_back({QueryFilter::Path{lower_text(body)}});
         return;
     }
     if (prefix == "-" && !body.empty()) {
@@ -89,7 +89,7 @@ void classify(std::string_view prefix, std::string_view body, SearchQuery& q) {
     }
     if (prefix.empty()) {
         if (lowered.size() > 5 && lowered.starts_with("path:")) {
-            q.filters.push_back({QueryFilter::Path{vault::lower_text(body.substr(5))}});
+            q.filters.push_back({QueryFilter::Path{lower_text(body.substr(5))}});
             return;
         }
         if (lowered.size() > 4 && lowered.starts_with("tag:")) {
@@ -255,13 +255,13 @@ bool filter_matches(const QueryFilter& filter, const std::string& key,
         if (vault_root) {
             if (auto rest = path_below(key, *vault_root)) shown = *rest;
         }
-        return vault::lower_text(shown).find(path->text) != std::string::npos;
+        return lower_text(shown).find(path->text) != std::string::npos;
     }
     if (const auto* tag = std::get_if<QueryFilter::Tag>(&filter.value)) {
         if (!find_ascii_ci(entry.text, tag->text, 0)) return false;
         const std::vector<std::string> extracted = tags ? std::vector<std::string>() : extract_tags(entry.text);
         for (const std::string& t : tags ? *tags : extracted) {
-            const std::string lowered = vault::lower_text(t);
+            const std::string lowered = lower_text(t);
             if (lowered == tag->text ||
                 (lowered.size() > tag->text.size() && lowered.starts_with(tag->text) &&
                  lowered[tag->text.size()] == '/')) {

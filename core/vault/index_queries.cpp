@@ -12,14 +12,14 @@
 #include "core/markdown/unicode_text.h"
 #include "core/vault/link_target.h"
 #include "core/vault/note_path.h"
-#include "core/vault/text_case.h"
+#include "shared/text_case.h"
 #include "core/vault/text_file.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {
 namespace {
 
-std::string decoded_lower(std::string_view link) { return vault::lower_text(percent_decode(link)); }
+std::string decoded_lower(std::string_view link) { return lower_text(percent_decode(link)); }
 
 std::string_view strip_quotes(std::string_view s) {
     auto quote = [](char c) { return c == '"' || c == '\''; };
@@ -138,7 +138,7 @@ std::vector<std::filesystem::path> unlinked_attachments(const VaultIndex& index,
     for (const auto& [id, entry] : index.entries) {
         for (const std::string& link : entry.links) mentions.push_back(decoded_lower(link));
     }
-    for (const std::string& text : extra_texts) mentions.push_back(vault::lower_text(text));
+    for (const std::string& text : extra_texts) mentions.push_back(lower_text(text));
 
     std::vector<const VaultTreeNode*> attachments;
     collect_attachment_nodes(tree, attachments);
@@ -184,7 +184,7 @@ std::string linked_note_name(std::string_view link) {
     std::string_view name = decoded;
     if (slash != std::string::npos) name.remove_prefix(slash + 1);
     if (name.size() >= 3 && name.substr(name.size() - 3) == ".md") name.remove_suffix(3);
-    return vault::lower_text(name);
+    return lower_text(name);
 }
 
 }  // namespace
@@ -215,7 +215,7 @@ std::vector<std::filesystem::path> notes_with_property(const VaultIndex& index, 
                                                        std::optional<std::string_view> value) {
     PropertyMatches matches = property_matches(std::string(key), std::nullopt, std::nullopt);
     if (value) {
-        std::string wanted = vault::lower_text(strip_quotes(mdtext::trim_white(*value)));
+        std::string wanted = lower_text(strip_quotes(mdtext::trim_white(*value)));
         matches.number = finite_number(wanted);
         matches.value = std::move(wanted);
     }

@@ -1,7 +1,7 @@
 #include "core/vault/link_lookup.h"
 
 #include "core/markdown/links.h"
-#include "core/vault/text_case.h"
+#include "shared/text_case.h"
 
 namespace tavrik {
 namespace {
@@ -69,7 +69,7 @@ const std::filesystem::path* resolve_link(const LinkLookup& lookup, const std::f
         }
     }
 
-    std::string lower = vault::lower_text(s);
+    std::string lower = lower_text(s);
     std::string k1 = lower;
     if (k1.size() >= 3 && k1.compare(k1.size() - 3, 3, ".md") == 0) k1.resize(k1.size() - 3);
     if (auto hit = find_in(lookup.note_paths, k1)) return hit;

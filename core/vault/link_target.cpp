@@ -5,7 +5,7 @@
 
 #include "core/markdown/properties.h"
 #include "core/vault/note_path.h"
-#include "core/vault/text_case.h"
+#include "shared/text_case.h"
 
 namespace tavrik {
 
@@ -60,12 +60,12 @@ bool number_matches(std::string_view text, std::optional<double> wanted) {
 std::string link_key_of(std::string_view path) {
     auto name = note_path_name(path);
     if (!name) return {};
-    if (is_note_path(path)) return vault::lower_text(*note_path_stem(path));
-    return vault::lower_text(*name);
+    if (is_note_path(path)) return lower_text(*note_path_stem(path));
+    return lower_text(*name);
 }
 
 bool link_target_mentions(std::string_view target, std::string_view key) {
-    return vault::lower_text(percent_decode(target)).find(key) != std::string::npos;
+    return lower_text(percent_decode(target)).find(key) != std::string::npos;
 }
 
 std::optional<std::string> rewrite_link_target(std::string_view target,
@@ -77,18 +77,18 @@ std::optional<std::string> rewrite_link_target(std::string_view target,
     std::vector<std::string> parts = split_target(percent_decode(target));
     if (old_parts.empty()) return std::nullopt;
 
-    std::string last = vault::lower_text(parts.back());
+    std::string last = lower_text(parts.back());
     bool without_extension = false;
-    if (last != vault::lower_text(old_parts.back())) {
+    if (last != lower_text(old_parts.back())) {
         auto old_stem = note_path_stem(old_parts.back());
-        if (!old_stem || last != vault::lower_text(*old_stem)) return std::nullopt;
+        if (!old_stem || last != lower_text(*old_stem)) return std::nullopt;
         without_extension = true;
     }
 
     std::size_t m = 1;
     while (m < parts.size() && m < old_parts.size() &&
-           vault::lower_text(parts[parts.size() - 1 - m]) ==
-               vault::lower_text(old_parts[old_parts.size() - 1 - m])) {
+           lower_text(parts[parts.size() - 1 - m]) ==
+               lower_text(old_parts[old_parts.size() - 1 - m])) {
         ++m;
     }
     if (new_parts.size() < m) return std::nullopt;
@@ -151,12 +151,12 @@ bool PropertyMatches::operator()(const std::optional<std::string>& front_matter)
     if (!value) return true;
     if (const auto* text = std::get_if<PropertyValue::Text>(&found->value.value)) {
         std::string_view bare = trim_quotes(vault::trim_blanks(text->text));
-        if (vault::lower_text(bare) == *value) return true;
+        if (lower_text(bare) == *value) return true;
         return number_matches(bare, number);
     }
     if (const auto* list = std::get_if<PropertyValue::List>(&found->value.value)) {
         for (const auto& item : list->items) {
-            if (vault::lower_text(item) == *value) return true;
+            if (lower_text(item) == *value) return true;
             if (number_matches(item, number)) return true;
         }
     }

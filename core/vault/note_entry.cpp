@@ -8,7 +8,7 @@
 #include "core/markdown/property_lines.h"
 #include "core/markdown/tags.h"
 #include "core/markdown/waypoint_range.h"
-#include "core/vault/text_case.h"
+#include "shared/text_case.h"
 #include "fs/disk_fs.h"
 
 namespace tavrik {
@@ -32,7 +32,7 @@ NoteEntry build_note_entry(std::string_view text, std::optional<std::vector<std:
 
 std::string tag_key(std::string_view tag) {
     while (!tag.empty() && tag.front() == '#') tag.remove_prefix(1);
-    return vault::lower_text(tag);
+    return lower_text(tag);
 }
 
 std::optional<FileStamp> stamp_of(const FsMeta& meta) {

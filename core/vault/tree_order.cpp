@@ -1,6 +1,6 @@
 #include "core/vault/tree_order.h"
 
-#include "core/vault/text_case.h"
+#include "shared/text_case.h"
 
 namespace tavrik {
 
@@ -8,8 +8,8 @@ std::weak_ordering compare_tree_nodes(const VaultTreeNode& a, const VaultTreeNod
     if (a.is_folder() != b.is_folder()) {
         return a.is_folder() ? std::weak_ordering::less : std::weak_ordering::greater;
     }
-    std::u32string x = vault::lower_code_points(a.name);
-    std::u32string y = vault::lower_code_points(b.name);
+    std::u32string x = lower_code_points(a.name);
+    std::u32string y = lower_code_points(b.name);
     int c = x.compare(y);
     if (c < 0) return std::weak_ordering::less;
     if (c > 0) return std::weak_ordering::greater;

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/vault/text_case.h"
+#include "shared/text_case.h"
 
 namespace tavrik {
 namespace {
@@ -276,7 +276,7 @@ bool note_has_tag(const VaultIndex& index, const std::filesystem::path& path, st
     if (!entry) return false;
     std::string query = tag_key(tag);
     for (const std::string& own : entry->tags) {
-        if (tag_key_matches(vault::lower_text(own), query)) return true;
+        if (tag_key_matches(lower_text(own), query)) return true;
     }
     return false;
 }

@@ -88,7 +88,7 @@ bool is_drawing_file(std::string_view path) { return has_extension(path, "excali
 void sort_tree_level(std::vector<VaultTreeNode>& nodes) {
     std::vector<std::pair<std::u32string, std::size_t>> keys;
     keys.reserve(nodes.size());
-    for (std::size_t i = 0; i < nodes.size(); ++i) keys.emplace_back(vault::lower_code_points(nodes[i].name), i);
+    for (std::size_t i = 0; i < nodes.size(); ++i) keys.emplace_back(lower_code_points(nodes[i].name), i);
     std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
         bool fa = nodes[a.second].is_folder(), fb = nodes[b.second].is_folder();
         if (fa != fb) return fa;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/vault/note_path.h"
-#include "core/vault/text_case.h"
+#include "shared/text_case.h"
 
 namespace tavrik {
 
@@ -98,11 +98,11 @@ void add_tree_to_link_lookup(const std::vector<VaultTreeNode>& nodes, Lookup& lo
                 for (char& c : key) {
                     if (c == '\\') c = '/';
                 }
-                lookup.note_paths.emplace(vault::lower_text(key), node.path);
+                lookup.note_paths.emplace(lower_text(key), node.path);
             }
-            lookup.note_names.emplace(vault::lower_text(node.name), node.path);
+            lookup.note_names.emplace(lower_text(node.name), node.path);
         } else {
-            lookup.file_names.emplace(vault::lower_text(node.name), node.path);
+            lookup.file_names.emplace(lower_text(node.name), node.path);
         }
     }
 }

@@ -4,17 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include <unicode/unistr.h>
-
 namespace tavrik {
-
-std::string lower_text(std::string_view text) {
-    auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    u.toLower();
-    std::string out;
-    u.toUTF8String(out);
-    return out;
-}
 
 bool list_filter_matches(std::string_view query, std::string_view label) {
     if (query.empty()) return true;

@@ -9,14 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "shared/text_case.h"
+
 namespace tavrik {
 
 // An empty query keeps every item; otherwise the label, lower-cased (Unicode), must contain the
 // query, which the caller passes lower-cased already.
 bool list_filter_matches(std::string_view query, std::string_view label);
 
-// Unicode lower case of UTF-8 text.
-std::string lower_text(std::string_view text);
 
 // One PDF page as the viewer reads it: the page box corners and the page's turn in degrees.
 struct PdfPageBox {

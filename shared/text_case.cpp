@@ -1,13 +1,13 @@
-#include "core/vault/text_case.h"
+#include "shared/text_case.h"
 
 #include <unicode/uchar.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
-#include "core/vault/note_path.h"
+#include "shared/utf8.h"
 
-namespace tavrik::vault {
+namespace tavrik {
 
 std::string lower_text(std::string_view text) {
     std::string valid = lossy_utf8(text);
@@ -62,4 +62,4 @@ std::u32string lower_code_points(std::string_view text) {
     return out;
 }
 
-}  // namespace tavrik::vault
+}  // namespace tavrik

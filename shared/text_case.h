@@ -1,11 +1,12 @@
 #pragma once
-// Unicode lower-casing for names and link targets (full mapping: one character may give
-// several). Invalid UTF-8 is replaced by U+FFFD first.
+// Unicode lower-casing, the one place text is lower-cased: the full mapping of ICU's root
+// locale (one character may give several), the same whatever the user's language, so a
+// Turkish "I" folds as everywhere else. Invalid UTF-8 is replaced by U+FFFD first.
 
 #include <string>
 #include <string_view>
 
-namespace tavrik::vault {
+namespace tavrik {
 
 // The whole text lower-cased, with the context rules of the root locale (final sigma).
 std::string lower_text(std::string_view text);
@@ -13,4 +14,4 @@ std::string lower_text(std::string_view text);
 // Every character lower-cased on its own, without context: the key names are sorted by.
 std::u32string lower_code_points(std::string_view text);
 
-}  // namespace tavrik::vault
+}  // namespace tavrik
