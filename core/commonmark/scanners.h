@@ -11,11 +11,15 @@
 namespace tavrik::commonmark::detail {
 
 // Work done by the scanning loops that can run more than once over the same bytes; tests
-// check that it grows linearly with the input.
+// check that it grows linearly with the input. Only builds with tests count it.
+#ifdef TAVRIK_PARSER_WORK_COUNTER
 inline thread_local std::uint64_t g_work = 0;
 inline void count_work(std::size_t n) {
     g_work += n;
 }
+#else
+inline void count_work(std::size_t) {}
+#endif
 
 inline bool is_space_or_tab(char c) {
     return c == ' ' || c == '\t';

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shared/tests/outside_tools.h"
+
 #include "fs/tests/fs_test_util.h"
 
 #include <cstdio>
@@ -36,10 +38,10 @@ std::optional<std::string> run(const std::string& command) {
 class VaultCrosscheck : public ::testing::TestWithParam<std::uint32_t> {
 protected:
     void SetUp() override {
-        if (!run("command -v node >/dev/null 2>&1")) GTEST_SKIP() << "node is not installed: no cross-check";
+        if (!run("command -v node >/dev/null 2>&1")) TAVRIK_MISSING_TOOL("node is not installed: no cross-check");
         modules_ = stdfs::path(TAVRIK_SOURCE_DIR) / "third_party/npm/node_modules";
         if (!stdfs::exists(modules_ / "@noble/hashes") || !stdfs::exists(modules_ / "@noble/ciphers"))
-            GTEST_SKIP() << "@noble/hashes and @noble/ciphers are not installed (run scripts/setup)";
+            TAVRIK_MISSING_TOOL("@noble/hashes and @noble/ciphers are not installed (run scripts/setup)");
         dir_ = testing_fs::make_temp_dir("tavrik-crosscheck");
         ASSERT_FALSE(dir_.empty());
     }

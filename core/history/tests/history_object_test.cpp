@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shared/tests/outside_tools.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,7 +39,7 @@ TEST(ObjectId, MatchesRecordedPythonDigests) {
 
 TEST(ObjectId, MatchesPythonHashlibOnRandomBytes) {
     if (std::system("python3 -c 'import hashlib' >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "python3 is not available";
+        TAVRIK_MISSING_TOOL("python3 with hashlib is not available");
     }
     std::mt19937 rng(99);
     std::vector<std::string> inputs;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shared/tests/outside_tools.h"
+
 #include <chrono>
 #include <fstream>
 
@@ -245,7 +247,7 @@ TEST_F(DiskNote, FilesOlderThan1970HaveNoStamp) {
         std::chrono::system_clock::time_point(std::chrono::system_clock::duration(0)) - std::chrono::hours(24 * 160));
     std::error_code ec;
     std::filesystem::last_write_time(p, then, ec);
-    if (ec) GTEST_SKIP() << "this file system keeps no times before 1970";
+    if (ec) TAVRIK_MISSING_TOOL("this file system keeps no times before 1970");
     update_note_entry(index, p, "x");
     EXPECT_FALSE(find_entry(index, p)->stamp);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "shared/tests/outside_tools.h"
+
 #include <filesystem>
 
 #include "ui/fonts/font_registry.h"
@@ -50,7 +52,7 @@ TEST(FontRegistry, UnreadableFilesAreRefused) {
 }
 
 TEST(FontRegistry, VariableWeightsAreRasterisedAtTheirDesignCoordinates) {
-    if (!std::filesystem::exists(inter_variable)) GTEST_SKIP() << "fonts-inter-variable is not installed";
+    if (!std::filesystem::exists(inter_variable)) TAVRIK_MISSING_TOOL("fonts-inter-variable is not installed");
     FontRegistry fonts;
     ASSERT_TRUE(fonts.add_family(FontFamily{"Inter", inter_variable, {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}}).ok());
     FontAxes axes = fonts.axes("Inter");
