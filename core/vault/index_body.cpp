@@ -142,7 +142,7 @@ void load_index_entries(VaultIndex& index, const DecodedIndex& container) {
         // Every entry takes at least six bytes, so a damaged count reserves no more than is there.
         std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(*count, body->size() / 6));
         index.paths.reserve(room);
-        std::vector<std::pair<std::filesystem::path, NoteEntry>> entries;
+        std::vector<std::pair<std::string, NoteEntry>> entries;
         entries.reserve(room);
         for (std::uint64_t i = 0; i < *count; ++i) {
             auto read = read_entry(in, *table);

@@ -12,17 +12,21 @@ namespace {
 
 const std::vector<std::string> kNoTexts;
 
-NoteId note_id_for(VaultIndex& index, const std::filesystem::path& path, SharedPath* shared = nullptr) {
-    auto it = index.paths.find(std::string_view(path.native()));
+NoteId note_id_for(VaultIndex& index, std::string_view path, SharedPath* shared = nullptr) {
+    auto it = index.paths.find(path);
     if (it != index.paths.end()) {
         if (shared) *shared = it->first;
         return it->second;
     }
     NoteId id = index.next_id++;
-    auto key = std::make_shared<const std::string>(path.native());
+    auto key = std::make_shared<const std::string>(path);
     index.paths.emplace(key, id);
     if (shared) *shared = std::move(key);
     return id;
+}
+
+NoteId note_id_for(VaultIndex& index, const std::filesystem::path& path, SharedPath* shared = nullptr) {
+    return note_id_for(index, std::string_view(path.native()), shared);
 }
 
 NoteEntry* find_mutable(VaultIndex& index, NoteId id) {
@@ -115,7 +119,7 @@ void index_insert(VaultIndex& index, const std::filesystem::path& path, NoteEntr
     ++index.generation;
 }
 
-void index_insert_all(VaultIndex& index, std::vector<std::pair<std::filesystem::path, NoteEntry>> entries) {
+void index_insert_all(VaultIndex& index, std::vector<std::pair<std::string, NoteEntry>> entries) {
     if (entries.empty()) return;
     // Entries first, each replacing what its path had; then each stored id's tags once.
     std::vector<NoteId> stored;
@@ -123,7 +127,7 @@ void index_insert_all(VaultIndex& index, std::vector<std::pair<std::filesystem::
     index.entries.reserve(index.entries.size() + entries.size());
     for (auto& [path, entry] : entries) {
         SharedPath shared;
-        NoteId id = note_id_for(index, path, &shared);
+        NoteId id = note_id_for(index, std::string_view(path), &shared);
         entry.path = std::move(shared);
         if (NoteEntry* old = find_mutable(index, id)) {
             remove_from_tags(index, id, old->tags);

@@ -66,7 +66,7 @@ void update_note_entry_tagged(VaultIndex& index, const std::filesystem::path& pa
 // Stores the entry under the path, replacing what the path had; advances generation.
 void index_insert(VaultIndex& index, const std::filesystem::path& path, NoteEntry entry);
 // index_insert for many entries in order, the tag lists filled in bulk at the end.
-void index_insert_all(VaultIndex& index, std::vector<std::pair<std::filesystem::path, NoteEntry>> entries);
+void index_insert_all(VaultIndex& index, std::vector<std::pair<std::string, NoteEntry>> entries);
 // The path's entry for change; an empty one is stored when the path has none.
 NoteEntry& entry_for_path(VaultIndex& index, const std::filesystem::path& path);
 // Looks shown while a note is edited, before it is saved.

@@ -162,9 +162,9 @@ std::size_t scan_vault(VaultIndex& index, Fs& fs, const std::vector<VaultTreeNod
         return entry ? entry->stamp : std::nullopt;
     });
     const std::size_t count = reads.size();
-    std::vector<std::pair<std::filesystem::path, NoteEntry>> entries;
+    std::vector<std::pair<std::string, NoteEntry>> entries;
     entries.reserve(count);
-    for (ScanRead& read : reads) entries.emplace_back(std::move(read.path), std::move(read.entry));
+    for (ScanRead& read : reads) entries.emplace_back(std::move(read.path).native(), std::move(read.entry));
     index_insert_all(index, std::move(entries));
     std::size_t before = index.entries.size();
     drop_missing_notes(index, present);
