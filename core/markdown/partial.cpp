@@ -246,27 +246,57 @@ std::string line_bytes(const Rope& rope, std::size_t first, std::size_t end) {
     return rope.slice(rope.byte_to_char(ByteIdx(from)), rope.byte_to_char(ByteIdx(to)));
 }
 
+// A line that opens or closes a block together with a matching line further on (fences, colon
+// blocks, "$$" math, the front matter's closing line), or hides lines that would match others.
+bool has_block_pair_line(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t nl = text.find_first_of("\r\n", pos);
+        if (nl == std::string_view::npos) nl = text.size();
+        const std::string_view line = text.substr(pos, nl - pos);
+        const std::string_view content = after_markers(line);
+        const std::string_view trimmed = trim_white_end(line);
+        if (trimmed == "---" || trimmed == "..." || content.starts_with(":::") || content.starts_with("$$") || content.starts_with("```") ||
+            content.starts_with("~~~"))
+            return true;
+        pos = nl + 1;
+    }
+    return false;
+}
+
 bool reparse_paragraphs(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
                         const ParseOptions& options, const ChangedLines& changed) {
     std::size_t start = changed.start, old_end = changed.old_end, new_end = changed.new_end;
     const std::size_t new_count = new_text.len_lines();
     const std::size_t old_count = old_text.len_lines();
-    while (start > 0 && !is_blank_line(rope_line(new_text, start - 1))) --start;
-    while (new_end < new_count && !is_blank_line(rope_line(new_text, new_end))) {
+    // Out to the blank lines around the change; a line that cannot be simple ends the walk
+    // at once, so a long list or table costs no more than its first such line.
+    while (start > 0) {
+        const std::string line = rope_line(new_text, start - 1);
+        if (is_blank_line(line)) break;
+        if (!is_simple_line(line, true)) return false;
+        --start;
+    }
+    while (new_end < new_count) {
+        const std::string line = rope_line(new_text, new_end);
+        if (is_blank_line(line)) break;
+        if (!is_simple_line(line, true)) return false;
         ++new_end;
         ++old_end;
     }
     if (old_end > old_count) return false;
 
     bool clean = (start == 0 || is_plain(lines[start - 1])) && (old_end == old_count || is_plain(lines[old_end]));
-    // The blank lines that end a fence left open to the end of the note parse as plain lines,
-    // yet text typed after them is code; an inline tag left open in a table cell styles the
-    // lines after the table. The nearest line above with content decides.
+    // The blank lines that end a fence left open to the end of the note (or its list item)
+    // parse as plain lines, yet text typed after them is code or turns them into code; an
+    // inline tag left open in a table cell styles the lines after the table. The nearest line
+    // above with content decides.
     for (std::size_t l = start; clean && l > 0; --l) {
-        if (is_blank_line(rope_line(old_text, l - 1))) continue;
+        const std::string above_text = rope_line(old_text, l - 1);
+        if (is_blank_line(above_text)) continue;
         const RoleCode above = lines[l - 1].role.code;
         clean = above != RoleCode::FenceOpen && above != RoleCode::FenceBody &&
-                lines[l - 1].kind != LineKind::TableLine;
+                lines[l - 1].kind != LineKind::TableLine && !has_block_pair_line(above_text);
         break;
     }
     for (std::size_t l = start; clean && l < old_end; ++l) {
@@ -301,24 +331,6 @@ bool reparse_paragraphs(const Rope& old_text, std::vector<ParsedLine>& lines, co
     parsed.resize(n);
     splice(lines, start, old_end, std::move(parsed));
     return true;
-}
-
-// A line that opens or closes a block together with a matching line further on (fences, colon
-// blocks, "$$" math, the front matter's closing line), or hides lines that would match others.
-bool has_block_pair_line(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t nl = text.find_first_of("\r\n", pos);
-        if (nl == std::string_view::npos) nl = text.size();
-        const std::string_view line = text.substr(pos, nl - pos);
-        const std::string_view content = after_markers(line);
-        const std::string_view trimmed = trim_white_end(line);
-        if (trimmed == "---" || trimmed == "..." || content.starts_with(":::") || content.starts_with("$$") || content.starts_with("```") ||
-            content.starts_with("~~~"))
-            return true;
-        pos = nl + 1;
-    }
-    return false;
 }
 
 bool is_list_restart(const ParsedLine& parsed, std::string_view line) {

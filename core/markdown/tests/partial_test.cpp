@@ -146,7 +146,7 @@ TEST(PartialReparse, RefusesContextSensitiveLines) {
 
     // Blank lines after a fence left open to the end of the note parse as plain lines, yet
     // text typed after them is code.
-    for (const char* fence : {"```\n\r", "```\n\n", "~~~\n\r\n\n", "```\ncode\n\r", "> ```\n\n"}) {
+    for (const char* fence : {"```\n\r", "```\n\n", "~~~\n\r\n\n", "```\ncode\n\r", "> ```\n\n", "- ~~~\n\n"}) {
         for (const char* typed : {"1", "a", "# h"}) {
             Editor open(fence);
             const std::string next = std::string(fence) + typed;
@@ -154,6 +154,11 @@ TEST(PartialReparse, RefusesContextSensitiveLines) {
             EXPECT_EQ(open.lines, full(next)) << fence << typed;
         }
     }
+
+    // A blank line after a fence opened in a list item turns into code when another follows.
+    Editor item("- ~~~\n\nd");
+    item.edit("- ~~~\n\n\nd");
+    EXPECT_EQ(item.lines, full("- ~~~\n\n\nd"));
 
     // An underline tag left open in a table cell styles the paragraph after the table.
     for (const char* typed : {"#", "x"}) {
