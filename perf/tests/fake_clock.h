@@ -3,6 +3,7 @@
 // collector.
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -17,7 +18,7 @@ inline PerfClock::time_point fake_now() {
     return PerfClock::time_point(std::chrono::nanoseconds(fake_ns.load()));
 }
 
-inline void advance_ms(double ms) { fake_ns += static_cast<std::int64_t>(ms * 1e6); }
+inline void advance_ms(double ms) { fake_ns += std::llround(ms * 1e6); }
 
 struct FakeClock {
     FakeClock() { set_perf_clock(&fake_now); }
