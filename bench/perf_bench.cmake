@@ -1,0 +1,1 @@
+target_link_libraries(perf_bench PRIVATE tavrik::perf)
