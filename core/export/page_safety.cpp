@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/commonmark/html_writer.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 
@@ -542,6 +543,12 @@ constexpr std::size_t MAX_NESTING = 1024;
 // bring in, come out as U+FFFD, as the parser reads them when they are written as they are;
 // a carriage return stays one.
 void write_escaped(std::string& out, std::string_view text) {
+    // The parser can decode a huge numeric reference into bytes that are not UTF-8.
+    std::string valid;
+    if (!is_utf8(text)) {
+        valid = lossy_utf8(text);
+        text = valid;
+    }
     std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/export/html_page.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 namespace {
@@ -176,6 +177,15 @@ TEST(NoteHtml, KeptFormattingAcrossPieces) {
         {"1 &lt; 2 &amp;&amp; <b title='\"q\"'>&#x3c;script&#x3e;</b>",
          "<p>1 &lt; 2 &amp;&amp; <b title=\"&quot;q&quot;\">&lt;script&gt;</b></p>\n"},
     });
+}
+
+// A numeric reference far beyond Unicode is read as U+FFFD (the parser's own reading of
+// one is not UTF-8).
+TEST(NoteHtml, TextStaysUtf8) {
+    const std::string body = body_of("<div>&#7" + std::string(104, '1') + ";x</div>");
+    EXPECT_TRUE(is_utf8(body)) << body;
+    EXPECT_TRUE(body.starts_with("<div>\uFFFD")) << body;
+    EXPECT_TRUE(body.ends_with("x</div>\n")) << body;
 }
 
 TEST(NoteHtml, AllowList) {
