@@ -218,7 +218,7 @@ TEST_F(AppFixture, DeveloperModeFollowsTheCommandLineThenTheSetting) {
 
 TEST_F(AppFixture, QuittingLogsAllSixStepsAndKeepsTheIndexCopy) {
     build();
-    run_frame();
+    settle();  // the rescan that the focus started is in, so the saved copy is the settled index
     capture_log_for_tests(true);
     on_exit(*app);
     std::string log = take_captured_log();
