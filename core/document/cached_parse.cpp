@@ -2,6 +2,7 @@
 
 #include "core/document/document.h"
 #include "core/markdown/parse.h"
+#include "core/markdown/partial.h"
 
 namespace tavrik {
 
@@ -9,9 +10,24 @@ std::shared_ptr<const ParsedLines> Document::parsed() const {
     assert(!parse_guard_);
     parse_guard_ = true;
     if (!parse_cache_ || parse_version_ != change_counter_) {
-        std::string text = rope_.to_string();
-        parse_cache_ =
-            std::make_shared<const ParsedLines>(parse_markdown(text, default_parse_options()));
+        const ParseOptions& options = default_parse_options();
+        bool kept = false;
+        if (parse_cache_ && parse_partial_) {
+            // Records nobody else holds are changed in place; shared ones stay as they were.
+            std::shared_ptr<ParsedLines> lines = parse_cache_.use_count() == 1
+                                                     ? parse_cache_
+                                                     : std::make_shared<ParsedLines>(*parse_cache_);
+            if (partial_reparse(parse_rope_, *lines, rope_, options)) {
+                parse_cache_ = std::move(lines);
+                kept = true;
+            }
+        }
+        if (!kept) {
+            const std::string text = rope_.to_string();
+            parse_cache_ = std::make_shared<ParsedLines>(parse_markdown(text, options));
+            parse_partial_ = allows_partial_reparse(text);
+        }
+        parse_rope_ = rope_;
         parse_version_ = change_counter_;
     }
     std::shared_ptr<const ParsedLines> out = parse_cache_;

@@ -174,8 +174,11 @@ private:
     std::uint64_t change_counter_ = 0;
     Clock clock_;
 
-    // Cached parse, keyed by change_counter_.
-    mutable std::shared_ptr<const ParsedLines> parse_cache_;
+    // Cached parse, keyed by change_counter_, of the text parse_rope_ held; later edits are
+    // offered to the partial re-parse while parse_partial_ allows it.
+    mutable std::shared_ptr<ParsedLines> parse_cache_;
+    mutable Rope parse_rope_;
+    mutable bool parse_partial_ = false;
     mutable std::uint64_t parse_version_ = 0;
     mutable bool parse_guard_ = false;
 
