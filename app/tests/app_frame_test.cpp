@@ -223,7 +223,10 @@ TEST_F(AppFixture, QuittingLogsAllSixStepsAndKeepsTheIndexCopy) {
     on_exit(*app);
     std::string log = take_captured_log();
     capture_log_for_tests(false);
-    EXPECT_NE(log.find("INFO tavrik_app::app: Quit in "), std::string::npos) << log;
+    // A slow machine turns the line into a warning; either way it names every step.
+    EXPECT_TRUE(log.find("INFO tavrik_app::app: Quit in ") != std::string::npos ||
+                log.find("WARN tavrik_app::app: Quitting took ") != std::string::npos)
+        << log;
     for (const char* step : {"tell plugins ", "stop plugins ", "save notes ", "save the session ",
                              "save the index ", "finish writing "}) {
         EXPECT_NE(log.find(step), std::string::npos) << step;
