@@ -1041,6 +1041,19 @@ bool Vm::run(std::size_t entry_depth, Value& result) {
         set_place();
         return false;
     };
+    // Leaves the current frame with its value: true when that ends this run.
+    auto leave_frame = [&](Value r) -> bool {
+        std::size_t drop = frame->drop_to;
+        pop_frame();
+        stack_.resize(drop);
+        if (frames_.size() == entry_depth) {
+            result = std::move(r);
+            return true;
+        }
+        stack_.push_back(std::move(r));
+        reload();
+        return false;
+    };
 
     while (true) {
         if (limits.budget == 0) {
@@ -1218,16 +1231,7 @@ bool Vm::run(std::size_t entry_depth, Value& result) {
             break;
         }
         case Op::Return: {
-            Value r = std::move(stack_.back());
-            std::size_t drop = frame->drop_to;
-            pop_frame();
-            stack_.resize(drop);
-            if (frames_.size() == entry_depth) {
-                result = std::move(r);
-                return true;
-            }
-            stack_.push_back(std::move(r));
-            reload();
+            if (leave_frame(std::move(stack_.back()))) return true;
             break;
         }
         case Op::MakeVec:
@@ -1384,16 +1388,7 @@ bool Vm::run(std::size_t entry_depth, Value& result) {
                 break;
             }
             // Return the None or the Err itself.
-            Value r = std::move(v);
-            std::size_t drop = frame->drop_to;
-            pop_frame();
-            stack_.resize(drop);
-            if (frames_.size() == entry_depth) {
-                result = std::move(r);
-                return true;
-            }
-            stack_.push_back(std::move(r));
-            reload();
+            if (leave_frame(std::move(v))) return true;
             break;
         }
         case Op::As:
