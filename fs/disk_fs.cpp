@@ -320,7 +320,11 @@ FsResult<void> atomic_write(const std::filesystem::path& target, std::string_vie
 }
 
 bool is_write_temporary_name(std::string_view name) {
-    if (name.starts_with(kWriteTemporaryPrefix)) return name.size() > kWriteTemporaryPrefix.size();
+    if (name.starts_with(kWriteTemporaryPrefix)) {
+        // Exactly the 16 hex digits write_temporary_name gives: a user's ".tavrik-tmp-notes.md" is a note.
+        std::string_view rest = name.substr(kWriteTemporaryPrefix.size());
+        return rest.size() == 16 && rest.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+    }
     // The per-target name of earlier builds: ".{name}.tavrik-tmp".
     return name.size() > 12 && name.starts_with('.') && name.ends_with(".tavrik-tmp");
 }

@@ -100,6 +100,21 @@ TEST_F(AppFixture, BuildsWithTheStepsInOrderAndOpensTheVault) {
     ASSERT_TRUE(app->view.shown);
 }
 
+TEST_F(AppFixture, OpeningTheVaultRemovesOnlyOldUnfinishedWrites) {
+    const std::filesystem::path old_tmp = vault / "Projects" / ".tavrik-tmp-0011223344556677";
+    const std::filesystem::path young_tmp = vault / ".tavrik-tmp-ffeeddccbbaa9988";
+    const std::filesystem::path look_alike = vault / ".tavrik-tmp-notes.md";
+    write_file(old_tmp, "half a note");
+    write_file(young_tmp, "a write at work");
+    write_file(look_alike, "a note of the user's");
+    std::filesystem::last_write_time(old_tmp, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    std::filesystem::last_write_time(look_alike, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    build();
+    EXPECT_FALSE(std::filesystem::exists(old_tmp));
+    EXPECT_TRUE(std::filesystem::exists(young_tmp));
+    EXPECT_TRUE(std::filesystem::exists(look_alike));
+}
+
 TEST_F(AppFixture, TakesTheStartupIndexMadeForItsVault) {
     StartupIndex early{vault, {}, {}, {}};
     NoteEntry entry;

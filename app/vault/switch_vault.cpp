@@ -59,6 +59,11 @@ void switch_vault(App& app, const std::filesystem::path& vault, double now) {
         return;
     }
     std::shared_ptr<Fs> fs = std::make_shared<DiskFs>(vault);
+    // Leftovers of writes a crash cut short; a young one may still be another process's write.
+    if (std::size_t removed = remove_stale_write_temporaries(vault)) {
+        log_at(LogLevel::Info, "tavrik_app::app",
+               "Removed " + std::to_string(removed) + " unfinished write file(s) from " + vault.string());
+    }
     std::optional<StartupIndex> early = take_startup_index(vault);
     close_startup_index();
     if (early) {

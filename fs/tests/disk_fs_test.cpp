@@ -409,6 +409,8 @@ TEST_F(DiskFsTest, StaleTemporariesAreRemovedWhenOld) {
     put(root_ / ".tavrik-tmp-00000000000000aa", "in progress");
     put(root_ / "sub/keep.md", "note");
     put(root_ / ".tavrik-tmpnot", "not ours");
+    put(root_ / ".tavrik-tmp-notes.md", "a note named like one");
+    stdfs::last_write_time(root_ / ".tavrik-tmp-notes.md", stdfs::file_time_type::clock::now() - std::chrono::hours(1));
     stdfs::last_write_time(root_ / "sub/keep.md", stdfs::file_time_type::clock::now() - std::chrono::hours(1));
     stdfs::last_write_time(root_ / ".tavrik-tmpnot", stdfs::file_time_type::clock::now() - std::chrono::hours(1));
     // A link to a folder outside is not walked into.
@@ -422,6 +424,7 @@ TEST_F(DiskFsTest, StaleTemporariesAreRemovedWhenOld) {
     EXPECT_TRUE(stdfs::exists(root_ / ".tavrik-tmp-00000000000000aa"));
     EXPECT_TRUE(stdfs::exists(root_ / "sub/keep.md"));
     EXPECT_TRUE(stdfs::exists(root_ / ".tavrik-tmpnot"));
+    EXPECT_TRUE(stdfs::exists(root_ / ".tavrik-tmp-notes.md"));
     EXPECT_TRUE(stdfs::exists(outside_ / ".tavrik-tmp-1111111111111111"));
 }
 

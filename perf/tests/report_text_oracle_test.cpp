@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shared/tests/outside_tools.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,11 +19,6 @@
 
 namespace tavrik {
 namespace {
-
-bool ci() {
-    const char* v = std::getenv("CI");
-    return v != nullptr && std::strcmp(v, "") != 0 && std::strcmp(v, "false") != 0 && std::strcmp(v, "0") != 0;
-}
 
 std::vector<std::string> run_lines(const std::string& command) {
     std::vector<std::string> lines;
@@ -57,8 +54,7 @@ std::vector<double> sample_values() {
 
 TEST(FixedDecimalsOracle, MatchesPythonPercentF) {
     if (std::system("python3 --version > /dev/null 2>&1") != 0) {
-        if (ci()) FAIL() << "python3 is missing";
-        GTEST_SKIP() << "python3 is missing";
+        TAVRIK_MISSING_TOOL("python3 is missing");
     }
     std::vector<double> values = sample_values();
     std::string path = ::testing::TempDir() + "perf_decimals_" + std::to_string(::getpid()) + ".txt";
@@ -86,8 +82,7 @@ TEST(FixedDecimalsOracle, MatchesPythonPercentF) {
 
 TEST(HumanBytesOracle, MatchesPythonRounding) {
     if (std::system("python3 --version > /dev/null 2>&1") != 0) {
-        if (ci()) FAIL() << "python3 is missing";
-        GTEST_SKIP() << "python3 is missing";
+        TAVRIK_MISSING_TOOL("python3 is missing");
     }
     std::vector<std::uint64_t> counts = {0, 1, 1023, 1024, 1535, 1536, 2560, 1048575, 1048576, 1101004, 1153434,
                                          1625293, 10485760, 18446744073709551615ull};

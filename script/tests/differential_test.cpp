@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shared/tests/outside_tools.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -157,8 +159,7 @@ double as_double(const std::string& s) {
 
 TEST(ScriptDifferential, AgreesWithPython) {
     if (std::system("python3 -c 'pass' > /dev/null 2>&1") != 0) {
-        if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true") FAIL() << "python3 is needed";
-        GTEST_SKIP() << "python3 is missing: the differential test did not run";
+        TAVRIK_MISSING_TOOL("python3 is missing: the differential test did not run");
     }
     Gen gen(20261217);
     std::vector<Pair> cases;

@@ -10,17 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include "shared/tests/outside_tools.h"
+
 #include "shared/semver.h"
 
 using namespace tavrik;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool ci() {
-    const char* v = std::getenv("CI");
-    return v && std::string(v) == "true";
-}
 
 std::vector<std::string> run_lines(const std::string& command) {
     std::vector<std::string> out;
@@ -63,8 +60,7 @@ std::string to_npm(const std::string& req) {
 
 TEST(SemVerOracles, VersionsMatchTheSemverOrgExpression) {
     if (std::system("python3 --version > /dev/null 2>&1") != 0) {
-        if (ci()) FAIL() << "python3 is missing";
-        GTEST_SKIP() << "python3 is missing";
+        TAVRIK_MISSING_TOOL("python3 is missing");
     }
     std::vector<std::string> texts = {"1.2.3", "0.0.0", "1.2.3-alpha.1+b.01", "1.2.3-0a", "1.2.3-01", "01.2.3",
                                       "1.2", "1.2.3-", "1.2.3+", "1.2.3-a..b", "1.2.3-a-b", "1.2.3----", "1.2.3+001"};
@@ -90,8 +86,7 @@ TEST(SemVerOracles, VersionsMatchTheSemverOrgExpression) {
 TEST(SemVerOracles, RequirementsAgreeWithNpmSemver) {
     const fs::path modules = fs::path(TAVRIK_SOURCE_DIR) / "third_party/npm/node_modules";
     if (std::system("node --version > /dev/null 2>&1") != 0 || !fs::exists(modules / "semver")) {
-        if (ci()) FAIL() << "node or npm semver is missing: run scripts/setup";
-        GTEST_SKIP() << "node or npm semver is missing: run scripts/setup";
+        TAVRIK_MISSING_TOOL("node or npm semver is missing: run scripts/setup");
     }
     std::vector<std::string> versions;
     for (int ma : {0, 1, 2})

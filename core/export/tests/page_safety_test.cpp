@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shared/tests/outside_tools.h"
+
 #include <stdlib.h>
 #include <cstdio>
 #include <cstdlib>
@@ -258,9 +260,7 @@ std::string dump_dom(const std::string& program, const std::string& page_path) {
 TEST(NoteHtmlInBrowser, NoPayloadRuns) {
     const auto program = browser_program();
     if (!program) {
-        const char* ci = std::getenv("CI");
-        if (ci && std::string_view(ci) == "true") FAIL() << "chromium is not installed";
-        GTEST_SKIP() << "chromium is not installed";
+        TAVRIK_MISSING_TOOL("chromium is not installed");
     }
     const std::vector<std::string> notes = {
         "<!-- --!><img src=x onerror=\"document.title='RAN'\">  -->",

@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+
+#include "shared/tests/outside_tools.h"
 #include <nlohmann/json.hpp>
 
 #include "plugin/toml/number_literal.h"
@@ -30,16 +32,10 @@ std::string read_file(const fs::path& p) {
     return ss.str();
 }
 
-bool ci() {
-    const char* v = std::getenv("CI");
-    return v && std::string(v) == "true";
-}
-
 // Missing oracles fail under CI and skip with a reason elsewhere.
 #define REQUIRE_CORPUS()                                                              \
     if (!fs::exists(kCorpus)) {                                                       \
-        if (ci()) FAIL() << "the toml-test corpus is missing: run scripts/setup";     \
-        GTEST_SKIP() << "the toml-test corpus is missing: run scripts/setup";         \
+        TAVRIK_MISSING_TOOL("the toml-test corpus is missing: run scripts/setup");    \
     }
 
 std::string lower(std::string s) {

@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+
+#include "shared/tests/outside_tools.h"
 #include <nlohmann/json.hpp>
 
 #include "plugin/toml/number_literal.h"
@@ -25,11 +27,6 @@ using nlohmann::json;
 namespace {
 
 const fs::path kCorpus = "/usr/share/gocode/src/github.com/BurntSushi/toml/internal/toml-test/tests/valid";
-
-bool ci() {
-    const char* v = std::getenv("CI");
-    return v && std::string(v) == "true";
-}
 
 std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -159,8 +156,7 @@ TEST(TomlOracles, AgreeOnGeneratedAndMutatedDocuments) {
                 fs::exists(modules / "smol-toml") && fs::exists(modules / "toml") && fs::exists(modules / "toml-eslint-parser") &&
                 fs::exists(kCorpus);
     if (!have) {
-        if (ci()) FAIL() << "node, python3 with tomllib, the npm TOML oracles or the toml-test corpus are missing: run scripts/setup";
-        GTEST_SKIP() << "TOML oracles missing: run scripts/setup";
+        TAVRIK_MISSING_TOOL("node, python3 with tomllib, the npm TOML oracles or the toml-test corpus are missing: run scripts/setup");
     }
     fs::path dir = fs::temp_directory_path() / ("tavrik_toml_oracles_" + std::to_string(::getpid()));
     fs::create_directories(dir);
