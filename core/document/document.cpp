@@ -166,8 +166,8 @@ std::vector<TextChange> Document::apply_changes(const std::vector<TextChange>& c
 
 void Document::apply_edit(std::vector<TextChange> changes, std::vector<Selection> selections,
                           StepKind kind) {
-    bool join_flag = join_next_edit;
-    join_next_edit = false;
+    bool join_flag = join_next_edit_;
+    join_next_edit_ = false;
     if (changes.empty()) return;
     assert(!selections.empty());
 
@@ -189,13 +189,13 @@ void Document::apply_edit(std::vector<TextChange> changes, std::vector<Selection
         }
     }
     merge_selections();
-    redo_stack.clear();
+    redo_stack_.clear();
 
     Instant t = now();
     std::size_t bytes = 0;
     for (const auto& txn : txns) bytes += change_text_bytes(txn);
 
-    UndoStep* last = undo_stack.empty() ? nullptr : &undo_stack.back();
+    UndoStep* last = undo_stack_.empty() ? nullptr : &undo_stack_.back();
     bool joins = false;
     if (last && same_ranges(last->after, before)) {
         auto elapsed = t > last->time ? t - last->time : Instant::duration::zero();
@@ -207,9 +207,9 @@ void Document::apply_edit(std::vector<TextChange> changes, std::vector<Selection
         last->after = selections_;
         last->time = t;
     } else {
-        undo_stack.push_back(UndoStep{std::move(txns), std::move(before), selections_, t, kind});
+        undo_stack_.push_back(UndoStep{std::move(txns), std::move(before), selections_, t, kind});
     }
-    undo_bytes += bytes;
+    undo_bytes_ += bytes;
     trim_undo_history();
 }
 
@@ -224,33 +224,33 @@ void trim_undo_steps(std::vector<UndoStep>& steps, std::size_t& bytes) {
 }
 
 void Document::trim_undo_history() {
-    trim_undo_steps(undo_stack, undo_bytes);
+    trim_undo_steps(undo_stack_, undo_bytes_);
 }
 
 bool Document::undo() {
-    if (undo_stack.empty()) return false;
-    UndoStep step = std::move(undo_stack.back());
-    undo_stack.pop_back();
-    undo_bytes = saturating_sub(undo_bytes, change_text_bytes(step));
+    if (undo_stack_.empty()) return false;
+    UndoStep step = std::move(undo_stack_.back());
+    undo_stack_.pop_back();
+    undo_bytes_ = saturating_sub(undo_bytes_, change_text_bytes(step));
     for (auto it = step.txns.rbegin(); it != step.txns.rend(); ++it)
         it->changes = apply_changes(it->inverse);
     selections_ = step.before;
     primary_ = std::min(primary_, selections_.size() - 1);
     merge_selections();
-    redo_stack.push_back(std::move(step));
+    redo_stack_.push_back(std::move(step));
     return true;
 }
 
 bool Document::redo() {
-    if (redo_stack.empty()) return false;
-    UndoStep step = std::move(redo_stack.back());
-    redo_stack.pop_back();
+    if (redo_stack_.empty()) return false;
+    UndoStep step = std::move(redo_stack_.back());
+    redo_stack_.pop_back();
     for (auto& txn : step.txns) txn.inverse = apply_changes(txn.changes);
     selections_ = step.after;
     primary_ = std::min(primary_, selections_.size() - 1);
     merge_selections();
-    undo_bytes += change_text_bytes(step);
-    undo_stack.push_back(std::move(step));
+    undo_bytes_ += change_text_bytes(step);
+    undo_stack_.push_back(std::move(step));
     trim_undo_history();
     return true;
 }
@@ -287,6 +287,12 @@ std::string normalize_newlines(const Document& doc, std::string_view text) {
             out += c;
     }
     return out;
+}
+
+void Document::restore_history(std::vector<UndoStep> undo, std::vector<UndoStep> redo, std::size_t undo_bytes) {
+    undo_stack_ = std::move(undo);
+    redo_stack_ = std::move(redo);
+    undo_bytes_ = undo_bytes;
 }
 
 }  // namespace tavrik

@@ -157,12 +157,16 @@ public:
     void set_clock(Clock clock) { clock_ = std::move(clock); }
     Instant now() const { return clock_(); }
 
-    std::vector<UndoStep> undo_stack;  // oldest first
-    std::vector<UndoStep> redo_stack;  // the step a redo brings back is last
+    // The history: undo steps oldest first; the step a redo brings back is last.
+    const std::vector<UndoStep>& undo_stack() const { return undo_stack_; }
+    const std::vector<UndoStep>& redo_stack() const { return redo_stack_; }
     // Change text of every step on the undo stack.
-    std::size_t undo_bytes = 0;
+    std::size_t undo_bytes() const { return undo_bytes_; }
     // Lets the next apply_edit join the newest step whatever its kind and age.
-    bool join_next_edit = false;
+    void set_join_next_edit(bool join) { join_next_edit_ = join; }
+    bool joins_next_edit() const { return join_next_edit_; }
+    // Takes a history read back from disk; the caller has checked it fits the text.
+    void restore_history(std::vector<UndoStep> undo, std::vector<UndoStep> redo, std::size_t undo_bytes);
 
 private:
     Selection clamped(Selection s) const;
@@ -173,6 +177,11 @@ private:
     std::string line_ending_;
     std::uint64_t change_counter_ = 0;
     Clock clock_;
+
+    std::vector<UndoStep> undo_stack_;
+    std::vector<UndoStep> redo_stack_;
+    std::size_t undo_bytes_ = 0;
+    bool join_next_edit_ = false;
 
     // Cached parse, keyed by change_counter_, of the text parse_rope_ held; later edits are
     // offered to the partial re-parse while parse_partial_ allows it.

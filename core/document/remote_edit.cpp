@@ -44,14 +44,14 @@ Result<void> Document::apply_remote_edits(const std::vector<RemoteEdit>& edits) 
     selections_ = carry_selections(selections_, changes);
     apply_changes(changes);
     merge_selections();
-    redo_stack.clear();
-    join_next_edit = false;
+    redo_stack_.clear();
+    join_next_edit_ = false;
 
     // Rebase the user's own steps onto the new text, newest first. `x` holds the remote changes
     // in the text each step's transactions left behind.
     std::vector<TextChange> x = std::move(changes);
-    for (std::size_t i = undo_stack.size(); i-- > 0;) {
-        UndoStep& step = undo_stack[i];
+    for (std::size_t i = undo_stack_.size(); i-- > 0;) {
+        UndoStep& step = undo_stack_[i];
         step.after = carry_selections(step.after, x);
         for (auto txn = step.txns.rbegin(); txn != step.txns.rend(); ++txn) {
             bool collision = std::any_of(x.begin(), x.end(), [&](const TextChange& xc) {
@@ -60,10 +60,10 @@ Result<void> Document::apply_remote_edits(const std::vector<RemoteEdit>& edits) 
             });
             if (collision) {
                 // This step and every older one can no longer be undone on the new text.
-                undo_stack.erase(undo_stack.begin(),
-                                 undo_stack.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-                undo_bytes = 0;
-                for (const auto& kept : undo_stack) undo_bytes += change_text_bytes(kept);
+                undo_stack_.erase(undo_stack_.begin(),
+                                 undo_stack_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                undo_bytes_ = 0;
+                for (const auto& kept : undo_stack_) undo_bytes_ += change_text_bytes(kept);
                 return {};
             }
             std::vector<TextChange> next_x;

@@ -206,9 +206,9 @@ bool history_fits(const std::vector<UndoStep>& undo, const std::vector<UndoStep>
 
 json Document::undo_to_json() const {
     json undo = json::array();
-    for (const auto& step : undo_stack) undo.push_back(write_step(step));
+    for (const auto& step : undo_stack()) undo.push_back(write_step(step));
     json redo = json::array();
-    for (const auto& step : redo_stack) redo.push_back(write_step(step));
+    for (const auto& step : redo_stack()) redo.push_back(write_step(step));
     return {{"redo", std::move(redo)}, {"undo", std::move(undo)}};
 }
 
@@ -231,9 +231,7 @@ void restore_undo(Document& doc, const nlohmann::json& value) {
     trim_undo_steps(*undo, bytes);
     if (!history_fits(*undo, *redo, doc.len_chars().value)) return;
 
-    doc.undo_stack = std::move(*undo);
-    doc.redo_stack = std::move(*redo);
-    doc.undo_bytes = bytes;
+    doc.restore_history(std::move(*undo), std::move(*redo), bytes);
 }
 
 }  // namespace tavrik

@@ -29,9 +29,9 @@ TEST(DocumentNew, LineEndingLinesAndCaret) {
         EXPECT_EQ(ranges(doc.selections()), (Ranges{{0, 0}})) << c.text;
         EXPECT_EQ(doc.primary(), 0u);
         EXPECT_EQ(doc.change_counter(), 0u);
-        EXPECT_TRUE(doc.undo_stack.empty());
-        EXPECT_TRUE(doc.redo_stack.empty());
-        EXPECT_FALSE(doc.join_next_edit);
+        EXPECT_TRUE(doc.undo_stack().empty());
+        EXPECT_TRUE(doc.redo_stack().empty());
+        EXPECT_FALSE(doc.joins_next_edit());
     }
     Document doc("a\r\nb");
     EXPECT_EQ(doc.line_start(LineIdx(1)).value, 3u);
@@ -161,7 +161,7 @@ TEST(ChangeLists, ApplyReturnsInverseAndCounts) {
     EXPECT_EQ(inverse, (std::vector<TextChange>{{"b", CharIdx(1), CharIdx(2)},
                                                 {"", CharIdx(4), CharIdx(6)}}));
     EXPECT_EQ(doc.change_counter(), 1u);
-    EXPECT_TRUE(doc.undo_stack.empty());
+    EXPECT_TRUE(doc.undo_stack().empty());
 
     auto back = doc.apply_changes(inverse);
     EXPECT_EQ(doc.rope().to_string(), "abcdef");
@@ -295,7 +295,7 @@ TEST_F(EditCommits, JoinWindow) {
                     break;
             }
         }
-        EXPECT_EQ(d.undo_stack.size(), c.steps) << c.name;
+        EXPECT_EQ(d.undo_stack().size(), c.steps) << c.name;
     }
 }
 
@@ -303,7 +303,7 @@ TEST_F(EditCommits, UndoRemovesAJoinedRunAndRedoBringsItBack) {
     type(doc, "a");
     type(doc, "b");
     type(doc, "c");
-    ASSERT_EQ(doc.undo_stack.size(), 1u);
+    ASSERT_EQ(doc.undo_stack().size(), 1u);
     EXPECT_TRUE(doc.undo());
     EXPECT_EQ(doc.rope().to_string(), "");
     EXPECT_EQ(ranges(doc.selections()), (Ranges{{0, 0}}));
@@ -315,7 +315,7 @@ TEST_F(EditCommits, UndoRemovesAJoinedRunAndRedoBringsItBack) {
 
     doc.undo();
     type(doc, "z");
-    EXPECT_TRUE(doc.redo_stack.empty());
+    EXPECT_TRUE(doc.redo_stack().empty());
     EXPECT_EQ(doc.rope().to_string(), "z");
 }
 
@@ -323,71 +323,71 @@ TEST_F(EditCommits, UndoAndRedoKeepByteTotals) {
     type(doc, "hello");
     clock.advance(2s);
     type(doc, " world", StepKind::other);
-    EXPECT_EQ(doc.undo_bytes, 11u);
+    EXPECT_EQ(doc.undo_bytes(), 11u);
     doc.undo();
-    EXPECT_EQ(doc.undo_bytes, 5u);
+    EXPECT_EQ(doc.undo_bytes(), 5u);
     doc.undo();
-    EXPECT_EQ(doc.undo_bytes, 0u);
+    EXPECT_EQ(doc.undo_bytes(), 0u);
     doc.redo();
     doc.redo();
-    EXPECT_EQ(doc.undo_bytes, 11u);
+    EXPECT_EQ(doc.undo_bytes(), 11u);
     EXPECT_EQ(doc.rope().to_string(), "hello world");
 }
 
 TEST_F(EditCommits, JoinFlagJoinsAnyKindOnce) {
     type(doc, "a");
     clock.advance(10s);
-    doc.join_next_edit = true;
+    doc.set_join_next_edit(true);
     type(doc, "\n", StepKind::other);
-    EXPECT_EQ(doc.undo_stack.size(), 1u);
-    EXPECT_FALSE(doc.join_next_edit);
+    EXPECT_EQ(doc.undo_stack().size(), 1u);
+    EXPECT_FALSE(doc.joins_next_edit());
     clock.advance(10s);
     type(doc, "b", StepKind::other);
-    EXPECT_EQ(doc.undo_stack.size(), 2u);
+    EXPECT_EQ(doc.undo_stack().size(), 2u);
 
     // The flag still needs the selections to line up.
-    doc.join_next_edit = true;
+    doc.set_join_next_edit(true);
     doc.set_selection(caret(0));
     type(doc, "c", StepKind::other);
-    EXPECT_EQ(doc.undo_stack.size(), 3u);
+    EXPECT_EQ(doc.undo_stack().size(), 3u);
 }
 
 TEST_F(EditCommits, EmptyEditChangesNothingButClearsTheFlag) {
     type(doc, "abc");
-    doc.join_next_edit = true;
+    doc.set_join_next_edit(true);
     auto counter = doc.change_counter();
     doc.apply_edit({}, {caret(0)}, StepKind::other);
     EXPECT_EQ(ranges(doc.selections()), (Ranges{{3, 3}}));
-    EXPECT_FALSE(doc.join_next_edit);
+    EXPECT_FALSE(doc.joins_next_edit());
     EXPECT_EQ(doc.change_counter(), counter);
-    EXPECT_EQ(doc.undo_stack.size(), 1u);
+    EXPECT_EQ(doc.undo_stack().size(), 1u);
 }
 
 TEST_F(EditCommits, ClockGoingBackwardsCountsAsNoTime) {
     type(doc, "a");
     clock.advance(-5s);
     type(doc, "b");
-    EXPECT_EQ(doc.undo_stack.size(), 1u);
+    EXPECT_EQ(doc.undo_stack().size(), 1u);
 }
 
 TEST_F(EditCommits, StepLimitDropsTheOldest) {
     for (int i = 0; i < 1001; ++i) {
         type(doc, std::string(1, static_cast<char>('a' + i % 26)), StepKind::other);
     }
-    ASSERT_EQ(doc.undo_stack.size(), 1000u);
-    EXPECT_EQ(doc.undo_stack.front().txns[0].changes[0].text, "b");  // step 0 ("a") is gone
-    EXPECT_EQ(doc.undo_bytes, 1000u);  // one byte typed, nothing removed, per step
+    ASSERT_EQ(doc.undo_stack().size(), 1000u);
+    EXPECT_EQ(doc.undo_stack().front().txns[0].changes[0].text, "b");  // step 0 ("a") is gone
+    EXPECT_EQ(doc.undo_bytes(), 1000u);  // one byte typed, nothing removed, per step
 }
 
 TEST_F(EditCommits, ByteLimitKeepsTheNewestStep) {
     std::string big(20 * 1024 * 1024, 'x');
     type(doc, big, StepKind::other);
-    ASSERT_EQ(doc.undo_stack.size(), 1u);
-    EXPECT_EQ(doc.undo_bytes, big.size());
+    ASSERT_EQ(doc.undo_stack().size(), 1u);
+    EXPECT_EQ(doc.undo_bytes(), big.size());
     type(doc, "y", StepKind::other);
-    ASSERT_EQ(doc.undo_stack.size(), 1u);
-    EXPECT_EQ(doc.undo_stack[0].txns[0].changes[0].text, "y");
-    EXPECT_EQ(doc.undo_bytes, 1u);
+    ASSERT_EQ(doc.undo_stack().size(), 1u);
+    EXPECT_EQ(doc.undo_stack()[0].txns[0].changes[0].text, "y");
+    EXPECT_EQ(doc.undo_bytes(), 1u);
 }
 
 // Random multi-selection edits of every kind, some joined: undoing each step must bring back
@@ -410,12 +410,12 @@ TEST(EditCommitsRandom, UndoAndRedoRetraceEveryStep) {
             doc.set_selections(sels, 0);
             clock.advance(std::chrono::milliseconds(rng() % 1200));
             std::string text = doc.rope().to_string();
-            std::size_t steps = doc.undo_stack.size();
+            std::size_t steps = doc.undo_stack().size();
             type(doc, inserts[rng() % std::size(inserts)], static_cast<StepKind>(rng() % 3));
-            if (doc.undo_stack.size() > steps) before_step.push_back(text);
+            if (doc.undo_stack().size() > steps) before_step.push_back(text);
         }
         std::string final_text = doc.rope().to_string();
-        ASSERT_EQ(doc.undo_stack.size(), before_step.size());
+        ASSERT_EQ(doc.undo_stack().size(), before_step.size());
         for (std::size_t i = before_step.size(); i-- > 0;) {
             ASSERT_TRUE(doc.undo());
             ASSERT_EQ(doc.rope().to_string(), before_step[i]) << "round " << round << " step " << i;
@@ -431,13 +431,13 @@ TEST(ReplaceRange, KeepsSelectionsAndSkipsNoChange) {
     Document doc("hello world");
     doc.set_selections({caret(2), caret(8)}, 0);
     ASSERT_TRUE(doc.replace_range(CharIdx(0), CharIdx(5), "hello").ok());
-    EXPECT_TRUE(doc.undo_stack.empty());
+    EXPECT_TRUE(doc.undo_stack().empty());
 
     ASSERT_TRUE(doc.replace_range(CharIdx(0), CharIdx(5), "hi").ok());
     EXPECT_EQ(doc.rope().to_string(), "hi world");
     EXPECT_EQ(ranges(doc.selections()), (Ranges{{0, 0}, {5, 5}}));
-    ASSERT_EQ(doc.undo_stack.size(), 1u);
-    EXPECT_EQ(doc.undo_stack[0].kind, StepKind::other);
+    ASSERT_EQ(doc.undo_stack().size(), 1u);
+    EXPECT_EQ(doc.undo_stack()[0].kind, StepKind::other);
 
     doc.undo();
     EXPECT_EQ(doc.rope().to_string(), "hello world");
@@ -460,7 +460,7 @@ TEST(ReplaceRange, RefusesRangesOutsideTheText) {
         ASSERT_FALSE(r.ok()) << c.from << ".." << c.to;
         EXPECT_NE(r.error().find("outside the text"), std::string::npos);
         EXPECT_EQ(doc.rope().to_string(), "hello");
-        EXPECT_TRUE(doc.undo_stack.empty());
+        EXPECT_TRUE(doc.undo_stack().empty());
         EXPECT_EQ(doc.change_counter(), 0u);
     }
     Document doc("hello");

@@ -102,11 +102,11 @@ inline void run_edit_cases(const std::vector<EditCase>& cases) {
     for (const auto& c : cases) {
         Document doc = marked_doc(c.before);
         std::string start = render_marked(doc);
-        std::size_t steps = doc.undo_stack.size();
+        std::size_t steps = doc.undo_stack().size();
         c.command(doc);
         EXPECT_EQ(render_marked(doc), c.after) << c.name;
-        if (doc.undo_stack.size() > steps) {
-            EXPECT_EQ(doc.undo_stack.size(), steps + 1) << c.name;
+        if (doc.undo_stack().size() > steps) {
+            EXPECT_EQ(doc.undo_stack().size(), steps + 1) << c.name;
             doc.undo();
             EXPECT_EQ(render_marked(doc), start) << c.name << " (undo)";
         } else {

@@ -131,7 +131,7 @@ TEST(LineCommands, ToggleTaskAtLine) {
     doc.toggle_task_at(LineIdx(1));  // no literal test for a click
     EXPECT_EQ(doc.rope().to_string(), "```\n- [x] a\n```");
     doc.toggle_task_at(LineIdx(9));
-    EXPECT_EQ(doc.undo_stack.size(), 1u);
+    EXPECT_EQ(doc.undo_stack().size(), 1u);
 }
 
 TEST(LineCommands, MoveDuplicateDelete) {
@@ -197,9 +197,9 @@ TEST(LineCommands, InsertBlockAndDeleteRanges) {
     Document doc = marked_doc("abcdef|");
     doc.delete_ranges({{CharIdx(1), CharIdx(2)}, {CharIdx(3), CharIdx(5)}});
     EXPECT_EQ(render_marked(doc), "acf|");
-    EXPECT_EQ(doc.undo_stack.size(), 1u);
+    EXPECT_EQ(doc.undo_stack().size(), 1u);
     doc.delete_ranges({});
-    EXPECT_EQ(doc.undo_stack.size(), 1u);
+    EXPECT_EQ(doc.undo_stack().size(), 1u);
 }
 
 TEST(LineMarkupState, FormattingBarAnswers) {

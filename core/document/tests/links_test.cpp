@@ -46,7 +46,7 @@ TEST(SelectNextOccurrence, WordsAndWrapAround) {
         Document doc = marked_doc(c.before);
         for (int i = 0; i < c.uses; ++i) doc.select_next_occurrence();
         EXPECT_EQ(render_marked(doc), c.after) << c.before << " x" << c.uses;
-        EXPECT_TRUE(doc.undo_stack.empty());
+        EXPECT_TRUE(doc.undo_stack().empty());
     }
     Document doc = marked_doc("ab «ab» ab");
     doc.select_next_occurrence();

@@ -35,14 +35,14 @@ TEST_F(RemoteEdits, EditsThatChangeNothingChangeNothing) {
     doc.undo();
     type_step("Y");
     doc.undo();
-    doc.join_next_edit = true;
+    doc.set_join_next_edit(true);
     auto counter = doc.change_counter();
     auto history = doc.undo_to_json();
     ASSERT_TRUE(doc.apply_remote_edits({edit(3, 3, ""), edit(5, 2, "")}).ok());
     EXPECT_EQ(doc.change_counter(), counter);
     EXPECT_EQ(doc.undo_to_json(), history);
-    EXPECT_TRUE(doc.join_next_edit);
-    EXPECT_EQ(doc.redo_stack.size(), 1u);
+    EXPECT_TRUE(doc.joins_next_edit());
+    EXPECT_EQ(doc.redo_stack().size(), 1u);
 }
 
 TEST_F(RemoteEdits, CarriesCarets) {
@@ -65,7 +65,7 @@ TEST_F(RemoteEdits, CarriesCarets) {
         ASSERT_TRUE(d.apply_remote_edits({c.edit}).ok()) << c.name;
         EXPECT_EQ(ranges(d.selections()), (Ranges{{c.want, c.want}})) << c.name;
         EXPECT_FALSE(d.selections()[0].goal_x.has_value()) << c.name;
-        EXPECT_TRUE(d.undo_stack.empty()) << c.name;
+        EXPECT_TRUE(d.undo_stack().empty()) << c.name;
     }
 }
 
@@ -90,7 +90,7 @@ TEST_F(RemoteEdits, InsertionAtTheEndOfTypingDoesNotCollide) {
     type_step("XYZ");
     ASSERT_TRUE(doc.apply_remote_edits({edit(8, 8, "R")}).ok());
     EXPECT_EQ(doc.rope().to_string(), "helloXYZR world\nsecond line");
-    ASSERT_EQ(doc.undo_stack.size(), 1u);
+    ASSERT_EQ(doc.undo_stack().size(), 1u);
     ASSERT_TRUE(doc.undo());
     EXPECT_EQ(doc.rope().to_string(), "helloR world\nsecond line");
 }
@@ -117,14 +117,14 @@ TEST_F(RemoteEdits, CollisionDropsThatStepAndOlder) {
     type_step("WORD");  // "hello" -> "helloWORD" after "first "
     doc.set_selection(caret(doc.len_chars().value));
     type_step(" end");
-    ASSERT_EQ(doc.undo_stack.size(), 3u);
-    std::size_t end_bytes = change_text_bytes(doc.undo_stack[2]);
+    ASSERT_EQ(doc.undo_stack().size(), 3u);
+    std::size_t end_bytes = change_text_bytes(doc.undo_stack()[2]);
 
     // Deletes "loWO": overlaps the typed word.
     ASSERT_TRUE(doc.apply_remote_edits({edit(9, 13, "")}).ok());
     EXPECT_EQ(doc.rope().to_string(), "first helRD world\nsecond line end");
-    ASSERT_EQ(doc.undo_stack.size(), 1u);
-    EXPECT_EQ(doc.undo_bytes, end_bytes);
+    ASSERT_EQ(doc.undo_stack().size(), 1u);
+    EXPECT_EQ(doc.undo_bytes(), end_bytes);
     ASSERT_TRUE(doc.undo());
     EXPECT_EQ(doc.rope().to_string(), "first helRD world\nsecond line");
     EXPECT_FALSE(doc.undo());
@@ -151,7 +151,7 @@ TEST_F(RemoteEdits, CollisionTable) {
         d.set_selection(sel(6, 11));
         type(d, "there", StepKind::other);
         ASSERT_TRUE(d.apply_remote_edits({c.edit}).ok()) << c.name;
-        EXPECT_EQ(d.undo_stack.size(), c.collides ? 0u : 1u) << c.name;
+        EXPECT_EQ(d.undo_stack().size(), c.collides ? 0u : 1u) << c.name;
         if (!c.collides) {
             // Undoing brings "world" back and keeps the remote edit.
             std::string with_remote = d.rope().to_string();
@@ -166,11 +166,11 @@ TEST_F(RemoteEdits, CollisionTable) {
 TEST_F(RemoteEdits, ClearsRedoAndTheJoinFlag) {
     type_step("abc");
     doc.undo();
-    ASSERT_EQ(doc.redo_stack.size(), 1u);
-    doc.join_next_edit = true;
+    ASSERT_EQ(doc.redo_stack().size(), 1u);
+    doc.set_join_next_edit(true);
     ASSERT_TRUE(doc.apply_remote_edits({edit(20, 20, "far away")}).ok());
-    EXPECT_TRUE(doc.redo_stack.empty());
-    EXPECT_FALSE(doc.join_next_edit);
+    EXPECT_TRUE(doc.redo_stack().empty());
+    EXPECT_FALSE(doc.joins_next_edit());
 }
 
 TEST_F(RemoteEdits, RefusesBadBatchesWhole) {

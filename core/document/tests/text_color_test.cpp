@@ -70,7 +70,7 @@ TEST(TextColor, WrapsRecoloursAndStrips) {
 TEST(TextColor, ChangeCoversOnlyTheColouredPart) {
     Document doc = marked_doc("hello «world»");
     doc.set_text_color(std::string_view("red"));
-    const auto& change = doc.undo_stack.back().txns.front().changes.front();
+    const auto& change = doc.undo_stack().back().txns.front().changes.front();
     EXPECT_EQ(change.from.value, 6u);
     EXPECT_EQ(change.to.value, 11u);
 }
@@ -81,7 +81,7 @@ TEST(TextColor, UnsafeColourNamesChangeNothing) {
         Document doc = marked_doc("«a»");
         doc.set_text_color(std::string_view(bad));
         EXPECT_EQ(render_marked(doc), "«a»") << bad;
-        EXPECT_TRUE(doc.undo_stack.empty()) << bad;
+        EXPECT_TRUE(doc.undo_stack().empty()) << bad;
     }
     EXPECT_TRUE(is_acceptable_color_name("Gray"));
     EXPECT_TRUE(is_acceptable_color_name("#ffaa0080"));

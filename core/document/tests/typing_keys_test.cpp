@@ -105,7 +105,7 @@ TEST(TypingKeys, DeletionsRepairColourSpans) {
     Document doc = marked_doc(R + "a|" + E);
     doc.backspace(0);
     EXPECT_EQ(doc.rope().to_string(), "");
-    EXPECT_EQ(doc.undo_stack.size(), 1u);
+    EXPECT_EQ(doc.undo_stack().size(), 1u);
     doc.undo();
     EXPECT_EQ(render_marked(doc), R + "a|" + E);
 }
@@ -121,9 +121,9 @@ TEST(TypingKeys, TypingOverSpans) {
     });
     Document doc("a\r\n");
     doc.insert_text("x\ny");
-    EXPECT_EQ(doc.undo_stack.back().kind, StepKind::other);
+    EXPECT_EQ(doc.undo_stack().back().kind, StepKind::other);
     doc.insert_text("z");
-    EXPECT_EQ(doc.undo_stack.back().kind, StepKind::insert);
+    EXPECT_EQ(doc.undo_stack().back().kind, StepKind::insert);
 }
 
 TEST(AdjustReplacement, LeavesPlainEditsAlone) {

@@ -35,7 +35,7 @@ Document rich_history(ManualClock& clock) {
     clock.advance(2s);
     backspace(doc);
     clock.advance(2s);
-    doc.join_next_edit = true;
+    doc.set_join_next_edit(true);
     type(doc, "\n", StepKind::other);
     clock.advance(2s);
     type(doc, "\u00e9\u20ac", StepKind::other);
@@ -56,10 +56,10 @@ void expect_same_history(const std::vector<UndoStep>& a, const std::vector<UndoS
 TEST(UndoJson, RoundTripKeepsStepsAndSetsTheRestoreTime) {
     ManualClock clock;
     Document doc = rich_history(clock);
-    ASSERT_EQ(doc.undo_stack.size(), 2u);
-    ASSERT_EQ(doc.undo_stack[0].txns.size(), 2u);  // "X" and "Y" joined
-    ASSERT_EQ(doc.undo_stack[1].txns.size(), 2u);  // the backspace and the joined line break
-    ASSERT_EQ(doc.redo_stack.size(), 1u);
+    ASSERT_EQ(doc.undo_stack().size(), 2u);
+    ASSERT_EQ(doc.undo_stack()[0].txns.size(), 2u);  // "X" and "Y" joined
+    ASSERT_EQ(doc.undo_stack()[1].txns.size(), 2u);  // the backspace and the joined line break
+    ASSERT_EQ(doc.redo_stack().size(), 1u);
 
     // Through text, as the kept file holds it.
     json value = json::parse(doc.undo_to_json().dump());
@@ -69,10 +69,10 @@ TEST(UndoJson, RoundTripKeepsStepsAndSetsTheRestoreTime) {
     again.set_clock(later.clock());
     restore_undo(again, value);
 
-    expect_same_history(again.undo_stack, doc.undo_stack);
-    expect_same_history(again.redo_stack, doc.redo_stack);
-    EXPECT_EQ(again.undo_bytes, doc.undo_bytes);
-    for (const auto* stack : {&again.undo_stack, &again.redo_stack}) {
+    expect_same_history(again.undo_stack(), doc.undo_stack());
+    expect_same_history(again.redo_stack(), doc.redo_stack());
+    EXPECT_EQ(again.undo_bytes(), doc.undo_bytes());
+    for (const auto* stack : {&again.undo_stack(), &again.redo_stack()}) {
         for (const auto& step : *stack) {
             EXPECT_EQ(step.time, later.t - 1800ms);
             for (const auto& s : step.before) EXPECT_FALSE(s.goal_x.has_value());
@@ -99,8 +99,8 @@ TEST(UndoJson, RestoreTimeStaysAtTheReadingWhenTheClockIsYoung) {
     Instant young = Instant{} + 1s;
     again.set_clock([young] { return young; });
     restore_undo(again, doc.undo_to_json());
-    ASSERT_EQ(again.undo_stack.size(), 1u);
-    EXPECT_EQ(again.undo_stack[0].time, young);
+    ASSERT_EQ(again.undo_stack().size(), 1u);
+    EXPECT_EQ(again.undo_stack()[0].time, young);
 }
 
 TEST(UndoJson, KindNamesAndExtraElements) {
@@ -112,11 +112,11 @@ TEST(UndoJson, KindNamesAndExtraElements) {
         "redo":[], "extra": 1})");
     Document doc("");
     restore_undo(doc, value);
-    ASSERT_EQ(doc.undo_stack.size(), 3u);
-    EXPECT_EQ(doc.undo_stack[0].kind, StepKind::other);
-    EXPECT_EQ(doc.undo_stack[1].kind, StepKind::delete_);
-    EXPECT_EQ(doc.undo_stack[2].kind, StepKind::insert);
-    EXPECT_EQ(doc.undo_stack[1].txns[0].inverse[0].text, "a");
+    ASSERT_EQ(doc.undo_stack().size(), 3u);
+    EXPECT_EQ(doc.undo_stack()[0].kind, StepKind::other);
+    EXPECT_EQ(doc.undo_stack()[1].kind, StepKind::delete_);
+    EXPECT_EQ(doc.undo_stack()[2].kind, StepKind::insert);
+    EXPECT_EQ(doc.undo_stack()[1].txns[0].inverse[0].text, "a");
 }
 
 // Each of these leaves the history the Document already had.
@@ -176,7 +176,7 @@ TEST(UndoJson, DamagedValuesRestoreNothing) {
     // The same step, undamaged, restores onto the text it was written for.
     Document doc("a");
     restore_undo(doc, json::parse(with_step(good_step)));
-    EXPECT_EQ(doc.undo_stack.size(), 1u);
+    EXPECT_EQ(doc.undo_stack().size(), 1u);
     EXPECT_TRUE(doc.undo());
     EXPECT_EQ(doc.rope().to_string(), "");
 }
@@ -194,8 +194,8 @@ TEST(UndoJson, LongHistoryKeepsTheNewestThousand) {
     }
     Document doc("");
     restore_undo(doc, json{{"undo", undo}, {"redo", json::array()}});
-    ASSERT_EQ(doc.undo_stack.size(), 1000u);
-    EXPECT_EQ(doc.undo_stack.front().txns[0].changes[0].text, "200");
+    ASSERT_EQ(doc.undo_stack().size(), 1000u);
+    EXPECT_EQ(doc.undo_stack().front().txns[0].changes[0].text, "200");
 }
 
 TEST(UndoJson, TypingAfterARestoreStartsANewStep) {
@@ -207,7 +207,7 @@ TEST(UndoJson, TypingAfterARestoreStartsANewStep) {
     restore_undo(again, doc.undo_to_json());
     again.set_selection(caret(1));  // where the restored step left the caret
     type(again, "b");
-    EXPECT_EQ(again.undo_stack.size(), 2u);
+    EXPECT_EQ(again.undo_stack().size(), 2u);
 }
 
 }  // namespace
