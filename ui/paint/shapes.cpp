@@ -142,4 +142,15 @@ void transform_painted(ImDrawList* dl, int first_vertex, LayerTransform t) {
     }
 }
 
+void fade_painted(ImDrawList* dl, int first_vertex, float opacity) {
+    if (opacity >= 1.0f) return;
+    opacity = std::max(0.0f, opacity);
+    for (int i = std::max(0, first_vertex); i < dl->VtxBuffer.Size; ++i) {
+        ImU32& col = dl->VtxBuffer[i].col;
+        const auto a = static_cast<float>((col >> IM_COL32_A_SHIFT) & 0xFF);
+        const auto faded = static_cast<ImU32>(std::lround(a * opacity));
+        col = (col & ~IM_COL32_A_MASK) | (faded << IM_COL32_A_SHIFT);
+    }
+}
+
 }  // namespace tavrik

@@ -57,5 +57,7 @@ struct LayerTransform {
     float scale = 1.0f;
 };
 void transform_painted(ImDrawList* dl, int first_vertex, LayerTransform transform);
+// Multiplies the alpha of everything painted into `dl` from vertex `first_vertex` on.
+void fade_painted(ImDrawList* dl, int first_vertex, float opacity);
 
 }  // namespace tavrik

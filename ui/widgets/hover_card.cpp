@@ -15,17 +15,6 @@ bool pointer_busy() {
     return pointer_pressed_at().has_value();
 }
 
-// Multiplies the alpha of everything painted from `first` on.
-void fade_vertices(ImDrawList* dl, int first, float opacity) {
-    if (opacity >= 1.0f) return;
-    for (int i = first; i < dl->VtxBuffer.Size; ++i) {
-        ImU32& col = dl->VtxBuffer[i].col;
-        const auto a = static_cast<float>((col >> IM_COL32_A_SHIFT) & 0xFF);
-        const auto faded = static_cast<ImU32>(std::lround(a * opacity));
-        col = (col & ~IM_COL32_A_MASK) | (faded << IM_COL32_A_SHIFT);
-    }
-}
-
 bool context_menu_showing() {
     ImGuiWindow* w = ImGui::FindWindowByName("context-menu");
     return w && w->Active;
@@ -104,7 +93,7 @@ void hover_card(const HoverCardParams& p, bool hovered, const std::function<void
                           p.tint->scaled(0.55f), 12.0f);
     dl->PopClipRect();
     splitter.Merge(dl);
-    fade_vertices(dl, first_vertex, frame.opacity);
+    fade_painted(dl, first_vertex, frame.opacity);
     ImGui::End();
     ImGui::PopStyleVar(3);
 
