@@ -1,0 +1,264 @@
+#include "spell/spell_service.h"
+
+#include "shared/text_case.h"
+#include "shared/utf8.h"
+#include "spell/spelling_threads.h"
+
+#include <algorithm>
+
+namespace tavrik {
+
+namespace {
+
+std::u32string code_points(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) out.push_back(next_utf8(text, i));
+    return out;
+}
+
+bool has_space_or_hyphen(std::string_view s) {
+    return s.find_first_of("- ") != std::string_view::npos;
+}
+
+std::string hyphens_as_spaces(std::string_view s) {
+    std::string out(s);
+    std::replace(out.begin(), out.end(), '-', ' ');
+    return out;
+}
+
+}  // namespace
+
+SpellService::SpellService(MainSpeller main, DictionaryLoaderStart start_loader)
+    : main_(std::move(main)), start_loader_(std::move(start_loader)) {
+    if (!start_loader_) start_loader_ = start_dictionary_loader;
+}
+
+SpellService new_spell_service(MainSpeller main, DictionaryLoaderStart start_loader) {
+    return SpellService(std::move(main), std::move(start_loader));
+}
+
+WordVerdict SpellService::check_word(std::string_view word) {
+    if (personal_words_.find(word) != personal_words_.end()) return WordVerdict::Right;
+    if (ignored_words_.find(word) != ignored_words_.end()) return WordVerdict::Right;
+    for (const auto& [id, entry] : plugin_spelling_) {
+        if (entry.words.find(std::string(word)) != entry.words.end()) return WordVerdict::Right;
+    }
+    if (auto it = verdicts_.find(word); it != verdicts_.end()) {
+        return it->second ? WordVerdict::Right : WordVerdict::Wrong;
+    }
+    if (std::holds_alternative<MainSpellerFailed>(main_)) return WordVerdict::Right;
+    if (pending_.find(word) == pending_.end()) pending_.emplace(word);
+    return WordVerdict::NotYetKnown;
+}
+
+void SpellService::poll_plugin_loaders(bool& changed) {
+    for (auto& [id, entry] : plugin_spelling_) {
+        if (!entry.loader) continue;
+        Received<DictionaryBatch> got = entry.loader->try_recv();
+        if (got.status == RecvStatus::Empty) continue;
+        if (got.has_value()) {
+            entry.spellers = std::move(got.value->spellers);
+            for (auto& message : got.value->messages) problems_.push_back({id, std::move(message)});
+        } else {
+            problems_.push_back({id, "its dictionaries couldn't be read"});
+        }
+        entry.loader.reset();
+        verdicts_.clear();
+        changed = true;
+    }
+}
+
+void SpellService::poll_main_speller(bool& changed) {
+    auto* loading = std::get_if<MainSpellerLoading>(&main_);
+    if (!loading) return;
+    Received<Result<std::unique_ptr<Speller>>> got = loading->speller.try_recv();
+    if (got.status == RecvStatus::Empty) return;
+    if (got.has_value() && got.value->ok()) {
+        main_ = MainSpellerReady{std::move(got.value->value())};
+    } else {
+        std::string message = got.has_value() ? got.value->error()
+                                              : "the spelling dictionary couldn't be read";
+        main_ = MainSpellerFailed{std::move(message)};
+        // With no main speller nothing is marked wrong: waiting words are answered right.
+        pending_.clear();
+    }
+    changed = true;
+}
+
+void SpellService::check_batch() {
+    Speller& main = *std::get<MainSpellerReady>(main_).speller;
+    if (verdicts_.size() > kMaxVerdicts) verdicts_.clear();
+
+    std::vector<std::string> batch;
+    batch.reserve(std::min(pending_.size(), kSpellBatchWords));
+    for (auto it = pending_.begin(); it != pending_.end() && batch.size() < kSpellBatchWords;) {
+        batch.push_back(std::move(pending_.extract(it++).value()));
+    }
+
+    std::vector<bool> right = main.check_words(batch);
+    right.resize(batch.size(), true);  // a speller that answers short leaves the rest right
+
+    for (auto& [id, entry] : plugin_spelling_) {
+        if (entry.spellers.empty()) continue;
+        std::vector<std::string> wrong;
+        std::vector<std::size_t> places;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (!right[i]) {
+                wrong.push_back(batch[i]);
+                places.push_back(i);
+            }
+        }
+        if (wrong.empty()) break;
+        for (auto& speller : entry.spellers) {
+            std::vector<bool> answers = speller->check_words(wrong);
+            for (std::size_t k = 0; k < places.size() && k < answers.size(); ++k) {
+                if (answers[k]) right[places[k]] = true;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i) verdicts_.insert_or_assign(std::move(batch[i]), right[i]);
+}
+
+bool SpellService::install_dictionaries() {
+    bool changed = false;
+    poll_plugin_loaders(changed);
+    poll_main_speller(changed);
+    if (std::holds_alternative<MainSpellerFailed>(main_)) {
+        pending_.clear();
+    } else if (std::holds_alternative<MainSpellerReady>(main_) && !pending_.empty()) {
+        check_batch();
+        changed = true;
+    }
+    if (changed) ++generation_;
+    return changed;
+}
+
+std::optional<std::chrono::milliseconds> SpellService::repaint_delay() const {
+    if (std::holds_alternative<MainSpellerReady>(main_) && !pending_.empty()) {
+        return std::chrono::milliseconds(0);
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> SpellService::spelling_suggestions(const std::string& word) {
+    auto* ready = std::get_if<MainSpellerReady>(&main_);
+    if (!ready) return {};
+    std::vector<std::string> out = ready->speller->suggest(word);
+    for (auto& [id, entry] : plugin_spelling_) {
+        for (auto& speller : entry.spellers) {
+            std::vector<std::string> more = speller->suggest(word);
+            out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+        }
+        for (const std::string& candidate : entry.words) {
+            if (is_near_miss(word, candidate)) out.push_back(candidate);
+        }
+    }
+    return tidy_suggestions(word, std::move(out));
+}
+
+bool SpellService::add_personal_word(const std::string& word) {
+    bool kept = false;
+    if (auto* ready = std::get_if<MainSpellerReady>(&main_)) kept = ready->speller->add_word(word);
+    personal_words_.insert(word);
+    verdicts_.insert_or_assign(word, true);
+    ++generation_;
+    return kept;
+}
+
+void SpellService::set_plugin_spelling(const std::string& plugin_id, const std::vector<std::string>& words,
+                                       const std::vector<std::string>& aff_paths) {
+    PluginSpelling entry;
+    if (!aff_paths.empty()) entry.loader = start_loader_(aff_paths);
+    entry.words = std::set<std::string>(words.begin(), words.end());
+    plugin_spelling_.insert_or_assign(plugin_id, std::move(entry));
+    verdicts_.clear();
+    ++generation_;
+}
+
+bool SpellService::remove_plugin_spelling(const std::string& plugin_id) {
+    if (plugin_spelling_.erase(plugin_id) == 0) return false;
+    verdicts_.clear();
+    ++generation_;
+    return true;
+}
+
+std::vector<std::string> SpellService::plugin_spelling_ids() const {
+    std::vector<std::string> ids;
+    ids.reserve(plugin_spelling_.size());
+    for (const auto& [id, entry] : plugin_spelling_) ids.push_back(id);
+    return ids;
+}
+
+std::vector<SpellProblem> SpellService::take_problems() {
+    return std::exchange(problems_, {});
+}
+
+void SpellService::ignore_word(const std::string& word) {
+    ignored_words_.insert(word);
+    verdicts_.insert_or_assign(word, true);
+    ++generation_;
+}
+
+void SpellService::add_personal_words(const std::vector<std::string>& words) {
+    personal_words_.insert(words.begin(), words.end());
+    ++generation_;
+}
+
+SpellStatus SpellService::spell_status() const {
+    if (auto* ready = std::get_if<MainSpellerReady>(&main_)) {
+        return {.ready = true, .language = ready->speller->language(), .name = ready->speller->name()};
+    }
+    if (auto* loading = std::get_if<MainSpellerLoading>(&main_)) {
+        return {.ready = true, .language = loading->language, .name = loading->name};
+    }
+    return {.ready = false, .message = std::get<MainSpellerFailed>(main_).message};
+}
+
+std::size_t osa_distance(std::u32string_view a, std::u32string_view b) {
+    const std::size_t n = a.size(), m = b.size();
+    // Three rows: the one before the previous is needed for a swap of neighbours.
+    std::vector<std::size_t> before(m + 1), prev(m + 1), cur(m + 1);
+    for (std::size_t j = 0; j <= m; ++j) prev[j] = j;
+    for (std::size_t i = 1; i <= n; ++i) {
+        cur[0] = i;
+        for (std::size_t j = 1; j <= m; ++j) {
+            const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            std::size_t best = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                best = std::min(best, before[j - 2] + 1);
+            }
+            cur[j] = best;
+        }
+        std::swap(before, prev);
+        std::swap(prev, cur);
+    }
+    return prev[m];
+}
+
+bool is_near_miss(std::string_view word, std::string_view candidate) {
+    const std::u32string w = code_points(lower_text(word));
+    const std::u32string c = code_points(lower_text(candidate));
+    if (w == c) return false;
+    const std::size_t length_gap = w.size() > c.size() ? w.size() - c.size() : c.size() - w.size();
+    if (length_gap >= 3) return false;
+    const std::size_t allowed = w.size() < 6 ? 1 : 2;
+    return osa_distance(w, c) <= allowed;
+}
+
+std::vector<std::string> tidy_suggestions(std::string_view word, std::vector<std::string> suggestions) {
+    std::vector<std::string> kept;
+    std::unordered_set<std::string> seen;
+    for (auto& s : suggestions) {
+        if (s == word) continue;
+        if (!seen.insert(hyphens_as_spaces(s)).second) continue;
+        kept.push_back(std::move(s));
+    }
+    if (!has_space_or_hyphen(word)) {
+        std::stable_partition(kept.begin(), kept.end(), [](const std::string& s) { return !has_space_or_hyphen(s); });
+    }
+    if (kept.size() > kMaxSuggestions) kept.resize(kMaxSuggestions);
+    return kept;
+}
+
+}  // namespace tavrik
