@@ -342,32 +342,47 @@ bool is_list_restart(const ParsedLine& parsed, std::string_view line) {
 
 bool reparse_list_items(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
                         const ParseOptions& options, const ChangedLines& changed) {
+    // How far the walks look for the items around the change: lines with content count, blank
+    // ones (cheap to parse, and Enter pressed on empty items leaves runs of them) only against
+    // the second, larger bound.
     constexpr std::size_t kReach = 256;
+    constexpr std::size_t kBlankReach = 1 << 16;
     const std::size_t old_count = old_text.len_lines(), new_count = new_text.len_lines();
     // The changed lines must keep the note free of lines that reach others.
     if (!allows_partial_reparse(line_bytes(new_text, changed.start, changed.new_end))) return false;
 
     // First line: an unchanged top-level item above the change.
     std::optional<std::size_t> first;
-    for (std::size_t l = changed.start; l > 0 && changed.start - l < kReach; --l) {
-        if (is_list_restart(lines[l - 1], rope_line(old_text, l - 1))) {
+    std::size_t filled = 0;
+    for (std::size_t l = changed.start; l > 0 && filled < kReach && changed.start - l < kBlankReach; --l) {
+        const std::string line = rope_line(old_text, l - 1);
+        if (is_list_restart(lines[l - 1], line)) {
             first = l - 1;
             break;
         }
+        if (!is_blank_line(line)) ++filled;
     }
     if (!first) return false;
     // Last line: the first unchanged top-level item below the change, or the note's end.
     std::size_t stop = new_count;  // in the new text
     std::size_t old_stop = old_count;
-    for (std::size_t l = changed.new_end; l < new_count && l - changed.new_end < kReach; ++l) {
+    filled = 0;
+    bool reached = false;
+    for (std::size_t l = changed.new_end; l < new_count; ++l) {
+        if (filled >= kReach || l - changed.new_end >= kBlankReach) {
+            reached = true;
+            break;
+        }
         const std::size_t old_l = l - changed.new_end + changed.old_end;
-        if (is_list_restart(lines[old_l], rope_line(old_text, old_l))) {
+        const std::string line = rope_line(old_text, old_l);
+        if (is_list_restart(lines[old_l], line)) {
             stop = l;
             old_stop = old_l;
             break;
         }
+        if (!is_blank_line(line)) ++filled;
     }
-    if (stop == new_count && new_count - changed.new_end >= kReach) return false;
+    if (reached) return false;
 
     // Neither window may hold fence, colon, "$$" or front-matter lines: they pair with lines
     // outside it.

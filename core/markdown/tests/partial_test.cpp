@@ -315,5 +315,39 @@ TEST(PartialReparse, ListEditsMatchFullParse) {
     EXPECT_GT(accepted, 300);
 }
 
+// Enter pressed again and again on an empty item leaves a long run of blank lines: edits in
+// and around it still take the list path, and the records equal a full parse.
+TEST(PartialReparse, LongBlankRunsInAList) {
+    const std::vector<std::string> pieces = {"- item", "  - nested", "    code", "text", "", "> q", "1. one",
+                                             "- [ ] task", "  continued", "-", "```"};
+    std::mt19937 rng(4242);
+    int accepted = 0;
+    for (int round = 0; round < 12; ++round) {
+        std::string text;
+        for (int i = 0; i < 20; ++i) {
+            text += rng() % 2 ? "- item " + std::to_string(i) + "\n" : pieces[rng() % pieces.size()] + "\n";
+            if (i % 7 == 3) text += std::string(300 + rng() % 300, '\n');
+        }
+        Editor ed(text);
+        for (int step = 0; step < 25; ++step) {
+            std::string next = ed.rope.to_string();
+            // Mostly inside a blank run: find a spot between two line breaks.
+            std::size_t at = rng() % (next.size() + 1);
+            const std::size_t run = next.find("\n\n\n", at);
+            if (run != std::string::npos && rng() % 4) at = run + 1 + rng() % 2;
+            switch (rng() % 5) {
+            case 0: next.insert(at, "\n"); break;
+            case 1: next.insert(at, "\n\n\n"); break;
+            case 2: next.insert(at, pieces[rng() % pieces.size()]); break;
+            case 3: if (at < next.size()) next.erase(at, 1 + rng() % 3); break;
+            default: next.insert(at, "\n- "); break;
+            }
+            if (ed.edit(next)) ++accepted;
+            ASSERT_EQ(ed.lines, full(next)) << "round " << round << " step " << step;
+        }
+    }
+    EXPECT_GT(accepted, 150);
+}
+
 }  // namespace
 }  // namespace tavrik
