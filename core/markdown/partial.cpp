@@ -1,8 +1,10 @@
 #include "core/markdown/partial.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "core/markdown/lines.h"
 #include "core/markdown/parse.h"
 #include "core/markdown/table.h"
 #include "core/markdown/unicode_text.h"
@@ -246,6 +248,35 @@ std::string line_bytes(const Rope& rope, std::size_t first, std::size_t end) {
     return rope.slice(rope.byte_to_char(ByteIdx(from)), rope.byte_to_char(ByteIdx(to)));
 }
 
+// Lines of a rope read a block at a time, for walks that look at many lines in a row (a
+// line read alone costs a search of the rope each).
+class LineReader {
+public:
+    explicit LineReader(const Rope& rope) : rope_(rope), count_(rope.len_lines()) {}
+
+    // Line l (below the line count) without its break.
+    std::string_view line(std::size_t l) {
+        if (l < lo_ || l >= hi_) load(l);
+        const markdown::LineRange& r = ranges_[l - lo_];
+        return std::string_view(block_).substr(r.start, r.end - r.start);
+    }
+
+private:
+    void load(std::size_t l) {
+        constexpr std::size_t kHalf = 128;
+        lo_ = l > kHalf ? l - kHalf : 0;
+        hi_ = std::min(count_, l + kHalf + 1);
+        block_ = line_bytes(rope_, lo_, hi_);
+        ranges_ = markdown::split_lines(block_);
+    }
+
+    const Rope& rope_;
+    std::size_t count_;
+    std::size_t lo_ = 0, hi_ = 0;
+    std::string block_;
+    std::vector<markdown::LineRange> ranges_;
+};
+
 // A line that opens or closes a block together with a matching line further on (fences, colon
 // blocks, "$$" math, the front matter's closing line), or hides lines that would match others.
 bool has_block_pair_line(std::string_view text) {
@@ -352,10 +383,11 @@ bool reparse_list_items(const Rope& old_text, std::vector<ParsedLine>& lines, co
     if (!allows_partial_reparse(line_bytes(new_text, changed.start, changed.new_end))) return false;
 
     // First line: an unchanged top-level item above the change.
+    LineReader old_lines(old_text);
     std::optional<std::size_t> first;
     std::size_t filled = 0;
     for (std::size_t l = changed.start; l > 0 && filled < kReach && changed.start - l < kBlankReach; --l) {
-        const std::string line = rope_line(old_text, l - 1);
+        const std::string_view line = old_lines.line(l - 1);
         if (is_list_restart(lines[l - 1], line)) {
             first = l - 1;
             break;
@@ -374,7 +406,7 @@ bool reparse_list_items(const Rope& old_text, std::vector<ParsedLine>& lines, co
             break;
         }
         const std::size_t old_l = l - changed.new_end + changed.old_end;
-        const std::string line = rope_line(old_text, old_l);
+        const std::string_view line = old_lines.line(old_l);
         if (is_list_restart(lines[old_l], line)) {
             stop = l;
             old_stop = old_l;
