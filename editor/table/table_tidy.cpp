@@ -25,7 +25,7 @@ void tidy_pending_table(TableContext& ctx) {
     const LineIdx head_line = doc.rope().char_to_line(head);
     const std::size_t head_column = head - doc.line_start(head_line);
 
-    doc.join_next_edit = true;
+    doc.set_join_next_edit(true);
     const LineIdx first = located->first_line;
     rewrite_range(doc, start, end, tidy, StepKind::other, [&](const Rope& rope) {
         if (cell) return table_cell_char(rope, first, cell->row, cell->column, cell->offset);

@@ -30,16 +30,16 @@ Snapshot snap(const Document& d) {
 // Runs a command; checks it is one undo step that undo reverts exactly and redo repeats.
 void run_undoable(TableFixture& f, const TableCellPos& cell, C command, std::uint8_t arg = 0) {
     const Snapshot before = snap(f.doc);
-    const std::size_t steps = f.doc.undo_stack.size();
+    const std::size_t steps = f.doc.undo_stack().size();
     auto ctx = f.ctx();
     apply_table_command(ctx, cell, command, arg);
     const Snapshot after = snap(f.doc);
     if (after.text == before.text) {
-        EXPECT_EQ(f.doc.undo_stack.size(), steps);
+        EXPECT_EQ(f.doc.undo_stack().size(), steps);
         return;
     }
-    ASSERT_EQ(f.doc.undo_stack.size(), steps + 1);
-    EXPECT_EQ(f.doc.undo_stack.back().kind, StepKind::other);
+    ASSERT_EQ(f.doc.undo_stack().size(), steps + 1);
+    EXPECT_EQ(f.doc.undo_stack().back().kind, StepKind::other);
     ASSERT_TRUE(f.doc.undo());
     EXPECT_EQ(snap(f.doc), before);
     ASSERT_TRUE(f.doc.redo());
@@ -170,7 +170,7 @@ TEST(TableCommands, OutsideATableNothingHappens) {
     auto ctx = f.ctx();
     apply_table_command(ctx, {LineIdx(0), 0, 0, 0}, C::InsertRowBelow);
     EXPECT_EQ(f.text(), "plain\ntext");
-    EXPECT_TRUE(f.doc.undo_stack.empty());
+    EXPECT_TRUE(f.doc.undo_stack().empty());
 }
 
 TEST(TableCommands, CommandIds) {
