@@ -1,0 +1,85 @@
+#include "core/document/rewrite_range.h"
+
+#include <gtest/gtest.h>
+
+#include "core/document/tests/doc_test_util.h"
+
+namespace tavrik {
+namespace {
+
+using test::ManualClock;
+
+CaretRule at(std::size_t n) {
+    return [n](const Rope&) { return CharIdx(n); };
+}
+
+TEST(RewriteRange, RecordsOnlyTheDifference) {
+    struct Case {
+        const char* text;
+        std::size_t start, end;
+        const char* replacement;
+        TextChange change;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"abcdef", 0, 6, "abXdef", {"X", CharIdx(2), CharIdx(3)}, "abXdef"},     // middle
+        {"abcdef", 0, 6, "abcdefgh", {"gh", CharIdx(6), CharIdx(6)}, "abcdefgh"}, // suffix grows
+        {"abcdef", 0, 6, "Zabcdef", {"Z", CharIdx(0), CharIdx(0)}, "Zabcdef"},    // prefix grows
+        {"aaaa", 0, 4, "aa", {"", CharIdx(2), CharIdx(4)}, "aa"},                 // prefix and suffix never overlap
+        {"xé|y", 1, 3, "éé|", {"é", CharIdx(2), CharIdx(2)}, "xéé|y"},
+        {"a\nb", 0, 3, "a\r\nc", {"c", CharIdx(2), CharIdx(3)}, "a\nc"},         // CRLF written as LF
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Document doc(c.text);
+        rewrite_range(doc, CharIdx(c.start), CharIdx(c.end), c.replacement, StepKind::other, at(1));
+        EXPECT_EQ(doc.rope().to_string(), c.result);
+        ASSERT_EQ(doc.undo_stack().size(), 1u);
+        EXPECT_EQ(doc.undo_stack()[0].txns[0].changes, std::vector<TextChange>{c.change});
+        EXPECT_EQ(doc.selections().size(), 1u);
+        EXPECT_EQ(doc.selections()[0].head, CharIdx(1));
+        ASSERT_TRUE(doc.undo());
+        EXPECT_EQ(doc.rope().to_string(), c.text);
+    }
+}
+
+TEST(RewriteRange, UnchangedTextOnlyPlacesTheCaret) {
+    Document doc("abc");
+    doc.set_selections({test::sel(0, 1), test::caret(3)}, 1);
+    const auto version = doc.change_counter();
+    rewrite_range(doc, CharIdx(0), CharIdx(3), "abc", StepKind::other, at(2));
+    EXPECT_EQ(doc.change_counter(), version);
+    EXPECT_TRUE(doc.undo_stack().empty());
+    ASSERT_EQ(doc.selections().size(), 1u);
+    EXPECT_EQ(doc.selections()[0].head, CharIdx(2));
+}
+
+TEST(RewriteRange, CaretRuleReadsTheNewText) {
+    Document doc("one\ntwo");
+    rewrite_range(doc, CharIdx(0), CharIdx(3), "a\nb\nc", StepKind::other,
+                  [](const Rope& r) { return r.line_to_char(LineIdx(2)); });
+    EXPECT_EQ(doc.selections()[0].head, CharIdx(4));
+}
+
+TEST(RewriteRange, JoinsTypingAndTheFlaggedNextEdit) {
+    ManualClock clock;
+    Document doc("ab");
+    doc.set_clock(clock.clock());
+    doc.set_selection(test::caret(2));
+    rewrite_range(doc, CharIdx(2), CharIdx(2), "c", StepKind::insert, at(3));
+    clock.advance(std::chrono::milliseconds(100));
+    rewrite_range(doc, CharIdx(3), CharIdx(3), "d", StepKind::insert, at(4));
+    EXPECT_EQ(doc.undo_stack().size(), 1u);
+    // Kind other never joins on its own, but does when flagged.
+    rewrite_range(doc, CharIdx(0), CharIdx(4), "ABcd", StepKind::other, at(4));
+    EXPECT_EQ(doc.undo_stack().size(), 2u);
+    doc.set_join_next_edit(true);
+    rewrite_range(doc, CharIdx(0), CharIdx(4), "xBcd", StepKind::other, at(4));
+    EXPECT_EQ(doc.undo_stack().size(), 2u);
+    EXPECT_FALSE(doc.joins_next_edit());
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(doc.rope().to_string(), "abcd");
+}
+
+}  // namespace
+}  // namespace tavrik
