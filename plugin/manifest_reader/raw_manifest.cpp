@@ -15,18 +15,6 @@ constexpr auto Required = Presence::Required;
 constexpr auto Optional = Presence::Optional;
 constexpr auto TableOnly = Presence::OptionalInTableOnly;
 
-template <typename T>
-auto record_reader(const RecordSpec<T>& (*spec)()) {
-    return [spec](const Node& n) { return read_record(n, spec()); };
-}
-
-template <typename T>
-auto record_list_reader(const RecordSpec<T>& (*spec)()) {
-    return [spec](const Node& n) {
-        return read_list<T>(n, [spec](const Node& e) { return read_record(e, spec()); });
-    };
-}
-
 const RecordSpec<RawNet>& net_spec() {
     static const RecordSpec<RawNet> spec{"RawNet", {field("hosts", &RawNet::hosts, read_text_list)}};
     return spec;

@@ -144,6 +144,13 @@ ReadResult<std::uint64_t> read_u64(const Node& node) {
     return invalid_type(node, kCountName);
 }
 
+ReadResult<std::uint64_t> read_i64_count(const Node& node) {
+    auto r = read_u64(node);
+    if (r && r.value() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return read_error("number too large to fit in target type", node);
+    return r;
+}
+
 ReadResult<std::vector<std::string>> read_text_list(const Node& node) {
     return read_list<std::string>(node, read_text);
 }

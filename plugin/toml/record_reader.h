@@ -48,6 +48,9 @@ ReadResult<std::string> read_text(const Node& node);
 ReadResult<bool> read_bool(const Node& node);
 ReadResult<double> read_f64(const Node& node);
 ReadResult<std::uint64_t> read_u64(const Node& node);
+// A u64 that TOML 1.0's signed integers hold, so a file written back reads again: 0 to
+// 9223372036854775807.
+ReadResult<std::uint64_t> read_i64_count(const Node& node);
 ReadResult<std::vector<std::string>> read_text_list(const Node& node);
 // Sorted by name; a date-time reads as one entry under kDateTimeKey.
 ReadResult<std::map<std::string, std::string>> read_text_table(const Node& node);
@@ -123,6 +126,25 @@ std::string invalid_length_message(std::size_t i, std::string_view record, std::
 void prepend_key(ManifestReadError& e, std::string_view key);
 }  // namespace detail
 
+// A table of text to X, keys in byte order, each value read by `element`; the first failure
+// takes the value's range and its key.
+template <typename T, typename F>
+ReadResult<std::map<std::string, T>> read_map(const Node& node, F element) {
+    if (!node.is_table()) return invalid_type(node, "a map");
+    std::map<std::string, T> out;
+    for (const auto& [key, value] : node.entries) {
+        auto r = element(value);
+        if (!r) {
+            ManifestReadError e = std::move(r).error();
+            if (!e.range) e.range = value.range;
+            detail::prepend_key(e, key);
+            return e;
+        }
+        out.emplace(key, std::move(r).value());
+    }
+    return out;
+}
+
 template <typename T>
 ReadResult<T> read_record(const Node& node, const RecordSpec<T>& spec) {
     // The key list is needed only for an unknown-key message.
@@ -175,6 +197,19 @@ ReadResult<T> read_record(const Node& node, const RecordSpec<T>& spec) {
         return record;
     }
     return invalid_type(node, "struct " + std::string(spec.name));
+}
+
+// Field readers of a record, or a list of records, whose spec a function gives.
+template <typename T>
+auto record_reader(const RecordSpec<T>& (*spec)()) {
+    return [spec](const Node& n) { return read_record(n, spec()); };
+}
+
+template <typename T>
+auto record_list_reader(const RecordSpec<T>& (*spec)()) {
+    return [spec](const Node& n) {
+        return read_list<T>(n, [spec](const Node& e) { return read_record(e, spec()); });
+    };
 }
 
 // ---- the array form's next-element readers ----

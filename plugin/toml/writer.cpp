@@ -78,18 +78,6 @@ std::string float_text(double value) {
 
 std::string bool_text(bool value) { return value ? "true" : "false"; }
 
-Result<std::string> string_array_text(std::span<const std::string> texts) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        auto s = string_text(texts[i]);
-        if (!s) return std::move(s).take_error();
-        if (i) out += ", ";
-        out += *s;
-    }
-    out += "]";
-    return out;
-}
-
 Result<std::string> inline_value_text(const Value& value, std::size_t depth) {
     if (depth > kMaxValueDepth)
         return make_error("a value nests more than " + std::to_string(kMaxValueDepth) + " deep");

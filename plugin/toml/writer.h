@@ -38,8 +38,20 @@ std::string float_text(double value);
 
 std::string bool_text(bool value);
 
-// ["a", "b"]; [] when empty.
-Result<std::string> string_array_text(std::span<const std::string> texts);
+// ["a", "b"]; [] when empty. Any range of texts, in its order.
+template <typename Texts>
+Result<std::string> string_array_text(const Texts& texts) {
+    std::string out = "[";
+    bool first = true;
+    for (const auto& text : texts) {
+        auto s = string_text(text);
+        if (!s) return s;
+        if (!first) out += ", ";
+        first = false;
+        out += *s;
+    }
+    return out + "]";
+}
 
 // A value on one line: arrays in brackets, maps as inline tables ({ a = 1 }, {} when
 // empty). `depth` is the level of `value`, 1 for a value standing under a key; a value
