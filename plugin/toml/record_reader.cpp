@@ -211,16 +211,25 @@ std::optional<ManifestReadError> take_whole(const Node& node) {
 
 namespace {
 
-ReadResult<Value> store_value(const Node& node, std::size_t depth) {
+// A store file keeps exactly what it can write back: a date-time is its text and an
+// integer beyond i64 fits no kind.
+struct ValueRules {
+    bool store_file = false;
+};
+
+ReadResult<Value> store_value(const Node& node, std::size_t depth, ValueRules rules) {
     if (depth > kMaxValueDepth) return read_error("recursion limit", node);
     switch (node.kind) {
         case NodeKind::Boolean: return Value(node.boolean);
         case NodeKind::String: return Value(node.text);
-        case NodeKind::DateTime: return Value(ValueMap{{std::string(kDateTimeKey), Value(node.text)}});
+        case NodeKind::DateTime:
+            if (rules.store_file) return Value(node.text);
+            return Value(ValueMap{{std::string(kDateTimeKey), Value(node.text)}});
         case NodeKind::Integer: {
             if (auto fault = number_fault(node, "any value")) return std::move(*fault);
             auto v = convert_integer(node.text);
             if (v->width == IntegerWidth::I64) return Value(static_cast<std::int64_t>(integer_i64(*v)));
+            if (rules.store_file) return read_error("data did not match any variant of untagged enum Value", node);
             return Value(static_cast<double>(static_cast<unsigned long long>(v->magnitude)));
         }
         case NodeKind::Float: {
@@ -232,7 +241,7 @@ ReadResult<Value> store_value(const Node& node, std::size_t depth) {
             ValueList list;
             list.reserve(node.items.size());
             for (const auto& item : node.items) {
-                auto r = store_value(item, depth + 1);
+                auto r = store_value(item, depth + 1, rules);
                 if (!r) return std::move(r).error();
                 list.push_back(std::move(r).value());
             }
@@ -241,7 +250,7 @@ ReadResult<Value> store_value(const Node& node, std::size_t depth) {
         case NodeKind::Table: {
             ValueMap map;
             for (const auto& [key, v] : node.entries) {
-                auto r = store_value(v, depth + 1);
+                auto r = store_value(v, depth + 1, rules);
                 if (!r) {
                     ManifestReadError e = std::move(r).error();
                     detail::prepend_key(e, key);
@@ -259,7 +268,12 @@ ReadResult<Value> store_value(const Node& node, std::size_t depth) {
 
 ReadResult<Value> deserialize_store_value(const Node& node) {
     if (auto fault = take_whole(node)) return std::move(*fault);
-    return store_value(node, 1);
+    return store_value(node, 1, {});
+}
+
+ReadResult<Value> read_store_file_value(const Node& node) {
+    if (auto fault = take_whole(node)) return std::move(*fault);
+    return store_value(node, 1, ValueRules{.store_file = true});
 }
 
 ReadResult<std::optional<std::string>> next_text_element(ElementCursor& c) {

@@ -81,6 +81,11 @@ ReadResult<std::vector<T>> read_list(const Node& node, F element) {
 // u64 becomes a float; deeper than kMaxValueDepth is refused.
 ReadResult<Value> deserialize_store_value(const Node& node);
 
+// A value of a plugin's store file, which holds only what its writer gives back: as
+// deserialize_store_value, but a date-time reads as its text and an integer beyond i64
+// is refused.
+ReadResult<Value> read_store_file_value(const Node& node);
+
 // Checks every number literal inside a value that is taken whole ("any value").
 std::optional<ManifestReadError> take_whole(const Node& node);
 
