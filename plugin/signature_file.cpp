@@ -1,0 +1,89 @@
+#include "plugin/signature_file.h"
+
+#include "plugin/toml/parser.h"
+#include "plugin/toml/record_reader.h"
+#include "plugin/toml/writer.h"
+#include "shared/utf8.h"
+
+namespace tavrik {
+
+using namespace toml;
+
+namespace {
+
+constexpr auto Required = Presence::Required;
+constexpr std::string_view kOlderPrefix = "ed25519 ";
+
+const RecordSpec<SignatureEntry>& entry_spec() {
+    static const RecordSpec<SignatureEntry> spec{"SignatureEntry",
+                                                 {
+                                                     field("role", &SignatureEntry::role, read_text, Required),
+                                                     field("key", &SignatureEntry::key, read_text, Required),
+                                                     field("sig", &SignatureEntry::sig, read_text, Required),
+                                                 },
+                                                 true};
+    return spec;
+}
+
+const RecordSpec<Signatures>& signatures_spec() {
+    static const RecordSpec<Signatures> spec{"Signatures",
+                                             {
+                                                 field("format", &Signatures::format, read_text, Required),
+                                                 field("signature", &Signatures::signature, record_list_reader(entry_spec)),
+                                             },
+                                             true};
+    return spec;
+}
+
+// The next line at `pos`: cut at LF with a CR right before it dropped; a last line without
+// LF counts. None when nothing is left.
+std::optional<std::string_view> next_line(std::string_view text, std::size_t& pos) {
+    if (pos >= text.size()) return std::nullopt;
+    std::size_t lf = text.find('\n', pos);
+    std::string_view line;
+    if (lf == std::string_view::npos) {
+        line = text.substr(pos);
+        pos = text.size();
+        return line;
+    }
+    line = text.substr(pos, lf - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos = lf + 1;
+    return line;
+}
+
+}  // namespace
+
+Result<SignatureFile> read_signature_file(std::string_view bytes) {
+    if (!is_utf8(bytes)) return make_error(std::string(kSignatureNotText));
+    if (bytes.starts_with(kOlderPrefix)) {
+        std::string_view rest = bytes.substr(kOlderPrefix.size());
+        std::size_t pos = 0;
+        auto key = next_line(rest, pos);
+        auto sig = next_line(rest, pos);
+        if (!key || !sig) return make_error(std::string(kSignatureMissing));
+        return SignatureFile(OlderSignature{std::string(*key), std::string(*sig)});
+    }
+    auto doc = parse_toml(bytes);
+    if (!doc) return make_error(std::string(kSignatureUnknownKind));
+    auto record = read_record(doc.value(), signatures_spec());
+    if (!record) return make_error(std::string(kSignatureUnknownKind));
+    if (record->format != kSignatureFormat) return make_error(std::string(kSignatureOtherFormat));
+    return SignatureFile(std::move(record).value());
+}
+
+Result<std::string> signatures_text(const Signatures& signatures) {
+    DocumentWriter w;
+    w.entry("format", string_text(signatures.format));
+    if (signatures.signature.empty()) w.entry("signature", std::string("[]"));
+    const std::vector<std::string> path{"signature"};
+    for (const SignatureEntry& entry : signatures.signature) {
+        w.array_table(path);
+        w.entry("role", string_text(entry.role));
+        w.entry("key", string_text(entry.key));
+        w.entry("sig", string_text(entry.sig));
+    }
+    return std::move(w).finish();
+}
+
+}  // namespace tavrik
