@@ -1,0 +1,285 @@
+#include "ui/palette/palette_results.h"
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+#include "core/search/search_index.h"
+#include "core/search/search_query.h"
+#include "core/vault/index_queries.h"
+#include "core/vault/vault_index.h"
+#include "ui/widgets/named_colors.h"
+
+namespace tavrik {
+namespace {
+
+constexpr std::size_t max_rows = 10;
+constexpr std::size_t text_hit_limit = 6;
+
+std::string_view trim(std::string_view s) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view trim_start(std::string_view s) {
+    while (!s.empty() &&
+           (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+        s.remove_prefix(1);
+    return s;
+}
+
+char mode_prefix(PaletteMode mode) {
+    switch (mode) {
+        case PaletteMode::Text:
+            return '/';
+        case PaletteMode::Tags:
+            return '#';
+        case PaletteMode::Commands:
+            return '>';
+        case PaletteMode::Notes:
+            break;
+    }
+    return 0;
+}
+
+bool equal_ascii_ci(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto low = [](char c) {
+                   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+               };
+               return low(x) == low(y);
+           });
+}
+
+palette_row::Note note_row(const PaletteNote& note, const PaletteSources& s) {
+    NoteRowTexts texts = note_row_texts(note.path, s.vault_folder, s.index);
+    std::optional<Color32> colour;
+    if (auto value = note_color(s.index, note.path)) colour = color_value(*value);
+    return {note.path, std::move(texts.title), std::move(texts.subtitle), colour,
+            note_tags(s.index, note.path)};
+}
+
+// The ten best of the candidates by palette_score, ties in tree order.
+std::vector<PaletteItem> ranked_notes(std::span<const PaletteNote* const> candidates,
+                                      std::string_view query, const PaletteSources& s) {
+    NoteScoring scoring(query, s.recent_notes, s.vault_folder, s.index);
+    std::vector<std::pair<int, std::size_t>> scored;
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        if (auto score = palette_score(scoring, *candidates[i])) scored.emplace_back(*score, i);
+    const std::size_t n = std::min(max_rows, scored.size());
+    std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(n), scored.end(),
+                      [](const auto& a, const auto& b) {
+                          return a.first != b.first ? a.first > b.first : a.second < b.second;
+                      });
+    std::vector<PaletteItem> rows;
+    for (std::size_t i = 0; i < n; ++i)
+        rows.emplace_back(note_row(*candidates[scored[i].second], s));
+    return rows;
+}
+
+std::vector<PaletteItem> notes_rows(std::string_view rest, const PaletteSources& s) {
+    std::vector<const PaletteNote*> all;
+    all.reserve(s.notes.size());
+    for (const PaletteNote& n : s.notes) all.push_back(&n);
+    std::vector<PaletteItem> rows = ranked_notes(all, rest, s);
+    if (!rest.empty()) {
+        const bool named = std::any_of(rows.begin(), rows.end(), [&](const PaletteItem& r) {
+            return equal_ascii_ci(std::get<palette_row::Note>(r).title, rest);
+        });
+        if (!named) rows.emplace_back(palette_row::Create{std::string(rest)});
+    }
+    return rows;
+}
+
+std::vector<PaletteItem> tags_rows(std::string_view query, const PaletteSources& s) {
+    std::string_view after = query.substr(1);
+    const std::size_t space = after.find(' ');
+    const std::string_view word = after.substr(0, space);
+    std::string_view scoring_query =
+        space == std::string_view::npos ? std::string_view() : trim(after.substr(space));
+    std::vector<const PaletteNote*> candidates;
+    if (word.empty()) {
+        for (const PaletteNote& n : s.notes) candidates.push_back(&n);
+        scoring_query = {};
+    } else {
+        std::string tag(word);
+        const std::string key = tag_key(word);
+        for (const TagCount& t : sorted_tags(s.index))
+            if (tag_key(t.name) == key) {
+                tag = t.name;
+                break;
+            }
+        for (const PaletteNote& n : s.notes)
+            if (note_has_tag(s.index, n.path, tag)) candidates.push_back(&n);
+    }
+    return ranked_notes(candidates, scoring_query, s);
+}
+
+std::vector<PaletteItem> command_rows(std::string_view rest, const PaletteSources& s) {
+    CommandScoring scoring(rest, s.recent_commands);
+    struct Scored {
+        CommandScore score;
+        std::size_t index;
+    };
+    std::vector<Scored> scored;
+    for (std::size_t i = 0; i < s.commands.size(); ++i)
+        if (auto sc = command_score(scoring, s.commands[i])) scored.push_back({std::move(*sc), i});
+    const std::size_t n = std::min(max_rows, scored.size());
+    std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(n), scored.end(),
+                      [](const Scored& a, const Scored& b) {
+                          if (a.score.score != b.score.score) return a.score.score > b.score.score;
+                          return a.score.text < b.score.text;
+                      });
+    std::vector<PaletteItem> rows;
+    for (std::size_t i = 0; i < n; ++i) {
+        const PaletteCommandEntry& e = s.commands[scored[i].index];
+        rows.emplace_back(palette_row::Command{e.id, e.label, e.section, e.chord});
+    }
+    return rows;
+}
+
+std::uint32_t line_of(const SearchIndex& search, std::string_view path, std::uint64_t position) {
+    const SearchEntry* entry = search.find(path);
+    if (!entry) return 0;
+    const std::string_view text = entry->text;
+    const std::size_t end = std::min<std::size_t>(position, text.size());
+    return static_cast<std::uint32_t>(
+        std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
+
+std::vector<PaletteItem> text_rows(std::string_view rest, const PaletteSources& s) {
+    std::vector<PaletteItem> rows;
+    if (rest.empty() || !s.search || s.search_reading) return rows;
+    std::optional<std::string> root;
+    if (!s.vault_folder.empty()) root = s.vault_folder.string();
+    for (const auto& hit : search_vault(*s.search, root, rest, text_hit_limit, &s.index)) {
+        const std::filesystem::path path(hit.path);
+        NoteRowTexts texts = note_row_texts(path, s.vault_folder, s.index);
+        palette_row::TextHit row{path,         std::move(texts.title), std::move(texts.subtitle),
+                                 std::nullopt, std::nullopt,           hit.match_count};
+        if (auto value = note_color(s.index, path)) row.colour = color_value(*value);
+        if (!hit.snippets.empty()) {
+            const Snippet& first = hit.snippets.front();
+            palette_row::HitLine line{line_of(*s.search, hit.path, first.position), first.text, {}};
+            for (const auto& [a, b] : first.highlights)
+                line.ranges.emplace_back(static_cast<std::size_t>(a), static_cast<std::size_t>(b));
+            row.line = std::move(line);
+        }
+        rows.emplace_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace
+
+PaletteMode palette_mode_of(std::string_view query) {
+    if (query.empty()) return PaletteMode::Notes;
+    switch (query.front()) {
+        case '/':
+            return PaletteMode::Text;
+        case '#':
+            return PaletteMode::Tags;
+        case '>':
+            return PaletteMode::Commands;
+        default:
+            return PaletteMode::Notes;
+    }
+}
+
+std::string_view palette_rest(std::string_view query, PaletteMode mode) {
+    const char prefix = mode_prefix(mode);
+    if (prefix && !query.empty() && query.front() == prefix) query.remove_prefix(1);
+    return trim(query);
+}
+
+std::string palette_query_for_mode(std::string_view query, PaletteMode target) {
+    const char prefix = mode_prefix(palette_mode_of(query));
+    if (prefix && !query.empty() && query.front() == prefix) query.remove_prefix(1);
+    const std::string rest(trim_start(query));
+    switch (target) {
+        case PaletteMode::Notes:
+            return rest;
+        case PaletteMode::Text:
+            return "/ " + rest;
+        case PaletteMode::Tags:
+            return "#" + rest;
+        case PaletteMode::Commands:
+            return "> " + rest;
+    }
+    return rest;
+}
+
+std::vector<PaletteItem> picker_results(const PalettePicker& picker, std::string_view query) {
+    std::vector<PaletteItem> rows;
+    auto row_of = [](const PickerItem& i) {
+        return PaletteItem(palette_row::Picker{i.key, i.title, i.subtitle, i.preview, i.in_use});
+    };
+    if (trim(query).empty()) {
+        for (const PickerItem& item : picker.items) rows.push_back(row_of(item));
+        return rows;
+    }
+    struct Scored {
+        bool by_title;
+        int score;
+        std::size_t index;
+    };
+    std::vector<Scored> scored;
+    for (std::size_t i = 0; i < picker.items.size(); ++i) {
+        const PickerItem& item = picker.items[i];
+        if (auto sc = palette_matches(query, item.title))
+            scored.push_back({true, *sc, i});
+        else if (auto sub = palette_matches(query, item.subtitle + " " + item.title))
+            scored.push_back({false, *sub, i});
+    }
+    std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+        if (a.by_title != b.by_title) return a.by_title;
+        return a.score > b.score;
+    });
+    for (const Scored& s : scored) rows.push_back(row_of(picker.items[s.index]));
+    return rows;
+}
+
+const std::vector<PaletteItem>& palette_results(PaletteState& state, const PaletteSources& s) {
+    PaletteResultCache& cache = state.results;
+    if (state.picker) {
+        cache.valid = false;
+        cache.rows = picker_results(*state.picker, state.query);
+        return cache.rows;
+    }
+    const PaletteMode mode = palette_mode_of(state.query);
+    const std::string_view rest = palette_rest(state.query, mode);
+    if (mode == PaletteMode::Commands) {
+        cache.valid = false;
+        cache.rows = command_rows(rest, s);
+        return cache.rows;
+    }
+    if (mode == PaletteMode::Text) {
+        TextSearchCache& text = state.text_search;
+        if (s.search_reading || !s.search) {
+            cache.valid = false;
+            cache.rows.clear();
+            return cache.rows;
+        }
+        if (!text.valid || text.rest != rest) {
+            text.hits = text_rows(rest, s);
+            text.rest = std::string(rest);
+            text.valid = true;
+        }
+        cache.valid = false;
+        cache.rows = text.hits;
+        return cache.rows;
+    }
+    if (cache.valid && cache.query == state.query && cache.notes_stamp == s.notes_stamp &&
+        cache.recent_stamp == s.recent_stamp)
+        return cache.rows;
+    cache.rows = mode == PaletteMode::Tags ? tags_rows(state.query, s) : notes_rows(rest, s);
+    cache.valid = true;
+    cache.query = state.query;
+    cache.notes_stamp = s.notes_stamp;
+    cache.recent_stamp = s.recent_stamp;
+    return cache.rows;
+}
+
+}  // namespace tavrik

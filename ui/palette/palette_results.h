@@ -1,0 +1,48 @@
+#pragma once
+// The palette's modes and the result rows of each: notes, tags, commands, text hits and the
+// items of an open picker.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/palette/palette_scoring.h"
+#include "ui/palette/palette_state.h"
+
+namespace tavrik {
+
+class SearchIndex;
+
+// What the frame loop hands the palette each frame.
+struct PaletteSources {
+    std::span<const std::filesystem::path> recent_notes;  // most recent first
+    std::span<const PaletteNote> notes;                   // the vault tree's notes, in tree order
+    const VaultIndex& index;
+    std::filesystem::path vault_folder;
+    std::span<const PaletteCommandEntry>
+        commands;                                  // collected only while the query starts with ">"
+    std::span<const std::string> recent_commands;  // most recent first
+    SearchIndex* search = nullptr;
+    bool search_reading = false;  // the search entries are still being read
+    std::uint64_t notes_stamp = 0;
+    std::uint64_t recent_stamp = 0;
+};
+
+PaletteMode palette_mode_of(std::string_view query);
+// The query without the mode's prefix, trimmed.
+std::string_view palette_rest(std::string_view query, PaletteMode mode);
+// The query a click on another mode's button leaves.
+std::string palette_query_for_mode(std::string_view query, PaletteMode target);
+
+// This frame's rows. Notes and Tags rows come from the state's cache while the query and both
+// stamps are unchanged; text hits are searched again only when the rest changed.
+const std::vector<PaletteItem>& palette_results(PaletteState& state, const PaletteSources& sources);
+
+// Picker items that match the query: title matches first, then those matching by subtitle and
+// title, each group by score; every item in order for an empty query.
+std::vector<PaletteItem> picker_results(const PalettePicker& picker, std::string_view query);
+
+}  // namespace tavrik

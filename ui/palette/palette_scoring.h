@@ -1,0 +1,87 @@
+#pragma once
+// Matching and ranking in the command palette: the fuzzy score shared by every mode, the
+// note and command scorers, and the name and folder a note row shows.
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tavrik {
+
+struct VaultIndex;
+
+// Full Unicode lower-casing, one character at a time, appended to `out`; `drop_blanks` leaves
+// white space out.
+void append_lower_chars(std::u32string& out, std::string_view text, bool drop_blanks);
+
+// The fuzzy score of lower-cased query characters (no white space) against lower-cased
+// candidate characters; none when the query's characters do not all occur in order.
+std::optional<int> fuzzy_score(std::u32string_view query, std::u32string_view candidate);
+
+// Any text against a query; an empty query (after dropping white space) matches everything.
+std::optional<int> palette_matches(std::string_view query, std::string_view candidate);
+
+struct NoteLabel {
+    std::string name;
+    std::optional<std::string> folder;
+};
+// Name (the index's title, else the file name without its extension) and parent folder,
+// relative to the vault folder when the note lies inside it.
+NoteLabel note_label_parts(const std::filesystem::path& path,
+                           const std::filesystem::path& vault_folder, const VaultIndex& index);
+struct NoteRowTexts {
+    std::string title;
+    std::string subtitle;  // the folder, or empty
+};
+NoteRowTexts note_row_texts(const std::filesystem::path& path,
+                            const std::filesystem::path& vault_folder, const VaultIndex& index);
+
+// What scoring notes needs from the query and the vault. Make one per query; its buffers are
+// reused for every candidate.
+struct NoteScoring {
+    NoteScoring(std::string_view query, std::span<const std::filesystem::path> recent,
+                std::filesystem::path vault_folder, const VaultIndex& index);
+
+    bool query_empty = true;
+    std::span<const std::filesystem::path> recent;
+    std::filesystem::path vault_folder;
+    const VaultIndex& index;
+    std::u32string query_typed;  // lower-cased, blanks kept
+    std::u32string query_chars;  // lower-cased, white space removed
+    std::u32string candidate_buffer;
+    std::u32string name_buffer;
+};
+
+// A note of the vault tree: its path and the tree's name for it.
+struct PaletteNote {
+    std::filesystem::path path;
+    std::string tree_name;
+};
+std::optional<int> palette_score(NoteScoring& scoring, const PaletteNote& note);
+
+// A command as the palette lists it.
+struct PaletteCommandEntry {
+    std::string id;
+    std::string section;
+    std::string label;
+    std::optional<std::string> chord;  // its chord text, when it has one
+};
+
+struct CommandScoring {
+    CommandScoring(std::string_view query, std::span<const std::string> recent_ids);
+
+    bool query_empty = true;
+    std::span<const std::string> recent_ids;
+    std::u32string query_chars;
+    std::u32string candidate_buffer;
+};
+struct CommandScore {
+    std::string text;  // "section: label", lower-cased
+    int score = 0;
+};
+std::optional<CommandScore> command_score(CommandScoring& scoring,
+                                          const PaletteCommandEntry& entry);
+
+}  // namespace tavrik

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include "core/search/search_index.h"
+#include "core/vault/vault_index.h"
+#include "ui/palette/palette_results.h"
+
+namespace tavrik {
+namespace {
+
+class PaletteResultsTest : public ::testing::Test {
+protected:
+    PaletteNote add(const std::string& rel, std::vector<std::string> tags = {}) {
+        const std::filesystem::path p = folder / rel;
+        index_insert(index, p, build_note_entry(""));
+        if (!tags.empty()) set_note_tags(index, p, std::move(tags));
+        std::string name = p.filename().string();
+        notes.push_back({p, name.substr(0, name.rfind('.'))});
+        return notes.back();
+    }
+    PaletteSources sources() {
+        return {recent,          notes,  index, folder,      commands,
+                recent_commands, search, false, notes_stamp, 0};
+    }
+    std::vector<std::string> titles(const std::string& query) {
+        state.query = query;
+        std::vector<std::string> out;
+        for (const PaletteItem& item : palette_results(state, sources())) {
+            if (auto* n = std::get_if<palette_row::Note>(&item)) out.push_back(n->title);
+            if (auto* c = std::get_if<palette_row::Create>(&item)) out.push_back("+" + c->name);
+            if (auto* c = std::get_if<palette_row::Command>(&item)) out.push_back(c->id);
+            if (auto* t = std::get_if<palette_row::TextHit>(&item)) out.push_back("=" + t->title);
+            if (auto* p = std::get_if<palette_row::Picker>(&item)) out.push_back(p->key);
+        }
+        return out;
+    }
+
+    std::filesystem::path folder = "/v";
+    VaultIndex index;
+    std::vector<PaletteNote> notes;
+    std::vector<std::filesystem::path> recent;
+    std::vector<PaletteCommandEntry> commands;
+    std::vector<std::string> recent_commands;
+    SearchIndex* search = nullptr;
+    std::uint64_t notes_stamp = 1;
+    PaletteState state;
+};
+
+using Titles = std::vector<std::string>;
+
+TEST(PaletteModes, PrefixRestAndRewrite) {
+    EXPECT_EQ(palette_mode_of(""), PaletteMode::Notes);
+    EXPECT_EQ(palette_mode_of("/x"), PaletteMode::Text);
+    EXPECT_EQ(palette_mode_of("#x"), PaletteMode::Tags);
+    EXPECT_EQ(palette_mode_of(">x"), PaletteMode::Commands);
+    EXPECT_EQ(palette_mode_of(" >x"), PaletteMode::Notes);
+    EXPECT_EQ(palette_rest("> theme ", PaletteMode::Commands), "theme");
+    const struct {
+        const char* query;
+        PaletteMode target;
+        const char* result;
+    } cases[] = {
+        {"> theme", PaletteMode::Tags, "#theme"},
+        {"> theme", PaletteMode::Notes, "theme"},
+        {"> theme", PaletteMode::Text, "/ theme"},
+        {"#tag words", PaletteMode::Commands, "> tag words"},
+        {"plain", PaletteMode::Text, "/ plain"},
+        {"", PaletteMode::Commands, "> "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(palette_query_for_mode(c.query, c.target), c.result) << c.query;
+}
+
+TEST(PaletteWindow, KeepsTheSelectionInsideTenRows) {
+    std::size_t first = 0;
+    for (std::size_t selected = 1; selected <= 12; ++selected)
+        first = palette_window_first(first, selected, 25);
+    EXPECT_EQ(first, 3u);
+    EXPECT_EQ(palette_window_first(3, 0, 25), 0u);
+    EXPECT_EQ(palette_window_first(20, 24, 25), 15u);
+    EXPECT_EQ(palette_window_first(5, 2, 4), 0u);
+}
+
+TEST_F(PaletteResultsTest, NotesRecentFirstThenTreeOrderAndCreateRow) {
+    for (const char* n : {"alpha.md", "beta.md", "gamma.md", "delta.md"}) add(n);
+    recent = {"/v/gamma.md", "/v/beta.md"};
+    EXPECT_EQ(titles(""), (Titles{"gamma", "beta", "alpha", "delta"}));
+    EXPECT_EQ(titles("ALPHA"), (Titles{"alpha"}));  // names the note: no create row
+    EXPECT_EQ(titles("alp"), (Titles{"alpha", "+alp"}));
+    EXPECT_EQ(titles("zzz"), (Titles{"+zzz"}));
+}
+
+TEST_F(PaletteResultsTest, NotesAreCappedAtTen) {
+    for (int i = 0; i < 25; ++i) add("n" + std::to_string(i) + ".md");
+    EXPECT_EQ(titles("").size(), 10u);
+    EXPECT_EQ(titles("n").size(), 11u);  // ten notes and the create row
+}
+
+TEST_F(PaletteResultsTest, TagsFilterByTagInAnyCaseAndRankByTheRest) {
+    add("plan.md", {"Work"});
+    add("review.md", {"work"});
+    add("holiday.md", {"home"});
+    recent = {"/v/holiday.md"};
+    EXPECT_EQ(titles("#WORK"), (Titles{"plan", "review"}));
+    EXPECT_EQ(titles("#work rev"), (Titles{"review"}));
+    EXPECT_EQ(titles("#nosuchtag"), Titles{});
+    EXPECT_EQ(titles("#"), (Titles{"holiday", "plan", "review"}));
+}
+
+TEST_F(PaletteResultsTest, CommandsRankRecentFirstThenByText) {
+    commands = {{"b_cmd", "View", "Bravo", {}},
+                {"a_cmd", "View", "Alpha", {}},
+                {"c_cmd", "Edit", "Charlie", {}}};
+    recent_commands = {"c_cmd"};
+    EXPECT_EQ(titles(">"), (Titles{"c_cmd", "a_cmd", "b_cmd"}));
+    EXPECT_EQ(titles("> alpha"), (Titles{"a_cmd"}));
+}
+
+TEST_F(PaletteResultsTest, ResultCacheHoldsUntilQueryOrStampChanges) {
+    add("one.md");
+    EXPECT_EQ(titles(""), (Titles{"one"}));
+    add("two.md");
+    EXPECT_EQ(titles(""), (Titles{"one"}));  // same query and stamps: cached rows
+    ++notes_stamp;
+    EXPECT_EQ(titles(""), (Titles{"one", "two"}));
+}
+
+TEST_F(PaletteResultsTest, TextSearchRunsOnceForTheSameRest) {
+    SearchIndex idx;
+    idx.update_note("/v/a.md", "first line\nthe needle is here\n", false);
+    idx.update_note("/v/b.md", "nothing to see", false);
+    add("a.md");
+    add("b.md");
+    search = &idx;
+    EXPECT_EQ(titles("/"), Titles{});
+    EXPECT_EQ(titles("/ needle"), (Titles{"=a"}));
+    const auto& hit = std::get<palette_row::TextHit>(state.results.rows.front());
+    ASSERT_TRUE(hit.line);
+    EXPECT_EQ(hit.line->line, 1u);
+    EXPECT_EQ(build_palette_choice("", state.results.rows.front()),
+              PaletteChoice(palette_choice::OpenNoteAt{"/v/a.md", 1}));
+    idx.update_note("/v/b.md", "a needle too", false);
+    EXPECT_EQ(titles("/needle"), (Titles{"=a"}));  // same rest: the cached hits
+    state.text_search.valid = false;
+    EXPECT_EQ(titles("/needle").size(), 2u);
+}
+
+TEST(PalettePicker, TitleMatchesBeforeSubtitleMatches) {
+    PalettePicker picker{"theme", "THEMES", "Pick a theme", {}, {}};
+    picker.items = {{"dark", "Night", "dark theme", {}, true},
+                    {"sol", "Solarised", "", {}, false},
+                    {"light", "Day", "light theme", {}, false},
+                    {"ng", "Nightingale", "", {}, false}};
+    auto keys = [&](std::string_view q) {
+        std::vector<std::string> out;
+        for (const PaletteItem& i : picker_results(picker, q))
+            out.push_back(std::get<palette_row::Picker>(i).key);
+        return out;
+    };
+    EXPECT_EQ(keys(""), (Titles{"dark", "sol", "light", "ng"}));
+    EXPECT_EQ(keys("night"), (Titles{"dark", "ng"}));
+    EXPECT_EQ(keys("theme"), (Titles{"dark", "light"}));  // by subtitle, picker order on ties
+    EXPECT_EQ(keys("xyz"), Titles{});
+    EXPECT_EQ(build_palette_choice("theme", picker_results(picker, "day").front()),
+              PaletteChoice(palette_choice::Picked{"theme", "light"}));
+}
+
+}  // namespace
+}  // namespace tavrik
