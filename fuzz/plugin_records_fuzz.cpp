@@ -43,11 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     auto grants = parse_grants(text);
     if (grants) {
-        auto written = grants_text(*grants);
+        auto written = grants_text(grants.value());
         require(written.ok());
         auto back = parse_grants(*written);
-        require(back.ok() && *back == *grants);
-        require(*grants_text(*back) == *written);
+        require(back.ok() && back.value() == grants.value());
+        require(*grants_text(back.value()) == *written);
     } else {
         (void)grants.error().render();
     }

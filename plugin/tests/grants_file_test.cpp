@@ -7,7 +7,7 @@
 #include "plugin/tests/record_test_util.h"
 
 using namespace tavrik;
-using tavrik::record_test::random_text;
+using tavrik::record_test::random_grants;
 using tavrik::record_test::read_data;
 
 namespace {
@@ -127,28 +127,7 @@ TEST(GrantsFile, AWriterFailureIsAnErrorNeverATextThatDropsTheGrants) {
 TEST(GrantsFile, RandomGrantsReadBackEqual) {
     std::mt19937 rng(38);
     for (int round = 0; round < 300; ++round) {
-        Grants g;
-        for (int i = 0, n = static_cast<int>(rng() % 4); i < n; ++i) {
-            Grant grant;
-            grant.version = random_text(rng);
-            grant.enabled = rng() % 2;
-            for (int j = 0, m = static_cast<int>(rng() % 4); j < m; ++j) grant.permissions.insert(random_text(rng, 3));
-            for (int j = 0, m = static_cast<int>(rng() % 3); j < m; ++j) grant.hosts.push_back(random_text(rng));
-            for (int j = 0, m = static_cast<int>(rng() % 3); j < m; ++j) grant.sockets.push_back(random_text(rng));
-            for (int j = 0, m = static_cast<int>(rng() % 3); j < m; ++j)
-                grant.heard[random_text(rng, 4)] = {random_text(rng, 3)};
-            g.plugins[random_text(rng, 4)] = grant;
-        }
-        for (int i = 0, n = static_cast<int>(rng() % 4); i < n; ++i) {
-            Pinned p;
-            switch (rng() % 4) {
-                case 0: p = OneKey{random_text(rng)}; break;
-                case 1: p = KeyList{{random_text(rng), random_text(rng)}}; break;
-                case 2: p = Trust{{random_text(rng)}, std::nullopt}; break;
-                default: p = Trust{{}, Mark{rng(), random_text(rng)}};
-            }
-            g.signers[random_text(rng, 4)] = p;
-        }
+        Grants g = random_grants(rng);
         std::string text = written(g);
         ASSERT_EQ(parsed(text), g) << text;
         EXPECT_EQ(written(parsed(text)), text);

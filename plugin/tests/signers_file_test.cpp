@@ -10,7 +10,7 @@
 #include "plugin/tests/record_test_util.h"
 
 using namespace tavrik;
-using tavrik::record_test::random_text;
+using tavrik::record_test::random_signers_log;
 using tavrik::record_test::read_data;
 namespace fs = std::filesystem;
 
@@ -152,10 +152,7 @@ TEST(SignersFile, ReadsAPluginFolder) {
 TEST(SignersFile, RandomLogsReadBackEqual) {
     std::mt19937 rng(104);
     for (int round = 0; round < 300; ++round) {
-        SignersLog log;
-        for (int i = 0, n = static_cast<int>(rng() % 4); i < n; ++i)
-            log.changes.push_back({rng() % 2 ? rng() : static_cast<std::uint64_t>(i + 1), rng() % 2 ? Kind::Add : Kind::Remove,
-                                   random_text(rng), random_text(rng), random_text(rng), random_text(rng)});
+        SignersLog log = random_signers_log(rng);
         auto text = signers_text(log);
         ASSERT_TRUE(text.ok());
         auto back = parse_signers_log(*text);

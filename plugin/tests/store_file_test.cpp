@@ -9,7 +9,7 @@
 #include "plugin/tests/record_test_util.h"
 
 using namespace tavrik;
-using tavrik::record_test::random_text;
+using tavrik::record_test::random_store;
 using tavrik::record_test::read_data;
 
 namespace {
@@ -46,35 +46,6 @@ Store full_store() {
         Value(ValueMap{{"name", Value("two")}, {"extra", Value(ValueMap{{"k", Value(1)}})}}),
     });
     return s;
-}
-
-Value random_value(std::mt19937& rng, int depth) {
-    switch (rng() % (depth > 3 ? 4 : 7)) {
-        case 0: return Value(rng() % 2 == 0);
-        case 1: return Value(static_cast<std::int64_t>(rng()) - static_cast<std::int64_t>(rng()) * 4096);
-        case 2: return Value(static_cast<double>(static_cast<int>(rng())) / 7.0);
-        case 3: return Value(random_text(rng));
-        case 4: {
-            ValueList list;
-            bool tables = rng() % 2;
-            for (int i = 0, n = static_cast<int>(rng() % 4); i < n; ++i) {
-                if (tables) {
-                    ValueMap m;
-                    for (int j = 0, k = static_cast<int>(rng() % 3); j < k; ++j)
-                        m[random_text(rng, 3)] = random_value(rng, depth + 1);
-                    list.push_back(Value(std::move(m)));
-                } else {
-                    list.push_back(random_value(rng, depth + 1));
-                }
-            }
-            return Value(std::move(list));
-        }
-        default: {
-            ValueMap m;
-            for (int j = 0, k = static_cast<int>(rng() % 4); j < k; ++j) m[random_text(rng, 3)] = random_value(rng, depth + 1);
-            return Value(std::move(m));
-        }
-    }
 }
 
 }  // namespace
@@ -185,11 +156,7 @@ TEST(StoreFile, WhatCannotBeWrittenIsAnError) {
 TEST(StoreFile, RandomStoresReadBackEqualAndWriteIdentically) {
     std::mt19937 rng(3811);
     for (int round = 0; round < 400; ++round) {
-        Store s;
-        s.version = random_text(rng);
-        for (int i = 0, n = static_cast<int>(rng() % 3); i < n; ++i) s.secrets.insert(random_text(rng));
-        for (int i = 0, n = static_cast<int>(rng() % 3); i < n; ++i) s.settings[random_text(rng, 3)] = random_value(rng, 0);
-        for (int i = 0, n = static_cast<int>(rng() % 5); i < n; ++i) s.data[random_text(rng, 3)] = random_value(rng, 0);
+        Store s = random_store(rng);
         std::string text = written(s);
         ASSERT_EQ(parsed(text), s) << text;
         EXPECT_EQ(written(parsed(text)), text);

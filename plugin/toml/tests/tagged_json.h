@@ -2,6 +2,8 @@
 // A parsed document in toml-test's tagged JSON: tables as objects, arrays as arrays, and
 // each scalar as {"type", "value"} with integers in decimal and floats as their literal.
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -43,6 +45,40 @@ inline nlohmann::json tagged(const Node& n) {
         case NodeKind::DateTime: return {{"type", datetime_type(n.text)}, {"value", n.text}};
     }
     return nullptr;
+}
+
+// Tells in `diff` the first place where another reader's tagged values differ from ours:
+// date-times compare by kind only, floats by value (NaN equals NaN), integers our reader
+// can't hold ("beyond") are passed over.
+inline void compare_tagged(const nlohmann::json& ours, const nlohmann::json& theirs, const std::string& where, std::string& diff) {
+    if (!diff.empty()) return;
+    if (theirs.is_object() && theirs.contains("type") && theirs.contains("value") && theirs["value"].is_string() &&
+        ours.is_object() && ours.contains("type") && ours["value"].is_string()) {
+        std::string type = ours["type"];
+        if (type.find("date") != std::string::npos || type.find("time") != std::string::npos) type = "datetime";
+        if (type != theirs["type"]) { diff = where + ": type " + ours["type"].dump() + " vs " + theirs["type"].dump(); return; }
+        std::string a = ours["value"], b = theirs["value"];
+        if (ours["type"] == "float") {
+            auto x = convert_float(a);
+            double y = std::strtod(b.c_str(), nullptr);
+            bool same = x && ((std::isnan(*x) && std::isnan(y)) || *x == y);
+            if (!same) diff = where + ": float " + a + " vs " + b;
+        } else if (ours["type"] == "integer") {
+            if (a != "beyond" && a != b) diff = where + ": integer " + a + " vs " + b;
+        } else if (type != "datetime" && a != b) {
+            diff = where + ": " + a + " vs " + b;
+        }
+        return;
+    }
+    if (ours.type() != theirs.type() || ours.size() != theirs.size()) { diff = where + ": shape"; return; }
+    if (ours.is_array()) {
+        for (std::size_t i = 0; i < ours.size(); ++i) compare_tagged(ours[i], theirs[i], where + "[" + std::to_string(i) + "]", diff);
+    } else if (ours.is_object()) {
+        for (auto it = theirs.begin(); it != theirs.end(); ++it) {
+            if (!ours.contains(it.key())) { diff = where + ": missing " + it.key(); return; }
+            compare_tagged(ours[it.key()], it.value(), where + "." + it.key(), diff);
+        }
+    }
 }
 
 }  // namespace tavrik::toml

@@ -86,37 +86,6 @@ std::vector<std::string> generate() {
     return docs;
 }
 
-void compare_values(const json& ours, const json& theirs, const std::string& where, std::string& diff) {
-    if (!diff.empty()) return;
-    if (theirs.is_object() && theirs.contains("type") && theirs.contains("value") && theirs["value"].is_string() &&
-        ours.is_object() && ours.contains("type") && ours["value"].is_string()) {
-        std::string type = ours["type"];
-        if (type.find("date") != std::string::npos || type.find("time") != std::string::npos) type = "datetime";
-        if (type != theirs["type"]) { diff = where + ": type " + ours["type"].dump() + " vs " + theirs["type"].dump(); return; }
-        std::string a = ours["value"], b = theirs["value"];
-        if (ours["type"] == "float") {
-            auto x = convert_float(a);
-            double y = std::strtod(b.c_str(), nullptr);
-            bool same = x && ((std::isnan(*x) && std::isnan(y)) || *x == y);
-            if (!same) diff = where + ": float " + a + " vs " + b;
-        } else if (ours["type"] == "integer") {
-            if (a != "beyond" && a != b) diff = where + ": integer " + a + " vs " + b;
-        } else if (type != "datetime" && a != b) {
-            diff = where + ": " + a + " vs " + b;
-        }
-        return;
-    }
-    if (ours.type() != theirs.type() || ours.size() != theirs.size()) { diff = where + ": shape"; return; }
-    if (ours.is_array()) {
-        for (std::size_t i = 0; i < ours.size(); ++i) compare_values(ours[i], theirs[i], where + "[" + std::to_string(i) + "]", diff);
-    } else if (ours.is_object()) {
-        for (auto it = theirs.begin(); it != theirs.end(); ++it) {
-            if (!ours.contains(it.key())) { diff = where + ": missing " + it.key(); return; }
-            compare_values(ours[it.key()], it.value(), where + "." + it.key(), diff);
-        }
-    }
-}
-
 void scalar_ranges(const Node& n, std::vector<std::pair<std::size_t, std::size_t>>& out) {
     if (n.is_table()) { for (const auto& [k, v] : n.entries) scalar_ranges(v, out); return; }
     if (n.is_array()) { for (const auto& v : n.items) scalar_ranges(v, out); return; }
@@ -194,7 +163,7 @@ TEST(TomlOracles, AgreeOnGeneratedAndMutatedDocuments) {
         if (!ours.ok()) continue;
         if (smol_ok && toml_ok) {
             std::string diff;
-            compare_values(tagged(ours.value()), j["smol"]["value"], "", diff);
+            compare_tagged(tagged(ours.value()), j["smol"]["value"], "", diff);
             EXPECT_EQ(diff, "");
             ++compared_values;
         }
