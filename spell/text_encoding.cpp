@@ -15,13 +15,8 @@ namespace tavrik {
 
 namespace {
 
-struct LabelEntry {
-    std::string_view label;
-    std::string_view encoding;
-};
-
 // The Encoding Standard's labels, sorted by label for a binary search.
-constexpr std::array kLabels = std::to_array<LabelEntry>({
+constexpr std::array kLabels = std::to_array<EncodingLabel>({
     {"866", "ibm866"},
     {"ansi_x3.4-1968", "windows-1252"},
     {"arabic", "iso-8859-6"},
@@ -253,7 +248,7 @@ constexpr std::array kLabels = std::to_array<LabelEntry>({
 });
 
 static_assert(std::is_sorted(kLabels.begin(), kLabels.end(),
-                             [](const LabelEntry& a, const LabelEntry& b) { return a.label < b.label; }));
+                             [](const EncodingLabel& a, const EncodingLabel& b) { return a.label < b.label; }));
 
 bool is_ascii_white(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
@@ -269,12 +264,48 @@ std::string_view icu_converter_name(std::string_view encoding) {
     return encoding;
 }
 
-void replacement_callback(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+// A byte sequence ICU cannot map becomes U+FFFD (ICU's own choice for single-byte
+// converters is U+001A). In gb18030 a lone 0x80 is the euro sign.
+void replacement_callback(const void* context, UConverterToUnicodeArgs* args, const char* units, int32_t length,
                           UConverterCallbackReason reason, UErrorCode* status) {
     if (reason > UCNV_IRREGULAR) return;  // reset, close, clone
-    static const UChar fffd = 0xFFFD;
+    const bool euro = context != nullptr && length == 1 && static_cast<unsigned char>(units[0]) == 0x80;
+    const UChar replacement = euro ? 0x20AC : 0xFFFD;
     *status = U_ZERO_ERROR;
-    ucnv_cbToUWriteUChars(args, &fffd, 1, 0, status);
+    ucnv_cbToUWriteUChars(args, &replacement, 1, 0, status);
+}
+
+// Where ICU 72's tables differ from the standard's indexes, the standard's answer.
+std::u16string standard_units(std::string_view encoding, char16_t unit) {
+    if (encoding == "gb18030" || encoding == "gbk") {
+        // GB18030-2022 gives these two-byte codes standard characters instead of ICU's
+        // private-use ones.
+        static constexpr std::pair<char16_t, char16_t> kSwaps[] = {
+            {0xE78D, 0xFE10}, {0xE78E, 0xFE12}, {0xE78F, 0xFE11}, {0xE790, 0xFE13}, {0xE791, 0xFE14},
+            {0xE792, 0xFE15}, {0xE793, 0xFE16}, {0xE794, 0xFE17}, {0xE795, 0xFE18}, {0xE796, 0xFE19},
+            {0xE81E, 0x9FB4}, {0xE826, 0x9FB5}, {0xE82B, 0x9FB6}, {0xE82C, 0x9FB7}, {0xE832, 0x9FB8},
+            {0xE843, 0x9FB9}, {0xE854, 0x9FBA}, {0xE864, 0x9FBB},
+        };
+        for (const auto& [from, to] : kSwaps) {
+            if (unit == from) return std::u16string(1, to);
+        }
+    } else if (encoding == "big5") {
+        // Four codes decode to a letter and a combining mark.
+        switch (unit) {
+            case 0xF325: return u"\u00CA\u0304";
+            case 0xF327: return u"\u00CA\u030C";
+            case 0xF344: return u"\u00EA\u0304";
+            case 0xF346: return u"\u00EA\u030C";
+            default: break;
+        }
+    } else if (encoding == "euc-kr" || encoding == "windows-874") {
+        // The user-defined areas ICU maps to private use are unmapped in the standard.
+        if (unit >= 0xE000 && unit <= 0xF8FF) return u"\uFFFD";
+    } else if (encoding == "koi8-u") {
+        if (unit == 0x255D) return u"\u045E";  // 0xAE
+        if (unit == 0x256C) return u"\u040E";  // 0xBE
+    }
+    return std::u16string(1, unit);
 }
 
 struct ConverterCloser {
@@ -305,7 +336,9 @@ std::string decode_utf16(std::string_view bytes, bool big_endian) {
     std::string out;
     out.reserve(units.size() + units.size() / 2);
     append_utf16_units(out, units.data(), units.size());
-    if (bytes.size() % 2 != 0) append_utf8(out, kReplacementCharacter);  // a lone last byte
+    // A lone last byte is one error, shared with a lead surrogate left open before it.
+    const bool open_lead = !units.empty() && units.back() >= 0xD800 && units.back() <= 0xDBFF;
+    if (bytes.size() % 2 != 0 && !open_lead) append_utf8(out, kReplacementCharacter);
     return out;
 }
 
@@ -319,12 +352,35 @@ std::string decode_user_defined(std::string_view bytes) {
     return out;
 }
 
+// ICU has no ISO-8859-16: the standard's table, as differences from Latin-1.
+std::string decode_iso_8859_16(std::string_view bytes) {
+    static constexpr std::pair<unsigned char, char16_t> kChanges[] = {
+        {0xA1, 0x0104}, {0xA2, 0x0105}, {0xA3, 0x0141}, {0xA4, 0x20AC}, {0xA5, 0x201E}, {0xA6, 0x0160},
+        {0xA8, 0x0161}, {0xAA, 0x0218}, {0xAC, 0x0179}, {0xAE, 0x017A}, {0xAF, 0x017B}, {0xB2, 0x010C},
+        {0xB3, 0x0142}, {0xB4, 0x017D}, {0xB5, 0x201D}, {0xB8, 0x017E}, {0xB9, 0x010D}, {0xBA, 0x0219},
+        {0xBC, 0x0152}, {0xBD, 0x0153}, {0xBE, 0x0178}, {0xBF, 0x017C}, {0xC3, 0x0102}, {0xC5, 0x0106},
+        {0xD0, 0x0110}, {0xD1, 0x0143}, {0xD5, 0x0150}, {0xD7, 0x015A}, {0xD8, 0x0170}, {0xDD, 0x0118},
+        {0xDE, 0x021A}, {0xE3, 0x0103}, {0xE5, 0x0107}, {0xF0, 0x0111}, {0xF1, 0x0144}, {0xF5, 0x0151},
+        {0xF7, 0x015B}, {0xF8, 0x0171}, {0xFD, 0x0119}, {0xFE, 0x021B},
+    };
+    std::array<char16_t, 256> table{};
+    for (int b = 0; b < 256; ++b) table[b] = static_cast<char16_t>(b);
+    for (const auto& [byte, unit] : kChanges) table[byte] = unit;
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (char c : bytes) append_utf8(out, table[static_cast<unsigned char>(c)]);
+    return out;
+}
+
 std::string decode_with_icu(std::string_view bytes, std::string_view encoding) {
     UErrorCode status = U_ZERO_ERROR;
     const std::string name(icu_converter_name(encoding));
     std::unique_ptr<UConverter, ConverterCloser> cnv(ucnv_open(name.c_str(), &status));
     if (U_FAILURE(status) || !cnv) return lossy_utf8(bytes);
-    ucnv_setToUCallBack(cnv.get(), replacement_callback, nullptr, nullptr, nullptr, &status);
+    static const bool kEuro = true;
+    const bool gb = encoding == "gb18030" || encoding == "gbk";
+    ucnv_setToUCallBack(cnv.get(), replacement_callback, gb ? &kEuro : nullptr, nullptr, nullptr, &status);
+    const bool fix = gb || encoding == "big5" || encoding == "euc-kr" || encoding == "windows-874" || encoding == "koi8-u";
 
     std::string out;
     out.reserve(bytes.size() * 2);
@@ -339,7 +395,13 @@ std::string decode_with_icu(std::string_view bytes, std::string_view encoding) {
         status = U_ZERO_ERROR;
         ucnv_toUnicode(cnv.get(), &target, buffer.data() + buffer.size(), &source, source_end, nullptr,
                        /*flush=*/true, &status);
-        carry.append(reinterpret_cast<const char16_t*>(buffer.data()), target - buffer.data());
+        for (const UChar* u = buffer.data(); u != target; ++u) {
+            if (fix) {
+                carry += standard_units(encoding, static_cast<char16_t>(*u));
+            } else {
+                carry.push_back(static_cast<char16_t>(*u));
+            }
+        }
         std::size_t keep = 0;
         if (status == U_BUFFER_OVERFLOW_ERROR && !carry.empty() && carry.back() >= 0xD800 && carry.back() <= 0xDBFF) {
             keep = 1;
@@ -354,6 +416,10 @@ std::string decode_with_icu(std::string_view bytes, std::string_view encoding) {
 
 }  // namespace
 
+std::span<const EncodingLabel> encoding_labels() {
+    return kLabels;
+}
+
 std::optional<std::string_view> encoding_for_label(std::string_view label) {
     while (!label.empty() && is_ascii_white(label.front())) label.remove_prefix(1);
     while (!label.empty() && is_ascii_white(label.back())) label.remove_suffix(1);
@@ -362,7 +428,7 @@ std::optional<std::string_view> encoding_for_label(std::string_view label) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     auto it = std::lower_bound(kLabels.begin(), kLabels.end(), key,
-                               [](const LabelEntry& e, const std::string& k) { return e.label < k; });
+                               [](const EncodingLabel& e, const std::string& k) { return e.label < k; });
     if (it == kLabels.end() || it->label != key) return std::nullopt;
     return it->encoding;
 }
@@ -372,6 +438,7 @@ std::string decode_bytes(std::string_view bytes, std::string_view encoding) {
     if (encoding == "utf-16le") return decode_utf16(bytes, false);
     if (encoding == "utf-16be") return decode_utf16(bytes, true);
     if (encoding == "x-user-defined") return decode_user_defined(bytes);
+    if (encoding == "iso-8859-16") return decode_iso_8859_16(bytes);
     if (encoding == "replacement") return bytes.empty() ? std::string() : std::string("\xEF\xBF\xBD");
     if (!encoding_for_label(encoding)) return lossy_utf8(bytes);
     return decode_with_icu(bytes, encoding);

@@ -5,10 +5,19 @@
 // Encodings are named by the standard's names in lower case ("windows-1252", "utf-16le").
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace tavrik {
+
+struct EncodingLabel {
+    std::string_view label;     // lower case
+    std::string_view encoding;  // the standard's name, lower case
+};
+
+// The standard's whole label table, sorted by label.
+std::span<const EncodingLabel> encoding_labels();
 
 // The encoding a label names: surrounding ASCII white space is ignored and ASCII letters
 // compare without case; nothing for a label the standard does not know.
