@@ -209,7 +209,7 @@ TEST(TextDecoding, WhereIcuOrNodeStrayTheStandardHolds) {
         {"big5", "\xA4\x40\x88\x62\x88\xA5\xA3\xE1", "\u4E00\u00CA\u0304\u00EA\u030C\u20AC"},
         {"euc-kr", "\xB0\xA1\x81\x41\xC9\xA1", "\uAC00\uAC02\uFFFD"},
         {"utf-16le", "\xD6\xDA\x74", "\uFFFD"},  // an open lead surrogate and a lone byte: one error
-        {"utf-16be", "\xD8\x3D\xDE\x00\x00", "\U0001F600\uFFFD"},
+        {"utf-16be", "\xD8\x3D\xDE\x01\x41", "\U0001F601\uFFFD"},
     };
     for (const auto& c : cases) EXPECT_EQ(hex(decode_bytes(c.bytes, c.encoding)), hex(c.text)) << c.encoding;
 }
