@@ -1,6 +1,7 @@
 #pragma once
 // Runs an outside program for an oracle test with an argument list (no shell), its standard
-// output captured. Nothing when it could not be started or did not exit with 0.
+// output captured. Nothing when it could not be started, or did not exit with 0 unless
+// `any_exit` is set.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -30,7 +31,8 @@ inline bool tool_exists(const std::string& name) {
     return false;
 }
 
-inline std::optional<std::string> run_tool(const std::vector<std::string>& argv, const std::string& input = {}) {
+inline std::optional<std::string> run_tool(const std::vector<std::string>& argv, const std::string& input = {},
+                                           bool any_exit = false) {
     const auto dir = std::filesystem::temp_directory_path();
     const std::string stem = "tavrik_spell_tool_" + std::to_string(::getpid());
     const auto in_path = dir / (stem + ".in");
@@ -50,7 +52,7 @@ inline std::optional<std::string> run_tool(const std::vector<std::string>& argv,
     if (spawned == 0) {
         int status = 0;
         ::waitpid(pid, &status, 0);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        if (WIFEXITED(status) && (any_exit || WEXITSTATUS(status) == 0)) {
             std::ifstream file(out_path, std::ios::binary);
             result = std::string(std::istreambuf_iterator<char>(file), {});
         }
