@@ -1,0 +1,80 @@
+#include "ui/settings/settings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavrik {
+namespace {
+
+constexpr std::string_view kAnimateWords[] = {"always", "hover", "never"};
+constexpr std::string_view kFormattingBarWords[] = {"never", "always", "while-idle"};
+constexpr std::string_view kWheelWords[] = {"pans", "zooms"};
+constexpr std::string_view kMotionWords[] = {"off", "brief", "always"};
+constexpr std::string_view kModeWords[] = {"system", "light", "dark"};
+constexpr std::string_view kRendererWords[] = {"auto", "vulkan", "opengl"};
+constexpr std::string_view kLogDetailWords[] = {"errors", "warnings", "info", "debug"};
+
+}  // namespace
+
+std::span<const std::string_view> enum_words(AnimatePictures) { return kAnimateWords; }
+std::span<const std::string_view> enum_words(FormattingBar) { return kFormattingBarWords; }
+std::span<const std::string_view> enum_words(WheelMode) { return kWheelWords; }
+std::span<const std::string_view> enum_words(MotionLevel) { return kMotionWords; }
+std::span<const std::string_view> enum_words(ThemeMode) { return kModeWords; }
+std::span<const std::string_view> enum_words(RendererChoice) { return kRendererWords; }
+std::span<const std::string_view> enum_words(LogDetail) { return kLogDetailWords; }
+
+std::optional<Surface> surface_by_name(std::string_view name) {
+    for (std::size_t i = 0; i < kSurfaceCount; ++i) {
+        if (kSurfaceNames[i] == name) return static_cast<Surface>(i);
+    }
+    return std::nullopt;
+}
+
+Settings default_settings() {
+    Settings s;
+    s.suggested_properties = parse_property_specs(kDefaultPropertySpecs);
+    return s;
+}
+
+std::optional<float> surface_translucency(const SurfaceOpacity& surfaces, std::string_view name) {
+    std::optional<Surface> surface = surface_by_name(name);
+    if (!surface) return std::nullopt;
+    return surfaces.values[static_cast<std::size_t>(*surface)];
+}
+
+void set_surface_translucency(SurfaceOpacity& surfaces, std::string_view name, std::optional<float> value) {
+    std::optional<Surface> surface = surface_by_name(name);
+    if (!surface) return;
+    std::optional<float>& slot = surfaces.values[static_cast<std::size_t>(*surface)];
+    if (value && std::isfinite(*value)) {
+        slot = std::clamp(*value, 0.3f, 1.0f);
+    } else {
+        slot.reset();
+    }
+}
+
+float surface_opacity(const Settings& settings, std::string_view name, const SurfaceOpacity& theme_surfaces) {
+    std::optional<Surface> surface = surface_by_name(name);
+    if (!surface) return 0.85f;
+    const std::size_t i = static_cast<std::size_t>(*surface);
+    if (settings.surfaces.values[i]) return *settings.surfaces.values[i];
+    if (theme_surfaces.values[i]) return *theme_surfaces.values[i];
+    return kBuiltinSurfaceOpacity[i];
+}
+
+void set_theme_for_side(Settings& settings, std::string_view theme, bool dark) {
+    (dark ? settings.dark_theme : settings.light_theme) = std::string(theme);
+    if (settings.mode != ThemeMode::System) settings.mode = dark ? ThemeMode::Dark : ThemeMode::Light;
+}
+
+IconPackChoices icon_pack_choices(const Settings& settings, const std::vector<IconPackOption>& packs) {
+    IconPackChoices out;
+    for (std::size_t i = 0; i < packs.size(); ++i) {
+        out.labels.push_back(packs[i].label);
+        if (!out.chosen && packs[i].name == settings.icon_pack) out.chosen = i;
+    }
+    return out;
+}
+
+}  // namespace tavrik

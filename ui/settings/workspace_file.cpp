@@ -1,0 +1,144 @@
+#include "ui/settings/workspace_file.h"
+
+#include <algorithm>
+
+#include "core/vault/state_writer.h"
+#include "core/vault/text_file.h"
+#include "shared/utf8.h"
+#include "ui/settings/setting_number.h"
+
+namespace tavrik {
+namespace {
+
+bool is_drive(const std::string& part) {
+    return part.size() >= 2 && part[1] == ':' &&
+           ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z'));
+}
+
+std::optional<std::filesystem::path> under_root(const std::filesystem::path& path, const std::filesystem::path& root) {
+    auto p = path.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+        if (r->empty()) continue;  // a trailing separator of the root
+        if (p == path.end() || *p != *r) return std::nullopt;
+    }
+    std::filesystem::path rest;
+    for (; p != path.end(); ++p) {
+        if (!p->empty()) rest /= *p;
+    }
+    if (rest.empty()) return std::nullopt;
+    return rest;
+}
+
+bool same_entry(const TabEntry& a, const TabEntry& b) {
+    if (a.index() != b.index()) return false;
+    if (const auto* pa = std::get_if<std::filesystem::path>(&a)) {
+        return std::equal(pa->begin(), pa->end(), std::get<std::filesystem::path>(b).begin(),
+                          std::get<std::filesystem::path>(b).end());
+    }
+    return std::get<ViewEntry>(a) == std::get<ViewEntry>(b);
+}
+
+}  // namespace
+
+bool is_plain_relative_path(const std::filesystem::path& path) {
+    if (path.empty() || path.has_root_name() || path.has_root_directory()) return false;
+    for (const auto& part : path) {
+        const std::string text = part.string();
+        if (text == "." || text == ".." || is_drive(text) || text.find('\\') != std::string::npos) return false;
+    }
+    return true;
+}
+
+std::string workspace_text(const Workspace& workspace, const std::filesystem::path& root) {
+    std::string out(kWorkspaceFirstLine);
+    out += '\n';
+    for (const TabGroup& group : workspace.groups) {
+        TabGroup relative;
+        std::optional<std::size_t> chosen = chosen_tab(group);
+        for (std::size_t i = 0; i < group.entries.size(); ++i) {
+            if (const auto* path = std::get_if<std::filesystem::path>(&group.entries[i])) {
+                std::optional<std::filesystem::path> rest = under_root(*path, root);
+                if (!rest) continue;
+                if (chosen == i) relative.current = relative.entries.size();
+                relative.entries.emplace_back(*rest);
+            } else {
+                if (chosen == i) relative.current = relative.entries.size();
+                relative.entries.push_back(group.entries[i]);
+            }
+        }
+        out += "group\t" + write_group_lines(relative) + "\n";
+    }
+    if (workspace.layout) out += "layout\t" + *workspace.layout + "\n";
+    if (workspace.focus) out += "focus\t" + std::to_string(*workspace.focus) + "\n";
+    return out;
+}
+
+Workspace parse_workspace(std::string_view text, const std::filesystem::path& root) {
+    Workspace w;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        start = end == std::string_view::npos ? text.size() : end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) continue;
+        std::string_view key = line.substr(0, tab);
+        std::string_view value = line.substr(tab + 1);
+        if (key == "group") {
+            TabGroup read = parse_group_line(value);
+            std::optional<TabEntry> current;
+            if (std::optional<std::size_t> chosen = chosen_tab(read)) current = read.entries[*chosen];
+            std::erase_if(read.entries, [](const TabEntry& entry) {
+                const auto* path = std::get_if<std::filesystem::path>(&entry);
+                return path && !is_plain_relative_path(*path);
+            });
+            read.current.reset();
+            for (std::size_t i = 0; current && i < read.entries.size(); ++i) {
+                if (same_entry(read.entries[i], *current)) {
+                    read.current = i;
+                    break;
+                }
+            }
+            for (TabEntry& entry : read.entries) {
+                if (auto* path = std::get_if<std::filesystem::path>(&entry)) *path = root / *path;
+            }
+            w.groups.push_back(std::move(read));
+        } else if (key == "layout") {
+            w.layout = std::string(value);
+        } else if (key == "focus") {
+            w.focus = read_setting_index(value);
+        }
+    }
+    return w;
+}
+
+std::optional<Workspace> read_workspace_file(Fs& fs) {
+    wait_for_state_writes();
+    FsResult<std::string> read = fs.read(kWorkspacePath);
+    if (!read.ok() || !is_utf8(*read)) return std::nullopt;
+    return parse_workspace(*read, fs.root());
+}
+
+Result<void> write_workspace_now(Fs& fs, const std::string& text) {
+    FsResult<std::string> old = fs.read(kWorkspacePath);
+    if (old.ok() && *old == text) return {};
+    FsResult<void> wrote = write_vault_file(fs, kWorkspacePath, text);
+    if (!wrote.ok()) return make_error(std::move(wrote).take_error().message);
+    if (!fs.exists(kWorkspaceIgnorePath)) {
+        FsResult<void> ignore = write_vault_file(fs, kWorkspaceIgnorePath, kWorkspaceIgnoreText);
+        if (!ignore.ok()) return make_error(std::move(ignore).take_error().message);
+    }
+    return {};
+}
+
+void write_workspace_file(std::shared_ptr<Fs> fs, const Workspace& workspace) {
+    std::string text = workspace_text(workspace, fs->root());
+    std::filesystem::path key = fs->root() / std::string(kWorkspacePath);
+    const Fs* vault = fs.get();
+    StateWriter::process().queue(std::move(key), false,
+                                 [fs = std::move(fs), text = std::move(text)]() { return write_workspace_now(*fs, text); },
+                                 vault);
+}
+
+}  // namespace tavrik
