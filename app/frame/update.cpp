@@ -8,6 +8,7 @@
 #include "app/not_built/not_in_build.h"
 #include "app/notes_stub/save_all.h"
 #include "app/plugins_stub/plugins.h"
+#include "app/prefs/app_settings.h"
 #include "app/routines/shell_routines.h"
 #include "app/timing/timing_seam.h"
 #include "app/view/interim_view.h"
@@ -236,7 +237,10 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     { SpanGuard span("show_settings"); }
     { SpanGuard span("show_overlays"); }
     // 40. Autosave.
-    { SpanGuard span("autosave"); }
+    {
+        SpanGuard span("autosave");
+        tick_settings_save(app);
+    }
     // 41. End of frame.
     app.first_frame_done = true;
 }

@@ -4,6 +4,7 @@
 
 #include "app/frame/update.h"
 #include "app/hooks/raw_input_hook.h"
+#include "app/prefs/app_settings.h"
 #include "app/quit/quit.h"
 #include "app/cells/process_cells.h"
 
@@ -31,7 +32,7 @@ void AppWindow::raw_input_hook(GuiContext& gui, RawInput& input) {
         facts.pointer_handed_off = *flag;
         gui.memory().remove<bool>(handed);
     }
-    tavrik::raw_input_hook(RawInputState{app_->queued_input, app_->ime_preedit_open}, app_->settings.key_bindings,
+    tavrik::raw_input_hook(RawInputState{app_->queued_input, app_->ime_preedit_open}, app_key_bindings(app_->settings.bindings),
                            app_->registry.commands, facts, input);
 }
 

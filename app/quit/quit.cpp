@@ -7,6 +7,7 @@
 #include "app/record/app.h"
 #include "app/notes_stub/save_all.h"
 #include "app/plugins_stub/plugins.h"
+#include "app/prefs/app_settings.h"
 #include "app/cells/process_cells.h"
 #include "app/timing/timing_seam.h"
 #include "app/vault/switch_vault.h"
@@ -52,7 +53,11 @@ void on_exit(App& app) {
     timed(steps, "tell plugins", [&] { tell_plugins_unloading(app); });
     timed(steps, "stop plugins", [&] { stop_plugin_scripts(app); });
     timed(steps, "save notes", [&] { log_save_failures(save_all(app)); });
-    timed(steps, "save the session", [&] { save_workspace(app); });
+    timed(steps, "save the session", [&] {
+        flush_settings_save(app);
+        save_app_session(app);
+        save_workspace(app);
+    });
     timed(steps, "save the index", [&] { save_index(app); });
     timed(steps, "finish writing", [&] {
         wait_for_state_writes();

@@ -17,7 +17,6 @@
 #include "app/instance/instance_request.h"
 #include "app/registry/ui_registry.h"
 #include "app/tabs/tab_groups.h"
-#include "app/settings_stub/settings.h"
 #include "app/status/status_line.h"
 #include "app/waker/repaint_waker.h"
 #include "app/writers/file_writers.h"
@@ -30,6 +29,9 @@
 #include "shared/channel.h"
 #include "ui/fonts/font_face.h"
 #include "ui/gui/input_event.h"
+#include "ui/settings/session_file.h"
+#include "ui/settings/settings.h"
+#include "ui/settings/settings_store.h"
 #include "ui/theme/theme.h"
 
 namespace tavrik {
@@ -96,6 +98,9 @@ struct App {
 
     // Settings and look.
     Settings settings;
+    // Null in a preview and without a configuration home.
+    std::unique_ptr<SettingsSaver> settings_saver;
+    std::vector<std::filesystem::path> recent_vaults;
     std::optional<std::filesystem::path> config_home;
     Theme theme;
     std::string theme_name;

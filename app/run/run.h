@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/cli/launch_options.h"
-#include "app/settings_stub/settings.h"
+#include "ui/settings/session_file.h"
 #include "shared/result.h"
 #include "ui/window/window.h"
 

@@ -6,6 +6,7 @@
 #include "app/frame/update.h"
 #include "app/logging/log.h"
 #include "app/plugins_stub/plugins.h"
+#include "app/prefs/app_settings.h"
 #include "app/timing/timing_seam.h"
 #include "app/view/interim_view.h"
 #include "app/vault/switch_vault.h"
@@ -62,21 +63,28 @@ std::unique_ptr<App> make_app(GuiContext& gui, const LaunchOptions& options) {
     app->theme_name = "Midnight";
     app->face = default_ui_face();
     AppSession session = read_session_file();
+    app->recent_vaults = session.recent_vaults;
     app->fs = std::make_shared<DiskFs>(std::filesystem::path());
     app->writers = PathWriters::make();
     app->waker = RepaintWaker::make(&gui);
-    app->settings = load_settings();
+    LoadedSettings loaded = load_settings_with_notice();
+    app->settings = std::move(loaded.settings);
     app->config_home = config_dir();
     app->keychain = KeychainStore::make();
     app->side_panel_width = panel_width_from(session.panel_width);
     app->sidebar_width = sidebar_width_from(session.sidebar_width);
     app->sidebar_shown = session.sidebar_visible.value_or(true);
-    app->sidebar_collapsed = session.sidebar_collapsed;
+    app->sidebar_collapsed = std::set<std::string>(session.sidebar_collapsed.begin(), session.sidebar_collapsed.end());
     app->preview_mode = options.preview.has_value();
     app->saves_settings = !app->preview_mode;
+    if (app->config_home && app->saves_settings) {
+        app->settings_saver = std::make_unique<SettingsSaver>(std::make_shared<DiskFs>(*app->config_home),
+                                                              std::string(kSettingsFileName), loaded.writable);
+    }
+    show_settings_notices(*app, 0.0);
     app->dev_mode = options.dev;
     app->device_id = read_or_make_device_id(app->config_home);
-    set_log_level(level_of_detail(app->settings.log_detail));
+    set_log_level(level_of_detail(static_cast<int>(app->settings.log_detail)));
     register_builtin_commands(app->registry);
     follow_dev_mode(*app);
 

@@ -8,7 +8,7 @@
 
 #include "app/record/app.h"
 #include "app/cli/launch_options.h"
-#include "app/settings_stub/settings.h"
+#include "ui/settings/session_file.h"
 #include "ui/gui/gui_context.h"
 
 namespace tavrik {

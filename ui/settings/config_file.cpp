@@ -3,10 +3,31 @@
 #include <spdlog/spdlog.h>
 
 #include <ctime>
+#include <mutex>
+#include <utility>
 
 #include "shared/utf8.h"
 
 namespace tavrik {
+namespace {
+
+std::mutex notices_lock;
+std::vector<std::string> notices;
+
+std::optional<std::string> noted(std::optional<std::string> notice) {
+    if (notice) {
+        std::lock_guard guard(notices_lock);
+        notices.push_back(*notice);
+    }
+    return notice;
+}
+
+}  // namespace
+
+std::vector<std::string> take_config_file_notices() {
+    std::lock_guard guard(notices_lock);
+    return std::exchange(notices, {});
+}
 
 std::string damaged_name(std::string_view file_name, std::chrono::system_clock::time_point now) {
     std::time_t t = std::chrono::system_clock::to_time_t(now);
@@ -34,7 +55,7 @@ ConfigFileRead read_config_file(Fs& home, std::string_view file_name, std::strin
     if (!read.ok()) {
         spdlog::warn("The {} file {} couldn't be read ({}); it won't be written this run", what, path, read.error());
         out.writable = false;
-        out.notice = kept_as;
+        out.notice = noted(kept_as);
         return out;
     }
     // Not text: keep the bytes under a name of their own before anything writes here.
@@ -46,13 +67,13 @@ ConfigFileRead read_config_file(Fs& home, std::string_view file_name, std::strin
         spdlog::warn("The {} file {} isn't text and couldn't be moved aside ({}); it won't be written this run", what,
                      path, moved.error());
         out.writable = false;
-        out.notice = kept_as;
+        out.notice = noted(kept_as);
         return out;
     }
     const std::string aside_path = (home.root() / aside).string();
     spdlog::warn("The {} file {} isn't text; it was moved to {}", what, path, aside_path);
-    out.notice = "Your " + std::string(what) + " file couldn't be read, so tavrik started without it. The old file "
-                 "is kept as " + aside_path + ".";
+    out.notice = noted("Your " + std::string(what) + " file couldn't be read, so tavrik started without it. The "
+                       "old file is kept as " + aside_path + ".");
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fs/fs.h"
 
@@ -23,6 +24,9 @@ struct ConfigFileRead {
 // `what` names the file in messages ("settings", "session").
 ConfigFileRead read_config_file(Fs& home, std::string_view file_name, std::string_view what,
                                 std::chrono::system_clock::time_point now);
+// The notices of every read so far in this process, taken once: start-up reads the files
+// before the application exists to show them.
+std::vector<std::string> take_config_file_notices();
 // "NAME.damaged-YYYYMMDD-HHMMSS" in local time.
 std::string damaged_name(std::string_view file_name, std::chrono::system_clock::time_point now);
 

@@ -81,6 +81,8 @@ std::optional<SessionWindow> read_window(std::string_view value) {
 
 }  // namespace
 
+namespace session {
+
 std::optional<std::size_t> chosen_tab(const TabGroup& group) {
     if (group.current && *group.current < group.entries.size()) return group.current;
     return std::nullopt;
@@ -123,6 +125,8 @@ TabGroup parse_group_line(std::string_view value) {
     return group;
 }
 
+}  // namespace session
+
 AppSession parse_session(std::string_view text) {
     AppSession s;
     std::size_t start = 0;
@@ -144,7 +148,7 @@ AppSession parse_session(std::string_view text) {
         } else if (key == "sidebar_collapsed") {
             s.sidebar_collapsed.emplace_back(value);
         } else if (key == "group") {
-            s.groups.push_back(parse_group_line(value));
+            s.groups.push_back(session::parse_group_line(value));
         } else if (key == "layout") {
             s.layout = std::string(value);
         } else if (key == "focus") {
@@ -174,7 +178,7 @@ std::string session_text(const AppSession& s) {
     };
     if (s.vault) add("vault", s.vault->string());
     for (const auto& tab : s.tabs) add("tab", tab.string());
-    for (const TabGroup& group : s.groups) add("group", write_group_lines(group));
+    for (const session::TabGroup& group : s.groups) add("group", session::write_group_lines(group));
     if (s.layout) add("layout", *s.layout);
     if (s.focus) add("focus", std::to_string(*s.focus));
     if (s.active) add("active", std::to_string(*s.active));

@@ -19,6 +19,9 @@
 
 namespace tavrik {
 
+// A group of tabs as the session and workspace files keep it (the editor area has its own).
+namespace session {
+
 struct ViewEntry {
     std::string id;
     std::string state;
@@ -37,6 +40,12 @@ struct TabGroup {
 // The current tab when it names one of the entries; an index past the end counts as none.
 std::optional<std::size_t> chosen_tab(const TabGroup& group);
 
+// The value of a group line (after "group" and its TAB), and back.
+std::string write_group_lines(const TabGroup& group);
+TabGroup parse_group_line(std::string_view value);
+
+}  // namespace session
+
 struct SessionWindow {
     float width = 0.0f;
     float height = 0.0f;
@@ -50,7 +59,7 @@ struct SessionWindow {
 struct AppSession {
     std::optional<std::filesystem::path> vault;
     std::vector<std::filesystem::path> tabs;
-    std::vector<TabGroup> groups;
+    std::vector<session::TabGroup> groups;
     std::optional<std::string> layout;
     std::optional<std::size_t> focus;
     std::optional<std::size_t> active;
@@ -64,10 +73,6 @@ struct AppSession {
 };
 
 inline constexpr std::string_view kSessionFileName = "session";
-
-// The value of a group line (after "group" and its TAB), and back.
-std::string write_group_lines(const TabGroup& group);
-TabGroup parse_group_line(std::string_view value);
 
 AppSession parse_session(std::string_view text);
 std::string session_text(const AppSession& session);

@@ -8,6 +8,10 @@
 #include "ui/settings/setting_number.h"
 
 namespace tavrik {
+using session::TabEntry;
+using session::TabGroup;
+using session::ViewEntry;
+
 namespace {
 
 bool is_drive(const std::string& part) {
@@ -86,7 +90,7 @@ Workspace parse_workspace(std::string_view text, const std::filesystem::path& ro
         std::string_view key = line.substr(0, tab);
         std::string_view value = line.substr(tab + 1);
         if (key == "group") {
-            TabGroup read = parse_group_line(value);
+            TabGroup read = session::parse_group_line(value);
             std::optional<TabEntry> current;
             if (std::optional<std::size_t> chosen = chosen_tab(read)) current = read.entries[*chosen];
             std::erase_if(read.entries, [](const TabEntry& entry) {

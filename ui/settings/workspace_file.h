@@ -16,7 +16,7 @@
 namespace tavrik {
 
 struct Workspace {
-    std::vector<TabGroup> groups;
+    std::vector<session::TabGroup> groups;
     std::optional<std::string> layout;
     std::optional<std::size_t> focus;
     friend bool operator==(const Workspace&, const Workspace&) = default;

@@ -16,6 +16,7 @@ namespace tavrik {
 namespace {
 
 using Path = std::filesystem::path;
+using namespace session;
 
 TEST(GroupLines, ReadTable) {
     struct Case {
