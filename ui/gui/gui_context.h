@@ -112,6 +112,8 @@ public:
     std::optional<Id> focused() const { return focused_; }
     bool gained_focus(Id id) const { return has_focus(id) && focused_last_pass_ != focused_; }
     void lock_focus(Id id, FocusLock lock);
+    // The widgets registered as focusable so far in this pass, in order.
+    const std::vector<Id>& focusables() const { return focusables_; }
 
     void set_cursor(CursorIcon cursor) { output_.cursor = cursor; }
     void copy_text(std::string text) { output_.copied_text = std::move(text); }

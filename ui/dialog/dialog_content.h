@@ -1,0 +1,25 @@
+#pragma once
+// The dialog body between header and buttons, inside the area the frame measured: the item
+// list, the caller's extra content, the error box and the footnote.
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "ui/dialog/dialog_layout.h"
+#include "ui/dialog/dialog_view.h"
+#include "ui/kit/kit_context.h"
+
+namespace tavrik {
+
+// Height of the item list drawn at full length.
+float dialog_list_height(std::span<const DialogItem> items);
+
+// Remembered height of the extra content (0 until it has been drawn), under "dialog-body" and
+// the title.
+float dialog_extra_height(std::string_view title);
+
+// Draws the body into `rect` following the plan.
+void dialog_content(const KitContext& kit, const DialogView& view, const DialogBodyPlan& plan,
+                    const ImRect& rect);
+
+}  // namespace tavrik
