@@ -1,0 +1,185 @@
+#include "editor/spelling/spell_pass.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "core/document/edit_text.h"
+#include "core/markdown/parsed_line.h"
+#include "core/markdown/spell_words.h"
+#include "core/markdown/unicode_text.h"
+#include "core/text/rope.h"
+#include "shared/config_dir.h"
+#include "shared/utf8.h"
+#include "ui/kit/sip_hash.h"
+
+namespace tavrik {
+
+namespace {
+
+bool combining_mark(char32_t c) {
+    return (c >= 0x300 && c <= 0x36F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+           (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) ||
+           (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+bool is_apostrophe(char32_t c) { return c == U'\'' || c == 0x2019; }
+
+char32_t peek(std::string_view text, std::size_t at, std::size_t end, std::size_t& next) {
+    next = at;
+    if (at >= end) return 0;
+    const char32_t c = mdtext::decode_utf8(text, next);
+    if (next > end) next = end;
+    return c;
+}
+
+// Byte offsets of one line, ascending, to char offsets.
+class CharCounter {
+public:
+    explicit CharCounter(std::string_view text) : text_(text) {}
+    std::uint64_t at(std::size_t byte) {
+        if (byte < byte_) byte_ = chars_ = 0;
+        for (; byte_ < byte && byte_ < text_.size(); ++byte_)
+            if (!is_utf8_continuation(text_[byte_])) ++chars_;
+        return chars_;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t byte_ = 0;
+    std::uint64_t chars_ = 0;
+};
+
+}  // namespace
+
+std::vector<SpellByteRange> spell_words(std::string_view text, std::size_t start, std::size_t end) {
+    std::vector<SpellByteRange> words;
+    end = std::min(end, text.size());
+    std::size_t i = start;
+    while (i < end) {
+        std::size_t next = i;
+        const char32_t c = peek(text, i, end, next);
+        if (!mdtext::is_letter_or_digit(c)) {
+            i = next;
+            continue;
+        }
+        const std::size_t word_start = i;
+        i = next;
+        while (i < end) {
+            const char32_t d = peek(text, i, end, next);
+            if (mdtext::is_letter_or_digit(d) || d == 0x200D || combining_mark(d)) {
+                i = next;
+                continue;
+            }
+            if (is_apostrophe(d)) {
+                std::size_t after = next;
+                if (mdtext::is_letter_or_digit(peek(text, next, end, after))) {
+                    i = next;
+                    continue;
+                }
+            }
+            break;
+        }
+        words.push_back({word_start, i});
+    }
+    return words;
+}
+
+std::vector<SpellByteRange> spell_chunks(std::string_view text, std::size_t start, std::size_t end) {
+    std::vector<SpellByteRange> words;
+    end = std::min(end, text.size());
+    std::size_t i = start;
+    while (i < end) {
+        std::size_t next = i;
+        if (mdtext::is_white_space(peek(text, i, end, next))) {
+            i = next;
+            continue;
+        }
+        const std::size_t chunk_start = i;
+        while (i < end) {
+            const char32_t c = peek(text, i, end, next);
+            if (mdtext::is_white_space(c)) break;
+            i = next;
+        }
+        if (skip_spell_chunk(text.substr(chunk_start, i - chunk_start))) continue;
+        const auto found = spell_words(text, chunk_start, i);
+        words.insert(words.end(), found.begin(), found.end());
+    }
+    return words;
+}
+
+std::uint64_t spell_line_hash(std::string_view line) {
+    SipHasher13 hasher;
+    hasher.bytes(line);
+    hasher.u8(0xFF);
+    return hasher.finish();
+}
+
+bool spell_line_eligible(const ParsedLine& line) {
+    const auto role = static_cast<std::uint8_t>(line.role.code);
+    if (role != 2 && role != 8 && role < 18) return false;
+    const auto kind = static_cast<std::uint8_t>(line.kind);
+    return kind != 4 && kind != 5 && kind != 6 && kind != 7 && kind != 9;
+}
+
+void spell_check_visible(SpellCache& cache, WordChecker& checker, const Rope& rope,
+                         const std::vector<ParsedLine>& lines, const std::vector<LineIdx>& visible) {
+    const std::uint64_t generation = checker.generation();
+    if (cache.generation != generation || cache.lines.size() > spell_cache_max_lines) {
+        cache.lines.clear();
+        cache.generation = generation;
+    }
+    const std::size_t rope_lines = rope.len_lines();
+    for (const LineIdx index : visible) {
+        if (index.value >= lines.size() || index.value >= rope_lines) continue;
+        const std::string text = line_text(rope, index);
+        const std::uint64_t hash = spell_line_hash(text);
+        if (const auto it = cache.lines.find(index.value); it != cache.lines.end() && it->second.hash == hash)
+            continue;
+        SpellLine entry{hash, {}};
+        bool ready = true;
+        const ParsedLine& line = lines[index.value];
+        if (spell_line_eligible(line)) {
+            CharCounter chars(text);
+            for (const StyleRun& run : line.runs) {
+                if (run.end > text.size() || (run.mask & spell_skip_mask) != 0) continue;
+                for (const auto& word : spell_chunks(text, run.start, run.end)) {
+                    const std::string_view w(text.data() + word.start, word.end - word.start);
+                    if (!is_checkable_word(w)) continue;
+                    const SpellAnswer answer = checker.check_word(w);
+                    if (answer == SpellAnswer::NotReady) ready = false;
+                    else if (answer == SpellAnswer::Misspelt)
+                        entry.misspelt.push_back({chars.at(word.start), chars.at(word.end)});
+                }
+            }
+        }
+        if (ready) cache.lines[index.value] = std::move(entry);
+        else cache.lines.erase(index.value);
+    }
+}
+
+std::vector<std::string> read_personal_words_from(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    if (!is_utf8(text)) return {};
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t nl = text.find('\n', start);
+        if (nl == std::string::npos) nl = text.size();
+        const std::string_view word = mdtext::trim_white(std::string_view(text).substr(start, nl - start));
+        if (!word.empty()) words.emplace_back(word);
+        start = nl + 1;
+    }
+    return words;
+}
+
+std::vector<std::string> read_personal_words() {
+    const auto dir = config_dir();
+    if (!dir) return {};
+    return read_personal_words_from(*dir / "words.txt");
+}
+
+}  // namespace tavrik

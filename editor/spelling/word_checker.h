@@ -1,0 +1,21 @@
+#pragma once
+// What the editor's spelling pass asks of the spell service, which the application provides:
+// the editor knows no dictionaries.
+
+#include <cstdint>
+#include <string_view>
+
+namespace tavrik {
+
+enum class SpellAnswer : std::uint8_t { Correct = 0, Misspelt = 1, NotReady = 2 };
+
+class WordChecker {
+public:
+    virtual ~WordChecker() = default;
+    // NotReady while the dictionaries are still loading.
+    virtual SpellAnswer check_word(std::string_view word) = 0;
+    // Changes whenever the dictionaries or the personal words change.
+    virtual std::uint64_t generation() const = 0;
+};
+
+}  // namespace tavrik
