@@ -1,0 +1,140 @@
+#include "editor/queries/note_queries.h"
+
+#include <algorithm>
+
+#include "core/document/edit_text.h"
+#include "core/markdown/partial.h"
+#include "core/markdown/style_tags.h"
+#include "core/markdown/unicode_text.h"
+#include "editor/table/edit_span.h"
+#include "editor/table/table_typing.h"
+
+namespace tavrik {
+
+std::uint64_t words_in_lines(const Rope& text, LineIdx first, LineIdx end) {
+    const std::size_t lines = text.len_lines();
+    if (first.value >= lines) return 0;
+    const CharIdx from = text.line_to_char(first);
+    const CharIdx to = end.value >= lines ? text.len_chars() : text.line_to_char(end);
+    if (to <= from) return 0;
+    const std::string chunk = text.slice(from, to);
+    std::uint64_t words = 0;
+    bool in_word = false;
+    for (std::size_t i = 0; i < chunk.size();) {
+        const bool white = mdtext::is_white_space(mdtext::decode_utf8(chunk, i));
+        if (!white && !in_word) ++words;
+        in_word = !white;
+    }
+    return words;
+}
+
+std::uint64_t word_count(WordCountCache& cache, const Document& doc) {
+    const std::uint64_t version = doc.change_counter();
+    if (cache.version == version) return cache.count;
+    EditSpan span("editor: word count");
+    const Rope& text = doc.rope();
+    if (!cache.snapshot) {
+        cache.count = words_in_lines(text, LineIdx(0), LineIdx(text.len_lines()));
+    } else if (auto changed = changed_lines(*cache.snapshot, text)) {
+        cache.count = cache.count -
+                      words_in_lines(*cache.snapshot, LineIdx(changed->start), LineIdx(changed->old_end)) +
+                      words_in_lines(text, LineIdx(changed->start), LineIdx(changed->new_end));
+    }
+    cache.version = version;
+    cache.snapshot = text;
+    return cache.count;
+}
+
+std::pair<std::uint64_t, std::uint64_t> caret_line_column(const Document& doc) {
+    const CharIdx head = doc.primary_selection().head;
+    const LineIdx line = doc.rope().char_to_line(head);
+    return {line.value + 1, head - doc.rope().line_to_char(line) + 1};
+}
+
+std::vector<BareLink> bare_links_of_line(const NoteParse& note, LineIdx line) {
+    std::vector<BareLink> out;
+    if (!note.current || line.value >= note.lines.size()) return out;
+    const ParsedLine& parsed = note.lines[line.value];
+    std::vector<const StyleRun*> runs;
+    for (const StyleRun& run : parsed.runs) {
+        if (!(run.mask & URL)) continue;
+        const bool written = std::any_of(parsed.links.begin(), parsed.links.end(), [&](const LinkSpan& l) {
+            return l.start <= run.start && run.end <= l.end;
+        });
+        if (!written) runs.push_back(&run);
+    }
+    if (runs.empty()) return out;
+    const std::string text = note.text.line(line);
+    const CharIdx s0 = note.text.line_to_char(line);
+    for (const StyleRun* run : runs) {
+        if (run->start > run->end || run->end > text.size() ||
+            !mdtext::is_char_boundary(text, run->start) || !mdtext::is_char_boundary(text, run->end))
+            continue;
+        out.push_back({s0 + chars_in_bytes(text, run->start), text.substr(run->start, run->end - run->start)});
+    }
+    return out;
+}
+
+std::optional<BareLink> bare_link_at(const NoteParse& note, CharIdx position) {
+    const LineIdx line = note.text.char_to_line(position);
+    for (BareLink& link : bare_links_of_line(note, line)) {
+        if (link.start <= position && position <= link.start + mdtext::count_chars(link.text))
+            return std::move(link);
+    }
+    return std::nullopt;
+}
+
+std::vector<BareLink> bare_links_of_note(const NoteParse& note) {
+    std::vector<BareLink> out;
+    if (!note.current) return out;
+    for (std::size_t i = 0; i < note.lines.size(); ++i) {
+        auto links = bare_links_of_line(note, LineIdx(i));
+        std::move(links.begin(), links.end(), std::back_inserter(out));
+    }
+    return out;
+}
+
+std::vector<OutlineEntry> outline_headings(std::span<const ParsedLine> lines, std::size_t i0,
+                                           const std::vector<ParsedLine>& all) {
+    auto table_line = [](const ParsedLine& l) { return l.kind == LineKind::TableLine; };
+    std::vector<OutlineEntry> out;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::size_t i = i0 + k;
+        const ParsedLine& line = lines[k];
+        if (i > 0 && table_line(line) && i - 1 < all.size() && table_line(all[i - 1])) continue;
+        if (line.kind == LineKind::Heading) out.push_back({LineIdx(i), line.level});
+    }
+    return out;
+}
+
+std::optional<CharIdx> step_over_style_tags(const NoteParse& note, bool live_preview,
+                                            CharIdx position, bool backwards) {
+    if (!live_preview) return std::nullopt;
+    const LineIdx line = note.text.char_to_line(position);
+    if (line.value < note.lines.size()) {
+        const LineKind kind = note.lines[line.value].kind;
+        if (kind == LineKind::Fence || kind == LineKind::Code || kind == LineKind::FrontMatterLine)
+            return std::nullopt;
+    }
+    const std::string text = line_text(note.text, line);
+    const auto ranges = hidden_tag_ranges(text);
+    if (ranges.empty()) return std::nullopt;
+    const CharIdx start = note.text.line_to_char(line);
+    return start + step_over_hidden(text, ranges, position - start, !backwards);
+}
+
+std::optional<DrawnBlockPick> pick_drawn_blocks(
+    const std::vector<std::pair<std::string_view, LineIdx>>& blocks, LineIdx clicked) {
+    DrawnBlockPick pick;
+    std::optional<std::size_t> start;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (mdtext::equals_ignore_ascii_case(blocks[i].first, "math")) continue;
+        if (!start && blocks[i].second == clicked) start = pick.blocks.size();
+        pick.blocks.push_back(i);
+    }
+    if (!start) return std::nullopt;
+    pick.start = *start;
+    return pick;
+}
+
+}  // namespace tavrik

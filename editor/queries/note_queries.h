@@ -1,0 +1,100 @@
+#pragma once
+// Read-only questions the application and the editor's own passes ask of a note: the word
+// count, the caret's line and column, the bare web addresses, the outline's headings, the
+// drawn blocks for the viewer, and the caret step over hidden style tags.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/document/document.h"
+#include "core/markdown/parsed_line.h"
+
+namespace tavrik {
+
+// The words of the text from the start of `first` to the start of `end` (a line at or past the
+// line count stands for the text's end). A word is a maximal run of non-White_Space characters.
+std::uint64_t words_in_lines(const Rope& text, LineIdx first, LineIdx end);
+
+// The editor's word-count cache: recounts only the lines an edit changed.
+struct WordCountCache {
+    std::optional<std::uint64_t> version;  // the edit version counted
+    std::uint64_t count = 0;
+    std::optional<Rope> snapshot;  // the text counted
+};
+std::uint64_t word_count(WordCountCache& cache, const Document& doc);
+
+// 1-based line and column (in characters) of the primary selection's head.
+std::pair<std::uint64_t, std::uint64_t> caret_line_column(const Document& doc);
+
+// A web address written bare: its first character's char index and its text as written.
+struct BareLink {
+    CharIdx start;
+    std::string text;
+    friend bool operator==(const BareLink&, const BareLink&) = default;
+};
+
+// The parse and whether it describes the current text.
+struct NoteParse {
+    const Rope& text;
+    const std::vector<ParsedLine>& lines;
+    bool current = false;
+};
+
+std::vector<BareLink> bare_links_of_line(const NoteParse& note, LineIdx line);
+// The address holding the position; the position right after its last character counts.
+std::optional<BareLink> bare_link_at(const NoteParse& note, CharIdx position);
+std::vector<BareLink> bare_links_of_note(const NoteParse& note);
+
+struct OutlineEntry {
+    LineIdx line;
+    std::uint8_t level = 0;
+    friend bool operator==(const OutlineEntry&, const OutlineEntry&) = default;
+};
+// Headings of `lines`, the editor's parsed lines from index `i0` on; `all` is the whole list.
+std::vector<OutlineEntry> outline_headings(std::span<const ParsedLine> lines, std::size_t i0,
+                                           const std::vector<ParsedLine>& all);
+
+// The position one visible character on across a line's hidden style tags, in live preview on
+// a line that is not code and holds style tags; none otherwise.
+std::optional<CharIdx> step_over_style_tags(const NoteParse& note, bool live_preview,
+                                            CharIdx position, bool backwards);
+
+// Which drawn blocks the viewer pages through when the figure on `clicked` is opened: the
+// indexes of the blocks that are not "math", and the start among them; none when no such
+// block starts on the clicked line (the viewer then shows the clicked figure alone).
+struct DrawnBlockPick {
+    std::vector<std::size_t> blocks;
+    std::size_t start = 0;
+};
+std::optional<DrawnBlockPick> pick_drawn_blocks(
+    const std::vector<std::pair<std::string_view, LineIdx>>& language_and_first_line, LineIdx clicked);
+
+// The viewer's list over drawn blocks (fields language, source, first_line) and a clicked
+// figure's record (fields language, source and the rest): one record per shown block with the
+// block's language and source shared and the rest from the clicked record, and the start.
+template <typename Block, typename Record>
+std::pair<std::vector<Record>, std::size_t> drawn_blocks_to_view(const std::vector<Block>& blocks,
+                                                                 LineIdx clicked,
+                                                                 const Record& record) {
+    std::vector<std::pair<std::string_view, LineIdx>> keys;
+    keys.reserve(blocks.size());
+    for (const Block& b : blocks) keys.emplace_back(std::string_view(*b.language), b.first_line);
+    auto pick = pick_drawn_blocks(keys, clicked);
+    if (!pick) return {{record}, 0};
+    std::vector<Record> out;
+    out.reserve(pick->blocks.size());
+    for (std::size_t i : pick->blocks) {
+        Record r = record;
+        r.language = blocks[i].language;
+        r.source = blocks[i].source;
+        out.push_back(std::move(r));
+    }
+    return {std::move(out), pick->start};
+}
+
+}  // namespace tavrik

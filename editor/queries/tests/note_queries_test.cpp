@@ -1,0 +1,185 @@
+#include "editor/queries/note_queries.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <unistd.h>
+
+#include "shared/tests/outside_tools.h"
+
+#include "core/markdown/parse.h"
+
+namespace tavrik {
+namespace {
+
+std::uint64_t words(std::string_view text) {
+    Rope r(text);
+    return words_in_lines(r, LineIdx(0), LineIdx(r.len_lines()));
+}
+
+TEST(WordCount, WhiteSpaceSplitsWords) {
+    EXPECT_EQ(words("- two words"), 3u);
+    EXPECT_EQ(words("a\tb\u00a0c"), 3u);
+    EXPECT_EQ(words(""), 0u);
+    EXPECT_EQ(words("  \n\u3000 "), 0u);
+    EXPECT_EQ(words("x\u2028y\u205fz\u0085w"), 4u);
+    EXPECT_EQ(words("a\u200bb"), 1u);  // zero width space is not White_Space
+    Rope r("one two\nthree\nfour five six");
+    EXPECT_EQ(words_in_lines(r, LineIdx(1), LineIdx(2)), 1u);
+    EXPECT_EQ(words_in_lines(r, LineIdx(1), LineIdx(99)), 4u);
+    EXPECT_EQ(words_in_lines(r, LineIdx(5), LineIdx(9)), 0u);
+}
+
+TEST(WordCount, IncrementalCountEqualsAFullCount) {
+    Document doc("alpha beta\ngamma");
+    WordCountCache cache;
+    EXPECT_EQ(word_count(cache, doc), 3u);
+    auto edit = [&](std::size_t from, std::size_t to, std::string text) {
+        doc.apply_edit({TextChange{std::move(text), CharIdx(from), CharIdx(to)}}, {Selection::caret(CharIdx(0))},
+                       StepKind::other);
+    };
+    edit(2, 2, "x");  // inside a word
+    EXPECT_EQ(word_count(cache, doc), 3u);
+    edit(2, 2, " ");  // a space inside it
+    EXPECT_EQ(word_count(cache, doc), 4u);
+
+    std::mt19937 rng(7);
+    const char* pieces[] = {" ", "\n", "w", "é", "\t", "ab cd", "\u00a0", "\r\n", ""};
+    for (int i = 0; i < 300; ++i) {
+        const std::size_t len = doc.len_chars().value;
+        std::size_t a = rng() % (len + 1), b = std::min(len, a + rng() % 4);
+        edit(a, b, pieces[rng() % std::size(pieces)]);
+        ASSERT_EQ(word_count(cache, doc), words(doc.rope().to_string())) << doc.rope().to_string();
+    }
+}
+
+// Node's split(/\p{White_Space}+/u), empty pieces left out, over random texts.
+TEST(WordCount, AgreesWithNode) {
+    if (std::system("node -e 0 >/dev/null 2>&1") != 0) TAVRIK_MISSING_TOOL("node is not installed");
+    const char* pieces[] = {"a", "\u00e9t\u00e9", " ", "\t", "\n", "\r\n", "\u00a0", "\u1680", "\u2003",
+                            "\u200b", "\u2028", "\u3000", "\u0085", "\v", "\f", "x-y", "\U0001F600", "\u180e"};
+    std::mt19937 rng(11);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 200; ++i) {
+        std::string t;
+        for (int k = rng() % 30; k > 0; --k) t += pieces[rng() % std::size(pieces)];
+        texts.push_back(t);
+    }
+    const auto dir = std::filesystem::temp_directory_path() / ("wc" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (std::size_t i = 0; i < texts.size(); ++i) std::ofstream(dir / std::to_string(i), std::ios::binary) << texts[i];
+    const std::string script =
+        "const fs=require('fs');const d=process.argv[1];"
+        "for(let i=0;i<" + std::to_string(texts.size()) + ";i++){"
+        "const t=fs.readFileSync(d+'/'+i,'utf8');"
+        "console.log(t.split(/\\p{White_Space}+/u).filter(s=>s.length>0).length);}";
+    std::string out;
+    if (FILE* pipe = popen(("node -e \"" + script + "\" " + dir.string()).c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+        pclose(pipe);
+    }
+    std::filesystem::remove_all(dir);
+    std::istringstream lines(out);
+    std::string line;
+    std::size_t i = 0;
+    for (; std::getline(lines, line) && i < texts.size(); ++i) EXPECT_EQ(std::to_string(words(texts[i])), line) << i;
+    EXPECT_EQ(i, texts.size());
+}
+
+TEST(CaretLineColumn, CountsCharacters) {
+    Document doc("éa\nxyz");
+    EXPECT_EQ(caret_line_column(doc), std::make_pair(std::uint64_t{1}, std::uint64_t{1}));
+    doc.set_selection(Selection::caret(CharIdx(1)));
+    EXPECT_EQ(caret_line_column(doc), std::make_pair(std::uint64_t{1}, std::uint64_t{2}));
+    doc.set_selection(Selection::caret(CharIdx(5)));
+    EXPECT_EQ(caret_line_column(doc), std::make_pair(std::uint64_t{2}, std::uint64_t{3}));
+}
+
+struct Parsed {
+    Rope rope;
+    std::vector<ParsedLine> lines;
+    explicit Parsed(std::string_view text) : rope(text), lines(parse_markdown(text, ParseOptions{})) {}
+    NoteParse note(bool current = true) const { return {rope, lines, current}; }
+};
+
+TEST(BareLinks, OnlyAddressesOutsideWrittenLinks) {
+    Parsed p("é https://a.example/x and [t](https://b.example)\n\nsee <https://c.example>");
+    auto links = bare_links_of_line(p.note(), LineIdx(0));
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0], (BareLink{CharIdx(2), "https://a.example/x"}));
+    // Right after its last character still counts; one before its first does not.
+    EXPECT_EQ(bare_link_at(p.note(), CharIdx(20)), links[0]);
+    EXPECT_FALSE(bare_link_at(p.note(), CharIdx(1)));
+    EXPECT_FALSE(bare_link_at(p.note(), CharIdx(30)));
+    EXPECT_EQ(bare_links_of_note(p.note()).size(), bare_links_of_line(p.note(), LineIdx(2)).size() + 1);
+    // A stale parse answers nothing.
+    EXPECT_TRUE(bare_links_of_line(p.note(false), LineIdx(0)).empty());
+    EXPECT_TRUE(bare_links_of_note(p.note(false)).empty());
+    EXPECT_FALSE(bare_link_at(p.note(false), CharIdx(5)));
+    EXPECT_TRUE(bare_links_of_line(p.note(), LineIdx(9)).empty());
+}
+
+TEST(BareLinks, RunsOffCharacterBoundariesAreSkipped) {
+    Rope rope("éx");
+    std::vector<ParsedLine> lines(1);
+    lines[0].runs = {{1, 3, URL}, {2, 3, URL}};
+    auto links = bare_links_of_line({rope, lines, true}, LineIdx(0));
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0], (BareLink{CharIdx(1), "x"}));
+}
+
+TEST(Outline, HeadingsInLineOrder) {
+    Parsed p("# One\ntext\n\n| a |\n| - |\n\n## Two");
+    auto headings = outline_headings(p.lines, 0, p.lines);
+    EXPECT_EQ(headings, (std::vector<OutlineEntry>{{LineIdx(0), 1}, {LineIdx(6), 2}}));
+    std::span<const ParsedLine> tail(p.lines.begin() + 3, p.lines.end());
+    EXPECT_EQ(outline_headings(tail, 3, p.lines), (std::vector<OutlineEntry>{{LineIdx(6), 2}}));
+}
+
+TEST(StyleTagStep, MovesAcrossHiddenTagsInLivePreview) {
+    const std::string tagged = "a<span style=\"color:red\">b</span>";
+    Parsed p(tagged + "c\n```\n" + tagged + "\n```\nplain");
+    EXPECT_EQ(step_over_style_tags(p.note(), true, CharIdx(1), false), CharIdx(26));
+    EXPECT_EQ(step_over_style_tags(p.note(), true, CharIdx(26), true), CharIdx(25));
+    EXPECT_EQ(step_over_style_tags(p.note(), true, CharIdx(25), true), CharIdx(0));
+    EXPECT_FALSE(step_over_style_tags(p.note(), false, CharIdx(1), false));
+    EXPECT_FALSE(step_over_style_tags(p.note(), true, CharIdx(40), false));  // code line
+    EXPECT_FALSE(step_over_style_tags(p.note(), true, CharIdx(78), false));  // no tags
+}
+
+struct Block {
+    std::shared_ptr<const std::string> language, source;
+    LineIdx first_line;
+};
+struct Record {
+    std::shared_ptr<const std::string> language, source;
+    float width = 0, zoom = 1;
+};
+
+TEST(DrawnBlocks, ViewerListLeavesOutMath) {
+    auto text = [](const char* s) { return std::make_shared<const std::string>(s); };
+    std::vector<Block> blocks{{text("mermaid"), text("a"), LineIdx(1)},
+                              {text("MaTh"), text("x^2"), LineIdx(5)},
+                              {text("mermaid"), text("b"), LineIdx(9)},
+                              {text("typst"), text("c"), LineIdx(20)}};
+    Record clicked{text("mermaid"), text("b"), 300, 2};
+    auto [list, start] = drawn_blocks_to_view(blocks, LineIdx(9), clicked);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(start, 1u);
+    EXPECT_EQ(list[2].source, blocks[3].source);  // shared, not copied
+    EXPECT_EQ(list[0].width, 300);
+
+    Record math{text("math"), text("x^2"), 100, 1};
+    auto [alone, at] = drawn_blocks_to_view(blocks, LineIdx(5), math);
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(at, 0u);
+    EXPECT_EQ(*alone[0].source, "x^2");
+}
+
+}  // namespace
+}  // namespace tavrik
