@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/markdown/unicode_text.h"
+#include "editor/queries/text_utils.h"
 #include "editor/table/edit_span.h"
 #include "editor/table/table_commands.h"
 #include "editor/table/table_typing.h"
@@ -27,10 +28,7 @@ struct Grid {
 
 std::vector<std::string> cells_of_line(const Rope& rope, LineIdx line) {
     const std::string text = line_text(rope, line);
-    std::vector<std::string> out;
-    for (const CellSpan& c : split_table_row(text))
-        out.push_back(text.substr(c.content_start, c.content_end - c.content_start));
-    return out;
+    return row_cell_texts(text, split_table_row(text));
 }
 
 std::string cell_of(const Rope& rope, const Grid& g, std::size_t row, std::size_t column) {
