@@ -6,8 +6,8 @@
 #include "core/markdown/partial.h"
 #include "core/markdown/style_tags.h"
 #include "core/markdown/unicode_text.h"
-#include "editor/table/edit_span.h"
-#include "editor/table/table_typing.h"
+#include "editor/timing/edit_span.h"
+#include "editor/queries/text_utils.h"
 
 namespace tavrik {
 

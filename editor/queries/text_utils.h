@@ -17,6 +17,15 @@
 namespace tavrik {
 
 using CharSpan = std::pair<CharIdx, CharIdx>;
+// A character range inside a text, end exclusive.
+using CharRange = std::pair<std::size_t, std::size_t>;
+
+// The char ranges of the inline style tags a text (a cell's, a line's) hides.
+std::vector<CharRange> hidden_tag_ranges(std::string_view text);
+// The next (or previous) grapheme boundary of the text as shown without the hidden ranges,
+// as a char index of the text.
+std::size_t step_over_hidden(std::string_view text, const std::vector<CharRange>& ranges,
+                             std::size_t caret, bool forward);
 
 // For each pair, the opening tag's range and then the closing tag's.
 std::vector<CharSpan> document_hidden_tag_ranges(std::string_view line, CharIdx line_start,

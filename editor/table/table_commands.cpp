@@ -5,7 +5,7 @@
 
 #include "core/document/rewrite_range.h"
 #include "core/markdown/unicode_text.h"
-#include "editor/table/edit_span.h"
+#include "editor/timing/edit_span.h"
 
 namespace tavrik {
 

@@ -4,7 +4,7 @@
 
 #include "core/markdown/unicode_text.h"
 #include "editor/queries/text_utils.h"
-#include "editor/table/edit_span.h"
+#include "editor/timing/edit_span.h"
 #include "editor/table/table_commands.h"
 #include "editor/table/table_typing.h"
 

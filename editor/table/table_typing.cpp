@@ -4,10 +4,8 @@
 
 #include "core/document/rewrite_range.h"
 #include "core/markdown/display_width.h"
-#include "core/markdown/style_tags.h"
 #include "core/markdown/unicode_text.h"
-#include "core/text/grapheme.h"
-#include "editor/table/edit_span.h"
+#include "editor/timing/edit_span.h"
 
 namespace tavrik {
 
@@ -180,54 +178,6 @@ std::size_t cell_caret_at_x(std::string_view line, std::size_t caret,
     if (c.content_start < c.content_end) p = std::clamp(p, c.content_start, c.content_end);
     else p = c.end;
     return count_chars(line.substr(0, p));
-}
-
-std::vector<CharRange> hidden_tag_ranges(std::string_view cell_text) {
-    std::vector<CharRange> out;
-    auto chars_before = [&](std::size_t byte) { return count_chars(cell_text.substr(0, byte)); };
-    for (const StyleTagPair& pair : find_style_tags(cell_text)) {
-        out.emplace_back(chars_before(pair.open.start), chars_before(pair.open.end));
-        out.emplace_back(chars_before(pair.close.start), chars_before(pair.close.end));
-    }
-    return out;
-}
-
-std::size_t step_over_hidden(std::string_view text, const std::vector<CharRange>& ranges,
-                             std::size_t caret, bool forward) {
-    const std::u32string chars = to_u32(text);
-    auto next_boundary = [](const std::vector<bool>& starts, std::size_t from, bool fwd) {
-        const std::size_t n = starts.size() - 1;
-        if (fwd) {
-            for (std::size_t i = from + 1; i <= n; ++i)
-                if (starts[i]) return i;
-            return n;
-        }
-        for (std::size_t i = from; i-- > 0;)
-            if (starts[i]) return i;
-        return std::size_t{0};
-    };
-    if (ranges.empty()) {
-        const std::size_t at = std::min(caret, chars.size());
-        return next_boundary(grapheme_starts(chars), at, forward);
-    }
-    std::u32string visible;
-    std::vector<std::size_t> index;
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        bool hidden = std::any_of(ranges.begin(), ranges.end(),
-                                  [&](const CharRange& r) { return r.first <= i && i < r.second; });
-        if (hidden) continue;
-        visible.push_back(chars[i]);
-        index.push_back(i);
-    }
-    const std::size_t g = static_cast<std::size_t>(
-        std::count_if(index.begin(), index.end(), [&](std::size_t i) { return i < caret; }));
-    const auto starts = grapheme_starts(visible);
-    if (forward) {
-        if (g == visible.size()) return chars.size();
-        return index[next_boundary(starts, g, true) - 1] + 1;
-    }
-    if (g == 0) return 0;
-    return index[next_boundary(starts, g, false)];
 }
 
 }  // namespace tavrik

@@ -8,12 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "editor/queries/text_utils.h"
 #include "editor/table/table_model.h"
 
 namespace tavrik {
-
-// A character range inside a text, end exclusive.
-using CharRange = std::pair<std::size_t, std::size_t>;
 
 // Puts `text` into the cells the single selection lies in. False when the caller should
 // insert it as ordinary text (selection not in cells, ends in different tables, no table).
@@ -37,11 +35,5 @@ void leave_table_below(TableContext& ctx, LineIdx first_line, LineIdx end_line, 
 // The char offset in a row's line for a click at x over the given column positions.
 std::size_t cell_caret_at_x(std::string_view line, std::size_t caret, const std::vector<float>& positions,
                             float x);
-// The char ranges of the inline style tags a cell's text hides.
-std::vector<CharRange> hidden_tag_ranges(std::string_view cell_text);
-// The next (or previous) grapheme boundary of the text as shown without the hidden ranges,
-// as a char index of the text.
-std::size_t step_over_hidden(std::string_view text, const std::vector<CharRange>& ranges,
-                             std::size_t caret, bool forward);
 
 }  // namespace tavrik
