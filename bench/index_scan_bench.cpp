@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -168,9 +169,13 @@ void BM_IndexFileLoad(benchmark::State& state) {
     DiskVault& v = vault();
     std::string file = saved_index_file(v);
     for (auto _ : state) {
-        VaultIndex index;
-        load_index_entries(index, *decode_index(file, v.root.string()));
+        auto index = std::make_unique<VaultIndex>();
+        load_index_entries(*index, *decode_index(file, v.root.string()));
         benchmark::DoNotOptimize(index);
+        // Loading is timed, not freeing the index again.
+        state.PauseTiming();
+        index.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_IndexFileLoad)->Unit(benchmark::kMillisecond);

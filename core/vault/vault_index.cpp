@@ -12,14 +12,15 @@ namespace {
 
 const std::vector<std::string> kNoTexts;
 
-NoteId note_id_for(VaultIndex& index, std::string_view path, SharedPath* shared = nullptr) {
-    auto it = index.paths.find(path);
+template <typename PathText>
+NoteId note_id_for(VaultIndex& index, PathText&& path, SharedPath* shared = nullptr) {
+    auto it = index.paths.find(std::string_view(path));
     if (it != index.paths.end()) {
         if (shared) *shared = it->first;
         return it->second;
     }
     NoteId id = index.next_id++;
-    auto key = std::make_shared<const std::string>(path);
+    auto key = std::make_shared<const std::string>(std::forward<PathText>(path));
     index.paths.emplace(key, id);
     if (shared) *shared = std::move(key);
     return id;
@@ -127,7 +128,7 @@ void index_insert_all(VaultIndex& index, std::vector<std::pair<std::string, Note
     index.entries.reserve(index.entries.size() + entries.size());
     for (auto& [path, entry] : entries) {
         SharedPath shared;
-        NoteId id = note_id_for(index, std::string_view(path), &shared);
+        NoteId id = note_id_for(index, std::move(path), &shared);
         entry.path = std::move(shared);
         if (NoteEntry* old = find_mutable(index, id)) {
             remove_from_tags(index, id, old->tags);
@@ -138,11 +139,15 @@ void index_insert_all(VaultIndex& index, std::vector<std::pair<std::string, Note
     std::unordered_set<NoteId> seen;
     seen.reserve(stored.size());
     std::unordered_map<std::string, std::vector<NoteId>> added;
+    // Tags repeat across notes: each written form is lower-cased once.
+    std::unordered_map<std::string_view, std::string> keys;
     for (const NoteId id : stored) {
         // A path stored twice counts once, with its last entry.
         if (!seen.insert(id).second) continue;
         for (const std::string& tag : index.entries.at(id).tags) {
-            std::string key = tag_key(tag);
+            auto [known, first] = keys.try_emplace(tag);
+            if (first) known->second = tag_key(tag);
+            const std::string& key = known->second;
             auto [it, fresh] = added.try_emplace(key);
             if (fresh && !index.tags.contains(key)) index.tags[key].name = tag;
             it->second.push_back(id);
