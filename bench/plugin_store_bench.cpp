@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plugin/store_file.h"
+#include "plugin/toml/parser.h"
 
 using namespace tavrik;
 
@@ -17,7 +18,8 @@ Store megabyte_store() {
     s.version = "2.4.1";
     for (int i = 0; i < 50; ++i) s.secrets.insert("account.service" + std::to_string(i));
     for (int i = 0; i < 200; ++i) s.settings["setting_" + std::to_string(i)] = Value("value \"" + std::to_string(i) + "\"");
-    for (int i = 0; store_text(s)->size() < 1024 * 1024; ++i) {
+    // The text's size is taken every 100 entries, so building stays linear.
+    for (int i = 0; i % 100 != 0 || store_text(s)->size() < 1024 * 1024; ++i) {
         std::string k = "entry." + std::to_string(i);
         ValueList rows;
         for (int r = 0; r < 20; ++r)
@@ -50,4 +52,15 @@ void BM_WriteMegabyteStore(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteMegabyteStore)->Unit(benchmark::kMillisecond);
 
+// The TOML document alone, the larger share of parse_store.
+void BM_TomlDocumentOfMegabyteStore(benchmark::State& state) {
+    std::string text = *store_text(megabyte_store());
+    for (auto _ : state) {
+        auto doc = toml::parse_toml(text);
+        benchmark::DoNotOptimize(doc);
+    }
+}
+BENCHMARK(BM_TomlDocumentOfMegabyteStore)->Unit(benchmark::kMillisecond);
+
 }  // namespace
+

@@ -272,7 +272,7 @@ ReadResult<Value> deserialize_store_value(const Node& node) {
 }
 
 ReadResult<Value> read_store_file_value(const Node& node) {
-    if (auto fault = take_whole(node)) return std::move(*fault);
+    // store_value checks each number as it meets it.
     return store_value(node, 1, ValueRules{.store_file = true});
 }
 
