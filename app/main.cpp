@@ -9,5 +9,5 @@ int main(int argc, char** argv) {
     tavrik::install_counting_allocator();
     auto parsed = tavrik::parse_cli(argc, argv);
     if (auto* exit = std::get_if<tavrik::CliExit>(&parsed)) return exit->code;
-    return tavrik::run(std::move(std::get<tavrik::LaunchOptions>(parsed)));
+    return tavrik::run(std::move(std::get<tavrik::RunOptions>(parsed)));
 }

@@ -67,7 +67,7 @@ void run_frame(Harness& h, App& app) {
 
 void BM_AppNewAndFirstFrame(benchmark::State& state) {
     static const StartupIndex warm = warm_index();
-    LaunchOptions options;
+    RunOptions options;
     options.vault = vault().folder;
     for (auto _ : state) {
         state.PauseTiming();
@@ -86,7 +86,7 @@ BENCHMARK(BM_AppNewAndFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_IdleFrame(benchmark::State& state) {
     Harness h(HarnessOptions{.screen_size = {1180, 760}});
-    LaunchOptions options;
+    RunOptions options;
     options.vault = vault().folder;
     std::unique_ptr<App> app = make_app(h.gui(), options);
     for (int i = 0; i < 3; ++i) run_frame(h, *app);

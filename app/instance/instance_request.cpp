@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "shared/utf8.h"
+
 namespace tavrik {
 
 InstanceRequest build_instance_request() {
@@ -11,16 +13,44 @@ InstanceRequest build_instance_request() {
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::size_t at = 0;
+    bool program = true;
     while (at < all.size()) {
         std::size_t end = all.find('\0', at);
         if (end == std::string::npos) end = all.size();
-        request.args.push_back(all.substr(at, end - at));
+        if (!program) request.args.push_back(lossy_utf8(std::string_view(all).substr(at, end - at)));
+        program = false;
         at = end + 1;
     }
     std::error_code ec;
     std::filesystem::path cwd = std::filesystem::current_path(ec);
-    if (!ec) request.cwd = cwd.string();
+    if (!ec) request.folder = lossy_utf8(cwd.string());
     return request;
+}
+
+std::string escape_instance_line(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
+std::string unescape_instance_line(std::string_view line) {
+    std::string out;
+    out.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '\\' || i + 1 == line.size()) {
+            out += line[i];
+            continue;
+        }
+        char next = line[++i];
+        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    }
+    return out;
 }
 
 }  // namespace tavrik

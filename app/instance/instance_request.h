@@ -1,18 +1,28 @@
 #pragma once
-// What a second start hands to the running instance: its own arguments as the system gives
-// them (the program first) and its working folder (empty when unreadable).
+// What a second start hands to the running instance: its current folder (empty when it
+// can't be had) and its arguments without the program's path, both as text (bytes that
+// aren't valid UTF-8 become U+FFFD). On the wire each is one line, escaped so that line
+// feeds, carriage returns and backslashes survive.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrik {
 
 struct InstanceRequest {
+    std::string folder;
     std::vector<std::string> args;
-    std::string cwd;
     friend bool operator==(const InstanceRequest&, const InstanceRequest&) = default;
 };
 
+// This process's request.
 InstanceRequest build_instance_request();
+
+// Backslash to two backslashes, then line feed to \n, then carriage return to \r.
+std::string escape_instance_line(std::string_view text);
+// Left to right: \n, \r, and a backslash before any other character gives that character; a
+// backslash at the very end stays.
+std::string unescape_instance_line(std::string_view line);
 
 }  // namespace tavrik

@@ -139,6 +139,8 @@ struct App {
     // Mode and start-up.
     bool preview_mode = false;
     bool saves_settings = true;
+    // Off when another process holds the configuration home: no index or session writes.
+    bool persists = true;
     bool dev_mode = false;
     bool dev_mode_applied = false;
 };

@@ -20,10 +20,9 @@ std::optional<std::string> repoint_path(const std::filesystem::path& from, const
 }
 
 std::optional<std::filesystem::path> second_start_vault(const InstanceRequest& request) {
-    std::vector<std::string> args(request.args.begin() + (request.args.empty() ? 0 : 1), request.args.end());
-    std::optional<LaunchOptions> parsed = parse_cli_quietly(args);
-    if (!parsed || !parsed->vault) return std::nullopt;
-    return canonical_or_same(std::filesystem::path(request.cwd) / *parsed->vault);
+    std::optional<std::filesystem::path> vault = handed_over_vault(request.args);
+    if (!vault) return std::nullopt;
+    return canonical_or_same(std::filesystem::path(request.folder) / *vault);
 }
 
 }  // namespace tavrik

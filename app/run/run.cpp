@@ -8,6 +8,7 @@
 #include "app/startup/app_new.h"
 #include "app/hooks/app_window.h"
 #include "app/instance/claim_instance.h"
+#include "app/instance/instance_listener.h"
 #include "app/logging/init_logging.h"
 #include "app/logging/log.h"
 #include "app/not_built/not_in_build.h"
@@ -67,44 +68,53 @@ std::optional<std::string> slow_close_message(double ms) {
 
 std::string renderer_label_text(const std::string& renderer) { return renderer + " (OpenGL)"; }
 
-std::unique_ptr<WindowApp> create_app(CreationContext& context, const LaunchOptions& options) {
+std::unique_ptr<WindowApp> create_app(CreationContext& context, const RunOptions& options, StartClaim& claim) {
     record_startup_step_since("open the window", window_asked_at);
     TimingClock::time_point start = TimingClock::now();
     log_at(LogLevel::Info, "tavrik_app", "Drawing with " + context.renderer);
     renderer_label().set(renderer_label_text(context.renderer));
-    auto window = std::make_unique<AppWindow>(make_app(context.gui, options));
+    std::unique_ptr<App> app = make_app(context.gui, options);
+    if (claim.held_elsewhere) {
+        // Another process holds this configuration home and took no launch: two writers of one
+        // home would overwrite each other, so this window keeps nothing.
+        app->persists = false;
+        app->saves_settings = false;
+        log_at(LogLevel::Warn, "tavrik_app", "Another tavrik holds the configuration folder and didn't answer");
+        set_status_str(*app, kNotPersistingNotice, 0.0);
+    }
+    if (claim.instance) app->handover_rx = start_instance_listener(std::move(*claim.instance), app->waker);
+    claim.instance.reset();
+    auto window = std::make_unique<AppWindow>(std::move(app));
     record_startup_step_since("build tavrik", start);
     app_built_instant().set(TimingClock::now());
     return window;
 }
 
-int run(LaunchOptions options) {
+int run(RunOptions options) {
     fix_launch_instant();
     if (options.multi && !set_multi_name(*options.multi)) {
         std::fprintf(stderr, "tavrik: --multi takes a name of letters, digits, - and _, up to 32 of them\n");
         return 0;
     }
     Settings settings = load_settings();
-    std::optional<std::filesystem::path> home = config_dir();
-    std::optional<InstanceLock> held;
+    StartClaim claim;
+    std::optional<std::filesystem::path> home;
+    if (!options.preview) home = config_dir();
     if (home) {
         if (options.after_update) {
             TimingClock::time_point waiting = TimingClock::now();
-            (void)lock_instance(*home, std::chrono::seconds(30));
+            lock_instance(*home, std::chrono::seconds(30));
             record_startup_step_since("wait for the one it replaces", waiting);
         }
         TimingClock::time_point looking = TimingClock::now();
         check_pending_update();
         record_startup_step_since("look at the update", looking);
         TimingClock::time_point claiming = TimingClock::now();
-        InstanceClaim claim = claim_instance(*home, build_instance_request());
+        InstanceClaim claimed = claim_instance(*home, build_instance_request());
         record_startup_step_since("be the one tavrik", claiming);
-        if (std::holds_alternative<InstanceHeldElsewhere>(claim)) {
-            std::fprintf(stderr, "tavrik: another tavrik is using %s; close it or use --multi NAME\n",
-                         home->c_str());
-            return 1;
-        }
-        if (auto* claimed = std::get_if<InstanceClaimed>(&claim)) held = std::move(claimed->lock);
+        if (std::holds_alternative<instance_claim::HandedOver>(claimed)) return 0;
+        if (auto* primary = std::get_if<instance_claim::Primary>(&claimed)) claim.instance = std::move(primary->instance);
+        if (auto* unclaimed = std::get_if<instance_claim::Unclaimed>(&claimed)) claim.held_elsewhere = unclaimed->held_elsewhere;
     }
     VaultChoice choice = choose_vault(options, read_session_file());
     if (choice.vault) spawn_startup_index(*choice.vault);
@@ -123,7 +133,7 @@ int run(LaunchOptions options) {
     TimingClock::time_point picking = TimingClock::now();
     record_startup_step_since("pick what draws", picking);
     window_asked_at = TimingClock::now();
-    Result<void> ran = run_window_app(window, [&](CreationContext& context) { return create_app(context, options); });
+    Result<void> ran = run_window_app(window, [&](CreationContext& context) { return create_app(context, options, claim); });
     if (std::optional<TimingClock::time_point> quit = quit_instant().get()) {
         if (std::optional<std::string> slow = slow_close_message(ms_since(*quit))) {
             log_at(LogLevel::Warn, "tavrik_app", *slow);

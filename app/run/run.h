@@ -7,7 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "app/cli/launch_options.h"
+#include "app/cli/run_options.h"
+#include "app/instance/claim_instance.h"
 #include "ui/settings/session_file.h"
 #include "shared/result.h"
 #include "ui/window/window.h"
@@ -18,9 +19,9 @@ inline constexpr int kFirstWidth = 1180, kFirstHeight = 760;
 inline constexpr int kSmallestWidth = 520, kSmallestHeight = 360;
 inline constexpr double kSlowCloseMs = 250.0;
 
-// 0 for success; 1 after "Error: ..." when the window could not be made or run; 1 when another
-// tavrik holds the configuration home.
-int run(LaunchOptions options);
+// 0 for success, and when the launch was handed to the running tavrik; 1 after "Error: ..."
+// when the window could not be made or run.
+int run(RunOptions options);
 
 // The window options before the session's size and place: title, sizes, see-through.
 WindowOptions window_options(const std::optional<std::string>& multi_name, bool see_through);
@@ -35,6 +36,17 @@ std::optional<std::string> slow_close_message(double ms);
 // "{renderer} (OpenGL)".
 std::string renderer_label_text(const std::string& renderer);
 
-std::unique_ptr<WindowApp> create_app(CreationContext& context, const LaunchOptions& options);
+// What the instance claim left for the window: the running instance whose listener starts
+// last, or the fact that another process holds the home without answering.
+struct StartClaim {
+    std::optional<RunningInstance> instance;
+    bool held_elsewhere = false;
+};
+
+inline constexpr std::string_view kNotPersistingNotice =
+    "Another tavrik holds this configuration folder and didn't answer: this window saves notes but keeps no "
+    "session, settings or index";
+
+std::unique_ptr<WindowApp> create_app(CreationContext& context, const RunOptions& options, StartClaim& claim);
 
 }  // namespace tavrik

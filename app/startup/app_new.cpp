@@ -33,7 +33,7 @@ float sidebar_width_from(std::optional<float> w) {
 
 float panel_width_from(std::optional<float> w) { return w ? std::clamp(*w, kPanelMin, kPanelMax) : kPanelDefault; }
 
-VaultChoice choose_vault(const LaunchOptions& options, const AppSession& session) {
+VaultChoice choose_vault(const RunOptions& options, const AppSession& session) {
     VaultChoice choice;
     if (options.vault) {
         // Canonical first, so a link to a folder is judged by what it names.
@@ -56,7 +56,7 @@ VaultChoice choose_vault(const LaunchOptions& options, const AppSession& session
     return choice;
 }
 
-std::unique_ptr<App> make_app(GuiContext& gui, const LaunchOptions& options) {
+std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options) {
     TimingClock::time_point start = TimingClock::now();
     auto app = std::make_unique<App>();
     app->theme = Theme::base_dark();

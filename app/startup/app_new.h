@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "app/record/app.h"
-#include "app/cli/launch_options.h"
+#include "app/cli/run_options.h"
 #include "ui/settings/session_file.h"
 #include "ui/gui/gui_context.h"
 
@@ -30,8 +30,8 @@ struct VaultChoice {
 
 // The command-line vault when it is a vault target once made canonical; else the session's
 // vault; else "Notes" in the home folder.
-VaultChoice choose_vault(const LaunchOptions& options, const AppSession& session);
+VaultChoice choose_vault(const RunOptions& options, const AppSession& session);
 
-std::unique_ptr<App> make_app(GuiContext& gui, const LaunchOptions& options);
+std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options);
 
 }  // namespace tavrik

@@ -48,7 +48,7 @@ struct AppFixture : ::testing::Test {
     }
     void TearDown() override { set_span_observer(nullptr); }
 
-    void build(LaunchOptions options = {}) {
+    void build(RunOptions options = {}) {
         if (!options.vault) options.vault = vault;
         app = make_app(h.gui(), options);
     }
@@ -208,7 +208,7 @@ TEST_F(AppFixture, TheSessionKeepsTheLastNormalSizeAndPlace) {
 }
 
 TEST_F(AppFixture, DeveloperModeFollowsTheCommandLineThenTheSetting) {
-    LaunchOptions dev;
+    RunOptions dev;
     dev.dev = true;
     build(dev);
     EXPECT_TRUE(has_command(app->registry, kFrameTimingsCommand));

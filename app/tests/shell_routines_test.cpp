@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "app/cli/parse_cli.h"
-#include "app/cli/preview_screens.h"
 #include "app/device/device_id.h"
 #include "app/quit/quit.h"
 #include "app/record/app.h"
@@ -109,7 +108,7 @@ TEST(VaultChoice, TheCommandLineVaultMustBeAVaultTarget) {
         {std::nullopt, false, homes.home / "Notes", VaultSource::Default, std::nullopt},
     };
     for (const Case& c : cases) {
-        LaunchOptions options;
+        RunOptions options;
         options.vault = c.arg;
         VaultChoice choice = choose_vault(options, c.with_session ? session : AppSession{});
         EXPECT_EQ(choice.vault, c.vault) << (c.arg ? c.arg->string() : "none");
@@ -118,38 +117,10 @@ TEST(VaultChoice, TheCommandLineVaultMustBeAVaultTarget) {
     }
 }
 
-TEST(CommandLine, MultiTakesAnOptionalName) {
-    TempHomes homes;
-    std::string vault = homes.root.string();
-    struct Case {
-        std::vector<std::string> args;
-        std::optional<std::string> multi;
-        std::optional<std::string> vault;
-    };
-    const Case cases[] = {
-        {{"--multi"}, "2", std::nullopt},
-        {{"--multi", "x_Y-9"}, "x_Y-9", std::nullopt},
-        {{"--multi", "x_Y-9", vault}, "x_Y-9", vault},
-        {{"--multi", vault}, "2", vault},
-        {{vault, "--multi"}, "2", vault},
-        {{"--multi=work"}, "work", std::nullopt},
-        {{"--multi", "a.b"}, "a.b", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        std::optional<LaunchOptions> o = parse_cli_quietly(c.args);
-        ASSERT_TRUE(o);
-        EXPECT_EQ(o->multi, c.multi) << c.args[0];
-        EXPECT_EQ(o->vault ? std::optional(o->vault->string()) : std::nullopt, c.vault) << c.args[0];
-    }
-    EXPECT_FALSE(parse_cli_quietly({"--nonsense"}));
-    EXPECT_FALSE(parse_cli_quietly({"a", "b"}));
-    EXPECT_TRUE(parse_cli_quietly({"--dev"})->dev);
-}
-
 TEST(CommandLine, ARefusedInstanceNameEndsTheRunWithoutAWindow) {
     forget_multi_name_for_tests();
     for (const std::string& name : {std::string(33, 'a'), std::string("a.b")}) {
-        LaunchOptions options;
+        RunOptions options;
         options.multi = name;
         testing::internal::CaptureStderr();
         EXPECT_EQ(run(options), 0);
@@ -177,29 +148,6 @@ TEST(SessionWindow, SizeIsAtLeastTheSmallestAndThePlaceIsKeptForTheMonitorCheck)
     apply_session_window(unplaced, SessionWindow{900, 700, 0, 0, false, false});
     EXPECT_EQ(unplaced.width, 900);
     EXPECT_FALSE(unplaced.position);
-}
-
-TEST(PreviewScreens, NamesLookUpTheirScreens) {
-    using K = PreviewKind;
-    struct Case {
-        const char* name;
-        std::optional<PreviewScreen> want;
-    };
-    const Case cases[] = {
-        {"hello", PreviewScreen{K::Empty}},
-        {"settings", PreviewScreen{K::Settings}},
-        {"settings:fonts", PreviewScreen{K::Settings, "fonts"}},
-        {"settings:", std::nullopt},
-        {"panels:", PreviewScreen{K::Panels, ""}},
-        {"panels:links", PreviewScreen{K::Panels, "links"}},
-        {"connect-vaults", PreviewScreen{K::Connect, std::nullopt, true}},
-        {"history-now", PreviewScreen{K::History, std::nullopt, true, true}},
-        {"update", PreviewScreen{K::Update}},
-        {"Palette", std::nullopt},
-        {"timings", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const Case& c : cases) EXPECT_EQ(preview_screen_by_name(c.name), c.want) << c.name;
 }
 
 TEST(TabGroups, SplittingOffTabs) {
@@ -241,10 +189,10 @@ TEST(RepointPath, FollowsARenameComponentByComponent) {
 TEST(SecondStart, TheVaultArgumentIsResolvedAgainstTheStartsFolder) {
     TempHomes homes;
     std::filesystem::create_directories(homes.root / "v");
-    EXPECT_EQ(second_start_vault({{"tavrik", "v"}, homes.root.string()}), homes.root / "v");
-    EXPECT_EQ(second_start_vault({{"tavrik", "missing"}, "/nowhere"}), std::filesystem::path("/nowhere/missing"));
-    EXPECT_EQ(second_start_vault({{"tavrik", homes.root.string()}, "/nowhere"}), homes.root);
-    EXPECT_FALSE(second_start_vault({{"tavrik", "--dev"}, "/x"}));
+    EXPECT_EQ(second_start_vault({homes.root.string(), {"v"}}), homes.root / "v");
+    EXPECT_EQ(second_start_vault({"/nowhere", {"missing"}}), std::filesystem::path("/nowhere/missing"));
+    EXPECT_EQ(second_start_vault({"/nowhere", {homes.root.string()}}), homes.root);
+    EXPECT_FALSE(second_start_vault({"/x", {"--dev"}}));
 }
 
 }  // namespace

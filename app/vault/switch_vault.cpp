@@ -130,7 +130,7 @@ void take_scan_result(App& app) {
 }
 
 void save_index(App& app) {
-    if (!app.vault_path || !app.fs || !app.fs->is_on_disk() || !app.writers) return;
+    if (!app.persists || !app.vault_path || !app.fs || !app.fs->is_on_disk() || !app.writers) return;
     std::optional<std::filesystem::path> file = index_file_path(*app.vault_path);
     if (!file) return;
     spawn_index_file_writer(*app.writers, *file, index_to_bytes(app.index, vault::lossy_utf8(app.vault_path->native())));
