@@ -268,8 +268,8 @@ TEST_F(AppFixture, SecondStartsOpenTheirNoteInTheSameFrameAndRaiseTheWindow) {
     settle();
     auto [tx, rx] = make_channel<InstanceRequest>();
     app->handover_rx = std::move(rx);
-    tx.send(InstanceRequest{{"tavrik", "Projects/Plan.md"}, vault.string()});
-    tx.send(InstanceRequest{{"tavrik"}, vault.string()});
+    tx.send(InstanceRequest{vault.string(), {"Projects/Plan.md"}});
+    tx.send(InstanceRequest{vault.string(), {}});
     WindowFrame frame = run_frame();
     ASSERT_TRUE(app->view.shown);
     EXPECT_EQ(*app->view.shown, vault / "Projects" / "Plan.md");
@@ -281,7 +281,7 @@ TEST_F(AppFixture, SecondStartsOpenTheirNoteInTheSameFrameAndRaiseTheWindow) {
     EXPECT_EQ(frame.requests.front().kind, WindowRequest::Kind::Restore);
     // Naming the open vault switches nothing.
     std::uint64_t generation = app->index_generation;
-    tx.send(InstanceRequest{{"tavrik", vault.string()}, "/"});
+    tx.send(InstanceRequest{"/", {vault.string()}});
     run_frame();
     EXPECT_EQ(app->index_generation, generation);
 }
