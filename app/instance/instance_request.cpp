@@ -8,8 +8,8 @@
 
 namespace tavrik {
 
-InstanceRequest build_instance_request() {
-    InstanceRequest request;
+std::vector<std::string> launch_arguments() {
+    std::vector<std::string> args;
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::size_t at = 0;
@@ -17,10 +17,16 @@ InstanceRequest build_instance_request() {
     while (at < all.size()) {
         std::size_t end = all.find('\0', at);
         if (end == std::string::npos) end = all.size();
-        if (!program) request.args.push_back(lossy_utf8(std::string_view(all).substr(at, end - at)));
+        if (!program) args.push_back(lossy_utf8(std::string_view(all).substr(at, end - at)));
         program = false;
         at = end + 1;
     }
+    return args;
+}
+
+InstanceRequest build_instance_request() {
+    InstanceRequest request;
+    request.args = launch_arguments();
     std::error_code ec;
     std::filesystem::path cwd = std::filesystem::current_path(ec);
     if (!ec) request.folder = lossy_utf8(cwd.string());

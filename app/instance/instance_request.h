@@ -18,6 +18,8 @@ struct InstanceRequest {
 
 // This process's request.
 InstanceRequest build_instance_request();
+// This process's arguments without its program path, as text.
+std::vector<std::string> launch_arguments();
 
 // Backslash to two backslashes, then line feed to \n, then carriage return to \r.
 std::string escape_instance_line(std::string_view text);
