@@ -30,8 +30,8 @@ struct AppSettingsFixture : ::testing::Test {
         (void)take_config_file_notices();
         write_file(vault / "Welcome.md", "# Welcome\n");
     }
-    LaunchOptions vault_options() const {
-        LaunchOptions options;
+    RunOptions vault_options() const {
+        RunOptions options;
         options.vault = vault;
         return options;
     }
@@ -85,7 +85,7 @@ TEST_F(AppSettingsFixture, TheSessionWrittenAtQuitBringsTheVaultBack) {
     EXPECT_NE(session.find("vault\t" + vault.string() + "\n"), std::string::npos) << session;
     EXPECT_NE(session.find("recent_vault\t" + vault.string() + "\n"), std::string::npos) << session;
     reset_startup_index_for_tests();
-    std::unique_ptr<App> again = make_app(h.gui(), LaunchOptions{});
+    std::unique_ptr<App> again = make_app(h.gui(), RunOptions{});
     EXPECT_EQ(again->vault_path, vault);
     EXPECT_EQ(again->sidebar_width, 300.0f);
     EXPECT_EQ(again->sidebar_collapsed, std::set<std::string>{"Projects"});
