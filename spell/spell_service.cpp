@@ -29,9 +29,9 @@ std::string hyphens_as_spaces(std::string_view s) {
 
 }  // namespace
 
-SpellService::SpellService(MainSpeller main, DictionaryLoaderStart start_loader)
-    : main_(std::move(main)), start_loader_(std::move(start_loader)) {
-    if (!start_loader_) start_loader_ = start_dictionary_loader;
+SpellService::SpellService(MainSpeller main_speller, DictionaryLoaderStart loader_start)
+    : main(std::move(main_speller)), start_loader(std::move(loader_start)) {
+    if (!start_loader) start_loader = start_dictionary_loader;
 }
 
 SpellService new_spell_service(MainSpeller main, DictionaryLoaderStart start_loader) {
@@ -39,67 +39,67 @@ SpellService new_spell_service(MainSpeller main, DictionaryLoaderStart start_loa
 }
 
 WordVerdict SpellService::check_word(std::string_view word) {
-    if (personal_words_.find(word) != personal_words_.end()) return WordVerdict::Right;
-    if (ignored_words_.find(word) != ignored_words_.end()) return WordVerdict::Right;
-    for (const auto& [id, entry] : plugin_spelling_) {
+    if (personal_words.find(word) != personal_words.end()) return WordVerdict::Right;
+    if (ignored_words.find(word) != ignored_words.end()) return WordVerdict::Right;
+    for (const auto& [id, entry] : plugin_spelling) {
         if (entry.words.find(std::string(word)) != entry.words.end()) return WordVerdict::Right;
     }
-    if (auto it = verdicts_.find(word); it != verdicts_.end()) {
+    if (auto it = verdicts.find(word); it != verdicts.end()) {
         return it->second ? WordVerdict::Right : WordVerdict::Wrong;
     }
-    if (std::holds_alternative<MainSpellerFailed>(main_)) return WordVerdict::Right;
-    if (pending_.find(word) == pending_.end()) pending_.emplace(word);
+    if (std::holds_alternative<MainSpellerFailed>(main)) return WordVerdict::Right;
+    if (pending.find(word) == pending.end()) pending.emplace(word);
     return WordVerdict::NotYetKnown;
 }
 
 void SpellService::poll_plugin_loaders(bool& changed) {
-    for (auto& [id, entry] : plugin_spelling_) {
+    for (auto& [id, entry] : plugin_spelling) {
         if (!entry.loader) continue;
         Received<DictionaryBatch> got = entry.loader->try_recv();
         if (got.status == RecvStatus::Empty) continue;
         if (got.has_value()) {
             entry.spellers = std::move(got.value->spellers);
-            for (auto& message : got.value->messages) problems_.push_back({id, std::move(message)});
+            for (auto& message : got.value->messages) problems.push_back({id, std::move(message)});
         } else {
-            problems_.push_back({id, "its dictionaries couldn't be read"});
+            problems.push_back({id, "its dictionaries couldn't be read"});
         }
         entry.loader.reset();
-        verdicts_.clear();
+        verdicts.clear();
         changed = true;
     }
 }
 
 void SpellService::poll_main_speller(bool& changed) {
-    auto* loading = std::get_if<MainSpellerLoading>(&main_);
+    auto* loading = std::get_if<MainSpellerLoading>(&main);
     if (!loading) return;
     Received<Result<std::unique_ptr<Speller>>> got = loading->speller.try_recv();
     if (got.status == RecvStatus::Empty) return;
     if (got.has_value() && got.value->ok()) {
-        main_ = MainSpellerReady{std::move(got.value->value())};
+        main = MainSpellerReady{std::move(got.value->value())};
     } else {
         std::string message = got.has_value() ? got.value->error()
                                               : "the spelling dictionary couldn't be read";
-        main_ = MainSpellerFailed{std::move(message)};
+        main = MainSpellerFailed{std::move(message)};
         // With no main speller nothing is marked wrong: waiting words are answered right.
-        pending_.clear();
+        pending.clear();
     }
     changed = true;
 }
 
 void SpellService::check_batch() {
-    Speller& main = *std::get<MainSpellerReady>(main_).speller;
-    if (verdicts_.size() > kMaxVerdicts) verdicts_.clear();
+    Speller& main_speller = *std::get<MainSpellerReady>(main).speller;
+    if (verdicts.size() > kMaxVerdicts) verdicts.clear();
 
     std::vector<std::string> batch;
-    batch.reserve(std::min(pending_.size(), kSpellBatchWords));
-    for (auto it = pending_.begin(); it != pending_.end() && batch.size() < kSpellBatchWords;) {
-        batch.push_back(std::move(pending_.extract(it++).value()));
+    batch.reserve(std::min(pending.size(), kSpellBatchWords));
+    for (auto it = pending.begin(); it != pending.end() && batch.size() < kSpellBatchWords;) {
+        batch.push_back(std::move(pending.extract(it++).value()));
     }
 
-    std::vector<bool> right = main.check_words(batch);
+    std::vector<bool> right = main_speller.check_words(batch);
     right.resize(batch.size(), true);  // a speller that answers short leaves the rest right
 
-    for (auto& [id, entry] : plugin_spelling_) {
+    for (auto& [id, entry] : plugin_spelling) {
         if (entry.spellers.empty()) continue;
         std::vector<std::string> wrong;
         std::vector<std::size_t> places;
@@ -117,35 +117,35 @@ void SpellService::check_batch() {
             }
         }
     }
-    for (std::size_t i = 0; i < batch.size(); ++i) verdicts_.insert_or_assign(std::move(batch[i]), right[i]);
+    for (std::size_t i = 0; i < batch.size(); ++i) verdicts.insert_or_assign(std::move(batch[i]), right[i]);
 }
 
 bool SpellService::install_dictionaries() {
     bool changed = false;
     poll_plugin_loaders(changed);
     poll_main_speller(changed);
-    if (std::holds_alternative<MainSpellerFailed>(main_)) {
-        pending_.clear();
-    } else if (std::holds_alternative<MainSpellerReady>(main_) && !pending_.empty()) {
+    if (std::holds_alternative<MainSpellerFailed>(main)) {
+        pending.clear();
+    } else if (std::holds_alternative<MainSpellerReady>(main) && !pending.empty()) {
         check_batch();
         changed = true;
     }
-    if (changed) ++generation_;
+    if (changed) ++generation_count;
     return changed;
 }
 
 std::optional<std::chrono::milliseconds> SpellService::repaint_delay() const {
-    if (std::holds_alternative<MainSpellerReady>(main_) && !pending_.empty()) {
+    if (std::holds_alternative<MainSpellerReady>(main) && !pending.empty()) {
         return std::chrono::milliseconds(0);
     }
     return std::nullopt;
 }
 
 std::vector<std::string> SpellService::spelling_suggestions(const std::string& word) {
-    auto* ready = std::get_if<MainSpellerReady>(&main_);
+    auto* ready = std::get_if<MainSpellerReady>(&main);
     if (!ready) return {};
     std::vector<std::string> out = ready->speller->suggest(word);
-    for (auto& [id, entry] : plugin_spelling_) {
+    for (auto& [id, entry] : plugin_spelling) {
         for (auto& speller : entry.spellers) {
             std::vector<std::string> more = speller->suggest(word);
             out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
@@ -159,60 +159,60 @@ std::vector<std::string> SpellService::spelling_suggestions(const std::string& w
 
 bool SpellService::add_personal_word(const std::string& word) {
     bool kept = false;
-    if (auto* ready = std::get_if<MainSpellerReady>(&main_)) kept = ready->speller->add_word(word);
-    personal_words_.insert(word);
-    verdicts_.insert_or_assign(word, true);
-    ++generation_;
+    if (auto* ready = std::get_if<MainSpellerReady>(&main)) kept = ready->speller->add_word(word);
+    personal_words.insert(word);
+    verdicts.insert_or_assign(word, true);
+    ++generation_count;
     return kept;
 }
 
 void SpellService::set_plugin_spelling(const std::string& plugin_id, const std::vector<std::string>& words,
                                        const std::vector<std::string>& aff_paths) {
     PluginSpelling entry;
-    if (!aff_paths.empty()) entry.loader = start_loader_(aff_paths);
+    if (!aff_paths.empty()) entry.loader = start_loader(aff_paths);
     entry.words = std::set<std::string>(words.begin(), words.end());
-    plugin_spelling_.insert_or_assign(plugin_id, std::move(entry));
-    verdicts_.clear();
-    ++generation_;
+    plugin_spelling.insert_or_assign(plugin_id, std::move(entry));
+    verdicts.clear();
+    ++generation_count;
 }
 
 bool SpellService::remove_plugin_spelling(const std::string& plugin_id) {
-    if (plugin_spelling_.erase(plugin_id) == 0) return false;
-    verdicts_.clear();
-    ++generation_;
+    if (plugin_spelling.erase(plugin_id) == 0) return false;
+    verdicts.clear();
+    ++generation_count;
     return true;
 }
 
 std::vector<std::string> SpellService::plugin_spelling_ids() const {
     std::vector<std::string> ids;
-    ids.reserve(plugin_spelling_.size());
-    for (const auto& [id, entry] : plugin_spelling_) ids.push_back(id);
+    ids.reserve(plugin_spelling.size());
+    for (const auto& [id, entry] : plugin_spelling) ids.push_back(id);
     return ids;
 }
 
 std::vector<SpellProblem> SpellService::take_problems() {
-    return std::exchange(problems_, {});
+    return std::exchange(problems, {});
 }
 
 void SpellService::ignore_word(const std::string& word) {
-    ignored_words_.insert(word);
-    verdicts_.insert_or_assign(word, true);
-    ++generation_;
+    ignored_words.insert(word);
+    verdicts.insert_or_assign(word, true);
+    ++generation_count;
 }
 
 void SpellService::add_personal_words(const std::vector<std::string>& words) {
-    personal_words_.insert(words.begin(), words.end());
-    ++generation_;
+    personal_words.insert(words.begin(), words.end());
+    ++generation_count;
 }
 
 SpellStatus SpellService::spell_status() const {
-    if (auto* ready = std::get_if<MainSpellerReady>(&main_)) {
+    if (auto* ready = std::get_if<MainSpellerReady>(&main)) {
         return {.ready = true, .language = ready->speller->language(), .name = ready->speller->name()};
     }
-    if (auto* loading = std::get_if<MainSpellerLoading>(&main_)) {
+    if (auto* loading = std::get_if<MainSpellerLoading>(&main)) {
         return {.ready = true, .language = loading->language, .name = loading->name};
     }
-    return {.ready = false, .message = std::get<MainSpellerFailed>(main_).message};
+    return {.ready = false, .message = std::get<MainSpellerFailed>(main).message};
 }
 
 std::size_t osa_distance(std::u32string_view a, std::u32string_view b) {

@@ -94,7 +94,7 @@ public:
     WordVerdict check_word(std::string_view word);
     // The per-frame step; true when anything changed (the caller then asks for a frame).
     bool install_dictionaries();
-    std::uint64_t generation() const { return generation_; }
+    std::uint64_t generation() const { return generation_count; }
     // Zero while words wait for a ready main speller; nothing otherwise.
     std::optional<std::chrono::milliseconds> repaint_delay() const;
     std::vector<std::string> spelling_suggestions(const std::string& word);
@@ -109,22 +109,22 @@ public:
     void add_personal_words(const std::vector<std::string>& words);
     SpellStatus spell_status() const;
 
-    std::size_t pending_count() const { return pending_.size(); }
+    std::size_t pending_count() const { return pending.size(); }
 
 private:
     void poll_main_speller(bool& changed);
     void poll_plugin_loaders(bool& changed);
     void check_batch();
 
-    std::vector<SpellProblem> problems_;
-    MainSpeller main_;
-    VerdictMap verdicts_;
-    WordSet pending_;
-    WordSet personal_words_;
-    WordSet ignored_words_;
-    std::map<std::string, PluginSpelling> plugin_spelling_;
-    std::uint64_t generation_ = 0;
-    DictionaryLoaderStart start_loader_;
+    std::vector<SpellProblem> problems;
+    MainSpeller main;
+    VerdictMap verdicts;
+    WordSet pending;
+    WordSet personal_words;
+    WordSet ignored_words;
+    std::map<std::string, PluginSpelling> plugin_spelling;
+    std::uint64_t generation_count = 0;
+    DictionaryLoaderStart start_loader;
 };
 
 // A service around the main speller's state; plugins' dictionaries are read by

@@ -1,0 +1,1 @@
+target_link_libraries(spell_bench PRIVATE tavrik::spell)

@@ -1,0 +1,1 @@
+target_link_libraries(spell_encoding_fuzz PRIVATE tavrik::spell)
