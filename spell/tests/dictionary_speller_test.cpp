@@ -105,7 +105,7 @@ TEST_F(DictionaryFiles, LegacyEncodingsReachHunspellAsUtf8) {
         {"cp1251", "SET microsoft-cp1251\n", "1\n\xEF\xF0\xE8\xE2\xE5\xF2\n", "привет", "превет"},
         {"tis620", "SET TIS620-2533\n", "1\n\xA1\xD2\xC3\n", "การ", "กา"},
         {"koi8", "# comment\nSET KOI8-R\n", "1\n\xD0\xD2\xC9\xD7\xC5\xD4\n", "привет", "привед"},
-        {"utf16-dic", "SET ISO8859-1\n", std::string("\xFF\xFE" "1\0\n\0\xE9\0t\0\xE9\0\n\0", 16), "été", "ete"},
+        {"utf16-dic", "SET ISO8859-1\n", std::string("\xFF\xFE" "1\0\n\0\xE9\0t\0\xE9\0\n\0", 14), "été", "ete"},
         {"no-set", "TRY a\n", "1\nna\xC3\xAFve\n", "naïve", "naive"},
     };
     for (const auto& c : cases) {
