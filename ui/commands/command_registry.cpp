@@ -1,5 +1,7 @@
 #include "ui/commands/command_registry.h"
 
+#include "ui/commands/slash_catalogue.h"
+
 #include <algorithm>
 
 namespace tavrik::commands {
@@ -27,6 +29,7 @@ CommandRegistry builtin_registry() {
     registry.commands.reserve(command_count);
     for (int code = 0; code < command_count; ++code)
         registry.commands.push_back(command_record(static_cast<Command>(code)));
+    add_slash_catalogue(registry);
     return registry;
 }
 

@@ -21,7 +21,7 @@ struct CommandRegistry {
 // The user's bindings by command id; an entry without a chord removes the command's chord.
 using KeyBindings = std::map<std::string, std::optional<KeyChord>, std::less<>>;
 
-// One record per built-in command, in code order.
+// One record per built-in command, in code order, then the slash menu's built-in entries.
 CommandRegistry builtin_registry();
 
 // Adds the command or replaces the record with its id in place, then updates the slash order.

@@ -16,4 +16,32 @@ InputEvent translate_key(Key key, bool pressed, bool repeat, Modifiers m,
     return InputEvent::key_event(key, pressed, m, repeat);
 }
 
+std::optional<Key> key_from_typed_char(char32_t c) {
+    switch (c) {
+        case U':':
+            return Key::Colon;
+        case U'|':
+            return Key::Pipe;
+        case U'?':
+            return Key::Questionmark;
+        case U'!':
+            return Key::Exclamationmark;
+        case U'{':
+            return Key::OpenCurlyBracket;
+        case U'}':
+            return Key::CloseCurlyBracket;
+        case U'+':
+            return Key::Plus;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::vector<InputEvent> typed_key_events(char32_t c, Modifiers held) {
+    const std::optional<Key> key = key_from_typed_char(c);
+    if (!key) return {};
+    held.shift = false;
+    return {InputEvent::key_event(*key, true, held), InputEvent::key_event(*key, false, held)};
+}
+
 }  // namespace tavrik

@@ -24,7 +24,7 @@ std::optional<Key> key_from_glfw(int key) {
     if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) return static_cast<Key>(static_cast<int>(Key::A) + key - GLFW_KEY_A);
     if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9) return static_cast<Key>(static_cast<int>(Key::Num0) + key - GLFW_KEY_0);
     if (key >= GLFW_KEY_KP_0 && key <= GLFW_KEY_KP_9) return static_cast<Key>(static_cast<int>(Key::Num0) + key - GLFW_KEY_KP_0);
-    if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F12) return static_cast<Key>(static_cast<int>(Key::F1) + key - GLFW_KEY_F1);
+    if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F25) return static_cast<Key>(static_cast<int>(Key::F1) + key - GLFW_KEY_F1);
     switch (key) {
     case GLFW_KEY_DOWN: return Key::ArrowDown;
     case GLFW_KEY_LEFT: return Key::ArrowLeft;
@@ -58,6 +58,15 @@ std::optional<Key> key_from_glfw(int key) {
     case GLFW_KEY_RIGHT_BRACKET: return Key::CloseBracket;
     case GLFW_KEY_GRAVE_ACCENT: return Key::Backtick;
     case GLFW_KEY_APOSTROPHE: return Key::Quote;
+    case GLFW_KEY_WORLD_1: return Key::IntlBackslash;
+    case GLFW_KEY_LEFT_SHIFT: return Key::ShiftLeft;
+    case GLFW_KEY_RIGHT_SHIFT: return Key::ShiftRight;
+    case GLFW_KEY_LEFT_CONTROL: return Key::ControlLeft;
+    case GLFW_KEY_RIGHT_CONTROL: return Key::ControlRight;
+    case GLFW_KEY_LEFT_ALT: return Key::AltLeft;
+    case GLFW_KEY_RIGHT_ALT: return Key::AltRight;
+    case GLFW_KEY_LEFT_SUPER: return Key::SuperLeft;
+    case GLFW_KEY_RIGHT_SUPER: return Key::SuperRight;
     default: return std::nullopt;
     }
 }
@@ -77,7 +86,9 @@ void on_char(GLFWwindow* w, unsigned int cp) {
     if (cp < 0x20 || cp == 0x7F || cp > 0x10FFFF) return;
     std::string text;
     mdtext::append_utf8(text, static_cast<char32_t>(cp));
-    self(w)->push_event(InputEvent::typed(std::move(text)));
+    Window* win = self(w);
+    win->push_event(InputEvent::typed(std::move(text)));
+    for (InputEvent& e : typed_key_events(static_cast<char32_t>(cp), win->held_modifiers())) win->push_event(std::move(e));
 }
 
 void on_cursor(GLFWwindow* w, double x, double y) {
@@ -171,6 +182,17 @@ Modifiers Window::modifiers_from_glfw(int mods) const {
     m.mac_cmd = false;
     m.command = m.ctrl;
     return m;
+}
+
+Modifiers Window::held_modifiers() const {
+    auto down = [&](int a, int b) {
+        return glfwGetKey(window_, a) == GLFW_PRESS || glfwGetKey(window_, b) == GLFW_PRESS;
+    };
+    int mods = 0;
+    if (down(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT)) mods |= GLFW_MOD_ALT;
+    if (down(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL)) mods |= GLFW_MOD_CONTROL;
+    if (down(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT)) mods |= GLFW_MOD_SHIFT;
+    return modifiers_from_glfw(mods);
 }
 
 Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {

@@ -85,6 +85,8 @@ public:
     // Called by the GLFW callbacks.
     void push_event(InputEvent event) { pending_.push_back(std::move(event)); }
     Modifiers modifiers_from_glfw(int mods) const;
+    // The modifier keys held now.
+    Modifiers held_modifiers() const;
 
 private:
     Window() = default;

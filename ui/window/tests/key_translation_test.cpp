@@ -49,5 +49,30 @@ TEST(KeyTranslation, ClipboardChordsBecomeClipboardEvents) {
     EXPECT_EQ(reads, 2);  // only pastes read the clipboard
 }
 
+TEST(KeyTranslation, ShiftedPunctuationComesFromTypedCharacters) {
+    const struct {
+        char32_t c;
+        std::optional<Key> key;
+    } cases[] = {
+        {U':', Key::Colon},           {U'|', Key::Pipe},           {U'?', Key::Questionmark},
+        {U'!', Key::Exclamationmark}, {U'{', Key::OpenCurlyBracket}, {U'}', Key::CloseCurlyBracket},
+        {U'+', Key::Plus},            {U';', std::nullopt},        {U'a', std::nullopt},
+        {U'/', std::nullopt},         {U'\u00e9', std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(key_from_typed_char(c.c), c.key) << static_cast<std::uint32_t>(c.c);
+
+    Modifiers held = Modifiers::shift_only();
+    held.alt = true;
+    const std::vector<InputEvent> events = typed_key_events(U'?', held);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].key, Key::Questionmark);
+    EXPECT_TRUE(events[0].pressed);
+    EXPECT_FALSE(events[1].pressed);
+    Modifiers without_shift = held;
+    without_shift.shift = false;  // the character already carries the shift
+    EXPECT_EQ(events[0].modifiers, without_shift);
+    EXPECT_TRUE(typed_key_events(U'x', held).empty());
+}
+
 }  // namespace
 }  // namespace tavrik
