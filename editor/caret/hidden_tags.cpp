@@ -1,0 +1,101 @@
+#include "editor/caret/hidden_tags.h"
+
+#include <algorithm>
+
+#include "core/markdown/parsed_line.h"
+#include "editor/note_editor.h"
+#include "editor/parse/fold_regions.h"
+#include "shared/utf8.h"
+
+namespace tavrik {
+
+std::vector<CharRange> hidden_tag_ranges_of_line(std::string_view line,
+                                                 const std::vector<StyleTagPair>& tags) {
+    std::vector<TagRange> all;
+    for (const StyleTagPair& p : tags) {
+        all.push_back(p.open);
+        all.push_back(p.close);
+    }
+    std::sort(all.begin(), all.end(), [](const TagRange& a, const TagRange& b) { return a.start < b.start; });
+    std::vector<CharRange> out;
+    for (const TagRange& t : all) {
+        std::size_t start = utf8_char_count(line.substr(0, t.start));
+        out.push_back({start, start + utf8_char_count(line.substr(t.start, t.end - t.start))});
+    }
+    return out;
+}
+
+std::vector<std::pair<CharIdx, CharIdx>> line_hidden_ranges(const Rope& text, LineIdx line) {
+    std::string s = line_without_break(text, line.value);
+    std::vector<std::pair<CharIdx, CharIdx>> out;
+    if (s.find('<') == std::string::npos) return out;
+    CharIdx base = text.line_to_char(line);
+    for (const CharRange& r : hidden_tag_ranges_of_line(s, find_style_tags(s)))
+        out.emplace_back(base + r.start, base + r.end);
+    return out;
+}
+
+ByteRanges empty_span_ranges(std::string_view line, const std::vector<StyleTagPair>& pairs) {
+    ByteRanges out;
+    (void)line;
+    for (const StyleTagPair& p : pairs) {
+        if (p.open.end != p.close.start) continue;
+        out.emplace_back(p.open.start, p.open.end);
+        out.emplace_back(p.close.start, p.close.end);
+    }
+    return out;
+}
+
+ByteRanges colour_tag_ranges(const ParsedLine& parsed, const ByteRanges& empty_spans) {
+    ByteRanges out;
+    for (const InlineMark& m : parsed.inline_marks) {
+        if (!m.target || *m.target != COLOR_MARK) continue;
+        out.emplace_back(m.start, m.inner_start);
+        out.emplace_back(m.inner_end, m.end);
+    }
+    out.insert(out.end(), empty_spans.begin(), empty_spans.end());
+    return out;
+}
+
+ByteRanges selection_ranges_in_line(const std::vector<Selection>& selections, const Rope& text,
+                                    LineIdx line) {
+    ByteRanges out;
+    const CharIdx first = text.line_to_char(line);
+    const ByteIdx line_byte = text.line_to_byte(line);
+    const std::size_t len = line_without_break(text, line.value).size();
+    auto byte_in_line = [&](CharIdx c) {
+        std::size_t b = text.char_to_byte(std::max(c, first)) - line_byte;
+        return std::min(b, len);
+    };
+    for (const Selection& s : selections) {
+        if (text.char_to_line(s.start()) > line || text.char_to_line(s.end()) < line) continue;
+        out.emplace_back(byte_in_line(s.start()), byte_in_line(s.end()));
+    }
+    return out;
+}
+
+ByteRanges hidden_ranges_of_revealed_line(const NoteEditor& editor, LineIdx line) {
+    const ParsedLines& lines = *editor.parsed_lines;
+    if (!editor.live_preview || line.value >= lines.size()) return {};
+    const ParsedLine& p = lines[line.value];
+    if (p.kind == LineKind::Fence || p.kind == LineKind::Code || p.kind == LineKind::FrontMatterLine)
+        return {};
+    std::string text = line_without_break(editor.doc.rope(), line.value);
+    ByteRanges empties;
+    if (text.find("></") != std::string::npos) empties = empty_span_ranges(text, find_style_tags(text));
+    ByteRanges candidates = colour_tag_ranges(p, empties);
+    ByteRanges sels = selection_ranges_in_line(editor.doc.selections(), editor.doc.rope(), line);
+    ByteRanges out;
+    for (const auto& h : candidates) {
+        bool revealed = false;
+        for (const auto& s : sels) {
+            bool caret_at_start = s.first == s.second && s.first == h.first;
+            if (!caret_at_start && s.first < h.second && h.first < std::max(s.second, s.first + 1))
+                revealed = true;
+        }
+        if (!revealed) out.push_back(h);
+    }
+    return out;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,27 @@
+#pragma once
+// The editor's input events one at a time: clipboard, typed and composed text, and keys, with
+// the menus, the find bar and tables taking keys first, and the guard that keeps the front
+// matter's fences whole.
+
+#include "editor/note_editor.h"
+#include "ui/gui/input_event.h"
+
+namespace tavrik {
+
+void handle_editor_event(NoteEditor& editor, EditorContext& context, const InputEvent& event);
+
+// After a typed "/" or "[": open the slash or link menu when the trigger stands where a menu
+// may open.
+void check_slash_trigger(NoteEditor& editor);
+void check_link_trigger(NoteEditor& editor);
+// After an inserted snippet: either trigger.
+void check_menu_triggers(NoteEditor& editor);
+
+// The find and replace commands: the bar opens, with the selection as its query when it is one
+// line.
+void open_find_bar(NoteEditor& editor, bool replace);
+
+// A bare web address pasted as text: "http://" or "https://", at least 9 bytes, no white space.
+bool is_bare_address(std::string_view text);
+
+}  // namespace tavrik

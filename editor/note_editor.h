@@ -1,0 +1,170 @@
+#pragma once
+// One note editor: the note's Document and everything the editor keeps from frame to frame
+// (parse, derived lists, queued commands, menus, drags, scroll position). What the caller
+// knows each frame comes in EditorParams, which the editor only reads.
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "core/document/document.h"
+#include "core/markdown/parse_options.h"
+#include "core/markdown/properties.h"
+#include "editor/editor_command.h"
+#include "editor/menu_state.h"
+#include "editor/parse/derived_lists.h"
+#include "ui/commands/command_registry.h"
+
+namespace tavrik {
+
+class DiagramRegistry;
+class LineLayout;
+
+enum class DragMode : std::uint8_t { None, Chars, Words, Lines, TableScroll };
+
+// Another person's caret in a page edited live.
+struct LiveCaret {
+    std::string name;
+    CharIdx anchor;
+    CharIdx head;
+    double moved_at = 0.0;
+    std::uint32_t colour = 0;
+
+    friend bool operator==(const LiveCaret&, const LiveCaret&) = default;
+};
+
+// The find options kept while the bar is closed.
+struct FindOptions {
+    bool match_case = false;
+    bool regex = false;
+};
+
+struct NoteEditor {
+    // Parse (see parse_note).
+    bool parse_current = false;
+    std::uint64_t parsed_version = 0;
+    std::optional<std::uint64_t> slash_marker;
+    // Table editing: the table written last with the version after the write; a table whose
+    // column widths must be recomputed.
+    std::optional<std::pair<LineIdx, std::uint64_t>> table_being_edited;
+    std::optional<LineIdx> pending_tidy;
+
+    Document doc;
+    std::vector<LiveCaret> live_carets;
+
+    std::shared_ptr<const ParsedLines> parsed_lines = std::make_shared<ParsedLines>();
+    std::vector<FootnoteDef> footnote_defs;
+    std::vector<Property> properties;
+
+    std::vector<EditorCommand> command_queue;
+    std::vector<std::string> app_command_requests;
+
+    DerivedLists lists;
+
+    std::string note_math_macros;
+    std::optional<std::string> code_language;
+    std::optional<std::string> composition_text;
+    // The selections and primary index when the context menu opened.
+    std::optional<std::pair<std::vector<Selection>, std::size_t>> saved_selections;
+    // A bare web address just pasted, and where it starts; the application looks its title up.
+    std::optional<std::pair<CharIdx, std::string>> pending_link_title;
+
+    DragMode drag_mode = DragMode::None;
+    SlashMenuState slash_menu;
+    LinkMenuState link_menu;
+
+    std::uint64_t widget_id = 1;
+    Rope parsed_text;
+    bool partial_parse_allowed = false;
+    std::uint64_t options_generation = 0;
+    std::uint64_t diagram_generation = 0;
+    std::uint64_t highlight_generation = 0;
+
+    std::map<LineIdx, std::vector<std::pair<CharIdx, CharIdx>>> misspelling_map;
+    std::map<LineIdx, float> table_scroll_offsets;
+
+    LineIdx top_line{0};
+    float top_offset = 0.0f;
+    std::size_t front_matter_lines = 0;
+    double last_caret_move = 0.0;
+    double last_scroll = -std::numeric_limits<double>::infinity();
+    double last_activity = 0.0;
+
+    float viewport_height = 600.0f;
+    float body_font_size = 16.0f;
+    float rule_width = 1.0f;
+    float block_outset = 16.0f;
+
+    bool indent_with_spaces = false;
+    std::uint8_t indent_width = 0;
+    FindOptions remembered_find;
+    bool properties_as_text = false;
+    bool reveal_request = false;
+    bool reveal_at_top = false;
+    bool live_preview = true;
+    // Lines touched by a selection show their raw Markdown.
+    bool reveal_at_caret = true;
+    bool focused = false;
+    bool find_open = false;
+};
+
+// What the caller hands the editor each frame.
+struct EditorParams {
+    const ParseOptions* parse_options = nullptr;  // none: the default options
+    const DiagramRegistry* diagrams = nullptr;     // none: no diagram renderers
+    const commands::KeyBindings* key_map = nullptr;
+    const std::vector<commands::ExtraCommand>* extra_commands = nullptr;
+    std::string app_math_macros;
+    float font_size = 16.0f;
+    float line_width = 720.0f;
+    float rule_width = 1.0f;
+    bool indent_spaces = false;
+    std::uint8_t indent_width = 4;
+    bool live_preview = true;
+    bool properties_as_text = false;
+    bool keys_allowed = true;
+    bool compact = false;
+    bool read_only = false;
+};
+
+// What the editor hands the window: clipboard text and a paste request.
+struct EditorOutput {
+    std::optional<std::string> copied_text;
+    bool paste_requested = false;
+};
+
+// One frame's services for the editor's operations.
+struct EditorContext {
+    const EditorParams& params;
+    LineLayout& layout;
+    EditorOutput& output;
+    double now = 0.0;
+};
+
+// The document moves in; every other field takes its first value. An id of 0 becomes 1.
+NoteEditor new_note_editor(Document doc, std::uint64_t widget_id);
+
+// The toolkit id of a note tab's editor: ("editor", tab id) hashed, never 0.
+std::uint64_t note_editor_id(std::uint64_t tab_id);
+
+void push_editor_command(NoteEditor& editor, EditorCommand command);
+
+// A code file's language; a change makes the next frame parse in full.
+void set_code_language(NoteEditor& editor, std::optional<std::string> language);
+
+// Keeps the held list when the new one is equal.
+void set_live_carets(NoteEditor& editor, std::vector<LiveCaret> carets);
+
+// Whether the line is laid out with its Markdown markers hidden.
+bool line_shows_formatting(const NoteEditor& editor, LineIdx line);
+
+// Copies the settings the editor's stages read from the record.
+void copy_frame_settings(NoteEditor& editor, const EditorParams& params);
+
+}  // namespace tavrik

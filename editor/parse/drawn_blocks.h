@@ -1,0 +1,23 @@
+#pragma once
+// Blocks drawn instead of shown as text: fenced blocks whose language a renderer accepts, and
+// display math blocks between "$$" lines.
+
+#include <optional>
+#include <vector>
+
+#include "core/markdown/parsed_line.h"
+#include "core/text/rope.h"
+#include "editor/parse/derived_lists.h"
+#include "editor/parse/diagram_registry.h"
+#include "editor/parse/line_shift.h"
+
+namespace tavrik {
+
+std::vector<DrawnBlock> collect_drawn_blocks(const std::vector<ParsedLine>& lines, const Rope& text,
+                                             const DiagramRegistry& diagrams);
+
+// Blocks before the edit stay, blocks after it move; one touching it: none.
+std::optional<std::vector<DrawnBlock>> carry_drawn_blocks(const std::vector<DrawnBlock>& blocks,
+                                                          const LineEdit& edit);
+
+}  // namespace tavrik

@@ -1,0 +1,241 @@
+#include "editor/parse/fold_regions.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "core/markdown/unicode_text.h"
+#include "ui/kit/sip_hash.h"
+
+namespace tavrik {
+
+using namespace mdtext;
+
+namespace {
+
+bool blank(std::string_view s) { return trim_white(s).empty(); }
+
+std::string_view trim_spaces_tabs(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    return s.substr(i);
+}
+
+std::size_t count_of(std::string_view hay, std::string_view needle) {
+    std::size_t n = 0;
+    for (std::size_t at = hay.find(needle); at != std::string_view::npos;
+         at = hay.find(needle, at + needle.size()))
+        ++n;
+    return n;
+}
+
+struct Builder {
+    const std::vector<ParsedLine>& lines;
+    const Rope& text;
+    std::vector<std::string> texts;
+    std::map<std::pair<std::uint8_t, std::string>, std::uint64_t> seen;
+    std::vector<FoldEntry> out;
+
+    const std::string& line(std::size_t i) { return texts[i]; }
+
+    void add(FoldKind kind, std::size_t head, std::size_t start, std::size_t end, bool folded) {
+        std::uint64_t occurrence = 0;
+        if (kind != FoldKind::Callout)
+            occurrence = ++seen[{static_cast<std::uint8_t>(kind), line(head)}];
+        out.push_back(FoldEntry{start, end, head, fold_key(kind, line(head), occurrence),
+                                static_cast<std::uint8_t>(kind), folded ? std::uint8_t(1) : std::uint8_t(0)});
+    }
+
+    void callouts() {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const QuoteInfo& q = lines[i].quote;
+            std::uint8_t d = q.depth;
+            if (!q.callout_start || d < 1 || d > 4 || q.callouts[d - 1] == NO_CALLOUT || q.fold == 2)
+                continue;
+            std::size_t j = i + 1;
+            while (j < lines.size()) {
+                const QuoteInfo& r = lines[j].quote;
+                if (r.depth < d || r.callouts[d - 1] != q.callouts[d - 1]) break;
+                if (r.callout_start && r.depth == d) break;
+                ++j;
+            }
+            if (j > i + 1) add(FoldKind::Callout, i, i + 1, j, q.fold == 1);
+        }
+    }
+
+    void headings() {
+        std::vector<std::pair<std::size_t, std::uint8_t>> stack;
+        auto close = [&](std::size_t head, std::size_t end) {
+            while (end > head + 1 && blank(line(end - 1))) --end;
+            if (end > head + 1) add(FoldKind::Heading, head, head + 1, end, false);
+        };
+        std::vector<std::pair<std::size_t, std::size_t>> sections;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const ParsedLine& p = lines[i];
+            if (p.kind != LineKind::Heading || p.quote.depth != 0 || p.role.code != RoleCode::NoRole)
+                continue;
+            while (!stack.empty() && stack.back().second >= p.level) {
+                sections.emplace_back(stack.back().first, i);
+                stack.pop_back();
+            }
+            stack.emplace_back(i, p.level);
+        }
+        while (!stack.empty()) {
+            sections.emplace_back(stack.back().first, lines.size());
+            stack.pop_back();
+        }
+        std::sort(sections.begin(), sections.end());
+        for (auto [head, end] : sections) close(head, end);
+    }
+
+    static std::size_t indent_of(std::string_view s) {
+        std::size_t n = 0;
+        for (char c : s) {
+            if (c == ' ') n += 1;
+            else if (c == '\t') n += 4;
+            else break;
+        }
+        return n;
+    }
+
+    void list_items() {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].kind != LineKind::ListItem || lines[i].quote.depth != 0) continue;
+            std::size_t indent = indent_of(line(i));
+            std::size_t end = i + 1;
+            for (std::size_t j = i + 1; j < lines.size(); ++j) {
+                if (blank(line(j))) continue;
+                if (indent_of(line(j)) <= indent) break;
+                end = j + 1;
+            }
+            if (end > i + 1) add(FoldKind::ListItem, i, i + 1, end, false);
+        }
+    }
+
+    static bool has_open_attribute(std::string_view details_line) {
+        std::string lower = lower_ascii(trim_spaces_tabs(details_line));
+        std::string_view rest = std::string_view(lower).substr(8);  // after "<details"
+        rest = rest.substr(0, rest.find('>'));
+        std::size_t i = 0;
+        while (i < rest.size()) {
+            while (i < rest.size() && is_white_space(static_cast<unsigned char>(rest[i]))) ++i;
+            std::size_t j = i;
+            while (j < rest.size() && !is_white_space(static_cast<unsigned char>(rest[j]))) ++j;
+            std::string_view word = rest.substr(i, j - i);
+            if (word == "open" || word.starts_with("open=")) return true;
+            i = j;
+        }
+        return false;
+    }
+
+    void details() {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const ParsedLine& p = lines[i];
+            if (p.quote.depth != 0 || p.kind == LineKind::Fence || p.kind == LineKind::Code) continue;
+            auto role = p.role.code;
+            if (role == RoleCode::FenceOpen || role == RoleCode::FenceBody || role == RoleCode::FenceClose)
+                continue;
+            if (p.runs.empty() || !(p.runs.front().mask & SYNTAX)) continue;
+            if (!starts_with_ignore_ascii_case(trim_spaces_tabs(line(i)), "<details")) continue;
+            long depth = 0;
+            std::optional<std::size_t> closing;
+            for (std::size_t j = i; j < lines.size(); ++j) {
+                std::string lower = lower_ascii(line(j));
+                depth += static_cast<long>(count_of(lower, "<details"));
+                depth -= static_cast<long>(count_of(lower, "</details>"));
+                if (depth <= 0) {
+                    closing = j;
+                    break;
+                }
+            }
+            if (!closing) continue;
+            std::size_t head;
+            if (lower_ascii(line(i)).find("<summary") != std::string::npos) {
+                head = i;
+            } else if (i + 1 < lines.size() &&
+                       starts_with_ignore_ascii_case(line(i + 1), "<summary")) {
+                head = i + 1;
+            } else {
+                continue;
+            }
+            if (head >= *closing) continue;
+            add(FoldKind::Details, head, head + 1, *closing + 1, !has_open_attribute(line(i)));
+        }
+    }
+};
+
+}  // namespace
+
+std::string line_without_break(const Rope& text, std::size_t line) {
+    std::string s = text.line(LineIdx(line));
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+std::uint64_t fold_key(FoldKind kind, std::string_view header_text, std::uint64_t occurrence) {
+    SipHasher13 h;
+    if (kind != FoldKind::Callout) h.u8(static_cast<std::uint8_t>(kind));
+    h.bytes(header_text);
+    h.u8(0xff);
+    if (kind != FoldKind::Callout) h.u64(occurrence);
+    return h.finish();
+}
+
+std::vector<FoldEntry> build_fold_regions(const std::vector<ParsedLine>& lines, const Rope& text) {
+    Builder b{lines, text, {}, {}, {}};
+    std::size_t n = std::min(lines.size(), text.len_lines());
+    b.texts.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        b.texts.push_back(i < n ? line_without_break(text, i) : std::string());
+    b.callouts();
+    b.headings();
+    b.list_items();
+    b.details();
+    return std::move(b.out);
+}
+
+std::optional<std::vector<FoldEntry>> carry_fold_list(const std::vector<FoldEntry>& folds,
+                                                      const LineEdit& edit) {
+    std::vector<FoldEntry> out;
+    out.reserve(folds.size());
+    for (FoldEntry f : folds) {
+        auto item = shift_item(f.start, f.end, edit);
+        auto head = shift_line(f.head, edit);
+        if (!item || !head) return std::nullopt;
+        f.start = item->first;
+        f.end = item->second;
+        f.head = *head;
+        out.push_back(f);
+    }
+    return out;
+}
+
+std::vector<std::size_t> folded_sections_of(const std::vector<FoldEntry>& folds, std::size_t first,
+                                            const std::unordered_set<std::uint64_t>& toggles) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < folds.size(); ++i) {
+        bool toggled = toggles.count(folds[i].key) != 0;
+        if ((folds[i].folded_by_default != 0) != toggled) out.push_back(first + i);
+    }
+    return out;
+}
+
+std::vector<LineIdx> details_lines_of(const std::vector<FoldEntry>& folds, std::size_t line_count,
+                                      const Rope& text) {
+    std::vector<LineIdx> out;
+    for (const FoldEntry& f : folds) {
+        if (f.kind != static_cast<std::uint8_t>(FoldKind::Details)) continue;
+        if (f.head == 0 || f.head >= line_count || f.head >= text.len_lines()) continue;
+        // Only a header on the line below its own "<details" line leaves that line to hide.
+        std::string header = line_without_break(text, f.head);
+        if (starts_with_ignore_ascii_case(trim_spaces_tabs(header), "<details")) continue;
+        if (!starts_with_ignore_ascii_case(trim_spaces_tabs(line_without_break(text, f.head - 1)),
+                                           "<details"))
+            continue;
+        out.push_back(LineIdx(f.head - 1));
+    }
+    return out;
+}
+
+}  // namespace tavrik

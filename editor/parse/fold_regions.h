@@ -1,0 +1,41 @@
+#pragma once
+// Foldable sections of a note: callouts, heading sections, list items and details blocks,
+// each with a key that stays the same across unrelated edits.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "core/markdown/parsed_line.h"
+#include "core/text/rope.h"
+#include "editor/parse/derived_lists.h"
+#include "editor/parse/line_shift.h"
+
+namespace tavrik {
+
+// SipHash-1-3 (zero keys) of the kind byte, the header text and 0xff, and the occurrence as
+// eight little-endian bytes; a callout's key covers only the header text and 0xff.
+std::uint64_t fold_key(FoldKind kind, std::string_view header_text, std::uint64_t occurrence);
+
+// Every foldable section, callouts first, then headings, list items and details blocks.
+std::vector<FoldEntry> build_fold_regions(const std::vector<ParsedLine>& lines, const Rope& text);
+
+// Each entry moved over the edit; none when one of them cannot be.
+std::optional<std::vector<FoldEntry>> carry_fold_list(const std::vector<FoldEntry>& folds,
+                                                      const LineEdit& edit);
+
+// Entries numbered from `first`; folded when the default differs from being toggled.
+std::vector<std::size_t> folded_sections_of(const std::vector<FoldEntry>& folds, std::size_t first,
+                                            const std::unordered_set<std::uint64_t>& toggles);
+
+// The `<details` line above each details section headed by its own `<summary` line. A section
+// headed on the `<details` line itself hides nothing above it.
+std::vector<LineIdx> details_lines_of(const std::vector<FoldEntry>& folds, std::size_t line_count,
+                                      const Rope& text);
+
+// The text of a line without its break.
+std::string line_without_break(const Rope& text, std::size_t line);
+
+}  // namespace tavrik

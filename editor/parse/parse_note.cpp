@@ -1,0 +1,340 @@
+#include "editor/parse/parse_note.h"
+
+#include <algorithm>
+
+#include "core/markdown/parse.h"
+#include "core/markdown/partial.h"
+#include "core/markdown/properties.h"
+#include "core/markdown/unicode_text.h"
+#include "editor/editor_span.h"
+#include "editor/note_editor.h"
+#include "editor/parse/drawn_blocks.h"
+#include "editor/parse/fold_regions.h"
+
+namespace tavrik {
+
+using namespace mdtext;
+
+namespace {
+
+const NoDiagramRenderers no_renderers;
+
+const DiagramRegistry& diagrams_of(const EditorParams& params) {
+    return params.diagrams ? *params.diagrams : no_renderers;
+}
+
+const ParseOptions& options_of(const EditorParams& params) {
+    return params.parse_options ? *params.parse_options : default_parse_options();
+}
+
+bool blank(std::string_view s) { return trim_white(s).empty(); }
+
+std::vector<LineSpan> table_ranges_of(const std::vector<ParsedLine>& lines) {
+    std::vector<LineSpan> out;
+    for (std::size_t i = 0; i < lines.size();) {
+        if (lines[i].kind != LineKind::TableLine) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < lines.size() && lines[j].kind == LineKind::TableLine) ++j;
+        out.push_back(LineSpan{LineIdx(i), LineIdx(j)});
+        i = j;
+    }
+    return out;
+}
+
+std::optional<std::vector<BlockGroup>> carry_column_blocks(const std::vector<BlockGroup>& blocks,
+                                                           const LineEdit& edit) {
+    std::vector<BlockGroup> out;
+    for (BlockGroup g : blocks) {
+        auto item = shift_item(g.open, g.close + 1, edit);
+        auto open = shift_line(g.open, edit);
+        auto close = shift_line(g.close, edit);
+        if (!item || !open || !close) return std::nullopt;
+        for (BlockItem& it : g.items) {
+            auto moved = shift_item(it.first, it.end, edit);
+            if (!moved) return std::nullopt;
+            it.first = moved->first;
+            it.end = moved->second;
+        }
+        g.open = *open;
+        g.close = *close;
+        out.push_back(std::move(g));
+    }
+    return out;
+}
+
+bool changed_lines_hold(const LineEdit& edit, const Rope& old_text, const Rope& new_text,
+                        std::string_view needle) {
+    for (std::uint64_t i = edit.c; i < edit.d && i < old_text.len_lines(); ++i)
+        if (old_text.line(LineIdx(i)).find(needle) != std::string::npos) return true;
+    for (std::uint64_t i = edit.c; i < edit.e && i < new_text.len_lines(); ++i)
+        if (new_text.line(LineIdx(i)).find(needle) != std::string::npos) return true;
+    return false;
+}
+
+bool in_code_or_math(const ParsedLine& p) {
+    RoleCode r = p.role.code;
+    return r == RoleCode::FenceOpen || r == RoleCode::FenceBody || r == RoleCode::FenceClose ||
+           r == RoleCode::DisplayMath;
+}
+
+// A list-item region holding the first changed line, or a heading section ending at or above
+// it with only blank lines between, would change shape when blank lines are typed.
+bool blank_edit_reaches_region(const std::vector<FoldEntry>& folds, const LineEdit& edit,
+                               const Rope& old_text) {
+    for (const FoldEntry& f : folds) {
+        if (f.kind == static_cast<std::uint8_t>(FoldKind::ListItem) && f.start <= edit.c &&
+            edit.c < f.end)
+            return true;
+        if (f.kind == static_cast<std::uint8_t>(FoldKind::Heading) && f.end <= edit.c) {
+            bool only_blank = true;
+            for (std::uint64_t k = f.end; k < edit.c && k < old_text.len_lines(); ++k)
+                if (!blank(line_without_break(old_text, k))) only_blank = false;
+            if (only_blank) return true;
+        }
+    }
+    return false;
+}
+
+void rebuild_folds(NoteEditor& e) {
+    e.lists.folds = build_fold_regions(*e.parsed_lines, e.doc.rope());
+}
+
+void clear_for_code(NoteEditor& e) {
+    e.lists.folds.clear();
+    e.lists.folded_sections.clear();
+    e.lists.details_lines.clear();
+    e.lists.table_ranges.clear();
+    e.lists.column_blocks.clear();
+    e.lists.drawn_blocks.clear();
+    e.lists.marked_runs.clear();
+    e.properties.clear();
+    e.footnote_defs.clear();
+    e.front_matter_lines = 0;
+    e.note_math_macros.clear();
+}
+
+void set_footnotes(NoteEditor& e) {
+    e.footnote_defs.clear();
+    for (const MarkedRun& r : e.lists.marked_runs) e.footnote_defs.push_back(FootnoteDef{r.text, r.line});
+}
+
+}  // namespace
+
+std::vector<MarkedRun> collect_marked_runs(const std::vector<ParsedLine>& lines, const Rope& text) {
+    std::vector<MarkedRun> out;
+    const std::size_t n = std::min(lines.size(), text.len_lines());
+    for (std::size_t i = 0; i < n; ++i) {
+        for (const StyleRun& run : lines[i].runs) {
+            if ((run.mask & FOOTNOTE) && !(run.mask & LINK)) {
+                std::string line = text.line(LineIdx(i));
+                std::size_t end = std::min(run.end, line.size());
+                std::size_t start = std::min(run.start, end);
+                out.push_back(MarkedRun{line.substr(start, end - start), LineIdx(i)});
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+bool is_plain_prose_line(std::string_view line) {
+    if (line.empty()) return false;
+    std::size_t i = 0;
+    char32_t first = next_utf8(line, i);
+    if (is_white_space(first) || (first >= '0' && first <= '9')) return false;
+    if (std::u32string_view(U"#$*+-:<=>`~").find(first) != std::u32string_view::npos) return false;
+    if (line.find('<') != std::string_view::npos || line.find("$$") != std::string_view::npos)
+        return false;
+    return true;
+}
+
+bool edit_keeps_structure(const LineEdit& edit, const Rope& old_text, const Rope& new_text,
+                          const std::vector<ParsedLine>& lines) {
+    auto ok_line = [](std::string_view s) { return blank(s) || is_plain_prose_line(s); };
+    auto ok_parsed = [&](std::uint64_t i) {
+        if (i >= lines.size()) return false;
+        const ParsedLine& p = lines[i];
+        return p.quote.depth == 0 && p.kind != LineKind::Heading &&
+               p.kind != LineKind::SetextUnderline && p.role.code != RoleCode::SetextText &&
+               p.role.code != RoleCode::SetextUnderline;
+    };
+    bool any_blank = false;
+    for (std::uint64_t i = edit.c; i < edit.d && i < old_text.len_lines(); ++i) {
+        std::string s = line_without_break(old_text, i);
+        if (!ok_line(s)) return false;
+        any_blank = any_blank || blank(s);
+    }
+    for (std::uint64_t i = edit.c; i < edit.e && i < new_text.len_lines(); ++i) {
+        std::string s = line_without_break(new_text, i);
+        if (!ok_line(s) || !ok_parsed(i)) return false;
+        any_blank = any_blank || blank(s);
+    }
+    if (any_blank) {
+        if (edit.c > 0) {
+            std::uint64_t above = edit.c - 1;
+            if (!ok_line(line_without_break(new_text, above)) || !ok_parsed(above)) return false;
+        }
+        if (edit.e < new_text.len_lines()) {
+            if (!ok_line(line_without_break(new_text, edit.e)) || !ok_parsed(edit.e)) return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::string> front_matter_text(const NoteEditor& editor) {
+    if (!editor.parse_current || editor.parsed_version != editor.doc.change_counter())
+        return std::nullopt;
+    const Rope& r = editor.doc.rope();
+    std::size_t n = std::min(editor.front_matter_lines, r.len_lines());
+    if (n == 0) return std::nullopt;
+    CharIdx end = n < r.len_lines() ? r.line_to_char(LineIdx(n)) : r.len_chars();
+    return r.slice(CharIdx(0), end);
+}
+
+void parse_note(NoteEditor& e, const EditorParams& params) {
+    EditorSpan span("editor: parse");
+    const DiagramRegistry& diagrams = diagrams_of(params);
+    const ParseOptions& options = options_of(params);
+    const Rope& text = e.doc.rope();
+    const std::uint64_t version = e.doc.change_counter();
+
+    if (e.code_language) {
+        if (!e.parse_current || e.parsed_version != version) {
+            e.parsed_lines = std::make_shared<const ParsedLines>(text.len_lines());
+            e.parsed_text = text;
+            e.parsed_version = version;
+            e.parse_current = true;
+            clear_for_code(e);
+        }
+        return;
+    }
+
+    const bool stale = !e.parse_current || e.parsed_version != version ||
+                       e.options_generation != options.syntax_generation;
+    if (!stale) {
+        if (e.diagram_generation != diagrams.generation()) {
+            EditorSpan diagrams_span("editor: parse: diagrams");
+            e.diagram_generation = diagrams.generation();
+            e.lists.drawn_blocks = collect_drawn_blocks(*e.parsed_lines, text, diagrams);
+        }
+        return;
+    }
+
+    // The Markdown.
+    std::optional<LineEdit> edit;
+    bool same_text = false;
+    {
+        EditorSpan markdown("editor: parse: markdown");
+        bool parsed = false;
+        if (e.parse_current && e.options_generation == options.syntax_generation) {
+            auto changed = changed_lines(e.parsed_text, text);
+            if (!changed) {
+                same_text = true;
+                parsed = true;
+            } else if (e.partial_parse_allowed) {
+                // Records nobody else holds are changed in place; shared ones are copied.
+                std::shared_ptr<ParsedLines> lines =
+                    e.parsed_lines.use_count() == 1
+                        ? std::const_pointer_cast<ParsedLines>(e.parsed_lines)
+                        : std::make_shared<ParsedLines>(*e.parsed_lines);
+                if (partial_reparse(e.parsed_text, *lines, text, options)) {
+                    e.parsed_lines = std::move(lines);
+                    edit = LineEdit{changed->start, changed->old_end, changed->new_end};
+                    parsed = true;
+                }
+            }
+        }
+        if (!parsed) {
+            const std::string whole = text.to_string();
+            e.partial_parse_allowed = allows_partial_reparse(whole);
+            e.parsed_lines = std::make_shared<const ParsedLines>(parse_markdown(whole, options));
+        }
+    }
+    const Rope old_text = e.parsed_text;
+    e.parsed_text = text;
+    e.options_generation = options.syntax_generation;
+    e.parse_current = true;
+    e.parsed_version = version;
+    if (same_text) return;
+
+    const ParsedLines& lines = *e.parsed_lines;
+
+    // Front matter.
+    std::size_t fm = 0;
+    while (fm < lines.size() && lines[fm].kind == LineKind::FrontMatterLine) ++fm;
+    if (fm == lines.size()) fm = 0;
+    e.front_matter_lines = fm;
+    e.properties.clear();
+    if (fm > 0) {
+        if (auto fm_text = front_matter_text(e)) e.properties = parse_properties(*fm_text).properties;
+    }
+
+    // Footnote definitions (and the marked runs they are read from).
+    bool footnotes_kept = false;
+    if (edit && !changed_lines_hold(*edit, old_text, text, "[^")) {
+        std::vector<MarkedRun> moved;
+        footnotes_kept = true;
+        for (const MarkedRun& r : e.lists.marked_runs) {
+            auto line = shift_line(r.line.value, *edit);
+            if (!line) {
+                footnotes_kept = false;
+                break;
+            }
+            moved.push_back(MarkedRun{r.text, LineIdx(*line)});
+        }
+        if (footnotes_kept) e.lists.marked_runs = std::move(moved);
+    }
+    if (!footnotes_kept) e.lists.marked_runs = collect_marked_runs(lines, text);
+    set_footnotes(e);
+
+    // Fold regions.
+    const bool keeps = edit && edit_keeps_structure(*edit, old_text, text, lines);
+    bool folds_kept = false;
+    if (keeps) {
+        bool any_blank = false;
+        for (std::uint64_t i = edit->c; i < edit->d && i < old_text.len_lines(); ++i)
+            any_blank = any_blank || blank(line_without_break(old_text, i));
+        for (std::uint64_t i = edit->c; i < edit->e && i < text.len_lines(); ++i)
+            any_blank = any_blank || blank(line_without_break(text, i));
+        if (!any_blank || !blank_edit_reaches_region(e.lists.folds, *edit, old_text)) {
+            if (auto carried = carry_fold_list(e.lists.folds, *edit)) {
+                e.lists.folds = std::move(*carried);
+                folds_kept = true;
+            }
+        }
+    }
+    if (!folds_kept) rebuild_folds(e);
+    e.lists.folded_sections = folded_sections_of(e.lists.folds, 0, e.lists.fold_toggles);
+    e.lists.details_lines = details_lines_of(e.lists.folds, lines.size(), text);
+
+    // Tables and column blocks.
+    e.lists.table_ranges = table_ranges_of(lines);
+    bool columns_kept = false;
+    if (keeps) {
+        if (auto carried = carry_column_blocks(e.lists.column_blocks, *edit)) {
+            e.lists.column_blocks = std::move(*carried);
+            columns_kept = true;
+        }
+    }
+    if (!columns_kept) e.lists.column_blocks = pair_block_markers(lines);
+
+    // Drawn blocks: carried only when no changed line is in a code or math block.
+    {
+        EditorSpan diagrams_span("editor: parse: diagrams");
+        bool reuse = edit.has_value() && e.diagram_generation == diagrams.generation();
+        if (reuse) {
+            for (std::uint64_t i = edit->c; i < edit->e && i < lines.size(); ++i)
+                if (in_code_or_math(lines[i])) reuse = false;
+        }
+        e.diagram_generation = diagrams.generation();
+        std::optional<std::vector<DrawnBlock>> carried;
+        if (reuse) carried = carry_drawn_blocks(e.lists.drawn_blocks, *edit);
+        e.lists.drawn_blocks =
+            carried ? std::move(*carried) : collect_drawn_blocks(lines, text, diagrams);
+    }
+}
+
+}  // namespace tavrik

@@ -1,0 +1,35 @@
+#pragma once
+// Keeps a note editor's parsed view current: re-parses the changed lines (or the whole note)
+// and carries or rebuilds what it derives from them.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/markdown/parsed_line.h"
+#include "core/text/rope.h"
+#include "editor/parse/derived_lists.h"
+#include "editor/parse/line_shift.h"
+
+namespace tavrik {
+
+struct NoteEditor;
+struct EditorParams;
+
+void parse_note(NoteEditor& editor, const EditorParams& params);
+
+// The text of the front-matter lines; none when the parse is missing or older than the text.
+std::optional<std::string> front_matter_text(const NoteEditor& editor);
+
+// A line of ordinary prose that cannot start or end a block.
+bool is_plain_prose_line(std::string_view line);
+
+// Whether an edit of prose lines leaves the note's structure (sections, column blocks) alone.
+bool edit_keeps_structure(const LineEdit& edit, const Rope& old_text, const Rope& new_text,
+                          const std::vector<ParsedLine>& lines);
+
+// For each line, its first footnote-label run that is no reference: the footnote definitions.
+std::vector<MarkedRun> collect_marked_runs(const std::vector<ParsedLine>& lines, const Rope& text);
+
+}  // namespace tavrik

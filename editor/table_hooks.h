@@ -1,0 +1,31 @@
+#pragma once
+// The one place where the editor hands keys, typed text, clipboard events and commands to the
+// table layer. Each answers true when the caret was in a table cell and the table took it;
+// false leaves the input to the editor's ordinary handling.
+
+#include <string_view>
+
+#include "ui/commands/command_table.h"
+#include "ui/gui/key.h"
+
+namespace tavrik {
+
+struct NoteEditor;
+struct EditorOutput;
+struct TableEditRequest;
+
+// A key press with one selection whose head lies in a table cell.
+bool table_key(NoteEditor& editor, Key key, const Modifiers& modifiers);
+// Typed or composed text (no line break) at a caret in a cell.
+bool table_cell_text(NoteEditor& editor, std::string_view text);
+// Cut with one selection in a cell; a selection reaching outside the table is no table cut.
+bool table_cut(NoteEditor& editor, EditorOutput& output);
+// Pasted text holding tabs or line feeds, at a caret in a cell.
+bool table_block_paste(NoteEditor& editor, std::string_view text);
+// An editor command with the caret in a table cell: the row and column commands act on the
+// table; a table command outside any table does nothing (still true).
+bool table_command(NoteEditor& editor, commands::Command command);
+// A table-menu pick addressed to a cell.
+void apply_table_command(NoteEditor& editor, const TableEditRequest& request);
+
+}  // namespace tavrik
