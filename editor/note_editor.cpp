@@ -34,7 +34,7 @@ void set_live_carets(NoteEditor& editor, std::vector<LiveCaret> carets) {
 }
 
 bool line_shows_formatting(const NoteEditor& editor, LineIdx line) {
-    for (const LineSpan& t : editor.lists.table_ranges)
+    for (const TableRange& t : editor.lists.table_ranges)
         if (t.first <= line && line < t.end) return editor.live_preview;
     LineIdx first = line, last = line;
     for (const DrawnBlock& b : editor.lists.drawn_blocks) {

@@ -4,6 +4,7 @@
 // knows each frame comes in EditorParams, which the editor only reads.
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <memory>
@@ -17,13 +18,17 @@
 #include "core/markdown/parse_options.h"
 #include "core/markdown/properties.h"
 #include "editor/editor_command.h"
-#include "editor/menu_state.h"
+#include "editor/find/find_state.h"
+#include "editor/menus/link_menu.h"
+#include "editor/menus/slash_menu.h"
 #include "editor/parse/derived_lists.h"
 #include "ui/commands/command_registry.h"
 
 namespace tavrik {
 
 class DiagramRegistry;
+struct VaultTreeNode;
+struct VaultIndex;
 class LineLayout;
 
 enum class DragMode : std::uint8_t { None, Chars, Words, Lines, TableScroll };
@@ -39,12 +44,6 @@ struct LiveCaret {
     friend bool operator==(const LiveCaret&, const LiveCaret&) = default;
 };
 
-// The find options kept while the bar is closed.
-struct FindOptions {
-    bool match_case = false;
-    bool regex = false;
-};
-
 struct NoteEditor {
     // Parse (see parse_note).
     bool parse_current = false;
@@ -52,8 +51,10 @@ struct NoteEditor {
     std::optional<std::uint64_t> slash_marker;
     // Table editing: the table written last with the version after the write; a table whose
     // column widths must be recomputed.
-    std::optional<std::pair<LineIdx, std::uint64_t>> table_being_edited;
-    std::optional<LineIdx> pending_tidy;
+    std::optional<LastTableEdit> last_table_edit;
+    std::optional<LineIdx> pending_table;
+    // The find bar; none while it is closed.
+    std::optional<FindState> find;
 
     Document doc;
     std::vector<LiveCaret> live_carets;
@@ -103,7 +104,7 @@ struct NoteEditor {
 
     bool indent_with_spaces = false;
     std::uint8_t indent_width = 0;
-    FindOptions remembered_find;
+    FindFlags remembered_find;
     bool properties_as_text = false;
     bool reveal_request = false;
     bool reveal_at_top = false;
@@ -111,7 +112,6 @@ struct NoteEditor {
     // Lines touched by a selection show their raw Markdown.
     bool reveal_at_caret = true;
     bool focused = false;
-    bool find_open = false;
 };
 
 // What the caller hands the editor each frame.
@@ -120,6 +120,11 @@ struct EditorParams {
     const DiagramRegistry* diagrams = nullptr;     // none: no diagram renderers
     const commands::KeyBindings* key_map = nullptr;
     const std::vector<commands::ExtraCommand>* extra_commands = nullptr;
+    const std::vector<SlashItem>* slash_items = nullptr;  // none: the built-in catalogue
+    // The link menu's candidates.
+    const std::vector<VaultTreeNode>* note_list = nullptr;
+    const VaultIndex* vault_index = nullptr;
+    std::filesystem::path vault_root;
     std::string app_math_macros;
     float font_size = 16.0f;
     float line_width = 720.0f;

@@ -13,6 +13,10 @@ namespace tavrik {
 struct NoteEditor;
 struct EditorOutput;
 struct TableEditRequest;
+struct TableContext;
+
+// The editor's fields the table layer reads and keeps, borrowed for one operation.
+TableContext table_context(NoteEditor& editor);
 
 // A key press with one selection whose head lies in a table cell.
 bool table_key(NoteEditor& editor, Key key, const Modifiers& modifiers);
@@ -23,7 +27,7 @@ bool table_cut(NoteEditor& editor, EditorOutput& output);
 // Pasted text holding tabs or line feeds, at a caret in a cell.
 bool table_block_paste(NoteEditor& editor, std::string_view text);
 // An editor command with the caret in a table cell: the row and column commands act on the
-// table; a table command outside any table does nothing (still true).
+// table. False when the command has no table form or the caret is in no cell.
 bool table_command(NoteEditor& editor, commands::Command command);
 // A table-menu pick addressed to a cell.
 void apply_table_command(NoteEditor& editor, const TableEditRequest& request);

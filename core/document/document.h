@@ -165,6 +165,14 @@ public:
     // Lets the next apply_edit join the newest step whatever its kind and age.
     void set_join_next_edit(bool join) { join_next_edit_ = join; }
     bool joins_next_edit() const { return join_next_edit_; }
+    // Drops the step the last undo put on the redo stack (an undo that must leave no trace).
+    void drop_newest_redo() {
+        if (!redo_stack_.empty()) redo_stack_.pop_back();
+    }
+    // The next edit starts an undo step of its own: the newest step stops joining typing.
+    void seal_newest_step() {
+        if (!undo_stack_.empty()) undo_stack_.back().kind = StepKind::other;
+    }
     // Takes a history read back from disk; the caller has checked it fits the text.
     void restore_history(std::vector<UndoStep> undo, std::vector<UndoStep> redo, std::size_t undo_bytes);
 

@@ -29,7 +29,7 @@ CharIdx line_end(const Rope& r, LineIdx line) {
 }
 
 bool on_table_line(const NoteEditor& e, LineIdx line) {
-    for (const LineSpan& t : e.lists.table_ranges)
+    for (const TableRange& t : e.lists.table_ranges)
         if (t.first <= line && line < t.end) return true;
     return false;
 }

@@ -5,24 +5,15 @@
 #include "core/markdown/parsed_line.h"
 #include "editor/note_editor.h"
 #include "editor/parse/fold_regions.h"
+#include "editor/table/table_typing.h"
 #include "shared/utf8.h"
 
 namespace tavrik {
 
-std::vector<CharRange> hidden_tag_ranges_of_line(std::string_view line,
-                                                 const std::vector<StyleTagPair>& tags) {
-    std::vector<TagRange> all;
-    for (const StyleTagPair& p : tags) {
-        all.push_back(p.open);
-        all.push_back(p.close);
-    }
-    std::sort(all.begin(), all.end(), [](const TagRange& a, const TagRange& b) { return a.start < b.start; });
-    std::vector<CharRange> out;
-    for (const TagRange& t : all) {
-        std::size_t start = utf8_char_count(line.substr(0, t.start));
-        out.push_back({start, start + utf8_char_count(line.substr(t.start, t.end - t.start))});
-    }
-    return out;
+std::vector<std::pair<std::size_t, std::size_t>> hidden_tag_ranges_of_line(std::string_view line) {
+    std::vector<CharRange> ranges = hidden_tag_ranges(line);
+    std::sort(ranges.begin(), ranges.end());
+    return ranges;
 }
 
 std::vector<std::pair<CharIdx, CharIdx>> line_hidden_ranges(const Rope& text, LineIdx line) {
@@ -30,8 +21,8 @@ std::vector<std::pair<CharIdx, CharIdx>> line_hidden_ranges(const Rope& text, Li
     std::vector<std::pair<CharIdx, CharIdx>> out;
     if (s.find('<') == std::string::npos) return out;
     CharIdx base = text.line_to_char(line);
-    for (const CharRange& r : hidden_tag_ranges_of_line(s, find_style_tags(s)))
-        out.emplace_back(base + r.start, base + r.end);
+    for (const auto& [start, end] : hidden_tag_ranges_of_line(s))
+        out.emplace_back(base + start, base + end);
     return out;
 }
 

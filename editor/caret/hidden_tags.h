@@ -15,15 +15,8 @@ namespace tavrik {
 
 struct NoteEditor;
 
-struct CharRange {
-    std::size_t start = 0;
-    std::size_t end = 0;
-    friend bool operator==(const CharRange&, const CharRange&) = default;
-};
-
-// Each tag of each pair as a character range of the line, in the order of the tags.
-std::vector<CharRange> hidden_tag_ranges_of_line(std::string_view line,
-                                                 const std::vector<StyleTagPair>& tags);
+// Each style tag of the line as a character range of the line, in the order of the tags.
+std::vector<std::pair<std::size_t, std::size_t>> hidden_tag_ranges_of_line(std::string_view line);
 
 // The hidden ranges of a line as character indexes of the note.
 std::vector<std::pair<CharIdx, CharIdx>> line_hidden_ranges(const Rope& text, LineIdx line);

@@ -6,6 +6,7 @@
 #include "core/markdown/unicode_text.h"
 #include "editor/caret/caret_moves.h"
 #include "editor/events/editor_events.h"
+#include "editor/menus/slash_menu.h"
 #include "editor/parse/fold_regions.h"
 #include "editor/table_hooks.h"
 #include "shared/utf8.h"
@@ -17,7 +18,7 @@ using commands::Command;
 namespace {
 
 void consume_slash_marker(NoteEditor& e) {
-    if (e.slash_marker && *e.slash_marker == e.doc.change_counter()) e.doc.join_next_edit = true;
+    if (e.slash_marker && *e.slash_marker == e.doc.change_counter()) e.doc.set_join_next_edit(true);
     e.slash_marker.reset();
 }
 
@@ -58,38 +59,12 @@ bool command_edits_text(Command c) {
     }
 }
 
-std::string expand_date_time(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        if (text.substr(i).starts_with("{date}")) {
-            out += format_now("%Y-%m-%d");
-            i += 6;
-        } else if (text.substr(i).starts_with("{time}")) {
-            out += format_now("%H:%M");
-            i += 6;
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
-
 void place_snippet(NoteEditor& e, std::string_view text, bool block) {
     const Selection sel = e.doc.primary_selection();
-    const CharIdx s = sel.start(), end = sel.end();
-    std::string prepared;
-    if (block && !caret_at_line_start(e.doc, s)) prepared = "\n";
-    std::string body(text);
-    std::size_t mark = body.find("$0");
-    std::size_t caret_bytes = body.size();
-    if (mark != std::string::npos) {
-        body.erase(mark, 2);
-        caret_bytes = mark;
-    }
-    std::size_t caret = utf8_char_count(prepared) + utf8_char_count(std::string_view(body).substr(0, caret_bytes));
-    prepared += body;
-    (void)e.doc.replace_range(s, end, prepared);
-    e.doc.set_selection(Selection::caret(s + caret));
+    const CharIdx s = sel.start();
+    PreparedSnippet p = prepare_snippet(text, block, caret_at_line_start(e.doc, s));
+    (void)e.doc.replace_range(s, sel.end(), p.text);
+    e.doc.set_selection(Selection::caret(std::min(s + p.caret, e.doc.len_chars())));
     e.reveal_request = true;
 }
 
@@ -169,7 +144,7 @@ void run_editor_command(NoteEditor& e, EditorContext& ctx, Command c) {
     if (ctx.params.read_only && command_edits_text(c)) return;
     Document& doc = e.doc;
     if (c == Command::FindInNote || c == Command::ReplaceInNote) {
-        open_find_bar(e, c == Command::ReplaceInNote);
+        open_find_bar(e, c == Command::ReplaceInNote, !ctx.params.read_only);
         return;
     }
     if (doc.selections().size() == 1 && table_command(e, c)) return;

@@ -26,9 +26,6 @@ void run_command_queue(NoteEditor& editor, EditorContext& context);
 // Whether the command changes the note's text (refused on a read-only note).
 bool command_edits_text(commands::Command command);
 
-// "{date}" and "{time}" as "%Y-%m-%d" and "%H:%M" of now.
-std::string expand_date_time(std::string_view text);
-
 // Replaces the primary selection by the snippet, the caret at "$0" (or after the text); with
 // the block flag the snippet starts a line of its own.
 void place_snippet(NoteEditor& editor, std::string_view text, bool block);

@@ -5,9 +5,10 @@
 #include "core/link_title/page_title.h"
 #include "core/markdown/unicode_text.h"
 #include "editor/caret/caret_moves.h"
-#include "editor/editor_span.h"
+#include "editor/table/edit_span.h"
 #include "editor/commands/editor_commands.h"
 #include "editor/events/menu_keys.h"
+#include "editor/events/menu_picks.h"
 #include "editor/parse/fold_regions.h"
 #include "editor/table_hooks.h"
 #include "ui/commands/chord_matcher.h"
@@ -30,10 +31,13 @@ bool line_kind_in(const NoteEditor& e, LineIdx line, LineKind lo, LineKind hi) {
     return k >= static_cast<std::uint8_t>(lo) && k <= static_cast<std::uint8_t>(hi);
 }
 
-// Rows of the open menus. The menus' matching and ranking come with the language services;
-// until then no row matches and a menu key only closes the menu.
-std::size_t slash_rows(const NoteEditor&) { return 0; }
-std::size_t link_rows(const NoteEditor&) { return 0; }
+std::vector<const SlashItem*> slash_rows(const NoteEditor& e, const EditorContext& ctx) {
+    std::optional<std::string> query = slash_query(e);
+    if (!query) return {};
+    const std::vector<SlashItem>& items =
+        ctx.params.slash_items ? *ctx.params.slash_items : slash_catalogue();
+    return slash_items_matching(*query, items, block_catalogue());
+}
 
 bool edits_on_key(Key key) {
     return key == Key::Backspace || key == Key::Delete || key == Key::Enter || key == Key::Tab;
@@ -79,7 +83,7 @@ Guard arm_front_matter_guard(NoteEditor& e, const EditorContext& ctx, const Inpu
     if (!g.armed) return g;
     g.breaks = r.len_line_breaks();
     // The coming edit becomes a step of its own.
-    if (!e.doc.undo_stack.empty()) e.doc.undo_stack.back().kind = StepKind::other;
+    e.doc.seal_newest_step();
     return g;
 }
 
@@ -105,7 +109,7 @@ void check_front_matter_guard(NoteEditor& e, const Guard& g, std::uint64_t versi
                  static_cast<std::ptrdiff_t>(g.breaks);
     if (fences_whole(e, n, delta)) return;
     e.doc.undo();
-    if (!e.doc.redo_stack.empty()) e.doc.redo_stack.pop_back();
+    e.doc.drop_newest_redo();
     bool text_event = ev.kind == InputEvent::Kind::Text || ev.kind == InputEvent::Kind::Paste ||
                       ev.kind == InputEvent::Kind::Ime;
     if (!text_event || !g.caret_line) return;
@@ -172,7 +176,7 @@ void paste(NoteEditor& e, const std::string& text) {
         cut_end.remove_suffix(1);
     bool handled = false;
     {
-        EditorSpan span("editor: table edit");
+        EditSpan span("editor: table edit");
         bool block = cut_end.find('\t') != std::string_view::npos ||
                      cut_end.find('\n') != std::string_view::npos;
         if (!block) handled = table_cell_text(e, cut_end);
@@ -299,14 +303,24 @@ void general_key(NoteEditor& e, EditorContext& ctx, Key key, const Modifiers& mo
 void press_key(NoteEditor& e, EditorContext& ctx, Key key, const Modifiers& mods) {
     if (e.composition_text) return;
     if (is_menu_key(key, mods)) {
-        if (e.slash_menu.open()) {
-            if (menu_key(e.slash_menu, key, slash_rows(e)).consumed) return;
-        } else if (e.link_menu.open()) {
-            if (menu_key(e.link_menu, key, link_rows(e)).consumed) return;
+            if (e.slash_menu.phase != SlashMenuPhase::Closed) {
+            MenuKeyResult r = menu_key(e.slash_menu, key, slash_rows(e, ctx).size());
+            if (r.chosen) pick_slash_item(e, ctx, *slash_rows(e, ctx)[*r.chosen]);
+            if (r.consumed) return;
+        } else if (e.link_menu.phase != LinkMenuPhase::Closed) {
+            std::optional<LinkQuery> q = link_query(e, ctx.params);
+            std::size_t rows = q ? q->candidates.size() + (q->new_note ? 1 : 0) : 0;
+            MenuKeyResult r = menu_key(e.link_menu, key, rows);
+            if (r.chosen) {
+                insert_picked_link(e, *r.chosen < q->candidates.size()
+                                          ? q->candidates[*r.chosen].link_text
+                                          : q->new_note.value_or(std::string()));
+            }
+            if (r.consumed) return;
         }
     }
-    if (key == Key::Escape && mods.none() && e.find_open) {
-        e.find_open = false;
+    if (key == Key::Escape && mods.none() && e.find) {
+        close_find_bar(e);
         return;
     }
     if (ctx.params.read_only && edits_on_key(key)) return;
@@ -334,7 +348,7 @@ void check_slash_trigger(NoteEditor& e) {
     if (r.char_at(slash) != U'/') return;
     if (line_kind_in(e, r.char_to_line(slash), LineKind::Fence, LineKind::FrontMatterLine)) return;
     if (slash.value > 0 && !is_white_space(r.char_at(slash - 1))) return;
-    e.slash_menu = SlashMenuState{slash, 0, 0};
+    e.slash_menu = SlashMenuState{slash, 0, SlashMenuPhase::Open};
 }
 
 void check_link_trigger(NoteEditor& e) {
@@ -345,7 +359,7 @@ void check_link_trigger(NoteEditor& e) {
     if (r.char_at(s.head - 1) != U'[' || r.char_at(s.head - 2) != U'[') return;
     if (s.head.value >= 3 && r.char_at(s.head - 3) == U'[') return;
     if (line_kind_in(e, r.char_to_line(s.head), LineKind::Fence, LineKind::FrontMatterLine)) return;
-    e.link_menu = LinkMenuState{s.head, 0, 0};
+    e.link_menu = LinkMenuState{s.head, 0, LinkMenuPhase::Open};
 }
 
 void check_menu_triggers(NoteEditor& e) {
@@ -356,8 +370,17 @@ void check_menu_triggers(NoteEditor& e) {
         check_link_trigger(e);
 }
 
-void open_find_bar(NoteEditor& e, bool) {
-    e.find_open = true;
+void open_find_bar(NoteEditor& e, bool replace, bool writable) {
+    const Selection s = e.doc.primary_selection();
+    const std::string selected = e.doc.rope().slice(s.start(), s.end());
+    if (replace) open_replace(e.find, selected, s.start(), e.remembered_find, writable);
+    else open_find(e.find, selected, s.start(), e.remembered_find);
+}
+
+void close_find_bar(NoteEditor& e) {
+    if (!e.find) return;
+    e.remembered_find = e.find->flags();
+    e.find.reset();
 }
 
 void handle_editor_event(NoteEditor& e, EditorContext& ctx, const InputEvent& ev) {

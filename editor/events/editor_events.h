@@ -18,8 +18,10 @@ void check_link_trigger(NoteEditor& editor);
 void check_menu_triggers(NoteEditor& editor);
 
 // The find and replace commands: the bar opens, with the selection as its query when it is one
-// line.
-void open_find_bar(NoteEditor& editor, bool replace);
+// line; the replace row only on a writable note.
+void open_find_bar(NoteEditor& editor, bool replace, bool writable);
+// Escape or the bar's close: the options are remembered for the next opening.
+void close_find_bar(NoteEditor& editor);
 
 // A bare web address pasted as text: "http://" or "https://", at least 9 bytes, no white space.
 bool is_bare_address(std::string_view text);

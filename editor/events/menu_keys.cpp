@@ -9,26 +9,26 @@ bool is_menu_key(Key key, const Modifiers& modifiers) {
                                 key == Key::Tab || key == Key::Enter);
 }
 
-MenuKeyResult menu_key(MenuState& menu, Key key, std::size_t rows) {
-    if (!menu.open() || rows == 0) {
-        menu.state = 2;
+MenuKeyResult menu_key(std::size_t& selected, std::uint8_t& phase, Key key, std::size_t rows) {
+    if (phase == 2 || rows == 0) {
+        phase = 2;
         return {key == Key::Escape, std::nullopt};
     }
     switch (key) {
     case Key::ArrowDown:
-        menu.selected = std::min(menu.selected + 1, rows - 1);
-        menu.state = 1;
+        selected = std::min(selected + 1, rows - 1);
+        phase = 1;
         return {true, std::nullopt};
     case Key::ArrowUp:
-        menu.selected = menu.selected > 0 ? std::min(menu.selected, rows) - 1 : 0;
-        menu.state = 1;
+        selected = selected > 0 ? std::min(selected, rows) - 1 : 0;
+        phase = 1;
         return {true, std::nullopt};
     case Key::Escape:
-        menu.state = 2;
+        phase = 2;
         return {true, std::nullopt};
     case Key::Tab:
     case Key::Enter:
-        return {true, std::min(menu.selected, rows - 1)};
+        return {true, std::min(selected, rows - 1)};
     default:
         return {false, std::nullopt};
     }

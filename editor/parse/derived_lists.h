@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/vault/column_groups.h"
+#include "editor/code/line_lists.h"
+#include "editor/table/table_model.h"
 #include "shared/units.h"
 
 namespace tavrik {
@@ -34,13 +36,6 @@ struct FootnoteDef {
     friend bool operator==(const FootnoteDef&, const FootnoteDef&) = default;
 };
 
-// Lines first..end (end exclusive).
-struct LineSpan {
-    LineIdx first;
-    LineIdx end;
-    friend bool operator==(const LineSpan&, const LineSpan&) = default;
-};
-
 // A fenced block a renderer draws, or a display math block: lines first..last inclusive.
 struct DrawnBlock {
     std::shared_ptr<const std::string> language;
@@ -54,19 +49,12 @@ struct DrawnBlock {
     }
 };
 
-// The first footnote-label run of a line that is no reference.
-struct MarkedRun {
-    std::string text;
-    LineIdx line;
-    friend bool operator==(const MarkedRun&, const MarkedRun&) = default;
-};
-
 struct DerivedLists {
     std::vector<FoldEntry> folds;
     std::unordered_set<std::uint64_t> fold_toggles;
     std::vector<std::size_t> folded_sections;
     std::vector<LineIdx> details_lines;
-    std::vector<LineSpan> table_ranges;
+    std::vector<TableRange> table_ranges;
     std::vector<BlockGroup> column_blocks;
     std::vector<DrawnBlock> drawn_blocks;
     std::vector<MarkedRun> marked_runs;

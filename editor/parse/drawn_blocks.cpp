@@ -75,7 +75,7 @@ std::vector<DrawnBlock> collect_drawn_blocks(const std::vector<ParsedLine>& line
 }
 
 std::optional<std::vector<DrawnBlock>> carry_drawn_blocks(const std::vector<DrawnBlock>& blocks,
-                                                          const LineEdit& edit) {
+                                                          const LineShift& edit) {
     std::vector<DrawnBlock> out;
     out.reserve(blocks.size());
     for (DrawnBlock b : blocks) {
@@ -84,8 +84,8 @@ std::optional<std::vector<DrawnBlock>> carry_drawn_blocks(const std::vector<Draw
             continue;
         }
         if (b.first.value < edit.d) return std::nullopt;
-        auto first = shift_line(b.first.value, edit);
-        auto last = shift_line(b.last.value, edit);
+        auto first = move_line(b.first.value, edit);
+        auto last = move_line(b.last.value, edit);
         if (!first || !last) return std::nullopt;
         b.first = LineIdx(*first);
         b.last = LineIdx(*last);

@@ -9,7 +9,6 @@
 #include "core/text/rope.h"
 #include "editor/parse/derived_lists.h"
 #include "editor/parse/diagram_registry.h"
-#include "editor/parse/line_shift.h"
 
 namespace tavrik {
 
@@ -18,6 +17,6 @@ std::vector<DrawnBlock> collect_drawn_blocks(const std::vector<ParsedLine>& line
 
 // Blocks before the edit stay, blocks after it move; one touching it: none.
 std::optional<std::vector<DrawnBlock>> carry_drawn_blocks(const std::vector<DrawnBlock>& blocks,
-                                                          const LineEdit& edit);
+                                                          const LineShift& edit);
 
 }  // namespace tavrik

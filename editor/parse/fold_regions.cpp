@@ -196,15 +196,15 @@ std::vector<FoldEntry> build_fold_regions(const std::vector<ParsedLine>& lines, 
 }
 
 std::optional<std::vector<FoldEntry>> carry_fold_list(const std::vector<FoldEntry>& folds,
-                                                      const LineEdit& edit) {
+                                                      const LineShift& edit) {
     std::vector<FoldEntry> out;
     out.reserve(folds.size());
     for (FoldEntry f : folds) {
-        auto item = shift_item(f.start, f.end, edit);
-        auto head = shift_line(f.head, edit);
+        auto item = move_item(LineGroupItem{f.start, f.end, 0, 0}, edit);
+        auto head = move_line(f.head, edit);
         if (!item || !head) return std::nullopt;
-        f.start = item->first;
-        f.end = item->second;
+        f.start = item->first_line;
+        f.end = item->last_line;
         f.head = *head;
         out.push_back(f);
     }

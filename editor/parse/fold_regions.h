@@ -11,7 +11,6 @@
 #include "core/markdown/parsed_line.h"
 #include "core/text/rope.h"
 #include "editor/parse/derived_lists.h"
-#include "editor/parse/line_shift.h"
 
 namespace tavrik {
 
@@ -24,7 +23,7 @@ std::vector<FoldEntry> build_fold_regions(const std::vector<ParsedLine>& lines, 
 
 // Each entry moved over the edit; none when one of them cannot be.
 std::optional<std::vector<FoldEntry>> carry_fold_list(const std::vector<FoldEntry>& folds,
-                                                      const LineEdit& edit);
+                                                      const LineShift& edit);
 
 // Entries numbered from `first`; folded when the default differs from being toggled.
 std::vector<std::size_t> folded_sections_of(const std::vector<FoldEntry>& folds, std::size_t first,

@@ -6,7 +6,7 @@
 #include "core/markdown/partial.h"
 #include "core/markdown/properties.h"
 #include "core/markdown/unicode_text.h"
-#include "editor/editor_span.h"
+#include "editor/table/edit_span.h"
 #include "editor/note_editor.h"
 #include "editor/parse/drawn_blocks.h"
 #include "editor/parse/fold_regions.h"
@@ -29,34 +29,19 @@ const ParseOptions& options_of(const EditorParams& params) {
 
 bool blank(std::string_view s) { return trim_white(s).empty(); }
 
-std::vector<LineSpan> table_ranges_of(const std::vector<ParsedLine>& lines) {
-    std::vector<LineSpan> out;
-    for (std::size_t i = 0; i < lines.size();) {
-        if (lines[i].kind != LineKind::TableLine) {
-            ++i;
-            continue;
-        }
-        std::size_t j = i;
-        while (j < lines.size() && lines[j].kind == LineKind::TableLine) ++j;
-        out.push_back(LineSpan{LineIdx(i), LineIdx(j)});
-        i = j;
-    }
-    return out;
-}
-
 std::optional<std::vector<BlockGroup>> carry_column_blocks(const std::vector<BlockGroup>& blocks,
-                                                           const LineEdit& edit) {
+                                                           const LineShift& edit) {
     std::vector<BlockGroup> out;
     for (BlockGroup g : blocks) {
-        auto item = shift_item(g.open, g.close + 1, edit);
-        auto open = shift_line(g.open, edit);
-        auto close = shift_line(g.close, edit);
+        auto item = move_item(LineGroupItem{g.open, g.close + 1, 0, 0}, edit);
+        auto open = move_line(g.open, edit);
+        auto close = move_line(g.close, edit);
         if (!item || !open || !close) return std::nullopt;
         for (BlockItem& it : g.items) {
-            auto moved = shift_item(it.first, it.end, edit);
+            auto moved = move_item(LineGroupItem{it.first, it.end, 0, 0}, edit);
             if (!moved) return std::nullopt;
-            it.first = moved->first;
-            it.end = moved->second;
+            it.first = moved->first_line;
+            it.end = moved->last_line;
         }
         g.open = *open;
         g.close = *close;
@@ -65,7 +50,7 @@ std::optional<std::vector<BlockGroup>> carry_column_blocks(const std::vector<Blo
     return out;
 }
 
-bool changed_lines_hold(const LineEdit& edit, const Rope& old_text, const Rope& new_text,
+bool changed_lines_hold(const LineShift& edit, const Rope& old_text, const Rope& new_text,
                         std::string_view needle) {
     for (std::uint64_t i = edit.c; i < edit.d && i < old_text.len_lines(); ++i)
         if (old_text.line(LineIdx(i)).find(needle) != std::string::npos) return true;
@@ -82,7 +67,7 @@ bool in_code_or_math(const ParsedLine& p) {
 
 // A list-item region holding the first changed line, or a heading section ending at or above
 // it with only blank lines between, would change shape when blank lines are typed.
-bool blank_edit_reaches_region(const std::vector<FoldEntry>& folds, const LineEdit& edit,
+bool blank_edit_reaches_region(const std::vector<FoldEntry>& folds, const LineShift& edit,
                                const Rope& old_text) {
     for (const FoldEntry& f : folds) {
         if (f.kind == static_cast<std::uint8_t>(FoldKind::ListItem) && f.start <= edit.c &&
@@ -118,7 +103,7 @@ void clear_for_code(NoteEditor& e) {
 
 void set_footnotes(NoteEditor& e) {
     e.footnote_defs.clear();
-    for (const MarkedRun& r : e.lists.marked_runs) e.footnote_defs.push_back(FootnoteDef{r.text, r.line});
+    for (const MarkedRun& r : e.lists.marked_runs) e.footnote_defs.push_back(FootnoteDef{r.text, LineIdx(r.line)});
 }
 
 }  // namespace
@@ -132,7 +117,7 @@ std::vector<MarkedRun> collect_marked_runs(const std::vector<ParsedLine>& lines,
                 std::string line = text.line(LineIdx(i));
                 std::size_t end = std::min(run.end, line.size());
                 std::size_t start = std::min(run.start, end);
-                out.push_back(MarkedRun{line.substr(start, end - start), LineIdx(i)});
+                out.push_back(MarkedRun{line.substr(start, end - start), i});
                 break;
             }
         }
@@ -151,7 +136,7 @@ bool is_plain_prose_line(std::string_view line) {
     return true;
 }
 
-bool edit_keeps_structure(const LineEdit& edit, const Rope& old_text, const Rope& new_text,
+bool edit_keeps_structure(const LineShift& edit, const Rope& old_text, const Rope& new_text,
                           const std::vector<ParsedLine>& lines) {
     auto ok_line = [](std::string_view s) { return blank(s) || is_plain_prose_line(s); };
     auto ok_parsed = [&](std::uint64_t i) {
@@ -195,7 +180,7 @@ std::optional<std::string> front_matter_text(const NoteEditor& editor) {
 }
 
 void parse_note(NoteEditor& e, const EditorParams& params) {
-    EditorSpan span("editor: parse");
+    EditSpan span("editor: parse");
     const DiagramRegistry& diagrams = diagrams_of(params);
     const ParseOptions& options = options_of(params);
     const Rope& text = e.doc.rope();
@@ -216,7 +201,7 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
                        e.options_generation != options.syntax_generation;
     if (!stale) {
         if (e.diagram_generation != diagrams.generation()) {
-            EditorSpan diagrams_span("editor: parse: diagrams");
+            EditSpan diagrams_span("editor: parse: diagrams");
             e.diagram_generation = diagrams.generation();
             e.lists.drawn_blocks = collect_drawn_blocks(*e.parsed_lines, text, diagrams);
         }
@@ -224,10 +209,10 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
     }
 
     // The Markdown.
-    std::optional<LineEdit> edit;
+    std::optional<LineShift> edit;
     bool same_text = false;
     {
-        EditorSpan markdown("editor: parse: markdown");
+        EditSpan markdown("editor: parse: markdown");
         bool parsed = false;
         if (e.parse_current && e.options_generation == options.syntax_generation) {
             auto changed = changed_lines(e.parsed_text, text);
@@ -242,7 +227,7 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
                         : std::make_shared<ParsedLines>(*e.parsed_lines);
                 if (partial_reparse(e.parsed_text, *lines, text, options)) {
                     e.parsed_lines = std::move(lines);
-                    edit = LineEdit{changed->start, changed->old_end, changed->new_end};
+                    edit = LineShift{changed->start, changed->old_end, changed->new_end};
                     parsed = true;
                 }
             }
@@ -275,17 +260,10 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
     // Footnote definitions (and the marked runs they are read from).
     bool footnotes_kept = false;
     if (edit && !changed_lines_hold(*edit, old_text, text, "[^")) {
-        std::vector<MarkedRun> moved;
-        footnotes_kept = true;
-        for (const MarkedRun& r : e.lists.marked_runs) {
-            auto line = shift_line(r.line.value, *edit);
-            if (!line) {
-                footnotes_kept = false;
-                break;
-            }
-            moved.push_back(MarkedRun{r.text, LineIdx(*line)});
+        if (auto moved = carry_marked_runs(e.lists.marked_runs, edit->c, edit->d, edit->e)) {
+            e.lists.marked_runs = std::move(*moved);
+            footnotes_kept = true;
         }
-        if (footnotes_kept) e.lists.marked_runs = std::move(moved);
     }
     if (!footnotes_kept) e.lists.marked_runs = collect_marked_runs(lines, text);
     set_footnotes(e);
@@ -311,7 +289,7 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
     e.lists.details_lines = details_lines_of(e.lists.folds, lines.size(), text);
 
     // Tables and column blocks.
-    e.lists.table_ranges = table_ranges_of(lines);
+    e.lists.table_ranges = collect_table_ranges(lines);
     bool columns_kept = false;
     if (keeps) {
         if (auto carried = carry_column_blocks(e.lists.column_blocks, *edit)) {
@@ -323,7 +301,7 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
 
     // Drawn blocks: carried only when no changed line is in a code or math block.
     {
-        EditorSpan diagrams_span("editor: parse: diagrams");
+        EditSpan diagrams_span("editor: parse: diagrams");
         bool reuse = edit.has_value() && e.diagram_generation == diagrams.generation();
         if (reuse) {
             for (std::uint64_t i = edit->c; i < edit->e && i < lines.size(); ++i)

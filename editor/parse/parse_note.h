@@ -10,7 +10,6 @@
 #include "core/markdown/parsed_line.h"
 #include "core/text/rope.h"
 #include "editor/parse/derived_lists.h"
-#include "editor/parse/line_shift.h"
 
 namespace tavrik {
 
@@ -26,7 +25,7 @@ std::optional<std::string> front_matter_text(const NoteEditor& editor);
 bool is_plain_prose_line(std::string_view line);
 
 // Whether an edit of prose lines leaves the note's structure (sections, column blocks) alone.
-bool edit_keeps_structure(const LineEdit& edit, const Rope& old_text, const Rope& new_text,
+bool edit_keeps_structure(const LineShift& edit, const Rope& old_text, const Rope& new_text,
                           const std::vector<ParsedLine>& lines);
 
 // For each line, its first footnote-label run that is no reference: the footnote definitions.

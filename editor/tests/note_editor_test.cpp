@@ -24,9 +24,9 @@ TEST(NoteEditor, StartsWithNothingParsedAndAnIdThatIsNeverZero) {
     NoteEditor e = new_note_editor(Document("# a"), 0);
     EXPECT_EQ(e.widget_id, 1u);
     EXPECT_FALSE(e.parse_current);
-    EXPECT_FALSE(e.find_open);
-    EXPECT_FALSE(e.slash_menu.open());
-    EXPECT_FALSE(e.link_menu.open());
+    EXPECT_FALSE(e.find);
+    EXPECT_EQ(e.slash_menu.phase, SlashMenuPhase::Closed);
+    EXPECT_EQ(e.link_menu.phase, LinkMenuPhase::Closed);
     EXPECT_EQ(e.viewport_height, 600.0f);
     EXPECT_EQ(e.body_font_size, 16.0f);
     EXPECT_TRUE(e.live_preview);
@@ -95,7 +95,7 @@ TEST(CommandQueue, ReadOnlyRefusesEditsBeforeTheDocument) {
     ASSERT_TRUE(f.editor.doc.undo());
     f.editor.doc.set_selection(Selection{CharIdx(0), CharIdx(4), std::nullopt});
     const auto version = f.editor.doc.change_counter();
-    const auto undo = f.editor.doc.undo_stack.size();
+    const auto undo = f.editor.doc.undo_stack().size();
     f.params.read_only = true;
     for (EditorCommand c : {EditorCommand::run(Command::Bold), EditorCommand::run(Command::Undo),
                             EditorCommand::run(Command::Redo), EditorCommand::run(Command::DeleteLine),
@@ -106,8 +106,8 @@ TEST(CommandQueue, ReadOnlyRefusesEditsBeforeTheDocument) {
     run_command_queue(f.editor, *f.ctx);
     EXPECT_EQ(f.text(), "word two");
     EXPECT_EQ(f.editor.doc.change_counter(), version);
-    EXPECT_EQ(f.editor.doc.undo_stack.size(), undo);
-    EXPECT_EQ(f.editor.doc.redo_stack.size(), 1u);
+    EXPECT_EQ(f.editor.doc.undo_stack().size(), undo);
+    EXPECT_EQ(f.editor.doc.redo_stack().size(), 1u);
     EXPECT_FALSE(f.output.paste_requested);
     // Selection-only commands still run.
     push_editor_command(f.editor, EditorCommand::run(Command::SelectAll));
@@ -130,7 +130,7 @@ TEST(CommandQueue, ReplaceIfUnchangedComparesTheExpectedText) {
     run_command_queue(f.editor, *f.ctx);
     EXPECT_EQ(f.text(), "a the b");
     EXPECT_FALSE(f.editor.saved_selections);
-    EXPECT_EQ(f.editor.doc.undo_stack.size(), 1u);
+    EXPECT_EQ(f.editor.doc.undo_stack().size(), 1u);
 }
 
 TEST(CommandQueue, RestoreSelectionsTakesTheSnapshotOnce) {
