@@ -5,8 +5,8 @@
 
 #include "core/markdown/unicode_text.h"
 #include "core/document/typing_keys.h"
-#include "editor/line_layout.h"
-#include "editor/note_editor.h"
+#include "editor/model/line_layout.h"
+#include "editor/model/note_editor.h"
 #include "editor/parse/fold_regions.h"
 
 namespace tavrik {

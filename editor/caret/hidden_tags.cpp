@@ -1,9 +1,10 @@
+#include "core/document/edit_text.h"
 #include "editor/caret/hidden_tags.h"
 
 #include <algorithm>
 
 #include "core/markdown/parsed_line.h"
-#include "editor/note_editor.h"
+#include "editor/model/note_editor.h"
 #include "editor/parse/fold_regions.h"
 #include "editor/table/table_typing.h"
 #include "shared/utf8.h"
@@ -17,7 +18,7 @@ std::vector<std::pair<std::size_t, std::size_t>> hidden_tag_ranges_of_line(std::
 }
 
 std::vector<std::pair<CharIdx, CharIdx>> line_hidden_ranges(const Rope& text, LineIdx line) {
-    std::string s = line_without_break(text, line.value);
+    std::string s = line_text(text, line);
     std::vector<std::pair<CharIdx, CharIdx>> out;
     if (s.find('<') == std::string::npos) return out;
     CharIdx base = text.line_to_char(line);
@@ -53,7 +54,7 @@ ByteRanges selection_ranges_in_line(const std::vector<Selection>& selections, co
     ByteRanges out;
     const CharIdx first = text.line_to_char(line);
     const ByteIdx line_byte = text.line_to_byte(line);
-    const std::size_t len = line_without_break(text, line.value).size();
+    const std::size_t len = line_text(text, line).size();
     auto byte_in_line = [&](CharIdx c) {
         std::size_t b = text.char_to_byte(std::max(c, first)) - line_byte;
         return std::min(b, len);
@@ -71,7 +72,7 @@ ByteRanges hidden_ranges_of_revealed_line(const NoteEditor& editor, LineIdx line
     const ParsedLine& p = lines[line.value];
     if (p.kind == LineKind::Fence || p.kind == LineKind::Code || p.kind == LineKind::FrontMatterLine)
         return {};
-    std::string text = line_without_break(editor.doc.rope(), line.value);
+    std::string text = line_text(editor.doc.rope(), line);
     ByteRanges empties;
     if (text.find("></") != std::string::npos) empties = empty_span_ranges(text, find_style_tags(text));
     ByteRanges candidates = colour_tag_ranges(p, empties);

@@ -1,3 +1,4 @@
+#include "core/document/edit_text.h"
 #include "editor/parse/drawn_blocks.h"
 
 #include <memory>
@@ -36,13 +37,13 @@ std::vector<DrawnBlock> collect_drawn_blocks(const std::vector<ParsedLine>& line
             std::size_t body = 0;
             while (i + 1 + body < n && lines[i + 1 + body].role.code == RoleCode::FenceBody) ++body;
             std::size_t c = i + 1 + body;
-            std::string language = fence_language(line_without_break(text, i));
+            std::string language = fence_language(line_text(text, LineIdx(i)));
             if (!language.empty() && c < n && lines[c].role.code == RoleCode::FenceClose &&
                 diagrams.has_renderer(language)) {
                 std::string source;
                 for (std::size_t k = i + 1; k < c; ++k) {
                     if (k > i + 1) source += '\n';
-                    source += line_without_break(text, k);
+                    source += line_text(text, LineIdx(k));
                 }
                 out.push_back(DrawnBlock{std::make_shared<const std::string>(std::move(language)),
                                          std::make_shared<const std::string>(std::move(source)),
@@ -56,7 +57,7 @@ std::vector<DrawnBlock> collect_drawn_blocks(const std::vector<ParsedLine>& line
                 std::string joined;
                 for (std::size_t k = i; k < i + run; ++k) {
                     if (k > i) joined += '\n';
-                    joined += line_without_break(text, k);
+                    joined += line_text(text, LineIdx(k));
                 }
                 std::string_view t = trim_white(joined);
                 std::string source;

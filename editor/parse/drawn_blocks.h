@@ -7,8 +7,8 @@
 
 #include "core/markdown/parsed_line.h"
 #include "core/text/rope.h"
-#include "editor/parse/derived_lists.h"
-#include "editor/parse/diagram_registry.h"
+#include "editor/model/derived_lists.h"
+#include "editor/model/diagram_registry.h"
 
 namespace tavrik {
 

@@ -1,3 +1,4 @@
+#include "core/document/edit_text.h"
 #include "editor/parse/fold_regions.h"
 
 #include <algorithm>
@@ -167,12 +168,6 @@ struct Builder {
 
 }  // namespace
 
-std::string line_without_break(const Rope& text, std::size_t line) {
-    std::string s = text.line(LineIdx(line));
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    return s;
-}
-
 std::uint64_t fold_key(FoldKind kind, std::string_view header_text, std::uint64_t occurrence) {
     SipHasher13 h;
     if (kind != FoldKind::Callout) h.u8(static_cast<std::uint8_t>(kind));
@@ -187,7 +182,7 @@ std::vector<FoldEntry> build_fold_regions(const std::vector<ParsedLine>& lines, 
     std::size_t n = std::min(lines.size(), text.len_lines());
     b.texts.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i)
-        b.texts.push_back(i < n ? line_without_break(text, i) : std::string());
+        b.texts.push_back(i < n ? line_text(text, LineIdx(i)) : std::string());
     b.callouts();
     b.headings();
     b.list_items();
@@ -228,9 +223,9 @@ std::vector<LineIdx> details_lines_of(const std::vector<FoldEntry>& folds, std::
         if (f.kind != static_cast<std::uint8_t>(FoldKind::Details)) continue;
         if (f.head == 0 || f.head >= line_count || f.head >= text.len_lines()) continue;
         // Only a header on the line below its own "<details" line leaves that line to hide.
-        std::string header = line_without_break(text, f.head);
+        std::string header = line_text(text, LineIdx(f.head));
         if (starts_with_ignore_ascii_case(trim_spaces_tabs(header), "<details")) continue;
-        if (!starts_with_ignore_ascii_case(trim_spaces_tabs(line_without_break(text, f.head - 1)),
+        if (!starts_with_ignore_ascii_case(trim_spaces_tabs(line_text(text, LineIdx(f.head - 1))),
                                            "<details"))
             continue;
         out.push_back(LineIdx(f.head - 1));

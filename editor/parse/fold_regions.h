@@ -10,7 +10,7 @@
 
 #include "core/markdown/parsed_line.h"
 #include "core/text/rope.h"
-#include "editor/parse/derived_lists.h"
+#include "editor/model/derived_lists.h"
 
 namespace tavrik {
 
@@ -33,8 +33,5 @@ std::vector<std::size_t> folded_sections_of(const std::vector<FoldEntry>& folds,
 // headed on the `<details` line itself hides nothing above it.
 std::vector<LineIdx> details_lines_of(const std::vector<FoldEntry>& folds, std::size_t line_count,
                                       const Rope& text);
-
-// The text of a line without its break.
-std::string line_without_break(const Rope& text, std::size_t line);
 
 }  // namespace tavrik

@@ -1,3 +1,4 @@
+#include "core/document/edit_text.h"
 #include "editor/parse/parse_note.h"
 
 #include <algorithm>
@@ -6,8 +7,8 @@
 #include "core/markdown/partial.h"
 #include "core/markdown/properties.h"
 #include "core/markdown/unicode_text.h"
-#include "editor/table/edit_span.h"
-#include "editor/note_editor.h"
+#include "editor/timing/edit_span.h"
+#include "editor/model/note_editor.h"
 #include "editor/parse/drawn_blocks.h"
 #include "editor/parse/fold_regions.h"
 
@@ -76,7 +77,7 @@ bool blank_edit_reaches_region(const std::vector<FoldEntry>& folds, const LineSh
         if (f.kind == static_cast<std::uint8_t>(FoldKind::Heading) && f.end <= edit.c) {
             bool only_blank = true;
             for (std::uint64_t k = f.end; k < edit.c && k < old_text.len_lines(); ++k)
-                if (!blank(line_without_break(old_text, k))) only_blank = false;
+                if (!blank(line_text(old_text, LineIdx(k)))) only_blank = false;
             if (only_blank) return true;
         }
     }
@@ -148,22 +149,22 @@ bool edit_keeps_structure(const LineShift& edit, const Rope& old_text, const Rop
     };
     bool any_blank = false;
     for (std::uint64_t i = edit.c; i < edit.d && i < old_text.len_lines(); ++i) {
-        std::string s = line_without_break(old_text, i);
+        std::string s = line_text(old_text, LineIdx(i));
         if (!ok_line(s)) return false;
         any_blank = any_blank || blank(s);
     }
     for (std::uint64_t i = edit.c; i < edit.e && i < new_text.len_lines(); ++i) {
-        std::string s = line_without_break(new_text, i);
+        std::string s = line_text(new_text, LineIdx(i));
         if (!ok_line(s) || !ok_parsed(i)) return false;
         any_blank = any_blank || blank(s);
     }
     if (any_blank) {
         if (edit.c > 0) {
             std::uint64_t above = edit.c - 1;
-            if (!ok_line(line_without_break(new_text, above)) || !ok_parsed(above)) return false;
+            if (!ok_line(line_text(new_text, LineIdx(above))) || !ok_parsed(above)) return false;
         }
         if (edit.e < new_text.len_lines()) {
-            if (!ok_line(line_without_break(new_text, edit.e)) || !ok_parsed(edit.e)) return false;
+            if (!ok_line(line_text(new_text, LineIdx(edit.e))) || !ok_parsed(edit.e)) return false;
         }
     }
     return true;
@@ -274,9 +275,9 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
     if (keeps) {
         bool any_blank = false;
         for (std::uint64_t i = edit->c; i < edit->d && i < old_text.len_lines(); ++i)
-            any_blank = any_blank || blank(line_without_break(old_text, i));
+            any_blank = any_blank || blank(line_text(old_text, LineIdx(i)));
         for (std::uint64_t i = edit->c; i < edit->e && i < text.len_lines(); ++i)
-            any_blank = any_blank || blank(line_without_break(text, i));
+            any_blank = any_blank || blank(line_text(text, LineIdx(i)));
         if (!any_blank || !blank_edit_reaches_region(e.lists.folds, *edit, old_text)) {
             if (auto carried = carry_fold_list(e.lists.folds, *edit)) {
                 e.lists.folds = std::move(*carried);

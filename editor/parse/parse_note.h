@@ -9,7 +9,7 @@
 
 #include "core/markdown/parsed_line.h"
 #include "core/text/rope.h"
-#include "editor/parse/derived_lists.h"
+#include "editor/model/derived_lists.h"
 
 namespace tavrik {
 

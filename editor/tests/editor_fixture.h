@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/line_layout.h"
-#include "editor/note_editor.h"
+#include "core/document/edit_text.h"
+#include "editor/model/line_layout.h"
+#include "editor/model/note_editor.h"
 #include "editor/parse/fold_regions.h"
 #include "editor/parse/parse_note.h"
 
@@ -23,7 +24,7 @@ public:
     std::shared_ptr<const LaidLine> lay_out(const NoteEditor& editor, LineIdx line) override {
         ++calls;
         std::u32string s;
-        std::string raw = line_without_break(editor.doc.rope(), line.value);
+        std::string raw = line_text(editor.doc.rope(), line);
         for (std::size_t i = 0; i < raw.size();) {
             unsigned char c = static_cast<unsigned char>(raw[i]);
             std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "editor/commands/editor_commands.h"
-#include "editor/parse/diagram_registry.h"
+#include "editor/input/editor_commands.h"
+#include "editor/model/diagram_registry.h"
 #include "editor/tests/editor_fixture.h"
 
 namespace tavrik {

@@ -1,4 +1,4 @@
-#include "editor/events/menu_keys.h"
+#include "editor/input/menu_keys.h"
 
 #include <algorithm>
 

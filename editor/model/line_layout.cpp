@@ -1,10 +1,10 @@
-#include "editor/line_layout.h"
+#include "core/document/edit_text.h"
+#include "editor/model/line_layout.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "editor/note_editor.h"
-#include "editor/parse/fold_regions.h"
+#include "editor/model/note_editor.h"
 #include "ui/text/galley.h"
 
 namespace tavrik {
@@ -95,7 +95,7 @@ GalleyLineLayout::GalleyLineLayout(FontRegistry& fonts, float font_size, float w
     : fonts_(fonts), font_size_(font_size), wrap_width_(wrap_width) {}
 
 std::shared_ptr<const LaidLine> GalleyLineLayout::lay_out(const NoteEditor& editor, LineIdx line) {
-    return lay_out_text(fonts_, line_without_break(editor.doc.rope(), line.value), font_size_,
+    return lay_out_text(fonts_, line_text(editor.doc.rope(), line), font_size_,
                         wrap_width_);
 }
 

@@ -3,7 +3,7 @@
 // the menus, the find bar and tables taking keys first, and the guard that keeps the front
 // matter's fences whole.
 
-#include "editor/note_editor.h"
+#include "editor/model/note_editor.h"
 #include "ui/gui/input_event.h"
 
 namespace tavrik {

@@ -1,4 +1,4 @@
-#include "editor/note_editor.h"
+#include "editor/model/note_editor.h"
 
 #include <utility>
 

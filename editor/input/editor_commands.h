@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/note_editor.h"
+#include "editor/model/note_editor.h"
 
 namespace tavrik {
 

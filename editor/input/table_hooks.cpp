@@ -1,8 +1,8 @@
-#include "editor/table_hooks.h"
+#include "editor/input/table_hooks.h"
 
-#include "editor/editor_command.h"
-#include "editor/note_editor.h"
-#include "editor/table/edit_span.h"
+#include "editor/model/editor_command.h"
+#include "editor/model/note_editor.h"
+#include "editor/timing/edit_span.h"
 #include "editor/table/table_commands.h"
 #include "editor/table/table_keys.h"
 #include "editor/table/table_typing.h"

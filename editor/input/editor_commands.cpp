@@ -1,14 +1,15 @@
-#include "editor/commands/editor_commands.h"
+#include "core/document/edit_text.h"
+#include "editor/input/editor_commands.h"
 
 #include <algorithm>
 
 #include "core/dates/dates.h"
 #include "core/markdown/unicode_text.h"
 #include "editor/caret/caret_moves.h"
-#include "editor/events/editor_events.h"
+#include "editor/input/editor_events.h"
 #include "editor/menus/slash_menu.h"
 #include "editor/parse/fold_regions.h"
-#include "editor/table_hooks.h"
+#include "editor/input/table_hooks.h"
 #include "shared/utf8.h"
 
 namespace tavrik {
@@ -104,7 +105,7 @@ std::optional<CharIdx> footnote_definition_position(const NoteEditor& e, std::st
     const Rope& r = e.doc.rope();
     for (const FootnoteDef& d : e.footnote_defs) {
         if (d.label != label || d.line.value >= r.len_lines()) continue;
-        std::string line = line_without_break(r, d.line.value);
+        std::string line = line_text(r, d.line);
         std::size_t at = line.find("]:");
         if (at == std::string::npos) continue;
         std::size_t b = at + 2;

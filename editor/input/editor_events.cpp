@@ -1,16 +1,17 @@
-#include "editor/events/editor_events.h"
+#include "core/document/edit_text.h"
+#include "editor/input/editor_events.h"
 
 #include <algorithm>
 
 #include "core/link_title/page_title.h"
 #include "core/markdown/unicode_text.h"
 #include "editor/caret/caret_moves.h"
-#include "editor/table/edit_span.h"
-#include "editor/commands/editor_commands.h"
-#include "editor/events/menu_keys.h"
-#include "editor/events/menu_picks.h"
+#include "editor/timing/edit_span.h"
+#include "editor/input/editor_commands.h"
+#include "editor/input/menu_keys.h"
+#include "editor/input/menu_picks.h"
 #include "editor/parse/fold_regions.h"
-#include "editor/table_hooks.h"
+#include "editor/input/table_hooks.h"
 #include "ui/commands/chord_matcher.h"
 
 namespace tavrik {
@@ -89,9 +90,9 @@ Guard arm_front_matter_guard(NoteEditor& e, const EditorContext& ctx, const Inpu
 
 bool fences_whole(const NoteEditor& e, std::size_t n, std::ptrdiff_t delta) {
     const Rope& r = e.doc.rope();
-    if (trim_white(line_without_break(r, 0)) != "---") return false;
+    if (trim_white(line_text(r, LineIdx(0))) != "---") return false;
     for (std::size_t i = 1; i < r.len_lines(); ++i) {
-        std::string_view t = trim_white(line_without_break(r, i));
+        std::string_view t = trim_white(line_text(r, LineIdx(i)));
         if (t == "---" || t == "...") {
             auto want = static_cast<std::ptrdiff_t>(n - 1);
             auto at = static_cast<std::ptrdiff_t>(i);

@@ -17,11 +17,11 @@
 #include "core/document/document.h"
 #include "core/markdown/parse_options.h"
 #include "core/markdown/properties.h"
-#include "editor/editor_command.h"
+#include "editor/model/editor_command.h"
 #include "editor/find/find_state.h"
 #include "editor/menus/link_menu.h"
 #include "editor/menus/slash_menu.h"
-#include "editor/parse/derived_lists.h"
+#include "editor/model/derived_lists.h"
 #include "ui/commands/command_registry.h"
 
 namespace tavrik {

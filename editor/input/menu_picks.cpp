@@ -1,11 +1,11 @@
-#include "editor/events/menu_picks.h"
+#include "editor/input/menu_picks.h"
 
 #include <algorithm>
 
 #include "core/markdown/unicode_text.h"
-#include "editor/commands/editor_commands.h"
-#include "editor/events/editor_events.h"
-#include "editor/note_editor.h"
+#include "editor/input/editor_commands.h"
+#include "editor/input/editor_events.h"
+#include "editor/model/note_editor.h"
 #include "shared/utf8.h"
 
 namespace tavrik {
