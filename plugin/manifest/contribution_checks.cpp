@@ -117,7 +117,7 @@ Problems check_spelling(const SpellingSpec& s) {
     if (s.dictionaries.size() > 4) out.push_back("[spelling] adds " + n(s.dictionaries.size()) + " dictionaries; 4 at most");
     for (const auto& d : s.dictionaries) {
         if (!is_path_inside_folder(d)) out.push_back("[spelling] dictionary " + q(d) + " isn't a path inside the plugin's folder");
-        else if (extension_lower(d) != "aff")
+        else if (lowercase_extension(d) != "aff")
             out.push_back("[spelling] dictionary " + q(d) + ": a Hunspell dictionary's .aff, its .dic beside it");
     }
     return out;
@@ -136,7 +136,7 @@ void check_icons(const std::vector<IconSpec>& icons, const CheckFacts& facts, Pr
         } else if (!is_path_inside_folder(*icon.file)) {
             out.push_back("icon " + q(icon.name) + ": " + q(*icon.file) + " isn't a path inside the plugin's folder");
         } else {
-            auto ext = extension_lower(*icon.file);
+            auto ext = lowercase_extension(*icon.file);
             if (ext != "svg" && ext != "png") out.push_back("icon " + q(icon.name) + ": its file is an SVG or a PNG");
         }
     }
@@ -244,7 +244,7 @@ void check_sounds(const std::vector<SoundSpec>& sounds, const CheckFacts& facts,
         if (!is_path_inside_folder(s.file)) {
             out.push_back("sound " + q(s.name) + ": " + q(s.file) + " isn't a path inside the plugin's folder");
         } else {
-            auto ext = extension_lower(s.file);
+            auto ext = lowercase_extension(s.file);
             if (!ext || !(*ext == "wav" || *ext == "mp3" || *ext == "ogg" || *ext == "oga" || *ext == "flac"))
                 out.push_back("sound " + q(s.name) + ": " + q(s.file) + " is a WAV, MP3, FLAC or Ogg file, or isn't a sound");
         }

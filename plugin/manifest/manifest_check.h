@@ -19,6 +19,6 @@ inline constexpr std::size_t kMaxHeardPlugins = 32;
 
 using ManifestOrProblems = std::variant<PluginManifest, std::vector<std::string>>;
 
-ManifestOrProblems check_manifest(std::string_view text, const ReachRules& rules = unchecked_reach_rules());
+ManifestOrProblems check_manifest(std::string_view text, const ReachRules& rules = net_reach_rules());
 
 }  // namespace tavrik

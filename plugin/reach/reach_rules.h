@@ -1,9 +1,9 @@
 #pragma once
 // What the manifest check asks of the plugin packages' reach rules: parsing the [net]
 // sites and [ipc] sockets, admitting an address to the sites, and the local-host test.
-// The packages library implements ReachRules; until it is in the build,
-// unchecked_reach_rules() answers every non-empty list with one problem saying it can't
-// be checked, and keeps nothing. Also the plugin's own path tests.
+// net_reach_rules() answers with the rules of plugin/net; unchecked_reach_rules() answers
+// every non-empty list with one problem saying it can't be checked, and keeps nothing.
+// Also the plugin's own path tests.
 
 #include <optional>
 #include <string>
@@ -11,22 +11,11 @@
 #include <variant>
 #include <vector>
 
+#include "plugin/net/sites.h"
+#include "plugin/net/sockets.h"
 #include "shared/result.h"
 
 namespace tavrik {
-
-struct SitePattern {
-    std::string text;  // shown after the net permission, compared with account hosts
-    std::string host;  // given to is_local_host
-};
-
-struct SocketPattern {
-    std::string text;
-};
-
-// Either the parsed patterns in the order given or the problems, one per bad entry.
-template <typename T>
-using PatternsOrProblems = std::variant<std::vector<T>, std::vector<std::string>>;
 
 class ReachRules {
 public:
@@ -39,7 +28,10 @@ public:
     virtual bool is_local_host(std::string_view host) const = 0;
 };
 
-// The stand-in while the packages library is not in this build.
+// The rules of plugin/net's sites and sockets.
+const ReachRules& net_reach_rules();
+
+// A stand-in that checks nothing.
 const ReachRules& unchecked_reach_rules();
 
 // A relative path inside the plugin's folder: not empty, steps between single "/" that
@@ -49,6 +41,6 @@ bool is_path_inside_folder(std::string_view path);
 
 // After the last "." of the last "/"-separated step, ASCII lower-cased; none without a
 // "." or with nothing after it.
-std::optional<std::string> extension_lower(std::string_view path);
+std::optional<std::string> lowercase_extension(std::string_view path);
 
 }  // namespace tavrik

@@ -252,11 +252,24 @@ follows = "d"
 }
 
 TEST(ManifestCheck, StubReachRulesSayTheyCannotCheck) {
-    auto r = check_manifest(kHead + "[net]\nhosts = [\"example.com\"]\n");
+    auto r = check_manifest(kHead + "[net]\nhosts = [\"example.com\"]\n", unchecked_reach_rules());
     auto* p = std::get_if<std::vector<std::string>>(&r);
     ASSERT_TRUE(p);
     EXPECT_EQ(*p, std::vector<std::string>{"hosts in [net] can't be checked in this build"});
-    EXPECT_TRUE(std::holds_alternative<PluginManifest>(check_manifest(kHead)));
+    EXPECT_TRUE(std::holds_alternative<PluginManifest>(check_manifest(kHead, unchecked_reach_rules())));
+}
+
+TEST(ManifestCheck, TheDefaultRulesReadSitesAndSockets) {
+    auto ok = check_manifest(kHead + "[net]\nhosts = [\" API.Example.com \", \"*.example.org\"]\n"
+                                     "[ipc]\nsockets = [\"run:app-*\"]\n");
+    auto* m = std::get_if<PluginManifest>(&ok);
+    ASSERT_TRUE(m) << ::testing::PrintToString(std::get<std::vector<std::string>>(ok));
+    auto bad = check_manifest(kHead + "[net]\nhosts = [\"*.com\"]\n[ipc]\nsockets = [\"run:docker_engine\"]\n");
+    auto* p = std::get_if<std::vector<std::string>>(&bad);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(*p, (std::vector<std::string>{
+                      "host “*.com” in [net]: a * covers the subdomains of a site's own name, like *.example.com",
+                      "socket “run:docker_engine” in [ipc]: tavrik never opens that one (docker_engine)"}));
 }
 
 TEST(ManifestCheck, HeardCountLimit) {

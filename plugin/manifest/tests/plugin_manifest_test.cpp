@@ -97,7 +97,7 @@ TEST(PluginPaths, InsideFolderAndExtension) {
     for (std::string bad : std::vector<std::string>{"", "/abs", "a//b", "./a", "../a", "a/..", "c:x", "a\\b", "a/", std::string("a\0.rn", 5),
                             "a\x01" "b", "a\nb", "a\x7f"})
         EXPECT_FALSE(is_path_inside_folder(bad)) << bad;
-    EXPECT_EQ(extension_lower("a/B.AFF"), "aff");
-    EXPECT_FALSE(extension_lower("a.b/c"));
-    EXPECT_FALSE(extension_lower("x."));
+    EXPECT_EQ(lowercase_extension("a/B.AFF"), "aff");
+    EXPECT_FALSE(lowercase_extension("a.b/c"));
+    EXPECT_FALSE(lowercase_extension("x."));
 }
