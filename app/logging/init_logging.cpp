@@ -1,53 +1,93 @@
 #include "app/logging/init_logging.h"
 
-#include <spdlog/sinks/basic_file_sink.h>
-#include <spdlog/sinks/stdout_sinks.h>
-#include <spdlog/spdlog.h>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
 
+#include "app/logging/daily_log_files.h"
 #include "app/logging/log.h"
-
-#include <ctime>
-#include <string>
+#include "app/logging/log_outputs.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
-namespace {
 
-std::string log_file_name() {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char date[16];
-    std::strftime(date, sizeof date, "%Y-%m-%d", &utc);
-    return std::string("tavrik.") + date + ".log";
-}
+// Lines queue here (at most 128,000; more are dropped) and one thread writes them.
+class BackgroundLogWriter final : public LogLineSink {
+public:
+    static constexpr std::size_t kMostQueued = 128000;
 
-}  // namespace
+    explicit BackgroundLogWriter(std::filesystem::path folder) : files_(std::move(folder)) {
+        thread_ = std::thread([this] { loop(); });
+    }
+    ~BackgroundLogWriter() override { stop(); }
+
+    void push(const std::string& line, std::chrono::system_clock::time_point at) override {
+        std::lock_guard guard(lock_);
+        if (stopping_ || queue_.size() >= kMostQueued) return;
+        queue_.emplace_back(line, at);
+        wake_.notify_one();
+    }
+
+    void stop() {
+        {
+            std::lock_guard guard(lock_);
+            if (stopping_) return;
+            stopping_ = true;
+            wake_.notify_one();
+        }
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void loop() {
+        std::unique_lock hold(lock_);
+        for (;;) {
+            wake_.wait(hold, [&] { return stopping_ || !queue_.empty(); });
+            std::deque<std::pair<std::string, std::chrono::system_clock::time_point>> batch;
+            batch.swap(queue_);
+            bool last = stopping_;
+            hold.unlock();
+            for (const auto& [line, at] : batch) (void)files_.append(line, at);
+            files_.flush();
+            hold.lock();
+            if (last && queue_.empty()) return;
+        }
+    }
+
+    DailyLogFiles files_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<std::pair<std::string, std::chrono::system_clock::time_point>> queue_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 
 LoggingGuard::~LoggingGuard() {
-    if (active_) spdlog::default_logger()->flush();
+    if (!writer_) return;
+    clear_log_outputs();
+    writer_->stop();
 }
 
 LoggingGuard init_logging(const std::optional<std::filesystem::path>& folder) {
-    std::shared_ptr<spdlog::logger> logger;
+    install_log_forwarding();
+    std::shared_ptr<BackgroundLogWriter> writer;
     if (folder) {
         std::error_code ec;
         std::filesystem::create_directories(*folder, ec);
-        try {
-            auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>((*folder / log_file_name()).string());
-            logger = std::make_shared<spdlog::logger>("tavrik", sink);
-        } catch (const spdlog::spdlog_ex&) {
-            logger.reset();
+        if (!ec) {
+            try {
+                writer = std::make_shared<BackgroundLogWriter>(*folder);
+            } catch (const std::system_error&) {
+                writer.reset();
+            }
         }
     }
-    if (!logger) logger = std::make_shared<spdlog::logger>("tavrik", std::make_shared<spdlog::sinks::stderr_sink_mt>());
-    logger->set_pattern("%Y-%m-%dT%H:%M:%S.%eZ %l %v", spdlog::pattern_time_type::utc);
-    logger->set_level(spdlog::level::debug);
-    logger->flush_on(spdlog::level::info);
-    spdlog::set_default_logger(logger);
+    const char* value = std::getenv("TAVRIK_LOG");
+    set_log_outputs(writer, value != nullptr && is_utf8(value));
     flush_early_log();
-    LoggingGuard guard;
-    guard.active_ = true;
-    return guard;
+    return LoggingGuard(std::move(writer));
 }
 
 }  // namespace tavrik

@@ -1,26 +1,30 @@
 #pragma once
-// Starts logging: into "tavrik.YYYY-MM-DD.log" (UTC date) in the given folder, else to standard
-// error. This first body writes one file per start; the logging issue brings daily rolling,
-// the TAVRIK_LOG filter and the store of recent records.
+// Starts logging once per window process: daily files by UTC date in the given folder (7
+// kept), written by a background thread; standard error too when TAVRIK_LOG is present (its
+// value is not read); always the store of recent records. Without a folder, or when it can't
+// be made, no files are written and nothing is reported.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace tavrik {
 
+class BackgroundLogWriter;
+
+// Keeps the file writer; dropping it writes out what the writer still holds.
 class LoggingGuard {
 public:
     LoggingGuard() = default;
-    LoggingGuard(LoggingGuard&& other) noexcept : active_(other.active_) { other.active_ = false; }
+    explicit LoggingGuard(std::shared_ptr<BackgroundLogWriter> writer) : writer_(std::move(writer)) {}
+    LoggingGuard(LoggingGuard&&) noexcept = default;
     LoggingGuard& operator=(LoggingGuard&&) = delete;
     ~LoggingGuard();
 
 private:
-    friend LoggingGuard init_logging(const std::optional<std::filesystem::path>&);
-    bool active_ = false;
+    std::shared_ptr<BackgroundLogWriter> writer_;
 };
 
-// Never fails: a folder that cannot be made or written leaves logging on standard error.
 LoggingGuard init_logging(const std::optional<std::filesystem::path>& folder);
 
 }  // namespace tavrik

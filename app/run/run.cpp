@@ -120,7 +120,7 @@ int run(RunOptions options) {
     if (choice.vault) spawn_startup_index(*choice.vault);
 
     LoggingGuard logging = init_logging(home ? std::optional(*home / "logs") : std::nullopt);
-    log_at(LogLevel::Info, "tavrik_app", std::string("Started version=") + kVersion);
+    log_event(LogLevel::Info, "tavrik_app", {{"message", "Started"}, {"version", kVersion}});
     install_state_writer();
 
     WindowOptions window = window_options(multi_name(), settings.see_through_window);

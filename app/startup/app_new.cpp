@@ -14,18 +14,6 @@
 #include "shared/config_dir.h"
 
 namespace tavrik {
-namespace {
-
-LogLevel level_of_detail(int detail) {
-    switch (std::clamp(detail, 0, 3)) {
-    case 0: return LogLevel::Error;
-    case 1: return LogLevel::Warn;
-    case 2: return LogLevel::Info;
-    default: return LogLevel::Debug;
-    }
-}
-
-}  // namespace
 
 float sidebar_width_from(std::optional<float> w) {
     return w ? std::clamp(*w, kSidebarMin, kSidebarMax) : kSidebarDefault;
@@ -84,7 +72,7 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options) {
     show_settings_notices(*app, 0.0);
     app->dev_mode = options.dev;
     app->device_id = read_or_make_device_id(app->config_home);
-    set_log_level(level_of_detail(static_cast<int>(app->settings.log_detail)));
+    set_log_level(log_level_of_detail(static_cast<int>(app->settings.log_detail)));
     register_builtin_commands(app->registry);
     follow_dev_mode(*app);
 
