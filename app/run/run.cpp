@@ -13,6 +13,7 @@
 #include "app/logging/log.h"
 #include "app/not_built/not_in_build.h"
 #include "app/cells/process_cells.h"
+#include "app/crash/crash_hook.h"
 #include "ui/settings/session_file.h"
 #include "ui/settings/settings_store.h"
 #include "app/timing/timing_seam.h"
@@ -101,6 +102,7 @@ int run(RunOptions options) {
     std::optional<std::filesystem::path> home;
     if (!options.preview) home = config_dir();
     if (home) {
+        install_panic_hook(*home);
         if (options.after_update) {
             TimingClock::time_point waiting = TimingClock::now();
             lock_instance(*home, std::chrono::seconds(30));

@@ -1,0 +1,30 @@
+#pragma once
+// The crash hook of the window process. A fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGABRT) or an exception that reaches std::terminate on the main thread writes a crash
+// report into the configuration home's "crashes" folder and names it on standard error, then
+// hands the fault to what was installed before. The signal path uses async-signal-safe calls
+// only: paths and fixed texts are prepared at installation, the report is streamed into
+// the file from fixed buffers. Off the main thread a fault is only logged (under
+// tavrik::panic, with the thread's name); inside formula or diagram layout only a warning
+// under tavrik::math is given.
+
+#include <filesystem>
+
+namespace tavrik {
+
+void install_panic_hook(const std::filesystem::path& config_home);
+
+// Set by the formula and diagram renderers around their work on the current thread.
+class FormulaLayoutScope {
+public:
+    FormulaLayoutScope();
+    ~FormulaLayoutScope();
+    FormulaLayoutScope(const FormulaLayoutScope&) = delete;
+    FormulaLayoutScope& operator=(const FormulaLayoutScope&) = delete;
+
+private:
+    bool was_;
+};
+bool in_formula_layout();
+
+}  // namespace tavrik
