@@ -156,8 +156,7 @@ void keep_window_size(App& app, const WindowFacts& facts, double now) {
 
 void update(App& app, GuiContext& gui, WindowFrame& frame) {
     // 1. Frame start.
-    FrameStart started = begin_frame();
-    (void)started;
+    const FrameStart started = begin_frame();
     const double now = gui.time();
     app.frame_number += 1;
     if (!app.queued_input.empty()) gui.request_repaint();
@@ -243,6 +242,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     }
     // 41. End of frame.
     app.first_frame_done = true;
+    (void)end_frame(started, std::nullopt, {}, now);
 }
 
 }  // namespace tavrik

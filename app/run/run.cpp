@@ -20,12 +20,15 @@
 #include "app/vault/startup_index.h"
 #include "app/version/version.h"
 #include "core/vault/state_writer.h"
+#include "perf/watchdog.h"
 #include "shared/config_dir.h"
 
 namespace tavrik {
 namespace {
 
 TimingClock::time_point window_asked_at;
+
+void report_stall(const std::string& report) { log_at(LogLevel::Error, "tavrik_app", report); }
 
 // Staged and failed updates are looked at by the self-updater, which this build does not have.
 void check_pending_update() { note_not_in_build("self-update"); }
@@ -134,6 +137,9 @@ int run(RunOptions options) {
     // OpenGL through GLFW: there are no GPU preferences to choose.
     TimingClock::time_point picking = TimingClock::now();
     record_startup_step_since("pick what draws", picking);
+    // The window runs on this thread: the watchdog looks at its frames.
+    watch_this_thread();
+    start_watchdog(report_stall);
     window_asked_at = TimingClock::now();
     Result<void> ran = run_window_app(window, [&](CreationContext& context) { return create_app(context, options, claim); });
     if (std::optional<TimingClock::time_point> quit = quit_instant().get()) {

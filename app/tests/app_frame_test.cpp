@@ -80,7 +80,7 @@ struct AppFixture : ::testing::Test {
 TEST_F(AppFixture, BuildsWithTheStepsInOrderAndOpensTheVault) {
     build();
     std::vector<std::string> names;
-    for (const StartupStep& s : startup_steps()) names.push_back(s.name);
+    for (const StartupStep& s : startup_steps()) names.emplace_back(s.name);
     EXPECT_EQ(names, (std::vector<std::string>{"set tavrik up", "open the vault", "read plugins", "start plugins"}));
     ASSERT_TRUE(app->vault_path);
     EXPECT_EQ(*app->vault_path, vault);

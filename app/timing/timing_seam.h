@@ -1,24 +1,22 @@
 #pragma once
-// The seam to the timing library (spans, start-up steps, frame starts), which another part of
-// the program brings. Until then a span guard records nothing; start-up steps are kept in a
-// per-thread list. An observer can be set to see span names as they open (tests use it).
-// Swap the bodies in timing_seam.cpp for the timing library's calls.
+// The app's thin layer over the timing library (perf/): a span guard that opens and closes a
+// perf span for its lifetime, start-up steps recorded since an instant, and an observer of
+// span names that tests set.
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
-#include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
-#include "shared/alloc_counts.h"
+#include "perf/clock.h"
+#include "perf/collector.h"
 
 namespace tavrik {
 
-using TimingClock = std::chrono::steady_clock;
+using TimingClock = PerfClock;
 
-// Opens a timing span for its lifetime; closed on every way out, a fault included.
+// Opens a timing span for its lifetime; closed on every way out, a fault included. Span
+// names are static texts.
 class [[nodiscard]] SpanGuard {
 public:
     explicit SpanGuard(std::string_view name);
@@ -27,32 +25,21 @@ public:
     SpanGuard& operator=(const SpanGuard&) = delete;
 
 private:
-    std::string_view name_;  // span names are literals
+    PerfSpan span_;
 };
 
 // Sees every span as it opens (true) and closes (false); none by default.
 using SpanObserver = std::function<void(std::string_view name, bool opened)>;
 void set_span_observer(SpanObserver observer);
 
-struct StartupStep {
-    std::string name;
-    double ms = 0.0;
-};
-
-void record_startup_step(std::string_view name, double ms);
+// The step's name is a static text.
 void record_startup_step_since(std::string_view name, TimingClock::time_point start);
+// This thread's start-up steps since the last clear_startup_steps_for_tests.
 std::vector<StartupStep> startup_steps();
 void clear_startup_steps_for_tests();
 
 // The launch instant: fixed by the first call.
 void fix_launch_instant();
-TimingClock::time_point launch_instant();
-
-struct FrameStart {
-    ThreadAllocCounts allocations;
-    TimingClock::time_point at;
-};
-FrameStart begin_frame();
 
 // Milliseconds from `start` to now; 0 when the clock went backwards.
 double ms_since(TimingClock::time_point start);
