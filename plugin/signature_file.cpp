@@ -1,5 +1,6 @@
 #include "plugin/signature_file.h"
 
+#include "plugin/package_list.h"
 #include "plugin/toml/parser.h"
 #include "plugin/toml/record_reader.h"
 #include "plugin/toml/writer.h"
@@ -35,34 +36,15 @@ const RecordSpec<Signatures>& signatures_spec() {
     return spec;
 }
 
-// The next line at `pos`: cut at LF with a CR right before it dropped; a last line without
-// LF counts. None when nothing is left.
-std::optional<std::string_view> next_line(std::string_view text, std::size_t& pos) {
-    if (pos >= text.size()) return std::nullopt;
-    std::size_t lf = text.find('\n', pos);
-    std::string_view line;
-    if (lf == std::string_view::npos) {
-        line = text.substr(pos);
-        pos = text.size();
-        return line;
-    }
-    line = text.substr(pos, lf - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos = lf + 1;
-    return line;
-}
-
 }  // namespace
 
 Result<SignatureFile> read_signature_file(std::string_view bytes) {
     if (!is_utf8(bytes)) return make_error(std::string(kSignatureNotText));
     if (bytes.starts_with(kOlderPrefix)) {
-        std::string_view rest = bytes.substr(kOlderPrefix.size());
-        std::size_t pos = 0;
-        auto key = next_line(rest, pos);
-        auto sig = next_line(rest, pos);
-        if (!key || !sig) return make_error(std::string(kSignatureMissing));
-        return SignatureFile(OlderSignature{std::string(*key), std::string(*sig)});
+        // Cut into lines as PACKAGE is; anything after the second line is ignored.
+        std::vector<std::string_view> lines = package_lines(bytes.substr(kOlderPrefix.size()));
+        if (lines.size() < 2) return make_error(std::string(kSignatureMissing));
+        return SignatureFile(OlderSignature{std::string(lines[0]), std::string(lines[1])});
     }
     auto doc = parse_toml(bytes);
     if (!doc) return make_error(std::string(kSignatureUnknownKind));
