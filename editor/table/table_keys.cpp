@@ -135,7 +135,11 @@ bool row_is_blank(const Table& table, std::size_t row) {
                        [](const std::string& c) { return mdtext::trim_white(c).empty(); });
 }
 
-void walk(TableContext& ctx, const Grid& g, bool forward, bool word, bool extend) {
+void walk(TableContext& ctx, const Grid& grid, bool forward, bool word, bool extend) {
+    // The offset is first carried over the style tags it touches, so a caret before a closing
+    // tag at the text's end is already at the end.
+    Grid g = grid;
+    g.offset = carry_over_tags(hidden_tag_ranges(g.cell), g.offset, forward);
     const std::size_t length = count_chars(g.cell);
     const Rope& rope = ctx.doc.rope();
     if (forward) {
@@ -323,6 +327,7 @@ bool table_block_paste(TableContext& ctx, std::string_view text) {
     const std::size_t column0 = std::min(cell->column, t.column_count() - 1);
 
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    if (text.empty()) return false;
     std::size_t last_row = row0, last_column = column0;
     std::size_t i = 0;
     for (std::size_t line_start = 0; line_start <= text.size(); ++i) {

@@ -88,6 +88,12 @@ TEST(TableKeys, Table) {
          "| ab^  | cd  |\n| --- | --- |"},
         {"backspace over a selection", "| «ab»  | cd  |\n| --- | --- |", Key::Backspace, mods(), true,
          "| ^    | cd  |\n| --- | --- |"},
+        {"right over a colour span",
+         "| ^<span style=\"color:red\">a</span> | b   |\n| ---------------------------------- | --- |", Key::ArrowRight, mods(), true,
+         "| <span style=\"color:red\">a^</span> | b   |\n| ---------------------------------- | --- |"},
+        {"right before a closing colour tag at the text's end leaves the cell",
+         "| <span style=\"color:red\">a^</span> | b   |\n| ---------------------------------- | --- |", Key::ArrowRight, mods(), true,
+         "| <span style=\"color:red\">a</span> | ^b   |\n| ---------------------------------- | --- |"},
         {"page down passes", "| ^ab  | cd  |\n| --- | --- |", Key::PageDown, mods(), false, nullptr},
     };
     for (const KeyCase& c : cases) {
@@ -160,6 +166,13 @@ TEST(TableBlockPaste, FillsCellsAndGrowsTheTable) {
         TableFixture f("plain^");
         auto ctx = f.ctx();
         EXPECT_FALSE(table_block_paste(ctx, "a\tb"));
+    }
+    {
+        // Nothing but line breaks: nothing to put into cells, the cell keeps its text.
+        TableFixture f(with("| ^x   | y   |"));
+        auto ctx = f.ctx();
+        EXPECT_FALSE(table_block_paste(ctx, "\r\n\n"));
+        EXPECT_EQ(f.shown(), with("| ^x   | y   |"));
     }
 }
 
