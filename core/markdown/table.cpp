@@ -47,7 +47,9 @@ std::vector<CellSpan> split_table_row(std::string_view line) {
             continue;
         }
         if (ch == '`') {
-            code = !code;
+            // A backtick with no partner later in the row is literal, not a code span's start:
+            // it must not swallow the pipes after it.
+            code = !code && line.find('`', i + 1) < stop;
             continue;
         }
         if (ch != '|' || code) continue;
