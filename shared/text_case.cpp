@@ -31,6 +31,22 @@ std::string lower_text(std::string_view text) {
     return out;
 }
 
+std::string upper_text(std::string_view text) {
+    std::string valid = lossy_utf8(text);
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(valid.data(), static_cast<int32_t>(valid.size())));
+    u.toUpper(icu::Locale::getRoot());
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+
+std::string capitalize_first(std::string_view text) {
+    if (text.empty()) return {};
+    std::size_t i = 0;
+    (void)next_utf8(text, i);
+    return upper_text(text.substr(0, i)) + std::string(text.substr(i));
+}
+
 std::u32string lower_code_points(std::string_view text) {
     std::string valid = lossy_utf8(text);
     icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(valid.data(), static_cast<int32_t>(valid.size())));

@@ -11,6 +11,10 @@ namespace tavrik {
 // The whole text lower-cased, with the context rules of the root locale (final sigma).
 std::string lower_text(std::string_view text);
 
+// The whole text upper-cased with the root locale's full mapping ("ß" gives "SS").
+std::string upper_text(std::string_view text);
+// The first character upper-cased in full, the rest unchanged.
+std::string capitalize_first(std::string_view text);
 // Every character lower-cased on its own, without context: the key names are sorted by.
 std::u32string lower_code_points(std::string_view text);
 

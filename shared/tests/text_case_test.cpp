@@ -34,3 +34,18 @@ TEST(TextCase, RootLocaleWhateverTheUsersLanguage) {
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+TEST(UpperText, FullMappingAndFirstCharacter) {
+    EXPECT_EQ(upper_text("straße"), "STRASSE");
+    EXPECT_EQ(upper_text("navigation"), "NAVIGATION");
+    EXPECT_EQ(capitalize_first("ßeta"), "SSeta");
+    EXPECT_EQ(capitalize_first("beta channel"), "Beta channel");
+    EXPECT_EQ(capitalize_first(""), "");
+    EXPECT_EQ(capitalize_first("éa"), "Éa");
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -91,6 +91,10 @@ bool GuiContext::consume_key(Key key, Modifiers mods) {
     return true;
 }
 
+void GuiContext::remove_events_if(const std::function<bool(const InputEvent&)>& pick) {
+    std::erase_if(events_, pick);
+}
+
 void GuiContext::surrender_focus(Id id) {
     if (has_focus(id)) focused_.reset();
 }

@@ -89,6 +89,8 @@ public:
     // Takes the pass's first press of the key with exactly these modifiers out of events(), so
     // widgets later in the pass do not see it. False if there was none.
     bool consume_key(Key key, Modifiers mods = {});
+    // Takes every event the test picks out of events(), for a reader that keeps keys to itself.
+    void remove_events_if(const std::function<bool(const InputEvent&)>& pick);
     const Modifiers& modifiers() const { return modifiers_; }
 
     IdMemory& memory() { return memory_; }
