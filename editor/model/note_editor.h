@@ -55,6 +55,8 @@ struct NoteEditor {
     std::optional<LineIdx> pending_table;
     // The find bar; none while it is closed.
     std::optional<FindState> find;
+    // The whole note as one text for the search, kept between searches.
+    std::string find_text;
 
     Document doc;
     std::vector<LiveCaret> live_carets;

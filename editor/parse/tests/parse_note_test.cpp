@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "editor/input/editor_commands.h"
+#include "editor/model/diagram_registry.h"
+#include "editor/parse/drawn_blocks.h"
+#include "editor/tests/editor_fixture.h"
+
+namespace tavrik {
+namespace {
+
+using test::EditorFixture;
+
+class Renderers final : public DiagramRegistry {
+public:
+    explicit Renderers(bool math = true) : math_(math) {}
+    bool has_renderer(std::string_view language) const override {
+        std::string l(language);
+        for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return l == "mermaid" || (math_ && l == "math");
+    }
+    std::uint64_t generation() const override { return 1; }
+
+private:
+    bool math_;
+};
+
+std::vector<std::uint64_t> heads(const NoteEditor& e) {
+    std::vector<std::uint64_t> out;
+    for (const FoldEntry& f : e.lists.folds) out.push_back(f.head);
+    return out;
+}
+
+void edit(EditorFixture& f, std::size_t from, std::size_t to, std::string_view text) {
+    ASSERT_TRUE(f.editor.doc.replace_range(CharIdx(from), CharIdx(to), text).ok());
+    parse_note(f.editor, f.params);
+}
+
+TEST(ParseNote, HeadingSectionsLeaveTrailingBlanksOut) {
+    EditorFixture f("# A\ntext\n\n\n## B\nmore\n# C\n");
+    ASSERT_EQ(heads(f.editor), (std::vector<std::uint64_t>{0, 4}));
+    const FoldEntry& a = f.editor.lists.folds[0];
+    EXPECT_EQ(a.start, 1u);
+    EXPECT_EQ(a.end, 6u);  // B's section is inside A; C ends both
+    EXPECT_EQ(f.editor.lists.folds[1].end, 6u);
+    EditorFixture g("# A\ntext\n\n\n# B\nx");
+    EXPECT_EQ(g.editor.lists.folds[0].end, 2u);
+}
+
+TEST(ParseNote, SameHeadingTextGetsDistinctKeysThatSurviveEditsAbove) {
+    EditorFixture f("intro\n# Same\na\n# Same\nb");
+    ASSERT_EQ(f.editor.lists.folds.size(), 2u);
+    EXPECT_NE(f.editor.lists.folds[0].key, f.editor.lists.folds[1].key);
+    EXPECT_EQ(f.editor.lists.folds[1].key, fold_key(FoldKind::Heading, "# Same", 2));
+    f.editor.lists.fold_toggles.insert(f.editor.lists.folds[1].key);
+    edit(f, 0, 0, "new line\nanother\n");
+    ASSERT_EQ(heads(f.editor), (std::vector<std::uint64_t>{3, 5}));
+    EXPECT_EQ(f.editor.lists.folded_sections, (std::vector<std::size_t>{1}));
+}
+
+TEST(ParseNote, DetailsBlocks) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<FoldEntry> region;  // start, end, head, folded by default
+        std::vector<LineIdx> details_lines;
+    };
+    auto region = [](std::uint64_t start, std::uint64_t end, std::uint64_t head, bool folded) {
+        FoldEntry f;
+        f.start = start;
+        f.end = end;
+        f.head = head;
+        f.folded_by_default = folded;
+        return std::optional<FoldEntry>(f);
+    };
+    const std::vector<Case> cases = {
+        {"capitals, open attribute, nested pairs", "x\n<DETAILS OPEN>\n<summary>S</summary>\n<details>\nin\n</details>\nbody\n</details>\nafter",
+         region(3, 8, 2, false), {LineIdx(1)}},
+        {"unclosed makes none", "x\n<details>\n<summary>S</summary>\nbody", std::nullopt, {}},
+        {"summary on the details line hides nothing above", "unrelated\n<details><summary>S</summary>\nbody\n</details>",
+         region(2, 4, 1, true), {}},
+        {"open= counts", "<details open=\"\">\n<summary>S</summary>\nb\n</details>", region(2, 4, 1, false), {LineIdx(0)}},
+        {"opening= does not", "<details openly>\n<summary>S</summary>\nb\n</details>", region(2, 4, 1, true), {LineIdx(0)}},
+    };
+    for (const Case& c : cases) {
+        EditorFixture f(c.text);
+        std::optional<FoldEntry> got;
+        for (const FoldEntry& e : f.editor.lists.folds)
+            if (e.kind == static_cast<std::uint8_t>(FoldKind::Details)) got = e;
+        ASSERT_EQ(got.has_value(), c.region.has_value()) << c.name;
+        if (got) {
+            EXPECT_EQ(got->start, c.region->start) << c.name;
+            EXPECT_EQ(got->end, c.region->end) << c.name;
+            EXPECT_EQ(got->head, c.region->head) << c.name;
+            EXPECT_EQ(got->folded_by_default, c.region->folded_by_default) << c.name;
+        }
+        EXPECT_EQ(f.editor.lists.details_lines, c.details_lines) << c.name;
+    }
+}
+
+TEST(ParseNote, FrontMatterAndFootnotes) {
+    EditorFixture open_only("---\n---x\n");
+    EditorFixture unclosed("---\ntitle: a\n");
+    EXPECT_EQ(unclosed.editor.front_matter_lines, 0u);
+    EXPECT_TRUE(unclosed.editor.properties.empty());
+
+    EditorFixture f("---\ntitle: Hello\n---\nText[^a].\n\n[^a]: The note.\n");
+    EXPECT_EQ(f.editor.front_matter_lines, 3u);
+    ASSERT_EQ(f.editor.properties.size(), 1u);
+    EXPECT_EQ(f.editor.properties[0].key, "title");
+    ASSERT_EQ(f.editor.footnote_defs.size(), 1u);
+    EXPECT_EQ(f.editor.footnote_defs[0].line, LineIdx(5));
+    // Lines above move the definition; typing "[^" rebuilds the list.
+    edit(f, 22, 22, "\nmore\n");
+    ASSERT_EQ(f.editor.footnote_defs.size(), 1u);
+    EXPECT_EQ(f.editor.footnote_defs[0].line, LineIdx(7));
+    edit(f, 0, f.editor.doc.len_chars().value, "[^b]: one\n[^c]: two");
+    ASSERT_EQ(f.editor.footnote_defs.size(), 2u);
+    EXPECT_EQ(f.editor.footnote_defs[1].line, LineIdx(1));
+}
+
+TEST(ParseNote, TypingProseReparsesPartiallyAndKeepsLists) {
+    EditorFixture f("# H\npara one\n\n- item\n  sub\n\n:::columns\n:::column\na\n:::\n:::\n");
+    ASSERT_TRUE(f.editor.partial_parse_allowed);
+    const auto folds = f.editor.lists.folds;
+    const auto columns = f.editor.lists.column_blocks;
+    edit(f, 6, 6, "x");
+    EXPECT_EQ(f.editor.lists.folds, folds);
+    EXPECT_EQ(f.editor.lists.column_blocks, columns);
+    EXPECT_EQ(f.editor.parsed_version, f.editor.doc.change_counter());
+    // A link reference definition switches to full parses.
+    edit(f, 0, 0, "[ref]: https://example.com\n");
+    EXPECT_FALSE(f.editor.partial_parse_allowed);
+}
+
+TEST(ParseNote, DrawnBlocks) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool math;
+        std::vector<std::tuple<std::string, std::string, std::size_t, std::size_t>> blocks;
+    };
+    const std::vector<Case> cases = {
+        {"unclosed mermaid stays code", "```mermaid\ngraph\n", true, {}},
+        {"tildes and four backticks, capital language", "~~~Mermaid\na\n~~~\n````mermaid x\nb\nc\n````\n", true,
+         {{"Mermaid", "a", 0, 2}, {"mermaid", "b\nc", 3, 6}}},
+        {"no language", "```\na\n```\n", true, {}},
+        {"math without a $$ pair has an empty source", "$$\nx\n$$\n\n$$ y $$\n", true, {{"math", "x", 0, 2}, {"math", "y", 4, 4}}},
+        {"no math renderer", "$$\nx\n$$\n", false, {}},
+    };
+    for (const Case& c : cases) {
+        Renderers r(c.math);
+        EditorFixture f(c.text);
+        f.params.diagrams = &r;
+        f.editor.parse_current = false;
+        parse_note(f.editor, f.params);
+        std::vector<std::tuple<std::string, std::string, std::size_t, std::size_t>> got;
+        for (const DrawnBlock& b : f.editor.lists.drawn_blocks)
+            got.emplace_back(*b.language, *b.source, b.first.value, b.last.value);
+        EXPECT_EQ(got, c.blocks) << c.name;
+    }
+}
+
+TEST(ParseNote, CarryOversMoveOrFail) {
+    // Fold entries: before the edit stay, after it move, enclosing stretch, a head inside fails.
+    std::vector<FoldEntry> folds{{1, 3, 0, 11, 1, 0}, {6, 9, 5, 12, 1, 0}, {2, 8, 1, 13, 2, 0}};
+    auto moved = carry_fold_list(folds, LineShift{4, 5, 7});
+    ASSERT_TRUE(moved);
+    EXPECT_EQ((*moved)[0], folds[0]);
+    EXPECT_EQ((*moved)[1], (FoldEntry{8, 11, 7, 12, 1, 0}));
+    EXPECT_EQ((*moved)[2], (FoldEntry{2, 10, 1, 13, 2, 0}));
+    EXPECT_FALSE(carry_fold_list(folds, LineShift{5, 6, 6}));  // a head on a replaced line
+    // Drawn blocks never stretch.
+    auto block = [](std::size_t a, std::size_t b) {
+        return DrawnBlock{std::make_shared<const std::string>("mermaid"),
+                          std::make_shared<const std::string>(""), LineIdx(a), LineIdx(b)};
+    };
+    auto carried = carry_drawn_blocks({block(0, 2), block(5, 7)}, LineShift{3, 4, 6});
+    ASSERT_TRUE(carried);
+    EXPECT_EQ((*carried)[1].first, LineIdx(7));
+    EXPECT_FALSE(carry_drawn_blocks({block(0, 4)}, LineShift{3, 4, 4}));
+}
+
+TEST(ParseNote, EditingTheLineAfterADrawnBlockMovesNothing) {
+    Renderers r;
+    EditorFixture f("```mermaid\ngraph\n```\nafter\n");
+    f.params.diagrams = &r;
+    f.editor.parse_current = false;
+    parse_note(f.editor, f.params);
+    ASSERT_EQ(f.editor.lists.drawn_blocks.size(), 1u);
+    edit(f, 22, 22, "x");
+    ASSERT_EQ(f.editor.lists.drawn_blocks.size(), 1u);
+    EXPECT_EQ(f.editor.lists.drawn_blocks[0].last, LineIdx(2));
+    edit(f, 16, 16, " LR");
+    EXPECT_EQ(*f.editor.lists.drawn_blocks[0].source, "graph LR");
+}
+
+// A long-lived editor's parse and lists equal a fresh full parse after random edits.
+TEST(ParseNote, DifferentialAgainstAFreshParse) {
+    const std::vector<std::string> pieces = {
+        "word ", "\n", "\n\n", "# Head\n", "## Sub\n", "- item\n", "  nested\n", "| a | b |\n|---|---|\n| 1 | 2 |\n",
+        "```mermaid\ngraph\n```\n", "$$\nx\n$$\n", "[^n]: note\n", "text[^n]\n", "<details>\n<summary>S</summary>\nbody\n</details>\n",
+        ":::columns\n:::column\nleft\n:::\n:::\n", "[ref]: https://example.com\n", "> [!note]- Title\n> body\n", "cell", "|", "é"};
+    Renderers r;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 rng(seed);
+        EditorFixture f("# Start\nsome prose\n");
+        f.params.diagrams = &r;
+        f.editor.parse_current = false;
+        parse_note(f.editor, f.params);
+        for (int step = 0; step < 60; ++step) {
+            const std::size_t n = f.editor.doc.len_chars().value;
+            std::size_t a = rng() % (n + 1);
+            std::size_t b = std::min(n, a + (rng() % 4 == 0 ? rng() % 12 : 0));
+            const std::string& piece = pieces[rng() % pieces.size()];
+            edit(f, a, b, rng() % 5 == 0 ? std::string() : piece);
+            if (rng() % 7 == 0 && !f.editor.lists.folds.empty())
+                toggle_fold(f.editor, rng() % f.editor.lists.folds.size());
+        }
+        NoteEditor fresh = new_note_editor(Document(f.text()), 2);
+        fresh.lists.fold_toggles = f.editor.lists.fold_toggles;
+        parse_note(fresh, f.params);
+        const std::string where = "seed " + std::to_string(seed) + "\n" + f.text();
+        ASSERT_EQ(*f.editor.parsed_lines, *fresh.parsed_lines) << where;
+        EXPECT_EQ(f.editor.lists.folds, fresh.lists.folds) << where;
+        EXPECT_EQ(f.editor.lists.folded_sections, fresh.lists.folded_sections) << where;
+        EXPECT_EQ(f.editor.lists.details_lines, fresh.lists.details_lines) << where;
+        EXPECT_EQ(f.editor.lists.table_ranges, fresh.lists.table_ranges) << where;
+        EXPECT_EQ(f.editor.lists.column_blocks, fresh.lists.column_blocks) << where;
+        EXPECT_EQ(f.editor.lists.drawn_blocks, fresh.lists.drawn_blocks) << where;
+        EXPECT_EQ(f.editor.lists.marked_runs, fresh.lists.marked_runs) << where;
+        EXPECT_EQ(f.editor.footnote_defs, fresh.footnote_defs) << where;
+        EXPECT_EQ(f.editor.front_matter_lines, fresh.front_matter_lines) << where;
+    }
+}
+
+}  // namespace
+}  // namespace tavrik
