@@ -31,12 +31,15 @@ bool is_curve_point(const std::vector<std::uint8_t>& key) {
 
 }  // namespace
 
-std::string package_statement(std::string_view role, std::string_view package_bytes) {
+std::string sha256_hex(std::string_view bytes) {
     (void)sodium_ready();
     std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
-    crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(package_bytes.data()), package_bytes.size());
-    return "tavrik package 2\nrole " + std::string(role) + "\nlist " + hex_encode(std::span<const std::uint8_t>(digest)) +
-           "\n";
+    crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return hex_encode(std::span<const std::uint8_t>(digest));
+}
+
+std::string package_statement(std::string_view role, std::string_view package_bytes) {
+    return "tavrik package 2\nrole " + std::string(role) + "\nlist " + sha256_hex(package_bytes) + "\n";
 }
 
 Result<void> verify_signature(std::string_view key_hex, std::string_view message, std::string_view signature_hex) {

@@ -19,6 +19,9 @@ struct SignatureCheck {
     friend bool operator==(const SignatureCheck&, const SignatureCheck&) = default;
 };
 
+// The SHA-256 of the bytes in lower-case hex.
+std::string sha256_hex(std::string_view bytes);
+
 // "tavrik package 2", "role {role}", "list {sha256 of PACKAGE}", each line ended by LF.
 std::string package_statement(std::string_view role, std::string_view package_bytes);
 

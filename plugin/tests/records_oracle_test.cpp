@@ -27,22 +27,6 @@ using nlohmann::json;
 
 namespace {
 
-std::vector<json> run_lines(const std::string& command) {
-    std::vector<json> out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::string text;
-    char buf[65536];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) text.append(buf, n);
-    pclose(pipe);
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line))
-        if (!line.empty()) out.push_back(json::parse(line));
-    return out;
-}
-
 // The written texts: the fixtures and random records of each kind.
 std::vector<std::string> written_files() {
     std::vector<std::string> texts;
@@ -78,8 +62,8 @@ TEST(PluginRecordOracles, OtherTomlReadersReadEveryWrittenFileToTheSameValues) {
         std::snprintf(name, sizeof name, "%05zu.toml", i);
         std::ofstream(dir / name, std::ios::binary) << texts[i];
     }
-    auto js = run_lines("node " + js_oracle.string() + " " + modules.string() + " " + dir.string());
-    auto py = run_lines("python3 " + fs::absolute(fs::path(TAVRIK_TEST_DATA) / "records_tomllib.py").string() + " " +
+    auto js = toml::run_json_lines("node " + js_oracle.string() + " " + modules.string() + " " + dir.string());
+    auto py = toml::run_json_lines("python3 " + fs::absolute(fs::path(TAVRIK_TEST_DATA) / "records_tomllib.py").string() + " " +
                         dir.string());
     fs::remove_all(dir);
     ASSERT_EQ(js.size(), texts.size());

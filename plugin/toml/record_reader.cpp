@@ -156,23 +156,8 @@ ReadResult<std::vector<std::string>> read_text_list(const Node& node) {
 }
 
 ReadResult<std::map<std::string, std::string>> read_text_table(const Node& node) {
-    std::map<std::string, std::string> out;
-    if (node.kind == NodeKind::DateTime) {
-        out.emplace(std::string(kDateTimeKey), node.text);
-        return out;
-    }
-    if (!node.is_table()) return invalid_type(node, "a map");
-    for (const auto& [key, value] : node.entries) {
-        auto r = read_text(value);
-        if (!r) {
-            ManifestReadError e = std::move(r).error();
-            if (!e.range) e.range = value.range;
-            detail::prepend_key(e, key);
-            return e;
-        }
-        out.emplace(key, std::move(r).value());
-    }
-    return out;
+    if (node.kind == NodeKind::DateTime) return std::map<std::string, std::string>{{std::string(kDateTimeKey), node.text}};
+    return read_map<std::string>(node, read_text);
 }
 
 ReadResult<std::pair<std::string, std::string>> read_text_pair(const Node& node) {

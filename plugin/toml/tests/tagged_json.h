@@ -3,8 +3,11 @@
 // each scalar as {"type", "value"} with integers in decimal and floats as their literal.
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -79,6 +82,23 @@ inline void compare_tagged(const nlohmann::json& ours, const nlohmann::json& the
             compare_tagged(ours[it.key()], it.value(), where + "." + it.key(), diff);
         }
     }
+}
+
+// The JSON lines an oracle program prints.
+inline std::vector<nlohmann::json> run_json_lines(const std::string& command) {
+    std::vector<nlohmann::json> out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::string text;
+    char buf[65536];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) text.append(buf, n);
+    pclose(pipe);
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty()) out.push_back(nlohmann::json::parse(line));
+    return out;
 }
 
 }  // namespace tavrik::toml

@@ -101,21 +101,6 @@ void integers(const Node& n, std::vector<std::string>& out) {
     }
 }
 
-std::vector<json> run_lines(const std::string& command) {
-    std::vector<json> out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::string text;
-    char buf[65536];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) text.append(buf, n);
-    pclose(pipe);
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line))
-        if (!line.empty()) out.push_back(json::parse(line));
-    return out;
-}
 
 }  // namespace
 
@@ -138,8 +123,8 @@ TEST(TomlOracles, AgreeOnGeneratedAndMutatedDocuments) {
         by_file[name] = docs[i];
     }
     const fs::path data = TAVRIK_TEST_DATA;
-    auto js = run_lines("node " + (data / "toml_oracles.mjs").string() + " " + modules.string() + " " + dir.string());
-    auto py = run_lines("python3 " + (data / "tomllib_oracle.py").string() + " " + dir.string());
+    auto js = run_json_lines("node " + (data / "toml_oracles.mjs").string() + " " + modules.string() + " " + dir.string());
+    auto py = run_json_lines("python3 " + (data / "tomllib_oracle.py").string() + " " + dir.string());
     fs::remove_all(dir);
     ASSERT_EQ(js.size(), docs.size());
     ASSERT_EQ(py.size(), docs.size());
