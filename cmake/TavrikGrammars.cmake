@@ -64,7 +64,9 @@ function(tavrik_grammars target)
     add_library(tavrik_grammar_${name} OBJECT ${sources})
     # The grammar's own src/ first, for its tree_sitter/parser.h.
     target_include_directories(tavrik_grammar_${name} BEFORE PRIVATE ${src})
-    target_compile_options(tavrik_grammar_${name} PRIVATE -w -O2)
+    # Generated parser tables: built optimised and without sanitizers, so that the highlight
+    # oracle can link the same objects.
+    target_compile_options(tavrik_grammar_${name} PRIVATE -w -O2 -fno-sanitize=all)
     set_target_properties(tavrik_grammar_${name} PROPERTIES C_STANDARD 11 POSITION_INDEPENDENT_CODE ON)
     list(APPEND objects $<TARGET_OBJECTS:tavrik_grammar_${name}>)
   endforeach()
@@ -86,7 +88,27 @@ function(tavrik_grammars target)
     DEPENDS ${query_files} ${CMAKE_SOURCE_DIR}/cmake/embed_queries.cmake
     COMMENT "Embedding the grammars' highlight queries"
     VERBATIM)
-  add_library(tavrik_grammars STATIC ${generated} ${objects})
-  target_link_libraries(tavrik_grammars PUBLIC tavrik::dep::tree_sitter)
-  target_link_libraries(${target} PRIVATE tavrik_grammars tavrik::dep::tree_sitter)
+  add_library(tavrik_grammars STATIC ${objects})
+  set_target_properties(tavrik_grammars PROPERTIES LINKER_LANGUAGE C)
+  add_library(tavrik_grammar_queries STATIC ${generated})
+  target_link_libraries(${target} PRIVATE tavrik_grammars tavrik_grammar_queries tavrik::dep::tree_sitter)
+
+  # The tree-sitter highlight library as an oracle for the tests, built offline from Debian's
+  # Rust sources against the same grammar objects.
+  find_program(TAVRIK_CARGO cargo)
+  set(oracle_dir ${CMAKE_SOURCE_DIR}/editor/code/tools/highlight_oracle)
+  if(TAVRIK_TESTS AND TAVRIK_CARGO AND EXISTS /usr/share/cargo/registry/tree-sitter-highlight-0.20.1)
+    set(oracle_out ${CMAKE_CURRENT_BINARY_DIR}/highlight_oracle/release/highlight_oracle)
+    add_custom_command(
+      OUTPUT ${oracle_out}
+      COMMAND ${CMAKE_COMMAND} -E env TAVRIK_GRAMMAR_LIB_DIR=$<TARGET_FILE_DIR:tavrik_grammars>
+              CARGO_TARGET_DIR=${CMAKE_CURRENT_BINARY_DIR}/highlight_oracle
+              CARGO_HOME=${CMAKE_CURRENT_BINARY_DIR}/highlight_oracle/cargo-home
+              ${TAVRIK_CARGO} build --quiet --release --offline --locked
+      WORKING_DIRECTORY ${oracle_dir}
+      DEPENDS tavrik_grammars ${oracle_dir}/src/main.rs ${oracle_dir}/Cargo.toml ${oracle_dir}/build.rs
+      COMMENT "Building the highlight oracle"
+      VERBATIM)
+    add_custom_target(tavrik_highlight_oracle ALL DEPENDS ${oracle_out})
+  endif()
 endfunction()

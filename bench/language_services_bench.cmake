@@ -1,0 +1,1 @@
+target_link_libraries(language_services_bench PRIVATE tavrik::editor)

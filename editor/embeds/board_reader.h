@@ -1,0 +1,41 @@
+#pragma once
+// How the embed cache reads a board file. Boards are not in this build: the stand-in reads
+// nothing and says so.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/result.h"
+
+namespace tavrik {
+
+enum class EmbedCardKind : std::uint8_t { Text, File, Link, Group, Other };
+
+struct EmbedBoardCard {
+    std::string id;
+    EmbedCardKind kind = EmbedCardKind::Other;
+    std::string text;
+    std::string file;   // file cards
+    std::string label;  // group cards
+};
+
+struct EmbedBoard {
+    std::vector<EmbedBoardCard> cards;
+};
+
+class BoardReader {
+public:
+    virtual ~BoardReader() = default;
+    virtual Result<std::shared_ptr<const EmbedBoard>> read_board(std::string_view text) = 0;
+};
+
+// "boards aren't in this build".
+class NoBoardReader : public BoardReader {
+public:
+    Result<std::shared_ptr<const EmbedBoard>> read_board(std::string_view text) override;
+};
+
+}  // namespace tavrik

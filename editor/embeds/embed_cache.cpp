@@ -1,0 +1,236 @@
+#include "editor/embeds/embed_cache.h"
+
+#include <system_error>
+
+#include "core/document/edit_text.h"
+#include "core/markdown/parse.h"
+#include "core/markdown/unicode_text.h"
+#include "core/vault/column_groups.h"
+#include "core/vault/note_path.h"
+#include "core/vault/text_file.h"
+#include "fs/vault_path.h"
+#include "plugin/manifest/file_kind.h"
+#include "shared/text_case.h"
+#include "shared/utf8.h"
+
+namespace tavrik {
+
+namespace {
+
+namespace fsys = std::filesystem;
+
+bool at_least(EmbedInstant now, EmbedInstant since, std::chrono::seconds span) {
+    return now >= since && now - since >= span;
+}
+
+bool is_listing(const fsys::path& path) {
+    const std::string text = path.generic_string();
+    if (is_note_path(text)) return false;
+    const auto key = file_kind_key(text);
+    if (!key) return false;
+    const auto kind = kind_of_extension(*key);
+    return kind && is_text_kind(*kind);
+}
+
+std::optional<FsTime> modified_time(Fs& fs, const fsys::path& path) {
+    if (!fs.is_on_disk() || !inside_vault_root(fs.root(), path)) return std::nullopt;
+    std::error_code ec;
+    const auto time = fsys::last_write_time(path, ec);
+    if (ec) return std::nullopt;
+    return std::chrono::file_clock::to_sys(time);
+}
+
+// Walks the table's entry for `path`: its content while fresh, else none (a load is due).
+template <typename Entry, typename Content>
+std::optional<Content> fresh_content(Entry& entry, Fs& fs, const fsys::path& path, EmbedInstant now,
+                                     Content Entry::*content) {
+    entry.used_at = now;
+    if (now < entry.probed_at || !at_least(now, entry.probed_at, std::chrono::seconds(1)))
+        return entry.*content;
+    entry.probed_at = now;
+    if (modified_time(fs, path) == entry.modified) return entry.*content;
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool inside_vault_root(const fsys::path& root, const fsys::path& path) {
+    std::error_code ec;
+    const fsys::path real_root = fsys::weakly_canonical(root, ec);
+    if (ec || real_root.empty()) return false;
+    const fsys::path real = fsys::weakly_canonical(path, ec);
+    if (ec) return false;
+    auto r = real_root.begin();
+    auto p = real.begin();
+    for (; r != real_root.end(); ++r, ++p) {
+        if (r->empty()) continue;  // a trailing separator
+        if (p == real.end() || *p != *r) return false;
+    }
+    return p != real.end();
+}
+
+std::optional<std::string> read_embed_text(Fs& fs, const fsys::path& path) {
+    if (const auto vault_path = vault_path_of(fs.root(), path)) {
+        if (auto text = read_text(fs, *vault_path)) return std::move(text.value());
+    }
+    if (!inside_vault_root(fs.root(), path)) return std::nullopt;
+    std::error_code ec;
+    auto text = read_text_file(fsys::weakly_canonical(path, ec));
+    if (ec || !text) return std::nullopt;
+    return std::move(text.value());
+}
+
+EmbedDoc embed_doc_from_text(std::string_view text, const ParseOptions& options) {
+    EmbedDoc doc;
+    doc.lines = parse_markdown(text, options);
+    for (const auto& group : pair_block_markers(doc.lines)) doc.column_pairs.emplace_back(group.open, group.close);
+    doc.text = Rope(text);
+    return doc;
+}
+
+EmbedDoc code_listing_doc(std::string_view text, std::string language) {
+    if (text.size() > embed_code_max_bytes) {
+        std::size_t cut = embed_code_max_bytes;
+        while (cut > 0 && is_utf8_continuation(text[cut])) --cut;
+        text = text.substr(0, cut);
+    }
+    EmbedDoc doc;
+    doc.text = Rope(text);
+    const std::size_t count = doc.text.len_lines();
+    doc.lines.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        ParsedLine& line = doc.lines[i];
+        line.kind = LineKind::Code;
+        line.role = LineRole::of(RoleCode::FenceBody);
+        const std::size_t bytes = line_text(doc.text, LineIdx(i)).size();
+        line.runs.push_back({0, bytes, CODE});
+    }
+    doc.language = std::move(language);
+    return doc;
+}
+
+std::shared_ptr<const EmbedDoc> load_embed(EmbedCache& cache, Fs& fs, const fsys::path& target,
+                                           const ParseOptions& options) {
+    const EmbedInstant now = cache.clock();
+    if (auto it = cache.notes.find(target); it != cache.notes.end()) {
+        if (auto doc = fresh_content(it->second, fs, target, now, &NoteEmbedEntry::doc)) return *doc;
+    }
+    std::shared_ptr<const EmbedDoc> doc;
+    if (auto text = read_embed_text(fs, target)) {
+        if (is_listing(target))
+            doc = std::make_shared<const EmbedDoc>(
+                code_listing_doc(*text, file_kind_key_lower(target.generic_string())));
+        else
+            doc = std::make_shared<const EmbedDoc>(embed_doc_from_text(*text, options));
+    }
+    cache.notes[target] = NoteEmbedEntry{now, now, doc, modified_time(fs, target)};
+    return doc;
+}
+
+std::shared_ptr<const EmbedBoard> load_board_embed(EmbedCache& cache, Fs& fs, const fsys::path& board) {
+    const EmbedInstant now = cache.clock();
+    if (auto it = cache.boards.find(board); it != cache.boards.end()) {
+        if (auto content = fresh_content(it->second, fs, board, now, &BoardEmbedEntry::board))
+            return *content;
+    }
+    std::shared_ptr<const EmbedBoard> content;
+    if (auto text = read_embed_text(fs, board)) {
+        if (auto read = cache.board_reader->read_board(*text)) content = std::move(read.value());
+    }
+    cache.boards[board] = BoardEmbedEntry{now, now, content, {}, modified_time(fs, board)};
+    return content;
+}
+
+std::shared_ptr<const EmbedDoc> board_card_doc(EmbedCache& cache, const fsys::path& board,
+                                               std::string_view card_id, std::string_view card_text,
+                                               const ParseOptions& options) {
+    const auto it = cache.boards.find(board);
+    if (it == cache.boards.end())
+        return std::make_shared<const EmbedDoc>(embed_doc_from_text(card_text, options));
+    auto& cards = it->second.cards;
+    if (const auto card = cards.find(std::string(card_id)); card != cards.end()) return card->second;
+    auto doc = std::make_shared<const EmbedDoc>(embed_doc_from_text(card_text, options));
+    cards.emplace(std::string(card_id), doc);
+    return doc;
+}
+
+std::optional<std::uint64_t> embedded_file_size(EmbedCache& cache, Fs& fs, const fsys::path& file) {
+    const EmbedInstant now = cache.clock();
+    if (const auto it = cache.sizes.find(file);
+        it != cache.sizes.end() && now >= it->second.probed_at &&
+        !at_least(now, it->second.probed_at, std::chrono::seconds(1)))
+        return it->second.length;
+    std::optional<std::uint64_t> length;
+    if (const auto vault_path = vault_path_of(fs.root(), file)) {
+        if (auto meta = fs.metadata(*vault_path)) length = meta->len;
+    } else if (inside_vault_root(fs.root(), file)) {
+        std::error_code ec;
+        const auto size = fsys::file_size(fsys::weakly_canonical(file, ec), ec);
+        if (!ec) length = size;
+    }
+    cache.sizes[file] = FileSizeEntry{length, now};
+    return length;
+}
+
+namespace {
+
+std::string heading_key(std::string_view text) {
+    std::string_view t = mdtext::trim_white(text);
+    while (!t.empty() && t.front() == '#') t.remove_prefix(1);
+    while (!t.empty() && t.back() == '#') t.remove_suffix(1);
+    return lower_text(mdtext::trim_white(t));
+}
+
+std::optional<LineRange> find_section(const EmbedDoc& doc, std::optional<std::string_view> heading) {
+    const std::uint64_t count = doc.lines.size();
+    std::uint64_t first = 0;
+    while (first < count && doc.lines[first].kind == LineKind::FrontMatterLine) ++first;
+    while (first < count && mdtext::trim_white(line_text(doc.text, LineIdx(first))).empty()) ++first;
+    if (!heading) return LineRange{first, count};
+    const std::string wanted = lower_text(mdtext::trim_white(*heading));
+    for (std::uint64_t i = first; i < count; ++i) {
+        const ParsedLine& line = doc.lines[i];
+        if (line.kind != LineKind::Heading) continue;
+        if (heading_key(line_text(doc.text, LineIdx(i))) != wanted) continue;
+        std::uint64_t end = i + 1;
+        while (end < count && !(doc.lines[end].kind == LineKind::Heading && doc.lines[end].level <= line.level))
+            ++end;
+        return LineRange{i, end};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<LineRange> section_lines(const EmbedDoc& doc, std::optional<std::string_view> heading) {
+    const std::string key(heading.value_or(std::string_view()));
+    if (const auto it = doc.sections.find(key); it != doc.sections.end()) return it->second;
+    const auto range = find_section(doc, heading);
+    doc.sections.emplace(key, range);
+    return range;
+}
+
+const std::shared_ptr<HighlightBlocks>& embed_highlights(const EmbedDoc& doc, CodeHighlighter& highlighter) {
+    if (!doc.language) return doc.highlights;
+    const std::uint64_t generation = highlighter.generation();
+    if (doc.highlighted_at == generation) return doc.highlights;
+    doc.highlighted_at = generation;
+    *doc.highlights = code_file_block(doc.text, *doc.language, *doc.highlights, &highlighter,
+                                      highlighter.registry());
+    return doc.highlights;
+}
+
+void invalidate_embeds(EmbedCache& cache, const fsys::path& path) {
+    cache.notes.erase(path);
+    cache.boards.erase(path);
+}
+
+void prune_embed_cache(EmbedCache& cache) {
+    const EmbedInstant now = cache.clock();
+    const auto minute = std::chrono::seconds(60);
+    std::erase_if(cache.notes, [&](const auto& e) { return at_least(now, e.second.used_at, minute); });
+    std::erase_if(cache.boards, [&](const auto& e) { return at_least(now, e.second.used_at, minute); });
+    std::erase_if(cache.sizes, [&](const auto& e) { return at_least(now, e.second.probed_at, minute); });
+}
+
+}  // namespace tavrik

@@ -1,0 +1,108 @@
+#pragma once
+// What embeds show: embedded notes, code listings and board cards, read once and kept until
+// their file changes, and the byte lengths of files shown as cards. UI thread only; loads run
+// inside the layout. Files are read through the vault's Fs, or from disk only when they lie
+// inside the vault's root (links resolved), so a note cannot embed a file from elsewhere.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/markdown/parse_options.h"
+#include "core/markdown/parsed_line.h"
+#include "core/text/rope.h"
+#include "editor/code/code_blocks.h"
+#include "editor/embeds/board_reader.h"
+#include "fs/fs.h"
+
+namespace tavrik {
+
+using EmbedInstant = std::chrono::steady_clock::time_point;
+using LineRange = std::pair<std::uint64_t, std::uint64_t>;  // end excluded
+
+struct EmbedDoc {
+    std::vector<ParsedLine> lines;
+    std::vector<LineRange> column_pairs;  // (opening line, closing line)
+    std::optional<std::string> language;  // code listings: the lower-cased file-kind key
+    Rope text;
+    std::shared_ptr<HighlightBlocks> highlights = std::make_shared<HighlightBlocks>();
+    // Memos; the only parts that change after the document is made.
+    mutable std::map<std::string, std::optional<LineRange>, std::less<>> sections;
+    mutable std::optional<std::uint64_t> highlighted_at;
+};
+
+struct PathHash {
+    std::size_t operator()(const std::filesystem::path& p) const noexcept {
+        return std::filesystem::hash_value(p);
+    }
+};
+
+struct NoteEmbedEntry {
+    EmbedInstant probed_at;
+    EmbedInstant used_at;
+    std::shared_ptr<const EmbedDoc> doc;
+    std::optional<FsTime> modified;
+};
+
+struct BoardEmbedEntry {
+    EmbedInstant probed_at;
+    EmbedInstant used_at;
+    std::shared_ptr<const EmbedBoard> board;
+    std::unordered_map<std::string, std::shared_ptr<const EmbedDoc>> cards;
+    std::optional<FsTime> modified;
+};
+
+struct FileSizeEntry {
+    std::optional<std::uint64_t> length;
+    EmbedInstant probed_at;
+};
+
+inline constexpr std::size_t embed_code_max_bytes = 65'536;
+
+struct EmbedCache {
+    std::unordered_map<std::filesystem::path, NoteEmbedEntry, PathHash> notes;
+    std::unordered_map<std::filesystem::path, BoardEmbedEntry, PathHash> boards;
+    std::unordered_map<std::filesystem::path, FileSizeEntry, PathHash> sizes;
+    std::shared_ptr<BoardReader> board_reader = std::make_shared<NoBoardReader>();
+    std::function<EmbedInstant()> clock = [] { return std::chrono::steady_clock::now(); };
+};
+
+std::shared_ptr<const EmbedDoc> load_embed(EmbedCache& cache, Fs& fs,
+                                           const std::filesystem::path& target,
+                                           const ParseOptions& options);
+std::shared_ptr<const EmbedBoard> load_board_embed(EmbedCache& cache, Fs& fs,
+                                                   const std::filesystem::path& board);
+std::shared_ptr<const EmbedDoc> board_card_doc(EmbedCache& cache, const std::filesystem::path& board,
+                                               std::string_view card_id, std::string_view card_text,
+                                               const ParseOptions& options);
+std::optional<std::uint64_t> embedded_file_size(EmbedCache& cache, Fs& fs,
+                                                const std::filesystem::path& file);
+// The heading's section (the heading line first), or the whole text after the front matter
+// and leading blank lines without a heading; none when no heading matches.
+std::optional<LineRange> section_lines(const EmbedDoc& doc, std::optional<std::string_view> heading);
+// The document's highlight list, made again when the highlighter's languages changed.
+const std::shared_ptr<HighlightBlocks>& embed_highlights(const EmbedDoc& doc,
+                                                         CodeHighlighter& highlighter);
+EmbedDoc embed_doc_from_text(std::string_view text, const ParseOptions& options);
+void invalidate_embeds(EmbedCache& cache, const std::filesystem::path& path);
+void prune_embed_cache(EmbedCache& cache);
+
+// A code, script, data or text file as a listing of at most 64 KiB (cut at a character).
+EmbedDoc code_listing_doc(std::string_view text, std::string language);
+
+// The text of a file for an embed: through the Fs for a vault path, else from disk when the
+// path, links resolved, lies inside the vault root. None otherwise.
+std::optional<std::string> read_embed_text(Fs& fs, const std::filesystem::path& path);
+// Whether a disk path, links resolved, lies inside the root (components compared).
+bool inside_vault_root(const std::filesystem::path& root, const std::filesystem::path& path);
+
+}  // namespace tavrik
