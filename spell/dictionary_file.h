@@ -4,6 +4,7 @@
 #include "shared/result.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 

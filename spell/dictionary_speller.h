@@ -8,6 +8,7 @@
 #include "spell/speller.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
