@@ -1,6 +1,7 @@
 #include "app/crash/crash_reports.h"
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,9 +72,10 @@ std::pair<int, std::string> crash_in_child(const stdfs::path& home, void (*fault
 
 std::optional<stdfs::path> only_report(const stdfs::path& home) { return list_crash_reports(home); }
 
+// A store into a page nobody may touch: a real SIGSEGV that sanitizers don't stop first.
 void segfault() {
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(page) = 1;
 }
 
 void uncaught() {
@@ -85,11 +87,11 @@ void uncaught() {
     }
 }
 
+
 void on_a_worker() {
     std::thread([] {
         pthread_setname_np(pthread_self(), "tavrik-worker");
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        segfault();
     }).join();
 }
 
@@ -102,13 +104,14 @@ TEST(CrashHook, ASegfaultOnTheMainThreadLeavesAReport) {
     write_file(home / "logs" / "tavrik.2025-01-30.log", older);
     write_file(home / "logs" / "tavrik.2025-01-31.log", newer);
     auto [status, err] = crash_in_child(home, segfault);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+    // The fault goes on to what was installed before: the system's default, or a sanitizer.
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) << status;
     std::optional<stdfs::path> report = only_report(home);
     ASSERT_TRUE(report) << err;
-    EXPECT_EQ(err, "tavrik: it crashed; what happened is in " + report->string() + "\n");
+    EXPECT_TRUE(err.starts_with("tavrik: it crashed; what happened is in " + report->string() + "\n")) << err;
     std::string text = read(*report);
     EXPECT_TRUE(text.starts_with("tavrik 0.2.2-beta.8 crashed.\n\nWhen: ")) << text;
-    EXPECT_NE(text.find("\nWhat: SIGSEGV: it read or wrote memory it may not (at address 0x0)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nWhat: SIGSEGV: it read or wrote memory it may not (at address 0x"), std::string::npos) << text;
     EXPECT_NE(text.find("\nLoaded at: 0x"), std::string::npos);
     EXPECT_NE(text.find("\n\nBacktrace:\n"), std::string::npos);
     std::string expected_tail = "\nThe log's last lines:\n";
@@ -135,6 +138,10 @@ TEST(CrashHook, AFaultOnAWorkerIsLoggedWithoutAReport) {
     auto [status, err] = crash_in_child(home, on_a_worker);
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_FALSE(only_report(home));
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer takes a worker's fatal signal itself before the hook sees it.
+    if (err.empty()) return;
+#endif
     EXPECT_NE(err.find("ERROR tavrik::panic: SIGSEGV"), std::string::npos) << err;
     EXPECT_NE(err.find("thread=tavrik-worker"), std::string::npos) << err;
 }
