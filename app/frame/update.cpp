@@ -172,6 +172,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
         SpanGuard span("pump_scripts");
         pump_scripts(app, now);
     }
+    if (app.recorder) record_frame(*app.recorder, gui, frame);
     // 14. Worker results and files changed on disk.
     {
         SpanGuard span("check_disk");

@@ -1,5 +1,7 @@
 #include "app/hooks/app_window.h"
 
+#include "app/recorder/frame_recorder.h"
+
 #include <cfloat>
 
 #include "app/frame/update.h"
@@ -23,6 +25,7 @@ void AppWindow::on_exit() { tavrik::on_exit(*app_); }
 std::array<float, 4> AppWindow::clear_color() const { return tavrik::clear_color(*app_); }
 
 void AppWindow::raw_input_hook(GuiContext& gui, RawInput& input) {
+    if (app_->recorder) record_input(*app_->recorder, input);
     RawInputFacts facts;
     facts.modifiers_now = gui.modifiers();
     const ImVec2 mouse = ImGui::GetIO().MousePos;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/instance/instance_request.h"
+#include "app/recorder/frame_recorder.h"
 #include "app/registry/ui_registry.h"
 #include "app/tabs/tab_groups.h"
 #include "app/status/status_line.h"
@@ -124,6 +125,7 @@ struct App {
 
     // Workers, window and frame.
     std::optional<Receiver<InstanceRequest>> handover_rx;
+    std::optional<FrameRecorder> recorder;
     InputEvents queued_input;
     bool ime_preedit_open = false;
     bool first_frame_done = false;

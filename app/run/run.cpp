@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <variant>
 
 #include "app/startup/app_new.h"
@@ -78,6 +79,14 @@ std::unique_ptr<WindowApp> create_app(CreationContext& context, const RunOptions
     log_at(LogLevel::Info, "tavrik_app", "Drawing with " + context.renderer);
     renderer_label().set(renderer_label_text(context.renderer));
     std::unique_ptr<App> app = make_app(context.gui, options);
+    if (options.record) {
+        Result<FrameRecorder> recorder = make_frame_recorder(*options.record);
+        if (!recorder) {
+            std::fprintf(stderr, "tavrik: can't record there: %s\n", recorder.error().c_str());
+            std::exit(1);
+        }
+        app->recorder = std::move(*recorder);
+    }
     if (claim.held_elsewhere) {
         // Another process holds this configuration home and took no launch: two writers of one
         // home would overwrite each other, so this window keeps nothing.

@@ -317,6 +317,7 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
 
     const double cpu_start = cpu_seconds();
     FrameInput input;
+    std::optional<double> fixed_time;
     input.events = std::move(pending_);
     pending_.clear();
     if (raw_input_hook_) {
@@ -325,11 +326,14 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
         GLint side = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
         if (side > 0) raw.max_texture_side = side;
+        raw.screenshots = std::move(delivered_);
+        delivered_.clear();
         raw_input_hook_(raw);
         input.events = std::move(raw.events);
         if (raw.max_texture_side) max_texture_side_ = *raw.max_texture_side;
+        fixed_time = raw.time;
     }
-    input.time = glfwGetTime();
+    input.time = fixed_time.value_or(glfwGetTime());
     input.screen_size = size;
     input.pixels_per_point = ppp;
     input.window_focused = glfwGetWindowAttrib(window_, GLFW_FOCUSED) != 0;
@@ -362,6 +366,10 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
         const std::size_t row = static_cast<std::size_t>(fbw) * 4;
         for (int y = 0; y < fbh; ++y) {
             std::copy_n(flipped.data() + (fbh - 1 - y) * row, row, last_frame_.rgba.data() + y * row);
+        }
+        if (screenshot_wanted_) {
+            screenshot_wanted_ = false;
+            delivered_.push_back(std::make_shared<const Screenshot>(last_frame_));
         }
     }
     last_frame_cpu_ = cpu_seconds() - cpu_start;
@@ -444,6 +452,14 @@ void Window::apply_requests(const std::vector<WindowRequest>& requests) {
         switch (r.kind) {
         case WindowRequest::Kind::CancelClose: glfwSetWindowShouldClose(window_, GLFW_FALSE); break;
         case WindowRequest::Kind::Close: glfwSetWindowShouldClose(window_, GLFW_TRUE); break;
+        case WindowRequest::Kind::Screenshot:
+            if (capture_ && last_frame_.width > 0) {
+                delivered_.push_back(std::make_shared<const Screenshot>(last_frame_));
+            } else {
+                capture_ = true;
+                screenshot_wanted_ = true;
+            }
+            break;
         case WindowRequest::Kind::Restore:
             if (glfwGetWindowAttrib(window_, GLFW_ICONIFIED)) glfwRestoreWindow(window_);
             break;

@@ -104,6 +104,8 @@ private:
     double next_repaint_ = 0.0;  // absolute glfw time; infinity: none wanted
     bool capture_ = false;
     Screenshot last_frame_;
+    bool screenshot_wanted_ = false;  // asked before capturing was on: deliver the next frame
+    std::vector<std::shared_ptr<const Screenshot>> delivered_;
     float pixels_per_point_ = 1.0f;
     bool fullscreen_ = false;
     int windowed_[4] = {0, 0, 0, 0};

@@ -34,7 +34,8 @@ struct WindowFacts {
 };
 
 struct WindowRequest {
-    enum class Kind : std::uint8_t { CancelClose, Restore, Focus, Attention, OuterPosition, Close };
+    // Screenshot: the pixels of the frame just drawn arrive in a later frame's RawInput.
+    enum class Kind : std::uint8_t { CancelClose, Restore, Focus, Attention, OuterPosition, Close, Screenshot };
     Kind kind = Kind::Focus;
     ImVec2 position{0, 0};
     friend bool operator==(const WindowRequest&, const WindowRequest&) = default;
@@ -49,10 +50,15 @@ struct WindowFrame {
     bool requested(WindowRequest::Kind kind) const;
 };
 
-// The frame's input before the GUI context sees it.
+struct Screenshot;
+
+// The frame's input before the GUI context sees it. The hook may set `time` to replace the
+// clock for the frame (a fixed clock for recording).
 struct RawInput {
     InputEvents events;
     std::optional<int> max_texture_side;
+    std::vector<std::shared_ptr<const Screenshot>> screenshots;
+    std::optional<double> time;
 };
 
 class WindowApp {
