@@ -1,0 +1,1 @@
+target_link_libraries(editor_table_fuzz PRIVATE tavrik::editor)
