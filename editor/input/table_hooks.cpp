@@ -5,6 +5,7 @@
 #include "editor/timing/edit_span.h"
 #include "editor/table/table_commands.h"
 #include "editor/table/table_keys.h"
+#include "editor/table/table_tidy.h"
 #include "editor/table/table_typing.h"
 
 namespace tavrik {
@@ -50,6 +51,11 @@ bool table_command(NoteEditor& e, commands::Command command) {
     EditSpan span("editor: table edit");
     apply_table_command(ctx, *cell, table->first, table->second);
     return true;
+}
+
+void tidy_pending_table(NoteEditor& e) {
+    TableContext ctx = table_context(e);
+    tidy_pending_table(ctx);
 }
 
 void apply_table_command(NoteEditor& e, const TableEditRequest& request) {

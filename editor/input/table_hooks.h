@@ -29,6 +29,9 @@ bool table_block_paste(NoteEditor& editor, std::string_view text);
 // An editor command with the caret in a table cell: the row and column commands act on the
 // table. False when the command has no table form or the caret is in no cell.
 bool table_command(NoteEditor& editor, commands::Command command);
+// Tidies the table typing left half-aligned, joined with the last undo step: in the frame once
+// the user pauses, clicks or leaves, and before the note is saved.
+void tidy_pending_table(NoteEditor& editor);
 // A table-menu pick addressed to a cell.
 void apply_table_command(NoteEditor& editor, const TableEditRequest& request);
 
