@@ -1,0 +1,113 @@
+// The shell's hot paths: scoring 10,000 notes for one keystroke in the palette (target: 3 ms
+// or less), one palette frame over that vault (CPU time), and one post_notice.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "core/vault/vault_index.h"
+#include "ui/fonts/font_face.h"
+#include "ui/harness/harness.h"
+#include "ui/notices/notice_center.h"
+#include "ui/palette/palette_overlay.h"
+#include "ui/palette/palette_results.h"
+#include "ui/theme/theme.h"
+
+namespace {
+
+using namespace tavrik;
+
+constexpr int kNotes = 10'000;
+
+struct Vault {
+    VaultIndex index;
+    std::vector<PaletteNote> notes;
+    std::vector<std::filesystem::path> recent;
+
+    Vault() {
+        const char* words[] = {"meeting", "plan",  "draft",     "review",
+                               "journal", "ideas", "Überblick", "reading"};
+        for (int i = 0; i < kNotes; ++i) {
+            const std::string name = std::string(words[i % 8]) + " " + std::to_string(i);
+            const std::filesystem::path path = std::filesystem::path("/vault") /
+                                               ("folder " + std::to_string(i % 40)) /
+                                               (name + ".md");
+            index_insert(index, path, build_note_entry(""));
+            notes.push_back({path, name});
+        }
+        for (int i = 0; i < 20; ++i) recent.push_back(notes[static_cast<std::size_t>(i * 7)].path);
+    }
+};
+
+Vault& vault() {
+    static Vault v;
+    return v;
+}
+
+// Every note scored for a fresh query, as typing one more character does.
+void BM_ScoreNotesPerKeystroke(benchmark::State& state) {
+    Vault& v = vault();
+    const char* queries[] = {"m", "me", "mee", "meet", "meeti", "plan 12", "f3/rev", "über"};
+    std::size_t q = 0;
+    for (auto _ : state) {
+        NoteScoring scoring(queries[q++ % 8], v.recent, "/vault", v.index);
+        int matched = 0;
+        for (const PaletteNote& note : v.notes) matched += palette_score(scoring, note).has_value();
+        benchmark::DoNotOptimize(matched);
+    }
+    state.SetItemsProcessed(state.iterations() * kNotes);
+}
+BENCHMARK(BM_ScoreNotesPerKeystroke)->Unit(benchmark::kMillisecond);
+
+// The rows the palette builds for a changed query: scoring, ranking the ten best, row texts.
+void BM_PaletteResultsPerKeystroke(benchmark::State& state) {
+    Vault& v = vault();
+    PaletteState palette;
+    const char* queries[] = {"m", "me", "mee", "meet", "meeti", "plan 12", "f3/rev", "über"};
+    std::size_t q = 0;
+    for (auto _ : state) {
+        palette.query = queries[q++ % 8];
+        const PaletteSources sources{v.recent, v.notes, v.index, "/vault", {},
+                                     {},       nullptr, false,   q,        0};
+        benchmark::DoNotOptimize(palette_results(palette, sources).size());
+    }
+}
+BENCHMARK(BM_PaletteResultsPerKeystroke)->Unit(benchmark::kMillisecond);
+
+// One palette frame with unchanged rows (the result cache holds), drawn headless.
+void BM_PaletteFrame(benchmark::State& state) {
+    Vault& v = vault();
+    Harness h({.screen_size = {1280, 800}});
+    Theme theme = Theme::base_dark();
+    FontFace face = default_ui_face();
+    KitContext kit{theme, face};
+    PaletteState palette;
+    palette.query = "meet";
+    const PaletteSources sources{v.recent, v.notes, v.index, "/vault", {},
+                                 {},       nullptr, false,   1,        1};
+    for (int i = 0; i < 3; ++i) h.frame([&] { palette_overlay(palette, sources, kit); });
+    for (auto _ : state) {
+        h.advance(1.0 / 60.0);
+        h.frame([&] { benchmark::DoNotOptimize(palette_overlay(palette, sources, kit)); });
+    }
+}
+BENCHMARK(BM_PaletteFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+void BM_PostNotice(benchmark::State& state) {
+    NoticeCenter center;
+    const NoticeSender sender = notice_center_handle(center);
+    std::size_t posted = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(post_notice(sender, Notice::info("Saved 3 notes")));
+        if (++posted % 4096 == 0) {
+            state.PauseTiming();
+            age_notices(center, 0.0);
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_PostNotice);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,69 @@
+#pragma once
+// Small drawing pieces of the welcome tour and the hello screen: a line of formatted sample
+// text, fading card labels, a sample drawing's text elements and colours, and the hello
+// screen's gradient.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "ui/kit/kit_context.h"
+#include "ui/paint/color32.h"
+#include "ui/text/galley.h"
+
+namespace tavrik {
+
+enum class SampleStyle : std::uint8_t { Plain = 0, Bold = 1, Link = 2, Code = 3 };
+
+struct SampleRun {
+    std::string text;
+    SampleStyle style = SampleStyle::Plain;
+};
+
+struct SampleLook {
+    Color32 plain;
+    Color32 bold;
+    Color32 link;
+    Color32 code_background;
+};
+
+// Draws the runs left to right from `at`; returns where the line ends.
+float sample_text_line(const KitContext& kit, ImDrawList* painter, ImVec2 at,
+                       const SampleLook& look, std::span<const SampleRun> runs);
+// A board card's title, centred in the card, its opacity times min(alpha, 1); nothing at 0.
+void fade_label(const KitContext& kit, ImDrawList* painter, std::string_view text, float alpha,
+                const ImRect& card);
+
+struct FadedText {
+    GalleyPtr galley;
+    ImVec2 at;
+    float alpha = 1.0f;
+};
+void paint_faded_texts(ImDrawList* painter, Color32 tint, std::span<const FadedText> texts);
+
+// A text element of the tour's sample drawing, as the drawing model makes it from these fields.
+struct SampleDrawingText {
+    std::string kind;
+    float x = 0.0f;
+    float y = 0.0f;
+    std::string id;  // "welcome-{x}-{y}"
+    std::uint32_t seed = 0;
+    std::string text;
+};
+SampleDrawingText sample_drawing_text(std::string_view kind, float x, float y,
+                                      std::string_view text);
+
+// The drawing model's dark-mode mapping of a colour text; none maps nothing.
+using DarkColourMap = std::string (*)(std::string_view colour);
+// The colour a sample drawing element is painted in: a "#" colour made opaque, else grey.
+Color32 drawing_colour(bool dark, std::string_view colour, DarkColourMap dark_map);
+
+// The hello screen's horizontal gradient from B at `start` to A at `end`, times `strength`.
+Color32 gradient_colour(float start, float end, Color32 a, Color32 b, float strength,
+                        float position);
+
+}  // namespace tavrik
