@@ -34,7 +34,7 @@ bool same_notice(const Notice& a, const Notice& b) {
     return a.kind == b.kind && a.heading == b.heading && a.text == b.text;
 }
 
-void take_post(NoticeCenter& center, NoticePost post, double now) {
+void take_post(NoticeCenter& center, notice_message::Post post, double now) {
     if (!center.listed.empty() && same_notice(center.listed.back().notice, post.notice)) {
         NoticeRecord& last = center.listed.back();
         ++last.count;
@@ -78,7 +78,7 @@ std::uint64_t post_notice(const NoticeSender& sender, Notice notice) {
     log_notice(notice);
     const std::uint64_t id =
         sender.next_id ? sender.next_id->fetch_add(1, std::memory_order_relaxed) : 0;
-    if (sender.queue.send(NoticePost{std::move(notice), id})) ask_repaint(sender);
+    if (sender.queue.send(notice_message::Post{std::move(notice), id})) ask_repaint(sender);
     return id;
 }
 
@@ -94,10 +94,10 @@ void age_notices(NoticeCenter& center, double now) {
     for (;;) {
         Received<NoticeMessage> got = center.queue.try_recv();
         if (!got.has_value()) break;
-        if (auto* post = std::get_if<NoticePost>(&*got.value))
+        if (auto* post = std::get_if<notice_message::Post>(&*got.value))
             take_post(center, std::move(*post), now);
         else
-            drop_card(center, std::get<NoticeDismiss>(*got.value).id);
+            drop_card(center, std::get<notice_message::Dismiss>(*got.value).id);
     }
     std::erase_if(center.shown,
                   [now](const ShownNotice& s) { return s.expires && *s.expires <= now; });

@@ -24,14 +24,18 @@ class GuiContext;
 inline constexpr std::size_t max_listed_notices = 200;
 inline constexpr std::size_t max_shown_notices = 5;
 
-struct NoticePost {
+namespace notice_message {
+// A notice and its id.
+struct Post {
     Notice notice;
     std::uint64_t id = 0;
 };
-struct NoticeDismiss {
+// Takes the card with that id off the screen.
+struct Dismiss {
     std::uint64_t id = 0;
 };
-using NoticeMessage = std::variant<NoticePost, NoticeDismiss>;
+}  // namespace notice_message
+using NoticeMessage = std::variant<notice_message::Post, notice_message::Dismiss>;
 
 // The context a post asks to repaint; the center unhooks it when it goes.
 struct NoticeRepaintLink;

@@ -116,8 +116,8 @@ struct RowLook {
 };
 
 // Paints the title and subtitle between x and the text's right end.
-void row_texts(const KitContext& kit, ImDrawList* dl, const RowLook& look, float x, float right,
-               float cy, bool selected) {
+void palette_row_text(const KitContext& kit, ImDrawList* dl, const RowLook& look, float x,
+                      float right, float cy, bool selected) {
     const Theme& t = kit.theme;
     const float room = std::max(right - x, 8.0f);
     const Color32 ink = selected || look.in_use ? t.heading : t.text;
@@ -225,7 +225,7 @@ bool draw_row(const KitContext& kit, const PaletteItem& item, const ImRect& rect
         preview_swatch(t, dl, *swatch, {x + 20.0f, cy});
     else
         kit_icon(t, dl, look.icon, centred({x + 16.0f, cy}, 16.0f, 16.0f), look.icon_colour);
-    row_texts(kit, dl, look, x + 32.0f, text_right, cy, selected);
+    palette_row_text(kit, dl, look, x + 32.0f, text_right, cy, selected);
     if (line) hit_line(kit, dl, *line, x + 32.0f, rect.Max.x - 10.0f, rect.Min.y + 33.0f);
 
     std::string label = look.title;

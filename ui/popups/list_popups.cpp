@@ -17,8 +17,8 @@ namespace {
 
 constexpr float row_height = 30.0f;
 
-Leading leading_of(const std::optional<Icon>& icon, bool icon_column) {
-    if (icon && icon->present()) return Leading::of_icon(*icon);
+Leading leading_of(Icon icon, bool icon_column) {
+    if (icon.present()) return Leading::of_icon(icon);
     return icon_column ? Leading::blank() : Leading{};
 }
 
@@ -35,7 +35,7 @@ bool option_row(const KitContext& kit, std::size_t index, const DropdownOption& 
     std::optional<RowText> detail;
     if (o.detail) detail = RowText{*o.detail, std::nullopt};
     std::optional<std::string_view> sub;
-    if (second_line && o.second_line) sub = *o.second_line;
+    if (second_line && o.hint) sub = *o.hint;
     const bool clicked = menu_row({.detail = detail,
                                    .leading = leading_of(o.icon, icon_column),
                                    .kit = kit,
@@ -55,7 +55,7 @@ std::optional<std::size_t> dropdown_list_body(const KitContext& kit,
                                               bool icon_column) {
     std::optional<std::size_t> answer;
     for (std::size_t i = 0; i < options.size(); ++i) {
-        if (options[i].divider_before && i > 0) inset_divider(kit, 8.0f);
+        if (options[i].separator_above && i > 0) inset_divider(kit, 8.0f);
         if (option_row(kit, i, options[i], current == i, icon_column, true)) answer = i;
     }
     return answer;
@@ -139,7 +139,8 @@ std::optional<std::size_t> suggestion_list_body(const KitContext& kit,
                 if (hooks.icon) icon = hooks.icon(plugin, *plain->icon);
                 if (!icon) icon = builtin_icon(*plain->icon);
             }
-            DropdownOption o{icon, plain->label, plain->detail, std::nullopt, false};
+            const DropdownOption o{icon.value_or(Icon{}), plain->label, plain->detail, std::nullopt,
+                                   false};
             if (option_row(kit, i, o, selected, icon_column, false)) answer = i;
         } else if (hooks.card) {
             if (hooks.card(kit, id_with(make_id("suggestion"), static_cast<std::uint64_t>(i)), i,

@@ -1,6 +1,7 @@
 #pragma once
 // The bodies drawn inside small list popups: a plain dropdown list, a searchable list and a
-// plugin field's suggestions. Each answers with the index of the row taken, or nothing.
+// plugin field's suggestions. Each answers with the index of the row taken, or nothing. The
+// options are the kit's (a hint is the row's second line; a separator stands above).
 
 #include <cstddef>
 #include <functional>
@@ -14,16 +15,9 @@
 #include "ui/gui/id.h"
 #include "ui/kit/kit_context.h"
 #include "ui/paint/icon.h"
+#include "ui/widgets/dropdown.h"
 
 namespace tavrik {
-
-struct DropdownOption {
-    std::optional<Icon> icon;
-    std::string label;
-    std::optional<std::string> detail;
-    std::optional<std::string> second_line;
-    bool divider_before = false;
-};
 
 std::optional<std::size_t> dropdown_list_body(const KitContext& kit,
                                               std::span<const DropdownOption> options,

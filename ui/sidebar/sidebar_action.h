@@ -20,10 +20,11 @@ struct SectionActionTexts {
     friend bool operator==(const SectionActionTexts&, const SectionActionTexts&) = default;
 };
 
-struct PointerAt {
+// Where the pointer was, for a menu opened there.
+struct MenuPoint {
     float x = 0.0f;
     float y = 0.0f;
-    friend bool operator==(const PointerAt&, const PointerAt&) = default;
+    friend bool operator==(const MenuPoint&, const MenuPoint&) = default;
 };
 
 namespace sidebar_action {
@@ -83,12 +84,12 @@ struct SearchTag {
 };
 struct TagMenu {
     std::string tag;
-    PointerAt at;
+    MenuPoint at;
     friend bool operator==(const TagMenu&, const TagMenu&) = default;
 };
 struct ItemMenu {
     std::string path;
-    PointerAt at;
+    MenuPoint at;
     bool folder = false;
     friend bool operator==(const ItemMenu&, const ItemMenu&) = default;
 };
@@ -100,12 +101,12 @@ struct NewCanvas {
 };
 struct SectionMenu {
     std::string section;
-    PointerAt at;
+    MenuPoint at;
     friend bool operator==(const SectionMenu&, const SectionMenu&) = default;
 };
 // The menu of "New note", "New note from template…" and the plugins' entries.
 struct NewMenu {
-    PointerAt at;
+    MenuPoint at;
     friend bool operator==(const NewMenu&, const NewMenu&) = default;
 };
 struct SectionAction {
@@ -114,7 +115,7 @@ struct SectionAction {
 };
 struct SectionActionMenu {
     SectionActionTexts action;
-    PointerAt at;
+    MenuPoint at;
     friend bool operator==(const SectionActionMenu&, const SectionActionMenu&) = default;
 };
 // Takes the path out of the hidden set.
@@ -132,7 +133,7 @@ struct SectionItemMenu {
     std::string item;
     std::optional<std::vector<commands::MenuEntry>> entries;
     commands::ItemTarget target;
-    PointerAt at;
+    MenuPoint at;
 };
 // Renames the item to the name as typed; a read-only item is refused.
 struct Rename {
@@ -157,7 +158,7 @@ struct ConfirmDeleteMany {
 };
 struct SelectionMenu {
     std::vector<std::string> paths;  // in display order
-    PointerAt at;
+    MenuPoint at;
     friend bool operator==(const SelectionMenu&, const SelectionMenu&) = default;
 };
 struct MoveInto {

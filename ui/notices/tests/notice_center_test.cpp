@@ -145,7 +145,7 @@ TEST(NoticeCenter, DismissForgetAndClear) {
     const std::uint64_t a = post_notice(c.sender, Notice::info("a"));
     const std::uint64_t b = post_notice(c.sender, Notice::info("b"));
     const std::uint64_t d = post_notice(c.sender, Notice::info("d"));
-    send_notice_message(c.sender, NoticeDismiss{a});
+    send_notice_message(c.sender, notice_message::Dismiss{a});
     age_notices(c, 0.0);
     EXPECT_EQ(c.shown.size(), 2u);
     EXPECT_EQ(c.listed.size(), 3u);  // a dismissal leaves the list alone
@@ -167,7 +167,7 @@ TEST(NoticeCenter, PostAfterCenterIsGoneIsDropped) {
         s = notice_center_handle(c);
     }
     EXPECT_EQ(post_notice(s, Notice::info("late")), 1u);
-    send_notice_message(s, NoticeDismiss{1});
+    send_notice_message(s, notice_message::Dismiss{1});
 }
 
 TEST(NoticeCenter, EightThreadsLoseNothingAndIdsAreUnique) {
@@ -189,7 +189,7 @@ TEST(NoticeCenter, EightThreadsLoseNothingAndIdsAreUnique) {
         for (;;) {
             Received<NoticeMessage> got = c.queue.try_recv();
             if (!got.has_value()) return;
-            const auto& post = std::get<NoticePost>(*got.value);
+            const auto& post = std::get<notice_message::Post>(*got.value);
             const std::string& text = post.notice.text;
             const int t = std::stoi(text.substr(0, text.find(':')));
             in_order = in_order && std::stoi(text.substr(text.find(':') + 1)) == next[t]++;

@@ -53,8 +53,7 @@ protected:
 std::vector<DropdownOption> fonts(int n) {
     std::vector<DropdownOption> out;
     for (int i = 0; i < n; ++i)
-        out.push_back(
-            {std::nullopt, "Font " + std::to_string(i), std::nullopt, std::nullopt, false});
+        out.push_back({Icon{}, "Font " + std::to_string(i), std::nullopt, std::nullopt, false});
     return out;
 }
 
