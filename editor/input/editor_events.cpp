@@ -200,7 +200,7 @@ void commit_ime(NoteEditor& e, const std::string& text) {
     if (!table_cell_text(e, text)) e.doc.insert_text(text);
 }
 
-void adjust_at_style_tags(NoteEditor& e, bool forward) {
+void adjust_carets_at_style_tags(NoteEditor& e, bool forward) {
     if (!e.live_preview) return;
     std::vector<Selection> snapped = snap_selections(e, forward);
     const auto& now = e.doc.selections();
@@ -261,7 +261,7 @@ void general_key(NoteEditor& e, EditorContext& ctx, Key key, const Modifiers& mo
         if (ctrl) {
             step_carets(doc, shift, word_targets(e, forward), forward);
         } else {
-            adjust_at_style_tags(e, forward);
+            adjust_carets_at_style_tags(e, forward);
             doc.move_cursors(forward, shift);
         }
         break;
@@ -280,7 +280,7 @@ void general_key(NoteEditor& e, EditorContext& ctx, Key key, const Modifiers& mo
         if (ctrl) {
             word_delete(e, forward);
         } else {
-            adjust_at_style_tags(e, forward);
+            adjust_carets_at_style_tags(e, forward);
             forward ? doc.delete_forward(0) : doc.backspace(0);
         }
         break;
@@ -304,20 +304,10 @@ void general_key(NoteEditor& e, EditorContext& ctx, Key key, const Modifiers& mo
 void press_key(NoteEditor& e, EditorContext& ctx, Key key, const Modifiers& mods) {
     if (e.composition_text) return;
     if (is_menu_key(key, mods)) {
-            if (e.slash_menu.phase != SlashMenuPhase::Closed) {
-            MenuKeyResult r = menu_key(e.slash_menu, key, slash_rows(e, ctx).size());
-            if (r.chosen) pick_slash_item(e, ctx, *slash_rows(e, ctx)[*r.chosen]);
-            if (r.consumed) return;
+        if (e.slash_menu.phase != SlashMenuPhase::Closed) {
+            if (slash_menu_key(e, ctx, key)) return;
         } else if (e.link_menu.phase != LinkMenuPhase::Closed) {
-            std::optional<LinkQuery> q = link_query(e, ctx.params);
-            std::size_t rows = q ? q->candidates.size() + (q->new_note ? 1 : 0) : 0;
-            MenuKeyResult r = menu_key(e.link_menu, key, rows);
-            if (r.chosen) {
-                insert_picked_link(e, *r.chosen < q->candidates.size()
-                                          ? q->candidates[*r.chosen].link_text
-                                          : q->new_note.value_or(std::string()));
-            }
-            if (r.consumed) return;
+            if (link_menu_key(e, ctx, key)) return;
         }
     }
     if (key == Key::Escape && mods.none() && e.find) {
@@ -331,6 +321,24 @@ void press_key(NoteEditor& e, EditorContext& ctx, Key key, const Modifiers& mods
 }
 
 }  // namespace
+
+bool slash_menu_key(NoteEditor& e, EditorContext& ctx, Key key) {
+    std::vector<const SlashItem*> rows = slash_rows(e, ctx);
+    MenuKeyResult r = menu_key(e.slash_menu, key, rows.size());
+    if (r.chosen) pick_slash_item(e, ctx, *rows[*r.chosen]);
+    return r.consumed;
+}
+
+bool link_menu_key(NoteEditor& e, EditorContext& ctx, Key key) {
+    std::optional<LinkQuery> q = link_query(e, ctx.params);
+    std::size_t rows = q ? q->candidates.size() + (q->new_note ? 1 : 0) : 0;
+    MenuKeyResult r = menu_key(e.link_menu, key, rows);
+    if (r.chosen) {
+        insert_picked_link(e, *r.chosen < q->candidates.size() ? q->candidates[*r.chosen].link_text
+                                                               : q->new_note.value_or(std::string()));
+    }
+    return r.consumed;
+}
 
 bool is_bare_address(std::string_view text) {
     if (!(text.starts_with("https://") || text.starts_with("http://")) || text.size() < 9) return false;

@@ -11,6 +11,7 @@
 #include "editor/model/note_editor.h"
 #include "editor/parse/drawn_blocks.h"
 #include "editor/parse/fold_regions.h"
+#include "editor/queries/note_text.h"
 
 namespace tavrik {
 
@@ -124,6 +125,18 @@ std::vector<MarkedRun> collect_marked_runs(const std::vector<ParsedLine>& lines,
         }
     }
     return out;
+}
+
+std::string math_macros_of(std::string_view front_matter) {
+    for (const Property& p : parse_properties(front_matter).properties) {
+        if (p.key != "math-macros") continue;
+        if (const auto* text = std::get_if<PropertyValue::Text>(&p.value.value))
+            return math_macro_preamble({text->text});
+        if (const auto* list = std::get_if<PropertyValue::List>(&p.value.value))
+            return math_macro_preamble(list->items);
+        return {};
+    }
+    return {};
 }
 
 bool is_plain_prose_line(std::string_view line) {
@@ -254,8 +267,12 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
     if (fm == lines.size()) fm = 0;
     e.front_matter_lines = fm;
     e.properties.clear();
+    e.note_math_macros.clear();
     if (fm > 0) {
-        if (auto fm_text = front_matter_text(e)) e.properties = parse_properties(*fm_text).properties;
+        if (auto fm_text = front_matter_text(e)) {
+            e.properties = parse_properties(*fm_text).properties;
+            e.note_math_macros = math_macros_of(*fm_text);
+        }
     }
 
     // Footnote definitions (and the marked runs they are read from).

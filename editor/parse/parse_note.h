@@ -21,6 +21,9 @@ void parse_note(NoteEditor& editor, const EditorParams& params);
 // The text of the front-matter lines; none when the parse is missing or older than the text.
 std::optional<std::string> front_matter_text(const NoteEditor& editor);
 
+// The TeX preamble of the front matter's "math-macros" property (one text or a list).
+std::string math_macros_of(std::string_view front_matter);
+
 // A line of ordinary prose that cannot start or end a block.
 bool is_plain_prose_line(std::string_view line);
 

@@ -5,6 +5,7 @@
 #include "editor/input/editor_commands.h"
 #include "editor/model/diagram_registry.h"
 #include "editor/parse/drawn_blocks.h"
+#include "editor/queries/note_text.h"
 #include "editor/tests/editor_fixture.h"
 
 namespace tavrik {
@@ -118,6 +119,13 @@ TEST(ParseNote, FrontMatterAndFootnotes) {
     edit(f, 0, f.editor.doc.len_chars().value, "[^b]: one\n[^c]: two");
     ASSERT_EQ(f.editor.footnote_defs.size(), 2u);
     EXPECT_EQ(f.editor.footnote_defs[1].line, LineIdx(1));
+}
+
+TEST(ParseNote, MathMacrosFromTheFrontMatter) {
+    EditorFixture list("---\nmath-macros:\n  - \"RR = \\\\mathbb{R}\"\n---\nx");
+    EXPECT_NE(list.editor.note_math_macros.find("\\def\\RR"), std::string::npos) << list.editor.note_math_macros;
+    EXPECT_EQ(math_macros_of("---\ntitle: a\n---\n"), "");
+    EXPECT_EQ(math_macros_of("---\nmath-macros: \"NN = \\\\mathbb{N}\"\n---\n"), math_macro_preamble({"NN = \\mathbb{N}"}));
 }
 
 TEST(ParseNote, TypingProseReparsesPartiallyAndKeepsLists) {
