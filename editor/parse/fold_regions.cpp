@@ -179,10 +179,18 @@ std::uint64_t fold_key(FoldKind kind, std::string_view header_text, std::uint64_
 
 std::vector<FoldEntry> build_fold_regions(const std::vector<ParsedLine>& lines, const Rope& text) {
     Builder b{lines, text, {}, {}, {}};
-    std::size_t n = std::min(lines.size(), text.len_lines());
+    // One pass over the text: asking the rope for each line costs a descent per line.
     b.texts.reserve(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        b.texts.push_back(i < n ? line_text(text, LineIdx(i)) : std::string());
+    const std::string whole = text.to_string();
+    std::size_t at = 0;
+    while (b.texts.size() < lines.size() && at <= whole.size()) {
+        std::size_t nl = whole.find_first_of("\r\n", at);
+        std::size_t end = nl == std::string::npos ? whole.size() : nl;
+        b.texts.emplace_back(whole, at, end - at);
+        if (nl == std::string::npos) break;
+        at = nl + 1 + (whole[nl] == '\r' && nl + 1 < whole.size() && whole[nl + 1] == '\n' ? 1 : 0);
+    }
+    b.texts.resize(lines.size());
     b.callouts();
     b.headings();
     b.list_items();

@@ -31,6 +31,54 @@ const ParseOptions& options_of(const EditorParams& params) {
 
 bool blank(std::string_view s) { return trim_white(s).empty(); }
 
+bool is_table_line(const std::vector<ParsedLine>& lines, std::uint64_t i) {
+    return i < lines.size() && lines[i].kind == LineKind::TableLine;
+}
+
+// After a partial re-parse only lines c..e changed: tables away from them are kept or moved,
+// and the runs of table lines are looked for again around the changed lines alone.
+std::vector<TableRange> carry_table_ranges(const std::vector<TableRange>& old, const LineShift& edit,
+                                           const std::vector<ParsedLine>& lines) {
+    std::vector<TableRange> before, after;
+    std::uint64_t lo = edit.c, hi = edit.e;
+    for (const TableRange& t : old) {
+        if (t.end.value < edit.c) {
+            before.push_back(t);
+        } else if (t.first.value > edit.d) {
+            std::uint64_t first = t.first.value - edit.d + edit.e;
+            std::uint64_t end = t.end.value - edit.d + edit.e;
+            after.push_back(TableRange{LineIdx(first), LineIdx(end)});
+        } else {
+            lo = std::min<std::uint64_t>(lo, t.first.value);
+            hi = std::max<std::uint64_t>(hi, t.end.value >= edit.d ? t.end.value - edit.d + edit.e : edit.e);
+        }
+    }
+    while (lo > 0 && is_table_line(lines, lo - 1)) --lo;
+    while (is_table_line(lines, hi)) ++hi;
+    // Tables kept on either side may now touch the scanned window: take them in again.
+    while (!before.empty() && before.back().end.value >= lo) {
+        lo = std::min<std::uint64_t>(lo, before.back().first.value);
+        before.pop_back();
+    }
+    while (!after.empty() && after.front().first.value <= hi) {
+        hi = std::max<std::uint64_t>(hi, after.front().end.value);
+        after.erase(after.begin());
+    }
+    std::vector<TableRange> out = std::move(before);
+    for (std::uint64_t i = lo; i < hi && i < lines.size();) {
+        if (!is_table_line(lines, i)) {
+            ++i;
+            continue;
+        }
+        std::uint64_t j = i;
+        while (is_table_line(lines, j)) ++j;
+        out.push_back(TableRange{LineIdx(i), LineIdx(j)});
+        i = j;
+    }
+    out.insert(out.end(), after.begin(), after.end());
+    return out;
+}
+
 std::optional<std::vector<BlockGroup>> carry_column_blocks(const std::vector<BlockGroup>& blocks,
                                                            const LineShift& edit) {
     std::vector<BlockGroup> out;
@@ -307,7 +355,8 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
     e.lists.details_lines = details_lines_of(e.lists.folds, lines.size(), text);
 
     // Tables and column blocks.
-    e.lists.table_ranges = collect_table_ranges(lines);
+    e.lists.table_ranges = edit ? carry_table_ranges(e.lists.table_ranges, *edit, lines)
+                                : collect_table_ranges(lines);
     bool columns_kept = false;
     if (keeps) {
         if (auto carried = carry_column_blocks(e.lists.column_blocks, *edit)) {
