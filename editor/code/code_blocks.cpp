@@ -120,6 +120,11 @@ HighlightBlocks code_file_block(const Rope& rope, std::string_view language_text
     return {std::move(block)};
 }
 
+HighlightBlocks highlight_document(const Rope& rope, std::string_view language_text,
+                                   const HighlightBlocks& previous, CodeHighlighter& highlighter) {
+    return code_file_block(rope, language_text, previous, &highlighter, highlighter.registry());
+}
+
 std::optional<HighlightBlocks> carry_code_blocks(const HighlightBlocks& previous, std::uint64_t c,
                                                  std::uint64_t d, std::uint64_t e) {
     HighlightBlocks out = previous;

@@ -42,6 +42,11 @@ HighlightBlocks code_file_block(const Rope& rope, std::string_view language_text
                                 const HighlightBlocks& previous, CodeHighlighter* highlighter,
                                 const LanguageRegistry& registry);
 
+// The highlight list of a whole text in a language named by text (a code file, an embedded
+// listing), reusing what still fits from the previous list; empty for an unknown name.
+HighlightBlocks highlight_document(const Rope& rope, std::string_view language_text,
+                                   const HighlightBlocks& previous, CodeHighlighter& highlighter);
+
 // Lines c..d of the old text became lines c..e of the new one. None: rebuild.
 std::optional<HighlightBlocks> carry_code_blocks(const HighlightBlocks& previous, std::uint64_t c,
                                                  std::uint64_t d, std::uint64_t e);

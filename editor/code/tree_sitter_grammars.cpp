@@ -122,11 +122,26 @@ std::optional<GrammarQueries> builtin_queries(Language language) {
     return out;
 }
 
-Result<TsHighlightConfigPtr> prepare_builtin_config(Language language) {
+Result<HighlightConfigPtr> prepare_builtin_config(Language language) {
     const TSLanguage* grammar = builtin_grammar(language);
     auto queries = builtin_queries(language);
     if (!grammar || !queries) return Error{"no grammar for " + language_text(language)};
     return make_highlight_config(grammar, queries->highlights, queries->injections, queries->locals);
+}
+
+std::optional<std::vector<RawSpan>> highlight_with_grammar(TsHighlighter& highlighter,
+                                                           HighlightConfigTable& configs,
+                                                           Language language, std::string_view text) {
+    auto it = configs.find(language);
+    if (it == configs.end()) {
+        HighlightConfigPtr config;
+        if (auto made = prepare_builtin_config(language)) config = std::move(made.value());
+        it = configs.emplace(language, std::move(config)).first;
+    }
+    if (!it->second) return std::nullopt;
+    auto events = highlighter.events(*it->second, text);
+    if (!events) return std::nullopt;
+    return events_to_spans(*events);
 }
 
 }  // namespace tavrik

@@ -10,7 +10,7 @@ namespace tavrik {
 
 namespace {
 
-const std::vector<std::string> recognised_names = {
+const std::vector<std::string> capture_name_list = {
     "attribute", "boolean",  "comment",         "constant",  "constant.builtin",
     "constructor", "embedded", "escape",        "function",  "function.builtin",
     "function.macro", "keyword", "keyword.function", "label", "module",
@@ -65,7 +65,7 @@ struct PropertyPredicate {
 
 }  // namespace
 
-const std::vector<std::string>& capture_names() { return recognised_names; }
+const std::vector<std::string> CAPTURE_NAMES = capture_name_list;
 
 std::optional<SyntaxClass> capture_class(std::uint32_t highlight) {
     if (highlight >= std::size(class_table)) return std::nullopt;
@@ -95,7 +95,7 @@ std::optional<std::uint32_t> recognised_highlight(std::string_view capture_name,
     return best;
 }
 
-struct TsHighlightConfig {
+struct HighlightConfig {
     const TSLanguage* language = nullptr;
     TSQuery* query = nullptr;
     std::uint32_t locals_pattern_index = 0;
@@ -109,12 +109,12 @@ struct TsHighlightConfig {
     std::optional<std::uint32_t> local_ref_capture;
     std::vector<std::optional<std::uint32_t>> highlight_indices;
 
-    ~TsHighlightConfig() {
+    ~HighlightConfig() {
         if (query) ts_query_delete(query);
     }
 };
 
-void TsConfigDeleter::operator()(TsHighlightConfig* config) const { delete config; }
+void HighlightConfigDeleter::operator()(HighlightConfig* config) const { delete config; }
 
 namespace {
 
@@ -151,7 +151,7 @@ std::optional<Property> parse_property(const TSQuery* q, const std::vector<TSQue
     return p;
 }
 
-Result<void> read_predicates(TsHighlightConfig& config) {
+Result<void> read_predicates(HighlightConfig& config) {
     const TSQuery* q = config.query;
     const std::uint32_t patterns = ts_query_pattern_count(q);
     config.text_predicates.resize(patterns);
@@ -232,7 +232,7 @@ Result<void> read_predicates(TsHighlightConfig& config) {
 
 }  // namespace
 
-Result<TsHighlightConfigPtr> make_highlight_config(const TSLanguage* language,
+Result<HighlightConfigPtr> make_highlight_config(const TSLanguage* language,
                                                    std::string_view highlights,
                                                    std::string_view injections,
                                                    std::string_view locals) {
@@ -250,7 +250,7 @@ Result<TsHighlightConfigPtr> make_highlight_config(const TSLanguage* language,
     if (!query)
         return Error{"the query does not compile at byte " + std::to_string(error_offset) +
                      " (error " + std::to_string(static_cast<int>(error)) + ")"};
-    TsHighlightConfigPtr config(new TsHighlightConfig);
+    HighlightConfigPtr config(new HighlightConfig);
     config->language = language;
     config->query = query;
     const std::uint32_t patterns = ts_query_pattern_count(query);
@@ -273,7 +273,7 @@ Result<TsHighlightConfigPtr> make_highlight_config(const TSLanguage* language,
         else if (name == "local.definition") config->local_def_capture = c;
         else if (name == "local.definition-value") config->local_def_value_capture = c;
         else if (name == "local.reference") config->local_ref_capture = c;
-        config->highlight_indices.push_back(recognised_highlight(name, recognised_names));
+        config->highlight_indices.push_back(recognised_highlight(name, CAPTURE_NAMES));
     }
     return config;
 }
@@ -305,7 +305,7 @@ bool same_node(TSNode a, TSNode b) { return a.id == b.id; }
 // The capture stream of one text: text predicates applied, one capture of look-ahead.
 class CaptureStream {
 public:
-    CaptureStream(TSQueryCursor* cursor, const TsHighlightConfig& config, std::string_view text)
+    CaptureStream(TSQueryCursor* cursor, const HighlightConfig& config, std::string_view text)
         : cursor_(cursor), config_(config), text_(text) {}
 
     const Capture* peek() {
@@ -377,7 +377,7 @@ private:
     }
 
     TSQueryCursor* cursor_;
-    const TsHighlightConfig& config_;
+    const HighlightConfig& config_;
     std::string_view text_;
     std::optional<Capture> peeked_;
 };
@@ -396,7 +396,7 @@ struct LocalScope {
 
 }  // namespace
 
-std::optional<std::vector<HighlightEvent>> TsHighlighter::events(const TsHighlightConfig& config,
+std::optional<std::vector<HighlightEvent>> TsHighlighter::events(const HighlightConfig& config,
                                                                  std::string_view text,
                                                                  const TsLimits& limits) {
     using Clock = std::chrono::steady_clock;

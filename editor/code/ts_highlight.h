@@ -19,7 +19,7 @@ struct TSLanguage;
 namespace tavrik {
 
 // The recognised highlight names, in order; their position is the highlight number.
-const std::vector<std::string>& capture_names();
+extern const std::vector<std::string> CAPTURE_NAMES;
 // The class a highlight number draws in; none for "embedded", "variable.parameter" and numbers
 // out of range.
 std::optional<SyntaxClass> capture_class(std::uint32_t highlight);
@@ -36,15 +36,15 @@ struct HighlightEvent {
     friend bool operator==(const HighlightEvent&, const HighlightEvent&) = default;
 };
 
-struct TsHighlightConfig;  // the compiled query and its predicates
+struct HighlightConfig;  // the compiled query and its predicates
 
-struct TsConfigDeleter {
-    void operator()(TsHighlightConfig* config) const;
+struct HighlightConfigDeleter {
+    void operator()(HighlightConfig* config) const;
 };
-using TsHighlightConfigPtr = std::unique_ptr<TsHighlightConfig, TsConfigDeleter>;
+using HighlightConfigPtr = std::unique_ptr<HighlightConfig, HighlightConfigDeleter>;
 
 // Compiles injections + locals + highlights as one query; an error says where it failed.
-Result<TsHighlightConfigPtr> make_highlight_config(const TSLanguage* language,
+Result<HighlightConfigPtr> make_highlight_config(const TSLanguage* language,
                                                    std::string_view highlights,
                                                    std::string_view injections,
                                                    std::string_view locals);
@@ -64,7 +64,7 @@ public:
 
     // The events over the whole text; none when parsing or highlighting failed or ran over the
     // limits.
-    std::optional<std::vector<HighlightEvent>> events(const TsHighlightConfig& config,
+    std::optional<std::vector<HighlightEvent>> events(const HighlightConfig& config,
                                                       std::string_view text,
                                                       const TsLimits& limits = {});
 

@@ -215,8 +215,7 @@ const std::shared_ptr<HighlightBlocks>& embed_highlights(const EmbedDoc& doc, Co
     const std::uint64_t generation = highlighter.generation();
     if (doc.highlighted_at == generation) return doc.highlights;
     doc.highlighted_at = generation;
-    *doc.highlights = code_file_block(doc.text, *doc.language, *doc.highlights, &highlighter,
-                                      highlighter.registry());
+    *doc.highlights = highlight_document(doc.text, *doc.language, *doc.highlights, highlighter);
     return doc.highlights;
 }
 

@@ -35,7 +35,7 @@ TEST(CaptureNames, MappingTable) {
         const char* capture;
         std::optional<std::uint32_t> want;
     };
-    const auto& names = capture_names();
+    const auto& names = CAPTURE_NAMES;
     ASSERT_EQ(names.size(), 26u);
     const Case cases[] = {
         {"string.special.key", 20}, {"punctuation.bracket", 18}, {"function.method", 8},

@@ -78,7 +78,7 @@ TEST(HighlightOracle, EventsEqualTheHighlightLibrary) {
     auto dir = private_temp_dir("tavrik-hl-oracle");
     ASSERT_TRUE(dir.ok());
     std::string names;
-    for (const auto& n : capture_names()) names += n + "\n";
+    for (const auto& n : CAPTURE_NAMES) names += n + "\n";
     write_file(*dir / "names", names);
     const Sample samples[] = {
         {LanguageTag::Rust, "rust", "sample.rs"},        {LanguageTag::Python, "python", "sample.py"},
