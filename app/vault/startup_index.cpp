@@ -18,7 +18,7 @@ struct Slot {
     bool closed = false;
 };
 
-Slot& slot() {
+Slot& startup_index_slot() {
     static Slot* s = new Slot();  // lives until the process ends; the thread may outlive main
     return *s;
 }
@@ -27,12 +27,12 @@ Slot& slot() {
 
 void store_startup_index(StartupIndex result) {
     std::optional<StartupIndex> dropped;
-    std::lock_guard guard(slot().lock);
-    if (slot().closed) {
+    std::lock_guard guard(startup_index_slot().lock);
+    if (startup_index_slot().closed) {
         dropped.emplace(std::move(result));
         return;
     }
-    dropped = std::exchange(slot().result, std::move(result));
+    dropped = std::exchange(startup_index_slot().result, std::move(result));
 }
 
 void startup_index_job(std::filesystem::path vault) {
@@ -59,22 +59,22 @@ void spawn_startup_index(std::filesystem::path vault) {
 }
 
 std::optional<StartupIndex> take_startup_index(const std::filesystem::path& vault) {
-    std::lock_guard guard(slot().lock);
-    if (!slot().result || !same_path(slot().result->path.native(), vault.native())) return std::nullopt;
-    return std::exchange(slot().result, std::nullopt);
+    std::lock_guard guard(startup_index_slot().lock);
+    if (!startup_index_slot().result || !same_path(startup_index_slot().result->path.native(), vault.native())) return std::nullopt;
+    return std::exchange(startup_index_slot().result, std::nullopt);
 }
 
 void close_startup_index() {
     std::optional<StartupIndex> dropped;
-    std::lock_guard guard(slot().lock);
-    slot().closed = true;
-    dropped = std::exchange(slot().result, std::nullopt);
+    std::lock_guard guard(startup_index_slot().lock);
+    startup_index_slot().closed = true;
+    dropped = std::exchange(startup_index_slot().result, std::nullopt);
 }
 
 void reset_startup_index_for_tests() {
-    std::lock_guard guard(slot().lock);
-    slot().closed = false;
-    slot().result.reset();
+    std::lock_guard guard(startup_index_slot().lock);
+    startup_index_slot().closed = false;
+    startup_index_slot().result.reset();
 }
 
 }  // namespace tavrik
