@@ -1,0 +1,1 @@
+target_link_libraries(cli_bench PRIVATE tavrik::app)
