@@ -1,11 +1,16 @@
 // Table editing in a note holding a tidy 500-row table: a keystroke in one cell by the one-row
 // edit (the path typing takes), the same keystroke rewriting the whole table (the first
-// keystroke after another edit), and tidying the table after a row outgrew its column.
+// keystroke after another edit), tidying the table after a row outgrew its column, and a
+// keystroke through the note editor with its re-parse.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "core/markdown/table.h"
+#include "editor/input/editor_events.h"
+#include "editor/model/line_layout.h"
+#include "editor/model/note_editor.h"
+#include "editor/parse/parse_note.h"
 #include "editor/table/table_tidy.h"
 #include "editor/table/table_typing.h"
 
@@ -82,6 +87,37 @@ void BM_TidyAfterOutgrowingColumn(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TidyAfterOutgrowingColumn)->Unit(benchmark::kMicrosecond);
+
+// Typing needs no laid-out rows.
+class OneRowLayout final : public LineLayout {
+public:
+    std::shared_ptr<const LaidLine> lay_out(const NoteEditor&, LineIdx) override {
+        auto line = std::make_shared<LaidLine>();
+        line->rows.push_back(LaidRow{0, 0, false, {0.0f}, 0.0f, 10.0f});
+        return line;
+    }
+};
+
+void BM_KeystrokeThroughEditor(benchmark::State& state) {
+    Editor e(big_table());
+    NoteEditor editor = new_note_editor(std::move(e.doc), 1);
+    EditorParams params;
+    OneRowLayout layout;
+    EditorOutput output;
+    EditorContext context{params, layout, output, 0.0};
+    parse_note(editor, params);
+    handle_editor_event(editor, context, InputEvent::typed("x"));  // the table written whole once
+    parse_note(editor, params);
+    for (auto _ : state) {
+        handle_editor_event(editor, context, InputEvent::typed("x"));
+        parse_note(editor, params);
+        state.PauseTiming();
+        handle_editor_event(editor, context, InputEvent::key_event(Key::Backspace, true, Modifiers{}));
+        parse_note(editor, params);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_KeystrokeThroughEditor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
