@@ -64,6 +64,8 @@ struct Grants {
     std::map<std::string, Pinned> signers;
     // Refused while the plugin runs in a preview; never read from nor written to the file.
     std::map<std::string, PermissionSet> withheld;
+    // The file was there but couldn't be read: saving keeps it aside. Never written.
+    bool damaged = false;
     friend bool operator==(const Grants&, const Grants&) = default;
 };
 

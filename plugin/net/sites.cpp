@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/markdown/unicode_text.h"
 #include "plugin/manifest_reader/raw_manifest.h"
 
 namespace tavrik {
@@ -12,16 +13,7 @@ constexpr std::string_view kPortReason = "its port isn't a number from 1 to 6553
 constexpr std::string_view kHostReason = "it isn't a plain host name, like example.com or *.example.com";
 constexpr std::string_view kWildcardReason = "a * covers the subdomains of a site's own name, like *.example.com";
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string trimmed_lower(std::string_view text) {
-    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+std::string trimmed_lower(std::string_view text) { return mdtext::lower_ascii(mdtext::trim_white(text)); }
 
 bool all_digits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });

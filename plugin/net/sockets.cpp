@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/markdown/unicode_text.h"
+
 namespace tavrik {
 
 namespace {
@@ -17,20 +19,7 @@ constexpr std::array<std::string_view, 38> kDeniedFragments{
     "netlogon",    "protected_storage", "tavrik-instance",
 };
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string trimmed_lower(std::string_view text) {
-    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-    return lower(text);
-}
+std::string trimmed_lower(std::string_view text) { return mdtext::lower_ascii(mdtext::trim_white(text)); }
 
 std::string quoted(std::string_view text) { return "“" + std::string(text) + "”"; }
 
@@ -113,7 +102,7 @@ Result<std::pair<SocketPlace, std::string>> find_socket(const std::vector<Socket
 }
 
 std::optional<std::string_view> is_denied_socket(std::string_view name_or_path) {
-    std::string text = lower(name_or_path);
+    std::string text = mdtext::lower_ascii(name_or_path);
     std::replace(text.begin(), text.end(), '\\', '/');
     std::size_t slash = text.rfind('/');
     std::string_view last = slash == std::string::npos ? std::string_view(text) : std::string_view(text).substr(slash + 1);
