@@ -1,5 +1,7 @@
 #include "core/history/kept_undo.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 
 #include "core/history/history_fields.h"

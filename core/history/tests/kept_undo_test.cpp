@@ -1,5 +1,7 @@
 #include "core/history/kept_undo.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
