@@ -1,6 +1,7 @@
 #include "ui/settings/settings_file.h"
 
 #include <charconv>
+#include <map>
 #include <cmath>
 #include <variant>
 
@@ -332,22 +333,25 @@ std::vector<std::string> write_settings_lines(const Settings& settings) {
 }
 
 std::vector<std::string> write_open_with_lines(const Settings& settings) {
-    std::vector<std::string> lines;
+    // Keys are flattened first, so two that flatten alike give one line, as the reader keeps one.
+    std::map<std::string, std::string> flat;
     for (const auto& [kind, target] : settings.open_with) {
         // The reader drops an entry with either side empty; so does the writer.
         if (kind.empty() || target.empty()) continue;
-        lines.push_back("open_with\t" + flatten_setting_value(kind) + "\t" + flatten_setting_value(target));
+        flat[flatten_setting_value(kind)] = flatten_setting_value(target);
     }
+    std::vector<std::string> lines;
+    for (const auto& [kind, target] : flat) lines.push_back("open_with\t" + kind + "\t" + target);
     return lines;
 }
 
 std::vector<std::string> write_bind_lines(const Settings& settings) {
-    std::vector<std::string> lines;
+    std::map<std::string, std::string> flat;
     for (const auto& [id, chord] : settings.bindings) {
-        std::string line = "bind\t" + flatten_setting_value(id) + "\t";
-        if (chord) line += commands::chord_text(*chord);
-        lines.push_back(std::move(line));
+        flat[flatten_setting_value(id)] = chord ? commands::chord_text(*chord) : std::string();
     }
+    std::vector<std::string> lines;
+    for (const auto& [id, chord] : flat) lines.push_back("bind\t" + id + "\t" + chord);
     return lines;
 }
 

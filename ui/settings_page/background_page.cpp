@@ -44,11 +44,11 @@ void preview(SettingsPageContext& context) {
     const float h = std::clamp(w * 0.5f, 220.0f, 340.0f);
     const ImRect r = allocate_rect(w, h);
     ImDrawList* dl = region_painter();
-    const bool picture = !mdtext::trim_white(s.backdrop).empty() && context.backdrop && context.backdrop->width > 0 &&
-                         context.backdrop->height > 0;
+    const bool picture = !mdtext::trim_white(s.backdrop).empty() && context.backdrop_texture && context.backdrop_texture->width > 0 &&
+                         context.backdrop_texture->height > 0;
     if (picture) {
         dl->AddRectFilled(r.Min, r.Max, IM_COL32(0, 0, 0, 255));
-        const float tex_aspect = static_cast<float>(context.backdrop->width) / static_cast<float>(context.backdrop->height);
+        const float tex_aspect = static_cast<float>(context.backdrop_texture->width) / static_cast<float>(context.backdrop_texture->height);
         const float box_aspect = w / h;
         ImVec2 uv0(0, 0), uv1(1, 1);
         if (tex_aspect > box_aspect) {
@@ -61,7 +61,7 @@ void preview(SettingsPageContext& context) {
             uv1.y = 1.0f - uv0.y;
         }
         const auto alpha = static_cast<int>(std::lround(std::clamp(s.backdrop_opacity, 0.0f, 1.0f) * 255.0f));
-        dl->AddImage(context.backdrop->texture, r.Min, r.Max, uv0, uv1, IM_COL32(255, 255, 255, alpha));
+        dl->AddImage(context.backdrop_texture->texture, r.Min, r.Max, uv0, uv1, IM_COL32(255, 255, 255, alpha));
     } else {
         const ImU32 blue = IM_COL32(64, 96, 200, 255), pink = IM_COL32(200, 80, 140, 255);
         dl->AddRectFilledMultiColor(r.Min, r.Max, blue, pink, blue, pink);

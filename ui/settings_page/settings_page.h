@@ -24,6 +24,9 @@
 
 namespace tavrik {
 
+// One command as the Keybindings page lists it.
+using CommandEntry = commands::ExtraCommand;
+
 struct FontOffer {
     std::string name;
     bool monospaced = false;
@@ -111,7 +114,7 @@ struct SettingsPageContext {
     std::vector<FontOffer> font_families;
     std::vector<SpellLanguage> spell_languages;
     std::string spelling_note;
-    std::optional<BackdropTexture> backdrop;
+    std::optional<BackdropTexture> backdrop_texture;
     std::optional<std::filesystem::path> vault_folder;
     VaultFlags vault;
     bool dev_run = false;

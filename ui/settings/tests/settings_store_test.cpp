@@ -100,6 +100,15 @@ TEST(SettingsLoad, UnreadableOrUnmovableFileIsNeverWrittenOver) {
     }
 }
 
+TEST(SettingsSave, WritesAtOnceAndMakesTheFolder) {
+    std::filesystem::path dir = private_temp_dir("settings-save").value();
+    Settings s = default_settings();
+    s.greeting = "now";
+    ASSERT_TRUE(save_settings(s, dir / "deeper" / "tavrik").ok());
+    EXPECT_EQ(*read_disk_file(dir / "deeper" / "tavrik" / "settings"), settings_text(s));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(SettingsSaver, WritesAtMostEveryHalfSecondAndTheLastStateLands) {
     auto home = std::make_shared<ScriptedFs>();
     SettingsSaver saver(home, "settings", true);

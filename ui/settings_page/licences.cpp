@@ -1,0 +1,53 @@
+#include "ui/settings_page/licences.h"
+
+#include <algorithm>
+#include <map>
+
+namespace tavrik {
+namespace {
+
+std::string ascii_upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string licence_label(std::string_view licence) { return normalize_licence(licence); }
+
+std::vector<ComponentLicenceFile> licence_sections(const OpenSourceComponent& component,
+                                                   std::string_view display_licence) {
+    std::vector<std::string> ids;
+    for (std::string_view id : licence_ids(display_licence)) ids.push_back(ascii_upper(id));
+    std::vector<ComponentLicenceFile> matching;
+    for (const ComponentLicenceFile& file : component.licence_files) {
+        const std::string name = ascii_upper(file.file_name);
+        if (std::any_of(ids.begin(), ids.end(), [&](const std::string& id) { return name.find(id) != std::string::npos; })) {
+            matching.push_back(file);
+        }
+    }
+    if (matching.empty()) matching.assign(component.licence_files.begin(), component.licence_files.end());
+    return matching;
+}
+
+const std::vector<std::string>& display_licences() {
+    static const std::vector<std::string> labels = [] {
+        std::vector<std::string> out;
+        for (const OpenSourceComponent& c : open_source_components()) out.push_back(licence_label(c.licence));
+        return out;
+    }();
+    return labels;
+}
+
+std::vector<std::pair<std::string, std::size_t>> licence_tally(std::span<const OpenSourceComponent> components) {
+    std::map<std::string, std::size_t> counts;
+    for (const OpenSourceComponent& c : components) ++counts[licence_label(c.licence)];
+    std::vector<std::pair<std::string, std::size_t>> out(counts.begin(), counts.end());
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    return out;
+}
+
+}  // namespace tavrik

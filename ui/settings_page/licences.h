@@ -1,0 +1,29 @@
+#pragma once
+// The Open source page's licence figures over the compiled component table, on top of the
+// shell's licence expressions (ui/shell/licence_expression.h).
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ui/settings_page/open_source_components.h"
+#include "ui/shell/licence_expression.h"
+
+namespace tavrik {
+
+// The display licence: the expression in normal form; the trimmed text when it is no complete
+// expression; "Unknown" when empty.
+std::string licence_label(std::string_view licence);
+// Components per display licence, most first, then by licence text.
+std::vector<std::pair<std::string, std::size_t>> licence_tally(std::span<const OpenSourceComponent> components);
+// The component's licence files whose names hold one of the display licence's ids (upper-cased);
+// all of them when none does.
+std::vector<ComponentLicenceFile> licence_sections(const OpenSourceComponent& component,
+                                                   std::string_view display_licence);
+
+// The display licences of the compiled table, worked out once per run.
+const std::vector<std::string>& display_licences();
+
+}  // namespace tavrik
