@@ -1,6 +1,7 @@
 #include "spell/dictionary_file.h"
 
 #include "shared/utf8.h"
+#include "spell/ascii_text.h"
 #include "spell/text_encoding.h"
 
 #include <cerrno>
@@ -62,15 +63,7 @@ std::optional<std::string> dictionary_set_label(std::string_view aff) {
         const std::string_view line = aff.substr(0, end);
         if (line.size() >= 4 && line.starts_with("SET") &&
             (line[3] == '\t' || line[3] == '\f' || line[3] == '\r' || line[3] == ' ')) {
-            std::string label = lossy_utf8(line.substr(3));
-            const auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '\v'; };
-            std::size_t a = 0, b = label.size();
-            while (a < b && white(label[a])) ++a;
-            while (b > a && white(label[b - 1])) --b;
-            label = label.substr(a, b - a);
-            for (char& c : label) {
-                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            }
+            std::string label = ascii_lower(trim_ascii_white(lossy_utf8(line.substr(3))));
             if (label.starts_with("microsoft-")) label.erase(0, 10);
             if (label.starts_with("tis620")) label = "tis-620";
             return label;

@@ -1,6 +1,7 @@
 #include "spell/spelling_threads.h"
 
 #include "shared/utf8.h"
+#include "spell/ascii_text.h"
 #include "spell/dictionary_speller.h"
 #include "spell/system_speller.h"
 
@@ -43,22 +44,6 @@ static_assert(kLanguageNames.size() == 50);
 std::mutex languages_lock;
 std::optional<SpellingLanguages> kept_languages;
 std::atomic<bool> lister_started{false};
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-std::string ascii_upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "spell/system_speller.h"
 
+#include "spell/ascii_text.h"
 #include "spell/dictionary_speller.h"
 #include "spell/spelling_threads.h"
 
@@ -35,13 +36,6 @@ bool is_plain_tag(std::string_view tag) {
 bool is_file(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
-}
-
-std::string ascii_lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
 }
 
 }  // namespace

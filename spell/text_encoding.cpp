@@ -1,6 +1,7 @@
 #include "spell/text_encoding.h"
 
 #include "shared/utf8.h"
+#include "spell/ascii_text.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -250,10 +251,6 @@ constexpr std::array kLabels = std::to_array<EncodingLabel>({
 static_assert(std::is_sorted(kLabels.begin(), kLabels.end(),
                              [](const EncodingLabel& a, const EncodingLabel& b) { return a.label < b.label; }));
 
-bool is_ascii_white(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
 // ICU's converter for each legacy encoding.
 std::string_view icu_converter_name(std::string_view encoding) {
     if (encoding == "gbk") return "gb18030";  // the standard decodes GBK as gb18030
@@ -421,12 +418,7 @@ std::span<const EncodingLabel> encoding_labels() {
 }
 
 std::optional<std::string_view> encoding_for_label(std::string_view label) {
-    while (!label.empty() && is_ascii_white(label.front())) label.remove_prefix(1);
-    while (!label.empty() && is_ascii_white(label.back())) label.remove_suffix(1);
-    std::string key(label);
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string key = ascii_lower(trim_ascii_white(label));
     auto it = std::lower_bound(kLabels.begin(), kLabels.end(), key,
                                [](const EncodingLabel& e, const std::string& k) { return e.label < k; });
     if (it == kLabels.end() || it->label != key) return std::nullopt;
