@@ -42,7 +42,7 @@ WordVerdict SpellService::check_word(std::string_view word) {
     if (personal_words.find(word) != personal_words.end()) return WordVerdict::Right;
     if (ignored_words.find(word) != ignored_words.end()) return WordVerdict::Right;
     for (const auto& [id, entry] : plugin_spelling) {
-        if (entry.words.find(std::string(word)) != entry.words.end()) return WordVerdict::Right;
+        if (entry.words.find(word) != entry.words.end()) return WordVerdict::Right;
     }
     if (auto it = verdicts.find(word); it != verdicts.end()) {
         return it->second ? WordVerdict::Right : WordVerdict::Wrong;
@@ -170,7 +170,7 @@ void SpellService::set_plugin_spelling(const std::string& plugin_id, const std::
                                        const std::vector<std::string>& aff_paths) {
     PluginSpelling entry;
     if (!aff_paths.empty()) entry.loader = start_loader(aff_paths);
-    entry.words = std::set<std::string>(words.begin(), words.end());
+    entry.words = std::set<std::string, std::less<>>(words.begin(), words.end());
     plugin_spelling.insert_or_assign(plugin_id, std::move(entry));
     verdicts.clear();
     ++generation_count;

@@ -59,7 +59,7 @@ using MainSpeller = std::variant<MainSpellerReady, MainSpellerFailed, MainSpelle
 struct PluginSpelling {
     std::optional<Receiver<DictionaryBatch>> loader;
     std::vector<std::unique_ptr<Speller>> spellers;
-    std::set<std::string> words;
+    std::set<std::string, std::less<>> words;
 };
 
 enum class WordVerdict : std::uint8_t { Wrong, Right, NotYetKnown };
