@@ -44,22 +44,33 @@ Vault& vault() {
     return v;
 }
 
-// Every note scored for a fresh query, as typing one more character does.
+// Every note scored for a fresh query, as typing one more character does (the notes' candidate
+// texts are made once while the notes stay the same).
 void BM_ScoreNotesPerKeystroke(benchmark::State& state) {
     Vault& v = vault();
+    const std::vector<PreparedNote> prepared = prepare_notes(v.notes, "/vault", v.index);
     const char* queries[] = {"m", "me", "mee", "meet", "meeti", "plan 12", "f3/rev", "über"};
     std::size_t q = 0;
     for (auto _ : state) {
         NoteScoring scoring(queries[q++ % 8], v.recent, "/vault", v.index);
         int matched = 0;
-        for (const PaletteNote& note : v.notes) matched += palette_score(scoring, note).has_value();
+        for (std::size_t i = 0; i < v.notes.size(); ++i)
+            matched += palette_score(scoring, v.notes[i], prepared[i]).has_value();
         benchmark::DoNotOptimize(matched);
     }
     state.SetItemsProcessed(state.iterations() * kNotes);
 }
 BENCHMARK(BM_ScoreNotesPerKeystroke)->Unit(benchmark::kMillisecond);
 
-// The rows the palette builds for a changed query: scoring, ranking the ten best, row texts.
+// The candidate texts of every note, made again when the notes change.
+void BM_PrepareNoteCandidates(benchmark::State& state) {
+    Vault& v = vault();
+    for (auto _ : state) benchmark::DoNotOptimize(prepare_notes(v.notes, "/vault", v.index).size());
+}
+BENCHMARK(BM_PrepareNoteCandidates)->Unit(benchmark::kMillisecond);
+
+// The rows the palette builds for a changed query with the notes unchanged: scoring, ranking
+// the ten best, row texts.
 void BM_PaletteResultsPerKeystroke(benchmark::State& state) {
     Vault& v = vault();
     PaletteState palette;
@@ -68,7 +79,7 @@ void BM_PaletteResultsPerKeystroke(benchmark::State& state) {
     for (auto _ : state) {
         palette.query = queries[q++ % 8];
         const PaletteSources sources{v.recent, v.notes, v.index, "/vault", {},
-                                     {},       nullptr, false,   q,        0};
+                                     {},       nullptr, false,   1,        q};
         benchmark::DoNotOptimize(palette_results(palette, sources).size());
     }
 }

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <optional>
 
+#include "core/markdown/unicode_text.h"
 #include "core/search/search_index.h"
 #include "core/search/search_query.h"
 #include "core/vault/index_queries.h"
@@ -44,15 +45,6 @@ char mode_prefix(PaletteMode mode) {
     return 0;
 }
 
-bool equal_ascii_ci(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto low = [](char c) {
-                   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-               };
-               return low(x) == low(y);
-           });
-}
-
 palette_row::Note note_row(const PaletteNote& note, const PaletteSources& s) {
     NoteRowTexts texts = note_row_texts(note.path, s.vault_folder, s.index);
     std::optional<Color32> colour;
@@ -61,47 +53,62 @@ palette_row::Note note_row(const PaletteNote& note, const PaletteSources& s) {
             note_tags(s.index, note.path)};
 }
 
-// The ten best of the candidates by palette_score, ties in tree order.
-std::vector<PaletteItem> ranked_notes(std::span<const PaletteNote* const> candidates,
-                                      std::string_view query, const PaletteSources& s) {
+const std::vector<PreparedNote>& prepared_notes(PaletteState& state, const PaletteSources& s) {
+    PreparedNotesCache& cache = state.prepared;
+    if (!cache.valid || cache.notes_stamp != s.notes_stamp ||
+        cache.notes.size() != s.notes.size()) {
+        cache.notes = prepare_notes(s.notes, s.vault_folder, s.index);
+        cache.notes_stamp = s.notes_stamp;
+        cache.valid = true;
+    }
+    return cache.notes;
+}
+
+// The ten best of the candidates (indices into the tree's notes) by palette_score, ties in
+// tree order.
+std::vector<PaletteItem> ranked_notes(std::span<const std::size_t> candidates,
+                                      std::string_view query, PaletteState& state,
+                                      const PaletteSources& s) {
+    const std::vector<PreparedNote>& prepared = prepared_notes(state, s);
     NoteScoring scoring(query, s.recent_notes, s.vault_folder, s.index);
     std::vector<std::pair<int, std::size_t>> scored;
-    for (std::size_t i = 0; i < candidates.size(); ++i)
-        if (auto score = palette_score(scoring, *candidates[i])) scored.emplace_back(*score, i);
+    for (std::size_t i : candidates)
+        if (auto score = palette_score(scoring, s.notes[i], prepared[i]))
+            scored.emplace_back(*score, i);
     const std::size_t n = std::min(max_rows, scored.size());
     std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(n), scored.end(),
                       [](const auto& a, const auto& b) {
                           return a.first != b.first ? a.first > b.first : a.second < b.second;
                       });
     std::vector<PaletteItem> rows;
-    for (std::size_t i = 0; i < n; ++i)
-        rows.emplace_back(note_row(*candidates[scored[i].second], s));
+    for (std::size_t i = 0; i < n; ++i) rows.emplace_back(note_row(s.notes[scored[i].second], s));
     return rows;
 }
 
-std::vector<PaletteItem> notes_rows(std::string_view rest, const PaletteSources& s) {
-    std::vector<const PaletteNote*> all;
-    all.reserve(s.notes.size());
-    for (const PaletteNote& n : s.notes) all.push_back(&n);
-    std::vector<PaletteItem> rows = ranked_notes(all, rest, s);
+std::vector<PaletteItem> notes_rows(std::string_view rest, PaletteState& state,
+                                    const PaletteSources& s) {
+    std::vector<std::size_t> all(s.notes.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    std::vector<PaletteItem> rows = ranked_notes(all, rest, state, s);
     if (!rest.empty()) {
         const bool named = std::any_of(rows.begin(), rows.end(), [&](const PaletteItem& r) {
-            return equal_ascii_ci(std::get<palette_row::Note>(r).title, rest);
+            return mdtext::equals_ignore_ascii_case(std::get<palette_row::Note>(r).title, rest);
         });
         if (!named) rows.emplace_back(palette_row::Create{std::string(rest)});
     }
     return rows;
 }
 
-std::vector<PaletteItem> tags_rows(std::string_view query, const PaletteSources& s) {
+std::vector<PaletteItem> tags_rows(std::string_view query, PaletteState& state,
+                                   const PaletteSources& s) {
     std::string_view after = query.substr(1);
     const std::size_t space = after.find(' ');
     const std::string_view word = after.substr(0, space);
     std::string_view scoring_query =
         space == std::string_view::npos ? std::string_view() : trim(after.substr(space));
-    std::vector<const PaletteNote*> candidates;
+    std::vector<std::size_t> candidates;
     if (word.empty()) {
-        for (const PaletteNote& n : s.notes) candidates.push_back(&n);
+        for (std::size_t i = 0; i < s.notes.size(); ++i) candidates.push_back(i);
         scoring_query = {};
     } else {
         std::string tag(word);
@@ -111,10 +118,10 @@ std::vector<PaletteItem> tags_rows(std::string_view query, const PaletteSources&
                 tag = t.name;
                 break;
             }
-        for (const PaletteNote& n : s.notes)
-            if (note_has_tag(s.index, n.path, tag)) candidates.push_back(&n);
+        for (std::size_t i = 0; i < s.notes.size(); ++i)
+            if (note_has_tag(s.index, s.notes[i].path, tag)) candidates.push_back(i);
     }
-    return ranked_notes(candidates, scoring_query, s);
+    return ranked_notes(candidates, scoring_query, state, s);
 }
 
 std::vector<PaletteItem> command_rows(std::string_view rest, const PaletteSources& s) {
@@ -274,7 +281,8 @@ const std::vector<PaletteItem>& palette_results(PaletteState& state, const Palet
     if (cache.valid && cache.query == state.query && cache.notes_stamp == s.notes_stamp &&
         cache.recent_stamp == s.recent_stamp)
         return cache.rows;
-    cache.rows = mode == PaletteMode::Tags ? tags_rows(state.query, s) : notes_rows(rest, s);
+    cache.rows =
+        mode == PaletteMode::Tags ? tags_rows(state.query, state, s) : notes_rows(rest, state, s);
     cache.valid = true;
     cache.query = state.query;
     cache.notes_stamp = s.notes_stamp;

@@ -85,8 +85,44 @@ std::optional<int> palette_matches(std::string_view query, std::string_view cand
     return fuzzy_score(q, c);
 }
 
-NoteLabel note_label_parts(const std::filesystem::path& path,
-                           const std::filesystem::path& vault_folder, const VaultIndex& index) {
+namespace {
+
+// The name and folder of a note as views into the path and the index; `fallback` holds them
+// when the path does not lie plainly under the vault folder.
+struct LabelView {
+    std::string_view name;
+    std::optional<std::string_view> folder;
+    NoteLabel fallback;
+};
+
+bool is_sep(char c) {
+    return c == '/';
+}
+
+// The path below the folder when it starts with the folder's text and a separator; none for
+// any path that needs the component-wise comparison.
+std::optional<std::string_view> plainly_below(std::string_view path, std::string_view folder) {
+    while (folder.size() > 1 && is_sep(folder.back())) folder.remove_suffix(1);
+    if (folder.empty() || path.size() <= folder.size() || !path.starts_with(folder))
+        return std::nullopt;
+    if (!is_sep(path[folder.size()]) && !is_sep(folder.back())) return std::nullopt;
+    std::string_view rest = path.substr(folder.size());
+    while (!rest.empty() && is_sep(rest.front())) rest.remove_prefix(1);
+    // "." and ".." components are left to the careful path.
+    if (rest.empty() || rest.find("/.") != std::string_view::npos ||
+        (rest.starts_with('.') && rest.find('/') != std::string_view::npos))
+        return std::nullopt;
+    return rest;
+}
+
+std::string_view stem_of(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || name == "..") return name;
+    return name.substr(0, dot);
+}
+
+NoteLabel careful_label(const std::filesystem::path& path,
+                        const std::filesystem::path& vault_folder, const VaultIndex& index) {
     std::filesystem::path rel = path;
     if (!vault_folder.empty())
         if (auto inside = vault::strip_root(path, vault_folder)) rel = *inside;
@@ -97,6 +133,42 @@ NoteLabel note_label_parts(const std::filesystem::path& path,
         out.name = file_stem(rel.filename().string());
     const std::filesystem::path parent = rel.parent_path();
     if (!parent.empty() && parent != rel.root_path()) out.folder = parent.generic_string();
+    return out;
+}
+
+LabelView label_view(const std::filesystem::path& path, const std::filesystem::path& vault_folder,
+                     const VaultIndex& index) {
+    LabelView v;
+    const std::optional<std::string_view> rel = plainly_below(path.native(), vault_folder.native());
+    if (!rel) {
+        v.fallback = careful_label(path, vault_folder, index);
+        v.name = v.fallback.name;
+        if (v.fallback.folder) v.folder = *v.fallback.folder;
+        return v;
+    }
+    const std::size_t slash = rel->rfind('/');
+    const std::string_view file = slash == std::string_view::npos ? *rel : rel->substr(slash + 1);
+    if (slash != std::string_view::npos) {
+        std::string_view folder = rel->substr(0, slash);
+        while (!folder.empty() && is_sep(folder.back())) folder.remove_suffix(1);
+        if (!folder.empty()) v.folder = folder;
+    }
+    const NoteEntry* entry = find_entry(index, path);
+    if (entry && entry->title)
+        v.name = *entry->title;
+    else
+        v.name = stem_of(file);
+    return v;
+}
+
+}  // namespace
+
+NoteLabel note_label_parts(const std::filesystem::path& path,
+                           const std::filesystem::path& vault_folder, const VaultIndex& index) {
+    const LabelView v = label_view(path, vault_folder, index);
+    NoteLabel out;
+    out.name = std::string(v.name);
+    if (v.folder) out.folder = std::string(*v.folder);
     return out;
 }
 
@@ -117,29 +189,53 @@ NoteScoring::NoteScoring(std::string_view query,
     append_lower_chars(query_chars, query, true);
 }
 
-std::optional<int> palette_score(NoteScoring& s, const PaletteNote& note) {
+void prepare_note(PreparedNote& out, const PaletteNote& note,
+                  const std::filesystem::path& vault_folder, const VaultIndex& index) {
+    const LabelView label = label_view(note.path, vault_folder, index);
+    out.candidate.clear();
+    if (label.folder) {
+        append_lower_chars(out.candidate, *label.folder, false);
+        out.candidate.push_back(U'/');
+    }
+    const std::size_t name_start = out.candidate.size();
+    append_lower_chars(out.candidate, label.name, false);
+    out.name_end = out.candidate.size();
+    out.name_start = name_start;
+    if (note.tree_name != label.name) {
+        out.candidate.push_back(U' ');
+        append_lower_chars(out.candidate, note.tree_name, false);
+    }
+}
+
+std::vector<PreparedNote> prepare_notes(std::span<const PaletteNote> notes,
+                                        const std::filesystem::path& vault_folder,
+                                        const VaultIndex& index) {
+    std::vector<PreparedNote> out(notes.size());
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        prepare_note(out[i], notes[i], vault_folder, index);
+    return out;
+}
+
+std::optional<int> palette_score(NoteScoring& s, const PaletteNote& note,
+                                 const PreparedNote& prepared) {
     if (s.query_empty) {
         for (std::size_t i = 0; i < s.recent.size(); ++i)
             if (same_path(s.recent[i].native(), note.path.native()))
                 return 1000 - 10 * static_cast<int>(i);
         return 0;
     }
-    const NoteLabel label = note_label_parts(note.path, s.vault_folder, s.index);
-    s.candidate_buffer.clear();
-    if (label.folder) {
-        append_lower_chars(s.candidate_buffer, *label.folder, false);
-        s.candidate_buffer.push_back(U'/');
-    }
-    append_lower_chars(s.candidate_buffer, label.name, false);
-    if (note.tree_name != label.name) {
-        s.candidate_buffer.push_back(U' ');
-        append_lower_chars(s.candidate_buffer, note.tree_name, false);
-    }
-    const std::optional<int> fuzzy = fuzzy_score(s.query_chars, s.candidate_buffer);
+    const std::u32string_view candidate = prepared.candidate;
+    const std::optional<int> fuzzy = fuzzy_score(s.query_chars, candidate);
     if (!fuzzy) return std::nullopt;
-    s.name_buffer.clear();
-    append_lower_chars(s.name_buffer, label.name, false);
-    return *fuzzy + (contains(s.name_buffer, s.query_typed) ? 40 : 0);
+    const std::u32string_view name =
+        candidate.substr(prepared.name_start, prepared.name_end - prepared.name_start);
+    return *fuzzy + (contains(name, s.query_typed) ? 40 : 0);
+}
+
+std::optional<int> palette_score(NoteScoring& s, const PaletteNote& note) {
+    if (s.query_empty) return palette_score(s, note, s.prepared_buffer);
+    prepare_note(s.prepared_buffer, note, s.vault_folder, s.index);
+    return palette_score(s, note, s.prepared_buffer);
 }
 
 CommandScoring::CommandScoring(std::string_view query, std::span<const std::string> recent)

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrik {
 
@@ -38,6 +39,14 @@ struct NoteRowTexts {
 NoteRowTexts note_row_texts(const std::filesystem::path& path,
                             const std::filesystem::path& vault_folder, const VaultIndex& index);
 
+// A note's lower-cased candidate text (folder "/" name, then a blank and the tree's name when
+// that differs), made once while the notes stay the same; the name is [name_start, name_end).
+struct PreparedNote {
+    std::u32string candidate;
+    std::size_t name_start = 0;
+    std::size_t name_end = 0;
+};
+
 // What scoring notes needs from the query and the vault. Make one per query; its buffers are
 // reused for every candidate.
 struct NoteScoring {
@@ -50,8 +59,7 @@ struct NoteScoring {
     const VaultIndex& index;
     std::u32string query_typed;  // lower-cased, blanks kept
     std::u32string query_chars;  // lower-cased, white space removed
-    std::u32string candidate_buffer;
-    std::u32string name_buffer;
+    PreparedNote prepared_buffer;
 };
 
 // A note of the vault tree: its path and the tree's name for it.
@@ -60,6 +68,12 @@ struct PaletteNote {
     std::string tree_name;
 };
 std::optional<int> palette_score(NoteScoring& scoring, const PaletteNote& note);
+// The same with the note's candidate text prepared beforehand (see prepare_notes).
+std::optional<int> palette_score(NoteScoring& scoring, const PaletteNote& note,
+                                 const PreparedNote& prepared);
+std::vector<PreparedNote> prepare_notes(std::span<const PaletteNote> notes,
+                                        const std::filesystem::path& vault_folder,
+                                        const VaultIndex& index);
 
 // A command as the palette lists it.
 struct PaletteCommandEntry {

@@ -14,6 +14,7 @@
 
 #include "ui/paint/color32.h"
 #include "ui/paint/icon.h"
+#include "ui/palette/palette_scoring.h"
 
 namespace tavrik {
 
@@ -159,6 +160,13 @@ struct TextSearchCache {
     std::vector<PaletteItem> hits;
 };
 
+// The notes' candidate texts, made again when the notes' change stamp moves.
+struct PreparedNotesCache {
+    bool valid = false;
+    std::uint64_t notes_stamp = 0;
+    std::vector<PreparedNote> notes;
+};
+
 struct PaletteState {
     std::optional<double> opened_at;  // set on the first frame
     std::string query;
@@ -166,6 +174,7 @@ struct PaletteState {
     std::optional<PalettePicker> picker;
     std::optional<std::string> previewed_key;
     PaletteResultCache results;
+    PreparedNotesCache prepared;
     std::size_t selected = 0;
     std::size_t first_visible = 0;
     bool caret_placed = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/markdown/unicode_text.h"
 #include "ui/gui/gui_context.h"
 #include "ui/paint/icon_names.h"
 #include "ui/shell/list_matchers.h"
@@ -28,10 +29,7 @@ std::string picker_query(std::string_view query) {
     while (!query.empty() && (query.front() == ' ' || query.front() == '\t'))
         query.remove_prefix(1);
     while (!query.empty() && (query.back() == ' ' || query.back() == '\t')) query.remove_suffix(1);
-    std::string q(query);
-    for (char& c : q)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return q;
+    return mdtext::lower_ascii(query);
 }
 
 bool name_matches(std::string_view q, std::string_view name) {

@@ -1,5 +1,6 @@
 #include "ui/widgets/named_colors.h"
 
+#include "core/markdown/unicode_text.h"
 #include "shared/color.h"
 #include "ui/widgets/color_math.h"
 
@@ -17,25 +18,10 @@ const std::array<NamedColor, 9> named_colors = {{
     {"gray", Color32::rgb(0x9a, 0x9a, 0xa5)},
 }};
 
-namespace {
-
-bool same_ascii_ci(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 std::optional<Color32> color_from_name(std::string_view name) {
-    if (same_ascii_ci(name, "grey")) name = "gray";
+    if (mdtext::equals_ignore_ascii_case(name, "grey")) name = "gray";
     for (const NamedColor& c : named_colors)
-        if (same_ascii_ci(name, c.name)) return c.color;
+        if (mdtext::equals_ignore_ascii_case(name, c.name)) return c.color;
     return std::nullopt;
 }
 
