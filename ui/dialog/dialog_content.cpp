@@ -5,6 +5,7 @@
 
 #include "ui/gui/gui_context.h"
 #include "ui/gui/region.h"
+#include "ui/kit/kit_text.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/kit_support.h"
 #include "ui/widgets/labels.h"
@@ -88,13 +89,19 @@ void body_parts(const KitContext& kit, const DialogView& view, const DialogBodyP
     }
     if (view.footnote) {
         allocate_rect(width, 12.0f);
-        GalleyPtr text = face_text(kit, *view.footnote, 12.0f, 450.0f, t.text_faint, width);
+        GalleyPtr text = dialog_text(kit, *view.footnote, 12.0f, 450.0f, t.text_faint, width);
         const ImRect at = allocate_rect(width, height_of(text));
         draw_text(region_painter(), text, at.Min, t.text_faint);
     }
 }
 
 }  // namespace
+
+GalleyPtr dialog_text(const KitContext& kit, std::string_view text, float size, float weight,
+                      Color32 colour, float wrap) {
+    const TextSpan span{.text = text, .color = colour, .weight = weight};
+    return text_galley(kit, std::span<const TextSpan>(&span, 1), unlimited_rows, size, wrap);
+}
 
 float dialog_list_height(std::span<const DialogItem> items) {
     return item_row_height * static_cast<float>(items.size());

@@ -8,9 +8,13 @@
 #include "ui/dialog/dialog_layout.h"
 #include "ui/dialog/dialog_view.h"
 #include "ui/kit/kit_context.h"
+#include "ui/text/galley.h"
 
 namespace tavrik {
 
+// Text of the dialog wrapped at `wrap` over as many rows as it needs.
+GalleyPtr dialog_text(const KitContext& kit, std::string_view text, float size, float weight,
+                      Color32 colour, float wrap);
 // Height of the item list drawn at full length.
 float dialog_list_height(std::span<const DialogItem> items);
 

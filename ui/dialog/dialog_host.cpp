@@ -94,8 +94,8 @@ std::optional<std::size_t> dialog_host(const KitContext& kit, const DialogView& 
     const float width = dialog_card_width(screen.x, !view.items.empty(), any_tag);
     const float inner = width - 2.0f * dialog_margin;
     const float wrap = width - 94.0f;
-    GalleyPtr title = face_text(kit, view.title, 15.5f, 650.0f, t.heading, wrap);
-    GalleyPtr message = face_text(kit, view.message, 13.0f, 450.0f, t.text_muted, wrap);
+    GalleyPtr title = dialog_text(kit, view.title, 15.5f, 650.0f, t.heading, wrap);
+    GalleyPtr message = dialog_text(kit, view.message, 13.0f, 450.0f, t.text_muted, wrap);
     const float header = std::max(36.0f, height_of(title) + 5.0f + height_of(message));
     DialogBodyParts parts;
     parts.has_items = !view.items.empty();
@@ -110,7 +110,7 @@ std::optional<std::size_t> dialog_host(const KitContext& kit, const DialogView& 
     if (view.footnote) {
         parts.has_footnote = true;
         parts.footnote_height =
-            height_of(face_text(kit, *view.footnote, 12.0f, 450.0f, t.text_faint, inner));
+            height_of(dialog_text(kit, *view.footnote, 12.0f, 450.0f, t.text_faint, inner));
     }
     const DialogBodyPlan plan = plan_dialog_body(screen.y, header, parts);
     const float height = dialog_card_height(header, plan.height);

@@ -234,5 +234,30 @@ TEST_F(DialogHostTest, TallListScrollsInAShortWindow) {
     EXPECT_FALSE(h.painted_rect("item 59"));
 }
 
+TEST_F(DialogHostTest, TallFootnoteScrollsTheWholeBody) {
+    Harness short_window({.screen_size = {800, 300}});
+    std::string footnote;
+    for (int i = 0; i < 40; ++i) footnote += "A long footnote line that keeps going. ";
+    const std::vector<DialogItem> two = {{"a", "", 0}, {"b", "", 0}};
+    bool whole_body = false;
+    float card_height = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        short_window.frame([&] {
+            dialog_host(kit, {.title = "Tall",
+                              .message = "M",
+                              .buttons = buttons,
+                              .items = two,
+                              .footnote = footnote});
+            card_height = area_rect(make_id("dialog"))->GetHeight();
+            whole_body = ImGui::FindWindowByName("##dialog") != nullptr &&
+                         std::any_of(ImGui::GetCurrentContext()->Windows.begin(),
+                                     ImGui::GetCurrentContext()->Windows.end(), [](ImGuiWindow* w) {
+                                         return w->ParentWindow && w->ScrollMax.y > 0.0f;
+                                     });
+        });
+    EXPECT_TRUE(whole_body);
+    EXPECT_LE(card_height, 300.0f - 48.0f + 60.0f);  // the body keeps its 60-point minimum
+}
+
 }  // namespace
 }  // namespace tavrik

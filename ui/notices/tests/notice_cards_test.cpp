@@ -110,5 +110,28 @@ TEST_F(NoticeCardsTest, TimedCardAsksRepaintWhenDue) {
     EXPECT_NEAR(*out.repaint_after, 4.0, 1e-6);
 }
 
+TEST_F(NoticeCardsTest, NotificationsListHandsBackTheBodysRequest) {
+    post_notice(center.sender, Notice::info("listed"));
+    age_notices(center, 0.0);
+    std::size_t seen = 0;
+    const NoticesPanelBody body = [&](const KitContext&, const std::vector<NoticeRecord>& listed,
+                                      bool muted, double) -> std::optional<NoticePanelRequest> {
+        seen = listed.size();
+        return notice_request::SetMuted{!muted};
+    };
+    std::optional<NoticePanelRequest> request;
+    h.frame([&] {
+        request = show_notices_list(ImRect(0, 0, 300, 400), center.listed, false, 1.0, kit, body);
+    });
+    EXPECT_EQ(seen, 1u);
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(std::get<notice_request::SetMuted>(*request).muted);
+    // Without a body (the panel's list is not drawn), nothing is asked.
+    h.frame([&] {
+        request = show_notices_list(ImRect(0, 0, 300, 400), center.listed, false, 1.0, kit, {});
+    });
+    EXPECT_FALSE(request);
+}
+
 }  // namespace
 }  // namespace tavrik
