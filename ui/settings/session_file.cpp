@@ -4,6 +4,7 @@
 #include "fs/disk_fs.h"
 #include "shared/config_dir.h"
 #include "ui/settings/config_file.h"
+#include "core/history/history_fields.h"
 #include "ui/settings/setting_number.h"
 
 namespace tavrik {
@@ -48,19 +49,8 @@ std::optional<bool> read_flag(std::string_view value) {
     return std::nullopt;
 }
 
-std::vector<std::string_view> split_tabs(std::string_view value) {
-    std::vector<std::string_view> fields;
-    std::size_t from = 0;
-    while (true) {
-        std::size_t tab = value.find('\t', from);
-        fields.push_back(value.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
-        if (tab == std::string_view::npos) return fields;
-        from = tab + 1;
-    }
-}
-
 std::optional<SessionWindow> read_window(std::string_view value) {
-    std::vector<std::string_view> f = split_tabs(value);
+    std::vector<std::string_view> f = tab_fields(value);
     if (f.size() != 5) return std::nullopt;
     std::optional<float> w = read_setting_number(f[0]);
     std::optional<float> h = read_setting_number(f[1]);
@@ -108,10 +98,11 @@ std::string write_group_lines(const TabGroup& group) {
 
 TabGroup parse_group_line(std::string_view value) {
     TabGroup group;
-    std::vector<std::string_view> fields = split_tabs(value);
+    std::vector<std::string_view> fields = tab_fields(value);
     group.current = read_setting_index(fields[0]);
     for (std::size_t i = 1; i < fields.size(); ++i) {
         std::string_view field = fields[i];
+        while (!field.empty() && field.back() == '\r') field.remove_suffix(1);
         if (field.empty()) continue;
         if (field.starts_with(kViewPrefix)) {
             std::string_view rest = field.substr(kViewPrefix.size());
@@ -129,12 +120,10 @@ TabGroup parse_group_line(std::string_view value) {
 
 AppSession parse_session(std::string_view text) {
     AppSession s;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        start = end == std::string_view::npos ? text.size() : end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (std::string_view line : text_lines(text)) {
+        // Every carriage return at the line's end goes, so no value read ends with one that the
+        // writer would put before its line feed.
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::size_t tab = line.find('\t');
         if (tab == std::string_view::npos) continue;
         std::string_view key = line.substr(0, tab);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <variant>
 
+#include "core/history/history_fields.h"
 #include "ui/settings/setting_number.h"
 
 namespace tavrik {
@@ -217,11 +218,7 @@ std::string flatten_setting_value(std::string_view value) {
 Settings parse_settings(std::string_view text) {
     Settings s = default_settings();
     int generation = 1;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        start = end == std::string_view::npos ? text.size() : end + 1;
+    for (std::string_view line : text_lines(text)) {
         while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
         std::size_t tab = line.find('\t');

@@ -4,7 +4,9 @@
 
 #include "core/vault/state_writer.h"
 #include "core/vault/text_file.h"
+#include "fs/vault_path.h"
 #include "shared/utf8.h"
+#include "core/history/history_fields.h"
 #include "ui/settings/setting_number.h"
 
 namespace tavrik {
@@ -33,19 +35,12 @@ std::optional<std::filesystem::path> under_root(const std::filesystem::path& pat
     return rest;
 }
 
-bool same_entry(const TabEntry& a, const TabEntry& b) {
-    if (a.index() != b.index()) return false;
-    if (const auto* pa = std::get_if<std::filesystem::path>(&a)) {
-        return std::equal(pa->begin(), pa->end(), std::get<std::filesystem::path>(b).begin(),
-                          std::get<std::filesystem::path>(b).end());
-    }
-    return std::get<ViewEntry>(a) == std::get<ViewEntry>(b);
-}
-
 }  // namespace
 
 bool is_plain_relative_path(const std::filesystem::path& path) {
     if (path.empty() || path.has_root_name() || path.has_root_directory()) return false;
+    // The vault's file systems refuse control characters in a path.
+    if (has_control_character(path.string())) return false;
     for (const auto& part : path) {
         const std::string text = part.string();
         if (text == "." || text == ".." || is_drive(text) || text.find('\\') != std::string::npos) return false;
@@ -79,31 +74,27 @@ std::string workspace_text(const Workspace& workspace, const std::filesystem::pa
 
 Workspace parse_workspace(std::string_view text, const std::filesystem::path& root) {
     Workspace w;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        start = end == std::string_view::npos ? text.size() : end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (std::string_view line : text_lines(text)) {
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::size_t tab = line.find('\t');
         if (tab == std::string_view::npos) continue;
         std::string_view key = line.substr(0, tab);
         std::string_view value = line.substr(tab + 1);
         if (key == "group") {
             TabGroup read = session::parse_group_line(value);
-            std::optional<TabEntry> current;
-            if (std::optional<std::size_t> chosen = chosen_tab(read)) current = read.entries[*chosen];
-            std::erase_if(read.entries, [](const TabEntry& entry) {
-                const auto* path = std::get_if<std::filesystem::path>(&entry);
-                return path && !is_plain_relative_path(*path);
-            });
-            read.current.reset();
-            for (std::size_t i = 0; current && i < read.entries.size(); ++i) {
-                if (same_entry(read.entries[i], *current)) {
-                    read.current = i;
-                    break;
-                }
+            // The current tab keeps its place among the entries that stay (an equal tab
+            // elsewhere in the group is another tab).
+            std::optional<std::size_t> chosen = chosen_tab(read);
+            std::optional<std::size_t> current;
+            std::vector<TabEntry> kept;
+            for (std::size_t i = 0; i < read.entries.size(); ++i) {
+                const auto* path = std::get_if<std::filesystem::path>(&read.entries[i]);
+                if (path && !is_plain_relative_path(*path)) continue;
+                if (chosen == i) current = kept.size();
+                kept.push_back(std::move(read.entries[i]));
             }
+            read.entries = std::move(kept);
+            read.current = current;
             for (TabEntry& entry : read.entries) {
                 if (auto* path = std::get_if<std::filesystem::path>(&entry)) *path = root / *path;
             }

@@ -29,7 +29,8 @@ inline constexpr std::string_view kWorkspaceFirstLine =
 inline constexpr std::string_view kWorkspaceIgnoreText =
     "# The tabs tavrik had open: they change as you work, so git leaves them be.\nworkspace\n";
 
-// Whether a stored tab path is plain and relative: no root, drive, "." or "..".
+// Whether a stored tab path is plain and relative: no root, drive, "." or "..", no control
+// character.
 bool is_plain_relative_path(const std::filesystem::path& path);
 
 std::string workspace_text(const Workspace& workspace, const std::filesystem::path& root);

@@ -12,6 +12,7 @@
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/kit_support.h"
 #include "ui/widgets/labels.h"
+#include "ui/widgets/list_rows.h"
 #include "ui/widgets/text_input.h"
 
 namespace tavrik {
@@ -261,6 +262,8 @@ void OpenSourcePage::ui(SettingsPageContext& context) {
         if (!component_shows(c, labels_[i], selected_licence, legend_named_, filter)) continue;
         any = true;
         const bool is_open = open && open_index == i;
+        // A row out of sight only takes its space; an open one is drawn for its details.
+        if (!is_open && skip_if_hidden(36.0f)) continue;
         Response row = allocate(w, 36.0f, id_with(make_id("open-source-row"), i), Sense::clicks());
         const ImRect& r = row.rect;
         if (is_open || row.hovered) fill(dl, r, 6.0f, is_open ? t.active : t.hover);

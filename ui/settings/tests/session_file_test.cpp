@@ -76,6 +76,9 @@ TEST(SessionText, ReadTable) {
     EXPECT_TRUE(placed.position_read);
     EXPECT_FALSE(placed.maximised);
     EXPECT_EQ(parse_session("sidebar_visible\tfalse\n").sidebar_visible, false);
+    // Carriage returns at a line's or an entry's end are dropped, so written text reads back the same.
+    EXPECT_EQ(parse_session("vault\t/v\r\r\n").vault, Path("/v"));
+    EXPECT_EQ(parse_session("group\t-\ta.md\r\t\n").groups[0], (TabGroup{std::nullopt, {Path("a.md")}}));
 }
 
 TEST(SessionText, WriteOrderAndRoundTrip) {
@@ -183,6 +186,8 @@ TEST(WorkspaceText, TabsOutsideTheVaultAreDroppedWhenRead) {
         {"group\t2\t/abs.md\tok.md\tnext.md", {1, {Path("/v/ok.md"), Path("/v/next.md")}}},
         {"group\t0\ta/./b.md\tview:v=s", {std::nullopt, {ViewEntry{"v", "s"}}}},
         {"group\t5\ta.md", {std::nullopt, {Path("/v/a.md")}}},
+        {"group\t2\ta.md\t../x.md\ta.md", {1, {Path("/v/a.md"), Path("/v/a.md")}}},
+        {"group\t0\tbad\x01.md\tok.md", {std::nullopt, {Path("/v/ok.md")}}},
     };
     for (const Case& c : cases) {
         Workspace w = parse_workspace(std::string(c.line) + "\n", "/v");
