@@ -8,30 +8,18 @@
 
 namespace tavrik {
 
-namespace {
-
-std::string without_crlf(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        out += text[i];
-    }
-    return out;
-}
-
-}  // namespace
-
 void rewrite_range(Document& doc, CharIdx start, CharIdx end, std::string_view text,
                    StepKind kind, const CaretRule& caret) {
     assert(start <= end && end <= doc.len_chars());
     const std::u32string old_chars = to_u32(doc.rope().slice(start, end));
-    const std::u32string new_chars = to_u32(without_crlf(text));
+    // Line breaks as the note writes them, so a rewrite of a "\r\n" note keeps its endings.
+    const std::u32string new_chars = to_u32(normalize_newlines(doc, text));
 
     std::size_t p = 0;
     const std::size_t limit = std::min(old_chars.size(), new_chars.size());
     while (p < limit && old_chars[p] == new_chars[p]) ++p;
     if (p == old_chars.size() && p == new_chars.size()) {
+        doc.set_join_next_edit(false);  // consumed by this transaction, which records nothing
         doc.set_selections({Selection::caret(caret(doc.rope()))}, 0);
         return;
     }

@@ -13,7 +13,7 @@ namespace tavrik {
 // Given the text after the change, the char index of the caret.
 using CaretRule = std::function<CharIdx(const Rope&)>;
 
-// Replaces start..end (start <= end <= length) by `text` ("\r\n" written as "\n") as one undo
+// Replaces start..end (start <= end <= length) by `text` (line breaks in the note's ending) as one undo
 // step of `kind`, joined with the newest step as Document::apply_edit joins. A replacement
 // equal to the range changes and records nothing; the caret rule still places the caret.
 void rewrite_range(Document& doc, CharIdx start, CharIdx end, std::string_view text,

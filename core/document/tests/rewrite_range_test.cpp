@@ -81,5 +81,46 @@ TEST(RewriteRange, JoinsTypingAndTheFlaggedNextEdit) {
     EXPECT_EQ(doc.rope().to_string(), "abcd");
 }
 
+TEST(RewriteRange, KeepsTheLineEndingsOfACrlfNote) {
+    Document doc("| a |\r\n| - |\r\n| 1 |\r\nend");
+    rewrite_range(doc, CharIdx(0), CharIdx(19), "| a |\n| - |\n| 12 |", StepKind::other, at(0));
+    EXPECT_EQ(doc.rope().to_string(), "| a |\r\n| - |\r\n| 12 |\r\nend");
+    ASSERT_EQ(doc.undo_stack().size(), 1u);
+    EXPECT_EQ(doc.undo_stack()[0].txns[0].changes,
+              (std::vector<TextChange>{TextChange{"2", CharIdx(17), CharIdx(17)}}));
+}
+
+TEST(RewriteRange, NothingToChangeStillConsumesTheJoinFlag) {
+    Document doc("abc");
+    ASSERT_TRUE(doc.replace_range(CharIdx(0), CharIdx(1), "x").ok());
+    ASSERT_TRUE(doc.undo());
+    doc.set_join_next_edit(true);
+    rewrite_range(doc, CharIdx(0), CharIdx(3), "abc", StepKind::other, at(2));
+    EXPECT_FALSE(doc.joins_next_edit());
+    EXPECT_EQ(doc.redo_stack().size(), 1u);
+    EXPECT_EQ(doc.selections()[0].head, CharIdx(2));
+}
+
+TEST(RewriteRange, ColourSpanRepairByKind) {
+    const std::string text = "a <span style=\"color:red\">b</SPAN> c";
+    // A removed closing tag in capitals repairs strictly, for insert and delete alike.
+    for (StepKind kind : {StepKind::insert, StepKind::delete_}) {
+        Document doc(text);
+        rewrite_range(doc, CharIdx(27), CharIdx(34), "", kind, at(27));
+        ASSERT_EQ(doc.undo_stack().size(), 1u);
+        EXPECT_EQ(doc.undo_stack()[0].txns.size(), 2u);
+        EXPECT_EQ(doc.rope().to_string(), "a b c");
+        ASSERT_TRUE(doc.undo());
+        EXPECT_EQ(doc.rope().to_string(), text);
+    }
+    Document other(text);
+    rewrite_range(other, CharIdx(27), CharIdx(34), "", StepKind::other, at(27));
+    EXPECT_EQ(other.undo_stack()[0].txns.size(), 1u);
+    // A delete without tags empties the span and repairs it non-strictly.
+    Document del(text);
+    rewrite_range(del, CharIdx(26), CharIdx(27), "", StepKind::delete_, at(26));
+    EXPECT_EQ(del.rope().to_string(), "a  c");
+}
+
 }  // namespace
 }  // namespace tavrik
