@@ -47,7 +47,15 @@ struct Frame {
     NoLayout layout;
     EditorOutput output;
     EditorContext ctx{params, layout, output, 0.0};
+    bool type_next = true;
     explicit Frame(std::string text) : editor(new_note_editor(Document(text), 1)) {
+        parse_note(editor, params);
+    }
+    // One keystroke and the frame's re-parse: "x", then Backspace, in turn.
+    void keystroke() {
+        if (type_next) handle_editor_event(editor, ctx, InputEvent::typed("x"));
+        else handle_editor_event(editor, ctx, InputEvent::key_event(Key::Backspace, true));
+        type_next = !type_next;
         parse_note(editor, params);
     }
 };
@@ -61,12 +69,8 @@ void BM_KeystrokeInMegabyteNote(benchmark::State& state) {
     LineIdx line(r.len_lines() / 2);
     while (!r.line(line).starts_with("Some prose")) line = LineIdx(line.value + 1);
     f.editor.doc.set_selection(Selection::caret(f.editor.doc.line_start(line) + 20));
-    bool type = true;
     for (auto _ : state) {
-        if (type) handle_editor_event(f.editor, f.ctx, InputEvent::typed("x"));
-        else handle_editor_event(f.editor, f.ctx, InputEvent::key_event(Key::Backspace, true));
-        type = !type;
-        parse_note(f.editor, f.params);
+        f.keystroke();
         benchmark::DoNotOptimize(word_count(words, f.editor.doc));
     }
 }
@@ -81,13 +85,7 @@ void BM_TypeInTableCell(benchmark::State& state) {
     Frame f("# Budget\n\n" + t.to_markdown() + "\n\nAfter.\n");
     const LineIdx row(2 + 251 + 1);
     f.editor.doc.set_selection(Selection::caret(f.editor.doc.line_content_end(row) - 3));
-    bool type = true;
-    for (auto _ : state) {
-        if (type) handle_editor_event(f.editor, f.ctx, InputEvent::typed("x"));
-        else handle_editor_event(f.editor, f.ctx, InputEvent::key_event(Key::Backspace, true));
-        type = !type;
-        parse_note(f.editor, f.params);
-    }
+    for (auto _ : state) f.keystroke();
 }
 BENCHMARK(BM_TypeInTableCell)->Unit(benchmark::kMicrosecond);
 

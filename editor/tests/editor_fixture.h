@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/document/edit_text.h"
+#include "editor/model/diagram_registry.h"
 #include "editor/model/line_layout.h"
 #include "editor/model/note_editor.h"
 #include "editor/parse/fold_regions.h"
@@ -122,6 +123,21 @@ inline std::string marked(const Document& doc) {
     for (auto& [at, m] : marks) text.insert(r.char_to_byte(CharIdx(at)).value, m);
     return text;
 }
+
+// Renderers for "mermaid" and, unless asked not to, "math", names compared without case.
+class TestRenderers final : public DiagramRegistry {
+public:
+    explicit TestRenderers(bool math = true) : math_(math) {}
+    bool has_renderer(std::string_view language) const override {
+        std::string l(language);
+        for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return l == "mermaid" || (math_ && l == "math");
+    }
+    std::uint64_t generation() const override { return 1; }
+
+private:
+    bool math_;
+};
 
 struct EditorFixture {
     NoteEditor editor;

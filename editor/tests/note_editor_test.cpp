@@ -10,15 +10,7 @@ namespace {
 using commands::Command;
 using test::EditorFixture;
 
-class Renderers final : public DiagramRegistry {
-public:
-    bool has_renderer(std::string_view language) const override {
-        std::string l(language);
-        for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return l == "mermaid" || l == "math";
-    }
-    std::uint64_t generation() const override { return 1; }
-};
+using Renderers = test::TestRenderers;
 
 TEST(NoteEditor, StartsWithNothingParsedAndAnIdThatIsNeverZero) {
     NoteEditor e = new_note_editor(Document("# a"), 0);

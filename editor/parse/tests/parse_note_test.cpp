@@ -13,19 +13,7 @@ namespace {
 
 using test::EditorFixture;
 
-class Renderers final : public DiagramRegistry {
-public:
-    explicit Renderers(bool math = true) : math_(math) {}
-    bool has_renderer(std::string_view language) const override {
-        std::string l(language);
-        for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return l == "mermaid" || (math_ && l == "math");
-    }
-    std::uint64_t generation() const override { return 1; }
-
-private:
-    bool math_;
-};
+using Renderers = test::TestRenderers;
 
 std::vector<std::uint64_t> heads(const NoteEditor& e) {
     std::vector<std::uint64_t> out;
