@@ -86,15 +86,18 @@ bool DictionarySpeller::add_word(const std::string& word) {
     return false;
 }
 
-std::string affix_text_as_utf8(std::string_view aff) {
+std::string affix_text_as_utf8(std::string_view aff, bool decoded_from_other_encoding) {
     std::string out = "SET UTF-8\n";
-    out.reserve(aff.size() + out.size());
+    out.reserve(aff.size() + 32);
+    bool names_flag_type = false;
     while (!aff.empty()) {
         const std::size_t end = aff.find('\n');
         const std::string_view line = aff.substr(0, end == std::string_view::npos ? aff.size() : end + 1);
+        if (line.starts_with("FLAG")) names_flag_type = true;
         if (!line.starts_with("SET")) out.append(line);
         aff.remove_prefix(line.size());
     }
+    if (decoded_from_other_encoding && !names_flag_type) out.insert(10, "FLAG UTF-8\n");
     return out;
 }
 
@@ -127,6 +130,9 @@ Result<std::unique_ptr<DictionarySpeller>> read_dictionary_text(const std::strin
     if (!dic_bytes.ok()) return std::move(dic_bytes).take_error();
 
     const std::string encoding = dictionary_encoding(*aff_bytes);
+    const bool aff_was_utf8 = aff_bytes->starts_with("\xEF\xBB\xBF") ||
+                              (encoding == "utf-8" && !aff_bytes->starts_with("\xFF\xFE") &&
+                               !aff_bytes->starts_with("\xFE\xFF"));
     std::string aff = decode_with_bom(*aff_bytes, encoding);
     std::string dic = decode_with_bom(*dic_bytes, encoding);
     aff_bytes->clear();
@@ -134,7 +140,7 @@ Result<std::unique_ptr<DictionarySpeller>> read_dictionary_text(const std::strin
 
     if (std::optional<std::string> problem = word_list_problem(dic)) return make_error(aff_path + ": " + *problem);
 
-    Result<MemoryFile> aff_file = memory_file("tavrik-aff", affix_text_as_utf8(aff));
+    Result<MemoryFile> aff_file = memory_file("tavrik-aff", affix_text_as_utf8(aff, !aff_was_utf8));
     if (!aff_file.ok()) return make_error(aff_path + ": " + aff_file.error());
     aff.clear();
     Result<MemoryFile> dic_file = memory_file("tavrik-dic", dic);

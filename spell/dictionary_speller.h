@@ -48,7 +48,10 @@ Result<std::unique_ptr<DictionarySpeller>> read_dictionary_text(const std::strin
                                                                 const std::string& aff_path);
 
 // The affix text Hunspell is given: every "SET" line dropped and "SET UTF-8" put first.
-std::string affix_text_as_utf8(std::string_view decoded_aff);
+// When the file was not UTF-8 and names no flag type, its one-byte flags became characters,
+// so "FLAG UTF-8" keeps each of them one flag (an "é" and an "è" would otherwise share their
+// first byte).
+std::string affix_text_as_utf8(std::string_view decoded_aff, bool decoded_from_other_encoding = false);
 
 // Why Hunspell would refuse this decoded word list without saying so, or nothing: an empty
 // list, or a first line that is not a positive word count.

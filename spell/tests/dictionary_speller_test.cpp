@@ -163,6 +163,17 @@ TEST_F(DictionaryFiles, AddedWordsWorkWithFlagsButAreNotKept) {
 TEST(DictionaryAffix, SetLinesAreRewritten) {
     EXPECT_EQ(affix_text_as_utf8("SET ISO8859-1\nTRY a\nSETTINGS\nKEY b"), "SET UTF-8\nTRY a\nKEY b");
     EXPECT_EQ(affix_text_as_utf8(""), "SET UTF-8\n");
+    EXPECT_EQ(affix_text_as_utf8("SET ISO8859-1\nTRY a\n", true), "SET UTF-8\nFLAG UTF-8\nTRY a\n");
+    EXPECT_EQ(affix_text_as_utf8("SET ISO8859-1\nFLAG long\n", true), "SET UTF-8\nFLAG long\n");
+}
+
+TEST_F(DictionaryFiles, LegacyOneByteFlagsStayDistinct) {
+    // \xE9 and \xE8 are two flags in Latin-1; as UTF-8 they share their first byte.
+    const std::string aff = write_pair("flags8", "SET ISO8859-1\nSFX \xE9 Y 1\nSFX \xE9 0 s .\nSFX \xE8 Y 1\nSFX \xE8 0 x .\n",
+                                       "2\nword/\xE9\nbox/\xE8\n");
+    auto speller = read_dictionary_text("flags8", aff);
+    ASSERT_TRUE(speller.ok()) << speller.error();
+    EXPECT_EQ((*speller)->check_words({"words", "wordx", "boxx", "boxs"}), (std::vector<bool>{true, false, true, false}));
 }
 
 }  // namespace

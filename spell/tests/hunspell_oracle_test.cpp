@@ -95,5 +95,20 @@ TEST_F(HunspellOracle, LegacySetLineDictionary) {
     EXPECT_EQ(our_misspelt(**speller, words), *expected);
 }
 
+TEST_F(HunspellOracle, LegacyOneByteFlags) {
+    if (!test::tool_exists("hunspell")) TAVRIK_MISSING_TOOL("the hunspell command is missing");
+    const std::string aff_path = write_pair(
+        "flags8", "SET ISO8859-1\nSFX \xE9 Y 1\nSFX \xE9 0 s .\nSFX \xE8 Y 2\nSFX \xE8 0 x .\nSFX \xE8 0 \xE9 .\n",
+        "3\nword/\xE9\nbox/\xE8\ncaf\xE9/\xE9\xE8\n");
+    const std::vector<std::string> words = {"word", "words", "wordx", "box", "boxx", "boxs", "boxé",
+                                            "café", "cafés", "caféx", "caféé", "cafe"};
+    auto speller = read_dictionary_text("flags8", aff_path);
+    ASSERT_TRUE(speller.ok()) << speller.error();
+    const auto expected = command_misspelt((folder / "flags8").string(), words);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_GE(expected->size(), 3u);
+    EXPECT_EQ(our_misspelt(**speller, words), *expected);
+}
+
 }  // namespace
 }  // namespace tavrik
