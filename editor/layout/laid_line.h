@@ -1,0 +1,134 @@
+#pragma once
+// The laid-out form of one note line: its shaped text, what it shows besides the text
+// (figure, task box, bullet, callout icon, table rules, columns), the sizes the editor stacks
+// it by, and the maps between source and shown columns. Shaped texts and table column
+// positions are shared and never changed after layout.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/text/galley.h"
+
+namespace tavrik::note_layout {
+
+// What the picture store or the diagram registry answered for a figure.
+struct PictureState {
+    enum class Kind : std::uint8_t { Ready, Pending, Failed };
+    Kind kind = Kind::Pending;
+    float width = 0.0f;   // of a ready picture, in pixels
+    float height = 0.0f;
+    std::string error;    // of a failed one
+};
+
+struct DrawnSource {
+    std::string language;
+    std::string source;
+    float requested_width = 0.0f;
+    float zoom = 1.0f;
+};
+
+struct FigureLayout {
+    PictureState picture;
+    std::optional<std::string> link;
+    std::optional<std::string> message;
+    std::optional<DrawnSource> drawn_block;
+    float width = 0.0f;
+    float height = 0.0f;
+    float top = 0.0f;
+    float left = 0.0f;
+    std::uint8_t drawn = 0;
+};
+
+enum class MarkerKind : std::uint8_t {
+    FoldToggle = 0,
+    Bullet = 1,
+    TaskBox = 2,
+    Callout = 3,
+    TableRow = 4,
+    None = 255,
+};
+
+struct LineMarker {
+    MarkerKind kind = MarkerKind::None;
+    float x = 0.0f, y = 0.0f;                 // fold toggle, bullet, callout icon: the centre
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;  // task box
+    std::uint8_t checked = 0;
+    std::uint8_t callout_type = 0;
+    std::uint8_t untitled = 0;
+    std::uint8_t foldable = 0;
+    float chevron_x = 0.0f, chevron_y = 0.0f;
+    std::uint8_t header = 0;                  // table row
+    float rule_height = 0.0f;
+    std::shared_ptr<const std::vector<float>> column_x;
+};
+
+struct InlineFormula {
+    std::optional<PictureState> render;
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+};
+
+struct ColumnsLayout;
+
+struct LineLayout {
+    std::optional<FigureLayout> figure;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> section_colours;
+    std::vector<InlineFormula> inline_formulas;
+    // One entry per source character plus one, and one per shown character plus one; both
+    // empty when the shown text is the source text.
+    std::vector<std::uint32_t> source_to_shown;
+    std::vector<std::uint32_t> shown_to_source;
+    std::shared_ptr<const ColumnsLayout> columns;
+    LineMarker marker;
+    GalleyPtr shaped;
+    GalleyPtr hint;
+    float top_space = 0.0f;
+    float text_offset = 0.0f;
+    float row_height = 0.0f;
+    float text_height = 0.0f;
+    float indent = 0.0f;
+    std::uint8_t kind = 0;
+    std::uint8_t level = 0;
+    std::uint8_t role = 2;
+    std::uint8_t attr = 0;
+};
+
+struct PlacedLine {
+    LineLayout layout;
+    std::uint64_t line = 0;
+    float y = 0.0f;
+};
+
+struct ColumnLayout {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    std::vector<PlacedLine> lines;
+};
+
+struct ColumnsLayout {
+    std::vector<ColumnLayout> columns;
+    float width = 0.0f;
+    float height = 0.0f;
+    float top = 0.0f;
+    std::uint8_t stacked = 0;
+};
+
+struct LineHeights {
+    float full = 0.0f;
+    float without_columns = 0.0f;
+};
+
+LineHeights line_layout_height(const LineLayout& line);
+
+struct ColumnHit {
+    const PlacedLine* line = nullptr;
+    float x_origin = 0.0f;
+    float y_origin = 0.0f;
+};
+
+// The line of a column block nearest to a point given relative to the columns' origin.
+std::optional<ColumnHit> hit_columns(const ColumnsLayout& columns, float x, float y);
+
+}  // namespace tavrik::note_layout

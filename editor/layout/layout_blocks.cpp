@@ -1,0 +1,363 @@
+#include "editor/layout/layout_blocks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/document/edit_text.h"
+#include "core/markdown/line_scanners.h"
+#include "core/markdown/unicode_text.h"
+#include "editor/layout/line_figures.h"
+#include "editor/layout/text_formats.h"
+#include "shared/utf8.h"
+#include "ui/text/galley.h"
+
+namespace tavrik::note_layout {
+
+namespace {
+
+constexpr std::uint8_t kind_heading = 1;
+constexpr std::uint8_t kind_list = 3;
+
+bool role_keeps_markers(std::uint8_t role) {
+    return role <= 1 || (role >= 11 && role <= 16);
+}
+
+Color32 callout_colour(const Theme& th, std::uint8_t type) {
+    const Color32 keys[] = {th.callout_note,    th.callout_abstract, th.callout_info,
+                            th.callout_todo,    th.callout_tip,      th.callout_success,
+                            th.callout_question, th.callout_warning, th.callout_failure,
+                            th.callout_danger,  th.callout_bug,      th.callout_example,
+                            th.callout_quote};
+    return type < std::size(keys) ? keys[type] : th.callout_note;
+}
+
+// Style runs covering the whole line: gaps between the parser's runs become plain runs, and
+// kept ranges are cut out as runs of their own.
+std::vector<StyleRun> line_runs(const std::vector<StyleRun>& parsed, std::size_t size,
+                                const ByteRanges& kept) {
+    std::vector<StyleRun> runs;
+    std::size_t at = 0;
+    for (const StyleRun& r : parsed) {
+        std::size_t s = std::clamp(r.start, at, size), e = std::min(r.end, size);
+        if (s > at) runs.push_back({at, s, 0});
+        if (e > s) runs.push_back({s, e, r.mask});
+        at = std::max(at, e);
+    }
+    if (at < size) runs.push_back({at, size, 0});
+    if (kept.empty()) return runs;
+    std::vector<std::size_t> cuts;
+    for (auto [s, e] : kept) {
+        cuts.push_back(s);
+        cuts.push_back(e);
+    }
+    std::vector<StyleRun> out;
+    for (const StyleRun& r : runs) {
+        std::size_t s = r.start;
+        for (std::size_t c : cuts) {
+            if (c > s && c < r.end) {
+                out.push_back({s, c, r.mask});
+                s = c;
+            }
+        }
+        out.push_back({s, r.end, r.mask});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const StyleRun& a, const StyleRun& b) { return a.start < b.start; });
+    return out;
+}
+
+bool inside_kept(const ByteRanges& kept, const StyleRun& r) {
+    return std::any_of(kept.begin(), kept.end(),
+                       [&](auto k) { return k.first <= r.start && r.end <= k.second; });
+}
+
+// Appends pieces of the source line to one job and records both character maps.
+struct MapBuilder {
+    std::string_view text;
+    LayoutJob job;
+    std::vector<std::uint32_t> source_to_shown;
+    std::vector<std::uint32_t> shown_to_source;
+    std::vector<std::uint32_t> col_of_byte;  // source column of each byte start
+    std::uint32_t shown = 0;
+    float lead = 0.0f;
+
+    explicit MapBuilder(std::string_view t) : text(t) {
+        col_of_byte.resize(t.size() + 1, 0);
+        std::uint32_t col = 0;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            if (!is_utf8_continuation(t[i]) && i > 0) ++col;
+            col_of_byte[i] = col;
+        }
+        std::uint32_t count = static_cast<std::uint32_t>(utf8_char_count(t));
+        col_of_byte[t.size()] = count;
+        source_to_shown.assign(count + 1, 0);
+    }
+
+    void skip(std::size_t s, std::size_t e) {
+        for (std::size_t i = s; i < e; ++i)
+            if (!is_utf8_continuation(text[i])) source_to_shown[col_of_byte[i]] = shown;
+    }
+
+    void show(std::size_t s, std::size_t e, TextFormat format) {
+        if (s >= e) return;
+        for (std::size_t i = s; i < e; ++i) {
+            if (is_utf8_continuation(text[i])) continue;
+            source_to_shown[col_of_byte[i]] = shown++;
+            shown_to_source.push_back(col_of_byte[i]);
+        }
+        job.append(text.substr(s, e - s), lead, std::move(format));
+        lead = 0.0f;
+    }
+
+    void finish() {
+        source_to_shown.back() = shown;
+        shown_to_source.push_back(col_of_byte.back());
+    }
+};
+
+struct Sizes {
+    float base = 0.0f;
+    float factor = 0.0f;
+    float min_row() const { return base * factor; }
+};
+
+GalleyPtr lay_out_job(const LayoutContext& ctx, LayoutJob job) {
+    return layout(*ctx.fonts, std::move(job));
+}
+
+float first_row_height(const Galley& g) {
+    return g.rows.empty() ? 0.0f : g.rows.front().rect.GetHeight();
+}
+
+// Text sizes of a shaped text whose first row is at least `min_row` high.
+void set_text_sizes(LineLayout& out, const Galley& g, float min_row) {
+    float row = first_row_height(g);
+    out.row_height = std::max(row, min_row);
+    out.text_height = g.rect.GetHeight() + std::max(min_row - row, 0.0f);
+    out.text_offset = std::round(std::max((min_row - row) * 0.5f, 0.0f));
+}
+
+float top_space_for(const LayoutContext& ctx, std::uint64_t line, std::uint8_t kind,
+                    std::uint8_t level) {
+    if (line == 0) return ctx.first_line_top_space;
+    if (kind == kind_heading) return level <= 2 ? 14.0f : 8.0f;
+    return 0.0f;
+}
+
+bool is_bullet(const ListPrefix& p) {
+    if (p.task) return false;
+    char c = p.marker.empty() ? 0 : p.marker.front();
+    return c == '-' || c == '*' || c == '+';
+}
+
+bool is_numbered(const ListPrefix& p) {
+    return !p.marker.empty() && p.marker.front() >= '0' && p.marker.front() <= '9';
+}
+
+}  // namespace
+
+LineLayout empty_line_layout(const LayoutContext& ctx) {
+    LineLayout out;
+    TextFormat f;
+    f.color = ctx.theme->text;
+    out.shaped = lay_out_job(ctx, LayoutJob::simple("", f, INFINITY));
+    out.source_to_shown = {0};
+    out.shown_to_source = {0};
+    out.kind = 0;
+    out.role = 2;
+    return out;
+}
+
+LineLayout layout_blocks(const LayoutContext& ctx, const Rope& rope,
+                         const std::vector<ParsedLine>& lines, std::uint64_t line, bool render,
+                         const ByteRanges& kept) {
+    static const ParsedLine blank;
+    const ParsedLine& parsed = line < lines.size() ? lines[line] : blank;
+    std::string text = line < rope.len_lines() ? line_text(rope, LineIdx(line)) : std::string();
+    return layout_line_text(ctx, text, parsed, line, render, kept);
+}
+
+LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
+                            const ParsedLine& parsed, std::uint64_t line, bool render,
+                            const ByteRanges& kept) {
+    const Theme& th = *ctx.theme;
+    text = strip_line_break(text);
+    const auto kind = static_cast<std::uint8_t>(parsed.kind);
+    const std::uint8_t level = parsed.level;
+    const auto role = static_cast<std::uint8_t>(parsed.role.code);
+    const Sizes sz{base_font_size(kind, level) * ctx.zoom, line_height_factor(kind)};
+    const bool hide = render && !(kind >= 5 && kind <= 8) && !role_keeps_markers(role) &&
+                      role != static_cast<std::uint8_t>(RoleCode::DisplayMath);
+
+    LineLayout out;
+    out.top_space = top_space_for(ctx, line, kind, level);
+    out.kind = kind;
+    out.level = level;
+    out.role = role;
+    out.attr = parsed.role.arg;
+
+    // A line that is one picture: its figure below an empty text.
+    std::optional<FigureLayout> figure;
+    bool figure_line = false;
+    if (kind == 0 && ctx.pictures) {
+        if (auto lf = picture_line_figure(ctx, text)) {
+            figure = std::move(lf->figure);
+            figure_line = lf->hides_text && hide;
+        }
+    }
+
+    std::optional<ListPrefix> prefix;
+    if (kind == kind_list && hide) {
+        prefix = parse_list_prefix(text);
+        if (prefix && is_numbered(*prefix)) prefix.reset();
+    }
+    const float marker_room = prefix ? (is_bullet(*prefix) ? 18.0f : 26.0f) * ctx.zoom : 0.0f;
+
+    const std::uint8_t depth = parsed.quote.depth;
+    const std::uint8_t callout_type =
+        depth >= 1 && depth <= 4 ? parsed.quote.callouts[depth - 1] : NO_CALLOUT;
+    const bool callout_title = parsed.quote.callout_start && callout_type != NO_CALLOUT;
+    const float d = depth >= 1 ? static_cast<float>(depth - 1) * 20.0f * ctx.zoom : 0.0f;
+    const float wrap = std::max(ctx.available_width - d, 1.0f);
+
+    MapBuilder mb(text);
+    mb.job.wrap.max_width = wrap;
+    if (callout_title && hide) mb.lead = 26.0f * ctx.zoom;
+    const bool keep_maps = hide || !kept.empty();
+
+    for (const StyleRun& run : line_runs(parsed.runs, text.size(), hide ? ByteRanges{} : kept)) {
+        std::size_t s = run.start;
+        if (hide) {
+            if (figure_line || (run.mask & SYNTAX)) {
+                mb.skip(run.start, run.end);
+                continue;
+            }
+            if ((run.mask & MARKER) && prefix) {
+                mb.skip(run.start, run.end);
+                mb.lead += marker_room;
+                continue;
+            }
+            if (run.mask & WIKILINK) {
+                std::size_t bar = text.substr(run.start, run.end - run.start).find('|');
+                if (bar != std::string_view::npos) {
+                    mb.skip(run.start, run.start + bar + 1);
+                    s = run.start + bar + 1;
+                }
+            }
+        } else if (!kept.empty() && inside_kept(kept, run)) {
+            mb.skip(run.start, run.end);
+            continue;
+        }
+        TextFormat f;
+        if (callout_title && hide) {
+            f = text_format_for(ctx, kind, level, run.mask | STRONG);
+            f.color = callout_colour(th, callout_type);
+        } else {
+            f = text_format_for(ctx, kind, level, run.mask);
+        }
+        mb.show(s, run.end, std::move(f));
+    }
+    mb.finish();
+    if (mb.job.sections.empty()) {
+        TextFormat f = text_format_for(ctx, kind, level, 0);
+        mb.job.append("", mb.lead, std::move(f));
+    }
+    const std::string shown_text = mb.job.text;
+    out.shaped = lay_out_job(ctx, std::move(mb.job));
+    if (keep_maps) {
+        out.source_to_shown = std::move(mb.source_to_shown);
+        out.shown_to_source = std::move(mb.shown_to_source);
+    }
+
+    // Hint: the alignment word of an alignment line, the placeholder of an empty heading.
+    std::string hint_word;
+    const bool align_line = parsed.role.code == RoleCode::AlignOpen && out.attr >= 1 && out.attr <= 3;
+    if (align_line) {
+        static const char* words[] = {"left", "center", "right"};
+        hint_word = words[out.attr - 1];
+    } else if (kind == kind_heading) {
+        std::string_view t = mdtext::trim_white(text);
+        while (!t.empty() && t.front() == '#') t.remove_prefix(1);
+        if (mdtext::trim_white(t).empty()) hint_word = "Heading " + std::to_string(level);
+    }
+    float hint_width = 0.0f;
+    if (!hint_word.empty()) {
+        bool no_blank = shown_text.empty() ||
+                        (!shown_text.empty() && std::isspace(static_cast<unsigned char>(shown_text.back()))) ||
+                        role_keeps_markers(role);
+        TextFormat f = text_format_for(ctx, kind, level, 0);
+        f.color = th.text_faint;
+        if (role_keeps_markers(role)) f.size *= 0.78f;
+        LayoutJob hj = LayoutJob::simple((no_blank ? "" : " ") + hint_word, f, INFINITY);
+        out.hint = lay_out_job(ctx, std::move(hj));
+        hint_width = out.hint->rect.GetWidth();
+    }
+
+    // Sizes.
+    const Galley& g = *out.shaped;
+    if (figure_line) {
+        out.text_height = 0.0f;
+        out.row_height = first_row_height(g);
+        out.text_offset = 0.0f;
+    } else {
+        set_text_sizes(out, g, sz.min_row());
+    }
+    if (figure) {
+        figure->top = figure_line ? 8.0f : out.text_height + 8.0f;
+        out.figure = std::move(figure);
+    }
+
+    // Markers on the first row.
+    const float row_top = g.rows.empty() ? 0.0f : g.rows.front().rect.Min.y;
+    const float c = row_top + out.row_height * 0.5f;
+    if (prefix) {
+        float first_x = g.char_count > 0 ? g.pos_from_char(CharIdx(0)).Min.x : marker_room;
+        float x0 = std::max(first_x, marker_room) - marker_room;
+        if (prefix->task) {
+            out.marker.kind = MarkerKind::TaskBox;
+            out.marker.left = x0 + 0.5f;
+            out.marker.top = c - 7.5f;
+            out.marker.right = x0 + 15.5f;
+            out.marker.bottom = c + 7.5f;
+            out.marker.checked = *prefix->task == TaskState::Checked ? 1 : 0;
+        } else {
+            out.marker.kind = MarkerKind::Bullet;
+            out.marker.x = x0 + 6.0f;
+            out.marker.y = c;
+        }
+    } else if (callout_title && hide) {
+        out.marker.kind = MarkerKind::Callout;
+        out.marker.callout_type = callout_type;
+        out.marker.untitled = mdtext::trim_white(shown_text).empty() ? 1 : 0;
+        out.marker.x = 13.0f * ctx.zoom - 4.0f;
+        out.marker.y = c;
+        out.marker.foldable = parsed.quote.fold != 2 ? 1 : 0;
+        out.marker.chevron_x = wrap - 12.0f;
+        out.marker.chevron_y = c;
+    } else if (callout_title && parsed.quote.fold != 2) {
+        out.marker.kind = MarkerKind::FoldToggle;
+        out.marker.x = wrap - 12.0f;
+        out.marker.y = c;
+    }
+
+    // Alignment and indentation.
+    float align_offset = 0.0f;
+    if (parsed.align == 2 || parsed.align == 3) {
+        float widest = g.rect.GetWidth() + hint_width;
+        if (out.figure) widest = std::max(widest, out.figure->width + out.figure->left);
+        float f = std::max(wrap - widest, 0.0f);
+        align_offset = std::round(parsed.align == 3 ? f : f * 0.5f);
+    }
+    out.indent = (align_line ? hint_width : 0.0f) + d + align_offset;
+
+    // A line made only of markup shows its source instead of vanishing.
+    if (hide && mdtext::trim_white(shown_text).empty() && !mdtext::trim_white(text).empty() &&
+        out.marker.kind == MarkerKind::None && !out.figure && !out.hint && kind != 1 &&
+        kind != 2 && kind != 4) {
+        return layout_line_text(ctx, text, parsed, line, false, {});
+    }
+    return out;
+}
+
+}  // namespace tavrik::note_layout

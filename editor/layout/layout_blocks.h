@@ -1,0 +1,33 @@
+#pragma once
+// One note line laid out: font size and row height by kind, Markdown markers hidden when the
+// line is rendered, list bullets and task boxes, callout titles, hints, alignment and depth
+// indentation, with the maps between source and shown columns.
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/markdown/parsed_line.h"
+#include "core/text/rope.h"
+#include "editor/layout/laid_line.h"
+#include "editor/layout/layout_context.h"
+
+namespace tavrik::note_layout {
+
+using ByteRanges = std::vector<std::pair<std::size_t, std::size_t>>;
+
+LineLayout empty_line_layout(const LayoutContext& ctx);
+
+// `render`: no selection touches the line's block, so markers are hidden. `kept`: byte ranges
+// of the line (inline style tags) laid out as runs of their own while it is not rendered.
+LineLayout layout_blocks(const LayoutContext& ctx, const Rope& rope,
+                         const std::vector<ParsedLine>& lines, std::uint64_t line, bool render,
+                         const ByteRanges& kept);
+
+// The same for a line's text given directly.
+LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
+                            const ParsedLine& parsed, std::uint64_t line, bool render,
+                            const ByteRanges& kept);
+
+}  // namespace tavrik::note_layout

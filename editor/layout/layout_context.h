@@ -1,0 +1,22 @@
+#pragma once
+// What the line layout is given each frame: fonts, theme, the column width and the zoom that
+// every computed size already includes.
+
+#include "ui/fonts/font_registry.h"
+#include "ui/theme/theme.h"
+
+namespace tavrik::note_layout {
+
+class PictureSource;
+
+struct LayoutContext {
+    FontRegistry* fonts = nullptr;
+    const Theme* theme = nullptr;
+    float available_width = 700.0f;
+    float zoom = 1.0f;
+    float first_line_top_space = 0.0f;
+    // Where pictures come from; none: picture lines stay text.
+    PictureSource* pictures = nullptr;
+};
+
+}  // namespace tavrik::note_layout

@@ -1,0 +1,55 @@
+#pragma once
+// Pictures and video thumbnails below a note line: the picture store is asked through a
+// narrow interface and the figure is sized from its answer. This build loads no pictures; its
+// stand-in answers every request with a failure, so such lines show that message in a small
+// box.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "editor/layout/laid_line.h"
+#include "editor/layout/layout_context.h"
+
+namespace tavrik::note_layout {
+
+class PictureSource {
+public:
+    virtual ~PictureSource() = default;
+    // A picture of the vault, at a requested width when the note gives one.
+    virtual PictureState picture(std::string_view vault_path, std::optional<float> width) = 0;
+    // A video thumbnail by its checked video id.
+    virtual PictureState video_thumbnail(std::string_view video_id) = 0;
+};
+
+inline constexpr std::string_view pictures_not_built = "Pictures are not loaded in this build";
+
+class PicturesNotBuilt final : public PictureSource {
+public:
+    PictureState picture(std::string_view, std::optional<float>) override { return failed(); }
+    PictureState video_thumbnail(std::string_view) override { return failed(); }
+
+private:
+    static PictureState failed() {
+        return {PictureState::Kind::Failed, 0.0f, 0.0f, std::string(pictures_not_built)};
+    }
+};
+
+// A video id as the thumbnail path takes it: exactly 11 of A-Z, a-z, 0-9, "_" and "-".
+bool is_safe_video_id(std::string_view id);
+
+// Figure sizes from an answer; `wrap` is the line's wrap width.
+FigureLayout picture_figure(const PictureState& answer, std::optional<float> requested_width,
+                            float wrap);
+FigureLayout video_figure(const PictureState& answer, std::string link, float wrap);
+
+struct LineFigure {
+    FigureLayout figure;
+    bool hides_text = false;  // a picture line shows no text when its markers are hidden
+};
+
+// The figure of a line that is one picture embed or one video link; none for other lines
+// and for video links whose id is not safe to request.
+std::optional<LineFigure> picture_line_figure(const LayoutContext& ctx, std::string_view text);
+
+}  // namespace tavrik::note_layout

@@ -1,0 +1,303 @@
+#include "editor/layout/layout_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "editor/layout/line_figures.h"
+#include "editor/layout/tests/layout_fixture.h"
+#include "editor/layout/text_formats.h"
+#include "shared/utf8.h"
+
+namespace tavrik::note_layout {
+namespace {
+
+using test::LayoutFixture;
+using test::shown_text;
+using test::shown_x;
+
+std::vector<std::string> code_points(std::string_view s) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t n = utf8_sequence_length(static_cast<unsigned char>(s[i]));
+        out.emplace_back(s.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+// Both maps are non-decreasing, end with their sentinel, and agree on every shown character,
+// which is the source character it claims to show.
+void expect_sound_maps(const LineLayout& l, std::string_view source, const std::string& what) {
+    SCOPED_TRACE(what);
+    if (l.source_to_shown.empty() && l.shown_to_source.empty()) return;
+    auto src = code_points(source);
+    auto shown = code_points(shown_text(l));
+    ASSERT_EQ(l.source_to_shown.size(), src.size() + 1);
+    ASSERT_EQ(l.shown_to_source.size(), shown.size() + 1);
+    EXPECT_EQ(l.source_to_shown.back(), shown.size());
+    EXPECT_EQ(l.shown_to_source.back(), src.size());
+    EXPECT_TRUE(std::is_sorted(l.source_to_shown.begin(), l.source_to_shown.end()));
+    EXPECT_TRUE(std::is_sorted(l.shown_to_source.begin(), l.shown_to_source.end()));
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        std::uint32_t c = l.shown_to_source[i];
+        ASSERT_LT(c, src.size());
+        EXPECT_EQ(l.source_to_shown[c], i) << "shown " << i;
+        EXPECT_EQ(shown[i], src[c]) << "shown " << i;
+    }
+}
+
+TEST(LayoutBlocks, RandomMarkedUpLinesKeepSoundCharacterMaps) {
+    LayoutFixture fx;
+    const char* prefixes[] = {"", "", "# ", "### ", "- ", "- [ ] ", "- [x] ", "1. ", "> ",
+                              "> [!note] ", "> [!tip]- ", "> > "};
+    const char* pieces[] = {"word", " ", "**bold**", "*it*", "`code`", "[[a|alias]]", "[[b]]",
+                            "==hi==", "~~s~~", "#tag", "<u>u</u>", "é", "日本", "**", "[x](y)",
+                            "<span style=\"color:red\">r</span>", "$x$", "\\*", "_", "😀"};
+    std::mt19937 rng(20);
+    for (int n = 0; n < 400; ++n) {
+        std::string line = prefixes[rng() % std::size(prefixes)];
+        for (int k = rng() % 6; k >= 0; --k) line += pieces[rng() % std::size(pieces)];
+        std::string note = "intro\n" + line + "\n";
+        std::vector<ParsedLine> parsed = parse_markdown(note, default_parse_options());
+        Rope rope(note);
+        for (bool render : {true, false}) {
+            ByteRanges kept;
+            if (!render && line.size() > 2) {
+                std::size_t a = rng() % line.size(), b = rng() % line.size();
+                while (a > 0 && is_utf8_continuation(line[a])) --a;
+                while (b > 0 && is_utf8_continuation(line[b])) --b;
+                if (a > b) std::swap(a, b);
+                if (a < b) kept.push_back({a, b});
+            }
+            LineLayout l = layout_blocks(fx.ctx, rope, parsed, 1, render, kept);
+            expect_sound_maps(l, line, line + (render ? " (rendered)" : " (source)"));
+        }
+    }
+}
+
+TEST(LayoutBlocks, EmptyLineIsOneEmptyRow) {
+    LayoutFixture fx;
+    LineLayout e = empty_line_layout(fx.ctx);
+    EXPECT_EQ(e.source_to_shown, std::vector<std::uint32_t>{0});
+    EXPECT_EQ(e.shown_to_source, std::vector<std::uint32_t>{0});
+    EXPECT_EQ(e.marker.kind, MarkerKind::None);
+    EXPECT_EQ(e.role, 2);
+    EXPECT_EQ(line_layout_height(e).full, 0.0f);
+
+    LineLayout blank = fx.lay("a\n\nb", 1);
+    ASSERT_EQ(blank.shaped->rows.size(), 1u);
+    EXPECT_EQ(shown_text(blank), "");
+    EXPECT_FLOAT_EQ(line_layout_height(blank).full, blank.top_space + blank.row_height);
+    EXPECT_NEAR(blank.row_height, 16.0f * 1.65f, 0.01f);
+}
+
+TEST(LayoutBlocks, HeadingSizesTopSpacesAndHints) {
+    LayoutFixture fx;
+    struct Case {
+        const char* note;
+        std::uint64_t line;
+        float top;
+        float min_row;
+        const char* hint;  // nullptr: none
+    } cases[] = {
+        {"# \nx", 0, 30.0f, 30.0f * 1.35f, "Heading 1"},      // first line: the context's space
+        {"x\n# ", 1, 14.0f, 30.0f * 1.35f, "Heading 1"},
+        {"x\n## Two", 1, 14.0f, 24.0f * 1.35f, nullptr},
+        {"x\n### Three", 1, 8.0f, 20.0f * 1.35f, nullptr},
+        {"x\n#### Four", 1, 8.0f, 17.0f * 1.35f, nullptr},
+        {"x\n###### ", 1, 8.0f, 17.0f * 1.35f, "Heading 6"},
+        {"x\nplain", 1, 0.0f, 16.0f * 1.65f, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        LineLayout l = fx.lay(c.note, c.line);
+        EXPECT_EQ(l.top_space, c.top);
+        EXPECT_GE(l.row_height + 0.01f, c.min_row);
+        EXPECT_GE(l.text_height + 0.01f, c.min_row);
+        if (c.hint) {
+            ASSERT_TRUE(l.hint);
+            EXPECT_EQ(l.hint->job->text, c.hint);  // an empty text: no blank before the word
+            EXPECT_EQ(l.hint->job->sections[0].format.color, fx.theme.text_faint);
+        } else {
+            EXPECT_FALSE(l.hint);
+        }
+    }
+    // Zoom scales sizes, never the top space.
+    fx.ctx.zoom = 2.0f;
+    LineLayout z = fx.lay("x\n#### Four", 1);
+    EXPECT_EQ(z.top_space, 8.0f);
+    EXPECT_NEAR(z.shaped->job->sections.back().format.size, 34.0f, 0.01f);
+}
+
+TEST(LayoutBlocks, HiddenMarkersAndAliases) {
+    LayoutFixture fx;
+    struct Case {
+        const char* line;
+        bool render;
+        const char* shown;
+    } cases[] = {
+        {"see [[target|the alias]] now", true, "see the alias now"},
+        {"see [[target|the alias]] now", false, "see [[target|the alias]] now"},
+        {"**bold** and *it*", true, "bold and it"},
+        {"**bold** and *it*", false, "**bold** and *it*"},
+        {"**", true, "**"},         // only markup: shown as source
+        {"1. one", true, "1. one"}, // a number stays text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        LineLayout l = fx.lay(std::string("x\n") + c.line, 1, c.render);
+        EXPECT_EQ(shown_text(l), c.shown);
+        EXPECT_EQ(l.marker.kind, MarkerKind::None);
+    }
+    // A shown character after hidden markup maps back to its own column; a hidden source
+    // character maps to where the markup was.
+    LineLayout b = fx.lay("x\n**bold**", 1);
+    EXPECT_EQ(b.shown_to_source[0], 2u);
+    EXPECT_EQ(b.source_to_shown[0], 0u);
+    EXPECT_EQ(b.source_to_shown[7], 4u);
+}
+
+TEST(LayoutBlocks, ListBulletsAndTaskBoxes) {
+    LayoutFixture fx;
+    LineLayout bullet = fx.lay("x\n- word", 1);
+    EXPECT_EQ(shown_text(bullet), "word");
+    ASSERT_EQ(bullet.marker.kind, MarkerKind::Bullet);
+    EXPECT_NEAR(shown_x(bullet, 0), 18.0f, 0.01f);
+    EXPECT_NEAR(bullet.marker.x, 6.0f, 0.01f);
+    const GalleyRow& row = bullet.shaped->rows.front();
+    EXPECT_NEAR(bullet.marker.y, row.rect.Min.y + bullet.row_height * 0.5f, 0.01f);
+
+    for (auto [note, checked] : {std::pair{"x\n- [ ] open", 0}, std::pair{"x\n- [x] done", 1}}) {
+        SCOPED_TRACE(note);
+        LineLayout task = fx.lay(note, 1);
+        ASSERT_EQ(task.marker.kind, MarkerKind::TaskBox);
+        EXPECT_EQ(task.marker.checked, checked);
+        EXPECT_FLOAT_EQ(task.marker.right - task.marker.left, 15.0f);
+        EXPECT_FLOAT_EQ(task.marker.bottom - task.marker.top, 15.0f);
+        EXPECT_NEAR(shown_x(task, 0), 26.0f, 0.01f);
+        EXPECT_NEAR(task.marker.left, 0.5f, 0.01f);
+    }
+    // With markers shown the item is its source and has no marker.
+    LineLayout source = fx.lay("x\n- word", 1, false);
+    EXPECT_EQ(shown_text(source), "- word");
+    EXPECT_EQ(source.marker.kind, MarkerKind::None);
+}
+
+TEST(LayoutBlocks, CalloutTitles) {
+    LayoutFixture fx;
+    LineLayout t = fx.lay("x\n> [!tip]- Watch out\n> body", 1);
+    EXPECT_EQ(shown_text(t), "Watch out");
+    ASSERT_EQ(t.marker.kind, MarkerKind::Callout);
+    EXPECT_EQ(t.marker.callout_type, 4);  // note, abstract, info, todo, tip
+    EXPECT_EQ(t.marker.foldable, 1);
+    EXPECT_EQ(t.marker.untitled, 0);
+    EXPECT_NEAR(shown_x(t, 0), 26.0f, 0.01f);
+    EXPECT_NEAR(t.marker.x, 9.0f, 0.01f);
+    EXPECT_NEAR(t.marker.chevron_x, 700.0f - 12.0f, 0.01f);
+    const TextFormat& f = t.shaped->job->sections.front().format;
+    EXPECT_EQ(f.color, fx.theme.callout_tip);
+    EXPECT_EQ(f.family, text_format_for(fx.ctx, 2, 0, STRONG).family);
+
+    LineLayout untitled = fx.lay("x\n> [!note]\n> body", 1);
+    ASSERT_EQ(untitled.marker.kind, MarkerKind::Callout);
+    EXPECT_EQ(untitled.marker.untitled, 1);
+    EXPECT_EQ(untitled.marker.foldable, 0);
+
+    LineLayout shown = fx.lay("x\n> [!tip]- Watch out\n> body", 1, false);
+    EXPECT_EQ(shown.marker.kind, MarkerKind::FoldToggle);
+    EXPECT_EQ(fx.lay("x\n> [!tip] Fixed\n> body", 1, false).marker.kind, MarkerKind::None);
+
+    // Depth indentation: a nested quote starts 20 points in and wraps 20 points earlier.
+    LineLayout nested = fx.lay("x\n> > deep", 1);
+    EXPECT_NEAR(nested.indent, 20.0f, 0.01f);
+}
+
+TEST(LayoutBlocks, CentredAndRightAlignedLines) {
+    LayoutFixture fx;
+    ParsedLine p;
+    p.runs = {{0, 5, 0}};
+    for (std::uint8_t align : {2, 3}) {
+        p.align = align;
+        LineLayout l = layout_line_text(fx.ctx, "hello", p, 1, true, {});
+        float free = 700.0f - l.shaped->rect.GetWidth();
+        EXPECT_FLOAT_EQ(l.indent, std::round(align == 3 ? free : free * 0.5f));
+    }
+}
+
+TEST(LayoutBlocks, HeightCountsEveryPart) {
+    LineLayout l;
+    l.text_height = 20.0f;
+    l.figure = FigureLayout{};
+    l.figure->height = 200.0f;
+    EXPECT_FLOAT_EQ(line_layout_height(l).full, 236.0f);
+    auto cols = std::make_shared<ColumnsLayout>();
+    cols->height = 50.0f;
+    l.columns = cols;
+    LineHeights h = line_layout_height(l);
+    EXPECT_FLOAT_EQ(h.full, 302.0f);
+    EXPECT_FLOAT_EQ(h.without_columns, 236.0f);
+}
+
+TEST(LayoutBlocks, HitColumnsPicksNearestColumnAndLine) {
+    ColumnsLayout cols;
+    auto column = [](float left, float right, std::vector<float> heights) {
+        ColumnLayout c{left, 0.0f, right, 100.0f, {}};
+        float y = 0.0f;
+        for (std::size_t i = 0; i < heights.size(); ++i) {
+            PlacedLine p;
+            p.line = c.lines.size() + static_cast<std::size_t>(left);
+            p.layout.text_height = heights[i];
+            p.y = y;
+            y += heights[i];
+            c.lines.push_back(p);
+        }
+        return c;
+    };
+    cols.columns = {column(0, 100, {20, 20}), column(120, 220, {}), column(140, 240, {20})};
+    // Exactly between the first and third (second is empty): the earlier one wins.
+    auto tie = hit_columns(cols, 120.0f, 5.0f);
+    ASSERT_TRUE(tie);
+    EXPECT_EQ(tie->line->line, 0u);
+    auto below = hit_columns(cols, 50.0f, 90.0f);
+    ASSERT_TRUE(below);
+    EXPECT_EQ(below->line->line, 1u);
+    EXPECT_FLOAT_EQ(below->y_origin, 20.0f);
+    auto right = hit_columns(cols, 200.0f, 5.0f);
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->line->line, 140u);
+    EXPECT_FLOAT_EQ(right->x_origin, 140.0f);
+
+    ColumnsLayout empty;
+    empty.columns = {column(0, 100, {})};
+    EXPECT_FALSE(hit_columns(empty, 10.0f, 10.0f));
+}
+
+TEST(LayoutBlocks, PictureLinesAskThePictureSource) {
+    LayoutFixture fx;
+    PicturesNotBuilt none;
+    fx.ctx.pictures = &none;
+    LineLayout pic = fx.lay("x\n![[photo.png]]", 1);
+    ASSERT_TRUE(pic.figure);
+    EXPECT_EQ(pic.figure->message, std::string(pictures_not_built));
+    EXPECT_FLOAT_EQ(pic.figure->height, 44.0f);
+    EXPECT_FLOAT_EQ(pic.figure->width, 380.0f);
+    EXPECT_FLOAT_EQ(pic.figure->top, 8.0f);
+    EXPECT_EQ(shown_text(pic), "");
+    EXPECT_FLOAT_EQ(pic.text_height, 0.0f);
+    EXPECT_FLOAT_EQ(line_layout_height(pic).full, 60.0f);
+
+    // Markers shown: the source stays readable above the figure.
+    LineLayout source = fx.lay("x\n![[photo.png]]", 1, false);
+    EXPECT_EQ(shown_text(source), "![[photo.png]]");
+    ASSERT_TRUE(source.figure);
+    EXPECT_FLOAT_EQ(source.figure->top, source.text_height + 8.0f);
+
+    // Without a picture source the line is text.
+    fx.ctx.pictures = nullptr;
+    EXPECT_FALSE(fx.lay("x\n![[photo.png]]", 1).figure);
+}
+
+}  // namespace
+}  // namespace tavrik::note_layout

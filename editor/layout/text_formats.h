@@ -1,0 +1,61 @@
+#pragma once
+// The one rule that turns a style run's mask, with its line's kind and heading level, into a
+// text format, and the clipping of runs to one table cell.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/markdown/parsed_line.h"
+#include "editor/layout/layout_context.h"
+#include "ui/text/layout_job.h"
+
+namespace tavrik::note_layout {
+
+// Base size (before zoom) and line-height factor of a line kind.
+float base_font_size(std::uint8_t kind, std::uint8_t level);
+float line_height_factor(std::uint8_t kind);
+
+struct ChosenFamily {
+    std::string family;
+    bool slanted = false;
+};
+
+// The text family for a weight and italic: a variable face takes the weight as its axis,
+// a static one picks its bold face from 600 up; an italic without a face of its own slants.
+ChosenFamily choose_text_family(FontRegistry& fonts, float weight, bool italic);
+
+TextFormat text_format_for(const LayoutContext& ctx, std::uint8_t kind, std::uint8_t level,
+                           StyleMask mask);
+
+// Keeps a smaller run inside the row of the text around it.
+void fit_run_to_row(const LayoutContext& ctx, TextFormat& format, float base_size,
+                    float row_height);
+
+struct RunContext {
+    std::string_view line;
+    const LayoutContext* layout = nullptr;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    float row_height = 0.0f;
+    std::uint8_t extra_mask = 0;
+};
+
+struct RunSection {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    TextFormat format;
+};
+
+std::optional<RunSection> run_section(const RunContext& rc, const StyleRun& run);
+
+struct LinkAt {
+    std::uint64_t kind = 0;  // 0 an address, 1 a note
+    std::string target;
+};
+
+std::optional<LinkAt> link_at_offset(std::string_view line, const ParsedLine& parsed,
+                                     std::size_t offset);
+
+}  // namespace tavrik::note_layout
