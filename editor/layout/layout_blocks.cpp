@@ -8,6 +8,8 @@
 #include "core/markdown/line_scanners.h"
 #include "core/markdown/unicode_text.h"
 #include "editor/layout/line_figures.h"
+#include "editor/layout/style_runs.h"
+#include "editor/layout/table_rows.h"
 #include "editor/layout/text_formats.h"
 #include "shared/utf8.h"
 #include "ui/text/galley.h"
@@ -30,41 +32,6 @@ Color32 callout_colour(const Theme& th, std::uint8_t type) {
                             th.callout_danger,  th.callout_bug,      th.callout_example,
                             th.callout_quote};
     return type < std::size(keys) ? keys[type] : th.callout_note;
-}
-
-// Style runs covering the whole line: gaps between the parser's runs become plain runs, and
-// kept ranges are cut out as runs of their own.
-std::vector<StyleRun> line_runs(const std::vector<StyleRun>& parsed, std::size_t size,
-                                const ByteRanges& kept) {
-    std::vector<StyleRun> runs;
-    std::size_t at = 0;
-    for (const StyleRun& r : parsed) {
-        std::size_t s = std::clamp(r.start, at, size), e = std::min(r.end, size);
-        if (s > at) runs.push_back({at, s, 0});
-        if (e > s) runs.push_back({s, e, r.mask});
-        at = std::max(at, e);
-    }
-    if (at < size) runs.push_back({at, size, 0});
-    if (kept.empty()) return runs;
-    std::vector<std::size_t> cuts;
-    for (auto [s, e] : kept) {
-        cuts.push_back(s);
-        cuts.push_back(e);
-    }
-    std::vector<StyleRun> out;
-    for (const StyleRun& r : runs) {
-        std::size_t s = r.start;
-        for (std::size_t c : cuts) {
-            if (c > s && c < r.end) {
-                out.push_back({s, c, r.mask});
-                s = c;
-            }
-        }
-        out.push_back({s, r.end, r.mask});
-    }
-    std::sort(out.begin(), out.end(),
-              [](const StyleRun& a, const StyleRun& b) { return a.start < b.start; });
-    return out;
 }
 
 bool inside_kept(const ByteRanges& kept, const StyleRun& r) {
@@ -175,6 +142,14 @@ LineLayout layout_blocks(const LayoutContext& ctx, const Rope& rope,
     static const ParsedLine blank;
     const ParsedLine& parsed = line < lines.size() ? lines[line] : blank;
     std::string text = line < rope.len_lines() ? line_text(rope, LineIdx(line)) : std::string();
+    if (render) {
+        const float top = top_space_for(ctx, line, static_cast<std::uint8_t>(parsed.kind), parsed.level);
+        if (parsed.kind == LineKind::TableLine)
+            return layout_table_row(ctx, ctx.tables, rope, lines, line, text, top);
+        if (parsed.kind == LineKind::Fence &&
+            (parsed.role.code == RoleCode::FenceOpen || parsed.role.code == RoleCode::FenceClose))
+            return layout_fence_line(ctx, text, parsed, top);
+    }
     return layout_line_text(ctx, text, parsed, line, render, kept);
 }
 
@@ -226,7 +201,7 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
     if (callout_title && hide) mb.lead = 26.0f * ctx.zoom;
     const bool keep_maps = hide || !kept.empty();
 
-    for (const StyleRun& run : line_runs(parsed.runs, text.size(), hide ? ByteRanges{} : kept)) {
+    for (const StyleRun& run : covering_runs(parsed.runs, text.size(), hide ? ByteRanges{} : kept)) {
         std::size_t s = run.start;
         if (hide) {
             if (figure_line || (run.mask & SYNTAX)) {

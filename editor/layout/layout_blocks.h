@@ -12,10 +12,9 @@
 #include "core/text/rope.h"
 #include "editor/layout/laid_line.h"
 #include "editor/layout/layout_context.h"
+#include "editor/layout/style_runs.h"
 
 namespace tavrik::note_layout {
-
-using ByteRanges = std::vector<std::pair<std::size_t, std::size_t>>;
 
 LineLayout empty_line_layout(const LayoutContext& ctx);
 

@@ -8,6 +8,7 @@
 namespace tavrik::note_layout {
 
 class PictureSource;
+struct TableLayoutCache;
 
 struct LayoutContext {
     FontRegistry* fonts = nullptr;
@@ -17,6 +18,8 @@ struct LayoutContext {
     float first_line_top_space = 0.0f;
     // Where pictures come from; none: picture lines stay text.
     PictureSource* pictures = nullptr;
+    // Measured tables kept across frames; none: every row measures its table.
+    TableLayoutCache* tables = nullptr;
 };
 
 }  // namespace tavrik::note_layout

@@ -24,6 +24,11 @@ struct LayoutFixture {
         ctx.first_line_top_space = 30.0f;
     }
 
+    // Builds the faces asked for so far, as the app does between frames.
+    void build_fonts() {
+        if (harness.fonts().needs_rebuild()) (void)harness.fonts().rebuild();
+    }
+
     LineLayout lay(std::string_view note, std::uint64_t line, bool render = true,
                    const ByteRanges& kept = {}) {
         std::vector<ParsedLine> lines = parse_markdown(note, default_parse_options());
