@@ -10,7 +10,13 @@
 #include <filesystem>
 #include <string>
 
+#include "app/cli/plugin_signers.h"
+#include "core/secrets/secret_store.h"
 #include "fs/disk_fs.h"
+#include "plugin/grants_file.h"
+#include "plugin/plugin_folders.h"
+#include "plugin/plugin_secrets.h"
+#include "shared/semver.h"
 #include "fs/private_file.h"
 #include "plugin/manifest/plugin_id.h"
 #include "plugin/tools_seam/plugin_tools.h"
@@ -142,17 +148,176 @@ Result<void> run_keygen(const PluginCommand::Keygen& c) {
 
 Result<void> not_in_build() { return make_error(std::string(kPluginPackagesNotInBuild)); }
 
-Result<void> run_pack(const PluginCommand::Pack& c) {
-    if (!c.unsigned_) {
-        if (Result<SigningKey> key = load_signing_key(); !key) return make_error(key.error());
-    }
-    return not_in_build();
+std::string problem_lines(const Problems& problems) {
+    std::string out;
+    for (const std::string& p : problems) out += "\n  - " + p;
+    return out;
 }
 
-Result<void> run_uninstall(const PluginCommand::Uninstall& c) {
+stdfs::path folder_or_here(const std::optional<stdfs::path>& folder) { return folder ? *folder : stdfs::path("."); }
+
+Result<LoadedPlugin> load_plugin(const PluginTools& tools, const stdfs::path& folder) {
+    PluginLoad loaded = tools.load_installed_plugin(folder);
+    if (auto* problems = std::get_if<Problems>(&loaded)) {
+        return make_error(folder.string() + " has problems:" + problem_lines(*problems));
+    }
+    return std::get<LoadedPlugin>(std::move(loaded));
+}
+
+// grants.toml; a missing or unreadable file reads as empty.
+Grants load_grants(const stdfs::path& home) {
+    FsResult<std::string> text = read_disk_file(grants_toml_path(home));
+    if (!text) return {};
+    toml::ReadResult<Grants> parsed = parse_grants(*text);
+    if (!parsed) return {};
+    return std::move(parsed).value();
+}
+
+// Whole, through a temporary sibling: a crash never leaves a grants file without its pins.
+Result<void> save_grants(const stdfs::path& home, const Grants& grants) {
+    Result<std::string> text = grants_text(grants);
+    if (!text) return make_error(text.error());
+    const stdfs::path path = grants_toml_path(home);
+    std::error_code ec;
+    stdfs::create_directories(path.parent_path(), ec);
+    if (ec) return make_error(ec.message());
+    FsResult<void> written = atomic_write(path, *text);
+    if (!written) return make_error(written.error());
+    return {};
+}
+
+Result<void> run_check(const PluginCommand::Check& c, const PluginTools& tools) {
+    const stdfs::path folder = folder_or_here(c.folder);
+    if (!tools.available()) return not_in_build();
+    Result<LoadedPlugin> plugin = load_plugin(tools, folder);
+    if (!plugin) return make_error(plugin.error());
+    auto files = tools.plugin_files(folder);
+    if (auto* problems = std::get_if<Problems>(&files)) return make_error("it can't be packed:" + problem_lines(*problems));
+    if (plugin->main) {
+        ScriptCheck script = tools.compile_script(folder, *plugin);
+        if (!script.compiled) {
+            std::string lines;
+            for (const std::string& d : script.diagnostics) lines += (lines.empty() ? "" : "\n") + d;
+            return make_error("its script doesn't compile:\n" + lines);
+        }
+        if (!script.warnings.empty()) print(stderr, script.warnings + "\n");
+    }
+    print(stdout, plugin->name + " " + plugin->version + " is ready to pack\n");
+    return {};
+}
+
+Result<void> run_pack(const PluginCommand::Pack& c, const PluginTools& tools) {
+    std::optional<SigningKey> key;
+    if (!c.unsigned_) {
+        Result<SigningKey> loaded = load_signing_key();
+        if (!loaded) return make_error(loaded.error());
+        key = *loaded;
+    }
+    if (!tools.available()) return not_in_build();
+    auto packed = tools.pack_plugin(folder_or_here(c.folder), key ? &*key : nullptr);
+    if (auto* problems = std::get_if<Problems>(&packed)) return make_error("it can't be packed:" + problem_lines(*problems));
+    const PackedPlugin& package = std::get<PackedPlugin>(packed);
+    std::error_code ec;
+    stdfs::create_directories(c.out, ec);
+    if (ec) return make_error(ec.message());
+    const stdfs::path path = c.out / package.file_name;
+    if (Result<void> written = write_whole(path, package.bytes); !written) {
+        return make_error("couldn't write " + path.string() + ": " + written.error());
+    }
+    const std::size_t kib = (package.bytes.size() + 1023) / 1024;
+    print(stdout, "Packed " + path.string() + " (" + std::to_string(kib) + " KiB), " +
+                      (key ? "signed by key " + key_fingerprint(key->public_hex()) : std::string("unsigned")) + "\n");
+    return {};
+}
+
+Result<void> run_dev(const PluginCommand::Dev& c, const PluginTools& tools) {
+    Result<stdfs::path> home = home_or_error();
+    if (!home) return make_error(home.error());
+    if (!tools.available()) return not_in_build();
+    Result<LoadedPlugin> linked = tools.link_dev_plugin(folder_or_here(c.folder), *home);
+    if (!linked) return make_error(linked.error());
+    print(stdout, linked->name +
+                      " is linked into tavrik's plugins. Turn it on under Settings, Plugins; tavrik reloads it each time "
+                      "you save one of its files.\n");
+    return {};
+}
+
+Result<void> run_install(const PluginCommand::Install& c, const PluginTools& tools) {
+    FsResult<std::string> bytes = read_disk_file(c.file);
+    if (!bytes) return make_error("couldn't read " + c.file.string() + ": " + bytes.error());
+    if (!tools.available()) return not_in_build();
+    auto checked = tools.check_package(*bytes);
+    if (auto* problems = std::get_if<Problems>(&checked)) {
+        return make_error("it can't be installed:" + problem_lines(*problems));
+    }
+    const CheckedPackage& package = std::get<CheckedPackage>(checked);
+    const std::string& id = package.plugin.id;
+    Result<stdfs::path> home = home_or_error();
+    if (!home) return make_error(home.error());
+    Grants grants = load_grants(*home);
+    std::optional<Pinned> pinned;
+    if (auto it = grants.signers.find(id); it != grants.signers.end()) pinned = it->second;
+    Result<Pinned> trust = tools.check_update_trust(package, pinned);
+    if (!trust) return make_error(id + ": " + trust.error());
+    if (!c.downgrade) {
+        if (std::optional<std::string> installed = tools.read_installed_version(*home, id)) {
+            Result<SemVersion> mine = parse_version(package.plugin.version);
+            Result<SemVersion> theirs = parse_version(*installed);
+            if (mine && theirs && compare_versions(*mine, *theirs) == std::strong_ordering::less) {
+                return make_error(id + ": it's version " + package.plugin.version + ", older than the " + *installed +
+                                  " you have (--downgrade installs it anyway)");
+            }
+        }
+    }
+    Result<stdfs::path> folder = tools.install_package(package, *home);
+    if (!folder) return make_error(folder.error());
+    grants.signers[id] = *trust;
+    if (Result<void> saved = save_grants(*home, grants); !saved) return saved;
+    print(stdout, "Installed " + package.plugin.name + " " + package.plugin.version + " (" +
+                      (package.author_key ? "signed; its key is " + key_fingerprint(*package.author_key) : std::string("unsigned")) +
+                      ") in " + folder->string() + ". Open tavrik to turn it on.\n");
+    return {};
+}
+
+Result<void> run_uninstall(const PluginCommand::Uninstall& c, const PluginTools& tools) {
     if (Result<std::string> id = check_plugin_id(c.id); !id) return make_error(id.error());
-    if (Result<stdfs::path> home = home_or_error(); !home) return make_error(home.error());
-    return not_in_build();
+    Result<stdfs::path> home = home_or_error();
+    if (!home) return make_error(home.error());
+    if (!tools.available()) return not_in_build();
+    if (!c.keep_data) {
+        KeychainBackend keychain = keychain_store();
+        if (keychain.message) print(stderr, "tavrik plugin uninstall: " + *keychain.message + "\n");
+        if (Result<void> deleted = delete_plugin_secrets(keychain.store, *home, c.id); !deleted) {
+            print(stderr, "tavrik plugin uninstall: its secrets couldn't all be removed from the keychain: " + deleted.error() +
+                              "\n");
+        }
+    }
+    if (Result<void> removed = tools.delete_installed_plugin(*home, c.id, c.keep_data); !removed) return removed;
+    Grants grants = load_grants(*home);
+    grants.plugins.erase(c.id);
+    grants.signers.erase(c.id);
+    grants.withheld.erase(c.id);
+    if (Result<void> saved = save_grants(*home, grants); !saved) return saved;
+    print(stdout, "Removed " + c.id + (c.keep_data ? "; its data is kept" : " and its data") + "\n");
+    return {};
+}
+
+Result<void> run_signers(const PluginCommand::Signers& c, const PluginTools& tools) {
+    return std::visit(
+        [&](const auto& s) -> Result<void> {
+            using T = std::decay_t<decltype(s)>;
+            const stdfs::path folder = folder_or_here(s.folder);
+            if constexpr (std::is_same_v<T, SignersCommand::List>) {
+                return list_signers(tools, folder);
+            } else if constexpr (std::is_same_v<T, SignersCommand::Add>) {
+                return run_signers_change(tools, folder, Kind::Add, s.key);
+            } else if constexpr (std::is_same_v<T, SignersCommand::Remove>) {
+                return run_signers_change(tools, folder, Kind::Remove, s.key);
+            } else {
+                return rotate_signers(tools, folder);
+            }
+        },
+        c.signers.command);
 }
 
 const char* subcommand_name(const PluginCommand& command) {
@@ -199,15 +364,20 @@ std::optional<SigningKey> load_old_signing_key() {
     return *key;
 }
 
-int run_plugin_command(const PluginCommand& command) {
+int run_plugin_command(const PluginCommand& command) { return run_plugin_command(command, plugin_tools()); }
+
+int run_plugin_command(const PluginCommand& command, const PluginTools& tools) {
     Result<void> outcome = std::visit(
-        [](const auto& c) -> Result<void> {
+        [&](const auto& c) -> Result<void> {
             using T = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<T, PluginCommand::New>) return run_new(c);
+            else if constexpr (std::is_same_v<T, PluginCommand::Check>) return run_check(c, tools);
+            else if constexpr (std::is_same_v<T, PluginCommand::Pack>) return run_pack(c, tools);
             else if constexpr (std::is_same_v<T, PluginCommand::Keygen>) return run_keygen(c);
-            else if constexpr (std::is_same_v<T, PluginCommand::Pack>) return run_pack(c);
-            else if constexpr (std::is_same_v<T, PluginCommand::Uninstall>) return run_uninstall(c);
-            else return not_in_build();
+            else if constexpr (std::is_same_v<T, PluginCommand::Signers>) return run_signers(c, tools);
+            else if constexpr (std::is_same_v<T, PluginCommand::Dev>) return run_dev(c, tools);
+            else if constexpr (std::is_same_v<T, PluginCommand::Install>) return run_install(c, tools);
+            else return run_uninstall(c, tools);
         },
         command.command);
     if (outcome) return 0;

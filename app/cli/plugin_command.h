@@ -10,8 +10,11 @@
 
 namespace tavrik {
 
-// 0 when the subcommand succeeded, 1 when it failed.
+class PluginTools;
+
+// 0 when the subcommand succeeded, 1 when it failed; with this build's plugin tools, or others.
 int run_plugin_command(const PluginCommand& command);
+int run_plugin_command(const PluginCommand& command, const PluginTools& tools);
 
 // TAVRIK_SIGNING_KEY when set (and valid UTF-8), else signing.key in the configuration home.
 Result<SigningKey> load_signing_key();

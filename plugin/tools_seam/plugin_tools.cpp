@@ -10,6 +10,34 @@ public:
         return std::vector<std::string>{std::string(kPluginPackagesNotInBuild)};
     }
     std::vector<PluginLoad> list_plugin_folders(const std::filesystem::path&) const override { return {}; }
+    std::variant<PackFiles, Problems> plugin_files(const std::filesystem::path&) const override {
+        return Problems{absent()};
+    }
+    ScriptCheck compile_script(const std::filesystem::path&, const LoadedPlugin&) const override {
+        return {false, {}, {absent()}};
+    }
+    std::variant<PackedPlugin, Problems> pack_plugin(const std::filesystem::path&, const SigningKey*) const override {
+        return Problems{absent()};
+    }
+    Result<LoadedPlugin> link_dev_plugin(const std::filesystem::path&, const std::filesystem::path&) const override {
+        return make_error(absent());
+    }
+    std::variant<CheckedPackage, Problems> check_package(const std::string&) const override { return Problems{absent()}; }
+    Result<Pinned> check_update_trust(const CheckedPackage&, const std::optional<Pinned>&) const override {
+        return make_error(absent());
+    }
+    std::optional<std::string> read_installed_version(const std::filesystem::path&, std::string_view) const override {
+        return std::nullopt;
+    }
+    Result<std::filesystem::path> install_package(const CheckedPackage&, const std::filesystem::path&) const override {
+        return make_error(absent());
+    }
+    Result<void> delete_installed_plugin(const std::filesystem::path&, std::string_view, bool) const override {
+        return make_error(absent());
+    }
+
+private:
+    static std::string absent() { return std::string(kPluginPackagesNotInBuild); }
 };
 
 }  // namespace

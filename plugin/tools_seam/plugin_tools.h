@@ -5,13 +5,19 @@
 // returns says it isn't (available() is false) and loads nothing.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "plugin/grants_file.h"
+#include "shared/result.h"
+
 namespace tavrik {
+
+class SigningKey;
 
 inline constexpr std::string_view kPluginPackagesNotInBuild = "plugin packages aren't in this build";
 
@@ -26,7 +32,33 @@ struct LoadedPlugin {
     std::string id;
     std::string name;
     std::string version;
+    std::optional<std::string> main;  // the main script, when the manifest names one
     std::vector<PluginPreviewInfo> previews;
+};
+
+using Problems = std::vector<std::string>;
+
+// The files a package of a plugin folder would hold.
+struct PackFiles {
+    std::vector<std::string> paths;
+};
+
+struct PackedPlugin {
+    std::string file_name;  // ID-VERSION.tavrik-plugin
+    std::string bytes;
+};
+
+// A package opened and checked; `contents` is the packages library's own record of it.
+struct CheckedPackage {
+    LoadedPlugin plugin;
+    std::optional<std::string> author_key;  // hex, when signed
+    std::shared_ptr<const void> contents;
+};
+
+struct ScriptCheck {
+    bool compiled = false;
+    std::string warnings;                 // may be empty
+    std::vector<std::string> diagnostics;  // each naming its line
 };
 
 // A loaded plugin, or the problems that kept it from loading (or that it loaded with).
@@ -39,6 +71,22 @@ public:
     virtual PluginLoad load_installed_plugin(const std::filesystem::path& folder) const = 0;
     // The plugins in the configuration home's "plugins", sorted by folder.
     virtual std::vector<PluginLoad> list_plugin_folders(const std::filesystem::path& config_home) const = 0;
+    // The files a package of the folder would hold.
+    virtual std::variant<PackFiles, Problems> plugin_files(const std::filesystem::path& folder) const = 0;
+    virtual ScriptCheck compile_script(const std::filesystem::path& folder, const LoadedPlugin& plugin) const = 0;
+    virtual std::variant<PackedPlugin, Problems> pack_plugin(const std::filesystem::path& folder,
+                                                             const SigningKey* key) const = 0;
+    virtual Result<LoadedPlugin> link_dev_plugin(const std::filesystem::path& folder,
+                                                 const std::filesystem::path& config_home) const = 0;
+    virtual std::variant<CheckedPackage, Problems> check_package(const std::string& bytes) const = 0;
+    // What to pin for the plugin from now on, or why the package can't replace what was trusted.
+    virtual Result<Pinned> check_update_trust(const CheckedPackage& package, const std::optional<Pinned>& pinned) const = 0;
+    virtual std::optional<std::string> read_installed_version(const std::filesystem::path& config_home,
+                                                              std::string_view id) const = 0;
+    virtual Result<std::filesystem::path> install_package(const CheckedPackage& package,
+                                                          const std::filesystem::path& config_home) const = 0;
+    virtual Result<void> delete_installed_plugin(const std::filesystem::path& config_home, std::string_view id,
+                                                 bool keep_data) const = 0;
 };
 
 // This build's plugin tools.
