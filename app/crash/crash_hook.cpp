@@ -208,7 +208,7 @@ void write_log_tail(int out) {
     if (!readable) write_all(out, "(no log)\n", 9);
 }
 
-void write_report(const Text& what) {
+void write_crash_report(const Text& what) {
     ::mkdir(prepared.home, 0700);
     ::mkdir(prepared.crashes, 0700);
     LocalTime t = local_now();
@@ -303,7 +303,7 @@ void crash_handler(int sig, siginfo_t* info, void*) {
         line.add("\n");
         write_text(2, line);
     } else {
-        write_report(what);
+        write_crash_report(what);
     }
     pass_on(sig);
 }

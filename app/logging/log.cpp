@@ -86,7 +86,7 @@ void emit(LogLevel level, std::string_view target, const std::vector<LogField>& 
             if (o.to_stderr) write_stderr(line);
         }
     }
-    recent_log().add(std::move(record));
+    capture_log_event(std::move(record));
 }
 
 // spdlog's messages from the libraries below: "target: text" when the text starts with a

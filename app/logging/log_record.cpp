@@ -45,6 +45,8 @@ void RecentLog::forget_plugin(std::string_view plugin) {
     std::erase_if(records_, [&](const LogRecord& r) { return r.plugin && *r.plugin == plugin; });
 }
 
+void capture_log_event(LogRecord record) { recent_log().add(std::move(record)); }
+
 RecentLog& recent_log() {
     static RecentLog* store = new RecentLog(kRecentLogCapacity);  // outlives every logging thread
     return *store;

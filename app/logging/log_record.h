@@ -54,5 +54,7 @@ private:
 inline constexpr std::size_t kRecentLogCapacity = 2000;
 
 RecentLog& recent_log();
+// An event's record into the store of recent records.
+void capture_log_event(LogRecord record);
 
 }  // namespace tavrik
