@@ -24,12 +24,22 @@ def missing(what):
     sys.exit(77)
 
 
+def display_taken(number):
+    """A lock whose server is gone is stale: Xvfb takes the number over."""
+    try:
+        with open(f"/tmp/.X{number}-lock") as f:
+            pid = int(f.read().strip())
+    except (OSError, ValueError):
+        return os.path.exists(f"/tmp/.X{number}-lock")
+    return os.path.exists(f"/proc/{pid}")
+
+
 def start_xvfb():
     xvfb = shutil.which("Xvfb")
     if not xvfb:
         missing("Xvfb")
-    for number in range(140, 190):
-        if os.path.exists(f"/tmp/.X{number}-lock"):
+    for number in range(240, 290):
+        if display_taken(number):
             continue
         proc = subprocess.Popen([xvfb, f":{number}", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -39,7 +49,7 @@ def start_xvfb():
             if os.path.exists(f"/tmp/.X11-unix/X{number}"):
                 return proc, f":{number}"
             time.sleep(0.1)
-        proc.kill()
+        proc.terminate()
         proc.wait()
     print("record_frames: no virtual X server could be started", file=sys.stderr)
     sys.exit(1)
@@ -78,8 +88,13 @@ def main():
         err = p.stderr.decode()
         check(p.returncode == 1 and "tavrik: can't record there: " in err, "a folder that can't be made: 1 (%s)" % err[-200:])
     finally:
-        xvfb.kill()
-        xvfb.wait()
+        # Terminated, not killed: Xvfb then removes its lock file.
+        xvfb.terminate()
+        try:
+            xvfb.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            xvfb.kill()
+            xvfb.wait()
         shutil.rmtree(work, ignore_errors=True)
     if failures:
         print("%d failed" % len(failures))
