@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/kit/raised.h"
 #include "ui/paint/shapes.h"
 #include "ui/widgets/color_math.h"
 #include "ui/widgets/kit_support.h"
@@ -95,6 +96,23 @@ Color32 gradient_colour(float start, float end, Color32 a, Color32 b, float stre
         return channel(static_cast<float>(v) * strength);
     };
     return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
+}
+
+void plugin_card_body(const KitContext& kit, const PluginCardLook& look,
+                      const PluginCardView& card) {
+    if (!card) return;
+    const float width = std::max(available_width() - 2.0f * look.margin, 0.0f);
+    ImDrawList* dl = region_painter();
+    const ImVec2 top = ImGui::GetCursorScreenPos();
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 6.0f));
+    ImGui::BeginGroup();
+    card(kit, width);
+    ImGui::EndGroup();
+    ImGui::PopStyleVar();
+    if (look.colour) {
+        const ImRect drawn(top, ImVec2(top.x + width, ImGui::GetItemRectMax().y));
+        paint_soft_shadow(dl, drawn, look.colour->scaled(0.55f), 12.0f);
+    }
 }
 
 }  // namespace tavrik

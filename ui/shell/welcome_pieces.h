@@ -4,6 +4,8 @@
 // screen's gradient.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -65,5 +67,16 @@ Color32 drawing_colour(bool dark, std::string_view colour, DarkColourMap dark_ma
 // The hello screen's horizontal gradient from B at `start` to A at `end`, times `strength`.
 Color32 gradient_colour(float start, float end, Color32 a, Color32 b, float strength,
                         float position);
+
+// A plugin's card inside a hover card: the look the hover card gives it, and the plugin view
+// that draws the card itself at the width it is handed.
+struct PluginCardLook {
+    std::optional<Color32> colour;
+    float margin = 14.0f;
+};
+using PluginCardView = std::function<void(const KitContext& kit, float width)>;
+// Draws nothing without a view (plugin views are not in this build).
+void plugin_card_body(const KitContext& kit, const PluginCardLook& look,
+                      const PluginCardView& card);
 
 }  // namespace tavrik

@@ -64,5 +64,29 @@ TEST(WelcomePieces, CodeRunOfEmptyTextStillGetsItsBackground) {
     });
 }
 
+TEST(WelcomePieces, PluginCardBodyHandsTheViewItsWidth) {
+    Harness h;
+    const Theme theme = Theme::base_dark();
+    const FontFace face = default_ui_face();
+    const KitContext kit{theme, face};
+    h.frame([&] {
+        ImGui::SetCursorScreenPos({0, 0});
+        ImGui::BeginChild("card", ImVec2(264, 200));
+        float width = -1.0f, gap = -1.0f;
+        plugin_card_body(kit, {Color32::rgb(200, 0, 0), 14.0f}, [&](const KitContext&, float w) {
+            width = w;
+            const float first = ImGui::GetCursorScreenPos().y;
+            ImGui::Dummy(ImVec2(10, 10));
+            gap = ImGui::GetCursorScreenPos().y - first - 10.0f;
+        });
+        EXPECT_FLOAT_EQ(width, ImGui::GetContentRegionAvail().x - 28.0f);
+        EXPECT_FLOAT_EQ(gap, 6.0f);
+        const ImVec2 before = ImGui::GetCursorScreenPos();
+        plugin_card_body(kit, {}, {});  // no plugin view: nothing drawn
+        EXPECT_EQ(ImGui::GetCursorScreenPos().y, before.y);
+        ImGui::EndChild();
+    });
+}
+
 }  // namespace
 }  // namespace tavrik
