@@ -18,6 +18,7 @@
 #include "core/markdown/parse_options.h"
 #include "core/markdown/properties.h"
 #include "editor/model/editor_command.h"
+#include "editor/code/code_blocks.h"
 #include "editor/find/find_state.h"
 #include "editor/menus/link_menu.h"
 #include "editor/menus/slash_menu.h"
@@ -69,6 +70,8 @@ struct NoteEditor {
     std::vector<std::string> app_command_requests;
 
     DerivedLists lists;
+    // The code blocks to highlight, shared with the layout of the frame.
+    std::shared_ptr<HighlightBlocks> code_blocks = std::make_shared<HighlightBlocks>();
 
     std::string note_math_macros;
     std::optional<std::string> code_language;
@@ -120,6 +123,7 @@ struct NoteEditor {
 struct EditorParams {
     const ParseOptions* parse_options = nullptr;  // none: the default options
     const DiagramRegistry* diagrams = nullptr;     // none: no diagram renderers
+    CodeHighlighter* highlighter = nullptr;        // none: code is not highlighted
     const commands::KeyBindings* key_map = nullptr;
     const std::vector<commands::ExtraCommand>* extra_commands = nullptr;
     const std::vector<SlashItem>* slash_items = nullptr;  // none: the built-in catalogue

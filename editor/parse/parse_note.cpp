@@ -151,6 +151,27 @@ void clear_for_code(NoteEditor& e) {
     e.note_math_macros.clear();
 }
 
+const LanguageRegistry& languages_of(const EditorParams& params) {
+    static const LanguageRegistry built_in;
+    return params.highlighter ? params.highlighter->registry() : built_in;
+}
+
+std::uint64_t highlight_generation_of(const EditorParams& params) {
+    return params.highlighter ? params.highlighter->generation() : 0;
+}
+
+void rebuild_code_blocks(NoteEditor& e, const EditorParams& params) {
+    EditSpan span("editor: parse: code blocks");
+    e.highlight_generation = highlight_generation_of(params);
+    if (e.code_language) {
+        *e.code_blocks = code_file_block(e.doc.rope(), *e.code_language, *e.code_blocks,
+                                         params.highlighter, languages_of(params));
+    } else {
+        *e.code_blocks = collect_code_blocks(*e.parsed_lines, e.doc.rope(), *e.code_blocks,
+                                             params.highlighter, languages_of(params));
+    }
+}
+
 void set_footnotes(NoteEditor& e) {
     e.footnote_defs.clear();
     for (const MarkedRun& r : e.lists.marked_runs) e.footnote_defs.push_back(FootnoteDef{r.text, LineIdx(r.line)});
@@ -255,6 +276,9 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
             e.parsed_version = version;
             e.parse_current = true;
             clear_for_code(e);
+            rebuild_code_blocks(e, params);
+        } else if (e.highlight_generation != highlight_generation_of(params)) {
+            rebuild_code_blocks(e, params);
         }
         return;
     }
@@ -262,6 +286,7 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
     const bool stale = !e.parse_current || e.parsed_version != version ||
                        e.options_generation != options.syntax_generation;
     if (!stale) {
+        if (e.highlight_generation != highlight_generation_of(params)) rebuild_code_blocks(e, params);
         if (e.diagram_generation != diagrams.generation()) {
             EditSpan diagrams_span("editor: parse: diagrams");
             e.diagram_generation = diagrams.generation();
@@ -366,14 +391,20 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
     }
     if (!columns_kept) e.lists.column_blocks = pair_block_markers(lines);
 
-    // Drawn blocks: carried only when no changed line is in a code or math block.
+    // Code and drawn blocks: carried only when no changed line is in a code or math block.
+    bool reuse = edit.has_value();
+    if (reuse) {
+        for (std::uint64_t i = edit->c; i < edit->e && i < lines.size(); ++i)
+            if (in_code_or_math(lines[i])) reuse = false;
+    }
+    std::optional<HighlightBlocks> carried_code;
+    if (reuse && e.highlight_generation == highlight_generation_of(params))
+        carried_code = carry_code_blocks(*e.code_blocks, edit->c, edit->d, edit->e);
+    if (carried_code) *e.code_blocks = std::move(*carried_code);
+    else rebuild_code_blocks(e, params);
     {
         EditSpan diagrams_span("editor: parse: diagrams");
-        bool reuse = edit.has_value() && e.diagram_generation == diagrams.generation();
-        if (reuse) {
-            for (std::uint64_t i = edit->c; i < edit->e && i < lines.size(); ++i)
-                if (in_code_or_math(lines[i])) reuse = false;
-        }
+        reuse = reuse && e.diagram_generation == diagrams.generation();
         e.diagram_generation = diagrams.generation();
         std::optional<std::vector<DrawnBlock>> carried;
         if (reuse) carried = carry_drawn_blocks(e.lists.drawn_blocks, *edit);

@@ -5,6 +5,7 @@
 #include "editor/input/editor_commands.h"
 #include "editor/model/diagram_registry.h"
 #include "editor/parse/drawn_blocks.h"
+#include "editor/queries/note_queries.h"
 #include "editor/queries/note_text.h"
 #include "editor/tests/editor_fixture.h"
 
@@ -14,6 +15,12 @@ namespace {
 using test::EditorFixture;
 
 using Renderers = test::TestRenderers;
+
+std::vector<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, std::string>> code_blocks_of(const NoteEditor& e) {
+    std::vector<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, std::string>> out;
+    for (const HighlightBlock& b : *e.code_blocks) out.emplace_back(b.first_line, b.line_count, b.key, *b.text);
+    return out;
+}
 
 std::vector<std::uint64_t> heads(const NoteEditor& e) {
     std::vector<std::uint64_t> out;
@@ -196,7 +203,7 @@ TEST(ParseNote, EditingTheLineAfterADrawnBlockMovesNothing) {
 TEST(ParseNote, DifferentialAgainstAFreshParse) {
     const std::vector<std::string> pieces = {
         "word ", "\n", "\n\n", "# Head\n", "## Sub\n", "- item\n", "  nested\n", "| a | b |\n|---|---|\n| 1 | 2 |\n",
-        "```mermaid\ngraph\n```\n", "$$\nx\n$$\n", "[^n]: note\n", "text[^n]\n", "<details>\n<summary>S</summary>\nbody\n</details>\n",
+        "```mermaid\ngraph\n```\n", "```python\nx = 1\n```\n", "$$\nx\n$$\n", "[^n]: note\n", "text[^n]\n", "<details>\n<summary>S</summary>\nbody\n</details>\n",
         ":::columns\n:::column\nleft\n:::\n:::\n", "[ref]: https://example.com\n", "> [!note]- Title\n> body\n", "cell", "|", "é"};
     Renderers r;
     for (unsigned seed = 1; seed <= 40; ++seed) {
@@ -205,12 +212,14 @@ TEST(ParseNote, DifferentialAgainstAFreshParse) {
         f.params.diagrams = &r;
         f.editor.parse_current = false;
         parse_note(f.editor, f.params);
+        WordCountCache words;
         for (int step = 0; step < 60; ++step) {
             const std::size_t n = f.editor.doc.len_chars().value;
             std::size_t a = rng() % (n + 1);
             std::size_t b = std::min(n, a + (rng() % 4 == 0 ? rng() % 12 : 0));
             const std::string& piece = pieces[rng() % pieces.size()];
             edit(f, a, b, rng() % 5 == 0 ? std::string() : piece);
+            if (step % 3 == 0) word_count(words, f.editor.doc);
             if (rng() % 7 == 0 && !f.editor.lists.folds.empty())
                 toggle_fold(f.editor, rng() % f.editor.lists.folds.size());
         }
@@ -228,6 +237,9 @@ TEST(ParseNote, DifferentialAgainstAFreshParse) {
         EXPECT_EQ(f.editor.lists.marked_runs, fresh.lists.marked_runs) << where;
         EXPECT_EQ(f.editor.footnote_defs, fresh.footnote_defs) << where;
         EXPECT_EQ(f.editor.front_matter_lines, fresh.front_matter_lines) << where;
+        EXPECT_EQ(code_blocks_of(f.editor), code_blocks_of(fresh)) << where;
+        WordCountCache fresh_words;
+        EXPECT_EQ(word_count(words, f.editor.doc), word_count(fresh_words, fresh.doc)) << where;
     }
 }
 
