@@ -63,7 +63,11 @@ std::shared_ptr<const LaidLine> lay_out_text(FontRegistry& fonts, std::string_vi
     TextFormat format;
     format.size = font_size;
     LayoutJob job = LayoutJob::simple(text, format, wrap_width);
-    GalleyPtr g = layout(fonts, job);
+    return laid_line_of(*layout(fonts, job));
+}
+
+std::shared_ptr<LaidLine> laid_line_of(const Galley& galley) {
+    const Galley* g = &galley;
     auto line = std::make_shared<LaidLine>();
     for (const GalleyRow& gr : g->rows) {
         LaidRow row;

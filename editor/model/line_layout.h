@@ -14,6 +14,7 @@ namespace tavrik {
 
 struct NoteEditor;
 class FontRegistry;
+struct Galley;
 
 struct LaidRow {
     std::size_t first = 0;        // shown column where the row starts
@@ -62,6 +63,9 @@ private:
     float font_size_;
     float wrap_width_;
 };
+
+// The rows and caret stops of a shaped text; no maps.
+std::shared_ptr<LaidLine> laid_line_of(const Galley& galley);
 
 // The line's text without its line break.
 std::shared_ptr<const LaidLine> lay_out_text(FontRegistry& fonts, std::string_view text,

@@ -1,0 +1,119 @@
+#include "editor/layout/layout_note.h"
+
+#include <algorithm>
+
+#include "core/document/edit_text.h"
+#include "editor/caret/hidden_tags.h"
+#include "editor/layout/layout_blocks.h"
+#include "editor/layout/properties_summary.h"
+#include "shared/utf8.h"
+
+namespace tavrik::note_layout {
+
+namespace {
+
+const Rope& rope_of(const NoteEditor& e) { return e.doc.rope(); }
+
+std::size_t line_count(const NoteEditor& e) { return rope_of(e).len_lines(); }
+
+// The front matter is being edited as text: the editor has focus and a selection starts in it.
+bool editing_front_matter(const NoteEditor& e) {
+    if (!e.focused || e.front_matter_lines == 0) return false;
+    const Rope& r = rope_of(e);
+    return std::any_of(e.doc.selections().begin(), e.doc.selections().end(), [&](const Selection& s) {
+        return r.char_to_line(s.start()).value < e.front_matter_lines;
+    });
+}
+
+bool shows_summary(const NoteEditor& e) {
+    return e.front_matter_lines > 0 && !e.properties_as_text && !editing_front_matter(e);
+}
+
+bool selection_touches_line(const NoteEditor& e, LineIdx line) {
+    const Rope& r = rope_of(e);
+    if (line.value >= r.len_lines()) return false;
+    CharIdx start = r.line_to_char(line);
+    CharIdx end = line.value + 1 < r.len_lines() ? r.line_to_char(LineIdx(line.value + 1))
+                                                  : CharIdx(r.len_chars());
+    return std::any_of(e.doc.selections().begin(), e.doc.selections().end(),
+                       [&](const Selection& s) { return s.start() <= end && s.end() >= start; });
+}
+
+bool head_inside(const NoteEditor& e, std::uint64_t first, std::uint64_t end) {
+    const Rope& r = rope_of(e);
+    return std::any_of(e.doc.selections().begin(), e.doc.selections().end(), [&](const Selection& s) {
+        std::uint64_t l = r.char_to_line(s.head).value;
+        return first <= l && l < end;
+    });
+}
+
+}  // namespace
+
+bool line_is_rendered(const NoteEditor& editor, LineIdx line) {
+    if (!editor.live_preview) return false;
+    const auto& lines = *editor.parsed_lines;
+    if (line.value < lines.size() && lines[line.value].kind == LineKind::TableLine) return true;
+    if (!editor.focused || !editor.reveal_at_caret) return true;
+    return !selection_touches_line(editor, line);
+}
+
+LineIdx first_visible_line(const NoteEditor& editor, LineIdx line) {
+    const std::size_t count = line_count(editor);
+    for (;;) {
+        if (line.value > 0 && line.value < editor.front_matter_lines && shows_summary(editor))
+            line = LineIdx(editor.front_matter_lines);
+        bool moved = false;
+        for (std::size_t i : editor.lists.folded_sections) {
+            if (i >= editor.lists.folds.size()) continue;
+            const FoldEntry& f = editor.lists.folds[i];
+            if (f.start <= line.value && line.value < f.end &&
+                !(editor.focused && head_inside(editor, f.start, f.end))) {
+                line = LineIdx(f.end);
+                moved = true;
+                break;
+            }
+        }
+        if (moved) continue;
+        const auto& hidden = editor.lists.details_lines;
+        if (line.value < count && std::find(hidden.begin(), hidden.end(), line) != hidden.end() &&
+            line_is_rendered(editor, line)) {
+            line = LineIdx(line.value + 1);
+            continue;
+        }
+        return line;
+    }
+}
+
+LineLayout layout_note(const NoteEditor& editor, const LayoutContext& ctx, LineIdx line) {
+    const Rope& rope = rope_of(editor);
+    if (line.value == 0 && shows_summary(editor)) {
+        return layout_properties_summary(ctx, editor.properties,
+                                         utf8_char_count(line_text(rope, line)));
+    }
+    if (first_visible_line(editor, line) != line) {
+        return empty_line_layout(ctx);
+    }
+    const auto& lines = *editor.parsed_lines;
+    const bool rendered = line_is_rendered(editor, line);
+    ByteRanges kept;
+    const bool code_line = line.value < lines.size() && lines[line.value].kind >= LineKind::Fence &&
+                           lines[line.value].kind <= LineKind::FrontMatterLine;
+    if (!rendered && editor.live_preview && !code_line)
+        kept = hidden_ranges_of_revealed_line(editor, line);
+    LineLayout out = layout_blocks(ctx, rope, lines, line.value, rendered, kept);
+
+    if (out.marker.kind == MarkerKind::TableRow && out.marker.column_x) {
+        for (const TableRange& t : editor.lists.table_ranges) {
+            if (t.first <= line && line < t.end) {
+                float overflow = std::max(out.marker.column_x->back() - ctx.available_width, 0.0f);
+                auto it = editor.table_scroll_offsets.find(t.first);
+                float scroll = it == editor.table_scroll_offsets.end() ? 0.0f : it->second;
+                out.indent -= std::clamp(scroll, 0.0f, overflow);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace tavrik::note_layout

@@ -1,0 +1,23 @@
+#pragma once
+// The laid-out block of one note line as the editor stacks it: the properties summary in
+// place of the front matter, nothing for lines folded away, and otherwise the line laid out
+// with the style tags it keeps while the caret is on it and a wide table's scroll applied.
+// Column groups are not laid out in this build; their lines show as ordinary lines.
+
+#include <optional>
+
+#include "editor/layout/laid_line.h"
+#include "editor/layout/layout_context.h"
+#include "editor/model/note_editor.h"
+
+namespace tavrik::note_layout {
+
+// The line itself when it is shown, else the first shown line after it.
+LineIdx first_visible_line(const NoteEditor& editor, LineIdx line);
+
+// Whether the line is drawn in its live-preview form.
+bool line_is_rendered(const NoteEditor& editor, LineIdx line);
+
+LineLayout layout_note(const NoteEditor& editor, const LayoutContext& ctx, LineIdx line);
+
+}  // namespace tavrik::note_layout

@@ -1,0 +1,18 @@
+#include "editor/layout/note_line_layout.h"
+
+#include "editor/layout/layout_note.h"
+#include "ui/text/galley.h"
+
+namespace tavrik::note_layout {
+
+NoteLineLayout::NoteLineLayout(LayoutContext ctx) : ctx_(ctx) { ctx_.tables = &tables_; }
+
+std::shared_ptr<const LaidLine> NoteLineLayout::lay_out(const NoteEditor& editor, LineIdx line) {
+    note_layout::LineLayout laid = layout_note(editor, ctx_, line);
+    std::shared_ptr<LaidLine> out = laid_line_of(*laid.shaped);
+    out->source_to_shown.assign(laid.source_to_shown.begin(), laid.source_to_shown.end());
+    out->shown_to_source.assign(laid.shown_to_source.begin(), laid.shown_to_source.end());
+    return out;
+}
+
+}  // namespace tavrik::note_layout
