@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "core/document/edit_text.h"
+
 #include "core/document/tests/doc_test_util.h"
 
 namespace tavrik {
@@ -28,6 +32,11 @@ TEST(RewriteRange, RecordsOnlyTheDifference) {
         {"aaaa", 0, 4, "aa", {"", CharIdx(2), CharIdx(4)}, "aa"},                 // prefix and suffix never overlap
         {"xé|y", 1, 3, "éé|", {"é", CharIdx(2), CharIdx(2)}, "xéé|y"},
         {"a\nb", 0, 3, "a\r\nc", {"c", CharIdx(2), CharIdx(3)}, "a\nc"},         // CRLF written as LF
+        // Characters that share their first or last bytes are still replaced whole.
+        {"a\u00e9", 0, 2, "a\u00e8", {"\u00e8", CharIdx(1), CharIdx(2)}, "a\u00e8"},
+        {"\u00e9a", 0, 2, "\u00e8a", {"\u00e8", CharIdx(0), CharIdx(1)}, "\u00e8a"},
+        {"\u00e9", 0, 1, "\u0169", {"\u0169", CharIdx(0), CharIdx(1)}, "\u0169"},
+        {"x\u00e9\u00e9y", 1, 3, "\u00e9", {"", CharIdx(2), CharIdx(3)}, "x\u00e9y"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -40,6 +49,36 @@ TEST(RewriteRange, RecordsOnlyTheDifference) {
         EXPECT_EQ(doc.selections()[0].head, CharIdx(1));
         ASSERT_TRUE(doc.undo());
         EXPECT_EQ(doc.rope().to_string(), c.text);
+    }
+}
+
+// Against the definition over characters: the longest common prefix, then the longest common
+// suffix of what remains.
+TEST(RewriteRange, RandomTextsMatchTheCharacterDefinition) {
+    const char32_t alphabet[] = {U'a', U'b', 0xE9, 0xE8, 0x169, 0x4E2D, 0x1F600, U'\n'};
+    std::mt19937 rng(9);
+    auto random_text = [&] {
+        std::u32string t;
+        for (int k = rng() % 8; k > 0; --k) t += alphabet[rng() % std::size(alphabet)];
+        return t;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        const std::u32string old_chars = random_text(), new_chars = random_text();
+        std::size_t p = 0, s = 0;
+        const std::size_t limit = std::min(old_chars.size(), new_chars.size());
+        while (p < limit && old_chars[p] == new_chars[p]) ++p;
+        while (s < limit - p && old_chars[old_chars.size() - 1 - s] == new_chars[new_chars.size() - 1 - s]) ++s;
+        Document doc("<" + to_utf8(old_chars) + ">");
+        rewrite_range(doc, CharIdx(1), CharIdx(1 + old_chars.size()), to_utf8(new_chars), StepKind::other, at(0));
+        EXPECT_EQ(doc.rope().to_string(), "<" + to_utf8(new_chars) + ">");
+        if (old_chars == new_chars) {
+            EXPECT_TRUE(doc.undo_stack().empty());
+            continue;
+        }
+        const TextChange want{to_utf8(new_chars.substr(p, new_chars.size() - s - p)), CharIdx(1 + p),
+                              CharIdx(1 + old_chars.size() - s)};
+        ASSERT_EQ(doc.undo_stack().size(), 1u);
+        EXPECT_EQ(doc.undo_stack()[0].txns[0].changes, std::vector<TextChange>{want});
     }
 }
 
