@@ -35,9 +35,21 @@ std::optional<TableRange> table_range_at_line(const TableContext& ctx, LineIdx l
 std::optional<LocatedTable> table_at_line(const TableContext& ctx, LineIdx line) {
     auto range = table_range_at_line(ctx, line);
     if (!range) return std::nullopt;
-    std::vector<std::string> texts;
-    for (LineIdx l = range->first; l < range->end; ++l) texts.push_back(line_text(ctx.doc.rope(), l));
-    std::vector<std::string_view> views(texts.begin(), texts.end());
+    // One slice of the table's lines, cut at their breaks, rather than a lookup per line.
+    const Rope& rope = ctx.doc.rope();
+    const CharIdx from = rope.line_to_char(range->first);
+    const CharIdx to = range->end.value < rope.len_lines() ? rope.line_to_char(range->end) : rope.len_chars();
+    const std::string block = rope.slice(from, to);
+    std::vector<std::string_view> views;
+    const std::size_t wanted = range->end - range->first;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < block.size() && views.size() < wanted; ++i) {
+        if (block[i] != '\n' && block[i] != '\r') continue;
+        views.emplace_back(block.data() + line_start, i - line_start);
+        if (block[i] == '\r' && i + 1 < block.size() && block[i + 1] == '\n') ++i;
+        line_start = i + 1;
+    }
+    if (views.size() < wanted) views.emplace_back(block.data() + line_start, block.size() - line_start);
     auto table = read_table(views);
     if (!table) return std::nullopt;
     return LocatedTable{range->first, range->end, std::move(*table)};
