@@ -3,6 +3,7 @@
 // around (plugin settings, store values, script messages). Exactly one of boolean, signed
 // 64-bit integer, 64-bit float, text, list or map with text keys ordered by their bytes;
 // the alternatives keep this order, which stored data relies on as tags 0 to 5. No null.
+// It is also the plain data that script values convert to and from (PlainData).
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,13 @@ using ValueList = std::vector<Value>;
 using ValueMap = std::map<std::string, Value, std::less<>>;
 
 enum class ValueKind : std::uint8_t { Boolean = 0, Integer = 1, Float = 2, Text = 3, List = 4, Map = 5 };
+
+// The plain data exchanged between scripts, the application and a plugin's stored data.
+using PlainData = Value;
+
+// The deepest a value handed to a conversion may nest: the value itself is at depth 0, the
+// items of a list or map one deeper than the list or map, and nothing may sit below 64.
+inline constexpr int MAX_DATA_DEPTH = 64;
 
 // The most levels a value may nest, the outermost value counting as one.
 inline constexpr std::size_t kMaxValueDepth = 64;

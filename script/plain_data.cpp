@@ -1,0 +1,145 @@
+#include "script/plain_data.h"
+
+#include <cstdint>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "core/value/plain_json.h"
+#include "script/names.h"
+#include "script/vm.h"
+
+namespace tavrik::script {
+
+std::string nothing_kept_error() {
+    return "nothing can't be kept: something gave no value. Rune 0.14 loses the value of a match arm's block that "
+           "ends in a variable of its own, in a match on text or a number: build that part in a function";
+}
+
+Result<PlainData> value_to_data(const Vm& vm, const Value& value, int depth) {
+    if (depth > MAX_DATA_DEPTH) return make_error(data_depth_error());
+    if (auto name = enum_value_name(vm.context(), value)) return PlainData(std::string(*name));
+    switch (value.kind()) {
+    case Kind::Bool: return PlainData(value.as_bool());
+    case Kind::Int: return PlainData(value.as_int());
+    case Kind::Float: return PlainData(value.as_float());
+    case Kind::String: return PlainData(static_cast<const StringObj*>(value.obj())->s);
+    case Kind::Vec: {
+        const auto& items = static_cast<const ListObj*>(value.obj())->items;
+        ValueList list;
+        list.reserve(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            Result<PlainData> d = value_to_data(vm, items[i], depth + 1);
+            if (!d) return make_error("item " + std::to_string(i + 1) + ": " + d.error());
+            list.push_back(std::move(*d));
+        }
+        return PlainData(std::move(list));
+    }
+    case Kind::Object: {
+        ValueMap map;
+        for (const auto& [key, item] : static_cast<const ObjectObj*>(value.obj())->map) {
+            Result<PlainData> d = value_to_data(vm, item, depth + 1);
+            if (!d) return make_error(key + ": " + d.error());
+            map.emplace_hint(map.end(), key, std::move(*d));
+        }
+        return PlainData(std::move(map));
+    }
+    case Kind::Unit: return make_error(nothing_kept_error());
+    default:
+        return make_error("a " + vm.type_name(value) +
+                          " can't be kept: only true or false, numbers, text, and lists and objects of those");
+    }
+}
+
+namespace {
+
+Error runtime_refusal(const Vm& vm) { return make_error(vm.last_error().text); }
+
+}  // namespace
+
+Result<Value> data_to_value(Vm& vm, const PlainData& data, int depth) {
+    if (depth > MAX_DATA_DEPTH) return make_error(data_depth_error());
+    switch (data.kind()) {
+    case ValueKind::Boolean: return Value::boolean(*data.as_bool());
+    case ValueKind::Integer: return Value::integer(*data.as_integer());
+    case ValueKind::Float: return Value::floating(*data.as_float());
+    case ValueKind::Text: {
+        Value out;
+        if (!vm.make_string(*data.as_text(), out)) return runtime_refusal(vm);
+        return out;
+    }
+    case ValueKind::List: {
+        const ValueList& items = *data.as_list();
+        ListObj* list = vm.alloc_list(Kind::Vec, items.size());
+        if (!list) return runtime_refusal(vm);
+        Value out = Value::adopt(Kind::Vec, list);
+        for (const PlainData& item : items) {
+            Result<Value> v = data_to_value(vm, item, depth + 1);
+            if (!v) return v;
+            if (!vm.list_push(list, std::move(*v))) return runtime_refusal(vm);
+        }
+        return out;
+    }
+    case ValueKind::Map: {
+        Value out;
+        if (!vm.make_object(out)) return runtime_refusal(vm);
+        auto* object = static_cast<ObjectObj*>(out.obj());
+        for (const auto& [key, item] : *data.as_map()) {
+            Result<Value> v = data_to_value(vm, item, depth + 1);
+            if (!v) return v;
+            if (!vm.object_set(object, key, std::move(*v))) return runtime_refusal(vm);
+        }
+        return out;
+    }
+    }
+    return make_error(nothing_kept_error());
+}
+
+Result<Value> json_to_value(Vm& vm, const nlohmann::json& json, int depth) {
+    using value_t = nlohmann::json::value_t;
+    if (depth > MAX_DATA_DEPTH) return make_error(data_depth_error());
+    switch (json.type()) {
+    case value_t::null:
+    case value_t::discarded: return Value::none();
+    case value_t::boolean: return Value::boolean(json.get<bool>());
+    case value_t::number_integer: return Value::integer(json.get<std::int64_t>());
+    case value_t::number_unsigned: {
+        std::uint64_t u = json.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return Value::integer(static_cast<std::int64_t>(u));
+        return Value::floating(static_cast<double>(u));
+    }
+    case value_t::number_float: return Value::floating(json.get<double>());
+    case value_t::string: {
+        Value out;
+        if (!vm.make_string(json.get_ref<const std::string&>(), out)) return runtime_refusal(vm);
+        return out;
+    }
+    case value_t::array: {
+        ListObj* list = vm.alloc_list(Kind::Vec, json.size());
+        if (!list) return runtime_refusal(vm);
+        Value out = Value::adopt(Kind::Vec, list);
+        for (const auto& item : json) {
+            Result<Value> v = json_to_value(vm, item, depth + 1);
+            if (!v) return v;
+            if (!vm.list_push(list, std::move(*v))) return runtime_refusal(vm);
+        }
+        return out;
+    }
+    case value_t::object: {
+        Value out;
+        if (!vm.make_object(out)) return runtime_refusal(vm);
+        auto* object = static_cast<ObjectObj*>(out.obj());
+        for (const auto& [key, item] : json.items()) {
+            Result<Value> v = json_to_value(vm, item, depth + 1);
+            if (!v) return v;
+            if (!vm.object_set(object, key, std::move(*v))) return runtime_refusal(vm);
+        }
+        return out;
+    }
+    case value_t::binary: break;
+    }
+    return Value::none();
+}
+
+}  // namespace tavrik::script

@@ -1,0 +1,34 @@
+#pragma once
+// Script values to and from plain data and JSON. Each runs on the thread of the script whose
+// values it handles; callers pass depth 0. Failures are texts the script sees as the error of
+// the function it called; values made for the script are charged to its memory allowance.
+
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/value/value.h"
+#include "script/value.h"
+#include "shared/result.h"
+
+namespace tavrik::script {
+
+class Vm;
+
+// A script value as plain data: booleans, integers, floats, strings, vectors and objects of
+// those; a value of one of the ten `tavrik` enumerations becomes its name. Unit (a value
+// that was never produced) and every other kind is refused; a failing item or entry prefixes
+// the text with "item N: " or "key: ".
+Result<PlainData> value_to_data(const Vm& vm, const Value& value, int depth = 0);
+
+// Plain data as a new script value.
+Result<Value> data_to_value(Vm& vm, const PlainData& data, int depth = 0);
+
+// A JSON value as a new script value: null becomes None, an unsigned integer above the
+// signed range the nearest float.
+Result<Value> json_to_value(Vm& vm, const nlohmann::json& json, int depth = 0);
+
+// The refusal of the unit value.
+std::string nothing_kept_error();
+
+}  // namespace tavrik::script
