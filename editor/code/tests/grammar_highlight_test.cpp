@@ -140,6 +140,20 @@ TEST(BuiltinGrammars, ZigLuaMatchWorksAsMatchAndYamlKeepsOrder) {
     EXPECT_EQ(*got, (std::vector<RawSpan>{{6, 7, SyntaxClass::Number}}));
 }
 
+// The highlight library this build is checked against ignores #any-of?; ours evaluates it, as
+// Zig's query expects (its samples avoid the one pattern where the two differ).
+TEST(BuiltinGrammars, AnyOfFilters) {
+    auto config = make_highlight_config(builtin_grammar(Language::builtin(LanguageTag::Zig)),
+                                        "((builtin_identifier) @keyword (#any-of? @keyword \"@import\" \"@cImport\"))",
+                                        "", "");
+    ASSERT_TRUE(config.ok()) << config.error();
+    TsHighlighter h;
+    const std::string text = "const a = @import(\"x\");\nconst b = @sizeOf(u8);";
+    const auto spans = events_to_spans(*h.events(**config, text));
+    ASSERT_TRUE(spans);
+    EXPECT_EQ(*spans, (std::vector<RawSpan>{{10, 17, SyntaxClass::Keyword}}));
+}
+
 TEST(BuiltinGrammars, OverBudgetGivesNothing) {
     auto config = prepare_builtin_config(Language::builtin(LanguageTag::Json));
     ASSERT_TRUE(config.ok());
