@@ -243,6 +243,28 @@ TEST(EditorCommands, Snippets) {
     EXPECT_EQ(r.marks(), "a‸d");
 }
 
+TEST(EditorCommands, FootnotesPropertiesAndSelections) {
+    EditorFixture f("---\ntitle: a\n---\nText[^a].\n\n[^a]:   The note.\n");
+    ASSERT_EQ(f.editor.footnote_defs.size(), 1u);
+    const std::string label = f.editor.footnote_defs[0].label;
+    auto at = footnote_definition_position(f.editor, label);
+    ASSERT_TRUE(at);
+    EXPECT_EQ(f.editor.doc.rope().slice(*at, *at + 3), "The");
+    EXPECT_FALSE(footnote_definition_position(f.editor, "nothing"));
+
+    f.editor.focused = true;
+    f.editor.doc.set_selection(Selection::caret(CharIdx(5)));  // in the front matter
+    EXPECT_FALSE(properties_row_clickable(f.editor));
+    f.editor.doc.set_selection(Selection::caret(CharIdx(22)));
+    EXPECT_TRUE(properties_row_clickable(f.editor));
+    f.editor.properties_as_text = true;
+    EXPECT_FALSE(properties_row_clickable(f.editor));
+
+    set_editor_selection(f.editor, CharIdx(3), CharIdx(9999));
+    EXPECT_EQ(f.editor.doc.primary_selection().head, f.editor.doc.len_chars());
+    EXPECT_TRUE(f.editor.reveal_request);
+}
+
 TEST(EditorCommands, DeleteLineInATableDeletesTheRow) {
     EditorFixture f("| a | b |\n| - | - |\n| 1‸ | 2 |\n| 3 | 4 |\n\nafter");
     run_editor_command(f.editor, *f.ctx, Command::DeleteLine);
