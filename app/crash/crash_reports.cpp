@@ -1,18 +1,12 @@
 #include "app/crash/crash_reports.h"
 
+#include "core/markdown/unicode_text.h"
 #include "fs/disk_fs.h"
 
 namespace tavrik {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-std::string_view trim(std::string_view text) {
-    constexpr std::string_view space = " \t\r\n\f\v";
-    std::size_t start = text.find_first_not_of(space);
-    if (start == std::string_view::npos) return {};
-    return text.substr(start, text.find_last_not_of(space) - start + 1);
-}
 
 }  // namespace
 
@@ -40,7 +34,7 @@ std::optional<stdfs::path> unseen_crash_report(const stdfs::path& config_home) {
     std::optional<stdfs::path> newest = list_crash_reports(config_home);
     if (!newest) return std::nullopt;
     FsResult<std::string> seen = read_disk_file(config_home / "crashes" / "seen");
-    std::string_view name = seen ? trim(*seen) : std::string_view{};
+    std::string_view name = seen ? mdtext::trim_white(*seen) : std::string_view{};
     if (name == newest->filename().string()) return std::nullopt;
     return newest;
 }

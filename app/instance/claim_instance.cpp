@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/markdown/unicode_text.h"
 #include "fs/disk_fs.h"
 #include "shared/hex.h"
 
@@ -86,13 +87,6 @@ std::optional<InstanceClaim> become_primary(OwnedFd lock, const stdfs::path& con
     return InstanceClaim{Primary{std::move(instance)}};
 }
 
-std::string_view trim(std::string_view text) {
-    constexpr std::string_view space = " \t\r\n\f\v";
-    std::size_t start = text.find_first_not_of(space);
-    if (start == std::string_view::npos) return {};
-    return text.substr(start, text.find_last_not_of(space) - start + 1);
-}
-
 struct Address {
     int port = 0;
     std::string token;
@@ -101,7 +95,7 @@ struct Address {
 std::optional<Address> read_instance_file(const stdfs::path& config_home) {
     FsResult<std::string> read = read_disk_file(config_home / "instance");
     if (!read) return std::nullopt;
-    std::string_view text = trim(*read);
+    std::string_view text = mdtext::trim_white(*read);
     std::size_t space = text.find(' ');
     if (space == std::string_view::npos) return std::nullopt;
     std::string_view digits = text.substr(0, space);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/markdown/unicode_text.h"
 #include "shared/hex.h"
 
 namespace tavrik {
@@ -13,13 +14,6 @@ namespace {
 bool sodium_ready() {
     static const bool ready = sodium_init() >= 0;
     return ready;
-}
-
-std::string_view trim(std::string_view text) {
-    constexpr std::string_view space = " \t\r\n\f\v";
-    std::size_t start = text.find_first_not_of(space);
-    if (start == std::string_view::npos) return {};
-    return text.substr(start, text.find_last_not_of(space) - start + 1);
 }
 
 }  // namespace
@@ -54,7 +48,7 @@ std::array<std::uint8_t, 64> SigningKey::sign(std::string_view message) const {
 }
 
 Result<SigningKey> parse_signing_key(std::string_view text) {
-    std::string_view digits = trim(text);
+    std::string_view digits = mdtext::trim_white(text);
     if (digits.size() != 64) return make_error("a key is 64 hex digits");
     std::optional<std::vector<std::uint8_t>> bytes = hex_decode(digits, 32);
     if (!bytes) return make_error("that isn't hex");
