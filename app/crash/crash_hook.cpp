@@ -208,6 +208,21 @@ void write_log_tail(int out) {
     if (!readable) write_all(out, "(no log)\n", 9);
 }
 
+// The date with hyphens, `between` before the time, `within` between its fields.
+void add_time(Text& out, const LocalTime& t, const char* between, const char* within) {
+    out.number(static_cast<std::uint64_t>(t.year), 4);
+    out.add("-");
+    out.number(t.month, 2);
+    out.add("-");
+    out.number(t.day, 2);
+    out.add(between);
+    out.number(t.hour, 2);
+    out.add(within);
+    out.number(t.minute, 2);
+    out.add(within);
+    out.number(t.second, 2);
+}
+
 void write_crash_report(const Text& what) {
     ::mkdir(prepared.home, 0700);
     ::mkdir(prepared.crashes, 0700);
@@ -215,15 +230,7 @@ void write_crash_report(const Text& what) {
     Text path;
     path.add(prepared.crashes);
     path.add("/crash-");
-    path.number(static_cast<std::uint64_t>(t.year), 4);
-    path.add("-");
-    path.number(t.month, 2);
-    path.add("-");
-    path.number(t.day, 2);
-    path.add("-");
-    path.number(t.hour, 2);
-    path.number(t.minute, 2);
-    path.number(t.second, 2);
+    add_time(path, t, "-", "");  // %Y-%m-%d-%H%M%S
     path.add(".txt");
     path.add("\0", 1);
     int fd = ::open(path.data, O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
@@ -239,17 +246,7 @@ void write_crash_report(const Text& what) {
     head.add("tavrik ");
     head.add(kVersion);
     head.add(" crashed.\n\nWhen: ");
-    head.number(static_cast<std::uint64_t>(t.year), 4);
-    head.add("-");
-    head.number(t.month, 2);
-    head.add("-");
-    head.number(t.day, 2);
-    head.add(" ");
-    head.number(t.hour, 2);
-    head.add(":");
-    head.number(t.minute, 2);
-    head.add(":");
-    head.number(t.second, 2);
+    add_time(head, t, " ", ":");  // %Y-%m-%d %H:%M:%S
     head.add(prepared.utc_offset < 0 ? " -" : " +");
     long offset = prepared.utc_offset < 0 ? -prepared.utc_offset : prepared.utc_offset;
     head.number(static_cast<std::uint64_t>(offset / 3600), 2);

@@ -111,6 +111,13 @@ TEST(CrashHook, ASegfaultOnTheMainThreadLeavesAReport) {
     EXPECT_TRUE(err.starts_with("tavrik: it crashed; what happened is in " + report->string() + "\n")) << err;
     std::string text = read(*report);
     EXPECT_TRUE(text.starts_with("tavrik 0.2.2-beta.8 crashed.\n\nWhen: ")) << text;
+    // crash-YYYY-MM-DD-HHMMSS.txt and When: YYYY-MM-DD HH:MM:SS +HHMM, the same local time.
+    const std::string name = report->filename().string();
+    ASSERT_EQ(name.size(), std::string("crash-2025-01-31-142305.txt").size()) << name;
+    const std::string when = text.substr(text.find("When: ") + 6, 25);
+    EXPECT_EQ(when.substr(0, 10), name.substr(6, 10));
+    EXPECT_EQ(when.substr(11, 2) + when.substr(14, 2) + when.substr(17, 2), name.substr(17, 6));
+    EXPECT_TRUE(when[20] == '+' || when[20] == '-') << when;
     EXPECT_NE(text.find("\nWhat: SIGSEGV: it read or wrote memory it may not (at address 0x"), std::string::npos) << text;
     EXPECT_NE(text.find("\nLoaded at: 0x"), std::string::npos);
     EXPECT_NE(text.find("\n\nBacktrace:\n"), std::string::npos);
