@@ -184,6 +184,46 @@ TEST_F(PageFrames, DailyNotesPreviewAndTemplate) {
     std::filesystem::remove_all(vault);
 }
 
+TEST_F(PageFrames, DailyFolderThatMakesNoNoteNameIsRefused) {
+    page = make_daily_notes_page();
+    auto type_into_folder = [&](const std::string& text) {
+        frame();
+        // The field sits at the right end of the "Folder" row, level with its text block.
+        std::optional<ImRect> title = h.painted_rect("Folder");
+        ASSERT_TRUE(title);
+        h.click(ImVec2(900.0f - 75.0f, title->Min.y + 18.0f), body());
+        frame();
+        Modifiers select_all;
+        select_all.ctrl = true;
+        select_all.command = true;
+        h.key(Key::A, select_all);
+        frame();
+        h.type(text);
+        frame();
+        h.key(Key::Enter);
+        frame();
+        frame();
+    };
+    type_into_folder("../up");
+    EXPECT_EQ(settings.daily_folder, "Daily");
+    EXPECT_EQ(count_of<settings_action::Changed>(actions), 0u);
+    type_into_folder("Journal");
+    EXPECT_EQ(settings.daily_folder, "Journal");
+    EXPECT_EQ(count_of<settings_action::Changed>(actions), 1u);
+}
+
+TEST_F(PageFrames, PresetRowStartsCustomForAValueNoPresetHas) {
+    page = make_properties_page();
+    settings.timestamp_format = "%d.%m.%Y";
+    frame();
+    EXPECT_TRUE(shows("Custom"));
+    EXPECT_TRUE(shows_part("Codes: %Y year"));  // the custom sentence joins the description
+    settings.timestamp_format = "%Y-%m-%d";
+    frame();
+    EXPECT_TRUE(shows("Date"));
+    EXPECT_FALSE(shows_part("Codes: %Y year"));
+}
+
 TEST_F(PageFrames, AppearanceCardsAndMode) {
     page = make_appearance_page();
     prepare = [](SettingsPageContext& c) {
