@@ -1,0 +1,100 @@
+// Laying out note lines: one screen (50 lines) from the middle of a 1 MB note, first with an
+// empty table cache (every table on screen measured) and then with the tables kept; and a
+// 1,000-row table measured in full.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "core/markdown/parse.h"
+#include "editor/layout/layout_blocks.h"
+#include "editor/layout/table_measure.h"
+#include "editor/layout/table_rows.h"
+#include "ui/harness/harness.h"
+
+namespace {
+
+using namespace tavrik;
+using namespace tavrik::note_layout;
+
+std::string megabyte_note() {
+    const std::string block =
+        "## Section heading\n"
+        "Some **bold** text with a [[Linked note|alias]] and `code` and *emphasis* here.\n"
+        "- a bullet item with ==highlight== and #tag\n"
+        "- [ ] a task to do\n"
+        "- [x] a task done ~~struck~~\n"
+        "> [!note] A callout title\n"
+        "> with a body line\n"
+        "| Name | Amount |\n"
+        "| --- | ---: |\n"
+        "| apples | 12 |\n"
+        "| pears | 7 |\n"
+        "\n"
+        "A longer paragraph of prose that wraps across the column at the usual width of a note, "
+        "so that the layout has rows to break and glyphs to place.\n\n";
+    std::string note;
+    while (note.size() < (1u << 20)) note += block;
+    return note;
+}
+
+struct Setup {
+    Harness harness;
+    Theme theme = Theme::base_light();
+    LayoutContext ctx;
+    std::string note = megabyte_note();
+    Rope rope{note};
+    std::vector<ParsedLine> lines = parse_markdown(note, default_parse_options());
+
+    Setup() {
+        ctx.fonts = &harness.fonts();
+        ctx.theme = &theme;
+        ctx.available_width = 700.0f;
+        screen(nullptr);  // the atlas gets every face and glyph used
+        (void)harness.fonts().rebuild();
+    }
+    void screen(TableLayoutCache* cache) {
+        ctx.tables = cache;
+        const std::uint64_t first = lines.size() / 2;
+        for (std::uint64_t l = first; l < first + 50; ++l)
+            benchmark::DoNotOptimize(layout_blocks(ctx, rope, lines, l, true, {}));
+    }
+};
+
+Setup& setup() {
+    static Setup s;
+    return s;
+}
+
+void BM_ScreenOfBigNoteCold(benchmark::State& state) {
+    Setup& s = setup();
+    for (auto _ : state) {
+        TableLayoutCache cache;
+        s.screen(&cache);
+    }
+}
+BENCHMARK(BM_ScreenOfBigNoteCold)->Unit(benchmark::kMicrosecond);
+
+void BM_ScreenOfBigNoteWarm(benchmark::State& state) {
+    Setup& s = setup();
+    TableLayoutCache cache;
+    s.screen(&cache);
+    for (auto _ : state) s.screen(&cache);
+}
+BENCHMARK(BM_ScreenOfBigNoteWarm)->Unit(benchmark::kMicrosecond);
+
+void BM_MeasureTable1000Rows(benchmark::State& state) {
+    Setup& s = setup();
+    std::string table = "| Name | Amount | Notes |\n| --- | ---: | --- |\n";
+    for (int i = 0; i < 1000; ++i)
+        table += "| item " + std::to_string(i) + " | " + std::to_string(i * 37 % 1000) +
+                 " | a **note** about row " + std::to_string(i) + " |\n";
+    Rope rope(table);
+    auto lines = parse_markdown(table, default_parse_options());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(measure_table(s.ctx, rope, lines, 0, 1002, table_row_height(1.0f)));
+}
+BENCHMARK(BM_MeasureTable1000Rows)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
