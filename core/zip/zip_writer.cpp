@@ -1,0 +1,145 @@
+#include "core/zip/zip_writer.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace tavrik {
+
+namespace {
+
+constexpr std::uint16_t kVersionNeeded = 20;            // 2.0: Deflate
+constexpr std::uint16_t kMadeBy = (3u << 8) | 20u;      // Unix, 2.0
+constexpr std::uint16_t kUtf8Flag = 0x0800;
+constexpr std::uint16_t kDeflate = 8;
+constexpr std::uint16_t kDosTime = 0;                   // 00:00:00
+constexpr std::uint16_t kDosDate = (0u << 9) | (1u << 5) | 1u;  // 1980-01-01
+constexpr std::uint32_t kExternalAttributes = 0100644u << 16;
+constexpr std::uint64_t kMax32 = std::numeric_limits<std::uint32_t>::max();
+
+void put16(std::string& out, std::uint32_t v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+
+void put32(std::string& out, std::uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+Result<std::string> deflate_raw(std::string_view bytes) {
+    z_stream z{};
+    if (deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        return make_error("the compressor couldn't start");
+    }
+    std::string out;
+    out.reserve(bytes.size() / 2 + 64);
+    constexpr std::size_t kInChunk = std::size_t{1} << 30;
+    char buffer[1 << 16];
+    std::size_t offered = 0;
+    int status = Z_OK;
+    do {
+        if (z.avail_in == 0 && offered < bytes.size()) {
+            const std::size_t chunk = std::min(kInChunk, bytes.size() - offered);
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + offered));
+            z.avail_in = static_cast<uInt>(chunk);
+            offered += chunk;
+        }
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        status = deflate(&z, offered == bytes.size() ? Z_FINISH : Z_NO_FLUSH);
+        if (status == Z_STREAM_ERROR) break;
+        out.append(buffer, sizeof buffer - z.avail_out);
+    } while (status != Z_STREAM_END);
+    deflateEnd(&z);
+    if (status != Z_STREAM_END) return make_error("the compressor failed");
+    return out;
+}
+
+struct CentralRecord {
+    std::string_view name;
+    std::uint32_t crc = 0;
+    std::uint32_t compressed = 0;
+    std::uint32_t size = 0;
+    std::uint32_t offset = 0;
+};
+
+}  // namespace
+
+Result<std::string> write_zip(std::span<const ZipWriteEntry> entries) {
+    if (entries.size() > 0xFFFF) return make_error("it has more than 65535 entries");
+    std::string out;
+    std::vector<CentralRecord> central;
+    central.reserve(entries.size());
+    for (const ZipWriteEntry& entry : entries) {
+        if (entry.name.empty()) return make_error("an entry has no name");
+        if (entry.name.size() > 0xFFFF) return make_error("an entry's name is too long");
+        if (entry.bytes.size() >= kMax32) return make_error("“" + std::string(entry.name) + "” is 4 GiB or more");
+        auto compressed = deflate_raw(entry.bytes);
+        if (!compressed) return std::move(compressed).take_error();
+        if (out.size() + 30 + entry.name.size() + compressed->size() >= kMax32) {
+            return make_error("the package would be 4 GiB or more");
+        }
+        CentralRecord record;
+        record.name = entry.name;
+        record.crc = static_cast<std::uint32_t>(
+            crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(entry.bytes.data()), entry.bytes.size()));
+        record.compressed = static_cast<std::uint32_t>(compressed->size());
+        record.size = static_cast<std::uint32_t>(entry.bytes.size());
+        record.offset = static_cast<std::uint32_t>(out.size());
+
+        put32(out, 0x04034b50);
+        put16(out, kVersionNeeded);
+        put16(out, kUtf8Flag);
+        put16(out, kDeflate);
+        put16(out, kDosTime);
+        put16(out, kDosDate);
+        put32(out, record.crc);
+        put32(out, record.compressed);
+        put32(out, record.size);
+        put16(out, static_cast<std::uint32_t>(entry.name.size()));
+        put16(out, 0);  // no extra field
+        out.append(entry.name);
+        out.append(*compressed);
+        central.push_back(record);
+    }
+
+    const std::uint64_t central_offset = out.size();
+    for (const CentralRecord& record : central) {
+        put32(out, 0x02014b50);
+        put16(out, kMadeBy);
+        put16(out, kVersionNeeded);
+        put16(out, kUtf8Flag);
+        put16(out, kDeflate);
+        put16(out, kDosTime);
+        put16(out, kDosDate);
+        put32(out, record.crc);
+        put32(out, record.compressed);
+        put32(out, record.size);
+        put16(out, static_cast<std::uint32_t>(record.name.size()));
+        put16(out, 0);  // extra field
+        put16(out, 0);  // comment
+        put16(out, 0);  // disk
+        put16(out, 0);  // internal attributes
+        put32(out, kExternalAttributes);
+        put32(out, record.offset);
+        out.append(record.name);
+    }
+    const std::uint64_t central_size = out.size() - central_offset;
+    if (out.size() >= kMax32) return make_error("the package would be 4 GiB or more");
+
+    put32(out, 0x06054b50);
+    put16(out, 0);  // this disk
+    put16(out, 0);  // disk with the central directory
+    put16(out, static_cast<std::uint32_t>(central.size()));
+    put16(out, static_cast<std::uint32_t>(central.size()));
+    put32(out, static_cast<std::uint32_t>(central_size));
+    put32(out, static_cast<std::uint32_t>(central_offset));
+    put16(out, 0);  // comment
+    return out;
+}
+
+}  // namespace tavrik
