@@ -1,0 +1,11 @@
+#pragma once
+// The kinds of surface a script makes: the host's list of surfaces and the requests that add
+// or remove one both carry this type, never a bare number.
+
+#include <cstdint>
+
+namespace tavrik::script {
+
+enum class SurfaceKind : std::uint8_t { Tab, Panel, Section };
+
+}  // namespace tavrik::script
