@@ -9,11 +9,18 @@ Exit 77 (skipped) when Xvfb or pngcheck is missing, except under CI=true, where 
 """
 
 import os
+import pathlib
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+
+
+# The shared virtual X server start-up, from the checkout's scripts/testing.
+sys.path.insert(0, next(str(p / "scripts" / "testing") for p in pathlib.Path(__file__).resolve().parents
+                        if (p / "scripts" / "testing" / "virtual_display.py").exists()))
+import virtual_display  # noqa: E402
 
 
 def missing(what):
@@ -24,35 +31,15 @@ def missing(what):
     sys.exit(77)
 
 
-def display_taken(number):
-    """A lock whose server is gone is stale: Xvfb takes the number over."""
-    try:
-        with open(f"/tmp/.X{number}-lock") as f:
-            pid = int(f.read().strip())
-    except (OSError, ValueError):
-        return os.path.exists(f"/tmp/.X{number}-lock")
-    return os.path.exists(f"/proc/{pid}")
-
-
 def start_xvfb():
-    xvfb = shutil.which("Xvfb")
-    if not xvfb:
+    try:
+        started = virtual_display.start_xvfb()
+    except RuntimeError:
+        print("record_frames: no virtual X server could be started", file=sys.stderr)
+        sys.exit(1)
+    if started is None:
         missing("Xvfb")
-    for number in range(240, 290):
-        if display_taken(number):
-            continue
-        proc = subprocess.Popen([xvfb, f":{number}", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(50):
-            if proc.poll() is not None:
-                break
-            if os.path.exists(f"/tmp/.X11-unix/X{number}"):
-                return proc, f":{number}"
-            time.sleep(0.1)
-        proc.terminate()
-        proc.wait()
-    print("record_frames: no virtual X server could be started", file=sys.stderr)
-    sys.exit(1)
+    return started
 
 
 def main():
@@ -93,8 +80,7 @@ def main():
         try:
             xvfb.wait(timeout=10)
         except subprocess.TimeoutExpired:
-            xvfb.kill()
-            xvfb.wait()
+            virtual_display.stop_xvfb(xvfb)
         shutil.rmtree(work, ignore_errors=True)
     if failures:
         print("%d failed" % len(failures))

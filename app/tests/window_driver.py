@@ -12,6 +12,7 @@ Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, wh
 
 import filecmp
 import os
+import pathlib
 import shutil
 import signal
 import struct
@@ -22,6 +23,12 @@ import time
 import zlib
 
 QUIT_STEPS = ["tell plugins", "stop plugins", "save notes", "save the session", "save the index", "finish writing"]
+
+
+# The shared virtual X server start-up, from the checkout's scripts/testing.
+sys.path.insert(0, next(str(p / "scripts" / "testing") for p in pathlib.Path(__file__).resolve().parents
+                        if (p / "scripts" / "testing" / "virtual_display.py").exists()))
+import virtual_display  # noqa: E402
 
 
 def missing(what):
@@ -54,24 +61,21 @@ def write_png(path, width, height, rgb_rows):
 
 
 def start_xvfb():
-    xvfb = shutil.which("Xvfb")
-    if not xvfb:
+    try:
+        started = virtual_display.start_xvfb()
+    except RuntimeError:
+        print("window_driver: no virtual X server could be started", file=sys.stderr)
+        sys.exit(1)
+    if started is None:
         missing("Xvfb")
-    for number in range(90, 140):
-        if os.path.exists(f"/tmp/.X{number}-lock"):
-            continue
-        proc = subprocess.Popen([xvfb, f":{number}", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(50):
-            if proc.poll() is not None:
-                break
-            try:
-                return proc, f":{number}", xdisplay.Display(f":{number}")
-            except Exception:
-                time.sleep(0.1)
-        proc.kill()
-        proc.wait()
-    print("window_driver: no virtual X server could be started", file=sys.stderr)
+    proc, number = started
+    for _ in range(100):
+        try:
+            return proc, number, xdisplay.Display(number)
+        except Exception:
+            time.sleep(0.1)
+    virtual_display.stop_xvfb(proc)
+    print("window_driver: the virtual X server took no connection", file=sys.stderr)
     sys.exit(1)
 
 
@@ -221,11 +225,7 @@ def main():
             app.kill()
             app.wait()
         if xvfb:
-            xvfb.send_signal(signal.SIGTERM)
-            try:
-                xvfb.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                xvfb.kill()
+            virtual_display.stop_xvfb(xvfb)
         shutil.rmtree(work, ignore_errors=True)
 
     for f in failures:

@@ -9,11 +9,18 @@ Exit 77 (skipped) when Xvfb or xdotool is missing, except under CI=true, where t
 """
 
 import os
+import pathlib
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+
+
+# The shared virtual X server start-up, from the checkout's scripts/testing.
+sys.path.insert(0, next(str(p / "scripts" / "testing") for p in pathlib.Path(__file__).resolve().parents
+                        if (p / "scripts" / "testing" / "virtual_display.py").exists()))
+import virtual_display  # noqa: E402
 
 
 def missing(what):
@@ -25,24 +32,14 @@ def missing(what):
 
 
 def start_xvfb():
-    xvfb = shutil.which("Xvfb")
-    if not xvfb:
+    try:
+        started = virtual_display.start_xvfb()
+    except RuntimeError:
+        print("keys_driver: no virtual X server could be started", file=sys.stderr)
+        sys.exit(1)
+    if started is None:
         missing("Xvfb")
-    for number in range(190, 240):
-        if os.path.exists(f"/tmp/.X{number}-lock"):
-            continue
-        proc = subprocess.Popen([xvfb, f":{number}", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(50):
-            if proc.poll() is not None:
-                break
-            if os.path.exists(f"/tmp/.X11-unix/X{number}"):
-                return proc, f":{number}"
-            time.sleep(0.1)
-        proc.kill()
-        proc.wait()
-    print("keys_driver: no virtual X server could be started", file=sys.stderr)
-    sys.exit(1)
+    return started
 
 
 def expect_line(app, prefix):
@@ -102,8 +99,7 @@ def main():
         if app and app.poll() is None:
             app.kill()
             app.wait()
-        xvfb.kill()
-        xvfb.wait()
+        virtual_display.stop_xvfb(xvfb)
         shutil.rmtree(config, ignore_errors=True)
 
 

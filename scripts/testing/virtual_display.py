@@ -1,0 +1,54 @@
+"""A virtual X server for the tests that show a real window.
+
+Xvfb picks a free display number itself (-displayfd), so parallel tests never race for one,
+and it is stopped with SIGTERM so that it removes its own lock file.
+"""
+import os
+import select
+import shutil
+import signal
+import subprocess
+import time
+
+
+def start_xvfb(screen="1280x800x24", timeout=60.0):
+    """Returns (process, display name) or None when Xvfb is missing; raises RuntimeError when
+    the server does not come up in time."""
+    xvfb = shutil.which("Xvfb")
+    if not xvfb:
+        return None
+    read_end, write_end = os.pipe()
+    proc = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
+                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + timeout
+    try:
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or proc.poll() is not None:
+                break
+            ready, _, _ = select.select([read_end], [], [], left)
+            if not ready:
+                break
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+    finally:
+        os.close(read_end)
+    if not number.strip().isdigit():
+        stop_xvfb(proc)
+        raise RuntimeError("no virtual X server could be started")
+    return proc, ":" + number.strip().decode()
+
+
+def stop_xvfb(proc):
+    if proc is None or proc.poll() is not None:
+        return
+    proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
