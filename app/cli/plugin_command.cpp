@@ -260,12 +260,12 @@ Result<void> run_install(const PluginCommand::Install& c, const PluginTools& too
     Result<Pinned> trust = tools.check_update_trust(package, pinned);
     if (!trust) return make_error(id + ": " + trust.error());
     if (!c.downgrade) {
-        if (std::optional<std::string> installed = tools.read_installed_version(*home, id)) {
+        if (std::optional<LoadedPlugin> installed = tools.read_installed_manifest(*home, id)) {
             Result<SemVersion> mine = parse_version(package.plugin.version);
-            Result<SemVersion> theirs = parse_version(*installed);
+            Result<SemVersion> theirs = parse_version(installed->version);
             if (mine && theirs && compare_versions(*mine, *theirs) == std::strong_ordering::less) {
-                return make_error(id + ": it's version " + package.plugin.version + ", older than the " + *installed +
-                                  " you have (--downgrade installs it anyway)");
+                return make_error(id + ": it's version " + package.plugin.version + ", older than the " +
+                                  installed->version + " you have (--downgrade installs it anyway)");
             }
         }
     }

@@ -26,7 +26,7 @@ public:
     Result<Pinned> check_update_trust(const CheckedPackage&, const std::optional<Pinned>&) const override {
         return make_error(absent());
     }
-    std::optional<std::string> read_installed_version(const std::filesystem::path&, std::string_view) const override {
+    std::optional<LoadedPlugin> read_installed_manifest(const std::filesystem::path&, std::string_view) const override {
         return std::nullopt;
     }
     Result<std::filesystem::path> install_package(const CheckedPackage&, const std::filesystem::path&) const override {

@@ -81,8 +81,9 @@ public:
     virtual std::variant<CheckedPackage, Problems> check_package(const std::string& bytes) const = 0;
     // What to pin for the plugin from now on, or why the package can't replace what was trusted.
     virtual Result<Pinned> check_update_trust(const CheckedPackage& package, const std::optional<Pinned>& pinned) const = 0;
-    virtual std::optional<std::string> read_installed_version(const std::filesystem::path& config_home,
-                                                              std::string_view id) const = 0;
+    // The installed copy's manifest, when one is installed.
+    virtual std::optional<LoadedPlugin> read_installed_manifest(const std::filesystem::path& config_home,
+                                                                std::string_view id) const = 0;
     virtual Result<std::filesystem::path> install_package(const CheckedPackage& package,
                                                           const std::filesystem::path& config_home) const = 0;
     virtual Result<void> delete_installed_plugin(const std::filesystem::path& config_home, std::string_view id,

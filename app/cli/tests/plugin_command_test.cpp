@@ -56,7 +56,12 @@ struct FakeTools final : PluginTools {
         if (refuse_trust) return make_error(*refuse_trust);
         return Pinned{OneKey{std::string(64, 'a')}};
     }
-    std::optional<std::string> read_installed_version(const stdfs::path&, std::string_view) const override { return installed; }
+    std::optional<LoadedPlugin> read_installed_manifest(const stdfs::path&, std::string_view) const override {
+        if (!installed) return std::nullopt;
+        LoadedPlugin copy = plugin;
+        copy.version = *installed;
+        return copy;
+    }
     Result<stdfs::path> install_package(const CheckedPackage&, const stdfs::path& home) const override {
         ++installs;
         return home / "plugins" / plugin.id;
