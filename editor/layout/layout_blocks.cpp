@@ -7,12 +7,14 @@
 #include "core/document/edit_text.h"
 #include "core/markdown/line_scanners.h"
 #include "core/markdown/unicode_text.h"
+#include "editor/code/code_blocks.h"
 #include "editor/layout/line_figures.h"
 #include "editor/layout/style_runs.h"
 #include "editor/layout/table_rows.h"
 #include "editor/layout/text_formats.h"
 #include "shared/utf8.h"
 #include "ui/text/galley.h"
+#include "ui/widgets/code_view.h"
 
 namespace tavrik::note_layout {
 
@@ -196,6 +198,14 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
     const float d = depth >= 1 ? static_cast<float>(depth - 1) * 20.0f * ctx.zoom : 0.0f;
     const float wrap = std::max(ctx.available_width - d, 1.0f);
 
+    // A code line's highlight pieces: the block's spans, or its previous ones while new ones
+    // are being made.
+    std::vector<CodePiece> code_pieces;
+    if (kind == 6 && ctx.code_blocks && ctx.highlighter) {
+        if (auto spans = code_line_spans(*ctx.code_blocks, LineIdx(line), *ctx.highlighter))
+            code_pieces = code_line_pieces(text, spans->line());
+    }
+
     MapBuilder mb(text);
     mb.job.wrap.max_width = wrap;
     if (callout_title && hide) mb.lead = 26.0f * ctx.zoom;
@@ -231,7 +241,21 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
         } else {
             f = text_format_for(ctx, kind, level, run.mask);
         }
-        mb.show(s, run.end, std::move(f));
+        if (code_pieces.empty()) {
+            mb.show(s, run.end, std::move(f));
+            continue;
+        }
+        std::size_t at = s;
+        for (const CodePiece& piece : code_pieces) {
+            std::size_t ps = std::max(piece.start, at), pe = std::min(piece.end, run.end);
+            if (ps >= pe) continue;
+            if (ps > at) mb.show(at, ps, f);
+            TextFormat pf = f;
+            if (piece.kind) pf.color = syntax_kind_color(th, *piece.kind);
+            mb.show(ps, pe, std::move(pf));
+            at = pe;
+        }
+        if (at < run.end) mb.show(at, run.end, std::move(f));
     }
     mb.finish();
     if (mb.job.sections.empty()) {

@@ -2,8 +2,15 @@
 // What the line layout is given each frame: fonts, theme, the column width and the zoom that
 // every computed size already includes.
 
+#include <vector>
+
 #include "ui/fonts/font_registry.h"
 #include "ui/theme/theme.h"
+
+namespace tavrik {
+struct HighlightBlock;
+class CodeHighlighter;
+}  // namespace tavrik
 
 namespace tavrik::note_layout {
 
@@ -20,6 +27,9 @@ struct LayoutContext {
     PictureSource* pictures = nullptr;
     // Measured tables kept across frames; none: every row measures its table.
     TableLayoutCache* tables = nullptr;
+    // The note's code blocks and the highlighter that colours them; none: code lines are plain.
+    const std::vector<HighlightBlock>* code_blocks = nullptr;
+    CodeHighlighter* highlighter = nullptr;
 };
 
 }  // namespace tavrik::note_layout

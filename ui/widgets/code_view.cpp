@@ -50,19 +50,6 @@ void hash_color(SipHasher13& h, Color32 c) {
     h.u8(c.a);
 }
 
-Color32 kind_color(const Theme& t, SyntaxKind k) {
-    switch (k) {
-        case SyntaxKind::Keyword: return t.syntax_keyword;
-        case SyntaxKind::String: return t.syntax_string;
-        case SyntaxKind::Comment: return t.syntax_comment;
-        case SyntaxKind::Function: return t.syntax_function;
-        case SyntaxKind::Type: return t.syntax_type;
-        case SyntaxKind::Number: return t.syntax_number;
-        case SyntaxKind::Property: return t.syntax_property;
-        default: return t.syntax_punctuation;
-    }
-}
-
 TextFormat mono(float size, Color32 color, bool italic) {
     TextFormat f;
     f.family = std::string(family_monospace);
@@ -102,7 +89,7 @@ GalleyPtr layout_code(const KitContext& kit, std::string_view code, const CodeSp
     hash_color(h, t.code_text);
     for (SyntaxKind k : {SyntaxKind::Keyword, SyntaxKind::String, SyntaxKind::Comment, SyntaxKind::Function,
                          SyntaxKind::Type, SyntaxKind::Number, SyntaxKind::Property, SyntaxKind::Punctuation})
-        hash_color(h, kind_color(t, k));
+        hash_color(h, syntax_kind_color(t, k));
     return cached(h.finish(), [&] {
         LayoutJob job;
         std::size_t line_no = 0, start = 0;
@@ -116,7 +103,7 @@ GalleyPtr layout_code(const KitContext& kit, std::string_view code, const CodeSp
             for (const CodePiece& p : code_line_pieces(line, line_spans)) {
                 const bool comment = p.kind == SyntaxKind::Comment;
                 job.append(line.substr(p.start, p.end - p.start), 0.0f,
-                           mono(12.5f, p.kind ? kind_color(t, *p.kind) : t.code_text, comment));
+                           mono(12.5f, p.kind ? syntax_kind_color(t, *p.kind) : t.code_text, comment));
             }
             if (nl == std::string_view::npos) break;
             start = nl + 1;
@@ -234,6 +221,19 @@ std::pair<Response, bool> log_line(const KitContext& kit, const LogLineView& v, 
     Response line = interact(rect, region_id("log-line"), Sense::clicks());
     if (copied) line.clicked = false;
     return {line, copied};
+}
+
+Color32 syntax_kind_color(const Theme& t, SyntaxKind k) {
+    switch (k) {
+        case SyntaxKind::Keyword: return t.syntax_keyword;
+        case SyntaxKind::String: return t.syntax_string;
+        case SyntaxKind::Comment: return t.syntax_comment;
+        case SyntaxKind::Function: return t.syntax_function;
+        case SyntaxKind::Type: return t.syntax_type;
+        case SyntaxKind::Number: return t.syntax_number;
+        case SyntaxKind::Property: return t.syntax_property;
+        default: return t.syntax_punctuation;
+    }
 }
 
 }  // namespace tavrik

@@ -32,6 +32,9 @@ void code_view(const KitContext& kit, std::string_view code, const CodeSpansPtr&
 std::pair<Response, bool> log_line(const KitContext& kit, const LogLineView& view, bool expanded);
 
 // The code laid out with its colours (cached by content).
+// The theme colour of a token class.
+Color32 syntax_kind_color(const Theme& theme, SyntaxKind kind);
+
 GalleyPtr layout_code(const KitContext& kit, std::string_view code, const CodeSpansPtr& spans);
 
 }  // namespace tavrik
