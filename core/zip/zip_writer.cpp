@@ -3,8 +3,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace tavrik {
@@ -59,6 +62,39 @@ Result<std::string> deflate_raw(std::string_view bytes) {
     return out;
 }
 
+struct Packed {
+    std::optional<std::string> compressed;  // none when the compressor failed
+    std::uint32_t crc = 0;
+};
+
+Packed pack(std::string_view bytes) {
+    Packed packed;
+    auto compressed = deflate_raw(bytes);
+    if (compressed) packed.compressed = std::move(*compressed);
+    packed.crc = static_cast<std::uint32_t>(
+        crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+    return packed;
+}
+
+// Entries are compressed independently, so several threads share them and the bytes stay
+// the same whichever thread took which entry.
+std::vector<Packed> pack_all(std::span<const ZipWriteEntry> entries) {
+    std::vector<Packed> packed(entries.size());
+    std::uint64_t total = 0;
+    for (const ZipWriteEntry& entry : entries) total += entry.bytes.size();
+    const std::size_t threads = total < (1u << 20) ? 1
+        : std::min<std::size_t>({entries.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < entries.size(); i = next++) packed[i] = pack(entries[i].bytes);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    return packed;
+}
+
 struct CentralRecord {
     std::string_view name;
     std::uint32_t crc = 0;
@@ -71,23 +107,26 @@ struct CentralRecord {
 
 Result<std::string> write_zip(std::span<const ZipWriteEntry> entries) {
     if (entries.size() > 0xFFFF) return make_error("it has more than 65535 entries");
-    std::string out;
-    std::vector<CentralRecord> central;
-    central.reserve(entries.size());
     for (const ZipWriteEntry& entry : entries) {
         if (entry.name.empty()) return make_error("an entry has no name");
         if (entry.name.size() > 0xFFFF) return make_error("an entry's name is too long");
         if (entry.bytes.size() >= kMax32) return make_error("“" + std::string(entry.name) + "” is 4 GiB or more");
-        auto compressed = deflate_raw(entry.bytes);
-        if (!compressed) return std::move(compressed).take_error();
-        if (out.size() + 30 + entry.name.size() + compressed->size() >= kMax32) {
+    }
+    const std::vector<Packed> packed = pack_all(entries);
+    std::string out;
+    std::vector<CentralRecord> central;
+    central.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ZipWriteEntry& entry = entries[i];
+        if (!packed[i].compressed) return make_error("the compressor failed");
+        const std::string& compressed = *packed[i].compressed;
+        if (out.size() + 30 + entry.name.size() + compressed.size() >= kMax32) {
             return make_error("the package would be 4 GiB or more");
         }
         CentralRecord record;
         record.name = entry.name;
-        record.crc = static_cast<std::uint32_t>(
-            crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(entry.bytes.data()), entry.bytes.size()));
-        record.compressed = static_cast<std::uint32_t>(compressed->size());
+        record.crc = packed[i].crc;
+        record.compressed = static_cast<std::uint32_t>(compressed.size());
         record.size = static_cast<std::uint32_t>(entry.bytes.size());
         record.offset = static_cast<std::uint32_t>(out.size());
 
@@ -103,7 +142,7 @@ Result<std::string> write_zip(std::span<const ZipWriteEntry> entries) {
         put16(out, static_cast<std::uint32_t>(entry.name.size()));
         put16(out, 0);  // no extra field
         out.append(entry.name);
-        out.append(*compressed);
+        out.append(compressed);
         central.push_back(record);
     }
 

@@ -1,0 +1,1 @@
+target_link_libraries(zip_reader_fuzz PRIVATE tavrik::core)
