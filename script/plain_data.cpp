@@ -55,6 +55,40 @@ namespace {
 
 Error runtime_refusal(const Vm& vm) { return make_error(vm.last_error().text); }
 
+// A script vector of the items, each converted at depth + 1; the first failure ends it.
+template <typename Items, typename Convert>
+Result<Value> build_vector(Vm& vm, const Items& items, std::size_t count, int depth, Convert convert) {
+    ListObj* list = vm.alloc_list(Kind::Vec, count);
+    if (!list) return runtime_refusal(vm);
+    Value out = Value::adopt(Kind::Vec, list);
+    for (const auto& item : items) {
+        Result<Value> v = convert(vm, item, depth + 1);
+        if (!v) return v;
+        if (!vm.list_push(list, std::move(*v))) return runtime_refusal(vm);
+    }
+    return out;
+}
+
+// A script object of the (key, value) entries, each value converted at depth + 1.
+template <typename Entries, typename Convert>
+Result<Value> build_object(Vm& vm, const Entries& entries, int depth, Convert convert) {
+    Value out;
+    if (!vm.make_object(out)) return runtime_refusal(vm);
+    auto* object = static_cast<ObjectObj*>(out.obj());
+    for (const auto& [key, item] : entries) {
+        Result<Value> v = convert(vm, item, depth + 1);
+        if (!v) return v;
+        if (!vm.object_set(object, key, std::move(*v))) return runtime_refusal(vm);
+    }
+    return out;
+}
+
+Result<Value> string_value(Vm& vm, std::string_view text) {
+    Value out;
+    if (!vm.make_string(text, out)) return runtime_refusal(vm);
+    return out;
+}
+
 }  // namespace
 
 Result<Value> data_to_value(Vm& vm, const PlainData& data, int depth) {
@@ -63,34 +97,13 @@ Result<Value> data_to_value(Vm& vm, const PlainData& data, int depth) {
     case ValueKind::Boolean: return Value::boolean(*data.as_bool());
     case ValueKind::Integer: return Value::integer(*data.as_integer());
     case ValueKind::Float: return Value::floating(*data.as_float());
-    case ValueKind::Text: {
-        Value out;
-        if (!vm.make_string(*data.as_text(), out)) return runtime_refusal(vm);
-        return out;
-    }
-    case ValueKind::List: {
-        const ValueList& items = *data.as_list();
-        ListObj* list = vm.alloc_list(Kind::Vec, items.size());
-        if (!list) return runtime_refusal(vm);
-        Value out = Value::adopt(Kind::Vec, list);
-        for (const PlainData& item : items) {
-            Result<Value> v = data_to_value(vm, item, depth + 1);
-            if (!v) return v;
-            if (!vm.list_push(list, std::move(*v))) return runtime_refusal(vm);
-        }
-        return out;
-    }
-    case ValueKind::Map: {
-        Value out;
-        if (!vm.make_object(out)) return runtime_refusal(vm);
-        auto* object = static_cast<ObjectObj*>(out.obj());
-        for (const auto& [key, item] : *data.as_map()) {
-            Result<Value> v = data_to_value(vm, item, depth + 1);
-            if (!v) return v;
-            if (!vm.object_set(object, key, std::move(*v))) return runtime_refusal(vm);
-        }
-        return out;
-    }
+    case ValueKind::Text: return string_value(vm, *data.as_text());
+    case ValueKind::List:
+        return build_vector(vm, *data.as_list(), data.as_list()->size(), depth,
+                            [](Vm& v, const PlainData& d, int n) { return data_to_value(v, d, n); });
+    case ValueKind::Map:
+        return build_object(vm, *data.as_map(), depth,
+                            [](Vm& v, const PlainData& d, int n) { return data_to_value(v, d, n); });
     }
     return make_error(nothing_kept_error());
 }
@@ -110,33 +123,13 @@ Result<Value> json_to_value(Vm& vm, const nlohmann::json& json, int depth) {
         return Value::floating(static_cast<double>(u));
     }
     case value_t::number_float: return Value::floating(json.get<double>());
-    case value_t::string: {
-        Value out;
-        if (!vm.make_string(json.get_ref<const std::string&>(), out)) return runtime_refusal(vm);
-        return out;
-    }
-    case value_t::array: {
-        ListObj* list = vm.alloc_list(Kind::Vec, json.size());
-        if (!list) return runtime_refusal(vm);
-        Value out = Value::adopt(Kind::Vec, list);
-        for (const auto& item : json) {
-            Result<Value> v = json_to_value(vm, item, depth + 1);
-            if (!v) return v;
-            if (!vm.list_push(list, std::move(*v))) return runtime_refusal(vm);
-        }
-        return out;
-    }
-    case value_t::object: {
-        Value out;
-        if (!vm.make_object(out)) return runtime_refusal(vm);
-        auto* object = static_cast<ObjectObj*>(out.obj());
-        for (const auto& [key, item] : json.items()) {
-            Result<Value> v = json_to_value(vm, item, depth + 1);
-            if (!v) return v;
-            if (!vm.object_set(object, key, std::move(*v))) return runtime_refusal(vm);
-        }
-        return out;
-    }
+    case value_t::string: return string_value(vm, json.get_ref<const std::string&>());
+    case value_t::array:
+        return build_vector(vm, json, json.size(), depth,
+                            [](Vm& v, const nlohmann::json& j, int n) { return json_to_value(v, j, n); });
+    case value_t::object:
+        return build_object(vm, json.get_ref<const nlohmann::json::object_t&>(), depth,
+                            [](Vm& v, const nlohmann::json& j, int n) { return json_to_value(v, j, n); });
     case value_t::binary: break;
     }
     return Value::none();
