@@ -32,12 +32,7 @@ import virtual_display  # noqa: E402
 
 
 def missing(what):
-    if os.environ.get("CI") == "true":
-        print(f"window_driver: {what} is missing", file=sys.stderr)
-        sys.exit(1)
-    print(f"window_driver: skipped, {what} is missing")
-    sys.exit(77)
-
+    virtual_display.missing("window_driver", what)
 
 try:
     from Xlib import X, display as xdisplay, error as xerror
@@ -61,14 +56,7 @@ def write_png(path, width, height, rgb_rows):
 
 
 def start_xvfb():
-    try:
-        started = virtual_display.start_xvfb()
-    except RuntimeError:
-        print("window_driver: no virtual X server could be started", file=sys.stderr)
-        sys.exit(1)
-    if started is None:
-        missing("Xvfb")
-    proc, number = started
+    proc, number = virtual_display.start_or_exit("window_driver")
     for _ in range(100):
         try:
             return proc, number, xdisplay.Display(number)

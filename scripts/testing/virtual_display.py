@@ -8,6 +8,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import time
 
 
@@ -52,3 +53,24 @@ def stop_xvfb(proc):
     except subprocess.TimeoutExpired:
         proc.kill()
         proc.wait()
+
+
+def missing(program, what):
+    """Ends a test whose tool is missing: a failure under CI=true, else skipped (exit 77)."""
+    if os.environ.get("CI") == "true":
+        print(f"{program}: {what} is missing", file=sys.stderr)
+        sys.exit(1)
+    print(f"{program}: skipped, {what} is missing")
+    sys.exit(77)
+
+
+def start_or_exit(program, screen="1280x800x24"):
+    """start_xvfb for a test driver: (process, display name), or the driver ends."""
+    try:
+        started = start_xvfb(screen)
+    except RuntimeError:
+        print(f"{program}: no virtual X server could be started", file=sys.stderr)
+        sys.exit(1)
+    if started is None:
+        missing(program, "Xvfb")
+    return started

@@ -24,22 +24,11 @@ import virtual_display  # noqa: E402
 
 
 def missing(what):
-    if os.environ.get("CI") == "true":
-        print(f"keys_driver: {what} is missing", file=sys.stderr)
-        sys.exit(1)
-    print(f"keys_driver: skipped, {what} is missing")
-    sys.exit(77)
+    virtual_display.missing("keys_driver", what)
 
 
 def start_xvfb():
-    try:
-        started = virtual_display.start_xvfb()
-    except RuntimeError:
-        print("keys_driver: no virtual X server could be started", file=sys.stderr)
-        sys.exit(1)
-    if started is None:
-        missing("Xvfb")
-    return started
+    return virtual_display.start_or_exit("keys_driver")
 
 
 def expect_line(app, prefix):
