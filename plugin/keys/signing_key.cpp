@@ -49,9 +49,9 @@ std::array<std::uint8_t, 64> SigningKey::sign(std::string_view message) const {
 
 Result<SigningKey> parse_signing_key(std::string_view text) {
     std::string_view digits = mdtext::trim_white(text);
-    if (digits.size() != 64) return make_error("a key is 64 hex digits");
-    std::optional<std::vector<std::uint8_t>> bytes = hex_decode(digits, 32);
+    std::optional<std::vector<std::uint8_t>> bytes = hex_decode(digits);
     if (!bytes) return make_error("that isn't hex");
+    if (bytes->size() != 32) return make_error("a key is 64 hex digits");
     std::array<std::uint8_t, 32> secret{};
     std::copy(bytes->begin(), bytes->end(), secret.begin());
     sodium_memzero(bytes->data(), bytes->size());
@@ -61,11 +61,13 @@ Result<SigningKey> parse_signing_key(std::string_view text) {
 }
 
 std::string key_fingerprint(std::string_view public_hex) {
-    std::optional<std::vector<std::uint8_t>> bytes = hex_decode(public_hex, 32);
-    if (!bytes || bytes->size() != 32) return {};
+    // A text that is not hex is fingerprinted as its own bytes, so any text shows something.
+    std::optional<std::vector<std::uint8_t>> decoded = hex_decode(public_hex);
+    const std::vector<std::uint8_t> bytes =
+        decoded ? std::move(*decoded) : std::vector<std::uint8_t>(public_hex.begin(), public_hex.end());
     (void)sodium_ready();
     std::array<std::uint8_t, crypto_hash_sha256_BYTES> digest{};
-    crypto_hash_sha256(digest.data(), bytes->data(), bytes->size());
+    crypto_hash_sha256(digest.data(), bytes.data(), bytes.size());
     std::string hex = hex_encode(std::span<const std::uint8_t>(digest.data(), 8));
     return hex.substr(0, 4) + " " + hex.substr(4, 4) + " " + hex.substr(8, 4) + " " + hex.substr(12, 4);
 }

@@ -46,8 +46,10 @@ TEST(SigningKey, ReadsTrimmedTextOnly) {
     };
     const Case cases[] = {
         {"", "a key is 64 hex digits"},
-        {secret.substr(1), "a key is 64 hex digits"},
-        {secret + "0", "a key is 64 hex digits"},
+        {secret.substr(1), "that isn't hex"},  // an odd number of digits does not decode
+        {secret + "0", "that isn't hex"},
+        {secret + "00", "a key is 64 hex digits"},
+        {secret.substr(2), "a key is 64 hex digits"},
         {"g" + secret.substr(1), "that isn't hex"},
     };
     for (const Case& c : cases) {
@@ -60,8 +62,10 @@ TEST(SigningKey, ReadsTrimmedTextOnly) {
 TEST(SigningKey, FingerprintIsTheFirstEightBytesOfTheSha256) {
     // sha256 of the test-1 public key, by Python's hashlib: 21fe31dfa154a261...
     EXPECT_EQ(key_fingerprint(kVectors[0].public_key), "21fe 31df a154 a261");
-    EXPECT_EQ(key_fingerprint("not hex"), "");
-    EXPECT_EQ(key_fingerprint("abcd"), "");
+    // Not hex: the text's own bytes; hex of any length: its bytes (values by Python's hashlib).
+    EXPECT_EQ(key_fingerprint("not hex"), "24b7 c296 f882 c9a3");
+    EXPECT_EQ(key_fingerprint("abcd"), "123d 4c7e f2d1 600a");
+    EXPECT_EQ(key_fingerprint(""), "e3b0 c442 98fc 1c14");
     SigningKey a = SigningKey::generate(), b = SigningKey::generate();
     EXPECT_NE(a.public_hex(), b.public_hex());
 }
