@@ -37,7 +37,8 @@ private:
 // The trimmed text must be 64 hex digits: "a key is 64 hex digits", "that isn't hex".
 Result<SigningKey> parse_signing_key(std::string_view text);
 
-// The fingerprint of a public key given in hex; the empty text when it isn't 64 hex digits.
+// The fingerprint of a key text: the first 8 bytes of the SHA-256 of its hex-decoded bytes (of the
+// text itself when it is not hex), as four groups of four hex digits.
 std::string key_fingerprint(std::string_view public_hex);
 
 }  // namespace tavrik
