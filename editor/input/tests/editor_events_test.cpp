@@ -28,7 +28,9 @@ void run_cases(const std::vector<EventCase>& cases) {
         EditorFixture f(c.before);
         for (const InputEvent& e : c.events) send(f, e);
         EXPECT_EQ(f.marks(), c.after) << c.name;
-        if (c.copied) EXPECT_EQ(f.output.copied_text, c.copied) << c.name;
+        if (c.copied) {
+            EXPECT_EQ(f.output.copied_text, c.copied) << c.name;
+        }
     }
 }
 

@@ -94,16 +94,20 @@ TEST(TableRandom, EveryStepUndoesExactly) {
             const State after = state_of(f.doc);
             if (after.text == before.text) continue;
             // A tidy joins the step before; anything else makes exactly one new step.
-            if (what != 4) ASSERT_EQ(f.doc.undo_stack().size(), steps + 1) << before.text;
             if (what == 4) continue;
+            ASSERT_EQ(f.doc.undo_stack().size(), steps + 1) << before.text;
             ASSERT_TRUE(f.doc.undo());
             ASSERT_EQ(state_of(f.doc), before) << "step " << what;
             ASSERT_TRUE(f.doc.redo());
             ASSERT_EQ(state_of(f.doc), after);
         }
         // The text around the table is never touched.
-        if (initial.starts_with("intro\n")) EXPECT_TRUE(f.text().starts_with("intro\n")) << f.text();
-        if (initial.ends_with("\noutro")) EXPECT_TRUE(f.text().ends_with("\noutro")) << f.text();
+        if (initial.starts_with("intro\n")) {
+            EXPECT_TRUE(f.text().starts_with("intro\n")) << f.text();
+        }
+        if (initial.ends_with("\noutro")) {
+            EXPECT_TRUE(f.text().ends_with("\noutro")) << f.text();
+        }
         // After a final tidy every table row has the delimiter's cell count.
         f.reparse();
         auto ctx = f.ctx();
