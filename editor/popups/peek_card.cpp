@@ -1,0 +1,56 @@
+#include "editor/popups/peek_card.h"
+
+#include <algorithm>
+
+#include "editor/popups/popup_panel.h"
+#include "ui/gui/gui_context.h"
+#include "ui/gui/response.h"
+#include "ui/paint/shapes.h"
+#include "ui/widgets/kit_support.h"
+
+namespace tavrik {
+
+ImVec2 peek_card_origin(ImVec2 size, ImVec2 anchor, const ImRect& screen) {
+    float x = std::min(anchor.x - 24.0f, screen.Max.x - 8.0f - size.x);
+    x = std::max(x, screen.Min.x + 8.0f);
+    float y = anchor.y + 20.0f;
+    if (y + size.y > screen.Max.y - 8.0f) y = anchor.y - 20.0f - size.y;
+    return {x, y};
+}
+
+PeekCardFrame peek_card(Id editor_id, ImVec2 size, ImVec2 anchor, const Theme& theme,
+                        const std::function<void(ImDrawList*, ImVec2)>& paint) {
+    const ImVec2 screen_size = gui().screen_size();
+    const ImRect screen(0.0f, 0.0f, screen_size.x, screen_size.y);
+    const ImVec2 origin = peek_card_origin(size, anchor, screen);
+    const Id area = id_with(editor_id, "peek");
+    char name[32];
+    ImGui::SetNextWindowPos(origin);
+    ImGui::SetNextWindowSize(size);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1.0f, 1.0f));
+    ImGui::Begin(floating_area_name(area, name), nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoNav |
+                     ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    const ImRect rect(origin, ImVec2(origin.x + size.x, origin.y + size.y));
+    const Response r = interact(rect, id_with(area, "card"), Sense::clicks());
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->PushClipRectFullScreen();
+    Shadow soft;
+    soft.offset_y = 10;
+    soft.blur = 28;
+    soft.color = theme.shadow.scaled(0.87f);
+    paint_shadow(dl, rect, CornerRadii::same(9.0f), soft);
+    dl->PopClipRect();
+    if (paint) paint(dl, rect.Min);
+    ImGui::Dummy(size);
+    ImGui::End();
+    ImGui::PopStyleVar(3);
+    point_when_hovered(r);
+    return {rect, r.clicked};
+}
+
+}  // namespace tavrik
