@@ -1,0 +1,39 @@
+#pragma once
+// One-line texts for the performance, logs and plugin pages: timing figures, run counts, a log
+// record's fields, and the name a log source goes by.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace tavrik {
+
+struct TimingStats {
+    std::uint64_t calls = 0;
+    double total_ms = 0.0;
+    std::uint64_t allocations = 0;
+    std::optional<std::pair<std::string, double>> slowest;  // name and milliseconds
+};
+
+struct RunStats {
+    std::uint64_t runs = 0;
+    double total_ms = 0.0;
+    double longest_ms = 0.0;
+};
+
+// A plugin as the log pages know it: its id and its manifest's name.
+struct PluginLogName {
+    std::string id;
+    std::string name;
+};
+
+std::string timing_summary(const TimingStats& stats);
+std::string times_summary(const RunStats& stats);
+// " (name value, name value)", or empty for no fields.
+std::string format_log_fields(std::span<const std::pair<std::string, std::string>> fields);
+std::string log_source_name(std::span<const PluginLogName> plugins, std::string_view source);
+
+}  // namespace tavrik
