@@ -1,0 +1,194 @@
+#pragma once
+// The services of other subsystems a script thread reaches, each behind a narrow interface.
+// Until those subsystems are built, each stand-in does nothing visible and answers that it is
+// not in this build; none gives a made-up result. The application's starter fills them in.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/secrets/secret_store.h"
+#include "core/value/value.h"
+#include "plugin/grants.h"
+#include "plugin/manifest/permission.h"
+#include "script/compile_script.h"
+#include "script/runtime/script_message.h"
+#include "shared/channel.h"
+#include "shared/result.h"
+
+namespace tavrik::script {
+
+// The words of every stand-in: "{what} isn't in this build".
+std::string not_in_build(std::string_view what);
+
+// Nothing, or the refusal text of a permission the grant doesn't let the plugin use now.
+using PermissionCheck = std::function<Result<void>(const EffectiveGrant& grant, Permission permission)>;
+PermissionCheck default_permission_check();
+
+// ---- the plugin files folder ----
+
+struct FolderUsage {
+    std::uint64_t bytes = 0;
+    std::uint64_t entries = 0;
+};
+
+// The plugin's own files folder and its limits.
+struct PluginFiles {
+    std::optional<FolderUsage> usage;
+    std::filesystem::path files_folder;
+    std::uint64_t max_bytes = 104'857'600;
+    std::uint64_t max_entries = 10'000;
+    std::uint64_t max_file_bytes = 20'971'520;
+};
+
+struct FolderEntry {
+    std::string name;
+    bool folder = false;
+};
+
+// The files folder rules: every path confined to the folder, writes within its limits.
+class FilesFolder {
+public:
+    virtual ~FilesFolder() = default;
+    virtual Result<std::string> read(PluginFiles& files, std::string_view path) = 0;
+    virtual Result<std::vector<FolderEntry>> list(PluginFiles& files, std::string_view path) = 0;
+    virtual Result<bool> exists(PluginFiles& files, std::string_view path) = 0;
+    virtual Result<void> remove(PluginFiles& files, std::string_view path) = 0;
+    virtual Result<void> rename(PluginFiles& files, std::string_view from, std::string_view to) = 0;
+    virtual Result<void> write(PluginFiles& files, std::string_view path, std::string_view data, bool append) = 0;
+    virtual Result<std::filesystem::path> resolve(PluginFiles& files, std::string_view path) = 0;
+};
+std::shared_ptr<FilesFolder> files_folder_not_in_build();
+
+// ---- local sockets ----
+
+// One open connection to a local socket: the reader thread reads and writes it.
+class SocketConnection {
+public:
+    virtual ~SocketConnection() = default;
+    enum class ReadStatus : std::uint8_t { Data, Nothing, End, Failed };
+    struct ReadOutcome {
+        ReadStatus status = ReadStatus::Nothing;
+        std::string bytes;
+    };
+    // Up to `most` bytes, waiting at most `wait`; Nothing when none came in that time.
+    virtual ReadOutcome read(std::size_t most, std::chrono::milliseconds wait) = 0;
+    // The bytes written, or the failure.
+    virtual Result<std::size_t> write(std::string_view bytes) = 0;
+};
+
+// A connection over a Unix domain socket at `path` (what a named pipe is on Windows).
+Result<std::unique_ptr<SocketConnection>> connect_unix_socket(const std::filesystem::path& path);
+
+// What ipc::connect needs to check a socket's name against the grant and open it.
+struct SocketKit {
+    EffectiveGrant grant;
+    Sender<ScriptMessage> inbox;
+    std::optional<std::string> data_folder;
+    std::optional<std::filesystem::path> socket_folder;
+    std::string plugin_id;
+};
+
+// Shared by the host and a connection's reader thread: what the script queued to write, and
+// the flag that closes the connection.
+struct SocketLink {
+    std::mutex lock;
+    std::string outgoing;
+    std::shared_ptr<std::atomic<bool>> closed = std::make_shared<std::atomic<bool>>(false);
+};
+
+// Queues bytes for the connection's writer.
+Result<void> write_to_socket(SocketLink& link, std::string_view bytes);
+
+// An open connection as the host keeps it: its writer end, its name as the manifest names
+// it, and the id the socket registry knows it by.
+struct OpenedSocket {
+    std::shared_ptr<SocketLink> link;
+    std::string name;
+    std::uint64_t id = 0;
+};
+
+// Opens a socket the manifest names and starts its reader thread.
+class SocketConnector {
+public:
+    virtual ~SocketConnector() = default;
+    virtual Result<OpenedSocket> connect(const SocketKit& kit, std::string_view name) = 0;
+};
+std::shared_ptr<SocketConnector> sockets_not_in_build();
+
+// ---- account sign-in ----
+
+// What a browser sign-in started: the state the waiter finishes.
+struct SignInState {
+    std::string state;
+    std::string verifier;
+    std::string redirect;
+};
+
+// Completes an account's sign-in (the code the browser brings back, exchanged for tokens kept
+// in the secret store).
+class OAuthExchange {
+public:
+    virtual ~OAuthExchange() = default;
+    virtual Result<PlainData> exchange_code(const EffectiveGrant& grant, const AccountSpec& account,
+                                            const SignInState& state, const std::shared_ptr<SecretStore>& secrets,
+                                            std::string_view plugin_id) = 0;
+};
+std::shared_ptr<OAuthExchange> oauth_not_in_build();
+
+// ---- the plugins' log ----
+
+enum class PluginLogLevel : std::uint8_t { Debug, Info, Warn, Error };
+
+struct PluginLogEvent {
+    PluginLogLevel level = PluginLogLevel::Info;
+    std::string plugin;
+    std::string message;
+    std::vector<std::pair<std::string, std::string>> fields;  // beyond message and plugin
+};
+
+// Logs under the target "tavrik::plugins" through the process's sink; safe from any thread,
+// also while the process ends.
+void log_plugin_event(PluginLogEvent event);
+using PluginLogSink = std::function<void(const PluginLogEvent&)>;
+// Replaces the sink (the application's logging, or a test's capture); an empty one restores
+// the default, which writes through spdlog.
+void set_plugin_log_sink(PluginLogSink sink);
+
+// ---- the script API ----
+
+// A module installer of one of the API's modules; `needs` absent means every plugin gets it.
+struct ModuleInstaller {
+    std::optional<Permission> needs;
+    std::function<Result<void>(std::vector<Module>& modules)> install;
+};
+
+// The `tavrik` root with the script types and enumerations the permissions allow, then each
+// installer whose permission is held, in order. A registration error stops it.
+Result<std::vector<Module>> install_api(const PermissionSet& permissions,
+                                        const std::vector<ModuleInstaller>& installers);
+
+std::uint64_t thread_allocation_count();
+
+struct ScriptServices {
+    PermissionCheck check_permission = default_permission_check();
+    std::vector<ModuleInstaller> modules;
+    ScriptLint lint = lint_not_in_build;
+    std::shared_ptr<FilesFolder> files = files_folder_not_in_build();
+    std::shared_ptr<SocketConnector> sockets = sockets_not_in_build();
+    std::shared_ptr<OAuthExchange> oauth = oauth_not_in_build();
+    std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
+    // The calling thread's allocations so far (the program's counting allocator).
+    std::function<std::uint64_t()> allocation_count = thread_allocation_count;
+};
+
+}  // namespace tavrik::script

@@ -1,0 +1,132 @@
+// The call limits: failure texts come from the error's kind, the failure window counts 60
+// seconds back, and the memory allowance carries over from call to call.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "script/runtime/script_limits.h"
+#include "script/runtime/tests/runtime_test_util.h"
+
+namespace tavrik::script {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::compile_text;
+
+TEST(DescribeVmError, ClassifiesByKindAndKeepsTexts) {
+    struct Case {
+        ErrorKind kind;
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {ErrorKind::Budget, "out of budget", "it ran too long and was halted (its instruction budget ran out)"},
+        {ErrorKind::Allocation, "Capacity overflow", "it used too much memory: Capacity overflow"},
+        // Words alone never make a halt or a memory failure.
+        {ErrorKind::Field, "missing field `budget`", "missing field `budget`"},
+        {ErrorKind::Panic, "LIMITED edition alloc MEMORY", "LIMITED edition alloc MEMORY"},
+        {ErrorKind::Type, "expected a String", "expected a String"},
+    };
+    for (const Case& c : cases) {
+        VmError e;
+        e.kind = c.kind;
+        e.text = c.text;
+        EXPECT_EQ(describe_vm_error(e), c.want) << c.text;
+    }
+}
+
+TEST(FailureWindow, CountsSixtySecondsBack) {
+    struct Case {
+        const char* name;
+        std::vector<int> seconds;
+        std::vector<bool> stops;
+    } cases[] = {
+        {"spread over more than a minute", {0, 30, 61}, {false, false, false}},
+        {"three within a minute", {30, 31, 32}, {false, false, true}},
+        {"exactly sixty seconds old stays", {0, 30, 60}, {false, false, true}},
+        {"two, a quiet minute, two", {0, 1, 70, 71}, {false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        ScriptLimits limits = make_script_limits(kCallBudget, kDrawBudget, kMemoryLimit, 3);
+        Instant start{};
+        for (std::size_t i = 0; i < c.seconds.size(); ++i) {
+            EXPECT_EQ(failed_too_often(limits, start + std::chrono::seconds(c.seconds[i])), c.stops[i])
+                << c.name << " at " << c.seconds[i];
+        }
+    }
+    EXPECT_EQ(failed_too_often_text(3), "it failed 3 times in a minute");
+}
+
+TEST(RunWithLimits, BudgetsAndScriptErrors) {
+    auto compiled = compile_text(R"(
+        pub fn spin(n) { let i = 0; while i < n { i += 1; } i }
+        pub fn err_text() { Err("no luck") }
+        pub fn err_data() { Err(#{ code: 7 }) }
+        pub fn err_fn() { Err(|x| x) }
+        pub fn fine() { Ok(5) }
+    )");
+    Vm vm(compiled.unit, compiled.context);
+    ScriptLimits limits = make_script_limits(kCallBudget, kDrawBudget, kMemoryLimit, 3);
+
+    // 2,000,000 instructions pass under the drawing budget and fail under the ordinary one.
+    auto long_loop = run_with_limits(limits, vm, *vm.function("spin"), {Value::integer(300'000)}, kDrawBudget);
+    EXPECT_TRUE(long_loop.ok());
+    auto halted = run_with_limits(limits, vm, *vm.function("spin"), {Value::integer(300'000)}, kCallBudget);
+    ASSERT_FALSE(halted.ok());
+    EXPECT_EQ(halted.error(), "it ran too long and was halted (its instruction budget ran out)");
+
+    auto text = run_with_limits(limits, vm, *vm.function("err_text"), {}, kCallBudget);
+    ASSERT_FALSE(text.ok());
+    EXPECT_EQ(text.error(), "no luck");
+    auto data = run_with_limits(limits, vm, *vm.function("err_data"), {}, kCallBudget);
+    ASSERT_FALSE(data.ok());
+    EXPECT_EQ(data.error(), R"({"code":7})");
+    auto fn = run_with_limits(limits, vm, *vm.function("err_fn"), {}, kCallBudget);
+    ASSERT_FALSE(fn.ok());
+    EXPECT_EQ(fn.error().rfind("it failed with a ", 0), 0u) << fn.error();
+    EXPECT_TRUE(run_with_limits(limits, vm, *vm.function("fine"), {}, kCallBudget).ok());
+    // The thread's own limits are back as they were.
+    EXPECT_EQ(current_limits().budget, kUnlimited);
+    EXPECT_EQ(current_limits().allowance, kUnlimited);
+}
+
+TEST(RunWithLimits, MemoryKeptBetweenCallsStaysCharged) {
+    auto compiled = compile_text(R"(
+        pub fn make(n) { let v = []; let i = 0; while i < n { v.push("some text that takes room"); i += 1; } v }
+    )");
+    Vm vm(compiled.unit, compiled.context);
+    ScriptLimits limits = make_script_limits(kCallBudget, kDrawBudget, 1024 * 1024, 3);
+    Value kept;
+    {
+        CallScope scope(limits, kCallBudget);
+        auto r = judge_call(vm, vm.call(*vm.function("make"), {Value::integer(1000)}));
+        ASSERT_TRUE(r.ok()) << r.error();
+        kept = std::move(*r);
+    }
+    std::uint64_t while_kept = limits.memory_left;
+    EXPECT_LT(while_kept, 1024u * 1024u);
+    {
+        // Dropping the value inside a later call credits it back.
+        CallScope scope(limits, kCallBudget);
+        kept = Value();
+    }
+    EXPECT_GT(limits.memory_left, while_kept);
+    EXPECT_LE(limits.memory_left, 1024u * 1024u);
+
+    // A call that wants more than is left fails with the memory text.
+    auto too_much = run_with_limits(limits, vm, *vm.function("make"), {Value::integer(100000)}, kDrawBudget * 10);
+    ASSERT_FALSE(too_much.ok());
+    EXPECT_EQ(too_much.error().rfind("it used too much memory: ", 0), 0u) << too_much.error();
+}
+
+TEST(GuardScriptThread, CatchesFaultsAndReportsTheCrashText) {
+    std::string reported;
+    guard_script_thread([] { throw ScriptFault("broken"); }, [&](std::string text) { reported = std::move(text); });
+    EXPECT_EQ(reported, kCrashText);
+    reported.clear();
+    guard_script_thread([] {}, [&](std::string text) { reported = std::move(text); });
+    EXPECT_TRUE(reported.empty());
+}
+
+}  // namespace
+}  // namespace tavrik::script
