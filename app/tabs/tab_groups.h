@@ -1,11 +1,17 @@
 #pragma once
 // The editor area's tab groups: each an ordered list of tab ids with its current tab, arranged
-// by a binary split tree, with a focused group and a counter of group ids that only grows.
-// The smallest form the shell's routines need; the editor-area issue grows it.
+// by a tree of weighted splits (rows and columns of any nesting), with a focused group and a
+// counter of group ids that only grows. Plain data: a tab is only an id here.
+//
+// Invariants the operations keep: at least one group; each group id once as a leaf; a tab in
+// at most one group; a group's current tab among its tabs. Restored data may break the last
+// two, and every operation tolerates that.
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,56 +23,110 @@ namespace tavrik {
 using TabId = std::uint64_t;
 using GroupId = std::uint64_t;
 
-struct TabGroup {
-    GroupId id = 0;
-    std::vector<TabId> tabs;
+struct EditorGroup {
     std::optional<TabId> current;
+    std::vector<TabId> tabs;  // tab-strip order
+    GroupId id = 0;
+
+    friend bool operator==(const EditorGroup&, const EditorGroup&) = default;
 };
 
-// A leaf names a group; a split holds two children side by side (or one above the other).
+// Row: children side by side, left to right ("r("); Column: stacked, top to bottom ("c(").
+enum class SplitAxis : std::uint8_t { Row, Column };
+
+struct SplitChild;
+
+// A leaf names a group; a split divides its area among its children by their weights.
 struct SplitNode {
-    std::optional<GroupId> group;
-    bool stacked = false;  // children one above the other
-    float ratio = 0.5f;
-    std::unique_ptr<SplitNode> first;
-    std::unique_ptr<SplitNode> second;
+    std::optional<GroupId> group;  // set for a leaf
+    SplitAxis axis = SplitAxis::Row;
+    std::vector<SplitChild> children;
+
+    static SplitNode leaf(GroupId id);
+    bool is_leaf() const { return group.has_value(); }
+    friend bool operator==(const SplitNode&, const SplitNode&) = default;
+};
+
+// A child's share is its weight over the sum of its split's weights.
+struct SplitChild {
+    SplitNode node;
+    float weight = 1.0f;
+
+    friend bool operator==(const SplitChild&, const SplitChild&) = default;
 };
 
 struct TabGroups {
-    std::vector<TabGroup> groups;
-    std::unique_ptr<SplitNode> tree;
+    std::vector<EditorGroup> groups;  // in the order they were made
+    SplitNode root;
     GroupId focused = 0;
-    GroupId next_id = 1;
+    GroupId next_group_id = 1;
 
-    // One empty group (id 0), focused.
+    // One empty group 0, focused: the state after a vault opens.
     TabGroups();
 };
 
-struct GroupPlacement {
+struct GroupRect {
     GroupId group = 0;
     ImRect rect;
 };
 
-struct SplitDivider {
+struct Divider {
+    std::vector<std::size_t> path;  // child indexes from the root to the split
+    std::size_t index = 0;          // the child just before the divider
     ImRect rect;
-    bool stacked = false;
+    ImRect split_rect;
+    SplitAxis axis = SplitAxis::Row;
 };
 
-inline constexpr float kDividerWidth = 4.0f;
+// Each of the two children beside a dragged divider keeps this share of the split.
+inline constexpr float kMinDragShare = 0.08f;
+// Layout texts nest splits at most this deep.
+inline constexpr std::size_t kMaxLayoutDepth = 64;
 
-TabGroup* find_group(TabGroups& groups, GroupId id);
+// The group whose id is focused, else the first group.
+EditorGroup& focused_group(TabGroups& groups);
+const EditorGroup& focused_group(const TabGroups& groups);
+EditorGroup* find_group(TabGroups& groups, GroupId id);
 std::optional<GroupId> group_of_tab(const TabGroups& groups, TabId tab);
-// Takes the tab out; the group's current tab moves to a neighbour and an emptied group goes
-// (unless it is the last one).
-void remove_tab_from_groups(TabGroups& groups, TabId tab);
-// Puts `added` beside `target`: after it or before it, across or stacked.
-void split_tree_insert(TabGroups& groups, GroupId target, GroupId added, bool stacked, bool after);
-void split_tree_layout(const SplitNode& node, const ImRect& rect, std::vector<GroupPlacement>& placements,
-                       std::vector<SplitDivider>& dividers);
+// The group ids in the order of the tree's leaves.
+std::vector<GroupId> group_ids_in_order(const TabGroups& groups);
 
-// Side 0..3: 2 and 3 split the other way (stacked), 1 and 3 put the new group after.
-std::optional<GroupId> split_off_tab(TabGroups& groups, GroupId beside, int side, TabId tab);
-std::pair<std::vector<GroupPlacement>, std::vector<SplitDivider>> group_layout(const TabGroups& groups,
-                                                                               const ImRect& area);
+// Takes the tab out: the tab after it (else the one before) becomes current; an emptied group
+// goes unless it is the only one, its neighbour in the split taking its room and the focus.
+void remove_tab_from_groups(TabGroups& groups, TabId tab);
+// Puts the tab into the focused group just after its current tab (at the end without one);
+// nothing when no group has the focused id.
+void insert_after_current(TabGroups& groups, TabId tab);
+// Moves the tab into the group at the position (clamped; the end without one) and focuses it.
+void move_tab(TabGroups& groups, TabId tab, GroupId group, std::optional<std::size_t> position);
+// Every tab into one group (leaf order), keeping the focused group's id and current tab.
+void merge_groups(TabGroups& groups);
+// Moves the tab into a new group beside `beside`; direction 0 left, 1 right, 2 up, 3 down.
+std::optional<GroupId> split_off_tab(TabGroups& groups, GroupId beside, int direction, TabId tab);
+
+// Tree operations.
+bool insert_split_leaf(SplitNode& node, GroupId beside, GroupId added, SplitAxis axis, bool after);
+// Removes the group's leaf; the neighbour that took its weight names the group returned.
+std::optional<GroupId> remove_split_leaf(SplitNode& node, GroupId group);
+// Folds splits into parents of the same axis and replaces one-child splits by the child.
+void tidy_split(SplitNode& node);
+
+void layout_split(const SplitNode& node, const ImRect& rect, std::vector<std::size_t>& path,
+                  std::vector<GroupRect>& rects, std::vector<Divider>& dividers);
+std::pair<std::vector<GroupRect>, std::vector<Divider>> group_rects(const TabGroups& groups,
+                                                                    const ImRect& area);
+void drag_divider(TabGroups& groups, const Divider& divider, float x, float y);
+
+// The layout text: none unless the whole text is one valid node.
+std::optional<SplitNode> parse_layout(std::string_view text);
+// Leaves are written as their group's place in `order` (0 when absent).
+void write_layout(const SplitNode& node, const std::vector<GroupId>& order, std::string& out);
+
+// The groups kept in a workspace: their tabs, current tabs and the focused place, with the
+// layout used only when it names exactly those groups.
+TabGroups restore_tab_groups(std::optional<std::string_view> layout,
+                             const std::vector<std::vector<TabId>>& tabs,
+                             const std::vector<std::optional<TabId>>& current,
+                             std::optional<std::size_t> focused);
 
 }  // namespace tavrik

@@ -168,7 +168,7 @@ TEST(TabGroups, SplittingOffTabs) {
     ASSERT_TRUE(below);
     EXPECT_GT(*below, *right);
     EXPECT_FALSE(find_group(groups, *right));
-    auto [placements, dividers] = group_layout(groups, ImRect(0, 0, 100, 200));
+    auto [placements, dividers] = group_rects(groups, ImRect(0, 0, 100, 200));
     ASSERT_EQ(placements.size(), 2u);
     EXPECT_EQ(dividers.size(), 1u);
     EXPECT_EQ(placements[0].group, 0u);
