@@ -7,6 +7,9 @@ namespace tavrik::note_layout {
 LineHeights line_layout_height(const LineLayout& line) {
     float h = line.top_space + line.text_height;
     if (line.figure) h += line.figure->height + 16.0f;
+    if (line.embed) h += line.embed->height + 16.0f;
+    if (line.pdf_page) h += line.pdf_page->height + 16.0f;
+    if (line.player) h += line.player->height + 16.0f;
     LineHeights out{h, h};
     if (line.columns) out.full += line.columns->height + 16.0f;
     return out;

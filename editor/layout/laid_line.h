@@ -72,9 +72,41 @@ struct InlineFormula {
 };
 
 struct ColumnsLayout;
+struct PlacedLine;
+
+// A PDF page shown under a line: its picture and, with the header flag, the 36-point page bar
+// below it.
+struct PdfPageLayout {
+    std::uint8_t shown = 0;
+    std::uint32_t page_count = 0;
+    std::uint8_t has_picture = 0;
+    float width = 0.0f, height = 0.0f;
+    std::uint32_t page_index = 0;
+    float top = 0.0f;
+    float picture_height = 0.0f;
+    std::uint8_t header = 0;
+};
+
+// The strip of a sound or video player under a line.
+struct PlayerLayout {
+    float width = 0.0f, height = 0.0f, top = 0.0f;
+};
+
+// The card of an embedded note or file under a line.
+struct EmbedLayout {
+    float width = 0.0f, height = 0.0f, top = 0.0f;
+    std::string target;
+    std::string title;
+    std::uint8_t found = 1;
+    std::vector<PlacedLine> lines;  // the embedded note's own lines, relative to its body
+};
 
 struct LineLayout {
     std::optional<FigureLayout> figure;
+    // Parts this build's layout does not make yet; the editor's hit tests and painters read them.
+    std::optional<PdfPageLayout> pdf_page;
+    std::optional<PlayerLayout> player;
+    std::shared_ptr<const EmbedLayout> embed;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> section_colours;
     std::vector<InlineFormula> inline_formulas;
     // One entry per source character plus one, and one per shown character plus one; both

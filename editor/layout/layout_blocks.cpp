@@ -18,15 +18,6 @@
 
 namespace tavrik::note_layout {
 
-namespace {
-
-constexpr std::uint8_t kind_heading = 1;
-constexpr std::uint8_t kind_list = 3;
-
-bool role_keeps_markers(std::uint8_t role) {
-    return role <= 1 || (role >= 11 && role <= 16);
-}
-
 Color32 callout_colour(const Theme& th, std::uint8_t type) {
     const Color32 keys[] = {th.callout_note,    th.callout_abstract, th.callout_info,
                             th.callout_todo,    th.callout_tip,      th.callout_success,
@@ -34,6 +25,15 @@ Color32 callout_colour(const Theme& th, std::uint8_t type) {
                             th.callout_danger,  th.callout_bug,      th.callout_example,
                             th.callout_quote};
     return type < std::size(keys) ? keys[type] : th.callout_note;
+}
+
+namespace {
+
+constexpr std::uint8_t kind_heading = 1;
+constexpr std::uint8_t kind_list = 3;
+
+bool role_keeps_markers(std::uint8_t role) {
+    return role <= 1 || (role >= 11 && role <= 16);
 }
 
 bool inside_kept(const ByteRanges& kept, const StyleRun& r) {

@@ -18,6 +18,9 @@ namespace tavrik::note_layout {
 
 LineLayout empty_line_layout(const LayoutContext& ctx);
 
+// The theme's colour of a callout kind (0 note .. 12 quote); note for an unknown kind.
+Color32 callout_colour(const Theme& theme, std::uint8_t type);
+
 // `render`: no selection touches the line's block, so markers are hidden. `kept`: byte ranges
 // of the line (inline style tags) laid out as runs of their own while it is not rendered.
 LineLayout layout_blocks(const LayoutContext& ctx, const Rope& rope,

@@ -25,9 +25,15 @@
 #include "editor/model/derived_lists.h"
 #include "ui/commands/command_registry.h"
 
+namespace tavrik::note_layout {
+class PictureSource;
+}  // namespace tavrik::note_layout
+
 namespace tavrik {
 
 class DiagramRegistry;
+class FontRegistry;
+struct Theme;
 struct VaultTreeNode;
 struct VaultIndex;
 class LineLayout;
@@ -43,6 +49,25 @@ struct LiveCaret {
     std::uint32_t colour = 0;
 
     friend bool operator==(const LiveCaret&, const LiveCaret&) = default;
+};
+
+// The last primary press and the drag it started.
+struct PointerTrack {
+    double press_time = -1.0;
+    float press_x = 0.0f, press_y = 0.0f;
+    std::uint8_t click_count = 0;
+    bool moved = false;
+    // What a drag extends: for Chars, Words and Lines two positions; for TableScroll the
+    // table's first line in `anchor_start` and the grab offset.
+    CharIdx anchor_start;
+    CharIdx anchor_end;
+    float grab = 0.0f;
+};
+
+// A drag of the scrollbar thumb or on the minimap.
+struct BarDrag {
+    bool active = false;
+    float grab = 0.0f;
 };
 
 struct NoteEditor {
@@ -117,6 +142,17 @@ struct NoteEditor {
     // Lines touched by a selection show their raw Markdown.
     bool reveal_at_caret = true;
     bool focused = false;
+
+    // Pointer, scrollbar and minimap drags of the frame pass.
+    PointerTrack pointer;
+    BarDrag scrollbar_drag;
+    BarDrag minimap_drag;
+    // The combined math macros and the two texts they were built from.
+    std::string combined_macros;
+    std::string macros_app_seen;
+    std::string macros_note_seen;
+    // The primary caret's line and column (characters) while focused and writable.
+    std::optional<std::pair<LineIdx, std::size_t>> caret_line_column;
 };
 
 // What the caller hands the editor each frame.
@@ -132,13 +168,23 @@ struct EditorParams {
     const VaultIndex* vault_index = nullptr;
     std::filesystem::path vault_root;
     std::string app_math_macros;
+    // The folder holding the note's file; empty when it has none.
+    std::filesystem::path note_folder;
+    // Drawing: none of these may be null for a frame pass.
+    const Theme* theme = nullptr;
+    FontRegistry* fonts = nullptr;
+    // Where pictures come from; none: picture lines stay text.
+    note_layout::PictureSource* pictures = nullptr;
     float font_size = 16.0f;
     float line_width = 720.0f;
     float rule_width = 1.0f;
+    float scroll_speed = 1.0f;
     bool indent_spaces = false;
     std::uint8_t indent_width = 4;
     bool live_preview = true;
     bool properties_as_text = false;
+    bool minimap = false;
+    bool caret_blink = true;
     bool keys_allowed = true;
     bool compact = false;
     bool read_only = false;

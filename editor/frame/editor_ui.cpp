@@ -1,0 +1,461 @@
+#include "editor/frame/editor_ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/document/edit_text.h"
+#include "editor/frame/editor_frame.h"
+#include "editor/frame/frame_stages.h"
+#include "editor/input/editor_commands.h"
+#include "editor/input/editor_events.h"
+#include "editor/input/find_side.h"
+#include "editor/input/table_hooks.h"
+#include "editor/layout/layout_note.h"
+#include "editor/paint/paint_note.h"
+#include "editor/parse/parse_note.h"
+#include "editor/table/table_model.h"
+#include "editor/timing/edit_span.h"
+#include "editor/view/scroll_anchor.h"
+#include "ui/gui/gui_context.h"
+#include "ui/gui/region.h"
+
+namespace tavrik {
+
+EditorIds editor_ids(std::uint64_t widget_id) {
+    Id w = static_cast<Id>(widget_id ^ (widget_id >> 32));
+    if (w == 0) w = 1;
+    return {w,
+            id_with(w, "scrollbar"),
+            id_with(w, "minimap"),
+            id_with(w, "minimap-shown"),
+            id_with(w, "find"),
+            id_with(w, "peek")};
+}
+
+namespace {
+
+// Stage 3: the application's and the note's macros joined by a line break.
+void combine_macros(NoteEditor& e, const EditorParams& p) {
+    if (p.app_math_macros == e.macros_app_seen && e.note_math_macros == e.macros_note_seen) return;
+    e.macros_app_seen = p.app_math_macros;
+    e.macros_note_seen = e.note_math_macros;
+    if (e.macros_app_seen.empty()) e.combined_macros = e.macros_note_seen;
+    else if (e.macros_note_seen.empty()) e.combined_macros = e.macros_app_seen;
+    else e.combined_macros = e.macros_app_seen + "\n" + e.macros_note_seen;
+}
+
+// Stage 4.
+void make_layout_context(EditorFrame& f) {
+    note_layout::LayoutContext ctx;
+    ctx.fonts = f.params.fonts;
+    ctx.theme = f.params.theme;
+    ctx.available_width = f.column.width;
+    ctx.zoom = f.column.zoom;
+    ctx.first_line_top_space = 0.0f;
+    ctx.pictures = f.params.pictures;
+    ctx.code_blocks = f.editor.code_blocks.get();
+    ctx.highlighter = f.params.highlighter;
+    f.layout = std::make_unique<note_layout::NoteLineLayout>(ctx);
+    f.context = std::make_unique<EditorContext>(EditorContext{f.params, *f.layout, f.output, 0.0});
+    copy_frame_settings(f.editor, f.params);
+    f.editor.block_outset = f.column.block_outset;
+    f.editor.viewport_height = f.rect.GetHeight();
+}
+
+// Stage 7.
+void interaction_regions(EditorFrame& f) {
+    GuiContext& g = gui();
+    ImRect area = f.rect;
+    area.ClipWithFull(ImGui::GetCurrentWindow()->ClipRect);
+    const Sense sense = f.writable ? Sense{true, true, false} : Sense{true, false, false};
+    f.text_area = interact(area, f.ids.text, sense);
+    if (f.writable) g.register_focusable(f.ids.text);
+    if (f.writable && f.text_area.pressed) g.request_focus(f.ids.text);
+    f.text_area.has_focus = g.has_focus(f.ids.text);
+    if (AccessNode* node = g.access_tree().node(f.ids.text, f.writable ? AccessRole::TextInput
+                                                                         : AccessRole::Document)) {
+        node->label = "Note";
+        node->value = f.editor.doc.rope().to_string();
+    }
+    const ImRect bar(f.rect.Max.x - f.column.strip, f.rect.Min.y, f.rect.Max.x, f.rect.Max.y);
+    f.scrollbar = interact(bar, f.ids.scrollbar, Sense::drags());
+    // The minimap's visibility of the last frame, kept under W with "minimap-shown".
+    const float* shown_ptr = g.memory().get<float>(f.ids.minimap_shown);
+    const float shown = shown_ptr ? *shown_ptr : 0.0f;
+    if (f.params.minimap && !f.params.compact && shown > 0.05f) {
+        const ImRect map(f.rect.Max.x - f.column.strip - 96.0f, f.rect.Min.y, f.rect.Max.x - f.column.strip,
+                         f.rect.Max.y);
+        f.minimap = interact(map, f.ids.minimap, Sense::click_and_drag());
+    }
+}
+
+// Stage 8: a press on an open menu keeps the focus in the text.
+void focus_hold(EditorFrame& f) {
+    GuiContext& g = gui();
+    NoteEditor& e = f.editor;
+    const bool menu_open =
+        e.slash_menu.phase != SlashMenuPhase::Closed || e.link_menu.phase != LinkMenuPhase::Closed;
+    if (!f.text_area.has_focus && e.focused && menu_open) {
+        const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
+        for (const char* name : {"slash-menu", "link-menu"}) {
+            if (auto r = area_rect(make_id(name)); r && r->Contains(press)) {
+                g.request_focus(f.ids.text);
+                f.text_area.has_focus = true;
+                break;
+            }
+        }
+    }
+    e.focused = f.text_area.has_focus;
+}
+
+// Stage 9.
+void snapshot_input(EditorFrame& f) {
+    GuiContext& g = gui();
+    InputSnapshot& in = f.input;
+    in.events = g.events();
+    in.time = g.time();
+    in.modifiers = g.modifiers();
+    for (const InputEvent& ev : in.events) {
+        if (ev.kind == InputEvent::Kind::Scroll) {
+            in.scroll.x += ev.delta.x;
+            in.scroll.y += ev.delta.y;
+        }
+        if (ev.kind == InputEvent::Kind::PointerButton) {
+            if (ev.button == PointerButton::Primary) {
+                if (ev.pressed) in.primary_pressed = true;
+                else in.primary_released = true;
+            } else if (ev.button == PointerButton::Secondary && ev.pressed) {
+                in.secondary_pressed = true;
+            }
+        }
+    }
+    const ImGuiIO& io = ImGui::GetIO();
+    if (ImGui::IsMousePosValid(&io.MousePos)) {
+        in.pointer = io.MousePos;
+        in.hover = io.MousePos;
+    }
+    in.primary_down = io.MouseDown[0];
+}
+
+bool ends_table_edit(const InputEvent& ev) {
+    using K = InputEvent::Kind;
+    switch (ev.kind) {
+    case K::Text:
+    case K::Ime:
+    case K::PointerMoved:
+    case K::PointerGone:
+    case K::Scroll: return false;
+    case K::Key:
+        if (!ev.pressed) return false;
+        if (ev.key == Key::Backspace || ev.key == Key::Delete) return false;
+        if (ev.key == Key::Enter && ev.modifiers.shift && !ev.modifiers.ctrl && !ev.modifiers.alt)
+            return false;
+        return true;
+    default: return true;
+    }
+}
+
+}  // namespace
+
+// Stage 10: a table typed into is tidied once the user pauses, clicks or leaves.
+void table_tidy_trigger(EditorFrame& f) {
+    NoteEditor& e = f.editor;
+    const InputSnapshot& in = f.input;
+    if (e.pending_table) {
+        const bool ended = std::any_of(in.events.begin(), in.events.end(), ends_table_edit);
+        if (!e.focused || in.primary_pressed || in.time - e.last_activity > 1.0 || ended)
+            tidy_pending_table(e);
+        else
+            gui().request_repaint_after(1.05);
+    }
+    const bool activity = std::any_of(in.events.begin(), in.events.end(), [](const InputEvent& ev) {
+        return ev.kind != InputEvent::Kind::PointerMoved;
+    });
+    if (activity) e.last_activity = in.time;
+}
+
+// Stage 13: the queued commands; a writable note whose text changed scrolls to the caret.
+void command_queue_stage(EditorFrame& f) {
+    NoteEditor& e = f.editor;
+    if (e.command_queue.empty()) return;
+    const std::uint64_t before = e.doc.change_counter();
+    run_command_queue(e, *f.context);
+    if (e.doc.change_counter() != before) {
+        if (f.writable) {
+            e.reveal_request = true;
+        } else {
+            // The queue refuses edits of a read-only note; anything that slipped through is
+            // taken back, with no redo step left behind.
+            while (e.doc.change_counter() != before && e.doc.undo()) e.doc.drop_newest_redo();
+        }
+    }
+}
+
+// Stage 14.
+void keyboard_stage(EditorFrame& f) {
+    if (!f.writable || !f.editor.focused || !f.params.keys_allowed) return;
+    GuiContext& g = gui();
+    g.lock_focus(f.ids.text, FocusLock{true, true, true});
+    for (const InputEvent& ev : f.input.events) handle_editor_event(f.editor, *f.context, ev);
+    if (f.output.copied_text) g.copy_text(*f.output.copied_text);
+}
+
+// Stage 16: a single caret on a table's delimiter line, or in a cell's padding, is put where
+// the cell's text is.
+void normalise_table_caret(EditorFrame& f) {
+    NoteEditor& e = f.editor;
+    if (e.doc.selections().size() != 1 || !e.doc.primary_selection().is_empty()) return;
+    const CharIdx caret = e.doc.primary_selection().head;
+    const Rope& rope = e.doc.rope();
+    TableContext tc = table_context(e);
+    if (!table_range_at_line(tc, rope.char_to_line(caret))) return;
+    CharIdx target;
+    if (auto cell = table_cell_at(tc, caret))
+        target = table_cell_char(rope, cell->table_line, cell->row, cell->column, cell->offset);
+    else if (auto range = table_range_at_line(tc, rope.char_to_line(caret)))
+        target = table_cell_char(rope, range->first, 0, 0, 0);
+    else
+        return;
+    if (target != caret) e.doc.set_selection(Selection::caret(target));
+}
+
+namespace {
+
+struct CaretPlace {
+    float top = 0.0f;     // from the line's top
+    float bottom = 0.0f;
+    float x = 0.0f;       // from the line's origin
+};
+
+CaretPlace caret_in_line(const note_layout::LineLayout& l, std::size_t source_column) {
+    CaretPlace out;
+    if (!l.shaped) return out;
+    std::size_t shown = source_column;
+    if (!l.source_to_shown.empty())
+        shown = source_column < l.source_to_shown.size() ? l.source_to_shown[source_column]
+                                                         : l.source_to_shown.back();
+    const ImRect r = l.shaped->pos_from_char(CharIdx(shown));
+    out.top = l.top_space + r.Min.y;
+    out.bottom = l.top_space + r.Max.y;
+    out.x = r.Min.x;
+    return out;
+}
+
+}  // namespace
+
+// Stage 18: the primary caret is brought into view.
+void reveal_stage(EditorFrame& f) {
+    NoteEditor& e = f.editor;
+    if (!e.reveal_request && !e.reveal_at_top) return;
+    const bool at_top = e.reveal_at_top;
+    e.reveal_request = false;
+    e.reveal_at_top = false;
+    const auto& ctx = f.layout_ctx();
+    const Rope& rope = e.doc.rope();
+    const CharIdx head = e.doc.primary_selection().head;
+    const LineIdx line = rope.char_to_line(head);
+    const note_layout::LineLayout laid = note_layout::layout_note(e, ctx, line);
+    const CaretPlace caret = caret_in_line(laid, head.value - rope.line_to_char(line).value);
+
+    // A wide table row keeps the caret inside the column.
+    if (laid.marker.kind == note_layout::MarkerKind::TableRow && laid.marker.column_x) {
+        for (const TableRange& t : e.lists.table_ranges) {
+            if (!(t.first <= line && line < t.end)) continue;
+            const float w = f.column.width;
+            const float overflow = std::max(laid.marker.column_x->back() - w, 0.0f);
+            float& off = e.table_scroll_offsets[t.first];
+            const float x = caret.x + off;  // the caret's x in the unscrolled row
+            const float margin = std::min(w * 0.25f, 32.0f);
+            if (x < off + margin) off = x - margin;
+            else if (x > off + w - margin) off = x + margin - w;
+            off = std::clamp(off, 0.0f, overflow);
+            break;
+        }
+    }
+
+    const float vh = e.viewport_height;
+    if (at_top) {
+        e.top_line = line;
+        e.top_offset = caret.top;
+        scroll_by(e, ctx, -std::min(vh * 0.05f, 24.0f));
+        return;
+    }
+    const float margin = std::min(vh * 0.2f, 90.0f);
+    auto place_top = [&] {
+        e.top_line = line;
+        e.top_offset = caret.top;
+        scroll_by(e, ctx, -margin);
+    };
+    if (line < e.top_line || (line == e.top_line && caret.top < e.top_offset + margin)) {
+        place_top();
+        return;
+    }
+    float y = -e.top_offset;
+    for (std::uint64_t l = e.top_line.value; l < rope.len_lines() && y < vh; ++l) {
+        if (l == line.value) {
+            if (y + caret.bottom > vh - margin) {
+                e.top_line = line;
+                e.top_offset = caret.bottom;
+                scroll_by(e, ctx, -(vh - margin));
+            }
+            return;
+        }
+        y += shown_line_height(e, ctx, LineIdx(l));
+    }
+    place_top();
+}
+
+// Stage 19: lays out the blocks that fill the rect.
+void visible_rows(EditorFrame& f) {
+    EditSpan span("editor: lines laid out");
+    NoteEditor& e = f.editor;
+    const auto& ctx = f.layout_ctx();
+    const std::size_t count = e.doc.rope().len_lines();
+    f.rows.clear();
+    f.rows.reserve(static_cast<std::size_t>(f.rect.GetHeight() / 18.0f) + 2);
+    float y = f.rect.Min.y - e.top_offset;
+    LineIdx line = note_layout::first_visible_line(e, LineIdx(std::min<std::uint64_t>(e.top_line.value, count - 1)));
+    while (line.value < count && y < f.rect.Max.y) {
+        note_layout::PlacedLine placed{note_layout::layout_note(e, ctx, line), line.value, y};
+        y += note_layout::line_layout_height(placed.layout).full;
+        f.rows.push_back(std::move(placed));
+        line = note_layout::first_visible_line(e, LineIdx(line.value + 1));
+    }
+}
+
+// Stage 22.
+void caret_line_column(EditorFrame& f) {
+    NoteEditor& e = f.editor;
+    e.caret_line_column.reset();
+    if (!e.focused || !f.writable) return;
+    const Rope& rope = e.doc.rope();
+    const CharIdx head = e.doc.primary_selection().head;
+    const LineIdx line = rope.char_to_line(head);
+    e.caret_line_column = std::make_pair(line, head.value - rope.line_to_char(line).value);
+}
+
+EditorResponse editor_ui(NoteEditor& editor, const ImRect& rect, const EditorParams& params) {
+    EditorFrame f{editor, params, rect, editor_ids(editor.widget_id)};
+    f.writable = !params.read_only;
+    GuiContext& g = gui();
+
+    // 1. Clamp the scroll position.
+    clamp_scroll_line(editor);
+
+    // 2. Geometry.
+    f.column = text_column_geometry({rect.Min.x, rect.Max.x, params.font_size, params.line_width,
+                                     params.compact, editor.code_language.has_value(),
+                                     editor.doc.rope().len_lines()});
+
+    // 3. Math macros.
+    combine_macros(editor, params);
+
+    // 4. Layout context.
+    make_layout_context(f);
+    f.context->now = g.time();
+
+    // 5. Parse. (Column blocks are laid out as ordinary lines in this build, so the top line
+    // never stands inside one.)
+    parse_note(editor, params);
+
+    // 6. Snapshot of the selections and the edit version.
+    f.start_selections = editor.doc.selections();
+    f.start_version = editor.doc.change_counter();
+
+    // 7. Interaction regions.
+    interaction_regions(f);
+
+    // 8. Focus hold.
+    focus_hold(f);
+
+    // 9. Input snapshot.
+    snapshot_input(f);
+    f.context->now = f.input.time;
+
+    // 10. Table tidy trigger.
+    table_tidy_trigger(f);
+
+    // 11. Scroll input: wheel and wide tables here; the minimap and scrollbar drags plug in
+    // after the wheel (scrollbar_input_stage).
+    scroll_input_stage(f);
+    scrollbar_input_stage(f);
+
+    // 12. Pointer input.
+    pointer_stage(f);
+
+    // 13. Command queue.
+    command_queue_stage(f);
+
+    // 14. Keyboard and clipboard events.
+    keyboard_stage(f);
+
+    // 15. Leaving a line in live preview.
+    leave_line_stage(f);
+
+    // 16. Parse again; a caret in a table stands in a cell.
+    parse_note(editor, params);
+    normalise_table_caret(f);
+
+    // 17. Find.
+    if (editor.find) {
+        EditSpan span("editor: find");
+        const bool had_reveal = editor.reveal_request;
+        run_find(editor);
+        (void)had_reveal;
+    }
+
+    // 18. Reveal the caret.
+    reveal_stage(f);
+
+    // 19. Visible rows.
+    visible_rows(f);
+
+    // 20. Cursor icon.
+    cursor_stage(f);
+
+    // 21. Spelling.
+    spelling_stage(f);
+
+    // 22. Caret line and column.
+    caret_line_column(f);
+
+    // 23. Painting.
+    f.painter = ImGui::GetWindowDrawList();
+    f.painter->PushClipRect(rect.Min, rect.Max, true);
+    {
+        EditSpan span("editor: painted");
+        paint_note(f);
+    }
+
+    // 24. Accessibility nodes.
+    accessibility_stage(f);
+
+    // 25. Drop indicator, other people's carets, the carets, the composition.
+    paint_caret_layers(f);
+    f.painter->PopClipRect();
+
+    // 26. Popups: the slash menu, else the link menu.
+    popups_stage(f);
+
+    // 27. Link peek.
+    {
+        EditSpan span("editor: link peek");
+        link_peek_stage(f);
+    }
+
+    // 28. Scrollbar and minimap.
+    if (!params.compact) {
+        EditSpan span("editor: scrollbar");
+        scrollbar_paint_stage(f);
+    }
+
+    // 29. Find bar.
+    find_bar_stage(f);
+
+    // 30. Response.
+    f.response.commands = std::move(editor.app_command_requests);
+    editor.app_command_requests.clear();
+    return std::move(f.response);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,88 @@
+#include "editor/frame/editor_ui.h"
+
+#include <gtest/gtest.h>
+
+#include "editor/frame/tests/frame_fixture.h"
+#include "editor/view/text_column.h"
+
+namespace tavrik {
+namespace {
+
+using test::FrameFixture;
+
+TEST(EditorUi, QuietFrameAnswersAnEmptyResponse) {
+    FrameFixture f("# Title\n\nSome text\u2038 here.\n");
+    f.frame();
+    const EditorResponse& r = f.response;
+    EXPECT_FALSE(r.link);
+    EXPECT_TRUE(r.commands.empty());
+    EXPECT_FALSE(r.gallery);
+    EXPECT_FALSE(r.drawn_blocks);
+    EXPECT_FALSE(r.file_to_open);
+    EXPECT_FALSE(r.picture);
+    EXPECT_FALSE(r.context_word);
+    EXPECT_FALSE(r.media);
+    EXPECT_FALSE(r.table_menu);
+    EXPECT_FALSE(r.context_menu.requested);
+    EXPECT_FALSE(r.open_properties);
+    EXPECT_TRUE(f.harness.painted_rect("Title"));
+}
+
+TEST(EditorUi, ClickPlacesTheCaretAndTypingEdits) {
+    FrameFixture f("first line\nsecond line\n");
+    const ImRect second = *f.harness.painted_rect("second line");
+    f.click(ImVec2(second.Max.x + 40.0f, second.GetCenter().y));
+    EXPECT_TRUE(f.editor.focused);
+    EXPECT_EQ(f.marks(), "first line\nsecond line\u2038\n");
+    f.harness.type("!");
+    f.frame();
+    EXPECT_EQ(f.text(), "first line\nsecond line!\n");
+}
+
+TEST(EditorUi, ReadOnlyNoteRefusesQueuedEdits) {
+    FrameFixture f("plain \u00abtext\u00bb\n");
+    f.params.read_only = true;
+    const auto redo = f.editor.doc.redo_stack().size();
+    push_editor_command(f.editor, EditorCommand::run(commands::Command::Bold));
+    f.frame();
+    EXPECT_EQ(f.text(), "plain text\n");
+    EXPECT_EQ(f.editor.doc.redo_stack().size(), redo);
+}
+
+TEST(EditorUi, CommandQueuedDuringTheQueueWaitsForTheNextFrame) {
+    FrameFixture f("a\u2038\n");
+    push_editor_command(f.editor, EditorCommand::snippet("b", false));
+    f.frame();
+    EXPECT_EQ(f.text(), "ab\n");
+    EXPECT_TRUE(f.editor.command_queue.empty());
+}
+
+TEST(TextColumn, GeometryOfNotesCodeFilesAndCards) {
+    struct Case {
+        TextColumnInput in;
+        float left, width;
+    };
+    const Case cases[] = {
+        // Centred and at most the line width wide.
+        {{0, 1000, 16, 720, false, false, 1}, 140, 720},
+        // Narrower than 2 x 40 + 12 + 120: still 120 wide, centred.
+        {{0, 150, 16, 720, false, false, 1}, 15, 120},
+        // Code file of 12 lines: three digits of gutter.
+        {{0, 800, 16, 720, false, true, 12}, std::round(3 * 16 * 0.78f * 0.62f + 28), 800 - 20 - 12 - std::round(3 * 16 * 0.78f * 0.62f + 28)},
+        // Code file of 12345 lines: five digits.
+        {{0, 800, 16, 720, false, true, 12345}, std::round(5 * 16 * 0.78f * 0.62f + 28), 800 - 20 - 12 - std::round(5 * 16 * 0.78f * 0.62f + 28)},
+        // A board card at zoom 1: margins of 14, no strip, any width above 1.
+        {{0, 100, 16, 1e30f, true, false, 1}, 14, 72},
+    };
+    for (const Case& c : cases) {
+        const TextColumnGeometry g = text_column_geometry(c.in);
+        EXPECT_FLOAT_EQ(g.left, c.left);
+        EXPECT_FLOAT_EQ(g.width, c.width);
+    }
+    EXPECT_FLOAT_EQ(text_column_geometry({0, 100, 16, 720, true, false, 1}).block_outset, 10.0f);
+    EXPECT_FLOAT_EQ(text_column_geometry({0, 100, 8, 720, true, false, 1}).block_outset, 3.0f);
+    EXPECT_FLOAT_EQ(text_column_geometry({0, 100, 40, 720, true, false, 1}).block_outset, 16.0f);
+}
+
+}  // namespace
+}  // namespace tavrik

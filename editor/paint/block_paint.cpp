@@ -1,0 +1,303 @@
+#include "editor/paint/block_paint.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/markdown/parsed_line.h"
+#include "editor/layout/layout_blocks.h"
+#include "ui/paint/icon_names.h"
+#include "ui/paint/shapes.h"
+#include "ui/text/galley.h"
+#include "ui/text/galley_paint.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/media_row.h"
+
+namespace tavrik {
+
+namespace {
+
+using NLayout = note_layout::LineLayout;
+using note_layout::MarkerKind;
+using note_layout::PlacedLine;
+
+void fill(ImDrawList* dl, const ImRect& r, float radius, Color32 c) { fill_rect(dl, r, CornerRadii::same(radius), c); }
+
+void line(ImDrawList* dl, ImVec2 a, ImVec2 b, float width, Color32 c) { dl->AddLine(a, b, c.to_imgui(), width); }
+
+void icon(ImDrawList* dl, const Theme& th, const char* name, const ImRect& box, Color32 tint) {
+    if (auto i = builtin_icon(name)) paint_icon(th.icons, dl, i->number, i->custom, box, tint, box.GetWidth(), box.GetWidth());
+}
+
+ImRect around(ImVec2 c, float half) { return ImRect(c.x - half, c.y - half, c.x + half, c.y + half); }
+
+const ParsedLine* parsed_of(const NoteEditor& e, std::uint64_t line) {
+    const auto& lines = *e.parsed_lines;
+    return line < lines.size() ? &lines[line] : nullptr;
+}
+
+float extra_height(const NLayout& l) { return note_layout::line_layout_height(l).full - l.top_space; }
+
+bool is_code(const ParsedLine* p) {
+    return p && (p->kind == LineKind::Fence || p->kind == LineKind::Code || p->kind == LineKind::FrontMatterLine);
+}
+
+}  // namespace
+
+CalloutLook callout_look(std::uint8_t kind) {
+    static constexpr CalloutLook looks[] = {
+        {"rename", "Note"},   {"list", "Abstract"}, {"info", "Info"},         {"check", "Todo"},
+        {"bulb", "Tip"},      {"check", "Success"}, {"help", "Question"},     {"alert", "Warning"},
+        {"close", "Failure"}, {"alert", "Danger"},  {"alert", "Bug"},         {"list", "Example"},
+        {"quote", "Quote"}};
+    return kind < std::size(looks) ? looks[kind] : looks[0];
+}
+
+void paint_block_backgrounds(const NoteEditor& e, ImDrawList* dl, const std::vector<PlacedLine>& blocks,
+                             const Theme& th, BlockColumn col) {
+    const float margin = e.block_outset;
+    const float right = col.left + col.width;
+    for (std::size_t i = 0; i < blocks.size();) {
+        const PlacedLine& b = blocks[i];
+        const ParsedLine* p = parsed_of(e, b.line);
+        // Code panels: one per fence.
+        if (is_code(p)) {
+            std::size_t j = i + 1;
+            if (p->role.code != RoleCode::FenceClose) {
+                while (j < blocks.size()) {
+                    const ParsedLine* q = parsed_of(e, blocks[j].line);
+                    if (!is_code(q) || q->role.code == RoleCode::FenceOpen) break;
+                    ++j;
+                    if (q->role.code == RoleCode::FenceClose) break;
+                }
+            }
+            const PlacedLine& last = blocks[j - 1];
+            const float top = b.y + b.layout.top_space;
+            const float bottom = last.y + note_layout::line_layout_height(last.layout).full;
+            fill(dl, ImRect(col.left - margin, top, right + margin, bottom), 0.0f, th.code_bg);
+            i = j;
+            continue;
+        }
+        // Rules.
+        if (p && p->kind == LineKind::Rule) {
+            const float w = std::max(1.0f, std::round(e.rule_width));
+            const float mid = b.y + b.layout.top_space + b.layout.text_height * 0.5f;
+            float from = col.left;
+            if (b.layout.shaped && b.layout.shaped->char_count > 0)
+                from = col.left + b.layout.indent + b.layout.shaped->rect.GetWidth() + 12.0f;
+            const ImRect bar(from, std::round(mid - w * 0.5f), right, std::round(mid - w * 0.5f) + w);
+            fill(dl, bar, w >= 3.0f ? w * 0.5f : 0.0f, th.border);
+            ++i;
+            continue;
+        }
+        // Quote and callout runs.
+        if (p && p->kind == LineKind::Quote) {
+            std::size_t j = i;
+            std::uint8_t depth = 0;
+            while (j < blocks.size()) {
+                const ParsedLine* q = parsed_of(e, blocks[j].line);
+                if (!q || q->kind != LineKind::Quote) break;
+                depth = std::max(depth, q->quote.depth);
+                ++j;
+            }
+            const float fs = e.body_font_size;
+            // Callout tints first, so the bars stay on top.
+            for (std::size_t k = i; k < j; ++k) {
+                const ParsedLine* q = parsed_of(e, blocks[k].line);
+                const std::uint8_t d = q->quote.depth;
+                if (d == 0 || q->quote.callouts[d - 1] == NO_CALLOUT) continue;
+                const Color32 tint = th.bg.mix(note_layout::callout_colour(th, q->quote.callouts[d - 1]), 0.1f);
+                const float x = std::floor(col.left - e.block_outset + fs * 1.25f * static_cast<float>(d - 1));
+                const float top = blocks[k].y + blocks[k].layout.top_space;
+                fill(dl, ImRect(x, top, right + e.block_outset - 6.0f * static_cast<float>(d - 1),
+                                top + extra_height(blocks[k].layout)),
+                     0.0f, tint);
+            }
+            for (std::uint8_t d = 0; d < depth && d < 4; ++d) {
+                const float x = std::floor(col.left - e.block_outset + fs * 1.25f * static_cast<float>(d));
+                std::size_t k = i;
+                while (k < j) {
+                    const ParsedLine* q = parsed_of(e, blocks[k].line);
+                    if (q->quote.depth <= d) {
+                        ++k;
+                        continue;
+                    }
+                    const std::uint8_t callout = q->quote.callouts[d];
+                    std::size_t m = k + 1;
+                    while (m < j) {
+                        const ParsedLine* r = parsed_of(e, blocks[m].line);
+                        if (r->quote.depth <= d || r->quote.callouts[d] != callout) break;
+                        ++m;
+                    }
+                    const float top = blocks[k].y + blocks[k].layout.top_space;
+                    const float bottom = blocks[m - 1].y + note_layout::line_layout_height(blocks[m - 1].layout).full;
+                    const Color32 c = callout == NO_CALLOUT ? th.quote_bar : note_layout::callout_colour(th, callout);
+                    fill(dl, ImRect(x, top, x + 3.0f, bottom), 1.0f, c);
+                    k = m;
+                }
+            }
+            i = j;
+            continue;
+        }
+        ++i;
+    }
+}
+
+namespace {
+
+void paint_chevron(ImDrawList* dl, const Theme& th, ImVec2 c, bool folded) {
+    icon(dl, th, folded ? "chevron-right" : "chevron-down", around(c, 7.0f), th.text_faint);
+}
+
+void paint_inline_backgrounds(ImDrawList* dl, const NLayout& l, const Theme& th, ImVec2 origin) {
+    const Galley& g = *l.shaped;
+    if (!g.job) return;
+    const auto& sections = g.job->sections;
+    for (const GalleyRow& row : g.rows) {
+        std::optional<ImRect> run;
+        Color32 colour{};
+        auto flush = [&] {
+            if (!run) return;
+            ImRect r = *run;
+            r.Min.x -= 2.5f;
+            r.Max.x += 2.5f;
+            r.Min.y -= 1.0f;
+            r.Max.y += 1.0f;
+            r.Translate(origin);
+            fill(dl, r, 4.0f, colour);
+            run.reset();
+        };
+        for (std::uint32_t gi = row.glyph_begin; gi < row.glyph_end; ++gi) {
+            const Glyph& gl = g.glyphs[gi];
+            const Color32 bg = gl.section < sections.size() ? sections[gl.section].format.background : Color32{};
+            if (bg.a == 0) {
+                flush();
+                continue;
+            }
+            const ImRect r(row.rect.Min.x + gl.x, row.rect.Min.y, row.rect.Min.x + gl.x + gl.advance, row.rect.Max.y);
+            if (run && bg == colour && std::fabs(run->Max.x - r.Min.x) < 0.5f) {
+                run->Max.x = r.Max.x;
+            } else {
+                flush();
+                run = r;
+                colour = bg;
+            }
+        }
+        flush();
+    }
+}
+
+}  // namespace
+
+void paint_block(ImDrawList* dl, const NLayout& l, const Theme& th, FontRegistry* fonts, std::uint8_t fold_state,
+                 float x, float y, std::optional<ImVec2> pointer) {
+    const note_layout::LineMarker& m = l.marker;
+    const ImVec2 mo(x, y + l.text_offset);
+    switch (m.kind) {
+    case MarkerKind::FoldToggle:
+        if (fold_state != 2) paint_chevron(dl, th, ImVec2(mo.x + m.x, mo.y + m.y), fold_state == 1);
+        break;
+    case MarkerKind::Bullet: dl->AddCircleFilled(ImVec2(mo.x + m.x, mo.y + m.y), 2.6f, th.text_muted.to_imgui(), 16); break;
+    case MarkerKind::TaskBox:
+        paint_checkbox(dl, th, ImRect(mo.x + m.left, mo.y + m.top, mo.x + m.right, mo.y + m.bottom), th.text_faint,
+                       m.checked ? 1.0f : 0.0f);
+        break;
+    case MarkerKind::Callout: {
+        const Color32 c = note_layout::callout_colour(th, m.callout_type);
+        const CalloutLook look = callout_look(m.callout_type);
+        const ImVec2 at(mo.x + m.x, mo.y + m.y);
+        icon(dl, th, look.icon, around(at, 8.0f), c);
+        if (m.untitled && fonts) {
+            const float size = (l.shaped && l.shaped->job && !l.shaped->job->sections.empty()
+                                    ? l.shaped->job->sections.front().format.size
+                                    : 16.0f) *
+                               0.82f;
+            TextFormat f;
+            f.size = size;
+            f.color = c;
+            GalleyPtr title = layout(*fonts, LayoutJob::simple(look.title, f, 1e9f));
+            paint_galley(dl, ImVec2(at.x + 16.0f, at.y - title->rect.GetHeight() * 0.5f), title, c);
+        }
+        if (m.foldable && fold_state != 2)
+            paint_chevron(dl, th, ImVec2(mo.x + m.chevron_x, mo.y + m.chevron_y), fold_state == 1);
+        break;
+    }
+    case MarkerKind::TableRow: {
+        if (!m.column_x || m.column_x->empty()) break;
+        const auto& cx = *m.column_x;
+        const float top = y, bottom = y + m.rule_height;
+        if (m.header) {
+            fill_rect(dl, ImRect(x + cx.front(), top, x + cx.back(), bottom), CornerRadii{6, 6, 0, 0}, th.code_bg);
+            line(dl, ImVec2(x + cx.front(), top + 0.5f), ImVec2(x + cx.back(), top + 0.5f), 1.0f, th.border);
+        }
+        for (float c : cx) line(dl, ImVec2(x + c + 0.5f, top), ImVec2(x + c + 0.5f, bottom), 1.0f, th.border);
+        line(dl, ImVec2(x + cx.front(), bottom - 0.5f), ImVec2(x + cx.back(), bottom - 0.5f), m.header ? 1.5f : 1.0f,
+             th.border);
+        break;
+    }
+    case MarkerKind::None: break;
+    }
+
+    const ImVec2 text_at(x, y + l.text_offset);
+    if (l.shaped) paint_inline_backgrounds(dl, l, th, text_at);
+
+    if (l.figure) {
+        const note_layout::FigureLayout& f = *l.figure;
+        const ImRect r(x + f.left, y + f.top, x + f.left + f.width, y + f.top + f.height);
+        fill(dl, r, 6.0f, th.code_bg);
+        const std::string& label = f.message ? *f.message : f.picture.error;
+        if (!label.empty() && fonts) {
+            TextFormat tf;
+            tf.size = 13.0f;
+            tf.color = th.text_faint;
+            GalleyPtr g = layout(*fonts, LayoutJob::single_row(label, tf, std::max(r.GetWidth() - 28.0f, 1.0f)));
+            paint_galley(dl, ImVec2(r.Min.x + 14.0f, r.GetCenter().y - g->rect.GetHeight() * 0.5f), g, th.text_faint);
+        }
+        if (pointer && r.Contains(*pointer) && f.width >= 40.0f && f.height >= 40.0f) {
+            const ImRect button(r.Max.x - 32.0f, r.Min.y + 8.0f, r.Max.x - 8.0f, r.Min.y + 32.0f);
+            embed_corner_button(button, dl, th, PointerAt{true, *pointer});
+        }
+    }
+
+    if (l.shaped) paint_galley(dl, text_at, l.shaped, th.text);
+    if (l.hint && l.shaped && l.shaped->char_count == 0) paint_galley(dl, text_at, l.hint, th.text_faint);
+}
+
+void paint_embedded_note(ImDrawList* dl, const NLayout& block, const Theme& th, FontRegistry* fonts, float x,
+                         float y) {
+    if (!block.embed) return;
+    const note_layout::EmbedLayout& e = *block.embed;
+    const ImRect card(x, y + e.top, x + e.width, y + e.top + e.height);
+    fill(dl, card, 8.0f, th.raised);
+    stroke_rect_inside(dl, card, CornerRadii::same(8.0f), 1.0f, th.border);
+    icon(dl, th, "file-text", around(ImVec2(card.Min.x + 22.0f, card.Min.y + 18.0f), 10.0f), th.text_muted);
+    if (fonts) {
+        TextFormat tf;
+        tf.size = 14.0f;
+        tf.color = th.heading;
+        GalleyPtr title = layout(*fonts, LayoutJob::single_row(e.title, tf, std::max(card.GetWidth() - 76.0f, 1.0f)));
+        paint_galley(dl, ImVec2(card.Min.x + 38.0f, card.Min.y + 18.0f - title->rect.GetHeight() * 0.5f), title,
+                     th.heading);
+    }
+    icon(dl, th, "link", around(ImVec2(card.Max.x - 22.0f, card.Min.y + 18.0f), 10.0f), th.text_muted);
+    line(dl, ImVec2(card.Min.x + 1.0f, card.Min.y + 36.0f), ImVec2(card.Max.x - 1.0f, card.Min.y + 36.0f), 1.0f,
+         th.border);
+    const float body = card.Min.y + 36.0f + 8.0f;
+    if (!e.found) {
+        if (fonts) {
+            TextFormat tf;
+            tf.size = 13.0f;
+            tf.color = th.text_muted;
+            GalleyPtr g = layout(*fonts, LayoutJob::single_row("Not found", tf, 1e9f));
+            paint_galley(dl, ImVec2(card.Min.x + 16.0f, body), g, th.text_muted);
+        }
+        return;
+    }
+    for (const PlacedLine& p : e.lines) {
+        const float bx = card.Min.x + 16.0f + p.layout.indent;
+        const float by = body + p.y + p.layout.top_space;
+        paint_block(dl, p.layout, th, fonts, 2, bx, by);
+        paint_embedded_note(dl, p.layout, th, fonts, bx, by);
+    }
+}
+
+}  // namespace tavrik
