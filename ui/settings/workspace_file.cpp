@@ -8,6 +8,7 @@
 #include "shared/utf8.h"
 #include "core/history/history_fields.h"
 #include "ui/settings/setting_number.h"
+#include "ui/settings/workspace_write.h"
 
 namespace tavrik {
 using session::TabEntry;
@@ -115,24 +116,17 @@ std::optional<Workspace> read_workspace_file(Fs& fs) {
     return parse_workspace(*read, fs.root());
 }
 
-Result<void> write_workspace_now(Fs& fs, const std::string& text) {
-    FsResult<std::string> old = fs.read(kWorkspacePath);
-    if (old.ok() && *old == text) return {};
-    FsResult<void> wrote = write_vault_file(fs, kWorkspacePath, text);
-    if (!wrote.ok()) return make_error(std::move(wrote).take_error().message);
-    if (!fs.exists(kWorkspaceIgnorePath)) {
-        FsResult<void> ignore = write_vault_file(fs, kWorkspaceIgnorePath, kWorkspaceIgnoreText);
-        if (!ignore.ok()) return make_error(std::move(ignore).take_error().message);
-    }
-    return {};
-}
-
 void write_workspace_file(std::shared_ptr<Fs> fs, const Workspace& workspace) {
     std::string text = workspace_text(workspace, fs->root());
     std::filesystem::path key = fs->root() / std::string(kWorkspacePath);
     const Fs* vault = fs.get();
+    WorkspaceWriteJob job{std::string(kWorkspacePath), std::move(text), std::string(kWorkspaceIgnorePath), std::move(fs)};
+    // The job logs its own failures, once each; the next save tries again.
     StateWriter::process().queue(std::move(key), false,
-                                 [fs = std::move(fs), text = std::move(text)]() { return write_workspace_now(*fs, text); },
+                                 [job = std::move(job)]() mutable {
+                                     workspace_write_job(job);
+                                     return Result<void>{};
+                                 },
                                  vault);
 }
 

@@ -39,10 +39,9 @@ Workspace parse_workspace(std::string_view text, const std::filesystem::path& ro
 
 // None when the file cannot be read or is not text. Waits for queued state writes first.
 std::optional<Workspace> read_workspace_file(Fs& fs);
-// Queued on the state-file writer: nothing is written when the file holds the same text;
-// the ignore file is written when missing. Failures are logged by the writer.
+// Queued on the state-file writer as a workspace_write_job (ui/settings/workspace_write.h):
+// nothing is written when the file holds the same text; the ignore file is written when
+// missing; failures are logged once each.
 void write_workspace_file(std::shared_ptr<Fs> fs, const Workspace& workspace);
-// What the queued job does, for a caller already on the writer's thread.
-Result<void> write_workspace_now(Fs& fs, const std::string& text);
 
 }  // namespace tavrik
