@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "ui/commands/menu_entry.h"
 #include "ui/paint/icon.h"
 
 namespace tavrik::commands {
@@ -44,6 +45,7 @@ struct SectionItem {
     std::string label;
     std::optional<std::string> detail;
     std::optional<std::vector<SectionItem>> children;
+    std::optional<std::vector<MenuEntry>> menu;  // handed to the item's menu unchanged
     std::optional<std::vector<SectionRule>> drop_rules;
     std::optional<std::string> favourite_path;
     ItemTarget target;

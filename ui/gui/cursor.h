@@ -4,6 +4,6 @@
 
 namespace tavrik {
 
-enum class CursorIcon : std::uint8_t { Default, PointingHand, Text, ZoomIn, ResizeHorizontal, ResizeVertical, Grab, Grabbing };
+enum class CursorIcon : std::uint8_t { Default, PointingHand, Text, ZoomIn, ResizeHorizontal, ResizeVertical, Grab, Grabbing, NotAllowed };
 
 }  // namespace tavrik

@@ -5,7 +5,7 @@
 
 #include "core/markdown/file_kinds.h"
 #include "core/vault/note_path.h"
-#include "shared/text_case.h"
+#include "ui/cards/file_kind_label.h"
 #include "ui/paint/icon_names.h"
 #include "ui/sidebar/picture_store.h"
 #include "ui/widgets/color_math.h"
@@ -21,26 +21,6 @@ namespace {
 ItemCardDrawer& card_drawer() {
     static ItemCardDrawer drawer;
     return drawer;
-}
-
-// The colour word of a file's kind, as the file card names kinds.
-std::string_view kind_colour_name(std::string_view path) {
-    if (is_image_path(path)) return "blue";
-    const auto ext = note_path_extension(path);
-    if (!ext || ext->empty()) return "teal";
-    const std::string e = lower_text(*ext);
-    auto in = [&](std::initializer_list<std::string_view> list) {
-        return std::find(list.begin(), list.end(), e) != list.end();
-    };
-    if (in({"gz", "7z", "xz", "zip", "tar", "tgz", "rar", "zst"})) return "yellow";
-    if (in({"mp3", "wav", "ogg", "m4a", "flac", "opus"})) return "purple";
-    if (in({"mp4", "mov", "mkv", "avi", "webm"})) return "pink";
-    if (in({"txt", "yml", "xml", "log", "json", "toml", "yaml"})) return "gray";
-    if (e == "pdf") return "red";
-    if (in({"doc", "odt", "rtf", "docx"})) return "blue";
-    if (in({"xls", "ods", "csv", "xlsx"})) return "green";
-    if (in({"ppt", "odp", "key", "pptx"})) return "orange";
-    return "teal";
 }
 
 std::optional<Color32> note_tint(const SidebarContext& ctx, const std::filesystem::path& path) {
@@ -170,7 +150,7 @@ Color32 row_tint(const VaultTreeNode& item, const SidebarContext& ctx, bool hove
         if (auto c = note_tint(ctx, item.path)) tint = *c;
         return tint;
     }
-    if (auto c = color_from_name(kind_colour_name(p))) tint = *c;
+    if (auto c = color_from_name(file_kind_label(p).color)) tint = *c;
     if (is_image_path(p) && picture) tint = blend(tint, picture_tint(*picture, t.dark), picture_t);
     return tint;
 }

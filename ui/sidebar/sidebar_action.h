@@ -2,6 +2,7 @@
 // What the sidebar asks the application to do. The sidebar appends these to the frame's list
 // while it draws; the application carries them out in list order right after the sidebar.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -25,6 +26,19 @@ struct MenuPoint {
     float x = 0.0f;
     float y = 0.0f;
     friend bool operator==(const MenuPoint&, const MenuPoint&) = default;
+};
+
+// Where a dragged section item lands on an item of the section.
+enum class ItemDropPosition : std::uint8_t { Before, After, Into };
+
+struct ItemDropTarget {
+    std::string item;
+    bool line_shown = false;
+    float line_x = 0.0f;
+    float line_y = 0.0f;
+    bool collapsed_group = false;
+    ItemDropPosition position = ItemDropPosition::Into;
+    friend bool operator==(const ItemDropTarget&, const ItemDropTarget&) = default;
 };
 
 namespace sidebar_action {
@@ -181,7 +195,7 @@ struct Reorder {
 struct DropOnSection {
     std::string section;
     commands::DraggedItem dragged;
-    commands::ItemTarget target;
+    std::optional<ItemDropTarget> item;  // none: the section itself
 };
 struct SaveLayout {
     friend bool operator==(const SaveLayout&, const SaveLayout&) = default;

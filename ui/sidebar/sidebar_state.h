@@ -16,6 +16,7 @@
 #include "core/vault/index_queries.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_tree.h"
+#include "ui/cards/tag_order.h"
 #include "ui/commands/plugin_section.h"
 #include "ui/fonts/font_face.h"
 #include "ui/gui/id.h"
@@ -49,28 +50,12 @@ struct DropBlock {
     friend bool operator==(const DropBlock&, const DropBlock&) = default;
 };
 
-enum class ItemDropPosition : std::uint8_t { Before, After, Into };
-
-struct ItemDropTarget {
-    std::string item;
-    bool line_shown = false;
-    float line_x = 0.0f;
-    float line_y = 0.0f;
-    bool collapsed_group = false;
-    ItemDropPosition position = ItemDropPosition::Into;
-    friend bool operator==(const ItemDropTarget&, const ItemDropTarget&) = default;
-};
-
 struct DragTimer {
     std::string key;  // a folder path, or a group key
     double start = 0.0;
 };
 
 // The Tags section's groups, rebuilt only when the tag list or the index generation changes.
-struct TagDisplay {
-    std::string label;  // "#" + name
-    std::string count;
-};
 struct TagGroupCard {
     std::string name;  // as the first member writes it
     std::string label;
@@ -84,6 +69,10 @@ struct TagCache {
     std::vector<TagDisplay> displays;
     std::vector<TagGroupCard> groups;
     std::vector<std::size_t> loose;
+    // The chips of each flow, made once per rebuild.
+    std::vector<Chip> all_chips;
+    std::vector<Chip> loose_chips;
+    std::vector<std::vector<Chip>> member_chips;
 };
 
 struct TagAreaCache {

@@ -250,9 +250,10 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
     glfwSetWindowRefreshCallback(w, on_refresh);
     glfwSetDropCallback(w, on_drop);
 
-    // Indexed by CursorIcon; GLFW 3.3 has no zoom or grab shapes, so near ones stand in.
+    // Indexed by CursorIcon; GLFW 3.3 has no zoom, grab or not-allowed shapes, so near ones stand in.
     const int shapes[] = {GLFW_ARROW_CURSOR,   GLFW_HAND_CURSOR,    GLFW_IBEAM_CURSOR, GLFW_CROSSHAIR_CURSOR,
-                          GLFW_HRESIZE_CURSOR, GLFW_VRESIZE_CURSOR, GLFW_HAND_CURSOR,  GLFW_HAND_CURSOR};
+                          GLFW_HRESIZE_CURSOR, GLFW_VRESIZE_CURSOR, GLFW_HAND_CURSOR,  GLFW_HAND_CURSOR,
+                          GLFW_ARROW_CURSOR};
     for (int shape : shapes) win->cursors_.push_back(glfwCreateStandardCursor(shape));
 
     if (!ImGui_ImplOpenGL3_Init("#version 130")) return make_error("Cannot start the OpenGL renderer.");

@@ -44,7 +44,7 @@ TEST_F(TreeRowsTest, RowsFollowTheTreeWithFolderNotesAndHiddenItems) {
                                                  path("data.csv"), path("readme.md")}));
     state.open_folders.insert(path("Projects"));
     EXPECT_EQ(rows(), (std::vector<std::string>{path("Daily"), path("Pictures"), path("Projects"),
-                                                 path("Projects/alpha.md"), path("Projects/beta.md"),
+                                                 path("Projects/Archive"), path("Projects/alpha.md"), path("Projects/beta.md"),
                                                  path("data.csv"), path("readme.md")}));
     draw();
     // The folder's row takes its folder note's title; the note has no row of its own.
@@ -52,7 +52,7 @@ TEST_F(TreeRowsTest, RowsFollowTheTreeWithFolderNotesAndHiddenItems) {
     EXPECT_FALSE(h.painted_rect("Projects"));
     EXPECT_FALSE(h.painted_rect("Hidden"));
     EXPECT_EQ(h.painted_rect("All projects")->GetCenter().y, 28 * 2 + 14.0f);
-    EXPECT_EQ(h.painted_rect("alpha")->GetCenter().y, 28 * 3 + 14.0f);
+    EXPECT_EQ(h.painted_rect("alpha")->GetCenter().y, 28 * 4 + 14.0f);
 
     ctx.show_hidden = true;
     state.open_folders.insert(path("Hidden"));
@@ -139,7 +139,7 @@ TEST_F(TreeRowsTest, ClicksOpenSelectAndExpand) {
     state.multi.clear();
     actions.clear();
     click("beta", PointerButton::Primary, Modifiers::shift_only());
-    EXPECT_EQ(state.multi.size(), 5u);  // Daily, Pictures, Projects, alpha, beta
+    EXPECT_EQ(state.multi.size(), 6u);  // Daily, Pictures, Projects, Archive, alpha, beta
     EXPECT_EQ(state.selected, path("Daily"));
     EXPECT_TRUE(actions.empty());
 
@@ -223,7 +223,7 @@ TEST_F(TreeRowsTest, DropTargetsFromThePointer) {
     state.open_folders.insert(path("Projects"));
     draw();
     const ImRect alpha = *h.painted_rect("alpha");
-    const float top = 28.0f * 3;  // Daily, Pictures, Projects, then alpha
+    const float top = 28.0f * 4;  // Daily, Pictures, Projects, Archive, then alpha
     struct Case {
         float y;
         std::optional<DropSlot> slot;
@@ -247,7 +247,7 @@ TEST_F(TreeRowsTest, DropTargetsFromThePointer) {
         // The drop block covers the folder's row and its shown children.
         ASSERT_TRUE(state.drop_block);
         EXPECT_EQ(state.drop_block->top, 28.0f * 2);
-        EXPECT_EQ(state.drop_block->bottom, 28.0f * 5);
+        EXPECT_EQ(state.drop_block->bottom, 28.0f * 6);
     }
     // A file at the top names the vault's top as its folder.
     const ImRect readme = *h.painted_rect("readme");
