@@ -1,0 +1,220 @@
+#include "editor/peeks/link_peek.h"
+
+#include <algorithm>
+
+#include "core/document/edit_text.h"
+#include "core/markdown/line_scanners.h"
+#include "core/markdown/parsed_line.h"
+#include "core/text/rope.h"
+#include "editor/layout/text_formats.h"
+#include "editor/model/note_editor.h"
+#include "editor/popups/peek_card.h"
+#include "shared/text_case.h"
+#include "ui/kit/kit_text.h"
+#include "ui/kit/raised.h"
+#include "ui/widgets/kit_support.h"
+
+namespace tavrik {
+
+namespace {
+
+struct LineAt {
+    std::string text;
+    std::size_t byte = 0;
+    const ParsedLine* parsed = nullptr;
+};
+
+std::optional<LineAt> line_at(const NoteEditor& e, CharIdx at) {
+    const Rope& r = e.doc.rope();
+    if (at > r.len_chars()) return std::nullopt;
+    const LineIdx line = r.char_to_line(at);
+    LineAt out;
+    out.text = line_text(r, line);
+    const std::size_t column = at - r.line_to_char(line);
+    std::size_t chars = 0, byte = 0;
+    while (byte < out.text.size() && chars < column) {
+        ++byte;
+        while (byte < out.text.size() && (static_cast<unsigned char>(out.text[byte]) & 0xC0) == 0x80) ++byte;
+        ++chars;
+    }
+    out.byte = byte;
+    if (e.parsed_lines && line.value < e.parsed_lines->size()) out.parsed = &(*e.parsed_lines)[line.value];
+    return out;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool blank(std::string_view s) { return trim(s).empty(); }
+
+bool ends_footnote(std::string_view line) {
+    if (line.starts_with("[^")) return true;
+    const char c = line.empty() ? '\0' : line.front();
+    if (c == '#' || c == '>' || c == '`' || c == '|' || c == '~') return true;
+    return parse_list_prefix(line).has_value();
+}
+
+}  // namespace
+
+std::optional<LinkAtPosition> link_at_position(const NoteEditor& e, CharIdx at) {
+    auto line = line_at(e, at);
+    if (!line || !line->parsed) return std::nullopt;
+    auto found = note_layout::link_at_offset(line->text, *line->parsed, line->byte);
+    if (!found) return std::nullopt;
+    return LinkAtPosition{found->kind, std::move(found->target)};
+}
+
+std::optional<FootnoteRef> footnote_ref_at_char(const NoteEditor& e, CharIdx at) {
+    auto line = line_at(e, at);
+    if (!line || !line->parsed) return std::nullopt;
+    for (const StyleRun& run : line->parsed->runs) {
+        if (!(run.mask & FOOTNOTE)) continue;
+        if (!(run.start <= line->byte && line->byte < run.end)) continue;
+        const std::size_t end = std::min(run.end, line->text.size());
+        const std::size_t start = std::min(run.start, end);
+        return FootnoteRef{line->text.substr(start, end - start), (run.mask & LINK) != 0};
+    }
+    return std::nullopt;
+}
+
+bool same_footnote_label(std::string_view a, std::string_view b) {
+    return a == b || lower_text(a) == lower_text(b);
+}
+
+std::optional<std::string> footnote_text(const Rope& rope, const std::vector<FootnoteDef>& defs,
+                                         std::string_view label) {
+    const FootnoteDef* def = nullptr;
+    for (const FootnoteDef& d : defs)
+        if (same_footnote_label(d.label, label)) {
+            def = &d;
+            break;
+        }
+    const std::size_t count = rope.len_lines();
+    if (!def || def->line.value >= count) return std::nullopt;
+    const std::string first = line_text(rope, def->line);
+    const std::size_t colon = first.find("]:");
+    std::string text(colon == std::string::npos ? std::string_view{} : trim(std::string_view(first).substr(colon + 2)));
+    bool gap = false;
+    for (std::size_t i = def->line.value + 1; i < count; ++i) {
+        const std::string line = line_text(rope, LineIdx{i});
+        if (blank(line)) {
+            if (!text.empty()) gap = true;
+            continue;
+        }
+        const bool indented = line.starts_with("    ") || line.starts_with("\t");
+        if (!indented && (gap || ends_footnote(line))) break;
+        if (!text.empty()) text += gap ? "\n\n" : "\n";
+        text += trim(line);
+        gap = false;
+    }
+    if (trim(text).empty()) return std::nullopt;
+    return text;
+}
+
+std::string missing_footnote_text(std::string_view label) {
+    return "There's no [^" + std::string(label) + "]: under the note to say what this is";
+}
+
+std::optional<double> track_peek(LinkPeek& p, const PeekHover& h, double now) {
+    if (h.found_kind) {
+        if (p.kind == h.found_kind && p.target == h.found_target) {
+            p.leaving = false;
+            return std::nullopt;
+        }
+        p.kind = h.found_kind;
+        p.target = h.found_target;
+        p.leaving = false;
+        p.content.reset();
+        p.started_at = now;
+        p.card_shown = false;
+        p.anchor = h.pointer.value_or(ImVec2(0, 0));
+        return std::nullopt;
+    }
+    bool inside_card = false;
+    if (h.hovering && p.card_shown && h.pointer && !h.outside_editor) {
+        ImRect grown = p.card_rect;
+        grown.Expand(peek_card_grace);
+        inside_card = grown.Contains(*h.pointer);
+    }
+    if (inside_card) {
+        p.leaving = false;
+        return std::nullopt;
+    }
+    if (!p.kind) return std::nullopt;
+    if (!p.leaving) {
+        p.leaving = true;
+        p.left_at = now;
+    }
+    const double gone = now - p.left_at;
+    if (gone >= peek_close_after) {
+        p = LinkPeek{};
+        return std::nullopt;
+    }
+    return peek_close_after - gone;
+}
+
+PeekWait peek_wait(const LinkPeek& p, bool ctrl, double now, double last_edit) {
+    if (!p.kind) return {};
+    double delay = 0.0;
+    if (!ctrl) {
+        if (now - last_edit < peek_quiet_after_typing) return {};
+        delay = peek_delay;
+    }
+    const double waited = now - p.started_at;
+    if (waited < delay) return {false, delay - waited};
+    return {true, std::nullopt};
+}
+
+std::optional<PeekCardLayout> TextPeekCards::footnote_card(std::string_view label, const std::string* text) {
+    const float inner = peek_card_width - 28.0f;
+    const std::string title = "Footnote " + std::string(label);
+    GalleyPtr head = layout_plain_text(text ? title : std::string_view{}, theme_.text_muted, 12.5f, inner);
+    GalleyPtr body = layout_plain_text(text ? std::string_view(*text) : std::string_view(missing_footnote_text(label)),
+                                       theme_.text, 14.0f, inner);
+    const float head_h = text ? height_of(head) + 6.0f : 0.0f;
+    const ImVec2 size(peek_card_width, 14.0f + head_h + height_of(body) + 14.0f);
+    const Theme& theme = theme_;
+    PeekCardLayout out;
+    out.size = size;
+    out.paint = [head, body, head_h, size, &theme, has_title = text != nullptr](ImDrawList* dl, ImVec2 at) {
+        const ImRect card(at, ImVec2(at.x + size.x, at.y + size.y));
+        card_frame(theme, 0, theme.raised, 9.0f, 0.0f).paint(dl, card);
+        if (has_title) draw_text(dl, head, ImVec2(at.x + 14.0f, at.y + 14.0f), theme.text_muted);
+        draw_text(dl, body, ImVec2(at.x + 14.0f, at.y + 14.0f + head_h), theme.text);
+    };
+    return out;
+}
+
+PeekFrameResult show_link_peek(LinkPeek& p, const Rope& rope, const std::vector<FootnoteDef>& defs,
+                               const PeekFrameInput& in,
+                               const std::function<std::optional<CharIdx>(std::string_view)>& definition_at) {
+    PeekFrameResult out;
+    const PeekWait wait = peek_wait(p, in.ctrl, in.now, in.last_edit);
+    out.repaint_after = wait.repaint_after;
+    if (!wait.show || !in.cards || !in.theme) return out;
+    std::optional<PeekCardLayout> layout;
+    if (p.kind == PeekKind::Footnote) {
+        if (!p.content)
+            if (auto text = footnote_text(rope, defs, p.target))
+                p.content = std::make_shared<const std::string>(std::move(*text));
+        layout = in.cards->footnote_card(p.target, p.content.get());
+    } else {
+        layout = in.cards->link_card(p.target);
+    }
+    if (!layout) return out;
+    const PeekCardFrame card = peek_card(static_cast<Id>(in.editor_id), layout->size, p.anchor, *in.theme,
+                                         layout->paint);
+    p.card_shown = true;
+    p.card_rect = card.rect;
+    if (card.clicked) {
+        const LinkPeek taken = std::exchange(p, LinkPeek{});
+        if (taken.kind == PeekKind::Link) out.follow = LinkAtPosition{1, taken.target};
+        else if (definition_at) out.caret_to = definition_at(taken.target);
+    }
+    return out;
+}
+
+}  // namespace tavrik
