@@ -6,7 +6,6 @@
 #include "core/markdown/line_scanners.h"
 #include "core/markdown/parsed_line.h"
 #include "core/text/rope.h"
-#include "editor/layout/text_formats.h"
 #include "editor/model/note_editor.h"
 #include "editor/popups/peek_card.h"
 #include "shared/text_case.h"
@@ -58,14 +57,6 @@ bool ends_footnote(std::string_view line) {
 }
 
 }  // namespace
-
-std::optional<LinkAtPosition> link_at_position(const NoteEditor& e, CharIdx at) {
-    auto line = line_at(e, at);
-    if (!line || !line->parsed) return std::nullopt;
-    auto found = note_layout::link_at_offset(line->text, *line->parsed, line->byte);
-    if (!found) return std::nullopt;
-    return LinkAtPosition{found->kind, std::move(found->target)};
-}
 
 std::optional<FootnoteRef> footnote_ref_at_char(const NoteEditor& e, CharIdx at) {
     auto line = line_at(e, at);
@@ -211,7 +202,7 @@ PeekFrameResult show_link_peek(LinkPeek& p, const Rope& rope, const std::vector<
     p.card_rect = card.rect;
     if (card.clicked) {
         const LinkPeek taken = std::exchange(p, LinkPeek{});
-        if (taken.kind == PeekKind::Link) out.follow = LinkAtPosition{1, taken.target};
+        if (taken.kind == PeekKind::Link) out.follow = taken.target;
         else if (definition_at) out.caret_to = definition_at(taken.target);
     }
     return out;

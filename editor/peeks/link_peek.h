@@ -51,14 +51,6 @@ inline constexpr double peek_close_after = 0.25;
 inline constexpr float peek_card_grace = 28.0f;
 inline constexpr float peek_card_width = 460.0f;
 
-// (kind, target): kind 0 a web address, 1 a link into the vault.
-struct LinkAtPosition {
-    std::uint64_t kind = 0;
-    std::string target;
-    friend bool operator==(const LinkAtPosition&, const LinkAtPosition&) = default;
-};
-std::optional<LinkAtPosition> link_at_position(const NoteEditor& editor, CharIdx at);
-
 struct FootnoteRef {
     std::string label;
     bool is_reference = false;
@@ -130,7 +122,8 @@ struct PeekFrameInput {
     PeekCards* cards = nullptr;
 };
 struct PeekFrameResult {
-    std::optional<LinkAtPosition> follow;
+    // The vault link to follow.
+    std::optional<std::string> follow;
     std::optional<CharIdx> caret_to;
     std::optional<double> repaint_after;
 };

@@ -24,16 +24,8 @@ CharIdx char_of(const NoteEditor& e, std::string_view needle, std::size_t plus =
     return e.doc.rope().byte_to_char(ByteIdx(at + plus));
 }
 
-TEST(PeekTargets, LinksAndFootnotes) {
+TEST(PeekTargets, FootnoteReferencesAndDefinitions) {
     NoteEditor e = parsed("See [[Plans]] and https://example.com here[^n1].\n\n[^n1]: The note.\n");
-    auto link = link_at_position(e, char_of(e, "Plans"));
-    ASSERT_TRUE(link);
-    EXPECT_EQ(*link, (LinkAtPosition{1, "Plans"}));
-    auto web = link_at_position(e, char_of(e, "example"));
-    ASSERT_TRUE(web);
-    EXPECT_EQ(web->kind, 0u);
-    EXPECT_FALSE(link_at_position(e, char_of(e, "See")));
-
     auto ref = footnote_ref_at_char(e, char_of(e, "n1]."));
     ASSERT_TRUE(ref);
     EXPECT_EQ(ref->label, "n1");
@@ -192,7 +184,7 @@ TEST_F(PeekFrames, LinkCardClickFollowsTheLink) {
     frame(draw);
     click({150, 150}, draw);
     ASSERT_TRUE(r.follow);
-    EXPECT_EQ(*r.follow, (LinkAtPosition{1, "Plans"}));
+    EXPECT_EQ(*r.follow, "Plans");
     // The built-in cards do not preview links: the peek stays open without a card.
     TextPeekCards text_cards(theme);
     track_peek(p, on(PeekKind::Link, "Plans", {100, 100}), 0.0);
