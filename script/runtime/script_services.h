@@ -22,6 +22,7 @@
 #include "plugin/manifest/permission.h"
 #include "script/compile_script.h"
 #include "script/runtime/script_message.h"
+#include "script/runtime/store_transaction.h"
 #include "shared/channel.h"
 #include "shared/result.h"
 
@@ -189,6 +190,8 @@ struct ScriptServices {
     std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
     // The calling thread's allocations so far (the program's counting allocator).
     std::function<std::uint64_t()> allocation_count = thread_allocation_count;
+    // How a store transaction saves the store file.
+    SaveStore save_store = script::save_store;
 };
 
 }  // namespace tavrik::script

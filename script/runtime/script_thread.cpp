@@ -1,5 +1,6 @@
 #include "script/runtime/script_thread.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -37,6 +38,18 @@ void send_message(const ScriptHandle& h, M message) {
 }
 
 }  // namespace
+
+void add_named_timing(std::vector<NamedTiming>& timings, std::string_view name, double ms) {
+    for (NamedTiming& t : timings) {
+        if (t.name == name) {
+            t.count += 1;
+            t.total_ms += ms;
+            t.largest_ms = std::max(t.largest_ms, ms);
+            return;
+        }
+    }
+    if (timings.size() < kMaxNamedTimings) timings.push_back({std::string(name), 1, ms, ms});
+}
 
 std::string script_thread_name(std::string_view plugin_id) { return "plugin " + std::string(plugin_id); }
 

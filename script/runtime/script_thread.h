@@ -55,9 +55,21 @@ struct SlowestCall {
     double ms = 0;
 };
 
+// A named timing a script recorded with Timer::stop.
+struct NamedTiming {
+    std::string name;
+    std::uint64_t count = 0;
+    double total_ms = 0;
+    double largest_ms = 0;
+};
+inline constexpr std::size_t kMaxNamedTimings = 64;
+
+// Counts one more time of `name`; a 65th name is not recorded.
+void add_named_timing(std::vector<NamedTiming>& timings, std::string_view name, double ms);
+
 // A running script's timing figures; written only by its thread.
 struct ScriptStatus {
-    std::vector<std::string> entries;
+    std::vector<NamedTiming> entries;
     std::optional<SlowestCall> slowest;
     double compile_ms = 0;
     std::uint64_t calls = 0;

@@ -1,0 +1,157 @@
+// The host's files folder and picked files, manifest facts, permission tests, sockets,
+// command ids and named timings.
+
+#include <algorithm>
+
+#include "plugin/net/session_registry.h"
+#include "script/runtime/script_host.h"
+#include "shared/text_case.h"
+
+namespace tavrik::script {
+
+namespace {
+
+bool listed(const std::vector<std::string>& list, std::string_view name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+}  // namespace
+
+// ---- files folder ----
+
+Result<std::string> read_plugin_file(ScriptHost& host, std::string_view path) {
+    return host.services.files->read(host.plugin_files, path);
+}
+Result<std::vector<FolderEntry>> list_plugin_files(ScriptHost& host, std::string_view path) {
+    return host.services.files->list(host.plugin_files, path);
+}
+Result<bool> plugin_file_exists(ScriptHost& host, std::string_view path) {
+    return host.services.files->exists(host.plugin_files, path);
+}
+Result<void> remove_plugin_file(ScriptHost& host, std::string_view path) {
+    return host.services.files->remove(host.plugin_files, path);
+}
+Result<void> rename_plugin_file(ScriptHost& host, std::string_view from, std::string_view to) {
+    return host.services.files->rename(host.plugin_files, from, to);
+}
+
+Result<void> write_plugin_file(ScriptHost& host, std::string_view path, std::string_view data, bool append) {
+    Result<void> written = host.services.files->write(host.plugin_files, path, data, append);
+    if (written) {
+        log_plugin_event({PluginLogLevel::Debug, host.plugin_id, "Wrote files/" + std::string(path),
+                          {{"bytes", std::to_string(data.size())}}});
+    }
+    return written;
+}
+
+Result<std::filesystem::path> openable_plugin_file(const std::filesystem::path& resolved, std::string_view given) {
+    const std::string quoted = "“" + std::string(given) + "”";
+    std::error_code ec;
+    std::filesystem::file_status status = std::filesystem::status(resolved, ec);
+    if (ec || !std::filesystem::exists(status)) return make_error("there's no " + quoted + " in its files");
+    if (std::filesystem::is_directory(status)) return make_error(quoted + " is a folder");
+    std::string name = resolved.filename().string();
+    std::size_t dot = name.rfind('.');
+    std::string extension = dot == std::string::npos || dot == 0 ? "" : lower_text(name.substr(dot + 1));
+    if (extension != "md" && extension != "markdown" && extension != "txt")
+        return make_error(quoted + " isn't a note's kind of file (.md, .markdown or .txt), so a tab can't show it");
+    return resolved;
+}
+
+Result<std::filesystem::path> open_plugin_file(ScriptHost& host, std::string_view path) {
+    if (auto allowed = host.services.check_permission(host.grant, Permission::Ui); !allowed)
+        return std::move(allowed).take_error();
+    Result<std::filesystem::path> resolved = host.services.files->resolve(host.plugin_files, path);
+    if (!resolved) return resolved;
+    return openable_plugin_file(*resolved, path);
+}
+
+std::size_t add_picked_file(ScriptHost& host, std::string_view path, PickedKind kind) {
+    host.picked.push_back({std::string(path), kind});
+    return host.picked.size() - 1;
+}
+
+std::optional<PickedFile> picked_files(const ScriptHost& host, std::int64_t number) {
+    if (number < 0 || static_cast<std::uint64_t>(number) >= host.picked.size()) return std::nullopt;
+    return host.picked[static_cast<std::size_t>(number)];
+}
+
+// ---- manifest facts and permissions ----
+
+bool declares_preview(const ScriptHost& host, std::string_view name) { return listed(host.preview_names, name); }
+bool draws_block_language(const ScriptHost& host, std::string_view language) { return listed(host.block_languages, language); }
+bool declares_icon(const ScriptHost& host, std::string_view name) { return listed(host.icon_names, name); }
+bool declares_sound(const ScriptHost& host, std::string_view name) { return listed(host.sound_names, name); }
+bool hears_plugin(const ScriptHost& host, std::string_view plugin) { return listed(host.heard_plugins, plugin); }
+
+bool holds_permission(const EffectiveGrant& grant, Permission permission) {
+    return grant.permissions.contains(permission) && !grant.withheld.contains(permission);
+}
+bool may_read_notes(const ScriptHost& host) { return holds_permission(host.grant, Permission::NotesRead); }
+bool may_use_editor(const ScriptHost& host) { return holds_permission(host.grant, Permission::Editor); }
+bool may_hear_notes(const ScriptHost& host) { return may_read_notes(host) || may_use_editor(host); }
+Result<void> may_open_links(const ScriptHost& host) {
+    return host.services.check_permission(host.grant, Permission::LinksOpen);
+}
+
+// ---- sockets ----
+
+SocketKit socket_kit(const ScriptHost& host) {
+    std::optional<std::string> data_folder;
+    if (host.store_file.has_parent_path()) data_folder = host.store_file.parent_path().string();
+    return {host.grant, host.inbox, data_folder, host.socket_folder, host.plugin_id};
+}
+
+void add_socket(ScriptHost& host, OpenedSocket socket, Handler handler) {
+    host.socket_handlers.push_back({socket.id, std::move(handler)});
+    host.sockets.push_back(std::move(socket));
+}
+
+namespace {
+OpenedSocket* find_socket(ScriptHost& host, std::uint64_t id) {
+    for (OpenedSocket& s : host.sockets) {
+        if (s.id == id) return &s;
+    }
+    return nullptr;
+}
+}  // namespace
+
+std::string socket_name(const ScriptHost& host, std::uint64_t id) {
+    for (const OpenedSocket& s : host.sockets) {
+        if (s.id == id) return s.name;
+    }
+    return {};
+}
+
+Result<void> send_on_socket(ScriptHost& host, std::uint64_t id, std::string_view bytes) {
+    OpenedSocket* socket = find_socket(host, id);
+    if (!socket) return make_error("that connection is closed");
+    return write_to_socket(*socket->link, bytes);
+}
+
+void close_socket(ScriptHost& host, std::uint64_t id) {
+    OpenedSocket* socket = find_socket(host, id);
+    if (!socket) return;
+    socket->link->closed->store(true);
+    socket_registry().mark_socket_closed(id);
+}
+
+void forget_socket(ScriptHost& host, std::uint64_t id) {
+    std::erase_if(host.socket_handlers, [&](const SocketHandler& s) { return s.id == id; });
+    std::erase_if(host.sockets, [&](const OpenedSocket& s) { return s.id == id; });
+}
+
+// ---- command ids and timings ----
+
+std::string plugin_command_id(const ScriptHost& host, std::string_view key) {
+    return "plugin." + host.plugin_id + "." + std::string(key);
+}
+
+void record_timing(ScriptHost& host, std::string_view name, double ms) {
+    if (!host.timings) return;
+    std::lock_guard guard(host.timings->lock);
+    if (host.timings->poisoned) return;
+    add_named_timing(host.timings->status.entries, name, ms);
+}
+
+}  // namespace tavrik::script
