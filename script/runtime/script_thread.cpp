@@ -21,6 +21,7 @@ struct ThreadArgs {
 void* script_thread_main(void* raw) {
     std::unique_ptr<ThreadArgs> args(static_cast<ThreadArgs*>(raw));
     this_thread_name = args->full_name;
+    pthread_setname_np(pthread_self(), os_thread_name(args->full_name).c_str());
     ScriptThreadParts& parts = args->parts;
     guard_script_thread([&] { args->body(parts); },
                         [&](std::string reason) {
@@ -121,13 +122,11 @@ ScriptHandle spawn_script_thread(ScriptStart start, Waker waker, ScriptThreadBod
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_t thread;
-    std::string os_name = os_thread_name(args->full_name);
     int made = pthread_attr_setstacksize(&attr, stack_bytes);
     if (made == 0) made = pthread_create(&thread, &attr, script_thread_main, args.get());
     pthread_attr_destroy(&attr);
     if (made == 0) {
         args.release();  // the thread owns it now
-        pthread_setname_np(thread, os_name.c_str());
         handle.thread = thread;
     }
     // A refused thread: its channel ends go with `args`, so sends fail and requests read closed.
