@@ -1,8 +1,10 @@
 #pragma once
-// Icons by number: 0 to 108 the built-in set, 109 a registered custom icon (with its index).
-// The icon set itself belongs to the appearance layer, which installs its painter; until then
-// a few shapes the kit uses are drawn here.
+// Icons: one of the 109 built-in icons (numbers 0 to 108, in the order of `IconKind`) or a
+// custom icon registered while the program runs (`IconKind::Named` with its registry index).
+// `paint_icon` draws any icon through the painter the appearance layer installs with
+// `set_icon_painter`; until then a few interim shapes stand in.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -10,37 +12,34 @@
 #include <imgui_internal.h>
 
 #include "ui/paint/color32.h"
+#include "ui/paint/icon_pack.h"
 
 namespace tavrik {
 
-// How built-in icons are stroked.
-struct IconLook {
-    float stroke_width = 1.6f;
-};
+// Stroke width of the interim shapes drawn before the appearance layer's painter is installed.
+inline constexpr float interim_icon_stroke = 1.6f;
 
-struct Icon {
-    std::int32_t number = -1;  // -1: no icon
-    std::uint32_t custom = 0;
-    bool present() const { return number >= 0; }
-    friend bool operator==(const Icon&, const Icon&) = default;
-};
+// How pictures and drawings meet the colour handed to `paint_icon`. Every theme carries its
+// icon pack; the kit's callers name it by its old name.
+using IconLook = IconPack;
 
-inline constexpr std::int32_t icon_plus = 0;
-inline constexpr std::int32_t icon_minus = 1;
-inline constexpr std::int32_t icon_chevron_right = 10;
-inline constexpr std::int32_t icon_chevron_down = 11;
-inline constexpr std::int32_t icon_alert = 52;
-inline constexpr std::int32_t icon_bell = 53;
-inline constexpr std::int32_t icon_custom = 109;
-
-// Paints into `square` (already sized and centred by paint_icon).
-using IconPainter = std::function<void(const IconLook& look, ImDrawList* dl, std::int32_t number,
-                                       std::uint32_t custom, const ImRect& square, Color32 tint)>;
+// The painter `paint_icon` hands every icon to: the pack, the draw list, the icon, the whole
+// rectangle, the colour, and the picture and drawing sizes.
+using IconPainter = std::function<void(const IconPack& pack, ImDrawList* dl, Icon icon,
+                                       const ImRect& rect, Color32 tint, float picture_size,
+                                       float drawing_size)>;
+// Installs the painter; an empty one brings back the interim shapes.
 void set_icon_painter(IconPainter painter);
 
-// One icon centred in `box`: a built-in icon in a square of side min(box, builtin_max), a
-// custom one in a square of side min(box, custom_max).
-void paint_icon(const IconLook& look, ImDrawList* dl, std::int32_t number, std::uint32_t custom,
-                const ImRect& box, Color32 tint, float builtin_max, float custom_max);
+// One icon in `rect`: an absent icon draws nothing. Callers pass 18 as the picture size and 20
+// as the drawing size; an unbounded size lets a picture fill the rectangle's shorter side.
+void paint_icon(const IconPack& pack, ImDrawList* dl, Icon icon, const ImRect& rect, Color32 tint,
+                float picture_size, float drawing_size);
+void paint_icon(const IconPack& pack, ImDrawList* dl, std::int32_t number, std::uint32_t custom,
+                const ImRect& rect, Color32 tint, float picture_size, float drawing_size);
+
+// The square a picture fills: centred on `rect`, side the smallest of its width, its height and
+// the picture size.
+ImRect icon_picture_square(const ImRect& rect, float picture_size);
 
 }  // namespace tavrik

@@ -205,14 +205,14 @@ TEST_F(KitFixture, IconTilesRoundTheirCornersAndHalveTheIconBox) {
     EXPECT_EQ(icon_tile_radius(2000.0f), 255.0f);
     ImRect seen;
     Color32 seen_tint;
-    set_icon_painter([&](const IconLook&, ImDrawList*, std::int32_t, std::uint32_t, const ImRect& sq, Color32 tint) {
-        seen = sq;
+    set_icon_painter([&](const IconPack&, ImDrawList*, Icon, const ImRect& rect, Color32 tint, float, float) {
+        seen = rect;
         seen_tint = tint;
     });
     h.frame([&] {
         icon_tile(kit, ImGui::GetWindowDrawList(), ImRect(0, 0, 40, 40), Icon{icon_alert}, std::nullopt);
     });
-    EXPECT_EQ(seen.GetWidth(), 18.0f);  // the 20-point box, built-in icons stop at 18
+    EXPECT_EQ(seen.GetWidth(), 20.0f);  // half the tile; each drawing sizes itself in it
     EXPECT_EQ(seen.GetCenter().x, 20.0f);
     h.frame([&] {
         icon_tile(kit, ImGui::GetWindowDrawList(), ImRect(0, 0, 24, 24), Icon{icon_alert}, std::nullopt);
@@ -221,7 +221,7 @@ TEST_F(KitFixture, IconTilesRoundTheirCornersAndHalveTheIconBox) {
     EXPECT_EQ(seen_tint, theme.text_muted);
     Color32 tint = Color32::rgb(10, 200, 90);
     h.frame([&] { icon_tile(kit, ImGui::GetWindowDrawList(), ImRect(0, 0, 60, 60), Icon{icon_plus}, tint); });
-    EXPECT_EQ(seen.GetWidth(), 18.0f);  // built-in icons stop at 18
+    EXPECT_EQ(seen.GetWidth(), 30.0f);
     EXPECT_EQ(seen_tint, tint);
     set_icon_painter(nullptr);
 }
