@@ -40,12 +40,4 @@ Icon file_icon(std::string_view name) {
 
 Icon folder_icon(bool open) { return named(open ? "folder-open" : "folder"); }
 
-std::optional<Icon> parse_icon_value(std::string_view text) {
-    if (auto icon = builtin_icon(text)) return icon;
-    std::string name = lower_text(text);
-    for (char& c : name)
-        if (c == ' ' || c == '_') c = '-';
-    return builtin_icon(name);
-}
-
 }  // namespace tavrik

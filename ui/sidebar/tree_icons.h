@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ui/paint/icon.h"
+#include "ui/paint/icon_names.h"  // parse_icon_value, for a note's icon property
 
 namespace tavrik {
 
@@ -13,7 +14,5 @@ namespace tavrik {
 Icon file_icon(std::string_view file_name);
 // The closed or open folder.
 Icon folder_icon(bool open);
-// A note's icon property by icon name, retried lower-cased with spaces and "_" as "-".
-std::optional<Icon> parse_icon_value(std::string_view text);
 
 }  // namespace tavrik
