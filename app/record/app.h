@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -14,13 +15,19 @@
 #include <string_view>
 #include <vector>
 
+#include "app/boards/board_files.h"
+#include "app/dialogs/pending_dialog.h"
+#include "app/documents/link_titles.h"
+#include "app/documents/open_note.h"
 #include "app/instance/instance_request.h"
 #include "app/recorder/frame_recorder.h"
+#include "app/rewrite/replace_all.h"
 #include "app/registry/ui_registry.h"
 #include "app/tabs/tab_groups.h"
 #include "app/status/status_line.h"
 #include "app/waker/repaint_waker.h"
 #include "app/writers/file_writers.h"
+#include "core/search/search_index.h"
 #include "core/secrets/keychain_store.h"
 #include "core/vault/link_lookup.h"
 #include "core/vault/vault_scan.h"
@@ -77,8 +84,21 @@ struct App {
         if (waker) waker->detach();
     }
 
-    // Documents and tabs.
+    // Documents and tabs. Tab ids of every kind come from next_tab_id.
     TabGroups groups;
+    std::vector<OpenNote> notes;  // in opening order, not tab order
+    std::vector<OpenBoard> boards;
+    std::vector<OpenDrawing> drawings;
+    std::optional<std::size_t> current_note;  // index into notes: current in the focused group
+    std::uint64_t next_tab_id = 1;
+    std::vector<std::filesystem::path> closed_tabs;  // oldest first, at most 20
+    std::map<std::filesystem::path, double> changed_event_times;
+    // Background note writes under way: disk path -> (serial, edit version written).
+    std::map<std::filesystem::path, std::pair<std::uint64_t, std::uint64_t>> writes_in_flight;
+    std::shared_ptr<BoardFiles> board_files = boards_not_in_build();
+    LinkTitles link_titles;
+    std::optional<PendingDialog> pending_dialog;
+    std::optional<ReplaceAllDialog> replace_all;
     std::vector<std::filesystem::path> pending_opens;
     double last_reload_check = -std::numeric_limits<double>::infinity();
 
@@ -89,6 +109,10 @@ struct App {
     VaultTree tree;
     LinkLookup links;
     std::vector<std::string> tags;
+    // The search corpus: every note's text once corpus_ready; corpus_wanted asks for a read.
+    SearchIndex search;
+    bool corpus_ready = false;
+    bool corpus_wanted = false;
     std::uint64_t index_generation = 0;
     std::uint64_t scan_generation = 0;
     std::optional<Receiver<ScanResult>> scan_rx;

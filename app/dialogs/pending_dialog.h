@@ -1,0 +1,70 @@
+#pragma once
+// The one pending modal dialog and the fields its body binds. Setting it replaces whatever was
+// pending. Passphrase texts are wiped from memory when the dialog is answered or dropped.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "app/tabs/tab_groups.h"
+
+namespace tavrik {
+
+// A text that holds a secret: its bytes are overwritten when it changes size, is cleared or
+// goes away, so no copy of a passphrase lingers in freed memory.
+class SecretText {
+public:
+    SecretText() = default;
+    explicit SecretText(std::string_view text);
+    SecretText(const SecretText&) = delete;
+    SecretText& operator=(const SecretText&) = delete;
+    SecretText(SecretText&& other) noexcept;
+    SecretText& operator=(SecretText&& other) noexcept;
+    ~SecretText();
+
+    std::string_view view() const { return text_; }
+    bool empty() const { return text_.empty(); }
+    // The editable string; text fields write into it. Its capacity is reserved up front so
+    // typing does not reallocate and leave old copies behind.
+    std::string& edit();
+    void wipe();
+
+private:
+    std::string text_;
+};
+
+struct CouldntSaveNote {
+    std::string error;
+    TabId tab = 0;
+};
+
+struct UnlockDialog {
+    std::filesystem::path vault;
+    SecretText passphrase;
+    bool wrong = false;  // the last passphrase did not open it
+    bool keep = false;
+};
+
+struct UnlockingDialog {
+    std::filesystem::path vault;
+};
+
+struct NewEncryptedVaultDialog {
+    std::filesystem::path vault;
+    std::optional<std::string> error;
+    SecretText passphrase;
+    SecretText again;
+    bool keep = false;
+};
+
+struct ChangePassphraseDialog {
+    std::optional<std::string> error;
+    SecretText passphrase;
+    SecretText again;
+};
+
+using PendingDialog = std::variant<CouldntSaveNote, UnlockDialog, UnlockingDialog, NewEncryptedVaultDialog,
+                                   ChangePassphraseDialog>;
+
+}  // namespace tavrik
