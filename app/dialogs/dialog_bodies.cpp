@@ -54,29 +54,29 @@ bool dialog_shown_before(Id dialog) { return gui().memory().get<bool>(shown_mark
 
 void forget_dialog_focus(Id dialog) { gui().memory().remove<bool>(shown_marker(dialog)); }
 
-Id unlock_dialog_id(const UnlockDialog& d) { return id_with(make_id("unlock"), d.vault.generic_string()); }
-Id new_vault_dialog_id(const NewEncryptedVaultDialog& d) {
+Id unlock_dialog_id(const dialog_kind::Unlock& d) { return id_with(make_id("unlock"), d.vault.generic_string()); }
+Id new_vault_dialog_id(const dialog_kind::NewEncryptedVault& d) {
     return id_with(make_id("new-vault"), d.vault.generic_string());
 }
 Id change_passphrase_dialog_id() { return make_id("change-passphrase"); }
 
-std::optional<std::string> new_vault_hint(const NewEncryptedVaultDialog& d) {
+std::optional<std::string> new_vault_hint(const dialog_kind::NewEncryptedVault& d) {
     if (d.again.empty() || d.again.view() == d.passphrase.view()) return std::nullopt;
     return "Not the same yet";
 }
 
-std::optional<std::string> change_passphrase_hint(const ChangePassphraseDialog& d) {
+std::optional<std::string> change_passphrase_hint(const dialog_kind::ChangePassphrase& d) {
     if (d.again.empty()) return std::nullopt;
     return d.again.view() == d.passphrase.view() ? "Both the same." : "Not the same yet.";
 }
 
-bool unlock_body(const KitContext& kit, UnlockDialog& d) {
+bool unlock_body(const KitContext& kit, dialog_kind::Unlock& d) {
     const Id dialog = unlock_dialog_id(d);
     passphrase_field(kit, dialog, d.passphrase, "Passphrase", true, dialog);
     return keep_on_this_computer_checkbox(kit, make_id("unlock-keep"), d.keep);
 }
 
-bool new_vault_passphrase_body(const KitContext& kit, NewEncryptedVaultDialog& d) {
+bool new_vault_passphrase_body(const KitContext& kit, dialog_kind::NewEncryptedVault& d) {
     const Id dialog = new_vault_dialog_id(d);
     passphrase_field(kit, dialog, d.passphrase, "Passphrase", true, dialog);
     gap(8.0f);
@@ -91,7 +91,7 @@ bool new_vault_passphrase_body(const KitContext& kit, NewEncryptedVaultDialog& d
     return keep_on_this_computer_checkbox(kit, make_id("nv-keep"), d.keep);
 }
 
-void change_passphrase_body(const KitContext& kit, ChangePassphraseDialog& d) {
+void change_passphrase_body(const KitContext& kit, dialog_kind::ChangePassphrase& d) {
     const Id dialog = change_passphrase_dialog_id();
     passphrase_field(kit, dialog, d.passphrase, "New passphrase", true, dialog);
     gap(8.0f);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs/pending_dialog.h"
+#include "app/area/pending_dialog.h"
 #include "core/history/history_store.h"
 #include "ui/gui/id.h"
 #include "ui/kit/kit_context.h"
@@ -22,21 +22,21 @@ bool dialog_shown_before(Id dialog);
 // Removes the marker, so the first field takes the focus again at the next opening.
 void forget_dialog_focus(Id dialog);
 
-Id unlock_dialog_id(const UnlockDialog& dialog);
-Id new_vault_dialog_id(const NewEncryptedVaultDialog& dialog);
+Id unlock_dialog_id(const dialog_kind::Unlock& dialog);
+Id new_vault_dialog_id(const dialog_kind::NewEncryptedVault& dialog);
 Id change_passphrase_dialog_id();
 
 // Return whether the keep switch changed.
-bool unlock_body(const KitContext& kit, UnlockDialog& dialog);
-bool new_vault_passphrase_body(const KitContext& kit, NewEncryptedVaultDialog& dialog);
-void change_passphrase_body(const KitContext& kit, ChangePassphraseDialog& dialog);
+bool unlock_body(const KitContext& kit, dialog_kind::Unlock& dialog);
+bool new_vault_passphrase_body(const KitContext& kit, dialog_kind::NewEncryptedVault& dialog);
+void change_passphrase_body(const KitContext& kit, dialog_kind::ChangePassphrase& dialog);
 // A bar that fills and empties while the vault key is derived; `t` is the input time.
 void unlocking_body(const KitContext& kit, double t);
 float unlocking_fraction(double t);
 
 // The hint under the second passphrase field: none while it is empty.
-std::optional<std::string> new_vault_hint(const NewEncryptedVaultDialog& dialog);
-std::optional<std::string> change_passphrase_hint(const ChangePassphraseDialog& dialog);
+std::optional<std::string> new_vault_hint(const dialog_kind::NewEncryptedVault& dialog);
+std::optional<std::string> change_passphrase_hint(const dialog_kind::ChangePassphrase& dialog);
 
 // A note's kept versions as the history panel and the compare view read them. Remote vaults
 // are not in this build, so only local versions are listed.

@@ -13,6 +13,11 @@ std::optional<std::string> vault_path_in(const App& app, const std::filesystem::
     return vault_path_of(*app.vault_path, path);
 }
 
+std::optional<std::filesystem::path> vault_abs_path(const App& app, std::string_view vault_path) {
+    if (!app.fs || !app.vault_path || !is_vault_path(vault_path)) return std::nullopt;
+    return disk_path_of(*app.vault_path, vault_path);
+}
+
 std::optional<FileStamp> modified_time(const App& app, const std::filesystem::path& path) {
     if (std::optional<std::string> inside = vault_path_in(app, path)) {
         FsResult<FsMeta> meta = app.fs->metadata(*inside);

@@ -21,6 +21,9 @@ FsResult<std::string> read_text_anywhere(const App& app, const std::filesystem::
 // Replaces the file atomically (parent folders made); inside an on-disk vault the write is
 // confined to the vault.
 FsResult<void> write_file(const App& app, const std::filesystem::path& path, std::string_view bytes);
+// The disk path of a vault path of the open vault; none without a vault or for a path that
+// is not a plain vault path (no "..", no absolute paths).
+std::optional<std::filesystem::path> vault_abs_path(const App& app, std::string_view vault_path);
 // The vault path of a disk path inside the open vault.
 std::optional<std::string> vault_path_in(const App& app, const std::filesystem::path& path);
 // The open tab's text when a note tab has the path, else the file's; none when unreadable.

@@ -3,38 +3,13 @@
 // no host in this build, so every request goes to the built-in fetcher, which reads the page
 // on a worker thread and answers on a channel the frame loop drains.
 
-#include <functional>
-#include <optional>
 #include <string>
 
-#include "app/tabs/tab_groups.h"
-#include "shared/channel.h"
-#include "shared/units.h"
+#include "app/area/link_title_requests.h"
 
 namespace tavrik {
 
 struct App;
-
-struct LinkTitleRequest {
-    std::string url;
-    TabId tab = 0;
-    CharIdx position{0};
-    // Set by the link-title command and the web-link action; clear for the editor's own asks.
-    bool asked = false;
-
-    friend bool operator==(const LinkTitleRequest&, const LinkTitleRequest&) = default;
-};
-
-struct LinkTitleAnswer {
-    LinkTitleRequest request;
-    std::optional<std::string> title;
-};
-
-struct LinkTitles {
-    // The built-in fetcher; made on first use unless a test put its own here.
-    std::function<void(LinkTitleRequest)> fetch;
-    std::optional<Receiver<LinkTitleAnswer>> answers;
-};
 
 void offer_link_to_plugins(App& app, TabId tab, CharIdx position, std::string url, bool asked);
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "app/boards/board_saves.h"
+#include "app/documents/board_saves.h"
 #include "app/documents/document_files.h"
 #include "app/documents/save_document.h"
 #include "app/record/app.h"
@@ -194,7 +194,7 @@ void switch_note_tab(App& app, std::size_t index, double now) {
     if (app.current_note && *app.current_note != index) (void)save_document(app, *app.current_note, true, now);
     show_in_group(app, app.notes[index].tab_id);
     app.current_note = index;
-    app.editor_focus_request = true;
+    app.focus_editor_request = true;
 }
 
 void place_tab(App& app, TabId tab, double now) {
@@ -202,17 +202,17 @@ void place_tab(App& app, TabId tab, double now) {
     const auto has = [tab](const auto& list) {
         return std::any_of(list.begin(), list.end(), [tab](const auto& d) { return d.tab_id == tab; });
     };
-    if (!has(app.boards) && !has(app.drawings)) return;
+    if (!has(app.boards) && !has(app.drawings) && !has(app.plugin_view_tabs)) return;
     if (app.current_note) (void)save_document(app, *app.current_note, true, now);
     show_in_group(app, tab);
     refresh_current_note(app);
-    app.editor_focus_request = true;
+    app.focus_editor_request = true;
 }
 
 void close_note_tab(App& app, std::size_t index, double now) {
     if (index >= app.notes.size()) return;
     if (std::optional<std::string> failed = save_document(app, index, true, now)) {
-        app.pending_dialog = CouldntSaveNote{*failed, app.notes[index].tab_id};
+        app.pending_dialog = dialog_kind::CouldntSaveNote{*failed, app.notes[index].tab_id};
         return;
     }
     const OpenNote& note = app.notes[index];
@@ -232,7 +232,7 @@ void drop_note_tab(App& app, std::size_t index) {
     app.notes.erase(app.notes.begin() + static_cast<std::ptrdiff_t>(index));
     app.changed_event_times.erase(path);
     refresh_current_note(app);
-    app.editor_focus_request = true;
+    app.focus_editor_request = true;
     save_workspace(app);
 }
 
@@ -251,20 +251,28 @@ void close_tab(App& app, TabId tab, double now) {
         return false;
     };
     if (close_in(app.boards, save_board)) return;
-    close_in(app.drawings, save_drawing);
+    if (close_in(app.drawings, save_drawing)) return;
+    const auto no_save = [](App&, std::size_t, double) { return std::optional<std::string>(); };
+    close_in(app.plugin_view_tabs, no_save);
 }
 
+void open_vault_file(App& app, const std::filesystem::path& path, double now) {
+    if (is_markdown(path) || is_board_path(path) || is_drawing_path(path)) return open_document(app, path, true, {}, now);
+    set_status(app, "Opening “" + path_component_text(path.filename()) + "” isn't in this build", now);
+}
+
+std::optional<TabId> make_plugin_view_tab(App&, std::string_view, std::string_view) { return std::nullopt; }
+
 void open_sidebar_item(App& app, std::string_view vault_path, double now) {
-    if (!app.vault_path || !app.fs || !is_vault_path(vault_path)) return;
-    const std::filesystem::path path = disk_path_of(*app.vault_path, vault_path);
-    if (is_folder(*app.fs, path)) {
-        if (std::optional<std::filesystem::path> note = find_folder_note(*app.fs, path))
+    std::optional<std::filesystem::path> path = vault_abs_path(app, vault_path);
+    if (!path) return;
+    if (is_folder(*app.fs, *path)) {
+        if (std::optional<std::filesystem::path> note = find_folder_note(*app.fs, *path))
             open_document(app, *note, false, {}, now);
         return;
     }
-    if (is_markdown(path)) return open_document(app, path, false, {}, now);
-    if (is_board_path(path) || is_drawing_path(path)) return open_document(app, path, true, {}, now);
-    set_status(app, "Opening “" + path_component_text(path.filename()) + "” isn't in this build", now);
+    if (is_markdown(*path)) return open_document(app, *path, false, {}, now);
+    open_vault_file(app, *path, now);
 }
 
 }  // namespace tavrik

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "app/documents/open_note.h"
+#include "app/area/open_note.h"
 #include "app/tabs/tab_groups.h"
 
 namespace tavrik {
@@ -24,12 +24,17 @@ void place_tab(App& app, TabId tab, double now);
 // Saves the note being left, puts the tab into the focused group when it is in none, makes it
 // current and focused, and asks its editor for the keyboard focus.
 void switch_note_tab(App& app, std::size_t index, double now);
-// Saves and closes; a failed save keeps the tab and raises CouldntSaveNote.
+// Saves and closes; a failed save keeps the tab and raises dialog_kind::CouldntSaveNote.
 void close_note_tab(App& app, std::size_t index, double now);
 // Closes without saving.
 void drop_note_tab(App& app, std::size_t index);
 // Closes a tab of any kind; a board or drawing whose save fails stays open.
 void close_tab(App& app, TabId tab, double now);
+// Any vault file by its kind: notes, boards and drawings in tabs; other kinds open outside
+// tavrik, which this build does not do (it says so).
+void open_vault_file(App& app, const std::filesystem::path& path, double now);
+// A tab for a plugin's view; none, since no plugin registers views in this build.
+std::optional<TabId> make_plugin_view_tab(App& app, std::string_view view_id, std::string_view saved_state);
 // What a click in the sidebar names, by vault path.
 void open_sidebar_item(App& app, std::string_view vault_path, double now);
 

@@ -59,8 +59,8 @@ void reload_boards(App& app, std::vector<Record>& list, std::vector<std::string>
 
 void reload_changed_documents(App& app, bool force, double now) {
     if (app.fs && !app.fs->is_on_disk()) return;
-    if (!force && now - app.last_reload_check < kDiskCheckEvery) return;
-    app.last_reload_check = now;
+    if (!force && now - app.last_disk_check < kDiskCheckEvery) return;
+    app.last_disk_check = now;
 
     std::vector<std::pair<std::filesystem::path, std::string>> notes;
     for (OpenNote& note : app.notes) {

@@ -15,13 +15,16 @@
 #include <string_view>
 #include <vector>
 
-#include "app/boards/board_files.h"
-#include "app/dialogs/pending_dialog.h"
-#include "app/documents/link_titles.h"
-#include "app/documents/open_note.h"
+#include "app/area/board_files.h"
+#include "app/area/context_menu.h"
+#include "app/area/link_title_requests.h"
+#include "app/area/open_note.h"
+#include "app/area/pending_dialog.h"
+#include "app/area/plugin_view_tab.h"
+#include "app/area/replace_all_state.h"
+#include "app/clipboard/clipboard.h"
 #include "app/instance/instance_request.h"
 #include "app/recorder/frame_recorder.h"
-#include "app/rewrite/replace_all.h"
 #include "app/registry/ui_registry.h"
 #include "app/tabs/tab_groups.h"
 #include "app/status/status_line.h"
@@ -89,6 +92,7 @@ struct App {
     std::vector<OpenNote> notes;  // in opening order, not tab order
     std::vector<OpenBoard> boards;
     std::vector<OpenDrawing> drawings;
+    std::vector<PluginViewTab> plugin_view_tabs;
     std::optional<std::size_t> current_note;  // index into notes: current in the focused group
     std::uint64_t next_tab_id = 1;
     std::vector<std::filesystem::path> closed_tabs;  // oldest first, at most 20
@@ -99,8 +103,13 @@ struct App {
     LinkTitles link_titles;
     std::optional<PendingDialog> pending_dialog;
     std::optional<ReplaceAllDialog> replace_all;
+    std::optional<ContextMenu> context_menu;
+    std::optional<BoardExportDialog> board_export;
+    // The window is asked for a paste; the clipboard's text arrives as a paste event.
+    bool paste_requested = false;
+    std::shared_ptr<Clipboard> clipboard = window_clipboard();
     std::vector<std::filesystem::path> pending_opens;
-    double last_reload_check = -std::numeric_limits<double>::infinity();
+    double last_disk_check = -std::numeric_limits<double>::infinity();
 
     // The open vault.
     std::optional<std::filesystem::path> vault_path;
@@ -137,7 +146,7 @@ struct App {
     std::set<std::string> sidebar_collapsed;
     float side_panel_width = 340.0f;
     StatusLine status;
-    bool editor_focus_request = true;
+    bool focus_editor_request = true;
     bool frame_timings_shown = false;
     InterimView view;
 

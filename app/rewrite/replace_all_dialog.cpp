@@ -42,6 +42,8 @@ CardLine card_line(const KitContext& kit, const MatchLine& line) {
 
 Id rewrite_dialog_id() { return make_id("rewrite"); }
 
+void forget_rewrite_focus() { forget_dialog_focus(rewrite_dialog_id()); }
+
 void matches_list(const KitContext& kit, const ReplaceAllDialog& d) {
     const std::size_t shown = std::min(d.matches.size(), kListedNotes);
     if (shown == 0) return;
@@ -119,7 +121,7 @@ void rename_tag_or_replace_all(App& app, const KitContext& kit, double now) {
         app.replace_all = std::move(d);
         return;
     }
-    forget_dialog_focus(rewrite_dialog_id());
+    forget_rewrite_focus();
     if (*answer == 0) run_rewrite(app, d, now);
 }
 

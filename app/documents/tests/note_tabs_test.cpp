@@ -5,8 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/boards/board_saves.h"
+#include "app/documents/board_saves.h"
 #include "app/documents/document_files.h"
+#include "app/documents/link_titles.h"
 #include "app/documents/save_document.h"
 #include "app/record/app.h"
 #include "app/tests/app_test_util.h"
@@ -95,7 +96,7 @@ TEST(OpenDocument, OpensNotesWithTheirLooksCaretAndStamp) {
     EXPECT_FALSE(n.preview);
     EXPECT_FALSE(n.unsaved());
     EXPECT_EQ(v.tabs(), std::vector<TabId>{n.tab_id});
-    EXPECT_TRUE(v.app.editor_focus_request);
+    EXPECT_TRUE(v.app.focus_editor_request);
 
     auto code = v.note("tool.py", "print(1)\n");
     open_document(v.app, code, true, {}, 1.0);
@@ -224,7 +225,7 @@ TEST(CloseNoteTab, AFailedSaveRaisesTheDialogAndClosedTabsKeepTwenty) {
     close_note_tab(v.app, 0, 0);
     ASSERT_EQ(v.app.notes.size(), 1u);
     ASSERT_TRUE(v.app.pending_dialog);
-    auto* dialog = std::get_if<CouldntSaveNote>(&*v.app.pending_dialog);
+    auto* dialog = std::get_if<dialog_kind::CouldntSaveNote>(&*v.app.pending_dialog);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->tab, v.app.notes[0].tab_id);
     EXPECT_TRUE(dialog->error.starts_with("Couldn't save a: "));

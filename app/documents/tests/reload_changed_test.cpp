@@ -23,6 +23,41 @@ void rewrite(const std::filesystem::path& path, const std::string& text, int sec
     std::filesystem::last_write_time(path, before + std::chrono::seconds(seconds_later));
 }
 
+// A board whose file text is its content; "not a board" does not read.
+class TextBoard final : public BoardEditor {
+public:
+    std::string text;
+    int reads = 0;
+    std::uint64_t revision() const override { return revision_; }
+    std::string write_text() const override { return text; }
+    Reload reload(std::string_view t) override {
+        ++reads;
+        if (t == "not a board") return Reload::Unreadable;
+        if (t == text) return Reload::Same;
+        text = std::string(t);
+        ++revision_;
+        return Reload::Replaced;
+    }
+    void edit() { ++revision_; }
+
+private:
+    std::uint64_t revision_ = 0;
+};
+
+class TextBoards final : public BoardFiles {
+public:
+    TextBoard* last = nullptr;
+    Result<std::unique_ptr<BoardEditor>> open_board(std::string_view t, std::uint64_t) override {
+        auto b = std::make_unique<TextBoard>();
+        b->text = std::string(t);
+        last = b.get();
+        return std::unique_ptr<BoardEditor>(std::move(b));
+    }
+    Result<std::unique_ptr<BoardEditor>> open_drawing(std::string_view t, std::uint64_t id) override {
+        return open_board(t, id);
+    }
+};
+
 struct Vault {
     std::filesystem::path root = make_temp_dir("tavrik-reload");
     App app;
@@ -116,6 +151,39 @@ TEST(ReloadChanged, ChecksAtMostEveryHalfSecondUnlessForced) {
     std::filesystem::remove(v.root / "a.md");
     v.check();
     EXPECT_EQ(v.text(n), "no colour");
+}
+
+TEST(ReloadChanged, BoardsAndDrawingsReadAgainUnlessChangedOrUnreadable) {
+    Vault v;
+    auto files = std::make_shared<TextBoards>();
+    v.app.board_files = files;
+    write_file(v.root / "plan.canvas", "one");
+    open_document(v.app, v.root / "plan.canvas", true, {}, 0);
+    TextBoard* board = files->last;
+    write_file(v.root / "sketch.excalidraw", "lines");
+    open_document(v.app, v.root / "sketch.excalidraw", true, {}, 0);
+    TextBoard* drawing = files->last;
+
+    rewrite(v.root / "plan.canvas", "not a board", 5);
+    v.check();
+    EXPECT_EQ(board->text, "one");
+    EXPECT_FALSE(v.app.status.text);
+    v.check();  // the stamp moved on: the same content is not read again
+    EXPECT_EQ(board->reads, 1);
+
+    rewrite(v.root / "plan.canvas", "two", 10);
+    rewrite(v.root / "sketch.excalidraw", "more lines", 5);
+    v.check();
+    EXPECT_EQ(board->text, "two");
+    EXPECT_EQ(drawing->text, "more lines");
+    EXPECT_FALSE(v.app.boards[0].changed());
+    EXPECT_EQ(v.app.boards[0].seen_revision, board->revision());
+    EXPECT_EQ(v.app.status.text, "“sketch” changed on disk, and was read again");
+
+    board->edit();  // unsaved: left alone
+    rewrite(v.root / "plan.canvas", "three", 20);
+    v.check();
+    EXPECT_EQ(board->text, "two");
 }
 
 TEST(ReloadChanged, AVaultNotOnDiskNeverReloads) {

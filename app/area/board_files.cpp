@@ -1,4 +1,4 @@
-#include "app/boards/board_files.h"
+#include "app/area/board_files.h"
 
 #include "ui/gui/id.h"
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/tabs/tab_groups.h"
 #include "core/vault/note_entry.h"
@@ -17,7 +19,34 @@
 
 namespace tavrik {
 
-// The editor state of one open board or drawing.
+struct BoardPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+    friend bool operator==(const BoardPoint&, const BoardPoint&) = default;
+};
+
+// What the board menus read of a card.
+struct BoardCardInfo {
+    std::string type;  // "text", "file", "link", "group", or an unknown type's own name
+    std::optional<std::string> color;
+    std::optional<std::string> file;  // file cards: the vault path
+    std::optional<std::string> url;   // link cards
+    // Text cards made for a plugin's card kind: (plugin id, kind key).
+    std::optional<std::pair<std::string, std::string>> plugin_kind;
+};
+
+// What the board menus read of an arrow.
+struct BoardArrowInfo {
+    std::optional<std::string> label;
+    std::optional<std::string> color;
+    bool start_head = false;
+    bool end_head = true;
+    std::optional<std::string> route;    // styleAttributes "pathfindingMethod"
+    std::optional<std::string> pattern;  // styleAttributes "path"
+};
+
+// The editor state of one open board or drawing. Boards answer the menu queries and
+// operations; every edit records an undo point first and moves the revision.
 class BoardEditor {
 public:
     virtual ~BoardEditor() = default;
@@ -29,6 +58,30 @@ public:
     // Puts a newly read file in place of what is shown (one undo point for a board; a drawing
     // keeps the element being edited); Same when the file shows what is shown already.
     virtual Reload reload(std::string_view text) = 0;
+
+    // Board queries.
+    virtual std::vector<std::string> selection() const { return {}; }
+    virtual std::optional<BoardCardInfo> card(std::string_view) const { return std::nullopt; }
+    virtual std::optional<BoardArrowInfo> arrow(std::string_view) const { return std::nullopt; }
+    virtual std::optional<BoardPoint> pointer_point() const { return std::nullopt; }
+    virtual BoardPoint view_centre() const { return {}; }
+    // The text form of the selected cards and arrows; none when nothing is selected.
+    virtual std::optional<std::string> copy_selection() const { return std::nullopt; }
+
+    // Board operations.
+    virtual void focus_canvas() {}
+    virtual void add_text_card(std::string_view, BoardPoint) {}
+    virtual void add_group(BoardPoint) {}
+    virtual void start_editing(std::string_view) {}
+    virtual void delete_selection() {}
+    virtual void duplicate_selection() {}
+    virtual void bring_to_front() {}
+    virtual void send_to_back() {}
+    virtual void select_all() {}
+    virtual void show_everything() {}
+    virtual void set_selection_color(std::optional<std::string>) {}
+    virtual void set_arrowheads(std::string_view, bool, bool) {}
+    virtual void set_arrow_style(std::string_view, std::string_view, std::optional<std::string>) {}
 };
 
 class BoardFiles {

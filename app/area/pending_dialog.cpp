@@ -1,4 +1,4 @@
-#include "app/dialogs/pending_dialog.h"
+#include "app/area/pending_dialog.h"
 
 #include <sodium.h>
 

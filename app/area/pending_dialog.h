@@ -34,23 +34,25 @@ private:
     std::string text_;
 };
 
+namespace dialog_kind {
+
 struct CouldntSaveNote {
     std::string error;
     TabId tab = 0;
 };
 
-struct UnlockDialog {
+struct Unlock {
     std::filesystem::path vault;
     SecretText passphrase;
     bool wrong = false;  // the last passphrase did not open it
     bool keep = false;
 };
 
-struct UnlockingDialog {
+struct Unlocking {
     std::filesystem::path vault;
 };
 
-struct NewEncryptedVaultDialog {
+struct NewEncryptedVault {
     std::filesystem::path vault;
     std::optional<std::string> error;
     SecretText passphrase;
@@ -58,13 +60,15 @@ struct NewEncryptedVaultDialog {
     bool keep = false;
 };
 
-struct ChangePassphraseDialog {
+struct ChangePassphrase {
     std::optional<std::string> error;
     SecretText passphrase;
     SecretText again;
 };
 
-using PendingDialog = std::variant<CouldntSaveNote, UnlockDialog, UnlockingDialog, NewEncryptedVaultDialog,
-                                   ChangePassphraseDialog>;
+}  // namespace dialog_kind
+
+using PendingDialog = std::variant<dialog_kind::CouldntSaveNote, dialog_kind::Unlock, dialog_kind::Unlocking, dialog_kind::NewEncryptedVault,
+                                   dialog_kind::ChangePassphrase>;
 
 }  // namespace tavrik

@@ -1,4 +1,4 @@
-#include "app/boards/board_saves.h"
+#include "app/documents/board_saves.h"
 
 #include <algorithm>
 

@@ -1,0 +1,103 @@
+#pragma once
+// The application's one context menu and its entries, and the board menu's actions. Entries
+// carry a NoteAction; the board entries' actions name their board by tab id.
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/area/board_files.h"
+#include "app/tabs/tab_groups.h"
+
+namespace tavrik {
+
+namespace board_action {
+struct AddCard { BoardPoint at; };
+struct AddGroup { BoardPoint at; };
+struct Paste {};
+struct Copy {};
+struct Cut {};
+struct Edit { std::string id; };
+struct Open { std::string id; };
+struct CopyLink { std::string id; };
+struct Delete {};
+struct Duplicate {};
+struct SetColour { std::optional<std::string> code; };
+struct BringToFront {};
+struct SendToBack {};
+struct SetArrowheads { std::string id; bool start = false; bool end = false; };
+struct SetArrowStyle { std::string id; std::string key; std::optional<std::string> value; };
+struct ShowEverything {};
+struct SelectAll {};
+struct AddPluginCard { std::string plugin; std::string kind; BoardPoint at; };
+struct Export {};
+}  // namespace board_action
+
+// Codes 0 to 18, in this order.
+using BoardMenuAction =
+    std::variant<board_action::AddCard, board_action::AddGroup, board_action::Paste, board_action::Copy,
+                 board_action::Cut, board_action::Edit, board_action::Open, board_action::CopyLink,
+                 board_action::Delete, board_action::Duplicate, board_action::SetColour,
+                 board_action::BringToFront, board_action::SendToBack, board_action::SetArrowheads,
+                 board_action::SetArrowStyle, board_action::ShowEverything, board_action::SelectAll,
+                 board_action::AddPluginCard, board_action::Export>;
+
+// A board entry's action: the board's tab id travels with it, so it reaches its own board when
+// another tab has come to the front since the menu opened.
+struct BoardAction {
+    TabId board = 0;
+    BoardMenuAction action;
+};
+// The actions menu entries carry; the note actions join the board ones as they are built.
+using NoteAction = std::variant<BoardAction>;
+
+struct MenuChoice {
+    std::string label;
+    NoteAction action;
+    std::optional<std::string> swatch;  // a colour name
+    bool checked = false;
+};
+
+struct MenuEntry;
+struct MenuItem {
+    std::string label;
+    std::optional<std::string> second;
+    NoteAction action;
+    std::optional<std::string> icon;  // a built-in icon's name
+    bool danger = false;
+};
+struct MenuSubmenu {
+    std::string label;
+    std::vector<MenuEntry> entries;
+};
+struct MenuChoices {
+    std::string label;
+    std::vector<MenuChoice> choices;
+};
+struct MenuSeparator {};
+struct MenuEntry {
+    std::variant<MenuItem, MenuSubmenu, MenuChoices, MenuSeparator> entry;
+};
+
+struct ContextMenu {
+    std::vector<MenuEntry> entries;
+    float x = 0.0f;  // screen point
+    float y = 0.0f;
+    double opened_at = 0.0;
+};
+
+namespace board_target {
+struct Canvas { BoardPoint at; };
+struct Card { std::string id; };
+struct Arrow { std::string id; };
+}  // namespace board_target
+using BoardMenuTarget = std::variant<board_target::Canvas, board_target::Card, board_target::Arrow>;
+
+struct BoardExportDialog {
+    TabId board = 0;
+    float scale = 2.0f;
+    bool selection_only = false;
+};
+
+}  // namespace tavrik

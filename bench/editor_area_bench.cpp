@@ -1,0 +1,102 @@
+// The editor area's per-frame and per-keystroke work: the replace-in-all-notes preview over a
+// 10,000-note corpus (a plain text narrowed by the trigram filter, and a pattern), one check
+// for changed files with 50 open note tabs, and laying out eight tab groups.
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "app/documents/note_tabs.h"
+#include "app/documents/reload_changed.h"
+#include "app/record/app.h"
+#include "app/rewrite/replace_all.h"
+#include "app/tabs/tab_groups.h"
+#include "fs/disk_fs.h"
+#include "fs/mem_fs.h"
+
+namespace tavrik {
+namespace {
+
+constexpr const char* kWords[] = {"the", "meeting", "notes", "garden", "project", "plan", "budget", "cat",
+                                  "review", "draft", "idea", "travel", "book", "list", "weekly", "summary",
+                                  "apple", "river", "stone", "paper", "morning", "letter", "design", "fix"};
+
+// Ten thousand notes of about a kilobyte each, the same every run.
+App& corpus_app() {
+    static App* app = [] {
+        auto* a = new App();
+        a->vault_path = std::filesystem::path("/vault");
+        a->fs = std::shared_ptr<MemFs>(MemFs::empty());
+        std::mt19937 random(7);
+        for (int n = 0; n < 10000; ++n) {
+            std::string text = "# Note " + std::to_string(n) + "\n\n";
+            while (text.size() < 1000) {
+                text += kWords[random() % std::size(kWords)];
+                text += random() % 12 == 0 ? "\n" : " ";
+            }
+            if (n % 97 == 0) text += "\nA rare phrase: quarterly forecast.\n";
+            a->search.update_note("/vault/n" + std::to_string(n) + ".md", text, false);
+        }
+        a->corpus_ready = true;
+        return a;
+    }();
+    return *app;
+}
+
+void replace_preview(benchmark::State& state, std::vector<std::string> keystrokes, bool pattern) {
+    App& app = corpus_app();
+    ReplaceAllDialog dialog;
+    dialog.replace_mode = true;
+    dialog.use_pattern = pattern;
+    std::size_t i = 0;
+    std::size_t notes = 0;
+    for (auto _ : state) {
+        dialog.query = keystrokes[i++ % keystrokes.size()];
+        recompute_matches(app, dialog);
+        notes = dialog.matches.size();
+        benchmark::DoNotOptimize(dialog.matches.data());
+    }
+    state.counters["notes"] = static_cast<double>(notes);
+}
+
+void BM_ReplacePreviewPlain(benchmark::State& state) {
+    replace_preview(state, {"quarterly forecas", "quarterly forecast"}, false);
+}
+BENCHMARK(BM_ReplacePreviewPlain)->Unit(benchmark::kMillisecond);
+
+void BM_ReplacePreviewPattern(benchmark::State& state) {
+    replace_preview(state, {"forecas(t)", "forecast?"}, true);
+}
+BENCHMARK(BM_ReplacePreviewPattern)->Unit(benchmark::kMillisecond);
+
+void BM_ReloadCheck50Tabs(benchmark::State& state) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "tavrik-reload-bench";
+    std::filesystem::create_directories(root);
+    App app;
+    app.vault_path = root;
+    app.fs = std::make_shared<DiskFs>(root);
+    for (int n = 0; n < 50; ++n) {
+        const std::filesystem::path path = root / ("n" + std::to_string(n) + ".md");
+        if (!app.fs->write(path.filename().string(), std::string(2000, 'x'))) state.SkipWithError("write");
+        open_document(app, path, true, {}, 0.0);
+    }
+    double now = 1.0;
+    for (auto _ : state) reload_changed_documents(app, true, now += 1.0);
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_ReloadCheck50Tabs)->Unit(benchmark::kMicrosecond);
+
+void BM_LayoutEightGroups(benchmark::State& state) {
+    TabGroups groups;
+    groups.groups[0].tabs = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    for (TabId t = 2; t <= 8; ++t) split_off_tab(groups, groups.focused, static_cast<int>(t % 4), t);
+    for (auto _ : state) {
+        auto [rects, dividers] = group_rects(groups, ImRect(0, 0, 1920, 1080));
+        benchmark::DoNotOptimize(rects.data());
+        benchmark::DoNotOptimize(dividers.data());
+    }
+}
+BENCHMARK(BM_LayoutEightGroups)->Unit(benchmark::kNanosecond);
+
+}  // namespace
+}  // namespace tavrik
