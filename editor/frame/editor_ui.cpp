@@ -67,16 +67,7 @@ void interaction_regions(EditorFrame& f) {
     GuiContext& g = gui();
     ImRect area = f.rect;
     area.ClipWithFull(ImGui::GetCurrentWindow()->ClipRect);
-    const Sense sense = f.writable ? Sense{true, true, false} : Sense{true, false, false};
-    f.text_area = interact(area, f.ids.text, sense);
-    if (f.writable) g.register_focusable(f.ids.text);
-    if (f.writable && f.text_area.pressed) g.request_focus(f.ids.text);
-    f.text_area.has_focus = g.has_focus(f.ids.text);
-    if (AccessNode* node = g.access_tree().node(f.ids.text, f.writable ? AccessRole::TextInput
-                                                                         : AccessRole::Document)) {
-        node->label = "Note";
-        node->value = f.editor.doc.rope().to_string();
-    }
+    // The scrollbar and the minimap first: the first of overlapping items takes the pointer.
     const ImRect bar(f.rect.Max.x - f.column.strip, f.rect.Min.y, f.rect.Max.x, f.rect.Max.y);
     f.scrollbar = interact(bar, f.ids.scrollbar, Sense::drags());
     // The minimap's visibility of the last frame, kept under W with "minimap-shown".
@@ -86,6 +77,16 @@ void interaction_regions(EditorFrame& f) {
         const ImRect map(f.rect.Max.x - f.column.strip - 96.0f, f.rect.Min.y, f.rect.Max.x - f.column.strip,
                          f.rect.Max.y);
         f.minimap = interact(map, f.ids.minimap, Sense::click_and_drag());
+    }
+    const Sense sense = f.writable ? Sense{true, true, false} : Sense{true, false, false};
+    f.text_area = interact(area, f.ids.text, sense);
+    if (f.writable) g.register_focusable(f.ids.text);
+    if (f.writable && f.text_area.pressed) g.request_focus(f.ids.text);
+    f.text_area.has_focus = g.has_focus(f.ids.text);
+    if (AccessNode* node = g.access_tree().node(f.ids.text, f.writable ? AccessRole::TextInput
+                                                                         : AccessRole::Document)) {
+        node->label = "Note";
+        node->value = f.editor.doc.rope().to_string();
     }
 }
 

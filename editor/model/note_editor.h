@@ -37,6 +37,8 @@ struct Theme;
 struct VaultTreeNode;
 struct VaultIndex;
 class LineLayout;
+class MinimapPictures;
+class WordChecker;
 
 enum class DragMode : std::uint8_t { None, Chars, Words, Lines, TableScroll };
 
@@ -175,6 +177,10 @@ struct EditorParams {
     FontRegistry* fonts = nullptr;
     // Where pictures come from; none: picture lines stay text.
     note_layout::PictureSource* pictures = nullptr;
+    // Picture sizes and colours the minimap may use without loading; none: none are known.
+    MinimapPictures* minimap_pictures = nullptr;
+    // The spell checker; none: nothing is marked.
+    WordChecker* speller = nullptr;
     float font_size = 16.0f;
     float line_width = 720.0f;
     float rule_width = 1.0f;
