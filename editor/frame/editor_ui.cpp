@@ -122,6 +122,14 @@ void snapshot_input(EditorFrame& f) {
             in.scroll.y += ev.delta.y;
         }
         if (ev.kind == InputEvent::Kind::PointerButton) {
+            if (ev.pressed) {
+                // A press carries the modifiers held at that moment.
+                in.modifiers.alt |= ev.modifiers.alt;
+                in.modifiers.ctrl |= ev.modifiers.ctrl;
+                in.modifiers.shift |= ev.modifiers.shift;
+                in.modifiers.mac_cmd |= ev.modifiers.mac_cmd;
+                in.modifiers.command |= ev.modifiers.command;
+            }
             if (ev.button == PointerButton::Primary) {
                 if (ev.pressed) in.primary_pressed = true;
                 else in.primary_released = true;

@@ -139,6 +139,20 @@ void toggle_fold(NoteEditor& e, std::size_t fold_index) {
     std::uint64_t key = e.lists.folds[fold_index].key;
     if (!e.lists.fold_toggles.erase(key)) e.lists.fold_toggles.insert(key);
     e.lists.folded_sections = folded_sections_of(e.lists.folds, 0, e.lists.fold_toggles);
+    // A caret left in the lines just folded away goes to the first line after them (to the end
+    // of the header line when they end the note).
+    const FoldEntry& f = e.lists.folds[fold_index];
+    const bool folded = (e.lists.fold_toggles.count(key) > 0) != (f.folded_by_default != 0);
+    if (!folded) return;
+    const Rope& rope = e.doc.rope();
+    const bool hidden_head = std::any_of(e.doc.selections().begin(), e.doc.selections().end(), [&](const Selection& s) {
+        const std::uint64_t l = rope.char_to_line(s.head).value;
+        return f.start <= l && l < f.end;
+    });
+    if (!hidden_head) return;
+    const CharIdx to = f.end < rope.len_lines() ? rope.line_to_char(LineIdx(f.end))
+                                                : e.doc.line_content_end(LineIdx(f.head));
+    e.doc.set_selection(Selection::caret(to));
 }
 
 void run_editor_command(NoteEditor& e, EditorContext& ctx, Command c) {

@@ -20,6 +20,8 @@ struct FrameFixture {
     EditorParams params;
     ImRect rect{0, 0, 800, 600};
     EditorResponse response;
+    // The response of the last click's press frame.
+    EditorResponse pressed;
 
     explicit FrameFixture(const std::string& marked_text, HarnessOptions options = {})
         : harness(options), editor(new_note_editor(doc_with_marks(marked_text), 7)) {
@@ -41,6 +43,7 @@ struct FrameFixture {
         frame();
         harness.push(InputEvent::pointer_button({at.x, at.y}, PointerButton::Primary, true, mods));
         frame();
+        pressed = response;
         harness.push(InputEvent::pointer_button({at.x, at.y}, PointerButton::Primary, false, mods));
         frame();
     }
