@@ -250,7 +250,7 @@ Result<void> run_install(const PluginCommand::Install& c, const PluginTools& too
     if (auto* problems = std::get_if<Problems>(&checked)) {
         return make_error("it can't be installed:" + problem_lines(*problems));
     }
-    const CheckedPackage& package = std::get<CheckedPackage>(checked);
+    const PackageReview& package = std::get<PackageReview>(checked);
     const std::string& id = package.plugin.id;
     Result<stdfs::path> home = home_or_error();
     if (!home) return make_error(home.error());

@@ -22,14 +22,14 @@ public:
     Result<LoadedPlugin> link_dev_plugin(const std::filesystem::path&, const std::filesystem::path&) const override {
         return make_error(absent());
     }
-    std::variant<CheckedPackage, Problems> check_package(const std::string&) const override { return Problems{absent()}; }
-    Result<Pinned> check_update_trust(const CheckedPackage&, const std::optional<Pinned>&) const override {
+    std::variant<PackageReview, Problems> check_package(const std::string&) const override { return Problems{absent()}; }
+    Result<Pinned> check_update_trust(const PackageReview&, const std::optional<Pinned>&) const override {
         return make_error(absent());
     }
     std::optional<LoadedPlugin> read_installed_manifest(const std::filesystem::path&, std::string_view) const override {
         return std::nullopt;
     }
-    Result<std::filesystem::path> install_package(const CheckedPackage&, const std::filesystem::path&) const override {
+    Result<std::filesystem::path> install_package(const PackageReview&, const std::filesystem::path&) const override {
         return make_error(absent());
     }
     Result<void> delete_installed_plugin(const std::filesystem::path&, std::string_view, bool) const override {

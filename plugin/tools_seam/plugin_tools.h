@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "plugin/grants_file.h"
+#include "plugin/package/package_pack.h"
 #include "shared/result.h"
 
 namespace tavrik {
@@ -43,13 +44,8 @@ struct PackFiles {
     std::vector<std::string> paths;
 };
 
-struct PackedPlugin {
-    std::string file_name;  // ID-VERSION.tavrik-plugin
-    std::string bytes;
-};
-
 // A package opened and checked; `contents` is the packages library's own record of it.
-struct CheckedPackage {
+struct PackageReview {
     LoadedPlugin plugin;
     std::optional<std::string> author_key;  // hex, when signed
     std::shared_ptr<const void> contents;
@@ -78,13 +74,13 @@ public:
                                                              const SigningKey* key) const = 0;
     virtual Result<LoadedPlugin> link_dev_plugin(const std::filesystem::path& folder,
                                                  const std::filesystem::path& config_home) const = 0;
-    virtual std::variant<CheckedPackage, Problems> check_package(const std::string& bytes) const = 0;
+    virtual std::variant<PackageReview, Problems> check_package(const std::string& bytes) const = 0;
     // What to pin for the plugin from now on, or why the package can't replace what was trusted.
-    virtual Result<Pinned> check_update_trust(const CheckedPackage& package, const std::optional<Pinned>& pinned) const = 0;
+    virtual Result<Pinned> check_update_trust(const PackageReview& package, const std::optional<Pinned>& pinned) const = 0;
     // The installed copy's manifest, when one is installed.
     virtual std::optional<LoadedPlugin> read_installed_manifest(const std::filesystem::path& config_home,
                                                                 std::string_view id) const = 0;
-    virtual Result<std::filesystem::path> install_package(const CheckedPackage& package,
+    virtual Result<std::filesystem::path> install_package(const PackageReview& package,
                                                           const std::filesystem::path& config_home) const = 0;
     virtual Result<void> delete_installed_plugin(const std::filesystem::path& config_home, std::string_view id,
                                                  bool keep_data) const = 0;

@@ -47,11 +47,11 @@ struct FakeTools final : PluginTools {
         return PackedPlugin{plugin.id + "-" + plugin.version + ".tavrik-plugin", std::string(package_bytes, 'p')};
     }
     Result<LoadedPlugin> link_dev_plugin(const stdfs::path&, const stdfs::path&) const override { return plugin; }
-    std::variant<CheckedPackage, Problems> check_package(const std::string& bytes) const override {
+    std::variant<PackageReview, Problems> check_package(const std::string& bytes) const override {
         if (bytes == "broken") return Problems{"it isn't a package", "no signature"};
-        return CheckedPackage{plugin, std::nullopt, nullptr};
+        return PackageReview{plugin, std::nullopt, nullptr};
     }
-    Result<Pinned> check_update_trust(const CheckedPackage&, const std::optional<Pinned>& pinned) const override {
+    Result<Pinned> check_update_trust(const PackageReview&, const std::optional<Pinned>& pinned) const override {
         trust_asked_with = pinned;
         if (refuse_trust) return make_error(*refuse_trust);
         return Pinned{OneKey{std::string(64, 'a')}};
@@ -62,7 +62,7 @@ struct FakeTools final : PluginTools {
         copy.version = *installed;
         return copy;
     }
-    Result<stdfs::path> install_package(const CheckedPackage&, const stdfs::path& home) const override {
+    Result<stdfs::path> install_package(const PackageReview&, const stdfs::path& home) const override {
         ++installs;
         return home / "plugins" / plugin.id;
     }
