@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/tabs/tab_groups.h"
@@ -45,6 +47,34 @@ struct BoardArrowInfo {
     std::optional<std::string> pattern;  // styleAttributes "path"
 };
 
+namespace board_target {
+struct Canvas { BoardPoint at; };
+struct Card { std::string id; };
+struct Arrow { std::string id; };
+}  // namespace board_target
+using BoardMenuTarget = std::variant<board_target::Canvas, board_target::Card, board_target::Arrow>;
+
+struct CardLink {
+    std::optional<std::string> url;
+    std::optional<std::string> file;  // a vault path
+};
+
+struct TrayClick {
+    std::string plugin;
+    std::string key;
+    bool menu = false;
+};
+
+// What the board editor hands back from a frame, in the order it is acted on.
+struct BoardResponse {
+    std::optional<std::string> link;  // a link target clicked in a card's text
+    std::vector<std::string> commands;
+    std::optional<std::pair<std::filesystem::path, std::string>> add_link;  // note, line
+    std::optional<TrayClick> tray_click;
+    std::optional<CardLink> open_card;
+    std::optional<std::tuple<float, float, BoardMenuTarget>> context_menu;  // screen point
+};
+
 // The editor state of one open board or drawing. Boards answer the menu queries and
 // operations; every edit records an undo point first and moves the revision.
 class BoardEditor {
@@ -58,6 +88,9 @@ public:
     // Puts a newly read file in place of what is shown (one undo point for a board; a drawing
     // keeps the element being edited); Same when the file shows what is shown already.
     virtual Reload reload(std::string_view text) = 0;
+
+    // Draws the board in the area for one frame.
+    virtual BoardResponse show(const ImRect&) { return {}; }
 
     // Board queries.
     virtual std::vector<std::string> selection() const { return {}; }

@@ -87,13 +87,6 @@ struct ContextMenu {
     double opened_at = 0.0;
 };
 
-namespace board_target {
-struct Canvas { BoardPoint at; };
-struct Card { std::string id; };
-struct Arrow { std::string id; };
-}  // namespace board_target
-using BoardMenuTarget = std::variant<board_target::Canvas, board_target::Card, board_target::Arrow>;
-
 struct BoardExportDialog {
     TabId board = 0;
     float scale = 2.0f;
