@@ -10,6 +10,7 @@
 #include "app/documents/link_titles.h"
 #include "app/documents/save_document.h"
 #include "app/record/app.h"
+#include "app/documents/tests/temp_vault.h"
 #include "app/tests/app_test_util.h"
 #include "core/history/history_store.h"
 #include "core/history/kept_undo.h"
@@ -56,23 +57,8 @@ public:
     }
 };
 
-struct Vault {
-    std::filesystem::path root = make_temp_dir("tavrik-tabs");
-    App app;
-    Vault() {
-        app.vault_path = root;
-        app.fs = std::make_shared<DiskFs>(root);
-        app.device_id = "0123456789abcdef";
-        app.persists = false;
-    }
-    ~Vault() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    std::filesystem::path note(const std::string& name, const std::string& text) {
-        write_file(root / name, text);
-        return root / name;
-    }
+struct Vault : testing_app::TempVault {
+    Vault() : TempVault("tavrik-tabs") {}
     std::string status() const { return app.status.text.value_or(""); }
     std::vector<TabId> tabs() const { return focused_group(app.groups).tabs; }
     OpenNote& current() { return app.notes.at(*app.current_note); }

@@ -5,6 +5,7 @@
 #include "app/documents/note_tabs.h"
 #include "app/documents/save_document.h"
 #include "app/record/app.h"
+#include "app/documents/tests/temp_vault.h"
 #include "app/tests/app_test_util.h"
 #include "fs/disk_fs.h"
 #include "fs/mem_fs.h"
@@ -58,18 +59,9 @@ public:
     }
 };
 
-struct Vault {
-    std::filesystem::path root = make_temp_dir("tavrik-reload");
-    App app;
+struct Vault : testing_app::TempVault {
     double clock = 100.0;  // the frame clock the checks are handed
-    Vault() {
-        app.vault_path = root;
-        app.fs = std::make_shared<DiskFs>(root);
-    }
-    ~Vault() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
+    Vault() : TempVault("tavrik-reload") {}
     OpenNote& open(const std::string& name, const std::string& text) {
         write_file(root / name, text);
         open_document(app, root / name, true, {}, clock);

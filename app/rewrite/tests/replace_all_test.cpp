@@ -4,6 +4,7 @@
 
 #include "app/documents/note_tabs.h"
 #include "app/record/app.h"
+#include "app/documents/tests/temp_vault.h"
 #include "app/tests/app_test_util.h"
 #include "core/vault/index_queries.h"
 #include "core/history/history_store.h"
@@ -18,20 +19,8 @@ using testing_app::make_temp_dir;
 using testing_app::read_file;
 using testing_app::write_file;
 
-struct Vault {
-    std::filesystem::path root = make_temp_dir("tavrik-rewrite");
-    App app;
-    Vault() {
-        app.vault_path = root;
-        app.fs = std::make_shared<DiskFs>(root);
-        app.device_id = "0123456789abcdef";
-        app.persists = false;
-    }
-    ~Vault() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    void note(const std::string& name, const std::string& text) { write_file(root / name, text); }
+struct Vault : testing_app::TempVault {
+    Vault() : TempVault("tavrik-rewrite") {}
     // The tree, index and corpus as a vault scan leaves them.
     void scan() {
         app.tree = read_vault_tree(*app.fs);
