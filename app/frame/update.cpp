@@ -4,11 +4,14 @@
 
 #include "app/record/app.h"
 #include "app/cli/parse_cli.h"
+#include "app/documents/board_saves.h"
+#include "app/documents/reload_changed.h"
 #include "app/logging/log.h"
 #include "app/not_built/not_in_build.h"
 #include "app/notes_stub/save_all.h"
 #include "app/plugins_stub/plugins.h"
 #include "app/prefs/app_settings.h"
+#include "app/rewrite/replace_all_dialog.h"
 #include "app/routines/shell_routines.h"
 #include "app/timing/timing_seam.h"
 #include "app/view/interim_view.h"
@@ -177,6 +180,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     {
         SpanGuard span("check_disk");
         take_scan_result(app);
+        reload_changed_documents(app, false, now);
     }
     // 16. Picture, diagram and highlight workers.
     { SpanGuard span("workers"); }
@@ -195,6 +199,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
         if (frame.facts.focused) {
             {
                 SpanGuard span("focus: rescan");
+                reload_changed_documents(app, true, now);
                 spawn_vault_scan(app);
             }
             { SpanGuard span("focus: look"); }
@@ -235,11 +240,15 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     { SpanGuard span("refresh_corpus"); }
     { SpanGuard span("show_palette"); }
     { SpanGuard span("show_settings"); }
-    { SpanGuard span("show_overlays"); }
+    {
+        SpanGuard span("show_overlays");
+        rename_tag_or_replace_all(app, KitContext{app.theme, app.face}, now);
+    }
     // 40. Autosave.
     {
         SpanGuard span("autosave");
         tick_settings_save(app);
+        if (std::optional<double> wait = autosave_boards_and_drawings(app, now)) gui.request_repaint_after(*wait);
     }
     // 41. End of frame.
     app.first_frame_done = true;
