@@ -1,7 +1,9 @@
-// The tab groups' layout text on arbitrary bytes: no crash, no unbounded recursion, and a text
+// The tab groups' layout text on arbitrary bytes: no crash, no unbounded recursion, every
+// weight finite and within bounds, and a text
 // it reads is written back to a text that reads to the same written text. Layouts that name
 // groups 0..n-1 also restore, with the tree naming each remaining group once.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,7 +23,11 @@ void leaves(const SplitNode& node, std::vector<GroupId>& out) {
         out.push_back(*node.group);
         return;
     }
-    for (const SplitChild& c : node.children) leaves(c.node, out);
+    for (const SplitChild& c : node.children) {
+        // Weights stay finite and within their bounds, so layouts never divide by infinity.
+        if (!std::isfinite(c.weight) || c.weight < 0.01f || c.weight > 1.0e6f) std::abort();
+        leaves(c.node, out);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
+
+#include <re2/filtered_re2.h>
+#include <re2/re2.h>
 
 #include "app/documents/document_files.h"
 #include "app/documents/note_tabs.h"
@@ -65,6 +69,35 @@ std::uint64_t unix_seconds_now() {
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
+}
+
+// The corpus notes a pattern may match: those holding the literal pieces any match needs
+// (RE2's prefilter), looked up through the trigram filter, which folds ASCII case and lets
+// every note through for other texts. None when the pattern needs no such piece.
+std::optional<std::set<std::string>> pattern_candidates(const SearchIndex& search, std::string_view pattern) {
+    re2::FilteredRE2 filter(3);
+    RE2::Options options;
+    options.set_case_sensitive(false);  // atoms come lower-cased: a superset either way
+    options.set_max_mem(1 << 20);
+    options.set_log_errors(false);
+    int id = 0;
+    if (filter.Add(re2::StringPiece(pattern.data(), pattern.size()), options, &id) != RE2::NoError)
+        return std::nullopt;
+    std::vector<std::string> atoms;
+    filter.Compile(&atoms);
+    std::vector<int> passed;
+    filter.AllPotentials({}, &passed);
+    if (atoms.empty() || !passed.empty()) return std::nullopt;
+    std::map<std::string, std::vector<int>> held;
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+        for (const auto& [key, text] : search.mentions(atoms[i])) held[*key].push_back(static_cast<int>(i));
+    }
+    std::set<std::string> out;
+    for (const auto& [key, found] : held) {
+        filter.AllPotentials(found, &passed);
+        if (!passed.empty()) out.insert(key);
+    }
+    return out;
 }
 
 }  // namespace
@@ -136,7 +169,10 @@ std::vector<std::pair<std::filesystem::path, std::string>> replace_candidates(co
                                                                               bool pattern) {
     std::map<std::filesystem::path, std::string> found;
     if (pattern) {
-        for (const auto& [key, slot] : app.search.entries()) found[*slot.key] = slot.entry.text;
+        const std::optional<std::set<std::string>> narrowed = pattern_candidates(app.search, find);
+        for (const auto& [key, slot] : app.search.entries()) {
+            if (!narrowed || narrowed->contains(*slot.key)) found[*slot.key] = slot.entry.text;
+        }
     } else {
         for (const auto& [key, text] : app.search.mentions(find)) found[*key] = *text;
     }

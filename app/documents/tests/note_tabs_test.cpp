@@ -15,6 +15,7 @@
 #include "core/history/history_store.h"
 #include "core/history/kept_undo.h"
 #include "fs/disk_fs.h"
+#include "fs/mem_fs.h"
 
 namespace tavrik {
 namespace {
@@ -118,6 +119,26 @@ TEST(OpenDocument, PreviewTabsTakeEachOthersPlace) {
     EXPECT_FALSE(v.app.notes[1].preview);
     EXPECT_EQ(v.app.notes.size(), 3u);
     EXPECT_EQ(*v.app.current_note, 1u);
+}
+
+TEST(OpenDocument, PreviewAndCloseFlowsOnAVaultInMemory) {
+    App app;
+    auto mem = std::make_shared<MemFs>("/vault");
+    app.fs = mem;
+    app.vault_path = std::filesystem::path("/vault");
+    ASSERT_TRUE(mem->write("a.md", "A"));
+    ASSERT_TRUE(mem->write("b.md", "B"));
+    open_document(app, "/vault/a.md", false, {}, 0);
+    app.notes[0].editor.doc.insert_text("edited ");
+    open_document(app, "/vault/b.md", false, {}, 0);
+    ASSERT_EQ(app.notes.size(), 1u);
+    EXPECT_EQ(app.notes[0].path, std::filesystem::path("/vault/b.md"));
+    EXPECT_EQ(*mem->read("a.md"), "edited A");
+    app.notes[0].editor.doc.insert_text("more ");
+    close_note_tab(app, 0, 0);
+    EXPECT_TRUE(app.notes.empty());
+    EXPECT_EQ(*mem->read("b.md"), "more B");
+    EXPECT_EQ(app.closed_tabs, std::vector<std::filesystem::path>{"/vault/b.md"});
 }
 
 TEST(OpenDocument, APreviewWhoseSaveFailsKeepsItsTab) {

@@ -10,6 +10,7 @@
 #include "core/history/history_store.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_tree.h"
+#include "editor/find/find_match.h"
 #include "fs/disk_fs.h"
 
 namespace tavrik {
@@ -114,6 +115,44 @@ TEST(RenameTag, InputChecksAndSummaries) {
     EXPECT_EQ(store.list_versions("a.md").size(), 1u);
 }
 
+TEST(RenameTag, FixtureVaultKeepsOldTextsAndSkipsCode) {
+    Vault v;
+    v.note("a.md", "#project and #project/alpha\n");
+    v.note("b.md", "---\ntags: [Project/beta]\n---\nBody\n");
+    v.note("c.md", "Text #projectx\n\n```\n#project in code\n```\n");
+    v.note("d.md", "mail: ann@example and bob@example\n");
+    v.scan();
+    ask_rename_tag(v.app, "project");
+    ASSERT_EQ(v.dialog().tagged_notes.size(), 2u);
+    v.dialog().query = "work";
+    recompute_matches(v.app, v.dialog());
+    EXPECT_EQ(summary_line(v.app, v.dialog()), "3 places in 2 notes become #work.");
+    run_rewrite(v.app, v.dialog(), 0);
+    EXPECT_EQ(read_file(v.root / "a.md"), "#work and #work/alpha\n");
+    EXPECT_EQ(read_file(v.root / "b.md"), "---\ntags: [work/beta]\n---\nBody\n");
+    EXPECT_EQ(read_file(v.root / "c.md"), "Text #projectx\n\n```\n#project in code\n```\n");
+    // Each rewritten note's history holds its old text.
+    HistoryStore store = HistoryStore::open(v.app.fs, v.app.device_id);
+    for (const auto& [name, old] : {std::pair<std::string, std::string>{"a.md", "#project and #project/alpha\n"},
+                                    {"b.md", "---\ntags: [Project/beta]\n---\nBody\n"}}) {
+        std::vector<VersionEntry> versions = store.list_versions(name);
+        ASSERT_EQ(versions.size(), 1u) << name;
+        TextCache cache;
+        EXPECT_EQ(store.read_version_text(versions[0], cache), old) << name;
+    }
+
+    v.scan();
+    open_replace_in_notes(v.app);
+    v.type("(\\w+)@", "$1 at ", false, true);
+    EXPECT_TRUE(action_enabled(v.dialog()));
+    EXPECT_EQ(summary_line(v.app, v.dialog()), "2 matches in 1 note.");
+    run_rewrite(v.app, v.dialog(), 0);
+    EXPECT_EQ(read_file(v.root / "d.md"), "mail: ann at example and bob at example\n");
+    v.type("(\\w+@", "$1", false, true);
+    EXPECT_FALSE(action_enabled(v.dialog()));
+    EXPECT_EQ(action_label(v.dialog()), "Replace");
+}
+
 TEST(ReplaceAll, WaitsForTheCorpusAndCountsInTheSingular) {
     Vault v;
     v.note("a.md", "one apple\n");
@@ -169,6 +208,29 @@ TEST(ReplaceAll, RewritesOpenNotesInTheirTabsAndOthersOnDisk) {
     EXPECT_EQ(read_file(v.root / "gone"), "in the way");
     EXPECT_EQ(v.app.status.text, "Replaced in 2 notes; 2 couldn't be written, and are as they were");
     EXPECT_TRUE(v.app.corpus_wanted);
+}
+
+TEST(ReplaceAll, NarrowingAPatternsCandidatesFindsWhatEveryNoteWould) {
+    Vault v;
+    const char* texts[] = {"Cat and cat", "CATS", "dog", "é café", "x", "", "concatenate", "c\nat", "a-b"};
+    for (std::size_t i = 0; i < std::size(texts); ++i) v.note("n" + std::to_string(i) + ".md", texts[i]);
+    v.scan();
+    for (const char* pattern : {"(c)at", "cat|dog", "x*", "[Cc]at\\b", "é+", "(?i)CAT", "ca(t|f)", "a.b", "c\\nat"}) {
+        for (bool match_case : {false, true}) {
+            Result<Replacer> finder = prepare_replacement(pattern, "", match_case, true);
+            ASSERT_TRUE(finder) << pattern;
+            std::vector<std::string> every;
+            for (const auto& [key, slot] : v.app.search.entries()) {
+                if (!replacement_edits(*finder, slot.entry.text).empty()) every.push_back(*slot.key);
+            }
+            std::vector<std::string> narrowed;
+            for (const auto& [path, text] : replace_candidates(v.app, pattern, true)) {
+                if (!replacement_edits(*finder, text).empty()) narrowed.push_back(path.string());
+            }
+            std::sort(every.begin(), every.end());
+            EXPECT_EQ(narrowed, every) << pattern << " " << match_case;
+        }
+    }
 }
 
 TEST(ReplaceAll, ListsFortyNotesAtMost) {
