@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,15 +19,17 @@ using namespace tavrik;
 
 namespace {
 
-void leaves(const SplitNode& node, std::vector<GroupId>& out) {
+// Read weights lie within [0.01, 10^6]; a restored tree may add neighbours' weights together,
+// which stays finite.
+void leaves(const SplitNode& node, std::vector<GroupId>& out, float most = 1.0e6f) {
     if (node.is_leaf()) {
         out.push_back(*node.group);
         return;
     }
     for (const SplitChild& c : node.children) {
         // Weights stay finite and within their bounds, so layouts never divide by infinity.
-        if (!std::isfinite(c.weight) || c.weight < 0.01f || c.weight > 1.0e6f) std::abort();
-        leaves(c.node, out);
+        if (!std::isfinite(c.weight) || c.weight < 0.01f || c.weight > most) std::abort();
+        leaves(c.node, out, most);
     }
 }
 
@@ -56,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < tabs.size(); i += 2) tabs[i] = {i + 100};
     TabGroups groups = restore_tab_groups(first, tabs, {}, std::nullopt);
     std::vector<GroupId> named;
-    leaves(groups.root, named);
+    leaves(groups.root, named, std::numeric_limits<float>::max());
     std::sort(named.begin(), named.end());
     std::vector<GroupId> have;
     for (const EditorGroup& g : groups.groups) have.push_back(g.id);
