@@ -1,10 +1,61 @@
-// Stage 27. Link and footnote peeks (the caller opens the span "editor: link peek").
-// Plug-in point: the stage lands here; until then it does nothing.
+// Stage 27. Link and footnote peeks (the caller opens the span "editor: link peek"): which peek
+// the pointer asks for, then the card from editor/peeks. The peek is kept in the toolkit's
+// memory under the editor's "peek" id.
 
 #include "editor/frame/frame_stages.h"
+#include "editor/frame/link_lookup.h"
+#include "editor/input/editor_commands.h"
+#include "editor/peeks/link_peek.h"
+#include "editor/view/char_at_point.h"
+#include "ui/gui/gui_context.h"
 
 namespace tavrik {
 
-void link_peek_stage(EditorFrame&) {}
+void link_peek_stage(EditorFrame& f) {
+    NoteEditor& e = f.editor;
+    GuiContext& g = gui();
+    LinkPeek& peek = g.memory().get_or_insert<LinkPeek>(f.ids.peek);
+    const std::optional<ImVec2>& pointer = f.input.pointer;
+
+    PeekHover hover;
+    hover.pointer = pointer;
+    hover.hovering = f.writable && pointer && pointer->x >= f.rect.Min.x && pointer->x <= f.rect.Max.x &&
+                     pointer->y >= f.rect.Min.y && pointer->y <= f.rect.Max.y;
+    hover.outside_editor = !pointer || !f.rect.Contains(*pointer);
+    const bool menus_open =
+        e.slash_menu.phase != SlashMenuPhase::Closed || e.link_menu.phase != LinkMenuPhase::Closed;
+    if (hover.hovering && f.text_area.hovered && !menus_open && e.drag_mode != DragMode::TableScroll) {
+        const CharIdx at = char_at_point(e, f.rows, f.column.left, pointer->x, pointer->y);
+        if (auto link = link_at_position(e, at)) {
+            if (link->kind == FollowLink::Kind::Vault) {
+                hover.found_kind = PeekKind::Link;
+                hover.found_target = link->target;
+            }
+        } else if (auto note = footnote_ref_at_char(e, at); note && note->is_reference) {
+            hover.found_kind = PeekKind::Footnote;
+            hover.found_target = note->label;
+        }
+    }
+    if (auto again = track_peek(peek, hover, f.input.time)) g.request_repaint_after(*again);
+    if (!peek.kind) return;
+
+    TextPeekCards cards(*f.params.theme);
+    PeekFrameInput in;
+    in.editor_id = f.ids.text;
+    in.theme = f.params.theme;
+    in.ctrl = f.input.modifiers.ctrl;
+    in.now = f.input.time;
+    in.last_edit = e.last_caret_move;
+    in.cards = f.params.peek_cards ? f.params.peek_cards : &cards;
+    const PeekFrameResult r = show_link_peek(peek, e.doc.rope(), e.footnote_defs, in, [&](std::string_view label) {
+        return footnote_definition_position(e, label);
+    });
+    if (r.repaint_after) g.request_repaint_after(*r.repaint_after);
+    if (r.follow) f.response.link = FollowLink{FollowLink::Kind::Vault, *r.follow};
+    if (r.caret_to) {
+        e.doc.set_selection(Selection::caret(*r.caret_to));
+        e.reveal_request = true;
+    }
+}
 
 }  // namespace tavrik

@@ -39,6 +39,7 @@ struct VaultIndex;
 class LineLayout;
 class MinimapPictures;
 class WordChecker;
+class PeekCards;
 
 enum class DragMode : std::uint8_t { None, Chars, Words, Lines, TableScroll };
 
@@ -179,6 +180,8 @@ struct EditorParams {
     note_layout::PictureSource* pictures = nullptr;
     // Picture sizes and colours the minimap may use without loading; none: none are known.
     MinimapPictures* minimap_pictures = nullptr;
+    // What link and footnote peeks show; none: footnotes as text, links not previewed.
+    PeekCards* peek_cards = nullptr;
     // The spell checker; none: nothing is marked.
     WordChecker* speller = nullptr;
     float font_size = 16.0f;
