@@ -13,6 +13,8 @@ void AccessTree::begin_frame(bool active) {
     nodes_.clear();
     order_.clear();
     parents_.clear();
+    requests_ = std::move(pending_);
+    pending_.clear();
     active_ = active;
     parents_.push_back(root_id);
     if (!active_) return;

@@ -58,6 +58,39 @@ struct AccessRect {
     float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
 };
 
+// A run of text as screen readers walk it: per character its UTF-8 length, x from the run's
+// first character and advance width; the characters that start words; the neighbouring runs
+// of the same row.
+struct AccessTextRun {
+    std::vector<std::uint8_t> char_lengths{};
+    std::vector<float> char_positions{};
+    std::vector<float> char_widths{};
+    std::vector<std::uint8_t> word_starts{};
+    std::optional<Id> previous{};
+    std::optional<Id> next{};
+    bool left_to_right = true;
+};
+
+// A place in a text run node: the node and a character index in it.
+struct AccessTextPosition {
+    Id node = 0;
+    std::size_t index = 0;
+    friend bool operator==(const AccessTextPosition&, const AccessTextPosition&) = default;
+};
+
+struct AccessTextSelection {
+    AccessTextPosition anchor;
+    AccessTextPosition focus;
+    friend bool operator==(const AccessTextSelection&, const AccessTextSelection&) = default;
+};
+
+// What assistive software asks of a node; handled in the next frame.
+struct AccessRequest {
+    Id target = 0;
+    AccessAction action = AccessActionNone;
+    std::optional<AccessTextSelection> selection{};
+};
+
 struct AccessNode {
     Id id = 0;
     Id parent = 0;
@@ -73,6 +106,8 @@ struct AccessNode {
     // A secret node never carries a value, whatever a widget sets.
     bool secret = false;
     std::vector<Id> children{};
+    std::optional<AccessTextRun> text_run{};
+    std::optional<AccessTextSelection> text_selection{};
 
     void set_value(std::string text);
 };
@@ -100,11 +135,17 @@ public:
     // Nodes in the order they were added.
     std::vector<const AccessNode*> nodes() const;
 
+    // Requests from assistive software: queued between frames, read during the next one.
+    void queue_request(AccessRequest request) { pending_.push_back(std::move(request)); }
+    const std::vector<AccessRequest>& requests() const { return requests_; }
+
 private:
     bool active_ = false;
     std::unordered_map<Id, AccessNode> nodes_;
     std::vector<Id> order_;
     std::vector<Id> parents_;
+    std::vector<AccessRequest> pending_;
+    std::vector<AccessRequest> requests_;
 };
 
 }  // namespace tavrik
