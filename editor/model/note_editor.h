@@ -23,6 +23,7 @@
 #include "editor/menus/link_menu.h"
 #include "editor/menus/slash_menu.h"
 #include "editor/model/derived_lists.h"
+#include "editor/spelling/spell_pass.h"
 #include "ui/commands/command_registry.h"
 
 namespace tavrik::note_layout {
@@ -121,6 +122,8 @@ struct NoteEditor {
     std::uint64_t highlight_generation = 0;
 
     std::map<LineIdx, std::vector<std::pair<CharIdx, CharIdx>>> misspelling_map;
+    // The spelling pass's results per line text, kept while the editor lives.
+    SpellCache spell_cache;
     std::map<LineIdx, float> table_scroll_offsets;
 
     LineIdx top_line{0};
