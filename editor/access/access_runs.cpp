@@ -144,35 +144,46 @@ void build_access_nodes(AccessTree& tree, Id editor, const std::vector<AccessLin
             for (std::size_t k = 0; k < chunks; ++k) {
                 const std::size_t first = k * access_run_length;
                 const std::size_t end = std::min(first + access_run_length, n);
-                AccessNode* node = tree.node(access_run_id(editor, l.line, r, k), AccessRole::TextRun);
-                if (!node) continue;
-                AccessTextRun run;
+                AccessRun run;
+                run.id = access_run_id(editor, l.line, r, k);
                 std::size_t bytes = 0;
                 for (std::size_t i = first; i < end; ++i) {
-                    run.char_lengths.push_back(row.lengths[i]);
-                    run.char_positions.push_back(row.positions[i] - row.positions[first]);
-                    run.char_widths.push_back(row.widths[i]);
+                    run.data.char_lengths.push_back(row.lengths[i]);
+                    run.data.char_positions.push_back(row.positions[i] - row.positions[first]);
+                    run.data.char_widths.push_back(row.widths[i]);
                     bytes += row.lengths[i];
                 }
-                run.word_starts = chunk_word_starts(row.word_starts, first, end);
-                if (k > 0) run.previous = access_run_id(editor, l.line, r, k - 1);
-                if (k + 1 < chunks) run.next = access_run_id(editor, l.line, r, k + 1);
-                node->value = row.text.substr(byte, bytes);
+                run.data.word_starts = chunk_word_starts(row.word_starts, first, end);
+                if (k > 0) run.data.previous = access_run_id(editor, l.line, r, k - 1);
+                if (k + 1 < chunks) run.data.next = access_run_id(editor, l.line, r, k + 1);
+                run.text = row.text.substr(byte, bytes);
                 byte += bytes;
                 const float left = l.x + row.left + (first < n ? row.positions[first] : 0.0f);
                 const float right = end > first ? l.x + row.left + row.positions[end - 1] + row.widths[end - 1] : left;
-                node->rect = {left, l.y + row.top, right, l.y + row.bottom};
-                node->text_run = std::move(run);
+                run.bounds = {left, l.y + row.top, right, l.y + row.bottom};
+                fill_text_run(tree, std::move(run));
             }
         }
     }
     tree.pop_parent();
-    AccessNode* editor_node = tree.find(editor);
-    if (!editor_node) return;
     const std::optional<AccessTextPosition> focus = access_position_of(editor, lines, head);
     if (!focus) return;
     const std::optional<AccessTextPosition> start = access_position_of(editor, lines, anchor);
-    editor_node->text_selection = AccessTextSelection{start.value_or(*focus), *focus};
+    set_access_selection(tree, editor, start.value_or(*focus), *focus);
+}
+
+bool fill_text_run(AccessTree& tree, AccessRun run) {
+    AccessNode* node = tree.node(run.id, AccessRole::TextRun);
+    if (!node) return false;
+    node->rect = run.bounds;
+    node->value = std::move(run.text);
+    node->text_run = std::move(run.data);
+    return true;
+}
+
+void set_access_selection(AccessTree& tree, Id editor, const AccessTextPosition& anchor,
+                          const AccessTextPosition& focus) {
+    if (AccessNode* node = tree.find(editor)) node->text_selection = AccessTextSelection{anchor, focus};
 }
 
 std::optional<AccessCaret> source_of_access_position(Id editor, const std::vector<AccessLine>& lines,

@@ -61,6 +61,18 @@ struct AccessCaret {
 std::optional<AccessTextPosition> access_position_of(Id editor, const std::vector<AccessLine>& lines,
                                                      const AccessCaret& caret);
 
+// One text run's node: its id, bounds on screen, text and per-character data.
+struct AccessRun {
+    Id id = 0;
+    AccessRect bounds;
+    std::string text;
+    AccessTextRun data;
+};
+// False when the tree keeps no node for the run (no tree is being built).
+bool fill_text_run(AccessTree& tree, AccessRun run);
+void set_access_selection(AccessTree& tree, Id editor, const AccessTextPosition& anchor,
+                          const AccessTextPosition& focus);
+
 // Fills the runs under the editor's node and sets its text selection (anchor, head). Does
 // nothing while no accessibility tree is built.
 void build_access_nodes(AccessTree& tree, Id editor, const std::vector<AccessLine>& lines, const AccessCaret& anchor,

@@ -84,7 +84,7 @@ ScrollStop cached_scroll_stop(const ScrollControls& c) {
     return cache.stop;
 }
 
-Thumb current_thumb(const ScrollControls& c, bool last_line_visible) {
+Thumb scrollbar_thumb(const ScrollControls& c, bool last_line_visible) {
     const NoteEditor& e = c.editor;
     ThumbInput in;
     in.line_count = e.doc.rope().len_lines();
@@ -105,7 +105,7 @@ void scroll_controls_input(const ScrollControls& c) {
     // The thumb.
     const bool dragging_bar = (c.scrollbar.dragged || c.scrollbar.drag_started) && c.pointer;
     if (dragging_bar) {
-        const Thumb thumb = current_thumb(c, false);
+        const Thumb thumb = scrollbar_thumb(c, false);
         if (!e.scrollbar_drag.active) e.scrollbar_drag = {true, thumb_grab(thumb, c.pointer->y)};
         const ScrollTop top = thumb_drag_top(c.pointer->y, e.scrollbar_drag.grab, T, H, thumb.length,
                                              cached_scroll_stop(c), lines - 1,
@@ -172,7 +172,7 @@ void scroll_controls_paint(const ScrollControls& c, const std::vector<note_layou
     }
 
     const bool last_visible = !rows.empty() && rows.back().line + 1 >= lines;
-    const Thumb thumb = current_thumb(c, last_visible);
+    const Thumb thumb = scrollbar_thumb(c, last_visible);
     paint_thumb(painter, thumb, c.rect.Max.x, c.scrollbar.hovered || e.scrollbar_drag.active, theme);
     painter->PopClipRect();
 }

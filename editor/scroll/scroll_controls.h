@@ -42,7 +42,7 @@ struct ScrollControls {
 ScrollStop cached_scroll_stop(const ScrollControls& c);
 
 // The thumb for the current position (for hit tests and the drag).
-Thumb current_thumb(const ScrollControls& c, bool last_line_visible);
+Thumb scrollbar_thumb(const ScrollControls& c, bool last_line_visible);
 
 void scroll_controls_input(const ScrollControls& c);
 void scroll_controls_paint(const ScrollControls& c, const std::vector<note_layout::PlacedLine>& rows,
