@@ -4,6 +4,7 @@
 
 #include "editor/popups/popup_panel.h"
 #include "ui/gui/gui_context.h"
+#include "ui/gui/region.h"
 #include "ui/widgets/kit_support.h"
 
 namespace tavrik {
@@ -40,6 +41,8 @@ CaretMenuFrame caret_menu_popup(CaretMenu menu, const Theme& theme, const ImRect
     o.margin = 6;
     o.radius = 10;
     const PopupResult r = popup_panel(o, [&] { outcome = content && content(); });
+    // The editor keeps its keyboard focus while the pointer presses on the menu.
+    remember_area_rect(o.id, r.rect);
     CaretMenuFrame out;
     out.rect = r.rect;
     if (!outcome) {

@@ -41,12 +41,14 @@ TEST(PopupsStage, SlashMenuHangsUnderTheCaretAndAClickPicks) {
     type(f, "quo");
     ASSERT_NE(f.editor.slash_menu.phase, SlashMenuPhase::Closed);
     const auto menu = area_rect(make_id("slash-menu"));
+    ASSERT_TRUE(menu);
     const auto title = f.harness.painted_rect("Quote");
     ASSERT_TRUE(title);
     const ImRect line = *f.harness.painted_rect("Start /quo");
     EXPECT_GT(title->Min.y, line.Max.y);
-    (void)menu;
+    EXPECT_TRUE(menu->Contains(title->GetCenter()));
     f.click(title->GetCenter());
+    EXPECT_TRUE(f.editor.focused);  // the press on the menu kept the focus in the text
     EXPECT_EQ(f.editor.slash_menu.phase, SlashMenuPhase::Closed);
     EXPECT_EQ(f.text().find("/quo"), std::string::npos);
     EXPECT_NE(f.text().find(">"), std::string::npos);
