@@ -14,14 +14,14 @@ std::string type_path(const std::string_view module, const std::string_view name
     return std::string(module) + "::" + std::string(name);
 }
 
-std::int32_t enum_type(const Vm& vm, ScriptEnum e) {
-    const ScriptEnumInfo& info = script_enum_info(e);
-    return vm.context().type_index(type_path(info.module, info.name));
-}
-
 enum TimerField : std::size_t { kTimerName = 0, kTimerStarted = 1, kTimerTook = 2 };
 
 }  // namespace
+
+std::int32_t installed_enum_type(const Vm& vm, ScriptEnum e) {
+    const ScriptEnumInfo& info = script_enum_info(e);
+    return vm.context().type_index(type_path(info.module, info.name));
+}
 
 Result<TypeRef> register_object_type(Module& module, ObjectType type) {
     const ObjectTypeInfo& info = object_type_info(type);
@@ -100,8 +100,8 @@ NativeFunction timer_stop_method(SteadyClock clock, TimingSink sink) {
 
 bool socket_happening(Vm& vm, std::uint64_t connection, IpcEvent kind, std::string_view bytes, IpcClosed why,
                       Value& out) {
-    std::int32_t event_type = enum_type(vm, ScriptEnum::IpcEvent);
-    std::int32_t closed_type = enum_type(vm, ScriptEnum::IpcClosed);
+    std::int32_t event_type = installed_enum_type(vm, ScriptEnum::IpcEvent);
+    std::int32_t closed_type = installed_enum_type(vm, ScriptEnum::IpcClosed);
     if (event_type < 0 || closed_type < 0)
         return vm.fail(ErrorKind::Host, "the socket types aren't installed for this script");
     Value socket;

@@ -79,6 +79,9 @@ Result<TypeRef> register_object_type(Module& module, ObjectType type);
 // The engine's number of an installed type; -1 when the script's context lacks it.
 std::int32_t installed_type(const Vm& vm, ObjectType type);
 
+// The engine's number of an installed enumeration; -1 when the script's context lacks it.
+std::int32_t installed_enum_type(const Vm& vm, ScriptEnum e);
+
 // Makes a handle of an installed type with these field values (in declared order); false
 // with the Vm's error when the allowance refuses it or the type isn't installed.
 bool make_object(Vm& vm, ObjectType type, std::vector<Value> fields, Value& out);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/value/plain_json.h"
+#include "shared/number.h"
 #include "script/names.h"
 #include "script/vm.h"
 
@@ -14,6 +15,25 @@ namespace tavrik::script {
 std::string nothing_kept_error() {
     return "nothing can't be kept: something gave no value. Rune 0.14 loses the value of a match arm's block that "
            "ends in a variable of its own, in a match on text or a number: build that part in a function";
+}
+
+std::string data_to_text(const PlainData& data) {
+    switch (data.kind()) {
+    case ValueKind::Boolean: return *data.as_bool() ? "true" : "false";
+    case ValueKind::Integer: return std::to_string(*data.as_integer());
+    case ValueKind::Float: return plain_decimal(*data.as_float());
+    case ValueKind::Text: return *data.as_text();
+    case ValueKind::List: {
+        std::string out;
+        for (const PlainData& item : *data.as_list()) {
+            if (!out.empty()) out += ", ";
+            out += data_to_text(item);
+        }
+        return out;
+    }
+    case ValueKind::Map: return data_to_json_or_null(data).dump();
+    }
+    return {};
 }
 
 Result<PlainData> value_to_data(const Vm& vm, const Value& value, int depth) {

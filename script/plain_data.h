@@ -28,6 +28,10 @@ Result<Value> data_to_value(Vm& vm, const PlainData& data, int depth = 0);
 // signed range the nearest float.
 Result<Value> json_to_value(Vm& vm, const nlohmann::json& json, int depth = 0);
 
+// Plain data as text: a text as it is, booleans as "true" or "false", numbers in decimal, a
+// list's items the same way joined with ", " (an object as its JSON).
+std::string data_to_text(const PlainData& data);
+
 // The refusal of the unit value.
 std::string nothing_kept_error();
 
