@@ -1,0 +1,53 @@
+#include "shared/fetch_pool.h"
+
+#include <pthread.h>
+
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace tavrik {
+
+FetchPool::FetchPool(int workers) {
+    auto [tx, rx] = make_channel<FetchJob>();
+    jobs_ = std::move(tx);
+    auto shared = std::make_shared<Shared>();
+    shared->jobs = std::move(rx);
+    for (int i = 0; i < workers; ++i) {
+        try {
+            std::string name = "plugin fetch " + std::to_string(i);
+            std::thread worker([shared, name] {
+                pthread_setname_np(pthread_self(), name.c_str());
+                fetch_pool_worker(shared);
+            });
+            worker.detach();
+        } catch (const std::system_error&) {
+            // Skipped: the others take its share.
+        }
+    }
+}
+
+void FetchPool::fetch_pool_worker(std::shared_ptr<Shared> shared) {
+    for (;;) {
+        Received<FetchJob> next;
+        {
+            std::lock_guard guard(shared->lock);
+            next = shared->jobs.recv();
+        }
+        if (!next.has_value()) return;
+        try {
+            (*next.value)();
+        } catch (...) {
+            // A fault inside one job: that job is dropped, the worker goes on.
+        }
+    }
+}
+
+const FetchPool& fetch_pool() {
+    static const FetchPool* pool = new FetchPool();  // its threads outlive main
+    return *pool;
+}
+
+void submit_fetch_job(FetchJob job) { fetch_pool().submit(std::move(job)); }
+
+}  // namespace tavrik
