@@ -1,4 +1,4 @@
-#include "app/workers/fetch_pool.h"
+#include "shared/fetch_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 namespace tavrik {
@@ -77,6 +78,16 @@ TEST(FetchPool, TheProcessPoolRunsJobsThatReportOnTheirOwnChannels) {
         sum += *r.value;
     }
     EXPECT_EQ(sum, 3);
+}
+
+TEST(FetchPool, AJobThatFaultsIsDroppedAndItsWorkerGoesOn) {
+    FetchPool pool(1);
+    auto [tx, rx] = make_channel<int>();
+    pool.submit([] { throw std::runtime_error("a fault in a job"); });
+    pool.submit([tx = tx] { tx.send(7); });
+    Received<int> r = rx.recv_for(5s);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(*r.value, 7);
 }
 
 }  // namespace
