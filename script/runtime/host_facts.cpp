@@ -102,14 +102,14 @@ SocketKit socket_kit(const ScriptHost& host) {
     return {host.grant, host.inbox, data_folder, host.socket_folder, host.plugin_id};
 }
 
-void add_socket(ScriptHost& host, OpenedSocket socket, Handler handler) {
+void add_socket(ScriptHost& host, OpenSocket socket, Handler handler) {
     host.socket_handlers.push_back({socket.id, std::move(handler)});
     host.sockets.push_back(std::move(socket));
 }
 
 namespace {
-OpenedSocket* find_socket(ScriptHost& host, std::uint64_t id) {
-    for (OpenedSocket& s : host.sockets) {
+OpenSocket* find_socket(ScriptHost& host, std::uint64_t id) {
+    for (OpenSocket& s : host.sockets) {
         if (s.id == id) return &s;
     }
     return nullptr;
@@ -117,20 +117,20 @@ OpenedSocket* find_socket(ScriptHost& host, std::uint64_t id) {
 }  // namespace
 
 std::string socket_name(const ScriptHost& host, std::uint64_t id) {
-    for (const OpenedSocket& s : host.sockets) {
+    for (const OpenSocket& s : host.sockets) {
         if (s.id == id) return s.name;
     }
     return {};
 }
 
 Result<void> send_on_socket(ScriptHost& host, std::uint64_t id, std::string_view bytes) {
-    OpenedSocket* socket = find_socket(host, id);
+    OpenSocket* socket = find_socket(host, id);
     if (!socket) return make_error("that connection is closed");
     return write_to_socket(*socket->link, bytes);
 }
 
 void close_socket(ScriptHost& host, std::uint64_t id) {
-    OpenedSocket* socket = find_socket(host, id);
+    OpenSocket* socket = find_socket(host, id);
     if (!socket) return;
     socket->link->closed->store(true);
     socket_registry().mark_socket_closed(id);
@@ -138,7 +138,7 @@ void close_socket(ScriptHost& host, std::uint64_t id) {
 
 void forget_socket(ScriptHost& host, std::uint64_t id) {
     std::erase_if(host.socket_handlers, [&](const SocketHandler& s) { return s.id == id; });
-    std::erase_if(host.sockets, [&](const OpenedSocket& s) { return s.id == id; });
+    std::erase_if(host.sockets, [&](const OpenSocket& s) { return s.id == id; });
 }
 
 // ---- command ids and timings ----

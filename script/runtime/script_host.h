@@ -123,7 +123,7 @@ struct ScriptHost {
     std::filesystem::path store_file;
     std::vector<PluginSetting> settings_schema;
     std::vector<SocketHandler> socket_handlers;
-    std::vector<OpenedSocket> sockets;
+    std::vector<OpenSocket> sockets;
     HandlerTable channel_handlers;
     HandlerTable preview_handlers;
     std::vector<std::string> preview_names;
@@ -343,7 +343,7 @@ bool may_hear_notes(const ScriptHost& host);
 Result<void> may_open_links(const ScriptHost& host);
 
 SocketKit socket_kit(const ScriptHost& host);
-void add_socket(ScriptHost& host, OpenedSocket socket, Handler handler);
+void add_socket(ScriptHost& host, OpenSocket socket, Handler handler);
 std::string socket_name(const ScriptHost& host, std::uint64_t id);
 Result<void> send_on_socket(ScriptHost& host, std::uint64_t id, std::string_view bytes);
 void close_socket(ScriptHost& host, std::uint64_t id);

@@ -42,7 +42,7 @@ public:
 
 class SocketsStandIn final : public SocketConnector {
 public:
-    Result<OpenedSocket> connect(const SocketKit&, std::string_view) override {
+    Result<OpenSocket> connect(const SocketKit&, std::string_view) override {
         return make_error(not_in_build("connecting to a local socket"));
     }
 };

@@ -112,7 +112,7 @@ Result<void> write_to_socket(SocketLink& link, std::string_view bytes);
 
 // An open connection as the host keeps it: its writer end, its name as the manifest names
 // it, and the id the socket registry knows it by.
-struct OpenedSocket {
+struct OpenSocket {
     std::shared_ptr<SocketLink> link;
     std::string name;
     std::uint64_t id = 0;
@@ -122,7 +122,7 @@ struct OpenedSocket {
 class SocketConnector {
 public:
     virtual ~SocketConnector() = default;
-    virtual Result<OpenedSocket> connect(const SocketKit& kit, std::string_view name) = 0;
+    virtual Result<OpenSocket> connect(const SocketKit& kit, std::string_view name) = 0;
 };
 std::shared_ptr<SocketConnector> sockets_not_in_build();
 

@@ -28,7 +28,9 @@ void* script_thread_main(void* raw) {
                             parts.requests.send(req::Stopped{std::move(reason)});
                             if (parts.waker) parts.waker();
                         });
-    // Everything the thread was given goes here, on its own thread.
+    // Everything the thread was given goes here, on its own thread: the inbox first, so that
+    // a script that said it stopped refuses new messages from then on.
+    parts.inbox = Receiver<ScriptMessage>();
     args.reset();
     return nullptr;
 }

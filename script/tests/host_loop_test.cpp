@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "script/compiler.h"
 #include "script/runtime/host_loop.h"
 #include "script/runtime/host_requests.h"
 #include "script/tests/test_api_module.h"
@@ -229,6 +230,7 @@ TEST_F(HostLoop, FailuresInTheirWordsThenTheStop) {
     EXPECT_EQ(bad.ok() ? "" : bad.error(), "a block is drawn as SVG text");
     EXPECT_EQ(next_line(h), "error: ```bad: a block is drawn as SVG text");
     EXPECT_EQ(next_line(h), "stopped: it failed 3 times in a minute");
+    EXPECT_TRUE(h.requests.recv_for(5s).disconnected());
     DrawReply gone = ask_script_to_draw(h, "dots", "x", PlainData(ValueMap{}), 5s);
     EXPECT_EQ(gone.ok() ? "" : gone.error(), kNotRunningText);
 }
@@ -353,6 +355,41 @@ TEST_F(HostLoop, ATimerWakesTheLoopWithoutMessages) {
     EXPECT_EQ(next_line(h), R"(log: "tick")");
     ScriptStatus status = script_status(h);
     ASSERT_TRUE(status.slowest);
+}
+
+TEST(Allowance, HandlerClosuresStayChargedAndRemovingThemCreditsBack) {
+    std::thread([] {
+        auto context = default_context();
+        auto modules = install_api(PermissionSet{}, {testing::test_api_module()});
+        ASSERT_TRUE(modules.ok()) << modules.error();
+        for (Module& m : *modules) ASSERT_TRUE(context->install(std::move(m)).ok());
+        CompileOutput out = compile(Source{"keep.rn", R"(
+            use tavrik::test;
+            pub fn keep() {
+                let i = 0;
+                while i < 50 { let big = "x".repeat(10000); test::on("note.saved", |_e| big.len()); i += 1; }
+            }
+            pub fn let_go() { test::off("note.saved"); }
+        )", ""}, *context, nullptr);
+        ASSERT_TRUE(out.unit);
+        Vm vm(out.unit, context);
+        install_host(ScriptHost{});
+        constexpr std::uint64_t kLimit = 16 * 1024 * 1024;
+        ScriptLimits limits = make_script_limits(kCallBudget, kDrawBudget, kLimit, 3);
+        {
+            CallScope scope(limits, kCallBudget);
+            ASSERT_TRUE(judge_call(vm, vm.call(*vm.function("keep"), {})).ok());
+        }
+        const std::uint64_t kept = limits.memory_left;
+        EXPECT_LT(kept, kLimit - 50 * 10000);
+        {
+            CallScope scope(limits, kCallBudget);
+            ASSERT_TRUE(judge_call(vm, vm.call(*vm.function("let_go"), {})).ok());
+        }
+        EXPECT_GT(limits.memory_left, kept + 50 * 10000);
+        EXPECT_LE(limits.memory_left, kLimit);
+        uninstall_host();
+    }).join();
 }
 
 }  // namespace

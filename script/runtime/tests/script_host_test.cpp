@@ -291,7 +291,7 @@ TEST(HostFacts, ManifestFactsAndPermissions) {
 TEST(HostFacts, SocketsAndTimings) {
     ScriptHost host;
     auto link = std::make_shared<SocketLink>();
-    add_socket(host, OpenedSocket{link, "echo", 4}, h(1));
+    add_socket(host, OpenSocket{link, "echo", 4}, h(1));
     EXPECT_EQ(socket_name(host, 4), "echo");
     EXPECT_EQ(socket_handler(host, 4)->as_int(), 1);
     ASSERT_TRUE(send_on_socket(host, 4, "hi").ok());
