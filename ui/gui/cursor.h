@@ -4,6 +4,7 @@
 
 namespace tavrik {
 
-enum class CursorIcon : std::uint8_t { Default, PointingHand, Text, ZoomIn, ResizeHorizontal, ResizeVertical, Grab, Grabbing, NotAllowed };
+enum class CursorIcon : std::uint8_t { Default, PointingHand, Text, ZoomIn, ResizeHorizontal, ResizeVertical, Grab, Grabbing, NotAllowed,
+                                      ResizeNwSe, ResizeNeSw };
 
 }  // namespace tavrik

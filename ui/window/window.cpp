@@ -202,6 +202,7 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
     glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_TRANSPARENT_FRAMEBUFFER, options.transparent ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_MAXIMIZED, options.maximised ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_DECORATED, options.undecorated ? GLFW_FALSE : GLFW_TRUE);
     GLFWwindow* w = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
     if (!w) {
         glfwTerminate();
@@ -250,10 +251,11 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
     glfwSetWindowRefreshCallback(w, on_refresh);
     glfwSetDropCallback(w, on_drop);
 
-    // Indexed by CursorIcon; GLFW 3.3 has no zoom, grab or not-allowed shapes, so near ones stand in.
+    // Indexed by CursorIcon; GLFW 3.3 has no zoom, grab, not-allowed or diagonal resize shapes,
+    // so near ones stand in (the crosshair for both diagonals).
     const int shapes[] = {GLFW_ARROW_CURSOR,   GLFW_HAND_CURSOR,    GLFW_IBEAM_CURSOR, GLFW_CROSSHAIR_CURSOR,
                           GLFW_HRESIZE_CURSOR, GLFW_VRESIZE_CURSOR, GLFW_HAND_CURSOR,  GLFW_HAND_CURSOR,
-                          GLFW_ARROW_CURSOR};
+                          GLFW_ARROW_CURSOR,   GLFW_CROSSHAIR_CURSOR, GLFW_CROSSHAIR_CURSOR};
     for (int shape : shapes) win->cursors_.push_back(glfwCreateStandardCursor(shape));
 
     if (!ImGui_ImplOpenGL3_Init("#version 130")) return make_error("Cannot start the OpenGL renderer.");

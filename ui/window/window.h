@@ -33,6 +33,8 @@ struct WindowOptions {
     int min_height = 0;
     bool transparent = false;
     bool maximised = false;
+    // No frame from the window system: the application draws its own title bar and edges.
+    bool undecorated = false;
     std::optional<std::pair<int, int>> position;  // screen pixels
     // The window is placed at `position` only when this rectangle (x, y, width, height) meets a
     // monitor; otherwise the window system places it.
@@ -57,6 +59,8 @@ public:
 
     GuiContext& gui() { return gui_; }
     FontRegistry& fonts() { return fonts_; }
+    // For the window chrome (ui/window/glfw_window_chrome.h).
+    GLFWwindow* native_handle() const { return window_; }
 
     // Runs one frame with the events gathered since the last one.
     PlatformOutput frame(const std::function<void()>& body);
