@@ -4,6 +4,7 @@
 
 #include "ui/chrome/surface.h"
 #include "ui/chrome/title_layout.h"
+#include "ui/palette/palette_overlay.h"
 #include "ui/widgets/hover_card.h"
 #include "ui/widgets/kit_support.h"
 #include "ui/widgets/overlays.h"
@@ -21,7 +22,6 @@ std::optional<ImVec2> menu_point(const Response& r) {
 
 }  // namespace
 
-Id titlebar_search_at_id() { return make_id("titlebar-search-at"); }
 Id pointer_handed_off_id() { return make_id("pointer-handed-off"); }
 
 Response title_item_button(const KitContext& kit, const ImRect& rect, Id id, const TitleItem& item) {
@@ -135,8 +135,6 @@ std::vector<TitleAction> title_bar(const KitContext& kit, const ImRect& bar, con
         if (std::optional<ImVec2> at = menu_point(r)) actions.push_back(ToolMenu{k, at->x, at->y});
     }
 
-    TitleSearchAt at;
-    at.bar = bar;
     if (layout.search) {
         const ImRect box = *layout.search;
         const float line_y = box.GetCenter().y;
@@ -154,8 +152,7 @@ std::vector<TitleAction> title_bar(const KitContext& kit, const ImRect& bar, con
                                    std::max(10.0f, text_right - box.Min.x - 30.0f));
         draw_text(dl, text, {box.Min.x + 30.0f, line_y - height_of(text) * 0.5f}, ink);
         if (r.clicked) actions.push_back(OpenPalette{});
-        at.drawn = true;
-        at.box = box;
+        g.memory().insert(titlebar_search_at_id(), TitlebarSearchAt{box, g.pass()});
         for (ZoneSide side : {ZoneSide::Left, ZoneSide::Right}) {
             const auto& items = side == ZoneSide::Left ? view.left_items : view.right_items;
             const auto& rects = side == ZoneSide::Left ? layout.left_items : layout.right_items;
@@ -167,7 +164,6 @@ std::vector<TitleAction> title_bar(const KitContext& kit, const ImRect& bar, con
             }
         }
     }
-    g.memory().insert(titlebar_search_at_id(), at);
 
     // The drag area lies under every button: it is sensed last, so a button claims its pointer.
     Response drag = interact(bar, make_id("titlebar-drag"), Sense::click_and_drag());

@@ -59,13 +59,8 @@ using TitleAction = std::variant<title_action::ToggleSidebar, title_action::Open
                                  title_action::ToolMenu, title_action::TogglePanelPicker, title_action::RunZoneItem,
                                  title_action::ZoneItemMenu>;
 
-// Kept under "titlebar-search-at" every frame; the palette places itself under the box.
-struct TitleSearchAt {
-    bool drawn = false;
-    ImRect box;
-    ImRect bar;
-};
-Id titlebar_search_at_id();
+// The search box is left under "titlebar-search-at" (TitlebarSearchAt, ui/palette) in every
+// pass that draws it; the palette places itself under it.
 // Set under "pointer-handed-off" when a press went to the platform for a move or resize.
 Id pointer_handed_off_id();
 

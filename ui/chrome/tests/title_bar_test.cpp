@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/chrome/title_bar.h"
+#include "ui/palette/palette_overlay.h"
 #include "ui/widgets/tests/kit_fixture.h"
 
 namespace tavrik {
@@ -26,7 +27,11 @@ protected:
         });
         return got;
     }
-    const TitleSearchAt* search_at() { return gui().memory().get<TitleSearchAt>(titlebar_search_at_id()); }
+    // The box drawn in the last pass, if any.
+    const TitlebarSearchAt* search_at() {
+        const auto* at = gui().memory().get<TitlebarSearchAt>(titlebar_search_at_id());
+        return at && at->pass == gui().pass() ? at : nullptr;
+    }
     bool has(Call call) {
         for (const auto& r : chrome.requests)
             if (r.call == call) return true;
@@ -39,13 +44,12 @@ protected:
 TEST_F(TitleBarTest, SearchBoxWidthAndRecord) {
     draw(ImRect(0, 0, 1000, 40), {});
     ASSERT_TRUE(search_at());
-    EXPECT_TRUE(search_at()->drawn);
-    EXPECT_FLOAT_EQ(search_at()->box.GetWidth(), 420.0f);
-    EXPECT_FLOAT_EQ(search_at()->box.GetCenter().x, 500.0f);
+    EXPECT_FLOAT_EQ(search_at()->rect.GetWidth(), 420.0f);
+    EXPECT_FLOAT_EQ(search_at()->rect.GetCenter().x, 500.0f);
     TitleBarView narrow;
     narrow.left_items.push_back({std::nullopt, "Left"});
     draw(ImRect(0, 0, 360, 40), narrow);
-    EXPECT_FALSE(search_at()->drawn);
+    EXPECT_FALSE(search_at());
     EXPECT_FALSE(h.painted_rect("Search notes and commands"));
 }
 
