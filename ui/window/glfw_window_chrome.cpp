@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <GLFW/glfw3.h>
+#include <imgui.h>
 
 #include "ui/window/window.h"
 
@@ -27,8 +28,13 @@ void GlfwWindowChrome::begin(std::optional<ResizeDirection> resize) {
     }
     Hold hold;
     hold.resize = resize;
-    pointer_on_screen(hold.pointer_x, hold.pointer_y);
     glfwGetWindowPos(handle_, &hold.x, &hold.y);
+    // The move or resize counts from where the button went down: the toolkit only reports a
+    // drag once the pointer has already travelled a few points.
+    const ImVec2 pressed = ImGui::GetIO().MouseClickedPos[0];
+    const float scale = window_.gui().pixels_per_point();
+    hold.pointer_x = hold.x + static_cast<double>(pressed.x * scale);
+    hold.pointer_y = hold.y + static_cast<double>(pressed.y * scale);
     glfwGetWindowSize(handle_, &hold.width, &hold.height);
     hold_ = hold;
 }

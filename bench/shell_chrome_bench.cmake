@@ -1,0 +1,1 @@
+target_link_libraries(shell_chrome_bench PRIVATE tavrik::ui)
