@@ -3,6 +3,7 @@
 // the close button, the panel picker that the switcher and the title bar open, and the table
 // of built-in panels.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +31,13 @@ struct PanelKind {
 PanelKind builtin_panel(std::string_view id, std::string_view title, Icon icon, commands::Command command);
 // Properties, Links, Outline, History, Notifications.
 std::vector<PanelKind> builtin_panel_kinds();
+
+// Kept by the application while the panel picker is open: what it hangs under, and the tab
+// group focused when it opened.
+struct PanelPickerState {
+    ImRect anchor;
+    std::uint64_t group = 0;
+};
 
 struct PanelHeaderResult {
     bool switcher_clicked = false;
