@@ -46,16 +46,7 @@ void combine_macros(NoteEditor& e, const EditorParams& p) {
 
 // Stage 4.
 void make_layout_context(EditorFrame& f) {
-    note_layout::LayoutContext ctx;
-    ctx.fonts = f.params.fonts;
-    ctx.theme = f.params.theme;
-    ctx.available_width = f.column.width;
-    ctx.zoom = f.column.zoom;
-    ctx.first_line_top_space = 0.0f;
-    ctx.pictures = f.params.pictures;
-    ctx.code_blocks = f.editor.code_blocks.get();
-    ctx.highlighter = f.params.highlighter;
-    f.layout = std::make_unique<note_layout::NoteLineLayout>(ctx);
+    f.layout = std::make_unique<note_layout::NoteLineLayout>(frame_layout_context(f.editor, f.params, f.column));
     f.context = std::make_unique<EditorContext>(EditorContext{f.params, *f.layout, f.output, 0.0});
     copy_frame_settings(f.editor, f.params);
     f.editor.block_outset = f.column.block_outset;
@@ -314,22 +305,45 @@ void reveal_stage(EditorFrame& f) {
     place_top();
 }
 
+TextColumnGeometry frame_text_column(const NoteEditor& editor, const ImRect& rect, const EditorParams& params) {
+    return text_column_geometry({rect.Min.x, rect.Max.x, params.font_size, params.line_width, params.compact,
+                                 editor.code_language.has_value(), editor.doc.rope().len_lines()});
+}
+
+note_layout::LayoutContext frame_layout_context(const NoteEditor& editor, const EditorParams& params,
+                                                const TextColumnGeometry& column) {
+    note_layout::LayoutContext ctx;
+    ctx.fonts = params.fonts;
+    ctx.theme = params.theme;
+    ctx.available_width = column.width;
+    ctx.zoom = column.zoom;
+    ctx.first_line_top_space = 0.0f;
+    ctx.pictures = params.pictures;
+    ctx.code_blocks = editor.code_blocks.get();
+    ctx.highlighter = params.highlighter;
+    return ctx;
+}
+
+std::vector<note_layout::PlacedLine> lay_out_visible_rows(const NoteEditor& e, const note_layout::LayoutContext& ctx,
+                                                          const ImRect& rect) {
+    std::vector<note_layout::PlacedLine> rows;
+    const std::size_t count = e.doc.rope().len_lines();
+    rows.reserve(static_cast<std::size_t>(rect.GetHeight() / 18.0f) + 2);
+    float y = rect.Min.y - e.top_offset;
+    LineIdx line = note_layout::first_visible_line(e, LineIdx(std::min<std::uint64_t>(e.top_line.value, count - 1)));
+    while (line.value < count && y < rect.Max.y) {
+        note_layout::PlacedLine placed{note_layout::layout_note(e, ctx, line), line.value, y};
+        y += note_layout::line_layout_height(placed.layout).full;
+        rows.push_back(std::move(placed));
+        line = note_layout::first_visible_line(e, LineIdx(line.value + 1));
+    }
+    return rows;
+}
+
 // Stage 19: lays out the blocks that fill the rect.
 void visible_rows(EditorFrame& f) {
     EditSpan span("editor: lines laid out");
-    NoteEditor& e = f.editor;
-    const auto& ctx = f.layout_ctx();
-    const std::size_t count = e.doc.rope().len_lines();
-    f.rows.clear();
-    f.rows.reserve(static_cast<std::size_t>(f.rect.GetHeight() / 18.0f) + 2);
-    float y = f.rect.Min.y - e.top_offset;
-    LineIdx line = note_layout::first_visible_line(e, LineIdx(std::min<std::uint64_t>(e.top_line.value, count - 1)));
-    while (line.value < count && y < f.rect.Max.y) {
-        note_layout::PlacedLine placed{note_layout::layout_note(e, ctx, line), line.value, y};
-        y += note_layout::line_layout_height(placed.layout).full;
-        f.rows.push_back(std::move(placed));
-        line = note_layout::first_visible_line(e, LineIdx(line.value + 1));
-    }
+    f.rows = lay_out_visible_rows(f.editor, f.layout_ctx(), f.rect);
 }
 
 // Stage 22.
@@ -352,9 +366,7 @@ EditorResponse editor_ui(NoteEditor& editor, const ImRect& rect, const EditorPar
     clamp_scroll_line(editor);
 
     // 2. Geometry.
-    f.column = text_column_geometry({rect.Min.x, rect.Max.x, params.font_size, params.line_width,
-                                     params.compact, editor.code_language.has_value(),
-                                     editor.doc.rope().len_lines()});
+    f.column = frame_text_column(editor, rect, params);
 
     // 3. Math macros.
     combine_macros(editor, params);

@@ -27,4 +27,19 @@ void link_peek_stage(EditorFrame& f);            // 27
 void scrollbar_paint_stage(EditorFrame& f);      // 28
 void find_bar_stage(EditorFrame& f);             // 29
 
+// A line's first character and the start of the next line (the text's end after the last).
+std::pair<CharIdx, CharIdx> line_span(const Rope& rope, LineIdx line);
+// Whether a column group's block spans the height y.
+bool column_group_at(const std::vector<note_layout::PlacedLine>& rows, float y);
+
+// What a drag of the application's kinds drops into a note: the text, a second text the editor
+// does not use, and whether it stands as a block of its own; none when nothing is dragged.
+struct DropText {
+    std::string text;
+    std::string second;
+    bool as_block = false;
+};
+bool drop_payload_present();
+std::optional<DropText> take_drop_text();
+
 }  // namespace tavrik

@@ -50,6 +50,23 @@ std::optional<std::pair<LineIdx, float>> wide_table_under(const EditorFrame& f, 
     return std::nullopt;
 }
 
+}  // namespace
+
+std::pair<CharIdx, CharIdx> line_span(const Rope& rope, LineIdx line) {
+    const CharIdx start = rope.line_to_char(line);
+    const CharIdx next = line.value + 1 < rope.len_lines() ? rope.line_to_char(LineIdx(line.value + 1))
+                                                           : CharIdx(rope.len_chars());
+    return {start, next};
+}
+
+bool column_group_at(const std::vector<note_layout::PlacedLine>& rows, float y) {
+    return std::any_of(rows.begin(), rows.end(), [&](const note_layout::PlacedLine& p) {
+        return p.layout.columns && y >= p.y && y < p.y + note_layout::line_layout_height(p.layout).full;
+    });
+}
+
+namespace {
+
 // The visible rows laid out again after the scroll position or the text moved.
 void refresh_rows(EditorFrame& f) { visible_rows(f); }
 
@@ -206,6 +223,7 @@ void pointer_stage(EditorFrame& f) {
                     done = true;
                 }
             }
+            if (!done && column_group_at(f.rows, p.y)) e.reveal_request = true;
             if (!done) {
                 if (count == 1 && mods.alt) {
                     e.doc.add_selection(Selection::caret(at));
@@ -227,10 +245,7 @@ void pointer_stage(EditorFrame& f) {
                     t.anchor_start = ws;
                     t.anchor_end = we;
                 } else {
-                    const LineIdx line = rope.char_to_line(at);
-                    const CharIdx ls = rope.line_to_char(line);
-                    const CharIdx le = line.value + 1 < rope.len_lines() ? rope.line_to_char(LineIdx(line.value + 1))
-                                                                         : CharIdx(rope.len_chars());
+                    const auto [ls, le] = line_span(rope, rope.char_to_line(at));
                     e.doc.set_selection(Selection{ls, le, std::nullopt});
                     e.drag_mode = DragMode::Lines;
                     t.anchor_start = ls;
@@ -302,10 +317,7 @@ void pointer_stage(EditorFrame& f) {
                 const auto [ws, we] = word_range_at(rope, q);
                 s = q >= a1 ? Selection{a1, std::max(we, a2), std::nullopt} : Selection{a2, ws, std::nullopt};
             } else {
-                const LineIdx line = rope.char_to_line(q);
-                const CharIdx ls = rope.line_to_char(line);
-                const CharIdx next = line.value + 1 < rope.len_lines() ? rope.line_to_char(LineIdx(line.value + 1))
-                                                                       : CharIdx(rope.len_chars());
+                const auto [ls, next] = line_span(rope, rope.char_to_line(q));
                 s = ls >= a1 ? Selection{a1, std::max(next, a2), std::nullopt} : Selection{a2, ls, std::nullopt};
             }
             e.doc.set_primary_selection(s);

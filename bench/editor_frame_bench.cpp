@@ -1,0 +1,104 @@
+// The note editor's whole frame pass on a 1 MB note in the headless harness: an idle frame, a
+// frame that types one character, and a frame that scrolls a page. The time is the CPU time of
+// the harness frame, the editor's pass being nearly all of it.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "editor/frame/editor_frame.h"
+#include "editor/frame/editor_ui.h"
+#include "editor/layout/line_figures.h"
+#include "ui/harness/harness.h"
+
+namespace {
+
+using namespace tavrik;
+
+std::string megabyte_note() {
+    const std::string block =
+        "## Section heading\n"
+        "Some **bold** text with a [[Linked note|alias]] and `code` and *emphasis* here.\n"
+        "- a bullet item with ==highlight== and #tag\n"
+        "- [ ] a task to do\n"
+        "- [x] a task done ~~struck~~\n"
+        "> [!note] A callout title\n"
+        "> with a body line\n"
+        "| Name | Amount |\n"
+        "| --- | ---: |\n"
+        "| apples | 12 |\n"
+        "| pears | 7 |\n"
+        "\n"
+        "```rust\nfn main() {}\n```\n"
+        "A longer paragraph of prose that wraps across the column at the usual width of a note, "
+        "so that the layout has rows to break and glyphs to place.\n\n";
+    std::string note;
+    while (note.size() < (1u << 20)) note += block;
+    return note;
+}
+
+struct Setup {
+    Harness harness{HarnessOptions{ImVec2(1200, 900)}};
+    Theme theme = Theme::base_light();
+    note_layout::PicturesNotBuilt pictures;
+    NoteEditor editor;
+    EditorParams params;
+    ImRect rect{0, 0, 1200, 900};
+
+    Setup() : editor(new_note_editor(Document(megabyte_note()), 7)) {
+        params.theme = &theme;
+        params.fonts = &harness.fonts();
+        params.pictures = &pictures;
+        params.caret_blink = false;
+        const CharIdx middle(editor.doc.len_chars().value / 2);
+        editor.doc.set_selection(Selection::caret(middle));
+        editor.reveal_request = true;
+        // Focus the text and build the fonts the frames ask for.
+        for (int i = 0; i < 4; ++i)
+            frame([&] { gui().request_focus(editor_ids(editor.widget_id).text); });
+    }
+    template <class Before>
+    void frame(Before&& before) {
+        harness.frame([&] {
+            before();
+            benchmark::DoNotOptimize(editor_ui(editor, rect, params));
+        });
+    }
+    void frame() {
+        frame([] {});
+    }
+};
+
+void BM_IdleFrame(benchmark::State& state) {
+    Setup s;
+    for (auto _ : state) {
+        s.harness.advance(0.016);
+        s.frame();
+    }
+}
+BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_TypingFrame(benchmark::State& state) {
+    Setup s;
+    for (auto _ : state) {
+        s.harness.advance(0.016);
+        s.harness.type("x");
+        s.frame();
+    }
+}
+BENCHMARK(BM_TypingFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_ScrollPageFrame(benchmark::State& state) {
+    Setup s;
+    float page = -900.0f;  // down; the direction turns at either end of the note
+    for (auto _ : state) {
+        s.harness.advance(0.016);
+        s.harness.pointer_move(ImVec2(600, 450));
+        s.harness.push(InputEvent::scroll({0.0f, page}));
+        const auto before = std::make_pair(s.editor.top_line, s.editor.top_offset);
+        s.frame();
+        if (std::make_pair(s.editor.top_line, s.editor.top_offset) == before) page = -page;
+    }
+}
+BENCHMARK(BM_ScrollPageFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+}  // namespace
