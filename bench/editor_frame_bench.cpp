@@ -1,10 +1,12 @@
 // The note editor's whole frame pass on a 1 MB note in the headless harness: an idle frame, a
-// frame that types one character, and a frame that scrolls a page. The time is the CPU time of
+// frame that types one character (in a note of mixed blocks and in one of prose alone), and a
+// frame that scrolls a page. The time is the CPU time of
 // the harness frame, the editor's pass being nearly all of it.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "bench/megabyte_note.h"
 #include "editor/frame/editor_frame.h"
 #include "editor/frame/editor_ui.h"
 #include "editor/layout/line_figures.h"
@@ -14,27 +16,15 @@ namespace {
 
 using namespace tavrik;
 
-std::string megabyte_note() {
-    const std::string block =
-        "## Section heading\n"
-        "Some **bold** text with a [[Linked note|alias]] and `code` and *emphasis* here.\n"
-        "- a bullet item with ==highlight== and #tag\n"
-        "- [ ] a task to do\n"
-        "- [x] a task done ~~struck~~\n"
-        "> [!note] A callout title\n"
-        "> with a body line\n"
-        "| Name | Amount |\n"
-        "| --- | ---: |\n"
-        "| apples | 12 |\n"
-        "| pears | 7 |\n"
-        "\n"
-        "```rust\nfn main() {}\n```\n"
-        "A longer paragraph of prose that wraps across the column at the usual width of a note, "
-        "so that the layout has rows to break and glyphs to place.\n\n";
+// Prose alone: the parse stage re-parses only the edited paragraph.
+std::string megabyte_prose() {
     std::string note;
-    while (note.size() < (1u << 20)) note += block;
+    while (note.size() < (1u << 20))
+        note += "A longer paragraph of prose that wraps across the column at the usual width of a note, "
+                "so that the layout has rows to break and glyphs to place.\n\n";
     return note;
 }
+
 
 struct Setup {
     Harness harness{HarnessOptions{ImVec2(1200, 900)}};
@@ -44,12 +34,16 @@ struct Setup {
     EditorParams params;
     ImRect rect{0, 0, 1200, 900};
 
-    Setup() : editor(new_note_editor(Document(megabyte_note()), 7)) {
+    explicit Setup(std::string note = megabyte_note("```rust\nfn main() {}\n```\n"))
+        : editor(new_note_editor(Document(std::move(note)), 7)) {
         params.theme = &theme;
         params.fonts = &harness.fonts();
         params.pictures = &pictures;
         params.caret_blink = false;
-        const CharIdx middle(editor.doc.len_chars().value / 2);
+        // The caret at the end of a paragraph in the middle of the note.
+        const std::string all = editor.doc.rope().to_string();
+        const std::size_t byte = all.find("glyphs to place.", all.size() / 2) + 16;
+        const CharIdx middle = editor.doc.rope().byte_to_char(ByteIdx(byte));
         editor.doc.set_selection(Selection::caret(middle));
         editor.reveal_request = true;
         // Focus the text and build the fonts the frames ask for.
@@ -86,6 +80,16 @@ void BM_TypingFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TypingFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_TypingFrameProse(benchmark::State& state) {
+    Setup s(megabyte_prose());
+    for (auto _ : state) {
+        s.harness.advance(0.016);
+        s.harness.type("x");
+        s.frame();
+    }
+}
+BENCHMARK(BM_TypingFrameProse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_ScrollPageFrame(benchmark::State& state) {
     Setup s;

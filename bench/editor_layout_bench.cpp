@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench/megabyte_note.h"
 #include "core/markdown/parse.h"
 #include "editor/layout/layout_blocks.h"
 #include "editor/layout/table_measure.h"
@@ -16,26 +17,6 @@ namespace {
 using namespace tavrik;
 using namespace tavrik::note_layout;
 
-std::string megabyte_note() {
-    const std::string block =
-        "## Section heading\n"
-        "Some **bold** text with a [[Linked note|alias]] and `code` and *emphasis* here.\n"
-        "- a bullet item with ==highlight== and #tag\n"
-        "- [ ] a task to do\n"
-        "- [x] a task done ~~struck~~\n"
-        "> [!note] A callout title\n"
-        "> with a body line\n"
-        "| Name | Amount |\n"
-        "| --- | ---: |\n"
-        "| apples | 12 |\n"
-        "| pears | 7 |\n"
-        "\n"
-        "A longer paragraph of prose that wraps across the column at the usual width of a note, "
-        "so that the layout has rows to break and glyphs to place.\n\n";
-    std::string note;
-    while (note.size() < (1u << 20)) note += block;
-    return note;
-}
 
 struct Setup {
     Harness harness;

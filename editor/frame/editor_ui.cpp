@@ -417,13 +417,8 @@ EditorResponse editor_ui(NoteEditor& editor, const ImRect& rect, const EditorPar
     parse_note(editor, params);
     normalise_table_caret(f);
 
-    // 17. Find.
-    if (editor.find) {
-        EditSpan span("editor: find");
-        const bool had_reveal = editor.reveal_request;
-        run_find(editor);
-        (void)had_reveal;
-    }
+    // 17. Find (its span "editor: find" is opened inside).
+    run_find(editor);
 
     // 18. Reveal the caret.
     reveal_stage(f);

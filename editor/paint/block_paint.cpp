@@ -148,7 +148,7 @@ void paint_chevron(ImDrawList* dl, const Theme& th, ImVec2 c, bool folded) {
     icon(dl, th, folded ? "chevron-right" : "chevron-down", around(c, 7.0f), th.text_faint);
 }
 
-void paint_inline_backgrounds(ImDrawList* dl, const NLayout& l, const Theme& th, ImVec2 origin) {
+void paint_inline_backgrounds(ImDrawList* dl, const NLayout& l, ImVec2 origin) {
     const Galley& g = *l.shaped;
     if (!g.job) return;
     const auto& sections = g.job->sections;
@@ -238,28 +238,31 @@ void paint_block(ImDrawList* dl, const NLayout& l, const Theme& th, FontRegistry
     }
 
     const ImVec2 text_at(x, y + l.text_offset);
-    if (l.shaped) paint_inline_backgrounds(dl, l, th, text_at);
+    if (l.shaped) paint_inline_backgrounds(dl, l, text_at);
 
-    if (l.figure) {
-        const note_layout::FigureLayout& f = *l.figure;
-        const ImRect r(x + f.left, y + f.top, x + f.left + f.width, y + f.top + f.height);
-        fill(dl, r, 6.0f, th.code_bg);
-        const std::string& label = f.message ? *f.message : f.picture.error;
-        if (!label.empty() && fonts) {
-            TextFormat tf;
-            tf.size = 13.0f;
-            tf.color = th.text_faint;
-            GalleyPtr g = layout(*fonts, LayoutJob::single_row(label, tf, std::max(r.GetWidth() - 28.0f, 1.0f)));
-            paint_galley(dl, ImVec2(r.Min.x + 14.0f, r.GetCenter().y - g->rect.GetHeight() * 0.5f), g, th.text_faint);
-        }
-        if (pointer && r.Contains(*pointer) && f.width >= 40.0f && f.height >= 40.0f) {
-            const ImRect button(r.Max.x - 32.0f, r.Min.y + 8.0f, r.Max.x - 8.0f, r.Min.y + 32.0f);
-            embed_corner_button(button, dl, th, PointerAt{true, *pointer});
-        }
-    }
+    if (l.figure) paint_picture_part(dl, *l.figure, th, fonts, th.text_faint, th.code_bg, x, y, pointer);
 
     if (l.shaped) paint_galley(dl, text_at, l.shaped, th.text);
     if (l.hint && l.shaped && l.shaped->char_count == 0) paint_galley(dl, text_at, l.hint, th.text_faint);
+}
+
+void paint_picture_part(ImDrawList* dl, const note_layout::FigureLayout& f, const Theme& th, FontRegistry* fonts,
+                        Color32 label_colour, Color32 fill_colour, float x, float y, std::optional<ImVec2> pointer) {
+    const ImRect r(x + f.left, y + f.top, x + f.left + f.width, y + f.top + f.height);
+    // No picture texture is loaded in this build: the part shows its box and its label.
+    fill(dl, r, 6.0f, fill_colour);
+    const std::string& label = f.message ? *f.message : f.picture.error;
+    if (!label.empty() && fonts) {
+        TextFormat tf;
+        tf.size = 13.0f;
+        tf.color = label_colour;
+        GalleyPtr g = layout(*fonts, LayoutJob::single_row(label, tf, std::max(r.GetWidth() - 28.0f, 1.0f)));
+        paint_galley(dl, ImVec2(r.Min.x + 14.0f, r.GetCenter().y - g->rect.GetHeight() * 0.5f), g, label_colour);
+    }
+    if (pointer && r.Contains(*pointer) && f.width >= 40.0f && f.height >= 40.0f) {
+        const ImRect button(r.Max.x - 32.0f, r.Min.y + 8.0f, r.Max.x - 8.0f, r.Min.y + 32.0f);
+        embed_corner_button(button, dl, th, PointerAt{true, *pointer});
+    }
 }
 
 void paint_embedded_note(ImDrawList* dl, const NLayout& block, const Theme& th, FontRegistry* fonts, float x,

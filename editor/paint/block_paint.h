@@ -31,6 +31,12 @@ void paint_block(ImDrawList* painter, const note_layout::LineLayout& block, cons
                  FontRegistry* fonts, std::uint8_t fold_state, float x, float y,
                  std::optional<ImVec2> pointer = std::nullopt);
 
+// A picture part at (x, y) + its offset: the loaded picture, or a rounded box with its label;
+// the corner button while the pointer is over a part of at least 40 by 40.
+void paint_picture_part(ImDrawList* painter, const note_layout::FigureLayout& figure, const Theme& theme,
+                        FontRegistry* fonts, Color32 label_colour, Color32 fill, float x, float y,
+                        std::optional<ImVec2> pointer);
+
 // The card of the block's embedded note, if it has one; nested embeds are drawn the same way.
 void paint_embedded_note(ImDrawList* painter, const note_layout::LineLayout& block, const Theme& theme,
                          FontRegistry* fonts, float x, float y);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "editor/frame/editor_ui.h"
 #include "editor/frame/tests/frame_fixture.h"
 #include "editor/layout/layout_note.h"
 #include "editor/paint/block_paint.h"
@@ -93,35 +97,36 @@ TEST(PaintNote, WideTableLayersAreClippedToTheColumn) {
     }
 }
 
-// Paints the note body of the fixture's visible lines in a frame of its own; answers the number
-// of vertices in the danger colour.
-std::size_t danger_vertices(FrameFixture& f, bool focused) {
-    std::size_t n = 0;
-    const TextColumnGeometry g = text_column_geometry({0, 800, 16, 720, false, false, 1});
+// Runs `paint` in a frame of its own over the fixture's visible lines laid out as the frame
+// pass lays them out; answers the vertices it painted in a colour.
+template <class Paint>
+std::vector<ImVec2> painted_points(FrameFixture& f, Color32 colour, Paint&& paint) {
+    std::vector<ImVec2> pts;
+    const TextColumnGeometry g = frame_text_column(f.editor, f.rect, f.params);
     f.harness.frame([&] {
-        note_layout::LayoutContext ctx;
-        ctx.fonts = &f.harness.fonts();
-        ctx.theme = &f.theme;
-        ctx.available_width = g.width;
-        std::vector<note_layout::PlacedLine> rows;
-        float y = 0.0f;
-        for (std::size_t i = 0; i < f.editor.doc.rope().len_lines(); ++i) {
-            note_layout::PlacedLine p{note_layout::layout_note(f.editor, ctx, LineIdx(i)), i, y};
-            y += note_layout::line_layout_height(p.layout).full;
-            rows.push_back(std::move(p));
-        }
-        NotePaint in{f.editor, rows, f.theme};
-        in.fonts = &f.harness.fonts();
-        in.rect = f.rect;
-        in.column_left = g.left;
-        in.column_width = g.width;
-        in.focused = focused;
+        const auto ctx = frame_layout_context(f.editor, f.params, g);
+        const auto rows = lay_out_visible_rows(f.editor, ctx, f.rect);
         ImDrawList* dl = ImGui::GetWindowDrawList();
         const int before = dl->VtxBuffer.Size;
-        paint_note_body(dl, in);
-        for (int i = before; i < dl->VtxBuffer.Size; ++i) n += dl->VtxBuffer[i].col == f.theme.danger.to_imgui();
+        paint(dl, rows, g);
+        for (int i = before; i < dl->VtxBuffer.Size; ++i)
+            if (dl->VtxBuffer[i].col == colour.to_imgui()) pts.push_back(dl->VtxBuffer[i].pos);
     });
-    return n;
+    return pts;
+}
+
+// The vertices of the danger colour in the note body as painted with or without the focus.
+std::size_t danger_vertices(FrameFixture& f, bool focused) {
+    return painted_points(f, f.theme.danger, [&](ImDrawList* dl, const auto& rows, const TextColumnGeometry& g) {
+               NotePaint in{f.editor, rows, f.theme};
+               in.fonts = &f.harness.fonts();
+               in.rect = f.rect;
+               in.column_left = g.left;
+               in.column_width = g.width;
+               in.focused = focused;
+               paint_note_body(dl, in);
+           })
+        .size();
 }
 
 TEST(PaintNote, NoZigzagUnderTheWordBeingTyped) {
@@ -189,6 +194,72 @@ TEST(PaintNote, InputMethodCompositionIsDrawnAtTheCaret) {
     f.frame();
     EXPECT_EQ(f.text(), "hellokana\n");
     EXPECT_FALSE(f.harness.painted_rect("kana"));
+}
+
+// The vertices of a colour in the run backgrounds of the visible lines.
+std::vector<ImVec2> background_points(FrameFixture& f, Color32 colour) {
+    return painted_points(f, colour, [&](ImDrawList* dl, const auto& rows, const TextColumnGeometry& g) {
+        paint_block_backgrounds(f.editor, dl, rows, f.theme, BlockColumn{g.left, g.width});
+    });
+}
+
+// The height that the vertices painted in a colour span.
+float extent_in(FrameFixture& f, Color32 colour) {
+    const std::vector<ImVec2> pts = background_points(f, colour);
+    if (pts.empty()) return -1.0f;
+    auto [lo, hi] = std::minmax_element(pts.begin(), pts.end(), [](ImVec2 a, ImVec2 b) { return a.y < b.y; });
+    return hi->y - lo->y;
+}
+
+TEST(BlockPaint, TwoFencesMakeTwoCodePanels) {
+    // A panel is one square-cornered rectangle: four vertices of its own colour.
+    FrameFixture f("```\na\n```\nbetween\n```\nb\n```\n");
+    EXPECT_EQ(background_points(f, f.theme.code_bg).size(), 8u);
+    FrameFixture one("```\na\nb\n```\n");
+    EXPECT_EQ(background_points(one, one.theme.code_bg).size(), 4u);
+}
+
+TEST(BlockPaint, ARuleIsAtLeastOnePointThick) {
+    FrameFixture f("above\n\n---\n\nbelow\n");
+    f.editor.rule_width = 1.0f;
+    const float one = extent_in(f, f.theme.border);
+    ASSERT_GE(one, 0.0f);
+    f.editor.rule_width = 0.0f;
+    EXPECT_FLOAT_EQ(extent_in(f, f.theme.border), one);
+    f.editor.rule_width = 3.0f;
+    EXPECT_NEAR(extent_in(f, f.theme.border) - one, 2.0f, 0.01f);
+}
+
+TEST(BlockPaint, NestedQuotesDrawABarPerDepth) {
+    FrameFixture f("> outer\n> > inner\n\nafter\n");
+    std::vector<float> xs;
+    for (ImVec2 p : background_points(f, f.theme.quote_bar)) xs.push_back(p.x);
+    std::sort(xs.begin(), xs.end());
+    ASSERT_FALSE(xs.empty());
+    std::size_t bars = 1;
+    for (std::size_t i = 1; i < xs.size(); ++i) bars += xs[i] - xs[i - 1] > 5.0f;
+    // Two bars 20 points apart, each 3 wide.
+    EXPECT_EQ(bars, 2u);
+}
+
+TEST(BlockPaint, SmallPicturesGetNoCornerButton) {
+    FrameFixture f("x\n");
+    auto raised_vertices = [&](float size) {
+        std::size_t n = 0;
+        f.harness.frame([&] {
+            note_layout::FigureLayout fig;
+            fig.width = size;
+            fig.height = size;
+            ImDrawList* dl = ImGui::GetWindowDrawList();
+            const int before = dl->VtxBuffer.Size;
+            paint_picture_part(dl, fig, f.theme, &f.harness.fonts(), f.theme.text_faint, f.theme.code_bg, 100, 100,
+                               ImVec2(100 + size / 2, 100 + size / 2));
+            for (int i = before; i < dl->VtxBuffer.Size; ++i) n += dl->VtxBuffer[i].col == f.theme.raised.to_imgui();
+        });
+        return n;
+    };
+    EXPECT_EQ(raised_vertices(30.0f), 0u);
+    EXPECT_GT(raised_vertices(60.0f), 0u);
 }
 
 TEST(BlockPaint, CalloutLooks) {
