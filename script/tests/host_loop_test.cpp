@@ -348,6 +348,27 @@ TEST_F(HostLoop, AQuestionUnansweredTimesOutAndItsLateAnswerIsIgnored) {
     EXPECT_EQ(next_line(h), R"(log: "answer" | "# A")");
 }
 
+TEST_F(HostLoop, GrantAndStopCountNoTurn) {
+    ScriptHandle h = spawn_script_host(start_for("shapes"), {});
+    lifecycle(h, LifecycleStep::Load);
+    EXPECT_EQ(next_line(h), R"(log: "load")");
+    // The figures are written as the turn ends, just after its requests went.
+    auto calls_become = [&](std::uint64_t n) {
+        for (int i = 0; i < 500 && script_status(h).calls < n; ++i) std::this_thread::sleep_for(10ms);
+        return script_status(h).calls;
+    };
+    EXPECT_EQ(calls_become(1), 1u);
+    h.inbox.send(msg::Grant{});
+    send_run_command(h, "count");
+    EXPECT_EQ(next_line(h), R"(log: "command" | "count")");
+    EXPECT_EQ(calls_become(2), 2u);
+    std::this_thread::sleep_for(50ms);
+    ScriptStatus status = script_status(h);
+    EXPECT_EQ(status.calls, 2u);
+    ASSERT_TRUE(status.slowest);
+    EXPECT_TRUE(status.slowest->label == "load" || status.slowest->label == "command count") << status.slowest->label;
+}
+
 TEST_F(HostLoop, ATimerWakesTheLoopWithoutMessages) {
     ScriptHandle h = spawn_script_host(start_for("timers"), {});
     lifecycle(h, LifecycleStep::Load);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "script/runtime/host_requests.h"
 #include "script/runtime/script_limits.h"
 #include "script/runtime/tests/runtime_test_util.h"
 
@@ -117,6 +118,19 @@ TEST(RunWithLimits, MemoryKeptBetweenCallsStaysCharged) {
     auto too_much = run_with_limits(limits, vm, *vm.function("make"), {Value::integer(100000)}, kDrawBudget * 10);
     ASSERT_FALSE(too_much.ok());
     EXPECT_EQ(too_much.error().rfind("it used too much memory: ", 0), 0u) << too_much.error();
+}
+
+TEST(BytesFromValue, TextOrBytes) {
+    auto compiled = compile_text(R"(
+        pub fn text() { "héllo" }
+        pub fn bytes() { b"ab" }
+    )");
+    Vm vm(compiled.unit, compiled.context);
+    EXPECT_EQ(bytes_from_value(vm.call(*vm.function("text"), {}).value, "what's saved")->size(), 6u);
+    EXPECT_EQ(*bytes_from_value(vm.call(*vm.function("bytes"), {}).value, "an entry"), "ab");
+    auto list = bytes_from_value(Value(), "an entry");
+    ASSERT_FALSE(list.ok());
+    EXPECT_EQ(list.error(), "an entry is made from text or bytes");
 }
 
 TEST(GuardScriptThread, CatchesFaultsAndReportsTheCrashText) {
