@@ -145,6 +145,9 @@ struct SidebarTiming {
     std::function<void()> end;
 };
 
+// An item section of the sidebar: Favourites, or a section a plugin adds.
+using SidebarSection = commands::PluginSection;
+
 struct SidebarContext {
     std::optional<std::filesystem::path> vault_root;
     Fs* fs = nullptr;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
+#include "shared/private_temp_dir.h"
 #include "ui/sidebar/row_look.h"
 #include "ui/sidebar/sidebar_drag.h"
 #include "ui/sidebar/tests/sidebar_fixture.h"
@@ -280,6 +284,66 @@ TEST(FileDragPayload, LinkTextsByKind) {
         EXPECT_EQ(d.vault_path, c.vault_path);
         EXPECT_EQ(d.embed, c.embed);
     }
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+// A folder of 2,500 notes, made on disk for the test.
+class BigFolderTest : public ::testing::Test {
+protected:
+    static std::filesystem::path make_vault() {
+        auto dir = private_temp_dir("sidebar-big");
+        EXPECT_TRUE(dir.ok());
+        const std::filesystem::path root = *dir;
+        std::filesystem::create_directories(root / "Big");
+        for (int i = 0; i < 2500; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "note %04d.md", i);
+            std::ofstream(root / "Big" / name) << "Note " << i << "\n";
+        }
+        std::ofstream(root / "top.md") << "Top\n";
+        return root;
+    }
+    ~BigFolderTest() override { std::filesystem::remove_all(root); }
+
+    std::filesystem::path root = make_vault();
+    testing_sidebar::SidebarFixture f{root};
+};
+
+TEST_F(BigFolderTest, OnlyRowsInViewAreDrawnAndARevealedRowIsBroughtIntoView) {
+    f.state.open_folders.insert(f.path("Big"));
+    EXPECT_EQ(visible_tree_paths(f.ctx.items(), nullptr, f.state, f.ctx).size(), 2502u);
+    auto draw = [&] {
+        f.frame([&] {
+            ImGui::BeginChild("tree", ImVec2(260, 300));
+            show_tree_rows(f.ctx.items(), 0, nullptr, false, f.state, f.ctx, f.actions);
+            ImGui::EndChild();
+        });
+    };
+    draw();
+    // 300 points show about eleven rows; nothing near the bottom of the folder is painted.
+    EXPECT_LT(f.h.painted_text().size(), 20u);
+    EXPECT_TRUE(f.h.painted_rect("note 0000"));
+    EXPECT_FALSE(f.h.painted_rect("note 2400"));
+
+    f.state.reveal_target = f.path("Big/note 2400.md");
+    draw();
+    EXPECT_FALSE(f.state.reveal_target);
+    draw();
+    ASSERT_TRUE(f.h.painted_rect("note 2400"));
+    const ImRect row = *f.h.painted_rect("note 2400");
+    EXPECT_GE(row.Min.y, 0.0f);
+    EXPECT_LE(row.Max.y, 300.0f);
+
+    // A range across the whole folder selects every row between.
+    f.state.selected = f.path("Big");
+    select_on_click(f.state, f.path("top.md"), {.shift = true},
+                    visible_tree_paths(f.ctx.items(), nullptr, f.state, f.ctx));
+    EXPECT_EQ(f.state.multi.size(), 2502u);
 }
 
 }  // namespace

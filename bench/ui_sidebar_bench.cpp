@@ -1,0 +1,112 @@
+// The sidebar's frame: CPU time of one sidebar frame over a 10,000-note vault with 500 rows
+// open (target: 2 ms or less, rows outside the view culled), and the Tags section with 2,000
+// tags drawn from its cache versus rebuilt every frame.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "core/vault/vault_tree.h"
+#include "ui/fonts/font_face.h"
+#include "ui/harness/harness.h"
+#include "ui/sidebar/sidebar_panel.h"
+#include "ui/sidebar/tag_chips.h"
+#include "ui/theme/theme.h"
+
+namespace {
+
+using namespace tavrik;
+
+constexpr int kFolders = 100;
+constexpr int kNotesPerFolder = 100;
+constexpr int kOpenFolders = 5;  // 5 folders and their 500 notes have rows
+
+struct Bench {
+    Harness h{{.screen_size = {1280, 800}}};
+    Theme theme = Theme::base_dark();
+    FontFace face = default_ui_face();
+    std::vector<VaultTreeNode> tree;
+    SidebarState state;
+    SidebarContext ctx;
+    std::vector<SidebarAction> actions;
+
+    Bench() {
+        const std::filesystem::path root = "/vault";
+        for (int f = 0; f < kFolders; ++f) {
+            VaultTreeNode folder{"folder " + std::to_string(f), root / ("folder " + std::to_string(f)),
+                                 std::vector<VaultTreeNode>{}};
+            for (int n = 0; n < kNotesPerFolder; ++n) {
+                const std::string name = "note " + std::to_string(f * kNotesPerFolder + n);
+                folder.children->push_back({name, folder.path / (name + ".md"), std::nullopt});
+            }
+            tree.push_back(std::move(folder));
+        }
+        for (int f = 0; f < kOpenFolders; ++f) state.open_folders.insert(tree[static_cast<std::size_t>(f)].path.string());
+        ctx.vault_root = root;
+        ctx.tree = &tree;
+        ctx.theme = &theme;
+        ctx.face = &face;
+        for (int i = 0; i < 2000; ++i) {
+            const std::string name = i % 4 == 0 ? "area " + std::to_string(i % 200) + "/topic " + std::to_string(i)
+                                                : "tag " + std::to_string(i);
+            ctx.tags.push_back({name, static_cast<std::size_t>(1 + i % 17)});
+        }
+        ctx.tag_count = ctx.tags.size();
+    }
+
+    void frame() {
+        h.frame([&] {
+            sidebar_panel(ImRect(0, 0, state.width, 800), state, ctx, actions);
+            sidebar_resize(ImRect(0, 0, state.width, 800), state, theme);
+        });
+        actions.clear();
+    }
+};
+
+void BM_SidebarFrame(benchmark::State& st) {
+    Bench b;
+    b.state.collapsed_sections.insert("tags");
+    b.frame();
+    for (auto _ : st) b.frame();
+    st.counters["rows"] = static_cast<double>(kOpenFolders * (kNotesPerFolder + 1) + kFolders - kOpenFolders);
+}
+BENCHMARK(BM_SidebarFrame)->Unit(benchmark::kMicrosecond);
+
+// The Tags section open and in view; the notes closed so the chips stand at the top.
+void tags_frame(benchmark::State& st, bool rebuild) {
+    Bench b;
+    b.state.collapsed_sections.insert("notes");
+    std::uint64_t generation = 0;
+    VaultIndex index;
+    b.ctx.index = &index;
+    b.frame();
+    for (auto _ : st) {
+        if (rebuild) index.generation = ++generation;
+        b.frame();
+    }
+}
+void BM_TagsCached(benchmark::State& st) { tags_frame(st, false); }
+void BM_TagsRebuilt(benchmark::State& st) { tags_frame(st, true); }
+BENCHMARK(BM_TagsCached)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TagsRebuilt)->Unit(benchmark::kMicrosecond);
+
+// The cache check and rebuild alone, without drawing.
+void BM_TagCacheRebuild(benchmark::State& st) {
+    Bench b;
+    TagCache cache;
+    std::uint64_t generation = 0;
+    for (auto _ : st) {
+        rebuild_tag_cache(cache, b.ctx.tags, ++generation, nullptr);
+        benchmark::DoNotOptimize(cache.groups.size());
+    }
+}
+void BM_TagCacheCheck(benchmark::State& st) {
+    Bench b;
+    TagCache cache;
+    rebuild_tag_cache(cache, b.ctx.tags, 1, nullptr);
+    for (auto _ : st) benchmark::DoNotOptimize(tag_cache_fresh(cache, b.ctx.tags, 1));
+}
+BENCHMARK(BM_TagCacheRebuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TagCacheCheck)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
