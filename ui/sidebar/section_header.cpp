@@ -26,11 +26,6 @@ BuiltinAction builtin_action(SectionActionKind kind) {
     return {};
 }
 
-MenuPoint point_or(ImVec2 fallback) {
-    const ImVec2 p = pointer_position().value_or(fallback);
-    return {p.x, p.y};
-}
-
 }  // namespace
 
 std::optional<std::string> held_heading() {
@@ -67,7 +62,7 @@ bool section_header(std::string_view title, std::string_view section_id,
     }
     if (row.secondary_clicked) {
         set_held_heading(id_text);
-        actions.push_back(sidebar_action::SectionMenu{id_text, point_or(row.rect.Min)});
+        actions.push_back(sidebar_action::SectionMenu{id_text, menu_point_or(row.rect.Min)});
     }
 
     bool on_button = false;
@@ -96,7 +91,7 @@ bool section_header(std::string_view title, std::string_view section_id,
             }
             if (b.secondary_clicked && kind == SectionActionKind::NewNote) {
                 set_held_heading(id_text);
-                actions.push_back(sidebar_action::NewMenu{point_or({box.Min.x, box.Max.y})});
+                actions.push_back(sidebar_action::NewMenu{menu_point_or({box.Min.x, box.Max.y})});
             }
             x -= 26.0f;
         }
@@ -112,7 +107,7 @@ bool section_header(std::string_view title, std::string_view section_id,
             if (b.clicked) actions.push_back(sidebar_action::SectionAction{a.texts});
             if (b.secondary_clicked) {
                 set_held_heading(id_text);
-                actions.push_back(sidebar_action::SectionActionMenu{a.texts, point_or({box.Min.x, box.Max.y})});
+                actions.push_back(sidebar_action::SectionActionMenu{a.texts, menu_point_or({box.Min.x, box.Max.y})});
             }
             x -= 26.0f;
         }

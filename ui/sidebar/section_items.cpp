@@ -27,11 +27,6 @@ bool is_dragged(const SidebarState& state, std::string_view section, std::string
     return item && item->section_id == section && item->item_key == key;
 }
 
-MenuPoint point_or(ImVec2 fallback) {
-    const ImVec2 p = pointer_position().value_or(fallback);
-    return {p.x, p.y};
-}
-
 }  // namespace
 
 std::string group_key(std::string_view section_id, std::string_view item_key) {
@@ -127,7 +122,7 @@ void show_section_items(const commands::PluginSection& section, std::span<const 
             } else if (r.secondary_clicked && !on_star) {
                 actions.push_back(sidebar_action::SectionItemMenu{section.id, item.key,
                                                                   item.menu, item.target,
-                                                                  point_or(rr.row.GetCenter())});
+                                                                  menu_point_or(rr.row.GetCenter())});
             }
             if (item_draggable(item, section)) {
                 if (r.drag_started) {

@@ -21,11 +21,6 @@ namespace {
 
 Icon named(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
 
-MenuPoint point_or(ImVec2 fallback) {
-    const ImVec2 p = pointer_position().value_or(fallback);
-    return {p.x, p.y};
-}
-
 void vault_popover(const ImRect& entry, SidebarState& state, const SidebarContext& ctx,
                    std::vector<SidebarAction>& actions) {
     const KitContext kit = ctx.kit();
@@ -138,7 +133,7 @@ void sidebar_panel(const ImRect& rect, SidebarState& state, const SidebarContext
         Response add = icon_button(t, new_box, make_id("sb-new"), named("new-note"));
         show_tooltip(kit, add, "New note");
         if (add.clicked) actions.push_back(sidebar_action::NewNote{});
-        if (add.secondary_clicked) actions.push_back(sidebar_action::NewMenu{point_or({new_box.Min.x, new_box.Max.y})});
+        if (add.secondary_clicked) actions.push_back(sidebar_action::NewMenu{menu_point_or({new_box.Min.x, new_box.Max.y})});
         Response settings = icon_button(t, centred({right - 82.0f, cy}, 24, 24), make_id("sb-settings"), named("settings"));
         show_tooltip(kit, settings, "Settings");
         if (settings.clicked) actions.push_back(sidebar_action::OpenSettings{});
@@ -177,7 +172,7 @@ void sidebar_panel(const ImRect& rect, SidebarState& state, const SidebarContext
             // A right click on the room below the rows opens the Notes section's menu.
             if (ImGui::IsMouseReleased(ImGuiMouseButton_Right) &&
                 ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) && !ImGui::IsAnyItemHovered())
-                actions.push_back(sidebar_action::SectionMenu{"notes", point_or(room.Min)});
+                actions.push_back(sidebar_action::SectionMenu{"notes", menu_point_or(room.Min)});
         });
     } else {
         empty_vault_state(rect, ctx, actions);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/vault/path_compare.h"
+#include "ui/widgets/kit_support.h"
 
 namespace tavrik {
 
@@ -26,6 +27,11 @@ SidebarSpan::SidebarSpan(const SidebarContext& ctx, std::string_view name) : ctx
 
 SidebarSpan::~SidebarSpan() {
     if (open_) ctx_.timing.end();
+}
+
+MenuPoint menu_point_or(ImVec2 fallback) {
+    const ImVec2 p = pointer_position().value_or(fallback);
+    return {p.x, p.y};
 }
 
 Id sidebar_id(std::string_view word, std::string_view key) { return id_with(make_id(word), key); }

@@ -84,11 +84,6 @@ void rename_field(const KitContext& kit, const ImRect& rect, const std::string& 
     }
 }
 
-MenuPoint point_or(ImVec2 fallback) {
-    const ImVec2 p = pointer_position().value_or(fallback);
-    return {p.x, p.y};
-}
-
 struct Walk {
     SidebarState& state;
     const SidebarContext& ctx;
@@ -244,7 +239,7 @@ void draw_row(Walk& w, const VaultTreeNode& item, int depth, bool faded, bool hi
             g.request_focus(sidebar_tree_keys_id());
         } else if (r.secondary_clicked && !on_star) {
             g.request_focus(sidebar_tree_keys_id());
-            const MenuPoint at = point_or(rr.row.GetCenter());
+            const MenuPoint at = menu_point_or(rr.row.GetCenter());
             if (state.multi.contains(path)) {
                 w.actions.push_back(sidebar_action::SelectionMenu{selection_in_view_order(state, ctx), at});
             } else {

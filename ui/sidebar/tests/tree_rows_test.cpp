@@ -221,6 +221,20 @@ TEST_F(TreeRowsTest, RenameCommitsOnFocusLossAndCancelsOnEscape) {
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(std::get<sidebar_action::Rename>(actions[0]), (sidebar_action::Rename{path("readme.md"), "readme-two"}));
     EXPECT_FALSE(state.rename_target);
+
+    // Enter ends the edit too.
+    actions.clear();
+    state.rename_target = path("data.csv");
+    state.rename_text = "data.csv";
+    draw();
+    draw();
+    h.type("x");
+    draw();
+    h.key(Key::Enter);
+    draw();
+    draw();
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(std::get<sidebar_action::Rename>(actions[0]).path, path("data.csv"));
 }
 
 TEST_F(TreeRowsTest, DropTargetsFromThePointer) {
