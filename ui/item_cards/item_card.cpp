@@ -7,6 +7,7 @@
 #include "core/markdown/file_kinds.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_index.h"
+#include "plugin/manifest/file_kind.h"
 #include "shared/number.h"
 #include "ui/cards/card_facts_cache.h"
 #include "ui/cards/card_texts.h"
@@ -180,7 +181,11 @@ void file_card(const ItemCardInputs& in, const CardFacts* facts, const SidebarCo
     fact_row(kit, named_icon("info"), "Size", size_text(facts->size));
     note_dates_line(kit, *facts);
     std::string closing = "Click to open it in its own app.";
-    if (picture) closing = "Click to view it larger.";
+    if (picture) {
+        closing = "Click to view it larger.";
+    } else if (auto opener = ctx.openers.find(file_kind_name(path)); opener != ctx.openers.end()) {
+        closing = "Click to open it here, in " + opener->second + ".";
+    }
     hint_text(kit, closing, t.text_faint, Icon{});
 }
 

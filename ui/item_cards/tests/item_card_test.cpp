@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "plugin/manifest/file_kind.h"
 #include "ui/item_cards/item_card.h"
 #include "ui/widgets/tests/kit_fixture.h"
 
@@ -79,6 +80,18 @@ TEST_F(ItemCardTest, PictureCardShowsTheStoreFailureAndDimensions) {
     EXPECT_TRUE(painted("PNG image"));
     EXPECT_TRUE(painted("400 × 200"));
     EXPECT_TRUE(painted("Click to view it larger."));
+}
+
+TEST_F(ItemCardTest, FileCardNamesThePluginThatOpensIt) {
+    VaultTreeNode file{"run.sh", "/v/run.sh", std::nullopt};
+    CardFacts facts;
+    facts.path = file.path;
+    facts.note = NoteDates{};
+    draw(file, &facts);
+    EXPECT_TRUE(painted("Click to open it in its own app."));
+    ctx.openers[file_kind_name("run.sh")] = "Terminal";
+    draw(file, &facts);
+    EXPECT_TRUE(painted("Click to open it here, in Terminal."));
 }
 
 TEST(PicturePreview, KeepsAspectWithin170) {
