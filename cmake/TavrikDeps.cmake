@@ -31,6 +31,8 @@ tavrik_pkg(harfbuzz harfbuzz)
 tavrik_pkg(hunspell hunspell)
 tavrik_pkg(tree_sitter tree-sitter)
 tavrik_pkg(gumbo gumbo)
+tavrik_pkg(rsvg librsvg-2.0)
+tavrik_pkg(fontconfig fontconfig)
 
 find_package(nlohmann_json 3 QUIET)
 if(nlohmann_json_FOUND)

@@ -8,6 +8,7 @@
 #include "plugin/manifest/plugin_id.h"
 #include "plugin/tools_seam/plugin_tools.h"
 #include "shared/config_dir.h"
+#include "ui/mark/icon_assets.h"
 
 namespace tavrik {
 namespace {
@@ -241,8 +242,8 @@ std::string preview_listing(const std::vector<std::string>& plugin_values) {
     return out;
 }
 
-Result<std::vector<std::filesystem::path>> write_app_icons(const std::filesystem::path&) {
-    return make_error("the app's icon isn't in this build");
+Result<std::vector<std::filesystem::path>> write_app_icons(const std::filesystem::path& folder) {
+    return write_icon_assets(folder);
 }
 
 std::variant<RunOptions, CliExit> run_preview_command(const Cli& line) {

@@ -5,7 +5,7 @@
 namespace tavrik {
 
 FamilyChoice pick_font_family(const FontFace& face, float weight, bool italic) {
-    if (weight < 600.0f || face.has_wght) {
+    if (!(weight >= 600.0f) || face.has_wght) {  // not-a-number is not bold
         if (!italic) return {face.regular, false};
         if (face.italic) return {*face.italic, false};
         return {face.regular, true};

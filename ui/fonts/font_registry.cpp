@@ -1,9 +1,10 @@
 #include "ui/fonts/font_registry.h"
 
+#include "ui/fonts/system_fonts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -15,14 +16,7 @@
 
 namespace tavrik {
 
-struct FontRegistry::FileData {
-    std::vector<char> bytes;
-};
-
 namespace {
-
-constexpr const char* noto_dir = "/usr/share/fonts/truetype/noto/";
-constexpr const char* dejavu_dir = "/usr/share/fonts/truetype/dejavu/";
 
 // Latin, combining marks, Greek, Cyrillic, punctuation, currency, arrows, shapes; other
 // characters join the atlas when text asks for them.
@@ -31,16 +25,22 @@ constexpr ImWchar base_ranges[] = {
     0x20A0, 0x20BF, 0x2190, 0x21FF, 0x2500, 0x257F, 0x25A0, 0x25FF, 0xFFFD, 0xFFFD, 0,
 };
 
-std::string dir_file(const char* dir, const char* name) { return std::string(dir) + name; }
+const std::string& bytes_of(const FontData& data) {
+    static const std::string none;
+    return data.file.bytes ? *data.file.bytes : none;
+}
 
-// None when FreeType cannot read the bytes as a font.
-std::optional<FontAxes> read_axes(const std::vector<char>& bytes) {
+}  // namespace
+
+std::optional<FontAxes> read_font_axes(const FontData& data) {
+    const std::string& bytes = bytes_of(data);
+    if (bytes.empty()) return std::nullopt;
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) return std::nullopt;
     std::optional<FontAxes> result;
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()),
-                           static_cast<FT_Long>(bytes.size()), 0, &face) == 0) {
+                           static_cast<FT_Long>(bytes.size()), static_cast<FT_Long>(data.index), &face) == 0) {
         FontAxes axes;
         FT_MM_Var* mm = nullptr;
         if (FT_HAS_MULTIPLE_MASTERS(face) && FT_Get_MM_Var(face, &mm) == 0) {
@@ -68,6 +68,10 @@ std::optional<FontAxes> read_axes(const std::vector<char>& bytes) {
     return result;
 }
 
+FontAxes font_axes(const FontData& data) { return read_font_axes(data).value_or(FontAxes{}); }
+
+namespace {
+
 // Glyphs of a variable font at one instance, rasterised here because ImGui's builder knows
 // only a font's default instance; they go into the atlas as custom glyph rectangles.
 struct VariableGlyph {
@@ -76,14 +80,15 @@ struct VariableGlyph {
     std::vector<unsigned char> alpha;
 };
 
-std::vector<VariableGlyph> add_variable_glyphs(ImFontAtlas& atlas, ImFont* font, const std::vector<char>& bytes,
+std::vector<VariableGlyph> add_variable_glyphs(ImFontAtlas& atlas, ImFont* font, const FontData& data,
                                                float weight, float opsz, int size_px, const ImVector<ImWchar>& ranges) {
     std::vector<VariableGlyph> out;
+    const std::string& bytes = bytes_of(data);
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) return out;
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()), 0,
-                           &face) != 0) {
+    if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()),
+                           static_cast<FT_Long>(data.index), &face) != 0) {
         FT_Done_FreeType(lib);
         return out;
     }
@@ -144,63 +149,104 @@ void copy_variable_glyphs(ImFontAtlas& atlas, const std::vector<VariableGlyph>& 
     }
 }
 
+
+// The standard families, found through fontconfig once per process.
+struct StandardFamily {
+    std::string name;
+    std::vector<FontData> faces;
+};
+
+const std::vector<StandardFamily>& standard_families() {
+    static const std::vector<StandardFamily> families = [] {
+        struct Want {
+            std::string_view name;
+            const char* family;
+            int weight;
+            bool italic;
+            const char* fallback;
+        };
+        const Want wants[] = {
+            {family_proportional, "Noto Sans", 400, false, "DejaVu Sans"},
+            {family_proportional_italic, "Noto Sans", 400, true, "DejaVu Sans"},
+            {family_proportional_bold, "Noto Sans", 700, false, "DejaVu Sans"},
+            {family_proportional_bold_italic, "Noto Sans", 700, true, "DejaVu Sans"},
+            {family_monospace, "DejaVu Sans Mono", 400, false, "DejaVu Sans"},
+            {family_monospace_italic, "DejaVu Sans Mono", 400, true, "DejaVu Sans"},
+            {family_monospace_bold, "DejaVu Sans Mono", 700, false, "DejaVu Sans"},
+            {family_monospace_bold_italic, "DejaVu Sans Mono", 700, true, "DejaVu Sans"},
+        };
+        const std::shared_ptr<const SystemFonts> system = fontconfig_fonts();
+        const auto face = [&](const char* family, int weight, bool italic) -> std::optional<FontData> {
+            std::optional<SystemFace> found = system->match(family, weight, italic);
+            if (!found || found->italic != italic || (found->weight >= 600) != (weight >= 600)) return std::nullopt;
+            std::optional<FontBytes> bytes = map_font_file(found->path);
+            if (!bytes) return std::nullopt;
+            return FontData{std::move(*bytes), found->index};
+        };
+        std::vector<StandardFamily> out;
+        for (const Want& w : wants) {
+            // A missing standard face leaves the family out; text then uses the proportional
+            // family, or ImGui's built-in font when even that is missing.
+            std::optional<FontData> main = face(w.family, w.weight, w.italic);
+            if (!main) continue;
+            StandardFamily family{std::string(w.name), {std::move(*main)}};
+            if (auto fallback = face(w.fallback, w.weight, w.italic)) family.faces.push_back(std::move(*fallback));
+            out.push_back(std::move(family));
+        }
+        return out;
+    }();
+    return families;
+}
+
 }  // namespace
 
 FontRegistry::FontRegistry() : atlas_(std::make_unique<ImFontAtlas>()) {
-    struct Standard {
-        std::string_view name;
-        std::string path;
-        std::vector<std::string> fallbacks;
-    };
-    const Standard standard[] = {
-        {family_proportional, dir_file(noto_dir, "NotoSans-Regular.ttf"), {dir_file(dejavu_dir, "DejaVuSans.ttf")}},
-        {family_proportional_italic, dir_file(noto_dir, "NotoSans-Italic.ttf"), {dir_file(dejavu_dir, "DejaVuSans-Oblique.ttf")}},
-        {family_proportional_bold, dir_file(noto_dir, "NotoSans-Bold.ttf"), {dir_file(dejavu_dir, "DejaVuSans-Bold.ttf")}},
-        {family_proportional_bold_italic, dir_file(noto_dir, "NotoSans-BoldItalic.ttf"), {dir_file(dejavu_dir, "DejaVuSans-BoldOblique.ttf")}},
-        {family_monospace, dir_file(dejavu_dir, "DejaVuSansMono.ttf"), {dir_file(dejavu_dir, "DejaVuSans.ttf")}},
-        {family_monospace_italic, dir_file(dejavu_dir, "DejaVuSansMono-Oblique.ttf"), {dir_file(dejavu_dir, "DejaVuSans-Oblique.ttf")}},
-        {family_monospace_bold, dir_file(dejavu_dir, "DejaVuSansMono-Bold.ttf"), {dir_file(dejavu_dir, "DejaVuSans-Bold.ttf")}},
-        {family_monospace_bold_italic, dir_file(dejavu_dir, "DejaVuSansMono-BoldOblique.ttf"), {dir_file(dejavu_dir, "DejaVuSans-BoldOblique.ttf")}},
-    };
-    for (const Standard& s : standard) {
-        // A missing standard file leaves the family out; text then uses the proportional
-        // family, or ImGui's built-in font when even that is missing.
-        (void)add_family(FontFamily{std::string(s.name), s.path, s.fallbacks});
-    }
+    reset_families();
     keys_.push_back(make_key(family_proportional, 400.0f, 14.0f, 0.0f));
 }
 
 FontRegistry::~FontRegistry() = default;
 
-const FontRegistry::FileData* FontRegistry::file(const std::string& path) {
-    auto it = files_.find(path);
-    if (it != files_.end()) return it->second.get();
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return nullptr;
-    std::streamoff size = in.tellg();
-    if (size <= 0) return nullptr;
-    auto data = std::make_unique<FileData>();
-    data->bytes.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(data->bytes.data(), size)) return nullptr;
-    return files_.emplace(path, std::move(data)).first->second.get();
+void FontRegistry::reset_families() {
+    for (auto& [name, fam] : families_) retired_.insert(retired_.end(), fam.faces.begin(), fam.faces.end());
+    families_.clear();
+    for (const StandardFamily& s : standard_families()) {
+        std::vector<FontData> rest(s.faces.begin() + 1, s.faces.end());
+        (void)set_family(s.name, s.faces.front(), std::move(rest));
+    }
+    dirty_ = true;
 }
 
 Result<void> FontRegistry::add_family(FontFamily spec) {
     if (spec.name.empty()) return make_error("A font family needs a name.");
-    const FileData* data = file(spec.path);
-    if (!data) return make_error("Cannot read the font file \"" + spec.path + "\".");
-    std::optional<FontAxes> axes = read_axes(data->bytes);
-    if (!axes) return make_error("The file \"" + spec.path + "\" is not a font that can be used.");
-    // Fallbacks that cannot be read or are no fonts are left out.
-    std::erase_if(spec.fallbacks, [this](const std::string& p) {
-        const FileData* f = file(p);
-        return f == nullptr || !read_axes(f->bytes);
-    });
-    Family fam{spec, *axes};
-    families_.insert_or_assign(spec.name, std::move(fam));
+    std::optional<FontBytes> main = map_font_file(spec.path);
+    if (!main) return make_error("Cannot read the font file \"" + spec.path + "\".");
+    std::vector<FontData> fallbacks;
+    for (const std::string& path : spec.fallbacks)
+        if (std::optional<FontBytes> bytes = map_font_file(path)) fallbacks.push_back(FontData{std::move(*bytes), 0});
+    Result<void> set = set_family(spec.name, FontData{std::move(*main), 0}, std::move(fallbacks));
+    if (!set) return make_error("The file \"" + spec.path + "\" is not a font that can be used.");
+    return {};
+}
+
+Result<void> FontRegistry::set_family(std::string name, FontData main, std::vector<FontData> fallbacks) {
+    if (name.empty()) return make_error("A font family needs a name.");
+    std::optional<FontAxes> axes = read_font_axes(main);
+    if (!axes) return make_error("That face is not a font that can be used.");
+    // Fallbacks that are no fonts are left out.
+    std::erase_if(fallbacks, [](const FontData& f) { return !read_font_axes(f); });
+    Family fam{name, {std::move(main)}, *axes};
+    fam.faces.insert(fam.faces.end(), std::make_move_iterator(fallbacks.begin()), std::make_move_iterator(fallbacks.end()));
+    if (auto old = families_.find(name); old != families_.end())
+        retired_.insert(retired_.end(), old->second.faces.begin(), old->second.faces.end());
+    families_.insert_or_assign(std::move(name), std::move(fam));
     dirty_ = true;
     return {};
+}
+
+std::vector<FontData> FontRegistry::family_faces(std::string_view name) const {
+    auto it = families_.find(name);
+    return it == families_.end() ? std::vector<FontData>{} : it->second.faces;
 }
 
 bool FontRegistry::has_family(std::string_view name) const { return families_.find(name) != families_.end(); }
@@ -220,7 +266,7 @@ const FontRegistry::Family* FontRegistry::family(std::string_view name) const {
 FontRegistry::Key FontRegistry::make_key(std::string_view name, float weight, float size_px, float opsz) const {
     const Family* f = family(name);
     Key key;
-    key.family = f ? f->spec.name : std::string(family_proportional);
+    key.family = f ? f->name : std::string(family_proportional);
     key.size_px = std::max(1, static_cast<int>(std::lround(size_px)));
     if (f && f->axes.wght) key.weight = weight > 0 ? std::clamp(weight, f->axes.wght_min, f->axes.wght_max) : 400.0f;
     if (f && f->axes.opsz && opsz > 0) key.opsz = std::clamp(opsz, f->axes.opsz_min, f->axes.opsz_max);
@@ -283,36 +329,37 @@ Result<void> FontRegistry::rebuild() {
     for (const Key& key : keys_) {
         const Family* fam = family(key.family);
         const bool variable = fam && (fam->axes.wght || fam->axes.opsz);
-        const FileData* main = fam ? file(fam->spec.path) : nullptr;
         ImFont* font = nullptr;
-        if (!main) {
+        if (!fam || fam->faces.empty()) {
             ImFontConfig cfg;
             cfg.SizePixels = static_cast<float>(key.size_px);
             font = atlas_->AddFontDefault(&cfg);
         } else {
+            const FontData& main = fam->faces.front();
             ImFontConfig cfg;
             cfg.FontDataOwnedByAtlas = false;
+            cfg.FontNo = static_cast<int>(main.index);
             std::snprintf(cfg.Name, sizeof cfg.Name, "%s %d", key.family.c_str(), key.size_px);
             // A variable font gives only its metrics here; its glyphs are added below.
-            font = atlas_->AddFontFromMemoryTTF(const_cast<char*>(main->bytes.data()),
-                                                static_cast<int>(main->bytes.size()),
+            font = atlas_->AddFontFromMemoryTTF(const_cast<char*>(bytes_of(main).data()),
+                                                static_cast<int>(bytes_of(main).size()),
                                                 static_cast<float>(key.size_px), &cfg,
                                                 variable ? metrics_only : ranges_.Data);
-            for (const std::string& path : fam->spec.fallbacks) {
-                const FileData* extra = file(path);
-                if (!extra) continue;
+            for (std::size_t i = 1; i < fam->faces.size(); ++i) {
+                const FontData& extra = fam->faces[i];
                 ImFontConfig merge;
                 merge.FontDataOwnedByAtlas = false;
                 merge.MergeMode = true;
-                atlas_->AddFontFromMemoryTTF(const_cast<char*>(extra->bytes.data()),
-                                             static_cast<int>(extra->bytes.size()),
+                merge.FontNo = static_cast<int>(extra.index);
+                atlas_->AddFontFromMemoryTTF(const_cast<char*>(bytes_of(extra).data()),
+                                             static_cast<int>(bytes_of(extra).size()),
                                              static_cast<float>(key.size_px), &merge, ranges_.Data);
             }
         }
         if (!font) return make_error("Cannot load the font family \"" + key.family + "\".");
-        if (variable && main) {
+        if (variable) {
             // Custom glyphs are added after the merged fallbacks, so they win where both exist.
-            auto glyphs = add_variable_glyphs(*atlas_, font, main->bytes, key.weight, key.opsz, key.size_px, ranges_);
+            auto glyphs = add_variable_glyphs(*atlas_, font, fam->faces.front(), key.weight, key.opsz, key.size_px, ranges_);
             std::move(glyphs.begin(), glyphs.end(), std::back_inserter(variable_glyphs));
         }
         built_[key] = font;
@@ -331,6 +378,7 @@ Result<void> FontRegistry::rebuild() {
         if (!found) unavailable_.insert(cp);
     }
     std::erase_if(wanted_, [this](char32_t cp) { return unavailable_.count(cp) > 0; });
+    retired_.clear();
     ++generation_;
     dirty_ = false;
     return {};

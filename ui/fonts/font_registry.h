@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include <imgui.h>
 
 #include "shared/result.h"
+#include "ui/fonts/font_bytes.h"
 
 namespace tavrik {
 
@@ -42,6 +44,11 @@ struct FontAxes {
     float opsz_min = 0, opsz_max = 0;
 };
 
+// The variation axes of a face; none when FreeType cannot read it as an outline font.
+std::optional<FontAxes> read_font_axes(const FontData& data);
+// The same, with no axes for an unreadable face.
+FontAxes font_axes(const FontData& data);
+
 struct ResolvedFont {
     ImFont* font = nullptr;
     // Multiply the font's metrics by this to get the asked pixel size.
@@ -52,13 +59,20 @@ struct ResolvedFont {
 
 class FontRegistry {
 public:
-    // With the standard families (Noto Sans and DejaVu) when their files exist.
+    // With the standard families (Noto Sans and DejaVu, found through fontconfig) when their
+    // files exist.
     FontRegistry();
     ~FontRegistry();
     FontRegistry(const FontRegistry&) = delete;
     FontRegistry& operator=(const FontRegistry&) = delete;
 
     Result<void> add_family(FontFamily family);
+    // Replaces the family: `main` first, then the faces that fill in glyphs it lacks.
+    Result<void> set_family(std::string name, FontData main, std::vector<FontData> fallbacks);
+    // The family's faces, its main one first; empty for an unknown family.
+    std::vector<FontData> family_faces(std::string_view name) const;
+    // Back to the standard families only.
+    void reset_families();
     bool has_family(std::string_view name) const;
     FontAxes axes(std::string_view family) const;
 
@@ -89,18 +103,18 @@ private:
         auto operator<=>(const Key&) const = default;
     };
     struct Family {
-        FontFamily spec;
+        std::string name;
+        std::vector<FontData> faces;  // the main face first
         FontAxes axes;
     };
-    struct FileData;
 
     const Family* family(std::string_view name) const;
-    const FileData* file(const std::string& path);
     Key make_key(std::string_view family, float weight, float size_px, float opsz) const;
 
     std::unique_ptr<ImFontAtlas> atlas_;
     std::map<std::string, Family, std::less<>> families_;
-    std::map<std::string, std::unique_ptr<FileData>, std::less<>> files_;
+    // Faces of families replaced since the last rebuild, kept until the atlas no longer reads them.
+    std::vector<FontData> retired_;
     std::vector<Key> keys_;  // first one is the default font
     std::map<Key, ImFont*> built_;
     std::set<char32_t> wanted_;

@@ -1,0 +1,1 @@
+target_link_libraries(pack_toml_fuzz PRIVATE tavrik::ui)

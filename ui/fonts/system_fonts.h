@@ -1,0 +1,47 @@
+#pragma once
+// The installed fonts, as a database of faces: family names, weight, slant, the monospace
+// mark and the file (with the face index inside it). `fontconfig_fonts` asks fontconfig;
+// `FixedSystemFonts` answers from a list given to it, for tests.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrik {
+
+struct SystemFace {
+    std::string path;
+    std::uint32_t index = 0;
+    std::vector<std::string> families;  // the preferred name first
+    int weight = 400;                   // 100 to 900
+    bool italic = false;                // italic or oblique
+    bool monospaced = false;
+    friend bool operator==(const SystemFace&, const SystemFace&) = default;
+};
+
+class SystemFonts {
+public:
+    virtual ~SystemFonts() = default;
+    // The face of `family` (any letter case) that best fits the weight and slant at normal
+    // width; none when no face has that family name.
+    virtual std::optional<SystemFace> match(std::string_view family, int weight, bool italic) const = 0;
+    virtual std::vector<SystemFace> faces() const = 0;
+};
+
+// The process's fontconfig database, loaded on first use.
+std::shared_ptr<const SystemFonts> fontconfig_fonts();
+
+class FixedSystemFonts final : public SystemFonts {
+public:
+    explicit FixedSystemFonts(std::vector<SystemFace> faces) : faces_(std::move(faces)) {}
+    std::optional<SystemFace> match(std::string_view family, int weight, bool italic) const override;
+    std::vector<SystemFace> faces() const override { return faces_; }
+
+private:
+    std::vector<SystemFace> faces_;
+};
+
+}  // namespace tavrik

@@ -1,0 +1,30 @@
+#pragma once
+// SVG text drawn with librsvg. The text is read from memory with no base file, so references
+// to other files or addresses (images, styles, fonts) load nothing; text over 1 MiB is refused
+// before it is parsed.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "ui/paint/icon_texture.h"
+
+namespace tavrik {
+
+inline constexpr std::size_t max_svg_text_bytes = std::size_t{1} << 20;
+inline constexpr std::uint32_t icon_picture_side = 64;
+
+// The drawing scaled uniformly so its declared size's longer side is 64 pixels, centred on a
+// transparent 64 by 64 canvas; none when the text is not UTF-8, not SVG, or too long.
+std::optional<RgbaPixels> render_icon_svg(std::string_view svg);
+
+// The drawing with every length multiplied by `scale`, from the canvas's top-left corner, on a
+// transparent width by height canvas. Pixels stay premultiplied.
+std::optional<RgbaPixels> render_svg(std::string_view svg, std::uint32_t width, std::uint32_t height, double scale);
+
+// Each colour channel divided by its alpha (rounded down after adding half), as PNG files keep
+// them; a fully transparent pixel becomes all zero.
+void unpremultiply(RgbaPixels& pixels);
+
+}  // namespace tavrik
