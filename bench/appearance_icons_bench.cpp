@@ -67,7 +67,7 @@ BENCHMARK(BM_LoadIconPackOf100Svgs)->Unit(benchmark::kMillisecond);
 
 void BM_BuildFonts(benchmark::State& state) {
     FontRegistry registry;
-    const std::shared_ptr<const SystemFonts> system = fontconfig_fonts();
+    const std::shared_ptr<const SystemFonts> system = system_font_database();
     for (auto _ : state) benchmark::DoNotOptimize(build_fonts(registry, *system, true, FontChoice{"", "", true}));
 }
 BENCHMARK(BM_BuildFonts)->Unit(benchmark::kMillisecond);

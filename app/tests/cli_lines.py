@@ -106,8 +106,13 @@ def grammar(home):
     check(rc == 2 and "tavrik-app" in err, "--list after a plugin preview is the options' usage error")
     rc, out, err = run(["preview", "Wenmo.tasks/board"], home=home)
     check(rc == 2 and err.startswith("tavrik preview: \u201cWenmo.tasks/board\u201d: "), "a bad plugin id in a preview")
-    rc, out, err = run(["icon"], home=home)
-    check((rc, out) == (1, "") and err.startswith("tavrik icon: "), "icon reports what it can't do, 1")
+    rc, out, err = run(["icon", os.path.join(home, "icon-out")], home=home)
+    lines = out.splitlines()
+    check(rc == 0 and err == "" and len(lines) == 16 and lines[0].endswith("tavrik.icns")
+          and all(os.path.isfile(line) for line in lines), "icon writes the packaging pictures")
+    open(os.path.join(home, "taken"), "w").close()
+    rc, out, err = run(["icon", os.path.join(home, "taken", "inside")], home=home)
+    check((rc, out) == (1, "") and err.startswith("tavrik icon: "), "icon reports a folder it can't make, 1")
 
 
 def plugin_new(home, work):

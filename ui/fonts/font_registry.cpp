@@ -175,7 +175,7 @@ const std::vector<StandardFamily>& standard_families() {
             {family_monospace_bold, "DejaVu Sans Mono", 700, false, "DejaVu Sans"},
             {family_monospace_bold_italic, "DejaVu Sans Mono", 700, true, "DejaVu Sans"},
         };
-        const std::shared_ptr<const SystemFonts> system = fontconfig_fonts();
+        const std::shared_ptr<const SystemFonts> system = system_font_database();
         const auto face = [&](const char* family, int weight, bool italic) -> std::optional<FontData> {
             std::optional<SystemFace> found = system->match(family, weight, italic);
             if (!found || found->italic != italic || (found->weight >= 600) != (weight >= 600)) return std::nullopt;

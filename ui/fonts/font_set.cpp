@@ -290,21 +290,23 @@ FamilyList& family_list() {
     return *list;
 }
 
+void font_loader_body(const std::shared_ptr<const SystemFonts>& system, const std::function<void()>& repaint) {
+    FamilyList& list = family_list();
+    pthread_setname_np(pthread_self(), "tavrik fonts");
+    std::call_once(list.built, [&] {
+        std::vector<FontFamilyEntry> entries = build_font_family_list(*system);
+        std::lock_guard lock(list.mutex);
+        list.entries = std::move(entries);
+    });
+    list.ready.store(true, std::memory_order_release);
+    if (repaint) repaint();
+}
+
 }  // namespace
 
 void start_font_loader(std::shared_ptr<const SystemFonts> system, std::function<void()> repaint) {
-    FamilyList& list = family_list();
-    std::call_once(list.started, [&] {
-        std::thread([system = std::move(system), repaint = std::move(repaint), &list] {
-            pthread_setname_np(pthread_self(), "tavrik fonts");
-            std::call_once(list.built, [&] {
-                std::vector<FontFamilyEntry> entries = build_font_family_list(*system);
-                std::lock_guard lock(list.mutex);
-                list.entries = std::move(entries);
-            });
-            list.ready.store(true, std::memory_order_release);
-            if (repaint) repaint();
-        }).detach();
+    std::call_once(family_list().started, [&] {
+        std::thread([system = std::move(system), repaint = std::move(repaint)] { font_loader_body(system, repaint); }).detach();
     });
 }
 

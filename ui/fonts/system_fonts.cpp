@@ -104,7 +104,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<const SystemFonts> fontconfig_fonts() {
+std::shared_ptr<const SystemFonts> system_font_database() {
     static const std::shared_ptr<const SystemFonts> fonts = std::make_shared<FontconfigFonts>();
     return fonts;
 }

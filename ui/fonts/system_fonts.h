@@ -1,6 +1,6 @@
 #pragma once
 // The installed fonts, as a database of faces: family names, weight, slant, the monospace
-// mark and the file (with the face index inside it). `fontconfig_fonts` asks fontconfig;
+// mark and the file (with the face index inside it). `system_font_database` asks fontconfig;
 // `FixedSystemFonts` answers from a list given to it, for tests.
 
 #include <cstdint>
@@ -31,8 +31,8 @@ public:
     virtual std::vector<SystemFace> faces() const = 0;
 };
 
-// The process's fontconfig database, loaded on first use.
-std::shared_ptr<const SystemFonts> fontconfig_fonts();
+// The process's font database, fontconfig's, loaded on first use.
+std::shared_ptr<const SystemFonts> system_font_database();
 
 class FixedSystemFonts final : public SystemFonts {
 public:

@@ -46,26 +46,28 @@ std::string mark_letter(const std::optional<std::string>& family, std::string_vi
            std::string(color) + "\" stroke-width=\"88\" stroke-linejoin=\"round\"/>";
 }
 
-std::string app_mark_svg(const std::optional<std::string>& family, bool full_bleed) {
-    std::string svg(mark_canvas_open);
+std::string app_mark_svg_body(const std::optional<std::string>& family, bool full_bleed) {
     const std::string letter = mark_letter(family, mark_letter_color);
-    if (full_bleed) {
-        svg += "<g transform=\"translate(512 512) scale(1.21359) translate(-512 -512)\">" + square(false) + letter + "</g>";
-    } else {
-        svg += "<defs><filter id=\"lift\" x=\"-10%\" y=\"-10%\" width=\"120%\" height=\"125%\">"
-               // A drop shadow from SVG 1.1 primitives, which every renderer knows.
-               "<feGaussianBlur in=\"SourceAlpha\" stdDeviation=\"14\"/><feOffset dx=\"0\" dy=\"12\" result=\"moved\"/>"
-               "<feFlood flood-color=\"#000\" flood-opacity=\"0.28\"/><feComposite in2=\"moved\" operator=\"in\"/>"
-               "<feMerge><feMergeNode/><feMergeNode in=\"SourceGraphic\"/></feMerge>"
-               "</filter></defs>" +
-               square(true) + letter;
-    }
-    return svg + "</svg>";
+    if (full_bleed)
+        return "<g transform=\"translate(512 512) scale(1.21359) translate(-512 -512)\">" + square(false) + letter + "</g>";
+    return "<defs><filter id=\"lift\" x=\"-10%\" y=\"-10%\" width=\"120%\" height=\"125%\">"
+           // A drop shadow from SVG 1.1 primitives, which every renderer knows.
+           "<feGaussianBlur in=\"SourceAlpha\" stdDeviation=\"14\"/><feOffset dx=\"0\" dy=\"12\" result=\"moved\"/>"
+           "<feFlood flood-color=\"#000\" flood-opacity=\"0.28\"/><feComposite in2=\"moved\" operator=\"in\"/>"
+           "<feMerge><feMergeNode/><feMergeNode in=\"SourceGraphic\"/></feMerge>"
+           "</filter></defs>" +
+           square(true) + letter;
 }
 
+std::string app_mark_svg(const std::optional<std::string>& family, bool full_bleed) {
+    return std::string(mark_canvas_open) + app_mark_svg_body(family, full_bleed) + "</svg>";
+}
+
+std::optional<std::string> interface_font_file() { return body_font_path(*system_font_database()); }
+
 std::optional<std::string> mark_font_family() {
-    const std::shared_ptr<const SystemFonts> system = fontconfig_fonts();
-    const std::optional<std::string> path = body_font_path(*system);
+    const std::shared_ptr<const SystemFonts> system = system_font_database();
+    const std::optional<std::string> path = interface_font_file();
     if (!path) return std::nullopt;
     for (const SystemFace& face : system->faces())
         if (face.path == *path && !face.families.empty()) return face.families.front();
@@ -75,6 +77,12 @@ std::optional<std::string> mark_font_family() {
 std::optional<RgbaPixels> render_app_mark(std::uint32_t size, bool full_bleed) {
     if (size == 0 || size > 8192) return std::nullopt;
     return draw(app_mark_svg(mark_font_family(), full_bleed), size, size, size / 1024.0);
+}
+
+Result<std::string> render_app_mark_png(bool full_bleed) {
+    std::optional<RgbaPixels> px = render_app_mark(1024, full_bleed);
+    if (!px) return make_error("the mark couldn't be drawn");
+    return encode_png(*px);
 }
 
 Result<std::string> render_mark_letter(std::string_view color) {

@@ -11,6 +11,7 @@
 #include "shared/tests/outside_tools.h"
 #include "ui/fonts/font_cache.h"
 #include "ui/fonts/font_set.h"
+#include "ui/fonts/typeset_fonts.h"
 
 namespace tavrik {
 namespace {
@@ -57,7 +58,7 @@ TEST(FontCache, LinesAreReadAsWritten) {
 TEST(FontCache, ResolvingAFamilyTwiceWritesTheFileOnce) {
     const fs::path dir = private_temp_dir("font-cache").value();
     const fs::path file = dir / "fonts";
-    const std::optional<SystemFace> noto = fontconfig_fonts()->match("Noto Sans", 400, false);
+    const std::optional<SystemFace> noto = system_font_database()->match("Noto Sans", 400, false);
     ASSERT_TRUE(noto) << "fonts-noto-core is missing";
     FixedSystemFonts system({*noto});
     read_font_cache(file);
@@ -113,7 +114,7 @@ TEST(FontSets, FontFileNames) {
 std::shared_ptr<FixedSystemFonts> installed_faces() {
     std::vector<SystemFace> faces;
     const auto add = [&](const char* family, int weight, bool italic) {
-        if (auto f = fontconfig_fonts()->match(family, weight, italic)) faces.push_back(*f);
+        if (auto f = system_font_database()->match(family, weight, italic)) faces.push_back(*f);
     };
     for (const char* family : {"Inter", "Noto Sans", "JetBrains Mono", "DejaVu Sans Mono"})
         for (int weight : {400, 700})
@@ -235,6 +236,17 @@ TEST(FontSets, TypesetterFilesAndTheBodyFile) {
     ASSERT_TRUE(body);
     EXPECT_EQ(*body, text[0].path);
     EXPECT_EQ(body_font_path(FixedSystemFonts({})), std::nullopt);
+}
+
+TEST(FontSets, TheTypesetterSeesNewFontsByTheChangeCounter) {
+    const std::uint64_t before = typeset_font_generation();
+    const auto [text, code] = system_font_files(*installed_faces(), {});
+    set_typeset_fonts(TypesetFonts{text, code});
+    EXPECT_EQ(typeset_font_generation(), before + 1);
+    EXPECT_EQ(typeset_fonts()->text.size(), text.size());
+    set_typeset_fonts({});
+    EXPECT_EQ(typeset_font_generation(), before + 2);
+    EXPECT_TRUE(typeset_fonts()->text.empty());
 }
 
 }  // namespace

@@ -49,6 +49,11 @@ TEST(AppMark, FormsLettersAndCorners) {
     EXPECT_EQ(alpha(*small, 0, 0), 0);
     EXPECT_GT(alpha(*small, 8, 8), 200);
 
+    Result<std::string> png = render_app_mark_png(true);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->substr(1, 3), "PNG");
+    EXPECT_EQ(png->substr(16, 8), std::string("\0\0\4\0\0\0\4\0", 8));  // 1024 by 1024
+
     EXPECT_NE(mark_letter(std::nullopt, "#19191d").find("<path"), std::string::npos);
     const std::string text = mark_letter(std::string("A&B \"Sans\" <x>"), "#19191d");
     EXPECT_NE(text.find("font-family=\"A&amp;B &quot;Sans&quot; &lt;x>\""), std::string::npos) << text;
