@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <stb/stb_image_write.h>
-
 #include "shared/private_temp_dir.h"
 #include "ui/icons/file_icons.h"
 #include "ui/icons/icon_decode.h"
@@ -13,6 +11,7 @@
 #include "ui/icons/icon_svg.h"
 #include "ui/icons/pack_toml.h"
 #include "ui/icons/tests/fake_texture_maker.h"
+#include "ui/icons/tests/test_pictures.h"
 #include "ui/paint/icon_names.h"
 #include "ui/paint/icon_pictures.h"
 
@@ -23,14 +22,6 @@ namespace fs = std::filesystem;
 
 fs::path packs() { return fs::path(TAVRIK_TEST_DATA) / "packs"; }
 
-std::string png_bytes(int w, int h, std::array<std::uint8_t, 4> rgba) {
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
-    for (std::size_t i = 0; i < px.size(); i += 4) std::copy(rgba.begin(), rgba.end(), px.begin() + static_cast<long>(i));
-    std::string out;
-    stbi_write_png_to_func([](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), static_cast<std::size_t>(size)); },
-                           &out, w, h, 4, px.data(), w * 4);
-    return out;
-}
 
 void write_file(const fs::path& path, std::string_view bytes) {
     fs::create_directories(path.parent_path());
