@@ -1,64 +1,60 @@
 #include "ui/icons/pack_toml.h"
 
-// Header-only, so no library build of toml++ has to agree with these flags.
-#undef TOML_HEADER_ONLY
-#define TOML_HEADER_ONLY 1
-#include <toml++/toml.h>
+#include <algorithm>
+
+#include "plugin/toml/parser.h"
 
 namespace tavrik {
 namespace {
 
-std::string kind_name(const toml::node& node) {
-    switch (node.type()) {
-    case toml::node_type::table: return "a table";
-    case toml::node_type::array: return "an array";
-    case toml::node_type::string: return "a string";
-    case toml::node_type::integer: return "an integer";
-    case toml::node_type::floating_point: return "a float";
-    case toml::node_type::boolean: return "a boolean";
-    case toml::node_type::date: return "a date";
-    case toml::node_type::time: return "a time";
-    case toml::node_type::date_time: return "a date-time";
-    default: return "nothing";
-    }
-}
+constexpr std::size_t max_pack_toml_bytes = std::size_t{1} << 20;
+
+std::string kind_name(const toml::Node& node) { return toml::node_kind_name(node.kind); }
 
 // The table form of a FileLook: optional `icon` and `color` strings, other keys ignored.
-Result<FileLook> read_file_look(const toml::table& table) {
+Result<FileLook> read_file_look(const toml::Node& table) {
     FileLook look;
-    for (const auto& [key, node] : table) {
-        std::optional<std::string>* slot = key.str() == "icon" ? &look.icon : key.str() == "color" ? &look.color : nullptr;
+    for (const auto& [key, node] : table.entries) {
+        std::optional<std::string>* slot = key == "icon" ? &look.icon : key == "color" ? &look.color : nullptr;
         if (!slot) continue;
-        const auto* text = node.as_string();
-        if (!text) return make_error("invalid type: " + kind_name(node) + ", expected a string for `" +
-                                     std::string(key.str()) + "`");
-        *slot = text->get();
+        if (node.kind != toml::NodeKind::String)
+            return make_error("invalid type: " + kind_name(node) + ", expected a string for `" + key + "`");
+        *slot = node.text;
     }
     return look;
+}
+
+std::string position(std::string_view text, std::size_t byte) {
+    byte = std::min(byte, text.size());
+    const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<long>(byte), '\n'));
+    const std::size_t line_start = text.rfind('\n', byte == 0 ? 0 : byte - 1);
+    const std::size_t column = byte - (line_start == std::string_view::npos || byte == 0 ? 0 : line_start + 1) + 1;
+    return " at line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 }  // namespace
 
 Result<PackToml> read_pack_toml(std::string_view text) {
-    toml::table root;
-    try {
-        root = toml::parse(text, std::string_view("pack.toml"));
-    } catch (const toml::parse_error& err) {
-        return make_error(std::string(err.description()) + " at line " + std::to_string(err.source().begin.line) +
-                          ", column " + std::to_string(err.source().begin.column));
+    toml::ReadResult<toml::Node> parsed = toml::parse_toml(text, toml::ParseLimits{.max_bytes = max_pack_toml_bytes});
+    if (!parsed) {
+        const toml::ManifestReadError& err = parsed.error();
+        return make_error(err.message + (err.range ? position(text, err.range->start.value) : std::string()));
     }
+    const toml::Node& root = parsed.value();
     PackToml out;
-    if (const auto* name = root.get_as<std::string>("name")) out.name = name->get();
-    if (const auto* tint = root.get_as<bool>("tint")) out.tint = tint->get();
-    if (const toml::node* files = root.get("files")) {
+    if (auto it = root.entries.find("name"); it != root.entries.end() && it->second.kind == toml::NodeKind::String)
+        out.name = it->second.text;
+    if (auto it = root.entries.find("tint"); it != root.entries.end() && it->second.kind == toml::NodeKind::Boolean)
+        out.tint = it->second.boolean;
+    if (auto it = root.entries.find("files"); it != root.entries.end()) {
         out.has_files = true;
-        if (const toml::table* table = files->as_table()) {
+        if (it->second.is_table()) {
             out.files_is_table = true;
-            for (const auto& [key, node] : *table) {
-                if (const auto* name = node.as_string()) out.files.emplace_back(std::string(key.str()), FileLook{name->get(), {}});
-                else if (const auto* look = node.as_table()) out.files.emplace_back(std::string(key.str()), read_file_look(*look));
-                else out.files.emplace_back(std::string(key.str()), make_error("invalid type: " + kind_name(node) +
-                                                                               ", expected an icon's name or a table"));
+            for (const auto& [key, node] : it->second.entries) {
+                if (node.kind == toml::NodeKind::String) out.files.emplace_back(key, FileLook{node.text, {}});
+                else if (node.is_table()) out.files.emplace_back(key, read_file_look(node));
+                else out.files.emplace_back(key, make_error("invalid type: " + kind_name(node) +
+                                                            ", expected an icon's name or a table"));
             }
         }
     }

@@ -1,5 +1,5 @@
 #pragma once
-// The settings file `pack.toml` of an icon pack, read with toml++ (kept out of this header).
+// The settings file `pack.toml` of an icon pack, read with the TOML reader of plugin/toml.
 // Every key is optional; keys other than `name`, `tint` and `files` are ignored.
 
 #include <optional>
