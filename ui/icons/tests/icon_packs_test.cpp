@@ -205,6 +205,11 @@ TEST(PackToml, ReadsKnownKeysInByteOrder) {
     EXPECT_EQ(read->files[0].second.value(), (FileLook{std::nullopt, "#fff"}));
     EXPECT_EQ(read->files[1].second.value(), (FileLook{"x", std::nullopt}));
     EXPECT_FALSE(read_pack_toml("a = ").ok());
+    // Bytes that made toml++ assert: a problem, not a crash.
+    std::ifstream in(fs::path(TAVRIK_TEST_DATA) / "broken_key.toml", std::ios::binary);
+    const std::string broken((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(broken.empty());
+    EXPECT_FALSE(read_pack_toml(broken).ok());
 }
 
 TEST(IconPackFolders, ListingFindingAndNames) {
