@@ -9,6 +9,7 @@
 #include "editor/input/table_hooks.h"
 #include "editor/layout/table_handles.h"
 #include "editor/queries/note_queries.h"
+#include "editor/layout/line_figures.h"
 #include "editor/view/char_at_point.h"
 #include "shared/utf8.h"
 #include "ui/gui/gui_context.h"
@@ -103,6 +104,8 @@ DrawnBlocksView drawn_block_for(const NoteEditor& e, LineIdx line, const note_la
     return out;
 }
 
+Id pdf_page_id(const EditorFrame& f, std::string_view path) { return id_with(id_with(f.ids.text, "pdf-page"), make_id(path)); }
+
 bool click_text_item(EditorFrame& f, PointerPoint p) {
     NoteEditor& e = f.editor;
     const float L = f.column.left;
@@ -129,9 +132,22 @@ bool click_text_item(EditorFrame& f, PointerPoint p) {
         f.response.drawn_blocks = drawn_block_for(e, LineIdx(drawn->first), drawn->second);
         return true;
     }
-    // d. PDF page bars.
+    // d. PDF page bars: the page shown is kept under the block's id.
     const PdfStripHit pdf = hit_pdf_strip(rows, L, p);
-    if (pdf.target != PdfStripTarget::Nothing) return true;
+    if (pdf.target != PdfStripTarget::Nothing) {
+        std::uint32_t& page = gui().memory().get_or_insert<std::uint32_t>(pdf_page_id(f, pdf.page->path), 0);
+        switch (pdf.target) {
+        case PdfStripTarget::Previous: page = page > 0 ? page - 1 : 0; break;
+        case PdfStripTarget::Next: ++page; break;
+        case PdfStripTarget::Reveal:
+            if (f.params.pictures)
+                f.response.picture = PictureToShow{pdf.page->path, f.params.pictures->picture(pdf.page->path, std::nullopt)};
+            break;
+        case PdfStripTarget::Page: f.response.file_to_open = FileToOpen{pdf.page->path, pdf.page->page_index}; break;
+        case PdfStripTarget::Nothing: break;
+        }
+        return true;
+    }
     // e. Links drawn in the text.
     if (auto link = hit_figure_link(rows, L, p)) {
         f.response.link = FollowLink{FollowLink::Kind::Web, *link};

@@ -28,6 +28,9 @@ DrawnBlocksView drawn_block_for(const NoteEditor& editor, LineIdx line, const no
 // true when one took it.
 bool click_text_item(EditorFrame& f, PointerPoint p);
 
+// Where the page shown of an embedded PDF is kept: under the editor's id and the file's path.
+Id pdf_page_id(const EditorFrame& f, std::string_view path);
+
 // The pointer's shape over a writable note's text area.
 CursorIcon cursor_for_point(const EditorFrame& f, PointerPoint p);
 

@@ -85,6 +85,7 @@ struct PdfPageLayout {
     float top = 0.0f;
     float picture_height = 0.0f;
     std::uint8_t header = 0;
+    std::string path;  // the document's vault path, as the layout resolved it
 };
 
 // The strip of a sound or video player under a line.

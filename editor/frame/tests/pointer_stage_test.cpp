@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "editor/frame/link_lookup.h"
 #include "editor/frame/tests/frame_fixture.h"
+#include "ui/gui/gui_context.h"
 
 namespace tavrik {
 namespace {
@@ -269,6 +271,95 @@ TEST(CaretBlink, VisibleForTheFirst055OfEverySecondThenSteady) {
     f.harness.set_time(moved + 6.0);
     PlatformOutput still = f.frame();
     EXPECT_FALSE(still.repaint_after);
+}
+
+TEST(RevealStage, CaretIsBroughtInWithAMargin) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "line " + std::to_string(i) + "\n";
+    FrameFixture f(text);
+    auto reveal = [&](std::size_t line) {
+        f.editor.doc.set_selection(Selection::caret(f.editor.doc.rope().line_to_char(LineIdx(line))));
+        f.editor.reveal_request = true;
+        f.frame();
+        EXPECT_FALSE(f.editor.reveal_request);
+        const auto r = f.harness.painted_rect("line " + std::to_string(line));
+        EXPECT_TRUE(r) << line;
+        return r.value_or(ImRect());
+    };
+    // Near the bottom of the view: its bottom moves up to a margin (90 points) above the bottom.
+    const ImRect near = reveal(20);
+    EXPECT_NEAR(near.Max.y, f.rect.Max.y - 90.0f, 1.0f);
+    // Farther than a view below: a margin below the top.
+    EXPECT_NEAR(reveal(150).Min.y, f.rect.Min.y + 90.0f, 1.0f);
+    // Above the top: a margin below the top as well.
+    EXPECT_NEAR(reveal(100).Min.y, f.rect.Min.y + 90.0f, 1.0f);
+    // In view already: nothing moves.
+    const LineIdx top = f.editor.top_line;
+    reveal(105);
+    EXPECT_EQ(f.editor.top_line, top);
+}
+
+TEST(CursorStage, ShapesOverTextLinksAndReadOnlyNotes) {
+    FrameFixture f("see [site](https://example.com) here\nplain\n");
+    const auto rect = *f.harness.painted_rect("see site here");
+    const ImVec2 on_link(rect.Min.x + rect.GetWidth() * 0.45f, rect.GetCenter().y);
+    f.harness.pointer_move(on_link);
+    EXPECT_EQ(f.frame().cursor, CursorIcon::Text);
+    // With Ctrl held the link is a pointing hand.
+    f.harness.push(InputEvent::key_event(Key::ControlLeft, true, Modifiers::ctrl_only()));
+    EXPECT_EQ(f.frame().cursor, CursorIcon::PointingHand);
+    f.harness.push(InputEvent::key_event(Key::ControlLeft, false));
+    f.frame();
+    f.params.read_only = true;
+    EXPECT_EQ(f.frame().cursor, CursorIcon::PointingHand);
+    const auto plain = *f.harness.painted_rect("plain");
+    f.harness.pointer_move(ImVec2(plain.Min.x + 4.0f, plain.GetCenter().y));
+    EXPECT_EQ(f.frame().cursor, CursorIcon::Default);
+    // A board card leaves the cursor to its board.
+    f.params.read_only = false;
+    f.params.compact = true;
+    EXPECT_EQ(f.frame().cursor, CursorIcon::Default);
+}
+
+TEST(PointerStage, PdfPageBarTurnsPagesOpensAndReveals) {
+    FrameFixture f("doc\n");
+    note_layout::PlacedLine line;
+    line.line = 0;
+    note_layout::PdfPageLayout page;
+    page.shown = 1;
+    page.page_count = 3;
+    page.has_picture = 1;
+    page.width = 400.0f;
+    page.height = 336.0f;
+    page.picture_height = 300.0f;
+    page.header = 1;
+    page.path = "papers/a.pdf";
+    line.layout.pdf_page = page;
+    const float mid = 318.0f;
+    auto press = [&](PointerPoint p) {
+        EditorFrame frame{f.editor, f.params, f.rect, editor_ids(f.editor.widget_id)};
+        frame.rows = {line};
+        bool taken = false;
+        f.harness.frame([&] {
+            taken = click_text_item(frame, p);
+            std::uint32_t* shown = gui().memory().get<std::uint32_t>(pdf_page_id(frame, page.path));
+            line.layout.pdf_page->page_index = shown ? *shown : 0;
+        });
+        f.response = std::move(frame.response);
+        return taken;
+    };
+    EXPECT_TRUE(press({44, mid}));  // next page
+    EXPECT_EQ(line.layout.pdf_page->page_index, 1u);
+    EXPECT_TRUE(press({18, mid}));  // previous page
+    EXPECT_FALSE(press({18, mid}));  // the first page has no previous-page button
+    EXPECT_EQ(line.layout.pdf_page->page_index, 0u);
+    EXPECT_TRUE(press({200, 100}));  // the page picture
+    ASSERT_TRUE(f.response.file_to_open);
+    EXPECT_EQ(*f.response.file_to_open, (FileToOpen{"papers/a.pdf", 0}));
+    EXPECT_TRUE(press({400 - 40, mid}));  // Open
+    ASSERT_TRUE(f.response.picture);
+    EXPECT_EQ(f.response.picture->path, "papers/a.pdf");
+    EXPECT_FALSE(press({150, mid}));  // between the buttons
 }
 
 }  // namespace
