@@ -112,6 +112,42 @@ TEST_F(PopupFrames, PanelPivotAndOutsidePresses) {
     EXPECT_TRUE(r.escape_pressed);
 }
 
+int display_index(const char* name) {
+    ImGuiContext& g = *GImGui;
+    for (int i = 0; i < g.Windows.Size; ++i)
+        if (std::string_view(g.Windows[i]->Name) == name) return i;
+    return -1;
+}
+
+TEST_F(PopupFrames, PanelWithALayerOrderSitsRightAboveItsParent) {
+    const Id popup = make_id("pinned-popup");
+    char popup_name[32];
+    floating_area_name(popup, popup_name);
+    auto draw = [&] {
+        for (const char* name : {"##parent-layer", "##other-layer"}) {
+            ImGui::SetNextWindowPos(ImVec2(10, 10));
+            ImGui::Begin(name, nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+            ImGui::Dummy(ImVec2(50, 50));
+            ImGui::End();
+        }
+        PopupOptions o;
+        o.theme = &theme;
+        o.id = popup;
+        o.pos = {20, 20};
+        o.parent = ImHashStr("##parent-layer");
+        o.layer_order = 1;
+        popup_panel(o, [] { ImGui::Dummy(ImVec2(40, 20)); });
+        // Raised last: the other layer ends on top, the popup stays right above its parent.
+        ImGui::BringWindowToDisplayFront(ImGui::FindWindowByName("##other-layer"));
+    };
+    frame(draw);
+    frame(draw);
+    const int parent = display_index("##parent-layer");
+    ASSERT_GE(parent, 0);
+    EXPECT_EQ(display_index(popup_name), parent + 1);
+    EXPECT_GT(display_index("##other-layer"), parent + 1);
+}
+
 TEST_F(PopupFrames, CaretMenuDismissedByAPressElsewhereOnly) {
     CaretMenuFrame m;
     bool picked = false;
