@@ -67,13 +67,18 @@ MinimapTable build_minimap_table(const Rope& rope, const std::vector<ParsedLine>
     const std::size_t n = rope.len_lines();
     t.tops.reserve(n + 1);
     t.pictures.resize(n);
+    // One pass over the text; only lines that may be an embed ("!" first) are read as one.
+    const std::string text = rope.to_string();
+    std::string_view rest(text);
     float top = 0.0f;
     for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
         t.tops.push_back(top);
         float h = minimap_line_height;
-        if (i < lines.size() && lines[i].kind == LineKind::Plain) {
-            const std::string text = line_text(rope, LineIdx{i});
-            if (auto embed = picture_of_line(text)) {
+        if (i < lines.size() && lines[i].kind == LineKind::Plain && trimmed(line).starts_with('!')) {
+            if (auto embed = picture_of_line(strip_line_break(line))) {
                 auto known = pictures.known_picture_size(embed->source);
                 if (known && known->width > 0.0f) {
                     h = minimap_picture_height(font_size, line_width, embed->width, known->width, known->height);
