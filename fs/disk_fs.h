@@ -31,6 +31,7 @@ public:
     FsResult<void> create_dir(std::string_view path) override;
     FsResult<void> create_dir_all(std::string_view path) override;
     FsResult<void> rename(std::string_view from, std::string_view to) override;
+    FsResult<void> rename_new(std::string_view from, std::string_view to) override;
     FsResult<void> remove(std::string_view path) override;
     std::optional<std::filesystem::path> disk_path(std::string_view path) override;
     std::shared_ptr<SealedVault> as_sealed() override { return nullptr; }

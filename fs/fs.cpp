@@ -7,4 +7,8 @@ std::uint64_t unix_nanos(FsTime time) {
     return ns < 0 ? 0 : static_cast<std::uint64_t>(ns);
 }
 
+FsResult<void> Fs::rename_new(std::string_view from, std::string_view) {
+    return fs_other("can't move " + std::string(from) + " without the risk of replacing what is at its new place");
+}
+
 }  // namespace tavrik

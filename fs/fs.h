@@ -75,6 +75,10 @@ public:
     virtual FsResult<void> create_dir_all(std::string_view path) = 0;
     // Moves a file or folder; the target's parents are made; a target file is replaced.
     virtual FsResult<void> rename(std::string_view from, std::string_view to) = 0;
+    // Moves a file or folder, failing with already_exists when something is at the target,
+    // which stays unchanged; the check and the move are one step. File systems that cannot
+    // promise that refuse every such move.
+    virtual FsResult<void> rename_new(std::string_view from, std::string_view to);
     // Deletes a file, or a folder with everything in it.
     virtual FsResult<void> remove(std::string_view path) = 0;
     virtual std::optional<std::filesystem::path> disk_path(std::string_view path) = 0;

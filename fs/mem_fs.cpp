@@ -180,7 +180,19 @@ FsResult<void> MemFs::create_dir_all(std::string_view path) {
 
 FsResult<void> MemFs::rename(std::string_view from, std::string_view to) {
     if (auto bad = refuse_control_characters(to); !bad) return bad;
+    return with_write([&](State& s) { return move_entry(s, from, to); });
+}
+
+FsResult<void> MemFs::rename_new(std::string_view from, std::string_view to) {
+    if (auto bad = refuse_control_characters(to); !bad) return bad;
     return with_write([&](State& s) -> FsResult<void> {
+        if (s.files.contains(to) || has_folder(s, to)) return taken(to);
+        return move_entry(s, from, to);
+    });
+}
+
+FsResult<void> MemFs::move_entry(State& s, std::string_view from, std::string_view to) {
+    {
         FsTime now = std::chrono::system_clock::now();
         if (auto it = s.files.find(from); it != s.files.end()) {
             std::string content = std::move(it->second);
@@ -229,7 +241,7 @@ FsResult<void> MemFs::rename(std::string_view from, std::string_view to) {
         for (const auto& path : folder_paths) s.folders.erase(path);
         for (const auto& path : folder_paths) s.folders.insert(path == from ? std::string(to) : moved(path));
         return {};
-    });
+    }
 }
 
 FsResult<void> MemFs::remove(std::string_view path) {

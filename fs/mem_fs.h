@@ -41,6 +41,7 @@ public:
     FsResult<void> create_dir(std::string_view path) override;
     FsResult<void> create_dir_all(std::string_view path) override;
     FsResult<void> rename(std::string_view from, std::string_view to) override;
+    FsResult<void> rename_new(std::string_view from, std::string_view to) override;
     FsResult<void> remove(std::string_view path) override;
     std::optional<std::filesystem::path> disk_path(std::string_view) override { return std::nullopt; }
     std::shared_ptr<SealedVault> as_sealed() override { return nullptr; }
@@ -64,6 +65,8 @@ private:
     static bool has_folder(const State& state, std::string_view path);
     static void add_parent_folders(State& state, std::string_view path);
     static void put_file(State& state, std::string_view path, std::string content, FsTime time);
+    // Moves a file or folder, replacing a target file; called under the write lock.
+    static FsResult<void> move_entry(State& state, std::string_view from, std::string_view to);
 
     // Runs fn under the read or write lock; a fault out of a write wedges the tree for good,
     // since the state may be half changed, and it and every later call fail with "the vault

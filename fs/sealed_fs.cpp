@@ -58,6 +58,10 @@ FsResult<void> SealedFs::rename(std::string_view from, std::string_view to) {
     if (auto bad = check_name(to); !bad) return bad;
     return changed(vault_->tree().rename(from, to));
 }
+FsResult<void> SealedFs::rename_new(std::string_view from, std::string_view to) {
+    if (auto bad = check_name(to); !bad) return bad;
+    return changed(vault_->tree().rename_new(from, to));
+}
 FsResult<void> SealedFs::remove(std::string_view path) { return changed(vault_->tree().remove(path)); }
 
 FsResult<void> SealedFs::flush() {
