@@ -33,6 +33,7 @@ tavrik_pkg(tree_sitter tree-sitter)
 tavrik_pkg(gumbo gumbo)
 tavrik_pkg(rsvg librsvg-2.0)
 tavrik_pkg(fontconfig fontconfig)
+tavrik_pkg(gio gio-2.0)
 
 find_package(nlohmann_json 3 QUIET)
 if(nlohmann_json_FOUND)

@@ -247,16 +247,7 @@ FsResult<void> DiskFs::rename(std::string_view from, std::string_view to) {
     return {};
 }
 
-FsResult<void> DiskFs::rename_new(std::string_view from, std::string_view to) {
-    if (auto bad = refuse_control_characters(from); !bad) return std::move(bad).take_fs_error();
-    if (in_state_folder(from)) {
-        auto confined = confine(root_, disk_path_of(root_, from), true);
-        if (!confined) return confined;
-    }
-    auto prepared = prepare_write(to, false);
-    if (!prepared) return prepared;
-    auto source = disk_path_of(root_, from);
-    auto target = disk_path_of(root_, to);
+FsResult<void> rename_no_replace(const stdfs::path& source, const stdfs::path& target) {
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return {};
     if (errno != EINVAL && errno != ENOSYS) return errno == EEXIST ? errno_error(target) : errno_error(source);
     // A file system without the flag: a file moves by a new hard link (which never replaces)
@@ -267,6 +258,17 @@ FsResult<void> DiskFs::rename_new(std::string_view from, std::string_view to) {
     if (::link(source.c_str(), target.c_str()) != 0) return errno == EEXIST ? errno_error(target) : errno_error(source);
     if (::unlink(source.c_str()) != 0) return errno_error(source);
     return {};
+}
+
+FsResult<void> DiskFs::rename_new(std::string_view from, std::string_view to) {
+    if (auto bad = refuse_control_characters(from); !bad) return std::move(bad).take_fs_error();
+    if (in_state_folder(from)) {
+        auto confined = confine(root_, disk_path_of(root_, from), true);
+        if (!confined) return confined;
+    }
+    auto prepared = prepare_write(to, false);
+    if (!prepared) return prepared;
+    return rename_no_replace(disk_path_of(root_, from), disk_path_of(root_, to));
 }
 
 FsResult<void> DiskFs::remove(std::string_view path) {

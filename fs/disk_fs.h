@@ -11,6 +11,10 @@ namespace tavrik {
 // The state folder inside every vault.
 inline constexpr std::string_view kStateFolder = ".tavrik";
 
+// Moves a file or folder on the disk, failing with already_exists (and changing nothing) when
+// something is at the target.
+FsResult<void> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
 class DiskFs final : public Fs {
 public:
     explicit DiskFs(std::filesystem::path root) : root_(std::move(root)) {}

@@ -8,6 +8,8 @@
 #include "app/documents/reload_changed.h"
 #include "app/logging/log.h"
 #include "app/not_built/not_in_build.h"
+#include "app/notes/autosave.h"
+#include "app/notes/note_writes.h"
 #include "app/notes_stub/save_all.h"
 #include "app/plugins_stub/plugins.h"
 #include "app/prefs/app_settings.h"
@@ -179,6 +181,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     // 14. Worker results and files changed on disk.
     {
         SpanGuard span("check_disk");
+        take_write_results(app, now);
         take_scan_result(app);
         reload_changed_documents(app, false, now);
     }
@@ -204,7 +207,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
             }
             { SpanGuard span("focus: look"); }
         } else {
-            (void)save_all(app);
+            (void)save_all(app, now);
         }
         app.focused = frame.facts.focused;
     }
@@ -249,6 +252,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
         SpanGuard span("autosave");
         tick_settings_save(app);
         if (std::optional<double> wait = autosave_boards_and_drawings(app, now)) gui.request_repaint_after(*wait);
+        if (std::optional<double> wait = autosave_notes(app, now)) gui.request_repaint_after(*wait);
     }
     // 41. End of frame.
     app.first_frame_done = true;

@@ -1,6 +1,6 @@
 #pragma once
-// Saving every unsaved note, board and drawing. The interim view edits nothing, so there is
-// nothing to save; the note-operations issue replaces this body.
+// Saving every open document: before quitting, switching vaults or installing an update, when
+// the window loses focus, and on the save command.
 
 #include <filesystem>
 #include <string>
@@ -12,9 +12,12 @@ struct App;
 
 struct SaveFailure {
     std::filesystem::path path;
-    std::string error;
+    std::string error;  // the error's own text
 };
 
-std::vector<SaveFailure> save_all(App& app);
+// Every open note (forced), board and drawing in that order, then the encrypted vault is
+// sealed; the failures in that order. A background write of a note still under way is
+// waited for first (a bounded wait; a note whose earlier write did not finish is a failure).
+std::vector<SaveFailure> save_all(App& app, double now = 0.0);
 
 }  // namespace tavrik

@@ -44,7 +44,7 @@ void PathWriters::drain(std::string key, Job job) {
         auto it = running_.find(key);
         if (it == running_.end() || !it->second) {
             if (it != running_.end()) running_.erase(it);
-            if (running_.empty()) idle_.notify_all();
+            idle_.notify_all();
             return;
         }
         job = std::move(*it->second);
@@ -55,6 +55,11 @@ void PathWriters::drain(std::string key, Job job) {
 void PathWriters::wait_idle() {
     std::unique_lock guard(lock_);
     idle_.wait(guard, [&] { return running_.empty(); });
+}
+
+bool PathWriters::wait_key(const std::string& key, std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock guard(lock_);
+    return idle_.wait_until(guard, deadline, [&] { return !running_.contains(key); });
 }
 
 void spawn_note_writer(PathWriters& writers, NoteWrite write) {

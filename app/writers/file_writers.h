@@ -4,6 +4,7 @@
 // while one runs, a newer write of that path waits, and a still newer one replaces the waiting
 // one, so the newest text is the one left on disk and an older write never lands last.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -30,6 +31,8 @@ public:
     void submit(std::string key, Job job);
     // Waits until no job runs or waits (tests, and quitting).
     void wait_idle();
+    // Waits until no job of the key runs or waits; false when the deadline passed first.
+    bool wait_key(const std::string& key, std::chrono::steady_clock::time_point deadline);
 
 private:
     PathWriters() = default;

@@ -1,0 +1,27 @@
+#pragma once
+// File names made from a note's title, and moving a document's file without replacing anything.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "fs/fs.h"
+
+namespace tavrik {
+
+struct App;
+
+// The title as a file name: characters a file name cannot hold become spaces, runs of white
+// space one space, leading dots and surrounding spaces dropped, at most 200 bytes (never
+// cutting a character). Empty when nothing is left.
+std::string file_name_from_title(std::string_view title);
+
+// Moves a file or folder by disk path (through the vault's Fs inside the open vault, on the
+// disk outside it); fails with already_exists, changing nothing, when the target is taken.
+FsResult<void> move_path(const App& app, const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Reads the vault's tree again in the background; the tree, the link lookup and the tags
+// follow when it is taken in.
+void rescan_vault(App& app);
+
+}  // namespace tavrik

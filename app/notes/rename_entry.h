@@ -1,0 +1,47 @@
+#pragma once
+// Renaming or moving a vault item with everything that names it by path: the file (never
+// replacing what is at the new place), its history, index and search entries, the links in
+// other notes, the open tabs and the note's kept undo history.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fs/fs.h"
+
+namespace tavrik {
+
+struct App;
+
+// Where a path is after a move: none when it was not the moved item or under it.
+using Repoint = std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)>;
+
+// The move of `from` to `to`: a path equal to `from` or under it (component by component)
+// becomes `to` joined with the rest.
+Repoint repoint_through(std::filesystem::path from, std::filesystem::path to);
+
+struct RewriteCounts {
+    std::uint64_t links = 0;
+    std::uint64_t notes = 0;
+    // Display names of the linking notes that could not be written; their links are unchanged.
+    std::vector<std::string> failed;
+};
+
+// Rewrites every link that resolved (with the link lookup as it was before the move) to the
+// old path or below it so that it names where `repoint` puts it. Open tabs are edited in their
+// documents (one undo step each), except read-only ones, which count as failed; closed notes
+// are written at once.
+RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, const Repoint& repoint);
+
+// On failure nothing has changed: a taken target gives already_exists, and a background save
+// of a moved note that did not finish in time refuses the move.
+FsResult<RewriteCounts> rename_entry(App& app, const std::filesystem::path& old_path,
+                                     const std::filesystem::path& new_path, double now);
+
+// Moves the kept undo file of a note (vault paths) along with the note.
+void move_kept_undo(App& app, std::string_view old_note, std::string_view new_note);
+
+}  // namespace tavrik

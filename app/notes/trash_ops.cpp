@@ -1,0 +1,152 @@
+#include "app/notes/trash_ops.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "app/documents/board_saves.h"
+#include "app/documents/document_files.h"
+#include "app/documents/note_tabs.h"
+#include "app/documents/save_document.h"
+#include "app/notes/note_writes.h"
+#include "app/notes/recycle_bin.h"
+#include "app/record/app.h"
+#include "app/vault/switch_vault.h"
+#include "core/history/history_store.h"
+#include "core/vault/trash.h"
+#include "core/vault/vault_tree.h"
+#include "fs/vault_path.h"
+
+namespace tavrik {
+namespace {
+
+std::uint64_t unix_seconds_now() {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+    return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
+}
+
+bool at_or_under(const std::filesystem::path& path, const std::filesystem::path& item) {
+    return vault::strip_root(path, item).has_value();
+}
+
+std::string curly(std::string_view name) { return "\u201c" + std::string(name) + "\u201d"; }
+
+std::string last_part(std::string_view vault_path) {
+    const auto slash = vault_path.rfind('/');
+    return std::string(slash == std::string_view::npos ? vault_path : vault_path.substr(slash + 1));
+}
+
+TrashOutcome failed(App& app, std::string message, double now) {
+    set_status(app, std::move(message), now);
+    return {};
+}
+
+}  // namespace
+
+TrashOutcome delete_to_trash(App& app, const std::filesystem::path& path, bool permanently, double now) {
+    for (const OpenNote& note : app.notes) {
+        if (note.path == path && note.read_only) return failed(app, "This is only to read", now);
+    }
+    std::vector<std::filesystem::path> writing;
+    for (const auto& [written, flight] : app.writes_in_flight) {
+        if (at_or_under(written, path)) writing.push_back(written);
+    }
+    if (!wait_for_note_writes(app, writing, now))
+        return failed(app, "Couldn't delete it: a save of " + curly(file_stem_text(writing.front())) +
+                               " is still being written; try again in a moment",
+                      now);
+    if (!permanently) {
+        // Nothing is deleted while an open note inside could not be saved: its edits would be lost.
+        for (std::size_t i = 0; i < app.notes.size(); ++i) {
+            if (!at_or_under(app.notes[i].path, path) || !app.notes[i].unsaved()) continue;
+            if (save_document(app, i, true, now))
+                return failed(app, "Couldn't delete it: " + curly(app.notes[i].title) + " couldn't be saved", now);
+        }
+        for (std::size_t i = 0; i < app.boards.size(); ++i) {
+            if (at_or_under(app.boards[i].path, path) && save_board(app, i, now))
+                return failed(app, "Couldn't delete it: " + curly(file_stem_text(app.boards[i].path)) +
+                                       " couldn't be saved",
+                              now);
+        }
+        for (std::size_t i = 0; i < app.drawings.size(); ++i) {
+            if (at_or_under(app.drawings[i].path, path) && save_drawing(app, i, now))
+                return failed(app, "Couldn't delete it: " + curly(file_stem_text(app.drawings[i].path)) +
+                                       " couldn't be saved",
+                              now);
+        }
+    }
+
+    TrashOutcome outcome;
+    const std::optional<std::string> inside = vault_path_in(app, path);
+    if (!inside) {
+        if (!app.recycle_bin) app.recycle_bin = system_recycle_bin();
+        Result<void> trashed = app.recycle_bin->trash(path);
+        if (!trashed) return failed(app, "Couldn't move to Trash: " + trashed.error(), now);
+        outcome.kind = TrashOutcome::Kind::Removed;
+        return outcome;
+    }
+    if (!permanently) {
+        FsResult<TrashItem> item = move_to_trash(*app.fs, *inside, unix_seconds_now());
+        if (!item) return failed(app, "Couldn't delete it: " + item.error(), now);
+        outcome.kind = TrashOutcome::Kind::Trashed;
+        outcome.trash_name = item->name;
+    } else {
+        if (FsResult<void> removed = app.fs->remove(*inside); !removed)
+            return failed(app, "Couldn't delete it: " + removed.error(), now);
+        if (!app.device_id.empty())
+            (void)HistoryStore::open(app.fs, app.device_id).record_trash(*inside, unix_seconds_now());
+        outcome.kind = TrashOutcome::Kind::Removed;
+    }
+
+    for (std::size_t i = app.notes.size(); i-- > 0;) {
+        if (at_or_under(app.notes[i].path, path)) drop_note_tab(app, i);
+    }
+    std::vector<TabId> closing;
+    for (const OpenBoard& board : app.boards)
+        if (at_or_under(board.path, path)) closing.push_back(board.tab_id);
+    for (const OpenDrawing& drawing : app.drawings)
+        if (at_or_under(drawing.path, path)) closing.push_back(drawing.tab_id);
+    for (TabId tab : closing) close_tab(app, tab, now);
+    refresh_current_note(app);
+    (void)spawn_vault_scan(app);
+    save_workspace(app);
+    return outcome;
+}
+
+void delete_permanently(App& app, std::span<const std::string> trash_names, double now) {
+    if (!app.fs) return;
+    const std::uint64_t time = unix_seconds_now();
+    std::size_t count = 0;
+    for (const TrashItem& item : list_trash(*app.fs)) {
+        if (std::find(trash_names.begin(), trash_names.end(), item.name) == trash_names.end()) continue;
+        if (FsResult<void> removed = delete_from_trash(*app.fs, item.name); !removed) {
+            set_status(app, "Couldn't delete " + curly(last_part(item.origin)) + ": " + removed.error(), now);
+            continue;
+        }
+        if (!app.device_id.empty()) (void)HistoryStore::open(app.fs, app.device_id).record_trash(item.origin, time);
+        ++count;
+    }
+    if (count == 1) set_status(app, "Deleted permanently", now);
+    else if (count > 1) set_status(app, "Deleted " + std::to_string(count) + " items permanently", now);
+}
+
+std::vector<std::string> put_back_from_trash(App& app, std::span<const std::string> trash_names, double now) {
+    std::vector<std::string> restored;
+    if (!app.fs) return restored;
+    for (const TrashItem& item : list_trash(*app.fs)) {
+        if (std::find(trash_names.begin(), trash_names.end(), item.name) == trash_names.end()) continue;
+        FsResult<std::string> back = restore_from_trash(*app.fs, item);
+        if (!back) {
+            set_status(app, "Couldn't put back " + curly(last_part(item.origin)) + ": " + back.error(), now);
+            continue;
+        }
+        restored.push_back(std::move(*back));
+    }
+    if (restored.empty()) return restored;
+    (void)spawn_vault_scan(app);
+    if (restored.size() == 1) set_status(app, "Put back " + curly(last_part(restored.front())), now);
+    else set_status(app, "Put back " + std::to_string(restored.size()) + " items", now);
+    return restored;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,33 @@
+#pragma once
+// Deleting vault items to the vault's trash ("Recently deleted") or for good, and putting
+// them back.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tavrik {
+
+struct App;
+
+struct TrashOutcome {
+    enum class Kind { Failed, Removed, Trashed };
+    Kind kind = Kind::Failed;
+    std::string trash_name;  // for Trashed
+};
+
+// Deletes one file or folder by disk path: to the vault trash, or at once with `permanently`;
+// a path outside the vault goes to the system recycle bin. Open notes at or under the path are
+// saved first, and when one of them cannot be saved nothing is deleted (the status names it).
+TrashOutcome delete_to_trash(App& app, const std::filesystem::path& path, bool permanently, double now);
+
+// Removes trash entries for good.
+void delete_permanently(App& app, std::span<const std::string> trash_names, double now);
+
+// Restores trash entries (beside a taken place as "name (restored).ext"); the vault paths
+// they were restored to.
+std::vector<std::string> put_back_from_trash(App& app, std::span<const std::string> trash_names, double now);
+
+}  // namespace tavrik

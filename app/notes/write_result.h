@@ -1,0 +1,21 @@
+#pragma once
+// The outcome of one background note write, sent back to the frame loop.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "core/vault/note_entry.h"
+
+namespace tavrik {
+
+struct WriteResult {
+    std::filesystem::path path;  // disk path
+    std::uint64_t serial = 0;
+    // The file's new stamp (none when it gives no time), or the failure's text.
+    std::variant<std::optional<FileStamp>, std::string> outcome;
+};
+
+}  // namespace tavrik

@@ -1,0 +1,78 @@
+// Note operations: renaming a note linked from 1,000 of 10,000 notes (links rewritten in
+// every linking note), and the UI thread's share of one autosave of a 1 MB note.
+
+#include <benchmark/benchmark.h>
+
+#include "app/documents/note_tabs.h"
+#include "app/documents/save_document.h"
+#include "app/notes/note_writes.h"
+#include "app/notes/rename_entry.h"
+#include "app/record/app.h"
+#include "core/vault/link_lookup.h"
+#include "core/vault/vault_scan.h"
+#include "core/vault/vault_tree.h"
+#include "fs/mem_fs.h"
+
+namespace tavrik {
+namespace {
+
+const std::filesystem::path kRoot = "/in-memory";
+
+void relink(App& app) {
+    app.tree = read_vault_tree(*app.fs);
+    app.links = build_link_lookup(kRoot, app.tree.nodes);
+}
+
+void rename_linked_note(benchmark::State& state) {
+    App app;
+    app.vault_path = kRoot;
+    app.fs = std::shared_ptr<MemFs>(MemFs::empty());
+    for (int n = 0; n < 10000; ++n) {
+        std::string text = "# Note " + std::to_string(n) + "\n\nSome words about the garden and the plan.\n";
+        if (n % 10 == 0) text += "See [[Target]] and [the target](Target.md#top).\n";
+        else text += "See [[Note " + std::to_string(n + 1) + "]].\n";
+        (void)app.fs->write("notes/Note " + std::to_string(n) + ".md", text);
+    }
+    (void)app.fs->write("Target.md", "# Target\n");
+    relink(app);
+    scan_vault(app.index, *app.fs, app.tree.nodes);
+    bool forth = true;
+    std::uint64_t links = 0;
+    for (auto _ : state) {
+        const auto from = kRoot / (forth ? "Target.md" : "Goal.md");
+        const auto to = kRoot / (forth ? "Goal.md" : "Target.md");
+        auto renamed = rename_entry(app, from, to, 0);
+        if (!renamed) state.SkipWithError(renamed.error().c_str());
+        else links = renamed->links;
+        state.PauseTiming();
+        relink(app);
+        forth = !forth;
+        state.ResumeTiming();
+    }
+    state.counters["links"] = static_cast<double>(links);
+}
+BENCHMARK(rename_linked_note)->Unit(benchmark::kMillisecond);
+
+void autosave_1mb_note(benchmark::State& state) {
+    App app;
+    app.vault_path = kRoot;
+    app.fs = std::shared_ptr<MemFs>(MemFs::empty());
+    app.writers = PathWriters::make();
+    std::string text = "# Big\n\n";
+    while (text.size() < (1u << 20)) text += "A line of words in a long note, with a [[link]] and a #tag.\n";
+    (void)app.fs->write("Big.md", text);
+    open_document(app, kRoot / "Big.md", true, {}, 0);
+    for (auto _ : state) {
+        app.notes[0].editor.doc.insert_text("x");
+        (void)save_document(app, 0, false, 0);
+        state.PauseTiming();
+        app.writers->wait_idle();
+        take_write_results(app, 0);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(autosave_1mb_note)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tavrik
+
