@@ -233,7 +233,7 @@ FsResult<void> DiskFs::create_dir_all(std::string_view path) {
     return make_folders(disk_path_of(root_, path));
 }
 
-FsResult<void> DiskFs::rename(std::string_view from, std::string_view to) {
+FsResult<void> DiskFs::prepare_move(std::string_view from, std::string_view to) {
     if (auto bad = refuse_control_characters(from); !bad) return std::move(bad).take_fs_error();
     if (in_state_folder(from)) {
         auto confined = confine(root_, disk_path_of(root_, from), true);
@@ -241,6 +241,11 @@ FsResult<void> DiskFs::rename(std::string_view from, std::string_view to) {
     }
     auto prepared = prepare_write(to, false);
     if (!prepared) return prepared;
+    return {};
+}
+
+FsResult<void> DiskFs::rename(std::string_view from, std::string_view to) {
+    if (auto prepared = prepare_move(from, to); !prepared) return prepared;
     auto source = disk_path_of(root_, from);
     auto target = disk_path_of(root_, to);
     if (::rename(source.c_str(), target.c_str()) != 0) return errno_error(source);
@@ -261,13 +266,7 @@ FsResult<void> rename_no_replace(const stdfs::path& source, const stdfs::path& t
 }
 
 FsResult<void> DiskFs::rename_new(std::string_view from, std::string_view to) {
-    if (auto bad = refuse_control_characters(from); !bad) return std::move(bad).take_fs_error();
-    if (in_state_folder(from)) {
-        auto confined = confine(root_, disk_path_of(root_, from), true);
-        if (!confined) return confined;
-    }
-    auto prepared = prepare_write(to, false);
-    if (!prepared) return prepared;
+    if (auto prepared = prepare_move(from, to); !prepared) return prepared;
     return rename_no_replace(disk_path_of(root_, from), disk_path_of(root_, to));
 }
 

@@ -45,6 +45,8 @@ public:
 private:
     // Parent folders of a write, confined when the path lies in the state folder.
     FsResult<void> prepare_write(std::string_view path, bool last_may_be_link);
+    // A move's checks: the source confined when in the state folder, the target prepared.
+    FsResult<void> prepare_move(std::string_view from, std::string_view to);
 
     std::filesystem::path root_;
 };

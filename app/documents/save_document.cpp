@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "app/documents/document_files.h"
+#include "app/notes/auto_properties.h"
 #include "app/notes/note_names.h"
 #include "app/notes/note_writes.h"
 #include "app/notes/rename_entry.h"
 #include "app/record/app.h"
+#include "core/dates/dates.h"
 #include "app/vault/switch_vault.h"
 #include "core/history/history_store.h"
 #include "core/history/kept_undo.h"
@@ -19,28 +21,9 @@
 #include "core/vault/vault_scan.h"
 #include "editor/input/table_hooks.h"
 #include "fs/vault_path.h"
-#include "ui/property_types/property_type.h"
 
 namespace tavrik {
 namespace {
-
-std::uint64_t unix_seconds_now() {
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
-    return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
-}
-
-// The properties set at every save, with their values now, in the settings' order.
-std::vector<std::pair<std::string, std::string>> at_save_values(const App& app) {
-    std::vector<std::pair<std::string, std::string>> values;
-    for (const PropertySpec& spec : app.settings.suggested_properties) {
-        std::optional<PropertyType> type = property_type_from_key(spec.type);
-        if (!type || property_type_row(*type).automatic != 2) continue;
-        std::optional<std::string> value = property_kind(*type)->automatic_value(app.settings.timestamp_format);
-        if (value) values.emplace_back(spec.name, std::move(*value));
-    }
-    return values;
-}
 
 constexpr std::size_t kFrontMatterLines = 400;
 
@@ -48,7 +31,7 @@ constexpr std::size_t kFrontMatterLines = 400;
 // never closed within the first 400 lines is left alone.
 void set_automatic_properties(App& app, OpenNote& note) {
     if (note.editor.code_language) return;
-    std::vector<std::pair<std::string, std::string>> values = at_save_values(app);
+    std::vector<std::pair<std::string, std::string>> values = automatic_values(app, 2);
     if (values.empty()) return;
     Document& doc = note.editor.doc;
     const Rope& rope = doc.rope();
@@ -134,7 +117,7 @@ void rename_to_title(App& app, OpenNote& note, std::string_view text, bool force
     const std::optional<std::string> new_inside = vault_path_in(app, target);
     if (has_history && old_inside && new_inside) {
         HistoryStore store = HistoryStore::open(app.fs, app.device_id);
-        (void)store.record_move(*old_inside, *new_inside, unix_seconds_now());
+        (void)store.record_move(*old_inside, *new_inside, unix_now());
     }
     note.title = file_stem_text(target);
     note.path = target;
@@ -184,26 +167,31 @@ std::optional<std::string> save_document(App& app, std::size_t index, bool force
     std::optional<HistoryStore> store;
     if (has_history) store.emplace(HistoryStore::open(app.fs, app.device_id));
 
+    // A background write keeps the file's first version itself, off the UI thread.
+    const bool background = !immediate && app.writers;
     bool outside_kept = false;
     if (store && !app.writes_in_flight.contains(note.path)) {
-        if (store->list_versions(*inside).empty()) {
+        if (!background && store->list_versions(*inside).empty()) {
             if (FsResult<std::string> on_disk = read_text_anywhere(app, note.path))
-                (void)store->save_version(*inside, *on_disk, unix_seconds_now(), true);
-        } else if (note.file_stamp && modified_time(app, note.path) != note.file_stamp) {
+                (void)store->save_version(*inside, *on_disk, unix_now(), true);
+        }
+        if (note.file_stamp && modified_time(app, note.path) != note.file_stamp) {
             if (FsResult<std::string> on_disk = read_text_anywhere(app, note.path); on_disk && *on_disk != text) {
-                Result<bool> kept = store->save_version(*inside, *on_disk, unix_seconds_now(), true);
+                Result<bool> kept = store->save_version(*inside, *on_disk, unix_now(), true);
                 outside_kept = kept && *kept;
             }
         }
     }
 
-    if (!immediate && app.writers) {
+    const bool indexed = inside && is_note_path(note.path.native());
+    if (background) {
         const std::uint64_t serial = ++app.write_serial;
         app.writes_in_flight[note.path] = {serial, note.edit_version()};
         NoteWriteJob job;
         job.results = write_results_sender(app);
         job.path = note.path;
         job.text = text;
+        job.index_entry = indexed;
         if (inside) {
             job.fs = app.fs;
             job.vault_path = inside;
@@ -221,13 +209,16 @@ std::optional<std::string> save_document(App& app, std::size_t index, bool force
         }
         note.file_stamp = modified_time(app, note.path);
         note.saved_version = note.edit_version();
-        if (store) (void)store->save_version(*inside, text, unix_seconds_now(), false);
+        if (store) (void)store->save_version(*inside, text, unix_now(), false);
     }
 
-    if (inside && is_note_path(note.path.native())) {
-        const std::vector<std::string> old_tags = note_tags(app.index, note.path);
-        update_note_entry(app.index, note.path, text);
-        if (note_tags(app.index, note.path) != old_tags) app.tags = sorted_tags(app.index);
+    if (indexed) {
+        // A background write brings the index entry back with its result.
+        if (immediate || !app.writers) {
+            const std::vector<std::string> old_tags = note_tags(app.index, note.path);
+            update_note_entry(app.index, note.path, text);
+            if (note_tags(app.index, note.path) != old_tags) app.tags = sorted_tags(app.index);
+        }
         if (!app.search.entries().empty()) app.search.update_note(note.path.string(), text, true);
     }
     const std::string title = note.title;

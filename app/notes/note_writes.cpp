@@ -4,6 +4,8 @@
 
 #include "app/documents/document_files.h"
 #include "app/record/app.h"
+#include "core/dates/dates.h"
+#include "app/vault/switch_vault.h"
 #include "core/history/history_store.h"
 #include "core/vault/text_file.h"
 #include "fs/disk_fs.h"
@@ -11,14 +13,16 @@
 namespace tavrik {
 namespace {
 
-std::uint64_t unix_seconds_now() {
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
-    return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
-}
-
 void run_note_write(NoteWriteJob& job) {
-    WriteResult result{job.path, job.serial, std::string()};
+    WriteResult result{job.path, job.serial, std::string(), std::nullopt};
+    if (job.fs && job.vault_path && job.history_device) {
+        // The text on disk becomes the first version of a note that has none.
+        HistoryStore store = HistoryStore::open(job.fs, *job.history_device);
+        if (store.list_versions(*job.vault_path).empty()) {
+            if (FsResult<std::string> on_disk = job.fs->read(*job.vault_path))
+                (void)store.save_version(*job.vault_path, *on_disk, unix_now(), true);
+        }
+    }
     FsResult<void> written = [&]() -> FsResult<void> {
         if (job.fs && job.vault_path) return write_vault_file(*job.fs, *job.vault_path, job.text);
         std::error_code ec;
@@ -35,9 +39,13 @@ void run_note_write(NoteWriteJob& job) {
             stamp = disk_stamp_of(job.path);
         }
         result.outcome = stamp;
+        if (job.index_entry) {
+            result.entry = build_note_entry(job.text);
+            result.entry->stamp = stamp;
+        }
         if (job.fs && job.vault_path && job.history_device) {
             HistoryStore store = HistoryStore::open(job.fs, *job.history_device);
-            (void)store.save_version(*job.vault_path, job.text, unix_seconds_now(), false);
+            (void)store.save_version(*job.vault_path, job.text, unix_now(), false);
         }
     }
     (void)job.results.send(std::move(result));
@@ -89,15 +97,22 @@ void take_write_results(App& app, double now) {
             if (note) note->last_edit = now;
             continue;
         }
+        if (result.entry && vault_path_in(app, result.path)) {
+            const std::vector<std::string> old_tags = note_tags(app.index, result.path);
+            index_insert(app.index, result.path, std::move(*result.entry));
+            app.index.dirty = true;
+            if (note_tags(app.index, result.path) != old_tags) app.tags = sorted_tags(app.index);
+        }
         if (!note) continue;
         note->saved_version = version;
         note->file_stamp = std::get<std::optional<FileStamp>>(result.outcome);
     }
 }
 
-bool wait_for_note_writes(App& app, std::span<const std::filesystem::path> paths, double now) {
+bool wait_for_note_writes(App& app, std::span<const std::filesystem::path> paths, double now,
+                          std::chrono::milliseconds limit) {
     if (app.writers) {
-        const auto deadline = std::chrono::steady_clock::now() + kNoteWriteWait;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         for (const std::filesystem::path& path : paths) {
             if (!app.writers->wait_key(note_write_key(path), deadline)) return false;
         }

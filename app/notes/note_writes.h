@@ -32,6 +32,8 @@ struct NoteWriteJob {
     std::optional<std::string> vault_path;
     // Keep the written text as a version under this device id.
     std::optional<std::string> history_device;
+    // Build the note's index entry from the text.
+    bool index_entry = false;
     std::function<void()> repaint;
     std::uint64_t serial = 0;
 };
@@ -50,6 +52,7 @@ void take_write_results(App& app, double now);
 
 // Waits until no write of any of the paths runs or waits (at most kNoteWriteWait), then takes
 // the results. False when the time ran out: the caller must not write those paths.
-bool wait_for_note_writes(App& app, std::span<const std::filesystem::path> paths, double now);
+bool wait_for_note_writes(App& app, std::span<const std::filesystem::path> paths, double now,
+                          std::chrono::milliseconds limit = kNoteWriteWait);
 
 }  // namespace tavrik

@@ -7,6 +7,7 @@
 #include "app/notes/note_names.h"
 #include "app/notes/note_writes.h"
 #include "app/record/app.h"
+#include "core/dates/dates.h"
 #include "core/history/history_store.h"
 #include "core/history/kept_undo.h"
 #include "core/markdown/links.h"
@@ -19,12 +20,6 @@
 
 namespace tavrik {
 namespace {
-
-std::uint64_t unix_seconds_now() {
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
-    return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
-}
 
 OpenNote* tab_of(App& app, const std::filesystem::path& path) {
     for (OpenNote& note : app.notes) {
@@ -150,7 +145,7 @@ FsResult<RewriteCounts> rename_entry(App& app, const std::filesystem::path& old_
             std::optional<std::string> from = vault_path_in(app, note);
             std::optional<std::string> to = vault_path_in(app, *repoint(note));
             if (!from || !to) continue;
-            if (store) (void)store->record_move(*from, *to, unix_seconds_now());
+            if (store) (void)store->record_move(*from, *to, unix_now());
             move_kept_undo(app, *from, *to);
         }
         rename_in_index(app.index, old_path, new_path);

@@ -10,6 +10,7 @@
 #include "app/notes/note_writes.h"
 #include "app/notes/recycle_bin.h"
 #include "app/record/app.h"
+#include "core/dates/dates.h"
 #include "app/vault/switch_vault.h"
 #include "core/history/history_store.h"
 #include "core/vault/trash.h"
@@ -18,12 +19,6 @@
 
 namespace tavrik {
 namespace {
-
-std::uint64_t unix_seconds_now() {
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
-    return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
-}
 
 bool at_or_under(const std::filesystem::path& path, const std::filesystem::path& item) {
     return vault::strip_root(path, item).has_value();
@@ -86,7 +81,7 @@ TrashOutcome delete_to_trash(App& app, const std::filesystem::path& path, bool p
         return outcome;
     }
     if (!permanently) {
-        FsResult<TrashItem> item = move_to_trash(*app.fs, *inside, unix_seconds_now());
+        FsResult<TrashItem> item = move_to_trash(*app.fs, *inside, unix_now());
         if (!item) return failed(app, "Couldn't delete it: " + item.error(), now);
         outcome.kind = TrashOutcome::Kind::Trashed;
         outcome.trash_name = item->name;
@@ -94,7 +89,7 @@ TrashOutcome delete_to_trash(App& app, const std::filesystem::path& path, bool p
         if (FsResult<void> removed = app.fs->remove(*inside); !removed)
             return failed(app, "Couldn't delete it: " + removed.error(), now);
         if (!app.device_id.empty())
-            (void)HistoryStore::open(app.fs, app.device_id).record_trash(*inside, unix_seconds_now());
+            (void)HistoryStore::open(app.fs, app.device_id).record_trash(*inside, unix_now());
         outcome.kind = TrashOutcome::Kind::Removed;
     }
 
@@ -115,7 +110,7 @@ TrashOutcome delete_to_trash(App& app, const std::filesystem::path& path, bool p
 
 void delete_permanently(App& app, std::span<const std::string> trash_names, double now) {
     if (!app.fs) return;
-    const std::uint64_t time = unix_seconds_now();
+    const std::uint64_t time = unix_now();
     std::size_t count = 0;
     for (const TrashItem& item : list_trash(*app.fs)) {
         if (std::find(trash_names.begin(), trash_names.end(), item.name) == trash_names.end()) continue;

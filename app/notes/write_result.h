@@ -16,6 +16,8 @@ struct WriteResult {
     std::uint64_t serial = 0;
     // The file's new stamp (none when it gives no time), or the failure's text.
     std::variant<std::optional<FileStamp>, std::string> outcome;
+    // The note's index entry, built from the written text off the UI thread.
+    std::optional<NoteEntry> entry;
 };
 
 }  // namespace tavrik

@@ -10,9 +10,11 @@
 #include "app/documents/note_tabs.h"
 #include "app/documents/save_document.h"
 #include "app/documents/tests/temp_vault.h"
+#include "app/notes/auto_properties.h"
 #include "app/notes/note_writes.h"
 #include "app/record/app.h"
 #include "core/history/history_store.h"
+#include "core/vault/vault_index.h"
 #include "ui/property_types/property_spec.h"
 
 namespace tavrik {
@@ -69,6 +71,9 @@ TEST(SaveNote, AutosaveWritesInTheBackgroundAndTakesTheResult) {
     EXPECT_TRUE(v.app.writes_in_flight.empty());
     EXPECT_EQ(read_file(v.root / "a.md"), "xone");
     EXPECT_EQ(v.app.notes[0].file_stamp, modified_time(v.app, v.root / "a.md"));
+    // The index entry was built on the writer and taken in with the result.
+    ASSERT_NE(find_entry(v.app.index, v.root / "a.md"), nullptr);
+    EXPECT_EQ(find_entry(v.app.index, v.root / "a.md")->stamp, v.app.notes[0].file_stamp);
 }
 
 TEST(SaveNote, SupersededResultsAreDroppedSilently) {
@@ -120,6 +125,18 @@ TEST(SaveNote, ImmediateSaveWaitsForTheBackgroundWriteOfItsFile) {
     v.app.writers->wait_idle();
 }
 
+TEST(SaveNote, TheWaitForAWriteIsBounded) {
+    SaveVault v;
+    Gate gate;
+    gate.hold(*v.app.writers, v.root / "a.md");
+    const stdfs::path paths[] = {v.root / "a.md"};
+    EXPECT_FALSE(wait_for_note_writes(v.app, paths, 0, std::chrono::milliseconds(30)));
+    const stdfs::path others[] = {v.root / "b.md"};
+    EXPECT_TRUE(wait_for_note_writes(v.app, others, 0, std::chrono::milliseconds(30)));
+    gate.open.set_value();
+    EXPECT_TRUE(wait_for_note_writes(v.app, paths, 0));
+}
+
 TEST(SaveNote, AutomaticPropertiesAtSave) {
     SaveVault v;
     v.app.settings.suggested_properties = parse_property_specs(kDefaultPropertySpecs);
@@ -145,6 +162,7 @@ TEST(SaveNote, AutomaticPropertiesAtSave) {
         ASSERT_EQ(save_document(w.app, 0, true, 0), std::nullopt) << c.name;
         EXPECT_EQ(read_file(w.root / "n.md"), c.after) << c.name;
     }
+    EXPECT_EQ(auto_properties_block(v.app), "---\ncreated: stamp\nupdated: stamp\n---\n");
     // A code file gets none.
     SaveVault code;
     code.app.settings = v.app.settings;

@@ -18,7 +18,8 @@ using testing_app::TempVault;
 
 TEST(Trash, PutBackRestoresIdenticalBytes) {
     TempVault v("tavrik-trash");
-    std::string bytes("binary\0\xff\xfe and text\r\n", 22);
+    const char raw[] = "binary\0\xff\xfe and text\r\n";
+    const std::string bytes(raw, sizeof raw - 1);
     v.note("Folder/a.md", bytes);
     v.note("Folder/b.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10));
     TrashOutcome out = delete_to_trash(v.app, v.root / "Folder", false, 0);
