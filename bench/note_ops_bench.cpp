@@ -5,8 +5,8 @@
 
 #include "app/documents/note_tabs.h"
 #include "app/documents/save_document.h"
-#include "app/notes/note_writes.h"
-#include "app/notes/rename_entry.h"
+#include "app/documents/note_writes.h"
+#include "app/documents/rename_entry.h"
 #include "app/record/app.h"
 #include "core/vault/link_lookup.h"
 #include "core/vault/vault_scan.h"

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/documents/document_files.h"
-#include "app/notes/auto_properties.h"
-#include "app/notes/note_names.h"
-#include "app/notes/note_writes.h"
-#include "app/notes/rename_entry.h"
+#include "app/documents/auto_properties.h"
+#include "app/documents/note_names.h"
+#include "app/documents/note_writes.h"
+#include "app/documents/rename_entry.h"
 #include "app/record/app.h"
 #include "core/dates/dates.h"
 #include "app/vault/switch_vault.h"

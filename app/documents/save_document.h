@@ -1,7 +1,7 @@
 #pragma once
 // Writing an open note tab to its file. A forced save (and the save of a note still named
 // from its title) writes at once on the UI thread; the autosave queues the write on the
-// app's path writers and takes its outcome back in a later frame (app/notes/note_writes.h).
+// app's path writers and takes its outcome back in a later frame (app/documents/note_writes.h).
 // Around the write: the automatic properties set at save, the kept undo history, the versions
 // kept in the vault's history, the index and search entries, and the rename of a new note
 // to its title.

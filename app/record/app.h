@@ -24,8 +24,8 @@
 #include "app/area/replace_all_state.h"
 #include "app/clipboard/clipboard.h"
 #include "app/instance/instance_request.h"
-#include "app/notes/recycle_bin.h"
-#include "app/notes/write_result.h"
+#include "app/recycle/recycle_bin.h"
+#include "app/writers/write_result.h"
 #include "app/recorder/frame_recorder.h"
 #include "app/registry/ui_registry.h"
 #include "app/tabs/tab_groups.h"
@@ -102,7 +102,7 @@ struct App {
     // Background note writes under way: disk path -> (serial, edit version written).
     std::map<std::filesystem::path, std::pair<std::uint64_t, std::uint64_t>> writes_in_flight;
     std::uint64_t write_serial = 0;  // the last background write's serial
-    // Where background writes report (app/notes/note_writes.h); made on first use.
+    // Where background writes report (app/documents/note_writes.h); made on first use.
     std::optional<Receiver<WriteResult>> write_results;
     std::optional<Sender<WriteResult>> write_results_sender;
     std::shared_ptr<RecycleBin> recycle_bin;  // the system's, made on first use

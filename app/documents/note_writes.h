@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "app/notes/write_result.h"
+#include "app/writers/write_result.h"
 #include "fs/fs.h"
 #include "shared/channel.h"
 

@@ -1,5 +1,5 @@
 // Renaming and moving with link rewriting, on a small vault of links of every kind.
-#include "app/notes/rename_entry.h"
+#include "app/documents/rename_entry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/notes/note_writes.h"
+#include "app/documents/note_writes.h"
 
 #include <chrono>
 

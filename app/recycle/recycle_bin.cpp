@@ -1,4 +1,4 @@
-#include "app/notes/recycle_bin.h"
+#include "app/recycle/recycle_bin.h"
 
 #include <gio/gio.h>
 

@@ -1,4 +1,4 @@
-#include "app/notes/auto_properties.h"
+#include "app/documents/auto_properties.h"
 
 #include "app/record/app.h"
 #include "core/markdown/properties.h"

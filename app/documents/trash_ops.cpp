@@ -1,4 +1,4 @@
-#include "app/notes/trash_ops.h"
+#include "app/documents/trash_ops.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,8 +7,8 @@
 #include "app/documents/document_files.h"
 #include "app/documents/note_tabs.h"
 #include "app/documents/save_document.h"
-#include "app/notes/note_writes.h"
-#include "app/notes/recycle_bin.h"
+#include "app/documents/note_writes.h"
+#include "app/recycle/recycle_bin.h"
 #include "app/record/app.h"
 #include "core/dates/dates.h"
 #include "app/vault/switch_vault.h"

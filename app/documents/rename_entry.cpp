@@ -1,11 +1,11 @@
-#include "app/notes/rename_entry.h"
+#include "app/documents/rename_entry.h"
 
 #include <algorithm>
 #include <chrono>
 
 #include "app/documents/document_files.h"
-#include "app/notes/note_names.h"
-#include "app/notes/note_writes.h"
+#include "app/documents/note_names.h"
+#include "app/documents/note_writes.h"
 #include "app/record/app.h"
 #include "core/dates/dates.h"
 #include "core/history/history_store.h"

@@ -1,4 +1,4 @@
-#include "app/notes/note_names.h"
+#include "app/documents/note_names.h"
 
 #include "app/documents/document_files.h"
 #include "app/record/app.h"

@@ -1,4 +1,4 @@
-#include "app/notes/autosave.h"
+#include "app/documents/autosave.h"
 
 #include <algorithm>
 

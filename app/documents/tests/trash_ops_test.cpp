@@ -1,11 +1,11 @@
 // Deleting to the vault trash, deleting for good, putting back, and the recycle bin outside.
-#include "app/notes/trash_ops.h"
+#include "app/documents/trash_ops.h"
 
 #include <gtest/gtest.h>
 
 #include "app/documents/note_tabs.h"
 #include "app/documents/tests/temp_vault.h"
-#include "app/notes/recycle_bin.h"
+#include "app/recycle/recycle_bin.h"
 #include "app/record/app.h"
 #include "core/vault/trash.h"
 
