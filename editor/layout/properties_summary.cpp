@@ -8,7 +8,7 @@
 #include "shared/utf8.h"
 #include "ui/text/galley.h"
 #include "ui/widgets/color_math.h"
-#include "ui/widgets/named_colors.h"
+#include "ui/theme/color_words.h"
 
 namespace tavrik::note_layout {
 

@@ -9,7 +9,7 @@
 #include "core/search/search_query.h"
 #include "core/vault/index_queries.h"
 #include "core/vault/vault_index.h"
-#include "ui/widgets/named_colors.h"
+#include "ui/theme/color_words.h"
 
 namespace tavrik {
 namespace {
@@ -48,7 +48,7 @@ char mode_prefix(PaletteMode mode) {
 palette_row::Note note_row(const PaletteNote& note, const PaletteSources& s) {
     NoteRowTexts texts = note_row_texts(note.path, s.vault_folder, s.index);
     std::optional<Color32> colour;
-    if (auto value = note_color(s.index, note.path)) colour = color_value(*value);
+    if (auto value = note_color(s.index, note.path)) colour = color_from_name_or_hex(*value);
     return {note.path, std::move(texts.title), std::move(texts.subtitle), colour,
             note_tags(s.index, note.path)};
 }
@@ -166,7 +166,7 @@ std::vector<PaletteItem> text_rows(std::string_view rest, const PaletteSources& 
         NoteRowTexts texts = note_row_texts(path, s.vault_folder, s.index);
         palette_row::TextHit row{path,         std::move(texts.title), std::move(texts.subtitle),
                                  std::nullopt, std::nullopt,           hit.match_count};
-        if (auto value = note_color(s.index, path)) row.colour = color_value(*value);
+        if (auto value = note_color(s.index, path)) row.colour = color_from_name_or_hex(*value);
         if (!hit.snippets.empty()) {
             const Snippet& first = hit.snippets.front();
             palette_row::HitLine line{line_of(*s.search, hit.path, first.position), first.text, {}};

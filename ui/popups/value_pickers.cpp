@@ -12,7 +12,7 @@
 #include "ui/widgets/kit_support.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/list_rows.h"
-#include "ui/widgets/named_colors.h"
+#include "ui/theme/color_words.h"
 #include "ui/widgets/text_input.h"
 
 namespace tavrik {
@@ -157,7 +157,7 @@ void colour_picker_body(const KitContext& kit, Id popup, std::string_view curren
         if (r.clicked) answer = std::string(named.name);
     }
     std::optional<Color> start;
-    if (auto colour = color_value(current)) start = colour->to_straight();
+    if (auto colour = color_from_name_or_hex(current)) start = colour->to_straight();
     const ImVec2 custom(area.Min.x + 28.0f * 4 + 14.0f, area.Min.y + 28.0f + 14.0f);
     if (auto picked = color_picker(kit, id_with(popup, "custom"), start, custom))
         answer = hex_rgb(*picked);

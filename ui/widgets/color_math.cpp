@@ -61,17 +61,4 @@ std::string hex_rgb(Color c) {
     return buf;
 }
 
-std::optional<Color> parse_hex_color(std::string_view text) {
-    auto is_space = [](char ch) {
-        return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v';
-    };
-    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-    if (text.starts_with('#'))
-        text.remove_prefix(1);
-    else if (text.starts_with("0x") || text.starts_with("0X"))
-        text.remove_prefix(2);
-    return parse_color(text);
-}
-
 }  // namespace tavrik

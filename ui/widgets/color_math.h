@@ -26,7 +26,4 @@ Color color_from_hsv(Hsv hsv);
 // "#rrggbb", lower case, alpha left out.
 std::string hex_rgb(Color c);
 
-// Trims white space, drops one leading "#", "0x" or "0X", then reads 3, 4, 6 or 8 hex digits.
-std::optional<Color> parse_hex_color(std::string_view text);
-
 }  // namespace tavrik

@@ -1,8 +1,7 @@
-#include "ui/widgets/named_colors.h"
+#include "ui/theme/color_words.h"
 
 #include "core/markdown/unicode_text.h"
 #include "shared/color.h"
-#include "ui/widgets/color_math.h"
 
 namespace tavrik {
 
@@ -19,13 +18,14 @@ const std::array<NamedColor, 9> named_colors = {{
 }};
 
 std::optional<Color32> color_from_name(std::string_view name) {
+    name = mdtext::trim_white(name);
     if (mdtext::equals_ignore_ascii_case(name, "grey")) name = "gray";
     for (const NamedColor& c : named_colors)
         if (mdtext::equals_ignore_ascii_case(name, c.name)) return c.color;
     return std::nullopt;
 }
 
-std::optional<Color32> color_value(std::string_view text) {
+std::optional<Color32> color_from_name_or_hex(std::string_view text) {
     if (auto named = color_from_name(text)) return named;
     if (auto hex = parse_hex_color(text)) return Color32::from_color(*hex);
     return std::nullopt;

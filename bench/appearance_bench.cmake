@@ -1,0 +1,1 @@
+target_link_libraries(appearance_bench PRIVATE tavrik::ui)
