@@ -24,34 +24,10 @@ std::span<const std::string_view> enum_words(ThemeMode) { return kModeWords; }
 std::span<const std::string_view> enum_words(RendererChoice) { return kRendererWords; }
 std::span<const std::string_view> enum_words(LogDetail) { return kLogDetailWords; }
 
-std::optional<Surface> surface_by_name(std::string_view name) {
-    for (std::size_t i = 0; i < kSurfaceCount; ++i) {
-        if (kSurfaceNames[i] == name) return static_cast<Surface>(i);
-    }
-    return std::nullopt;
-}
-
 Settings default_settings() {
     Settings s;
     s.suggested_properties = parse_property_specs(kDefaultPropertySpecs);
     return s;
-}
-
-std::optional<float> surface_translucency(const SurfaceOpacity& surfaces, std::string_view name) {
-    std::optional<Surface> surface = surface_by_name(name);
-    if (!surface) return std::nullopt;
-    return surfaces.values[static_cast<std::size_t>(*surface)];
-}
-
-void set_surface_translucency(SurfaceOpacity& surfaces, std::string_view name, std::optional<float> value) {
-    std::optional<Surface> surface = surface_by_name(name);
-    if (!surface) return;
-    std::optional<float>& slot = surfaces.values[static_cast<std::size_t>(*surface)];
-    if (value && std::isfinite(*value)) {
-        slot = std::clamp(*value, 0.3f, 1.0f);
-    } else {
-        slot.reset();
-    }
 }
 
 float surface_opacity(const Settings& settings, std::string_view name, const SurfaceOpacity& theme_surfaces) {

@@ -14,6 +14,7 @@
 #include "core/markdown/unicode_text.h"
 #include "ui/commands/command_registry.h"
 #include "ui/property_types/property_spec.h"
+#include "ui/theme/surface_opacity.h"
 
 namespace tavrik {
 
@@ -51,19 +52,6 @@ void read_enum_word(E& field, std::string_view text) {
         }
     }
 }
-
-enum class Surface : std::uint8_t { Page, Sidebar, Bars, Panel, Cards, Fields, Code };
-inline constexpr std::size_t kSurfaceCount = 7;
-inline constexpr std::array<std::string_view, kSurfaceCount> kSurfaceNames = {"page", "sidebar", "bars", "panel",
-                                                                               "cards", "fields", "code"};
-inline constexpr std::array<float, kSurfaceCount> kBuiltinSurfaceOpacity = {0.75f, 0.9f, 0.9f, 0.9f,
-                                                                            0.85f, 0.85f, 0.9f};
-std::optional<Surface> surface_by_name(std::string_view name);
-
-struct SurfaceOpacity {
-    std::array<std::optional<float>, kSurfaceCount> values;  // each within 0.3 to 1 when set
-    friend bool operator==(const SurfaceOpacity&, const SurfaceOpacity&) = default;
-};
 
 struct SettingsSize {
     float width = 0.0f;
@@ -148,10 +136,6 @@ struct Settings {
 
 Settings default_settings();
 
-std::optional<float> surface_translucency(const SurfaceOpacity& surfaces, std::string_view name);
-// A finite value is clamped to 0.3 to 1; none or a non-finite value unsets; an unknown name
-// changes nothing.
-void set_surface_translucency(SurfaceOpacity& surfaces, std::string_view name, std::optional<float> value);
 // The settings' value, else the theme's, else the built-in one; 0.85 for an unknown name.
 float surface_opacity(const Settings& settings, std::string_view name, const SurfaceOpacity& theme_surfaces);
 

@@ -5,7 +5,7 @@
 
 #include "ui/kit/raised.h"
 #include "ui/paint/shapes.h"
-#include "ui/widgets/color_math.h"
+#include "shared/color.h"
 #include "ui/widgets/kit_support.h"
 
 namespace tavrik {

@@ -12,7 +12,7 @@
 #include "ui/widgets/hover_card.h"
 #include "ui/widgets/kit_support.h"
 #include "ui/widgets/list_rows.h"
-#include "ui/widgets/named_colors.h"
+#include "ui/theme/color_words.h"
 #include "ui/widgets/overlays.h"
 
 namespace tavrik {
@@ -26,7 +26,7 @@ ItemCardDrawer& card_drawer() {
 std::optional<Color32> note_tint(const SidebarContext& ctx, const std::filesystem::path& path) {
     if (!ctx.index) return std::nullopt;
     const auto text = note_color(*ctx.index, path);
-    return text ? color_value(*text) : std::nullopt;
+    return text ? color_from_name_or_hex(*text) : std::nullopt;
 }
 
 Color32 blend(Color32 a, Color32 b, float t) {

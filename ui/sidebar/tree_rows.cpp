@@ -10,7 +10,7 @@
 #include "ui/sidebar/tree_icons.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/kit_support.h"
-#include "ui/widgets/named_colors.h"
+#include "ui/theme/color_words.h"
 #include "ui/widgets/overlays.h"
 #include "ui/widgets/text_input.h"
 
@@ -142,7 +142,7 @@ void draw_row(Walk& w, const VaultTreeNode& item, int depth, bool faded, bool hi
             else
                 look.icon = file_icon(item.path.filename().string());
         }
-        if (looks && looks->color) look.icon_color = color_value(*looks->color);
+        if (looks && looks->color) look.icon_color = color_from_name_or_hex(*looks->color);
         const bool favourite = ctx.favourites.contains(path);
         const bool pointer_over = ImGui::IsMouseHoveringRect(rect.Min, rect.Max) && pointer_position().has_value();
         if (!renaming) look.star = favourite ? StarMark::Favourite : (pointer_over ? StarMark::Offer : StarMark::None);

@@ -16,7 +16,7 @@
 
 #include "ui/paint/color32.h"
 #include "ui/paint/icon.h"
-#include "ui/settings/settings.h"
+#include "ui/theme/surface_opacity.h"
 
 namespace tavrik {
 

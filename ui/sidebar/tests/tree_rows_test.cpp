@@ -8,7 +8,7 @@
 #include "ui/sidebar/sidebar_drag.h"
 #include "ui/sidebar/tests/sidebar_fixture.h"
 #include "ui/sidebar/tree_rows.h"
-#include "ui/widgets/named_colors.h"
+#include "ui/theme/color_words.h"
 
 namespace tavrik {
 namespace {
@@ -96,11 +96,11 @@ TEST_F(TreeRowsTest, TintFromNoteKindAndFolderNote) {
     const VaultTreeNode* wide = find_tree_node(tree.nodes, path("Pictures/wide.png"));
     ASSERT_TRUE(readme && projects && csv && wide);
     EXPECT_EQ(row_tint(*readme, ctx, true, std::nullopt, 0.0f), theme.accent);
-    EXPECT_EQ(row_tint(*projects, ctx, true, std::nullopt, 0.0f), *color_value("green"));
+    EXPECT_EQ(row_tint(*projects, ctx, true, std::nullopt, 0.0f), *color_from_name_or_hex("green"));
     EXPECT_EQ(row_tint(*projects, ctx, false, std::nullopt, 0.0f), theme.accent);
-    EXPECT_EQ(row_tint(*csv, ctx, true, std::nullopt, 0.0f), *color_value("green"));
+    EXPECT_EQ(row_tint(*csv, ctx, true, std::nullopt, 0.0f), *color_from_name_or_hex("green"));
     // A picture whose colour is not known keeps its kind's tint.
-    EXPECT_EQ(row_tint(*wide, ctx, true, std::nullopt, 0.0f), *color_value("blue"));
+    EXPECT_EQ(row_tint(*wide, ctx, true, std::nullopt, 0.0f), *color_from_name_or_hex("blue"));
     const Color32 red = Color32::rgb(200, 0, 0);
     EXPECT_EQ(row_tint(*wide, ctx, true, red, 1.0f), picture_tint(red, true));
 }

@@ -1,0 +1,30 @@
+#pragma once
+// The seven window surfaces and an opacity for each, held by the settings and by every theme.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace tavrik {
+
+enum class Surface : std::uint8_t { Page, Sidebar, Bars, Panel, Cards, Fields, Code };
+inline constexpr std::size_t kSurfaceCount = 7;
+inline constexpr std::array<std::string_view, kSurfaceCount> kSurfaceNames = {"page", "sidebar", "bars", "panel",
+                                                                               "cards", "fields", "code"};
+inline constexpr std::array<float, kSurfaceCount> kBuiltinSurfaceOpacity = {0.75f, 0.9f, 0.9f, 0.9f,
+                                                                            0.85f, 0.85f, 0.9f};
+std::optional<Surface> surface_by_name(std::string_view name);
+
+struct SurfaceOpacity {
+    std::array<std::optional<float>, kSurfaceCount> values;  // each within 0.3 to 1 when set
+    friend bool operator==(const SurfaceOpacity&, const SurfaceOpacity&) = default;
+};
+
+std::optional<float> surface_translucency(const SurfaceOpacity& surfaces, std::string_view name);
+// A finite value is clamped to 0.3 to 1; none or a non-finite value unsets; an unknown name
+// changes nothing.
+void set_surface_translucency(SurfaceOpacity& surfaces, std::string_view name, std::optional<float> value);
+
+}  // namespace tavrik
