@@ -24,6 +24,12 @@ std::span<const std::string_view> enum_words(ThemeMode) { return kModeWords; }
 std::span<const std::string_view> enum_words(RendererChoice) { return kRendererWords; }
 std::span<const std::string_view> enum_words(LogDetail) { return kLogDetailWords; }
 
+std::optional<Surface> surface_by_name(std::string_view name) {
+    std::optional<std::size_t> i = surface_index(name);
+    if (!i) return std::nullopt;
+    return static_cast<Surface>(*i);
+}
+
 Settings default_settings() {
     Settings s;
     s.suggested_properties = parse_property_specs(kDefaultPropertySpecs);

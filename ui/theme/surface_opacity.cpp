@@ -5,23 +5,23 @@
 
 namespace tavrik {
 
-std::optional<Surface> surface_by_name(std::string_view name) {
+std::optional<std::size_t> surface_index(std::string_view name) {
     for (std::size_t i = 0; i < kSurfaceCount; ++i) {
-        if (kSurfaceNames[i] == name) return static_cast<Surface>(i);
+        if (kSurfaceNames[i] == name) return i;
     }
     return std::nullopt;
 }
 
 std::optional<float> surface_translucency(const SurfaceOpacity& surfaces, std::string_view name) {
-    std::optional<Surface> surface = surface_by_name(name);
+    std::optional<std::size_t> surface = surface_index(name);
     if (!surface) return std::nullopt;
-    return surfaces.values[static_cast<std::size_t>(*surface)];
+    return surfaces.values[*surface];
 }
 
 void set_surface_translucency(SurfaceOpacity& surfaces, std::string_view name, std::optional<float> value) {
-    std::optional<Surface> surface = surface_by_name(name);
+    std::optional<std::size_t> surface = surface_index(name);
     if (!surface) return;
-    std::optional<float>& slot = surfaces.values[static_cast<std::size_t>(*surface)];
+    std::optional<float>& slot = surfaces.values[*surface];
     if (value && std::isfinite(*value)) {
         slot = std::clamp(*value, 0.3f, 1.0f);
     } else {

@@ -9,13 +9,11 @@
 
 namespace tavrik {
 
-enum class Surface : std::uint8_t { Page, Sidebar, Bars, Panel, Cards, Fields, Code };
 inline constexpr std::size_t kSurfaceCount = 7;
 inline constexpr std::array<std::string_view, kSurfaceCount> kSurfaceNames = {"page", "sidebar", "bars", "panel",
                                                                                "cards", "fields", "code"};
-inline constexpr std::array<float, kSurfaceCount> kBuiltinSurfaceOpacity = {0.75f, 0.9f, 0.9f, 0.9f,
-                                                                            0.85f, 0.85f, 0.9f};
-std::optional<Surface> surface_by_name(std::string_view name);
+// The surface's place in kSurfaceNames; none for another name.
+std::optional<std::size_t> surface_index(std::string_view name);
 
 struct SurfaceOpacity {
     std::array<std::optional<float>, kSurfaceCount> values;  // each within 0.3 to 1 when set
