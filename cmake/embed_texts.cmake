@@ -1,0 +1,18 @@
+# Writes OUT: the files below ROOT named in FILES (relative paths) as one table of
+# {relative path, text} pairs, tavrik::embedded_<NAME>(), for data that ships inside the program.
+set(body "// Generated at build time from the files below ${NAME}'s folder.\n#include <array>\n#include <span>\n#include <string_view>\n\n#include \"shared/embedded_file.h\"\n\nnamespace tavrik {\nnamespace {\n\n")
+set(rows "")
+set(count 0)
+foreach(file IN LISTS FILES)
+  file(READ ${ROOT}/${file} text)
+  string(FIND "${text}" ")embedded\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${file} holds the raw-string delimiter")
+  endif()
+  string(APPEND body "constexpr std::string_view text_${count} = R\"embedded(${text})embedded\";\n")
+  string(APPEND rows "    EmbeddedFile{\"${file}\", text_${count}},\n")
+  math(EXPR count "${count} + 1")
+endforeach()
+string(APPEND body "\nconstexpr std::array<EmbeddedFile, ${count}> files = {\n${rows}};\n\n}  // namespace\n\nstd::span<const EmbeddedFile> embedded_${NAME}() { return files; }\n\n}  // namespace tavrik\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

@@ -1,0 +1,1 @@
+target_link_libraries(theme_file_fuzz PRIVATE tavrik::ui)

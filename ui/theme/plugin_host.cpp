@@ -1,0 +1,30 @@
+#include "ui/theme/plugin_host.h"
+
+#include <mutex>
+
+namespace tavrik {
+namespace {
+
+class NoPlugins final : public PluginHost {
+public:
+    bool available() const override { return false; }
+    std::vector<ThemePlugin> list_plugin_folders(const std::filesystem::path&) const override { return {}; }
+};
+
+std::mutex host_lock;
+std::shared_ptr<const PluginHost> current_host;
+
+}  // namespace
+
+std::shared_ptr<const PluginHost> plugin_host() {
+    static const auto stand_in = std::make_shared<const NoPlugins>();
+    std::lock_guard lock(host_lock);
+    return current_host ? current_host : stand_in;
+}
+
+void set_plugin_host(std::shared_ptr<const PluginHost> host) {
+    std::lock_guard lock(host_lock);
+    current_host = std::move(host);
+}
+
+}  // namespace tavrik
