@@ -1,0 +1,36 @@
+#pragma once
+// The dominant colours of a picture and the one that suits as its accent: k-means in Oklab over
+// at most about 4096 opaque pixels, with a deterministic start. Pure; any thread.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tavrik {
+
+struct SwatchColor {
+    std::uint8_t r = 0, g = 0, b = 0, a = 255;
+    friend bool operator==(const SwatchColor&, const SwatchColor&) = default;
+};
+
+struct Swatch {
+    SwatchColor colour;
+    float share = 0.0f;  // the cluster's part of the samples
+};
+
+struct Swatches {
+    std::vector<Swatch> colours;  // largest share first, at most 5
+    std::optional<SwatchColor> accent;
+};
+
+// Pixels as red, green, blue, alpha bytes (straight alpha); a trailing partial pixel is ignored.
+Swatches picture_swatches(std::span<const std::uint8_t> rgba);
+
+// Oklab L, a, b of an 8-bit sRGB colour (for tests and callers that compare colours).
+struct Oklab {
+    float l = 0, a = 0, b = 0;
+};
+Oklab oklab_of(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+}  // namespace tavrik
