@@ -12,6 +12,8 @@
 #include "app/vault/switch_vault.h"
 #include "fs/disk_fs.h"
 #include "shared/config_dir.h"
+#include "ui/looks/looks.h"
+#include "ui/theme/theme_file.h"
 
 namespace tavrik {
 
@@ -47,8 +49,6 @@ VaultChoice choose_vault(const RunOptions& options, const AppSession& session) {
 std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options) {
     TimingClock::time_point start = TimingClock::now();
     auto app = std::make_unique<App>();
-    app->theme = Theme::base_dark();
-    app->theme_name = "Midnight";
     app->face = default_ui_face();
     AppSession session = read_session_file();
     app->recent_vaults = session.recent_vaults;
@@ -70,6 +70,12 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options) {
                                                               std::string(kSettingsFileName), loaded.writable);
     }
     show_settings_notices(*app, 0.0);
+    // The theme the settings choose; a problem in its file shows as a notice. No system
+    // appearance is read in this build, so "system" mode takes the dark side.
+    OpenedTheme opened = open_theme(chosen_theme_id(app->settings, true), app->config_home);
+    app->theme = std::move(opened.theme);
+    app->theme_name = app->theme.name;
+    if (opened.problem) set_status(*app, std::move(*opened.problem), 0.0);
     app->dev_mode = options.dev;
     app->device_id = read_or_make_device_id(app->config_home);
     set_log_level(log_level_of_detail(static_cast<int>(app->settings.log_detail)));
