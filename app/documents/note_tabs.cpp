@@ -17,7 +17,7 @@
 #include "fs/vault_path.h"
 #include "plugin/manifest/file_kind.h"
 #include "shared/utf8.h"
-#include "ui/widgets/named_colors.h"
+#include "ui/theme/color_words.h"
 
 namespace tavrik {
 namespace {
@@ -34,7 +34,7 @@ void read_looks(OpenNote& note, std::string_view text) {
     note.color.reset();
     note.title_property.reset();
     if (!is_markdown(note.path)) return;
-    if (std::optional<std::string> color = property_value(text, "color")) note.color = color_value(*color);
+    if (std::optional<std::string> color = property_value(text, "color")) note.color = color_from_name_or_hex(*color);
     note.title_property = property_value(text, "title");
 }
 

@@ -10,7 +10,7 @@
 #include "core/markdown/property_lines.h"
 #include "core/vault/vault_index.h"
 #include "shared/utf8.h"
-#include "ui/widgets/named_colors.h"
+#include "ui/theme/color_words.h"
 
 namespace tavrik {
 namespace {
@@ -33,7 +33,7 @@ bool reload_note(App& app, OpenNote& note, std::optional<FileStamp> stamp) {
     note.color.reset();
     note.title_property.reset();
     if (note.editor.code_language) return true;
-    if (std::optional<std::string> color = property_value(*text, "color")) note.color = color_value(*color);
+    if (std::optional<std::string> color = property_value(*text, "color")) note.color = color_from_name_or_hex(*color);
     note.title_property = property_value(*text, "title");
     return true;
 }
