@@ -63,6 +63,7 @@ OpenedTheme theme_from_text(std::string_view id, std::string_view text,
 
 // The file stem a theme of this name is saved under.
 std::string theme_file_id(std::string_view name);
+inline std::string theme_file_stem(std::string_view name) { return theme_file_id(name); }
 // The text `write_theme_file` writes.
 std::string theme_file_text(const Theme& theme, std::string_view name);
 // Writes home/themes/<theme_file_id(name)>.toml atomically; the id, or the system's error.
