@@ -12,8 +12,10 @@
 
 #include "core/markdown/unicode_text.h"
 #include "fs/disk_fs.h"
+#include "plugin/toml/writer.h"
 #include "shared/color.h"
 #include "shared/text_case.h"
+#include "shared/utf8.h"
 #include "ui/theme/installed_plugins.h"
 
 namespace tavrik {
@@ -65,7 +67,7 @@ bool is_plain_file(const fs::path& path) {
     return fs::is_regular_file(path, ec);
 }
 
-std::string toml_value_text(const toml::node& node) {
+std::string toml_value_text(const ::toml::node& node) {
     if (auto s = node.as_string()) {
         std::ostringstream out;
         out << *s;
@@ -77,26 +79,26 @@ std::string toml_value_text(const toml::node& node) {
     return out.str();
 }
 
-std::string kind_name(const toml::node& node) {
+std::string kind_name(const ::toml::node& node) {
     switch (node.type()) {
-        case toml::node_type::table: return "table";
-        case toml::node_type::array: return "array";
-        case toml::node_type::string: return "string";
-        case toml::node_type::integer: return "integer";
-        case toml::node_type::floating_point: return "float";
-        case toml::node_type::boolean: return "boolean";
+        case ::toml::node_type::table: return "table";
+        case ::toml::node_type::array: return "array";
+        case ::toml::node_type::string: return "string";
+        case ::toml::node_type::integer: return "integer";
+        case ::toml::node_type::floating_point: return "float";
+        case ::toml::node_type::boolean: return "boolean";
         default: return "date-time";
     }
 }
 
 // Wrong kinds of the top-level keys, as the reader reports them.
-std::optional<std::string> top_level_kind_error(const toml::table& root) {
+std::optional<std::string> top_level_kind_error(const ::toml::table& root) {
     for (std::string_view key : {"name", "base"}) {
-        if (const toml::node* n = root.get(key); n && !n->is_string())
+        if (const ::toml::node* n = root.get(key); n && !n->is_string())
             return "invalid type: " + kind_name(*n) + ", expected a string for key `" + std::string(key) + "`";
     }
     for (std::string_view key : {"colors", "opacity", "source"}) {
-        if (const toml::node* n = root.get(key); n && !n->is_table())
+        if (const ::toml::node* n = root.get(key); n && !n->is_table())
             return "invalid type: " + kind_name(*n) + ", expected a table for key `" + std::string(key) + "`";
     }
     return std::nullopt;
@@ -137,38 +139,16 @@ OpenedTheme fixed(const std::optional<fs::path>& home, Theme theme, std::optiona
     return {std::move(theme), std::move(problem)};
 }
 
+// A basic TOML string; text that is not UTF-8 is written with U+FFFD in its place.
 std::string quote_toml(std::string_view s) {
-    std::string out = "\"";
-    for (unsigned char ch : s) {
-        switch (ch) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
-            default:
-                if (ch < 0x20 || ch == 0x7f) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", ch);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(ch);
-                }
-        }
-    }
-    return out + "\"";
+    Result<std::string> q = toml::string_text(s);
+    return q ? *q : *toml::string_text(lossy_utf8(s));
 }
 
 // A bare key as written, any other name quoted so the file reads back the same.
 std::string toml_key(std::string_view key) {
-    bool bare = !key.empty();
-    for (char c : key) {
-        bare = bare && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-');
-    }
-    return bare ? std::string(key) : quote_toml(key);
+    Result<std::string> k = toml::key_text(key);
+    return k ? *k : *toml::key_text(lossy_utf8(key));
 }
 
 std::string float_text(float v) {
@@ -248,15 +228,15 @@ OpenedTheme open_theme(std::string_view id, const std::optional<fs::path>& home)
 OpenedTheme theme_from_text(std::string_view id, std::string_view text, const std::optional<fs::path>& home) {
     if (text.size() > kThemeFileMaxBytes)
         return fixed(home, midnight_theme(), prefix(id) + "the file is larger than 1 MiB");
-    toml::parse_result parsed = toml::parse(text);
+    ::toml::parse_result parsed = ::toml::parse(text);
     if (!parsed) {
-        const toml::parse_error& e = parsed.error();
+        const ::toml::parse_error& e = parsed.error();
         std::string message(e.description());
         message += " at line " + std::to_string(e.source().begin.line) + " column " +
                    std::to_string(e.source().begin.column);
         return fixed(home, midnight_theme(), prefix(id) + message);
     }
-    const toml::table& root = parsed.table();
+    const ::toml::table& root = parsed.table();
     if (std::optional<std::string> bad = top_level_kind_error(root))
         return fixed(home, midnight_theme(), prefix(id) + *bad);
 
@@ -270,7 +250,7 @@ OpenedTheme theme_from_text(std::string_view id, std::string_view text, const st
     }
 
     Theme theme = midnight_theme();
-    if (const toml::node* base = root.get("base")) {
+    if (const ::toml::node* base = root.get("base")) {
         const std::string_view b = mdtext::trim_white(base->as_string()->get());
         if (mdtext::equals_ignore_ascii_case(b, "light")) {
             theme = paper_theme();
@@ -278,16 +258,16 @@ OpenedTheme theme_from_text(std::string_view id, std::string_view text, const st
             problems.push_back("base " + curly(b) + " is dark or light");
         }
     }
-    if (const toml::node* name = root.get("name"))
+    if (const ::toml::node* name = root.get("name"))
         theme.name = name->as_string()->get();
     else
         theme.name = std::string(id);
 
-    const toml::table* colours = root.get_as<toml::table>("colors");
+    const ::toml::table* colours = root.get_as<::toml::table>("colors");
     if (colours) {
         for (const auto& [key_node, value] : *colours) {
             const std::string key(key_node.str());
-            if (const toml::table* part = value.as_table()) {
+            if (const ::toml::table* part = value.as_table()) {
                 for (const auto& [name_node, v] : *part) {
                     const std::string full = key + "/" + std::string(name_node.str());
                     std::optional<Color32> c;
@@ -319,7 +299,7 @@ OpenedTheme theme_from_text(std::string_view id, std::string_view text, const st
             set_theme_color(theme, follower, *lead);
     }
 
-    if (const toml::table* opacity = root.get_as<toml::table>("opacity")) {
+    if (const ::toml::table* opacity = root.get_as<::toml::table>("opacity")) {
         for (const auto& [key_node, value] : *opacity) {
             const std::string name(key_node.str());
             if (!surface_index(name)) {
