@@ -11,6 +11,7 @@
 #include "ui/settings_page/settings_page.h"
 #include "ui/studio/theme_studio.h"
 #include "ui/theme/theme_file.h"
+#include "ui/theme/theme_visuals.h"
 #include "ui/window/window.h"
 
 using namespace tavrik;
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     Window& window = **opened;
     window.gui().log_painted_text = true;
     const Theme theme = open_theme(theme_id, std::nullopt).theme;
+    apply_theme_visuals(theme, ImGui::GetStyle());
     FontFace face = default_ui_face();
     Settings settings = default_settings();
     SettingsPages pages = build_settings_pages({}, PageMakers{.studio = make_studio_page});
