@@ -7,11 +7,10 @@
 #include <sstream>
 #include <system_error>
 
-#define TOML_EXCEPTIONS 0
-#include <toml++/toml.h>
-
 #include "core/markdown/unicode_text.h"
 #include "fs/disk_fs.h"
+#include "plugin/toml/number_literal.h"
+#include "plugin/toml/parser.h"
 #include "plugin/toml/writer.h"
 #include "shared/color.h"
 #include "shared/text_case.h"
@@ -67,39 +66,32 @@ bool is_plain_file(const fs::path& path) {
     return fs::is_regular_file(path, ec);
 }
 
-std::string toml_value_text(const ::toml::node& node) {
-    if (auto s = node.as_string()) {
-        std::ostringstream out;
-        out << *s;
-        return out.str();
-    }
-    if (auto i = node.as_integer()) return std::to_string(i->get());
-    std::ostringstream out;
-    node.visit([&](const auto& n) { out << n; });
-    return out.str();
+using toml::Node;
+using toml::NodeKind;
+
+// The value as the file wrote it.
+std::string toml_value_text(const Node& node, std::string_view text) {
+    const std::size_t start = node.range.start.value, end = node.range.end.value;
+    if (start < end && end <= text.size()) return std::string(text.substr(start, end - start));
+    return node.text;
 }
 
-std::string kind_name(const ::toml::node& node) {
-    switch (node.type()) {
-        case ::toml::node_type::table: return "table";
-        case ::toml::node_type::array: return "array";
-        case ::toml::node_type::string: return "string";
-        case ::toml::node_type::integer: return "integer";
-        case ::toml::node_type::floating_point: return "float";
-        case ::toml::node_type::boolean: return "boolean";
-        default: return "date-time";
-    }
+const Node* entry(const Node& table, std::string_view key) {
+    auto it = table.entries.find(key);
+    return it == table.entries.end() ? nullptr : &it->second;
 }
 
-// Wrong kinds of the top-level keys, as the reader reports them.
-std::optional<std::string> top_level_kind_error(const ::toml::table& root) {
+// Wrong kinds of the top-level keys, as the reader names kinds.
+std::optional<std::string> top_level_kind_error(const Node& root) {
     for (std::string_view key : {"name", "base"}) {
-        if (const ::toml::node* n = root.get(key); n && !n->is_string())
-            return "invalid type: " + kind_name(*n) + ", expected a string for key `" + std::string(key) + "`";
+        if (const Node* n = entry(root, key); n && n->kind != NodeKind::String)
+            return "invalid type: " + std::string(toml::node_kind_name(n->kind)) + ", expected a string for key `" +
+                   std::string(key) + "`";
     }
     for (std::string_view key : {"colors", "opacity", "source"}) {
-        if (const ::toml::node* n = root.get(key); n && !n->is_table())
-            return "invalid type: " + kind_name(*n) + ", expected a table for key `" + std::string(key) + "`";
+        if (const Node* n = entry(root, key); n && !n->is_table())
+            return "invalid type: " + std::string(toml::node_kind_name(n->kind)) + ", expected a table for key `" +
+                   std::string(key) + "`";
     }
     return std::nullopt;
 }
@@ -228,50 +220,43 @@ OpenedTheme open_theme(std::string_view id, const std::optional<fs::path>& home)
 OpenedTheme theme_from_text(std::string_view id, std::string_view text, const std::optional<fs::path>& home) {
     if (text.size() > kThemeFileMaxBytes)
         return fixed(home, midnight_theme(), prefix(id) + "the file is larger than 1 MiB");
-    ::toml::parse_result parsed = ::toml::parse(text);
-    if (!parsed) {
-        const ::toml::parse_error& e = parsed.error();
-        std::string message(e.description());
-        message += " at line " + std::to_string(e.source().begin.line) + " column " +
-                   std::to_string(e.source().begin.column);
-        return fixed(home, midnight_theme(), prefix(id) + message);
-    }
-    const ::toml::table& root = parsed.table();
+    toml::ReadResult<Node> parsed = toml::parse_toml(text, toml::ParseLimits{.max_bytes = kThemeFileMaxBytes});
+    if (!parsed) return fixed(home, midnight_theme(), prefix(id) + parsed.error().message);
+    const Node& root = parsed.value();
     if (std::optional<std::string> bad = top_level_kind_error(root))
         return fixed(home, midnight_theme(), prefix(id) + *bad);
 
     std::vector<std::string> problems;
-    for (const auto& [key, value] : root) {
+    for (const auto& [key, value] : root.entries) {
         bool known = false;
-        for (std::string_view k : kTopKeys) known = known || key.str() == k;
+        for (std::string_view k : kTopKeys) known = known || key == k;
         if (!known)
-            problems.push_back("there's no " + curly(key.str()) +
+            problems.push_back("there's no " + curly(key) +
                                " in a theme (name, base, [colors], [opacity], [source])");
     }
 
     Theme theme = midnight_theme();
-    if (const ::toml::node* base = root.get("base")) {
-        const std::string_view b = mdtext::trim_white(base->as_string()->get());
+    if (const Node* base = entry(root, "base")) {
+        const std::string_view b = mdtext::trim_white(base->text);
         if (mdtext::equals_ignore_ascii_case(b, "light")) {
             theme = paper_theme();
         } else if (!mdtext::equals_ignore_ascii_case(b, "dark")) {
             problems.push_back("base " + curly(b) + " is dark or light");
         }
     }
-    if (const ::toml::node* name = root.get("name"))
-        theme.name = name->as_string()->get();
+    if (const Node* name = entry(root, "name"))
+        theme.name = name->text;
     else
         theme.name = std::string(id);
 
-    const ::toml::table* colours = root.get_as<::toml::table>("colors");
+    const Node* colours = entry(root, "colors");
     if (colours) {
-        for (const auto& [key_node, value] : *colours) {
-            const std::string key(key_node.str());
-            if (const ::toml::table* part = value.as_table()) {
-                for (const auto& [name_node, v] : *part) {
-                    const std::string full = key + "/" + std::string(name_node.str());
+        for (const auto& [key, value] : colours->entries) {
+            if (value.is_table()) {
+                for (const auto& [name, v] : value.entries) {
+                    const std::string full = key + "/" + name;
                     std::optional<Color32> c;
-                    if (auto s = v.as_string()) c = colour_of(s->get());
+                    if (v.kind == NodeKind::String) c = colour_of(v.text);
                     if (c)
                         theme.extra.insert_or_assign(full, *c);
                     else
@@ -285,30 +270,35 @@ OpenedTheme theme_from_text(std::string_view id, std::string_view text, const st
                 continue;
             }
             std::optional<Color32> c;
-            if (auto s = value.as_string()) c = colour_of(s->get());
+            if (value.kind == NodeKind::String) c = colour_of(value.text);
             if (c)
                 key_color(theme, *k) = *c;
             else
-                problems.push_back("bad color " + toml_value_text(value) + " for " + key);
+                problems.push_back("bad color " + toml_value_text(value, text) + " for " + key);
         }
     }
     for (const FollowPair& pair : follow_table()) {
         const std::string_view follower = color_key_info(pair.follower).name;
-        if (colours && colours->contains(follower)) continue;
+        if (colours && entry(*colours, follower)) continue;
         if (std::optional<Color32> lead = theme_color_by_key(theme, color_key_info(pair.leader).name))
             set_theme_color(theme, follower, *lead);
     }
 
-    if (const ::toml::table* opacity = root.get_as<::toml::table>("opacity")) {
-        for (const auto& [key_node, value] : *opacity) {
-            const std::string name(key_node.str());
+    if (const Node* opacity = entry(root, "opacity")) {
+        for (const auto& [name, value] : opacity->entries) {
             if (!surface_index(name)) {
                 problems.push_back("unknown opacity " + curly(name));
                 continue;
             }
             std::optional<float> v;
-            if (auto i = value.as_integer()) v = static_cast<float>(i->get());
-            if (auto f = value.as_floating_point()) v = static_cast<float>(f->get());
+            if (value.kind == NodeKind::Integer) {
+                if (std::optional<toml::IntegerValue> i = toml::convert_integer(value.text)) {
+                    const double magnitude = static_cast<double>(i->magnitude);
+                    v = static_cast<float>(i->negative ? -magnitude : magnitude);
+                }
+            } else if (value.kind == NodeKind::Float) {
+                if (std::optional<double> f = toml::convert_float(value.text)) v = static_cast<float>(*f);
+            }
             if (!v || !(*v >= 0.3f && *v <= 1.0f)) {
                 problems.push_back("opacity " + name + " is a number from 0.3 to 1");
                 continue;

@@ -100,6 +100,12 @@ TEST_F(Home, FixedOutcomesNeedNoFile) {
     OpenedTheme wrong_kind = from("name = 5\n");
     ASSERT_TRUE(wrong_kind.problem);
     EXPECT_NE(wrong_kind.problem->find("name"), std::string::npos);
+    // A letter outside ASCII where a key or white space is read (once undefined behaviour in a
+    // TOML library) is a reading problem like any other.
+    const OpenedTheme accented = from("[colors]\nsyntaxRos\xc3\xa9 Pine = 1\n\xc2\xa1 = 2\n");
+    EXPECT_EQ(accented.theme.name, "Midnight");
+    EXPECT_TRUE(accented.problem);
+    EXPECT_TRUE(from(std::string("name = \"a\xff\"\n")).problem);
     EXPECT_EQ(from("colors = \"red\"\n").theme.name, "Midnight");
     EXPECT_TRUE(from("colors = \"red\"\n").problem);
 }
