@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/markdown/unicode_text.h"
+#include "ui/icons/icon_pack_folders.h"
 #include "ui/paint/icon_names.h"
 #include "ui/theme/theme_file.h"
 #include "ui/widgets/buttons.h"
@@ -433,8 +434,6 @@ private:
 }  // namespace
 
 std::span<const ColorKeySection> color_key_sections() { return sections().sections; }
-
-bool is_valid_pack_name(std::string_view name) { return name != "builtin" && name.find('/') == std::string_view::npos; }
 
 std::string studio_colors_hint(bool unsaved, std::string_view name) {
     const std::string path = "themes/" + theme_file_stem(name) + ".toml";

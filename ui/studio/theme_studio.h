@@ -33,8 +33,6 @@ struct ColorKeySection {
 // The five sections of the Colors tab; together they name every colour key once.
 std::span<const ColorKeySection> color_key_sections();
 
-// False for "builtin" and any name holding "/": a pack of the user's own.
-bool is_valid_pack_name(std::string_view name);
 // The Colors tab's hint under the name field.
 std::string studio_colors_hint(bool unsaved, std::string_view name);
 // The Icons tab's hint; `replaced` counts the built-in icons the user's pack replaces.

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "ui/harness/harness.h"
+#include "ui/icons/icon_pack_folders.h"
 #include "ui/paint/icon_names.h"
 #include "ui/studio/theme_studio.h"
 
