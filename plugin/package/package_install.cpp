@@ -1,0 +1,259 @@
+#include "plugin/package/package_install.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "fs/disk_fs.h"
+#include "plugin/keys/signing_key.h"
+#include "plugin/manifest/manifest_check.h"
+#include "plugin/manifest/plugin_id.h"
+#include "plugin/reach/reach_rules.h"
+#include "plugin/signers_log.h"
+#include "shared/utf8.h"
+
+namespace tavrik {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string system_text(int error) { return std::strerror(error); }
+
+// An id names one folder: one plain path step, so nothing outside `plugins` is reached.
+Result<void> check_folder_id(std::string_view id) {
+    if (id.empty() || !is_path_inside_folder(id) || id.find('/') != std::string_view::npos || id.starts_with("."))
+        return make_error("\u201c" + lossy_utf8(id) + "\u201d isn't a plugin id");
+    return {};
+}
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    Fd& operator=(Fd&& o) noexcept {
+        std::swap(fd_, o.fd_);
+        return *this;
+    }
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+// Writes one file below the staging folder: every folder on the way is made or entered
+// without following a link, and the file itself is created afresh.
+Result<void> write_staged(int staging, std::string_view path, std::string_view bytes) {
+    if (!is_path_inside_folder(path)) return make_error("\u201c" + lossy_utf8(path) + "\u201d isn't a path inside the plugin's folder");
+    Fd dir(::dup(staging));
+    if (!dir.ok()) return make_error(system_text(errno));
+    std::size_t start = 0;
+    for (std::size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', start)) {
+        std::string step(path.substr(start, slash - start));
+        if (::mkdirat(dir.get(), step.c_str(), 0755) != 0 && errno != EEXIST) return make_error(system_text(errno));
+        Fd next(::openat(dir.get(), step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.ok()) return make_error(system_text(errno));
+        dir = std::move(next);
+        start = slash + 1;
+    }
+    std::string name(path.substr(start));
+    Fd file(::openat(dir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!file.ok()) return make_error(system_text(errno));
+    ::fchmod(file.get(), 0644);  // whatever the umask, never executable
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return make_error(system_text(errno));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(file.get()) != 0) return make_error(system_text(errno));
+    return {};
+}
+
+Result<void> unpack(const CheckedPackage& package, const fs::path& staging) {
+    if (::mkdir(staging.c_str(), 0755) != 0) return make_error(system_text(errno));
+    Fd root(::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!root.ok()) return make_error(system_text(errno));
+    for (const PackedFile& file : package.files)
+        if (auto written = write_staged(root.get(), file.path, file.bytes); !written) return written;
+    if (auto written = write_staged(root.get(), "PACKAGE", package.package_list); !written) return written;
+    if (package.signature)
+        if (auto written = write_staged(root.get(), "SIGNATURE", *package.signature); !written) return written;
+    return {};
+}
+
+void remove_quietly(const fs::path& path) {
+    std::error_code ec;
+    fs::remove_all(path, ec);  // removes a link itself, never what it points at
+}
+
+std::optional<fs::file_status> own_status(const fs::path& path) {
+    std::error_code ec;
+    fs::file_status status = fs::symlink_status(path, ec);
+    if (ec || status.type() == fs::file_type::not_found) return std::nullopt;
+    return status;
+}
+
+std::optional<Mark> mark_of(const SignersLog& log, std::string_view id) {
+    if (log.changes.empty()) return std::nullopt;
+    return Mark{log.changes.size(), change_digest(log.changes.back(), id)};
+}
+
+bool same_components(const fs::path& a, const fs::path& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+}  // namespace
+
+Result<fs::path> install_package(const CheckedPackage& package, const fs::path& config_home) {
+    const std::string& id = package.manifest.id;
+    if (auto ok = check_folder_id(id); !ok) return std::move(ok).take_error();
+    fs::path plugins = config_home / "plugins";
+    std::error_code ec;
+    fs::create_directories(plugins, ec);
+    if (ec) return make_error(ec.message());
+
+    fs::path staging = plugins / ("." + id + ".installing");
+    fs::path old = plugins / ("." + id + ".old");
+    fs::path target = plugins / id;
+    remove_quietly(staging);
+    if (auto unpacked = unpack(package, staging); !unpacked) {
+        remove_quietly(staging);
+        return make_error("couldn't write it: " + unpacked.error());
+    }
+    remove_quietly(old);
+
+    std::optional<fs::file_status> existing = own_status(target);
+    if (existing && fs::is_symlink(*existing)) {
+        // A development link: the link goes, its source stays.
+        if (::unlink(target.c_str()) != 0) return make_error(system_text(errno));
+        existing.reset();
+    }
+    if (existing) {
+        // Both copies stay whole: the new one takes the name in one step, the old one is
+        // left at the staging name and removed after.
+        if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
+            int error = errno;
+            remove_quietly(staging);
+            return make_error("couldn't move it into place: " + system_text(error));
+        }
+        remove_quietly(staging);
+        return target;
+    }
+    if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        int error = errno;
+        remove_quietly(staging);
+        return make_error("couldn't move it into place: " + system_text(error));
+    }
+    return target;
+}
+
+Result<Trust> check_update_trust(const CheckedPackage& package, const std::optional<Trust>& pinned) {
+    if (!package.author) {
+        if (pinned)
+            return make_error(
+                "the version you have is signed and this one isn't: an update has to be signed by a key it trusts");
+        return Trust{};
+    }
+    Trust result;
+    if (!package.signers) {
+        if (pinned) result = *pinned;
+        else result.keys = {*package.author};
+    } else if (!pinned) {
+        result.keys = current_signers(*package.signers);
+        result.log = mark_of(*package.signers, package.manifest.id);
+    } else {
+        Result<std::vector<std::string>> handed = signers_since_mark(*package.signers, package.manifest.id, *pinned);
+        if (!handed) return std::move(handed).take_error();
+        result.keys = std::move(*handed);
+        result.log = mark_of(*package.signers, package.manifest.id);
+    }
+    if (std::find(result.keys.begin(), result.keys.end(), *package.author) == result.keys.end())
+        return make_error("it's signed by a key the version you have doesn't trust (" + key_fingerprint(*package.author) +
+                          "): an update has to be signed by one it trusts, or one they handed over to");
+    return result;
+}
+
+std::optional<SemVersion> read_installed_manifest(const fs::path& config_home, const CheckedPackage& package) {
+    if (!check_folder_id(package.manifest.id)) return std::nullopt;
+    auto text = read_disk_file(config_home / "plugins" / package.manifest.id / "plugin.toml");
+    if (!text || !is_utf8(*text)) return std::nullopt;
+    ManifestOrProblems checked = check_manifest(*text);
+    if (auto* manifest = std::get_if<PluginManifest>(&checked)) return manifest->version;
+    return std::nullopt;
+}
+
+Result<InstalledPlugin> link_dev_plugin(const fs::path& source, const fs::path& config_home) {
+    std::error_code ec;
+    fs::path real = fs::canonical(source, ec);
+    if (ec) return make_error(source.string() + ": " + ec.message());
+    LoadedPluginOrProblems loaded = load_installed_plugin(real);
+    std::vector<std::string> problems;
+    if (auto* p = std::get_if<std::vector<std::string>>(&loaded)) problems = *p;
+    else problems = std::get<PluginWithProblems>(loaded).file_problems;
+    if (!problems.empty()) {
+        std::string joined;
+        for (const std::string& p : problems) joined += (joined.empty() ? "" : "; ") + p;
+        return make_error("it has problems: " + joined);
+    }
+    PluginManifest manifest = std::move(std::get<PluginWithProblems>(loaded).manifest);
+    if (auto ok = check_folder_id(manifest.id); !ok) return std::move(ok).take_error();
+
+    fs::path plugins = config_home / "plugins";
+    fs::path link = plugins / manifest.id;
+    if (std::optional<fs::file_status> existing = own_status(link)) {
+        bool same = false;
+        if (fs::is_symlink(*existing)) {
+            fs::path target = fs::read_symlink(link, ec);
+            same = !ec && same_components(target, real);
+        }
+        if (!same) return make_error(manifest.id + " is installed already: remove it first");
+    } else {
+        fs::create_directories(plugins, ec);
+        if (ec) return make_error(ec.message());
+        fs::create_directory_symlink(real, link, ec);
+        if (ec)
+            return make_error("couldn't link it into " + plugins.string() + ": " + ec.message() +
+                              " (Windows makes links only with Developer Mode on)");
+    }
+    InstalledPlugin plugin;
+    plugin.path = link;
+    plugin.readme = find_readme(real, &manifest);
+    plugin.link_target = real;
+    plugin.loaded = std::move(manifest);
+    return plugin;
+}
+
+Result<void> delete_installed_plugin(const fs::path& config_home, std::string_view id, bool keep_data) {
+    if (!check_folder_id(id)) return make_error(std::string(id) + " isn't installed");
+    fs::path folder = config_home / "plugins" / std::string(id);
+    std::optional<fs::file_status> existing = own_status(folder);
+    if (!existing) return make_error(std::string(id) + " isn't installed");
+    std::error_code ec;
+    if (fs::is_symlink(*existing)) fs::remove(folder, ec);
+    else fs::remove_all(folder, ec);
+    if (ec) return make_error("couldn't remove it: " + ec.message());
+    if (!keep_data) {
+        fs::path data = config_home / "plugin-data" / std::string(id);
+        if (own_status(data)) {
+            fs::remove_all(data, ec);
+            if (ec) return make_error("couldn't remove its data: " + ec.message());
+        }
+    }
+    return {};
+}
+
+}  // namespace tavrik
