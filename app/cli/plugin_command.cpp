@@ -19,6 +19,7 @@
 #include "shared/semver.h"
 #include "fs/private_file.h"
 #include "plugin/manifest/plugin_id.h"
+#include "app/plugin_tools/package_plugin_tools.h"
 #include "plugin/tools_seam/plugin_tools.h"
 #include "shared/config_dir.h"
 #include "shared/utf8.h"
@@ -271,7 +272,9 @@ Result<void> run_install(const PluginCommand::Install& c, const PluginTools& too
     }
     Result<stdfs::path> folder = tools.install_package(package, *home);
     if (!folder) return make_error(folder.error());
-    grants.signers[id] = *trust;
+    // An unsigned install pins nothing: an empty key list removes any pin.
+    if (const auto* t = std::get_if<Trust>(&*trust); t && t->keys.empty()) grants.signers.erase(id);
+    else grants.signers[id] = *trust;
     if (Result<void> saved = save_grants(*home, grants); !saved) return saved;
     print(stdout, "Installed " + package.plugin.name + " " + package.plugin.version + " (" +
                       (package.author_key ? "signed; its key is " + key_fingerprint(*package.author_key) : std::string("unsigned")) +
@@ -364,7 +367,7 @@ std::optional<SigningKey> load_old_signing_key() {
     return *key;
 }
 
-int run_plugin_command(const PluginCommand& command) { return run_plugin_command(command, plugin_tools()); }
+int run_plugin_command(const PluginCommand& command) { return run_plugin_command(command, package_plugin_tools()); }
 
 int run_plugin_command(const PluginCommand& command, const PluginTools& tools) {
     Result<void> outcome = std::visit(

@@ -6,6 +6,7 @@
 #include "app/cli/cli_grammar.h"
 #include "app/cli/plugin_command.h"
 #include "plugin/manifest/plugin_id.h"
+#include "app/plugin_tools/package_plugin_tools.h"
 #include "plugin/tools_seam/plugin_tools.h"
 #include "shared/config_dir.h"
 #include "ui/mark/icon_assets.h"
@@ -29,7 +30,7 @@ std::string problem_lines(const std::vector<std::string>& problems) {
 std::string curly(std::string_view text) { return "\u201c" + std::string(text) + "\u201d"; }
 
 Result<LoadedPlugin> load_plugin(const std::filesystem::path& folder) {
-    PluginLoad loaded = plugin_tools().load_installed_plugin(folder);
+    PluginLoad loaded = package_plugin_tools().load_installed_plugin(folder);
     if (auto* problems = std::get_if<std::vector<std::string>>(&loaded)) {
         return make_error(folder.string() + " has problems:" + problem_lines(*problems));
     }
@@ -212,7 +213,7 @@ std::string preview_listing(const std::vector<std::string>& plugin_values) {
 
     std::vector<LoadedPlugin> plugins;
     if (std::optional<std::filesystem::path> home = config_dir()) {
-        for (PluginLoad& load : plugin_tools().list_plugin_folders(*home)) {
+        for (PluginLoad& load : package_plugin_tools().list_plugin_folders(*home)) {
             if (auto* plugin = std::get_if<LoadedPlugin>(&load)) plugins.push_back(std::move(*plugin));
         }
     }
