@@ -144,8 +144,11 @@ def fingerprint(public_hex):
 def keygen(home):
     config = os.path.join(home, "tavrik")
     key_path = os.path.join(config, "signing.key")
-    rc, out, err = run(["plugin", "pack", "--unsigned"], home=home)
-    check((rc, err) == (1, "tavrik plugin pack: plugin packages aren't in this build\n"), "pack says packages aren't here")
+    empty = os.path.join(home, "empty")
+    os.makedirs(empty, exist_ok=True)
+    no_plugin = "tavrik plugin pack: it can't be packed:\n  - there's no plugin.toml in its folder\n"
+    rc, out, err = run(["plugin", "pack", "--unsigned"], cwd=empty, home=home)
+    check((rc, err) == (1, no_plugin), "pack reads the folder it is given (here, none)")
     rc, out, err = run(["plugin", "pack"], home=home)
     check((rc, err) == (1, "tavrik plugin pack: there's no key to sign with: make one with tavrik plugin keygen, or "
                            "pack --unsigned\n"), "pack without a key")
@@ -167,8 +170,8 @@ def keygen(home):
     check((rc, err) == (1, "tavrik plugin keygen: there's a key already (" + fingerprint(public) + "). --rotate makes a "
                            "new one your plugins can hand over to; --force replaces it outright, and plugins signed with it "
                            "can't be updated any more\n"), "keygen twice names the first key")
-    rc, out, err = run(["plugin", "pack"], home=home, env_extra={"TAVRIK_SIGNING_KEY": " " + secret + "\n"})
-    check(err == "tavrik plugin pack: plugin packages aren't in this build\n", "a trimmed key from the environment reads")
+    rc, out, err = run(["plugin", "pack"], cwd=empty, home=home, env_extra={"TAVRIK_SIGNING_KEY": " " + secret + "\n"})
+    check(err == no_plugin, "a trimmed key from the environment reads")
     rc, out, err = run(["plugin", "keygen", "--rotate"], home=home)
     check(rc == 0 and open(os.path.join(config, "signing.key.old")).read() == secret and
           out.splitlines()[-1].startswith("Your old key is kept as "), "--rotate keeps the old key")
