@@ -1,6 +1,10 @@
 #include "app/view/interim_view.h"
 
+#include "app/documents/note_tabs.h"
+#include "app/documents/save_document.h"
+#include "app/not_built/not_in_build.h"
 #include "app/record/app.h"
+#include "editor/frame/editor_ui.h"
 #include "core/vault/note_path.h"
 #include "ui/gui/gui_context.h"
 #include "ui/gui/region.h"
@@ -12,19 +16,17 @@
 
 namespace tavrik {
 
-void show_note(App& app, const std::filesystem::path& note) {
+void show_note(App& app, const std::filesystem::path& note, double now) {
     app.view.shown = note;
-    app.view.text.clear();
     app.view.error.reset();
     if (!app.fs || !app.vault_path) return;
-    std::optional<std::filesystem::path> rel = vault::strip_root(note, *app.vault_path);
-    if (!rel) {
+    if (!vault::strip_root(note, *app.vault_path)) {
         app.view.error = "This note lies outside the vault";
         return;
     }
-    FsResult<std::string> text = app.fs->read(rel->generic_string());
-    if (!text) app.view.error = "Couldn't read it: " + text.error();
-    else app.view.text = std::move(*text);
+    // A permanent tab in the editor area; a file that can't be read says so on the status line.
+    open_document(app, note, true, OpenOptions{}, now);
+    if (!note_index_of_path(app, note)) app.view.error = "Couldn't open this note";
 }
 
 std::optional<std::filesystem::path> first_note(const App& app) {
@@ -81,19 +83,50 @@ void draw_note_list(App& app, const ImRect& area) {
             }
         }
     });
-    if (clicked) show_note(app, *clicked);
+    if (clicked) show_note(app, *clicked, gui().time());
 }
 
 void draw_note_view(App& app, const ImRect& area) {
-    KitContext kit{app.theme, app.face};
-    const ImRect inner(area.Min + ImVec2(28, 20), area.Max - ImVec2(20, 8));
-    child_region(inner, make_id("interim-note"), RegionOptions{.scroll_y = true}, [&] {
-        if (app.view.error) {
-            ImGui::TextUnformatted(app.view.error->c_str());
-        } else if (app.view.shown) {
-            markdown_view(kit, app.view.text);
+    const double now = gui().time();
+    std::optional<std::size_t> index = app.view.shown ? note_index_of_path(app, *app.view.shown) : std::nullopt;
+    if (app.view.error || !index) {
+        const ImRect inner(area.Min + ImVec2(28, 20), area.Max - ImVec2(20, 8));
+        child_region(inner, make_id("interim-note"), RegionOptions{}, [&] {
+            if (app.view.error) ImGui::TextUnformatted(app.view.error->c_str());
+        });
+        return;
+    }
+    OpenNote& note = app.notes[*index];
+    EditorParams params;
+    params.theme = &app.theme;
+    params.fonts = gui().fonts;
+    params.note_list = &app.tree.nodes;
+    params.vault_index = &app.index;
+    if (app.vault_path) params.vault_root = *app.vault_path;
+    params.note_folder = note.path.parent_path();
+    params.read_only = note.read_only;
+    EditorResponse response = editor_ui(note.editor, area, params);
+
+    // Typing pauses a second before the note is written; quitting and leaving the window
+    // write it at once.
+    if (note.edit_version() != note.seen_version) {
+        note.seen_version = note.edit_version();
+        note.last_edit = now;
+    }
+    if (note.unsaved() && !note.read_only) {
+        if (now - note.last_edit >= kInterimSaveDelay) (void)save_document(app, *index, false, now);
+        else gui().request_repaint_after(kInterimSaveDelay - (now - note.last_edit));
+    }
+
+    if (response.link) {
+        if (response.link->kind == FollowLink::Kind::Vault) {
+            open_sidebar_item(app, response.link->target, now);
+            if (app.current_note && *app.current_note < app.notes.size()) app.view.shown = app.notes[*app.current_note].path;
+        } else {
+            note_not_in_build("opening web links");
+            set_status(app, "Web links open in a later build", now);
         }
-    });
+    }
 }
 
 void draw_status_bar(App& app, const ImRect& area, double now) {

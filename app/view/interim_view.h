@@ -1,7 +1,7 @@
 #pragma once
-// The window's content until the title bar, sidebar, tab strips and editors land: the theme's
-// background, the vault's notes as list rows on the left (a click shows one), the chosen note
-// drawn read-only on the right, and the status line at the bottom.
+// The window's content until the title bar, sidebar and tab strips land: the theme's background,
+// the vault's notes as list rows on the left (a click opens one), the chosen note in the note
+// editor on the right, and the status line at the bottom.
 
 #include <filesystem>
 #include <optional>
@@ -16,8 +16,10 @@ struct App;
 
 inline constexpr float kStatusBarHeight = 26.0f;
 
-// Shows a note (a disk path inside the open vault) read-only.
-void show_note(App& app, const std::filesystem::path& note);
+inline constexpr double kInterimSaveDelay = 1.0;  // seconds after the last edit
+
+// Opens a note (a disk path inside the open vault) in the editor.
+void show_note(App& app, const std::filesystem::path& note, double now = 0.0);
 // The first note of the tree, if the vault has one.
 std::optional<std::filesystem::path> first_note(const App& app);
 

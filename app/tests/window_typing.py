@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""Types into the note editor of a real tavrik window and checks the note on disk: starts tavrik
+on a copy of a fixture vault under a virtual X server, clicks below the first note's text,
+types "hi", waits past the save delay, and checks that the file ends with the typed text
+while tavrik still runs; then closes the window and checks it quit cleanly and the text stayed.
+
+    window_typing.py TAVRIK FIXTURE_VAULT NOTE PNG_OUT
+
+NOTE is the note shown first, relative to the vault. Exit 77 (skipped) when Xvfb or
+python3-xlib is missing, except under CI=true, where that fails.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_driver as wd  # noqa: E402
+from window_driver import X, xevent, xerror  # noqa: E402
+
+try:
+    from Xlib import XK
+    from Xlib.ext import xtest
+except ImportError:
+    wd.missing("python3-xlib")
+
+
+def press(disp, keysym):
+    code = disp.keysym_to_keycode(keysym)
+    xtest.fake_input(disp, X.KeyPress, code)
+    xtest.fake_input(disp, X.KeyRelease, code)
+    disp.sync()
+    time.sleep(0.1)
+
+
+def click(disp, win, x, y):
+    origin = win.translate_coords(disp.screen().root, 0, 0)
+    xtest.fake_input(disp, X.MotionNotify, x=-origin.x + x, y=-origin.y + y)
+    disp.sync()
+    time.sleep(0.2)
+    xtest.fake_input(disp, X.ButtonPress, 1)
+    xtest.fake_input(disp, X.ButtonRelease, 1)
+    disp.sync()
+    time.sleep(0.3)
+
+
+def main():
+    if len(sys.argv) != 5:
+        print(__doc__, file=sys.stderr)
+        return 2
+    tavrik, fixture, note_rel, png_out = sys.argv[1:]
+    failures = []
+    work = tempfile.mkdtemp(prefix="tavrik-typing-")
+    xvfb = None
+    app = None
+    try:
+        vault = os.path.join(work, "vault")
+        shutil.copytree(fixture, vault, symlinks=True)
+        note = os.path.join(vault, note_rel)
+        with open(note, encoding="utf-8") as f:
+            before = f.read()
+        home = os.path.join(work, "home")
+        config = os.path.join(work, "config")
+        os.makedirs(home)
+        os.makedirs(config)
+        xvfb, name, disp = wd.start_xvfb()
+        env = dict(os.environ, DISPLAY=name, HOME=home, XDG_CONFIG_HOME=config, LIBGL_ALWAYS_SOFTWARE="1")
+        app = subprocess.Popen([tavrik, vault], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+        win = None
+        deadline = time.time() + 20
+        while time.time() < deadline and app.poll() is None:
+            win = win or wd.find_window(disp, "tavrik")
+            if win:
+                try:
+                    shot = wd.grab(win)
+                    if len(shot[3]) > 10:
+                        break
+                except xerror.XError:
+                    pass
+            time.sleep(0.2)
+        if not win or app.poll() is not None:
+            failures.append("no tavrik window appeared")
+            return 1
+        geometry = win.get_geometry()
+        # Below the note's last line, in the editor's column: the caret goes to the end.
+        click(disp, win, int(geometry.width * 0.6), int(geometry.height * 0.8))
+        for key in ("h", "i"):
+            press(disp, XK.string_to_keysym(key))
+        time.sleep(2.5)
+        with open(note, encoding="utf-8") as f:
+            saved = f.read()
+        if not saved.rstrip("\n").endswith("hi"):
+            failures.append(f"the note wasn't saved with the typed text: {saved!r}")
+        if not saved.startswith(before.rstrip("\n")):
+            failures.append(f"the note's text before the caret changed: {saved!r}")
+        shot = wd.grab(win)
+        wd.write_png(png_out, shot[0], shot[1], shot[2])
+
+        protocols = disp.intern_atom("WM_PROTOCOLS")
+        delete = disp.intern_atom("WM_DELETE_WINDOW")
+        win.send_event(xevent.ClientMessage(window=win, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0])),
+                       event_mask=X.NoEventMask)
+        disp.flush()
+        try:
+            _out, err = app.communicate(timeout=20)
+        except subprocess.TimeoutExpired:
+            app.kill()
+            _out, err = app.communicate()
+            failures.append("tavrik did not quit within 20 s")
+        if app.returncode != 0:
+            failures.append(f"exit status {app.returncode}: {err.decode(errors='replace')}")
+        with open(note, encoding="utf-8") as f:
+            if f.read() != saved:
+                failures.append("the note changed again at quit")
+        for root, _dirs, files in os.walk(vault):
+            for f in files:
+                if ".tavrik-tmp" in f:
+                    failures.append(f"a temporary file was left: {os.path.join(root, f)}")
+    finally:
+        if app and app.poll() is None:
+            app.kill()
+            app.wait()
+        if xvfb:
+            wd.virtual_display.stop_xvfb(xvfb)
+        shutil.rmtree(work, ignore_errors=True)
+        for f in failures:
+            print(f"window_typing: {f}", file=sys.stderr)
+    if not failures:
+        print(f"window_typing: typed, saved and quit; screenshot in {png_out}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
