@@ -49,6 +49,8 @@
 
 namespace tavrik {
 
+class CodeHighlighter;
+
 struct WindowPlacement {
     float width = 0.0f;
     float height = 0.0f;
@@ -159,6 +161,8 @@ struct App {
 
     // Services.
     std::shared_ptr<RepaintWaker> waker;
+    // Colours code blocks on its own worker; shared so the record needs only its name.
+    std::shared_ptr<CodeHighlighter> highlighter;
     std::shared_ptr<KeychainStore> keychain;
     std::shared_ptr<SecretStore> preview_secrets;  // a preview's secrets, made on first use
     UiRegistry registry;

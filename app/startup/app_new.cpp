@@ -8,6 +8,7 @@
 #include "app/plugins_stub/plugins.h"
 #include "app/prefs/app_settings.h"
 #include "app/timing/timing_seam.h"
+#include "editor/code/code_highlighter.h"
 #include "app/view/interim_view.h"
 #include "app/vault/switch_vault.h"
 #include "fs/disk_fs.h"
@@ -55,6 +56,8 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options) {
     app->fs = std::make_shared<DiskFs>(std::filesystem::path());
     app->writers = PathWriters::make();
     app->waker = RepaintWaker::make(&gui);
+    app->highlighter = std::make_shared<CodeHighlighter>(make_tree_sitter_engine,
+                                                         [waker = app->waker] { waker->wake(); });
     LoadedSettings loaded = load_settings_with_notice();
     app->settings = std::move(loaded.settings);
     app->config_home = config_dir();

@@ -4,6 +4,7 @@
 #include "app/documents/save_document.h"
 #include "app/not_built/not_in_build.h"
 #include "app/record/app.h"
+#include "editor/code/code_highlighter.h"
 #include "editor/frame/editor_ui.h"
 #include "core/vault/note_path.h"
 #include "ui/gui/gui_context.h"
@@ -105,6 +106,10 @@ void draw_note_view(App& app, const ImRect& area) {
     if (app.vault_path) params.vault_root = *app.vault_path;
     params.note_folder = note.path.parent_path();
     params.read_only = note.read_only;
+    if (app.highlighter) {
+        app.highlighter->take_highlight_results();
+        params.highlighter = app.highlighter.get();
+    }
     EditorResponse response = editor_ui(note.editor, area, params);
 
     // Typing pauses a second before the note is written; quitting and leaving the window

@@ -1,0 +1,92 @@
+// The window's note editor in the headless harness: the chosen note opens in a tab, typing is
+// written after the save delay and at quit, and code blocks are coloured.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "app/frame/update.h"
+#include "app/hooks/app_window.h"
+#include "app/notes_stub/save_all.h"
+#include "app/startup/app_new.h"
+#include "app/tests/app_test_util.h"
+#include "app/vault/startup_index.h"
+#include "app/view/interim_view.h"
+#include "ui/harness/harness.h"
+
+namespace tavrik {
+namespace {
+
+using testing_app::TempHomes;
+using testing_app::write_file;
+
+std::string read(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct InterimEditor : ::testing::Test {
+    TempHomes homes;
+    std::filesystem::path vault = homes.root / "vault";
+    Harness h;
+    std::unique_ptr<App> app;
+
+    void SetUp() override {
+        reset_startup_index_for_tests();
+        write_file(vault / "Code.md", "# Code\n\n```rust\nfn main() { let x = 1; }\n```\n");
+        RunOptions options;
+        options.vault = vault;
+        app = make_app(h.gui(), options);
+    }
+    void run_frame() {
+        WindowFrame frame;
+        frame.facts.focused = true;
+        frame.facts.inner_size = ImVec2(800, 600);
+        frame.facts.on_monitor = true;
+        h.frame([&] { update(*app, h.gui(), frame); });
+    }
+    bool painted_in(Color32 colour) {
+        const ImU32 wanted = colour.to_imgui();
+        const ImDrawData& d = h.draw_data().data;
+        for (int i = 0; i < d.CmdListsCount; ++i)
+            for (const ImDrawVert& v : d.CmdLists[i]->VtxBuffer)
+                if (v.col == wanted) return true;
+        return false;
+    }
+};
+
+TEST_F(InterimEditor, TheFirstNoteOpensInATabAndItsCodeIsColoured) {
+    ASSERT_EQ(app->notes.size(), 1u);
+    EXPECT_EQ(app->notes[0].path.filename(), "Code.md");
+    bool coloured = false;
+    for (int i = 0; i < 100 && !coloured; ++i) {
+        run_frame();
+        coloured = painted_in(app->theme.syntax_keyword);
+        if (!coloured) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(coloured) << "no keyword was painted in the keyword colour";
+}
+
+TEST_F(InterimEditor, EditsAreWrittenAfterTheDelayAndAtQuit) {
+    run_frame();
+    ASSERT_EQ(app->notes.size(), 1u);
+    OpenNote& note = app->notes[0];
+    const std::string before = read(note.path);
+    ASSERT_TRUE(note.editor.doc.replace_range(CharIdx(0), CharIdx(0), "Hi "));
+    h.advance(0.2);
+    run_frame();
+    EXPECT_EQ(read(note.path), before);  // not yet: typing may go on
+    h.advance(kInterimSaveDelay + 0.1);
+    run_frame();
+    EXPECT_EQ(read(note.path), "Hi " + before);
+
+    ASSERT_TRUE(note.editor.doc.replace_range(CharIdx(0), CharIdx(0), "A"));
+    run_frame();
+    EXPECT_TRUE(save_all(*app).empty());
+    EXPECT_EQ(read(note.path), "AHi " + before);
+}
+
+}  // namespace
+}  // namespace tavrik
