@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/cells/process_cells.h"
+#include "app/documents/note_tabs.h"
 #include "app/frame/update.h"
 #include "app/hooks/app_window.h"
 #include "app/logging/log.h"
@@ -395,7 +396,9 @@ TEST_F(AppFixture, ClickingANoteRowShowsIt) {
     h.click(row->GetCenter(), [&] { update(*app, h.gui(), frame); });
     ASSERT_TRUE(app->view.shown);
     EXPECT_EQ(app->view.shown->filename(), "Welcome.md");
-    EXPECT_EQ(app->view.text, "# Welcome\n\nHello #start\n");
+    std::optional<std::size_t> note = note_index_of_path(*app, *app->view.shown);
+    ASSERT_TRUE(note) << "the note did not open in a tab";
+    EXPECT_EQ(app->notes[*note].editor.doc.rope().to_string(), "# Welcome\n\nHello #start\n");
 }
 
 }  // namespace
