@@ -143,6 +143,8 @@ TEST(ScriptThread, AFaultStopsThatScriptOnly) {
     ASSERT_TRUE(stopped);
     ASSERT_TRUE(std::holds_alternative<req::Stopped>(*stopped));
     EXPECT_EQ(std::get<req::Stopped>(*stopped).reason, kCrashText);
+    // The window is woken right after the request is sent: give the thread a moment.
+    for (int i = 0; i < 200 && woken.load() == 0; ++i) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(woken.load(), 1);
     // Nothing else comes from the stopped script; the other one goes on.
     Received<HostRequest> after = broken.requests.recv_for(2s);
