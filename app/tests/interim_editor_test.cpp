@@ -1,5 +1,5 @@
 // The window's note editor in the headless harness: the chosen note opens in a tab, typing is
-// written after the save delay and at quit, and code blocks are coloured.
+// written after the autosave delay and at quit, and code blocks are coloured.
 
 #include <gtest/gtest.h>
 
@@ -72,20 +72,32 @@ TEST_F(InterimEditor, TheFirstNoteOpensInATabAndItsCodeIsColoured) {
 TEST_F(InterimEditor, EditsAreWrittenAfterTheDelayAndAtQuit) {
     run_frame();
     ASSERT_EQ(app->notes.size(), 1u);
-    OpenNote& note = app->notes[0];
-    const std::string before = read(note.path);
-    ASSERT_TRUE(note.editor.doc.replace_range(CharIdx(0), CharIdx(0), "Hi "));
+    const std::filesystem::path path = app->notes[0].path;
+    const std::string before = read(path);
+    auto type_at_end = [&](std::string_view text) {
+        Document& doc = app->notes[0].editor.doc;
+        const CharIdx end(doc.rope().to_string().size());  // the fixture is ASCII
+        ASSERT_TRUE(doc.replace_range(end, end, text));
+    };
+    type_at_end("one");
     h.advance(0.2);
     run_frame();
-    EXPECT_EQ(read(note.path), before);  // not yet: typing may go on
-    h.advance(kInterimSaveDelay + 0.1);
-    run_frame();
-    EXPECT_EQ(read(note.path), "Hi " + before);
+    EXPECT_EQ(read(path), before);  // not yet: typing may go on
+    // Past the autosave delay the note is written in the background (the save may add
+    // automatic properties at the top).
+    h.advance(app->settings.autosave_delay + 0.1);
+    bool written = false;
+    for (int i = 0; i < 250 && !written; ++i) {
+        run_frame();
+        written = read(path).ends_with(before + "one");
+        if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(written) << read(path);
 
-    ASSERT_TRUE(note.editor.doc.replace_range(CharIdx(0), CharIdx(0), "A"));
+    type_at_end(" two");
     run_frame();
     EXPECT_TRUE(save_all(*app).empty());
-    EXPECT_EQ(read(note.path), "AHi " + before);
+    EXPECT_TRUE(read(path).ends_with(before + "one two")) << read(path);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Types into the note editor of a real tavrik window and checks the note on disk: starts tavrik
 on a copy of a fixture vault under a virtual X server, clicks below the first note's text,
-types "hi", waits past the save delay, and checks that the file ends with the typed text
+types "hi", waits past the autosave delay (3 s), and checks that the file ends with the typed text
 while tavrik still runs; then closes the window and checks it quit cleanly and the text stayed.
 
     window_typing.py TAVRIK FIXTURE_VAULT NOTE PNG_OUT
@@ -90,12 +90,17 @@ def main():
         click(disp, win, int(geometry.width * 0.6), int(geometry.height * 0.8))
         for key in ("h", "i"):
             press(disp, XK.string_to_keysym(key))
-        time.sleep(2.5)
-        with open(note, encoding="utf-8") as f:
-            saved = f.read()
+        saved = ""
+        deadline = time.time() + 15
+        while time.time() < deadline and not saved.rstrip("\n").endswith("hi"):
+            time.sleep(0.5)
+            with open(note, encoding="utf-8") as f:
+                saved = f.read()
         if not saved.rstrip("\n").endswith("hi"):
             failures.append(f"the note wasn't saved with the typed text: {saved!r}")
-        if not saved.startswith(before.rstrip("\n")):
+        # The save may add automatic properties to the front matter; the body stays.
+        body = before.split("---\n", 2)[-1].rstrip("\n")
+        if body not in saved:
             failures.append(f"the note's text before the caret changed: {saved!r}")
         shot = wd.grab(win)
         wd.write_png(png_out, shot[0], shot[1], shot[2])

@@ -1,7 +1,6 @@
 #include "app/view/interim_view.h"
 
 #include "app/documents/note_tabs.h"
-#include "app/documents/save_document.h"
 #include "app/not_built/not_in_build.h"
 #include "app/record/app.h"
 #include "editor/code/code_highlighter.h"
@@ -111,17 +110,6 @@ void draw_note_view(App& app, const ImRect& area) {
         params.highlighter = app.highlighter.get();
     }
     EditorResponse response = editor_ui(note.editor, area, params);
-
-    // Typing pauses a second before the note is written; quitting and leaving the window
-    // write it at once.
-    if (note.edit_version() != note.seen_version) {
-        note.seen_version = note.edit_version();
-        note.last_edit = now;
-    }
-    if (note.unsaved() && !note.read_only) {
-        if (now - note.last_edit >= kInterimSaveDelay) (void)save_document(app, *index, false, now);
-        else gui().request_repaint_after(kInterimSaveDelay - (now - note.last_edit));
-    }
 
     if (response.link) {
         if (response.link->kind == FollowLink::Kind::Vault) {

@@ -1,7 +1,7 @@
 #pragma once
 // The window's content until the title bar, sidebar and tab strips land: the theme's background,
 // the vault's notes as list rows on the left (a click opens one), the chosen note in the note
-// editor on the right, and the status line at the bottom.
+// editor on the right (saved by the frame's autosave), and the status line at the bottom.
 
 #include <filesystem>
 #include <optional>
@@ -15,8 +15,6 @@ namespace tavrik {
 struct App;
 
 inline constexpr float kStatusBarHeight = 26.0f;
-
-inline constexpr double kInterimSaveDelay = 1.0;  // seconds after the last edit
 
 // Opens a note (a disk path inside the open vault) in the editor.
 void show_note(App& app, const std::filesystem::path& note, double now = 0.0);
