@@ -1,0 +1,1 @@
+target_link_libraries(graph_bench PRIVATE tavrik::ui)
