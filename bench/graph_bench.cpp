@@ -89,6 +89,8 @@ void BM_GraphFrameAtRest(benchmark::State& state) {
     view.graph.built = true;
     view.graph.generation = vault().index.generation;
     view.graph.heat = 0.0f;
+    // The window's renderer takes draw lists past 65,536 vertices; the harness says the same.
+    h.frame([] { ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset; });
     auto frame = [&] {
         h.frame([&] {
             ViewContext context{theme, face, vault().index, vault().lookup, std::nullopt, open};

@@ -48,7 +48,7 @@ struct PageFixture {
 
     void frame(SettingsPage& page) {
         h.frame([&] {
-            SettingsPageContext context{settings, actions, theme, face};
+            PageContext context{settings, actions, theme, face};
             context.commands = &registry;
             context.version = "0.2.2";
             page.ui(context);

@@ -1,6 +1,7 @@
 #include "ui/graph/graph_model.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -141,66 +142,97 @@ void graph_layout_iteration(GraphModel& graph, std::span<const std::uint8_t> vis
     const std::size_t n = graph.nodes.size();
     std::vector<GraphPoint> force(n);
 
-    // Hash grid: visible nodes sorted by cell, each cell a run of that list.
+    // Hash grid: visible nodes sorted by cell, each cell one run of that list, with the
+    // positions copied in the same order so the pair loops read memory in sequence.
     struct Placed {
         std::uint64_t key;
         std::uint32_t node;
-        std::int32_t cx, cy;
     };
     std::vector<Placed> placed;
     placed.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         if (!is_visible(visible, i)) continue;
         const GraphPoint p = graph.nodes[i].position;
-        const std::int32_t cx = cell_of(p.x);
-        const std::int32_t cy = cell_of(p.y);
-        placed.push_back({cell_key(cx, cy), static_cast<std::uint32_t>(i), cx, cy});
+        placed.push_back({cell_key(cell_of(p.x), cell_of(p.y)), static_cast<std::uint32_t>(i)});
     }
     std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         return a.key != b.key ? a.key < b.key : a.node < b.node;
     });
-    std::unordered_map<std::uint64_t, CellRange> cells;
-    cells.reserve(placed.size());
-    for (std::uint32_t k = 0; k < placed.size();) {
+    const std::size_t m = placed.size();
+    std::vector<float> xs(m), ys(m);
+    for (std::size_t k = 0; k < m; ++k) {
+        xs[k] = graph.nodes[placed[k].node].position.x;
+        ys[k] = graph.nodes[placed[k].node].position.y;
+    }
+    std::vector<CellRange> runs;
+    std::unordered_map<std::uint64_t, std::uint32_t> cells;  // key -> run
+    cells.reserve(m);
+    for (std::uint32_t k = 0; k < m;) {
         std::uint32_t e = k;
-        while (e < placed.size() && placed[e].key == placed[k].key) ++e;
-        cells.emplace(placed[k].key, CellRange{k, e});
+        while (e < m && placed[e].key == placed[k].key) ++e;
+        cells.emplace(placed[k].key, static_cast<std::uint32_t>(runs.size()));
+        runs.push_back({k, e});
         k = e;
     }
 
-    // Repulsion within 240 units, from the node's cell and the eight around it.
-    for (const Placed& pi : placed) {
-        const std::uint32_t i = pi.node;
-        const GraphPoint a = graph.nodes[i].position;
-        GraphPoint f = force[i];
+    // Repulsion within 240 units, from the node's cell and the eight around it. Pairs closer
+    // than 0.01 use a fixed offset, so nodes on one spot always part the same way.
+    constexpr float reach2 = graph_cell * graph_cell;
+    std::array<CellRange, 9> around{};
+    for (const CellRange& run : runs) {
+        const std::uint64_t key = placed[run.begin].key;
+        const auto cx = static_cast<std::int32_t>(key >> 32);
+        const auto cy = static_cast<std::int32_t>(key & 0xFFFFFFFFu);
+        std::size_t count = 0;
         for (int dy = -1; dy <= 1; ++dy) {
             for (int dx = -1; dx <= 1; ++dx) {
-                auto it = cells.find(cell_key(pi.cx + dx, pi.cy + dy));
-                if (it == cells.end()) continue;
-                for (std::uint32_t k = it->second.begin; k < it->second.end; ++k) {
-                    const std::uint32_t j = placed[k].node;
-                    if (j == i) continue;
-                    const GraphPoint b = graph.nodes[j].position;
-                    float ddx = a.x - b.x;
-                    float ddy = a.y - b.y;
-                    float dist = std::sqrt(ddx * ddx + ddy * ddy);
+                auto it = cells.find(cell_key(cx + dx, cy + dy));
+                if (it != cells.end()) around[count++] = runs[it->second];
+            }
+        }
+        for (std::uint32_t a = run.begin; a < run.end; ++a) {
+            const float ax = xs[a];
+            const float ay = ys[a];
+            float fx = 0.0f;
+            float fy = 0.0f;
+            bool coincident = false;
+            for (std::size_t c = 0; c < count; ++c) {
+                for (std::uint32_t b = around[c].begin; b < around[c].end; ++b) {
+                    const float ddx = ax - xs[b];
+                    const float ddy = ay - ys[b];
+                    const float d2 = ddx * ddx + ddy * ddy;
+                    if (d2 >= reach2) continue;
+                    const float dist = std::sqrt(d2);
                     if (dist < 0.01f) {
-                        // A fixed direction for nodes on one spot, so they always part alike.
-                        const std::uint64_t ii = i;
-                        const std::uint64_t jj = j;
-                        ddx = static_cast<float>(static_cast<std::int64_t>((jj + 7 * ii) % 5) - 2);
-                        ddy = static_cast<float>(static_cast<std::int64_t>((jj + 3 * ii) % 5) - 2) + 0.5f;
-                        dist = std::sqrt(ddx * ddx + ddy * ddy);
+                        coincident |= b != a;
+                        continue;
                     }
-                    if (dist < graph_cell) {
+                    const float push = 3600.0f / dist;
+                    fx += ddx / dist * push;
+                    fy += ddy / dist * push;
+                }
+            }
+            if (coincident) {
+                const std::uint64_t ii = placed[a].node;
+                for (std::size_t c = 0; c < count; ++c) {
+                    for (std::uint32_t b = around[c].begin; b < around[c].end; ++b) {
+                        if (b == a) continue;
+                        const float ddx0 = ax - xs[b];
+                        const float ddy0 = ay - ys[b];
+                        const float d2 = ddx0 * ddx0 + ddy0 * ddy0;
+                        if (std::sqrt(d2) >= 0.01f) continue;
+                        const std::uint64_t jj = placed[b].node;
+                        const float ddx = static_cast<float>(static_cast<std::int64_t>((jj + 7 * ii) % 5) - 2);
+                        const float ddy = static_cast<float>(static_cast<std::int64_t>((jj + 3 * ii) % 5) - 2) + 0.5f;
+                        const float dist = std::sqrt(ddx * ddx + ddy * ddy);
                         const float push = 3600.0f / dist;
-                        f.x += ddx / dist * push;
-                        f.y += ddy / dist * push;
+                        fx += ddx / dist * push;
+                        fy += ddy / dist * push;
                     }
                 }
             }
+            force[placed[a].node] = {fx, fy};
         }
-        force[i] = f;
     }
 
     // Springs along edges whose two ends are visible.

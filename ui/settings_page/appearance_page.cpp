@@ -56,7 +56,7 @@ public:
     std::string title() const override { return "Appearance"; }
     Icon icon() const override { return named("appearance"); }
 
-    void ui(SettingsPageContext& context) override {
+    void ui(PageContext& context) override {
         const KitContext kit = context.kit();
         const Theme& t = context.theme;
         Settings& s = context.settings;
@@ -127,11 +127,11 @@ public:
                        "Copy names")) {
             context.push(settings_action::CopyIconNames{});
         }
-        if (studio) context.page_request = "studio";
+        if (studio) context.open_path = "studio";
     }
 
 private:
-    static void theme_group(SettingsPageContext& context, std::string_view title, bool dark, float w) {
+    static void theme_group(PageContext& context, std::string_view title, bool dark, float w) {
         const KitContext kit = context.kit();
         Settings& s = context.settings;
         section_title(kit, title, 0.0f);

@@ -36,7 +36,7 @@ void label(ImDrawList* dl, const KitContext& kit, std::string_view text, ImVec2 
     draw_text(dl, g, at, color);
 }
 
-void preview(SettingsPageContext& context) {
+void preview(PageContext& context) {
     const KitContext kit = context.kit();
     const Theme& t = context.theme;
     const Settings& s = context.settings;
@@ -112,7 +112,7 @@ public:
     std::string title() const override { return "Background"; }
     Icon icon() const override { return named("image"); }
 
-    void ui(SettingsPageContext& context) override {
+    void ui(PageContext& context) override {
         const KitContext kit = context.kit();
         const Theme& t = context.theme;
         Settings& s = context.settings;

@@ -50,7 +50,7 @@ public:
     std::string title() const override { return "Daily notes"; }
     Icon icon() const override { return named("calendar"); }
 
-    void ui(SettingsPageContext& context) override {
+    void ui(PageContext& context) override {
         const KitContext kit = context.kit();
         const Theme& t = context.theme;
         Settings& s = context.settings;
@@ -125,7 +125,7 @@ public:
     }
 
 private:
-    static void template_row(SettingsPageContext& context) {
+    static void template_row(PageContext& context) {
         const KitContext kit = context.kit();
         Settings& s = context.settings;
         std::optional<std::filesystem::path> path;

@@ -30,7 +30,7 @@ public:
     std::string title() const override { return "Editor"; }
     Icon icon() const override { return named("text"); }
 
-    void ui(SettingsPageContext& context) override {
+    void ui(PageContext& context) override {
         const KitContext kit = context.kit();
         Settings& s = context.settings;
         bool changed = false;
@@ -123,7 +123,7 @@ public:
     }
 
 private:
-    static bool spelling_language_row(SettingsPageContext& context) {
+    static bool spelling_language_row(PageContext& context) {
         const KitContext kit = context.kit();
         Settings& s = context.settings;
         const ImRect c = setting_row(kit, named("general"), "Spelling language",

@@ -40,7 +40,7 @@ public:
     std::string title() const override { return "General"; }
     Icon icon() const override { return named("general"); }
 
-    void ui(SettingsPageContext& context) override {
+    void ui(PageContext& context) override {
         const KitContext kit = context.kit();
         Settings& s = context.settings;
         const bool encrypted = context.vault_folder && context.vault.encrypted;
@@ -126,7 +126,7 @@ public:
     }
 
 private:
-    static bool open_with_row(SettingsPageContext& context, const OpenWithKind& kind) {
+    static bool open_with_row(PageContext& context, const OpenWithKind& kind) {
         const KitContext kit = context.kit();
         std::size_t shown = kind.viewers.empty() ? 0 : 1;
         if (auto it = context.settings.open_with.find(kind.key); it != context.settings.open_with.end()) {
@@ -157,7 +157,7 @@ private:
         return true;
     }
 
-    static void updates(SettingsPageContext& context) {
+    static void updates(PageContext& context) {
         const KitContext kit = context.kit();
         Settings& s = context.settings;
         const UpdaterState& u = context.updater;
@@ -210,7 +210,7 @@ private:
         if (changed) context.push(settings_action::Changed{});
     }
 
-    static void developer(SettingsPageContext& context) {
+    static void developer(PageContext& context) {
         const KitContext kit = context.kit();
         Settings& s = context.settings;
         section_title(kit, "DEVELOPER", 0.0f);

@@ -183,13 +183,13 @@ std::optional<SettingsAction> KeybindingsPage::take_key(GuiContext& gui) {
     return std::nullopt;
 }
 
-void KeybindingsPage::on_leave() {
+void KeybindingsPage::leave() {
     state_.capturing.reset();
     state_.pending.reset();
     state_.message.reset();
 }
 
-void KeybindingsPage::ui(SettingsPageContext& context) {
+void KeybindingsPage::ui(PageContext& context) {
     static const CommandRegistry kNoCommands;
     const CommandRegistry& registry = context.commands ? *context.commands : kNoCommands;
     KeyBindings& bindings = context.settings.bindings;

@@ -69,10 +69,10 @@ public:
     std::string id() const override { return "keybindings"; }
     std::string title() const override { return "Keybindings"; }
     Icon icon() const override;
-    void ui(SettingsPageContext& context) override;
-    bool is_capturing_keys() const override { return state_.capturing.has_value(); }
+    void ui(PageContext& context) override;
+    bool capturing_keys() const override { return state_.capturing.has_value(); }
     std::optional<SettingsAction> take_key(GuiContext& gui) override;
-    void on_leave() override;
+    void leave() override;
 
     KeybindingsState& state() { return state_; }
 

@@ -147,7 +147,7 @@ OpenSourcePage::OpenSourcePage(std::span<const OpenSourceComponent> components) 
 
 Icon OpenSourcePage::icon() const { return named("info"); }
 
-void OpenSourcePage::ui(SettingsPageContext& context) {
+void OpenSourcePage::ui(PageContext& context) {
     const KitContext kit = context.kit();
     const Theme& t = context.theme;
     const float w = available_width();

@@ -41,8 +41,8 @@ public:
     std::string id() const override { return "open-source"; }
     std::string title() const override { return "Open source"; }
     Icon icon() const override;
-    bool is_secondary() const override { return true; }
-    void ui(SettingsPageContext& context) override;
+    bool pinned() const override { return true; }
+    void ui(PageContext& context) override;
 
     bool open = false;
     std::size_t open_index = 0;

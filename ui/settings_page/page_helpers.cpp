@@ -18,7 +18,7 @@ namespace {
 Icon named(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
 
 // A setting row holding a 150 by 30 text field at the right end of a 160-point control area.
-std::optional<std::string> text_row(SettingsPageContext& context, Icon icon, std::string_view title,
+std::optional<std::string> text_row(PageContext& context, Icon icon, std::string_view title,
                                     std::string_view description, Id id, std::string_view value,
                                     std::string_view placeholder) {
     const KitContext kit = context.kit();
@@ -33,7 +33,7 @@ bool is_font_file(std::string_view value) {
 
 }  // namespace
 
-std::optional<std::string> preset_or_custom_row(SettingsPageContext& context, const PresetChoice& choice,
+std::optional<std::string> preset_or_custom_row(PageContext& context, const PresetChoice& choice,
                                                 std::string_view value) {
     const KitContext kit = context.kit();
     GuiContext& g = gui();
@@ -77,7 +77,7 @@ std::optional<std::string> preset_or_custom_row(SettingsPageContext& context, co
     return result;
 }
 
-bool period_section(SettingsPageContext& context, const PeriodSpec& spec, std::string& folder, std::string& format,
+bool period_section(PageContext& context, const PeriodSpec& spec, std::string& folder, std::string& format,
                     std::string& template_path) {
     const KitContext kit = context.kit();
     std::optional<std::string> name = daily_note_name(folder, format, spec.date);
@@ -112,7 +112,7 @@ bool period_section(SettingsPageContext& context, const PeriodSpec& spec, std::s
     return changed;
 }
 
-bool font_choice_row(SettingsPageContext& context, Icon icon, std::string_view title, std::string_view description,
+bool font_choice_row(PageContext& context, Icon icon, std::string_view title, std::string_view description,
                      std::string& value, bool monospaced_only) {
     const KitContext kit = context.kit();
     const bool file = is_font_file(value);
@@ -225,7 +225,7 @@ std::optional<std::string> property_kind_note(const PropertySpec& spec, const st
     return std::nullopt;
 }
 
-void settings_zoom(GuiContext& g, Settings& settings, bool unzoom, ImVec2 current) {
+void toggle_settings_zoom(GuiContext& g, Settings& settings, bool unzoom, ImVec2 current) {
     const Id remembered = make_id("settings-size-before-zoom");
     if (!unzoom) {
         g.memory().insert<ImVec2>(remembered, current);

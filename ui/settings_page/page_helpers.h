@@ -32,7 +32,7 @@ struct PresetChoice {
 };
 
 // A new value when the user chose a preset or typed a custom one.
-std::optional<std::string> preset_or_custom_row(SettingsPageContext& context, const PresetChoice& choice,
+std::optional<std::string> preset_or_custom_row(PageContext& context, const PresetChoice& choice,
                                                 std::string_view value);
 
 struct PeriodSpec {
@@ -43,11 +43,11 @@ struct PeriodSpec {
 };
 
 // Whether the period's folder, format or template changed; the caller pushes Changed.
-bool period_section(SettingsPageContext& context, const PeriodSpec& spec, std::string& folder, std::string& format,
+bool period_section(PageContext& context, const PeriodSpec& spec, std::string& folder, std::string& format,
                     std::string& template_path);
 
 // Whether the font value changed; "Font file…" pushes PickFont.
-bool font_choice_row(SettingsPageContext& context, Icon icon, std::string_view title, std::string_view description,
+bool font_choice_row(PageContext& context, Icon icon, std::string_view title, std::string_view description,
                      std::string& value, bool monospaced_only);
 
 bool percent_slider_row(const KitContext& kit, const ImRect& rect, std::string_view id_text, float& value);
@@ -82,7 +82,7 @@ std::optional<std::filesystem::path> daily_template_path(const std::filesystem::
 
 // Zooming remembers the size (under "settings-size-before-zoom") and asks for the largest one;
 // un-zooming puts the remembered size back, or 800 by 580.
-void settings_zoom(GuiContext& gui, Settings& settings, bool unzoom, ImVec2 current);
+void toggle_settings_zoom(GuiContext& gui, Settings& settings, bool unzoom, ImVec2 current);
 
 enum class GripDirection : std::uint8_t { Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
 struct GripResult {

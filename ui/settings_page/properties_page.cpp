@@ -78,7 +78,7 @@ public:
     std::string title() const override { return "Properties"; }
     Icon icon() const override { return named("general"); }
 
-    void ui(SettingsPageContext& context) override {
+    void ui(PageContext& context) override {
         const KitContext kit = context.kit();
         const Theme& t = context.theme;
         Settings& s = context.settings;
@@ -163,7 +163,7 @@ public:
     }
 
 private:
-    static bool new_property_row(SettingsPageContext& context) {
+    static bool new_property_row(PageContext& context) {
         const KitContext kit = context.kit();
         const std::vector<PropertyTypeOffer>& types = context.property_types;
         Settings& s = context.settings;
@@ -200,7 +200,7 @@ private:
         return true;
     }
 
-    static void plugin_sections(SettingsPageContext& context) {
+    static void plugin_sections(PageContext& context) {
         const KitContext kit = context.kit();
         const Theme& t = context.theme;
         std::vector<std::string> owners;

@@ -4,6 +4,8 @@
 
 #include "ui/paint/icon_names.h"
 #include "ui/settings_page/builtin_pages.h"
+#include "ui/settings_page/settings_frame.h"
+#include "ui/widgets/placed_panels.h"
 #include "ui/widgets/labels.h"
 
 namespace tavrik {
@@ -18,7 +20,7 @@ public:
     std::string id() const override { return id_; }
     std::string title() const override { return title_; }
     Icon icon() const override { return icon_; }
-    void ui(SettingsPageContext& context) override {
+    void ui(PageContext& context) override {
         hint_text(context.kit(), what_ + " isn't in this build.", context.theme.text_faint, Icon{});
     }
 
@@ -114,12 +116,12 @@ bool split_page_path(SettingsPages& registry, std::string_view page_path) {
     std::optional<std::size_t> found = index_of(registry, id);
     if (!found) return false;
     if (*found == registry.current) {
-        registry.open_page().on_reopen();
+        registry.open_page().back();
     } else {
-        registry.open_page().on_leave();
+        registry.open_page().leave();
         registry.current = *found;
     }
-    if (slash != std::string_view::npos) registry.open_page().open_subpath(page_path.substr(slash + 1));
+    if (slash != std::string_view::npos) registry.open_page().open_sub(page_path.substr(slash + 1));
     return true;
 }
 
@@ -133,9 +135,9 @@ SettingsWindowSize settings_window_size(ImVec2 available, std::optional<Settings
     return out;
 }
 
-std::vector<SettingsAction> show_settings(SettingsPages& registry, SettingsPageContext& context, GuiContext& gui,
+std::vector<SettingsAction> show_settings(SettingsPages& registry, PageContext& context, GuiContext& gui,
                                           ImVec2 available, const SettingsFrame& frame) {
-    if (!registry.open_page().is_capturing_keys() && gui.consume_key(Key::Escape)) {
+    if (!registry.open_page().capturing_keys() && gui.consume_key(Key::Escape)) {
         context.push(settings_action::Close{});
     }
     SettingsWindowSize size = settings_window_size(available, context.settings.settings_size);
@@ -143,17 +145,11 @@ std::vector<SettingsAction> show_settings(SettingsPages& registry, SettingsPageC
     if (frame) {
         closed = frame(registry, context, size);
     } else {
-        // Until the window frame is in the build, the open page's body alone.
-        ImGui::SetNextWindowPos(ImVec2((available.x - size.size.x) * 0.5f, (available.y - size.size.y) * 0.5f));
-        ImGui::SetNextWindowSize(size.size);
-        if (ImGui::Begin("settings", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings)) {
-            registry.open_page().ui(context);
-        }
-        ImGui::End();
-        if (context.page_request) {
-            std::string path = std::move(*context.page_request);
-            context.page_request.reset();
-            split_page_path(registry, path);
+        const SettingsFrameInputs inputs{size.size, size.fills_screen, size.largest, size.smallest};
+        Frame bare;
+        if (modal_window(context.kit(), "settings", bare, size.size,
+                         [&] { settings_frame(registry, context, inputs); })) {
+            context.push(settings_action::Close{});
         }
     }
     if (closed) context.push(settings_action::Close{});

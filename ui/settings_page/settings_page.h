@@ -104,8 +104,8 @@ struct InstalledPlugin {
 };
 
 // What a page's ui is handed each frame. A page edits only `settings`, pushes onto `actions`
-// and may ask for another page through `page_request`; everything else it only reads.
-struct SettingsPageContext {
+// and may ask for another page through `open_path`; everything else it only reads.
+struct PageContext {
     Settings& settings;
     std::vector<SettingsAction>& actions;
     const Theme& theme;
@@ -131,7 +131,7 @@ struct SettingsPageContext {
     std::vector<PluginSpec> plugin_specs;
     std::vector<InstalledPlugin> plugins;
     const commands::CommandRegistry* commands = nullptr;
-    std::optional<std::string> page_request;
+    std::optional<std::string> open_path;
 
     KitContext kit() const { return KitContext{theme, face}; }
     void push(SettingsAction action) { actions.push_back(std::move(action)); }
@@ -144,19 +144,19 @@ public:
     virtual std::string title() const = 0;
     virtual Icon icon() const = 0;
     // In the navigation's second group.
-    virtual bool is_secondary() const { return false; }
+    virtual bool pinned() const { return false; }
     // Draws the page body for one frame in the current ImGui window.
-    virtual void ui(SettingsPageContext& context) = 0;
+    virtual void ui(PageContext& context) = 0;
     // While true, Escape belongs to the page rather than closing the window.
-    virtual bool is_capturing_keys() const { return false; }
+    virtual bool capturing_keys() const { return false; }
     // Offered the frame's keys before anything else sees them, while the window is open.
     virtual std::optional<SettingsAction> take_key(GuiContext&) { return std::nullopt; }
-    virtual void on_leave() {}
-    virtual void open_subpath(std::string_view) {}
+    virtual void leave() {}
+    virtual void open_sub(std::string_view) {}
     // The page's current sub-path (an id) and its heading (a name), when it shows a sub-view.
     virtual std::optional<std::string> subpath() const { return std::nullopt; }
     virtual std::optional<std::string> sub_title() const { return std::nullopt; }
-    virtual void on_reopen() {}
+    virtual void back() {}
 };
 
 inline constexpr std::size_t kBuiltinPageCount = 11;
@@ -197,10 +197,10 @@ SettingsWindowSize settings_window_size(ImVec2 available, std::optional<Settings
 
 // Draws the window's inside: navigation, buttons and the open page's body. True when its close
 // button was pressed.
-using SettingsFrame = std::function<bool(SettingsPages&, SettingsPageContext&, const SettingsWindowSize&)>;
+using SettingsFrame = std::function<bool(SettingsPages&, PageContext&, const SettingsWindowSize&)>;
 
 // One frame of the open settings window; the answers gathered in it, in order.
-std::vector<SettingsAction> show_settings(SettingsPages& registry, SettingsPageContext& context, GuiContext& gui,
+std::vector<SettingsAction> show_settings(SettingsPages& registry, PageContext& context, GuiContext& gui,
                                           ImVec2 available, const SettingsFrame& frame = {});
 
 }  // namespace tavrik

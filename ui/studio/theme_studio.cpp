@@ -207,7 +207,7 @@ std::string upper_ascii(std::string_view s) {
     return out;
 }
 
-void colors_tab(StudioState& state, SettingsPageContext& context) {
+void colors_tab(StudioState& state, PageContext& context) {
     const KitContext kit = context.kit();
     const Theme& t = context.theme;
     const float W = available_width();
@@ -263,7 +263,7 @@ void colors_tab(StudioState& state, SettingsPageContext& context) {
 
 bool own_pack(const Settings& s) { return is_valid_pack_name(s.icon_pack); }
 
-void icons_tab(StudioState& state, SettingsPageContext& context) {
+void icons_tab(StudioState& state, PageContext& context) {
     const KitContext kit = context.kit();
     const Theme& t = context.theme;
     Settings& s = context.settings;
@@ -425,7 +425,7 @@ public:
     std::string id() const override { return "studio"; }
     std::string title() const override { return "Theme studio"; }
     Icon icon() const override { return named("rename"); }
-    void ui(SettingsPageContext& context) override { theme_studio(state_, context); }
+    void ui(PageContext& context) override { theme_studio(state_, context); }
 
 private:
     StudioState state_;
@@ -478,7 +478,7 @@ void studio_color_row(const KitContext& kit, std::string_view key, std::string_v
     }
 }
 
-void theme_studio(StudioState& state, SettingsPageContext& context) {
+void theme_studio(StudioState& state, PageContext& context) {
     const KitContext kit = context.kit();
     preview(kit);
     space(14.0f);

@@ -39,7 +39,7 @@ std::string studio_colors_hint(bool unsaved, std::string_view name);
 std::string studio_icons_hint(bool own_pack, std::size_t replaced);
 
 // Draws the page for one frame and appends its actions.
-void theme_studio(StudioState& state, SettingsPageContext& context);
+void theme_studio(StudioState& state, PageContext& context);
 // One colour row; takes no space when the theme has no colour for the key.
 void studio_color_row(const KitContext& kit, std::string_view key, std::string_view description,
                       std::vector<SettingsAction>& actions);

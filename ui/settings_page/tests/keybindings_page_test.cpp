@@ -162,7 +162,7 @@ struct PageFixture : ::testing::Test {
 
     void frame() {
         h.frame([&] {
-            SettingsPageContext context{settings, actions, theme, face};
+            PageContext context{settings, actions, theme, face};
             context.commands = &registry;
             page.take_key(h.gui());
             page.ui(context);
@@ -176,7 +176,7 @@ struct PageFixture : ::testing::Test {
     void click_row(std::string_view label) {
         frame();
         h.click(row_of(label), [&] {
-            SettingsPageContext context{settings, actions, theme, face};
+            PageContext context{settings, actions, theme, face};
             context.commands = &registry;
             page.take_key(h.gui());
             page.ui(context);
@@ -188,10 +188,10 @@ TEST_F(PageFixture, ClickPressAndTheBindLine) {
     h.gui().log_painted_text = true;
     click_row("Quick open");
     ASSERT_EQ(page.state().capturing, "quick_open");
-    EXPECT_TRUE(page.is_capturing_keys());
+    EXPECT_TRUE(page.capturing_keys());
     h.key(Key::K, ctrl_mods(true));
     frame();  // take_key catches it; ui handles it in the same pass
-    EXPECT_FALSE(page.is_capturing_keys());
+    EXPECT_FALSE(page.capturing_keys());
     EXPECT_EQ(settings.bindings.at("quick_open"), parse_chord("Cmd+Shift+K"));
     EXPECT_EQ(settings.bindings.at("delete_line"), std::nullopt);
     EXPECT_EQ(page.state().message, "Ctrl+Shift+K was taken from \u201cDelete line\u201d.");
@@ -206,7 +206,7 @@ TEST_F(PageFixture, CtrlCIsReadAsCAndNothingIsCopied) {
     h.push(InputEvent::key_event(Key::ControlLeft, true, ctrl_mods()));
     h.push(InputEvent::copy());
     PlatformOutput out = h.frame([&] {
-        SettingsPageContext context{settings, actions, theme, face};
+        PageContext context{settings, actions, theme, face};
         context.commands = &registry;
         page.take_key(h.gui());
         EXPECT_TRUE(h.gui().events().empty() ||
@@ -223,14 +223,14 @@ TEST_F(PageFixture, ModifiersAloneKeepWaitingAndEscapeCancels) {
     click_row("Save");
     h.push(InputEvent::key_event(Key::ShiftLeft, true, Modifiers{.shift = true}));
     frame();
-    EXPECT_TRUE(page.is_capturing_keys());
+    EXPECT_TRUE(page.capturing_keys());
     h.push(InputEvent::key_event(Key::ControlLeft, true, ctrl_mods()));
     frame();
-    EXPECT_TRUE(page.is_capturing_keys());
+    EXPECT_TRUE(page.capturing_keys());
     EXPECT_TRUE(h.painted_rect("\u2026")) << "the held Ctrl is shown as Ctrl+…";
     h.key(Key::Escape);
     frame();
-    EXPECT_FALSE(page.is_capturing_keys());
+    EXPECT_FALSE(page.capturing_keys());
     EXPECT_TRUE(settings.bindings.empty());
     EXPECT_FALSE(page.state().message);
 }
@@ -241,7 +241,7 @@ TEST_F(PageFixture, ResetAllAndLeaving) {
     std::optional<ImRect> reset = h.painted_rect("Reset all");
     ASSERT_TRUE(reset);
     h.click(reset->GetCenter(), [&] {
-        SettingsPageContext context{settings, actions, theme, face};
+        PageContext context{settings, actions, theme, face};
         context.commands = &registry;
         page.ui(context);
     });
@@ -249,7 +249,7 @@ TEST_F(PageFixture, ResetAllAndLeaving) {
     EXPECT_EQ(changed_count(actions), 1u);
     page.state().filter = "bold";
     page.state().capturing = "bold";
-    page.on_leave();
+    page.leave();
     EXPECT_FALSE(page.state().capturing);
     EXPECT_FALSE(page.state().message);
     EXPECT_EQ(page.state().filter, "bold");
@@ -267,7 +267,7 @@ TEST(SettingsWindow, EscapeClosesUnlessThePageCaptures) {
     auto run = [&] {
         std::vector<SettingsAction> got;
         h.frame([&] {
-            SettingsPageContext context{settings, actions, theme, face};
+            PageContext context{settings, actions, theme, face};
             context.commands = &registry;
             pages.open_page().take_key(h.gui());
             got = show_settings(pages, context, h.gui(), ImVec2(1200, 900));
@@ -277,7 +277,7 @@ TEST(SettingsWindow, EscapeClosesUnlessThePageCaptures) {
     static_cast<KeybindingsPage&>(pages.open_page()).state().capturing = "bold";
     h.key(Key::Escape);
     std::vector<SettingsAction> got = run();
-    EXPECT_FALSE(pages.open_page().is_capturing_keys());
+    EXPECT_FALSE(pages.open_page().capturing_keys());
     EXPECT_TRUE(std::none_of(got.begin(), got.end(),
                              [](const SettingsAction& a) { return std::holds_alternative<settings_action::Close>(a); }));
     h.key(Key::Escape);

@@ -88,7 +88,7 @@ TEST(OpenSourcePageFrames, HeadingRowsAndOpening) {
     FontFace face = default_ui_face();
     OpenSourcePage page(kTable);
     auto body = [&] {
-        SettingsPageContext context{settings, actions, theme, face};
+        PageContext context{settings, actions, theme, face};
         context.version = "0.2.2";
         page.ui(context);
     };

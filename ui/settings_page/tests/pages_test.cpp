@@ -24,13 +24,13 @@ struct PageFrames : ::testing::Test {
     std::vector<SettingsAction> actions;
     Theme theme = Theme::base_dark();
     FontFace face = default_ui_face();
-    std::function<void(SettingsPageContext&)> prepare = [](SettingsPageContext&) {};
+    std::function<void(PageContext&)> prepare = [](PageContext&) {};
     std::unique_ptr<SettingsPage> page;
 
     void SetUp() override { h.gui().log_painted_text = true; }
     std::function<void()> body() {
         return [this] {
-            SettingsPageContext context{settings, actions, theme, face};
+            PageContext context{settings, actions, theme, face};
             prepare(context);
             page->ui(context);
         };
@@ -65,7 +65,7 @@ TEST_F(PageFrames, GeneralWithoutAndWithAnEncryptedVault) {
     EXPECT_TRUE(shows("Updates aren't in this build."));
     EXPECT_FALSE(shows("Check for updates"));
 
-    prepare = [](SettingsPageContext& c) {
+    prepare = [](PageContext& c) {
         c.vault_folder = "/home/u/Notes";
         c.vault.encrypted = true;
         c.dev_run = true;
@@ -83,7 +83,7 @@ TEST_F(PageFrames, GeneralWithoutAndWithAnEncryptedVault) {
 
 TEST_F(PageFrames, GeneralOpenWithAndUpdates) {
     page = make_general_page();
-    prepare = [](SettingsPageContext& c) {
+    prepare = [](PageContext& c) {
         c.open_with_kinds = {OpenWithKind{"pdf", "PDFs", {{"pdf.viewer", "PDF viewer"}}},
                              OpenWithKind{"zip", "Archives", {}}};
         c.updater.possible = true;
@@ -108,7 +108,7 @@ TEST_F(PageFrames, GeneralOpenWithAndUpdates) {
 TEST_F(PageFrames, EditorRowsFollowTheirSwitches) {
     page = make_editor_page();
     settings.draw_math = false;
-    prepare = [](SettingsPageContext& c) { c.spell_languages = {{"en-US", "English (US)"}}; };
+    prepare = [](PageContext& c) { c.spell_languages = {{"en-US", "English (US)"}}; };
     frame();
     EXPECT_FALSE(shows("Single $ for inline math"));
     EXPECT_FALSE(shows("Spelling language"));
@@ -116,7 +116,7 @@ TEST_F(PageFrames, EditorRowsFollowTheirSwitches) {
     EXPECT_TRUE(shows("The wheel moves around the canvas, and zooms with Ctrl held."));
     settings.draw_math = true;
     settings.indent_spaces = true;
-    prepare = [](SettingsPageContext& c) {
+    prepare = [](PageContext& c) {
         c.spell_languages = {{"en-US", "English (US)"}, {"de-DE", "German"}};
         c.spelling_note = "Reading this computer's dictionary\u2026";
     };
@@ -157,7 +157,7 @@ TEST_F(PageFrames, DailyNotesPreviewAndTemplate) {
     EXPECT_TRUE(shows_part(" It isn't in the vault yet.") || shows_part("Empty starts each day blank."));
 
     std::filesystem::path vault = private_temp_dir("daily-page").value();
-    prepare = [vault](SettingsPageContext& c) { c.vault_folder = vault; };
+    prepare = [vault](PageContext& c) { c.vault_folder = vault; };
     settings.daily_template = "";
     click_text("Create");
     EXPECT_EQ(settings.daily_template, "Templates/Daily.md");
@@ -226,7 +226,7 @@ TEST_F(PageFrames, PresetRowStartsCustomForAValueNoPresetHas) {
 
 TEST_F(PageFrames, AppearanceCardsAndMode) {
     page = make_appearance_page();
-    prepare = [](SettingsPageContext& c) {
+    prepare = [](PageContext& c) {
         c.themes = {ThemeOffer{"dark", "Dark", {}, {}, {}, {}, true},
                     ThemeOffer{"paper", "Paper", {}, {}, {}, {}, false}};
         c.icon_packs = {{"builtin", "Built in"}};

@@ -16,10 +16,10 @@ public:
     std::string id() const override { return id_; }
     std::string title() const override { return id_; }
     Icon icon() const override { return Icon{}; }
-    void ui(SettingsPageContext&) override {}
-    void on_leave() override { log_->push_back(id_ + " leave"); }
-    void on_reopen() override { log_->push_back(id_ + " reopen"); }
-    void open_subpath(std::string_view sub) override { log_->push_back(id_ + " sub " + std::string(sub)); }
+    void ui(PageContext&) override {}
+    void leave() override { log_->push_back(id_ + " leave"); }
+    void back() override { log_->push_back(id_ + " reopen"); }
+    void open_sub(std::string_view sub) override { log_->push_back(id_ + " sub " + std::string(sub)); }
 
 private:
     std::string id_;
@@ -49,7 +49,7 @@ TEST(SettingsRegistry, BuiltInPagesInOrderOpeningOnEditor) {
     EXPECT_EQ(pages.builtin_count, 11u);
     std::vector<std::string> secondary;
     for (const auto& p : pages.pages) {
-        if (p->is_secondary()) secondary.push_back(p->id());
+        if (p->pinned()) secondary.push_back(p->id());
     }
     EXPECT_EQ(secondary, std::vector<std::string>{"open-source"});
     EXPECT_EQ(pages.pages[9]->title(), "Logs");
@@ -110,11 +110,11 @@ TEST(PageHelpers, ZoomAndGrip) {
     Harness h;
     Settings s = default_settings();
     h.frame([&] {
-        settings_zoom(h.gui(), s, true, ImVec2(900, 600));
+        toggle_settings_zoom(h.gui(), s, true, ImVec2(900, 600));
         EXPECT_EQ(s.settings_size, (SettingsSize{800, 580}));  // nothing remembered
-        settings_zoom(h.gui(), s, false, ImVec2(900, 600));
+        toggle_settings_zoom(h.gui(), s, false, ImVec2(900, 600));
         EXPECT_EQ(s.settings_size, (SettingsSize{100000, 100000}));
-        settings_zoom(h.gui(), s, true, ImVec2(1880, 1040));
+        toggle_settings_zoom(h.gui(), s, true, ImVec2(1880, 1040));
         EXPECT_EQ(s.settings_size, (SettingsSize{900, 600}));
     });
     const ImRect window(100, 100, 900, 700);  // 800 by 600, centred at (500, 400)

@@ -34,7 +34,7 @@ struct Studio : ::testing::Test {
     void SetUp() override { h.gui().log_painted_text = true; }
     std::function<void()> body() {
         return [this] {
-            SettingsPageContext context{settings, actions, theme, face};
+            PageContext context{settings, actions, theme, face};
             context.theme_unsaved = unsaved;
             context.icon_packs = packs;
             page->ui(context);

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         std::vector<SettingsAction> actions;
         window.frame([&] {
             std::vector<SettingsAction> gathered;
-            SettingsPageContext context{settings, gathered, theme, face};
+            PageContext context{settings, gathered, theme, face};
             context.commands = &registry;
             pages.open_page().take_key(window.gui());
             const ImVec2 size = ImGui::GetIO().DisplaySize;

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     std::vector<IconPackOption> packs = {{"builtin", "tavrik"}};
     auto body = [&] {
         std::vector<SettingsAction> gathered;
-        SettingsPageContext context{settings, gathered, theme, face};
+        PageContext context{settings, gathered, theme, face};
         context.icon_packs = packs;
         show_settings(pages, context, window.gui(), ImGui::GetIO().DisplaySize);
     };
