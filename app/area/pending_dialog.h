@@ -66,9 +66,15 @@ struct ChangePassphrase {
     SecretText again;
 };
 
+// Asks before another program opens an address, or before a program file runs.
+struct OpenOutside {
+    std::string text;
+    bool program = false;
+};
+
 }  // namespace dialog_kind
 
 using PendingDialog = std::variant<dialog_kind::CouldntSaveNote, dialog_kind::Unlock, dialog_kind::Unlocking, dialog_kind::NewEncryptedVault,
-                                   dialog_kind::ChangePassphrase>;
+                                   dialog_kind::ChangePassphrase, dialog_kind::OpenOutside>;
 
 }  // namespace tavrik

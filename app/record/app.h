@@ -25,6 +25,7 @@
 #include "app/clipboard/clipboard.h"
 #include "app/instance/instance_request.h"
 #include "app/recycle/recycle_bin.h"
+#include "app/shell/shell.h"
 #include "app/writers/write_result.h"
 #include "app/recorder/frame_recorder.h"
 #include "app/registry/ui_registry.h"
@@ -108,6 +109,7 @@ struct App {
     std::optional<Receiver<WriteResult>> write_results;
     std::optional<Sender<WriteResult>> write_results_sender;
     std::shared_ptr<RecycleBin> recycle_bin;  // the system's, made on first use
+    std::shared_ptr<Shell> shell;             // the desktop's, made on first use
     std::shared_ptr<BoardFiles> board_files = boards_not_in_build();
     LinkTitles link_titles;
     std::optional<PendingDialog> pending_dialog;

@@ -1,0 +1,42 @@
+#pragma once
+// Making new files for the note operations: folders anywhere, free names, and writes that
+// never replace a file already there.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fs/fs.h"
+
+namespace tavrik {
+
+struct App;
+
+// Makes the folder and its parents: through the vault's Fs inside the vault, else on the disk.
+std::optional<std::string> create_dir_all_anywhere(const App& app, const std::filesystem::path& folder);
+
+// The folder joined with "{base}.{ext}", then "{base} 2.{ext}", "{base} 3.{ext}" and so on
+// (no "." without an extension): the first that is free. Outside the vault the first is taken.
+std::filesystem::path free_attachment_path(const App& app, const std::filesystem::path& folder,
+                                           std::string_view base, std::string_view ext);
+
+// Makes the file's folder through the vault's Fs.
+FsResult<void> make_parent_folder(const App& app, const std::filesystem::path& path);
+
+// Writes a file that must not exist yet (already_exists, changing nothing, when it does);
+// "{} isn't a place in this vault" outside the vault.
+FsResult<void> write_new_file(const App& app, const std::filesystem::path& path, std::string_view bytes);
+
+// Writes a new file at the path or, when that name is taken by then, at the next free name
+// beside it ("{stem} 2.{ext}", ...). Parent folders are made. The path written.
+FsResult<std::filesystem::path> create_with_free_name(const App& app, const std::filesystem::path& path,
+                                                      std::string_view bytes);
+
+// Writes a new note (its name kept free, as above), rescans the vault, opens the note in a
+// tab that becomes current and sets the tab's name_from_title. "Couldn't create note: {}" on
+// failure. The path written.
+std::optional<std::filesystem::path> create_and_open(App& app, const std::filesystem::path& path,
+                                                     std::string_view text, bool name_from_title, double now);
+
+}  // namespace tavrik
