@@ -9,9 +9,9 @@ namespace tavrik {
 std::vector<std::pair<std::string, std::string>> automatic_values(const App& app, std::uint8_t moment) {
     std::vector<std::pair<std::string, std::string>> values;
     for (const PropertySpec& spec : app.settings.suggested_properties) {
-        std::optional<PropertyType> type = property_type_from_key(spec.type);
-        if (!type || property_type_row(*type).automatic != moment) continue;
-        std::optional<std::string> value = property_kind(*type)->automatic_value(app.settings.timestamp_format);
+        const PropertyType& type = find_property_type(builtin_property_types(), spec.type);
+        if (static_cast<std::uint8_t>(type.auto_kind()) != moment) continue;
+        std::optional<std::string> value = type.auto_value(app.settings.timestamp_format);
         if (value) values.emplace_back(spec.name, std::move(*value));
     }
     return values;

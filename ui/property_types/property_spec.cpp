@@ -5,14 +5,6 @@
 namespace tavrik {
 namespace {
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ascii_lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = ascii_lower(c);
-    return out;
-}
-
 bool is_type_word(std::string_view word) {
     if (word.empty()) return false;
     for (char c : word) {
@@ -25,7 +17,7 @@ bool is_type_word(std::string_view word) {
 }  // namespace
 
 std::optional<std::string> property_type_from_name(std::string_view name) {
-    const std::string lower = ascii_lowered(name);
+    const std::string lower = mdtext::lower_ascii(name);
     if (lower == "tags" || lower == "tag") return "tags";
     if (lower == "icon") return "icon";
     if (lower == "color") return "color";
@@ -40,12 +32,11 @@ PropertySpec new_property_spec(std::string name) {
 
 PropertySpec spec_from_name(std::string_view name) { return new_property_spec(std::string(name)); }
 
-bool same_spec_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    }
-    return true;
+bool same_spec_name(std::string_view a, std::string_view b) { return mdtext::equals_ignore_ascii_case(a, b); }
+
+PropertySpec with_choices(PropertySpec spec, std::vector<std::string> choices) {
+    spec.choices = std::move(choices);
+    return spec;
 }
 
 std::vector<PropertySpec> parse_property_specs(std::string_view text) {
@@ -66,7 +57,7 @@ std::vector<PropertySpec> parse_property_specs(std::string_view text) {
             std::string_view name = mdtext::trim_white(piece.substr(0, colon));
             std::string_view rest = piece.substr(colon + 1);
             std::size_t equals = rest.find('=');
-            std::string type = ascii_lowered(mdtext::trim_white(rest.substr(0, equals)));
+            std::string type = mdtext::lower_ascii(mdtext::trim_white(rest.substr(0, equals)));
             if (!is_type_word(type)) {
                 spec = spec_from_name(name);
             } else {

@@ -1,8 +1,9 @@
 #pragma once
-// The 14 kinds of a note property, their table (key, label, icon, group, list, automatic), and
-// the interface through which the application handles a kind.
+// The type of a note property: which editor draws its value, its icon, what a new property
+// starts with and whether the application fills it in by itself. The fourteen built-in types
+// share one implementation whose whole state is the type number; the registry lists them in
+// number order and answers "text" for a word no type has.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,14 +11,35 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/kit/kit_context.h"
+#include "core/markdown/properties.h"
 #include "ui/paint/icon.h"
 #include "ui/property_types/property_spec.h"
 #include "ui/shell/list_matchers.h"
 
 namespace tavrik {
 
-enum class PropertyType : std::uint8_t {
+struct EditorContext;
+
+enum class AutoKind : std::uint8_t { None = 0, Created = 1, Updated = 2 };
+
+class PropertyType {
+public:
+    virtual ~PropertyType() = default;
+    virtual std::string_view name() const = 0;
+    virtual std::string_view label() const = 0;
+    virtual Icon icon() const = 0;
+    virtual bool is_list() const = 0;
+    // The type menu puts a divider between types of different groups.
+    virtual std::string_view group() const = 0;
+    virtual PropertyValue initial_value(const PropertySpec* spec, std::string_view timestamp_format) const = 0;
+    virtual AutoKind auto_kind() const = 0;
+    virtual std::optional<std::string> auto_value(std::string_view timestamp_format) const = 0;
+    // Draws the value's editor; a new value when the user changed it, else none.
+    virtual std::optional<PropertyValue> editor(EditorContext& context, const PropertyValue& value) const = 0;
+};
+
+// The built-in type numbers.
+enum class BuiltinType : std::uint8_t {
     Text,
     Number,
     Checkbox,
@@ -33,48 +55,47 @@ enum class PropertyType : std::uint8_t {
     Created,
     Updated,
 };
+inline constexpr std::size_t builtin_type_count = 14;
 
-inline constexpr std::size_t property_type_count = 14;
-
-struct PropertyTypeRow {
-    std::string_view key;
-    std::string_view label;
-    std::string_view icon;  // built-in icon name
-    std::string_view group;
-    bool list = false;
-    std::uint8_t automatic = 0;  // 1: set once when the note is made; 2: on every save
-};
-
-const std::array<PropertyTypeRow, property_type_count>& property_type_table();
-const PropertyTypeRow& property_type_row(PropertyType type);
-std::optional<PropertyType> property_type_from_key(std::string_view key);
-// The entry the type picker's search reads.
-PropertyKindEntry property_kind_entry(PropertyType type);
-
-class PropertyKind {
+class BuiltinPropertyType final : public PropertyType {
 public:
-    virtual ~PropertyKind() = default;
-    virtual std::string_view key() const = 0;
-    virtual std::string_view label() const = 0;
-    virtual tavrik::Icon icon() const = 0;
-    virtual bool is_list() const = 0;
-    virtual std::string_view group() const = 0;
-    // A list kind starts with an empty list: an empty vector and `list` set.
-    struct Value {
-        std::string text;
-        std::vector<std::string> items;
-        bool list = false;
-        friend bool operator==(const Value&, const Value&) = default;
-    };
-    virtual Value initial_value(const PropertySpec& spec, std::string_view timestamp_format) const = 0;
-    virtual std::uint8_t automatic() const = 0;
-    virtual std::optional<std::string> automatic_value(std::string_view timestamp_format) const = 0;
-    // The inspector's value editor; true when the value changed.
-    virtual bool edit_value(const KitContext& kit, Value& value) const = 0;
+    explicit BuiltinPropertyType(BuiltinType number) : number_(number) {}
+    BuiltinType number() const { return number_; }
+
+    std::string_view name() const override;
+    std::string_view label() const override;
+    Icon icon() const override;
+    bool is_list() const override;
+    std::string_view group() const override;
+    PropertyValue initial_value(const PropertySpec* spec, std::string_view timestamp_format) const override;
+    AutoKind auto_kind() const override;
+    std::optional<std::string> auto_value(std::string_view timestamp_format) const override;
+    std::optional<PropertyValue> editor(EditorContext& context, const PropertyValue& value) const override;
+
+private:
+    BuiltinType number_;
 };
 
-// The kinds in table order, one object each.
-std::vector<std::unique_ptr<PropertyKind>> builtin_property_kinds();
-std::unique_ptr<PropertyKind> property_kind(PropertyType type);
+using PropertyTypes = std::vector<std::unique_ptr<const PropertyType>>;
+
+// The registry: the fourteen built-in types in number order.
+PropertyTypes property_types();
+// The process's one registry, built on first use.
+const PropertyTypes& builtin_property_types();
+
+// The first type whose name is exactly the word, else "text" (which a registry always holds).
+const PropertyType& find_property_type(const PropertyTypes& types, std::string_view word);
+// The built-in type with exactly that name, if any.
+std::optional<BuiltinType> builtin_type_from_name(std::string_view word);
+
+// Operation 6 of the built-in types: empty text, "false", an empty list, the spec's first
+// choice, or the current time for the automatic types.
+PropertyValue initial_property_value(BuiltinType number, const PropertySpec* spec,
+                                     std::string_view timestamp_format);
+// For created and updated, the current time written with the pattern; none for other kinds.
+std::optional<std::string> automatic_property_value(AutoKind kind, std::string_view timestamp_format);
+
+// The entry the type picker's search reads.
+PropertyKindEntry property_kind_entry(const PropertyType& type);
 
 }  // namespace tavrik

@@ -32,6 +32,8 @@ const std::array<float, 256>& linear() {
     return table;
 }
 
+}  // namespace
+
 Oklab oklab_linear(float r, float g, float b) {
     const float l = std::cbrt(0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b);
     const float m = std::cbrt(0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b);
@@ -40,6 +42,8 @@ Oklab oklab_linear(float r, float g, float b) {
             1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
             0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
 }
+
+namespace {
 
 float distance2(const Oklab& x, const Oklab& y) {
     const float dl = x.l - y.l, da = x.a - y.a, db = x.b - y.b;
@@ -66,6 +70,8 @@ struct Cluster {
 };
 
 }  // namespace
+
+float srgb_byte_to_linear(std::uint8_t v) { return linear()[v]; }
 
 Oklab oklab_of(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return oklab_linear(linear()[r], linear()[g], linear()[b]);

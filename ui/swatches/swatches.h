@@ -32,5 +32,9 @@ struct Oklab {
     float l = 0, a = 0, b = 0;
 };
 Oklab oklab_of(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+// Oklab of linear-light red, green and blue.
+Oklab oklab_linear(float r, float g, float b);
+// An 8-bit sRGB channel in linear light.
+float srgb_byte_to_linear(std::uint8_t v);
 
 }  // namespace tavrik

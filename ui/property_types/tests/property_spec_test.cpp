@@ -45,6 +45,8 @@ TEST(PropertySpecs, TypeFromName) {
     EXPECT_EQ(new_property_spec("status"), (PropertySpec{"status", "text", {}}));
     EXPECT_TRUE(same_spec_name("Status", "sTATUS"));
     EXPECT_FALSE(same_spec_name("Ärger", "ärger"));
+    EXPECT_EQ(with_choices({"stage", "choice", {"old"}}, {"draft", "done"}),
+              (PropertySpec{"stage", "choice", {"draft", "done"}}));
 }
 
 }  // namespace
