@@ -7,6 +7,7 @@
 #include "app/documents/board_saves.h"
 #include "app/documents/reload_changed.h"
 #include "app/logging/log.h"
+#include "app/look/window_look.h"
 #include "app/not_built/not_in_build.h"
 #include "app/documents/autosave.h"
 #include "app/documents/note_writes.h"
@@ -19,6 +20,9 @@
 #include "app/view/interim_view.h"
 #include "app/vault/switch_vault.h"
 #include "core/vault/vault_tree.h"
+#include "ui/paint/layers.h"
+
+#include <imgui.h>
 
 namespace tavrik {
 namespace {
@@ -205,7 +209,10 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
                 reload_changed_documents(app, true, now);
                 spawn_vault_scan(app);
             }
-            { SpanGuard span("focus: look"); }
+            {
+                SpanGuard span("focus: look");
+                focus_look(app, ImGui::GetStyle(), now);
+            }
         } else {
             (void)save_all(app, now);
         }
@@ -213,9 +220,16 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     }
     // 25-26. Folder watcher and look.
     { SpanGuard span("watch_the_folder"); }
-    { SpanGuard span("keep_look_current"); }
-    // 28. Layout and background.
+    {
+        SpanGuard span("keep_look_current");
+        keep_look_current(app, ImGui::GetStyle(), now);
+    }
+    // 27. See-through and the background picture.
     const ImVec2 screen = gui.screen_size();
+    if (std::optional<double> next =
+            keep_backdrop(app, ImGui::GetStyle(), no_backdrop_pictures(), layer_painter(Layer::Background), screen, now))
+        gui.request_repaint_after(*next);
+    // 28. Layout and background.
     const float status_top = screen.y - kStatusBarHeight;
     const float list_right = app.sidebar_shown ? app.sidebar_width : 0.0f;
     draw_background(app, ImRect(ImVec2(0, 0), screen));

@@ -3,6 +3,7 @@
 // Workers reach it only through the channels whose receivers it holds. Subsystems that are not
 // in this build have no fields yet; they add theirs when they land.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -46,11 +47,13 @@
 #include "ui/settings/session_file.h"
 #include "ui/settings/settings.h"
 #include "ui/settings/settings_store.h"
+#include "ui/looks/looks.h"
 #include "ui/theme/theme.h"
 
 namespace tavrik {
 
 class CodeHighlighter;
+class SystemLook;
 
 struct WindowPlacement {
     float width = 0.0f;
@@ -147,8 +150,26 @@ struct App {
     std::unique_ptr<SettingsSaver> settings_saver;
     std::vector<std::filesystem::path> recent_vaults;
     std::optional<std::filesystem::path> config_home;
+    // The look in effect: the theme record, its id and the icon pack's name.
     Theme theme;
     std::string theme_name;
+    std::string icon_pack_name = "builtin";
+    // The theme studio holds colour edits that are not saved.
+    bool theme_unsaved = false;
+    // The theme and icon-pack editors are open; the look then stays as they set it.
+    bool theme_studio = false;
+    bool icon_studio = false;
+    // Whether the applied look is see-through, with the opacities it applied.
+    SeeThroughLooks see_through_applied;
+    // A background picture was painted this frame; the last error logged for it.
+    bool backdrop_shown = false;
+    std::string backdrop_error;
+    // Page, sidebar, bars, panel and cards opacities handed to the window's painter.
+    std::array<float, 5> surface_alpha{1, 1, 1, 1, 1};
+    // The themes and icon packs the pickers offer.
+    std::vector<ThemeEntry> themes;
+    std::vector<IconPackOption> icon_packs;
+    std::shared_ptr<SystemLook> system_look;
     FontFace face;
 
     // Panels and messages.

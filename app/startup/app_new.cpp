@@ -5,6 +5,8 @@
 #include "app/device/device_id.h"
 #include "app/frame/update.h"
 #include "app/logging/log.h"
+#include "app/look/system_look.h"
+#include "app/look/window_look.h"
 #include "app/plugins_stub/plugins.h"
 #include "app/prefs/app_settings.h"
 #include "app/timing/timing_seam.h"
@@ -16,7 +18,15 @@
 #include "ui/looks/looks.h"
 #include "ui/theme/theme_file.h"
 
+#include <imgui.h>
+
 namespace tavrik {
+namespace {
+
+// How long start-up waits for the system to say whether its look is light or dark.
+constexpr std::chrono::milliseconds kFirstLookWait{150};
+
+}  // namespace
 
 float sidebar_width_from(std::optional<float> w) {
     return w ? std::clamp(*w, kSidebarMin, kSidebarMax) : kSidebarDefault;
@@ -73,12 +83,14 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options) {
                                                               std::string(kSettingsFileName), loaded.writable);
     }
     show_settings_notices(*app, 0.0);
-    // The theme the settings choose; a problem in its file shows as a notice. No system
-    // appearance is read in this build, so "system" mode takes the dark side.
-    OpenedTheme opened = open_theme(chosen_theme_id(app->settings, true), app->config_home);
-    app->theme = std::move(opened.theme);
-    app->theme_name = app->theme.name;
-    if (opened.problem) set_status(*app, std::move(*opened.problem), 0.0);
+    // The theme the settings choose, for the system's look; a problem in its file shows on the
+    // status line.
+    app->system_look = make_portal_system_look([waker = app->waker] { waker->wake(); });
+    app->system_look->settle(kFirstLookWait);
+    {
+        ImGuiStyle scratch;
+        apply_theme(*app, ImGui::GetCurrentContext() ? ImGui::GetStyle() : scratch, 0.0);
+    }
     app->dev_mode = options.dev;
     app->device_id = read_or_make_device_id(app->config_home);
     set_log_level(log_level_of_detail(static_cast<int>(app->settings.log_detail)));

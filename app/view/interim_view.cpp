@@ -38,7 +38,7 @@ std::optional<std::filesystem::path> first_note(const App& app) {
 }
 
 void draw_background(App& app, const ImRect& screen) {
-    layer_painter(Layer::Background)->AddRectFilled(screen.Min, screen.Max, app.theme.bg.to_imgui());
+    layer_painter(Layer::Background)->AddRectFilled(screen.Min, screen.Max, app.theme.bg.scaled(app.surface_alpha[0]).to_imgui());
 }
 
 namespace {

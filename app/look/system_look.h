@@ -1,0 +1,45 @@
+#pragma once
+// The system's light or dark look. On Linux the desktop's settings portal tells it
+// ("org.freedesktop.appearance" "color-scheme"); it is asked off the UI thread, at start and
+// whenever the window gains focus, and the answer is kept for the frame loop to read.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tavrik {
+
+class SystemLook {
+public:
+    virtual ~SystemLook() = default;
+    // True for a light look, false for a dark one; none when the system states no preference
+    // or cannot be asked.
+    virtual std::optional<bool> light() const = 0;
+    // Asks the system again; the answer arrives later (`wake` runs when it changed).
+    virtual void refresh() = 0;
+    // Waits at most `limit` for the first answer, so the first frame has the right look.
+    virtual void settle(std::chrono::milliseconds limit) = 0;
+};
+
+// Asks the session bus's settings portal; without a session bus every answer is none.
+std::shared_ptr<SystemLook> make_portal_system_look(std::function<void()> wake);
+
+// Answers what the test sets.
+class FixedSystemLook final : public SystemLook {
+public:
+    explicit FixedSystemLook(std::optional<bool> light = std::nullopt) : light_(light) {}
+    std::optional<bool> light() const override { return light_; }
+    void refresh() override { ++refreshes; }
+    void settle(std::chrono::milliseconds) override {}
+    void set_light(std::optional<bool> light) { light_ = light; }
+    int refreshes = 0;
+
+private:
+    std::optional<bool> light_;
+};
+
+// The portal's "color-scheme" number as a look: 1 dark, 2 light, anything else no preference.
+std::optional<bool> look_of_color_scheme(unsigned scheme);
+
+}  // namespace tavrik
