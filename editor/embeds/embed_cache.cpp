@@ -23,7 +23,9 @@ bool at_least(EmbedInstant now, EmbedInstant since, std::chrono::seconds span) {
     return now >= since && now - since >= span;
 }
 
-bool is_listing(const fsys::path& path) {
+}  // namespace
+
+bool embeds_as_listing(const fsys::path& path) {
     const std::string text = path.generic_string();
     if (is_note_path(text)) return false;
     const auto key = file_kind_key(text);
@@ -31,6 +33,8 @@ bool is_listing(const fsys::path& path) {
     const auto kind = kind_of_extension(*key);
     return kind && is_text_kind(*kind);
 }
+
+namespace {
 
 std::optional<FsTime> modified_time(Fs& fs, const fsys::path& path) {
     if (!fs.is_on_disk() || !inside_vault_root(fs.root(), path)) return std::nullopt;
@@ -80,21 +84,21 @@ std::optional<std::string> read_embed_text(Fs& fs, const fsys::path& path) {
     return std::move(text.value());
 }
 
-EmbedDoc embed_doc_from_text(std::string_view text, const ParseOptions& options) {
-    EmbedDoc doc;
+EmbedContent embed_content_from_text(std::string_view text, const ParseOptions& options) {
+    EmbedContent doc;
     doc.lines = parse_markdown(text, options);
-    for (const auto& group : pair_block_markers(doc.lines)) doc.column_pairs.emplace_back(group.open, group.close);
+    doc.column_blocks = pair_block_markers(doc.lines);
     doc.text = Rope(text);
     return doc;
 }
 
-EmbedDoc code_listing_doc(std::string_view text, std::string language) {
+EmbedContent code_listing_content(std::string_view text, std::string language) {
     if (text.size() > embed_code_max_bytes) {
         std::size_t cut = embed_code_max_bytes;
         while (cut > 0 && is_utf8_continuation(text[cut])) --cut;
         text = text.substr(0, cut);
     }
-    EmbedDoc doc;
+    EmbedContent doc;
     doc.text = Rope(text);
     const std::size_t count = doc.text.len_lines();
     doc.lines.resize(count);
@@ -109,25 +113,25 @@ EmbedDoc code_listing_doc(std::string_view text, std::string language) {
     return doc;
 }
 
-std::shared_ptr<const EmbedDoc> load_embed(EmbedCache& cache, Fs& fs, const fsys::path& target,
+std::shared_ptr<const EmbedContent> load_embed(EmbedCache& cache, Fs& fs, const fsys::path& target,
                                            const ParseOptions& options) {
     const EmbedInstant now = cache.clock();
     if (auto it = cache.notes.find(target); it != cache.notes.end()) {
         if (auto doc = fresh_content(it->second, fs, target, now, &NoteEmbedEntry::doc)) return *doc;
     }
-    std::shared_ptr<const EmbedDoc> doc;
+    std::shared_ptr<const EmbedContent> doc;
     if (auto text = read_embed_text(fs, target)) {
-        if (is_listing(target))
-            doc = std::make_shared<const EmbedDoc>(
-                code_listing_doc(*text, file_kind_key_lower(target.generic_string())));
+        if (embeds_as_listing(target))
+            doc = std::make_shared<const EmbedContent>(
+                code_listing_content(*text, file_kind_key_lower(target.generic_string())));
         else
-            doc = std::make_shared<const EmbedDoc>(embed_doc_from_text(*text, options));
+            doc = std::make_shared<const EmbedContent>(embed_content_from_text(*text, options));
     }
     cache.notes[target] = NoteEmbedEntry{now, now, doc, modified_time(fs, target)};
     return doc;
 }
 
-std::shared_ptr<const EmbedBoard> load_board_embed(EmbedCache& cache, Fs& fs, const fsys::path& board) {
+std::shared_ptr<const EmbedBoard> embed_board(EmbedCache& cache, Fs& fs, const fsys::path& board) {
     const EmbedInstant now = cache.clock();
     if (auto it = cache.boards.find(board); it != cache.boards.end()) {
         if (auto content = fresh_content(it->second, fs, board, now, &BoardEmbedEntry::board))
@@ -141,15 +145,15 @@ std::shared_ptr<const EmbedBoard> load_board_embed(EmbedCache& cache, Fs& fs, co
     return content;
 }
 
-std::shared_ptr<const EmbedDoc> board_card_doc(EmbedCache& cache, const fsys::path& board,
+std::shared_ptr<const EmbedContent> embed_text_content(EmbedCache& cache, const fsys::path& board,
                                                std::string_view card_id, std::string_view card_text,
                                                const ParseOptions& options) {
     const auto it = cache.boards.find(board);
     if (it == cache.boards.end())
-        return std::make_shared<const EmbedDoc>(embed_doc_from_text(card_text, options));
+        return std::make_shared<const EmbedContent>(embed_content_from_text(card_text, options));
     auto& cards = it->second.cards;
     if (const auto card = cards.find(std::string(card_id)); card != cards.end()) return card->second;
-    auto doc = std::make_shared<const EmbedDoc>(embed_doc_from_text(card_text, options));
+    auto doc = std::make_shared<const EmbedContent>(embed_content_from_text(card_text, options));
     cards.emplace(std::string(card_id), doc);
     return doc;
 }
@@ -181,12 +185,43 @@ std::string heading_key(std::string_view text) {
     return lower_text(mdtext::trim_white(t));
 }
 
-std::optional<LineRange> find_section(const EmbedDoc& doc, std::optional<std::string_view> heading) {
+bool blank_line(const EmbedContent& doc, std::uint64_t i) {
+    return mdtext::trim_white(line_text(doc.text, LineIdx(i))).empty();
+}
+
+// The block whose last line ends with " ^id", or the block just above a line that holds only
+// "^id": a list item alone, else the run of non-blank lines of one kind up to it.
+std::optional<LineRange> find_block(const EmbedContent& doc, std::uint64_t first, std::string_view id) {
+    const std::uint64_t count = doc.lines.size();
+    if (id.empty()) return std::nullopt;
+    for (std::uint64_t i = first; i < count; ++i) {
+        const std::string text = line_text(doc.text, LineIdx(i));
+        const std::string_view t = mdtext::trim_white(text);
+        if (t.size() < id.size() + 1 || !t.ends_with(id) || t[t.size() - id.size() - 1] != '^') continue;
+        const std::size_t caret = t.size() - id.size() - 1;
+        std::uint64_t last = i;
+        if (caret == 0) {
+            if (i == first || blank_line(doc, i - 1)) continue;
+            last = i - 1;
+        } else if (t[caret - 1] != ' ' && t[caret - 1] != '\t') {
+            continue;
+        }
+        const LineKind kind = doc.lines[last].kind;
+        if (kind == LineKind::Heading || kind == LineKind::ListItem) return LineRange{last, i + 1};
+        std::uint64_t start = last;
+        while (start > first && !blank_line(doc, start - 1) && doc.lines[start - 1].kind == kind) --start;
+        return LineRange{start, i + 1};
+    }
+    return std::nullopt;
+}
+
+std::optional<LineRange> find_section(const EmbedContent& doc, std::optional<std::string_view> heading) {
     const std::uint64_t count = doc.lines.size();
     std::uint64_t first = 0;
     while (first < count && doc.lines[first].kind == LineKind::FrontMatterLine) ++first;
-    while (first < count && mdtext::trim_white(line_text(doc.text, LineIdx(first))).empty()) ++first;
+    while (first < count && blank_line(doc, first)) ++first;
     if (!heading) return LineRange{first, count};
+    if (heading->starts_with('^')) return find_block(doc, first, mdtext::trim_white(heading->substr(1)));
     const std::string wanted = lower_text(mdtext::trim_white(*heading));
     for (std::uint64_t i = first; i < count; ++i) {
         const ParsedLine& line = doc.lines[i];
@@ -202,15 +237,15 @@ std::optional<LineRange> find_section(const EmbedDoc& doc, std::optional<std::st
 
 }  // namespace
 
-std::optional<LineRange> section_lines(const EmbedDoc& doc, std::optional<std::string_view> heading) {
-    const std::string key(heading.value_or(std::string_view()));
+std::optional<LineRange> embed_fragment_lines(const EmbedContent& doc, std::optional<std::string_view> heading) {
+    const std::string key = heading ? "#" + std::string(*heading) : std::string();
     if (const auto it = doc.sections.find(key); it != doc.sections.end()) return it->second;
     const auto range = find_section(doc, heading);
     doc.sections.emplace(key, range);
     return range;
 }
 
-const std::shared_ptr<HighlightBlocks>& embed_highlights(const EmbedDoc& doc, CodeHighlighter& highlighter) {
+const std::shared_ptr<HighlightBlocks>& embed_highlights(const EmbedContent& doc, CodeHighlighter& highlighter) {
     if (!doc.language) return doc.highlights;
     const std::uint64_t generation = highlighter.generation();
     if (doc.highlighted_at == generation) return doc.highlights;

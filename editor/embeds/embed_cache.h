@@ -20,6 +20,8 @@
 #include "core/markdown/parse_options.h"
 #include "core/markdown/parsed_line.h"
 #include "core/text/rope.h"
+#include "core/vault/column_groups.h"
+#include "core/vault/path_compare.h"
 #include "editor/code/code_blocks.h"
 #include "editor/embeds/board_reader.h"
 #include "fs/fs.h"
@@ -29,9 +31,9 @@ namespace tavrik {
 using EmbedInstant = std::chrono::steady_clock::time_point;
 using LineRange = std::pair<std::uint64_t, std::uint64_t>;  // end excluded
 
-struct EmbedDoc {
+struct EmbedContent {
     std::vector<ParsedLine> lines;
-    std::vector<LineRange> column_pairs;  // (opening line, closing line)
+    std::vector<BlockGroup> column_blocks;  // ::: column blocks with their columns' lines
     std::optional<std::string> language;  // code listings: the lower-cased file-kind key
     Rope text;
     std::shared_ptr<HighlightBlocks> highlights = std::make_shared<HighlightBlocks>();
@@ -40,16 +42,10 @@ struct EmbedDoc {
     mutable std::optional<std::uint64_t> highlighted_at;
 };
 
-struct PathHash {
-    std::size_t operator()(const std::filesystem::path& p) const noexcept {
-        return std::filesystem::hash_value(p);
-    }
-};
-
 struct NoteEmbedEntry {
     EmbedInstant probed_at;
     EmbedInstant used_at;
-    std::shared_ptr<const EmbedDoc> doc;
+    std::shared_ptr<const EmbedContent> doc;
     std::optional<FsTime> modified;
 };
 
@@ -57,7 +53,7 @@ struct BoardEmbedEntry {
     EmbedInstant probed_at;
     EmbedInstant used_at;
     std::shared_ptr<const EmbedBoard> board;
-    std::unordered_map<std::string, std::shared_ptr<const EmbedDoc>> cards;
+    std::unordered_map<std::string, std::shared_ptr<const EmbedContent>> cards;
     std::optional<FsTime> modified;
 };
 
@@ -76,28 +72,34 @@ struct EmbedCache {
     std::function<EmbedInstant()> clock = [] { return std::chrono::steady_clock::now(); };
 };
 
-std::shared_ptr<const EmbedDoc> load_embed(EmbedCache& cache, Fs& fs,
+std::shared_ptr<const EmbedContent> load_embed(EmbedCache& cache, Fs& fs,
                                            const std::filesystem::path& target,
                                            const ParseOptions& options);
-std::shared_ptr<const EmbedBoard> load_board_embed(EmbedCache& cache, Fs& fs,
+std::shared_ptr<const EmbedBoard> embed_board(EmbedCache& cache, Fs& fs,
                                                    const std::filesystem::path& board);
-std::shared_ptr<const EmbedDoc> board_card_doc(EmbedCache& cache, const std::filesystem::path& board,
+std::shared_ptr<const EmbedContent> embed_text_content(EmbedCache& cache, const std::filesystem::path& board,
                                                std::string_view card_id, std::string_view card_text,
                                                const ParseOptions& options);
 std::optional<std::uint64_t> embedded_file_size(EmbedCache& cache, Fs& fs,
                                                 const std::filesystem::path& file);
-// The heading's section (the heading line first), or the whole text after the front matter
-// and leading blank lines without a heading; none when no heading matches.
-std::optional<LineRange> section_lines(const EmbedDoc& doc, std::optional<std::string_view> heading);
+// The lines a fragment names: a heading's section (the heading line first), or with "^id" the
+// block that ends in that id (a paragraph, a list item, or the block above a line holding only
+// the id); without a fragment the whole text after the front matter and leading blank lines.
+// None when the fragment names nothing.
+std::optional<LineRange> embed_fragment_lines(const EmbedContent& doc, std::optional<std::string_view> heading);
 // The document's highlight list, made again when the highlighter's languages changed.
-const std::shared_ptr<HighlightBlocks>& embed_highlights(const EmbedDoc& doc,
+const std::shared_ptr<HighlightBlocks>& embed_highlights(const EmbedContent& doc,
                                                          CodeHighlighter& highlighter);
-EmbedDoc embed_doc_from_text(std::string_view text, const ParseOptions& options);
+EmbedContent embed_content_from_text(std::string_view text, const ParseOptions& options);
 void invalidate_embeds(EmbedCache& cache, const std::filesystem::path& path);
 void prune_embed_cache(EmbedCache& cache);
 
+// Whether a file that is not a note is embedded as a listing of its text: code, shell, data
+// and text files.
+bool embeds_as_listing(const std::filesystem::path& path);
+
 // A code, script, data or text file as a listing of at most 64 KiB (cut at a character).
-EmbedDoc code_listing_doc(std::string_view text, std::string language);
+EmbedContent code_listing_content(std::string_view text, std::string language);
 
 // The text of a file for an embed: through the Fs for a vault path, else from disk when the
 // path, links resolved, lies inside the vault root. None otherwise.

@@ -10,6 +10,7 @@
 #include "editor/input/editor_events.h"
 #include "editor/input/find_side.h"
 #include "editor/input/table_hooks.h"
+#include "core/vault/link_lookup.h"
 #include "editor/layout/layout_note.h"
 #include "editor/paint/paint_note.h"
 #include "editor/parse/parse_note.h"
@@ -321,6 +322,17 @@ note_layout::LayoutContext frame_layout_context(const NoteEditor& editor, const 
     ctx.pictures = params.pictures;
     ctx.code_blocks = editor.code_blocks.get();
     ctx.highlighter = params.highlighter;
+    ctx.parse_options = params.parse_options;
+    ctx.links = params.link_lookup;
+    ctx.link_folder = params.link_lookup ? (params.note_folder.empty() ? params.link_lookup->root : params.note_folder)
+                                         : std::filesystem::path();
+    ctx.embeds = params.embed_cache;
+    ctx.fs = params.vault_fs;
+    ctx.embed_cards = params.embed_cache != nullptr;
+    ctx.math_macros = editor.combined_macros;
+    ctx.drawn_blocks = &editor.lists.drawn_blocks;
+    ctx.formulas = params.formulas;
+    ctx.diagrams = params.diagram_pictures;
     return ctx;
 }
 
@@ -375,9 +387,13 @@ EditorResponse editor_ui(NoteEditor& editor, const ImRect& rect, const EditorPar
     make_layout_context(f);
     f.context->now = g.time();
 
-    // 5. Parse. (Column blocks are laid out as ordinary lines in this build, so the top line
-    // never stands inside one.)
+    // 5. Parse; a top line inside a column block shown as columns moves to the block's first line.
     parse_note(editor, params);
+    if (const BlockGroup* block = note_layout::column_block_at(editor, editor.top_line);
+        block && editor.top_line.value > block->open) {
+        editor.top_line = LineIdx(block->open);
+        editor.top_offset = 0.0f;
+    }
 
     // 6. Snapshot of the selections and the edit version.
     f.start_selections = editor.doc.selections();

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/paint/icon_kind.h"
 #include "ui/text/galley.h"
 
 namespace tavrik::note_layout {
@@ -93,13 +94,20 @@ struct PlayerLayout {
     float width = 0.0f, height = 0.0f, top = 0.0f;
 };
 
-// The card of an embedded note or file under a line.
+// The card of an embedded note, section, board card, picture or file under a line: a title
+// row, then the embedded lines, a picture, a message or nothing.
 struct EmbedLayout {
-    float width = 0.0f, height = 0.0f, top = 0.0f;
-    std::string target;
-    std::string title;
-    std::uint8_t found = 1;
-    std::vector<PlacedLine> lines;  // the embedded note's own lines, relative to its body
+    std::optional<FigureLayout> figure;  // pictures, drawings and boards shown as pictures
+    std::string target;                  // what a click on the card opens
+    std::vector<PlacedLine> lines;       // the embedded lines, y from the top of the content area
+    std::optional<std::string> message;  // drawn instead of content
+    Icon icon;
+    GalleyPtr title;
+    float width = 0.0f, height = 0.0f;
+    float top = 0.0f;                    // below the top of the line's text
+    std::uint8_t truncated = 0;          // content cut off at the height limit
+    std::uint8_t empty = 1;              // given no content
+    std::uint8_t found = 1;              // 0: the target, or the part of it named, is missing
 };
 
 struct LineLayout {

@@ -8,6 +8,7 @@
 #include "core/markdown/line_scanners.h"
 #include "core/markdown/unicode_text.h"
 #include "editor/code/code_blocks.h"
+#include "editor/layout/embed_layout.h"
 #include "editor/layout/line_figures.h"
 #include "editor/layout/style_runs.h"
 #include "editor/layout/table_rows.h"
@@ -183,6 +184,10 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
             figure_line = lf->hides_text && hide;
         }
     }
+    // A line that is one wiki embed: its card below the text, or alone when markers are hidden.
+    std::optional<Embed> line_embed;
+    if (kind == 0 && !figure && ctx.embed_cards) line_embed = embed_of_line(text);
+    const bool embed_line = line_embed && hide;
 
     std::optional<ListPrefix> prefix;
     if (kind == kind_list && hide) {
@@ -214,7 +219,7 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
     for (const StyleRun& run : covering_runs(parsed.runs, text.size(), hide ? ByteRanges{} : kept)) {
         std::size_t s = run.start;
         if (hide) {
-            if (figure_line || (run.mask & SYNTAX)) {
+            if (figure_line || embed_line || (run.mask & SYNTAX)) {
                 mb.skip(run.start, run.end);
                 continue;
             }
@@ -295,7 +300,7 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
 
     // Sizes.
     const Galley& g = *out.shaped;
-    if (figure_line) {
+    if (figure_line || embed_line) {
         out.text_height = 0.0f;
         out.row_height = first_row_height(g);
         out.text_offset = 0.0f;
@@ -305,6 +310,10 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
     if (figure) {
         figure->top = figure_line ? 8.0f : out.text_height + 8.0f;
         out.figure = std::move(figure);
+    }
+    if (line_embed) {
+        const float top = embed_line ? 8.0f : out.text_height + 8.0f;
+        out.embed = std::make_shared<const EmbedLayout>(layout_embed(ctx, *line_embed, top, d));
     }
 
     // Markers on the first row.
@@ -345,6 +354,7 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
     if (parsed.align == 2 || parsed.align == 3) {
         float widest = g.rect.GetWidth() + hint_width;
         if (out.figure) widest = std::max(widest, out.figure->width + out.figure->left);
+        if (out.embed) widest = std::max(widest, out.embed->width);
         float f = std::max(wrap - widest, 0.0f);
         align_offset = std::round(parsed.align == 3 ? f : f * 0.5f);
     }
@@ -352,7 +362,7 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
 
     // A line made only of markup shows its source instead of vanishing.
     if (hide && mdtext::trim_white(shown_text).empty() && !mdtext::trim_white(text).empty() &&
-        out.marker.kind == MarkerKind::None && !out.figure && !out.hint && kind != 1 &&
+        out.marker.kind == MarkerKind::None && !out.figure && !out.embed && !out.hint && kind != 1 &&
         kind != 2 && kind != 4) {
         return layout_line_text(ctx, text, parsed, line, false, {});
     }

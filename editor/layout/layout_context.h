@@ -2,6 +2,8 @@
 // What the line layout is given each frame: fonts, theme, the column width and the zoom that
 // every computed size already includes.
 
+#include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "ui/fonts/font_registry.h"
@@ -10,12 +12,19 @@
 namespace tavrik {
 struct HighlightBlock;
 class CodeHighlighter;
+struct LinkLookup;
+struct EmbedCache;
+class Fs;
+struct ParseOptions;
+struct DrawnBlock;
 }  // namespace tavrik
 
 namespace tavrik::note_layout {
 
 class PictureSource;
 struct TableLayoutCache;
+class DiagramRenderers;
+class FormulaRenderer;
 
 struct LayoutContext {
     FontRegistry* fonts = nullptr;
@@ -30,6 +39,25 @@ struct LayoutContext {
     // The note's code blocks and the highlighter that colours them; none: code lines are plain.
     const std::vector<HighlightBlock>* code_blocks = nullptr;
     CodeHighlighter* highlighter = nullptr;
+    // Links resolve through the vault's lookup from the note's folder; none: the note is outside
+    // a vault and every link is unresolved.
+    const LinkLookup* links = nullptr;
+    std::filesystem::path link_folder;
+    // Wiki embed lines show as cards. An embedded note keeps this on with no embed cache, so
+    // embeds inside it show as cards without content.
+    bool embed_cards = false;
+    // Embedded notes and files, read through the vault's files; none: cards show no content.
+    EmbedCache* embeds = nullptr;
+    Fs* fs = nullptr;
+    const ParseOptions* parse_options = nullptr;  // none: the default options
+    // Formulas and drawn blocks: the math macro text put before every formula, the note's drawn
+    // blocks, the registry that draws them (none: nothing is drawn) and the formula renderer
+    // that measures formulas (none: formulas stay text).
+    std::string_view math_macros;
+    const std::vector<DrawnBlock>* drawn_blocks = nullptr;
+    DiagramRenderers* diagrams = nullptr;
+    FormulaRenderer* formulas = nullptr;
+    bool formula_preview = false;
 };
 
 }  // namespace tavrik::note_layout

@@ -4,6 +4,7 @@
 
 #include "core/document/edit_text.h"
 #include "editor/caret/hidden_tags.h"
+#include "editor/layout/column_block.h"
 #include "editor/layout/layout_blocks.h"
 #include "editor/layout/properties_summary.h"
 #include "shared/utf8.h"
@@ -29,14 +30,27 @@ bool shows_summary(const NoteEditor& e) {
     return e.front_matter_lines > 0 && !e.properties_as_text && !editing_front_matter(e);
 }
 
-bool selection_touches_line(const NoteEditor& e, LineIdx line) {
+// Whether a selection touches lines first..last (inclusive).
+bool selection_touches_lines(const NoteEditor& e, LineIdx first, LineIdx last) {
     const Rope& r = rope_of(e);
-    if (line.value >= r.len_lines()) return false;
-    CharIdx start = r.line_to_char(line);
-    CharIdx end = line.value + 1 < r.len_lines() ? r.line_to_char(LineIdx(line.value + 1))
+    if (first.value >= r.len_lines()) return false;
+    CharIdx start = r.line_to_char(first);
+    CharIdx end = last.value + 1 < r.len_lines() ? r.line_to_char(LineIdx(last.value + 1))
                                                   : CharIdx(r.len_chars());
     return std::any_of(e.doc.selections().begin(), e.doc.selections().end(),
                        [&](const Selection& s) { return s.start() <= end && s.end() >= start; });
+}
+
+bool selection_touches_line(const NoteEditor& e, LineIdx line) { return selection_touches_lines(e, line, line); }
+
+ColumnFolding column_folding(const NoteEditor& e) {
+    ColumnFolding f;
+    f.regions = &e.lists.folds;
+    f.toggled = &e.lists.fold_toggles;
+    f.reveal = e.focused;
+    const Rope& r = rope_of(e);
+    for (const Selection& s : e.doc.selections()) f.head_lines.push_back(r.char_to_line(s.head).value);
+    return f;
 }
 
 bool head_inside(const NoteEditor& e, std::uint64_t first, std::uint64_t end) {
@@ -48,6 +62,19 @@ bool head_inside(const NoteEditor& e, std::uint64_t first, std::uint64_t end) {
 }
 
 }  // namespace
+
+const BlockGroup* column_block_at(const NoteEditor& editor, LineIdx line) {
+    if (!editor.live_preview) return nullptr;
+    const auto& blocks = editor.lists.column_blocks;
+    // Blocks do not nest, so ordered by closing line they are ordered by opening line too.
+    auto it = std::upper_bound(blocks.begin(), blocks.end(), line.value,
+                               [](std::uint64_t l, const BlockGroup& g) { return l < g.open; });
+    if (it == blocks.begin()) return nullptr;
+    const BlockGroup& block = *std::prev(it);
+    if (line.value > block.close) return nullptr;
+    if (editor.focused && selection_touches_lines(editor, LineIdx(block.open), LineIdx(block.close))) return nullptr;
+    return &block;
+}
 
 bool line_is_rendered(const NoteEditor& editor, LineIdx line) {
     if (!editor.live_preview) return false;
@@ -80,6 +107,10 @@ LineIdx first_visible_line(const NoteEditor& editor, LineIdx line) {
             line = LineIdx(line.value + 1);
             continue;
         }
+        if (const BlockGroup* block = column_block_at(editor, line); block && line.value > block->open) {
+            line = LineIdx(block->close + 1);
+            continue;
+        }
         return line;
     }
 }
@@ -94,6 +125,8 @@ LineLayout layout_note(const NoteEditor& editor, const LayoutContext& ctx, LineI
         return empty_line_layout(ctx);
     }
     const auto& lines = *editor.parsed_lines;
+    if (const BlockGroup* block = column_block_at(editor, line))
+        return layout_column_block(ctx, rope, lines, *block, line.value, column_folding(editor));
     const bool rendered = line_is_rendered(editor, line);
     ByteRanges kept;
     const bool code_line = line.value < lines.size() && lines[line.value].kind >= LineKind::Fence &&

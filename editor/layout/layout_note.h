@@ -2,7 +2,7 @@
 // The laid-out block of one note line as the editor stacks it: the properties summary in
 // place of the front matter, nothing for lines folded away, and otherwise the line laid out
 // with the style tags it keeps while the caret is on it and a wide table's scroll applied.
-// Column groups are not laid out in this build; their lines show as ordinary lines.
+// A ::: column block is laid out whole on its opening line, unless a selection touches it.
 
 #include <optional>
 
@@ -14,6 +14,10 @@ namespace tavrik::note_layout {
 
 // The line itself when it is shown, else the first shown line after it.
 LineIdx first_visible_line(const NoteEditor& editor, LineIdx line);
+
+// The column block holding the line while it shows as columns: live preview is on and no
+// selection of the focused editor touches its lines.
+const BlockGroup* column_block_at(const NoteEditor& editor, LineIdx line);
 
 // Whether the line is drawn in its live-preview form.
 bool line_is_rendered(const NoteEditor& editor, LineIdx line);

@@ -28,11 +28,16 @@
 
 namespace tavrik::note_layout {
 class PictureSource;
+class FormulaRenderer;
+class DiagramRenderers;
 }  // namespace tavrik::note_layout
 
 namespace tavrik {
 
 class DiagramRegistry;
+struct LinkLookup;
+struct EmbedCache;
+class Fs;
 class FontRegistry;
 struct Theme;
 struct VaultTreeNode;
@@ -181,6 +186,14 @@ struct EditorParams {
     FontRegistry* fonts = nullptr;
     // Where pictures come from; none: picture lines stay text.
     note_layout::PictureSource* pictures = nullptr;
+    // Embeds: the vault's link lookup and files and the embed cache; none: embed lines stay text.
+    const LinkLookup* link_lookup = nullptr;
+    Fs* vault_fs = nullptr;
+    EmbedCache* embed_cache = nullptr;
+    // Formulas: the renderer that measures them and the registry that draws them and diagrams;
+    // none: formulas stay text and diagrams are not drawn.
+    note_layout::FormulaRenderer* formulas = nullptr;
+    note_layout::DiagramRenderers* diagram_pictures = nullptr;
     // Picture sizes and colours the minimap may use without loading; none: none are known.
     MinimapPictures* minimap_pictures = nullptr;
     // What link and footnote peeks show; none: footnotes as text, links not previewed.

@@ -272,34 +272,86 @@ void paint_embedded_note(ImDrawList* dl, const NLayout& block, const Theme& th, 
     const ImRect card(x, y + e.top, x + e.width, y + e.top + e.height);
     fill(dl, card, 8.0f, th.raised);
     stroke_rect_inside(dl, card, CornerRadii::same(8.0f), 1.0f, th.border);
-    icon(dl, th, "file-text", around(ImVec2(card.Min.x + 22.0f, card.Min.y + 18.0f), 10.0f), th.text_muted);
-    if (fonts) {
-        TextFormat tf;
-        tf.size = 14.0f;
-        tf.color = th.heading;
-        GalleyPtr title = layout(*fonts, LayoutJob::single_row(e.title, tf, std::max(card.GetWidth() - 76.0f, 1.0f)));
-        paint_galley(dl, ImVec2(card.Min.x + 38.0f, card.Min.y + 18.0f - title->rect.GetHeight() * 0.5f), title,
-                     th.heading);
-    }
-    icon(dl, th, "link", around(ImVec2(card.Max.x - 22.0f, card.Min.y + 18.0f), 10.0f), th.text_muted);
+    const float header_y = card.Min.y + 18.0f;
+    paint_icon(th.icons, dl, e.icon, around(ImVec2(card.Min.x + 22.0f, header_y), 10.0f), th.text_muted, 18.0f, 20.0f);
+    if (e.title) paint_galley(dl, ImVec2(card.Min.x + 38.0f, header_y - e.title->rect.GetHeight() * 0.5f), e.title,
+                              th.text_muted);
+    icon(dl, th, "link", around(ImVec2(card.Max.x - 22.0f, header_y), 10.0f), th.text_muted);
     line(dl, ImVec2(card.Min.x + 1.0f, card.Min.y + 36.0f), ImVec2(card.Max.x - 1.0f, card.Min.y + 36.0f), 1.0f,
          th.border);
     const float body = card.Min.y + 36.0f + 8.0f;
+    auto note = [&](std::string_view text) {
+        if (!fonts) return;
+        TextFormat tf;
+        tf.size = 13.0f;
+        tf.color = th.text_muted;
+        GalleyPtr g = layout(*fonts, LayoutJob::single_row(text, tf, std::max(card.GetWidth() - 32.0f, 1.0f)));
+        paint_galley(dl, ImVec2(card.Min.x + 16.0f, body), g, th.text_muted);
+    };
     if (!e.found) {
-        if (fonts) {
-            TextFormat tf;
-            tf.size = 13.0f;
-            tf.color = th.text_muted;
-            GalleyPtr g = layout(*fonts, LayoutJob::single_row("Not found", tf, 1e9f));
-            paint_galley(dl, ImVec2(card.Min.x + 16.0f, body), g, th.text_muted);
-        }
+        note("Not found");
         return;
     }
+    if (e.message) note(*e.message);
+    if (e.figure) paint_picture_part(dl, *e.figure, th, fonts, th.text_faint, th.code_bg, card.Min.x, body, std::nullopt);
+    if (e.lines.empty()) return;
+
+    // The content is cut at the card's bottom; a cut card fades out over its last 24 points.
+    dl->PushClipRect(ImVec2(card.Min.x + 1.0f, card.Min.y + 37.0f), ImVec2(card.Max.x - 1.0f, card.Max.y - 1.0f), true);
     for (const PlacedLine& p : e.lines) {
         const float bx = card.Min.x + 16.0f + p.layout.indent;
         const float by = body + p.y + p.layout.top_space;
         paint_block(dl, p.layout, th, fonts, 2, bx, by);
         paint_embedded_note(dl, p.layout, th, fonts, bx, by);
+        paint_column_group(dl, nullptr, p.layout, th, fonts, bx, by, std::nullopt);
+    }
+    dl->PopClipRect();
+    if (e.truncated) {
+        const ImRect fade(card.Min.x + 1.0f, card.Max.y - 25.0f, card.Max.x - 1.0f, card.Max.y - 1.0f);
+        const ImU32 clear = th.raised.scaled(0.0f).to_imgui(), solid = th.raised.to_imgui();
+        dl->AddRectFilledMultiColor(fade.Min, fade.Max, clear, clear, solid, solid);
+    }
+}
+
+void paint_column_group(ImDrawList* dl, const NoteEditor* editor, const NLayout& block, const Theme& th,
+                        FontRegistry* fonts, float x, float y, std::optional<ImVec2> pointer) {
+    if (!block.columns) return;
+    const note_layout::ColumnsLayout& cols = *block.columns;
+    const ImVec2 o(x, y + cols.top);
+    float grow = 23.0f;
+    if (cols.columns.size() >= 2) {
+        const auto& a = cols.columns[0];
+        const auto& b = cols.columns[1];
+        const float gap = cols.stacked ? b.top - a.bottom : b.left - a.right;
+        grow = std::max(gap * 0.5f - 1.0f, 0.0f);
+    }
+    for (std::size_t i = 0; i < cols.columns.size(); ++i) {
+        const note_layout::ColumnLayout& k = cols.columns[i];
+        if (i > 0) {
+            const note_layout::ColumnLayout& prev = cols.columns[i - 1];
+            if (cols.stacked) {
+                const float ly = o.y + std::round((prev.bottom + k.top) * 0.5f) + 0.5f;
+                line(dl, ImVec2(o.x, ly), ImVec2(o.x + cols.width, ly), 1.0f, th.border);
+            } else {
+                const float lx = o.x + std::round((prev.right + k.left) * 0.5f) + 0.5f;
+                line(dl, ImVec2(lx, o.y), ImVec2(lx, o.y + cols.height), 1.0f, th.border);
+            }
+        }
+        const ImRect clip(o.x + k.left - grow, o.y + k.top - grow, o.x + k.right + grow, o.y + k.bottom + grow);
+        dl->PushClipRect(clip.Min, clip.Max, true);
+        if (editor) {
+            std::vector<PlacedLine> placed;
+            placed.reserve(k.lines.size());
+            for (const PlacedLine& q : k.lines) placed.push_back(PlacedLine{q.layout, q.line, o.y + k.top + q.y});
+            paint_block_backgrounds(*editor, dl, placed, th, BlockColumn{o.x + k.left, k.right - k.left});
+        }
+        for (const PlacedLine& q : k.lines) {
+            const float bx = o.x + k.left + q.layout.indent;
+            const float by = o.y + k.top + q.y + q.layout.top_space;
+            paint_block(dl, q.layout, th, fonts, 2, bx, by, pointer);
+            paint_embedded_note(dl, q.layout, th, fonts, bx, by);
+        }
+        dl->PopClipRect();
     }
 }
 

@@ -37,9 +37,17 @@ void paint_picture_part(ImDrawList* painter, const note_layout::FigureLayout& fi
                         FontRegistry* fonts, Color32 label_colour, Color32 fill, float x, float y,
                         std::optional<ImVec2> pointer);
 
-// The card of the block's embedded note, if it has one; nested embeds are drawn the same way.
+// The card of the block's embed, if it has one: its title row, then "Not found", its message,
+// its picture part or its lines (cut at the card, fading out when truncated).
 void paint_embedded_note(ImDrawList* painter, const note_layout::LineLayout& block, const Theme& theme,
                          FontRegistry* fonts, float x, float y);
+
+// The columns of a column-block line, its origin as for `paint_block`: a separator between
+// columns, then each column's blocks clipped to it (no fold chevrons). With the editor, the
+// columns' blocks get their run backgrounds; inside an embed there is none.
+void paint_column_group(ImDrawList* painter, const NoteEditor* editor, const note_layout::LineLayout& block,
+                        const Theme& theme, FontRegistry* fonts, float x, float y,
+                        std::optional<ImVec2> pointer = std::nullopt);
 
 // The icon and default title of a callout kind (0 note .. 12 quote).
 struct CalloutLook {

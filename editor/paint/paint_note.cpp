@@ -301,6 +301,7 @@ PaintRequests paint_note_body(ImDrawList* dl, const NotePaint& in) {
         paint_chevrons(dl, in, p, state);
         paint_underlines(dl, in, p);
         paint_embedded_note(dl, p.layout, th, in.fonts, x, y);
+        paint_column_group(dl, &e, p.layout, th, in.fonts, x, y, in.pointer);
     }
 
     // 6. Table affordances.

@@ -109,7 +109,7 @@ TEST(EmbedCache, CodeListingsAreCutAtACharacter) {
         {"a\nb\n", 4, 3},
     };
     for (const auto& c : cases) {
-        const EmbedDoc doc = code_listing_doc(c.text, "rs");
+        const EmbedContent doc = code_listing_content(c.text, "rs");
         EXPECT_EQ(doc.text.len_bytes().value, c.kept);
         EXPECT_EQ(doc.lines.size(), c.lines);
         EXPECT_EQ(doc.lines[0].kind, LineKind::Code);
@@ -127,7 +127,7 @@ TEST(EmbedCache, CodeListingsAreCutAtACharacter) {
 }
 
 TEST(EmbedCache, SectionsTable) {
-    const EmbedDoc doc = embed_doc_from_text(
+    const EmbedContent doc = embed_content_from_text(
         "---\ntitle: x\n---\n\n## Plan ##\ntext\n### Sub\nmore\n## Next\nend\n# Top\nlast\n## Plan\n", {});
     struct Case {
         std::optional<std::string> heading;
@@ -144,12 +144,12 @@ TEST(EmbedCache, SectionsTable) {
         {"missing", std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(section_lines(doc, c.heading), c.want) << c.heading.value_or("(none)");
-        EXPECT_EQ(section_lines(doc, c.heading), c.want) << "memo";
+        EXPECT_EQ(embed_fragment_lines(doc, c.heading), c.want) << c.heading.value_or("(none)");
+        EXPECT_EQ(embed_fragment_lines(doc, c.heading), c.want) << "memo";
     }
-    EXPECT_TRUE(doc.sections.contains("  PLAN "));
-    const EmbedDoc only = embed_doc_from_text("---\na: 1\n---\n\n", {});
-    EXPECT_EQ(section_lines(only, std::nullopt), (LineRange{only.lines.size(), only.lines.size()}));
+    EXPECT_TRUE(doc.sections.contains("#  PLAN "));
+    const EmbedContent only = embed_content_from_text("---\na: 1\n---\n\n", {});
+    EXPECT_EQ(embed_fragment_lines(only, std::nullopt), (LineRange{only.lines.size(), only.lines.size()}));
 }
 
 TEST(EmbedCache, BoardsAreNotInThisBuild) {
@@ -157,13 +157,13 @@ TEST(EmbedCache, BoardsAreNotInThisBuild) {
     DiskFs fs(v.root);
     Clocked c;
     const auto board = v.write("vault/b.canvas", "{\"nodes\":[]}");
-    EXPECT_FALSE(load_board_embed(c.cache, fs, board));
+    EXPECT_FALSE(embed_board(c.cache, fs, board));
     EXPECT_EQ(NoBoardReader().read_board("{}").error(), "boards aren't in this build");
     // A card's document is kept with its board's entry until the board changes.
-    const auto first = board_card_doc(c.cache, board, "c1", "one", {});
-    EXPECT_EQ(board_card_doc(c.cache, board, "c1", "changed", {}), first);
+    const auto first = embed_text_content(c.cache, board, "c1", "one", {});
+    EXPECT_EQ(embed_text_content(c.cache, board, "c1", "changed", {}), first);
     invalidate_embeds(c.cache, board);
-    EXPECT_NE(board_card_doc(c.cache, board, "c1", "changed", {}), first);  // no entry: fresh
+    EXPECT_NE(embed_text_content(c.cache, board, "c1", "changed", {}), first);  // no entry: fresh
 }
 
 TEST(EmbedCache, PruneAfterAMinute) {

@@ -1,0 +1,75 @@
+#pragma once
+// Formulas and drawn blocks as the layout asks for them: the formula renderer measures a
+// formula, the diagram registry draws it (or a fenced block) as a picture, and `layout_math`
+// sizes, scales and centres a display formula's figure. Neither is in this build: the
+// stand-ins draw nothing and say so, and formulas stay text.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "editor/layout/laid_line.h"
+#include "editor/layout/layout_context.h"
+#include "shared/result.h"
+#include "ui/theme/theme.h"
+
+namespace tavrik::note_layout {
+
+// A formula's size in ems: width, height above the baseline and depth below it.
+struct FormulaMetrics {
+    float width = 0.0f;
+    float height = 0.0f;
+    float depth = 0.0f;
+};
+
+class FormulaRenderer {
+public:
+    virtual ~FormulaRenderer() = default;
+    // A formula's metrics, or the reason it can't be laid out.
+    virtual Result<FormulaMetrics> measure(std::string_view formula, bool display) = 0;
+};
+
+inline constexpr std::string_view formulas_not_built = "formulas aren't in this build";
+
+class FormulasNotBuilt final : public FormulaRenderer {
+public:
+    Result<FormulaMetrics> measure(std::string_view, bool) override { return Error{std::string(formulas_not_built)}; }
+};
+
+struct DiagramRequest {
+    std::string_view renderer;  // a renderer name ("math", "math-inline") or a fence language
+    std::string_view source;
+    BlockColors colours;
+    bool block = false;
+    float scale = 1.0f;
+    std::optional<float> width;  // none for formulas
+};
+
+// Draws formulas and diagrams into pictures; answers at once with what it has.
+class DiagramRenderers {
+public:
+    virtual ~DiagramRenderers() = default;
+    virtual PictureState request(const DiagramRequest& request) = 0;
+};
+
+inline constexpr std::string_view diagrams_not_built = "diagrams aren't drawn in this build";
+
+class DiagramsNotBuilt final : public DiagramRenderers {
+public:
+    PictureState request(const DiagramRequest&) override {
+        return {PictureState::Kind::Failed, 0.0f, 0.0f, std::string(diagrams_not_built)};
+    }
+};
+
+PictureState request_diagram(DiagramRenderers& registry, const DiagramRequest& request);
+
+// The formula as the renderer gets it: the macro text, a line feed and the formula; the
+// formula alone without macros.
+std::string formula_with_macros(std::string_view macros, std::string_view formula);
+
+// A display formula's figure: asked of the context's registry under "math", scaled down to the
+// available width and centred.
+FigureLayout layout_math(const LayoutContext& ctx, std::string_view formula, const FormulaMetrics& metrics,
+                         float top);
+
+}  // namespace tavrik::note_layout
