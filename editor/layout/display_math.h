@@ -4,12 +4,15 @@
 // sizes, scales and centres a display formula's figure. Neither is in this build: the
 // stand-ins draw nothing and say so, and formulas stay text.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/layout/laid_line.h"
 #include "editor/layout/layout_context.h"
+#include "editor/model/derived_lists.h"
 #include "shared/result.h"
 #include "ui/theme/theme.h"
 
@@ -71,5 +74,26 @@ std::string formula_with_macros(std::string_view macros, std::string_view formul
 // available width and centred.
 FigureLayout layout_math(const LayoutContext& ctx, std::string_view formula, const FormulaMetrics& metrics,
                          float top);
+
+// The drawn block holding the line, if any (blocks ordered by line).
+const DrawnBlock* drawn_block_at(const std::vector<DrawnBlock>& blocks, std::uint64_t line);
+
+// A block of the language "math" (any letter case).
+bool is_math_block(const DrawnBlock& block);
+
+// A display formula's metrics from the context's formula renderer, its macros put in front;
+// the error text when it doesn't measure or there is no renderer.
+Result<FormulaMetrics> measure_display_formula(const LayoutContext& ctx, std::string_view formula);
+
+// A rendered line of a drawn block: the block's figure on its first line, nothing on the
+// others. None for a formula that doesn't measure: its lines are laid out as text with their
+// markers shown.
+std::optional<LineLayout> layout_drawn_line(const LayoutContext& ctx, const DrawnBlock& block, std::uint64_t line,
+                                            float top_space);
+
+// Under the last line of a display formula while the preview is on: the formula while it is
+// being edited, or why it can't be drawn. None when there is nothing to add.
+std::optional<FigureLayout> formula_preview(const LayoutContext& ctx, const DrawnBlock& block, std::uint64_t line,
+                                            bool render, float text_height);
 
 }  // namespace tavrik::note_layout

@@ -8,6 +8,7 @@
 #include "core/markdown/line_scanners.h"
 #include "core/markdown/unicode_text.h"
 #include "editor/code/code_blocks.h"
+#include "editor/layout/display_math.h"
 #include "editor/layout/embed_layout.h"
 #include "editor/layout/line_figures.h"
 #include "editor/layout/style_runs.h"
@@ -145,6 +146,15 @@ LineLayout layout_blocks(const LayoutContext& ctx, const Rope& rope,
     static const ParsedLine blank;
     const ParsedLine& parsed = line < lines.size() ? lines[line] : blank;
     std::string text = line < rope.len_lines() ? line_text(rope, LineIdx(line)) : std::string();
+    const DrawnBlock* drawn = ctx.drawn_blocks ? drawn_block_at(*ctx.drawn_blocks, line) : nullptr;
+    if (render) {
+        const float top = top_space_for(ctx, line, static_cast<std::uint8_t>(parsed.kind), parsed.level);
+        const bool code = parsed.kind >= LineKind::Fence && parsed.kind <= LineKind::FrontMatterLine;
+        if (drawn && (code || is_math_block(*drawn))) {
+            if (auto laid = layout_drawn_line(ctx, *drawn, line, top)) return std::move(*laid);
+            render = false;  // a formula that doesn't measure shows its source
+        }
+    }
     if (render) {
         const float top = top_space_for(ctx, line, static_cast<std::uint8_t>(parsed.kind), parsed.level);
         if (parsed.kind == LineKind::TableLine)
@@ -153,7 +163,9 @@ LineLayout layout_blocks(const LayoutContext& ctx, const Rope& rope,
             (parsed.role.code == RoleCode::FenceOpen || parsed.role.code == RoleCode::FenceClose))
             return layout_fence_line(ctx, text, parsed, top);
     }
-    return layout_line_text(ctx, text, parsed, line, render, kept);
+    LineLayout out = layout_line_text(ctx, text, parsed, line, render, kept);
+    if (drawn && !out.figure) out.figure = formula_preview(ctx, *drawn, line, render, out.text_height);
+    return out;
 }
 
 LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,

@@ -3,7 +3,8 @@
 // Opens the note (a fixture with every construct), focuses the editor, selects the end of one
 // line over its line break, runs a few frames, writes the last frame to PNG and checks its
 // pixels inside the rectangles the frame's laid-out lines give: heading text, the code panel's
-// fill, a table's rules, the selection's fill and the caret's colour.
+// fill, a table's rules, the selection's fill and the caret's colour, an embedded note's card and
+// the separator of a column block.
 
 #include <algorithm>
 #include <chrono>
@@ -15,11 +16,15 @@
 #include <string>
 
 #include "core/document/edit_text.h"
+#include "core/vault/link_lookup.h"
+#include "core/vault/vault_tree.h"
+#include "editor/embeds/embed_cache.h"
 #include "editor/frame/editor_frame.h"
 #include "editor/frame/editor_ui.h"
 #include "editor/input/editor_commands.h"
 #include "editor/layout/line_figures.h"
 #include "editor/view/text_column.h"
+#include "fs/mem_fs.h"
 #include "ui/window/window.h"
 
 using namespace tavrik;
@@ -94,6 +99,16 @@ int main(int argc, char** argv) {
     params.fonts = &window.fonts();
     params.pictures = &pictures;
     params.caret_blink = false;
+    // The note lies in a small vault beside the note it embeds.
+    MemFs vault("/vault");
+    if (!vault.write("Second note.md", "# Second note\nText of the second note, shown in its card.\n").ok()) return 1;
+    const VaultTree tree = read_vault_tree(vault);
+    const LinkLookup links = build_link_lookup("/vault", tree.nodes);
+    EmbedCache embeds;
+    params.link_lookup = &links;
+    params.vault_fs = &vault;
+    params.embed_cache = &embeds;
+    params.note_folder = "/vault";
     const Rope& rope = editor.doc.rope();
 
     // The selection: the end of one line and its line break; the caret at its head.
@@ -238,6 +253,47 @@ int main(int argc, char** argv) {
                                 gap(at(x - 1.0f, y), theme.accent.to_straight()) < 40;
             if (!accent) check.fail("caret colour", "no caret of the accent colour at the selection's head");
         }
+    }
+    // The embedded note's card: its outline, its title and its text.
+    if (const auto* r = row_of("![[Second note]]")) {
+        if (!r->layout.embed || r->layout.embed->empty) {
+            check.fail("embed card", "the embed line has no card with content");
+        } else {
+            const auto& e = *r->layout.embed;
+            const float x0 = column.left + r->layout.indent, top = r->y + r->layout.top_space + e.top;
+            if (gap(at(x0 + 0.5f, top + e.height * 0.5f), theme.border.to_straight()) > 24 &&
+                gap(at(x0 + 1.0f, top + e.height * 0.5f), theme.border.to_straight()) > 24)
+                check.fail("embed card", "no outline on the card's left edge");
+            if (gap(at(x0 + e.width - 60.0f, top + e.height - 10.0f), theme.raised.to_straight()) > 6)
+                check.fail("embed card", "the card is not filled");
+            int title = 0, body = 0;
+            for (float y = top + 8.0f; y < top + 28.0f; y += 1.0f)
+                for (float x = x0 + 38.0f; x < x0 + 38.0f + e.title->rect.GetWidth(); x += 1.0f)
+                    if (gap(at(x, y), theme.text_muted.to_straight()) < 40) ++title;
+            for (float y = top + 44.0f; y < top + e.height - 8.0f; y += 1.0f)
+                for (float x = x0 + 16.0f; x < x0 + e.width - 16.0f; x += 1.0f)
+                    if (gap(at(x, y), theme.heading.to_straight()) < 40 || gap(at(x, y), theme.text.to_straight()) < 40)
+                        ++body;
+            if (title < 20) check.fail("embed card", std::to_string(title) + " pixels of title text");
+            if (body < 60) check.fail("embed card", std::to_string(body) + " pixels of the embedded note's text");
+        }
+    } else {
+        check.fail("embed card", "the embed line is not on screen");
+    }
+
+    // The column block: two columns side by side with a separator between them.
+    if (const auto* r = row_of("::: columns")) {
+        if (!r->layout.columns || r->layout.columns->columns.size() != 2 || r->layout.columns->stacked) {
+            check.fail("columns", "the block is not laid out as two columns side by side");
+        } else {
+            const auto& cols = *r->layout.columns;
+            const float sep = std::round((cols.columns[0].right + cols.columns[1].left) * 0.5f) + 0.5f;
+            const float x = column.left + r->layout.indent + sep, y = r->y + r->layout.top_space + cols.top + cols.height * 0.5f;
+            if (gap(at(x, y), theme.border.to_straight()) > 24 && gap(at(x - 1.0f, y), theme.border.to_straight()) > 24)
+                check.fail("columns", "no separator between the columns");
+        }
+    } else {
+        check.fail("columns", "the column block is not on screen");
     }
     if (check.failures == 0) std::printf("editor_note_window_probe: frame checked\n");
     return check.failures == 0 ? 0 : 1;
