@@ -101,7 +101,8 @@ public:
     // The text form of the selected cards and arrows; none when nothing is selected.
     virtual std::optional<std::string> copy_selection() const { return std::nullopt; }
 
-    // Board operations.
+    // Board operations. Tools: 0 select and move, 1 pan, 2 text card, 3 group, 4 arrow.
+    virtual void set_tool(std::uint8_t) {}
     virtual void focus_canvas() {}
     virtual void add_text_card(std::string_view, BoardPoint) {}
     virtual void add_group(BoardPoint) {}

@@ -2,12 +2,15 @@
 // The one pending modal dialog and the fields its body binds. Setting it replaces whatever was
 // pending. Passphrase texts are wiped from memory when the dialog is answered or dropped.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "app/tabs/tab_groups.h"
+#include "core/templates/template_fill.h"
 
 namespace tavrik {
 
@@ -72,9 +75,48 @@ struct OpenOutside {
     bool program = false;
 };
 
+// Asks before an item goes to Recently deleted.
+struct MoveToTrash {
+    std::filesystem::path path;
+};
+
+// Asks before several items go to Recently deleted.
+struct MoveManyToTrash {
+    std::vector<std::filesystem::path> paths;
+};
+
+// Asks before files are deleted for good.
+struct DeletePermanently {
+    std::vector<std::filesystem::path> paths;
+};
+
+// Asks before entries of Recently deleted go for good (their trash names).
+struct DeleteManyPermanently {
+    std::vector<std::string> names;
+};
+
+// The "Connect to a server" form.
+struct Connect {
+    std::string server;
+    std::string vault;
+    std::string name;
+    std::string user;
+    SecretText password;
+};
+
+// The questions of a template, asked before it is filled in; `serial` names its job.
+struct TemplateAsk {
+    std::string template_name;
+    std::vector<TemplateQuestion> questions;
+    std::uint64_t serial = 0;
+    std::vector<std::string> answers;  // one per question, as edited
+};
+
 }  // namespace dialog_kind
 
 using PendingDialog = std::variant<dialog_kind::CouldntSaveNote, dialog_kind::Unlock, dialog_kind::Unlocking, dialog_kind::NewEncryptedVault,
-                                   dialog_kind::ChangePassphrase, dialog_kind::OpenOutside>;
+                                   dialog_kind::ChangePassphrase, dialog_kind::OpenOutside, dialog_kind::MoveToTrash, dialog_kind::MoveManyToTrash,
+                                   dialog_kind::DeletePermanently, dialog_kind::DeleteManyPermanently, dialog_kind::Connect,
+                                   dialog_kind::TemplateAsk>;
 
 }  // namespace tavrik

@@ -108,6 +108,30 @@ TrashOutcome delete_to_trash(App& app, const std::filesystem::path& path, bool p
     return outcome;
 }
 
+void trash_many(App& app, std::span<const std::filesystem::path> paths, double now) {
+    std::vector<std::string> names;
+    for (const std::filesystem::path& path : paths) {
+        TrashOutcome outcome = delete_to_trash(app, path, false, now);
+        if (outcome.kind == TrashOutcome::Kind::Trashed) names.push_back(std::move(outcome.trash_name));
+    }
+    if (names.empty()) return;
+    Notice notice = Notice::info("Moved " + std::to_string(names.size()) + " items to Recently deleted");
+    notice.actions.push_back({"Undo", notice_action::PutBack{std::move(names)}});
+    post_notice(app.notices.sender, std::move(notice));
+}
+
+void notice_moved_to_trash(App& app, const std::filesystem::path& path, double now) {
+    TrashOutcome outcome = delete_to_trash(app, path, false, now);
+    const std::string name = curly(path.has_filename() ? path.filename().string() : path.string());
+    if (outcome.kind == TrashOutcome::Kind::Removed) {
+        set_status(app, "Moved " + name + " to Trash", now);
+    } else if (outcome.kind == TrashOutcome::Kind::Trashed) {
+        Notice notice = Notice::info("Moved " + name + " to Recently deleted");
+        notice.actions.push_back({"Undo", notice_action::PutBack{{std::move(outcome.trash_name)}}});
+        post_notice(app.notices.sender, std::move(notice));
+    }
+}
+
 void delete_permanently(App& app, std::span<const std::string> trash_names, double now) {
     if (!app.fs) return;
     const std::uint64_t time = unix_now();

@@ -23,6 +23,14 @@ struct TrashOutcome {
 // saved first, and when one of them cannot be saved nothing is deleted (the status names it).
 TrashOutcome delete_to_trash(App& app, const std::filesystem::path& path, bool permanently, double now);
 
+// Each path to the vault trash in order, then one notice "Moved {} items to Recently deleted"
+// whose "Undo" puts them back; no notice when none went there.
+void trash_many(App& app, std::span<const std::filesystem::path> paths, double now);
+
+// One item to the trash: "Moved “{}” to Trash" for the system's recycle bin, a notice with
+// "Undo" for Recently deleted, nothing more on failure (the status already says why).
+void notice_moved_to_trash(App& app, const std::filesystem::path& path, double now);
+
 // Removes trash entries for good.
 void delete_permanently(App& app, std::span<const std::string> trash_names, double now);
 

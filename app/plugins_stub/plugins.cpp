@@ -9,7 +9,10 @@ void refresh_plugins(App&) { note_not_in_build("plugins"); }
 void apply_plugin_looks(App&) { note_not_in_build("plugins"); }
 void start_plugin_scripts(App&) { note_not_in_build("plugins"); }
 void emit_app_ready(App&) { note_not_in_build("plugins"); }
-void emit_event(App&, std::string_view, std::string_view) { note_not_in_build("plugins"); }
+void emit_event(App& app, std::string_view name, std::string_view payload) {
+    if (app.event_observer) app.event_observer(name, payload);
+    note_not_in_build("plugins");
+}
 
 void pump_scripts(App& app, double now) {
     if (!app.keychain) return;

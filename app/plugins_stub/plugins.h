@@ -15,7 +15,8 @@ void apply_plugin_looks(App& app);
 void start_plugin_scripts(App& app);
 // Sends "app.ready".
 void emit_app_ready(App& app);
-// Sends a named event with its payload to the plugins that listen.
+// Sends a named event with its payload to the plugins that listen, and to the App's
+// `event_observer` when one is set (what plugins would hear, in order).
 void emit_event(App& app, std::string_view name, std::string_view payload = {});
 // Hands each running plugin its events and handles their requests.
 void pump_scripts(App& app, double now);

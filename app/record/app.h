@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -24,7 +25,9 @@
 #include "app/area/plugin_view_tab.h"
 #include "app/area/replace_all_state.h"
 #include "app/clipboard/clipboard.h"
+#include "app/file_dialogs/file_dialogs.h"
 #include "app/instance/instance_request.h"
+#include "app/jobs/template_job.h"
 #include "app/recycle/recycle_bin.h"
 #include "app/shell/shell.h"
 #include "app/writers/write_result.h"
@@ -48,6 +51,8 @@
 #include "ui/settings/settings.h"
 #include "ui/settings/settings_store.h"
 #include "ui/looks/looks.h"
+#include "ui/notices/notice_center.h"
+#include "ui/palette/palette_state.h"
 #include "ui/theme/theme.h"
 
 namespace tavrik {
@@ -86,6 +91,24 @@ struct InterimView {
     std::optional<std::uint64_t> rows_generation;
 };
 
+// What focus mode hid when it began.
+struct FocusModeMemory {
+    bool sidebar_shown = true;
+    std::optional<std::string> side_panel;
+};
+
+// The items the "move" picker moves and the folders it offers, in item order.
+struct PendingMove {
+    std::vector<std::filesystem::path> paths;
+    std::vector<std::filesystem::path> folders;
+};
+
+// The template and the folders the "template-for" picker offers, in item order.
+struct TemplateForChoice {
+    std::filesystem::path template_path;
+    std::vector<std::filesystem::path> folders;
+};
+
 struct App {
     App() = default;
     App(const App&) = delete;
@@ -122,6 +145,7 @@ struct App {
     // The window is asked for a paste; the clipboard's text arrives as a paste event.
     bool paste_requested = false;
     std::shared_ptr<Clipboard> clipboard = window_clipboard();
+    std::shared_ptr<Dialogs> dialogs;  // the system's file dialogs, made on first use
     std::vector<std::filesystem::path> pending_opens;
     double last_disk_check = -std::numeric_limits<double>::infinity();
 
@@ -178,9 +202,33 @@ struct App {
     std::set<std::string> sidebar_collapsed;
     float side_panel_width = 340.0f;
     StatusLine status;
+    NoticeCenter notices;
     bool focus_editor_request = true;
     bool frame_timings_shown = false;
     InterimView view;
+    // Commands, palette and panels: the palette is open while set; the side panel by its id.
+    std::optional<PaletteState> palette;
+    std::optional<std::string> side_panel;
+    std::optional<FocusModeMemory> focus_mode;  // set while focus mode is on
+    bool settings_window_open = false;
+    std::optional<double> welcome_tour_started;
+    // The file tree's selected item and the items selected together.
+    std::optional<std::filesystem::path> sidebar_selection;
+    std::vector<std::filesystem::path> sidebar_multi_selection;
+    // The folder for the note made from the template being picked, when the tree asked.
+    std::optional<std::filesystem::path> template_new_folder;
+    std::optional<PendingMove> pending_move;
+    std::optional<TemplateForChoice> template_for_choice;
+    // The note the "merge" picker merges and the notes it offers, in item order.
+    std::optional<std::filesystem::path> merge_source;
+    std::vector<std::filesystem::path> merge_candidates;
+    // The attachments the "unused" picker offers, in the order found.
+    std::vector<std::filesystem::path> unused_attachments;
+    // Templates on their way into notes, in start order; the serial numbers jobs and calls.
+    std::vector<TemplateJob> template_jobs;
+    std::uint64_t template_serial = 0;
+    // Sees every plugin event as it is sent.
+    std::function<void(std::string_view name, std::string_view payload)> event_observer;
 
     // Services.
     std::shared_ptr<RepaintWaker> waker;

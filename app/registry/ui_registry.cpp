@@ -5,7 +5,7 @@
 namespace tavrik {
 
 ExtraCommand extra_command_from_strs(std::string_view id, std::string_view group, std::string_view title) {
-    return ExtraCommand{std::string(id), std::string(group), std::string(title), std::nullopt, std::nullopt};
+    return ExtraCommand{std::string(id), std::string(group), std::string(title), std::nullopt, std::nullopt, std::nullopt};
 }
 
 void register_command(UiRegistry& registry, ExtraCommand command) {

@@ -25,6 +25,7 @@ struct ExtraCommand {
     std::string title;
     std::optional<KeyChord> chord;  // the default chord
     std::optional<std::string> plugin;  // the plugin that contributed it
+    std::optional<std::string> editor_text;  // handed to the note editor as a command when run
 };
 
 struct UiRegistry {

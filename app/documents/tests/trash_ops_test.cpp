@@ -136,5 +136,34 @@ TEST(Trash, SystemRecycleBinKeepsTheOriginalPath) {
     stdfs::remove_all(home);
 }
 
+TEST(Trash, ManyItemsGoTogetherWithOneUndo) {
+    TempVault v("tavrik-trash-many");
+    v.note("a.md", "a\n");
+    v.note("b.md", "b\n");
+    const stdfs::path paths[] = {v.root / "a.md", v.root / "missing.md", v.root / "b.md"};
+    trash_many(v.app, paths, 0);
+    EXPECT_FALSE(stdfs::exists(v.root / "a.md"));
+    EXPECT_FALSE(stdfs::exists(v.root / "b.md"));
+    auto message = v.app.notices.queue.try_recv();
+    ASSERT_TRUE(message.has_value());
+    const Notice& notice = std::get<notice_message::Post>(*message.value).notice;
+    EXPECT_EQ(notice.text, "Moved 2 items to Recently deleted");
+    ASSERT_EQ(notice.actions.size(), 1u);
+    EXPECT_EQ(notice.actions[0].label, "Undo");
+    put_back_from_trash(v.app, std::get<notice_action::PutBack>(notice.actions[0].what).items, 0);
+    EXPECT_EQ(read_file(v.root / "a.md"), "a\n");
+    EXPECT_EQ(read_file(v.root / "b.md"), "b\n");
+
+    // Nothing went: no notice.
+    const stdfs::path gone[] = {v.root / "gone.md"};
+    trash_many(v.app, gone, 0);
+    EXPECT_FALSE(v.app.notices.queue.try_recv().has_value());
+
+    notice_moved_to_trash(v.app, v.root / "a.md", 0);
+    message = v.app.notices.queue.try_recv();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(std::get<notice_message::Post>(*message.value).notice.text, "Moved \u201ca.md\u201d to Recently deleted");
+}
+
 }  // namespace
 }  // namespace tavrik

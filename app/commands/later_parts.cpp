@@ -1,0 +1,19 @@
+// Operations whose own files come later: each does nothing visible and logs that it is not in
+// this build.
+
+#include "app/commands/note_commands.h"
+#include "app/not_built/not_in_build.h"
+
+namespace tavrik {
+
+void find_unused_attachments(App&, double) { note_not_in_build("finding unused attachments"); }
+void export_web_page(App&, const std::filesystem::path&, bool, double) { note_not_in_build("web page export"); }
+void toggle_favourite_of(App&, const std::filesystem::path&, double) { note_not_in_build("favourites"); }
+void pick_favourite(App&, double) { note_not_in_build("favourites"); }
+void add_waypoint(App&, double) { note_not_in_build("waypoints"); }
+void open_daily_note(App&, double) { note_not_in_build("daily notes"); }
+void step_daily_note(App&, int, double) { note_not_in_build("daily notes"); }
+void open_week_or_month_note(App&, bool, double) { note_not_in_build("weekly and monthly notes"); }
+void insert_picture(App&, double) { note_not_in_build("inserting a picture"); }
+
+}  // namespace tavrik
