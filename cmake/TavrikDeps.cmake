@@ -34,6 +34,7 @@ tavrik_pkg(gumbo gumbo)
 tavrik_pkg(rsvg librsvg-2.0)
 tavrik_pkg(fontconfig fontconfig)
 tavrik_pkg(gio gio-2.0)
+tavrik_pkg(webp libwebp)
 
 find_package(nlohmann_json 3 QUIET)
 if(nlohmann_json_FOUND)

@@ -85,6 +85,12 @@ struct MoveManyToTrash {
     std::vector<std::filesystem::path> paths;
 };
 
+// Attachments nothing links to, with the sum of their sizes.
+struct UnlinkedAttachments {
+    std::vector<std::filesystem::path> files;
+    std::uint64_t total_bytes = 0;
+};
+
 // Asks before files are deleted for good.
 struct DeletePermanently {
     std::vector<std::filesystem::path> paths;
@@ -116,7 +122,7 @@ struct TemplateAsk {
 
 using PendingDialog = std::variant<dialog_kind::CouldntSaveNote, dialog_kind::Unlock, dialog_kind::Unlocking, dialog_kind::NewEncryptedVault,
                                    dialog_kind::ChangePassphrase, dialog_kind::OpenOutside, dialog_kind::MoveToTrash, dialog_kind::MoveManyToTrash,
-                                   dialog_kind::DeletePermanently, dialog_kind::DeleteManyPermanently, dialog_kind::Connect,
+                                   dialog_kind::DeletePermanently, dialog_kind::DeleteManyPermanently, dialog_kind::Connect, dialog_kind::UnlinkedAttachments,
                                    dialog_kind::TemplateAsk>;
 
 }  // namespace tavrik

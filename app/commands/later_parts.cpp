@@ -6,8 +6,6 @@
 
 namespace tavrik {
 
-void find_unused_attachments(App&, double) { note_not_in_build("finding unused attachments"); }
-void export_web_page(App&, const std::filesystem::path&, bool, double) { note_not_in_build("web page export"); }
 void toggle_favourite_of(App&, const std::filesystem::path&, double) { note_not_in_build("favourites"); }
 void pick_favourite(App&, double) { note_not_in_build("favourites"); }
 void add_waypoint(App&, double) { note_not_in_build("waypoints"); }

@@ -55,8 +55,6 @@ void new_board_in(App& app, const std::optional<std::filesystem::path>& folder, 
 void new_drawing_in(App& app, const std::optional<std::filesystem::path>& folder, double now);
 
 // Operations of their own files.
-void find_unused_attachments(App& app, double now);
-void export_web_page(App& app, const std::filesystem::path& path, bool print, double now);
 void toggle_favourite_of(App& app, const std::filesystem::path& path, double now);
 void pick_favourite(App& app, double now);
 void add_waypoint(App& app, double now);

@@ -1,16 +1,7 @@
 #include "app/file_dialogs/file_dialogs.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
-
-#include <cerrno>
-
 #include "app/logging/log.h"
-
-extern char** environ;
+#include "app/programs/program_output.h"
 
 namespace tavrik {
 namespace {
@@ -18,42 +9,15 @@ namespace {
 // Between the paths of a multiple choice: a byte no file name here holds.
 constexpr char kSeparator = '\x1f';
 
-// Runs the program with the arguments and gives what it wrote, when it ended with status 0.
+// What the program wrote, when it ran and ended with status 0.
 std::optional<std::string> run_for_output(const std::vector<std::string>& args) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (rc != 0) {
-        ::close(fds[0]);
+    std::optional<ProgramOutput> ran = program_output(args);
+    if (!ran) {
         log_at(LogLevel::Warn, "tavrik_app", args[0] + " couldn't be started, so no file dialog can be shown");
         return std::nullopt;
     }
-    std::string out;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n > 0) {
-            out.append(buffer, static_cast<std::size_t>(n));
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            break;
-        }
-    }
-    ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    if (ran->status != 0) return std::nullopt;
+    std::string out = std::move(ran->out);
     if (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
 }
