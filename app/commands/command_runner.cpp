@@ -16,6 +16,7 @@
 #include "app/notes_ops/duplicate_note.h"
 #include "app/notes_ops/merge_notes.h"
 #include "app/notes_ops/new_note.h"
+#include "app/notes_ops/periodic_notes.h"
 #include "app/notes_ops/plain_export.h"
 #include "app/notes_ops/web_export.h"
 #include "app/notes_stub/save_all.h"
@@ -23,6 +24,7 @@
 #include "app/record/app.h"
 #include "app/rewrite/replace_all.h"
 #include "app/vault/switch_vault.h"
+#include "core/daily/daily_note.h"
 #include "core/markdown/parse.h"
 #include "core/vault/text_file.h"
 #include "core/vault/trash.h"
@@ -352,11 +354,11 @@ void run_command(App& app, CommandGui& gui, Command command, double now) {
         app.template_new_folder.reset();
         pick_template(app, "template-new", "New note from template", now);
         return;
-    case Command::OpenToday: open_daily_note(app, now); return;
-    case Command::PrevDaily: step_daily_note(app, -1, now); return;
-    case Command::NextDaily: step_daily_note(app, 1, now); return;
-    case Command::OpenThisWeek: open_week_or_month_note(app, false, now); return;
-    case Command::OpenThisMonth: open_week_or_month_note(app, true, now); return;
+    case Command::OpenToday: open_daily_note(app, local_today(), now); return;
+    case Command::PrevDaily: step_daily_note(app, true, now); return;
+    case Command::NextDaily: step_daily_note(app, false, now); return;
+    case Command::OpenThisWeek: open_week_or_month_note(app, true, now); return;
+    case Command::OpenThisMonth: open_week_or_month_note(app, false, now); return;
     case Command::NextTab: cycle_tab(app, true, now); return;
     case Command::PrevTab: cycle_tab(app, false, now); return;
     case Command::CloseTab:

@@ -9,9 +9,6 @@ namespace tavrik {
 void toggle_favourite_of(App&, const std::filesystem::path&, double) { note_not_in_build("favourites"); }
 void pick_favourite(App&, double) { note_not_in_build("favourites"); }
 void add_waypoint(App&, double) { note_not_in_build("waypoints"); }
-void open_daily_note(App&, double) { note_not_in_build("daily notes"); }
-void step_daily_note(App&, int, double) { note_not_in_build("daily notes"); }
-void open_week_or_month_note(App&, bool, double) { note_not_in_build("weekly and monthly notes"); }
 void insert_picture(App&, double) { note_not_in_build("inserting a picture"); }
 
 }  // namespace tavrik

@@ -58,9 +58,6 @@ void new_drawing_in(App& app, const std::optional<std::filesystem::path>& folder
 void toggle_favourite_of(App& app, const std::filesystem::path& path, double now);
 void pick_favourite(App& app, double now);
 void add_waypoint(App& app, double now);
-void open_daily_note(App& app, double now);
-void step_daily_note(App& app, int direction, double now);
-void open_week_or_month_note(App& app, bool month, double now);
 void insert_picture(App& app, double now);
 
 }  // namespace tavrik
