@@ -58,6 +58,7 @@
 namespace tavrik {
 
 class CodeHighlighter;
+class SpellService;
 class SystemLook;
 
 struct WindowPlacement {
@@ -234,6 +235,8 @@ struct App {
     std::shared_ptr<RepaintWaker> waker;
     // Colours code blocks on its own worker; shared so the record needs only its name.
     std::shared_ptr<CodeHighlighter> highlighter;
+    // The running spelling service of the window, when one runs.
+    std::shared_ptr<SpellService> speller;
     std::shared_ptr<KeychainStore> keychain;
     std::shared_ptr<SecretStore> preview_secrets;  // a preview's secrets, made on first use
     UiRegistry registry;
