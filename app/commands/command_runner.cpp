@@ -18,6 +18,7 @@
 #include "app/notes_ops/new_note.h"
 #include "app/notes_ops/periodic_notes.h"
 #include "app/notes_ops/plain_export.h"
+#include "app/notes_ops/waypoints.h"
 #include "app/notes_ops/web_export.h"
 #include "app/notes_stub/save_all.h"
 #include "app/plugins_stub/plugins.h"

@@ -1,0 +1,107 @@
+#include "app/notes_ops/waypoints.h"
+
+#include "app/documents/document_files.h"
+#include "app/documents/note_tabs.h"
+#include "app/notes_ops/new_files.h"
+#include "app/notes_ops/note_targets.h"
+#include "app/record/app.h"
+#include "core/markdown/waypoint_range.h"
+#include "core/vault/index_queries.h"
+#include "core/vault/link_lookup.h"
+#include "core/vault/text_file.h"
+#include "core/vault/vault_index.h"
+#include "core/waypoints/waypoint.h"
+#include "fs/vault_path.h"
+
+namespace tavrik {
+namespace {
+
+std::string block_of(const std::string& list) {
+    return std::string(waypoint_begin_line) + "\n" + list + std::string(waypoint_end_line);
+}
+
+bool under_vault(const App& app, const std::filesystem::path& path) {
+    return app.vault_path && vault_path_of(*app.vault_path, path).has_value();
+}
+
+}  // namespace
+
+std::string waypoint_list_for(const App& app, const std::filesystem::path& note) {
+    WaypointLinkContext context;
+    context.root = app.vault_path.value_or(std::filesystem::path());
+    context.note_path = note;
+    context.resolve_link = [&app](const std::filesystem::path& folder,
+                                  std::string_view target) -> std::optional<std::filesystem::path> {
+        if (const std::filesystem::path* found = resolve_link(app.links, folder, target)) return *found;
+        return std::nullopt;
+    };
+    context.note_title = [&app](const std::filesystem::path& path) { return note_title(app.index, path); };
+    return folder_children(app.tree.nodes, context);
+}
+
+void add_waypoint(App& app, double now) {
+    if (!app.vault_path || !app.current_note || *app.current_note >= app.notes.size()) {
+        set_status_str(app, kOpenNoteFirst, now);
+        return;
+    }
+    OpenNote& note = app.notes[*app.current_note];
+    if (!under_vault(app, note.path)) return;
+    if (find_waypoint(note.editor.doc.rope().to_string())) {
+        set_status_str(app, "This note has a waypoint already", now);
+        return;
+    }
+    note.editor.doc.insert_block(block_of(waypoint_list_for(app, note.path)));
+    app.focus_editor_request = true;
+}
+
+void make_waypoint_folder_note(App& app, const std::filesystem::path& folder, double now) {
+    if (!app.vault_path || !app.fs) return;
+    if (auto inside = vault_path_of(*app.vault_path, folder)) app.sidebar_collapsed.erase(*inside);
+    const std::optional<std::filesystem::path> existing = find_folder_note(*app.fs, folder);
+    const std::string name = folder.filename().string();
+    if (!existing) {
+        create_and_open(app, folder / (name + ".md"), "# " + name + "\n\n%% Waypoint %%\n", false, now);
+        return;
+    }
+    open_document(app, *existing, true, {}, now);
+    const auto index = note_index_of_path(app, *existing);
+    if (!index) return;
+    Document& doc = app.notes[*index].editor.doc;
+    if (find_waypoint(doc.rope().to_string())) {
+        set_status(app, quoted_name(app, *existing) + " has a waypoint already", now);
+        return;
+    }
+    doc.set_selection(Selection::caret(doc.rope().len_chars()));
+    doc.insert_block(block_of(waypoint_list_for(app, *existing)));
+    app.focus_editor_request = true;
+}
+
+void update_waypoints(App& app, const std::optional<std::filesystem::path>& note) {
+    if (!app.vault_path) return;
+    const std::vector<std::filesystem::path> targets =
+        note ? std::vector<std::filesystem::path>{*note} : notes_with_waypoint(app.index);
+    for (const std::filesystem::path& target : targets) {
+        if (!under_vault(app, target)) continue;
+        const std::string list = waypoint_list_for(app, target);
+        if (const auto open = note_index_of_path(app, target)) {
+            Document& doc = app.notes[*open].editor.doc;
+            const std::string text = doc.rope().to_string();
+            const auto update = waypoint_update(text, list);
+            if (!update) continue;
+            const Rope& rope = doc.rope();
+            (void)doc.replace_range(rope.byte_to_char(ByteIdx(update->first.start)),
+                                    rope.byte_to_char(ByteIdx(update->first.end)), update->second);
+            continue;
+        }
+        FsResult<std::string> text = read_text_anywhere(app, target);
+        if (!text) continue;
+        const auto update = waypoint_update(*text, list);
+        if (!update) continue;
+        std::string changed = *text;
+        changed.replace(update->first.start, update->first.end - update->first.start, update->second);
+        if (!write_file(app, target, changed)) continue;
+        update_note_entry(app.index, target, changed);
+    }
+}
+
+}  // namespace tavrik
