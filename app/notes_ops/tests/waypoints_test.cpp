@@ -22,7 +22,7 @@ TEST(Waypoints, TheListOfAFolder) {
                      {"F/pic.png", "p"},
                      {"Other/A.md", "other a\n"}});
     EXPECT_EQ(waypoint_list_for(v.app, v.root / "F/Index.md"),
-              "- **[[C]]**\n\t- [[D]]\n- [[F/A|A]]\n- [[B|Bee]]\n");
+              "- **[[C]]**\n\t- [[D]]\n- [[A]]\n- [[B|Bee]]\n");
 }
 
 TEST(Waypoints, InsertedOnceAndKeptCurrent) {
