@@ -49,7 +49,10 @@ void move_into(App& app, const std::vector<std::filesystem::path>& items, const 
 
 }  // namespace
 
-void take_picker_choice(App& app, std::string_view picker_id, std::string_view key, double now) {
+void take_picker_choice(App& app, std::string_view picker_id_view, std::string_view key_view, double now) {
+    // The picker's texts may live in the palette, which goes now.
+    const std::string picker_id(picker_id_view);
+    const std::string key(key_view);
     app.palette.reset();
     const bool back_to_note = picker_id == "move" || picker_id == "merge" || picker_id == "deleted" ||
                               picker_id == "favourite" || (picker_id.starts_with("template-") && picker_id != "template-for");
