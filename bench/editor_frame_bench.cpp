@@ -98,9 +98,9 @@ void BM_ScrollPageFrame(benchmark::State& state) {
         s.harness.advance(0.016);
         s.harness.pointer_move(ImVec2(600, 450));
         s.harness.push(InputEvent::scroll({0.0f, page}));
-        const auto before = std::make_pair(s.editor.top_line, s.editor.top_offset);
+        const auto before = std::make_pair(s.editor.scroll_line, s.editor.scroll_offset);
         s.frame();
-        if (std::make_pair(s.editor.top_line, s.editor.top_offset) == before) page = -page;
+        if (std::make_pair(s.editor.scroll_line, s.editor.scroll_offset) == before) page = -page;
     }
 }
 BENCHMARK(BM_ScrollPageFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -4,6 +4,7 @@
 
 #include "core/document/edit_text.h"
 #include "editor/view/placed_walk.h"
+#include "shared/utf8.h"
 #include "ui/text/galley.h"
 
 namespace tavrik {
@@ -201,6 +202,15 @@ std::optional<AccessCaret> source_of_access_position(Id editor, const std::vecto
         }
     }
     return std::nullopt;
+}
+
+std::optional<CharIdx> access_position_to_char(const Rope& rope, Id editor, const std::vector<AccessLine>& lines,
+                                               const AccessTextPosition& position) {
+    const std::optional<AccessCaret> at = source_of_access_position(editor, lines, position);
+    if (!at) return std::nullopt;
+    const LineIdx line(std::min<std::uint64_t>(at->line, rope.len_lines() - 1));
+    const std::size_t length = utf8_char_count(line_text(rope, line));
+    return rope.line_to_char(line) + std::min(at->column, length);
 }
 
 }  // namespace tavrik

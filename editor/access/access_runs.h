@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/text/rope.h"
 #include "editor/layout/laid_line.h"
 #include "ui/gui/access_tree.h"
 #include "ui/gui/id.h"
@@ -80,5 +81,11 @@ void build_access_nodes(AccessTree& tree, Id editor, const std::vector<AccessLin
 
 std::optional<AccessCaret> source_of_access_position(Id editor, const std::vector<AccessLine>& lines,
                                                      const AccessTextPosition& position);
+
+// A place a screen reader names, as a character of the note: the line's start plus the
+// column, at most the line's end (a line the text no longer has is its last line). None for
+// a run the editor does not know.
+std::optional<CharIdx> access_position_to_char(const Rope& rope, Id editor, const std::vector<AccessLine>& lines,
+                                               const AccessTextPosition& position);
 
 }  // namespace tavrik

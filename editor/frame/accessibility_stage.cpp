@@ -12,12 +12,6 @@ namespace tavrik {
 
 namespace {
 
-CharIdx char_of(const Rope& rope, const AccessCaret& c) {
-    const LineIdx line(std::min<std::uint64_t>(c.line, rope.len_lines() - 1));
-    const std::size_t length = utf8_char_count(line_text(rope, line));
-    return rope.line_to_char(line) + std::min(c.column, length);
-}
-
 AccessCaret caret_of(const Rope& rope, CharIdx at) {
     const LineIdx line = rope.char_to_line(at);
     return {line.value, at - rope.line_to_char(line)};
@@ -35,10 +29,10 @@ void accessibility_stage(EditorFrame& f) {
 
     for (const AccessRequest& r : tree.requests()) {
         if (r.target != f.ids.text || r.action != AccessActionSetSelection || !r.selection) continue;
-        const auto anchor = source_of_access_position(f.ids.text, lines, r.selection->anchor);
-        const auto focus = source_of_access_position(f.ids.text, lines, r.selection->focus);
+        const auto anchor = access_position_to_char(rope, f.ids.text, lines, r.selection->anchor);
+        const auto focus = access_position_to_char(rope, f.ids.text, lines, r.selection->focus);
         if (anchor && focus) {
-            e.doc.set_selection(Selection{char_of(rope, *anchor), char_of(rope, *focus), std::nullopt});
+            e.doc.set_selection(Selection{*anchor, *focus, std::nullopt});
             g.request_repaint();
         }
         break;

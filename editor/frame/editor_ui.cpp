@@ -212,9 +212,9 @@ void normalise_table_caret(EditorFrame& f) {
     if (!table_range_at_line(tc, rope.char_to_line(caret))) return;
     CharIdx target;
     if (auto cell = table_cell_at(tc, caret))
-        target = table_cell_char(rope, cell->table_line, cell->row, cell->column, cell->offset);
+        target = cell_char_index(rope, cell->table_line, cell->row, cell->column, cell->offset);
     else if (auto range = table_range_at_line(tc, rope.char_to_line(caret)))
-        target = table_cell_char(rope, range->first, 0, 0, 0);
+        target = cell_char_index(rope, range->first, 0, 0, 0);
     else
         return;
     if (target != caret) e.doc.set_selection(Selection::caret(target));
@@ -276,27 +276,27 @@ void reveal_stage(EditorFrame& f) {
 
     const float vh = e.viewport_height;
     if (at_top) {
-        e.top_line = line;
-        e.top_offset = caret.top;
+        e.scroll_line = line;
+        e.scroll_offset = caret.top;
         scroll_by(e, ctx, -std::min(vh * 0.05f, 24.0f));
         return;
     }
     const float margin = std::min(vh * 0.2f, 90.0f);
     auto place_top = [&] {
-        e.top_line = line;
-        e.top_offset = caret.top;
+        e.scroll_line = line;
+        e.scroll_offset = caret.top;
         scroll_by(e, ctx, -margin);
     };
-    if (line < e.top_line || (line == e.top_line && caret.top < e.top_offset + margin)) {
+    if (line < e.scroll_line || (line == e.scroll_line && caret.top < e.scroll_offset + margin)) {
         place_top();
         return;
     }
-    float y = -e.top_offset;
-    for (std::uint64_t l = e.top_line.value; l < rope.len_lines() && y < vh; ++l) {
+    float y = -e.scroll_offset;
+    for (std::uint64_t l = e.scroll_line.value; l < rope.len_lines() && y < vh; ++l) {
         if (l == line.value) {
             if (y + caret.bottom > vh - margin) {
-                e.top_line = line;
-                e.top_offset = caret.bottom;
+                e.scroll_line = line;
+                e.scroll_offset = caret.bottom;
                 scroll_by(e, ctx, -(vh - margin));
             }
             return;
@@ -341,8 +341,8 @@ std::vector<note_layout::PlacedLine> lay_out_visible_rows(const NoteEditor& e, c
     std::vector<note_layout::PlacedLine> rows;
     const std::size_t count = e.doc.rope().len_lines();
     rows.reserve(static_cast<std::size_t>(rect.GetHeight() / 18.0f) + 2);
-    float y = rect.Min.y - e.top_offset;
-    LineIdx line = note_layout::first_visible_line(e, LineIdx(std::min<std::uint64_t>(e.top_line.value, count - 1)));
+    float y = rect.Min.y - e.scroll_offset;
+    LineIdx line = note_layout::first_visible_line(e, LineIdx(std::min<std::uint64_t>(e.scroll_line.value, count - 1)));
     while (line.value < count && y < rect.Max.y) {
         note_layout::PlacedLine placed{note_layout::layout_note(e, ctx, line), line.value, y};
         y += note_layout::line_layout_height(placed.layout).full;
@@ -389,10 +389,10 @@ EditorResponse editor_ui(NoteEditor& editor, const ImRect& rect, const EditorPar
 
     // 5. Parse; a top line inside a column block shown as columns moves to the block's first line.
     parse_note(editor, params);
-    if (const BlockGroup* block = note_layout::column_block_at(editor, editor.top_line);
-        block && editor.top_line.value > block->open) {
-        editor.top_line = LineIdx(block->open);
-        editor.top_offset = 0.0f;
+    if (const BlockGroup* block = note_layout::column_block_at(editor, editor.scroll_line);
+        block && editor.scroll_line.value > block->open) {
+        editor.scroll_line = LineIdx(block->open);
+        editor.scroll_offset = 0.0f;
     }
 
     // 6. Snapshot of the selections and the edit version.
@@ -457,7 +457,9 @@ EditorResponse editor_ui(NoteEditor& editor, const ImRect& rect, const EditorPar
     {
         EditSpan span("editor: painted");
         paint_note(f);
+        media_blocks_stage(f);
     }
+    pictures_and_formulas_stage(f);
 
     // 24. Accessibility nodes.
     accessibility_stage(f);

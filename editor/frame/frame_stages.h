@@ -20,6 +20,8 @@ void cursor_stage(EditorFrame& f);               // 20
 void spelling_stage(EditorFrame& f);             // 21
 void caret_line_column(EditorFrame& f);          // 22
 void paint_note(EditorFrame& f);                 // 23
+void media_blocks_stage(EditorFrame& f);         // 23: its last step
+void pictures_and_formulas_stage(EditorFrame& f);  // after 23's span
 void accessibility_stage(EditorFrame& f);        // 24
 void paint_caret_layers(EditorFrame& f);         // 25
 void popups_stage(EditorFrame& f);               // 26

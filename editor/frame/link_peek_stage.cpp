@@ -2,14 +2,59 @@
 // the pointer asks for, then the card from editor/peeks. The peek is kept in the toolkit's
 // memory under the editor's "peek" id.
 
+#include <memory>
+
+#include "core/markdown/embeds.h"
 #include "editor/frame/frame_stages.h"
 #include "editor/frame/link_lookup.h"
 #include "editor/input/editor_commands.h"
+#include "editor/layout/embed_layout.h"
+#include "editor/paint/block_paint.h"
 #include "editor/peeks/link_peek.h"
 #include "editor/view/char_at_point.h"
 #include "ui/gui/gui_context.h"
 
 namespace tavrik {
+
+namespace {
+
+// A linked picture or note previewed as the note would embed it, laid out 460 points wide;
+// footnotes as titled text.
+class LayoutPeekCards final : public PeekCards {
+public:
+    LayoutPeekCards(const note_layout::LayoutContext& ctx, const Theme& theme)
+        : ctx_(ctx), theme_(theme), text_(theme) {
+        ctx_.available_width = peek_card_width;
+    }
+
+    std::optional<PeekCardLayout> footnote_card(std::string_view label, const std::string* text) override {
+        return text_.footnote_card(label, text);
+    }
+
+    std::optional<PeekCardLayout> link_card(std::string_view target) override {
+        const std::string line = "![[" + std::string(target) + "]]";
+        note_layout::EmbedLayout card;
+        if (auto picture = parse_picture_embed(line)) card = note_layout::layout_picture(ctx_, picture->path, 0, 0);
+        else if (auto embed = note_layout::embed_of_line(line)) card = note_layout::layout_embed(ctx_, *embed, 0, 0);
+        else return std::nullopt;
+        auto block = std::make_shared<note_layout::LineLayout>();
+        const ImVec2 size(card.width, card.height);
+        block->embed = std::make_shared<const note_layout::EmbedLayout>(std::move(card));
+        PeekCardLayout out;
+        out.size = size;
+        out.paint = [block, &theme = theme_, fonts = ctx_.fonts](ImDrawList* dl, ImVec2 at) {
+            paint_embedded_note(dl, *block, theme, fonts, at.x, at.y);
+        };
+        return out;
+    }
+
+private:
+    note_layout::LayoutContext ctx_;
+    const Theme& theme_;
+    TextPeekCards text_;
+};
+
+}  // namespace
 
 void link_peek_stage(EditorFrame& f) {
     NoteEditor& e = f.editor;
@@ -39,7 +84,7 @@ void link_peek_stage(EditorFrame& f) {
     if (auto again = track_peek(peek, hover, f.input.time)) g.request_repaint_after(*again);
     if (!peek.kind) return;
 
-    TextPeekCards cards(*f.params.theme);
+    LayoutPeekCards cards(f.layout_ctx(), *f.params.theme);
     PeekFrameInput in;
     in.editor_id = f.ids.text;
     in.theme = f.params.theme;

@@ -166,7 +166,7 @@ void pointer_stage(EditorFrame& f) {
                     grab = p.x - b.thumb.left;
                 } else {
                     grab = (b.thumb.right - b.thumb.left) * 0.5f;
-                    note_layout::drag_table_scrollbar(tc, e.table_scroll_offsets, f.rows, b.table_line, grab,
+                    note_layout::table_scroll_to_pointer(tc, e.table_scroll_offsets, f.rows, b.table_line, grab,
                                                       p.x, text_column(f));
                 }
                 e.drag_mode = DragMode::TableScroll;
@@ -284,7 +284,7 @@ void pointer_stage(EditorFrame& f) {
         if (e.drag_mode == DragMode::TableScroll) {
             refresh_rows(f);
             TableContext tc = table_context(e);
-            note_layout::drag_table_scrollbar(tc, e.table_scroll_offsets, f.rows, t.anchor_start.value, t.grab, p.x,
+            note_layout::table_scroll_to_pointer(tc, e.table_scroll_offsets, f.rows, t.anchor_start.value, t.grab, p.x,
                                               text_column(f));
             e.last_caret_move = in.time;
         } else if (!in.primary_pressed) {

@@ -63,7 +63,7 @@ bool command_edits_text(Command c) {
 void place_snippet(NoteEditor& e, std::string_view text, bool block) {
     const Selection sel = e.doc.primary_selection();
     const CharIdx s = sel.start();
-    PreparedSnippet p = prepare_snippet(text, block, caret_at_line_start(e.doc, s));
+    PreparedSnippet p = apply_slash_item(text, block, caret_at_line_start(e.doc, s));
     (void)e.doc.replace_range(s, sel.end(), p.text);
     e.doc.set_selection(Selection::caret(std::min(s + p.caret, e.doc.len_chars())));
     e.reveal_request = true;

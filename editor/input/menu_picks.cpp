@@ -36,7 +36,7 @@ void pick_slash_item(NoteEditor& e, EditorContext& ctx, const SlashItem& item) {
     } else {
         const Rope& r = e.doc.rope();
         std::string before = r.slice(r.line_to_char(r.char_to_line(slash)), slash);
-        PreparedSnippet p = prepare_snippet(expand_date_time(item.snippet), item.block,
+        PreparedSnippet p = apply_slash_item(expand_date_time(item.snippet), item.block,
                                             mdtext::trim_white(before).empty());
         (void)e.doc.replace_range(slash, caret, p.text);
         e.doc.set_selection(Selection::caret(std::min(slash + p.caret, e.doc.len_chars())));
@@ -56,8 +56,8 @@ std::optional<LinkQuery> link_query(const NoteEditor& e, const EditorParams& par
     if (typed.find_first_of("[]|#\n\r") != std::string::npos || s.head - at > 100) return std::nullopt;
     LinkQuery q;
     if (params.note_list && params.vault_index)
-        q.candidates = link_candidates(typed, *params.note_list, *params.vault_index, params.vault_root);
-    q.new_note = new_note_name(typed, q.candidates);
+        q.candidates = rank_link_candidates(typed, *params.note_list, *params.vault_index, params.vault_root);
+    q.new_note = new_note_option(typed, q.candidates);
     q.typed = std::move(typed);
     return q;
 }

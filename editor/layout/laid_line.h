@@ -42,6 +42,8 @@ struct FigureLayout {
     float top = 0.0f;
     float left = 0.0f;
     std::uint8_t drawn = 0;
+    // An animated picture: when its next frame is due (seconds on the toolkit's clock).
+    std::optional<double> next_frame;
 };
 
 enum class MarkerKind : std::uint8_t {
@@ -92,6 +94,12 @@ struct PdfPageLayout {
 // The strip of a sound or video player under a line.
 struct PlayerLayout {
     float width = 0.0f, height = 0.0f, top = 0.0f;
+    // The linked file: its name, its vault path as the layout resolved it (none when the file
+    // does not exist), its size when known, and whether it is a video (else a sound).
+    std::string title;
+    std::optional<std::string> path;
+    std::optional<std::uint64_t> size;
+    bool video = false;
 };
 
 // The card of an embedded note, section, board card, picture or file under a line: a title

@@ -128,7 +128,7 @@ std::optional<LinkCandidate> rank_link_candidate(const LinkRankContext& context,
     return c;
 }
 
-std::vector<LinkCandidate> link_candidates(std::string_view typed,
+std::vector<LinkCandidate> rank_link_candidates(std::string_view typed,
                                            const std::vector<VaultTreeNode>& tree,
                                            const VaultIndex& index,
                                            const std::filesystem::path& vault_root,
@@ -158,7 +158,7 @@ std::vector<LinkCandidate> link_candidates(std::string_view typed,
     return rows;
 }
 
-std::optional<std::string> new_note_name(std::string_view typed,
+std::optional<std::string> new_note_option(std::string_view typed,
                                          const std::vector<LinkCandidate>& rows) {
     const std::string_view name = mdtext::trim_white(typed);
     if (name.empty()) return std::nullopt;

@@ -41,7 +41,7 @@ inline constexpr std::size_t link_menu_max_rows = 50;
 using ColorFromName = std::function<std::optional<Color>(std::string_view)>;
 
 // At most 50 rows, by rank, then shorter title, then title bytes.
-std::vector<LinkCandidate> link_candidates(std::string_view typed,
+std::vector<LinkCandidate> rank_link_candidates(std::string_view typed,
                                            const std::vector<VaultTreeNode>& tree,
                                            const VaultIndex& index,
                                            const std::filesystem::path& vault_root,
@@ -63,7 +63,7 @@ bool chars_in_order(std::string_view haystack, std::string_view needle);
 
 // The new-note row's name: the trimmed typed text when no row's title or link text equals it
 // (ASCII letters without case).
-std::optional<std::string> new_note_name(std::string_view typed,
+std::optional<std::string> new_note_option(std::string_view typed,
                                          const std::vector<LinkCandidate>& rows);
 // "Link to a new note “{}”".
 std::string new_note_row_label(std::string_view name);

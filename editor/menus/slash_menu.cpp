@@ -158,7 +158,7 @@ std::vector<const SlashItem*> slash_items_matching(std::string_view typed,
     return rows;
 }
 
-PreparedSnippet prepare_snippet(std::string_view snippet, bool block, bool line_before_blank) {
+PreparedSnippet apply_slash_item(std::string_view snippet, bool block, bool line_before_blank) {
     std::string text;
     if (block && !line_before_blank) text.push_back('\n');
     text.append(snippet);

@@ -56,7 +56,7 @@ struct PreparedSnippet {
 
 // A block snippet after text on its line starts on a new line; the first "$0" is removed and
 // marks the caret (the end when there is none).
-PreparedSnippet prepare_snippet(std::string_view snippet, bool block, bool line_before_blank);
+PreparedSnippet apply_slash_item(std::string_view snippet, bool block, bool line_before_blank);
 
 // "{date}" becomes today's date ("%Y-%m-%d") and "{time}" the time ("%H:%M"), local time.
 std::string expand_date_time(std::string_view snippet);

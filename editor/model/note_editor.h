@@ -131,8 +131,8 @@ struct NoteEditor {
     SpellCache spell_cache;
     std::map<LineIdx, float> table_scroll_offsets;
 
-    LineIdx top_line{0};
-    float top_offset = 0.0f;
+    LineIdx scroll_line{0};
+    float scroll_offset = 0.0f;
     std::size_t front_matter_lines = 0;
     double last_caret_move = 0.0;
     double last_scroll = -std::numeric_limits<double>::infinity();

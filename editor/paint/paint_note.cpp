@@ -274,7 +274,7 @@ PaintRequests paint_note_body(ImDrawList* dl, const NotePaint& in) {
 
     // 2. Other people's selections.
     const CharIdx len(e.doc.rope().len_chars());
-    for (const LiveCaret& c : e.live_carets) {
+    for (const RemoteCaret& c : e.live_carets) {
         const CharIdx a = std::min(c.anchor, len), h = std::min(c.head, len);
         if (a == h) continue;
         const Color32 fill_colour = rgba(c.colour).scaled(0.22f);
@@ -316,7 +316,7 @@ PaintRequests paint_carets(ImDrawList* dl, const NotePaint& in) {
     const CharIdx len(e.doc.rope().len_chars());
 
     // Other people's carets and their name labels.
-    for (const LiveCaret& c : e.live_carets) {
+    for (const RemoteCaret& c : e.live_carets) {
         auto place = place_of_char(in, std::min(c.head, len));
         if (!place) continue;
         const Color32 colour = rgba(c.colour);

@@ -11,7 +11,7 @@ namespace tavrik {
 
 namespace {
 
-struct StopKey {
+struct ScrollLimitKey {
     std::uint64_t version = 0;
     float width = 0.0f;
     float zoom = 0.0f;
@@ -21,12 +21,12 @@ struct StopKey {
     std::uint8_t show_front_matter = 2;  // 2: never computed
     std::uint64_t options = 0, highlight = 0, diagrams = 0;
     std::uint64_t caret_line = 0;
-    friend bool operator==(const StopKey&, const StopKey&) = default;
+    friend bool operator==(const ScrollLimitKey&, const ScrollLimitKey&) = default;
 };
 
-struct StopCache {
-    StopKey key;
-    ScrollStop stop;
+struct ScrollLimitCache {
+    ScrollLimitKey key;
+    ScrollLimit stop;
     double computed_at = 0.0;
 };
 
@@ -36,9 +36,9 @@ struct MinimapMemory {
     bool view_valid = false;
 };
 
-StopKey key_of(const ScrollControls& c) {
+ScrollLimitKey key_of(const ScrollControls& c) {
     const NoteEditor& e = c.editor;
-    StopKey k;
+    ScrollLimitKey k;
     k.version = e.doc.change_counter();
     k.width = c.layout.available_width;
     k.zoom = c.layout.zoom;
@@ -72,13 +72,12 @@ void refresh_table(const ScrollControls& c, MinimapMemory& m) {
 
 }  // namespace
 
-ScrollStop cached_scroll_stop(const ScrollControls& c) {
-    StopCache& cache = gui().memory().get_or_insert<StopCache>(c.scrollbar_id);
-    const StopKey key = key_of(c);
+ScrollLimit cached_scroll_limit(const ScrollControls& c) {
+    ScrollLimitCache& cache = gui().memory().get_or_insert<ScrollLimitCache>(c.scrollbar_id);
+    const ScrollLimitKey key = key_of(c);
     if (cache.key != key || c.now - cache.computed_at >= 1.0 || c.now < cache.computed_at) {
-        const ScrollAnchor a = largest_scroll_anchor(c.editor, c.layout);
         cache.key = key;
-        cache.stop = {a.line, a.offset, shown_line_height(c.editor, c.layout, a.line)};
+        cache.stop = scroll_limit(c.editor, c.layout);
         cache.computed_at = c.now;
     }
     return cache.stop;
@@ -88,10 +87,10 @@ Thumb scrollbar_thumb(const ScrollControls& c, bool last_line_visible) {
     const NoteEditor& e = c.editor;
     ThumbInput in;
     in.line_count = e.doc.rope().len_lines();
-    in.stop = cached_scroll_stop(c);
-    in.top_line = e.top_line;
-    in.top_offset = e.top_offset;
-    in.top_block_height = shown_line_height(e, c.layout, e.top_line);
+    in.stop = cached_scroll_limit(c);
+    in.scroll_line = e.scroll_line;
+    in.scroll_offset = e.scroll_offset;
+    in.top_block_height = shown_line_height(e, c.layout, e.scroll_line);
     in.last_line_visible = last_line_visible;
     return scrollbar_thumb_on(in, track_top(c), track_height(c));
 }
@@ -108,10 +107,10 @@ void scroll_controls_input(const ScrollControls& c) {
         const Thumb thumb = scrollbar_thumb(c, false);
         if (!e.scrollbar_drag.active) e.scrollbar_drag = {true, thumb_grab(thumb, c.pointer->y)};
         const ScrollTop top = thumb_drag_top(c.pointer->y, e.scrollbar_drag.grab, T, H, thumb.length,
-                                             cached_scroll_stop(c), lines - 1,
+                                             cached_scroll_limit(c), lines - 1,
                                              [&](LineIdx l) { return shown_line_height(e, c.layout, l); });
-        e.top_line = top.line;
-        e.top_offset = top.offset;
+        e.scroll_line = top.line;
+        e.scroll_offset = top.offset;
         scroll_by(e, c.layout, 0.0f);
         e.last_scroll = c.now;
     } else {
@@ -125,9 +124,9 @@ void scroll_controls_input(const ScrollControls& c) {
     if (on_map && m.view_valid && m.table.line_count() == lines) {
         if (!e.minimap_drag.active) e.minimap_drag = {true, minimap_grab(m.view, T, c.pointer->y)};
         if (auto target = minimap_drag_target(m.table, m.view, T, H, c.pointer->y, e.minimap_drag.grab)) {
-            e.top_line = note_layout::first_visible_line(e, LineIdx(target->line));
-            e.top_offset = 0.0f;
-            scroll_by(e, c.layout, target->within * shown_line_height(e, c.layout, e.top_line));
+            e.scroll_line = note_layout::first_visible_line(e, LineIdx(target->line));
+            e.scroll_offset = 0.0f;
+            scroll_by(e, c.layout, target->within * shown_line_height(e, c.layout, e.scroll_line));
             e.last_scroll = c.now;
         }
     } else if (!on_map) {

@@ -39,7 +39,7 @@ struct ScrollControls {
 
 // The bottom limit through the cache: recomputed when the note, the layout widths, the view's
 // height, focus, preview flags, generations or the caret's line change, or after a second.
-ScrollStop cached_scroll_stop(const ScrollControls& c);
+ScrollLimit cached_scroll_limit(const ScrollControls& c);
 
 // The thumb for the current position (for hit tests and the drag).
 Thumb scrollbar_thumb(const ScrollControls& c, bool last_line_visible);

@@ -16,7 +16,7 @@ ImRect minimap_strip(const ImRect& e) {
                   e.Max.x - scrollbar_strip_width, e.Max.y);
 }
 
-double scroll_stop_position(const ScrollStop& stop) {
+double scroll_limit_position(const ScrollLimit& stop) {
     const double limit = static_cast<double>(stop.line.value) +
                          static_cast<double>(stop.overshoot) / std::max(stop.block_height, 1.0f);
     return std::max(limit, 0.001);
@@ -24,16 +24,16 @@ double scroll_stop_position(const ScrollStop& stop) {
 
 Thumb scrollbar_thumb_on(const ThumbInput& in, float track_top, float track_height) {
     const double total = static_cast<double>(in.line_count) + 1.0;
-    const double limit = scroll_stop_position(in.stop);
+    const double limit = scroll_limit_position(in.stop);
     const double visible = (total - limit) / total;
     const double position =
-        (static_cast<double>(in.top_offset) / std::max(in.top_block_height, 1.0f) +
-         static_cast<double>(in.top_line.value)) / limit;
+        (static_cast<double>(in.scroll_offset) / std::max(in.top_block_height, 1.0f) +
+         static_cast<double>(in.scroll_line.value)) / limit;
     Thumb t;
     const float h = std::max(track_height, 0.0f);
     t.length = std::min(std::max(h * static_cast<float>(std::clamp(visible, 0.05, 1.0)), scrollbar_min_thumb), h);
     t.top = track_top + static_cast<float>(std::clamp(position, 0.0, 1.0)) * (h - t.length);
-    const bool at_top = in.top_line.value == 0 && in.top_offset == 0.0f;
+    const bool at_top = in.scroll_line.value == 0 && in.scroll_offset == 0.0f;
     const bool no_limit = in.stop.line.value == 0 && in.stop.overshoot == 0.0f;
     t.shown = !(at_top && in.last_line_visible && no_limit);
     return t;
@@ -45,7 +45,7 @@ float thumb_grab(const Thumb& thumb, float pointer_y) {
 }
 
 ScrollTop thumb_drag_top(float pointer_y, float grab, float track_top, float track_height,
-                         float thumb_length, const ScrollStop& stop, std::size_t line_count,
+                         float thumb_length, const ScrollLimit& stop, std::size_t line_count,
                          const BlockHeightOf& block_height) {
     const float fraction =
         std::clamp((pointer_y - grab - track_top) / std::max(track_height - thumb_length, 1.0f), 0.0f, 1.0f);

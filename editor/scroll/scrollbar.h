@@ -11,6 +11,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "editor/view/scroll_limit.h"
 #include "shared/units.h"
 #include "ui/paint/color32.h"
 #include "ui/theme/theme.h"
@@ -25,21 +26,14 @@ inline constexpr float scrollbar_min_thumb = 28.0f;
 ImRect scrollbar_strip(const ImRect& editor);
 ImRect minimap_strip(const ImRect& editor);
 
-// Where scrolling stops at the bottom: a line, how far into its block, and that block's height.
-struct ScrollStop {
-    LineIdx line{0};
-    float overshoot = 0.0f;
-    float block_height = 0.0f;
-};
-
 // The limit as a fractional line: line + overshoot / block height, at least 0.001.
-double scroll_stop_position(const ScrollStop& stop);
+double scroll_limit_position(const ScrollLimit& stop);
 
 struct ThumbInput {
     std::size_t line_count = 0;
-    ScrollStop stop;
-    LineIdx top_line{0};
-    float top_offset = 0.0f;
+    ScrollLimit stop;
+    LineIdx scroll_line{0};
+    float scroll_offset = 0.0f;
     float top_block_height = 0.0f;
     // The last visible block is the note's last line.
     bool last_line_visible = false;
@@ -71,7 +65,7 @@ struct ScrollTop {
 };
 using BlockHeightOf = std::function<float(LineIdx)>;
 ScrollTop thumb_drag_top(float pointer_y, float grab, float track_top, float track_height,
-                         float thumb_length, const ScrollStop& stop, std::size_t line_count,
+                         float thumb_length, const ScrollLimit& stop, std::size_t line_count,
                          const BlockHeightOf& block_height);
 
 // The painted thumb: 4 points wide (6 while active), 3 in from the right edge and the ends.

@@ -97,6 +97,13 @@ std::optional<std::pair<std::uint64_t, note_layout::DrawnSource>> hit_drawn_bloc
     });
 }
 
+std::uint8_t pdf_strip_target(bool shown, std::uint64_t page_count, std::uint64_t page_index, float left,
+                              float top, float right, float bottom, float x, float y) {
+    const PdfPageBarView bar{shown, page_count, ImRect(left, top, right, bottom), page_index};
+    const int answer = pdf_page_bar_hit(bar, ImVec2(x, y));
+    return answer < 0 ? 255 : static_cast<std::uint8_t>(answer);
+}
+
 PdfStripHit hit_pdf_strip(const PlacedLines& lines, float origin_x, PointerPoint p) {
     auto found = find_block(lines, origin_x, [&](const VisitedLine& v) -> std::optional<PdfStripHit> {
         const auto& page = v.layout().pdf_page;
@@ -104,9 +111,9 @@ PdfStripHit hit_pdf_strip(const PlacedLines& lines, float origin_x, PointerPoint
         const float t = v.y + page->top;
         const ImRect strip(v.x, t + page->picture_height, v.x + page->width, t + page->height);
         if (inside(p, strip.Min.x, strip.Min.y, strip.Max.x, strip.Max.y)) {
-            PdfPageBarView bar{page->shown != 0, page->page_count, strip, page->page_index};
-            const int answer = pdf_page_bar_hit(bar, ImVec2(p.x, p.y));
-            if (answer < 0) return std::nullopt;
+            const std::uint8_t answer = pdf_strip_target(page->shown != 0, page->page_count, page->page_index,
+                                                         strip.Min.x, strip.Min.y, strip.Max.x, strip.Max.y, p.x, p.y);
+            if (answer == 255) return std::nullopt;
             return PdfStripHit{&*page, static_cast<PdfStripTarget>(answer)};
         }
         if (page->has_picture && inside(p, v.x, t, v.x + page->width, t + page->picture_height))

@@ -21,6 +21,12 @@ struct PointerPoint {
 
 enum class PdfStripTarget : std::uint8_t { Previous = 0, Next = 1, Reveal = 2, Page = 255, Nothing = 254 };
 
+// Which button of a PDF page's strip (left, top, right, bottom) the pointer is on: previous
+// and next page while the pager is shown and there is a page that way, else the reveal
+// button; Nothing (255 as a byte, Page's value) when none.
+std::uint8_t pdf_strip_target(bool shown, std::uint64_t page_count, std::uint64_t page_index, float left,
+                              float top, float right, float bottom, float x, float y);
+
 struct PdfStripHit {
     const note_layout::PdfPageLayout* page = nullptr;
     PdfStripTarget target = PdfStripTarget::Nothing;

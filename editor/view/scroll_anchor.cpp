@@ -12,29 +12,39 @@ bool anchor_before(const ScrollAnchor& a, const ScrollAnchor& b) {
     return a.offset < b.offset;
 }
 
+LineIdx next_shown_line(const NoteEditor& editor, LineIdx line) {
+    return note_layout::first_visible_line(editor, line);
+}
+
 float shown_line_height(const NoteEditor& editor, const note_layout::LayoutContext& ctx,
                         LineIdx line) {
-    if (note_layout::first_visible_line(editor, line) != line) return 0.0f;
+    if (next_shown_line(editor, line) != line) return 0.0f;
     return note_layout::line_layout_height(note_layout::layout_note(editor, ctx, line)).full;
 }
 
-ScrollAnchor largest_scroll_anchor(const NoteEditor& editor, const note_layout::LayoutContext& ctx) {
+ScrollLimit scroll_limit(const NoteEditor& editor, const note_layout::LayoutContext& ctx) {
     const std::size_t lines = editor.doc.rope().len_lines();
-    float remaining = std::max(editor.viewport_height, 0.0f);
+    const float half = std::max(editor.viewport_height, 0.0f) * 0.5f;
+    float sum = 0.0f;
     for (std::size_t i = lines; i-- > 0;) {
         const float h = shown_line_height(editor, ctx, LineIdx(i));
         if (h <= 0.0f) continue;
-        if (h >= remaining) return {LineIdx(i), h - remaining};
-        remaining -= h;
+        sum += h;
+        if (sum >= half) return {LineIdx(i), sum - half, h};
     }
     return {};
+}
+
+ScrollAnchor largest_scroll_anchor(const NoteEditor& editor, const note_layout::LayoutContext& ctx) {
+    const ScrollLimit limit = scroll_limit(editor, ctx);
+    return {limit.line, limit.overshoot};
 }
 
 void scroll_by(NoteEditor& editor, const note_layout::LayoutContext& ctx, float delta) {
     const std::size_t k = editor.doc.rope().len_lines() - 1;  // the number of line breaks
     const ScrollAnchor limit = largest_scroll_anchor(editor, ctx);
-    std::size_t line = std::min<std::size_t>(editor.top_line.value, k);
-    float o = editor.top_offset + delta;
+    std::size_t line = std::min<std::size_t>(editor.scroll_line.value, k);
+    float o = editor.scroll_offset + delta;
     while (o < 0.0f && line > 0) {
         --line;
         o += shown_line_height(editor, ctx, LineIdx(line));
@@ -48,15 +58,15 @@ void scroll_by(NoteEditor& editor, const note_layout::LayoutContext& ctx, float 
     }
     ScrollAnchor out{LineIdx(line), o};
     if (anchor_before(limit, out)) out = limit;
-    editor.top_line = out.line;
-    editor.top_offset = out.offset;
+    editor.scroll_line = out.line;
+    editor.scroll_offset = out.offset;
 }
 
 void clamp_scroll_line(NoteEditor& editor) {
     const std::size_t lines = editor.doc.rope().len_lines();
-    if (editor.top_line.value >= lines) {
-        editor.top_line = LineIdx(lines - 1);
-        editor.top_offset = 0.0f;
+    if (editor.scroll_line.value >= lines) {
+        editor.scroll_line = LineIdx(lines - 1);
+        editor.scroll_offset = 0.0f;
     }
 }
 

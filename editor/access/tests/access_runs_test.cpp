@@ -116,6 +116,16 @@ TEST(AccessRuns, ScreenReaderPlacesMapBackPastHiddenMarkers) {
     EXPECT_EQ(source_of_access_position(kEditor, one(l), {run, 0}), (AccessCaret{3, 2}));
     EXPECT_EQ(source_of_access_position(kEditor, one(l), {run, 99}), (AccessCaret{3, 8}));
     EXPECT_FALSE(source_of_access_position(kEditor, one(l), {run + 1, 0}));
+    // As characters of the note: line 3's start plus the column, at most the line's end.
+    Rope rope("a\nb\nc\n**bold**\nd");
+    const std::size_t line3 = rope.line_to_char(LineIdx(3)).value;
+    EXPECT_EQ(access_position_to_char(rope, kEditor, one(l), {run, 0}), CharIdx(line3 + 2));
+    EXPECT_EQ(access_position_to_char(rope, kEditor, one(l), {run, 4}), CharIdx(line3 + 8));
+    Rope shorter("a\nb\nc\n**b");  // the line lost characters since the runs were built
+    EXPECT_EQ(access_position_to_char(shorter, kEditor, one(l), {run, 4}), CharIdx(line3 + 3));
+    Rope fewer("a\nbb");  // and lines: the last line's end
+    EXPECT_EQ(access_position_to_char(fewer, kEditor, one(l), {run, 4}), CharIdx(4));
+    EXPECT_FALSE(access_position_to_char(rope, kEditor, one(l), {run + 1, 0}));
     // And the editor's selection is set as places in the runs.
     AccessTree tree = active_tree();
     build_access_nodes(tree, kEditor, one(l), {3, 2}, {3, 8});

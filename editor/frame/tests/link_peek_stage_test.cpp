@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "core/vault/link_lookup.h"
+#include "core/vault/vault_tree.h"
+#include "editor/embeds/embed_cache.h"
 #include "editor/frame/tests/frame_fixture.h"
+#include "fs/mem_fs.h"
 
 namespace tavrik {
 namespace {
@@ -47,6 +51,51 @@ TEST(LinkPeekStage, ReadOnlyNotesShowNoPeek) {
     const auto line = f.harness.painted_rect("Text heren1 and more.");
     ASSERT_TRUE(line);
     EXPECT_FALSE(rest_until_card(f, *line));
+}
+
+// Rests the pointer along a line until a card painting `text` shows.
+std::optional<ImVec2> rest_until(FrameFixture& f, const ImRect& line, std::string_view text) {
+    for (float x = line.Min.x + 2.0f; x < line.Max.x; x += 4.0f) {
+        const ImVec2 at(x, line.GetCenter().y);
+        f.harness.pointer_move(at);
+        f.frame();
+        f.harness.advance(0.7);
+        f.frame();
+        if (f.harness.painted_rect(text)) return at;
+    }
+    return std::nullopt;
+}
+
+TEST(LinkPeekStage, LinkCardsShowTheLinkedNoteAsAnEmbed) {
+    MemFs vault("/vault");
+    ASSERT_TRUE(vault.write("Other.md", "# Other\nBody of the other note.\n").ok());
+    const VaultTree tree = read_vault_tree(vault);
+    const LinkLookup links = build_link_lookup("/vault", tree.nodes);
+    EmbedCache embeds;
+    FrameFixture f("See [[Other]] there.\n");
+    f.params.link_lookup = &links;
+    f.params.vault_fs = &vault;
+    f.params.embed_cache = &embeds;
+    f.params.note_folder = "/vault";
+    f.harness.set_time(100.0);
+    f.frame();
+    f.frame();
+    std::optional<ImRect> line;
+    for (const auto& p : f.harness.painted_text())
+        if (p.text.find("Other") != std::string::npos && p.text.find("See") != std::string::npos) line = p.rect;
+    ASSERT_TRUE(line);
+    const auto at = rest_until(f, *line, "Body of the other note.");
+    ASSERT_TRUE(at);
+    const ImRect body = *f.harness.painted_rect("Body of the other note.");
+    EXPECT_GT(body.Min.y, at->y + 20.0f);  // the card opens below the pointer
+
+    // A click on the card follows the link and closes it.
+    f.click(body.GetCenter());
+    ASSERT_TRUE(f.pressed.link || f.response.link);
+    const FollowLink link = f.pressed.link ? *f.pressed.link : *f.response.link;
+    EXPECT_EQ(link, (FollowLink{FollowLink::Kind::Vault, "Other"}));
+    f.frame();
+    EXPECT_FALSE(f.harness.painted_rect("Body of the other note."));
 }
 
 }  // namespace

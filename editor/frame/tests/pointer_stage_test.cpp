@@ -109,24 +109,24 @@ TEST(PointerStage, DraggingAboveTheEditorScrollsUpWhileHeld) {
     for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\n";
     FrameFixture f(text);
     f.rect = ImRect(0, 100, 800, 500);
-    f.editor.top_line = LineIdx(100);
+    f.editor.scroll_line = LineIdx(100);
     f.frame();
     const ImVec2 p = at_text(f, "line 105", 2.0f);
     move(f, p);
     press(f, p);
     f.harness.pointer_move(ImVec2(p.x, 40.0f));  // 60 points above the rect
     PlatformOutput out = f.frame();
-    EXPECT_LT(f.editor.top_line.value, 100u);
+    EXPECT_LT(f.editor.scroll_line.value, 100u);
     EXPECT_TRUE(out.repaint_after && *out.repaint_after == 0.0);
-    const auto first = f.editor.top_line.value;
+    const auto first = f.editor.scroll_line.value;
     f.harness.pointer_move(ImVec2(p.x, -200.0f));  // farther: faster
     f.frame();
-    const auto second = f.editor.top_line.value;
+    const auto second = f.editor.scroll_line.value;
     EXPECT_GT(first - second, 100u - first);
     release(f, ImVec2(p.x, -200.0f));
-    const auto stopped = f.editor.top_line;
+    const auto stopped = f.editor.scroll_line;
     f.frame();
-    EXPECT_EQ(f.editor.top_line, stopped);
+    EXPECT_EQ(f.editor.scroll_line, stopped);
 }
 
 TEST(PointerStage, SecondaryClickKeepsASelectionItHits) {
@@ -294,9 +294,9 @@ TEST(RevealStage, CaretIsBroughtInWithAMargin) {
     // Above the top: a margin below the top as well.
     EXPECT_NEAR(reveal(100).Min.y, f.rect.Min.y + 90.0f, 1.0f);
     // In view already: nothing moves.
-    const LineIdx top = f.editor.top_line;
+    const LineIdx top = f.editor.scroll_line;
     reveal(105);
-    EXPECT_EQ(f.editor.top_line, top);
+    EXPECT_EQ(f.editor.scroll_line, top);
 }
 
 TEST(CursorStage, ShapesOverTextLinksAndReadOnlyNotes) {

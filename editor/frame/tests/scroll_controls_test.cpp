@@ -31,21 +31,27 @@ void drag(FrameFixture& f, ImVec2 from, ImVec2 to) {
 TEST(ScrollControls, DraggingTheThumbToTheBottomReachesTheLimit) {
     FrameFixture f(long_note(400));
     drag(f, ImVec2(795, 10), ImVec2(795, 900));
-    // At the limit: the note's end at the view's bottom.
-    EXPECT_GT(f.editor.top_line.value, 300u);
+    // At the limit: the note's end in the middle of the 600-point view.
+    EXPECT_GT(f.editor.scroll_line.value, 300u);
     EXPECT_EQ(f.editor.last_scroll, f.harness.time());
-    const LineIdx line = f.editor.top_line;
-    const float offset = f.editor.top_offset;
+    f.frame();
+    const auto last = f.harness.painted_rect("Line 399");
+    ASSERT_TRUE(last);
+    EXPECT_LT(last->Max.y, 300.0f);
+    EXPECT_GT(last->Max.y, 240.0f);
+    EXPECT_FALSE(f.harness.painted_rect("Line 330"));
+    const LineIdx line = f.editor.scroll_line;
+    const float offset = f.editor.scroll_offset;
     f.harness.pointer_move(ImVec2(300, 300));
     f.harness.push(InputEvent::scroll({0, -100000}));  // the wheel cannot go further
     f.frame();
-    EXPECT_EQ(f.editor.top_line, line);
-    EXPECT_FLOAT_EQ(f.editor.top_offset, offset);
+    EXPECT_EQ(f.editor.scroll_line, line);
+    EXPECT_FLOAT_EQ(f.editor.scroll_offset, offset);
     EXPECT_FALSE(f.editor.scrollbar_drag.active);
     // Back to the top.
     drag(f, ImVec2(795, 595), ImVec2(795, -300));
-    EXPECT_EQ(f.editor.top_line, LineIdx(0));
-    EXPECT_EQ(f.editor.top_offset, 0.0f);
+    EXPECT_EQ(f.editor.scroll_line, LineIdx(0));
+    EXPECT_EQ(f.editor.scroll_offset, 0.0f);
 }
 
 TEST(ScrollControls, MinimapFadesInOnScrollAndOutAfterTheLinger) {
@@ -56,7 +62,7 @@ TEST(ScrollControls, MinimapFadesInOnScrollAndOutAfterTheLinger) {
     f.harness.pointer_move(ImVec2(300, 300));
     f.harness.push(InputEvent::scroll({0, -120}));
     f.frame();
-    EXPECT_GT(f.editor.top_line.value + static_cast<std::size_t>(f.editor.top_offset), 0u);
+    EXPECT_GT(f.editor.scroll_line.value + static_cast<std::size_t>(f.editor.scroll_offset), 0u);
     f.harness.advance(0.5);
     f.frame();
     const float* opacity = f.harness.gui().memory().get<float>(id_with(7, "minimap-shown"));
@@ -87,8 +93,8 @@ TEST(ScrollControls, ClickInTheMinimapMovesTheView) {
     f.frame();
     // 400 lines are 1200 minimap points in a 600-point track: the middle of the track is near
     // the middle of the note.
-    EXPECT_GT(f.editor.top_line.value, 120u);
-    EXPECT_LT(f.editor.top_line.value, 280u);
+    EXPECT_GT(f.editor.scroll_line.value, 120u);
+    EXPECT_LT(f.editor.scroll_line.value, 280u);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(SlashMenu, PrepareSnippetTable) {
         {"chars, not bytes", "ééé$0", false, true, {"ééé", 3}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(prepare_snippet(c.snippet, c.block, c.blank_before), c.want) << c.name;
+        EXPECT_EQ(apply_slash_item(c.snippet, c.block, c.blank_before), c.want) << c.name;
 }
 
 TEST(SlashMenu, ExpandDateTime) {
@@ -122,12 +122,12 @@ TEST(LinkMenu, CandidatesRankedAndNamed) {
         {"qqq", {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(rows_of(link_candidates(c.typed, v.tree, v.index, "/v")), c.want) << c.typed;
-    const auto work = link_candidates("wor", v.tree, v.index, "/v");
+        EXPECT_EQ(rows_of(rank_link_candidates(c.typed, v.tree, v.index, "/v")), c.want) << c.typed;
+    const auto work = rank_link_candidates("wor", v.tree, v.index, "/v");
     ASSERT_EQ(work.size(), 2u);  // work/Plan and work/Roadmap-draft by their paths
     EXPECT_EQ(work[0].link_text, "work/Plan");
     EXPECT_EQ(work[0].folder, "work");
-    const auto ideas = link_candidates("big", v.tree, v.index, "/v");
+    const auto ideas = rank_link_candidates("big", v.tree, v.index, "/v");
     EXPECT_EQ(ideas[0].title, "Big ideas");
     ASSERT_TRUE(ideas[0].color);
     EXPECT_EQ(ideas[0].color->r, 255);
@@ -137,7 +137,7 @@ TEST(LinkMenu, AtMostFiftyRows) {
     std::vector<VaultTreeNode> tree;
     for (int i = 0; i < 70; ++i) tree.push_back(file("n" + std::to_string(i) + ".md"));
     VaultIndex index;
-    const auto rows = link_candidates("", tree, index, "/v");
+    const auto rows = rank_link_candidates("", tree, index, "/v");
     ASSERT_EQ(rows.size(), 50u);
     EXPECT_EQ(rows[0].title, "n0");  // shortest first, then bytes
     EXPECT_EQ(rows[10].title, "n10");
@@ -145,11 +145,11 @@ TEST(LinkMenu, AtMostFiftyRows) {
 
 TEST(LinkMenu, NewNoteRow) {
     const Vault v = sample_vault();
-    const auto rows = link_candidates("plan", v.tree, v.index, "/v");
-    EXPECT_FALSE(new_note_name("PLAN", rows));      // equals a title
-    EXPECT_FALSE(new_note_name("work/plan", rows));  // equals a link text
-    EXPECT_FALSE(new_note_name("   ", rows));
-    EXPECT_EQ(new_note_name(" Trip ", {}), "Trip");
+    const auto rows = rank_link_candidates("plan", v.tree, v.index, "/v");
+    EXPECT_FALSE(new_note_option("PLAN", rows));      // equals a title
+    EXPECT_FALSE(new_note_option("work/plan", rows));  // equals a link text
+    EXPECT_FALSE(new_note_option("   ", rows));
+    EXPECT_EQ(new_note_option(" Trip ", {}), "Trip");
     EXPECT_EQ(new_note_row_label("Trip"), "Link to a new note \u201cTrip\u201d");
 }
 

@@ -22,7 +22,7 @@ TEST(Scrollbar, ShortNoteHasNoThumb) {
     in.line_count = 5;
     in.last_line_visible = true;  // limit at line 0: the note is shorter than half the view
     EXPECT_FALSE(scrollbar_thumb_on(in, 0, 600).shown);
-    in.top_offset = 2.0f;  // scrolled a little: the thumb shows
+    in.scroll_offset = 2.0f;  // scrolled a little: the thumb shows
     EXPECT_TRUE(scrollbar_thumb_on(in, 0, 600).shown);
 }
 
@@ -35,8 +35,8 @@ TEST(Scrollbar, LongNoteThumbIsAtLeast28AndEndsAtTheTrackBottom) {
     EXPECT_EQ(t.length, 30.0f);  // 5 % of 600
     EXPECT_EQ(t.top, 100.0f);
     EXPECT_EQ(scrollbar_thumb_on(in, 100, 400).length, 28.0f);
-    in.top_line = LineIdx{99980};
-    in.top_offset = 10.0f;
+    in.scroll_line = LineIdx{99980};
+    in.scroll_offset = 10.0f;
     t = scrollbar_thumb_on(in, 100, 600);
     EXPECT_FLOAT_EQ(t.top + t.length, 700.0f);
     // Half the note visible: a thumb of half the track.
@@ -48,7 +48,7 @@ TEST(Scrollbar, LongNoteThumbIsAtLeast28AndEndsAtTheTrackBottom) {
 }
 
 TEST(Scrollbar, DraggingToTheBottomReachesTheLimit) {
-    const ScrollStop stop{LineIdx{80}, 12.0f, 24.0f};
+    const ScrollLimit stop{LineIdx{80}, 12.0f, 24.0f};
     auto heights = [](LineIdx) { return 24.0f; };
     const float thumb = 120.0f;
     const float grab = 60.0f;

@@ -139,6 +139,33 @@ TEST(PointerTargets, FiguresButtonsLinksAndPictures) {
     EXPECT_FALSE(hit_picture({picture}, origin, {origin + 320.5f, top + 180}));
 }
 
+TEST(PointerTargets, PdfStripButtons) {
+    // A strip from (10, 100) to (410, 136): middle 118, buttons from 106 to 130.
+    struct Case {
+        bool shown;
+        std::uint64_t count, index;
+        float x, y;
+        std::uint8_t want;
+    };
+    const Case cases[] = {
+        {true, 3, 1, 16, 118, 0},     // previous, left edge
+        {true, 3, 1, 40, 106, 0},     // previous, top edge
+        {true, 3, 1, 40, 105.9f, 255},
+        {true, 3, 0, 20, 118, 255},   // no page before the first
+        {true, 3, 1, 42, 130, 1},     // next, bottom-left corner
+        {true, 3, 2, 50, 118, 255},   // no page after the last
+        {true, 1, 0, 20, 118, 255},   // one page: no pager
+        {false, 3, 1, 20, 118, 255},  // pager hidden
+        {false, 3, 1, 332, 118, 2},   // reveal from right - 78
+        {true, 3, 1, 404, 118, 2},    // to right - 6
+        {true, 3, 1, 404.1f, 118, 255},
+        {true, 3, 1, 31, 118, 255},   // between previous and next
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pdf_strip_target(c.shown, c.count, c.index, 10, 100, 410, 136, c.x, c.y), c.want)
+            << c.x << "," << c.y << " shown " << c.shown << " page " << c.index << "/" << c.count;
+}
+
 TEST(PointerTargets, PdfStripPlayerAndEmbed) {
     PlacedLine pdf = line_at(1, 0.0f);
     note_layout::PdfPageLayout page;

@@ -22,7 +22,7 @@ struct ViewFixture {
     }
     std::size_t lines() const { return ed.editor.doc.rope().len_lines(); }
     float height(std::size_t line) { return shown_line_height(ed.editor, fx.ctx, LineIdx(line)); }
-    ScrollAnchor anchor() const { return {ed.editor.top_line, ed.editor.top_offset}; }
+    ScrollAnchor anchor() const { return {ed.editor.scroll_line, ed.editor.scroll_offset}; }
     void scroll(float d) { scroll_by(ed.editor, fx.ctx, d); }
     std::vector<note_layout::PlacedLine> placed(float top = 0.0f) {
         std::vector<note_layout::PlacedLine> out;
@@ -57,20 +57,25 @@ TEST(ScrollAnchor, WheelStopsAtTheStartAndAtTheLimit) {
     EXPECT_EQ(v.anchor(), limit);
     v.scroll(50.0f);
     EXPECT_EQ(v.anchor(), limit);
-    // The note's end meets the view's bottom: the lines below the anchor fill the viewport.
+    // The note's end rises to the middle of the view: the lines below the anchor fill half
+    // the viewport.
     float below = -limit.offset;
     for (std::size_t i = limit.line.value; i < v.lines(); ++i) below += v.height(i);
-    EXPECT_NEAR(below, v.ed.editor.viewport_height, 0.01f);
+    EXPECT_NEAR(below, v.ed.editor.viewport_height / 2, 0.01f);
+    const ScrollLimit with_height = scroll_limit(v.ed.editor, v.fx.ctx);
+    EXPECT_EQ(with_height.line, limit.line);
+    EXPECT_FLOAT_EQ(with_height.block_height, v.height(limit.line.value));
 
     // A NaN offset becomes 0; a zero move only applies the limit.
-    v.ed.editor.top_line = LineIdx(2);
-    v.ed.editor.top_offset = std::numeric_limits<float>::quiet_NaN();
+    v.ed.editor.scroll_line = LineIdx(2);
+    v.ed.editor.scroll_offset = std::numeric_limits<float>::quiet_NaN();
     v.scroll(0.0f);
     EXPECT_EQ(v.anchor(), (ScrollAnchor{LineIdx(2), 0.0f}));
 }
 
-TEST(ScrollAnchor, ShortNoteHasNoRoomToScroll) {
+TEST(ScrollAnchor, NoteShorterThanHalfTheViewHasNoRoomToScroll) {
     ViewFixture v("one\ntwo\n");
+    ASSERT_LT(v.height(0) + v.height(1) + v.height(2), v.ed.editor.viewport_height / 2);
     EXPECT_EQ(largest_scroll_anchor(v.ed.editor, v.fx.ctx), (ScrollAnchor{LineIdx(0), 0.0f}));
     v.scroll(30.0f);
     EXPECT_EQ(v.anchor(), (ScrollAnchor{LineIdx(0), 0.0f}));
@@ -84,6 +89,8 @@ TEST(ScrollAnchor, FoldedSectionAddsNoHeight) {
     ASSERT_NE(it, folds.end());
     toggle_fold(v.ed.editor, static_cast<std::size_t>(it - folds.begin()));
     EXPECT_EQ(v.height(50), 0.0f);
+    EXPECT_EQ(next_shown_line(v.ed.editor, LineIdx(50)), LineIdx(it->end));
+    EXPECT_EQ(next_shown_line(v.ed.editor, LineIdx(0)), LineIdx(0));
     v.scroll(v.height(0) + 1.0f);
     EXPECT_EQ(v.anchor().line, LineIdx(it->end));
     EXPECT_NEAR(v.anchor().offset, 1.0f, 0.01f);
@@ -91,8 +98,8 @@ TEST(ScrollAnchor, FoldedSectionAddsNoHeight) {
 
 TEST(ScrollAnchor, TopLinePastTheEndIsClamped) {
     ViewFixture v("a\nb\nc");
-    v.ed.editor.top_line = LineIdx(9);
-    v.ed.editor.top_offset = 12.0f;
+    v.ed.editor.scroll_line = LineIdx(9);
+    v.ed.editor.scroll_offset = 12.0f;
     clamp_scroll_line(v.ed.editor);
     EXPECT_EQ(v.anchor(), (ScrollAnchor{LineIdx(2), 0.0f}));
 }

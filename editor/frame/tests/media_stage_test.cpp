@@ -1,0 +1,179 @@
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "editor/frame/editor_frame.h"
+#include "editor/frame/frame_stages.h"
+#include "editor/frame/media_controls.h"
+#include "editor/frame/tests/frame_fixture.h"
+#include "ui/gui/gui_context.h"
+
+namespace tavrik {
+namespace {
+
+using note_layout::PlacedLine;
+using note_layout::PlayerLayout;
+
+TEST(MediaControls, FileSizes) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0 bytes"},
+        {500, "500 bytes"},
+        {1023, "1023 bytes"},
+        {1024, "1 KB"},
+        {1536, "2 KB"},  // no decimals
+        {1024 * 1024 - 1, "1024 KB"},
+        {1024 * 1024, "1.0 MB"},
+        {5 * 1024 * 1024 + 1024 * 1024 / 2, "5.5 MB"},
+        {1024ull * 1024 * 1024 - 1, "1024.0 MB"},
+        {1024ull * 1024 * 1024, "1.00 GB"},
+        {3ull * 1024 * 1024 * 1024 + 1024ull * 1024 * 1024 / 4, "3.25 GB"},
+    };
+    for (const auto& [bytes, want] : cases) EXPECT_EQ(format_file_size(bytes), want) << bytes;
+}
+
+TEST(MediaControls, VideoSublineAndSoundCard) {
+    PlayerLayout video{.title = "clip.mp4", .path = "media/clip.mp4", .size = 500, .video = true};
+    EXPECT_EQ(video_subline(video), "Video, 500 bytes");
+    video.size.reset();
+    EXPECT_EQ(video_subline(video), "Video");
+    video.path.reset();
+    EXPECT_EQ(video_subline(video), "Not found");
+
+    PlayerLayout sound{.title = "song.mp3", .path = "song.mp3"};
+    const AudioPlayerView v = audio_view(sound);
+    EXPECT_EQ(v.title, "song.mp3");
+    EXPECT_TRUE(v.available);
+    EXPECT_FALSE(v.playing);
+    EXPECT_FALSE(v.has_duration);
+    EXPECT_FALSE(v.status);
+    sound.path.reset();
+    EXPECT_FALSE(audio_view(sound).available);
+    EXPECT_EQ(audio_view(sound).status, "Not found");
+}
+
+TEST(MediaControls, CardAnswersBecomeActions) {
+    const PlayerLayout sound{.title = "song.mp3", .path = "a/song.mp3"};
+    AudioPlayerView v = audio_view(sound);
+    using K = MediaAction::Kind;
+    EXPECT_EQ(audio_action(-1, 0, sound, v), std::nullopt);
+    EXPECT_EQ(audio_action(0, 0, sound, v), (MediaAction{K::Play, "a/song.mp3", 0, 0}));
+    EXPECT_EQ(audio_action(2, 0, sound, v), (MediaAction{K::BackToStart, "a/song.mp3", 0, 0}));
+    EXPECT_EQ(audio_action(1, 65.25f, sound, v), (MediaAction{K::Seek, "a/song.mp3", 65, 250'000'000}));
+    EXPECT_EQ(audio_action(1, -3.0f, sound, v), (MediaAction{K::Seek, "a/song.mp3", 0, 0}));
+    EXPECT_EQ(audio_action(1, std::nanf(""), sound, v), (MediaAction{K::Seek, "a/song.mp3", 0, 0}));
+    v.playing = true;
+    EXPECT_EQ(audio_action(0, 0, sound, v), (MediaAction{K::Pause, "", 0, 0}));
+    // A missing file is shown but produces nothing.
+    const PlayerLayout missing{.title = "gone.mp3"};
+    for (int answer : {0, 1, 2}) EXPECT_EQ(audio_action(answer, 1, missing, audio_view(missing)), std::nullopt);
+}
+
+TEST(MediaControls, AnimationRepaintsOnA50msGrid) {
+    EXPECT_EQ(animation_repaint_delay(false, 10.0, 9.0), std::nullopt);
+    EXPECT_DOUBLE_EQ(*animation_repaint_delay(true, 10.0, 9.99), 0.05);  // at least 0.05 s
+    EXPECT_DOUBLE_EQ(*animation_repaint_delay(true, 9.0, 10.0), 0.05);   // already due
+    EXPECT_NEAR(*animation_repaint_delay(true, 10.12, 10.0), 0.15, 1e-9);
+    EXPECT_NEAR(*animation_repaint_delay(true, 10.1, 10.0), 0.10, 1e-9);
+    EXPECT_DOUBLE_EQ(*animation_repaint_delay(true, std::numeric_limits<double>::quiet_NaN(), 1.0), 0.05);
+}
+
+// Pictures the store has ready, counting the asks.
+class ReadyPictures final : public note_layout::PictureSource {
+public:
+    int asked = 0;
+    note_layout::PictureState picture(std::string_view path, std::optional<float>) override {
+        ++asked;
+        if (path == "missing.png") return {note_layout::PictureState::Kind::Failed, 0, 0, "no file"};
+        return {note_layout::PictureState::Kind::Ready, 600, 400, {}};
+    }
+    note_layout::PictureState video_thumbnail(std::string_view) override { return {}; }
+};
+
+TEST(MediaControls, CachedImageOnlyWhenReady) {
+    ReadyPictures store;
+    EXPECT_EQ(cached_image(nullptr, "a.png", std::nullopt), std::nullopt);
+    ASSERT_TRUE(cached_image(&store, "a.png", std::nullopt));
+    EXPECT_EQ(cached_image(&store, "a.png", std::nullopt)->width, 600.0f);
+    EXPECT_EQ(cached_image(&store, "missing.png", std::nullopt), std::nullopt);
+    EXPECT_EQ(store.asked, 3);
+}
+
+PlacedLine media_line(std::uint64_t line, float y, PlayerLayout m) {
+    PlacedLine p;
+    p.line = line;
+    p.y = y;
+    p.layout.top_space = 4.0f;
+    p.layout.text_height = 24.0f;
+    m.width = 400.0f;
+    m.height = 64.0f;
+    m.top = 32.0f;
+    p.layout.player = std::move(m);
+    return p;
+}
+
+// The media stage over hand-made rows: the layout of this build makes no media strips.
+struct MediaFrame {
+    test::FrameFixture fx{"a\nb\nc\nd\n"};
+    std::vector<PlacedLine> rows;
+    std::vector<MediaAction> actions;
+    const float L = 100.0f;
+
+    void frame() {
+        fx.harness.frame([&] {
+            EditorFrame f{fx.editor, fx.params, fx.rect, editor_ids(fx.editor.widget_id)};
+            f.column.left = L;
+            f.rows = rows;
+            media_blocks_stage(f);
+            if (f.response.media) actions.push_back(*f.response.media);
+        });
+    }
+    void click(ImVec2 at) {
+        fx.harness.pointer_move(at);
+        frame();
+        fx.harness.pointer_press(at);
+        frame();
+        fx.harness.pointer_release(at);
+        frame();
+        frame();
+    }
+    bool painted(std::string_view text) const {
+        for (const auto& p : fx.harness.painted_text())
+            if (p.text == text) return true;
+        return false;
+    }
+};
+
+TEST(MediaStage, CardsOnMediaBlocksInView) {
+    MediaFrame m;
+    // Line 0's card sits at (L, 0 + 4 + 32), 400 by 64, its play button 32 in from the left;
+    // line 1's video row at y 156 to 220 with its button at the right end.
+    m.rows = {media_line(0, 0.0f, {.title = "song.mp3", .path = "music/song.mp3"}),
+              media_line(1, 120.0f, {.title = "clip.mp4", .path = "clip.mp4", .size = 2048, .video = true}),
+              media_line(2, 240.0f, {.title = "gone.mp3"}),
+              media_line(3, 400.0f, {.title = "lost.mp4", .video = true}),
+              media_line(4, 900.0f, {.title = "far.mp4", .path = "far.mp4", .video = true})};
+    m.frame();
+    m.frame();
+    EXPECT_TRUE(m.painted("Video, 2 KB"));
+    EXPECT_TRUE(m.painted("Play in your video player"));
+    EXPECT_TRUE(m.painted("lost.mp4"));
+    EXPECT_TRUE(m.painted("Not found"));
+    EXPECT_FALSE(m.painted("far.mp4"));  // below the editor: no control
+    EXPECT_TRUE(m.actions.empty());
+
+    using K = MediaAction::Kind;
+    m.click({m.L + 32.0f, 36.0f + 32.0f});
+    EXPECT_EQ(m.actions, (std::vector<MediaAction>{{K::Play, "music/song.mp3", 0, 0}}));
+    m.actions.clear();
+    m.click({m.L + 400.0f - 20.0f, 188.0f});
+    EXPECT_EQ(m.actions, (std::vector<MediaAction>{{K::OpenOutside, "clip.mp4", 0, 0}}));
+    m.actions.clear();
+    // A missing file has no play button and gives no action.
+    m.click({m.L + 32.0f, 276.0f + 32.0f});
+    m.click({m.L + 400.0f - 20.0f, 400.0f + 36.0f + 32.0f});
+    EXPECT_TRUE(m.actions.empty());
+}
+
+}  // namespace
+}  // namespace tavrik
