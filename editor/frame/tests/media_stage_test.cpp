@@ -114,23 +114,32 @@ PlacedLine media_line(std::uint64_t line, float y, PlayerLayout m) {
 
 // The media stage over hand-made rows: the layout of this build makes no media strips.
 struct MediaFrame {
-    test::FrameFixture fx{"a\nb\nc\nd\n"};
+    test::FrameFixture fx;
+    explicit MediaFrame(const std::string& note = "a\nb\nc\nd\n") : fx(note) {}
     std::vector<PlacedLine> rows;
     std::vector<MediaAction> actions;
+    std::optional<ImVec2> pointer;
     const float L = 100.0f;
+
+    void move(ImVec2 at) {
+        pointer = at;
+        fx.harness.pointer_move(at);
+        frame();
+    }
 
     void frame() {
         fx.harness.frame([&] {
             EditorFrame f{fx.editor, fx.params, fx.rect, editor_ids(fx.editor.widget_id)};
             f.column.left = L;
             f.rows = rows;
+            f.input.pointer = pointer;
             media_blocks_stage(f);
+            pictures_and_formulas_stage(f);
             if (f.response.media) actions.push_back(*f.response.media);
         });
     }
     void click(ImVec2 at) {
-        fx.harness.pointer_move(at);
-        frame();
+        move(at);
         fx.harness.pointer_press(at);
         frame();
         fx.harness.pointer_release(at);
@@ -173,6 +182,81 @@ TEST(MediaStage, CardsOnMediaBlocksInView) {
     m.click({m.L + 32.0f, 276.0f + 32.0f});
     m.click({m.L + 400.0f - 20.0f, 400.0f + 36.0f + 32.0f});
     EXPECT_TRUE(m.actions.empty());
+}
+
+TEST(MediaStage, AFailedFormulaShowsItsErrorUnderThePointer) {
+    MediaFrame m;
+    PlacedLine p;
+    p.line = 1;
+    p.y = 100.0f;
+    p.layout.top_space = 4.0f;
+    p.layout.text_offset = 2.0f;
+    p.layout.text_height = 24.0f;
+    note_layout::InlineFormula bad;
+    bad.render = note_layout::PictureState{note_layout::PictureState::Kind::Failed, 0, 0, "Undefined control sequence"};
+    bad.left = 40.0f, bad.top = 0.0f, bad.right = 90.0f, bad.bottom = 20.0f;
+    note_layout::InlineFormula good = bad;
+    good.render->kind = note_layout::PictureState::Kind::Ready;
+    good.left = 200.0f, good.right = 260.0f;
+    p.layout.inline_formulas = {good, bad};
+    m.rows = {p};
+    // The formula's rectangle on screen: x from L + 40 to L + 90, y from 106 to 126, grown by 2.
+    m.move({m.L + 250.0f, 116.0f});  // on the formula that drew
+    m.fx.harness.advance(1.0);
+    m.frame();
+    EXPECT_FALSE(m.fx.harness.painted_rect("Undefined control sequence"));
+    m.move({m.L + 91.5f, 127.5f});  // inside the 2-point margin
+    for (int i = 0; i < 4; ++i) {
+        m.fx.harness.advance(0.5);
+        m.frame();
+    }
+    EXPECT_TRUE(m.fx.harness.painted_rect("Undefined control sequence"));
+}
+
+TEST(MediaStage, HoveredPicturesAreAskedFromTheStore) {
+    MediaFrame m("text\n![[photo.png|300]]\n");
+    ReadyPictures store;
+    m.fx.params.pictures = &store;
+    PlacedLine p;
+    p.line = 1;
+    p.y = 50.0f;
+    p.layout.top_space = 4.0f;
+    note_layout::FigureLayout fig;
+    fig.picture = {note_layout::PictureState::Kind::Ready, 600, 400, {}};
+    fig.left = 10.0f, fig.top = 30.0f, fig.width = 300.0f, fig.height = 200.0f;
+    p.layout.figure = fig;
+    m.rows = {p};
+    // The picture spans x from L + 10 to L + 310 and y from 84 to 284, edges included.
+    m.move({m.L + 5.0f, 100.0f});
+    EXPECT_EQ(store.asked, 0);
+    m.move({m.L + 310.0f, 284.0f});
+    EXPECT_EQ(store.asked, 1);
+    m.pointer.reset();  // the pointer left the window
+    m.frame();
+    EXPECT_EQ(store.asked, 1);
+    // A picture that failed is not asked for.
+    m.rows[0].layout.figure->picture.kind = note_layout::PictureState::Kind::Failed;
+    m.move({m.L + 100.0f, 100.0f});
+    EXPECT_EQ(store.asked, 1);
+}
+
+TEST(MediaStage, AnimatedPicturesAskForOneRepaint) {
+    MediaFrame m;
+    PlacedLine a;
+    a.line = 0;
+    a.layout.figure = note_layout::FigureLayout{};
+    a.layout.figure->next_frame = m.fx.harness.time() + 0.12;
+    PlacedLine b = a;
+    b.line = 1;
+    b.layout.figure->next_frame = m.fx.harness.time() + 0.5;
+    m.rows = {b, a};
+    const PlatformOutput out = m.fx.harness.frame([&] {
+        EditorFrame f{m.fx.editor, m.fx.params, m.fx.rect, editor_ids(m.fx.editor.widget_id)};
+        f.rows = m.rows;
+        pictures_and_formulas_stage(f);
+    });
+    ASSERT_TRUE(out.repaint_after);
+    EXPECT_NEAR(*out.repaint_after, 0.15, 1e-6);
 }
 
 }  // namespace

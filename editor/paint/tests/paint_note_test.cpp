@@ -196,6 +196,36 @@ TEST(PaintNote, InputMethodCompositionIsDrawnAtTheCaret) {
     EXPECT_FALSE(f.harness.painted_rect("kana"));
 }
 
+TEST(PaintNote, OtherPeoplesCaretsShowTheirNameForThreeSeconds) {
+    FrameFixture f("first line\nhello world\n");
+    f.harness.set_time(50.0);
+    const Color32 dark = Color32::rgb(0x20, 0x40, 0x80);
+    // One person with a selection "hello", another with a caret past the note's end.
+    f.editor.live_carets = {RemoteCaret{"Ann", CharIdx(16), CharIdx(11), 49.0, 0x204080ffu},
+                            RemoteCaret{"Bo", CharIdx(99), CharIdx(99), 49.5, 0xf0e060ffu}};
+    const PlatformOutput out = f.frame();
+    const auto ann = f.harness.painted_rect("Ann");
+    const auto bo = f.harness.painted_rect("Bo");
+    ASSERT_TRUE(ann);
+    ASSERT_TRUE(bo);
+    const ImRect hello = *f.harness.painted_rect("hello world");
+    EXPECT_LT(ann->Max.y, hello.Min.y + 1.0f);  // the label stands above the caret
+    EXPECT_GT(bo->Min.x, ann->Max.x);    // Bo's caret is clamped to the note's end
+    // Ann's selection: her colour at 0.22, from the line's start to after "hello".
+    const auto sel = right_edge(f.harness, dark.scaled(0.22f), hello.Min.y, hello.Max.y);
+    ASSERT_TRUE(sel);
+    EXPECT_LT(*sel, hello.Max.x);
+    // The labels go when the first of them turns 3 seconds old: Ann's, 2 seconds from now.
+    ASSERT_TRUE(out.repaint_after);
+    EXPECT_NEAR(*out.repaint_after, 2.0, 1e-6);
+    f.harness.set_time(52.0);
+    f.frame();
+    EXPECT_FALSE(f.harness.painted_rect("Ann"));
+    EXPECT_TRUE(f.harness.painted_rect("Bo"));
+    // Ann's caret is still there as a bar and a 4-point square in her colour.
+    EXPECT_FALSE(vertices_in(f.harness, dark).empty());
+}
+
 // The vertices of a colour in the run backgrounds of the visible lines.
 std::vector<ImVec2> background_points(FrameFixture& f, Color32 colour) {
     return painted_points(f, colour, [&](ImDrawList* dl, const auto& rows, const TextColumnGeometry& g) {
