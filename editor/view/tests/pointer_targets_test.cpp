@@ -159,7 +159,7 @@ TEST(PointerTargets, PdfStripButtons) {
         {false, 3, 1, 332, 118, 2},   // reveal from right - 78
         {true, 3, 1, 404, 118, 2},    // to right - 6
         {true, 3, 1, 404.1f, 118, 255},
-        {true, 3, 1, 31, 118, 255},   // between previous and next
+        {true, 3, 1, 41, 118, 255},   // between previous and next
     };
     for (const Case& c : cases)
         EXPECT_EQ(pdf_strip_target(c.shown, c.count, c.index, 10, 100, 410, 136, c.x, c.y), c.want)
