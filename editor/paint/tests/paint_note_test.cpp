@@ -197,7 +197,7 @@ TEST(PaintNote, InputMethodCompositionIsDrawnAtTheCaret) {
 }
 
 TEST(PaintNote, OtherPeoplesCaretsShowTheirNameForThreeSeconds) {
-    FrameFixture f("first line\nhello world\n");
+    FrameFixture f("first line\nhello world");
     f.harness.set_time(50.0);
     const Color32 dark = Color32::rgb(0x20, 0x40, 0x80);
     // One person with a selection "hello", another with a caret past the note's end.
