@@ -1,9 +1,13 @@
-// Full parse of a 1 MB note, and a one-keystroke partial re-parse of the same note.
+// Full parse of a 1 MB note, a one-keystroke partial re-parse of the same note, and edits
+// through a Document whose cached parse follows them: Enter on a list item, and a letter typed
+// in the paragraph between a table and a code block.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "bench/megabyte_note.h"
+#include "core/document/document.h"
 #include "core/text/rope.h"
 #include "core/markdown/parse.h"
 #include "core/markdown/partial.h"
@@ -58,11 +62,45 @@ void BM_PartialReparseOneKeystroke(benchmark::State& state) {
         state.PauseTiming();
         lines = base;
         state.ResumeTiming();
-        ok = tavrik::partial_reparse(old_rope, lines, new_rope, tavrik::default_parse_options()) && ok;
+        ok = tavrik::reparse_changed_lines(old_rope, lines, new_rope, tavrik::default_parse_options()) && ok;
         benchmark::DoNotOptimize(lines.data());
     }
     if (!ok) state.SkipWithError("the edit fell back to a full parse");
 }
 BENCHMARK(BM_PartialReparseOneKeystroke)->Unit(benchmark::kMicrosecond);
+
+// The edit and the parse the next reader asks for; undoing it (and its parse) is not timed.
+template <class Edit>
+void document_edit(benchmark::State& state, std::string_view caret_after, Edit edit) {
+    tavrik::Document doc(megabyte_note("```rust\nfn main() {}\n```\n"));
+    const std::string all = doc.rope().to_string();
+    const std::size_t byte = all.find(caret_after, all.size() / 2) + caret_after.size();
+    const tavrik::CharIdx caret = doc.rope().byte_to_char(tavrik::ByteIdx(byte));
+    benchmark::DoNotOptimize(doc.parsed());
+    for (auto _ : state) {
+        doc.set_selection(tavrik::Selection::caret(caret));
+        edit(doc);
+        benchmark::DoNotOptimize(doc.parsed());
+        state.PauseTiming();
+        doc.undo();
+        benchmark::DoNotOptimize(doc.parsed());
+        state.ResumeTiming();
+    }
+}
+
+void BM_DocumentEnterOnListItem(benchmark::State& state) {
+    document_edit(state, "- [ ] a task to do", [](tavrik::Document& d) { d.insert_newline(true); });
+}
+BENCHMARK(BM_DocumentEnterOnListItem)->Unit(benchmark::kMicrosecond);
+
+void BM_DocumentTypingBetweenTableAndFence(benchmark::State& state) {
+    document_edit(state, "glyphs to place.", [](tavrik::Document& d) { d.insert_text("x"); });
+}
+BENCHMARK(BM_DocumentTypingBetweenTableAndFence)->Unit(benchmark::kMicrosecond);
+
+void BM_DocumentTypingBelowFence(benchmark::State& state) {
+    document_edit(state, "## Section", [](tavrik::Document& d) { d.insert_text("x"); });
+}
+BENCHMARK(BM_DocumentTypingBelowFence)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

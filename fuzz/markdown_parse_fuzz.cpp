@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         edited.insert(at, 1, typed[what % (sizeof typed - 1)]);
     }
     if (!tavrik::is_utf8(edited)) return 0;
-    if (tavrik::allows_partial_reparse(text) &&
-        tavrik::partial_reparse(tavrik::Rope(text), parsed, tavrik::Rope(edited), options)) {
+    if (tavrik::can_reparse_partially(text) &&
+        tavrik::reparse_changed_lines(tavrik::Rope(text), parsed, tavrik::Rope(edited), options)) {
         if (parsed != tavrik::parse_markdown(edited, options)) __builtin_trap();
     }
     return 0;

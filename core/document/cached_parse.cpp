@@ -17,7 +17,7 @@ std::shared_ptr<const ParsedLines> Document::parsed() const {
             std::shared_ptr<ParsedLines> lines = parse_cache_.use_count() == 1
                                                      ? parse_cache_
                                                      : std::make_shared<ParsedLines>(*parse_cache_);
-            if (partial_reparse(parse_rope_, *lines, rope_, options)) {
+            if (reparse_changed_lines(parse_rope_, *lines, rope_, options)) {
                 parse_cache_ = std::move(lines);
                 kept = true;
             }
@@ -25,7 +25,7 @@ std::shared_ptr<const ParsedLines> Document::parsed() const {
         if (!kept) {
             const std::string text = rope_.to_string();
             parse_cache_ = std::make_shared<ParsedLines>(parse_markdown(text, options));
-            parse_partial_ = allows_partial_reparse(text);
+            parse_partial_ = can_reparse_partially(text);
         }
         parse_rope_ = rope_;
         parse_version_ = change_counter_;

@@ -123,7 +123,7 @@ std::string_view after_markers(std::string_view s) {
 
 }  // namespace
 
-std::optional<ChangedLines> changed_lines(const Rope& old_text, const Rope& new_text) {
+std::optional<ChangedLines> changed_line_range(const Rope& old_text, const Rope& new_text) {
     const std::size_t old_len = old_text.len_bytes().value, new_len = new_text.len_bytes().value;
     const auto old_chunks = chunks(old_text);
     const std::size_t p = common_prefix(old_chunks, new_text);
@@ -136,7 +136,7 @@ std::optional<ChangedLines> changed_lines(const Rope& old_text, const Rope& new_
     return c;
 }
 
-bool allows_partial_reparse(std::string_view text) {
+bool can_reparse_partially(std::string_view text) {
     std::size_t pos = 0;
     while (pos <= text.size()) {
         // "\r\n", "\n" and a lone "\r" each end a line.
@@ -183,6 +183,7 @@ bool is_simple_line(std::string_view line, bool after_text) {
 
 namespace {
 
+bool context_is_settled(const Rope& old_text, const std::vector<ParsedLine>& lines, std::size_t start);
 // A stretch of plain paragraph lines between blank lines, re-parsed on its own.
 bool reparse_paragraphs(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
                         const ParseOptions& options, const ChangedLines& changed);
@@ -192,10 +193,10 @@ bool reparse_list_items(const Rope& old_text, std::vector<ParsedLine>& lines, co
 
 }  // namespace
 
-bool partial_reparse(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
+bool reparse_changed_lines(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
                      const ParseOptions& options) {
     if (lines.size() != old_text.len_lines()) return false;
-    auto changed = changed_lines(old_text, new_text);
+    auto changed = changed_line_range(old_text, new_text);
     if (!changed) return true;
     std::size_t start = changed->start, old_end = changed->old_end, new_end = changed->new_end;
 
@@ -208,7 +209,14 @@ bool partial_reparse(const Rope& old_text, std::vector<ParsedLine>& lines, const
             const std::string delimiter = rope_line(new_text, first + 1);
             const std::string row = rope_line(new_text, start);
             auto ok = [](const std::string& l) { return !l.empty() && l[0] == '|'; };
-            if (ok(header) && ok(delimiter) && ok(row) && !is_table_delimiter_row(without_break(row))) {
+            // Cells do not close inline tags: one left open in a row above styles this row, one
+            // opened or closed in this row styles the rows below, and one from blocks above
+            // the table reaches into it.
+            bool tags_settled = rope_line(old_text, start).find('<') == std::string::npos &&
+                                row.find('<') == std::string::npos && context_is_settled(old_text, lines, first);
+            for (std::size_t l = first; tags_settled && l < start; ++l)
+                tags_settled = rope_line(old_text, l).find('<') == std::string::npos;
+            if (tags_settled && ok(header) && ok(delimiter) && ok(row) && !is_table_delimiter_row(without_break(row))) {
                 auto parsed = parse_markdown(header + delimiter + row, options);
                 if (parsed.size() > 2 && parsed[0].kind == LineKind::TableLine &&
                     parsed[1].kind == LineKind::TableLine && parsed[2].kind == LineKind::TableLine) {
@@ -295,6 +303,81 @@ bool has_block_pair_line(std::string_view text) {
     return false;
 }
 
+bool is_fence_close(const ParsedLine& l) { return l.role.code == RoleCode::FenceClose; }
+
+// Whether the lines above `start` leave nothing open that reaches into a stretch parsed on its
+// own there. The blank lines that end a fence left open to the end of the note (or its list
+// item) parse as plain lines, yet text typed after them is code or turns them into code. An
+// inline tag left open in a table cell styles the blocks after the table until the next
+// paragraph, heading or list item ends, across code blocks, rules and quotes. So the walk
+// passes closed fences, indented code, rules, quotes and tables without "<", and the nearest
+// other line with content decides.
+bool context_is_settled(const Rope& old_text, const std::vector<ParsedLine>& lines, std::size_t start) {
+    // Records passed over before giving up: a block this long is rare, and a full parse is the
+    // safe answer.
+    constexpr std::size_t kReach = 4096;
+    std::size_t walked = 0;
+    std::size_t l = start;
+    while (l > 0) {
+        if (++walked > kReach) return false;
+        const ParsedLine& above = lines[l - 1];
+        const RoleCode role = above.role.code;
+        if (is_fence_close(above)) {
+            std::size_t open = l - 1;
+            while (open > 0 && lines[open].role.code != RoleCode::FenceOpen) {
+                if (++walked > kReach) return false;
+                --open;
+            }
+            if (lines[open].role.code != RoleCode::FenceOpen) return false;
+            l = open;
+            continue;
+        }
+        const std::string above_text = rope_line(old_text, l - 1);
+        if (is_blank_line(above_text) || role == RoleCode::IndentedCode) {
+            --l;
+            continue;
+        }
+        if (above.quote.depth > 0) {
+            // Tables in a quote read as quote lines; a table needs a "|" in its delimiter row.
+            std::size_t first = l - 1;
+            bool pipe = false, tag = false;
+            while (true) {
+                const std::string text = rope_line(old_text, first);
+                if (has_block_pair_line(text)) return false;
+                pipe = pipe || text.find('|') != std::string::npos;
+                tag = tag || text.find('<') != std::string::npos;
+                if (first == 0 || lines[first - 1].quote.depth == 0) break;
+                if (++walked > kReach) return false;
+                --first;
+            }
+            if (pipe && tag) return false;
+            l = first;
+            continue;
+        }
+        if (above.kind == LineKind::TableLine || above.kind == LineKind::Rule) {
+            if (above_text.find('<') != std::string::npos || has_block_pair_line(above_text)) return false;
+            --l;
+            continue;
+        }
+        return role != RoleCode::FenceOpen && role != RoleCode::FenceBody && !has_block_pair_line(above_text);
+    }
+    return true;
+}
+
+// A line that, below a paragraph, opens a block of its own that no line above changes: a
+// bullet item with content (no "|", which could make a table's delimiter row) or an opening
+// fence, each at the line's start and read so before the edit.
+bool starts_block_below_paragraph(std::string_view line, const ParsedLine& before) {
+    if (before.quote.depth != 0 || before.align != 0) return false;
+    const std::string_view content = without_break(line);
+    if (content.starts_with("```") || content.starts_with("~~~")) return before.role.code == RoleCode::FenceOpen;
+    if (content.size() < 3 || (content[0] != '-' && content[0] != '*' && content[0] != '+') ||
+        (content[1] != ' ' && content[1] != '\t') || content.find('|') != std::string_view::npos)
+        return false;
+    return before.kind == LineKind::ListItem && before.role == LineRole::NoRole() &&
+           !is_blank_line(content.substr(2));
+}
+
 bool reparse_paragraphs(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
                         const ParseOptions& options, const ChangedLines& changed) {
     std::size_t start = changed.start, old_end = changed.old_end, new_end = changed.new_end;
@@ -303,33 +386,32 @@ bool reparse_paragraphs(const Rope& old_text, std::vector<ParsedLine>& lines, co
     // Out to the blank lines around the change; a line that cannot be simple ends the walk
     // at once, so a long list or table costs no more than its first such line.
     while (start > 0) {
+        // A closing fence ends its block whatever follows, like a blank line.
+        if (is_fence_close(lines[start - 1])) break;
         const std::string line = rope_line(new_text, start - 1);
         if (is_blank_line(line)) break;
         if (!is_simple_line(line, true)) return false;
         --start;
     }
+    // A list item or an opening fence below may end the stretch too: it starts a block of its
+    // own after a paragraph. It is parsed with the stretch and must come out as before.
+    bool block_below = false;
     while (new_end < new_count) {
         const std::string line = rope_line(new_text, new_end);
         if (is_blank_line(line)) break;
-        if (!is_simple_line(line, true)) return false;
+        if (!is_simple_line(line, true)) {
+            if (old_end >= old_count || !starts_block_below_paragraph(line, lines[old_end])) return false;
+            block_below = true;
+            break;
+        }
         ++new_end;
         ++old_end;
     }
     if (old_end > old_count) return false;
 
-    bool clean = (start == 0 || is_plain(lines[start - 1])) && (old_end == old_count || is_plain(lines[old_end]));
-    // The blank lines that end a fence left open to the end of the note (or its list item)
-    // parse as plain lines, yet text typed after them is code or turns them into code; an
-    // inline tag left open in a table cell styles the lines after the table. The nearest line
-    // above with content decides.
-    for (std::size_t l = start; clean && l > 0; --l) {
-        const std::string above_text = rope_line(old_text, l - 1);
-        if (is_blank_line(above_text)) continue;
-        const RoleCode above = lines[l - 1].role.code;
-        clean = above != RoleCode::FenceOpen && above != RoleCode::FenceBody &&
-                lines[l - 1].kind != LineKind::TableLine && !has_block_pair_line(above_text);
-        break;
-    }
+    bool clean = (start == 0 || is_plain(lines[start - 1]) || is_fence_close(lines[start - 1])) &&
+                 (old_end == old_count || block_below || is_plain(lines[old_end])) &&
+                 context_is_settled(old_text, lines, start);
     for (std::size_t l = start; clean && l < old_end; ++l) {
         const bool after = l != start && !is_blank_line(rope_line(old_text, l - 1));
         clean = is_plain(lines[l]) && is_simple_line(rope_line(old_text, l), after);
@@ -347,6 +429,8 @@ bool reparse_paragraphs(const Rope& old_text, std::vector<ParsedLine>& lines, co
     // them closes that container: an indented line after the stretch would change meaning.
     bool old_all_blank = true;
     for (std::size_t l = start; l < old_end && old_all_blank; ++l) old_all_blank = is_blank_line(rope_line(old_text, l));
+    // The block below began after a paragraph before the edit too, not inside a list above.
+    if (block_below && old_all_blank) return false;
     if (old_all_blank) {
         for (std::size_t l = new_end; l < new_count; ++l) {
             const std::string line = rope_line(new_text, l);
@@ -356,9 +440,10 @@ bool reparse_paragraphs(const Rope& old_text, std::vector<ParsedLine>& lines, co
         }
     }
 
-    auto parsed = parse_markdown(line_bytes(new_text, start, new_end), options);
+    auto parsed = parse_markdown(line_bytes(new_text, start, new_end + (block_below ? 1 : 0)), options);
     const std::size_t n = new_end - start;
-    if (parsed.size() < n) return false;
+    if (parsed.size() < n + (block_below ? 1 : 0)) return false;
+    if (block_below && parsed[n] != lines[old_end]) return false;
     parsed.resize(n);
     splice(lines, start, old_end, std::move(parsed));
     return true;
@@ -380,7 +465,7 @@ bool reparse_list_items(const Rope& old_text, std::vector<ParsedLine>& lines, co
     constexpr std::size_t kBlankReach = 1 << 16;
     const std::size_t old_count = old_text.len_lines(), new_count = new_text.len_lines();
     // The changed lines must keep the note free of lines that reach others.
-    if (!allows_partial_reparse(line_bytes(new_text, changed.start, changed.new_end))) return false;
+    if (!can_reparse_partially(line_bytes(new_text, changed.start, changed.new_end))) return false;
 
     // First line: an unchanged top-level item above the change.
     LineReader old_lines(old_text);

@@ -22,17 +22,17 @@ struct ChangedLines {
     friend bool operator==(const ChangedLines&, const ChangedLines&) = default;
 };
 
-std::optional<ChangedLines> changed_lines(const Rope& old_text, const Rope& new_text);
+std::optional<ChangedLines> changed_line_range(const Rope& old_text, const Rope& new_text);
 
 // Computed after each full parse: false when a line could reach others (an HTML block or a
 // link reference definition).
-bool allows_partial_reparse(std::string_view text);
+bool can_reparse_partially(std::string_view text);
 
 bool is_blank_line(std::string_view line);
 bool is_simple_line(std::string_view line, bool after_text);
 
 // True when `lines` now describe the new text; false leaves them unchanged.
-bool partial_reparse(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
+bool reparse_changed_lines(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
                      const ParseOptions& options);
 
 }  // namespace tavrik

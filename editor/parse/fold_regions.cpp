@@ -31,19 +31,25 @@ std::size_t count_of(std::string_view hay, std::string_view needle) {
     return n;
 }
 
+using OccurrenceCounts = std::map<std::pair<std::uint8_t, std::string>, std::uint64_t>;
+
+// How many sections of this kind with this header text the pass has met, this one included.
+std::uint64_t fold_occurrence(OccurrenceCounts& seen, FoldKind kind, const std::string& header_text) {
+    return ++seen[{static_cast<std::uint8_t>(kind), header_text}];
+}
+
 struct Builder {
     const std::vector<ParsedLine>& lines;
     const Rope& text;
     std::vector<std::string> texts;
-    std::map<std::pair<std::uint8_t, std::string>, std::uint64_t> seen;
+    OccurrenceCounts seen;
     std::vector<FoldEntry> out;
 
     const std::string& line(std::size_t i) { return texts[i]; }
 
     void add(FoldKind kind, std::size_t head, std::size_t start, std::size_t end, bool folded) {
         std::uint64_t occurrence = 0;
-        if (kind != FoldKind::Callout)
-            occurrence = ++seen[{static_cast<std::uint8_t>(kind), line(head)}];
+        if (kind != FoldKind::Callout) occurrence = fold_occurrence(seen, kind, line(head));
         out.push_back(FoldEntry{start, end, head, fold_key(kind, line(head), occurrence),
                                 static_cast<std::uint8_t>(kind), folded ? std::uint8_t(1) : std::uint8_t(0)});
     }

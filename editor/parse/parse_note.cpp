@@ -302,7 +302,7 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
         EditSpan markdown("editor: parse: markdown");
         bool parsed = false;
         if (e.parse_current && e.options_generation == options.syntax_generation) {
-            auto changed = changed_lines(e.parsed_text, text);
+            auto changed = changed_line_range(e.parsed_text, text);
             if (!changed) {
                 same_text = true;
                 parsed = true;
@@ -312,7 +312,7 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
                     e.parsed_lines.use_count() == 1
                         ? std::const_pointer_cast<ParsedLines>(e.parsed_lines)
                         : std::make_shared<ParsedLines>(*e.parsed_lines);
-                if (partial_reparse(e.parsed_text, *lines, text, options)) {
+                if (reparse_changed_lines(e.parsed_text, *lines, text, options)) {
                     e.parsed_lines = std::move(lines);
                     edit = LineShift{changed->start, changed->old_end, changed->new_end};
                     parsed = true;
@@ -321,7 +321,7 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
         }
         if (!parsed) {
             const std::string whole = text.to_string();
-            e.partial_parse_allowed = allows_partial_reparse(whole);
+            e.partial_parse_allowed = can_reparse_partially(whole);
             e.parsed_lines = std::make_shared<const ParsedLines>(parse_markdown(whole, options));
         }
     }

@@ -35,7 +35,7 @@ std::uint64_t word_count(WordCountCache& cache, const Document& doc) {
     const Rope& text = doc.rope();
     if (!cache.snapshot) {
         cache.count = words_in_lines(text, LineIdx(0), LineIdx(text.len_lines()));
-    } else if (auto changed = changed_lines(*cache.snapshot, text)) {
+    } else if (auto changed = changed_line_range(*cache.snapshot, text)) {
         cache.count = cache.count -
                       words_in_lines(*cache.snapshot, LineIdx(changed->start), LineIdx(changed->old_end)) +
                       words_in_lines(text, LineIdx(changed->start), LineIdx(changed->new_end));

@@ -24,6 +24,8 @@ TEST(CachedParse, EqualsAFullParseAfterRandomEdits) {
         "---", "title: x", "tags: [a, b]", "| a | b |", "| --- | --- |", "| 1 | 2 |",
         "<span style=\"color: red\">red", "words</span> end", "==mark== and `code`", "$$", "x^2",
         "::: center", ":::", "[[Wiki link]]", "Title", "===", "    indented",
+        "```rust\nfn main() {}\n```", "~~~\ncode\n~~~\nright after", "| x <u>y | z |\n| - | - |",
+        "> ```\n> quoted code\n> ```",
     };
     const std::vector<std::string> typed = {"a", " ", "\n", "\r", "\r\n", "- ", "#", "*", "`",
                                             "|", ">", "1. ", "```", "---", "<", "[", "$$", ":::"};
@@ -42,7 +44,7 @@ TEST(CachedParse, EqualsAFullParseAfterRandomEdits) {
         for (int step = 0; step < 60; ++step) {
             const std::size_t len = doc.len_chars().value;
             const CharIdx at(len ? rng() % (len + 1) : 0);
-            switch (rng() % 6) {
+            switch (rng() % 7) {
                 case 0:
                 case 1:
                     ASSERT_TRUE(doc.replace_range(at, at, typed[rng() % typed.size()]).ok());
@@ -64,6 +66,18 @@ TEST(CachedParse, EqualsAFullParseAfterRandomEdits) {
                 case 5:
                     doc.undo();
                     break;
+                case 6: {
+                    // Typing on the line just below a fence line, or at its end.
+                    const std::string all = doc.rope().to_string();
+                    const std::size_t fence = all.find("``", rng() % (all.size() + 1));
+                    if (fence == std::string::npos) break;
+                    std::size_t to = all.find_first_of("\r\n", fence);
+                    if (to == std::string::npos) to = all.size();
+                    else if (rng() % 2) to = std::min(all.size(), to + (all.compare(to, 2, "\r\n") == 0 ? 2 : 1));
+                    const CharIdx c = doc.rope().byte_to_char(ByteIdx(to));
+                    ASSERT_TRUE(doc.replace_range(c, c, typed[rng() % typed.size()]).ok());
+                    break;
+                }
             }
             // Now and then someone keeps the records across the next edit.
             if (rng() % 5 == 0) held = doc.parsed();

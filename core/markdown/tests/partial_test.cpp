@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "core/markdown/lines.h"
@@ -20,16 +21,16 @@ struct Editor {
     bool partial_flag = false;
     int partial_count = 0;
 
-    explicit Editor(std::string_view text) : rope(text), lines(full(text)), partial_flag(allows_partial_reparse(text)) {}
+    explicit Editor(std::string_view text) : rope(text), lines(full(text)), partial_flag(can_reparse_partially(text)) {}
 
     bool edit(std::string_view new_text) {
         Rope next(new_text);
-        bool partial = partial_flag && partial_reparse(rope, lines, next, default_parse_options());
+        bool partial = partial_flag && reparse_changed_lines(rope, lines, next, default_parse_options());
         if (partial) {
             ++partial_count;
         } else {
             lines = full(new_text);
-            partial_flag = allows_partial_reparse(new_text);
+            partial_flag = can_reparse_partially(new_text);
         }
         rope = next;
         return partial;
@@ -37,12 +38,12 @@ struct Editor {
 };
 
 TEST(ChangedLines, Ranges) {
-    EXPECT_FALSE(changed_lines(Rope("abc"), Rope("abc")));
-    EXPECT_EQ(changed_lines(Rope("a\nb\nc"), Rope("a\nbx\nc")), (ChangedLines{1, 2, 2}));
-    EXPECT_EQ(changed_lines(Rope("a\nb\nc"), Rope("a\nb\n\nc")), (ChangedLines{2, 3, 4}));
-    EXPECT_EQ(changed_lines(Rope("a\nb"), Rope("a\nb\n")), (ChangedLines{1, 2, 3}));
-    EXPECT_EQ(changed_lines(Rope("x"), Rope("")), (ChangedLines{0, 1, 1}));
-    EXPECT_EQ(changed_lines(Rope("a\rb"), Rope("a\r\nb")), (ChangedLines{0, 2, 2}));
+    EXPECT_FALSE(changed_line_range(Rope("abc"), Rope("abc")));
+    EXPECT_EQ(changed_line_range(Rope("a\nb\nc"), Rope("a\nbx\nc")), (ChangedLines{1, 2, 2}));
+    EXPECT_EQ(changed_line_range(Rope("a\nb\nc"), Rope("a\nb\n\nc")), (ChangedLines{2, 3, 4}));
+    EXPECT_EQ(changed_line_range(Rope("a\nb"), Rope("a\nb\n")), (ChangedLines{1, 2, 3}));
+    EXPECT_EQ(changed_line_range(Rope("x"), Rope("")), (ChangedLines{0, 1, 1}));
+    EXPECT_EQ(changed_line_range(Rope("a\rb"), Rope("a\r\nb")), (ChangedLines{0, 2, 2}));
 }
 
 // The rope-walking scan against the same scan over plain strings, with edited ropes that share
@@ -78,22 +79,22 @@ TEST(ChangedLines, MatchesAPlainStringModel) {
             shared.insert(CharIdx(at), ins);
         }
         ASSERT_EQ(shared.to_string(), edited);
-        EXPECT_EQ(changed_lines(old_rope, shared), model(text, edited)) << round;
-        EXPECT_EQ(changed_lines(old_rope, Rope(edited)), model(text, edited)) << round;
+        EXPECT_EQ(changed_line_range(old_rope, shared), model(text, edited)) << round;
+        EXPECT_EQ(changed_line_range(old_rope, Rope(edited)), model(text, edited)) << round;
     }
 }
 
 TEST(PartialReparse, Flags) {
-    EXPECT_TRUE(allows_partial_reparse(""));
-    EXPECT_TRUE(allows_partial_reparse("- [ ] x\ntext"));
-    EXPECT_FALSE(allows_partial_reparse("text\n  <div>"));
-    EXPECT_FALSE(allows_partial_reparse("[a]: x"));
-    EXPECT_FALSE(allows_partial_reparse("> [a]: x"));
-    EXPECT_FALSE(allows_partial_reparse("- 1. <b>"));
-    EXPECT_TRUE(allows_partial_reparse("a [b] c"));
+    EXPECT_TRUE(can_reparse_partially(""));
+    EXPECT_TRUE(can_reparse_partially("- [ ] x\ntext"));
+    EXPECT_FALSE(can_reparse_partially("text\n  <div>"));
+    EXPECT_FALSE(can_reparse_partially("[a]: x"));
+    EXPECT_FALSE(can_reparse_partially("> [a]: x"));
+    EXPECT_FALSE(can_reparse_partially("- 1. <b>"));
+    EXPECT_TRUE(can_reparse_partially("a [b] c"));
     // A lone CR ends a line too.
-    EXPECT_FALSE(allows_partial_reparse(std::string_view("\0\r<!A\r\r", 7)));
-    EXPECT_FALSE(allows_partial_reparse("x\r[a]: y"));
+    EXPECT_FALSE(can_reparse_partially(std::string_view("\0\r<!A\r\r", 7)));
+    EXPECT_FALSE(can_reparse_partially("x\r[a]: y"));
 
     EXPECT_TRUE(is_blank_line(" \t\r\n"));
     EXPECT_TRUE(is_simple_line("Word", false));
@@ -118,7 +119,7 @@ TEST(PartialReparse, TypingInsideAParagraph) {
     EXPECT_EQ(ed.lines.size(), 8u);
     EXPECT_EQ(ed.lines, full("# Tx\n\none\ntw\nXo\nthree\n\nafter"));
     // The same text again changes nothing.
-    EXPECT_TRUE(partial_reparse(ed.rope, ed.lines, ed.rope, default_parse_options()));
+    EXPECT_TRUE(reparse_changed_lines(ed.rope, ed.lines, ed.rope, default_parse_options()));
 }
 
 TEST(PartialReparse, RefusesContextSensitiveLines) {
@@ -169,7 +170,56 @@ TEST(PartialReparse, RefusesContextSensitiveLines) {
     }
 
     std::vector<ParsedLine> wrong(5);
-    EXPECT_FALSE(partial_reparse(Rope("a\nb"), wrong, Rope("a\nc"), default_parse_options()));
+    EXPECT_FALSE(reparse_changed_lines(Rope("a\nb"), wrong, Rope("a\nc"), default_parse_options()));
+}
+
+// A closed fence ends its block: typing below it re-parses only the paragraph typed in. A table
+// passes on what stood above it unless a cell may leave an inline tag open, which styles the
+// blocks after it until the next paragraph ends, across a fence too.
+TEST(PartialReparse, BelowClosedFencesAndTables) {
+    const struct {
+        const char* before;
+        const char* typed_after;  // the edit types "x" after this text
+        std::optional<bool> accepted;  // none: either way
+    } cases[] = {
+        {"```\ncode\n```\n\nplain text\n", "plain", true},
+        {"```\ncode\n```\nplain text\n", "plain", true},
+        {"~~~ rust\ncode\n\n~~~\n## Head\n\nafter\n", "Head", true},
+        // Fences inside a quote or a list item carry no closing mark: refused, but right.
+        {"> ```\n> code\n> ```\n\nplain text\n", "plain", std::nullopt},
+        {"- ```\n  code\n  ```\n\nplain text\n", "plain", std::nullopt},
+        {"| a | b |\n| - | - |\n| 1 | 2 |\n\nplain text\n", "plain", true},
+        {"| a | b |\n| - | - |\n| 1 | 2 |\n\n```\nc\n```\n\nplain text\n", "plain", true},
+        // An open underline tag in a cell reaches the paragraph, through the fence.
+        {"| a | <u>b |\n| - | - |\n| 1 | 2 |\n\n```\nc\n```\n\nplain text\n", "plain", false},
+        {"| a | <u>b |\n| - | - |\n\nplain text\n", "plain", false},
+        {"| a | <u>b |\n| - | - |\n\n    code\n\n***\n\nplain text\n", "plain", false},
+        // A table in a quote reads as quote lines, and leaks the same way.
+        {"> | x <u>y |\n> | - |\n\nplain text\n", "plain", false},
+        {"> [!note] A <span style=\"color:red\">red</span> callout\n> body\n\nplain text\n", "plain", true},
+        // A list item or an opening fence right below ends the paragraph as a blank line would.
+        {"```\nc\n```\n## Section\nSome **bold**\n- item\n- [ ] task\n", "Section", true},
+        {"text\nmore\n```rust\nfn\n```\n", "more", true},
+        {"text | x\n- | -\n", "text", false},
+        {"text\n* * *\n", "text", false},
+        {"- a\n\nb\n- c\n", "b", true},
+        // Text typed into a blank line ends the list above; the item below starts a new one.
+        {"- a\n\n\n- b\n  more\n", "- a\n\n", std::nullopt},
+        // Still open: the lines below are code.
+        {"```\ncode\n\nplain text\n", "plain", false},
+        {"text\n\n```\n\n", "```\n\n", false},
+    };
+    for (const auto& c : cases) {
+        const std::string before = c.before;
+        std::string after = before;
+        after.insert(before.find(c.typed_after) + std::strlen(c.typed_after), "x");
+        Editor ed(before);
+        const bool accepted = ed.edit(after);
+        if (c.accepted) {
+            EXPECT_EQ(accepted, *c.accepted) << before;
+        }
+        EXPECT_EQ(ed.lines, full(after)) << before;
+    }
 }
 
 TEST(PartialReparse, TableRows) {
@@ -205,6 +255,7 @@ TEST(PartialReparse, MatchesFullParseUnderRandomEdits) {
         "===", "---", "a ==mark== b", "$$", "x = 1", "[[Wiki]] link", "<div>", "[r]: x.md",
         "::: center", ":::", "text with $m$", "  two spaces", "\"quoted\"", "(paren) text",
         "  - nested", "\tx tab", "    four", "   three", "[^1]: note",
+        "```\ncode\n```", "~~~ x\nc\n~~~\nafter", "| x <u>y |\n| - |", "- item\n```\nc\n```",
     };
     const std::string alphabet = "ab #*-=|`>[]:<$\n\n\n 12.)\t\r";
     std::mt19937 rng(12345);
