@@ -165,6 +165,24 @@ void BM_ReadBytesOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadBytesOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The entries of the same 10,000 notes built on one thread from texts already in memory: the
+// parsing share of a scan, without the disk and the threads.
+void BM_BuildEntriesOneThread(benchmark::State& state) {
+    Rng rng;
+    std::vector<std::string> texts;
+    std::uint64_t bytes = 0;
+    for (int i = 0; i < kNotes; ++i) {
+        texts.push_back(note_text(rng, i));
+        bytes += texts.back().size();
+    }
+    for (auto _ : state) {
+        for (const std::string& text : texts) benchmark::DoNotOptimize(build_note_entry(text));
+    }
+    state.counters["threads"] = 1;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_BuildEntriesOneThread)->Unit(benchmark::kMillisecond);
+
 void BM_IndexFileLoad(benchmark::State& state) {
     DiskVault& v = vault();
     std::string file = saved_index_file(v);

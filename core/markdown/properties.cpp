@@ -16,7 +16,15 @@ struct SourceLine {
     std::size_t end = 0;  // just past its line break
 };
 
-std::vector<SourceLine> cut_lines(std::string_view text) {
+bool is_open_marker(std::string_view line) { return trim_white_end(line) == "---"; }
+bool is_close_marker(std::string_view line) {
+    std::string_view t = trim_white_end(line);
+    return t == "---" || t == "...";
+}
+
+// The lines of the front matter, markers included: cut up to the closing marker and no
+// further, or up to the first line when that opens none.
+std::vector<SourceLine> cut_front_lines(std::string_view text) {
     std::vector<SourceLine> lines;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -26,14 +34,9 @@ std::vector<SourceLine> cut_lines(std::string_view text) {
         while (!piece.empty() && (piece.back() == '\r' || piece.back() == '\n')) piece.remove_suffix(1);
         lines.push_back({piece, next});
         pos = next;
+        if (lines.size() == 1 ? !is_open_marker(piece) : is_close_marker(piece)) break;
     }
     return lines;
-}
-
-bool is_open_marker(std::string_view line) { return trim_white_end(line) == "---"; }
-bool is_close_marker(std::string_view line) {
-    std::string_view t = trim_white_end(line);
-    return t == "---" || t == "...";
 }
 
 bool is_blank(std::string_view line) { return trim_white(line).empty(); }
@@ -98,7 +101,7 @@ bool is_other_start(char c) { return c == '\t' || c == ' ' || c == '"' || c == '
 
 FrontMatter parse_properties(std::string_view text) {
     FrontMatter fm;
-    const auto lines = cut_lines(text);
+    const auto lines = cut_front_lines(text);
     if (lines.empty() || !is_open_marker(lines[0].text)) return fm;
     std::size_t close = 0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -357,16 +360,19 @@ bool rename_property(std::vector<Property>& properties, std::string_view old_key
 }
 
 std::size_t body_start(std::string_view text) {
-    auto lines = markdown::split_lines(text);
-    if (lines.size() < 2) return 0;
-    auto line = [&](std::size_t i) { return text.substr(lines[i].start, lines[i].end - lines[i].start); };
-    if (!is_open_marker(line(0))) return 0;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (is_close_marker(line(i))) {
-            return i + 1 < lines.size() ? lines[i + 1].start : text.size();
-        }
+    // Lines as the engine splits them, walked only as far as the closing marker.
+    std::size_t start = 0;
+    for (std::size_t line = 0;; ++line) {
+        const std::size_t brk = text.find_first_of("\r\n", start);
+        const std::size_t end = brk == std::string_view::npos ? text.size() : brk;
+        const std::string_view piece = text.substr(start, end - start);
+        const std::size_t next = brk == std::string_view::npos ? text.size()
+                                 : brk + (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n' ? 2 : 1);
+        if (line == 0 && !is_open_marker(piece)) return 0;
+        if (line > 0 && is_close_marker(piece)) return next;
+        if (brk == std::string_view::npos) return 0;
+        start = next;
     }
-    return 0;
 }
 
 }  // namespace tavrik

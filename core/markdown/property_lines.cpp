@@ -31,6 +31,7 @@ std::optional<PropertySplit> split_property_line(std::string_view line) {
 }
 
 std::optional<std::vector<std::string_view>> front_matter_lines(std::string_view text) {
+    // Lines are cut only as far as the closing marker: the body is never split.
     std::vector<std::string_view> lines;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -38,23 +39,21 @@ std::optional<std::vector<std::string_view>> front_matter_lines(std::string_view
         std::size_t end = nl == std::string_view::npos ? text.size() : nl;
         std::string_view line = text.substr(pos, end - pos);
         if (!line.empty() && line.back() == '\r' && nl != std::string_view::npos) line.remove_suffix(1);
+        if (lines.empty()) {
+            if (!is_marker_line(line, false)) return std::nullopt;
+        } else if (is_marker_line(line, true)) {
+            lines.erase(lines.begin());
+            return lines;
+        }
         lines.push_back(line);
         if (nl == std::string_view::npos) break;
         pos = nl + 1;
     }
-    if (lines.empty() || !is_marker_line(lines[0], false)) return std::nullopt;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (is_marker_line(lines[i], true)) {
-            return std::vector<std::string_view>(lines.begin() + 1, lines.begin() + static_cast<long>(i));
-        }
-    }
     return std::nullopt;
 }
 
-std::optional<std::string> property_value(std::string_view text, std::string_view key) {
-    auto lines = front_matter_lines(text);
-    if (!lines) return std::nullopt;
-    for (std::string_view line : *lines) {
+std::optional<std::string> property_value(const std::vector<std::string_view>& lines, std::string_view key) {
+    for (std::string_view line : lines) {
         auto split = split_property_line(line);
         if (!split || !equals_ignore_ascii_case(split->key, key)) continue;
         std::string_view v = trim_white(split->rest);
@@ -63,6 +62,12 @@ std::optional<std::string> property_value(std::string_view text, std::string_vie
         if (!v.empty()) return std::string(v);
     }
     return std::nullopt;
+}
+
+std::optional<std::string> property_value(std::string_view text, std::string_view key) {
+    auto lines = front_matter_lines(text);
+    if (!lines) return std::nullopt;
+    return property_value(*lines, key);
 }
 
 std::pair<std::size_t, std::size_t> trim_tag_piece(std::string_view text, std::size_t start,

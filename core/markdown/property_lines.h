@@ -25,6 +25,8 @@ std::optional<PropertySplit> split_property_line(std::string_view line);
 std::optional<std::vector<std::string_view>> front_matter_lines(std::string_view text);
 
 std::optional<std::string> property_value(std::string_view text, std::string_view key);
+// The same over lines front_matter_lines gave.
+std::optional<std::string> property_value(const std::vector<std::string_view>& lines, std::string_view key);
 
 std::vector<std::pair<std::size_t, std::size_t>> split_tag_list(std::string_view value);
 

@@ -32,8 +32,11 @@ std::string_view strip_hashes(std::string_view s) {
 }  // namespace
 
 std::vector<std::string> front_matter_tags(std::string_view text) {
+    return front_matter_tags(front_matter_lines(text));
+}
+
+std::vector<std::string> front_matter_tags(const std::optional<std::vector<std::string_view>>& lines) {
     std::vector<std::string> out;
-    auto lines = front_matter_lines(text);
     if (!lines) return out;
     bool list = false;
     for (std::string_view line : *lines) {
@@ -57,9 +60,24 @@ std::vector<std::string> front_matter_tags(std::string_view text) {
     return out;
 }
 
+bool may_hold_tag(std::string_view text) {
+    for (std::size_t h = text.find('#'); h != std::string_view::npos; h = text.find('#', h + 1)) {
+        std::size_t j = h + 1;
+        if (j >= text.size()) break;
+        const char32_t c = decode_utf8(text, j);
+        if (is_letter_or_digit(c) || c == '-' || c == '_' || c == '/') return true;
+    }
+    return false;
+}
+
 std::vector<std::string> extract_tags(std::string_view text) {
-    std::vector<std::string> tags = front_matter_tags(text);
-    if (text.find('#') != std::string_view::npos) {
+    return extract_tags(text, front_matter_lines(text));
+}
+
+std::vector<std::string> extract_tags(std::string_view text,
+                                      const std::optional<std::vector<std::string_view>>& front_lines) {
+    std::vector<std::string> tags = front_matter_tags(front_lines);
+    if (may_hold_tag(text)) {
         const auto parsed = parse_markdown(text, default_parse_options());
         const auto ranges = markdown::split_lines(text);
         for (std::size_t l = 0; l < parsed.size(); ++l) {

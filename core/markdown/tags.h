@@ -3,6 +3,7 @@
 // Tags are texts without the leading "#"; "a/b" nests under "a".
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,15 @@ struct TagEdit {
 };
 
 std::vector<std::string> front_matter_tags(std::string_view text);
+// The same from the lines front_matter_lines gave for the note.
+std::vector<std::string> front_matter_tags(const std::optional<std::vector<std::string_view>>& lines);
 std::vector<std::string> extract_tags(std::string_view text);
+// The same with the note's front_matter_lines already read.
+std::vector<std::string> extract_tags(std::string_view text,
+                                      const std::optional<std::vector<std::string_view>>& front_lines);
+// False when no "#" in the text is followed by a character a tag name may begin with: then
+// no line of the body can carry a tag.
+bool may_hold_tag(std::string_view text);
 bool is_valid_tag(std::string_view name);
 // The range of each tag name (without its "#") in the note, front-matter values included.
 std::vector<std::pair<std::size_t, std::size_t>> tag_ranges(std::string_view text);

@@ -18,10 +18,14 @@ NoteEntry build_note_entry(std::string_view text, std::optional<std::vector<std:
     for (NoteLink& link : note_links(text)) entry.links.push_back(std::move(link.target));
     std::sort(entry.links.begin(), entry.links.end());
     entry.links.erase(std::unique(entry.links.begin(), entry.links.end()), entry.links.end());
-    entry.tags = tags ? std::move(*tags) : extract_tags(text);
-    entry.color = property_value(text, "color");
-    entry.icon = property_value(text, "icon");
-    entry.title = property_value(text, "title");
+    // The front matter's lines are read once for the tags and the three looks.
+    const auto front_lines = front_matter_lines(text);
+    entry.tags = tags ? std::move(*tags) : extract_tags(text, front_lines);
+    if (front_lines) {
+        entry.color = property_value(*front_lines, "color");
+        entry.icon = property_value(*front_lines, "icon");
+        entry.title = property_value(*front_lines, "title");
+    }
     ByteSpan span = parse_properties(text).span;
     if (span.end > span.start && span.end - span.start <= kMaxKeptFrontMatter && span.end <= text.size()) {
         entry.front_matter = std::string(text.substr(span.start, span.end - span.start));

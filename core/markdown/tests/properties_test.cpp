@@ -1,6 +1,8 @@
 #include "core/markdown/properties.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 #include <yaml-cpp/yaml.h>
 
 #include "core/markdown/property_lines.h"
@@ -91,6 +93,82 @@ TEST(FrontMatter, BlockBoundaries) {
     EXPECT_EQ(body_start("---\r\na: b\r\n---\r\nbody"), 16u);
     EXPECT_EQ(body_start("---\na: b\n"), 0u);
     EXPECT_EQ(body_start("---"), 0u);
+}
+
+// The readers stop at the closing marker; models that cut the whole text first must agree on
+// every text, whatever its line breaks.
+TEST(FrontMatter, ReadersAgreeWithWholeTextModels) {
+    // The lines between the markers, and where the block ends.
+    const auto model_lines = [](std::string_view text) -> std::optional<std::pair<Strings, std::size_t>> {
+        std::vector<std::string_view> lines;
+        std::vector<std::size_t> ends;
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            std::size_t nl = text.find('\n', pos);
+            std::size_t end = nl == std::string_view::npos ? text.size() : nl;
+            std::string_view line = text.substr(pos, end - pos);
+            if (!line.empty() && line.back() == '\r' && nl != std::string_view::npos) line.remove_suffix(1);
+            lines.push_back(line);
+            ends.push_back(nl == std::string_view::npos ? text.size() : nl + 1);
+            if (nl == std::string_view::npos) break;
+            pos = nl + 1;
+        }
+        auto marker = [](std::string_view l, bool dots) {
+            while (!l.empty() && (l.back() == ' ' || l.back() == '\t' || l.back() == '\r')) l.remove_suffix(1);
+            return l == "---" || (dots && l == "...");
+        };
+        if (lines.empty() || !marker(lines[0], false)) return std::nullopt;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            if (marker(lines[i], true))
+                return std::make_pair(Strings(lines.begin() + 1, lines.begin() + static_cast<long>(i)), ends[i]);
+        }
+        return std::nullopt;
+    };
+    const auto model_body = [](std::string_view text) -> std::size_t {
+        std::vector<std::pair<std::size_t, std::size_t>> lines;  // start, end without the break
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n' || text[i] == '\r') {
+                lines.emplace_back(start, i);
+                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+                start = i + 1;
+            }
+        }
+        lines.emplace_back(start, text.size());
+        auto trimmed = [&](std::size_t k) {
+            std::string_view l = text.substr(lines[k].first, lines[k].second - lines[k].first);
+            while (!l.empty() && (l.back() == ' ' || l.back() == '\t')) l.remove_suffix(1);
+            return l;
+        };
+        if (lines.size() < 2 || trimmed(0) != "---") return 0;
+        for (std::size_t k = 1; k < lines.size(); ++k) {
+            if (trimmed(k) == "---" || trimmed(k) == "...")
+                return k + 1 < lines.size() ? lines[k + 1].first : text.size();
+        }
+        return 0;
+    };
+    const char* pieces[] = {"---", "...", "--- ", "title: T", "color: red", "tags: [a, b]", "- x", "", "body",
+                            "#tag here", "  indented: v"};
+    const char* breaks[] = {"\n", "\r\n", "\r"};
+    std::mt19937 rng(77);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = rng() % 4 ? "---" : "";
+        const int n = static_cast<int>(rng() % 7);
+        for (int i = 0; i < n; ++i) {
+            text += breaks[rng() % 10 == 0 ? 1 + rng() % 2 : 0];
+            text += pieces[rng() % std::size(pieces)];
+        }
+        if (rng() % 2) text += breaks[rng() % 3];
+        const auto lines = front_matter_lines(text);
+        const auto expected = model_lines(text);
+        ASSERT_EQ(lines.has_value(), expected.has_value()) << text;
+        if (lines) {
+            EXPECT_EQ(Strings(lines->begin(), lines->end()), expected->first) << text;
+            EXPECT_EQ(property_value(*lines, "title"), property_value(text, "title")) << text;
+        }
+        EXPECT_EQ(parse_properties(text).span, (ByteSpan{0, expected ? expected->second : 0})) << text;
+        EXPECT_EQ(body_start(text), model_body(text)) << text;
+    }
 }
 
 TEST(FrontMatter, ValueForms) {

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
+#include "core/markdown/lines.h"
+#include "core/markdown/parse.h"
+#include "core/markdown/unicode_text.h"
+
 namespace tavrik {
 namespace {
 
@@ -20,6 +27,45 @@ TEST(Tags, ExtractKeepsFirstForms) {
     EXPECT_EQ(extract_tags("---\ntags: x\n---\nbody #y `#z` [#w](u) \\#v"), (Strings{"x", "y"}));
     EXPECT_TRUE(extract_tags("plain text").empty());
     EXPECT_EQ(extract_tags("```\n#no\n```\n#yes"), Strings{"yes"});
+}
+
+// Notes whose text holds no "#" that can begin a tag skip the parse; the tags found must be
+// those of the parse over every text.
+TEST(Tags, SkippingTheParseFindsTheSameTags) {
+    const auto parsed_tags = [](std::string_view text) {
+        Strings tags = front_matter_tags(text);
+        const auto parsed = parse_markdown(text, default_parse_options());
+        const auto ranges = markdown::split_lines(text);
+        for (std::size_t l = 0; l < parsed.size(); ++l) {
+            if (parsed[l].kind == LineKind::FrontMatterLine) continue;
+            for (const StyleRun& r : parsed[l].runs) {
+                if (!(r.mask & TAG)) continue;
+                std::string_view t = text.substr(ranges[l].start + r.start, r.end - r.start);
+                while (!t.empty() && t.front() == '#') t.remove_prefix(1);
+                tags.emplace_back(t);
+            }
+        }
+        Strings kept;
+        for (std::string& t : tags) {
+            if (std::none_of(kept.begin(), kept.end(), [&](const std::string& k) { return mdtext::lower_full(k) == mdtext::lower_full(t); }))
+                kept.push_back(std::move(t));
+        }
+        return kept;
+    };
+    const char* pieces[] = {"# Heading", "## Two", "#tag", "#1", "# ", "#", "##", "a #b/c", "x#y", "#-", "#_x",
+                            "#é", "`#code`", "```", "---", "tags: [t]", "text", "", "#\u00a0", "> #q", "- #item"};
+    std::mt19937 rng(5);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        const int n = 1 + static_cast<int>(rng() % 6);
+        for (int i = 0; i < n; ++i) {
+            if (i) text += rng() % 3 ? "\n" : " ";
+            text += pieces[rng() % std::size(pieces)];
+        }
+        EXPECT_EQ(extract_tags(text), parsed_tags(text)) << text;
+    }
+    EXPECT_FALSE(may_hold_tag("# Heading\n## Two\nprice # 4 and #"));
+    EXPECT_TRUE(may_hold_tag("# Heading #a"));
 }
 
 TEST(Tags, Validity) {
