@@ -479,7 +479,8 @@ bool reparse_list_items(const Rope& old_text, std::vector<ParsedLine>& lines, co
         }
         if (!is_blank_line(line)) ++filled;
     }
-    if (!first) return false;
+    // An inline tag left open in a table cell above styles the items in the window.
+    if (!first || !context_is_settled(old_text, lines, *first)) return false;
     // Last line: the first unchanged top-level item below the change, or the note's end.
     std::size_t stop = new_count;  // in the new text
     std::size_t old_stop = old_count;

@@ -193,6 +193,7 @@ TEST(PartialReparse, BelowClosedFencesAndTables) {
         // An open underline tag in a cell reaches the paragraph, through the fence.
         {"| a | <u>b |\n| - | - |\n| 1 | 2 |\n\n```\nc\n```\n\nplain text\n", "plain", false},
         {"| a | <u>b |\n| - | - |\n\nplain text\n", "plain", false},
+        {"| a | <u>b |\n| - | - |\n- one\n  - two\n- three\n", "two", false},
         {"| a | <u>b |\n| - | - |\n\n    code\n\n***\n\nplain text\n", "plain", false},
         // A table in a quote reads as quote lines, and leaks the same way.
         {"> | x <u>y |\n> | - |\n\nplain text\n", "plain", false},
@@ -220,6 +221,10 @@ TEST(PartialReparse, BelowClosedFencesAndTables) {
         }
         EXPECT_EQ(ed.lines, full(after)) << before;
     }
+    // Found by random edits: the open tag reaches the list item below the table.
+    Editor list("| x <u>y |\n| - |\ncode\n$$\n-\r\n  - nested\n- item\n-");
+    list.edit("| x <u>y |\n| - |\ncode\n$$\n-\r\n  - nesed\n- item\n-");
+    EXPECT_EQ(list.lines, full("| x <u>y |\n| - |\ncode\n$$\n-\r\n  - nesed\n- item\n-"));
 }
 
 TEST(PartialReparse, TableRows) {
