@@ -28,6 +28,7 @@ void GuiContext::begin_pass(FrameInput input) {
     }
     pixels_per_point_ = input.pixels_per_point;
     screen_size_ = input.screen_size;
+    window_focused_ = input.window_focused;
     events_ = std::move(input.events);
     for (const InputEvent& e : events_) {
         if (e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::PointerButton) {

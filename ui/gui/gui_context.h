@@ -85,6 +85,8 @@ public:
     float delta_time() const { return delta_time_; }
     float pixels_per_point() const { return pixels_per_point_; }
     ImVec2 screen_size() const { return screen_size_; }
+    // The window shows and has the keyboard: not minimised, not in the background.
+    bool window_focused() const { return window_focused_; }
     const InputEvents& events() const { return events_; }
     // Takes the pass's first press of the key with exactly these modifiers out of events(), so
     // widgets later in the pass do not see it. False if there was none.
@@ -140,6 +142,7 @@ private:
     float delta_time_ = 0.0f;
     float pixels_per_point_ = 1.0f;
     ImVec2 screen_size_{0, 0};
+    bool window_focused_ = true;
     InputEvents events_;
     Modifiers modifiers_;
     IdMemory memory_;

@@ -71,6 +71,7 @@ PlatformOutput Harness::frame(const std::function<void()>& body) {
     input.time = time_;
     input.screen_size = options_.screen_size;
     input.pixels_per_point = options_.pixels_per_point;
+    input.window_focused = window_focused_;
     gui_.begin_pass(input);
     feeder_.feed(ImGui::GetIO(), gui_.events(), gui_.delta_time(), options_.screen_size);
 

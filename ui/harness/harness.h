@@ -51,6 +51,8 @@ public:
     void set_time(double seconds) { time_ = seconds; }
     void advance(double seconds) { time_ += seconds; }
     double time() const { return time_; }
+    // Whether the window counts as shown and focused from the next frame on.
+    void set_window_focused(bool focused) { window_focused_ = focused; }
 
     // One frame: `body` runs inside a full-screen window at (0, 0).
     PlatformOutput frame(const std::function<void()>& body);
@@ -78,6 +80,7 @@ private:
     InputEvents queued_;
     InputEvents release_next_;
     double time_ = 0.0;
+    bool window_focused_ = true;
     FrameDrawData draw_data_;
     std::vector<PaintedText> painted_;
     PlatformOutput output_;
