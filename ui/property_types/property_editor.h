@@ -39,7 +39,7 @@ std::string value_display_text(const PropertyValue& value);
 // The list after adding an entered text: split at ",", trimmed, leading "#" dropped for tags,
 // empty pieces and items already listed skipped.
 std::vector<std::string> add_list_items(std::vector<std::string> items, std::string_view entered, bool tags);
-// A choice property's options: the spec's choices, then the shown value when it is not one.
+// A choice property's options: the property spec's choices, then the shown value when it is not one.
 std::vector<std::string> choice_options(std::span<const std::string> choices, std::string_view shown);
 
 std::optional<PropertyValue> edit_property_value(BuiltinType number, EditorContext& context,

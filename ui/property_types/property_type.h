@@ -88,7 +88,7 @@ const PropertyType& find_property_type(const PropertyTypes& types, std::string_v
 // The built-in type with exactly that name, if any.
 std::optional<BuiltinType> builtin_type_from_name(std::string_view word);
 
-// Operation 6 of the built-in types: empty text, "false", an empty list, the spec's first
+// Operation 6 of the built-in types: empty text, "false", an empty list, the property spec's first
 // choice, or the current time for the automatic types.
 PropertyValue initial_property_value(BuiltinType number, const PropertySpec* spec,
                                      std::string_view timestamp_format);

@@ -18,7 +18,7 @@ struct PropertySchema {
     std::uint64_t generation = 0;
 };
 
-// Replaces the spec of the same name (A-Z folded) and its source, else appends both.
+// Replaces the property spec of the same name (A-Z folded) and its source, else appends both.
 void schema_upsert(PropertySchema& schema, std::string_view source, PropertySpec spec);
 
 struct SchemaGroup {
