@@ -148,7 +148,12 @@ bool can_reparse_partially(std::string_view text) {
         std::string_view content = after_markers(line);
         if (!content.empty()) {
             if (content[0] == '<') return false;
-            if (content[0] == '[' && content.find("]:", 1) != std::string_view::npos) return false;
+            // A definition's label may go on over the next lines: a bracket not closed on its
+            // own line, or closed only after an escaped one, may open one.
+            if (content[0] == '[' && !content.starts_with("[[") &&
+                (content.find("]:", 1) != std::string_view::npos || content.find(']', 1) == std::string_view::npos ||
+                 content.find("\\]", 1) != std::string_view::npos))
+                return false;
         }
         if (nl == std::string_view::npos) break;
         pos = nl + 1;

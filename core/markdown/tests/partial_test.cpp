@@ -5,6 +5,8 @@
 #include <cstring>
 #include <random>
 
+#include "core/commonmark/event.h"
+#include "core/markdown/events.h"
 #include "core/markdown/lines.h"
 #include "core/markdown/parse.h"
 
@@ -95,6 +97,10 @@ TEST(PartialReparse, Flags) {
     // A lone CR ends a line too.
     EXPECT_FALSE(can_reparse_partially(std::string_view("\0\r<!A\r\r", 7)));
     EXPECT_FALSE(can_reparse_partially("x\r[a]: y"));
+    // A label that goes on over the next line.
+    EXPECT_FALSE(can_reparse_partially("x\n> [ {\nb]: y"));
+    EXPECT_FALSE(can_reparse_partially("[a\\]\nb]: y"));
+    EXPECT_TRUE(can_reparse_partially("- [[Wiki]] item\n- [ ] task\n> [x](y) text"));
 
     EXPECT_TRUE(is_blank_line(" \t\r\n"));
     EXPECT_TRUE(is_simple_line("Word", false));
@@ -171,6 +177,43 @@ TEST(PartialReparse, RefusesContextSensitiveLines) {
 
     std::vector<ParsedLine> wrong(5);
     EXPECT_FALSE(reparse_changed_lines(Rope("a\nb"), wrong, Rope("a\nc"), default_parse_options()));
+}
+
+// A definition's label may run onto the next lines (inside a quote or list item too). Such a
+// note is parsed whole on every edit: a stretch parsed alone would lose the definition.
+TEST(PartialReparse, DefinitionLabelOverSeveralLines) {
+    const char* notes[] = {
+        "> [a\n> b]: /u\n\nsee [a b] here",
+        "> [ {\nb]: /u\n\nsee [{ b] here",
+        "- [a\\]\n  b]: /u\n\nsee [a\\] b] here",
+        "1. [a\n   b]: /u\n\nsee [a b] here",
+    };
+    for (const char* note : notes) {
+        Editor ed(note);
+        const std::string next = std::string(note) + "x";
+        ed.edit(next);
+        EXPECT_EQ(ed.lines, full(next)) << note;
+        EXPECT_FALSE(ed.partial_flag) << note;
+    }
+
+    // Typing that leaves a label open on a list line is parsed whole as well.
+    Editor item("- z\n- [a] b\nd]: /u\n- w\n\nsee [a b d] here");
+    const std::string opened = "- z\n- [a b\nd]: /u\n- w\n\nsee [a b d] here";
+    item.edit(opened);
+    EXPECT_EQ(item.lines, full(opened));
+
+    // The flag against the parser itself: a text it allows holds no definition.
+    const char* parts[] = {"[a", "[a]", "[[a", "[a\\]", "[ {", "b]: /u", "b]]: /u", "b", ":", "> ", "- ", "1. ",
+                           "- [ ] ", "   ", "\n", "\n", "\r", "x ", "]"};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const std::size_t n = 2 + rng() % 7;
+        for (std::size_t i = 0; i < n; ++i) text += parts[rng() % std::size(parts)];
+        if (!can_reparse_partially(text)) continue;
+        commonmark::Parser parser(text, markdown_parser_options(false));
+        EXPECT_TRUE(parser.reference_definitions().empty()) << text;
+    }
 }
 
 // A closed fence ends its block: typing below it re-parses only the paragraph typed in. A table
