@@ -1,0 +1,42 @@
+// One display formula laid out from its text, against the same formula answered from the size
+// cache (what the editor pays for every formula it lays out after the first time), and the
+// formula drawn into pixels at 16 × 1.15 points per em.
+
+#include <benchmark/benchmark.h>
+
+#include "ui/math/formula.h"
+#include "ui/math/math_renderer.h"
+
+namespace {
+
+constexpr std::string_view kFormula =
+    "f(x) = \\sum_{k=0}^{\\infty} \\frac{x^k}{k!} + \\sqrt[3]{\\frac{a+b}{c}} - \\left( \\int_0^1 t^2\\,dt \\right)";
+
+void FormulaLaidOut(benchmark::State& state) {
+    for (auto _ : state) {
+        auto laid = tavrik::math::layout_formula(kFormula, true, tavrik::math::FormulaColor{});
+        benchmark::DoNotOptimize(laid);
+    }
+}
+BENCHMARK(FormulaLaidOut);
+
+void FormulaSizeFromCache(benchmark::State& state) {
+    tavrik::math::FormulaCache cache;
+    (void)tavrik::math::measure_formula(cache, kFormula, true);
+    for (auto _ : state) {
+        auto size = tavrik::math::measure_formula(cache, kFormula, true);
+        benchmark::DoNotOptimize(size);
+    }
+}
+BENCHMARK(FormulaSizeFromCache);
+
+void FormulaDrawn(benchmark::State& state) {
+    const tavrik::math::MathRenderer display = tavrik::math::math_renderers()[0];
+    for (auto _ : state) {
+        auto picture = display.render(kFormula, tavrik::math::FormulaColor{}, 1.15);
+        benchmark::DoNotOptimize(picture);
+    }
+}
+BENCHMARK(FormulaDrawn);
+
+}  // namespace
