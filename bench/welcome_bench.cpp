@@ -1,0 +1,67 @@
+// The welcome tour and the hello greeting: one frame of each slide at its busiest moment, one
+// frame of the greeting while it writes, and building the greeting's stroke.
+
+#include <benchmark/benchmark.h>
+
+#include "ui/harness/harness.h"
+#include "ui/onboarding/hello_screen.h"
+#include "ui/onboarding/stroke_paths.h"
+#include "ui/onboarding/welcome_slides.h"
+#include "ui/theme/theme.h"
+
+namespace {
+
+using namespace tavrik;
+
+// Each scene when most of it moves at once.
+constexpr double busiest[6] = {5.3, 1.0, 3.4, 5.8, 2.0, 1.45};
+
+void BM_WelcomeSlideFrame(benchmark::State& state) {
+    Harness h(HarnessOptions{.screen_size = {1280, 800}});
+    const Theme theme = Theme::base_dark();
+    const FontFace face = default_ui_face();
+    const KitContext kit{theme, face};
+    const auto slide = static_cast<std::size_t>(state.range(0));
+    const ImRect content(364, 214, 916, 554);
+    h.frame({});
+    h.frame([&] {
+        for (auto _ : state) {
+            ImDrawList* dl = ImGui::GetWindowDrawList();
+            dl->_ResetForNewFrame();
+            dl->PushClipRectFullScreen();
+            dl->PushTextureID(ImGui::GetIO().Fonts->TexID);
+            welcome_slides(kit, content, welcome_slide_table()[slide], {}, false, busiest[slide]);
+            benchmark::DoNotOptimize(dl->VtxBuffer.Size);
+        }
+    });
+}
+BENCHMARK(BM_WelcomeSlideFrame)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+void BM_HelloScreenFrame(benchmark::State& state) {
+    Harness h;
+    const Theme theme = Theme::base_dark();
+    const FontFace face = default_ui_face();
+    const KitContext kit{theme, face};
+    h.frame({});
+    h.frame([&] {
+        for (auto _ : state) {
+            ImDrawList* dl = ImGui::GetWindowDrawList();
+            dl->_ResetForNewFrame();
+            dl->PushClipRectFullScreen();
+            dl->PushTextureID(ImGui::GetIO().Fonts->TexID);
+            hello_screen(kit, dl, ImRect(220, 230, 580, 381), "Megan", 3.3);
+            benchmark::DoNotOptimize(dl->VtxBuffer.Size);
+        }
+    });
+}
+BENCHMARK(BM_HelloScreenFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildHelloPath(benchmark::State& state) {
+    for (auto _ : state) {
+        Polyline points = smooth_path(HELLO_STROKE, 16);
+        benchmark::DoNotOptimize(points.data());
+    }
+}
+BENCHMARK(BM_BuildHelloPath)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
