@@ -80,16 +80,17 @@ bool list_row(const ListRow& row, const ImRect& rect, const Response& response, 
     }
     const float trail = row.trailing ? 28.0f : 0.0f;
     if (detail)
-        morph_text(id_with(row_id, "detail"), t, row.kit.face, detail->text, 12.0f, 450.0f,
-                   detail_ink, {rect.Max.x - 10.0f - trail, text_y}, std::max(d - 16.0f, 40.0f),
-                   MorphAlign::Right, lit);
+        morph_label({id_with(row_id, "detail"), detail->text, {rect.Max.x - 10.0f - trail, text_y}, 12.0f,
+                     450.0f, detail_ink, std::max(d - 16.0f, 40.0f), true},
+                    region_painter(), t, row.kit.face, lit);
     const float weight = row.bold ? 620.0f : (row.selected ? 560.0f : 450.0f);
-    morph_text(id_with(row_id, "label"), t, row.kit.face, row.label, 13.5f, weight, look.label,
-               {rect.Min.x + lead, text_y}, c - d - trail - 10.0f, MorphAlign::Left, lit);
+    morph_label({id_with(row_id, "label"), row.label, {rect.Min.x + lead, text_y}, 13.5f, weight, look.label,
+                 c - d - trail - 10.0f, false},
+                region_painter(), t, row.kit.face, lit);
     if (has_sub)
-        morph_text(id_with(row_id, "subline"), t, row.kit.face, *row.subline, 11.5f, 450.0f,
-                   t.text_faint, {rect.Min.x + lead, mid + 9.0f}, c - trail - 10.0f,
-                   MorphAlign::Left, lit);
+        morph_label({id_with(row_id, "subline"), *row.subline, {rect.Min.x + lead, mid + 9.0f}, 11.5f, 450.0f,
+                     t.text_faint, c - trail - 10.0f, false},
+                    region_painter(), t, row.kit.face, lit);
 
     if (!row.trailing) return false;
     const RowTrailing& tr = *row.trailing;
