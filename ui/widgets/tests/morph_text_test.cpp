@@ -76,10 +76,8 @@ TEST_F(MorphLabelTest, HalfOpenPillIsHalfWayInEveryEdgeAndRadius) {
 TEST_F(MorphLabelTest, PillNearTheRightEdgeIsDrawnInsideTheWindow) {
     const MorphLabel label = cut_label(700.0f);
     shown_at(5.0, label, true);
-    shown_at(5.3, label, true);
-    shown_at(5.6, label, true);
-    const std::optional<ImRect> whole = h.painted_rect(label.text);
-    ASSERT_TRUE(whole.has_value());
+    shown_at(5.35, label, true);  // rested
+    ASSERT_EQ(shown_at(5.6, label, true), 2);  // fully open
     // The last painted copy is the pill's text; the pill's box ends 6 inside the 800-wide window.
     const auto& painted = h.painted_text();
     const auto pill_text = std::find_if(painted.rbegin(), painted.rend(),
