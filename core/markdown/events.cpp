@@ -51,7 +51,39 @@ struct EventContext {
     std::vector<OpenSpan> span_stack;
     std::size_t quote_depth = 0;
     bool task_done = false;
+    // Open block elements, innermost last.
+    std::vector<cm::TagKind> blocks;
+    // A tight list item holds its text without paragraph events: whether such text is open,
+    // and display math that began it, placed once it is known whether the math was all of it.
+    bool item_text = false;
+    std::optional<LineRange> item_math;
 };
+
+bool is_block(cm::TagKind k) {
+    switch (k) {
+        case cm::TagKind::Paragraph:
+        case cm::TagKind::Heading:
+        case cm::TagKind::BlockQuote:
+        case cm::TagKind::CodeBlock:
+        case cm::TagKind::HtmlBlock:
+        case cm::TagKind::List:
+        case cm::TagKind::Item:
+        case cm::TagKind::FootnoteDefinition:
+        case cm::TagKind::Table: return true;
+        default: return false;
+    }
+}
+
+bool is_inline(const cm::Event& ev) {
+    switch (ev.kind) {
+        case cm::EventKind::Start:
+        case cm::EventKind::End: return !is_block(ev.tag.kind) && ev.tag.kind != cm::TagKind::TableHead &&
+                                        ev.tag.kind != cm::TagKind::TableRow && ev.tag.kind != cm::TagKind::TableCell;
+        case cm::EventKind::Html:
+        case cm::EventKind::Rule: return false;
+        default: return true;
+    }
+}
 
 class Converter {
 public:
@@ -61,13 +93,28 @@ public:
         for (PendingLink& l : ctx_.link_stack) {
             if (!(l.start == s && l.end == e) && l.end >= e) l.text_end = std::max(l.text_end, e);
         }
+        // The text of a tight item ends where the item's next block starts or the item ends, as
+        // a paragraph would in a loose one: a line's styles must not depend on whether a blank
+        // line elsewhere in the list makes it loose.
+        const bool in_item = !ctx_.blocks.empty() && ctx_.blocks.back() == cm::TagKind::Item;
+        const bool inline_event = is_inline(ev);
+        if (in_item && ctx_.item_text) {
+            if (!inline_event) {
+                end_item_text();
+            } else if (ctx_.item_math) {
+                place_math(*ctx_.item_math, false);
+                ctx_.item_math.reset();
+            }
+        }
+        const bool starts_item_text = in_item && inline_event && !ctx_.item_text;
+        if (starts_item_text) ctx_.item_text = true;
         switch (ev.kind) {
             case cm::EventKind::Start: start_tag(ev, s, e); break;
             case cm::EventKind::End: end_tag(ev.tag.kind, ev.tag.link_type); break;
             case cm::EventKind::Text: text(ev, s, e); break;
             case cm::EventKind::Code: code(s, e); break;
             case cm::EventKind::InlineMath:
-            case cm::EventKind::DisplayMath: mark_math(s, e); break;
+            case cm::EventKind::DisplayMath: mark_math(s, e, starts_item_text); break;
             case cm::EventKind::Html: html_block(ev, s, e); break;
             case cm::EventKind::InlineHtml: inline_html(s, e); break;
             case cm::EventKind::FootnoteReference:
@@ -98,6 +145,8 @@ public:
                 ctx_.task_done = ev.checked;
                 break;
         }
+        if (ev.kind == cm::EventKind::Start && is_block(ev.tag.kind)) ctx_.blocks.push_back(ev.tag.kind);
+        if (ev.kind == cm::EventKind::End && is_block(ev.tag.kind) && !ctx_.blocks.empty()) ctx_.blocks.pop_back();
     }
 
     void finish(cm::Parser& parser, std::size_t base) {
@@ -199,7 +248,7 @@ private:
         }
     }
 
-    void mark_math(std::size_t s, std::size_t e) {
+    void mark_math(std::size_t s, std::size_t e, bool starts_item_text) {
         std::string_view src = text_.substr(s, e - s);
         std::size_t c = 1;
         bool display = false;
@@ -217,27 +266,53 @@ private:
         add_style(st_, e - c, e, MATH | SYNTAX);
         add_style(st_, s + c, e - c, MATH);
         st_.protect(s, e);
-        if (display && ctx_.paragraph) {
-            const LineRange p = *ctx_.paragraph;
-            std::string_view para = trim_white(text_.substr(p.start, p.end - p.start));
-            if (para == src) {
-                std::size_t first = st_.line_of(p.start), last = st_.last_line_of(p.start, p.end);
-                bool all_plain = true;
-                for (std::size_t l = first; l <= last; ++l) {
-                    if (st_.kind[l] != LineKind::Plain || !(st_.role[l] == LineRole::NoRole())) all_plain = false;
-                }
-                if (all_plain) {
-                    for (std::size_t l = first; l <= last; ++l) st_.role[l] = LineRole::of(RoleCode::DisplayMath);
-                    return;
-                }
+        if (display && starts_item_text) {
+            // Whether it is all of the item's text shows at the next event.
+            ctx_.item_math = LineRange{s, e};
+            return;
+        }
+        place_math(LineRange{s, e}, display && ctx_.paragraph &&
+                                        trim_white(text_.substr(ctx_.paragraph->start, ctx_.paragraph->end - ctx_.paragraph->start)) == src);
+    }
+
+    // Display math that is a whole paragraph makes its lines display-math lines when they are
+    // still plain; other math is a span on its line.
+    void place_math(LineRange m, bool whole_paragraph) {
+        std::string_view src = text_.substr(m.start, m.end - m.start);
+        const bool display = src.size() > 3 && src.substr(0, 2) == "$$" && src.substr(src.size() - 2) == "$$";
+        const std::size_t c = display ? 2 : 1;
+        if (display && whole_paragraph) {
+            std::size_t first = st_.line_of(m.start), last = st_.last_line_of(m.start, m.end);
+            bool all_plain = true;
+            for (std::size_t l = first; l <= last; ++l) {
+                if (st_.kind[l] != LineKind::Plain || !(st_.role[l] == LineRole::NoRole())) all_plain = false;
+            }
+            if (all_plain) {
+                for (std::size_t l = first; l <= last; ++l) st_.role[l] = LineRole::of(RoleCode::DisplayMath);
+                return;
             }
         }
+        const std::size_t s = m.start, e = m.end;
         std::size_t line = st_.line_of(s);
         if (st_.last_line_of(s, e) != line) return;
         std::size_t ls = st_.lines[line].start;
         MathSpan span{s - ls, e - ls, s + c - ls, e - c - ls, display};
         auto& spans = st_.math_spans[line];
         if (std::find(spans.begin(), spans.end(), span) == spans.end()) spans.push_back(span);
+    }
+
+    void end_item_text() {
+        if (ctx_.item_math) place_math(*ctx_.item_math, true);
+        ctx_.item_math.reset();
+        ctx_.item_text = false;
+        end_block_text();
+    }
+
+    void end_block_text() {
+        ctx_.paragraph.reset();
+        ctx_.tag_stack.clear();
+        ctx_.span_stack.clear();
+        ctx_.task_done = false;
     }
 
     void start_tag(const cm::Event& ev, std::size_t s, std::size_t e) {
@@ -424,12 +499,7 @@ private:
             }
             case cm::TagKind::Paragraph:
             case cm::TagKind::Heading:
-            case cm::TagKind::Item:
-                ctx_.paragraph.reset();
-                ctx_.tag_stack.clear();
-                ctx_.span_stack.clear();
-                ctx_.task_done = false;
-                break;
+            case cm::TagKind::Item: end_block_text(); break;
             case cm::TagKind::BlockQuote:
                 if (ctx_.quote_depth > 0) --ctx_.quote_depth;
                 break;

@@ -90,6 +90,22 @@ TEST(CachedParse, EqualsAFullParseAfterRandomEdits) {
     EXPECT_EQ(steps, 40 * 60);
 }
 
+// A blank line between two items makes the whole list loose; the lines of its other items,
+// parsed before the edit, must read the same as in a fresh parse (an open inline tag, a colour
+// span and a formula in an item's text above the edited items).
+TEST(CachedParse, ListTurningLooseBelowTheEdit) {
+    for (const char* top : {"- a <u>b\n  - c\n", "- a <span style=\"color: red\">b\n  - c</span>\n", "-\n  $$x$$\n  - c\n"}) {
+        Document doc(std::string(top) + "- d\n- e\n- f\n");
+        ASSERT_EQ(*doc.parsed(), full(doc));
+        const std::string all = doc.rope().to_string();
+        const CharIdx after_e = doc.rope().byte_to_char(ByteIdx(all.find("- e") + 3));
+        ASSERT_TRUE(doc.replace_range(after_e, after_e, "\n").ok());
+        EXPECT_EQ(*doc.parsed(), full(doc)) << top;
+        doc.undo();
+        EXPECT_EQ(*doc.parsed(), full(doc)) << top;
+    }
+}
+
 // A holder of the records keeps reading the text they were made for.
 TEST(CachedParse, HeldRecordsStayAsTheyWere) {
     std::string text;

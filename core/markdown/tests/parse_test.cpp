@@ -295,6 +295,33 @@ TEST(ParseMarkdown, Math) {
     EXPECT_TRUE(off.with(0, MATH).empty());
 }
 
+// A list turns loose when a blank line separates two of its items, however far apart; the
+// text of a tight item still ends where its next block starts, so the lines of a list read the
+// same whether a blank line further down makes it loose.
+TEST(ParseMarkdown, TightAndLooseListsStyleAlike) {
+    const char* lists[] = {
+        "- a <u>b\n  - c\n",                                  // an open tag stays in its text
+        "- a <span style=\"color: red\">b\n  - c</span>\n",  // so does a colour span
+        "- [x] done\n  > quoted\n",                            // and a ticked box
+        "-\n  $$x$$\n  - c\n",                                 // display math alone in the text
+        "- a $$x$$\n  - c\n",
+        "| t | <u>x |\n| - | - |\n- a\n  - c\n",               // a tag from a table reaches the item
+    };
+    for (const char* list : lists) {
+        const Parsed tight(list);
+        const Parsed loose(std::string(list) + "\n- z\n");
+        expect_run_invariants(tight);
+        for (std::size_t i = 0; i + 1 < tight.lines.size(); ++i) EXPECT_EQ(tight.lines[i], loose.lines[i]) << list << " line " << i;
+    }
+    // The checks above compare like with like: the tag is cut where the text ends, and a display
+    // formula alone in an item's text makes a display-math line.
+    const Parsed tag("- a <u>b\n  - c\n");
+    EXPECT_EQ(tag.with(0, UNDERLINE), Strings{"b"});
+    EXPECT_TRUE(tag.with(1, UNDERLINE).empty());
+    EXPECT_EQ(Parsed("-\n  $$x$$\n  - c\n").lines[1].role, LineRole::of(RoleCode::DisplayMath));
+    EXPECT_EQ(Parsed("| t | <u>x |\n| - | - |\n- a\n  - c\n").with(2, UNDERLINE), Strings{"a"});
+}
+
 TEST(ParseMarkdown, ColumnsAndAlignment) {
     Parsed block(":::columns\n:::column\na\n:::\n:::");
     EXPECT_EQ(block.lines[0].role, LineRole::of(RoleCode::ColumnsOpen));
