@@ -461,14 +461,29 @@ bool is_list_restart(const ParsedLine& parsed, std::string_view line) {
     return line[0] == '-' || line[0] == '*' || line[0] == '+' || is_ascii_digit(line[0]);
 }
 
+// The first line of a quote that starts at the line's start, outside any list.
+bool is_quote_start(const ParsedLine& parsed, std::string_view line) {
+    return !line.empty() && line[0] == '>' && parsed.kind == LineKind::Quote && parsed.quote.depth > 0 &&
+           parsed.align == 0 && parsed.role == LineRole::NoRole();
+}
+
 bool reparse_list_items(const Rope& old_text, std::vector<ParsedLine>& lines, const Rope& new_text,
-                        const ParseOptions& options, const ChangedLines& changed) {
+                        const ParseOptions& options, const ChangedLines& edit) {
     // How far the walks look for the items around the change: lines with content count, blank
     // ones (cheap to parse, and Enter pressed on empty items leaves runs of them) only against
     // the second, larger bound.
     constexpr std::size_t kReach = 256;
     constexpr std::size_t kBlankReach = 1 << 16;
     const std::size_t old_count = old_text.len_lines(), new_count = new_text.len_lines();
+    // Text typed at a line's start reads as a change of that line ("x\n" typed before it and
+    // "\nx" typed after the line above look alike): unchanged lines at the range's end are
+    // taken back out, so the walk below starts at the first line really below the edit.
+    ChangedLines changed = edit;
+    while (changed.old_end > changed.start && changed.new_end > changed.start + 1 &&
+           rope_line(old_text, changed.old_end - 1) == rope_line(new_text, changed.new_end - 1)) {
+        --changed.old_end;
+        --changed.new_end;
+    }
     // The changed lines must keep the note free of lines that reach others.
     if (!can_reparse_partially(line_bytes(new_text, changed.start, changed.new_end))) return false;
 
@@ -498,7 +513,7 @@ bool reparse_list_items(const Rope& old_text, std::vector<ParsedLine>& lines, co
         }
         const std::size_t old_l = l - changed.new_end + changed.old_end;
         const std::string_view line = old_lines.line(old_l);
-        if (is_list_restart(lines[old_l], line)) {
+        if (is_list_restart(lines[old_l], line) || is_quote_start(lines[old_l], line)) {
             stop = l;
             old_stop = old_l;
             break;
@@ -506,6 +521,14 @@ bool reparse_list_items(const Rope& old_text, std::vector<ParsedLine>& lines, co
         if (!is_blank_line(line)) ++filled;
     }
     if (reached) return false;
+    // A quote at the line's start ends the list and opens a block of its own when no quote is
+    // open on the line above it (checked on the records below). Only a tag left open (in a
+    // table) would reach past it, so the windows may hold none.
+    const bool quote_stop = stop < new_count && !is_list_restart(lines[old_stop], old_lines.line(old_stop));
+    if (quote_stop && (lines[old_stop - 1].quote.depth != 0 ||
+                       line_bytes(old_text, *first, old_stop).find('<') != std::string::npos ||
+                       line_bytes(new_text, *first, stop).find('<') != std::string::npos))
+        return false;
 
     // Neither window may hold fence, colon, "$$" or front-matter lines: they pair with lines
     // outside it.
@@ -519,6 +542,7 @@ bool reparse_list_items(const Rope& old_text, std::vector<ParsedLine>& lines, co
     if (parsed.size() < n + (stop < new_count ? 1 : 0)) return false;
     if (parsed[0] != lines[*first]) return false;
     if (stop < new_count && parsed[n] != lines[old_stop]) return false;
+    if (quote_stop && parsed[n - 1].quote.depth != 0) return false;
     parsed.resize(n);
     splice(lines, *first, old_stop, std::move(parsed));
     return true;

@@ -381,6 +381,30 @@ TEST(PartialReparse, ListItems) {
 }
 
 // Random edits on list-heavy notes: the records always equal a full parse.
+// A quote at the line's start ends a list: Enter on the item above a callout re-parses only
+// the items, however far the next list lies below, unless a quote or a tag could reach past it.
+TEST(PartialReparse, ListAboveAQuote) {
+    const std::string below = "> [!note] t\n> body\n| a | b |\n| - | - |\n\nprose\n\n```\ncode\n```\n- next\n";
+    const struct {
+        std::string before, after;
+        std::optional<bool> accepted;
+    } cases[] = {
+        {"- a\n- b\n" + below, "- a\n- b\n- \n" + below, true},
+        {"- a\n- [ ] b\n" + below, "- a\n- [ ] b\n- [ ] x\n" + below, true},
+        // The line above the quote turns into a quote line that the callout continues.
+        {"- a\nb\n" + below, "- a\n> b\n" + below, false},
+        {"- a\nb\n" + below, "- a\n- > b\n" + below, false},
+        // A tag left open in a cell of the window.
+        {"- a\n- b\n" + below, "- a\n- b\n  | x | <u>y |\n  | - | - |\n" + below, false},
+    };
+    for (const auto& c : cases) {
+        Editor ed(c.before);
+        const bool partial = ed.edit(c.after);
+        EXPECT_EQ(ed.lines, full(c.after)) << c.after;
+        if (c.accepted) EXPECT_EQ(partial, *c.accepted) << c.after;
+    }
+}
+
 TEST(PartialReparse, ListEditsMatchFullParse) {
     const std::vector<std::string> pieces = {
         "- item", "* star", "+ plus", "1. one", "2) two", "  - nested", "    code", "```", "text",
