@@ -58,6 +58,7 @@
 namespace tavrik {
 
 class CodeHighlighter;
+struct FormulaEngine;
 class SpellService;
 class SystemLook;
 
@@ -235,6 +236,8 @@ struct App {
     std::shared_ptr<RepaintWaker> waker;
     // Colours code blocks on its own worker; shared so the record needs only its name.
     std::shared_ptr<CodeHighlighter> highlighter;
+    // Measures and draws formulas while the setting draw_math is on; made on first use.
+    std::shared_ptr<FormulaEngine> formula_engine;
     // The running spelling service of the window, when one runs.
     std::shared_ptr<SpellService> speller;
     std::shared_ptr<KeychainStore> keychain;

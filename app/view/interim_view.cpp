@@ -5,6 +5,7 @@
 #include "app/record/app.h"
 #include "editor/code/code_highlighter.h"
 #include "editor/frame/editor_ui.h"
+#include "editor/layout/engine_formulas.h"
 #include "core/vault/note_path.h"
 #include "ui/gui/gui_context.h"
 #include "ui/gui/region.h"
@@ -108,6 +109,12 @@ void draw_note_view(App& app, const ImRect& area) {
     if (app.highlighter) {
         app.highlighter->take_highlight_results();
         params.highlighter = app.highlighter.get();
+    }
+    if (app.settings.draw_math) {
+        if (!app.formula_engine) app.formula_engine = std::make_shared<FormulaEngine>();
+        params.formulas = &app.formula_engine->sizes;
+        params.diagram_pictures = &app.formula_engine->pictures;
+        params.diagrams = &app.formula_engine->renderers;
     }
     EditorResponse response = editor_ui(note.editor, area, params);
 

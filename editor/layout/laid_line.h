@@ -14,6 +14,10 @@
 #include "ui/paint/icon_kind.h"
 #include "ui/text/galley.h"
 
+namespace tavrik {
+class IconTexture;
+}
+
 namespace tavrik::note_layout {
 
 // What the picture store or the diagram registry answered for a figure.
@@ -23,6 +27,7 @@ struct PictureState {
     float width = 0.0f;   // of a ready picture, in pixels
     float height = 0.0f;
     std::string error;    // of a failed one
+    std::shared_ptr<const IconTexture> texture;  // of a ready picture, when one was made
 };
 
 struct DrawnSource {

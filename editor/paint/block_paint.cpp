@@ -6,6 +6,7 @@
 #include "core/markdown/parsed_line.h"
 #include "editor/layout/layout_blocks.h"
 #include "ui/paint/icon_names.h"
+#include "ui/paint/icon_texture.h"
 #include "ui/paint/shapes.h"
 #include "ui/text/galley.h"
 #include "ui/text/galley_paint.h"
@@ -249,9 +250,13 @@ void paint_block(ImDrawList* dl, const NLayout& l, const Theme& th, FontRegistry
 void paint_picture_part(ImDrawList* dl, const note_layout::FigureLayout& f, const Theme& th, FontRegistry* fonts,
                         Color32 label_colour, Color32 fill_colour, float x, float y, std::optional<ImVec2> pointer) {
     const ImRect r(x + f.left, y + f.top, x + f.left + f.width, y + f.top + f.height);
-    // No picture texture is loaded in this build: the part shows its box and its label.
-    fill(dl, r, 6.0f, fill_colour);
     const std::string& label = f.message ? *f.message : f.picture.error;
+    if (f.picture.kind == note_layout::PictureState::Kind::Ready && f.picture.texture) {
+        dl->AddImage(f.picture.texture->id(), r.Min, r.Max);
+    } else {
+        // Without a texture the part shows its box and its label.
+        fill(dl, r, 6.0f, fill_colour);
+    }
     if (!label.empty() && fonts) {
         TextFormat tf;
         tf.size = 13.0f;

@@ -69,12 +69,12 @@ private:
 
     [[noreturn]] void misplaced(unsigned stop, unsigned allowed) {
         const std::size_t at = where();
+        const bool closed = stop == kEof || stop == kEnd;
+        if (allowed & kRight) fail("Missing \\right for a \\left", at);
+        if ((allowed & kBracket) && closed) fail("Missing ] for an optional argument", at);
+        if ((allowed & kEndEnv) && closed) fail("Missing \\end for a \\begin", at);
         switch (stop) {
-            case kEof:
-                if (allowed & kRight) fail("Missing \\right for a \\left", at);
-                if (allowed & kEndEnv) fail("Missing \\end for a \\begin", at);
-                if (allowed & kBracket) fail("Missing ] for an optional argument", at);
-                fail("Missing } at the end of a group", at);
+            case kEof: fail("Missing } at the end of a group", at);
             case kEnd: fail("Unmatched }", at);
             case kRight: fail("\\right without a matching \\left", at);
             case kEndEnv: fail("\\end without a matching \\begin", at);
