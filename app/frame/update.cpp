@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "app/access/screen_reader_follower.h"
 #include "app/record/app.h"
+#include "app/spelling/spell_follower.h"
 #include "app/cli/parse_cli.h"
 #include "app/documents/board_saves.h"
 #include "app/documents/reload_changed.h"
@@ -174,6 +176,9 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     open_pending(app, frame, now);
     // 4-9. Followers.
     follow_dev_mode(app);
+    // No accessibility bridge on this window layer: no client ever asks for the tree.
+    if (std::optional<bool> output = follow_screen_reader(app, false)) gui.set_accessibility(*output);
+    if (follow_spelling(app)) gui.request_repaint();
     // 10. Update checks.
     { SpanGuard span("updates"); }
     // 11-12. Grants and the plugin pump.

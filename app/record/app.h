@@ -61,6 +61,8 @@ class CodeHighlighter;
 struct FormulaEngine;
 class SpellService;
 class SystemLook;
+class SpellService;
+class WordChecker;
 
 struct WindowPlacement {
     float width = 0.0f;
@@ -242,6 +244,12 @@ struct App {
     std::shared_ptr<SpellService> speller;
     std::shared_ptr<KeychainStore> keychain;
     std::shared_ptr<SecretStore> preview_secrets;  // a preview's secrets, made on first use
+    // The spelling service, from the first frame spelling is on until its languages change;
+    // the languages it was made for; the editors' view of it; how it is made (tests swap it).
+    std::shared_ptr<SpellService> spell;
+    std::string spell_languages;
+    std::shared_ptr<WordChecker> spell_checker;
+    std::function<SpellService(const std::string&)> spell_maker;
     UiRegistry registry;
 
     // Workers, window and frame.
@@ -266,6 +274,10 @@ struct App {
     bool persists = true;
     bool dev_mode = false;
     bool dev_mode_applied = false;
+    // An accessibility client asked for the tree at least once; the screen_reader setting as
+    // of the previous frame.
+    bool a11y_seen = false;
+    bool screen_reader_applied = false;
 };
 
 // The status line is set only through these.

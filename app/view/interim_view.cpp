@@ -3,6 +3,7 @@
 #include "app/documents/note_tabs.h"
 #include "app/not_built/not_in_build.h"
 #include "app/record/app.h"
+#include "app/spelling/spell_follower.h"
 #include "editor/code/code_highlighter.h"
 #include "editor/frame/editor_ui.h"
 #include "editor/layout/engine_formulas.h"
@@ -106,6 +107,7 @@ void draw_note_view(App& app, const ImRect& area) {
     if (app.vault_path) params.vault_root = *app.vault_path;
     params.note_folder = note.path.parent_path();
     params.read_only = note.read_only;
+    params.speller = spell_checker_for_editors(app);
     if (app.highlighter) {
         app.highlighter->take_highlight_results();
         params.highlighter = app.highlighter.get();
