@@ -244,9 +244,8 @@ struct App {
     std::shared_ptr<SpellService> speller;
     std::shared_ptr<KeychainStore> keychain;
     std::shared_ptr<SecretStore> preview_secrets;  // a preview's secrets, made on first use
-    // The spelling service, from the first frame spelling is on until its languages change;
-    // the languages it was made for; the editors' view of it; how it is made (tests swap it).
-    std::shared_ptr<SpellService> spell;
+    // The languages `speller` was made for; the editors' view of it; how it is made (tests
+    // swap it). The service lives from the first frame spelling is on until its languages change.
     std::string spell_languages;
     std::shared_ptr<WordChecker> spell_checker;
     std::function<SpellService(const std::string&)> spell_maker;

@@ -2,7 +2,7 @@
 
 #include "app/logging/log.h"
 #include "app/record/app.h"
-#include "app/spelling/personal_words.h"
+#include "editor/spelling/spell_pass.h"
 #include "app/spelling/service_word_checker.h"
 #include "spell/spell_service.h"
 #include "spell/system_speller.h"
@@ -23,34 +23,34 @@ SpellService system_spell_service_for(const std::string& languages, std::functio
 }
 
 bool follow_spelling(App& app) {
-    if (app.spell && app.spell_languages != app.settings.spell_language) {
+    if (app.speller && app.spell_languages != app.settings.spell_language) {
         app.spell_checker.reset();
-        app.spell.reset();
+        app.speller.reset();
     }
-    if (!app.spell && app.settings.spell_check && !app.preview_mode) {
+    if (!app.speller && app.settings.spell_check && !app.preview_mode) {
         const std::string languages = app.settings.spell_language;
         if (app.spell_maker) {
-            app.spell = std::make_shared<SpellService>(app.spell_maker(languages));
+            app.speller = std::make_shared<SpellService>(app.spell_maker(languages));
         } else {
             std::function<void()> wake;
             if (app.waker) wake = [waker = app.waker] { waker->wake(); };
-            app.spell = std::make_shared<SpellService>(system_spell_service_for(languages, std::move(wake)));
+            app.speller = std::make_shared<SpellService>(system_spell_service_for(languages, std::move(wake)));
         }
-        app.spell->add_personal_words(read_personal_words(app.config_home));
+        app.speller->add_personal_words(app.config_home ? read_personal_words_from(*app.config_home / "words.txt") : std::vector<std::string>{});
         app.spell_languages = languages;
-        app.spell_checker = std::make_shared<ServiceWordChecker>(*app.spell);
+        app.spell_checker = std::make_shared<ServiceWordChecker>(*app.speller);
         // Plugins' dictionaries join here once plugins run in this build.
     }
-    if (!app.spell) return false;
-    const bool changed = app.spell->install_dictionaries();
-    for (const auto& problem : app.spell->take_problems()) {
+    if (!app.speller) return false;
+    const bool changed = app.speller->install_dictionaries();
+    for (const auto& problem : app.speller->take_problems()) {
         log_plugin_message(problem.plugin_id, static_cast<int>(LogLevel::Warn), "Spelling: " + problem.message);
     }
     return changed;
 }
 
 WordChecker* spell_checker_for_editors(App& app) {
-    if (!app.settings.spell_check || !app.spell) return nullptr;
+    if (!app.settings.spell_check || !app.speller) return nullptr;
     return app.spell_checker.get();
 }
 

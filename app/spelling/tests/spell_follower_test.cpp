@@ -6,7 +6,6 @@
 #include <set>
 
 #include "app/record/app.h"
-#include "app/spelling/personal_words.h"
 #include "app/spelling/spell_follower.h"
 #include "app/tests/app_test_util.h"
 #include "editor/spelling/word_checker.h"
@@ -59,14 +58,14 @@ TEST_F(SpellFixture, MadeOnceWhileTheSettingsStayAndRebuiltWhenTheLanguagesChang
 
     // Off and on again with the same languages keeps the service; the editors get nothing
     // while it is off.
-    const SpellService* first = app.spell.get();
+    const SpellService* first = app.speller.get();
     app.settings.spell_check = false;
     follow_spelling(app);
     EXPECT_EQ(spell_checker_for_editors(app), nullptr);
-    EXPECT_EQ(app.spell.get(), first);
+    EXPECT_EQ(app.speller.get(), first);
     app.settings.spell_check = true;
     follow_spelling(app);
-    EXPECT_EQ(app.spell.get(), first);
+    EXPECT_EQ(app.speller.get(), first);
     EXPECT_EQ(made.size(), 1u);
 
     // A new language list is served in the same frame.
@@ -82,14 +81,14 @@ TEST_F(SpellFixture, LanguagesChangedWhileOffDropTheServiceAndMakeNone) {
     app.settings.spell_check = false;
     app.settings.spell_language = "fr-FR";
     follow_spelling(app);
-    EXPECT_EQ(app.spell, nullptr);
+    EXPECT_EQ(app.speller, nullptr);
     EXPECT_EQ(made.size(), 1u);
 }
 
 TEST_F(SpellFixture, NoServiceInAPreview) {
     app.preview_mode = true;
     follow_spelling(app);
-    EXPECT_EQ(app.spell, nullptr);
+    EXPECT_EQ(app.speller, nullptr);
     EXPECT_TRUE(made.empty());
 }
 
@@ -104,18 +103,6 @@ TEST_F(SpellFixture, WordsAreAnsweredAfterTheNextFrameAndPersonalWordsAreRight) 
     EXPECT_EQ(ask("tavrik"), SpellAnswer::Correct);
     EXPECT_EQ(ask("Zettel"), SpellAnswer::Correct);
     EXPECT_FALSE(follow_spelling(app));
-}
-
-TEST(PersonalWords, ReadsTrimmedLinesAndNothingWithoutAReadableFile) {
-    TempHomes homes;
-    const auto home = homes.config / "tavrik";
-    std::filesystem::create_directories(home);
-    EXPECT_TRUE(read_personal_words(std::nullopt).empty());
-    EXPECT_TRUE(read_personal_words(home).empty());  // no file yet
-    std::ofstream(home / "words.txt", std::ios::binary) << "alpha\r\n\t beta \n\n\r\ngamma";
-    EXPECT_EQ(read_personal_words(home), (std::vector<std::string>{"alpha", "beta", "gamma"}));
-    std::ofstream(home / "words.txt", std::ios::binary) << "ok\n\xff\xfe broken\n";
-    EXPECT_TRUE(read_personal_words(home).empty());  // not text
 }
 
 }  // namespace
