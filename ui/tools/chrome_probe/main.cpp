@@ -16,6 +16,7 @@
 #include "ui/gui/root_window.h"
 #include "ui/status/status_bar.h"
 #include "ui/tabs/tab_strip.h"
+#include "ui/tools/tool_window.h"
 #include "ui/window/glfw_window_chrome.h"
 #include "ui/window/window.h"
 
@@ -44,19 +45,12 @@ int main(int argc, char** argv) {
     }
     const double seconds = std::atof(argv[1]);
     const std::string png = argv[2];
-    WindowOptions options;
-    options.title = "tavrik chrome probe";
-    options.width = 900;
-    options.height = 600;
+    WindowOptions options = tool_window_options("tavrik chrome probe", 900, 600);
     options.undecorated = true;
-    options.vsync = false;
     options.position = std::make_pair(100, 80);
-    auto opened = Window::open(options);
-    if (!opened) {
-        std::fprintf(stderr, "ui_chrome_probe: %s\n", opened.error().c_str());
-        return 1;
-    }
-    Window& window = **opened;
+    auto opened = open_tool_window("ui_chrome_probe", options);
+    if (!opened) return 1;
+    Window& window = *opened;
     GlfwWindowChrome chrome(window);
     Theme theme = Theme::base_dark();
     FontFace face = default_ui_face();

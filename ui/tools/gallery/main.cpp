@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/tools/gallery/gallery.h"
+#include "ui/tools/tool_window.h"
 #include "ui/window/window.h"
 
 using namespace tavrik;
@@ -38,17 +39,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    WindowOptions options;
-    options.title = "tavrik kit gallery";
-    options.width = 800;
-    options.height = 600;
-    options.vsync = false;
-    auto opened = Window::open(options);
-    if (!opened) {
-        std::fprintf(stderr, "ui_gallery: %s\n", opened.error().c_str());
-        return 1;
-    }
-    Window& window = **opened;
+    auto opened = open_tool_window("ui_gallery", tool_window_options("tavrik kit gallery", 800, 600));
+    if (!opened) return 1;
+    Window& window = *opened;
     Theme theme = Theme::base_dark();
     FontFace face = default_ui_face();
     KitContext kit{theme, face};

@@ -13,6 +13,7 @@
 #include "ui/paint/icon_names.h"
 #include "ui/paint/layers.h"
 #include "ui/theme/theme.h"
+#include "ui/tools/tool_window.h"
 #include "ui/window/window.h"
 
 using namespace tavrik;
@@ -62,17 +63,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    WindowOptions options;
-    options.title = "tavrik icons";
-    options.width = 1000;
-    options.height = 620;
-    options.vsync = false;
-    auto opened = Window::open(options);
-    if (!opened) {
-        std::fprintf(stderr, "ui_icon_sheet: %s\n", opened.error().c_str());
-        return 1;
-    }
-    Window& window = **opened;
+    WindowOptions options = tool_window_options("tavrik icons", 1000, 620);
+    auto opened = open_tool_window("ui_icon_sheet", options);
+    if (!opened) return 1;
+    Window& window = *opened;
     install_icon_painter();
     const std::vector<Cell> cells = layout(static_cast<float>(options.width));
 

@@ -16,6 +16,7 @@
 #include "ui/settings/settings_store.h"
 #include "ui/settings_page/keybindings_page.h"
 #include "ui/settings_page/settings_page.h"
+#include "ui/tools/tool_window.h"
 #include "ui/window/window.h"
 
 using namespace tavrik;
@@ -30,17 +31,9 @@ int main(int argc, char** argv) {
     Settings settings = loaded.settings;
     SettingsSaver saver(home, std::string(kSettingsFileName), loaded.writable);
 
-    WindowOptions options;
-    options.title = "tavrik settings probe";
-    options.width = 1000;
-    options.height = 760;
-    options.vsync = false;
-    auto opened = Window::open(options);
-    if (!opened) {
-        std::fprintf(stderr, "ui_settings_probe: %s\n", opened.error().c_str());
-        return 1;
-    }
-    Window& window = **opened;
+    auto opened = open_tool_window("ui_settings_probe", tool_window_options("tavrik settings probe", 1000, 760));
+    if (!opened) return 1;
+    Window& window = *opened;
     window.gui().log_painted_text = true;
     Theme theme = Theme::base_dark();
     FontFace face = default_ui_face();

@@ -17,6 +17,7 @@
 #include "ui/commands/command_registry.h"
 #include "ui/gui/region.h"
 #include "ui/palette/palette_overlay.h"
+#include "ui/tools/tool_window.h"
 #include "ui/window/window.h"
 
 using namespace tavrik;
@@ -162,16 +163,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string mode = argv[1];
-    WindowOptions options;
-    options.title = "tavrik shell probe";
-    options.width = 1024;
-    options.height = 700;
-    options.vsync = false;
-    auto opened = Window::open(options);
-    if (!opened) {
-        std::fprintf(stderr, "ui_shell_probe: %s\n", opened.error().c_str());
-        return 1;
-    }
-    if (mode == "--keys") return run_keys(**opened, std::atof(argv[2]));
-    return run_palette(**opened, argv[2]);
+    auto opened = open_tool_window("ui_shell_probe", tool_window_options("tavrik shell probe", 1024, 700));
+    if (!opened) return 1;
+    if (mode == "--keys") return run_keys(*opened, std::atof(argv[2]));
+    return run_palette(*opened, argv[2]);
 }

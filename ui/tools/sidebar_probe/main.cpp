@@ -20,6 +20,7 @@
 #include "ui/sidebar/row_look.h"
 #include "ui/sidebar/sidebar_panel.h"
 #include "ui/sidebar/tree_rows.h"
+#include "ui/tools/tool_window.h"
 #include "ui/window/window.h"
 
 using namespace tavrik;
@@ -165,18 +166,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string mode = argv[1];
-    WindowOptions options;
-    options.title = "tavrik sidebar probe";
-    options.width = 900;
-    options.height = 640;
-    options.vsync = false;
-    auto opened = Window::open(options);
-    if (!opened) {
-        std::fprintf(stderr, "ui_sidebar_probe: %s\n", opened.error().c_str());
-        return 1;
-    }
+    auto opened = open_tool_window("ui_sidebar_probe", tool_window_options("tavrik sidebar probe", 900, 640));
+    if (!opened) return 1;
     Probe probe(std::filesystem::absolute(argv[2]));
     probe.ctx.hidden.insert((probe.ctx.vault_root.value() / "Hidden").string());
-    if (mode == "--shot") return run_shot(**opened, probe, argv[3]);
-    return run_drag(**opened, probe, std::atof(argv[3]));
+    if (mode == "--shot") return run_shot(*opened, probe, argv[3]);
+    return run_drag(*opened, probe, std::atof(argv[3]));
 }

@@ -12,6 +12,7 @@
 #include "ui/studio/theme_studio.h"
 #include "ui/theme/theme_file.h"
 #include "ui/theme/theme_visuals.h"
+#include "ui/tools/tool_window.h"
 #include "ui/window/window.h"
 
 using namespace tavrik;
@@ -36,17 +37,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    WindowOptions options;
-    options.title = "tavrik theme studio";
-    options.width = 1000;
-    options.height = 760;
-    options.vsync = false;
-    auto opened = Window::open(options);
-    if (!opened) {
-        std::fprintf(stderr, "ui_studio_shot: %s\n", opened.error().c_str());
-        return 1;
-    }
-    Window& window = **opened;
+    auto opened = open_tool_window("ui_studio_shot", tool_window_options("tavrik theme studio", 1000, 760));
+    if (!opened) return 1;
+    Window& window = *opened;
     window.gui().log_painted_text = true;
     const Theme theme = open_theme(theme_id, std::nullopt).theme;
     apply_theme_visuals(theme, ImGui::GetStyle());
