@@ -17,6 +17,7 @@
 #include "editor/parse/parse_note.h"
 #include "fs/disk_fs.h"
 #include "fs/vault_path.h"
+#include "shared/percent_encode.h"
 #include "shared/private_temp_dir.h"
 
 namespace tavrik {
@@ -171,20 +172,7 @@ std::string file_url(const std::filesystem::path& path) {
     std::string text = path.string();
     for (char& c : text)
         if (c == '\\') c = '/';
-    std::string out = text.starts_with('/') ? "file://" : "file:///";
-    static constexpr char hex[] = "0123456789ABCDEF";
-    for (unsigned char c : text) {
-        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '/' || c == ':' || c == '_' || c == '~';
-        if (kept) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0x0F];
-        }
-    }
-    return out;
+    return (text.starts_with('/') ? "file://" : "file:///") + percent_encode(text, "/:");
 }
 
 void export_web_page(App& app, const std::filesystem::path& note, bool print, double now) {

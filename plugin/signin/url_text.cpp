@@ -6,27 +6,12 @@
 #include <string>
 
 #include "shared/hex.h"
+#include "shared/percent_encode.h"
 #include "shared/utf8.h"
 
 namespace tavrik::url {
 
-std::string percent_encode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
+std::string percent_encode(std::string_view text) { return tavrik::percent_encode(text); }
 
 std::optional<std::string> percent_decode(std::string_view text) {
     std::string out;
