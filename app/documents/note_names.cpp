@@ -51,4 +51,9 @@ void rescan_vault(App& app) {
     if (app.fs) (void)spawn_vault_scan(app);
 }
 
+void rescan_vault_and_workspace(App& app) {
+    rescan_vault(app);
+    save_workspace(app);
+}
+
 }  // namespace tavrik

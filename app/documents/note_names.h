@@ -23,5 +23,7 @@ FsResult<void> move_path(const App& app, const std::filesystem::path& from, cons
 // Reads the vault's tree again in the background; the tree, the link lookup and the tags
 // follow when it is taken in.
 void rescan_vault(App& app);
+// A rescan followed by writing the workspace, for operations that moved open tabs.
+void rescan_vault_and_workspace(App& app);
 
 }  // namespace tavrik

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/documents/document_files.h"
+#include "app/documents/after_save.h"
 #include "app/record/app.h"
 #include "core/dates/dates.h"
 #include "app/vault/switch_vault.h"
@@ -97,15 +98,20 @@ void take_write_results(App& app, double now) {
             if (note) note->last_edit = now;
             continue;
         }
+        std::optional<std::optional<std::string>> old_title;
         if (result.entry && vault_path_in(app, result.path)) {
             const std::vector<std::string> old_tags = note_tags(app.index, result.path);
+            old_title = note_title(app.index, result.path);
             index_insert(app.index, result.path, std::move(*result.entry));
             app.index.dirty = true;
             if (note_tags(app.index, result.path) != old_tags) app.tags = sorted_tags(app.index);
         }
-        if (!note) continue;
-        note->saved_version = version;
-        note->file_stamp = std::get<std::optional<FileStamp>>(result.outcome);
+        if (note) {
+            note->saved_version = version;
+            note->file_stamp = std::get<std::optional<FileStamp>>(result.outcome);
+            after_note_saved(app, result.path);
+        }
+        if (old_title) waypoints_after_save(app, result.path, *old_title, now);
     }
 }
 

@@ -30,11 +30,18 @@ struct RewriteCounts {
     std::vector<std::string> failed;
 };
 
+// "Links in “A”, “B” couldn't be updated": said whenever a rewrite leaves links it could not
+// change (a read-only tab, a failed write, a target its link kind cannot hold).
+std::string links_not_updated(const std::vector<std::string>& failed);
+
 // Rewrites every link that resolved (with the link lookup as it was before the move) to the
-// old path or below it so that it names where `repoint` puts it. Open tabs are edited in their
-// documents (one undo step each), except read-only ones, which count as failed; closed notes
-// are written at once.
-RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, const Repoint& repoint);
+// old path or below it so that it names where `repoint` puts it; the moved notes' own links to
+// items that stayed are written afresh where their old text would no longer find them. Open
+// tabs are edited in their documents (one undo step each), except read-only ones, which count
+// as failed; closed notes are written at once. `back` gives a moved note's old path, for
+// notes the index already knows by the new one.
+RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, const Repoint& repoint,
+                               const Repoint& back = {});
 
 // On failure nothing has changed: a taken target gives already_exists, and a background save
 // of a moved note that did not finish in time refuses the move.

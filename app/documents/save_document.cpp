@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/documents/after_save.h"
 #include "app/documents/document_files.h"
 #include "app/documents/auto_properties.h"
 #include "app/documents/note_names.h"
@@ -127,9 +128,9 @@ void rename_to_title(App& app, OpenNote& note, std::string_view text, bool force
         (void)app.search.rename_notes(old_path.string(), target.string());
         move_kept_undo(app, *old_inside, *new_inside);
         // Links to the note written before it was named follow it.
-        (void)rewrite_links_to(app, old_path, repoint_through(old_path, target));
-        (void)spawn_vault_scan(app);
+        (void)rewrite_links_to(app, old_path, repoint_through(old_path, target), repoint_through(target, old_path));
     }
+    rescan_vault_and_workspace(app);
 }
 
 }  // namespace
@@ -212,9 +213,11 @@ std::optional<std::string> save_document(App& app, std::size_t index, bool force
         if (store) (void)store->save_version(*inside, text, unix_now(), false);
     }
 
+    const bool indexed_now = indexed && (immediate || !app.writers);
+    const std::optional<std::string> old_title = indexed_now ? note_title(app.index, note.path) : std::nullopt;
     if (indexed) {
         // A background write brings the index entry back with its result.
-        if (immediate || !app.writers) {
+        if (indexed_now) {
             const std::vector<std::string> old_tags = note_tags(app.index, note.path);
             update_note_entry(app.index, note.path, text);
             if (note_tags(app.index, note.path) != old_tags) app.tags = sorted_tags(app.index);
@@ -222,10 +225,13 @@ std::optional<std::string> save_document(App& app, std::size_t index, bool force
         if (!app.search.entries().empty()) app.search.update_note(note.path.string(), text, true);
     }
     const std::string title = note.title;
+    const std::filesystem::path written_to = note.path;
     if (note.name_from_title) rename_to_title(app, note, text, force, has_history);
     if (outside_kept)
         set_status(app, "\u201c" + title + "\u201d was changed outside tavrik too: yours is saved, and the other is in its History",
                    now);
+    if (indexed_now) waypoints_after_save(app, app.notes[index].path, old_title, now);
+    if (!background) after_note_saved(app, written_to);
     return std::nullopt;
 }
 

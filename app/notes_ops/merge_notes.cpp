@@ -137,6 +137,7 @@ void merge_notes(App& app, const std::filesystem::path& source, const std::files
     Notice notice = Notice::info(std::move(title));
     notice.actions.push_back({"Bring it back", notice_action::PutBack{{trashed.trash_name}}});
     post_notice(app.notices.sender, std::move(notice));
+    if (!counts.failed.empty()) set_status(app, links_not_updated(counts.failed), now);
 }
 
 std::string extracted_note_name(std::string_view selection) {

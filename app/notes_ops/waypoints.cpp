@@ -1,5 +1,7 @@
 #include "app/notes_ops/waypoints.h"
 
+#include "app/documents/waypoint_lists.h"
+
 #include "app/documents/document_files.h"
 #include "app/documents/note_tabs.h"
 #include "app/notes_ops/new_files.h"
@@ -25,19 +27,6 @@ bool under_vault(const App& app, const std::filesystem::path& path) {
 }
 
 }  // namespace
-
-std::string waypoint_list_for(const App& app, const std::filesystem::path& note) {
-    WaypointLinkContext context;
-    context.root = app.vault_path.value_or(std::filesystem::path());
-    context.note_path = note;
-    context.resolve_link = [&app](const std::filesystem::path& folder,
-                                  std::string_view target) -> std::optional<std::filesystem::path> {
-        if (const std::filesystem::path* found = resolve_link(app.links, folder, target)) return *found;
-        return std::nullopt;
-    };
-    context.note_title = [&app](const std::filesystem::path& path) { return note_title(app.index, path); };
-    return folder_children(app.tree.nodes, context);
-}
 
 void add_waypoint(App& app, double now) {
     if (!app.vault_path || !app.current_note || *app.current_note >= app.notes.size()) {
@@ -74,34 +63,6 @@ void make_waypoint_folder_note(App& app, const std::filesystem::path& folder, do
     doc.set_selection(Selection::caret(doc.rope().len_chars()));
     doc.insert_block(block_of(waypoint_list_for(app, *existing)));
     app.focus_editor_request = true;
-}
-
-void update_waypoints(App& app, const std::optional<std::filesystem::path>& note) {
-    if (!app.vault_path) return;
-    const std::vector<std::filesystem::path> targets =
-        note ? std::vector<std::filesystem::path>{*note} : notes_with_waypoint(app.index);
-    for (const std::filesystem::path& target : targets) {
-        if (!under_vault(app, target)) continue;
-        const std::string list = waypoint_list_for(app, target);
-        if (const auto open = note_index_of_path(app, target)) {
-            Document& doc = app.notes[*open].editor.doc;
-            const std::string text = doc.rope().to_string();
-            const auto update = waypoint_update(text, list);
-            if (!update) continue;
-            const Rope& rope = doc.rope();
-            (void)doc.replace_range(rope.byte_to_char(ByteIdx(update->first.start)),
-                                    rope.byte_to_char(ByteIdx(update->first.end)), update->second);
-            continue;
-        }
-        FsResult<std::string> text = read_text_anywhere(app, target);
-        if (!text) continue;
-        const auto update = waypoint_update(*text, list);
-        if (!update) continue;
-        std::string changed = *text;
-        changed.replace(update->first.start, update->first.end - update->first.start, update->second);
-        if (!write_file(app, target, changed)) continue;
-        update_note_entry(app.index, target, changed);
-    }
 }
 
 }  // namespace tavrik

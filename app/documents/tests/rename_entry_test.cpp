@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "app/documents/document_files.h"
 #include "app/documents/note_tabs.h"
 #include "app/documents/tests/temp_vault.h"
@@ -126,6 +129,62 @@ TEST(RenameEntry, OpenTabsAreEditedInPlaceAndReadOnlyOnesReported) {
     EXPECT_FALSE(w.app.notes[0].unsaved());
     ASSERT_TRUE(w.app.status.text);
     EXPECT_NE(w.app.status.text->find("Links"), std::string::npos);
+}
+
+
+TEST(RenameEntry, SettingsBoardsAndTheSidebarFollowAFolder) {
+    LinkVault v;
+    Settings& s = v.app.settings;
+    s.daily_folder = " /Folder/ ";
+    s.weekly_folder = "Folder/Week";
+    s.monthly_folder = "Elsewhere";
+    s.daily_template = "Folder/Day";
+    s.templates_folder = "Folder";
+    s.attachment_folder = "./Folder";
+    testing_app::write_file(v.root / "Board.canvas",
+                            R"({"nodes":[{"id":"a","type":"file","file":"Folder/Inside.md","x":0},)"
+                            R"({"id":"b","type":"text","text":"Folder/Inside.md"}],"edges":[]})");
+    v.rescan();
+    v.app.sidebar_collapsed = {"Folder", "Projects"};
+    v.app.sidebar_selection = v.root / "Folder/Inside.md";
+    std::vector<std::string> events;
+    v.app.event_observer = [&](std::string_view name, std::string_view) { events.emplace_back(name); };
+
+    ASSERT_TRUE(rename_entry(v.app, v.root / "Folder", v.root / "Moved", 0));
+    EXPECT_EQ(s.daily_folder, "Moved");
+    EXPECT_EQ(s.weekly_folder, "Moved/Week");
+    EXPECT_EQ(s.monthly_folder, "Elsewhere");
+    EXPECT_EQ(s.daily_template, "Moved/Day.md");
+    EXPECT_EQ(s.templates_folder, "Moved");
+    EXPECT_EQ(s.attachment_folder, "./Folder");
+    const std::string board = v.text("Board.canvas");
+    EXPECT_NE(board.find("\"file\": \"Moved/Inside.md\""), std::string::npos) << board;
+    EXPECT_NE(board.find("\"text\": \"Folder/Inside.md\""), std::string::npos) << board;
+    EXPECT_EQ(v.app.sidebar_collapsed, (std::set<std::string>{"Moved", "Projects"}));
+    EXPECT_EQ(v.app.sidebar_selection, v.root / "Moved/Inside.md");
+    // Folders fire nothing; a note tells the plugins its old and new path.
+    EXPECT_TRUE(std::find(events.begin(), events.end(), "note.renamed") == events.end());
+    ASSERT_TRUE(rename_entry(v.app, v.root / "My Plan.md", v.root / "Our Plan.md", 0));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "note.renamed"), 1);
+}
+
+TEST(RenameEntry, LinksThatCantFollowAreReportedAndLinksNeverNameFoldersAboveTheVault) {
+    LinkVault v;
+    auto hashed = rename_entry(v.app, v.root / "Projects/Plan.md", v.root / "Projects/Plan #2.md", 0);
+    ASSERT_TRUE(hashed);
+    EXPECT_EQ(hashed->failed, std::vector<std::string>{"Links"});
+    const std::string links = v.text("Notes/Links.md");
+    // A wiki link can't hold "#": it stays, and the note is named; inline links escape it.
+    EXPECT_NE(links.find("By path: [[Projects/Plan]]"), std::string::npos);
+    EXPECT_NE(links.find("[goals](../Projects/Plan%20%232.md#goals)"), std::string::npos) << links;
+    ASSERT_TRUE(v.app.status.text);
+    EXPECT_EQ(*v.app.status.text, "Links in \u201cLinks\u201d couldn't be updated");
+
+    LinkVault w;
+    ASSERT_TRUE(rename_entry(w.app, w.root / "Projects/Plan.md", w.root / "Top.md", 0));
+    const std::string moved = w.text("Notes/Links.md");
+    EXPECT_NE(moved.find("By path: [[Top]], [[Top]], [[Top.md]], [[Top]]."), std::string::npos) << moved;
+    EXPECT_NE(moved.find("[goals](../Top.md#goals)"), std::string::npos) << moved;
 }
 
 }  // namespace

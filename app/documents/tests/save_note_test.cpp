@@ -14,7 +14,10 @@
 #include "app/documents/note_writes.h"
 #include "app/record/app.h"
 #include "core/history/history_store.h"
+#include "core/vault/link_lookup.h"
 #include "core/vault/vault_index.h"
+#include "core/vault/vault_scan.h"
+#include "core/vault/vault_tree.h"
 #include "ui/property_types/property_spec.h"
 
 namespace tavrik {
@@ -234,6 +237,36 @@ TEST(SaveNote, ReadOnlyAndUnchangedNotesAreNeverWritten) {
     EXPECT_EQ(save_document(v.app, 1, true, 0), std::nullopt);
     EXPECT_EQ(read_file(v.root / "r.md"), "text");
     EXPECT_EQ(read_file(v.root / "u.md"), "changed on disk");
+}
+
+TEST(SaveNote, PluginsHearOfEachWrittenNoteAndWaypointsFollowTitles) {
+    SaveVault v;
+    std::vector<std::string> heard;
+    v.app.event_observer = [&](std::string_view name, std::string_view payload) {
+        if (name == "note.saved") heard.emplace_back(payload);
+    };
+    v.note("F/Index.md", "%% Waypoint %%\n");
+    OpenNote& note = v.open("F/a.md", "# First\n");
+    // Immediate: heard at once.
+    note.editor.doc.insert_text("x");
+    ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+    EXPECT_EQ(heard, std::vector<std::string>{"F/a.md"});
+    // Background: heard when the result is taken, not when queued.
+    v.app.notes[0].editor.doc.insert_text("y");
+    ASSERT_EQ(save_document(v.app, 0, false, 0), std::nullopt);
+    v.app.writers->wait_idle();
+    EXPECT_EQ(heard.size(), 1u);
+    take_write_results(v.app, 0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"F/a.md", "F/a.md"}));
+
+    // A title change rewrites the folder's waypoint, which the index marks once scanned.
+    v.app.tree = read_vault_tree(*v.app.fs);
+    v.app.links = build_link_lookup(v.root, v.app.tree.nodes);
+    scan_vault(v.app.index, *v.app.fs, v.app.tree.nodes);
+    Document& doc = v.app.notes[0].editor.doc;
+    ASSERT_TRUE(doc.replace_range(CharIdx{0}, doc.len_chars(), "---\ntitle: Renamed\n---\nbody\n"));
+    ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+    EXPECT_EQ(read_file(v.root / "F/Index.md"), "%% Begin Waypoint %%\n- [[a|Renamed]]\n%% End Waypoint %%\n");
 }
 
 }  // namespace

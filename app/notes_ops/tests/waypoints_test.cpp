@@ -50,6 +50,16 @@ TEST(Waypoints, InsertedOnceAndKeptCurrent) {
     EXPECT_EQ(v.text("F/Other.md"), written);
 }
 
+TEST(Waypoints, ReadOnlyTabsAreLeftAloneAndNamed) {
+    OpsVault v(Files{{"F/Index.md", "%% Waypoint %%\n"}, {"F/A.md", "a\n"}});
+    open_document(v.app, v.root / "F/Index.md", true, OpenOptions{std::nullopt, true}, 0);
+    ASSERT_TRUE(v.app.notes[0].read_only);
+    EXPECT_EQ(update_waypoints(v.app, v.root / "F/Index.md"), std::vector<std::string>{"Index"});
+    EXPECT_EQ(v.app.notes[0].editor.doc.rope().to_string(), "%% Waypoint %%\n");
+    EXPECT_FALSE(v.app.notes[0].unsaved());
+    EXPECT_EQ(v.text("F/Index.md"), "%% Waypoint %%\n");
+}
+
 TEST(Waypoints, FolderNotes) {
     OpsVault v(Files{{"Projects/a.md", "a\n"}, {"Ideas/Ideas.md", "# Ideas\n"}, {"Ideas/x.md", "x\n"}});
     make_waypoint_folder_note(v.app, v.root / "Projects", 0);
