@@ -1,5 +1,6 @@
 // Note operations: renaming a note linked from 1,000 of 10,000 notes (links rewritten in
-// every linking note), and the UI thread's share of one autosave of a 1 MB note.
+// every linking note), the UI thread's share of one autosave of a 1 MB note, and the web-page
+// export of a note showing 20 MiB of pictures.
 
 #include <benchmark/benchmark.h>
 
@@ -7,11 +8,16 @@
 #include "app/documents/save_document.h"
 #include "app/documents/note_writes.h"
 #include "app/documents/rename_entry.h"
+#include "app/file_dialogs/file_dialogs.h"
+#include "app/notes_ops/web_export.h"
 #include "app/record/app.h"
 #include "core/vault/link_lookup.h"
 #include "core/vault/vault_scan.h"
 #include "core/vault/vault_tree.h"
 #include "fs/mem_fs.h"
+#include "shared/private_temp_dir.h"
+
+#include <random>
 
 namespace tavrik {
 namespace {
@@ -72,6 +78,41 @@ void autosave_1mb_note(benchmark::State& state) {
     }
 }
 BENCHMARK(autosave_1mb_note)->Unit(benchmark::kMillisecond);
+
+void export_page_with_20mib_of_pictures(benchmark::State& state) {
+    App app;
+    app.vault_path = kRoot;
+    app.fs = std::shared_ptr<MemFs>(MemFs::empty());
+    std::mt19937 random(7);
+    std::string note = "# Pictures\n\n";
+    for (int n = 0; n < 10; ++n) {
+        std::string bytes(2u << 20, '\0');
+        for (char& c : bytes) c = static_cast<char>(random());
+        const std::string name = "pictures/p" + std::to_string(n) + ".png";
+        (void)app.fs->write(name, bytes);
+        note += "![[" + name + "]]\n\nA line between pictures.\n\n";
+    }
+    (void)app.fs->write("Pictures.md", note);
+    relink(app);
+    auto folder = private_temp_dir("tavrik-bench");
+    if (!folder) {
+        state.SkipWithError(folder.error().c_str());
+        return;
+    }
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    app.dialogs = dialogs;
+    std::size_t written = 0;
+    for (auto _ : state) {
+        dialogs->answer({*folder / "Pictures.html"});
+        export_web_page(app, kRoot / "Pictures.md", false, 0);
+        state.PauseTiming();
+        written = std::filesystem::file_size(*folder / "Pictures.html");
+        state.ResumeTiming();
+    }
+    state.counters["page_MiB"] = static_cast<double>(written) / (1 << 20);
+    std::filesystem::remove_all(*folder);
+}
+BENCHMARK(export_page_with_20mib_of_pictures)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavrik

@@ -7,6 +7,7 @@
 
 #include "app/notes_ops/note_targets.h"
 #include "app/commands/note_commands.h"
+#include "app/notes_ops/dropped_files.h"
 #include "app/documents/board_menu.h"
 #include "app/documents/link_titles.h"
 #include "app/documents/note_names.h"

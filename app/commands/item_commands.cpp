@@ -22,11 +22,6 @@ namespace tavrik {
 
 namespace {
 
-Shell& shell_of(App& app) {
-    if (!app.shell) app.shell = system_shell();
-    return *app.shell;
-}
-
 // The vault-relative text of a path inside the vault, else the whole path.
 std::string relative_or_whole(const App& app, const std::filesystem::path& path) {
     if (app.vault_path)

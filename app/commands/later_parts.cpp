@@ -8,6 +8,5 @@ namespace tavrik {
 
 void toggle_favourite_of(App&, const std::filesystem::path&, double) { note_not_in_build("favourites"); }
 void pick_favourite(App&, double) { note_not_in_build("favourites"); }
-void insert_picture(App&, double) { note_not_in_build("inserting a picture"); }
 
 }  // namespace tavrik

@@ -57,6 +57,5 @@ void new_drawing_in(App& app, const std::optional<std::filesystem::path>& folder
 // Operations of their own files.
 void toggle_favourite_of(App& app, const std::filesystem::path& path, double now);
 void pick_favourite(App& app, double now);
-void insert_picture(App& app, double now);
 
 }  // namespace tavrik

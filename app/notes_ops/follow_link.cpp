@@ -7,6 +7,7 @@
 #include "app/documents/note_tabs.h"
 #include "app/not_built/not_in_build.h"
 #include "app/notes_ops/new_files.h"
+#include "app/notes_ops/note_targets.h"
 #include "app/record/app.h"
 #include "app/shell/shell.h"
 #include "core/markdown/file_kinds.h"
@@ -24,11 +25,6 @@ std::string_view trim(std::string_view text) {
 }
 
 std::string curly(std::string_view text) { return "\u201c" + std::string(text) + "\u201d"; }
-
-Shell& shell_of(App& app) {
-    if (!app.shell) app.shell = system_shell();
-    return *app.shell;
-}
 
 void follow_outside(App& app, const std::string& text, double now) {
     if (is_web_or_mail(text)) {

@@ -100,6 +100,11 @@ Dialogs& dialogs_of(App& app) {
     return *app.dialogs;
 }
 
+Shell& shell_of(App& app) {
+    if (!app.shell) app.shell = system_shell();
+    return *app.shell;
+}
+
 void persist_settings(App& app) {
     if (!app.saves_settings || !app.settings_saver) return;
     app.settings_saver->save(app.settings, std::chrono::steady_clock::now());

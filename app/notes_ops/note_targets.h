@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/file_dialogs/file_dialogs.h"
+#include "app/shell/shell.h"
 #include "ui/paint/icon_kind.h"
 #include "ui/palette/palette_state.h"
 
@@ -44,6 +45,8 @@ void notice_with_open(App& app, std::string_view title, const std::filesystem::p
 
 // The system's file dialogs, made on first use.
 Dialogs& dialogs_of(App& app);
+// The desktop's shell, made on first use.
+Shell& shell_of(App& app);
 
 // Writes the settings file when it may be written.
 void persist_settings(App& app);

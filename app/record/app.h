@@ -27,6 +27,7 @@
 #include "app/clipboard/clipboard.h"
 #include "app/file_dialogs/file_dialogs.h"
 #include "app/instance/instance_request.h"
+#include "app/jobs/paste_job.h"
 #include "app/jobs/template_job.h"
 #include "app/recycle/recycle_bin.h"
 #include "app/shell/shell.h"
@@ -228,6 +229,12 @@ struct App {
     std::vector<std::filesystem::path> merge_candidates;
     // The attachments the "unused" picker offers, in the order found.
     std::vector<std::filesystem::path> unused_attachments;
+    // Files waiting to be attached to the note in front ("Insert a picture"), in order.
+    std::vector<std::filesystem::path> attach_queue;
+    // The pasted picture being stored (one at a time) and the routine its worker runs; an
+    // empty routine reads the system clipboard.
+    std::optional<Receiver<PastedPicture>> paste_job;
+    PastePictureFn paste_picture_fn;
     // Templates on their way into notes, in start order; the serial numbers jobs and calls.
     std::vector<TemplateJob> template_jobs;
     std::uint64_t template_serial = 0;
