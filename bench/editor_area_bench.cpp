@@ -1,18 +1,24 @@
 // The editor area's per-frame and per-keystroke work: the replace-in-all-notes preview over a
 // 10,000-note corpus (a plain text narrowed by the trigram filter, and a pattern), one check
-// for changed files with 50 open note tabs, and laying out eight tab groups.
+// for changed files with 50 open note tabs, laying out eight tab groups, an open menu and a
+// pending dialog's frame, and the version compare on a 1 MB note with its diff cached or not.
 
 #include <benchmark/benchmark.h>
 
 #include <random>
 
+#include "app/dialogs/dialog_spec.h"
 #include "app/documents/note_tabs.h"
+#include "app/menus/menu_layout.h"
+#include "app/menus/table_menu.h"
+#include "app/overlays/version_compare.h"
 #include "app/documents/reload_changed.h"
 #include "app/record/app.h"
 #include "app/rewrite/replace_all.h"
 #include "app/tabs/tab_groups.h"
 #include "fs/disk_fs.h"
 #include "fs/mem_fs.h"
+#include "core/history/history_store.h"
 
 namespace tavrik {
 namespace {
@@ -97,6 +103,53 @@ void BM_LayoutEightGroups(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LayoutEightGroups)->Unit(benchmark::kNanosecond);
+
+// What the overlay pass works out each frame for an open table menu and a pending dialog.
+void BM_OpenMenuAndDialogFrame(benchmark::State& state) {
+    const std::vector<MenuEntry> entries = table_context_menu({LineIdx(0), 2, 1, 5, 3, 0}, true, true);
+    const MenuTextWidth width = [](std::string_view text, float size) { return 0.55f * size * float(text.size()); };
+    const PendingDialog dialog = dialog_kind::MoveManyToTrash{{"/v/a.md", "/v/b.md", "/v/c.png"}};
+    const auto no_folder = [](const std::filesystem::path&) { return false; };
+    for (auto _ : state) {
+        const MenuSize size = measure_menu(entries, width);
+        benchmark::DoNotOptimize(place_menu({900, 700}, size, {0, 0, 1920, 1080}));
+        benchmark::DoNotOptimize(dialog_spec(dialog, no_folder));
+    }
+}
+BENCHMARK(BM_OpenMenuAndDialogFrame)->Unit(benchmark::kMicrosecond);
+
+// The version compare on a 1 MB note: a frame with the diff cached (the shown version, mode and
+// text unchanged) against one that works the diff out again.
+void BM_CompareFrame1MB(benchmark::State& state) {
+    const bool cached = state.range(0) == 1;
+    App app;
+    app.vault_path = std::filesystem::path("/vault");
+    app.fs = std::shared_ptr<MemFs>(MemFs::empty());
+    app.device_id = "0123456789abcdef";
+    std::mt19937 random(3);
+    std::string text;
+    while (text.size() < (1u << 20)) {
+        for (int w = 0; w < 12; ++w) text += std::string(kWords[random() % std::size(kWords)]) + " ";
+        text += "\n";
+    }
+    if (!app.fs->write("Big.md", text + "now\n")) state.SkipWithError("write");
+    const HistoryStore store = HistoryStore::open(app.fs, app.device_id);
+    if (!store.save_version("Big.md", text, 1000, true)) state.SkipWithError("version");
+    const VersionEntry shown = store.list_versions("Big.md").at(0);
+    VersionCompare request;
+    request.note = "/vault/Big.md";
+    request.time = shown.time;
+    request.object = shown.object;
+    request.mode = CompareMode::AgainstNow;
+    const CompareWindow window = [](VersionCompare&, const CompareInputs&) -> std::uint8_t { return 255; };
+    std::optional<VersionCompare> kept = version_compare_frame(app, request, window, 5000, 1.0);
+    for (auto _ : state) {
+        if (!cached) kept->diff_key.reset();
+        kept = version_compare_frame(app, std::move(*kept), window, 5000, 1.0);
+        benchmark::DoNotOptimize(kept->diff.size());
+    }
+}
+BENCHMARK(BM_CompareFrame1MB)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavrik

@@ -2,6 +2,7 @@
 // The application's one context menu and its entries, and the board menu's actions. Entries
 // carry a NoteAction; the board entries' actions name their board by tab id.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -9,6 +10,8 @@
 
 #include "app/area/board_files.h"
 #include "app/tabs/tab_groups.h"
+#include "editor/model/editor_command.h"
+#include "shared/units.h"
 
 namespace tavrik {
 
@@ -49,14 +52,32 @@ struct BoardAction {
     TabId board = 0;
     BoardMenuAction action;
 };
+// A command for the editor of the note in front (the table menu's entries, editing entries).
+struct EditorAction {
+    EditorCommand command;
+};
+// The selection of the note in front moves to a new note.
+struct ExtractSelectionAction {};
+// A misspelt word kept in the personal dictionary, or ignored while the window runs.
+struct SpellingAction {
+    std::string word;
+    bool ignore = false;
+};
+// The title of the web page an address in a note names, asked for the note's tab.
+struct PageTitleAction {
+    TabId note = 0;
+    CharIdx position;
+    std::string url;
+};
 // The actions menu entries carry; the note actions join the board ones as they are built.
-using NoteAction = std::variant<BoardAction>;
+using NoteAction = std::variant<BoardAction, EditorAction, ExtractSelectionAction, SpellingAction, PageTitleAction>;
 
 struct MenuChoice {
     std::string label;
     NoteAction action;
     std::optional<std::string> swatch;  // a colour name
-    bool checked = false;
+    bool checked = false;               // the selected chip
+    std::uint64_t chip = 0;             // handed to the kit's chip row
 };
 
 struct MenuEntry;
@@ -66,10 +87,18 @@ struct MenuItem {
     NoteAction action;
     std::optional<std::string> icon;  // a built-in icon's name
     bool danger = false;
+    bool current = false;  // drawn as the current choice
+    bool strong = false;   // a heavier label
+    std::uint32_t icon_word = 0;  // handed to the icon painter with the icon
 };
 struct MenuSubmenu {
     std::string label;
     std::vector<MenuEntry> entries;
+    std::optional<std::string> icon;
+};
+struct MenuHeading {
+    std::string label;
+    bool emphasised = false;
 };
 struct MenuChoices {
     std::string label;
@@ -77,7 +106,7 @@ struct MenuChoices {
 };
 struct MenuSeparator {};
 struct MenuEntry {
-    std::variant<MenuItem, MenuSubmenu, MenuChoices, MenuSeparator> entry;
+    std::variant<MenuItem, MenuSubmenu, MenuChoices, MenuHeading, MenuSeparator> entry;
 };
 
 struct ContextMenu {
@@ -91,6 +120,8 @@ struct BoardExportDialog {
     TabId board = 0;
     float scale = 2.0f;
     bool selection_only = false;
+    std::size_t format = 0;  // 0 JSON Canvas, 1 SVG, 2 PNG
+    bool background = true;  // paint the page behind the board
 };
 
 }  // namespace tavrik

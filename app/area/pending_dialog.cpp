@@ -46,3 +46,21 @@ void SecretText::wipe() {
 }
 
 }  // namespace tavrik
+
+namespace tavrik {
+
+namespace {
+void wipe_string(std::string& text) {
+    if (text.capacity() > 0) sodium_memzero(text.data(), text.capacity());
+    text.clear();
+}
+}  // namespace
+
+ConnectForm::~ConnectForm() { wipe_secrets(); }
+
+void ConnectForm::wipe_secrets() {
+    wipe_string(password);
+    wipe_string(code);
+}
+
+}  // namespace tavrik

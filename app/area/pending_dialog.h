@@ -4,13 +4,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "app/area/connect_form.h"
 #include "app/tabs/tab_groups.h"
 #include "core/templates/template_fill.h"
+#include "ui/paint/icon_kind.h"
 
 namespace tavrik {
 
@@ -44,6 +47,86 @@ struct CouldntSaveNote {
     TabId tab = 0;
 };
 
+struct CouldntSaveBeforeQuit {
+    std::vector<std::string> errors;
+};
+
+struct CouldntSaveBeforeSwitch {
+    std::filesystem::path target;  // the vault location to switch to
+    std::vector<std::string> errors;
+};
+
+// Paths are disk paths inside the open vault.
+struct MoveToTrash {
+    std::filesystem::path path;
+};
+
+struct MoveManyToTrash {
+    std::vector<std::filesystem::path> paths;
+};
+
+struct DeletePermanently {
+    std::vector<std::filesystem::path> paths;
+};
+
+// Entries of Recently deleted, by their names in the vault's trash.
+struct DeleteManyPermanently {
+    std::vector<std::string> names;
+};
+
+struct UnlinkedAttachments {
+    std::vector<std::filesystem::path> files;
+    std::uint64_t total_bytes = 0;
+};
+
+struct PluginAsk {
+    Icon icon;
+    std::string label;
+    std::vector<std::string> details;
+    std::uint8_t flag = 0;
+    friend bool operator==(const PluginAsk&, const PluginAsk&) = default;
+};
+
+// The permissions a plugin asks for. Allowing grants exactly these asks, as shown.
+struct PluginAsks {
+    std::string plugin;
+    std::string title;
+    std::string body;
+    std::string heading;
+    std::vector<PluginAsk> asks;
+    std::optional<std::string> extra;
+};
+
+// A plugin package under review; what it holds is the plugin host's.
+struct PluginPreview;
+
+struct InstallPlugin {
+    std::string title;
+    std::string body;
+    std::optional<std::string> note;
+    std::shared_ptr<PluginPreview> package;
+};
+
+struct RemovePlugin {
+    std::string plugin;
+    std::string title;
+    std::string body;
+};
+
+// Asks before another program opens an address, or before a program file runs.
+struct OpenOutside {
+    std::string text;
+    bool program = false;
+};
+
+// The questions of a template, asked before it is filled in; `serial` names its job.
+struct TemplateAsk {
+    std::string template_name;
+    std::vector<TemplateQuestion> questions;
+    std::uint64_t serial = 0;
+    std::vector<std::string> answers;  // one per question, as edited
+};
+
 struct Unlock {
     std::filesystem::path vault;
     SecretText passphrase;
@@ -69,60 +152,19 @@ struct ChangePassphrase {
     SecretText again;
 };
 
-// Asks before another program opens an address, or before a program file runs.
-struct OpenOutside {
-    std::string text;
-    bool program = false;
-};
-
-// Asks before an item goes to Recently deleted.
-struct MoveToTrash {
-    std::filesystem::path path;
-};
-
-// Asks before several items go to Recently deleted.
-struct MoveManyToTrash {
-    std::vector<std::filesystem::path> paths;
-};
-
-// Attachments nothing links to, with the sum of their sizes.
-struct UnlinkedAttachments {
-    std::vector<std::filesystem::path> files;
-    std::uint64_t total_bytes = 0;
-};
-
-// Asks before files are deleted for good.
-struct DeletePermanently {
-    std::vector<std::filesystem::path> paths;
-};
-
-// Asks before entries of Recently deleted go for good (their trash names).
-struct DeleteManyPermanently {
-    std::vector<std::string> names;
-};
-
-// The "Connect to a server" form.
 struct Connect {
-    std::string server;
-    std::string vault;
-    std::string name;
-    std::string user;
-    SecretText password;
-};
-
-// The questions of a template, asked before it is filled in; `serial` names its job.
-struct TemplateAsk {
-    std::string template_name;
-    std::vector<TemplateQuestion> questions;
-    std::uint64_t serial = 0;
-    std::vector<std::string> answers;  // one per question, as edited
+    std::unique_ptr<ConnectForm> form = std::make_unique<ConnectForm>();
 };
 
 }  // namespace dialog_kind
 
-using PendingDialog = std::variant<dialog_kind::CouldntSaveNote, dialog_kind::Unlock, dialog_kind::Unlocking, dialog_kind::NewEncryptedVault,
-                                   dialog_kind::ChangePassphrase, dialog_kind::OpenOutside, dialog_kind::MoveToTrash, dialog_kind::MoveManyToTrash,
-                                   dialog_kind::DeletePermanently, dialog_kind::DeleteManyPermanently, dialog_kind::Connect, dialog_kind::UnlinkedAttachments,
-                                   dialog_kind::TemplateAsk>;
+// The kinds in their fixed order: the order is the kind's number.
+using PendingDialog =
+    std::variant<dialog_kind::CouldntSaveNote, dialog_kind::CouldntSaveBeforeQuit, dialog_kind::CouldntSaveBeforeSwitch,
+                 dialog_kind::MoveToTrash, dialog_kind::MoveManyToTrash, dialog_kind::DeletePermanently,
+                 dialog_kind::DeleteManyPermanently, dialog_kind::UnlinkedAttachments, dialog_kind::PluginAsks,
+                 dialog_kind::InstallPlugin, dialog_kind::RemovePlugin, dialog_kind::OpenOutside, dialog_kind::TemplateAsk,
+                 dialog_kind::Unlock, dialog_kind::Unlocking, dialog_kind::NewEncryptedVault,
+                 dialog_kind::ChangePassphrase, dialog_kind::Connect>;
 
 }  // namespace tavrik

@@ -1,9 +1,11 @@
 #pragma once
-// A tab showing a view a plugin made. Plugins have no host in this build, so no view type is
-// registered and no such tab is made; the record keeps the tab kinds' shared id space whole.
+// A tab showing a view: the graph, the sample dashboard or a view a plugin made, by the id of
+// its kind (see view_kinds.h).
 
+#include <memory>
 #include <string>
 
+#include "app/area/view_kinds.h"
 #include "app/tabs/tab_groups.h"
 
 namespace tavrik {
@@ -11,6 +13,7 @@ namespace tavrik {
 struct PluginViewTab {
     std::string view_id;
     TabId tab_id = 0;
+    std::shared_ptr<PluginView> view;
 };
 
 }  // namespace tavrik

@@ -457,9 +457,9 @@ void run_command_by_id(App& app, CommandGui& gui, std::string_view id, double no
     }
     const auto& extras = app.registry.commands;
     const auto found = std::find_if(extras.begin(), extras.end(), [&](const ExtraCommand& c) { return c.id == id; });
-    if (found != extras.end() && found->editor_text) {
+    if (found != extras.end() && found->snippet) {
         if (OpenNote* note = need_current_note(app, now)) {
-            push_editor_command(note->editor, EditorCommand::snippet(*found->editor_text, false));
+            push_editor_command(note->editor, EditorCommand::snippet(*found->snippet, found->block));
         }
         return;
     }

@@ -7,9 +7,11 @@
 #include "app/documents/document_files.h"
 #include "app/documents/save_document.h"
 #include "app/record/app.h"
+#include "app/shell/shell.h"
 #include "app/vault/switch_vault.h"
 #include "core/document/undo_json.h"
 #include "core/history/kept_undo.h"
+#include "core/markdown/file_kinds.h"
 #include "core/markdown/properties.h"
 #include "core/markdown/property_lines.h"
 #include "core/vault/note_path.h"
@@ -44,6 +46,20 @@ void show_in_group(App& app, TabId tab) {
     if (std::optional<GroupId> holder = group_of_tab(app.groups, tab)) {
         find_group(app.groups, *holder)->current = tab;
         app.groups.focused = *holder;
+    }
+}
+
+// A note inside the vault goes first in the recent notes, and the folders above it open in the
+// file tree.
+void remember_and_reveal(App& app, const std::filesystem::path& path) {
+    if (!app.vault_path || !vault_path_of(*app.vault_path, path)) return;
+    std::erase(app.recent_notes, path);
+    app.recent_notes.insert(app.recent_notes.begin(), path);
+    if (app.recent_notes.size() > kRecentNotesKept) app.recent_notes.resize(kRecentNotesKept);
+    for (std::filesystem::path folder = path.parent_path(); folder != *app.vault_path && folder.has_relative_path();
+         folder = folder.parent_path()) {
+        if (std::optional<std::string> inside = vault_path_of(*app.vault_path, folder)) app.sidebar_collapsed.erase(*inside);
+        else break;
     }
 }
 
@@ -195,6 +211,7 @@ void switch_note_tab(App& app, std::size_t index, double now) {
     show_in_group(app, app.notes[index].tab_id);
     app.current_note = index;
     app.focus_editor_request = true;
+    remember_and_reveal(app, app.notes[index].path);
 }
 
 void place_tab(App& app, TabId tab, double now) {
@@ -258,10 +275,34 @@ void close_tab(App& app, TabId tab, double now) {
 
 void open_vault_file(App& app, const std::filesystem::path& path, double now) {
     if (is_markdown(path) || is_board_path(path) || is_drawing_path(path)) return open_document(app, path, true, {}, now);
-    set_status(app, "Opening “" + path_component_text(path.filename()) + "” isn't in this build", now);
+    const std::string name = path_component_text(path.has_filename() ? path.filename() : path);
+    if (is_image_path(path.generic_string())) {
+        app.lightbox = LightboxRequest{{path.generic_string()}, 0, std::nullopt, false};
+        return;
+    }
+    if (!app.fs || !app.fs->is_on_disk()) {
+        set_status(app, "“" + name + "” is inside this vault, so another app can't open it", now);
+        return;
+    }
+    // A program, script or installer runs only after the user said yes to it.
+    if (runs_as_program(path)) {
+        app.pending_dialog = dialog_kind::OpenOutside{path.string(), true};
+        return;
+    }
+    if (!app.shell) app.shell = system_shell();
+    if (Result<void> opened = app.shell->open_file(path, false); !opened)
+        set_status(app, "Couldn't open “" + name + "”: " + opened.error(), now);
 }
 
-std::optional<TabId> make_plugin_view_tab(App&, std::string_view, std::string_view) { return std::nullopt; }
+std::optional<TabId> make_plugin_view_tab(App& app, std::string_view view_id, std::string_view saved_state) {
+    const ViewKind* kind = find_view_kind(app.view_kinds, view_id);
+    if (!kind || !kind->maker) return std::nullopt;
+    std::shared_ptr<PluginView> view = kind->maker(saved_state);
+    if (!view) return std::nullopt;
+    const TabId tab = app.next_tab_id++;
+    app.plugin_view_tabs.push_back({std::string(view_id), tab, std::move(view)});
+    return tab;
+}
 
 void open_sidebar_item(App& app, std::string_view vault_path, double now) {
     std::optional<std::filesystem::path> path = vault_abs_path(app, vault_path);

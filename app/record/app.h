@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -19,12 +20,18 @@
 
 #include "app/area/board_files.h"
 #include "app/area/context_menu.h"
+#include "app/area/lightbox_request.h"
 #include "app/area/link_title_requests.h"
 #include "app/area/open_note.h"
 #include "app/area/pending_dialog.h"
 #include "app/area/plugin_view_tab.h"
 #include "app/area/replace_all_state.h"
+#include "app/area/view_kinds.h"
 #include "app/clipboard/clipboard.h"
+#include "app/area/dialog_hosts.h"
+#include "app/area/board_exporter.h"
+#include "app/area/plugin_dialogs.h"
+#include "app/area/version_compare_request.h"
 #include "app/file_dialogs/file_dialogs.h"
 #include "app/instance/instance_request.h"
 #include "app/jobs/paste_job.h"
@@ -132,6 +139,7 @@ struct App {
     std::optional<std::size_t> current_note;  // index into notes: current in the focused group
     std::uint64_t next_tab_id = 1;
     std::vector<std::filesystem::path> closed_tabs;  // oldest first, at most 20
+    std::vector<std::filesystem::path> recent_notes;  // most recent first, at most 12
     std::map<std::filesystem::path, double> changed_event_times;
     // Background note writes under way: disk path -> (serial, edit version written).
     std::map<std::filesystem::path, std::pair<std::uint64_t, std::uint64_t>> writes_in_flight;
@@ -147,6 +155,17 @@ struct App {
     std::optional<ReplaceAllDialog> replace_all;
     std::optional<ContextMenu> context_menu;
     std::optional<BoardExportDialog> board_export;
+    std::optional<LightboxRequest> lightbox;
+    // When the empty editor area began to show: its animation's clock.
+    std::optional<double> empty_area_since;
+    // Where dialog answers hand their work; stand-ins for what this build does not have.
+    DialogHosts dialog_hosts;
+    // "Open without asking on this computer", kept from the answer until the vault opens.
+    bool keep_key_choice = false;
+    std::optional<VersionCompare> version_compare;
+    std::shared_ptr<BoardExporter> board_exporter = board_export_not_in_build();
+    std::vector<ViewKind> view_kinds;       // in registration order
+    std::deque<PluginDialogEntry> plugin_dialogs;  // oldest first
     // The window is asked for a paste; the clipboard's text arrives as a paste event.
     bool paste_requested = false;
     std::shared_ptr<Clipboard> clipboard = window_clipboard();

@@ -3,6 +3,7 @@
 // palette lists them beside the command table), application-provided views, and developer
 // items that refer to commands by id. Also the rule that decides an extra command's chord.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,7 +26,9 @@ struct ExtraCommand {
     std::string title;
     std::optional<KeyChord> chord;  // the default chord
     std::optional<std::string> plugin;  // the plugin that contributed it
-    std::optional<std::string> editor_text;  // handed to the note editor as a command when run
+    std::optional<std::string> snippet;  // typed into the note in front when run
+    bool block = false;                  // the snippet is a block of its own
+    std::uint8_t scope = 0;              // 0 app, 1 editor, 2 board
 };
 
 struct UiRegistry {

@@ -42,10 +42,10 @@ bool has_url_scheme(std::string_view text) {
 }
 
 bool is_program_file(const std::filesystem::path& path) {
-    static constexpr std::array<std::string_view, 27> kinds = {
+    static constexpr std::array<std::string_view, 28> kinds = {
         "app", "command", "tool", "workflow", "scpt", "applescript", "pkg", "mpkg", "sh",
         "bash", "zsh", "fish", "csh", "py", "rb", "pl", "exe", "com", "bat", "cmd",
-        "msi", "ps1", "vbs", "js", "jar", "desktop", "appimage"};
+        "msi", "ps1", "vbs", "js", "jar", "desktop", "appimage", "lnk"};
     const std::string name = path.filename().string();
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return false;
@@ -53,6 +53,20 @@ bool is_program_file(const std::filesystem::path& path) {
     for (std::string_view kind : kinds)
         if (ext == kind) return true;
     return false;
+}
+
+// A file the system would run rather than open: a program extension, the executable bit on
+// a file, or a content type GIO calls executable.
+bool runs_as_program(const std::filesystem::path& path) {
+    if (is_program_file(path)) return true;
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0) return true;
+    gboolean uncertain = FALSE;
+    gchar* type = g_content_type_guess(path.c_str(), nullptr, 0, &uncertain);
+    const bool executable = type && g_content_type_can_be_executable(type) &&
+                            !g_content_type_is_a(type, "text/plain");
+    g_free(type);
+    return executable;
 }
 
 namespace {
@@ -73,24 +87,16 @@ Result<void> spawn_detached(const std::vector<std::string>& args) {
     return {};
 }
 
-// A file the system would run rather than open: a program extension, the executable bit on
-// a file, or a content type GIO calls executable.
-bool runs_as_program(const std::filesystem::path& path) {
-    if (is_program_file(path)) return true;
-    struct stat st{};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0) return true;
-    gboolean uncertain = FALSE;
-    gchar* type = g_content_type_guess(path.c_str(), nullptr, 0, &uncertain);
-    const bool executable = type && g_content_type_can_be_executable(type) &&
-                            !g_content_type_is_a(type, "text/plain");
-    g_free(type);
-    return executable;
-}
-
 class SystemShell final : public Shell {
 public:
     Result<void> open_url(std::string_view url) override {
         if (!is_web_or_mail(url)) return make_error("only web and mail addresses open this way");
+        return spawn_detached({"xdg-open", std::string(url)});
+    }
+
+    Result<void> open_other_link(std::string_view url) override {
+        if (!has_url_scheme(url)) return make_error("it isn't a link");
+        if (url_scheme(url) == "file") return make_error("files don't open as links");
         return spawn_detached({"xdg-open", std::string(url)});
     }
 

@@ -19,6 +19,9 @@ public:
     virtual ~Shell() = default;
     // Only "http", "https" and "mailto" addresses; anything else is refused.
     virtual Result<void> open_url(std::string_view url) = 0;
+    // An address of another scheme, once the user said yes to handing it to another program.
+    // "file:" addresses are refused: files go through open_file and its program check.
+    virtual Result<void> open_other_link(std::string_view url) = 0;
     // Opens the file or folder with its default program. A program file (see is_program_file
     // and the executable bit) is refused unless the user said yes to running it.
     virtual Result<void> open_file(const std::filesystem::path& path, bool program_approved) = 0;
@@ -36,17 +39,21 @@ bool is_web_or_mail(std::string_view text);
 bool has_url_scheme(std::string_view text);
 // The extension is one a program, script or installer has (ASCII case-insensitive).
 bool is_program_file(const std::filesystem::path& path);
+// A file the system would run rather than open: a program extension, the executable bit on a
+// file, or a content type the desktop calls executable.
+bool runs_as_program(const std::filesystem::path& path);
 
 // Records every call; `fail` makes every call fail with that text.
 class RecordingShell final : public Shell {
 public:
     struct Call {
-        std::string what;  // "url", "file", "show"
+        std::string what;  // "url", "link", "file", "show"
         std::string target;
         bool program_approved = false;
         friend bool operator==(const Call&, const Call&) = default;
     };
     Result<void> open_url(std::string_view url) override { return record({"url", std::string(url), false}); }
+    Result<void> open_other_link(std::string_view url) override { return record({"link", std::string(url), false}); }
     Result<void> open_file(const std::filesystem::path& path, bool program_approved) override {
         return record({"file", path.string(), program_approved});
     }

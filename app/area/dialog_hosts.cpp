@@ -1,0 +1,74 @@
+#include "app/area/dialog_hosts.h"
+
+#include "app/not_built/not_in_build.h"
+
+namespace tavrik {
+namespace {
+
+Error missing(std::string_view what, std::string_view told) {
+    note_not_in_build(what);
+    return make_error(std::string(told));
+}
+
+class VaultWorkersStandIn final : public VaultWorkers {
+public:
+    Result<void> unlock_vault(App&, const std::filesystem::path&, std::string_view) override {
+        return missing("encrypted vaults", "Encrypted vaults aren't in this build");
+    }
+    Result<void> create_encrypted_vault(App&, const std::filesystem::path&, std::string_view) override {
+        return missing("encrypted vaults", "Encrypted vaults aren't in this build");
+    }
+    Result<void> change_passphrase(App&, std::string_view) override {
+        return missing("encrypted vaults", "Encrypted vaults aren't in this build");
+    }
+    void stop_waiting(App&) override {}
+};
+
+class PluginHostStandIn final : public PluginHost {
+public:
+    Result<void> approve_plugin(App&, std::string_view, std::span<const dialog_kind::PluginAsk>, double) override {
+        return missing("plugins", "Plugins aren't in this build");
+    }
+    Result<void> install_previewed_plugin(App&, std::shared_ptr<dialog_kind::PluginPreview>) override {
+        return missing("plugins", "Plugins aren't in this build");
+    }
+    Result<void> remove_plugin(App&, std::string_view, bool) override {
+        return missing("plugins", "Plugins aren't in this build");
+    }
+    void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {
+        note_not_in_build("plugins");
+    }
+};
+
+class RemoteHostStandIn final : public RemoteHost {
+public:
+    std::optional<std::string> invite_code(std::string_view) override { return std::nullopt; }
+    Result<void> fetch_server_info(App&, const std::string&) override {
+        return missing("remote vaults", "Remote vaults aren't in this build");
+    }
+    std::optional<std::string> check_account_fields(const ConnectForm&, std::string_view, std::string_view,
+                                                    bool) override {
+        return std::nullopt;
+    }
+    Result<void> sign_in(App&, const ConnectForm&, const std::string&, const std::string&, const std::string&,
+                         const std::string&) override {
+        return missing("remote vaults", "Remote vaults aren't in this build");
+    }
+    Result<void> redeem_invite(App&, const ConnectForm&, const std::string&, const std::string&,
+                               const std::string&) override {
+        return missing("remote vaults", "Remote vaults aren't in this build");
+    }
+    void keep_remote_vault(App&, const std::string&, const RemoteVaultInfo&) override {
+        note_not_in_build("remote vaults");
+    }
+    void drop_connect_worker(App&) override {}
+    std::string device_name() override { return "tavrik on Linux"; }
+};
+
+}  // namespace
+
+std::shared_ptr<VaultWorkers> vault_workers_not_in_build() { return std::make_shared<VaultWorkersStandIn>(); }
+std::shared_ptr<PluginHost> plugin_host_not_in_build() { return std::make_shared<PluginHostStandIn>(); }
+std::shared_ptr<RemoteHost> remote_host_not_in_build() { return std::make_shared<RemoteHostStandIn>(); }
+
+}  // namespace tavrik
