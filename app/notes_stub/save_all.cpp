@@ -3,6 +3,7 @@
 #include "app/documents/board_saves.h"
 #include "app/documents/save_document.h"
 #include "app/plugins_stub/plugins.h"
+#include "app/vault/sealed_ops.h"
 #include "app/record/app.h"
 
 namespace tavrik {

@@ -21,6 +21,4 @@ void pump_scripts(App& app, double now) {
 
 void tell_plugins_unloading(App&) { note_not_in_build("plugins"); }
 void stop_plugin_scripts(App&) { note_not_in_build("plugins"); }
-void seal_after_save(App&) {}
-
 }  // namespace tavrik

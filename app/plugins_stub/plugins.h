@@ -23,7 +23,5 @@ void pump_scripts(App& app, double now);
 // The quit sequence's first two steps.
 void tell_plugins_unloading(App& app);
 void stop_plugin_scripts(App& app);
-// Seals an encrypted single-file vault after saving.
-void seal_after_save(App& app);
 
 }  // namespace tavrik

@@ -7,6 +7,7 @@
 #include "app/record/app.h"
 #include "app/notes_stub/save_all.h"
 #include "app/plugins_stub/plugins.h"
+#include "app/vault/sealed_ops.h"
 #include "app/prefs/app_settings.h"
 #include "app/cells/process_cells.h"
 #include "app/timing/timing_seam.h"

@@ -42,6 +42,8 @@
 #include "app/recorder/frame_recorder.h"
 #include "app/registry/ui_registry.h"
 #include "app/tabs/tab_groups.h"
+#include "app/vault/remote_host.h"
+#include "app/vault/vault_state.h"
 #include "app/status/status_line.h"
 #include "app/waker/repaint_waker.h"
 #include "app/writers/file_writers.h"
@@ -191,6 +193,11 @@ struct App {
     std::string device_id;
     // One writer per path, newest text wins (note saves and index writes).
     std::shared_ptr<PathWriters> writers;
+    // Hidden list, order, state database, favourites and the rest of the open vault's state.
+    VaultState vault_state;
+    std::shared_ptr<RemoteHost> remote_host;  // made on first use
+    // Messages for the user, oldest first, until the notice cards take them.
+    std::vector<Notice> notices;
 
     // Settings and look.
     Settings settings;

@@ -1,22 +1,63 @@
 #pragma once
-// The copy of each vault's note index that the application keeps in the configuration home:
-// "indexes/{16 hex digits of the FNV-1a hash of the vault path}.tdx".
+// The index file of a vault: for a folder vault a copy in the configuration home,
+// "indexes/{16 hex digits of the FNV-1a hash of the vault path}.tdx"; for a vault whose files
+// are not on disk (an encrypted vault) ".tavrik/index.tdx" inside the vault. Bodies of
+// 128 KiB or more are kept in files of their own beside it, named by their key, and written
+// once.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "core/vault/vault_index.h"
 
 namespace tavrik {
 
+class Fs;
+struct App;
+
+inline constexpr std::string_view kSealedRootLabel = "this vault";
+inline constexpr std::string_view kSealedIndexPath = ".tavrik/index.tdx";
+inline constexpr std::uint64_t kOutsideBodyThreshold = 131'072;
+
 std::optional<std::filesystem::path> index_file_path(const std::filesystem::path& vault);
 // The file's bytes after queued state-file writes settled; empty when it is missing.
 std::string read_index_bytes(const std::filesystem::path& index_file);
-// Always an index: bytes for another root, or damaged ones, give an empty one.
-VaultIndex index_from_bytes(std::string_view bytes, std::string_view root_text, const std::filesystem::path& vault);
-// The bytes of the index file for this vault.
+
+// Where a file of the index goes: through the vault's file system, on disk, or nowhere.
+struct VaultPathTarget {
+    std::string path;
+};
+using IndexTarget = std::variant<std::monostate, VaultPathTarget, std::filesystem::path>;
+
+// Where the body with this key is kept outside the index file.
+IndexTarget index_body_path(const std::filesystem::path& vault, std::uint64_t key, bool on_disk);
+
+// Always an index: bytes for another root, or damaged ones, give an empty one. Bodies kept
+// outside the file are read from their own files (through fs when the vault is not on disk);
+// a missing or changed one leaves its section out.
+VaultIndex index_from_bytes(std::string_view bytes, std::string_view root_text, const std::filesystem::path& vault,
+                            Fs* fs = nullptr);
+
+struct EncodedIndexFile {
+    std::string bytes;
+    // Bodies kept outside the file: every key, and the bytes of those not written before.
+    std::vector<std::uint64_t> outside_keys;
+    std::vector<std::pair<std::uint64_t, std::string>> new_bodies;
+};
+EncodedIndexFile encode_index_file(const VaultIndex& index, std::string_view root_text,
+                                   const std::vector<std::uint64_t>& written_before);
+// The bytes of the index file for this vault (bodies inside the file).
 std::string index_to_bytes(const VaultIndex& index, std::string_view root_text);
+
+// Writes the open vault's index file when the index or its picture sizes changed since.
+void save_index(App& app);
+// Queues the bytes on the state-file writer; a failed write is logged at warn level and not
+// reported otherwise: the index is a cache.
+void queue_index_write(App& app, const IndexTarget& target, std::string bytes);
 
 }  // namespace tavrik

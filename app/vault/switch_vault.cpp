@@ -8,12 +8,12 @@
 #include "app/record/app.h"
 #include "app/logging/log.h"
 #include "app/not_built/not_in_build.h"
-#include "app/vault/index_copy.h"
-#include "app/vault/startup_index.h"
+#include "app/notes_stub/save_all.h"
+#include "app/vault/rescan.h"
+#include "app/vault/vault_target.h"
 #include "app/timing/timing_seam.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_scan.h"
-#include "fs/disk_fs.h"
 
 namespace tavrik {
 
@@ -47,45 +47,17 @@ std::vector<std::string> sorted_tags(const VaultIndex& index) {
 }
 
 void switch_vault(App& app, const std::filesystem::path& vault, double now) {
-    std::error_code ec;
-    if (!std::filesystem::exists(vault, ec)) {
-        log_at(LogLevel::Info, "tavrik_app::app", "There's no vault at " + vault.string());
-        set_status(app, "There's no vault at " + vault.string(), now);
+    std::vector<SaveFailure> failures = save_all(app, now);
+    if (!failures.empty()) {
+        std::string names;
+        for (const SaveFailure& f : failures) {
+            if (!names.empty()) names += "\u201d, \u201c";
+            names += vault::lossy_utf8(f.path.filename().native());
+        }
+        set_status(app, "Couldn't save \u201c" + names + "\u201d, so the vault stays open", now);
         return;
     }
-    if (!std::filesystem::is_directory(vault, ec)) {
-        note_not_in_build("opening encrypted and remote vaults");
-        set_status(app, "Only folder vaults open in this build", now);
-        return;
-    }
-    std::shared_ptr<Fs> fs = std::make_shared<DiskFs>(vault);
-    // Leftovers of writes a crash cut short; a young one may still be another process's write.
-    if (std::size_t removed = remove_stale_write_temporaries(vault)) {
-        log_at(LogLevel::Info, "tavrik_app::app",
-               "Removed " + std::to_string(removed) + " unfinished write file(s) from " + vault.string());
-    }
-    std::optional<StartupIndex> early = take_startup_index(vault);
-    close_startup_index();
-    if (early) {
-        app.index = std::move(early->index);
-        app.tree = std::move(early->tree);
-        app.links = std::move(early->links);
-    } else {
-        std::string bytes;
-        if (std::optional<std::filesystem::path> file = index_file_path(vault)) bytes = read_index_bytes(*file);
-        app.index = index_from_bytes(bytes, vault::lossy_utf8(vault.native()), vault);
-        app.tree = read_vault_tree(*fs);
-        scan_vault(app.index, *fs, app.tree.nodes);
-        app.links = build_link_lookup(vault, app.tree.nodes);
-    }
-    app.tags = sorted_tags(app.index);
-    app.fs = std::move(fs);
-    app.vault_path = vault;
-    app.index_generation += 1;
-    app.scan_rx.reset();
-    app.last_scan_at.reset();
-    app.view = InterimView{};
-    log_at(LogLevel::Info, "tavrik_app::app", "Opened the vault " + vault.string());
+    open_vault_target(app, vault, now);
 }
 
 bool spawn_vault_scan(App& app) {
@@ -114,7 +86,7 @@ bool spawn_vault_scan(App& app) {
     return true;
 }
 
-void take_scan_result(App& app) {
+void take_scan_result(App& app, double now) {
     if (!app.scan_rx) return;
     Received<ScanResult> got = app.scan_rx->try_recv();
     if (got.status == RecvStatus::Empty) return;
@@ -127,15 +99,7 @@ void take_scan_result(App& app) {
     app.tags = sorted_tags(app.index);
     app.tree = std::move(got.value->tree);
     app.links = std::move(got.value->lookup);
+    rescan_tail(app, app.tree.unaddressable, now);
 }
-
-void save_index(App& app) {
-    if (!app.persists || !app.vault_path || !app.fs || !app.fs->is_on_disk() || !app.writers) return;
-    std::optional<std::filesystem::path> file = index_file_path(*app.vault_path);
-    if (!file) return;
-    spawn_index_file_writer(*app.writers, *file, index_to_bytes(app.index, vault::lossy_utf8(app.vault_path->native())));
-}
-
-void save_workspace(App&) { note_not_in_build("the session and workspace files"); }
 
 }  // namespace tavrik

@@ -1,13 +1,12 @@
 #pragma once
-// Opening a vault into the application record. This first body opens folder vaults: it takes
-// the start-up index when it was made for this folder, else reads the kept index copy and scans
-// the vault itself, then builds the tree, the link lookup and the tag list. Encrypted and
-// remote vaults, workspaces and the save-first dialog come with the vault lifecycle issue.
+// Switching to another vault, and the open vault's background rescans.
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/vault/index_copy.h"
+#include "app/workspace/workspace.h"
 #include "core/vault/vault_index.h"
 
 namespace tavrik {
@@ -20,18 +19,15 @@ std::filesystem::path canonical_or_same(const std::filesystem::path& path);
 // A folder that is not a link, or an existing file with the extension tvault or tremote.
 bool is_vault_target(const std::filesystem::path& path);
 
+// Saves every open document first; when one fails the vault stays open and the status line
+// names the failures. Otherwise opens what the location names.
 void switch_vault(App& app, const std::filesystem::path& vault, double now);
 // Starts a scan of the open vault on a worker, unless one runs or the last result is less than
 // 2 seconds old. True when it started one.
 bool spawn_vault_scan(App& app);
 // Takes a finished scan in; a result started from an older index generation is dropped.
-void take_scan_result(App& app);
+void take_scan_result(App& app, double now = 0.0);
 inline constexpr double kRescanPause = 2.0;
-
-// Writes the open vault's index copy in the configuration home (in the background).
-void save_index(App& app);
-// Writes the vault's workspace and the app-wide session; not in this build.
-void save_workspace(App& app);
 
 // The sorted, distinct tag names of the index.
 std::vector<std::string> sorted_tags(const VaultIndex& index);

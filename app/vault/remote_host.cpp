@@ -1,0 +1,27 @@
+#include "app/vault/remote_host.h"
+
+#include "app/not_built/not_in_build.h"
+
+namespace tavrik {
+namespace {
+
+class NoRemoteHost final : public RemoteHost {
+public:
+    Result<RemoteDescriptor> read_descriptor(const std::filesystem::path&) override {
+        note_not_in_build("remote vaults");
+        return make_error(std::string(kRemoteNotInBuild));
+    }
+    Result<std::shared_ptr<Fs>> open(const std::filesystem::path&, const RemoteDescriptor&) override {
+        note_not_in_build("remote vaults");
+        return make_error(std::string(kRemoteNotInBuild));
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<RemoteHost> remote_host_not_in_build() {
+    static const std::shared_ptr<RemoteHost> host = std::make_shared<NoRemoteHost>();
+    return host;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,26 @@
+#pragma once
+// Keeping the open vault's tree, link lookup, note index and tag list current after its files
+// changed, and writing its index file.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/vault/link_lookup.h"
+#include "core/vault/vault_tree.h"
+
+namespace tavrik {
+
+struct App;
+
+// Re-reads the tree (unless given), rebuilds the link lookup (unless given) and the note index.
+void rescan_vault(App& app, std::optional<VaultTree> tree, std::optional<LinkLookup> links, double now);
+// What every rescan ends with: the manual order, the report of unusable names, the index file.
+void rescan_tail(App& app, std::vector<std::filesystem::path> unusable, double now);
+
+// The text of the notice about names a vault can't use.
+std::string unusable_names_text(const std::vector<std::filesystem::path>& paths);
+
+}  // namespace tavrik

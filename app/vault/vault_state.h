@@ -1,0 +1,55 @@
+#pragma once
+// The parts of the application record that belong to the open vault beyond its index, tree
+// and file system: its hidden list, manual order, state database and favourites, the
+// sidebar's expanded folders, the index-file bookkeeping and the messages posted for the user.
+// Replaced together when a vault opens.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/vault/favourites.h"
+#include "core/vault/hidden_paths.h"
+#include "core/vault/manual_order.h"
+#include "fs/state_db.h"
+#include "ui/notices/notice.h"
+
+namespace tavrik {
+
+// A plugin-view tab whose view was not available when the workspace was restored; every save
+// writes it back at its place.
+struct PendingViewTab {
+    std::string view;
+    std::string state;
+    std::size_t group = 0;     // index in the saved group list
+    std::size_t position = 0;  // its place in that group
+    bool active = false;
+
+    friend bool operator==(const PendingViewTab&, const PendingViewTab&) = default;
+};
+
+struct VaultState {
+    // Names the open encrypted vault in the secret store; none for other vaults.
+    std::optional<std::string> keep_id;
+    HiddenPaths hidden_paths;
+    DiskPathSet hidden_set;
+    ManualOrder note_order;
+    StateDb state_db;
+    Favourites favourite_paths;
+    std::set<std::filesystem::path> expanded_folders;
+    std::vector<PendingViewTab> pending_view_tabs;
+    // Index bodies kept outside the index file that were written already.
+    std::vector<std::uint64_t> index_body_keys;
+    // The paths last reported as having names a vault can't use.
+    std::vector<std::filesystem::path> unusable_names;
+    std::uint64_t rescan_count = 0;
+    // Set while a workspace is being restored: the tabs it opens write no workspace.
+    bool restoring = false;
+    // The encrypted vault was not sealed at the last try; the next save tries again.
+    bool seal_owed = false;
+};
+
+}  // namespace tavrik
