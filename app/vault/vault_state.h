@@ -31,6 +31,12 @@ struct PendingViewTab {
     friend bool operator==(const PendingViewTab&, const PendingViewTab&) = default;
 };
 
+// A sidebar entry being renamed in place: its path and the text being edited.
+struct SidebarRename {
+    std::filesystem::path path;
+    std::string text;
+};
+
 struct VaultState {
     // Names the open encrypted vault in the secret store; none for other vaults.
     std::optional<std::string> keep_id;
@@ -40,6 +46,7 @@ struct VaultState {
     StateDb state_db;
     Favourites favourite_paths;
     std::set<std::filesystem::path> expanded_folders;
+    std::optional<SidebarRename> sidebar_rename;
     std::vector<PendingViewTab> pending_view_tabs;
     // Index bodies kept outside the index file that were written already.
     std::vector<std::uint64_t> index_body_keys;

@@ -1,0 +1,27 @@
+#pragma once
+// Small vault operations the sidebar, commands and plugins share: a new folder, hiding and
+// showing paths, the disk path of a sidebar item, and what follows every note write.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrik {
+
+struct App;
+
+// Makes "New folder" (or "New folder N", the first free N from 2) in the parent, shows it in
+// the sidebar and starts renaming it there. A failure goes on the status line.
+void new_folder(App& app, const std::filesystem::path& parent, double now);
+// Hides or shows the path; true when the hidden list changed (never for a path outside the vault).
+bool set_hidden(App& app, const std::filesystem::path& path, bool hide);
+// Rebuilds the hidden set: the disk path of every listed path that exists.
+void refresh_hidden_set(App& app);
+// The disk path of a sidebar item id ("kind:vault path"); none without a colon, without a
+// vault, or for a text that is not a vault path.
+std::optional<std::filesystem::path> sidebar_item_path(const App& app, std::string_view item_id);
+// Tells plugins that a note of the open vault was written; other files are ignored.
+void after_note_saved(App& app, const std::filesystem::path& path);
+
+}  // namespace tavrik
