@@ -16,6 +16,7 @@
 #include "app/vault/sealed_ops.h"
 #include "app/vault/vault_target.h"
 #include "app/workspace/workspace.h"
+#include "core/dates/dates.h"
 #include "core/history/history_store.h"
 #include "core/history/history_tidy.h"
 #include "core/history/kept_undo.h"
@@ -105,12 +106,6 @@ void start_version_cleanup(const App& app, std::uint64_t now) {
 }
 
 }  // namespace
-
-std::uint64_t unix_now() {
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
-    return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
-}
 
 void add_recent_vault(std::vector<std::filesystem::path>& recent, const std::filesystem::path& location) {
     std::erase_if(recent, [&](const std::filesystem::path& p) { return p == location || !is_vault_target(p); });

@@ -36,7 +36,4 @@ void add_recent_vault(std::vector<std::filesystem::path>& recent, const std::fil
 std::size_t tidy_vault_trash(const std::shared_ptr<Fs>& fs, RecycleBin& bin, std::string_view writer,
                              std::uint64_t now);
 
-// The Unix second now (0 before 1970).
-std::uint64_t unix_now();
-
 }  // namespace tavrik
