@@ -14,7 +14,10 @@
 #include "core/vault/favourites.h"
 #include "core/vault/hidden_paths.h"
 #include "core/vault/manual_order.h"
+#include "app/vault/vault_results.h"
 #include "fs/state_db.h"
+#include "fs/vault_file.h"
+#include "shared/channel.h"
 #include "ui/notices/notice.h"
 
 namespace tavrik {
@@ -55,6 +58,13 @@ struct VaultState {
     std::uint64_t rescan_count = 0;
     // Set while a workspace is being restored: the tabs it opens write no workspace.
     bool restoring = false;
+    // The newest unlock or create worker's result, and the passphrase worker's.
+    std::optional<Receiver<VaultOpenResult>> vault_open_rx;
+    std::optional<Receiver<PassphraseChangeResult>> passphrase_rx;
+    // Keep the key of the vault being unlocked or made on this computer once it opens.
+    bool keep_choice = false;
+    // Key-derivation cost for new vaults; none: calibrated on the worker.
+    std::optional<KdfParams> kdf_for_new_vaults;
     // The encrypted vault was not sealed at the last try; the next save tries again.
     bool seal_owed = false;
 };

@@ -1,0 +1,128 @@
+// Unlocking, making and re-keying encrypted vaults on their workers, and what the frame loop
+// does with each result.
+#include "app/vault/vault_workers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/record/app.h"
+#include "app/tests/app_test_util.h"
+#include "app/vault/sealed_ops.h"
+#include "app/vault/vault_target.h"
+#include "core/vault/state_writer.h"
+#include "fs/disk_fs.h"
+
+namespace tavrik {
+namespace {
+
+namespace stdfs = std::filesystem;
+constexpr KdfParams kCheapKdf{64, 1, 1, kKdfArgon2id};
+
+struct VaultWorkersTest : ::testing::Test {
+    testing_app::TempHomes homes;
+    App app;
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+
+    void SetUp() override {
+        app.persists = false;
+        app.device_id = "desk";
+        app.keychain = KeychainStore::make([s = secrets] { return KeychainBackend{s, std::nullopt}; });
+        app.recycle_bin = std::make_shared<RecordingRecycleBin>();
+        app.vault_state.kdf_for_new_vaults = kCheapKdf;
+    }
+    void TearDown() override { wait_for_state_writes(); }
+
+    // Lets the frame loop take results until none is awaited (at most 20 s).
+    void settle() {
+        for (int i = 0; i < 2000 && (app.vault_state.vault_open_rx || app.vault_state.passphrase_rx); ++i) {
+            take_vault_worker_results(app, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_FALSE(app.vault_state.vault_open_rx || app.vault_state.passphrase_rx) << "no result within 20 s";
+    }
+};
+
+TEST_F(VaultWorkersTest, AWrongPassphraseAsksAgainAndKeepsNothing) {
+    const stdfs::path file = homes.root / "Secret.tvault";
+    ASSERT_TRUE(create_vault_file(file, "right", kCheapKdf));
+    app.vault_state.keep_choice = true;
+    unlock_vault(app, file, SecretText("wrong"));
+    ASSERT_TRUE(app.pending_dialog && std::holds_alternative<dialog_kind::Unlocking>(*app.pending_dialog));
+    settle();
+    ASSERT_TRUE(app.pending_dialog);
+    const auto* unlock = std::get_if<dialog_kind::Unlock>(&*app.pending_dialog);
+    ASSERT_TRUE(unlock);
+    EXPECT_TRUE(unlock->wrong);
+    EXPECT_TRUE(unlock->keep);  // the keep box as it was
+    EXPECT_TRUE(unlock->passphrase.empty());
+    EXPECT_FALSE(app.vault_path);
+    const std::string account = kept_key_account(peek_vault_head(file).value());
+    EXPECT_FALSE(*secrets->read(account));
+
+    unlock_vault(app, file, SecretText("right"));
+    settle();
+    EXPECT_FALSE(app.pending_dialog);
+    ASSERT_TRUE(app.fs && app.fs->as_sealed());
+    EXPECT_EQ(app.vault_path, file);
+    EXPECT_FALSE(app.vault_state.keep_choice);
+    // The key is kept only now, after the vault opened; it opens the vault by itself.
+    Result<std::optional<std::string>> kept = secrets->read(account);
+    ASSERT_TRUE(kept && kept->has_value());
+    std::optional<VaultKey> key = kept_key_from_text(**kept);
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(open_with_kept_key(file, *key));
+    EXPECT_EQ(kept->value().size(), 64u);  // lower-case hex digits
+    EXPECT_EQ(kept->value().find_first_not_of("0123456789abcdef"), std::string::npos);
+
+    // Turning keeping off forgets the entry and the slot.
+    change_vault_keep(app, false);
+    EXPECT_FALSE(*secrets->read(account));
+    EXPECT_FALSE(open_with_kept_key(file, *key));
+}
+
+TEST_F(VaultWorkersTest, MakingAVaultWhereSomethingIsLeavesItAlone) {
+    const stdfs::path file = homes.root / "Taken.tvault";
+    testing_app::write_file(file, "my notes");
+    spawn_create_encrypted_vault(app, file, SecretText("pw"));
+    settle();
+    ASSERT_EQ(app.notices.size(), 1u);
+    EXPECT_EQ(app.notices[0].heading, "That vault couldn't be opened");
+    EXPECT_EQ(app.notices[0].text, "Taken.tvault is already there");
+    EXPECT_EQ(testing_app::read_file(file), "my notes");
+
+    const stdfs::path fresh = homes.root / "New.tvault";
+    spawn_create_encrypted_vault(app, fresh, SecretText("pw"));
+    settle();
+    ASSERT_TRUE(app.fs && app.fs->as_sealed());
+    EXPECT_EQ(unlock_sealed_vault(fresh, "pw").vault != nullptr, true);
+    EXPECT_TRUE(unlock_sealed_vault(fresh, "nope").wrong_passphrase);
+    EXPECT_NE(unlock_sealed_vault(homes.root / "missing.tvault", "pw").error.find("couldn't be read"),
+              std::string::npos);
+}
+
+TEST_F(VaultWorkersTest, ChangingThePassphrase) {
+    app.vault_path = homes.root;
+    app.fs = std::make_shared<DiskFs>(homes.root);
+    change_passphrase(app, SecretText("new"), 0);
+    settle();
+    ASSERT_FALSE(app.notices.empty());
+    EXPECT_EQ(app.notices.back().heading, "Passphrase not changed");
+    EXPECT_EQ(app.notices.back().text, kNoPassphraseToChange);
+
+    const stdfs::path file = homes.root / "Secret.tvault";
+    auto vault = create_vault_file(file, "old", kCheapKdf);
+    ASSERT_TRUE(vault);
+    app.fs = std::make_shared<SealedFs>(*vault);
+    app.notices.clear();
+    change_passphrase(app, SecretText("new"), 0);
+    settle();
+    ASSERT_EQ(app.notices.size(), 1u);  // the waiting notice went
+    EXPECT_EQ(app.notices[0].heading, "Passphrase changed");
+    EXPECT_TRUE(unlock_sealed_vault(file, "old").wrong_passphrase);
+    EXPECT_TRUE(unlock_sealed_vault(file, "new").vault);
+}
+
+}  // namespace
+}  // namespace tavrik
