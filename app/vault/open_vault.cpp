@@ -188,6 +188,7 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     state.index_body_keys.clear();
     state.unusable_names.clear();
     state.pending_view_tabs.clear();
+    state.links_panel = LinksPanelCache{};
     state.seal_owed = false;
     app.index_generation += 1;
     app.view = InterimView{};

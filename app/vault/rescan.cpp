@@ -11,6 +11,16 @@
 #include "core/vault/vault_scan.h"
 
 namespace tavrik {
+namespace {
+
+void mark_links_panel_stale(App& app) {
+    LinksPanelCache& cache = app.vault_state.links_panel;
+    if (!cache.note) return;
+    cache.backlinks_stale = true;
+    cache.mentions_stale = true;
+}
+
+}  // namespace
 
 std::string unusable_names_text(const std::vector<std::filesystem::path>& paths) {
     std::string text;
@@ -41,6 +51,7 @@ void rescan_vault(App& app, std::optional<VaultTree> tree, std::optional<LinkLoo
     {
         SpanGuard span("rescan: links");
         app.links = links ? std::move(*links) : build_link_lookup(*app.vault_path, app.tree.nodes);
+        mark_links_panel_stale(app);
     }
     {
         SpanGuard span("rescan: tags");
@@ -61,6 +72,7 @@ void rescan_tail(App& app, std::vector<std::filesystem::path> unusable, double n
             post_warning(app, "Some files aren't shown", unusable_names_text(app.vault_state.unusable_names), now);
         }
     }
+    mark_links_panel_stale(app);
     SpanGuard span("rescan: index file");
     save_index(app);
 }

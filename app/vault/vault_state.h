@@ -14,6 +14,7 @@
 #include "core/vault/favourites.h"
 #include "core/vault/hidden_paths.h"
 #include "core/vault/manual_order.h"
+#include "app/panels/links_panel.h"
 #include "app/vault/vault_results.h"
 #include "fs/state_db.h"
 #include "fs/vault_file.h"
@@ -56,6 +57,7 @@ struct VaultState {
     // The paths last reported as having names a vault can't use.
     std::vector<std::filesystem::path> unusable_names;
     std::uint64_t rescan_count = 0;
+    LinksPanelCache links_panel;
     // Set while a workspace is being restored: the tabs it opens write no workspace.
     bool restoring = false;
     // The newest unlock or create worker's result, and the passphrase worker's.

@@ -1,0 +1,239 @@
+#include "app/panels/links_panel.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "app/documents/document_files.h"
+#include "app/record/app.h"
+#include "core/markdown/unicode_text.h"
+#include "core/vault/link_lookup.h"
+#include "core/vault/note_path.h"
+#include "core/vault/vault_index.h"
+#include "editor/menus/link_menu.h"
+#include "fs/vault_path.h"
+#include "shared/text_case.h"
+#include "shared/utf8.h"
+#include "ui/theme/color_words.h"
+
+namespace tavrik {
+namespace {
+
+bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && lower_text(a) == lower_text(b);
+}
+
+std::string shown_name(const App& app, const std::filesystem::path& path) {
+    if (std::optional<std::string> title = note_title(app.index, path)) return *title;
+    return link_file_stem(vault::lossy_utf8(path.filename().native()));
+}
+
+std::optional<Color32> colour_of(const App& app, const std::filesystem::path& path) {
+    std::optional<std::string> colour = note_color(app.index, path);
+    if (!colour) return std::nullopt;
+    return color_from_name_or_hex(*colour);
+}
+
+std::string relative_text(const App& app, const std::filesystem::path& path) {
+    if (app.vault_path) {
+        if (std::optional<std::string> inside = vault_path_of(*app.vault_path, path)) return *inside;
+    }
+    return vault::lossy_utf8(path.native());
+}
+
+// The open tab's live text, else the file's; an unreadable note is empty.
+std::string text_of(const App& app, const std::filesystem::path& path) {
+    for (const OpenNote& n : app.notes)
+        if (vault::same_components(n.path, path)) return n.editor.doc.rope().to_string();
+    FsResult<std::string> read = read_text_anywhere(app, path);
+    return read ? std::move(*read) : std::string();
+}
+
+bool resolves_to(const App& app, const std::filesystem::path& from, std::string_view target,
+                 const std::filesystem::path& note) {
+    const std::filesystem::path* found = resolve_link(app.links, link_folder_of(app.links, from), target);
+    return found && vault::same_components(*found, note);
+}
+
+std::vector<BacklinkRow> build_backlinks(const App& app, const std::filesystem::path& note) {
+    std::vector<BacklinkRow> rows;
+    for (const auto& [id, entry] : app.index.entries) {
+        if (!entry.path) continue;
+        const std::filesystem::path from(*entry.path);
+        if (vault::same_components(from, note)) continue;
+        const bool links_here = std::any_of(entry.links.begin(), entry.links.end(),
+                                            [&](const std::string& t) { return resolves_to(app, from, t, note); });
+        if (!links_here) continue;
+        BacklinkRow row{from, relative_text(app, from), shown_name(app, from), colour_of(app, from), {}};
+        for (NoteLink& link : note_links(text_of(app, from))) {
+            if (resolves_to(app, from, link.target, note)) row.links.push_back(std::move(link));
+        }
+        rows.push_back(std::move(row));
+    }
+    std::sort(rows.begin(), rows.end(), [](const BacklinkRow& a, const BacklinkRow& b) { return a.path < b.path; });
+    return rows;
+}
+
+// The ranges of every name in the text, the earliest first, overlaps left out.
+std::vector<ByteRange> mention_ranges(std::string_view text, const std::vector<std::string>& names) {
+    std::vector<ByteRange> all;
+    for (const std::string& name : names) {
+        std::vector<ByteRange> found = unlinked_mentions(text, name);
+        all.insert(all.end(), found.begin(), found.end());
+    }
+    std::sort(all.begin(), all.end());
+    std::vector<ByteRange> kept;
+    for (const ByteRange& r : all) {
+        if (kept.empty() || r.first >= kept.back().second) kept.push_back(r);
+    }
+    return kept;
+}
+
+std::vector<MentionRow> build_mentions(const App& app, const std::filesystem::path& note,
+                                       const std::vector<std::string>& names) {
+    std::map<std::string, const std::string*> candidates;
+    for (const std::string& name : names) {
+        for (const auto& [path, text] : app.search.mentions(name)) {
+            if (path) candidates.emplace(*path, text);
+        }
+    }
+    std::vector<MentionRow> rows;
+    for (const auto& [key, stored] : candidates) {
+        const std::filesystem::path path(key);
+        if (vault::same_components(path, note)) continue;
+        std::string live;
+        std::string_view text = stored ? std::string_view(*stored) : std::string_view();
+        for (const OpenNote& n : app.notes) {
+            if (vault::same_components(n.path, path)) {
+                live = n.editor.doc.rope().to_string();
+                text = live;
+            }
+        }
+        std::vector<ByteRange> ranges = mention_ranges(text, names);
+        if (ranges.empty()) continue;
+        const std::size_t count = ranges.size();
+        rows.push_back({path, shown_name(app, path), relative_text(app, path), colour_of(app, path), std::move(ranges),
+                        count});
+    }
+    std::sort(rows.begin(), rows.end(), [](const MentionRow& a, const MentionRow& b) {
+        if (a.count != b.count) return a.count > b.count;
+        return a.name < b.name;
+    });
+    return rows;
+}
+
+std::vector<OutgoingRow> build_outgoing(const App& app, const std::filesystem::path& note, std::string_view text) {
+    std::vector<OutgoingRow> rows;
+    std::set<std::string> seen;
+    for (const NoteLink& link : note_links(text)) {
+        if (!seen.insert(lower_text(link.target)).second) continue;
+        const std::string decoded = percent_decode(link.target);
+        const std::filesystem::path* found = resolve_link(app.links, link_folder_of(app.links, note), decoded);
+        OutgoingRow row;
+        row.target = link.target;
+        if (found) {
+            row.resolved = *found;
+            const bool is_note = is_note_path(found->native());
+            row.flag = !is_note;
+            row.name = is_note ? shown_name(app, *found) : vault::lossy_utf8(found->filename().native());
+            if (is_note) row.color = colour_of(app, *found);
+        } else {
+            row.name = decoded;
+            row.flag = link.embed;
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::vector<std::string> note_names(const App& app, const std::filesystem::path& note) {
+    std::vector<std::string> names;
+    const std::string stem = link_file_stem(vault::lossy_utf8(note.filename().native()));
+    names.push_back(stem);
+    if (std::optional<std::string> title = note_title(app.index, note)) {
+        const std::string trimmed(mdtext::trim_white(*title));
+        if (!same_ignoring_ascii_case(trimmed, mdtext::trim_white(stem))) names.push_back(trimmed);
+    }
+    std::erase_if(names, [](const std::string& n) { return utf8_char_count(mdtext::trim_white(n)) < 2; });
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return utf8_char_count(a) > utf8_char_count(b);
+    });
+    return names;
+}
+
+void refresh_links_panel(App& app, std::size_t note_index) {
+    if (note_index >= app.notes.size()) return;
+    LinksPanelCache& cache = app.vault_state.links_panel;
+    const OpenNote& front = app.notes[note_index];
+    const bool rebuild = !cache.note || !vault::same_components(*cache.note, front.path);
+    if (rebuild) cache = LinksPanelCache{};
+    if (rebuild || cache.backlinks_stale) cache.backlinks = build_backlinks(app, front.path);
+    cache.reading = !app.corpus_ready;
+    if (cache.reading) app.corpus_wanted = true;
+    std::vector<std::string> names = note_names(app, front.path);
+    if (rebuild || cache.mentions_stale || names != cache.names) {
+        cache.mentions = cache.reading ? std::vector<MentionRow>{} : build_mentions(app, front.path, names);
+    }
+    if (rebuild || front.edit_version() != cache.edit_version) {
+        cache.outgoing = build_outgoing(app, front.path, front.editor.doc.rope().to_string());
+    }
+    cache.note = front.path;
+    cache.names = std::move(names);
+    cache.edit_version = front.edit_version();
+    cache.backlinks_stale = false;
+    // Mentions wait for the search entries; once they are ready the list is built.
+    cache.mentions_stale = cache.reading;
+}
+
+void link_mention(App& app, std::size_t front, const std::filesystem::path& mentioning, ByteRange range,
+                  double now) {
+    if (front >= app.notes.size() || !app.vault_path) return;
+    LinksPanelCache& cache = app.vault_state.links_panel;
+    OpenNote* open = nullptr;
+    for (OpenNote& n : app.notes)
+        if (vault::same_components(n.path, mentioning)) open = &n;
+    std::string text;
+    if (open) {
+        text = open->editor.doc.rope().to_string();
+    } else {
+        FsResult<std::string> read = read_text_anywhere(app, mentioning);
+        if (!read) {
+            set_status(app, "Couldn't read that note: " + read.error(), now);
+            return;
+        }
+        text = std::move(*read);
+    }
+    const std::filesystem::path note = app.notes[front].path;
+    bool still_there = false;
+    for (const std::string& name : note_names(app, note)) {
+        for (const ByteRange& r : unlinked_mentions(text, name)) still_there = still_there || r == range;
+    }
+    if (!still_there || range.second > text.size()) {
+        set_status(app, "That mention has moved since; the list is looked at again", now);
+        cache.mentions_stale = true;
+        return;
+    }
+    const std::string target = link_target_text(note, app.tree.nodes, *app.vault_path);
+    const std::string shown = text.substr(range.first, range.second - range.first);
+    const std::string link = shown == target ? "[[" + target + "]]" : "[[" + target + "|" + shown + "]]";
+    if (open) {
+        const Rope& rope = open->editor.doc.rope();
+        const CharIdx from = rope.byte_to_char(ByteIdx(range.first));
+        const CharIdx to = rope.byte_to_char(ByteIdx(range.second));
+        (void)open->editor.doc.replace_range(from, to, link);
+    } else {
+        text.replace(range.first, range.second - range.first, link);
+        if (FsResult<void> written = write_file(app, mentioning, text); !written) {
+            set_status(app, "Couldn't write that note: " + written.error(), now);
+            return;
+        }
+        update_note_entry(app.index, mentioning, text);
+        app.search.update_note(mentioning.native(), text, true);
+    }
+    cache.backlinks_stale = true;
+    cache.mentions_stale = true;
+}
+
+}  // namespace tavrik

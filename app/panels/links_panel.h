@@ -1,0 +1,71 @@
+#pragma once
+// What the links panel shows for the note in front: the notes that link to it, the notes that
+// name it without a link, and its own links; kept in a cache that follows the note in front
+// and is rebuilt only in the part that can have changed. "Link it" turns a mention into a link.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/markdown/links.h"
+#include "ui/paint/color32.h"
+
+namespace tavrik {
+
+struct App;
+
+struct BacklinkRow {
+    std::filesystem::path path;
+    std::string relative;  // from the vault root, "/" separated
+    std::string name;
+    std::optional<Color32> color;
+    std::vector<NoteLink> links;  // the links that name the note in front
+};
+
+struct MentionRow {
+    std::filesystem::path path;
+    std::string name;
+    std::string relative;
+    std::optional<Color32> color;
+    std::vector<ByteRange> ranges;  // non-overlapping, in text order
+    std::size_t count = 0;
+};
+
+struct OutgoingRow {
+    std::string name;
+    std::string target;
+    std::optional<std::filesystem::path> resolved;
+    std::optional<Color32> color;
+    // Resolved: the target is not a note. Unresolved: the link is an embed ("Not found"
+    // rather than "Not created").
+    bool flag = false;
+};
+
+struct LinksPanelCache {
+    std::optional<std::filesystem::path> note;
+    std::vector<std::string> names;
+    std::vector<BacklinkRow> backlinks;
+    std::vector<MentionRow> mentions;
+    std::vector<OutgoingRow> outgoing;
+    bool reading = false;
+    std::uint64_t edit_version = 0;
+    bool backlinks_stale = false;
+    bool mentions_stale = false;
+};
+
+// The names a note goes by: its file stem and its index title (when it differs other than in
+// ASCII case), names under two characters dropped, the longest first.
+std::vector<std::string> note_names(const App& app, const std::filesystem::path& note);
+
+// Brings the application's links cache up to date for the open note at that index.
+void refresh_links_panel(App& app, std::size_t note_index);
+
+// "Link it": replaces the mention of the note in front at that byte range of the mentioning
+// note by a link to it, keeping the words shown. A mention that moved is never replaced.
+void link_mention(App& app, std::size_t front, const std::filesystem::path& mentioning, ByteRange range,
+                  double now);
+
+}  // namespace tavrik

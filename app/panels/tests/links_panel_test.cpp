@@ -1,0 +1,153 @@
+// The links panel's rows for the note in front, its cache and "Link it".
+#include "app/panels/links_panel.h"
+
+#include <gtest/gtest.h>
+
+#include "app/documents/note_tabs.h"
+#include "app/documents/tests/temp_vault.h"
+#include "app/vault/rescan.h"
+
+namespace tavrik {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing_app::read_file;
+using testing_app::TempVault;
+
+struct LinksVault : TempVault {
+    LinksVault() : TempVault("tavrik-links") {}
+    void scan() {
+        rescan_vault(app, std::nullopt, std::nullopt, 0);
+        app.search.build(*app.fs, app.tree);
+        app.corpus_ready = true;
+    }
+    std::size_t open(const std::string& name) {
+        open_document(app, root / name, true, {}, 0);
+        for (std::size_t i = 0; i < app.notes.size(); ++i)
+            if (app.notes[i].path == root / name) return i;
+        ADD_FAILURE() << name << " did not open";
+        return 0;
+    }
+    const LinksPanelCache& cache() const { return app.vault_state.links_panel; }
+};
+
+TEST(LinksPanel, NoteNames) {
+    LinksVault v;
+    struct Case {
+        const char* file;
+        const char* title;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"A.md", "A", {}},
+        {"Plan.md", "PLAN", {"Plan"}},
+        {"Plan.md", "Quarterly plan", {"Quarterly plan", "Plan"}},
+        {"Plan.md", "  Idea ", {"Plan", "Idea"}},
+        {"Café.md", "Tapas", {"Tapas", "Café"}},
+        {"x.md", nullptr, {}},
+        {".hidden", nullptr, {".hidden"}},
+    };
+    for (const Case& c : cases) {
+        const stdfs::path note = v.note(c.file, c.title ? std::string("---\ntitle: ") + c.title + "\n---\n" : "text\n");
+        v.scan();
+        EXPECT_EQ(note_names(v.app, note), c.names) << c.file << " / " << (c.title ? c.title : "-");
+        stdfs::remove(note);
+    }
+}
+
+TEST(LinksPanel, RowsOfTheNoteInFront) {
+    LinksVault v;
+    v.note("Tea.md", "---\ntitle: Tea time\n---\nSee [[Plan]] and [[plan]], ![[missing.png]], [[Nowhere]] and ![[pic.png]].\n");
+    v.note("pic.png", "png");
+    v.note("Plan.md", "# Plan\n");
+    v.note("Linker.md", "[[Tea]] first, then [[Tea]] again.\n");
+    v.note("Five.md", "tea tea tea tea tea\n");
+    v.note("Zed.md", "Tea time, tea, tea.\n");
+    v.note("Abe.md", "tea and tea and tea\n");
+    v.note("InLink.md", "only [[Tea|tea]] here, linked\n");
+    v.scan();
+    const std::size_t front = v.open("Tea.md");
+    refresh_links_panel(v.app, front);
+    const LinksPanelCache& c = v.cache();
+
+    ASSERT_EQ(c.backlinks.size(), 2u);  // Linker and InLink, path order
+    EXPECT_EQ(c.backlinks[0].path.filename(), "InLink.md");
+    EXPECT_EQ(c.backlinks[1].path.filename(), "Linker.md");
+    EXPECT_EQ(c.backlinks[1].links.size(), 2u);
+
+    std::vector<std::pair<std::string, std::size_t>> mentions;
+    for (const MentionRow& m : c.mentions) mentions.emplace_back(m.path.filename().string(), m.count);
+    // Five first; then the two with three by name; "Tea time" counts once; never the note itself
+    // and never a mention inside a link.
+    EXPECT_EQ(mentions, (std::vector<std::pair<std::string, std::size_t>>{{"Five.md", 5}, {"Abe.md", 3}, {"Zed.md", 3}}));
+
+    ASSERT_EQ(c.outgoing.size(), 4u);  // Plan once however it is written
+    EXPECT_EQ(c.outgoing[0].target, "Plan");
+    EXPECT_TRUE(c.outgoing[0].resolved);
+    EXPECT_FALSE(c.outgoing[0].flag);
+    EXPECT_EQ(c.outgoing[1].target, "missing.png");
+    EXPECT_FALSE(c.outgoing[1].resolved);
+    EXPECT_TRUE(c.outgoing[1].flag);  // "Not found"
+    EXPECT_EQ(c.outgoing[2].target, "Nowhere");
+    EXPECT_FALSE(c.outgoing[2].flag);  // "Not created": offers Create
+    EXPECT_EQ(c.outgoing[3].target, "pic.png");
+    EXPECT_TRUE(c.outgoing[3].resolved);
+    EXPECT_TRUE(c.outgoing[3].flag);  // not a note
+
+    // Editing the note in front refreshes its own links only.
+    v.app.vault_state.links_panel.backlinks.clear();
+    v.app.notes[front].editor.doc.insert_text("[[Extra]] ");
+    refresh_links_panel(v.app, front);
+    EXPECT_EQ(v.cache().outgoing.size(), 5u);
+    EXPECT_TRUE(v.cache().backlinks.empty());
+}
+
+TEST(LinksPanel, ASingleLetterNoteFindsNoMentionsAndReadingWaitsForTheSearchEntries) {
+    LinksVault v;
+    v.note("Q.md", "q\n");
+    v.note("Other.md", "q Q q\n");
+    v.scan();
+    refresh_links_panel(v.app, v.open("Q.md"));
+    EXPECT_TRUE(v.cache().mentions.empty());
+    EXPECT_TRUE(v.cache().names.empty());
+
+    v.app.corpus_ready = false;
+    v.app.corpus_wanted = false;
+    v.app.vault_state.links_panel = {};
+    refresh_links_panel(v.app, 0);
+    EXPECT_TRUE(v.cache().reading);
+    EXPECT_TRUE(v.app.corpus_wanted);
+}
+
+TEST(LinksPanel, LinkItKeepsTheWordsAndRefusesAMovedMention) {
+    LinksVault v;
+    v.note("Tea.md", "# Tea\n");
+    v.note("Shut.md", "I like tea a lot.\n");
+    v.note("Exact.md", "I like Tea a lot.\n");
+    v.scan();
+    const std::size_t front = v.open("Tea.md");
+    refresh_links_panel(v.app, front);
+    link_mention(v.app, front, v.root / "Shut.md", {7, 10}, 0);
+    EXPECT_EQ(read_file(v.root / "Shut.md"), "I like [[Tea|tea]] a lot.\n");
+    link_mention(v.app, front, v.root / "Exact.md", {7, 10}, 0);
+    EXPECT_EQ(read_file(v.root / "Exact.md"), "I like [[Tea]] a lot.\n");
+    EXPECT_TRUE(v.cache().mentions_stale);
+
+    // An open mentioning note is changed in its tab, as one undo step.
+    v.note("Open.md", "tea\n");
+    const std::size_t open = v.open("Open.md");
+    link_mention(v.app, front, v.root / "Open.md", {0, 3}, 0);
+    EXPECT_EQ(v.app.notes[open].editor.doc.rope().to_string(), "[[Tea|tea]]\n");
+    EXPECT_EQ(read_file(v.root / "Open.md"), "tea\n");
+
+    // The words moved: nothing is written.
+    v.note("Moved.md", "Now, tea.\n");
+    v.app.vault_state.links_panel.mentions_stale = false;
+    link_mention(v.app, front, v.root / "Moved.md", {7, 10}, 0);
+    EXPECT_EQ(read_file(v.root / "Moved.md"), "Now, tea.\n");
+    EXPECT_EQ(v.app.status.text, "That mention has moved since; the list is looked at again");
+    EXPECT_TRUE(v.cache().mentions_stale);
+}
+
+}  // namespace
+}  // namespace tavrik
