@@ -43,6 +43,7 @@
 #include "app/registry/ui_registry.h"
 #include "app/tabs/tab_groups.h"
 #include "app/vault/remote_host.h"
+#include "app/vault/update_actions.h"
 #include "app/vault/vault_state.h"
 #include "app/status/status_line.h"
 #include "app/waker/repaint_waker.h"
@@ -196,6 +197,7 @@ struct App {
     // Hidden list, order, state database, favourites and the rest of the open vault's state.
     VaultState vault_state;
     std::shared_ptr<RemoteHost> remote_host;  // made on first use
+    std::shared_ptr<Updater> updater;         // made on first use
     // Messages for the user, oldest first, until the notice cards take them.
     std::vector<Notice> notices;
 

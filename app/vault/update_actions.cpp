@@ -1,0 +1,101 @@
+#include "app/vault/update_actions.h"
+
+#include <algorithm>
+
+#include "app/not_built/not_in_build.h"
+#include "app/notes_stub/save_all.h"
+#include "app/record/app.h"
+#include "app/shell/shell.h"
+#include "app/vault/sealed_ops.h"
+#include "app/vault/vault_notice.h"
+#include "app/workspace/workspace.h"
+
+namespace tavrik {
+namespace {
+
+class NoUpdater final : public Updater {
+public:
+    UpdaterState state() override { return {}; }
+    Result<void> spawn_download(std::string_view, bool) override {
+        note_not_in_build("updates");
+        return make_error(std::string(kUpdatesNotInBuild));
+    }
+    bool turned_off() override { return false; }
+    Result<void> swap_in_and_start(const UpdaterState&, std::string_view, const std::filesystem::path&) override {
+        return make_error(std::string(kUpdatesNotInBuild));
+    }
+};
+
+Updater& updater_of(App& app) {
+    if (!app.updater) app.updater = updater_not_in_build();
+    return *app.updater;
+}
+
+}  // namespace
+
+std::shared_ptr<Updater> updater_not_in_build() {
+    static const std::shared_ptr<Updater> updater = std::make_shared<NoUpdater>();
+    return updater;
+}
+
+std::string update_channel(std::string_view setting, const std::optional<std::string>& held) {
+    const bool usable = !setting.empty() && setting.size() <= 32 &&
+                        std::all_of(setting.begin(), setting.end(), [](char c) {
+                            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+                        });
+    if (usable) return std::string(setting);
+    return held ? *held : std::string("stable");
+}
+
+void check_for_updates_now(App& app, double now) {
+    if (app.preview_mode) return;
+    Updater& updater = updater_of(app);
+    const std::string channel = update_channel(app.settings.update_channel, updater.state().channel);
+    if (Result<void> started = updater.spawn_download(channel, true); !started) set_status(app, started.error(), now);
+}
+
+void install_update_now(App& app, double now) {
+    if (app.preview_mode) {
+        set_status(app, "A preview doesn't update tavrik", now);
+        return;
+    }
+    Updater& updater = updater_of(app);
+    UpdaterState state = updater.state();
+    if (!updater.turned_off() && state.kind == UpdaterState::Kind::Elsewhere) {
+        auto build = std::find_if(state.builds.begin(), state.builds.end(),
+                                  [](const UpdateBuild& b) { return b.platform == "windows-aarch64"; });
+        if (build != state.builds.end()) {
+            if (!app.shell) app.shell = system_shell();
+            (void)app.shell->open_url(build->address);
+            return;
+        }
+    }
+    if (state.kind != UpdaterState::Kind::Staged) {
+        check_for_updates_now(app, now);
+        return;
+    }
+    std::vector<SaveFailure> failures = save_all(app, now);
+    if (!failures.empty()) {
+        std::string text;
+        for (const SaveFailure& f : failures) {
+            if (!text.empty()) text += "\n";
+            text += f.path.filename().string() + ": " + f.error;
+        }
+        post_warning(app, "Not updated: notes couldn't be saved", text, now);
+        return;
+    }
+    if (!app.config_home) return;
+    state = updater.state();
+    Result<void> swapped = state.kind == UpdaterState::Kind::Staged
+                               ? updater.swap_in_and_start(state, kRunningVersion, *app.config_home)
+                               : Result<void>(make_error("no update is ready"));
+    if (!swapped) {
+        post_warning(app, "Couldn't update", swapped.error() + ".", now);
+        return;
+    }
+    save_workspace(app);
+    seal_after_save(app, now);
+    app.closing_confirmed = true;
+}
+
+}  // namespace tavrik

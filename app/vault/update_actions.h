@@ -1,0 +1,57 @@
+#pragma once
+// The two update actions the command runner and the update settings page reach: looking for
+// an update now, and installing the one that is ready. Both go through the Updater seam; this
+// build's updater answers "updates aren't in this build".
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/result.h"
+
+namespace tavrik {
+
+struct App;
+
+inline constexpr std::string_view kUpdatesNotInBuild = "updates aren't in this build";
+inline constexpr std::string_view kRunningVersion = "0.2.2-beta.8";
+
+struct UpdateBuild {
+    std::string platform;
+    std::string address;
+};
+
+// What the updater holds: nothing, a newer version this copy doesn't install itself (with its
+// builds), or a build staged and ready.
+struct UpdaterState {
+    enum class Kind : std::uint8_t { Nothing, Elsewhere, Staged } kind = Kind::Nothing;
+    std::optional<std::string> channel;
+    std::vector<UpdateBuild> builds;
+    std::filesystem::path staging;
+    std::string version;
+};
+
+class Updater {
+public:
+    virtual ~Updater() = default;
+    virtual UpdaterState state() = 0;
+    // Fetches the channel's signed build list, downloads, checks and stages this platform's build.
+    virtual Result<void> spawn_download(std::string_view channel, bool asked) = 0;
+    virtual bool turned_off() = 0;
+    // Puts the staged build in place of the running one and starts it.
+    virtual Result<void> swap_in_and_start(const UpdaterState& staged, std::string_view running,
+                                           const std::filesystem::path& config_home) = 0;
+};
+
+std::shared_ptr<Updater> updater_not_in_build();
+
+// The settings' channel when it is 1 to 32 of a-z, 0-9 and "-"; else the state's; else "stable".
+std::string update_channel(std::string_view setting, const std::optional<std::string>& held);
+
+void check_for_updates_now(App& app, double now);
+void install_update_now(App& app, double now);
+
+}  // namespace tavrik
