@@ -1,0 +1,122 @@
+// Opening a vault of 10,000 notes into the application record, with its index file warm in the
+// configuration home (target: 300 ms or less) and with none; rescanning the open vault; and the
+// links panel of a note with 500 backlinks.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/documents/note_tabs.h"
+#include "app/panels/links_panel.h"
+#include "app/record/app.h"
+#include "app/vault/index_copy.h"
+#include "app/vault/open_vault.h"
+#include "app/vault/rescan.h"
+#include "app/vault/vault_target.h"
+#include "core/vault/state_writer.h"
+
+namespace {
+
+using namespace tavrik;
+
+constexpr int kNotes = 10'000;
+constexpr int kBacklinks = 500;
+
+struct Vault {
+    std::filesystem::path root;
+    std::filesystem::path folder;
+
+    Vault() {
+        std::string tmpl = "/tmp/tavrik-open-bench-XXXXXX";
+        root = ::mkdtemp(tmpl.data());
+        folder = root / "vault";
+        ::setenv("HOME", (root / "home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        ::unsetenv("APPDATA");
+        for (int i = 0; i < kNotes; ++i) {
+            std::filesystem::path dir = folder / ("folder " + std::to_string(i % 40));
+            std::filesystem::create_directories(dir);
+            std::ofstream(dir / ("Note " + std::to_string(i) + ".md"))
+                << "# Note " << i << "\n\nA paragraph that links [[Note " << (i + 1) % kNotes << "]]"
+                << (i < kBacklinks ? " and [[Hub]]" : "") << " and #topic" << i % 50 << ".\n";
+        }
+        std::ofstream(folder / "Hub.md") << "# Hub\n\nThe hub of it all.\n";
+    }
+    ~Vault() {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+};
+
+Vault& vault() {
+    static Vault v;
+    return v;
+}
+
+std::unique_ptr<App> fresh_app() {
+    auto app = std::make_unique<App>();
+    app->device_id = "bench";
+    app->recycle_bin = std::make_shared<RecordingRecycleBin>();
+    return app;
+}
+
+void BM_OpenVaultWarmIndex(benchmark::State& state) {
+    Vault& v = vault();
+    {
+        auto app = fresh_app();
+        open_vault_target(*app, v.folder, 0);
+        wait_for_state_writes();
+    }
+    for (auto _ : state) {
+        auto app = fresh_app();
+        app->persists = false;
+        open_vault_target(*app, v.folder, 0);
+        benchmark::DoNotOptimize(app->index.entries.size());
+    }
+}
+BENCHMARK(BM_OpenVaultWarmIndex)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_OpenVaultNoIndex(benchmark::State& state) {
+    Vault& v = vault();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (std::optional<std::filesystem::path> file = index_file_path(v.folder)) std::filesystem::remove(*file);
+        auto app = fresh_app();
+        app->persists = false;
+        state.ResumeTiming();
+        open_vault_target(*app, v.folder, 0);
+        benchmark::DoNotOptimize(app->index.entries.size());
+    }
+}
+BENCHMARK(BM_OpenVaultNoIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RescanVault(benchmark::State& state) {
+    Vault& v = vault();
+    auto app = fresh_app();
+    app->persists = false;
+    open_vault_target(*app, v.folder, 0);
+    for (auto _ : state) rescan_vault(*app, std::nullopt, std::nullopt, 0);
+}
+BENCHMARK(BM_RescanVault)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LinksPanel500Backlinks(benchmark::State& state) {
+    Vault& v = vault();
+    auto app = fresh_app();
+    app->persists = false;
+    open_vault_target(*app, v.folder, 0);
+    app->search.build(*app->fs, app->tree);
+    app->corpus_ready = true;
+    open_document(*app, v.folder / "Hub.md", true, {}, 0);
+    for (auto _ : state) {
+        app->vault_state.links_panel = {};
+        refresh_links_panel(*app, 0);
+        benchmark::DoNotOptimize(app->vault_state.links_panel.backlinks.size());
+    }
+    if (app->vault_state.links_panel.backlinks.size() != kBacklinks) state.SkipWithError("wrong backlink count");
+}
+BENCHMARK(BM_LinksPanel500Backlinks)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
