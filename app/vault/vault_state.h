@@ -15,6 +15,7 @@
 #include "core/vault/hidden_paths.h"
 #include "core/vault/manual_order.h"
 #include "app/panels/links_panel.h"
+#include "app/panels/notice_actions.h"
 #include "app/vault/vault_results.h"
 #include "fs/state_db.h"
 #include "fs/vault_file.h"
@@ -58,6 +59,8 @@ struct VaultState {
     std::vector<std::filesystem::path> unusable_names;
     std::uint64_t rescan_count = 0;
     LinksPanelCache links_panel;
+    // Properties removed from notes, for the notices that offer them back.
+    std::vector<RemovedProperty> removed_properties;
     // Set while a workspace is being restored: the tabs it opens write no workspace.
     bool restoring = false;
     // The newest unlock or create worker's result, and the passphrase worker's.
