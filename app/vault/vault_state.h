@@ -59,6 +59,8 @@ struct VaultState {
     std::vector<std::filesystem::path> unusable_names;
     std::uint64_t rescan_count = 0;
     LinksPanelCache links_panel;
+    // Files a pasted list named, waiting for the user's yes before they are copied in.
+    std::vector<std::filesystem::path> pasted_files_waiting;
     // Properties removed from notes, for the notices that offer them back.
     std::vector<RemovedProperty> removed_properties;
     // Set while a workspace is being restored: the tabs it opens write no workspace.

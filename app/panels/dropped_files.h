@@ -1,0 +1,46 @@
+#pragma once
+// Pieces of taking files into the vault from a drop or a paste: which dropped files are plugin
+// packages, the size of a board card for a dropped file, the message after a drop on a sidebar
+// folder, and pasted lists of paths, which are only taken in once the user said yes.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tavrik {
+
+struct App;
+
+struct CardSize {
+    float width = 0.0f;
+    float height = 0.0f;
+    friend bool operator==(const CardSize&, const CardSize&) = default;
+};
+
+// Files whose extension is exactly "tavrik-plugin" go to the install review; the rest are kept
+// in order.
+std::pair<std::vector<std::filesystem::path>, std::vector<std::filesystem::path>> split_plugin_packages(
+    const std::vector<std::filesystem::path>& files);
+
+// A note 400 x 400; a picture 360 wide at its own proportions (height kept within 60..900), or
+// 360 x 270 when its size is unknown; any other file 320 x 100.
+CardSize dropped_card_size(const std::filesystem::path& file, std::optional<std::pair<int, int>> picture_size);
+
+// "Added “name” to the vault" or "Added 3 files to “Projects”".
+std::string added_to_folder_text(const std::vector<std::filesystem::path>& added, const std::filesystem::path& folder,
+                                 const std::filesystem::path& vault_root);
+
+// The files a pasted text lists: every non-blank line an absolute path (or a file:// address)
+// of an existing regular file. None when the text is anything else.
+std::optional<std::vector<std::filesystem::path>> pasted_file_list(std::string_view text);
+
+// A pasted list of files waits for the user's answer; the question names them.
+void ask_to_add_pasted_files(App& app, std::vector<std::filesystem::path> files, double now);
+std::string pasted_files_question(const std::vector<std::filesystem::path>& files);
+// The answer: yes hands the waiting files over to be added, no forgets them.
+std::vector<std::filesystem::path> answer_pasted_files(App& app, bool add);
+
+}  // namespace tavrik
