@@ -63,6 +63,7 @@ struct VaultState {
     std::vector<std::filesystem::path> pasted_files_waiting;
     // Properties removed from notes, for the notices that offer them back.
     std::vector<RemovedProperty> removed_properties;
+    std::uint64_t next_removal_id = 1;
     // Set while a workspace is being restored: the tabs it opens write no workspace.
     bool restoring = false;
     // The newest unlock or create worker's result, and the passphrase worker's.

@@ -1,0 +1,85 @@
+// What the properties panel's actions do to the note in front.
+#include "app/panels/properties_panel.h"
+
+#include <gtest/gtest.h>
+
+#include "app/documents/note_tabs.h"
+#include "app/documents/tests/temp_vault.h"
+#include "app/panels/notice_actions.h"
+
+namespace tavrik {
+namespace {
+
+using testing_app::TempVault;
+
+Property text_property(std::string key, std::string value) {
+    Property p;
+    p.key = std::move(key);
+    p.value = PropertyValue::text(std::move(value));
+    return p;
+}
+
+TEST(PropertiesPanel, RemovalsAreKeptForTheirNoticesSixteenAtMost) {
+    TempVault v("tavrik-props");
+    v.note("a.md", "---\nstatus: x\n---\nbody\n");
+    open_document(v.app, v.root / "a.md", true, {}, 0);
+    std::vector<InspectorAction> first{inspector_action::Removed{text_property("status", "x"), 0}};
+    apply_property_actions(v.app, 0, first, 0);
+    ASSERT_EQ(v.app.notices.size(), 1u);
+    EXPECT_EQ(v.app.notices[0].text, "Removed \u201cstatus\u201d from this note");
+    ASSERT_EQ(v.app.notices[0].actions.size(), 1u);
+    EXPECT_EQ(v.app.notices[0].actions[0].label, "Put it back");
+    const NoticeWhat put_back = v.app.notices[0].actions[0].what;
+    for (int i = 0; i < 16; ++i) {
+        apply_property_actions(v.app, 0, {inspector_action::Removed{text_property("k" + std::to_string(i), "v"), 0}}, 0);
+    }
+    EXPECT_EQ(v.app.vault_state.removed_properties.size(), kRemovedPropertiesKept);
+    const std::string before = v.app.notes[0].editor.doc.rope().to_string();
+    run_notice_action(v.app, put_back, 0);  // pushed out: nothing happens
+    EXPECT_EQ(v.app.notes[0].editor.doc.rope().to_string(), before);
+}
+
+TEST(PropertiesPanel, ATypeIsRememberedOnceByName) {
+    TempVault v("tavrik-props");
+    v.note("a.md", "x\n");
+    open_document(v.app, v.root / "a.md", true, {}, 0);
+    v.app.settings.suggested_properties = {{"due", "text", {}}, {"tags", "tags", {}}};
+    apply_property_actions(v.app, 0, {inspector_action::SetType{"Due", "date"}}, 0);
+    apply_property_actions(v.app, 0, {inspector_action::SetType{"Owner", "text"}}, 0);
+    EXPECT_EQ(v.app.settings.suggested_properties,
+              (std::vector<PropertySpec>{{"due", "date", {}}, {"tags", "tags", {}}, {"Owner", "text", {}}}));
+}
+
+TEST(PropertiesPanel, AReadOnlyNoteTakesNoEditsButOpensLinks) {
+    TempVault v("tavrik-props");
+    auto shell = std::make_shared<RecordingShell>();
+    v.app.shell = shell;
+    v.note("r.md", "---\nsite: https://example.com\n---\n");
+    open_document(v.app, v.root / "r.md", true, OpenOptions{std::nullopt, true}, 0);
+    const std::string before = v.app.notes[0].editor.doc.rope().to_string();
+    apply_property_actions(v.app, 0,
+                           {inspector_action::ReplaceFrontMatter{"---\nsite: x\n---\n", {0, 34}},
+                            inspector_action::OpenAddress{"https://example.com"}},
+                           0);
+    EXPECT_EQ(v.app.status.text, "This is only to read");
+    EXPECT_EQ(v.app.notes[0].editor.doc.rope().to_string(), before);
+    ASSERT_EQ(shell->calls().size(), 1u);
+    EXPECT_EQ(shell->calls()[0].target, "https://example.com");
+
+    // Any other scheme is asked about, never handed over.
+    apply_property_actions(v.app, 0, {inspector_action::OpenAddress{"ssh://host"}}, 0);
+    EXPECT_EQ(shell->calls().size(), 1u);
+    ASSERT_TRUE(v.app.pending_dialog);
+    EXPECT_TRUE(std::holds_alternative<dialog_kind::OpenOutside>(*v.app.pending_dialog));
+}
+
+TEST(PropertiesPanel, EditsReplaceTheBlock) {
+    TempVault v("tavrik-props");
+    v.note("a.md", "---\nstatus: x\n---\nbody\n");
+    open_document(v.app, v.root / "a.md", true, {}, 0);
+    apply_property_actions(v.app, 0, {inspector_action::ReplaceFrontMatter{"---\nstatus: done\n---\n", {0, 18}}}, 0);
+    EXPECT_EQ(v.app.notes[0].editor.doc.rope().to_string(), "---\nstatus: done\n---\nbody\n");
+}
+
+}  // namespace
+}  // namespace tavrik
