@@ -1,0 +1,48 @@
+// The outline of the note in front.
+#include "app/panels/outline.h"
+
+#include <gtest/gtest.h>
+
+#include "app/documents/note_tabs.h"
+#include "app/documents/tests/temp_vault.h"
+#include "editor/model/note_editor.h"
+#include "editor/parse/parse_note.h"
+
+namespace tavrik {
+namespace {
+
+void refresh_parse(NoteEditor& editor) {
+    EditorParams params;
+    parse_note(editor, params);
+}
+
+TEST(Outline, HeadingsTheCurrentOneAndGoingThere) {
+    testing_app::TempVault v("tavrik-outline");
+    v.note("a.md", "intro\n##  Plans \ntext\n# Top\nmore\n### Last");
+    open_document(v.app, v.root / "a.md", true, {}, 0);
+    OpenNote& note = v.app.notes[0];
+    // The editor's parse of the text, as a frame would leave it.
+    refresh_parse(note.editor);
+    OutlineCache cache;
+    const std::vector<OutlineEntry>& entries = outline_of(v.app, cache, 0);
+    EXPECT_EQ(entries, (std::vector<OutlineEntry>{{"Plans", 1, 2}, {"Top", 3, 1}, {"Last", 5, 3}}));
+    EXPECT_EQ(current_heading(entries, 1), std::nullopt);  // above the first heading
+    EXPECT_EQ(current_heading(entries, 2), 0u);           // on its line
+    EXPECT_EQ(current_heading(entries, 5), 1u);
+
+    go_to_outline_line(v.app, 0, 5);
+    const Selection& caret = note.editor.doc.primary_selection();
+    EXPECT_EQ(caret.head, note.editor.doc.line_start(LineIdx(5)));
+    EXPECT_EQ(caret.anchor, caret.head);
+    go_to_outline_line(v.app, 0, 99);
+    EXPECT_EQ(note.editor.doc.primary_selection().head, note.editor.doc.len_chars());
+    EXPECT_TRUE(v.app.focus_editor_request);
+
+    v.note("b.md", "no headings\n");
+    open_document(v.app, v.root / "b.md", true, {}, 0);
+    refresh_parse(v.app.notes[1].editor);
+    EXPECT_TRUE(outline_of(v.app, cache, 1).empty());
+}
+
+}  // namespace
+}  // namespace tavrik
