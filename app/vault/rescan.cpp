@@ -37,7 +37,7 @@ std::string unusable_names_text(const std::vector<std::filesystem::path>& paths)
 
 void rescan_vault(App& app, std::optional<VaultTree> tree, std::optional<LinkLookup> links, double now) {
     app.vault_state.rescan_count += 1;
-    app.last_scan_at = std::chrono::steady_clock::now();
+    app.vault_state.last_rescan = std::chrono::steady_clock::now();
     if (!app.vault_path || !app.fs) {
         rescan_tail(app, {}, now);
         return;

@@ -15,13 +15,13 @@ namespace {
 
 class NoUpdater final : public Updater {
 public:
-    UpdaterState state() override { return {}; }
+    UpdateProgress state() override { return {}; }
     Result<void> spawn_download(std::string_view, bool) override {
         note_not_in_build("updates");
         return make_error(std::string(kUpdatesNotInBuild));
     }
     bool turned_off() override { return false; }
-    Result<void> swap_in_and_start(const UpdaterState&, std::string_view, const std::filesystem::path&) override {
+    Result<void> swap_in_and_start(const UpdateProgress&, std::string_view, const std::filesystem::path&) override {
         return make_error(std::string(kUpdatesNotInBuild));
     }
 };
@@ -60,8 +60,8 @@ void install_update_now(App& app, double now) {
         return;
     }
     Updater& updater = updater_of(app);
-    UpdaterState state = updater.state();
-    if (!updater.turned_off() && state.kind == UpdaterState::Kind::Elsewhere) {
+    UpdateProgress state = updater.state();
+    if (!updater.turned_off() && state.kind == UpdateProgress::Kind::Elsewhere) {
         auto build = std::find_if(state.builds.begin(), state.builds.end(),
                                   [](const UpdateBuild& b) { return b.platform == "windows-aarch64"; });
         if (build != state.builds.end()) {
@@ -70,7 +70,7 @@ void install_update_now(App& app, double now) {
             return;
         }
     }
-    if (state.kind != UpdaterState::Kind::Staged) {
+    if (state.kind != UpdateProgress::Kind::Staged) {
         check_for_updates_now(app, now);
         return;
     }
@@ -86,7 +86,7 @@ void install_update_now(App& app, double now) {
     }
     if (!app.config_home) return;
     state = updater.state();
-    Result<void> swapped = state.kind == UpdaterState::Kind::Staged
+    Result<void> swapped = state.kind == UpdateProgress::Kind::Staged
                                ? updater.swap_in_and_start(state, kRunningVersion, *app.config_home)
                                : Result<void>(make_error("no update is ready"));
     if (!swapped) {

@@ -26,7 +26,7 @@ struct UpdateBuild {
 
 // What the updater holds: nothing, a newer version this copy doesn't install itself (with its
 // builds), or a build staged and ready.
-struct UpdaterState {
+struct UpdateProgress {
     enum class Kind : std::uint8_t { Nothing, Elsewhere, Staged } kind = Kind::Nothing;
     std::optional<std::string> channel;
     std::vector<UpdateBuild> builds;
@@ -37,12 +37,12 @@ struct UpdaterState {
 class Updater {
 public:
     virtual ~Updater() = default;
-    virtual UpdaterState state() = 0;
+    virtual UpdateProgress state() = 0;
     // Fetches the channel's signed build list, downloads, checks and stages this platform's build.
     virtual Result<void> spawn_download(std::string_view channel, bool asked) = 0;
     virtual bool turned_off() = 0;
     // Puts the staged build in place of the running one and starts it.
-    virtual Result<void> swap_in_and_start(const UpdaterState& staged, std::string_view running,
+    virtual Result<void> swap_in_and_start(const UpdateProgress& staged, std::string_view running,
                                            const std::filesystem::path& config_home) = 0;
 };
 

@@ -4,6 +4,7 @@
 // sidebar's expanded folders, the index-file bookkeeping and the messages posted for the user.
 // Replaced together when a vault opens.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -58,6 +59,7 @@ struct VaultState {
     // The paths last reported as having names a vault can't use.
     std::vector<std::filesystem::path> unusable_names;
     std::uint64_t rescan_count = 0;
+    std::optional<std::chrono::steady_clock::time_point> last_rescan;
     LinksPanelCache links_panel;
     // Files a pasted list named, waiting for the user's yes before they are copied in.
     std::vector<std::filesystem::path> pasted_files_waiting;

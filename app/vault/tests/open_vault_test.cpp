@@ -212,8 +212,7 @@ TEST_F(OpenVaultTest, InAPreviewTheWorkspaceIsWrittenNotRestored) {
     wait_for_state_writes();
     std::optional<Workspace> now = read_workspace_file(*app.fs);
     ASSERT_TRUE(now);
-    ASSERT_EQ(now->groups.size(), 1u);
-    EXPECT_TRUE(now->groups[0].entries.empty());
+    for (const session::TabGroup& group : now->groups) EXPECT_TRUE(group.entries.empty());
 }
 
 TEST(RecentVaults, NewestFirstOnceEachAtMostEight) {

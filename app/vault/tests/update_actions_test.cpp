@@ -13,16 +13,16 @@ namespace stdfs = std::filesystem;
 
 class ScriptedUpdater final : public Updater {
 public:
-    UpdaterState held;
+    UpdateProgress held;
     std::vector<std::string> downloads;
     int swaps = 0;
-    UpdaterState state() override { return held; }
+    UpdateProgress state() override { return held; }
     Result<void> spawn_download(std::string_view channel, bool) override {
         downloads.emplace_back(channel);
         return {};
     }
     bool turned_off() override { return false; }
-    Result<void> swap_in_and_start(const UpdaterState&, std::string_view, const stdfs::path&) override {
+    Result<void> swap_in_and_start(const UpdateProgress&, std::string_view, const stdfs::path&) override {
         ++swaps;
         return {};
     }
@@ -62,7 +62,7 @@ TEST(UpdateActions, ThisBuildSaysUpdatesArentInIt) {
 TEST(UpdateActions, ANoteThatCantBeSavedStopsTheUpdate) {
     testing_app::TempVault v("tavrik-update");
     auto updater = std::make_shared<ScriptedUpdater>();
-    updater->held.kind = UpdaterState::Kind::Staged;
+    updater->held.kind = UpdateProgress::Kind::Staged;
     v.app.updater = updater;
     v.app.config_home = v.root / "home";
     v.note("F/a.md", "old");
