@@ -1,0 +1,80 @@
+#include "app/panels/history_view.h"
+
+#include <algorithm>
+
+#include "app/record/app.h"
+#include "core/history/line_diff.h"
+#include "fs/vault_path.h"
+
+namespace tavrik {
+namespace {
+
+bool blank(std::string_view line) { return line.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
+
+std::vector<ChangedLine> line_changes(std::string_view before, std::string_view after) {
+    const std::vector<std::string_view> a = split_lines(before);
+    const std::vector<std::string_view> b = split_lines(after);
+    std::vector<ChangedLine> out;
+    std::size_t i = 0, j = 0;
+    const auto strip = [](std::string_view line) {
+        if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return std::string(line);
+    };
+    for (const DiffRun& run : diff_lines(a, b)) {
+        for (std::size_t k = 0; k < run.count; ++k) {
+            if (run.kind == DiffKind::Equal) {
+                ++i;
+                ++j;
+            } else if (run.kind == DiffKind::Delete) {
+                if (!blank(a[i])) out.push_back({strip(a[i]), false});
+                ++i;
+            } else {
+                if (!blank(b[j])) out.push_back({strip(b[j]), true});
+                ++j;
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+HistoryViewState* load_note_versions(App& app, HistoryCache& cache, const HistoryStore& store,
+                                     const std::filesystem::path& note) {
+    if (!app.vault_path) return nullptr;
+    std::optional<std::string> inside = vault_path_of(*app.vault_path, note);
+    if (!inside) return nullptr;
+    std::vector<VersionEntry> versions = store.list_versions(*inside);
+    auto found = cache.find(note);
+    if (found != cache.end() && found->second.view.versions == versions) return &found->second;
+    if (found == cache.end() && cache.size() >= kHistoryStatesKept) cache.clear();
+    HistoryViewState& state = cache[note];
+    state = HistoryViewState{};
+    state.view.versions = std::move(versions);
+    return &state;
+}
+
+std::vector<std::size_t> listed_versions(const HistoryViewState& state) {
+    std::vector<std::size_t> out;
+    const std::size_t n = state.view.versions.size();
+    for (std::size_t k = 0; k < n && k < state.shown; ++k) out.push_back(n - 1 - k);
+    return out;
+}
+
+void show_more_versions(HistoryViewState& state) { state.shown += kVersionsMoreStep; }
+
+void compute_version_changes(HistoryViewState& state, const HistoryStore& store,
+                             const std::vector<std::string>& automatic_keys) {
+    if (state.changes.size() > kVersionChangesKept) state.changes.clear();
+    for (std::size_t i : listed_versions(state)) {
+        if (state.changes.contains(i)) continue;
+        std::vector<ChangedLine>& changes = state.changes[i];
+        if (i == 0) continue;
+        std::optional<std::string> before = read_version_body(state.view, store, i - 1, automatic_keys);
+        std::optional<std::string> after = read_version_body(state.view, store, i, automatic_keys);
+        if (before && after) changes = line_changes(*before, *after);
+    }
+}
+
+}  // namespace tavrik

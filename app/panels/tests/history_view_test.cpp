@@ -1,0 +1,100 @@
+// The history panel's versions of a note: what each version changed, checked against GNU diff,
+// the newest twenty listed first, and the per-note cache.
+#include "app/panels/history_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+
+#include "app/documents/tests/temp_vault.h"
+#include "app/panels/keep_version.h"
+
+namespace tavrik {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+std::string run(const std::string& command) {
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return text;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) text.append(buf, n);
+    pclose(pipe);
+    return text;
+}
+
+// GNU diff's added and removed lines, blank ones left out.
+std::multiset<std::string> diff_oracle(const stdfs::path& dir, const std::string& before, const std::string& after) {
+    testing_app::write_file(dir / "before.txt", before);
+    testing_app::write_file(dir / "after.txt", after);
+    const std::string out = run("diff --unchanged-line-format= --old-line-format='-%L' --new-line-format='+%L' '" +
+                                (dir / "before.txt").string() + "' '" + (dir / "after.txt").string() + "'");
+    std::multiset<std::string> lines;
+    std::size_t start = 0;
+    while (start < out.size()) {
+        std::size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        const std::string line = out.substr(start, end - start);
+        if (line.size() > 1 && line.find_first_not_of(" \t", 1) != std::string::npos) lines.insert(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST(HistoryView, EachVersionsChangesMatchGnuDiff) {
+    ASSERT_FALSE(run("command -v diff").empty()) << "GNU diff (diffutils) is needed for this test";
+    testing_app::TempVault v("tavrik-history");
+    const HistoryStore store = HistoryStore::open(v.app.fs, "desk");
+    const std::vector<std::string> texts = {
+        "# Plan\n\nfirst line\nsecond line\n",
+        "# Plan\n\nfirst line changed\nsecond line\nthird line\n",
+        "# Plan\n\n\nsecond line\nthird line\n  \nfourth\n",
+        "---\nupdated: 5\ntitle: P\n---\n# Plan\nsecond line\nfourth\nfifth\n",
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_TRUE(keep_version(store, "plan.md", texts[i], 1000 + 400 * i, true, {}));
+    }
+    HistoryCache cache;
+    HistoryViewState* state = load_note_versions(v.app, cache, store, v.root / "plan.md");
+    ASSERT_TRUE(state);
+    ASSERT_EQ(state->view.versions.size(), texts.size());
+    compute_version_changes(*state, store, {"updated"});
+    EXPECT_TRUE(state->changes.at(0).empty());
+    for (std::size_t i = 1; i < texts.size(); ++i) {
+        std::multiset<std::string> mine;
+        for (const ChangedLine& line : state->changes.at(i)) mine.insert((line.added ? "+" : "-") + line.text);
+        const std::string before = split_front_matter(texts[i - 1], {"updated"});
+        const std::string after = split_front_matter(texts[i], {"updated"});
+        EXPECT_EQ(mine, diff_oracle(v.root, before, after)) << "version " << i;
+    }
+}
+
+TEST(HistoryView, TheNewestTwentyThenThirtyMoreAndTheCache) {
+    testing_app::TempVault v("tavrik-history");
+    const HistoryStore store = HistoryStore::open(v.app.fs, "desk");
+    for (int i = 0; i < 25; ++i) ASSERT_TRUE(keep_version(store, "a.md", "v" + std::to_string(i) + "\n", 1000 + 300 * i, false, {}));
+    HistoryCache cache;
+    HistoryViewState* state = load_note_versions(v.app, cache, store, v.root / "a.md");
+    ASSERT_TRUE(state);
+    std::vector<std::size_t> listed = listed_versions(*state);
+    ASSERT_EQ(listed.size(), 20u);
+    EXPECT_EQ(listed.front(), 24u);
+    EXPECT_EQ(listed.back(), 5u);
+    show_more_versions(*state);
+    EXPECT_EQ(listed_versions(*state).size(), 25u);
+    // The same list gives the same state back, shown count and all; a new version starts afresh.
+    EXPECT_EQ(load_note_versions(v.app, cache, store, v.root / "a.md"), state);
+    EXPECT_EQ(state->shown, 50u);
+    ASSERT_TRUE(keep_version(store, "a.md", "new\n", 100000, false, {}));
+    state = load_note_versions(v.app, cache, store, v.root / "a.md");
+    EXPECT_EQ(state->shown, kVersionsFirstShown);
+    EXPECT_EQ(state->view.versions.size(), 26u);
+    // Outside the vault there is nothing to show.
+    EXPECT_FALSE(load_note_versions(v.app, cache, store, "/elsewhere/a.md"));
+}
+
+}  // namespace
+}  // namespace tavrik
