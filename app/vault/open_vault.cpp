@@ -14,6 +14,7 @@
 #include "app/vault/startup_index.h"
 #include "app/vault/switch_vault.h"
 #include "app/vault/sealed_ops.h"
+#include "app/vault/vault_folders.h"
 #include "app/vault/vault_target.h"
 #include "app/workspace/workspace.h"
 #include "core/dates/dates.h"
@@ -180,7 +181,7 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
 
     VaultState& state = app.vault_state;
     state.hidden_paths = read_hidden_file(*app.fs);
-    state.hidden_set = hidden_disk_paths(state.hidden_paths, location);
+    refresh_hidden_set(app);
     state.note_order = read_order_file(*app.fs);
     state.state_db = read_state_db(*app.fs);
     auto favourites = state.state_db.find("favourites");
