@@ -70,7 +70,7 @@ TEST(VaultFolders, SidebarItemIdsNameDiskPaths) {
         {"folder:Projects", v.root / "Projects"},
         {"folder/a.md", std::nullopt},
         {"note:../outside.md", std::nullopt},
-        {"note:/etc/passwd", std::nullopt},
+        {"note:/etc/passwd", v.root / "etc" / "passwd"},  // read as a vault path: it stays inside
     };
     for (const Case& c : cases) EXPECT_EQ(sidebar_item_path(v.app, c.id), c.path) << c.id;
     v.app.vault_path.reset();
