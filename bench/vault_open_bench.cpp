@@ -13,9 +13,9 @@
 #include "app/panels/links_panel.h"
 #include "app/record/app.h"
 #include "app/vault/index_copy.h"
-#include "app/vault/open_vault.h"
+#include "app/startup/open_vault.h"
 #include "app/vault/rescan.h"
-#include "app/vault/vault_target.h"
+#include "app/startup/vault_target.h"
 #include "core/vault/state_writer.h"
 
 namespace {

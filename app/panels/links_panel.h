@@ -10,51 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/markdown/links.h"
-#include "ui/paint/color32.h"
+#include "app/vault_state/links_cache.h"
 
 namespace tavrik {
 
 struct App;
-
-struct BacklinkRow {
-    std::filesystem::path path;
-    std::string relative;  // from the vault root, "/" separated
-    std::string name;
-    std::optional<Color32> color;
-    std::vector<NoteLink> links;  // the links that name the note in front
-};
-
-struct MentionRow {
-    std::filesystem::path path;
-    std::string name;
-    std::string relative;
-    std::optional<Color32> color;
-    std::vector<ByteRange> ranges;  // non-overlapping, in text order
-    std::size_t count = 0;
-};
-
-struct OutgoingRow {
-    std::string name;
-    std::string target;
-    std::optional<std::filesystem::path> resolved;
-    std::optional<Color32> color;
-    // Resolved: the target is not a note. Unresolved: the link is an embed ("Not found"
-    // rather than "Not created").
-    bool flag = false;
-};
-
-struct LinksPanelCache {
-    std::optional<std::filesystem::path> note;
-    std::vector<std::string> names;
-    std::vector<BacklinkRow> backlinks;
-    std::vector<MentionRow> mentions;
-    std::vector<OutgoingRow> outgoing;
-    bool reading = false;
-    std::uint64_t edit_version = 0;
-    bool backlinks_stale = false;
-    bool mentions_stale = false;
-};
 
 // The names a note goes by: its file stem and its index title (when it differs other than in
 // ASCII case), names under two characters dropped, the longest first.

@@ -6,21 +6,12 @@
 #include <cstdint>
 #include <cstddef>
 
-#include "app/tabs/tab_groups.h"
-#include "core/markdown/properties.h"
+#include "app/vault_state/removed_property.h"
 #include "ui/notices/notice.h"
 
 namespace tavrik {
 
 struct App;
-
-// A property taken out of a note, kept so a notice can bring it back.
-struct RemovedProperty {
-    Property property;
-    std::uint64_t id = 0;
-    TabId note_tab = 0;
-    std::size_t position = 0;
-};
 
 // "Open" hands web and mail addresses to the browser; other addresses and program files are
 // asked about first, as following a link does.

@@ -4,23 +4,13 @@
 #include "app/record/app.h"
 #include "app/secrets/secret_store_choice.h"
 #include "app/vault/vault_notice.h"
-#include "app/vault/vault_target.h"
+#include "app/vault/kept_key.h"
 #include "core/vault/state_writer.h"
 
 namespace tavrik {
 namespace {
 
 constexpr std::string_view kTarget = "tavrik_app::app";
-
-std::string key_text(const VaultKey& key) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out(64, '0');
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        out[2 * i] = kDigits[key[i] >> 4];
-        out[2 * i + 1] = kDigits[key[i] & 15];
-    }
-    return out;
-}
 
 Result<void> keep_or_forget(App& app, SealedVault& vault, bool keep, double now) {
     const std::string account = kept_key_account(sealed_vault_id(vault));
@@ -31,7 +21,7 @@ Result<void> keep_or_forget(App& app, SealedVault& vault, bool keep, double now)
     }
     Result<VaultKey> key = keep_key_here(vault);
     if (!key) return std::move(key).take_error();
-    std::string text = key_text(*key);
+    std::string text = kept_key_text(*key);
     wipe(*key);
     Result<void> stored = secrets->write(account, text);
     wipe(text.data(), text.size());

@@ -8,9 +8,7 @@
 #include "app/record/app.h"
 #include "app/logging/log.h"
 #include "app/not_built/not_in_build.h"
-#include "app/notes_stub/save_all.h"
 #include "app/vault/rescan.h"
-#include "app/vault/vault_target.h"
 #include "app/timing/timing_seam.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_scan.h"
@@ -44,20 +42,6 @@ std::vector<std::string> sorted_tags(const VaultIndex& index) {
     std::sort(tags.begin(), tags.end());
     tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
     return tags;
-}
-
-void switch_vault(App& app, const std::filesystem::path& vault, double now) {
-    std::vector<SaveFailure> failures = save_all(app, now);
-    if (!failures.empty()) {
-        std::string names;
-        for (const SaveFailure& f : failures) {
-            if (!names.empty()) names += "\u201d, \u201c";
-            names += vault::lossy_utf8(f.path.filename().native());
-        }
-        set_status(app, "Couldn't save \u201c" + names + "\u201d, so the vault stays open", now);
-        return;
-    }
-    open_vault_target(app, vault, now);
 }
 
 bool spawn_vault_scan(App& app) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/vault/index_copy.h"
-#include "app/workspace/workspace.h"
 #include "core/vault/vault_index.h"
 
 namespace tavrik {
@@ -20,8 +19,10 @@ std::filesystem::path canonical_or_same(const std::filesystem::path& path);
 bool is_vault_target(const std::filesystem::path& path);
 
 // Saves every open document first; when one fails the vault stays open and the status line
-// names the failures. Otherwise opens what the location names.
+// names the failures. Otherwise opens what the location names (app/startup/vault_target.h).
 void switch_vault(App& app, const std::filesystem::path& vault, double now);
+// Writes the vault's workspace and the app-wide session (app/workspace/workspace.h).
+void save_workspace(App& app);
 // Starts a scan of the open vault on a worker, unless one runs or the last result is less than
 // 2 seconds old. True when it started one.
 bool spawn_vault_scan(App& app);

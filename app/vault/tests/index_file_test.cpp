@@ -5,7 +5,7 @@
 
 #include "app/record/app.h"
 #include "app/tests/app_test_util.h"
-#include "app/vault/open_vault.h"
+#include "app/startup/open_vault.h"
 #include "app/vault/rescan.h"
 #include "core/vault/state_writer.h"
 #include "fs/disk_fs.h"

@@ -1,4 +1,4 @@
-#include "app/vault/open_vault.h"
+#include "app/startup/open_vault.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,8 +14,8 @@
 #include "app/vault/startup_index.h"
 #include "app/vault/switch_vault.h"
 #include "app/vault/sealed_ops.h"
-#include "app/vault/vault_folders.h"
-#include "app/vault/vault_target.h"
+#include "app/startup/vault_folders.h"
+#include "app/startup/vault_target.h"
 #include "app/workspace/workspace.h"
 #include "core/dates/dates.h"
 #include "core/history/history_store.h"

@@ -1,5 +1,5 @@
 // The pickers that choose a vault, and the picker's command line.
-#include "app/vault/vault_pickers.h"
+#include "app/startup/vault_pickers.h"
 
 #include <gtest/gtest.h>
 

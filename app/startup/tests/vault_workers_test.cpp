@@ -1,6 +1,6 @@
 // Unlocking, making and re-keying encrypted vaults on their workers, and what the frame loop
 // does with each result.
-#include "app/vault/vault_workers.h"
+#include "app/startup/vault_workers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "app/record/app.h"
 #include "app/tests/app_test_util.h"
 #include "app/vault/sealed_ops.h"
-#include "app/vault/vault_target.h"
+#include "app/startup/vault_target.h"
 #include "core/vault/state_writer.h"
 #include "fs/disk_fs.h"
 

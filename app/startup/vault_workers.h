@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/area/pending_dialog.h"
-#include "app/vault/vault_results.h"
+#include "app/vault_state/vault_results.h"
 #include "fs/sealed_vault.h"
 
 namespace tavrik {

@@ -1,5 +1,5 @@
 // Looking for and installing updates through the updater seam.
-#include "app/vault/update_actions.h"
+#include "app/startup/update_actions.h"
 
 #include <gtest/gtest.h>
 

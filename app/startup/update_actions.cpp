@@ -1,4 +1,4 @@
-#include "app/vault/update_actions.h"
+#include "app/startup/update_actions.h"
 
 #include <algorithm>
 
@@ -13,30 +13,12 @@
 namespace tavrik {
 namespace {
 
-class NoUpdater final : public Updater {
-public:
-    UpdateProgress state() override { return {}; }
-    Result<void> spawn_download(std::string_view, bool) override {
-        note_not_in_build("updates");
-        return make_error(std::string(kUpdatesNotInBuild));
-    }
-    bool turned_off() override { return false; }
-    Result<void> swap_in_and_start(const UpdateProgress&, std::string_view, const std::filesystem::path&) override {
-        return make_error(std::string(kUpdatesNotInBuild));
-    }
-};
-
 Updater& updater_of(App& app) {
     if (!app.updater) app.updater = updater_not_in_build();
     return *app.updater;
 }
 
 }  // namespace
-
-std::shared_ptr<Updater> updater_not_in_build() {
-    static const std::shared_ptr<Updater> updater = std::make_shared<NoUpdater>();
-    return updater;
-}
 
 std::string update_channel(std::string_view setting, const std::optional<std::string>& held) {
     const bool usable = !setting.empty() && setting.size() <= 32 &&

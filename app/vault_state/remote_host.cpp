@@ -1,4 +1,4 @@
-#include "app/vault/remote_host.h"
+#include "app/vault_state/remote_host.h"
 
 #include "app/not_built/not_in_build.h"
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/vault/kept_key.h"
 #include "fs/sealed_fs.h"
 #include "shared/result.h"
 
@@ -26,15 +27,6 @@ enum class VaultKind : std::uint8_t { Remote, Encrypted, Folder };
 bool has_remote_extension(const std::filesystem::path& location);
 VaultKind vault_kind_of(const std::filesystem::path& location);
 
-// The name of an encrypted vault in the secret store: its 16-byte id as 32 lower-case hex digits.
-std::string vault_keep_id(const VaultId& id);
-// "vault/" and the keep id: the secret store entry of the vault's kept key.
-std::string kept_key_account(const VaultId& id);
-// The key of a kept-key entry: exactly 64 hex digits (either case) once blanks are trimmed.
-std::optional<VaultKey> kept_key_from_text(std::string_view text);
-// The 16 bytes an encrypted vault records as its writer: FNV-1a-64 of the label from the
-// standard basis, then from the basis with its halves swapped, each little-endian.
-std::array<std::uint8_t, 16> writer_id_for(std::string_view label);
 
 // Opens the vault file with the key kept on this computer (the kept-key slot of its head).
 Result<std::shared_ptr<SealedFs>> open_with_kept_key(const std::filesystem::path& location, const VaultKey& key);

@@ -1,6 +1,6 @@
 // Opening vaults into the application record: folders, encrypted files with and without a kept
 // key, remote markers; recent vaults; the trash tidied when a vault opens.
-#include "app/vault/open_vault.h"
+#include "app/startup/open_vault.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include "app/record/app.h"
 #include "app/tests/app_test_util.h"
 #include "app/vault/index_copy.h"
-#include "app/vault/remote_host.h"
+#include "app/vault_state/remote_host.h"
 #include "app/vault/sealed_ops.h"
-#include "app/vault/vault_target.h"
+#include "app/startup/vault_target.h"
 #include "core/history/history_store.h"
 #include "core/vault/state_writer.h"
 #include "core/vault/trash.h"

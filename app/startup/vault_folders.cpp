@@ -1,4 +1,4 @@
-#include "app/vault/vault_folders.h"
+#include "app/startup/vault_folders.h"
 
 #include <system_error>
 

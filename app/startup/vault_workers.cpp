@@ -1,4 +1,4 @@
-#include "app/vault/vault_workers.h"
+#include "app/startup/vault_workers.h"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 
 #include "app/logging/log.h"
 #include "app/record/app.h"
-#include "app/vault/open_vault.h"
+#include "app/startup/open_vault.h"
 #include "app/vault/sealed_ops.h"
 #include "app/vault/vault_notice.h"
 #include "fs/disk_fs.h"

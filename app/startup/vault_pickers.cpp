@@ -1,4 +1,4 @@
-#include "app/vault/vault_pickers.h"
+#include "app/startup/vault_pickers.h"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 // What a vault location names, kept keys and writer ids.
-#include "app/vault/vault_target.h"
+#include "app/startup/vault_target.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

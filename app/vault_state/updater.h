@@ -1,8 +1,8 @@
 #pragma once
-// The two update actions the command runner and the update settings page reach: looking for
-// an update now, and installing the one that is ready. Both go through the Updater seam; this
-// build's updater answers "updates aren't in this build".
+// The seam to the self-updater: what it holds, looking for a build, and putting a staged build
+// in place. This build has no self-updater; its stand-in answers kUpdatesNotInBuild.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -13,8 +13,6 @@
 #include "shared/result.h"
 
 namespace tavrik {
-
-struct App;
 
 inline constexpr std::string_view kUpdatesNotInBuild = "updates aren't in this build";
 inline constexpr std::string_view kRunningVersion = "0.2.2-beta.8";
@@ -47,11 +45,5 @@ public:
 };
 
 std::shared_ptr<Updater> updater_not_in_build();
-
-// The settings' channel when it is 1 to 32 of a-z, 0-9 and "-"; else the state's; else "stable".
-std::string update_channel(std::string_view setting, const std::optional<std::string>& held);
-
-void check_for_updates_now(App& app, double now);
-void install_update_now(App& app, double now);
 
 }  // namespace tavrik
