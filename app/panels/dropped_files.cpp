@@ -1,7 +1,5 @@
 #include "app/panels/dropped_files.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -9,50 +7,13 @@
 #include "core/markdown/file_kinds.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_tree.h"
+#include "fs/fs_error.h"
 #include "editor/menus/link_menu.h"
 
 namespace tavrik {
 namespace {
 
-std::string curly(std::string_view text) { return "\u201c" + std::string(text) + "\u201d"; }
-
 std::string name_of(const std::filesystem::path& path) { return vault::lossy_utf8(path.filename().native()); }
-
-bool is_regular_file(const std::filesystem::path& path) {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The path of a file:// address (an empty or "localhost" host); none for anything else.
-std::optional<std::string> file_address_path(std::string_view line) {
-    constexpr std::string_view kPrefix = "file://";
-    if (line.substr(0, kPrefix.size()) != kPrefix) return std::string(line);
-    line.remove_prefix(kPrefix.size());
-    if (line.substr(0, 9) == "localhost") line.remove_prefix(9);
-    std::string out;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '%' && i + 2 < line.size()) {
-            const int hi = hex_digit(line[i + 1]);
-            const int lo = hex_digit(line[i + 2]);
-            if (hi < 0 || lo < 0) return std::nullopt;
-            out.push_back(static_cast<char>(hi * 16 + lo));
-            i += 2;
-        } else if (line[i] == '%') {
-            return std::nullopt;
-        } else {
-            out.push_back(line[i]);
-        }
-    }
-    if (out.find('\0') != std::string::npos) return std::nullopt;
-    return out;
-}
 
 }  // namespace
 
@@ -79,36 +40,18 @@ CardSize dropped_card_size(const std::filesystem::path& file, std::optional<std:
 
 std::string added_to_folder_text(const std::vector<std::filesystem::path>& added, const std::filesystem::path& folder,
                                  const std::filesystem::path& vault_root) {
-    const std::string what = added.size() == 1 ? curly(name_of(added[0])) : std::to_string(added.size()) + " files";
+    const std::string what = added.size() == 1 ? curly_quoted(name_of(added[0])) : std::to_string(added.size()) + " files";
     const std::string where = vault::same_components(folder, vault_root)
                                   ? std::string("the vault")
-                                  : curly(link_file_stem(name_of(folder)));
+                                  : curly_quoted(link_file_stem(name_of(folder)));
     return "Added " + what + " to " + where;
-}
-
-std::optional<std::vector<std::filesystem::path>> pasted_file_list(std::string_view text) {
-    std::vector<std::filesystem::path> files;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        start = end + 1;
-        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-        std::optional<std::string> path = file_address_path(line);
-        if (!path || path->empty() || path->front() != '/' || !is_regular_file(*path)) return std::nullopt;
-        files.emplace_back(*path);
-    }
-    if (files.empty()) return std::nullopt;
-    return files;
 }
 
 std::string pasted_files_question(const std::vector<std::filesystem::path>& files) {
     std::string names;
     for (std::size_t i = 0; i < files.size() && i < 3; ++i) {
         if (i > 0) names += ", ";
-        names += curly(name_of(files[i]));
+        names += curly_quoted(name_of(files[i]));
     }
     if (files.size() > 3) names += ", and " + std::to_string(files.size() - 3) + " more";
     return "Copy " + names + " into the vault?";

@@ -33,11 +33,7 @@ CardSize dropped_card_size(const std::filesystem::path& file, std::optional<std:
 std::string added_to_folder_text(const std::vector<std::filesystem::path>& added, const std::filesystem::path& folder,
                                  const std::filesystem::path& vault_root);
 
-// The files a pasted text lists: every non-blank line an absolute path (or a file:// address)
-// of an existing regular file. None when the text is anything else.
-std::optional<std::vector<std::filesystem::path>> pasted_file_list(std::string_view text);
-
-// A pasted list of files waits for the user's answer; the question names them.
+// A pasted list of files (pasted_file_paths) waits for the user's answer; the question names them.
 void ask_to_add_pasted_files(App& app, std::vector<std::filesystem::path> files, double now);
 std::string pasted_files_question(const std::vector<std::filesystem::path>& files);
 // The answer: yes hands the waiting files over to be added, no forgets them.

@@ -4,8 +4,10 @@
 #include <chrono>
 
 #include "app/notes_ops/follow_link.h"
+#include "app/notes_ops/note_targets.h"
 #include "app/panels/notice_actions.h"
 #include "app/record/app.h"
+#include "ui/property_types/property_type.h"
 
 namespace tavrik {
 namespace {
@@ -33,7 +35,7 @@ void remember_removal(App& app, const OpenNote& note, inspector_action::Removed 
     Notice notice = Notice::info("Removed \u201c" + key + "\u201d from this note");
     notice.actions.push_back({"Put it back", notice_action::UndoPropertyChange{id}});
     set_status(app, notice.text, now);
-    app.notices.push_back(std::move(notice));
+    post_notice(app.notices.sender, std::move(notice));
 }
 
 void remember_type(App& app, const std::string& name, const std::string& word) {
@@ -44,7 +46,7 @@ void remember_type(App& app, const std::string& name, const std::string& word) {
     } else {
         specs.push_back(property_spec_of(name, word));
     }
-    if (app.settings_saver && app.saves_settings) app.settings_saver->save(app.settings, std::chrono::steady_clock::now());
+    persist_settings(app);
 }
 
 }  // namespace
@@ -76,6 +78,29 @@ void apply_property_actions(App& app, std::size_t note_index, std::vector<Inspec
             follow_link(app, LinkTarget::Url(address->address), now);
         }
     }
+}
+
+void properties_panel(App& app, std::size_t note_index, double now) {
+    if (note_index >= app.notes.size()) return;
+    PropertiesPanelCache& cache = app.vault_state.properties_panel;
+    {
+        const OpenNote& note = app.notes[note_index];
+        if (!cache.front || cache.tab != note.tab_id || cache.edit_version != note.edit_version()) {
+            cache.front = parse_properties(note.editor.doc.rope().to_string());
+            cache.tab = note.tab_id;
+            cache.edit_version = note.edit_version();
+        }
+    }
+    if (!cache.specs_built || cache.suggested != app.settings.suggested_properties) {
+        cache.suggested = app.settings.suggested_properties;
+        cache.specs = cache.suggested;  // the vault keeps no property specs of its own in this build
+        cache.specs_built = true;
+    }
+    if (!cache.front) return;
+    const KitContext kit{app.theme, app.face};
+    std::vector<InspectorAction> actions =
+        show_inspector(cache.inspector, kit, *cache.front, cache.specs, builtin_property_types());
+    apply_property_actions(app, note_index, std::move(actions), now);
 }
 
 }  // namespace tavrik

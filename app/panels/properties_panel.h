@@ -1,6 +1,6 @@
 #pragma once
-// Carrying out what the user did in the properties panel of the note in front: edits of its
-// front matter, removals (kept so a notice can put them back), a property's remembered type,
+// The properties panel of the note in front, and carrying out what the user did there: edits of
+// its front matter, removals (kept so a notice can put them back), a property's remembered type,
 // and links and addresses followed. A note open only to read takes no edits.
 
 #include <cstddef>
@@ -20,5 +20,10 @@ inline constexpr std::size_t kRemovedPropertiesKept = 16;
 PropertySpec property_spec_of(std::string_view name, std::string_view type);
 
 void apply_property_actions(App& app, std::size_t note_index, std::vector<InspectorAction> actions, double now);
+
+// Draws the properties of the note at `note_index` in the current region through the inspector
+// and carries out what the user did. The parsed properties are kept until the note in front or
+// its text changes; the specs until the suggested properties change.
+void properties_panel(App& app, std::size_t note_index, double now);
 
 }  // namespace tavrik

@@ -42,7 +42,6 @@
 #include "app/recorder/frame_recorder.h"
 #include "app/registry/ui_registry.h"
 #include "app/tabs/tab_groups.h"
-#include "app/pickers/dialogs.h"
 #include "app/vault_state/remote_host.h"
 #include "app/vault_state/updater.h"
 #include "app/vault_state/vault_state.h"
@@ -199,9 +198,6 @@ struct App {
     VaultState vault_state;
     std::shared_ptr<RemoteHost> remote_host;  // made on first use
     std::shared_ptr<Updater> updater;         // made on first use
-    std::shared_ptr<Dialogs> dialogs;         // the system's pickers, made on first use
-    // Messages for the user, oldest first, until the notice cards take them.
-    std::vector<Notice> notices;
 
     // Settings and look.
     Settings settings;

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "app/pickers/dialogs.h"
+#include "app/file_dialogs/file_dialogs.h"
 #include "app/record/app.h"
 #include "app/vault/switch_vault.h"
 
@@ -24,39 +24,26 @@ Dialogs& dialogs_of(App& app) {
     return *app.dialogs;
 }
 
-std::optional<std::filesystem::path> pick(App& app, const PickerRequest& request, double now) {
-    Result<std::optional<std::filesystem::path>> picked = dialogs_of(app).pick(request);
-    if (!picked) {
-        set_status(app, picked.error(), now);
-        return std::nullopt;
-    }
-    return *picked;
-}
-
 }  // namespace
 
 void open_folder_dialog(App& app, double now) {
-    PickerRequest request;
+    FileDialogRequest request;
     request.title = "Open a folder of notes";
-    request.folder = true;
-    request.start = start_folder(app);
-    if (std::optional<std::filesystem::path> folder = pick(app, request, now)) switch_vault(app, *folder, now);
+    request.folder = start_folder(app);
+    if (std::optional<std::filesystem::path> folder = dialogs_of(app).pick_folder(request)) switch_vault(app, *folder, now);
 }
 
-std::optional<std::filesystem::path> pick_new_vault_location(App& app, bool encrypted, double now) {
-    PickerRequest request;
-    request.start = start_folder(app);
-    if (encrypted) {
-        request.title = "Where the vault goes";
-        request.save = true;
-        request.suggested_name = "Vault.tvault";
-        request.filter_name = "Encrypted vault";
-        request.filter_extensions = {"tvault"};
-    } else {
+std::optional<std::filesystem::path> pick_new_vault_location(App& app, bool encrypted) {
+    FileDialogRequest request;
+    request.folder = start_folder(app);
+    if (!encrypted) {
         request.title = "The folder the notes live in";
-        request.folder = true;
+        return dialogs_of(app).pick_folder(request);
     }
-    return pick(app, request, now);
+    request.title = "Where the vault goes";
+    request.file_name = "Vault.tvault";
+    request.filter = FileFilter{"Encrypted vault", {"tvault"}};
+    return dialogs_of(app).save_file(request);
 }
 
 }  // namespace tavrik

@@ -11,6 +11,6 @@ struct App;
 // "Open a folder of notes", starting at the open vault; the picked folder is switched to.
 void open_folder_dialog(App& app, double now);
 // Where a new vault goes: an encrypted vault's file ("Vault.tvault" suggested) or a folder.
-std::optional<std::filesystem::path> pick_new_vault_location(App& app, bool encrypted, double now);
+std::optional<std::filesystem::path> pick_new_vault_location(App& app, bool encrypted);
 
 }  // namespace tavrik

@@ -98,7 +98,8 @@ void change_passphrase(App& app, SecretText passphrase, double now) {
     set_status(app, "Changing the passphrase. Turning a passphrase into a key is slow on purpose.", now);
     Notice notice = Notice::info("Changing the passphrase. Turning a passphrase into a key is slow on purpose.");
     notice.on_screen.reset();
-    app.notices.push_back(std::move(notice));
+    if (app.vault_state.passphrase_notice) send_notice_message(app.notices.sender, notice_message::Dismiss{*app.vault_state.passphrase_notice});
+    app.vault_state.passphrase_notice = post_notice(app.notices.sender, std::move(notice));
     auto secret = std::make_shared<SecretText>(std::move(passphrase));
     std::shared_ptr<Fs> fs = app.fs;
     start_worker<PassphraseChangeResult>(app.vault_state.passphrase_rx, app.waker, [fs, secret] {
@@ -143,12 +144,15 @@ void take_vault_worker_results(App& app, double now) {
         Received<PassphraseChangeResult> got = app.vault_state.passphrase_rx->try_recv();
         if (got.status != RecvStatus::Empty) {
             app.vault_state.passphrase_rx.reset();
-            std::erase_if(app.notices, [](const Notice& n) { return n.text.starts_with("Changing the passphrase"); });
+            if (app.vault_state.passphrase_notice) {
+                send_notice_message(app.notices.sender, notice_message::Dismiss{*app.vault_state.passphrase_notice});
+                app.vault_state.passphrase_notice.reset();
+            }
             if (got.value && !got.value->error) {
                 Notice notice = Notice::success("It opens with the new passphrase from now on.");
                 notice.heading = "Passphrase changed";
                 set_status(app, "Passphrase changed", now);
-                app.notices.push_back(std::move(notice));
+                post_notice(app.notices.sender, std::move(notice));
             } else if (got.value) {
                 log_at(LogLevel::Warn, kTarget, "Couldn't change the passphrase: " + *got.value->error);
                 post_warning(app, "Passphrase not changed", *got.value->error, now);

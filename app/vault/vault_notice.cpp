@@ -8,7 +8,7 @@ void post_warning(App& app, std::string heading, std::string text, double now) {
     set_status(app, heading + ": " + text, now);
     Notice notice = Notice::warning(std::move(text));
     notice.heading = std::move(heading);
-    app.notices.push_back(std::move(notice));
+    post_notice(app.notices.sender, std::move(notice));
 }
 
 }  // namespace tavrik

@@ -22,6 +22,9 @@
 #include "fs/vault_file.h"
 #include "shared/channel.h"
 #include "ui/notices/notice.h"
+#include "ui/inspector/inspector.h"
+#include "ui/property_types/property_spec.h"
+#include "app/tabs/tab_groups.h"
 
 namespace tavrik {
 
@@ -41,6 +44,17 @@ struct PendingViewTab {
 struct SidebarRename {
     std::filesystem::path path;
     std::string text;
+};
+
+// The properties panel's parse of the note in front, and the specs handed to the inspector.
+struct PropertiesPanelCache {
+    std::optional<FrontMatter> front;
+    TabId tab = 0;
+    std::uint64_t edit_version = 0;
+    std::vector<PropertySpec> suggested;  // the settings' list the specs were made from
+    std::vector<PropertySpec> specs;
+    bool specs_built = false;
+    InspectorState inspector;
 };
 
 struct VaultState {
@@ -65,12 +79,15 @@ struct VaultState {
     std::vector<std::filesystem::path> pasted_files_waiting;
     // Properties removed from notes, for the notices that offer them back.
     std::vector<RemovedProperty> removed_properties;
+    PropertiesPanelCache properties_panel;
     std::uint64_t next_removal_id = 1;
     // Set while a workspace is being restored: the tabs it opens write no workspace.
     bool restoring = false;
     // The newest unlock or create worker's result, and the passphrase worker's.
     std::optional<Receiver<VaultOpenResult>> vault_open_rx;
     std::optional<Receiver<PassphraseChangeResult>> passphrase_rx;
+    // The notice that stays up while the passphrase changes.
+    std::optional<std::uint64_t> passphrase_notice;
     // Keep the key of the vault being unlocked or made on this computer once it opens.
     bool keep_choice = false;
     // Key-derivation cost for new vaults; none: calibrated on the worker.

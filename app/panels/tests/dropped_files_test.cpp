@@ -48,22 +48,6 @@ TEST(DroppedFiles, APastedListOfPathsWaitsForAYes) {
     testing_app::TempVault v("tavrik-paste");
     const stdfs::path a = v.note("outside/a b.txt", "A");
     const stdfs::path c = v.note("outside/c.png", "C");
-    struct Case {
-        std::string text;
-        bool files;
-    };
-    const Case cases[] = {
-        {a.string() + "\n" + c.string() + "\n", true},
-        {"file://" + v.root.string() + "/outside/a%20b.txt\r\n", true},
-        {a.string() + "\nnot a path", false},
-        {"relative/a.txt", false},
-        {(v.root / "outside").string(), false},  // a folder
-        {(v.root / "missing.txt").string(), false},
-        {"file://" + v.root.string() + "/outside/a%2", false},
-        {"", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(pasted_file_list(c.text).has_value(), c.files) << c.text;
-
     ask_to_add_pasted_files(v.app, {a, c}, 0);
     EXPECT_EQ(v.app.status.text, "Copy \u201ca b.txt\u201d, \u201cc.png\u201d into the vault?");
     EXPECT_TRUE(answer_pasted_files(v.app, false).empty());

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/vault/tests/shown_notices.h"
 #include "app/documents/note_tabs.h"
 #include "app/documents/tests/temp_vault.h"
 #include "app/panels/notice_actions.h"
+#include "ui/harness/harness.h"
 
 namespace tavrik {
 namespace {
@@ -25,11 +27,12 @@ TEST(PropertiesPanel, RemovalsAreKeptForTheirNoticesSixteenAtMost) {
     open_document(v.app, v.root / "a.md", true, {}, 0);
     std::vector<InspectorAction> first{inspector_action::Removed{text_property("status", "x"), 0}};
     apply_property_actions(v.app, 0, first, 0);
-    ASSERT_EQ(v.app.notices.size(), 1u);
-    EXPECT_EQ(v.app.notices[0].text, "Removed \u201cstatus\u201d from this note");
-    ASSERT_EQ(v.app.notices[0].actions.size(), 1u);
-    EXPECT_EQ(v.app.notices[0].actions[0].label, "Put it back");
-    const NoticeWhat put_back = v.app.notices[0].actions[0].what;
+    const std::vector<Notice> notices = testing_app::shown_notices(v.app);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, "Removed \u201cstatus\u201d from this note");
+    ASSERT_EQ(notices[0].actions.size(), 1u);
+    EXPECT_EQ(notices[0].actions[0].label, "Put it back");
+    const NoticeWhat put_back = notices[0].actions[0].what;
     for (int i = 0; i < 16; ++i) {
         apply_property_actions(v.app, 0, {inspector_action::Removed{text_property("k" + std::to_string(i), "v"), 0}}, 0);
     }
@@ -79,6 +82,25 @@ TEST(PropertiesPanel, EditsReplaceTheBlock) {
     open_document(v.app, v.root / "a.md", true, {}, 0);
     apply_property_actions(v.app, 0, {inspector_action::ReplaceFrontMatter{"---\nstatus: done\n---\n", {0, 18}}}, 0);
     EXPECT_EQ(v.app.notes[0].editor.doc.rope().to_string(), "---\nstatus: done\n---\nbody\n");
+}
+
+TEST(PropertiesPanel, DrawsTheNoteInFrontAndFollowsItsEdits) {
+    TempVault v("tavrik-props-draw");
+    v.note("a.md", "---\nstatus: draft\n---\nbody\n");
+    v.note("b.md", "---\nowner: kim\n---\n");
+    open_document(v.app, v.root / "a.md", true, {}, 0);
+    open_document(v.app, v.root / "b.md", true, {}, 0);
+    Harness h;
+    auto painted = [&](std::string_view text) { return h.painted_rect(text).has_value(); };
+    h.frame([&] { properties_panel(v.app, 0, 0); });
+    EXPECT_TRUE(painted("status"));
+    EXPECT_FALSE(painted("owner"));
+    h.frame([&] { properties_panel(v.app, 1, 0); });  // another tab: read afresh
+    EXPECT_TRUE(painted("owner"));
+    EXPECT_FALSE(painted("status"));
+    v.app.notes[1].editor.doc.insert_text("---\nphase: one\n---\n");  // a new block in front
+    h.frame([&] { properties_panel(v.app, 1, 0); });
+    EXPECT_TRUE(painted("phase"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/vault/tests/shown_notices.h"
 #include "app/recycle/recycle_bin.h"
 #include "app/record/app.h"
 #include "app/tests/app_test_util.h"
@@ -158,10 +159,11 @@ TEST_F(OpenVaultTest, ARemoteMarkerSaysRemoteVaultsArentInThisBuild) {
     open_vault_target(app, root, 0);
     stdfs::create_directories(homes.root / "Team.tremote");
     open_vault_target(app, homes.root / "Team.tremote", 0);
-    ASSERT_EQ(app.notices.size(), 1u);
-    EXPECT_EQ(app.notices[0].heading, "That remote vault couldn't be read");
-    EXPECT_EQ(app.notices[0].text, kRemoteNotInBuild);
-    EXPECT_EQ(app.notices[0].kind, NoticeKind::Warning);
+    const std::vector<Notice> notices = testing_app::shown_notices(app);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].heading, "That remote vault couldn't be read");
+    EXPECT_EQ(notices[0].text, kRemoteNotInBuild);
+    EXPECT_EQ(notices[0].kind, NoticeKind::Warning);
     EXPECT_EQ(*app.vault_path, root);  // still the previous vault
 }
 

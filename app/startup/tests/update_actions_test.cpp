@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/vault/tests/shown_notices.h"
 #include "app/documents/note_tabs.h"
 #include "app/documents/tests/temp_vault.h"
 
@@ -72,9 +73,10 @@ TEST(UpdateActions, ANoteThatCantBeSavedStopsTheUpdate) {
     v.note("F/a.md/inside", "x");  // a folder where the note was: its save fails
     install_update_now(v.app, 0);
     EXPECT_EQ(updater->swaps, 0);
-    ASSERT_EQ(v.app.notices.size(), 1u);
-    EXPECT_EQ(v.app.notices[0].heading, "Not updated: notes couldn't be saved");
-    EXPECT_NE(v.app.notices[0].text.find("a.md"), std::string::npos);
+    const std::vector<Notice> notices = testing_app::shown_notices(v.app);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].heading, "Not updated: notes couldn't be saved");
+    EXPECT_NE(notices[0].text.find("a.md"), std::string::npos);
     EXPECT_FALSE(v.app.closing_confirmed);
 
     stdfs::remove_all(v.root / "F/a.md");

@@ -1,8 +1,9 @@
-// The pickers that choose a vault, and the picker's command line.
+// The pickers that choose a vault.
 #include "app/startup/vault_pickers.h"
 
 #include <gtest/gtest.h>
 
+#include "app/file_dialogs/file_dialogs.h"
 #include "app/record/app.h"
 #include "app/tests/app_test_util.h"
 #include "core/vault/state_writer.h"
@@ -22,45 +23,30 @@ TEST(VaultPickers, StartWhereTheVaultIsAndOpenWhatIsPicked) {
     const stdfs::path chosen = homes.root / "Chosen";
     stdfs::create_directories(chosen);
 
-    dialogs->answers = {std::nullopt, chosen};
+    dialogs->answer({});
+    dialogs->answer({chosen});
     open_folder_dialog(app, 0);  // cancelled: nothing happens
     EXPECT_FALSE(app.vault_path);
-    ASSERT_EQ(dialogs->requests.size(), 1u);
-    EXPECT_EQ(dialogs->requests[0].title, "Open a folder of notes");
-    EXPECT_TRUE(dialogs->requests[0].folder);
-    EXPECT_FALSE(dialogs->requests[0].start);
+    ASSERT_EQ(dialogs->requests().size(), 1u);
+    EXPECT_EQ(dialogs->requests()[0].title, "Open a folder of notes");
+    EXPECT_FALSE(dialogs->requests()[0].folder);
     open_folder_dialog(app, 0);
     EXPECT_EQ(app.vault_path, chosen);
 
-    (void)pick_new_vault_location(app, true, 0);
-    const PickerRequest& file = dialogs->requests.back();
+    (void)pick_new_vault_location(app, true);
+    const FileDialogRequest file = dialogs->requests().back();
     EXPECT_EQ(file.title, "Where the vault goes");
-    EXPECT_TRUE(file.save);
-    EXPECT_EQ(file.suggested_name, "Vault.tvault");
-    EXPECT_EQ(file.filter_extensions, std::vector<std::string>{"tvault"});
-    EXPECT_EQ(file.start, chosen);
+    EXPECT_EQ(file.file_name, "Vault.tvault");
+    EXPECT_EQ(file.filter, (FileFilter{"Encrypted vault", {"tvault"}}));
+    EXPECT_EQ(file.folder, chosen);
 
     // With an encrypted vault open, pickers start in the folder that holds its file.
     testing_app::write_file(homes.root / "Sealed.tvault", "x");
     app.vault_path = homes.root / "Sealed.tvault";
-    (void)pick_new_vault_location(app, false, 0);
-    EXPECT_EQ(dialogs->requests.back().title, "The folder the notes live in");
-    EXPECT_EQ(dialogs->requests.back().start, homes.root);
+    (void)pick_new_vault_location(app, false);
+    EXPECT_EQ(dialogs->requests().back().title, "The folder the notes live in");
+    EXPECT_EQ(dialogs->requests().back().folder, homes.root);
     wait_for_state_writes();
-}
-
-TEST(VaultPickers, ZenityGetsAnArgumentList) {
-    PickerRequest request;
-    request.title = "Where; the $vault `goes`";
-    request.save = true;
-    request.start = "/home/me/My Notes";
-    request.suggested_name = "Vault.tvault";
-    request.filter_name = "Encrypted vault";
-    request.filter_extensions = {"tvault"};
-    EXPECT_EQ(zenity_arguments(request),
-              (std::vector<std::string>{"zenity", "--file-selection", "--title=Where; the $vault `goes`", "--save",
-                                        "--confirm-overwrite", "--filename=/home/me/My Notes/Vault.tvault",
-                                        "--file-filter=Encrypted vault | *.tvault"}));
 }
 
 }  // namespace

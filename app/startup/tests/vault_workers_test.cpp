@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/vault/tests/shown_notices.h"
 #include "app/record/app.h"
 #include "app/tests/app_test_util.h"
 #include "app/vault/sealed_ops.h"
@@ -87,9 +88,10 @@ TEST_F(VaultWorkersTest, MakingAVaultWhereSomethingIsLeavesItAlone) {
     testing_app::write_file(file, "my notes");
     spawn_create_encrypted_vault(app, file, SecretText("pw"));
     settle();
-    ASSERT_EQ(app.notices.size(), 1u);
-    EXPECT_EQ(app.notices[0].heading, "That vault couldn't be opened");
-    EXPECT_EQ(app.notices[0].text, "Taken.tvault is already there");
+    const std::vector<Notice> notices = testing_app::shown_notices(app);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].heading, "That vault couldn't be opened");
+    EXPECT_EQ(notices[0].text, "Taken.tvault is already there");
     EXPECT_EQ(testing_app::read_file(file), "my notes");
 
     const stdfs::path fresh = homes.root / "New.tvault";
@@ -107,19 +109,21 @@ TEST_F(VaultWorkersTest, ChangingThePassphrase) {
     app.fs = std::make_shared<DiskFs>(homes.root);
     change_passphrase(app, SecretText("new"), 0);
     settle();
-    ASSERT_FALSE(app.notices.empty());
-    EXPECT_EQ(app.notices.back().heading, "Passphrase not changed");
-    EXPECT_EQ(app.notices.back().text, kNoPassphraseToChange);
+    std::vector<Notice> notices = testing_app::shown_notices(app);
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back().heading, "Passphrase not changed");
+    EXPECT_EQ(notices.back().text, kNoPassphraseToChange);
 
     const stdfs::path file = homes.root / "Secret.tvault";
     auto vault = create_vault_file(file, "old", kCheapKdf);
     ASSERT_TRUE(vault);
     app.fs = std::make_shared<SealedFs>(*vault);
-    app.notices.clear();
+    app.notices.shown.clear();
     change_passphrase(app, SecretText("new"), 0);
     settle();
-    ASSERT_EQ(app.notices.size(), 1u);  // the waiting notice went
-    EXPECT_EQ(app.notices[0].heading, "Passphrase changed");
+    notices = testing_app::shown_notices(app);
+    ASSERT_EQ(notices.size(), 1u);  // the waiting notice went
+    EXPECT_EQ(notices[0].heading, "Passphrase changed");
     EXPECT_TRUE(unlock_sealed_vault(file, "old").wrong_passphrase);
     EXPECT_TRUE(unlock_sealed_vault(file, "new").vault);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/vault/tests/shown_notices.h"
 #include "app/record/app.h"
 #include "app/tests/app_test_util.h"
 #include "app/startup/open_vault.h"
@@ -119,18 +120,20 @@ TEST(IndexFile, UnusableNamesAreReportedOncePerList) {
     app.persists = false;
     const std::vector<stdfs::path> four = {"/v/a:1.md", "/v/b\\2.md", "/v/sub/c:3.md", "/v/d:4.md"};
     rescan_tail(app, four, 0);
-    ASSERT_EQ(app.notices.size(), 1u);
-    EXPECT_EQ(app.notices[0].heading, "Some files aren't shown");
-    EXPECT_EQ(app.notices[0].text,
+    std::vector<Notice> notices = testing_app::shown_notices(app);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].heading, "Some files aren't shown");
+    EXPECT_EQ(notices[0].text,
               "a:1.md, b\\2.md, c:3.md, and 1 more: a name with a colon or a backslash in it can't be used in a "
               "vault. Rename them to see them here.");
     rescan_tail(app, four, 0);
-    EXPECT_EQ(app.notices.size(), 1u);
+    EXPECT_EQ(testing_app::shown_notices(app).size(), 1u);
     rescan_tail(app, {}, 0);
-    EXPECT_EQ(app.notices.size(), 1u);
+    EXPECT_EQ(testing_app::shown_notices(app).size(), 1u);
     rescan_tail(app, {four.begin(), four.begin() + 3}, 0);
-    ASSERT_EQ(app.notices.size(), 2u);
-    EXPECT_EQ(app.notices[1].text.find("c:3.md: a name"), 16u);
+    notices = testing_app::shown_notices(app);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].text.find("c:3.md: a name"), 16u);
 }
 
 }  // namespace
