@@ -35,6 +35,7 @@ tavrik_pkg(rsvg librsvg-2.0)
 tavrik_pkg(fontconfig fontconfig)
 tavrik_pkg(gio gio-2.0)
 tavrik_pkg(webp libwebp)
+tavrik_pkg(secret libsecret-1)
 
 find_package(nlohmann_json 3 QUIET)
 if(nlohmann_json_FOUND)

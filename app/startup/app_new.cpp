@@ -13,6 +13,7 @@
 #include "editor/code/code_highlighter.h"
 #include "app/view/interim_view.h"
 #include "app/vault/switch_vault.h"
+#include "app/vault/system_keychain.h"
 #include "fs/disk_fs.h"
 #include "shared/config_dir.h"
 #include "ui/looks/looks.h"
@@ -71,7 +72,7 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options) {
     LoadedSettings loaded = load_settings_with_notice();
     app->settings = std::move(loaded.settings);
     app->config_home = config_dir();
-    app->keychain = KeychainStore::make();
+    app->keychain = KeychainStore::make(system_keychain);
     app->side_panel_width = panel_width_from(session.panel_width);
     app->sidebar_width = sidebar_width_from(session.sidebar_width);
     app->sidebar_shown = session.sidebar_visible.value_or(true);
