@@ -22,6 +22,8 @@
 #include "app/notes_ops/waypoints.h"
 #include "app/notes_ops/web_export.h"
 #include "app/notes_stub/save_all.h"
+#include "app/panels/look_picker.h"
+#include "app/panels/small_ops.h"
 #include "app/plugins_stub/plugins.h"
 #include "app/record/app.h"
 #include "app/rewrite/replace_all.h"
@@ -225,13 +227,6 @@ void rename_target(App& app, const CommandGui& gui, double now) {
     reveal_in_sidebar(app, *target);
 }
 
-void toggle_theme_mode(App& app) {
-    const bool dark = app.settings.mode == ThemeMode::Dark ||
-                      (app.settings.mode == ThemeMode::System && theme_is_dark(app.theme));
-    app.settings.mode = dark ? ThemeMode::Light : ThemeMode::Dark;
-    persist_settings(app);
-}
-
 void close_all_note_tabs(App& app, double now) {
     for (std::size_t i = app.notes.size(); i-- > 0;) close_note_tab(app, i, now);
 }
@@ -405,9 +400,9 @@ void run_command(App& app, CommandGui& gui, Command command, double now) {
     case Command::ViewZoomIn: gui.zoom = stepped_zoom(gui.zoom, 0.1f); return;
     case Command::ViewZoomOut: gui.zoom = stepped_zoom(gui.zoom, -0.1f); return;
     case Command::ViewZoomReset: gui.zoom = 1.0f; return;
-    case Command::ThemePick: note_not_in_build("the theme picker"); return;
+    case Command::ThemePick: pick_theme(app); return;
     case Command::ThemePickIcons: pick_icon_pack(app); return;
-    case Command::ThemeToggleMode: toggle_theme_mode(app); return;
+    case Command::ThemeToggleMode: toggle_light_dark(app); return;
     case Command::BoardToolSelect:
     case Command::BoardToolHand:
     case Command::BoardToolText:

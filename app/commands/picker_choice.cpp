@@ -9,6 +9,7 @@
 #include "app/notes_ops/merge_notes.h"
 #include "app/notes_ops/new_note.h"
 #include "app/notes_ops/template_jobs.h"
+#include "app/panels/look_picker.h"
 #include "app/plugins_stub/plugins.h"
 #include "app/record/app.h"
 #include "core/vault/note_path.h"
@@ -57,16 +58,13 @@ void take_picker_choice(App& app, std::string_view picker_id_view, std::string_v
     const bool back_to_note = picker_id == "move" || picker_id == "merge" || picker_id == "deleted" ||
                               picker_id == "favourite" || (picker_id.starts_with("template-") && picker_id != "template-for");
     if (back_to_note) app.focus_editor_request = true;
+    if (answer_look_picker(app, picker_id, key, app.icon_pack_name, now)) return;
 
     if (picker_id == "move") {
         if (!app.pending_move) return;
         PendingMove move = std::move(*app.pending_move);
         app.pending_move.reset();
         if (auto at = position(key, move.folders.size())) move_into(app, move.paths, move.folders[*at], now);
-    } else if (picker_id == "icons") {
-        app.settings.icon_pack = std::string(key);
-        persist_settings(app);
-        emit_event(app, "theme.changed");
     } else if (picker_id == "favourite") {
         open_sidebar_item(app, key, now);
     } else if (picker_id == "deleted") {

@@ -34,17 +34,6 @@ bool theme_exists(std::string_view id, const std::optional<std::filesystem::path
            !std::holds_alternative<ThemeSourcePluginMissing>(source);
 }
 
-void reload_app_looks(App& app) {
-    Looks lists;
-    reload_looks(lists, app.config_home, [](const std::optional<std::filesystem::path>& home) {
-        std::vector<IconPackOption> out;
-        for (const IconPackEntry& pack : list_icon_packs(home, {})) out.push_back(IconPackOption{pack.id, pack.name});
-        return out;
-    });
-    app.themes = std::move(lists.themes);
-    app.icon_packs = std::move(lists.icon_packs);
-}
-
 // Puts `theme` into effect with the see-through opacities of this frame.
 void put_in_effect(App& app, ImGuiStyle& style, Theme theme) {
     Looks looks;
@@ -66,6 +55,17 @@ float two_decimals(float v) { return static_cast<float>(std::round(static_cast<d
 bool studio_open(const App& app) { return app.theme_studio || app.icon_studio; }
 
 }  // namespace
+
+void reload_app_looks(App& app) {
+    Looks lists;
+    reload_looks(lists, app.config_home, [](const std::optional<std::filesystem::path>& home) {
+        std::vector<IconPackOption> out;
+        for (const IconPackEntry& pack : list_icon_packs(home, {})) out.push_back(IconPackOption{pack.id, pack.name});
+        return out;
+    });
+    app.themes = std::move(lists.themes);
+    app.icon_packs = std::move(lists.icon_packs);
+}
 
 BackdropPictures& no_backdrop_pictures() {
     static NoBackdropPictures none;

@@ -44,6 +44,9 @@ BackdropPictures& no_backdrop_pictures();
 // light system look; else `dark_theme`. A system that states no look counts as dark.
 std::string wanted_theme(const Settings& settings, std::optional<bool> system_light);
 
+// Reads the themes and icon packs the pickers offer again.
+void reload_app_looks(App& app);
+
 // Checks the theme and icon-pack names (a name that no longer exists becomes "dark", "light"
 // or "builtin", the settings are saved and the status line says so), then reads the theme of
 // the current mode with its icon pack and puts it into effect.

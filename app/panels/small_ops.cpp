@@ -1,9 +1,9 @@
 #include "app/panels/small_ops.h"
 
 #include <algorithm>
-#include <chrono>
 #include <system_error>
 
+#include "app/notes_ops/note_targets.h"
 #include "app/record/app.h"
 #include "fs/vault_path.h"
 
@@ -28,7 +28,7 @@ void toggle_light_dark(App& app) {
     } else {
         mode = app.theme.dark ? ThemeMode::Light : ThemeMode::Dark;
     }
-    if (app.settings_saver && app.saves_settings) app.settings_saver->save(app.settings, std::chrono::steady_clock::now());
+    persist_settings(app);
 }
 
 std::optional<std::size_t> front_plugin_view(const App& app) {
