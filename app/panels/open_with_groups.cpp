@@ -21,7 +21,7 @@ bool switched_off(const Grants& grants, const std::string& id) {
 }  // namespace
 
 std::optional<FileKind> kind_from_name(std::string_view name) {
-    const std::string lower = lower_ascii(name);
+    const std::string lower = mdtext::lower_ascii(name);
     for (FileKind kind : {FileKind::Code, FileKind::Shell, FileKind::Data, FileKind::Text, FileKind::Archive,
                           FileKind::Sound, FileKind::Film}) {
         if (file_kind_label(kind) == lower) return kind;
@@ -71,7 +71,7 @@ std::vector<KindGroup> open_with_groups(const std::vector<InstalledPlugin>& plug
             }
             std::vector<std::string> keys;
             for (const std::string& extension : opens.extensions) {
-                const std::string lower = lower_ascii(extension);
+                const std::string lower = mdtext::lower_ascii(extension);
                 const std::optional<FileKind> kind = kind_of_extension(lower);
                 if (kind && std::find(covered.begin(), covered.end(), *kind) != covered.end()) continue;
                 std::string key = kind ? std::string(file_kind_label(*kind)) : lower;

@@ -4,6 +4,11 @@
 
 #include "app/record/app.h"
 #include "core/markdown/unicode_text.h"
+#include "editor/queries/note_queries.h"
+#include "ui/widgets/labels.h"
+#include "ui/widgets/list_rows.h"
+
+#include <imgui.h>
 
 namespace tavrik {
 
@@ -46,6 +51,35 @@ void go_to_outline_line(App& app, std::size_t note_index, std::size_t line) {
     note.editor.doc.set_selection(Selection::caret(at));
     note.editor.reveal_request = true;
     app.focus_editor_request = true;
+}
+
+void outline_side_panel(App& app, std::size_t note_index) {
+    if (note_index >= app.notes.size()) return;
+    const KitContext kit{app.theme, app.face};
+    const std::vector<OutlineEntry> entries = outline_of(app, app.vault_state.outline, note_index);
+    const std::size_t caret_line = caret_line_column(app.notes[note_index].editor.doc).first;
+    const std::optional<std::size_t> current = current_heading(entries, caret_line);
+    std::optional<std::size_t> clicked;
+    ImGui::BeginChild("outline-scroll");
+    if (entries.empty()) {
+        hint_text(kit, "No headings yet. Start a line with # and it shows up here.", app.theme.text_faint,
+                  Icon(IconKind::Heading));
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const OutlineEntry& entry = entries[i];
+        ImGui::PushID(static_cast<int>(i));
+        const float indent = 12.0f * static_cast<float>(entry.level - 1);
+        if (indent > 0) ImGui::Indent(indent);  // Indent(0) would indent by the default step
+        ListRow row{.kit = kit};
+        row.label = entry.title.empty() ? std::string_view("Untitled heading") : std::string_view(entry.title);
+        row.selected = current == i;
+        row.muted = entry.title.empty();
+        if (menu_row(row).first.clicked) clicked = entry.line;
+        if (indent > 0) ImGui::Unindent(indent);
+        ImGui::PopID();
+    }
+    ImGui::EndChild();
+    if (clicked) go_to_outline_line(app, note_index, *clicked);
 }
 
 }  // namespace tavrik

@@ -8,24 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/tabs/tab_groups.h"
+#include "app/vault_state/outline_cache.h"
 
 namespace tavrik {
 
 struct App;
-
-struct OutlineEntry {
-    std::string title;
-    std::size_t line = 0;  // 0-based
-    std::uint8_t level = 1;
-    friend bool operator==(const OutlineEntry&, const OutlineEntry&) = default;
-};
-
-struct OutlineCache {
-    std::optional<std::vector<OutlineEntry>> entries;
-    TabId tab = 0;
-    std::uint64_t edit_version = 0;
-};
 
 // The headings of the open note at that index, rebuilt only after an edit or for another note.
 const std::vector<OutlineEntry>& outline_of(App& app, OutlineCache& cache, std::size_t note_index);
@@ -33,5 +20,9 @@ const std::vector<OutlineEntry>& outline_of(App& app, OutlineCache& cache, std::
 std::optional<std::size_t> current_heading(const std::vector<OutlineEntry>& entries, std::size_t caret_line);
 // Puts the caret at the start of the heading's line (within the text) and gives the note focus.
 void go_to_outline_line(App& app, std::size_t note_index, std::size_t line);
+
+// Draws the outline of the note at `note_index` in the current region (the heading under the
+// caret marked) and moves the caret to a clicked heading.
+void outline_side_panel(App& app, std::size_t note_index);
 
 }  // namespace tavrik

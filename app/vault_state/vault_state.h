@@ -16,6 +16,7 @@
 #include "core/vault/hidden_paths.h"
 #include "core/vault/manual_order.h"
 #include "app/vault_state/links_cache.h"
+#include "app/vault_state/outline_cache.h"
 #include "app/vault_state/removed_property.h"
 #include "app/vault_state/vault_results.h"
 #include "fs/state_db.h"
@@ -75,6 +76,7 @@ struct VaultState {
     std::uint64_t rescan_count = 0;
     std::optional<std::chrono::steady_clock::time_point> last_rescan;
     LinksPanelCache links_panel;
+    OutlineCache outline;
     // Files a pasted list named, waiting for the user's yes before they are copied in.
     std::vector<std::filesystem::path> pasted_files_waiting;
     // Properties removed from notes, for the notices that offer them back.

@@ -7,6 +7,7 @@
 #include "app/documents/tests/temp_vault.h"
 #include "editor/model/note_editor.h"
 #include "editor/parse/parse_note.h"
+#include "ui/harness/harness.h"
 
 namespace tavrik {
 namespace {
@@ -42,6 +43,29 @@ TEST(Outline, HeadingsTheCurrentOneAndGoingThere) {
     open_document(v.app, v.root / "b.md", true, {}, 0);
     refresh_parse(v.app.notes[1].editor);
     EXPECT_TRUE(outline_of(v.app, cache, 1).empty());
+}
+
+TEST(Outline, ThePanelListsHeadingsAndAClickMovesTheCaret) {
+    testing_app::TempVault v("tavrik-outline-draw");
+    v.note("a.md", "# Top\ntext\n## Plans\nmore\n");
+    v.note("b.md", "nothing here\n");
+    open_document(v.app, v.root / "a.md", true, {}, 0);
+    open_document(v.app, v.root / "b.md", true, {}, 0);
+    refresh_parse(v.app.notes[0].editor);
+    refresh_parse(v.app.notes[1].editor);
+    Harness h;
+    auto body = [&] { outline_side_panel(v.app, 0); };
+    h.frame(body);
+    const std::optional<ImRect> plans = h.painted_rect("Plans");
+    ASSERT_TRUE(plans);
+    EXPECT_TRUE(h.painted_rect("Top"));
+    v.app.focus_editor_request = false;
+    h.click(plans->GetCenter(), body);
+    EXPECT_EQ(v.app.notes[0].editor.doc.primary_selection().head, v.app.notes[0].editor.doc.line_start(LineIdx(2)));
+    EXPECT_TRUE(v.app.focus_editor_request);
+
+    h.frame([&] { outline_side_panel(v.app, 1); });
+    EXPECT_TRUE(h.painted_rect("No headings yet. Start a line with # and it shows up here."));
 }
 
 }  // namespace
