@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/panels/take_files.h"
 #include "app/record/app.h"
 #include "core/markdown/file_kinds.h"
 #include "core/vault/note_path.h"
@@ -62,11 +63,10 @@ void ask_to_add_pasted_files(App& app, std::vector<std::filesystem::path> files,
     app.vault_state.pasted_files_waiting = std::move(files);
 }
 
-std::vector<std::filesystem::path> answer_pasted_files(App& app, bool add) {
+void answer_pasted_files(App& app, bool add, double now) {
     std::vector<std::filesystem::path> files = std::move(app.vault_state.pasted_files_waiting);
     app.vault_state.pasted_files_waiting.clear();
-    if (!add) files.clear();
-    return files;
+    if (add) add_files_to_vault(app, files, std::nullopt, now);
 }
 
 }  // namespace tavrik

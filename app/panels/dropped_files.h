@@ -36,7 +36,7 @@ std::string added_to_folder_text(const std::vector<std::filesystem::path>& added
 // A pasted list of files (pasted_file_paths) waits for the user's answer; the question names them.
 void ask_to_add_pasted_files(App& app, std::vector<std::filesystem::path> files, double now);
 std::string pasted_files_question(const std::vector<std::filesystem::path>& files);
-// The answer: yes hands the waiting files over to be added, no forgets them.
-std::vector<std::filesystem::path> answer_pasted_files(App& app, bool add);
+// The answer: yes adds the waiting files as if they were dropped on the window, no forgets them.
+void answer_pasted_files(App& app, bool add, double now);
 
 }  // namespace tavrik

@@ -1,0 +1,100 @@
+#include "app/panels/take_files.h"
+
+#include <algorithm>
+
+#include "app/documents/note_tabs.h"
+#include "app/not_built/not_in_build.h"
+#include "app/notes_ops/attachments.h"
+#include "app/panels/dropped_files.h"
+#include "app/record/app.h"
+#include "app/vault/rescan.h"
+#include "core/vault/note_path.h"
+#include "core/vault/vault_tree.h"
+
+namespace tavrik {
+namespace {
+
+std::string name_of(const std::filesystem::path& path) { return vault::lossy_utf8(path.filename().native()); }
+
+bool board_in_front(const App& app) {
+    const EditorGroup& group = focused_group(app.groups);
+    return group.current && std::any_of(app.boards.begin(), app.boards.end(),
+                                        [&](const OpenBoard& b) { return b.tab_id == *group.current; });
+}
+
+void report_failure(App& app, const std::filesystem::path& file, const std::string& error, double now) {
+    set_status(app, "Couldn't add " + name_of(file) + ": " + error, now);
+}
+
+void add_to_folder(App& app, const std::vector<std::filesystem::path>& files, const std::filesystem::path& folder,
+                   double now) {
+    const std::filesystem::path& root = *app.vault_path;
+    std::vector<std::filesystem::path> added;
+    for (const std::filesystem::path& file : files) {
+        const bool note = is_note_path(file.generic_string());
+        Result<std::filesystem::path> copied = drop_file(*app.fs, file, root, folder, app.settings.link_attachments && !note,
+                                                         app.settings.webp_images && !note);
+        if (!copied) {
+            report_failure(app, file, copied.error(), now);
+            continue;
+        }
+        added.push_back(*copied);
+    }
+    if (added.empty()) return;
+    set_status(app, added_to_folder_text(added, folder, root), now);
+    rescan_vault(app, std::nullopt, std::nullopt, now);
+}
+
+}  // namespace
+
+void add_files_to_vault(App& app, const std::vector<std::filesystem::path>& files,
+                        const std::optional<std::filesystem::path>& sidebar_folder, double now) {
+    auto [packages, rest] = split_plugin_packages(files);
+    if (!packages.empty()) note_not_in_build("installing plugin packages");
+    if (rest.empty() || !app.vault_path || !app.fs) return;
+    if (sidebar_folder) {
+        add_to_folder(app, rest, *sidebar_folder, now);
+        return;
+    }
+    if (board_in_front(app)) {
+        // Boards have no editor in this build, so no board tab can be in front.
+        note_not_in_build("cards for dropped files");
+        return;
+    }
+    const std::filesystem::path& root = *app.vault_path;
+    std::optional<std::filesystem::path> target;
+    if (app.current_note && *app.current_note < app.notes.size()) target = app.notes[*app.current_note].path;
+
+    std::vector<std::string> links;
+    std::vector<std::filesystem::path> added_notes;
+    for (const std::filesystem::path& file : rest) {
+        const bool note = is_note_path(file.generic_string());
+        if (!note && !target) {
+            set_status(app, "Open a note to attach files to it", now);
+            continue;
+        }
+        Result<std::filesystem::path> copied =
+            note ? drop_file(*app.fs, file, root, root, false, false)
+                 : drop_file(*app.fs, file, root, attachments_folder(root, app.settings.attachment_folder, target),
+                             app.settings.link_attachments, app.settings.webp_images);
+        if (!copied) {
+            report_failure(app, file, copied.error(), now);
+            continue;
+        }
+        if (note) {
+            added_notes.push_back(*copied);
+        } else {
+            links.push_back(attachment_link(*copied, root));
+        }
+    }
+    if (!links.empty() && app.current_note && *app.current_note < app.notes.size()) {
+        std::string block;
+        for (const std::string& link : links) block += (block.empty() ? "" : "\n") + link;
+        app.notes[*app.current_note].editor.doc.insert_block(block);
+        app.focus_editor_request = true;
+    }
+    if (!links.empty() || !added_notes.empty()) rescan_vault(app, std::nullopt, std::nullopt, now);
+    for (const std::filesystem::path& note : added_notes) open_document(app, note, true, {}, now);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,18 @@
+#pragma once
+// Files that come into the vault from outside: dropped on the window, or named by a pasted list
+// the user said yes to. Plugin packages go to the install review; notes are copied to the top of
+// the vault and opened; other files go to the attachment folder of the note in front, which gets
+// one block of links to them at its cursor. Files dropped on a sidebar folder go into that folder.
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace tavrik {
+
+struct App;
+
+void add_files_to_vault(App& app, const std::vector<std::filesystem::path>& files,
+                        const std::optional<std::filesystem::path>& sidebar_folder, double now);
+
+}  // namespace tavrik
