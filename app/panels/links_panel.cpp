@@ -5,6 +5,8 @@
 #include <set>
 
 #include "app/documents/document_files.h"
+#include "app/documents/note_tabs.h"
+#include "app/notes_ops/follow_link.h"
 #include "app/record/app.h"
 #include "core/markdown/unicode_text.h"
 #include "core/vault/link_lookup.h"
@@ -15,6 +17,11 @@
 #include "shared/text_case.h"
 #include "shared/utf8.h"
 #include "ui/theme/color_words.h"
+#include "ui/widgets/labels.h"
+#include "ui/widgets/list_rows.h"
+
+#include <imgui.h>
+#include <variant>
 
 namespace tavrik {
 namespace {
@@ -234,6 +241,131 @@ void link_mention(App& app, std::size_t front, const std::filesystem::path& ment
     }
     cache.backlinks_stale = true;
     cache.mentions_stale = true;
+}
+
+namespace {
+
+namespace links_action {
+struct OpenAt {
+    std::filesystem::path path;
+    std::optional<std::size_t> byte;
+};
+struct Follow {
+    std::string target;
+};
+struct LinkMention {
+    std::filesystem::path path;
+    ByteRange range;
+};
+}  // namespace links_action
+using LinksPanelAction = std::variant<links_action::OpenAt, links_action::Follow, links_action::LinkMention>;
+
+void links_section(const KitContext& kit, std::string_view title, std::size_t count) {
+    ImGui::Dummy(ImVec2(0, 6));
+    section_title(kit, std::string(title) + "  \u00b7  " + std::to_string(count), 0);
+}
+
+void empty_hint(const App& app, const KitContext& kit, std::string_view text) {
+    hint_text(kit, text, app.theme.text_faint, Icon(IconKind::Info));
+}
+
+ListRow row_of(const KitContext& kit, std::string_view name, std::optional<Color32> color) {
+    ListRow row{.kit = kit};
+    row.label = name;
+    row.leading = color ? Leading::of_dot(*color) : Leading::of_icon(Icon(IconKind::File));
+    return row;
+}
+
+std::vector<LinksPanelAction> draw_links(const App& app, const LinksPanelCache& cache) {
+    const KitContext kit{app.theme, app.face};
+    std::vector<LinksPanelAction> actions;
+    int id = 0;
+    links_section(kit, "LINKED MENTIONS", cache.backlinks.size());
+    if (cache.backlinks.empty())
+        empty_hint(app, kit, "No notes link here yet. Link to this note with [[its name]] and it shows up here.");
+    for (const BacklinkRow& b : cache.backlinks) {
+        ImGui::PushID(++id);
+        ListRow row = row_of(kit, b.name, b.color);
+        row.subline = b.relative;
+        if (menu_row(row).first.clicked) {
+            std::optional<std::size_t> at;
+            if (!b.links.empty()) at = b.links.front().start;
+            actions.push_back(links_action::OpenAt{b.path, at});
+        }
+        ImGui::PopID();
+    }
+    links_section(kit, "UNLINKED MENTIONS", cache.mentions.size());
+    if (cache.mentions.empty())
+        empty_hint(app, kit, cache.reading ? "Reading your notes\u2026" : "No other note names this one without linking to it.");
+    for (const MentionRow& m : cache.mentions) {
+        ImGui::PushID(++id);
+        ListRow row = row_of(kit, m.name, m.color);
+        row.subline = m.relative;
+        row.trailing = RowTrailing{Icon(IconKind::Link), false, "Link it"};
+        auto [response, link_it] = menu_row(row);
+        if (link_it && !m.ranges.empty()) {
+            actions.push_back(links_action::LinkMention{m.path, m.ranges.front()});
+        } else if (response.clicked) {
+            std::optional<std::size_t> at;
+            if (!m.ranges.empty()) at = m.ranges.front().start;
+            actions.push_back(links_action::OpenAt{m.path, at});
+        }
+        ImGui::PopID();
+    }
+    links_section(kit, "OUTGOING LINKS", cache.outgoing.size());
+    if (cache.outgoing.empty()) empty_hint(app, kit, "This note doesn't link anywhere yet.");
+    for (const OutgoingRow& o : cache.outgoing) {
+        ImGui::PushID(++id);
+        ListRow row = row_of(kit, o.name, o.color);
+        const bool missing_note = !o.resolved && !o.flag;
+        if (!o.resolved) row.detail = RowText{o.flag ? "Not found" : "Not created", std::nullopt};
+        if (missing_note) row.trailing = RowTrailing{Icon(IconKind::Plus), false, "Create"};
+        row.muted = !o.resolved;
+        auto [response, create] = menu_row(row);
+        if (create && missing_note) {
+            actions.push_back(links_action::Follow{o.target});
+        } else if (response.clicked) {
+            if (o.resolved) {
+                actions.push_back(links_action::OpenAt{*o.resolved, std::nullopt});
+            } else if (missing_note) {
+                actions.push_back(links_action::Follow{o.target});
+            }
+        }
+        ImGui::PopID();
+    }
+    return actions;
+}
+
+// Opens the note and puts the caret at the byte, when one is given.
+void open_at(App& app, const std::filesystem::path& path, std::optional<std::size_t> byte, double now) {
+    open_document(app, path, true, {}, now);
+    if (!byte || !app.current_note || *app.current_note >= app.notes.size()) return;
+    OpenNote& note = app.notes[*app.current_note];
+    if (note.path != path) return;
+    const Rope& rope = note.editor.doc.rope();
+    const std::size_t at = std::min(*byte, rope.len_bytes().value);
+    note.editor.doc.set_selection(Selection::caret(rope.byte_to_char(ByteIdx(at))));
+    note.editor.reveal_request = true;
+    app.focus_editor_request = true;
+}
+
+}  // namespace
+
+void show_links_panel(App& app, std::size_t note_index, double now) {
+    if (note_index >= app.notes.size()) return;
+    refresh_links_panel(app, note_index);
+    ImGui::BeginChild("links-scroll");
+    std::vector<LinksPanelAction> actions = draw_links(app, app.vault_state.links_panel);
+    ImGui::EndChild();
+    for (LinksPanelAction& action : actions) {
+        if (auto* open = std::get_if<links_action::OpenAt>(&action)) {
+            open_at(app, open->path, open->byte, now);
+        } else if (auto* follow = std::get_if<links_action::Follow>(&action)) {
+            follow_link(app, LinkTarget::Note(follow->target), now);
+        } else if (auto* link = std::get_if<links_action::LinkMention>(&action)) {
+            link_mention(app, note_index, link->path, link->range, now);
+        }
+    }
 }
 
 }  // namespace tavrik

@@ -28,4 +28,9 @@ void refresh_links_panel(App& app, std::size_t note_index);
 void link_mention(App& app, std::size_t front, const std::filesystem::path& mentioning, ByteRange range,
                   double now);
 
+// Draws the links panel of the open note at that index in the current region (backlinks,
+// unlinked mentions with "Link it", outgoing links with "Create" for a missing note) and carries
+// out what was clicked once the panel is drawn.
+void show_links_panel(App& app, std::size_t note_index, double now);
+
 }  // namespace tavrik

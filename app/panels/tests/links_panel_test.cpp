@@ -6,6 +6,7 @@
 #include "app/documents/note_tabs.h"
 #include "app/documents/tests/temp_vault.h"
 #include "app/vault/rescan.h"
+#include "ui/harness/harness.h"
 
 namespace tavrik {
 namespace {
@@ -147,6 +148,33 @@ TEST(LinksPanel, LinkItKeepsTheWordsAndRefusesAMovedMention) {
     EXPECT_EQ(read_file(v.root / "Moved.md"), "Now, tea.\n");
     EXPECT_EQ(v.app.status.text, "That mention has moved since; the list is looked at again");
     EXPECT_TRUE(v.cache().mentions_stale);
+}
+
+TEST(LinksPanel, ThePanelDrawsItsSectionsAndOpensAClickedBacklink) {
+    LinksVault v;
+    v.note("Plan.md", "Goals\n");
+    v.note("Log.md", "first line\nsee [[Plan]] here\n");
+    v.note("Lonely.md", "no links at all\n");
+    v.scan();
+    const std::size_t plan = v.open("Plan.md");
+    Harness h({.screen_size = {400, 700}});
+    auto body = [&] { show_links_panel(v.app, plan, 0); };
+    h.frame(body);
+    EXPECT_TRUE(h.painted_rect("LINKED MENTIONS  \u00b7  1"));
+    EXPECT_TRUE(h.painted_rect("OUTGOING LINKS  \u00b7  0"));
+    EXPECT_TRUE(h.painted_rect("This note doesn't link anywhere yet."));
+    const std::optional<ImRect> log = h.painted_rect("Log");
+    ASSERT_TRUE(log);
+    h.click(log->GetCenter(), body);
+    ASSERT_TRUE(v.app.current_note);
+    const OpenNote& opened = v.app.notes[*v.app.current_note];
+    EXPECT_EQ(opened.path, v.root / "Log.md");
+    // The caret sits at the link in the linking note.
+    EXPECT_EQ(opened.editor.doc.primary_selection().head, opened.editor.doc.rope().byte_to_char(ByteIdx(15)));
+
+    const std::size_t lonely = v.open("Lonely.md");
+    h.frame([&] { show_links_panel(v.app, lonely, 0); });
+    EXPECT_TRUE(h.painted_rect("No notes link here yet. Link to this note with [[its name]] and it shows up here."));
 }
 
 }  // namespace
