@@ -5,7 +5,7 @@
 #include "app/documents/trash_ops.h"
 #include "app/not_built/not_in_build.h"
 #include "app/record/app.h"
-#include "app/vault/read_only_guard.h"
+#include "app/notes_ops/note_targets.h"
 
 namespace tavrik {
 namespace {
