@@ -12,20 +12,20 @@
 
 namespace tavrik {
 
-const std::vector<OutlineEntry>& outline_of(App& app, OutlineCache& cache, std::size_t note_index) {
-    static const std::vector<OutlineEntry> kNone;
+const std::vector<OutlineHeading>& outline_of(App& app, OutlineCache& cache, std::size_t note_index) {
+    static const std::vector<OutlineHeading> kNone;
     if (note_index >= app.notes.size()) return kNone;
     OpenNote& note = app.notes[note_index];
     if (cache.entries && cache.tab == note.tab_id && cache.edit_version == note.edit_version()) return *cache.entries;
-    std::vector<OutlineEntry> entries;
+    std::vector<OutlineHeading> entries;
     const Rope& rope = note.editor.doc.rope();
     const ParsedLines& parsed = *note.editor.parsed_lines;
-    for (std::size_t i = 0; i < parsed.size(); ++i) {
-        if (parsed[i].kind != LineKind::Heading) continue;
-        const std::string line = rope.line(LineIdx(i));
+    for (const OutlineEntry& heading : outline_headings(parsed, 0, parsed)) {
+        const std::string line = rope.line(heading.line);
         std::string_view title = mdtext::trim_white(line);
         while (!title.empty() && title.front() == '#') title.remove_prefix(1);
-        entries.push_back({std::string(mdtext::trim_white(title)), i, std::clamp<std::uint8_t>(parsed[i].level, 1, 6)});
+        entries.push_back({std::string(mdtext::trim_white(title)), heading.line.value,
+                           std::clamp<std::uint8_t>(heading.level, 1, 6)});
     }
     cache.entries = std::move(entries);
     cache.tab = note.tab_id;
@@ -33,7 +33,7 @@ const std::vector<OutlineEntry>& outline_of(App& app, OutlineCache& cache, std::
     return *cache.entries;
 }
 
-std::optional<std::size_t> current_heading(const std::vector<OutlineEntry>& entries, std::size_t caret_line) {
+std::optional<std::size_t> current_heading(const std::vector<OutlineHeading>& entries, std::size_t caret_line) {
     std::optional<std::size_t> current;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (caret_line >= 1 && entries[i].line <= caret_line - 1) current = i;
@@ -56,7 +56,7 @@ void go_to_outline_line(App& app, std::size_t note_index, std::size_t line) {
 void outline_side_panel(App& app, std::size_t note_index) {
     if (note_index >= app.notes.size()) return;
     const KitContext kit{app.theme, app.face};
-    const std::vector<OutlineEntry> entries = outline_of(app, app.vault_state.outline, note_index);
+    const std::vector<OutlineHeading> entries = outline_of(app, app.vault_state.outline, note_index);
     const std::size_t caret_line = caret_line_column(app.notes[note_index].editor.doc).first;
     const std::optional<std::size_t> current = current_heading(entries, caret_line);
     std::optional<std::size_t> clicked;
@@ -66,7 +66,7 @@ void outline_side_panel(App& app, std::size_t note_index) {
                   Icon(IconKind::Heading));
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const OutlineEntry& entry = entries[i];
+        const OutlineHeading& entry = entries[i];
         ImGui::PushID(static_cast<int>(i));
         const float indent = 12.0f * static_cast<float>(entry.level - 1);
         if (indent > 0) ImGui::Indent(indent);  // Indent(0) would indent by the default step

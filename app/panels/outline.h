@@ -15,9 +15,9 @@ namespace tavrik {
 struct App;
 
 // The headings of the open note at that index, rebuilt only after an edit or for another note.
-const std::vector<OutlineEntry>& outline_of(App& app, OutlineCache& cache, std::size_t note_index);
+const std::vector<OutlineHeading>& outline_of(App& app, OutlineCache& cache, std::size_t note_index);
 // The last heading at or above the caret's line (1-based), none above the first heading.
-std::optional<std::size_t> current_heading(const std::vector<OutlineEntry>& entries, std::size_t caret_line);
+std::optional<std::size_t> current_heading(const std::vector<OutlineHeading>& entries, std::size_t caret_line);
 // Puts the caret at the start of the heading's line (within the text) and gives the note focus.
 void go_to_outline_line(App& app, std::size_t note_index, std::size_t line);
 

@@ -11,15 +11,15 @@
 
 namespace tavrik {
 
-struct OutlineEntry {
+struct OutlineHeading {
     std::string title;
     std::size_t line = 0;  // 0-based
     std::uint8_t level = 1;
-    friend bool operator==(const OutlineEntry&, const OutlineEntry&) = default;
+    friend bool operator==(const OutlineHeading&, const OutlineHeading&) = default;
 };
 
 struct OutlineCache {
-    std::optional<std::vector<OutlineEntry>> entries;
+    std::optional<std::vector<OutlineHeading>> entries;
     TabId tab = 0;
     std::uint64_t edit_version = 0;
 };

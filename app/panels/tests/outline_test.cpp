@@ -25,8 +25,8 @@ TEST(Outline, HeadingsTheCurrentOneAndGoingThere) {
     // The editor's parse of the text, as a frame would leave it.
     refresh_parse(note.editor);
     OutlineCache cache;
-    const std::vector<OutlineEntry>& entries = outline_of(v.app, cache, 0);
-    EXPECT_EQ(entries, (std::vector<OutlineEntry>{{"Plans", 1, 2}, {"Top", 3, 1}, {"Last", 5, 3}}));
+    const std::vector<OutlineHeading>& entries = outline_of(v.app, cache, 0);
+    EXPECT_EQ(entries, (std::vector<OutlineHeading>{{"Plans", 1, 2}, {"Top", 3, 1}, {"Last", 5, 3}}));
     EXPECT_EQ(current_heading(entries, 1), std::nullopt);  // above the first heading
     EXPECT_EQ(current_heading(entries, 2), 0u);           // on its line
     EXPECT_EQ(current_heading(entries, 5), 1u);
