@@ -307,7 +307,7 @@ std::vector<LinksPanelAction> draw_links(const App& app, const LinksPanelCache& 
             actions.push_back(links_action::LinkMention{m.path, m.ranges.front()});
         } else if (response.clicked) {
             std::optional<std::size_t> at;
-            if (!m.ranges.empty()) at = m.ranges.front().start;
+            if (!m.ranges.empty()) at = m.ranges.front().first;
             actions.push_back(links_action::OpenAt{m.path, at});
         }
         ImGui::PopID();

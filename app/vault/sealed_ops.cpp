@@ -6,6 +6,7 @@
 #include "app/vault/vault_notice.h"
 #include "app/vault/kept_key.h"
 #include "core/vault/state_writer.h"
+#include "fs/sealed_vault.h"
 
 namespace tavrik {
 namespace {

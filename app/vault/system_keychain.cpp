@@ -32,7 +32,7 @@ public:
         gchar* found = secret_password_lookup_sync(schema(), nullptr, &error, "account", account.c_str(), nullptr);
         if (error) return Error{take_message(error)};
         if (!found) return std::optional<std::string>();
-        std::optional<std::string> text(std::string(found));
+        std::optional<std::string> text{std::string(found)};
         secret_password_free(found);  // wipes the service's copy
         return text;
     }
