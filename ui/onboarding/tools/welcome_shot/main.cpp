@@ -1,13 +1,16 @@
 // The hello greeting and a welcome tour slide in a real window: draws the greeting at fixed
 // times and checks the frames are not blank, differ while it moves and are equal once it is over;
-// then draws the tour's first slide with motion off. The screenshots are kept for a person.
+// then each slide's scene while it moves and after its end, and the tour's first slide with motion
+// off. The screenshots are kept for a person.
 //   ui_welcome_shot --out DIR
 
+#include <array>
 #include <cstdio>
 #include <set>
 #include <string>
 
 #include "ui/onboarding/hello_screen.h"
+#include "ui/onboarding/welcome_slides.h"
 #include "ui/onboarding/welcome_tour.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/theme_visuals.h"
@@ -83,6 +86,39 @@ int main(int argc, char** argv) {
     }
     for (const auto& [name, shot] : {std::pair{"welcome_hello_writing.png", &writing}, {"welcome_hello_end.png", &ended}})
         if (auto w = shot->write_png(out + "/" + name); !w) std::fprintf(stderr, "ui_welcome_shot: %s\n", w.error().c_str());
+
+    // Each slide's scene: it moves before its end and stands from then on (the looks slide
+    // comes round to the same theme every 9 s). The end frames are kept.
+    struct SceneTimes {
+        double moving, end, later;
+    };
+    const std::array<SceneTimes, 6> times = {{{2.0, 5.7, 6.7}, {3.0, 6.4, 7.4}, {3.4, 6.0, 7.0},
+                                              {2.0, 8.6, 9.6}, {2.0, 5.9, 6.9}, {1.45, 1.6, 10.6}}};
+    const ImRect content(174, 120, 726, 460);
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        auto slide_at = [&](double t) {
+            for (int i = 0; i < 3; ++i)
+                window.frame([&] { welcome_slides(kit, content, welcome_slide_table()[k], {}, false, t); });
+            return window.screenshot();
+        };
+        const Screenshot moving = slide_at(times[k].moving);
+        const Screenshot end = slide_at(times[k].end);
+        const Screenshot later = slide_at(times[k].later);
+        if (colour_count(end) < 20) {
+            std::fprintf(stderr, "ui_welcome_shot: slide %zu looks blank (%zu colours)\n", k + 1, colour_count(end));
+            ++failures;
+        }
+        if (moving.rgba == end.rgba) {
+            std::fprintf(stderr, "ui_welcome_shot: slide %zu did not move\n", k + 1);
+            ++failures;
+        }
+        if (end.rgba != later.rgba) {
+            std::fprintf(stderr, "ui_welcome_shot: slide %zu still moves after its end\n", k + 1);
+            ++failures;
+        }
+        const std::string name = out + "/welcome_scene_" + std::to_string(k + 1) + ".png";
+        if (auto w = end.write_png(name); !w) std::fprintf(stderr, "ui_welcome_shot: %s\n", w.error().c_str());
+    }
 
     TourState state{1, 0.0, 0.0, false};
     for (int i = 0; i < 3; ++i)
