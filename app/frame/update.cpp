@@ -14,6 +14,7 @@
 #include "app/documents/autosave.h"
 #include "app/documents/note_writes.h"
 #include "app/notes_stub/save_all.h"
+#include "app/onboarding/onboarding.h"
 #include "app/plugins_stub/plugins.h"
 #include "app/prefs/app_settings.h"
 #include "app/rewrite/replace_all_dialog.h"
@@ -265,6 +266,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     {
         SpanGuard span("show_overlays");
         rename_tag_or_replace_all(app, KitContext{app.theme, app.face}, now);
+        show_welcome_overlay(app, gui, now);
     }
     // 40. Autosave.
     {

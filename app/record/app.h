@@ -70,9 +70,9 @@ namespace tavrik {
 
 class CodeHighlighter;
 struct FormulaEngine;
+struct Onboarding;
 class SpellService;
 class SystemLook;
-class SpellService;
 class WordChecker;
 
 struct WindowPlacement {
@@ -243,6 +243,7 @@ struct App {
     std::optional<FocusModeMemory> focus_mode;  // set while focus mode is on
     bool settings_window_open = false;
     std::optional<double> welcome_tour_started;
+    std::shared_ptr<Onboarding> onboarding;  // the welcome tour and greeting, made on first use
     // The file tree's selected item and the items selected together.
     std::optional<std::filesystem::path> sidebar_selection;
     std::vector<std::filesystem::path> sidebar_multi_selection;

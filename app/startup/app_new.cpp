@@ -7,6 +7,7 @@
 #include "app/logging/log.h"
 #include "app/look/system_look.h"
 #include "app/look/window_look.h"
+#include "app/onboarding/onboarding.h"
 #include "app/plugins_stub/plugins.h"
 #include "app/prefs/app_settings.h"
 #include "app/timing/timing_seam.h"
@@ -79,6 +80,7 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options) {
     app->sidebar_collapsed = std::set<std::string>(session.sidebar_collapsed.begin(), session.sidebar_collapsed.end());
     app->preview_mode = options.preview.has_value();
     app->saves_settings = !app->preview_mode;
+    if (options.preview) open_preview_tour(*app, *options.preview, gui.time());
     if (app->config_home && app->saves_settings) {
         app->settings_saver = std::make_unique<SettingsSaver>(std::make_shared<DiskFs>(*app->config_home),
                                                               std::string(kSettingsFileName), loaded.writable);

@@ -52,6 +52,7 @@ struct AppFixture : ::testing::Test {
     void build(RunOptions options = {}) {
         if (!options.vault) options.vault = vault;
         app = make_app(h.gui(), options);
+        app->settings.welcome_seen = true;  // the welcome tour stays closed
     }
     WindowFrame run_frame(WindowFacts facts = focused_facts()) {
         WindowFrame frame;

@@ -39,6 +39,7 @@ struct InterimEditor : ::testing::Test {
         RunOptions options;
         options.vault = vault;
         app = make_app(h.gui(), options);
+        app->settings.welcome_seen = true;  // the welcome tour stays closed
     }
     void run_frame() {
         WindowFrame frame;

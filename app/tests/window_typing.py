@@ -66,6 +66,10 @@ def main():
         config = os.path.join(work, "config")
         os.makedirs(home)
         os.makedirs(config)
+        # The welcome tour has been seen, so the first click reaches the note.
+        os.makedirs(os.path.join(config, "tavrik"))
+        with open(os.path.join(config, "tavrik", "settings"), "w", encoding="utf-8") as f:
+            f.write("welcome_seen\ttrue\n")
         xvfb, name, disp = wd.start_xvfb()
         env = dict(os.environ, DISPLAY=name, HOME=home, XDG_CONFIG_HOME=config, LIBGL_ALWAYS_SOFTWARE="1")
         app = subprocess.Popen([tavrik, vault], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)

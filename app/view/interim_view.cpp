@@ -2,6 +2,7 @@
 
 #include "app/documents/note_tabs.h"
 #include "app/not_built/not_in_build.h"
+#include "app/onboarding/onboarding.h"
 #include "app/record/app.h"
 #include "app/spelling/spell_follower.h"
 #include "editor/code/code_highlighter.h"
@@ -96,6 +97,7 @@ void draw_note_view(App& app, const ImRect& area) {
         child_region(inner, make_id("interim-note"), RegionOptions{}, [&] {
             if (app.view.error) ImGui::TextUnformatted(app.view.error->c_str());
         });
+        if (!app.view.error) show_empty_greeting(app, area, now);
         return;
     }
     OpenNote& note = app.notes[*index];
