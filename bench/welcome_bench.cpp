@@ -1,5 +1,6 @@
-// The welcome tour and the hello greeting: one frame of each slide at its busiest moment, one
-// frame of the greeting while it writes, and building the greeting's stroke.
+// The welcome tour and the hello greeting: one headless frame of each slide at its busiest moment
+// and of the greeting while it writes (against an empty frame), and smoothing the greeting's
+// stroke.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,14 @@ using namespace tavrik;
 // Each scene when most of it moves at once.
 constexpr double busiest[6] = {5.3, 1.0, 3.4, 5.8, 2.0, 1.45};
 
+// A whole headless frame with nothing in it, to set the figures below against.
+void BM_EmptyFrame(benchmark::State& state) {
+    Harness h(HarnessOptions{.screen_size = {1280, 800}});
+    h.frame({});
+    for (auto _ : state) h.frame([] {});
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
+
 void BM_WelcomeSlideFrame(benchmark::State& state) {
     Harness h(HarnessOptions{.screen_size = {1280, 800}});
     const Theme theme = Theme::base_dark();
@@ -23,36 +32,20 @@ void BM_WelcomeSlideFrame(benchmark::State& state) {
     const KitContext kit{theme, face};
     const auto slide = static_cast<std::size_t>(state.range(0));
     const ImRect content(364, 214, 916, 554);
-    h.frame({});
-    h.frame([&] {
-        for (auto _ : state) {
-            ImDrawList* dl = ImGui::GetWindowDrawList();
-            dl->_ResetForNewFrame();
-            dl->PushClipRectFullScreen();
-            dl->PushTextureID(ImGui::GetIO().Fonts->TexID);
-            welcome_slides(kit, content, welcome_slide_table()[slide], {}, false, busiest[slide]);
-            benchmark::DoNotOptimize(dl->VtxBuffer.Size);
-        }
-    });
+    auto draw = [&] { welcome_slides(kit, content, welcome_slide_table()[slide], {}, false, busiest[slide]); };
+    h.frame(draw);  // the glyphs it needs are made once
+    for (auto _ : state) h.frame(draw);
 }
 BENCHMARK(BM_WelcomeSlideFrame)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 void BM_HelloScreenFrame(benchmark::State& state) {
-    Harness h;
+    Harness h(HarnessOptions{.screen_size = {1280, 800}});
     const Theme theme = Theme::base_dark();
     const FontFace face = default_ui_face();
     const KitContext kit{theme, face};
-    h.frame({});
-    h.frame([&] {
-        for (auto _ : state) {
-            ImDrawList* dl = ImGui::GetWindowDrawList();
-            dl->_ResetForNewFrame();
-            dl->PushClipRectFullScreen();
-            dl->PushTextureID(ImGui::GetIO().Fonts->TexID);
-            hello_screen(kit, dl, ImRect(220, 230, 580, 381), "Megan", 3.3);
-            benchmark::DoNotOptimize(dl->VtxBuffer.Size);
-        }
-    });
+    auto draw = [&] { hello_screen(kit, ImGui::GetWindowDrawList(), ImRect(220, 230, 580, 381), "Megan", 3.3); };
+    h.frame(draw);
+    for (auto _ : state) h.frame(draw);
 }
 BENCHMARK(BM_HelloScreenFrame)->Unit(benchmark::kMicrosecond);
 
