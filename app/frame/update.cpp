@@ -11,7 +11,8 @@
 #include "app/logging/log.h"
 #include "app/look/window_look.h"
 #include "app/not_built/not_in_build.h"
-#include "app/documents/autosave.h"
+#include "app/frame/autosave_stage.h"
+#include "app/frame/end_of_frame.h"
 #include "app/documents/note_writes.h"
 #include "app/notes_stub/save_all.h"
 #include "app/onboarding/onboarding.h"
@@ -20,7 +21,9 @@
 #include "app/rewrite/replace_all_dialog.h"
 #include "app/routines/shell_routines.h"
 #include "app/timing/timing_seam.h"
-#include "app/view/interim_view.h"
+#include "app/regions/palette_stage.h"
+#include "app/regions/side_panel_stage.h"
+#include "app/regions/window_regions.h"
 #include "app/vault/switch_vault.h"
 #include "core/vault/vault_tree.h"
 #include "ui/paint/layers.h"
@@ -235,33 +238,12 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     if (std::optional<double> next =
             keep_backdrop(app, ImGui::GetStyle(), no_backdrop_pictures(), layer_painter(Layer::Background), screen, now))
         gui.request_repaint_after(*next);
-    // 28. Layout and background.
-    const float status_top = screen.y - kStatusBarHeight;
-    const float list_right = app.sidebar_shown ? app.sidebar_width : 0.0f;
-    draw_background(app, ImRect(ImVec2(0, 0), screen));
-    // 29-32. Title bar (the system's for now), sidebar, tab strips, tools.
-    { SpanGuard span("show_titlebar"); }
-    {
-        SpanGuard span("show_sidebar");
-        if (app.sidebar_shown) draw_note_list(app, ImRect(0, 0, list_right, status_top));
-    }
-    for (std::size_t g = 0; g < app.groups.groups.size(); ++g) {
-        SpanGuard span("slot_in_group");
-    }
-    { SpanGuard span("show_tools"); }
-    // 33-35. Editors, side panel, status.
-    {
-        SpanGuard span("show_editors");
-        draw_note_view(app, ImRect(list_right, 0, screen.x, status_top));
-    }
-    { SpanGuard span("show_side_panel"); }
-    {
-        SpanGuard span("show_status");
-        draw_status_bar(app, ImRect(0, status_top, screen.x, screen.y), now);
-    }
+    // 28-35. Title bar, sidebar, tab strips, tools, editors, side panel, status, edges.
+    draw_window_regions(app, gui, frame, now);
     // 36-39. Search corpus, palette, settings, overlays.
-    { SpanGuard span("refresh_corpus"); }
-    { SpanGuard span("show_palette"); }
+    refresh_corpus_stage(app, now);
+    run_palette_stage(app, now);
+    run_panel_picker(app);
     { SpanGuard span("show_settings"); }
     {
         SpanGuard span("show_overlays");
@@ -272,12 +254,10 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     {
         SpanGuard span("autosave");
         tick_settings_save(app);
-        if (std::optional<double> wait = autosave_boards_and_drawings(app, now)) gui.request_repaint_after(*wait);
-        if (std::optional<double> wait = autosave_notes(app, now)) gui.request_repaint_after(*wait);
+        if (std::optional<double> wait = run_autosave_stage(app, now)) gui.request_repaint_after(*wait);
     }
     // 41. End of frame.
-    app.first_frame_done = true;
-    (void)end_frame(started, std::nullopt, {}, now);
+    end_frame_stage(app, started, frame.facts.previous_frame_cpu, now);
 }
 
 }  // namespace tavrik

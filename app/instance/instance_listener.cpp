@@ -81,6 +81,8 @@ bool same_token(std::string_view given, std::string_view token) {
 }
 
 std::optional<std::size_t> count_of(std::string_view text) {
+    // An unsigned decimal number with at most one leading "+".
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
     std::size_t n = 0;
     for (char c : text) {

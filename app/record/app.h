@@ -64,6 +64,8 @@
 #include "ui/looks/looks.h"
 #include "ui/notices/notice_center.h"
 #include "ui/palette/palette_state.h"
+#include "ui/tabs/tab_list.h"
+#include "ui/window/window_chrome.h"
 #include "ui/theme/theme.h"
 
 namespace tavrik {
@@ -74,6 +76,7 @@ struct Onboarding;
 class SpellService;
 class SystemLook;
 class WordChecker;
+struct RegionsState;
 
 struct WindowPlacement {
     float width = 0.0f;
@@ -267,6 +270,12 @@ struct App {
     std::uint64_t template_serial = 0;
     // Sees every plugin event as it is sent.
     std::function<void(std::string_view name, std::string_view payload)> event_observer;
+    // The window's regions: what they keep between frames (app/regions/regions_state.h, made
+    // on first use) and the open tab list.
+    std::shared_ptr<RegionsState> regions;
+    std::optional<TabListState> tab_list;
+    // Moves, resizes and closes the platform window; none in the headless harness.
+    std::shared_ptr<WindowChrome> window_chrome;
 
     // Services.
     std::shared_ptr<RepaintWaker> waker;

@@ -50,6 +50,8 @@ WindowOptions window_options(const std::optional<std::string>& multi, bool see_t
     o.min_width = kSmallestWidth;
     o.min_height = kSmallestHeight;
     o.transparent = see_through;
+    // The title bar and the resize edges are drawn by the application.
+    o.undecorated = true;
     return o;
 }
 
@@ -79,6 +81,8 @@ std::unique_ptr<WindowApp> create_app(CreationContext& context, const RunOptions
     log_at(LogLevel::Info, "tavrik_app", "Drawing with " + context.renderer);
     renderer_label().set(renderer_label_text(context.renderer));
     std::unique_ptr<App> app = make_app(context.gui, options);
+    // The window outlives the application record: the record only borrows its chrome.
+    if (context.chrome) app->window_chrome = std::shared_ptr<WindowChrome>(context.chrome, [](WindowChrome*) {});
     if (options.record) {
         Result<FrameRecorder> recorder = make_frame_recorder(*options.record);
         if (!recorder) {

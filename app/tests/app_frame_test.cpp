@@ -15,6 +15,7 @@
 #include "app/quit/quit.h"
 #include "app/secrets/secret_store_choice.h"
 #include "app/startup/app_new.h"
+#include "app/tests/app_fixture.h"
 #include "app/tests/app_test_util.h"
 #include "app/timing/timing_seam.h"
 #include "app/vault/index_copy.h"
@@ -30,53 +31,9 @@ using testing_app::write_file;
 
 const std::vector<std::string> kFrameSpans = {
     "updates",       "pump_scripts",  "check_disk",    "workers",         "hear_keys",
-    "watch_the_folder", "keep_look_current", "show_titlebar", "show_sidebar", "slot_in_group",
+    "watch_the_folder", "keep_look_current", "show_titlebar", "show_sidebar",
     "show_tools",    "show_editors",  "show_side_panel", "show_status",   "refresh_corpus",
     "show_palette",  "show_settings", "show_overlays", "autosave",
-};
-
-struct AppFixture : ::testing::Test {
-    TempHomes homes;
-    std::filesystem::path vault = homes.root / "vault";
-    Harness h;
-    std::unique_ptr<App> app;
-
-    void SetUp() override {
-        reset_startup_index_for_tests();
-        clear_startup_steps_for_tests();
-        write_file(vault / "Welcome.md", "# Welcome\n\nHello #start\n");
-        write_file(vault / "Projects" / "Plan.md", "# Plan\n\n- [ ] one #work\n");
-    }
-    void TearDown() override { set_span_observer(nullptr); }
-
-    void build(RunOptions options = {}) {
-        if (!options.vault) options.vault = vault;
-        app = make_app(h.gui(), options);
-        app->settings.welcome_seen = true;  // the welcome tour stays closed
-    }
-    WindowFrame run_frame(WindowFacts facts = focused_facts()) {
-        WindowFrame frame;
-        frame.facts = facts;
-        h.frame([&] { update(*app, h.gui(), frame); });
-        return frame;
-    }
-    // Runs frames until the rescan that gaining the focus started has been taken in.
-    void settle() {
-        run_frame();
-        for (int i = 0; i < 500 && app->scan_rx; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            run_frame();
-        }
-        ASSERT_FALSE(app->scan_rx);
-    }
-    static WindowFacts focused_facts() {
-        WindowFacts f;
-        f.focused = true;
-        f.inner_size = ImVec2(800, 600);
-        f.outer_position = ImVec2(10, 20);
-        f.on_monitor = true;
-        return f;
-    }
 };
 
 TEST_F(AppFixture, BuildsWithTheStepsInOrderAndOpensTheVault) {
@@ -381,25 +338,6 @@ TEST_F(AppFixture, SecretsGoToTheKeychainAndItsMessageToTheStatusLine) {
     std::shared_ptr<SecretStore> preview = secret_store(*app, 4.0);
     EXPECT_EQ(preview, secret_store(*app, 5.0));
     EXPECT_EQ(*preview->read("plugin/a.b/token"), std::nullopt);
-}
-
-TEST_F(AppFixture, ClickingANoteRowShowsIt) {
-    build();
-    run_frame();
-    std::optional<ImRect> row;
-    for (int i = 0; i < 2 && !row; ++i) {
-        run_frame();
-        row = h.painted_rect("Welcome");
-    }
-    ASSERT_TRUE(row) << "the Welcome row was not painted";
-    WindowFrame frame;
-    frame.facts = focused_facts();
-    h.click(row->GetCenter(), [&] { update(*app, h.gui(), frame); });
-    ASSERT_TRUE(app->view.shown);
-    EXPECT_EQ(app->view.shown->filename(), "Welcome.md");
-    std::optional<std::size_t> note = note_index_of_path(*app, *app->view.shown);
-    ASSERT_TRUE(note) << "the note did not open in a tab";
-    EXPECT_EQ(app->notes[*note].editor.doc.rope().to_string(), "# Welcome\n\nHello #start\n");
 }
 
 }  // namespace

@@ -92,6 +92,15 @@ def hostile(probe):
     check(exchange(p, request(wrong_last, "/f", ["a"])) == b"no\n", "a token wrong in its last character is refused")
     check(exchange(p, request(t + "0", "/f", ["a"])) == b"no\n", "a token with one extra character is refused")
     check(exchange(p, request(t, "/f", ["x"] * 257)) == b"no\n", "257 arguments are refused")
+    check(exchange(p, request(t, "/f", [])) == b"ok\n", "a count of 0 is taken")
+    check(probe.next_request() == {"folder": "/f", "args": []}, "... with no arguments")
+    plus = request(t, "/f", ["a"]).replace(b"\n1\na\n", b"\n+1\na\n")
+    check(exchange(p, plus) == b"ok\n", "a count with a leading + is taken")
+    check(probe.next_request() == {"folder": "/f", "args": ["a"]}, "... and read as its number")
+    check(exchange(p, request(t, "/f", ["a"]).replace(b"\n1\na\n", b"\n-1\na\n")) == b"no\n",
+          "a negative count is refused")
+    # A client that connects and closes at once is answered (or not) and the listener goes on.
+    socket.create_connection(("127.0.0.1", p), timeout=5).close()
     check(exchange(p, request(t, "/f", ["x"] * 256)) == b"ok\n", "256 arguments are taken")
     got = probe.next_request()
     check(got is not None and len(got["args"]) == 256, "the 256 arguments arrive")

@@ -2,7 +2,9 @@
 """Types into the note editor of a real tavrik window and checks the note on disk: starts tavrik
 on a copy of a fixture vault under a virtual X server, clicks below the first note's text,
 types "hi", waits past the autosave delay (3 s), and checks that the file ends with the typed text
-while tavrik still runs; then closes the window and checks it quit cleanly and the text stayed.
+while tavrik still runs; checks in a screenshot that the window draws its own title bar, the
+sidebar and a tab; then types "x" and closes the window at once, and checks that it quit cleanly
+and that the quit saved the "x".
 
     window_typing.py TAVRIK FIXTURE_VAULT NOTE PNG_OUT
 
@@ -45,6 +47,33 @@ def click(disp, win, x, y):
     xtest.fake_input(disp, X.ButtonRelease, 1)
     disp.sync()
     time.sleep(0.3)
+
+
+def regions_drawn(shot):
+    """What of the title bar, the sidebar and the tab row the screenshot lacks (empty: all drawn)."""
+    w, h, rows, _ = shot
+
+    def pixel(x, y):
+        row = rows[y]
+        return tuple(row[x * 3:x * 3 + 3])
+
+    def colours(x0, y0, x1, y1):
+        return {pixel(x, y) for y in range(y0, y1, 2) for x in range(x0, x1, 2)}
+
+    missing = []
+    # The window buttons at the title bar's right end: an icon on the bar's fill.
+    if len(colours(w - 124, 4, w - 4, 36)) < 2:
+        missing.append("the title bar's window buttons")
+    # The sidebar (260 wide) lists the vault's notes: text on its fill.
+    if len(colours(8, 44, 250, 200)) < 2:
+        missing.append("the sidebar's rows")
+    # The tab row under the title bar, right of the sidebar, shows the open note's tab.
+    if len(colours(264, 42, min(w - 4, 700), 72)) < 2:
+        missing.append("a tab in the tab row")
+    # The sidebar's fill differs from the editor's near the bottom, where neither has text.
+    if pixel(130, h - 40) == pixel(int(w * 0.6), h - 40):
+        missing.append("a sidebar distinct from the editor")
+    return missing
 
 
 def main():
@@ -108,6 +137,10 @@ def main():
             failures.append(f"the note's text before the caret changed: {saved!r}")
         shot = wd.grab(win)
         wd.write_png(png_out, shot[0], shot[1], shot[2])
+        for what in regions_drawn(shot):
+            failures.append(f"the screenshot shows no {what}")
+        # Typed and closed at once: the quit saves it.
+        press(disp, XK.string_to_keysym("x"))
 
         protocols = disp.intern_atom("WM_PROTOCOLS")
         delete = disp.intern_atom("WM_DELETE_WINDOW")
@@ -123,8 +156,9 @@ def main():
         if app.returncode != 0:
             failures.append(f"exit status {app.returncode}: {err.decode(errors='replace')}")
         with open(note, encoding="utf-8") as f:
-            if f.read() != saved:
-                failures.append("the note changed again at quit")
+            at_quit = f.read()
+        if not at_quit.rstrip("\n").endswith("hix"):
+            failures.append(f"the quit didn't save what was typed just before it: {at_quit!r}")
         for root, _dirs, files in os.walk(vault):
             for f in files:
                 if ".tavrik-tmp" in f:

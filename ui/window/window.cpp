@@ -15,6 +15,7 @@
 #include "ui/gui/imgui_input.h"
 #include "ui/gui/root_window.h"
 #include "ui/paint/layers.h"
+#include "ui/window/glfw_window_chrome.h"
 #include "ui/window/key_translation.h"
 
 namespace tavrik {
@@ -489,16 +490,20 @@ void keep_gl_driver_loaded() {
 
 Result<void> run_window_app(WindowOptions options,
                             const std::function<std::unique_ptr<WindowApp>(CreationContext&)>& create) {
+    const bool undecorated = options.undecorated;
     auto opened = Window::open(std::move(options));
     if (!opened) return std::move(opened).take_error();
     Window& window = **opened;
-    CreationContext context{window.gui(), window.renderer()};
+    std::optional<GlfwWindowChrome> chrome;
+    if (undecorated) chrome.emplace(window);
+    CreationContext context{window.gui(), window.renderer(), chrome ? &*chrome : nullptr};
     std::unique_ptr<WindowApp> app = create(context);
     if (!app) return make_error("the application could not be built");
     window.set_raw_input_hook([&](RawInput& raw) { app->raw_input_hook(window.gui(), raw); });
     window.set_clear_color([&] { return app->clear_color(); });
     for (;;) {
         WindowFrame frame;
+        if (chrome) chrome->track();
         window.frame([&] {
             frame.facts = window.facts();
             app->update(window.gui(), frame);

@@ -71,9 +71,13 @@ public:
     virtual void raw_input_hook(GuiContext& gui, RawInput& input) = 0;
 };
 
+class WindowChrome;
+
 struct CreationContext {
     GuiContext& gui;
     std::string renderer;  // GL_RENDERER
+    // The chrome of a window without a system frame, owned by the window layer; else none.
+    WindowChrome* chrome = nullptr;
 };
 
 }  // namespace tavrik

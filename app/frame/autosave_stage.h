@@ -1,0 +1,19 @@
+#pragma once
+// The frame's last stage but one: keeps each open note's looks and tags in step with its
+// unsaved text, puts back edits of read-only notes, hears note changes at most every quarter
+// second per note, saves every document left alone for the autosave delay, and asks for a
+// frame at the moment the next one becomes due.
+
+#include <optional>
+
+namespace tavrik {
+
+struct App;
+class GuiContext;
+
+inline constexpr double kChangeEventGap = 0.25;
+
+// Returns the seconds until the next document is due (a frame is wanted then), or none.
+std::optional<double> run_autosave_stage(App& app, double now);
+
+}  // namespace tavrik

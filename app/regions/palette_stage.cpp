@@ -1,0 +1,160 @@
+#include "app/regions/palette_stage.h"
+
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/documents/note_names.h"
+#include "app/documents/note_tabs.h"
+#include "app/not_built/not_in_build.h"
+#include "app/notes_ops/new_files.h"
+#include "app/record/app.h"
+#include "app/regions/regions_state.h"
+#include "app/timing/timing_seam.h"
+#include "app/waker/repaint_waker.h"
+#include "core/vault/note_path.h"
+#include "ui/palette/palette_overlay.h"
+#include "ui/palette/palette_results.h"
+
+namespace tavrik {
+namespace {
+
+const std::vector<PaletteNote>& palette_notes(App& app) {
+    RegionsState& state = regions_state(app);
+    if (state.palette_notes_of != app.index_generation) {
+        state.palette_notes.clear();
+        for (const VaultTreeNode* node : note_nodes(app.tree.nodes)) {
+            if (is_note_path(node->path.native())) state.palette_notes.push_back({node->path, node->name});
+        }
+        state.palette_notes_of = app.index_generation;
+    }
+    return state.palette_notes;
+}
+
+bool wants_text_search(const RegionsState& state) {
+    return state.palette && palette_mode_of(state.palette->query) == PaletteMode::Text;
+}
+
+void close_palette(App& app) { regions_state(app).palette.reset(); }
+
+void create_note(App& app, std::string_view name, double now) {
+    std::optional<std::filesystem::path> path = palette_note_path(app, name);
+    if (!path) {
+        if (app.vault_path) set_status(app, "That name can't be a note in this vault", now);
+        return;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(*path, ec)) {
+        open_document(app, *path, true, OpenOptions{}, now);
+        return;
+    }
+    (void)create_and_open(app, *path, "", false, now);
+}
+
+}  // namespace
+
+void open_palette(App& app) { regions_state(app).palette = PaletteState{}; }
+
+bool palette_open(App& app) { return regions_state(app).palette.has_value(); }
+
+std::optional<std::filesystem::path> palette_note_path(const App& app, std::string_view name) {
+    if (!app.vault_path) return std::nullopt;
+    if (name.size() >= 3 && name.substr(name.size() - 3) == ".md") name.remove_suffix(3);
+    const std::string file = file_name_from_title(name);
+    if (file.empty() || file == "." || file == "..") return std::nullopt;
+    const std::filesystem::path path = (*app.vault_path / (file + ".md")).lexically_normal();
+    if (path.parent_path() != app.vault_path->lexically_normal()) return std::nullopt;
+    return path;
+}
+
+void refresh_corpus_stage(App& app, double now) {
+    (void)now;
+    SpanGuard span("refresh_corpus");
+    RegionsState& state = regions_state(app);
+    if (!state.palette) state.corpus_stale = true;
+    const bool wanted = wants_text_search(state) || app.corpus_wanted;
+    if (wanted && state.corpus_stale && !state.corpus_rx && app.fs) {
+        app.corpus_wanted = false;
+        std::vector<std::filesystem::path> notes;
+        for (const PaletteNote& n : palette_notes(app)) notes.push_back(n.path);
+        auto [sender, receiver] = make_channel<SearchScanResult>();
+        try {
+            std::thread([fs = app.fs, notes = std::move(notes), sender = std::move(sender), waker = app.waker]() mutable {
+                SearchScanResult result = scan_search_entries(*fs, notes, ScanBasis{});
+                fs.reset();
+                sender.send(std::move(result));
+                if (waker) waker->wake();
+            }).detach();
+            state.corpus_rx = std::move(receiver);
+            state.corpus_asked = true;
+            state.corpus_stale = false;
+        } catch (const std::system_error&) {
+            set_status(app, "Couldn't read your notes for searching", now);
+        }
+    }
+    if (!state.corpus_rx) return;
+    Received<SearchScanResult> got = state.corpus_rx->try_recv();
+    if (got.disconnected()) state.corpus_rx.reset();
+    if (!got.has_value()) return;
+    state.corpus_rx.reset();
+    app.search.apply_scan(std::move(*got.value));
+    app.corpus_ready = true;
+    // Search finds what is on screen, not what is on disk.
+    for (const OpenNote& note : app.notes) {
+        if (note.unsaved() && app.vault_path && vault::starts_with_components(note.path, *app.vault_path))
+            app.search.update_note(note.path.string(), note.editor.doc.rope().to_string(), false);
+    }
+    app.search.store_cached_result(std::nullopt);
+    if (state.palette) {
+        state.palette->results.valid = false;
+        state.palette->text_search.valid = false;
+    }
+}
+
+void run_palette_outcome(App& app, const PaletteOutcome& outcome, double now) {
+    if (std::holds_alternative<std::monostate>(outcome)) return;
+    if (std::holds_alternative<palette_outcome::Preview>(outcome)) return;  // no picker previews in this build
+    close_palette(app);
+    app.focus_editor_request = true;
+    const auto* choice = std::get_if<PaletteChoice>(&outcome);
+    if (!choice) return;
+    if (const auto* open = std::get_if<palette_choice::OpenNote>(choice)) {
+        open_document(app, open->path, true, OpenOptions{}, now);
+    } else if (const auto* at = std::get_if<palette_choice::OpenNoteAt>(choice)) {
+        open_document(app, at->path, true, OpenOptions{}, now);
+        if (std::optional<std::size_t> note = note_index_of_path(app, at->path)) {
+            Document& doc = app.notes[*note].editor.doc;
+            doc.set_selection(Selection::caret(doc.line_start(LineIdx(at->line))));
+        }
+    } else if (const auto* made = std::get_if<palette_choice::CreateNote>(choice)) {
+        create_note(app, made->name, now);
+    } else if (std::holds_alternative<palette_choice::RunCommand>(*choice)) {
+        note_not_in_build("running commands from the palette");
+        set_status(app, "Commands don't run from the palette in this build", now);
+    } else if (std::holds_alternative<palette_choice::Picked>(*choice)) {
+        note_not_in_build("palette pickers");
+    }
+}
+
+void run_palette_stage(App& app, double now) {
+    SpanGuard span("show_palette");
+    RegionsState& state = regions_state(app);
+    if (!state.palette) return;
+    const std::vector<PaletteNote>& notes = palette_notes(app);
+    PaletteSources sources{
+        .recent_notes = {},
+        .notes = notes,
+        .index = app.index,
+        .vault_folder = app.vault_path.value_or(std::filesystem::path()),
+        .commands = {},
+        .recent_commands = {},
+        .search = &app.search,
+        .search_reading = !app.corpus_ready,
+        .notes_stamp = app.index_generation,
+        .recent_stamp = 0,
+    };
+    const PaletteOutcome outcome = palette_overlay(*state.palette, sources, KitContext{app.theme, app.face});
+    run_palette_outcome(app, outcome, now);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,59 @@
+#pragma once
+// What the window's regions and the autosave stage keep between frames.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/tabs/tab_groups.h"
+#include "core/search/search_index.h"
+#include "shared/channel.h"
+#include "ui/chrome/side_panel.h"
+#include "ui/palette/palette_state.h"
+#include "ui/palette/palette_scoring.h"
+#include "core/vault/index_queries.h"
+#include "editor/queries/note_queries.h"
+#include "ui/sidebar/sidebar_state.h"
+
+namespace tavrik {
+
+struct App;
+
+// A note's last saved point as the autosave stage saw it, and how its saves have gone since.
+struct SavedMark {
+    std::uint64_t saved_version = 0;
+    std::size_t undo_depth = 0;  // undo steps at the saved point
+    std::optional<std::string> last_error;
+    double retry_at = 0.0;  // after a failure, no save before this frame time
+};
+
+struct RegionsState {
+    SidebarState sidebar;
+    // The sidebar's tag list, rebuilt when the application's tags change.
+    std::vector<TagCount> tags;
+    std::optional<std::vector<std::string>> tags_of;
+    WordCountCache words;
+    // The notices panel was the side panel shown when the status bar was last drawn.
+    bool notices_panel_was_shown = false;
+    std::map<TabId, SavedMark> saved_marks;
+    // The palette while it is open, and the vault's notes as it lists them.
+    std::optional<PaletteState> palette;
+    std::vector<PaletteNote> palette_notes;
+    std::optional<std::uint64_t> palette_notes_of;
+    // Full-text search: the corpus worker's answer, and whether a new corpus is wanted once
+    // text search opens again.
+    std::optional<Receiver<SearchScanResult>> corpus_rx;
+    bool corpus_stale = true;
+    bool corpus_asked = false;
+    // The side panel shown (a panel id), and the panel picker with whether it hangs under the
+    // side panel's switch button rather than the title bar.
+    std::optional<std::string> shown_panel;
+    std::optional<PanelPickerState> panel_picker;
+    bool picker_at_switch = false;
+};
+
+RegionsState& regions_state(App& app);
+
+}  // namespace tavrik

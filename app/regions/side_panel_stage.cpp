@@ -1,0 +1,130 @@
+#include "app/regions/side_panel_stage.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/not_built/not_in_build.h"
+#include "app/record/app.h"
+#include "app/regions/regions_state.h"
+#include "app/regions/window_regions.h"
+#include "app/regions/workspace_calls.h"
+#include "app/timing/timing_seam.h"
+#include "ui/chrome/side_panel.h"
+#include "ui/widgets/labels.h"
+
+namespace tavrik {
+namespace {
+
+const std::vector<PanelKind>& panel_kinds() {
+    static const std::vector<PanelKind> kinds = builtin_panel_kinds();
+    return kinds;
+}
+
+const PanelKind* find_panel(std::string_view id) {
+    for (const PanelKind& k : panel_kinds()) {
+        if (k.id == id) return &k;
+    }
+    return nullptr;
+}
+
+void empty_panel(App& app, const ImRect& content, std::string_view title, std::string_view text) {
+    const ImRect block(content.Min.x, content.Min.y + 24.0f, content.Max.x, content.Min.y + 24.0f + 240.0f);
+    (void)empty_state_in(EmptyState{.kit = KitContext{app.theme, app.face}, .title = title, .description = text}, block);
+}
+
+}  // namespace
+
+std::optional<std::string_view> side_panel_empty_text(std::string_view id) {
+    if (id == "links") return "Open a note to see what links to it, and where it links.";
+    if (id == "outline") return "Open a note to see its headings.";
+    if (id == "history") return "Open a note to see its versions.";
+    if (id == "properties") return "Open a note to see its properties.";
+    if (id == "notices") return std::nullopt;
+    return "Open a note to see its versions.";
+}
+
+std::optional<std::string> shown_side_panel(App& app) {
+    RegionsState& state = regions_state(app);
+    if (state.shown_panel && !find_panel(*state.shown_panel)) state.shown_panel.reset();
+    return state.shown_panel;
+}
+
+void toggle_side_panel(App& app, std::string_view id) {
+    RegionsState& state = regions_state(app);
+    if (state.shown_panel == id) {
+        state.shown_panel.reset();
+        app.focus_editor_request = true;
+    } else if (find_panel(id)) {
+        state.shown_panel = std::string(id);
+    }
+}
+
+void toggle_panel_picker(App& app, const ImRect& anchor) {
+    RegionsState& state = regions_state(app);
+    if (state.panel_picker) {
+        state.panel_picker.reset();
+        return;
+    }
+    state.panel_picker = PanelPickerState{anchor, app.groups.focused};
+    state.picker_at_switch = false;
+}
+
+void run_side_panel_stage(App& app, const std::optional<ImRect>& area, double now) {
+    (void)now;
+    SpanGuard span("show_side_panel");
+    RegionsState& state = regions_state(app);
+    if (!shown_side_panel(app) || !area) return;
+    const PanelKind& kind = *find_panel(*state.shown_panel);
+    const KitContext kit{app.theme, app.face};
+    const bool picker_here = state.panel_picker && state.picker_at_switch;
+    const PanelHeaderResult header = side_panel_header(kit, *area, kind, picker_here);
+    const ImRect content(area->Min.x, header.header.Max.y, area->Max.x, area->Max.y);
+    const bool has_note = app.current_note && *app.current_note < app.notes.size();
+    if (kind.id == "notices") {
+        note_not_in_build("the notifications list");
+        empty_panel(app, content, "Notifications", "The list of notifications isn't in this build.");
+        state.notices_panel_was_shown = true;
+    } else if (!has_note) {
+        empty_panel(app, content, "No note open", side_panel_empty_text(kind.id).value_or(""));
+    } else {
+        note_not_in_build("the side panels' contents");
+        empty_panel(app, content, kind.label, "This panel isn't in this build.");
+    }
+    float width = app.side_panel_width;
+    if (side_panel_resize(kit, *area, width)) save_workspace_of(app);
+    app.side_panel_width = width;
+    if (header.switcher_clicked) {
+        if (picker_here) {
+            state.panel_picker.reset();
+        } else {
+            state.panel_picker = PanelPickerState{header.switcher, app.groups.focused};
+            state.picker_at_switch = true;
+        }
+    }
+    if (header.close_clicked) {
+        state.panel_picker.reset();
+        state.shown_panel.reset();
+        app.focus_editor_request = true;
+    }
+}
+
+void run_panel_picker(App& app) {
+    RegionsState& state = regions_state(app);
+    if (!state.panel_picker) return;
+    const KitContext kit{app.theme, app.face};
+    std::vector<std::string> details;
+    for (const PanelKind& k : panel_kinds()) details.push_back(command_shortcut(app, k.command).value_or(""));
+    const std::vector<std::string> pinned;
+    const PanelPickerAnswer answer =
+        panel_picker(state.panel_picker->anchor, kit, panel_kinds(), details, pinned, state.shown_panel);
+    if (const auto* open = std::get_if<panel_pick::Open>(&answer)) {
+        state.panel_picker.reset();
+        toggle_side_panel(app, open->id);
+    } else if (std::holds_alternative<panel_pick::SetPinned>(answer)) {
+        note_not_in_build("pinning panels to the title bar");
+    } else if (std::holds_alternative<panel_pick::Close>(answer)) {
+        state.panel_picker.reset();
+    }
+}
+
+}  // namespace tavrik

@@ -1,0 +1,48 @@
+#pragma once
+// The right-click menu of a tab: closing, splitting and moving it, the note's own entries, the
+// file's place on disk, and what plugins add for the zone "tab".
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/tabs/tab_groups.h"
+
+namespace tavrik {
+
+struct App;
+
+enum class TabMenuAction : std::uint8_t {
+    Separator,
+    Close,
+    CloseOthers,
+    CloseRight,
+    SplitRight,
+    SplitDown,
+    MoveToNextGroup,
+    TogglePreview,
+    Merge,
+    CopyMarkdown,
+    CopyPlainMarkdown,
+    ExportPage,
+    ExportPlain,
+    CopyPath,
+    ShowInFolder,
+    SaveCopy,
+};
+
+struct TabMenuEntry {
+    TabMenuAction action = TabMenuAction::Separator;
+    std::string label;  // empty for a separator
+    std::optional<std::string> shortcut;
+    friend bool operator==(const TabMenuEntry&, const TabMenuEntry&) = default;
+};
+
+// The entries for the tab, in order; empty for a tab no document has.
+std::vector<TabMenuEntry> tab_menu_entries(const App& app, TabId tab);
+
+// Whether the path is a file on the disk (not inside an encrypted or remote vault's store).
+bool has_disk_file(const App& app, const std::filesystem::path& path);
+
+}  // namespace tavrik

@@ -1,0 +1,398 @@
+#include "app/regions/window_regions.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/documents/board_tab.h"
+#include "app/documents/note_tabs.h"
+#include "app/not_built/not_in_build.h"
+#include "app/notes_ops/new_files.h"
+#include "app/record/app.h"
+#include "app/timing/timing_seam.h"
+#include "app/regions/palette_stage.h"
+#include "app/regions/regions_state.h"
+#include "app/regions/side_panel_stage.h"
+#include "app/regions/workspace_calls.h"
+#include "core/vault/index_queries.h"
+#include "core/vault/note_path.h"
+#include "editor/code/code_highlighter.h"
+#include "editor/frame/editor_ui.h"
+#include "editor/queries/note_queries.h"
+#include "ui/commands/command_table.h"
+#include "ui/commands/key_chord.h"
+#include "ui/gui/gui_context.h"
+#include "ui/notices/notice_cards.h"
+#include "ui/paint/layers.h"
+#include "ui/sidebar/sidebar_panel.h"
+#include "ui/status/status_bar.h"
+
+namespace tavrik {
+namespace {
+
+KitContext kit_of(const App& app) { return KitContext{app.theme, app.face}; }
+
+// Something other than the window's regions holds the keyboard.
+bool overlay_open(App& app) {
+    return app.context_menu || app.pending_dialog || app.replace_all || app.board_export || palette_open(app);
+}
+
+bool inside_vault(const App& app, const std::filesystem::path& path) {
+    return app.vault_path && vault::starts_with_components(path, *app.vault_path);
+}
+
+// ---- title bar ----
+
+void title_stage(App& app, const WindowRegions& r, WindowChrome& chrome, double now) {
+    SpanGuard span("show_titlebar");
+    TitleBarView view;
+    view.palette_chord = command_shortcut(app, "quick_open");
+    view.sidebar_chord = command_shortcut(app, "toggle_sidebar");
+    view.sidebar_visible = app.sidebar_shown;
+    view.palette_open = palette_open(app);
+    // Nothing is pinned to the bar: a panel shown is always one without a button of its own.
+    view.panels = shown_side_panel(app).has_value();
+    view.picker_open = regions_state(app).panel_picker && !regions_state(app).picker_at_switch;
+    run_title_actions(app, title_bar(kit_of(app), r.title, view, chrome), now);
+}
+
+// ---- sidebar ----
+
+const std::vector<TagCount>& sidebar_tags(App& app) {
+    RegionsState& state = regions_state(app);
+    if (state.tags_of != app.tags) {
+        state.tags = sorted_tags(app.index);
+        state.tags_of = app.tags;
+    }
+    return state.tags;
+}
+
+void sidebar_stage(App& app, const WindowRegions& r, double now) {
+    SpanGuard span("show_sidebar");
+    if (!r.sidebar) return;
+    SidebarState& sidebar = regions_state(app).sidebar;
+    sidebar.width = app.sidebar_width;
+    sidebar.visible = true;
+    SidebarContext ctx;
+    ctx.vault_root = app.vault_path;
+    ctx.fs = app.fs.get();
+    ctx.tree = &app.tree.nodes;
+    ctx.index = &app.index;
+    ctx.tags = sidebar_tags(app);
+    ctx.tag_count = ctx.tags.size();
+    if (app.current_note && *app.current_note < app.notes.size()) ctx.current_document = app.notes[*app.current_note].path.string();
+    ctx.recent_vaults = app.recent_vaults;
+    ctx.new_note_chord = command_shortcut(app, "new_note");
+    ctx.today_chord = command_shortcut(app, "open_today");
+    ctx.theme = &app.theme;
+    ctx.face = &app.face;
+    ctx.no_overlay_open = !overlay_open(app);
+    std::vector<SidebarAction> actions;
+    sidebar_panel(*r.sidebar, sidebar, ctx, actions);
+    sidebar_tree_keys(sidebar, ctx, actions);
+    run_sidebar_actions(app, actions, now);
+}
+
+// ---- tab strips and editors ----
+
+TabView tab_view(const TabLabel& l, bool current) {
+    TabView v;
+    v.id = l.tab;
+    v.title = l.title;
+    v.detail = l.path;
+    v.icon = l.icon;
+    v.color = l.color;
+    v.modified = l.changed;
+    v.preview = l.transient;
+    v.current = current;
+    return v;
+}
+
+void tab_strip_stage(App& app, const std::vector<GroupFrame>& frames, double now) {
+    for (const GroupFrame& f : frames) {
+        const EditorGroup* group = find_group(app.groups, f.group);
+        if (!group) continue;
+        std::vector<TabId> drawn;
+        std::vector<TabView> views;
+        std::optional<std::size_t> current;
+        for (TabId id : group->tabs) {
+            std::optional<TabLabel> label = tab_label(app, id);
+            if (!label) continue;
+            if (group->current == id) current = drawn.size();
+            drawn.push_back(id);
+            views.push_back(tab_view(*label, group->current == id));
+        }
+        std::vector<TabAction> actions =
+            tab_strip(kit_of(app), f.strip, views, current, TabGroupView{f.group, f.focused, f.list_open});
+        run_tab_actions(app, f.group, drawn, actions, now);
+    }
+    refresh_current_note(app);
+}
+
+void note_editor(App& app, std::size_t index, const ImRect& area, bool focused, double now) {
+    OpenNote& note = app.notes[index];
+    EditorParams params;
+    params.theme = &app.theme;
+    params.fonts = gui().fonts;
+    params.note_list = &app.tree.nodes;
+    params.vault_index = &app.index;
+    if (app.vault_path) params.vault_root = *app.vault_path;
+    params.note_folder = note.path.parent_path();
+    params.read_only = note.read_only;
+    params.live_preview = app.settings.live_preview;
+    params.keys_allowed = focused && !overlay_open(app);
+    if (app.highlighter) {
+        app.highlighter->take_highlight_results();
+        params.highlighter = app.highlighter.get();
+    }
+    EditorResponse response = editor_ui(note.editor, area, params);
+    if (response.link) {
+        if (response.link->kind == FollowLink::Kind::Vault) {
+            open_sidebar_item(app, response.link->target, now);
+        } else {
+            note_not_in_build("opening web links");
+            set_status(app, "Web links open in a later build", now);
+        }
+    }
+}
+
+void editors_stage(App& app, const std::vector<GroupFrame>& frames, double now) {
+    SpanGuard span("show_editors");
+    for (const GroupFrame& f : frames) {
+        const EditorGroup* group = find_group(app.groups, f.group);
+        if (!group || !group->current) continue;
+        const TabId tab = *group->current;
+        if (std::optional<std::size_t> note = note_index_of_tab(app, tab)) {
+            note_editor(app, *note, f.content, f.focused, now);
+            continue;
+        }
+        for (std::size_t b = 0; b < app.boards.size(); ++b) {
+            if (app.boards[b].tab_id == tab) board_tab_ui(app, b, f.content, f.focused, now);
+        }
+    }
+}
+
+// ---- status bar and notices ----
+
+std::uint64_t selected_chars(const Document& doc) {
+    std::uint64_t n = 0;
+    for (const Selection& s : doc.selections()) {
+        const std::uint64_t a = s.anchor.value, h = s.head.value;
+        n += a > h ? a - h : h - a;
+    }
+    return n;
+}
+
+Color32 notice_kind_color(const Theme& theme, NoticeKind kind) {
+    switch (kind) {
+        case NoticeKind::Error: return theme.danger;
+        case NoticeKind::Warning: return theme.warning;
+        case NoticeKind::Success: return theme.success;
+        default: return theme.accent;
+    }
+}
+
+void status_stage(App& app, const WindowRegions& r, double now) {
+    SpanGuard span("show_status");
+    StatusBarInfo info;
+    if (std::optional<std::string_view> text = shown_status(app.status, now)) {
+        info.message = std::string(*text);
+        gui().request_repaint_after(kStatusShownFor - (now - app.status.set_at));
+    }
+    if (app.current_note && *app.current_note < app.notes.size()) {
+        OpenNote& note = app.notes[*app.current_note];
+        const Document& doc = note.editor.doc;
+        const auto [line, column] = caret_line_column(doc);
+        info.caret_line = line;
+        info.caret_column = column;
+        info.cursor_count = doc.selections().size();
+        info.selected = selected_chars(doc);
+        info.words = word_count(regions_state(app).words, doc);
+        info.edited = note.unsaved();
+        info.read_only = note.read_only;
+        info.color = note.color;
+        info.saving = app.writes_in_flight.count(note.path) > 0;
+        info.path = note.path.string();
+        if (app.vault_path) {
+            if (std::optional<std::filesystem::path> inside = vault::strip_root(note.path, *app.vault_path))
+                info.path = vault::lossy_utf8(inside->generic_string());
+        }
+    }
+    // Unseen notices count on the button; the panel that lists them is not in this build.
+    age_notices(app.notices, now);
+    if (regions_state(app).notices_panel_was_shown) {
+        for (NoticeRecord& n : app.notices.listed) n.seen = true;
+        regions_state(app).notices_panel_was_shown = false;
+    }
+    info.notice_count = unread_notices(app.notices);
+    if (info.notice_count > 0) {
+        NoticeKind worst = NoticeKind::Info;
+        for (const NoticeRecord& n : app.notices.listed) {
+            if (!n.seen && static_cast<int>(n.notice.kind) > static_cast<int>(worst)) worst = n.notice.kind;
+        }
+        info.notice_color = notice_kind_color(app.theme, worst);
+        info.notices_command = command_shortcut(app, "toggle_notices");
+    }
+    const KitContext kit = kit_of(app);
+    if (std::optional<std::string> command = show_status_bar(kit, r.status, info)) {
+        note_not_in_build("running commands from the status bar");
+        set_status(app, "That command isn't in this build", now);
+    }
+    if (std::optional<NoticeWhat> picked = show_notices(app.notices, kit, r.status.Max.x - 12.0f, r.status.Min.y - 8.0f)) {
+        note_not_in_build("notice actions");
+    }
+}
+
+// ---- edges ----
+
+void edges_stage(App& app, const WindowRegions& r, WindowChrome& chrome) {
+    if (r.sidebar) {
+        SidebarState& sidebar = regions_state(app).sidebar;
+        if (sidebar_resize(*r.sidebar, sidebar, app.theme)) save_workspace_of(app);
+        app.sidebar_width = sidebar.width;
+    }
+    if (!chrome.maximized() && !chrome.fullscreen()) {
+        const ImVec2 size = gui().screen_size();
+        layer_painter(Layer::Foreground)
+            ->AddRect(ImVec2(0.5f, 0.5f), ImVec2(size.x - 0.5f, size.y - 0.5f), app.theme.border.to_imgui(), 0.0f, 0,
+                      1.0f);
+    }
+    window_resize_edges(chrome);
+}
+
+}  // namespace
+
+RegionsState& regions_state(App& app) {
+    if (!app.regions) app.regions = std::make_shared<RegionsState>();
+    return *app.regions;
+}
+
+std::optional<std::string> command_shortcut(const App& app, std::string_view command) {
+    auto bound = app.settings.bindings.find(command);
+    if (bound != app.settings.bindings.end()) {
+        if (!bound->second) return std::nullopt;
+        return commands::chord_text(*bound->second);
+    }
+    const commands::Command c = commands::command_by_id(command);
+    if (c == commands::no_command) return std::nullopt;
+    if (std::optional<commands::KeyChord> chord = commands::default_chord(c)) return commands::chord_text(*chord);
+    return std::nullopt;
+}
+
+void run_title_actions(App& app, const std::vector<TitleAction>& actions, double now) {
+    (void)now;
+    for (const TitleAction& action : actions) {
+        if (std::holds_alternative<title_action::ToggleSidebar>(action)) {
+            app.sidebar_shown = !app.sidebar_shown;
+            save_workspace_of(app);
+        } else if (std::holds_alternative<title_action::OpenPalette>(action)) {
+            open_palette(app);
+        } else if (const auto* picker = std::get_if<title_action::TogglePanelPicker>(&action)) {
+            toggle_panel_picker(app, picker->rect);
+        }
+        // Pinned panels and plugin items: nothing is pinned and no plugin runs in this build.
+    }
+}
+
+void run_sidebar_actions(App& app, const std::vector<SidebarAction>& actions, double now) {
+    using namespace sidebar_action;
+    for (const SidebarAction& action : actions) {
+        if (const auto* open = std::get_if<Open>(&action)) {
+            const std::filesystem::path path(open->path);
+            if (inside_vault(app, path)) open_document(app, path, open->keep, OpenOptions{}, now);
+        } else if (const auto* file = std::get_if<OpenFile>(&action)) {
+            const std::filesystem::path path(file->path);
+            if (inside_vault(app, path)) open_vault_file(app, path, now);
+        } else if (const auto* made = std::get_if<NewNote>(&action)) {
+            if (!app.vault_path) continue;
+            std::filesystem::path folder = *app.vault_path;
+            if (made->folder && inside_vault(app, *made->folder)) folder = *made->folder;
+            (void)create_and_open(app, folder / "Untitled.md", "", true, now);
+        } else if (std::holds_alternative<HideSidebar>(action)) {
+            app.sidebar_shown = false;
+            save_workspace_of(app);
+        } else if (std::holds_alternative<SaveLayout>(action)) {
+            save_workspace_of(app);
+        } else {
+            note_not_in_build("this sidebar action");
+            set_status(app, "That isn't in this build yet", now);
+        }
+    }
+}
+
+void run_tab_actions(App& app, GroupId group, const std::vector<TabId>& drawn, const std::vector<TabAction>& actions,
+                     double now) {
+    using namespace tab_action;
+    auto at = [&](std::size_t i) -> std::optional<TabId> {
+        if (i < drawn.size()) return drawn[i];
+        return std::nullopt;
+    };
+    for (const TabAction& action : actions) {
+        if (const auto* a = std::get_if<Activate>(&action)) {
+            if (std::optional<TabId> tab = at(a->index)) place_tab(app, *tab, now);
+        } else if (const auto* c = std::get_if<Close>(&action)) {
+            if (std::optional<TabId> tab = at(c->index)) close_tab(app, *tab, now);
+        } else if (const auto* s = std::get_if<Swap>(&action)) {
+            SpanGuard span("slot_in_group");
+            EditorGroup* g = find_group(app.groups, group);
+            std::optional<TabId> x = at(s->index), y = at(s->other);
+            if (!g || !x || !y) continue;
+            auto px = std::find(g->tabs.begin(), g->tabs.end(), *x);
+            auto py = std::find(g->tabs.begin(), g->tabs.end(), *y);
+            if (px != g->tabs.end() && py != g->tabs.end()) std::iter_swap(px, py);
+        } else if (const auto* rcv = std::get_if<Receive>(&action)) {
+            SpanGuard span("slot_in_group");
+            if (!tab_exists(app, rcv->tab_id) || !find_group(app.groups, group)) continue;
+            std::optional<std::size_t> position;
+            if (std::optional<TabId> before = at(rcv->slot)) {
+                const EditorGroup* g = find_group(app.groups, group);
+                auto it = std::find(g->tabs.begin(), g->tabs.end(), *before);
+                if (it != g->tabs.end()) position = static_cast<std::size_t>(it - g->tabs.begin());
+            }
+            move_tab(app.groups, rcv->tab_id, group, position);
+            place_tab(app, rcv->tab_id, now);
+        } else if (const auto* k = std::get_if<Keep>(&action)) {
+            std::optional<TabId> tab = at(k->index);
+            if (!tab) continue;
+            if (std::optional<std::size_t> note = note_index_of_tab(app, *tab)) app.notes[*note].preview = false;
+        } else if (std::holds_alternative<NewNoteHere>(action)) {
+            if (!find_group(app.groups, group) || !app.vault_path) continue;
+            app.groups.focused = group;
+            (void)create_and_open(app, *app.vault_path / "Untitled.md", "", true, now);
+        } else if (const auto* m = std::get_if<Menu>(&action)) {
+            if (!at(m->index)) continue;
+            note_not_in_build("the tab menu");
+        } else if (const auto* t = std::get_if<ToggleList>(&action)) {
+            app.tab_list = toggle_tab_list(app.tab_list, group, ImVec2(t->x, t->y), now);
+        } else if (const auto* an = std::get_if<AnchorList>(&action)) {
+            if (app.tab_list && app.tab_list->group == group) app.tab_list->anchor = ImVec2(an->x, an->y);
+        }
+    }
+}
+
+void draw_window_regions(App& app, GuiContext& gui, WindowFrame& frame, double now) {
+    (void)frame;
+    FakeWindowChrome headless;
+    WindowChrome& chrome = app.window_chrome ? *app.window_chrome : static_cast<WindowChrome&>(headless);
+    const ImVec2 screen = gui.screen_size();
+    const WindowRegions r = window_regions(screen, app.sidebar_shown ? app.sidebar_width : 0.0f,
+                                           shown_side_panel(app) ? app.side_panel_width : 0.0f);
+    layer_painter(Layer::Background)
+        ->AddRectFilled(ImVec2(0, 0), screen, app.theme.bg.scaled(app.surface_alpha[0]).to_imgui());
+
+    title_stage(app, r, chrome, now);
+    sidebar_stage(app, r, now);
+    const auto [rects, dividers] = group_rects(app.groups, r.editor_area);
+    (void)dividers;
+    std::vector<GroupFrame> frames = tab_group_frames(rects, r.editor_area, rects.size() == 1, app, false, r.tab_row);
+    tab_strip_stage(app, frames, now);
+    // The tabs may have changed: lay the groups out again for the editors.
+    const auto [after, _] = group_rects(app.groups, r.editor_area);
+    frames = tab_group_frames(after, r.editor_area, after.size() == 1, app, false, r.tab_row);
+    { SpanGuard span("show_tools"); }
+    editors_stage(app, frames, now);
+    run_side_panel_stage(app, r.side_panel, now);
+    status_stage(app, r, now);
+    edges_stage(app, r, chrome);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,36 @@
+#pragma once
+// The drawing half of the frame: the title bar, the sidebar, one tab strip per tab group, the
+// editors, the status bar with the notices, and the edges, in that order. Every region draws
+// and hands back requests; they are carried out here, in the order given, in the same frame.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/regions/region_layout.h"
+#include "ui/chrome/title_bar.h"
+#include "ui/sidebar/sidebar_action.h"
+#include "ui/tabs/tab_strip.h"
+#include "ui/window/window_app.h"
+
+namespace tavrik {
+
+struct App;
+class GuiContext;
+
+void draw_window_regions(App& app, GuiContext& gui, WindowFrame& frame, double now);
+
+// The shortcut of a command as the keymap writes it: the user's binding, else the default.
+std::optional<std::string> command_shortcut(const App& app, std::string_view command);
+
+// Carrying out what the regions asked for.
+void run_title_actions(App& app, const std::vector<TitleAction>& actions, double now);
+void run_sidebar_actions(App& app, const std::vector<SidebarAction>& actions, double now);
+// One group's strip: `drawn` are the tab ids the strip was given, in its order; indexes in
+// the actions are positions in that list.
+void run_tab_actions(App& app, GroupId group, const std::vector<TabId>& drawn, const std::vector<TabAction>& actions,
+                     double now);
+
+}  // namespace tavrik

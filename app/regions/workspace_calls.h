@@ -1,0 +1,17 @@
+#pragma once
+// Calls into the vault's lifecycle from a separate unit: the vault's header and the sidebar's
+// declare different tag lists under one name.
+
+#include <string>
+#include <vector>
+
+namespace tavrik {
+
+struct App;
+struct VaultIndex;
+
+void save_workspace_of(App& app);
+// The application's tag list (names, sorted) from the index.
+std::vector<std::string> app_tag_list(const VaultIndex& index);
+
+}  // namespace tavrik

@@ -1,0 +1,87 @@
+#include "app/routines/note_routines.h"
+
+#include "core/daily/daily_note.h"
+#include "core/text/rope.h"
+#include "core/vault/link_lookup.h"
+#include "core/vault/link_target.h"
+#include "core/vault/vault_tree.h"
+
+namespace tavrik {
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    const char* space = " \t\r\n\f\v";
+    const std::size_t first = s.find_first_not_of(space);
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = s.find_last_not_of(space);
+    return s.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::vector<LinkEdit> link_edits_for_move(std::vector<NoteLink> links, const LinkLookup& lookup,
+                                          const std::filesystem::path& note,
+                                          const std::function<std::optional<std::filesystem::path>(
+                                              const std::filesystem::path&)>& moved) {
+    std::vector<LinkEdit> edits;
+    // A note at the top resolves from the vault's top; only a path without any parent falls
+    // back to the lookup's own folder.
+    const std::filesystem::path folder = note.has_parent_path() ? note.parent_path() : lookup.root;
+    for (const NoteLink& link : links) {
+        const std::filesystem::path* target = resolve_link(lookup, folder, link.target);
+        if (!target) continue;
+        std::optional<std::filesystem::path> to = moved(*target);
+        if (!to) continue;
+        std::optional<std::string> rebuilt = rewrite_link_target(link.target, *target, *to, link.kind);
+        if (!rebuilt || *rebuilt == link.target) continue;
+        edits.push_back({link.start, link.end, std::move(*rebuilt)});
+    }
+    return edits;
+}
+
+std::vector<DailyEntry> daily_note_entries(const std::vector<std::string>& paths, std::string_view folder,
+                                           std::string_view pattern) {
+    std::vector<DailyEntry> out;
+    for (const std::string& path : paths) {
+        if (std::optional<CivilDate> date = daily_note_date(path, folder, pattern)) out.push_back({*date, path});
+    }
+    return out;
+}
+
+std::pair<std::vector<std::filesystem::path>, std::vector<std::filesystem::path>> split_dropped_paths(
+    std::vector<std::filesystem::path> paths) {
+    std::pair<std::vector<std::filesystem::path>, std::vector<std::filesystem::path>> out;
+    for (std::filesystem::path& p : paths) {
+        const std::string name = p.filename().string();
+        const std::size_t dot = name.rfind('.');
+        const bool package = name != ".." && dot != std::string::npos && dot != 0 &&
+                             std::string_view(name).substr(dot + 1) == "tavrik-plugin";
+        (package ? out.first : out.second).push_back(std::move(p));
+    }
+    return out;
+}
+
+bool outside_other_selected(const std::set<std::filesystem::path>& selected, const std::filesystem::path& path) {
+    for (const std::filesystem::path& member : selected) {
+        if (!vault::same_components(member, path) && vault::starts_with_components(path, member)) return false;
+    }
+    return true;
+}
+
+std::string outline_title(std::string_view line) {
+    std::string_view t = trimmed(line);
+    while (!t.empty() && t.front() == '#') t.remove_prefix(1);
+    while (!t.empty() && t.back() == '#') t.remove_suffix(1);
+    return std::string(trimmed(t));
+}
+
+std::vector<OutlineTitle> outline_titles(const Rope& text, const std::vector<std::pair<std::size_t, std::uint8_t>>& headings) {
+    std::vector<OutlineTitle> out;
+    for (const auto& [line, level] : headings) {
+        if (line >= text.len_lines()) continue;
+        out.push_back({outline_title(text.line(LineIdx(line))), line, level});
+    }
+    return out;
+}
+
+}  // namespace tavrik

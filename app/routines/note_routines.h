@@ -1,0 +1,76 @@
+#pragma once
+// Routines over lists of notes, links and paths that the note operations, the file-tree
+// actions and the tab-group layout call: the link edits after a move, the daily notes that
+// exist, dropped files split into plugin packages and the rest, the top-level members of a
+// selection, the outline's titles and the shares of a split scaled.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/dates/civil_date.h"
+#include "core/markdown/links.h"
+
+namespace tavrik {
+
+struct LinkLookup;
+class Rope;
+
+struct LinkEdit {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::string target;
+    friend bool operator==(const LinkEdit&, const LinkEdit&) = default;
+};
+
+// The edits that keep a note's links pointing at files that moved: `moved` answers the new
+// path of a file, or none when it did not move.
+std::vector<LinkEdit> link_edits_for_move(std::vector<NoteLink> links, const LinkLookup& lookup,
+                                          const std::filesystem::path& note,
+                                          const std::function<std::optional<std::filesystem::path>(
+                                              const std::filesystem::path&)>& moved);
+
+struct DailyEntry {
+    CivilDate date;
+    std::string path;
+    friend bool operator==(const DailyEntry&, const DailyEntry&) = default;
+};
+
+// The vault paths that are daily notes of the folder and pattern, in list order.
+std::vector<DailyEntry> daily_note_entries(const std::vector<std::string>& paths, std::string_view folder,
+                                           std::string_view pattern);
+
+// (plugin packages, other files), each in drop order. A package's name ends in
+// ".tavrik-plugin" exactly, in that case.
+std::pair<std::vector<std::filesystem::path>, std::vector<std::filesystem::path>> split_dropped_paths(
+    std::vector<std::filesystem::path> paths);
+
+// False when the path lies under another member of the selection.
+bool outside_other_selected(const std::set<std::filesystem::path>& selected, const std::filesystem::path& path);
+
+struct OutlineTitle {
+    std::string title;
+    std::size_t line = 0;
+    std::uint8_t level = 0;
+    friend bool operator==(const OutlineTitle&, const OutlineTitle&) = default;
+};
+
+// A heading's title: its line trimmed, the "#"s at both ends taken off, trimmed again.
+std::string outline_title(std::string_view line);
+std::vector<OutlineTitle> outline_titles(const Rope& text, const std::vector<std::pair<std::size_t, std::uint8_t>>& headings);
+
+// Each share times a over b.
+template <typename Child>
+std::vector<std::pair<Child, float>> scale_shares(std::vector<std::pair<Child, float>> children, float a, float b) {
+    for (auto& [child, share] : children) share = (share * a) / b;
+    return children;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,89 @@
+// Routines over notes, links and paths: link edits after a move, daily notes, dropped files,
+// selections, outline titles and split shares.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "app/routines/note_routines.h"
+#include "core/markdown/links.h"
+#include "core/text/rope.h"
+#include "core/vault/link_lookup.h"
+#include "core/vault/vault_tree.h"
+
+namespace tavrik {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(NoteRoutines, DroppedPathsSplitByThePackageExtensionExactly) {
+    auto [packages, others] = split_dropped_paths(
+        {"/d/a.tavrik-plugin", "/d/b.md", "/d/C.TAVRIK-PLUGIN", "/d/.tavrik-plugin", "/d/x.tar.tavrik-plugin", "/d/.."});
+    EXPECT_EQ(packages, (std::vector<fs::path>{"/d/a.tavrik-plugin", "/d/x.tar.tavrik-plugin"}));
+    EXPECT_EQ(others, (std::vector<fs::path>{"/d/b.md", "/d/C.TAVRIK-PLUGIN", "/d/.tavrik-plugin", "/d/.."}));
+}
+
+TEST(NoteRoutines, ASelectedFoldersContentsAreNotHandledAgain) {
+    const std::set<fs::path> folder_and_note = {"/v/A", "/v/A/b.md"};
+    EXPECT_FALSE(outside_other_selected(folder_and_note, "/v/A/b.md"));
+    EXPECT_TRUE(outside_other_selected(folder_and_note, "/v/A"));
+    const std::set<fs::path> siblings = {"/v/A/b.md", "/v/A/c.md"};
+    EXPECT_TRUE(outside_other_selected(siblings, "/v/A/b.md"));
+    EXPECT_TRUE(outside_other_selected(siblings, "/v/A/c.md"));
+    // A name that only starts the same is not a parent.
+    EXPECT_TRUE(outside_other_selected({"/v/A"}, "/v/AB/c.md"));
+}
+
+TEST(NoteRoutines, OutlineTitlesLoseTheirMarkers) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"## Title ##", "Title"}, {"#", ""}, {"  ### Deep  ", "Deep"}, {"# C# notes", "C# notes"}, {"#Tag#", "Tag"}};
+    for (const auto& [line, title] : cases) EXPECT_EQ(outline_title(line), title) << line;
+    const Rope text("# One\nbody\n## Two ##\n");
+    EXPECT_EQ(outline_titles(text, {{0, 1}, {2, 2}, {99, 1}}),
+              (std::vector<OutlineTitle>{{"One", 0, 1}, {"Two", 2, 2}}));
+}
+
+TEST(NoteRoutines, SharesScaleByAOverB) {
+    const std::vector<std::pair<int, float>> scaled = scale_shares<int>({{1, 0.5f}, {2, 0.25f}}, 3.0f, 4.0f);
+    EXPECT_FLOAT_EQ(scaled[0].second, 0.375f);
+    EXPECT_FLOAT_EQ(scaled[1].second, 0.1875f);
+    EXPECT_EQ(scaled[1].first, 2);
+}
+
+TEST(NoteRoutines, DailyNotesOutsideTheFolderOrPatternAreLeftOut) {
+    const std::vector<DailyEntry> got =
+        daily_note_entries({"Daily/2024-03-05.md", "Other/2024-03-06.md", "Daily/notes.md", "Daily/2024-03-07.md"},
+                           "Daily", "YYYY-MM-DD");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].path, "Daily/2024-03-05.md");
+    EXPECT_EQ(got[0].date.day, 5);
+    EXPECT_EQ(got[1].path, "Daily/2024-03-07.md");
+}
+
+TEST(NoteRoutines, OnlyLinksIntoWhatMovedAreEdited) {
+    const fs::path root = "/v";
+    std::vector<VaultTreeNode> tree;
+    VaultTreeNode plan;
+    plan.path = root / "Plan.md";
+    plan.name = "Plan";
+    VaultTreeNode other;
+    other.path = root / "Other.md";
+    other.name = "Other";
+    tree = {plan, other};
+    const LinkLookup lookup = build_link_lookup(root, tree);
+    const std::vector<NoteLink> links = {{"Plan", 0, 8, false, LinkKind::Wiki}, {"Other", 10, 19, false, LinkKind::Wiki}};
+    auto moved = [&](const fs::path& p) -> std::optional<fs::path> {
+        if (p == root / "Plan.md") return root / "Projects" / "Roadmap.md";
+        return std::nullopt;
+    };
+    const std::vector<LinkEdit> edits = link_edits_for_move(links, lookup, root / "Notes.md", moved);
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].start, 0u);
+    EXPECT_EQ(edits[0].end, 8u);
+    EXPECT_NE(edits[0].target, "Plan");
+    auto nothing = [](const fs::path&) -> std::optional<fs::path> { return std::nullopt; };
+    EXPECT_TRUE(link_edits_for_move(links, lookup, root / "Notes.md", nothing).empty());
+}
+
+}  // namespace
+}  // namespace tavrik

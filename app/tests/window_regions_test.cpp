@@ -1,0 +1,362 @@
+// The window's regions: where they go, the tab groups' frames and labels, and what the title
+// bar, the sidebar and the tab strips ask for, carried out in the frame that asked.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/documents/note_tabs.h"
+#include "app/regions/palette_stage.h"
+#include "app/regions/region_layout.h"
+#include "app/regions/regions_state.h"
+#include "app/regions/side_panel_stage.h"
+#include "app/regions/tab_menu.h"
+#include "app/regions/window_regions.h"
+#include "app/tests/app_fixture.h"
+
+namespace tavrik {
+namespace {
+
+TEST(WindowRegionsLayout, RegionsTileTheWindow) {
+    struct Case {
+        ImVec2 screen;
+        float sidebar, panel;
+        bool has_sidebar, has_panel;
+        ImRect editor;
+    };
+    const std::vector<Case> cases = {
+        {{800, 600}, 260, 0, true, false, ImRect(260, 74, 800, 574)},
+        {{800, 600}, 0, 0, false, false, ImRect(0, 74, 800, 574)},
+        {{800, 600}, 260, 340, true, true, ImRect(260, 74, 460, 574)},
+        // A window narrower than the sidebar and the panel: the panel gives way, never below 0.
+        {{300, 200}, 260, 340, true, true, ImRect(260, 74, 260, 174)},
+    };
+    for (const Case& c : cases) {
+        const WindowRegions r = window_regions(c.screen, c.sidebar, c.panel);
+        EXPECT_EQ(r.title.Min.y, 0.0f);
+        EXPECT_EQ(r.title.Max.y, kTitleBarHeight);
+        EXPECT_EQ(r.status.Max.y, c.screen.y);
+        EXPECT_EQ(r.sidebar.has_value(), c.has_sidebar);
+        EXPECT_EQ(r.side_panel.has_value(), c.has_panel);
+        EXPECT_EQ(r.editor_area.Min.x, c.editor.Min.x) << c.screen.x << " " << c.sidebar << " " << c.panel;
+        EXPECT_EQ(r.editor_area.Max.x, c.editor.Max.x) << c.screen.x << " " << c.sidebar << " " << c.panel;
+        EXPECT_EQ(r.editor_area.Min.y, c.editor.Min.y);
+        EXPECT_EQ(r.editor_area.Max.y, c.editor.Max.y);
+        EXPECT_EQ(r.tab_row.Max.y, r.editor_area.Min.y);
+    }
+}
+
+struct FramesFixture : AppFixture {
+    const ImRect area{100, 74, 900, 574};
+    const ImRect strip{100, 40, 900, 74};
+};
+
+TEST_F(FramesFixture, GroupsAtTheTopShareTheStripRowOthersGetTheirOwn) {
+    build();
+    struct Case {
+        float top;
+        bool own_strip;
+    };
+    for (const Case c : {Case{74.0f, false}, Case{74.5f, false}, Case{75.0f, true}, Case{300.0f, true}}) {
+        const std::vector<GroupRect> rects = {{7, ImRect(100, c.top, 500, 574)}};
+        const std::vector<GroupFrame> f = tab_group_frames(rects, area, false, *app, false, strip);
+        ASSERT_EQ(f.size(), 1u);
+        if (c.own_strip) {
+            EXPECT_EQ(f[0].strip.Min.y, c.top) << c.top;
+            EXPECT_EQ(f[0].strip.Max.y, c.top + kTabStripHeight) << c.top;
+            EXPECT_EQ(f[0].content.Min.y, c.top + kTabStripHeight) << c.top;
+        } else {
+            EXPECT_EQ(f[0].strip.Min.y, strip.Min.y) << c.top;
+            EXPECT_EQ(f[0].strip.Max.y, strip.Max.y) << c.top;
+            EXPECT_EQ(f[0].content.Min.y, c.top) << c.top;
+            // The left edge meets the area's: the strip starts where the row does; the right
+            // edge is inside the area and stays the group's.
+            EXPECT_EQ(f[0].strip.Min.x, strip.Min.x);
+            EXPECT_EQ(f[0].strip.Max.x, 500.0f);
+        }
+        EXPECT_FALSE(f[0].focused);  // group 7 is not the focused group
+        EXPECT_EQ(f[0].bar.GetHeight(), 0.0f);
+    }
+    const std::vector<GroupRect> one = {{7, area}};
+    EXPECT_TRUE(tab_group_frames(one, area, true, *app, false, strip)[0].focused);
+}
+
+TEST_F(FramesFixture, OnlyAnEditableNoteReservesTheFormattingBar) {
+    build();
+    ASSERT_TRUE(app->current_note);
+    OpenNote& note = app->notes[*app->current_note];
+    const GroupId group = focused_group(app->groups).id;
+    const std::vector<GroupRect> rects = {{group, area}};
+    EXPECT_EQ(tab_group_frames(rects, area, true, *app, true, strip)[0].bar.GetHeight(), kFormattingBarHeight);
+    EXPECT_EQ(tab_group_frames(rects, area, true, *app, true, strip)[0].content.Min.y, area.Min.y + kFormattingBarHeight);
+    EXPECT_EQ(tab_group_frames(rects, area, true, *app, false, strip)[0].bar.GetHeight(), 0.0f);
+    note.read_only = true;
+    EXPECT_EQ(tab_group_frames(rects, area, true, *app, true, strip)[0].bar.GetHeight(), 0.0f);
+    note.read_only = false;
+    focused_group(app->groups).current.reset();
+    EXPECT_EQ(tab_group_frames(rects, area, true, *app, true, strip)[0].bar.GetHeight(), 0.0f);
+}
+
+TEST_F(AppFixture, TabLabelsNameTheirDocuments) {
+    build();
+    ASSERT_TRUE(app->current_note);
+    const OpenNote& note = app->notes[*app->current_note];
+    std::optional<TabLabel> label = tab_label(*app, note.tab_id);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->path, note.path.filename().string());  // relative to the vault
+    EXPECT_EQ(label->icon, Icon(IconKind::File));
+    EXPECT_FALSE(label->changed);
+
+    OpenBoard board;
+    board.path = vault / "plan.canvas";
+    board.tab_id = 900;
+    app->boards.push_back(std::move(board));
+    label = tab_label(*app, 900);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->title, "plan");
+    EXPECT_EQ(label->icon, Icon(IconKind::Canvas));
+    EXPECT_FALSE(tab_label(*app, 901));
+    EXPECT_FALSE(tab_exists(*app, 901));
+}
+
+// ---- the regions in a frame ----
+
+struct RegionsFixture : AppFixture {
+    void SetUp() override {
+        AppFixture::SetUp();
+        build();
+        settle();
+        run_frame();
+    }
+    void click(ImVec2 at) {
+        WindowFrame frame;
+        frame.facts = focused_facts();
+        h.click(at, [&] { update(*app, h.gui(), frame); });
+    }
+    std::vector<TabId>& tabs() { return focused_group(app->groups).tabs; }
+};
+
+TEST_F(RegionsFixture, TheWindowShowsTitleBarSidebarTabAndStatus) {
+    // The sidebar lists both notes; the open note's tab is in the strip row under the title bar.
+    std::optional<ImRect> row = h.painted_rect("Projects");
+    ASSERT_TRUE(row) << "the sidebar's folder row was not painted";
+    EXPECT_LT(row->Max.x, app->sidebar_width);
+    ASSERT_TRUE(app->current_note);
+    const std::string title = app->notes[*app->current_note].title;
+    std::optional<ImRect> tab = h.painted_rect(title);
+    ASSERT_TRUE(tab) << "no tab titled " << title;
+    EXPECT_GE(tab->Min.y, kTitleBarHeight);
+    EXPECT_LE(tab->Max.y, kTitleBarHeight + kTabStripHeight);
+    EXPECT_GE(tab->Min.x, app->sidebar_width);
+}
+
+TEST_F(RegionsFixture, ClickingASidebarNoteOpensItInATab) {
+    std::optional<ImRect> row = h.painted_rect("Welcome");
+    ASSERT_TRUE(row) << "the Welcome row was not painted";
+    click(row->GetCenter());
+    ASSERT_TRUE(app->current_note);
+    const OpenNote& note = app->notes[*app->current_note];
+    EXPECT_EQ(note.path.filename(), "Welcome.md");
+    EXPECT_EQ(note.editor.doc.rope().to_string(), "# Welcome\n\nHello #start\n");
+    EXPECT_EQ(focused_group(app->groups).current, note.tab_id);
+}
+
+TEST_F(RegionsFixture, TheTitleBarHidesAndShowsTheSidebar) {
+    ASSERT_TRUE(app->sidebar_shown);
+    click(ImVec2(21, 20));  // the sidebar button at the bar's left end
+    EXPECT_FALSE(app->sidebar_shown);
+    run_frame();
+    EXPECT_FALSE(h.painted_rect("Projects")) << "the hidden sidebar was painted";
+    click(ImVec2(21, 20));
+    EXPECT_TRUE(app->sidebar_shown);
+}
+
+TEST_F(RegionsFixture, TabActionsActOnTheTabsTheStripShowed) {
+    using namespace tab_action;
+    open_sidebar_item(*app, (vault / "Welcome.md").string(), 1.0);
+    open_document(*app, vault / "Projects" / "Plan.md", true, {}, 1.0);
+    ASSERT_EQ(tabs().size(), 2u);
+    const GroupId group = focused_group(app->groups).id;
+    const std::vector<TabId> drawn = tabs();
+
+    // Past the end: nothing.
+    run_tab_actions(*app, group, drawn, {Activate{5}, Close{2}, Keep{9}, Menu{3, 0, 0}, Swap{0, 4}}, 2.0);
+    EXPECT_EQ(tabs(), drawn);
+
+    run_tab_actions(*app, group, drawn, {Swap{0, 1}}, 2.0);
+    EXPECT_EQ(tabs(), (std::vector<TabId>{drawn[1], drawn[0]}));
+    run_tab_actions(*app, group, drawn, {Activate{0}}, 2.0);
+    EXPECT_EQ(focused_group(app->groups).current, drawn[0]);
+    refresh_current_note(*app);
+    ASSERT_TRUE(app->current_note);
+    EXPECT_EQ(app->notes[*app->current_note].tab_id, drawn[0]);
+
+    // The tab list opens for the group and closes on the second ask.
+    run_tab_actions(*app, group, drawn, {ToggleList{10, 20}}, 2.0);
+    ASSERT_TRUE(app->tab_list);
+    EXPECT_EQ(app->tab_list->group, group);
+    run_tab_actions(*app, group, drawn, {AnchorList{30, 20}}, 2.0);
+    EXPECT_EQ(app->tab_list->anchor.x, 30.0f);
+    run_tab_actions(*app, group, drawn, {ToggleList{30, 20}}, 2.0);
+    EXPECT_FALSE(app->tab_list);
+
+    // A tab id that no document has is not received.
+    run_tab_actions(*app, group, drawn, {Receive{4242, 0}}, 2.0);
+    EXPECT_EQ(tabs().size(), 2u);
+
+    run_tab_actions(*app, group, drawn, {Close{0}}, 2.0);
+    EXPECT_EQ(tabs(), (std::vector<TabId>{drawn[1]}));
+}
+
+TEST_F(RegionsFixture, KeepMakesAPreviewTabPermanent) {
+    open_sidebar_item(*app, (vault / "Welcome.md").string(), 1.0);
+    refresh_current_note(*app);
+    ASSERT_TRUE(app->current_note);
+    OpenNote& note = app->notes[*app->current_note];
+    ASSERT_TRUE(note.preview);
+    run_tab_actions(*app, focused_group(app->groups).id, tabs(),
+                    {tab_action::Keep{static_cast<std::size_t>(std::find(tabs().begin(), tabs().end(), note.tab_id) -
+                                                               tabs().begin())}},
+                    2.0);
+    EXPECT_FALSE(note.preview);
+}
+
+TEST_F(RegionsFixture, TheStatusTextShowsForFourSeconds) {
+    h.set_time(10.0);
+    set_status(*app, "Copied path", 10.0);
+    h.set_time(13.9);
+    run_frame();
+    EXPECT_TRUE(h.painted_rect("Copied path"));
+    h.set_time(14.0);
+    run_frame();
+    EXPECT_FALSE(h.painted_rect("Copied path"));
+}
+
+TEST_F(AppFixture, PaletteNotesGoToTheVaultsTopAndNeverLeaveIt) {
+    build();
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"Ideas", "Ideas.md"},
+        {"Ideas.md", "Ideas.md"},
+        {"../Outside", "Outside.md"},  // path characters become spaces or go; the note stays at the top
+        {"..", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [name, file] : cases) {
+        std::optional<std::filesystem::path> path = palette_note_path(*app, name);
+        if (!file) {
+            EXPECT_FALSE(path) << name;
+            continue;
+        }
+        ASSERT_TRUE(path) << name;
+        EXPECT_EQ(path->parent_path(), vault) << name;
+        EXPECT_EQ(path->filename().string().ends_with(".md"), true) << name;
+        EXPECT_EQ(path->filename().string().find(".md.md"), std::string::npos) << name;
+        if (name == "Ideas" || name == "Ideas.md") {
+            EXPECT_EQ(path->filename(), *file);
+        }
+    }
+    app->vault_path.reset();
+    EXPECT_FALSE(palette_note_path(*app, "Ideas"));
+}
+
+TEST_F(RegionsFixture, CreatingANoteFromThePaletteMakesItOnceThenOpensIt) {
+    open_palette(*app);
+    run_palette_outcome(*app, PaletteOutcome(PaletteChoice(palette_choice::CreateNote{"Ideas.md"})), 2.0);
+    EXPECT_FALSE(palette_open(*app));
+    EXPECT_TRUE(std::filesystem::exists(vault / "Ideas.md"));
+    EXPECT_FALSE(std::filesystem::exists(vault / "Ideas.md.md"));
+    testing_app::write_file(vault / "Ideas.md", "kept\n");
+    run_palette_outcome(*app, PaletteOutcome(PaletteChoice(palette_choice::CreateNote{"Ideas"})), 3.0);
+    EXPECT_EQ(testing_app::read_file(vault / "Ideas.md"), "kept\n");
+    refresh_current_note(*app);
+    ASSERT_TRUE(app->current_note);
+    EXPECT_EQ(app->notes[*app->current_note].path, vault / "Ideas.md");
+}
+
+TEST_F(RegionsFixture, TheTitleBarsSearchBoxOpensThePaletteAndClosingGivesTheEditorTheKeys) {
+    std::optional<ImRect> search = h.painted_rect("Search notes and commands");
+    ASSERT_TRUE(search) << "the title bar's search box was not painted";
+    click(search->GetCenter());
+    EXPECT_TRUE(palette_open(*app));
+    app->focus_editor_request = false;
+    run_palette_outcome(*app, PaletteOutcome(palette_outcome::Close{}), 2.0);
+    EXPECT_FALSE(palette_open(*app));
+    EXPECT_TRUE(app->focus_editor_request);
+}
+
+TEST_F(RegionsFixture, SidePanelsShowOneAtATimeAndDropIdsThatAreGone) {
+    regions_state(*app).shown_panel = "gone.plugin/panel";
+    EXPECT_FALSE(shown_side_panel(*app));
+    EXPECT_FALSE(regions_state(*app).shown_panel);
+
+    toggle_side_panel(*app, "outline");
+    EXPECT_EQ(shown_side_panel(*app), "outline");
+    toggle_side_panel(*app, "links");
+    EXPECT_EQ(shown_side_panel(*app), "links");
+    app->focus_editor_request = false;
+    toggle_side_panel(*app, "links");
+    EXPECT_FALSE(shown_side_panel(*app));
+    EXPECT_TRUE(app->focus_editor_request);
+    toggle_side_panel(*app, "no-such-panel");
+    EXPECT_FALSE(shown_side_panel(*app));
+
+    toggle_panel_picker(*app, ImRect(700, 8, 726, 32));
+    EXPECT_TRUE(regions_state(*app).panel_picker);
+    toggle_panel_picker(*app, ImRect(700, 8, 726, 32));
+    EXPECT_FALSE(regions_state(*app).panel_picker);
+}
+
+TEST_F(RegionsFixture, APanelWithoutANoteSaysSo) {
+    EXPECT_EQ(side_panel_empty_text("outline"), "Open a note to see its headings.");
+    EXPECT_EQ(side_panel_empty_text("links"), "Open a note to see what links to it, and where it links.");
+    EXPECT_EQ(side_panel_empty_text("some.plugin/panel"), "Open a note to see its versions.");
+    EXPECT_FALSE(side_panel_empty_text("notices"));
+    while (!focused_group(app->groups).tabs.empty()) close_tab(*app, focused_group(app->groups).tabs.front(), 1.0);
+    toggle_side_panel(*app, "outline");
+    run_frame();
+    EXPECT_TRUE(h.painted_rect("No note open"));
+    EXPECT_TRUE(h.painted_rect("Open a note to see its headings."));
+    // The editor area gives the panel its width.
+    std::optional<ImRect> title = h.painted_rect("Outline");
+    ASSERT_TRUE(title);
+    EXPECT_GT(title->Min.x, 800.0f - app->side_panel_width);
+}
+
+std::vector<std::string> labels(const std::vector<TabMenuEntry>& entries) {
+    std::vector<std::string> out;
+    for (const TabMenuEntry& e : entries) out.push_back(e.label.empty() ? "-" : e.label);
+    return out;
+}
+
+TEST_F(RegionsFixture, TabMenusOfferWhatTheTabCanDo) {
+    ASSERT_TRUE(app->current_note);
+    const TabId note = app->notes[*app->current_note].tab_id;
+    const std::vector<std::string> note_menu = {
+        "Close", "Close others", "Close tabs to the right", "-", "Split right", "Split down", "-",
+        "Show the markdown as it's written", "Merge into another note…", "Copy its markdown", "Copy as plain markdown",
+        "Export as a web page…", "Export as plain markdown…", "-", "Copy path", "Show in folder"};
+    // The only tab of the only group: no "Move to next group".
+    EXPECT_EQ(labels(tab_menu_entries(*app, note)), note_menu);
+    EXPECT_EQ(tab_menu_entries(*app, note)[0].shortcut, command_shortcut(*app, "close_tab"));
+    app->settings.live_preview = false;
+    EXPECT_EQ(labels(tab_menu_entries(*app, note))[7], "Show notes as they read");
+
+    // A board: no note block; a file on disk.
+    OpenBoard board;
+    board.path = vault / "plan.canvas";
+    board.tab_id = 900;
+    app->boards.push_back(std::move(board));
+    EXPECT_EQ(labels(tab_menu_entries(*app, 900)),
+              (std::vector<std::string>{"Close", "Close others", "Close tabs to the right", "-", "Split right",
+                                        "Split down", "-", "Copy path", "Show in folder"}));
+    // A plugin tab that shows no file: closing, splitting and moving only.
+    app->plugin_view_tabs.push_back(PluginViewTab{"some.plugin/view", 901});
+    EXPECT_EQ(labels(tab_menu_entries(*app, 901)),
+              (std::vector<std::string>{"Close", "Close others", "Close tabs to the right", "-", "Split right",
+                                        "Split down"}));
+    EXPECT_TRUE(tab_menu_entries(*app, 4242).empty());
+}
+
+}  // namespace
+}  // namespace tavrik

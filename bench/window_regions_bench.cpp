@@ -1,0 +1,113 @@
+// The window's regions: one full frame over the demo vault with 20 open tabs (target: 4 ms of
+// CPU or less), an idle frame (target: 1 ms or less), and the autosave stage over 100 open
+// notes that wait for nothing (target: 0.05 ms or less).
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/documents/note_tabs.h"
+#include "app/frame/autosave_stage.h"
+#include "app/frame/update.h"
+#include "app/record/app.h"
+#include "app/startup/app_new.h"
+#include "app/vault/startup_index.h"
+#include "ui/harness/harness.h"
+
+namespace {
+
+using namespace tavrik;
+
+struct Vault {
+    std::filesystem::path root;
+    std::filesystem::path folder;
+
+    explicit Vault(int notes) {
+        std::string tmpl = "/tmp/tavrik-regions-bench-XXXXXX";
+        root = ::mkdtemp(tmpl.data());
+        folder = root / "vault";
+        ::setenv("HOME", (root / "home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        ::unsetenv("APPDATA");
+        // The demo vault's notes, then plain ones up to the count.
+        std::filesystem::create_directories(folder);
+        for (const char* demo : {"Welcome.md", "Ideas.md"}) {
+            std::error_code ec;
+            std::filesystem::copy_file(std::filesystem::path(TAVRIK_SOURCE_DIR) / "app" / "demo" / demo, folder / demo, ec);
+        }
+        for (int i = 0; i < notes; ++i) {
+            std::filesystem::path dir = folder / ("Folder " + std::to_string(i % 5));
+            std::filesystem::create_directories(dir);
+            std::ofstream(dir / ("Note " + std::to_string(i) + ".md"))
+                << "# Note " << i << "\n\nA paragraph with **bold**, a [[Note " << (i + 1) % notes << "]] link and #tag"
+                << i % 7 << ".\n\n- one\n- [ ] two\n\n```cpp\nint main() { return " << i << "; }\n```\n";
+        }
+    }
+    ~Vault() {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+};
+
+void run_frame(Harness& h, App& app) {
+    WindowFrame frame;
+    frame.facts.focused = true;
+    frame.facts.inner_size = ImVec2(1180, 760);
+    frame.facts.on_monitor = true;
+    h.frame([&] { update(app, h.gui(), frame); });
+}
+
+std::unique_ptr<App> app_with_tabs(Harness& h, const Vault& v, int tabs) {
+    RunOptions options;
+    options.vault = v.folder;
+    std::unique_ptr<App> app = make_app(h.gui(), options);
+    for (int i = 0; i < tabs; ++i) {
+        const std::filesystem::path note = v.folder / ("Folder " + std::to_string(i % 5)) / ("Note " + std::to_string(i) + ".md");
+        open_document(*app, note, true, OpenOptions{}, 0.0);
+    }
+    for (int i = 0; i < 3; ++i) run_frame(h, *app);
+    return app;
+}
+
+void BM_FullFrameTwentyTabs(benchmark::State& state) {
+    static Vault v(40);
+    Harness h(HarnessOptions{.screen_size = {1180, 760}});
+    std::unique_ptr<App> app = app_with_tabs(h, v, 20);
+    int i = 0;
+    for (auto _ : state) {
+        // Typing keeps the frame busy: the note's text changes every frame.
+        Document& doc = app->notes[*app->current_note].editor.doc;
+        (void)doc.replace_range(doc.len_chars(), doc.len_chars(), (i++ % 2) ? "a" : " ");
+        h.advance(0.016);
+        run_frame(h, *app);
+    }
+}
+BENCHMARK(BM_FullFrameTwentyTabs)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+void BM_IdleFrame(benchmark::State& state) {
+    static Vault v(40);
+    Harness h(HarnessOptions{.screen_size = {1180, 760}});
+    std::unique_ptr<App> app = app_with_tabs(h, v, 20);
+    for (auto _ : state) {
+        h.advance(0.5);
+        run_frame(h, *app);
+    }
+}
+BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+void BM_AutosaveStageHundredIdleNotes(benchmark::State& state) {
+    static Vault v(100);
+    Harness h(HarnessOptions{.screen_size = {1180, 760}});
+    std::unique_ptr<App> app = app_with_tabs(h, v, 100);
+    double now = 10.0;
+    for (auto _ : state) {
+        now += 0.016;
+        benchmark::DoNotOptimize(run_autosave_stage(*app, now));
+    }
+}
+BENCHMARK(BM_AutosaveStageHundredIdleNotes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
