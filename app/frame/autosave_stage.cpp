@@ -66,6 +66,12 @@ void follow_text(App& app, OpenNote& note, double now, std::vector<std::filesyst
 std::optional<double> run_autosave_stage(App& app, double now) {
     const double delay = std::clamp(static_cast<double>(app.settings.autosave_delay), 1.0, 30.0);
     std::map<TabId, SavedMark>& marks = regions_state(app).saved_marks;
+    if (marks.size() > app.notes.size()) {
+        // Tabs closed since: their marks go.
+        std::erase_if(marks, [&](const auto& entry) {
+            return std::none_of(app.notes.begin(), app.notes.end(), [&](const OpenNote& n) { return n.tab_id == entry.first; });
+        });
+    }
     std::optional<double> wait;
     std::vector<std::filesystem::path> changed;
     for (std::size_t i = 0; i < app.notes.size(); ++i) {

@@ -3,6 +3,7 @@
 // file's place on disk, and what plugins add for the zone "tab".
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>

@@ -5,6 +5,8 @@
 
 #include "app/documents/board_tab.h"
 #include "app/documents/note_tabs.h"
+#include "app/documents/rename_entry.h"
+#include "app/shell/shell.h"
 #include "app/not_built/not_in_build.h"
 #include "app/notes_ops/new_files.h"
 #include "app/record/app.h"
@@ -90,6 +92,25 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     sidebar_panel(*r.sidebar, sidebar, ctx, actions);
     sidebar_tree_keys(sidebar, ctx, actions);
     run_sidebar_actions(app, actions, now);
+}
+
+// A name typed in the tree: one plain component in the same folder; a note keeps ".md".
+void rename_from_sidebar(App& app, const std::string& path, const std::string& typed, double now) {
+    const std::filesystem::path old_path(path);
+    if (!inside_vault(app, old_path)) return;
+    std::string name = typed;
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.erase(name.begin());
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\\') != std::string::npos) {
+        set_status(app, "A name can't be empty or hold a slash", now);
+        return;
+    }
+    if (is_note_path(old_path.native()) && !is_note_path(name)) name += old_path.extension().string();
+    const std::filesystem::path new_path = old_path.parent_path() / name;
+    if (new_path == old_path) return;
+    FsResult<RewriteCounts> renamed = rename_entry(app, old_path, new_path, now);
+    if (!renamed) set_status(app, "Couldn't rename " + old_path.filename().string() + ": " + renamed.error(), now);
 }
 
 // ---- tab strips and editors ----
@@ -312,6 +333,17 @@ void run_sidebar_actions(App& app, const std::vector<SidebarAction>& actions, do
             save_workspace_of(app);
         } else if (std::holds_alternative<SaveLayout>(action)) {
             save_workspace_of(app);
+        } else if (const auto* other = std::get_if<SwitchVault>(&action)) {
+            switch_vault_to(app, std::filesystem::path(other->vault), now);
+        } else if (std::holds_alternative<ShowVaultInFolder>(action)) {
+            if (!app.vault_path) continue;
+            if (!app.shell) app.shell = system_shell();
+            if (Result<void> shown = app.shell->show_in_folder(*app.vault_path); !shown)
+                set_status(app, "Couldn't show the vault's folder: " + shown.error(), now);
+        } else if (const auto* reveal = std::get_if<Reveal>(&action)) {
+            regions_state(app).sidebar.reveal_target = reveal->path;
+        } else if (const auto* rename = std::get_if<Rename>(&action)) {
+            rename_from_sidebar(app, rename->path, rename->name, now);
         } else {
             note_not_in_build("this sidebar action");
             set_status(app, "That isn't in this build yet", now);

@@ -323,6 +323,27 @@ TEST_F(RegionsFixture, APanelWithoutANoteSaysSo) {
     EXPECT_GT(title->Min.x, 800.0f - app->side_panel_width);
 }
 
+TEST_F(RegionsFixture, SidebarRenamesStayInTheirFolderAndOpensStayInTheVault) {
+    using namespace sidebar_action;
+    const std::filesystem::path welcome = vault / "Welcome.md";
+    for (const char* bad : {"../Escaped", "a/b", "", "  ", ".."}) {
+        run_sidebar_actions(*app, {Rename{welcome.string(), bad}}, 2.0);
+        EXPECT_TRUE(std::filesystem::exists(welcome)) << bad;
+    }
+    EXPECT_FALSE(std::filesystem::exists(homes.root / "Escaped.md"));
+    EXPECT_TRUE(app->status.text);
+    run_sidebar_actions(*app, {Rename{welcome.string(), "Hello"}}, 3.0);
+    EXPECT_FALSE(std::filesystem::exists(welcome));
+    EXPECT_TRUE(std::filesystem::exists(vault / "Hello.md"));
+
+    const std::size_t tabs_before = app->notes.size();
+    testing_app::write_file(homes.root / "Outside.md", "not in the vault\n");
+    run_sidebar_actions(*app, {Open{(homes.root / "Outside.md").string(), true}}, 4.0);
+    EXPECT_EQ(app->notes.size(), tabs_before);
+    run_sidebar_actions(*app, {HideSidebar{}}, 4.0);
+    EXPECT_FALSE(app->sidebar_shown);
+}
+
 std::vector<std::string> labels(const std::vector<TabMenuEntry>& entries) {
     std::vector<std::string> out;
     for (const TabMenuEntry& e : entries) out.push_back(e.label.empty() ? "-" : e.label);
