@@ -1,0 +1,42 @@
+#include "app/routines/plugin_routines.h"
+
+#include <algorithm>
+
+namespace tavrik {
+
+std::vector<PluginManifest> plugin_manifests_of(std::vector<InstalledPlugin> plugins) {
+    std::vector<PluginManifest> out;
+    for (InstalledPlugin& p : plugins) {
+        if (auto* manifest = std::get_if<PluginManifest>(&p.loaded)) out.push_back(std::move(*manifest));
+    }
+    return out;
+}
+
+bool hears_from(const std::vector<InstalledPlugin>& plugins, std::string_view sharing, std::string_view candidate,
+                const std::function<bool(std::string_view)>& holds_hear) {
+    for (const InstalledPlugin& p : plugins) {
+        const auto* manifest = std::get_if<PluginManifest>(&p.loaded);
+        if (!manifest || manifest->id != candidate) continue;
+        const bool listed = std::find(manifest->heard.begin(), manifest->heard.end(), sharing) != manifest->heard.end();
+        return listed && holds_hear(candidate);
+    }
+    return false;
+}
+
+bool menu_item_applies(const PluginMenuItem& item, std::string_view plugin, std::string_view zone,
+                       const std::optional<std::vector<std::string>>& targets, bool plugin_has_editor_grant) {
+    if (item.plugin != plugin || item.zone != zone) return false;
+    if (targets && std::find(targets->begin(), targets->end(), item.target) == targets->end()) return false;
+    return !plugin_has_editor_grant;
+}
+
+bool pump_watches(const InstalledPlugin& plugin, const std::set<std::string>& running) {
+    return plugin.link_target.has_value() || running.contains(plugin.path.filename().string());
+}
+
+void stamps_of_plugin(std::vector<std::pair<std::string, std::string>> items, std::string_view plugin,
+                      std::vector<StampEntry>& stamps) {
+    for (auto& [first, second] : items) stamps.push_back({std::move(first), std::string(plugin), std::move(second)});
+}
+
+}  // namespace tavrik
