@@ -69,4 +69,22 @@ std::vector<TabMenuEntry> tab_menu_entries(const App& app, TabId tab) {
     return out;
 }
 
+std::vector<TabMenuEntry> panel_button_menu_entries(const App& app, std::string_view panel,
+                                                    std::optional<std::string_view> shown) {
+    using A = TabMenuAction;
+    std::vector<TabMenuEntry> out;
+    out.push_back({A::TogglePanel, shown == panel ? "Hide" : "Open", std::nullopt});
+    if (panel == "notices") {
+        if (app.notices.muted) {
+            out.push_back({A::UnmuteNotices, "Unmute notices", std::nullopt});
+        } else {
+            out.push_back({A::MuteNotices, "Mute notices", std::nullopt});
+        }
+        if (!app.notices.listed.empty()) out.push_back({A::ClearNotices, "Clear notifications", std::nullopt});
+    }
+    out.push_back({A::UnpinPanel, "Unpin from the tab bar", std::nullopt});
+    // A plugin's panel ("plugin/…") adds the items of its zone: no plugin runs in this build.
+    return out;
+}
+
 }  // namespace tavrik

@@ -1,11 +1,13 @@
 #pragma once
-// The right-click menu of a tab: closing, splitting and moving it, the note's own entries, the
-// file's place on disk, and what plugins add for the zone "tab".
+// The right-click menus of a tab (closing, splitting and moving it, the note's own entries, the
+// file's place on disk, and what plugins add for the zone "tab") and of a pinned panel's
+// button in the title bar.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/tabs/tab_groups.h"
@@ -31,6 +33,11 @@ enum class TabMenuAction : std::uint8_t {
     CopyPath,
     ShowInFolder,
     SaveCopy,
+    TogglePanel,
+    MuteNotices,
+    UnmuteNotices,
+    ClearNotices,
+    UnpinPanel,
 };
 
 struct TabMenuEntry {
@@ -42,6 +49,10 @@ struct TabMenuEntry {
 
 // The entries for the tab, in order; empty for a tab no document has.
 std::vector<TabMenuEntry> tab_menu_entries(const App& app, TabId tab);
+
+// The menu of a pinned panel's button: open or hide it, the notices' own entries, unpin.
+std::vector<TabMenuEntry> panel_button_menu_entries(const App& app, std::string_view panel,
+                                                    std::optional<std::string_view> shown);
 
 // Whether the path is a file on the disk (not inside an encrypted or remote vault's store).
 bool has_disk_file(const App& app, const std::filesystem::path& path);

@@ -25,9 +25,9 @@ def check(cond, what):
 
 
 class Probe:
-    def __init__(self, home):
+    def __init__(self, home, *extra):
         self.home = home
-        self.proc = subprocess.Popen([PROBE, home], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.proc = subprocess.Popen([PROBE, home, *extra], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         first = self.proc.stdout.readline().strip()
         if first != "ready":
             raise SystemExit("probe did not start: " + first)
@@ -190,6 +190,29 @@ with tempfile.TemporaryDirectory() as root:
         probe.close()
 with tempfile.TemporaryDirectory() as root:
     second_starts(root)
+
+
+def receiver_gone(root):
+    """Once the window has let go of the hand-over channel, no launch is answered "ok": it is
+    answered "no", or the listener has ended and the connection is refused."""
+    probe = Probe(os.path.join(root, "home"), "drop-after-one")
+    try:
+        p, t = probe.port, probe.token
+        check(exchange(p, request(t, "/f", ["first"])) == b"ok\n", "a launch is taken while the window listens")
+        check(probe.next_request() == {"folder": "/f", "args": ["first"]}, "and arrives")
+        line = probe.proc.stdout.readline().strip()
+        check(line == "dropped", "the probe let go of the receiver")
+        try:
+            answer = exchange(p, request(t, "/f", ["second"]), timeout=5)
+        except OSError:
+            answer = b""
+        check(answer in (b"no\n", b""), "a launch after that is not taken (got %r)" % answer)
+    finally:
+        probe.close()
+
+
+with tempfile.TemporaryDirectory() as root:
+    receiver_gone(root)
 
 if failures:
     print("%d failed" % len(failures))

@@ -379,5 +379,19 @@ TEST_F(RegionsFixture, TabMenusOfferWhatTheTabCanDo) {
     EXPECT_TRUE(tab_menu_entries(*app, 4242).empty());
 }
 
+TEST_F(RegionsFixture, PanelButtonMenusFollowThePanelAndTheNotices) {
+    EXPECT_EQ(labels(panel_button_menu_entries(*app, "outline", std::nullopt)),
+              (std::vector<std::string>{"Open", "Unpin from the tab bar"}));
+    EXPECT_EQ(labels(panel_button_menu_entries(*app, "outline", "outline")),
+              (std::vector<std::string>{"Hide", "Unpin from the tab bar"}));
+    EXPECT_EQ(labels(panel_button_menu_entries(*app, "notices", std::nullopt)),
+              (std::vector<std::string>{"Open", "Mute notices", "Unpin from the tab bar"}));
+    set_notices_muted(app->notices, true);
+    NoticeRecord record;
+    app->notices.listed.push_back(record);
+    EXPECT_EQ(labels(panel_button_menu_entries(*app, "notices", "notices")),
+              (std::vector<std::string>{"Hide", "Unmute notices", "Clear notifications", "Unpin from the tab bar"}));
+}
+
 }  // namespace
 }  // namespace tavrik

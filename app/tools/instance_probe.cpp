@@ -1,12 +1,14 @@
 // Claims the single instance of a configuration home and runs its hand-over listener, then
 // prints every launch handed over as one JSON line {"folder":…,"args":[…]}. Prints "ready"
 // once listening, "unclaimed" or "handed-over" otherwise; ends when standard input closes.
+// With "drop-after-one" it lets go of the receiver after the first launch and prints "dropped".
 // The hostile-client and two-process tests drive it.
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
+#include <string_view>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -14,8 +16,9 @@
 #include "app/instance/instance_listener.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: instance_probe CONFIG_HOME\n");
+    const bool drop_after_one = argc == 3 && std::string_view(argv[2]) == "drop-after-one";
+    if (argc != 2 && !drop_after_one) {
+        std::fprintf(stderr, "usage: instance_probe CONFIG_HOME [drop-after-one]\n");
         return 2;
     }
     using namespace tavrik;
@@ -32,13 +35,19 @@ int main(int argc, char** argv) {
         start_instance_listener(std::move(std::get<instance_claim::Primary>(claim).instance), nullptr);
     std::puts("ready");
     std::fflush(stdout);
-    std::thread printer([&rx] {
+    std::thread printer([rx = std::move(rx), drop_after_one]() mutable {
         for (;;) {
             Received<InstanceRequest> got = rx.recv();
             if (!got.has_value()) return;
             nlohmann::json line = {{"folder", got.value->folder}, {"args", got.value->args}};
             std::puts(line.dump().c_str());
             std::fflush(stdout);
+            if (drop_after_one) {
+                { Receiver<InstanceRequest> gone = std::move(rx); }
+                std::puts("dropped");
+                std::fflush(stdout);
+                return;
+            }
         }
     });
     printer.detach();
