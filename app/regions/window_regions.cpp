@@ -149,6 +149,29 @@ void tab_strip_stage(App& app, const std::vector<GroupFrame>& frames, double now
     refresh_current_note(app);
 }
 
+// The open tab list of a group: its rows are the group's tabs; a pick shows or closes one.
+void tab_list_stage(App& app, double now) {
+    if (!app.tab_list) return;
+    const EditorGroup* group = find_group(app.groups, app.tab_list->group);
+    if (!group) {
+        app.tab_list.reset();
+        return;
+    }
+    std::vector<TabView> rows;
+    for (TabId id : group->tabs) {
+        if (std::optional<TabLabel> label = tab_label(app, id)) rows.push_back(tab_view(*label, group->current == id));
+    }
+    const TabListOutcome outcome = show_tab_list(*app.tab_list, kit_of(app), rows, now);
+    if (const auto* pick = std::get_if<tab_list_outcome::Activate>(&outcome)) {
+        app.tab_list.reset();
+        place_tab(app, pick->tab_id, now);
+    } else if (const auto* gone = std::get_if<tab_list_outcome::CloseTab>(&outcome)) {
+        close_tab(app, gone->tab_id, now);
+    } else if (std::holds_alternative<tab_list_outcome::ClosePopup>(outcome)) {
+        app.tab_list.reset();
+    }
+}
+
 void note_editor(App& app, std::size_t index, const ImRect& area, bool focused, double now) {
     OpenNote& note = app.notes[index];
     EditorParams params;
@@ -423,6 +446,7 @@ void draw_window_regions(App& app, GuiContext& gui, WindowFrame& frame, double n
     { SpanGuard span("show_tools"); }
     editors_stage(app, frames, now);
     run_side_panel_stage(app, r.side_panel, now);
+    tab_list_stage(app, now);
     status_stage(app, r, now);
     edges_stage(app, r, chrome);
 }
