@@ -1,5 +1,7 @@
 #include "app/routines/note_routines.h"
 
+#include "app/documents/document_files.h"
+#include "app/documents/trash_ops.h"
 #include "core/daily/daily_note.h"
 #include "core/text/rope.h"
 #include "core/vault/link_lookup.h"
@@ -66,6 +68,22 @@ bool outside_other_selected(const std::set<std::filesystem::path>& selected, con
         if (!vault::same_components(member, path) && vault::starts_with_components(path, member)) return false;
     }
     return true;
+}
+
+std::size_t trash_many(const std::vector<std::filesystem::path>& paths, App& app, double now) {
+    std::size_t moved = 0;
+    for (const std::filesystem::path& p : paths) {
+        if (delete_to_trash(app, p, false, now).kind != TrashOutcome::Kind::Failed) ++moved;
+    }
+    return moved;
+}
+
+std::vector<NoteText> notes_for_rename(const App& app, const std::vector<std::filesystem::path>& paths) {
+    std::vector<NoteText> out;
+    for (const std::filesystem::path& p : paths) {
+        if (std::optional<std::string> text = read_note_text(app, p)) out.push_back({p, std::move(*text)});
+    }
+    return out;
 }
 
 std::string outline_title(std::string_view line) {

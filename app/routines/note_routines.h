@@ -20,6 +20,7 @@
 
 namespace tavrik {
 
+struct App;
 struct LinkLookup;
 class Rope;
 
@@ -65,6 +66,18 @@ struct OutlineTitle {
 // A heading's title: its line trimmed, the "#"s at both ends taken off, trimmed again.
 std::string outline_title(std::string_view line);
 std::vector<OutlineTitle> outline_titles(const Rope& text, const std::vector<std::pair<std::size_t, std::uint8_t>>& headings);
+
+// Moves each path to the vault's trash in order; a failure does not stop the rest. How many
+// were moved.
+std::size_t trash_many(const std::vector<std::filesystem::path>& paths, App& app, double now);
+
+struct NoteText {
+    std::filesystem::path path;
+    std::string text;
+};
+// Each note's current text (the open tab's, else the file's); notes that cannot be read are
+// left out.
+std::vector<NoteText> notes_for_rename(const App& app, const std::vector<std::filesystem::path>& paths);
 
 // Each share times a over b.
 template <typename Child>

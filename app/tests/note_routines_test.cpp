@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/routines/note_routines.h"
+#include "app/tests/app_fixture.h"
 #include "core/markdown/links.h"
 #include "core/text/rope.h"
 #include "core/vault/link_lookup.h"
@@ -83,6 +84,28 @@ TEST(NoteRoutines, OnlyLinksIntoWhatMovedAreEdited) {
     EXPECT_NE(edits[0].target, "Plan");
     auto nothing = [](const fs::path&) -> std::optional<fs::path> { return std::nullopt; };
     EXPECT_TRUE(link_edits_for_move(links, lookup, root / "Notes.md", nothing).empty());
+}
+
+TEST_F(AppFixture, TrashingSeveralGoesOnPastOneThatFails) {
+    build();
+    testing_app::write_file(vault / "One.md", "one\n");
+    testing_app::write_file(vault / "Three.md", "three\n");
+    const std::size_t moved =
+        trash_many({vault / "One.md", vault / "No such note.md", vault / "Three.md"}, *app, 1.0);
+    EXPECT_EQ(moved, 2u);
+    EXPECT_FALSE(fs::exists(vault / "One.md"));
+    EXPECT_FALSE(fs::exists(vault / "Three.md"));
+}
+
+TEST_F(AppFixture, NotesForRenameTakeTheOpenTabsText) {
+    build();
+    ASSERT_TRUE(app->current_note);
+    OpenNote& open = app->notes[*app->current_note];
+    Document& doc = open.editor.doc;
+    ASSERT_TRUE(doc.replace_range(CharIdx(0), CharIdx(0), "unsaved "));
+    const std::vector<NoteText> texts = notes_for_rename(*app, {open.path, vault / "Missing.md"});
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].text.starts_with("unsaved ")) << texts[0].text;
 }
 
 }  // namespace
