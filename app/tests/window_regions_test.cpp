@@ -104,7 +104,7 @@ TEST_F(AppFixture, TabLabelsNameTheirDocuments) {
     const OpenNote& note = app->notes[*app->current_note];
     std::optional<TabLabel> label = tab_label(*app, note.tab_id);
     ASSERT_TRUE(label);
-    EXPECT_EQ(label->path, note.path.filename().string());  // relative to the vault
+    EXPECT_EQ(label->path, std::filesystem::relative(note.path, vault).string());  // relative to the vault
     EXPECT_EQ(label->icon, Icon(IconKind::File));
     EXPECT_FALSE(label->changed);
 
@@ -144,11 +144,13 @@ TEST_F(RegionsFixture, TheWindowShowsTitleBarSidebarTabAndStatus) {
     EXPECT_LT(row->Max.x, app->sidebar_width);
     ASSERT_TRUE(app->current_note);
     const std::string title = app->notes[*app->current_note].title;
-    std::optional<ImRect> tab = h.painted_rect(title);
-    ASSERT_TRUE(tab) << "no tab titled " << title;
-    EXPECT_GE(tab->Min.y, kTitleBarHeight);
-    EXPECT_LE(tab->Max.y, kTitleBarHeight + kTabStripHeight);
-    EXPECT_GE(tab->Min.x, app->sidebar_width);
+    // The title is in the tree too: look for it in the tab row.
+    bool tab = false;
+    for (const PaintedText& t : h.painted_text()) {
+        tab = tab || (t.text == title && t.rect.Min.y >= kTitleBarHeight && t.rect.Max.y <= kTitleBarHeight + kTabStripHeight &&
+                      t.rect.Min.x >= app->sidebar_width);
+    }
+    EXPECT_TRUE(tab) << "no tab titled " << title << " in the tab row";
 }
 
 TEST_F(RegionsFixture, ClickingASidebarNoteOpensItInATab) {
@@ -210,7 +212,8 @@ TEST_F(RegionsFixture, TabActionsActOnTheTabsTheStripShowed) {
 }
 
 TEST_F(RegionsFixture, KeepMakesAPreviewTabPermanent) {
-    open_sidebar_item(*app, (vault / "Welcome.md").string(), 1.0);
+    testing_app::write_file(vault / "Loose.md", "# Loose\n");
+    open_sidebar_item(*app, (vault / "Loose.md").string(), 1.0);
     refresh_current_note(*app);
     ASSERT_TRUE(app->current_note);
     OpenNote& note = app->notes[*app->current_note];

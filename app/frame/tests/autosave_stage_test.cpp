@@ -59,7 +59,8 @@ TEST_F(Autosave, AReadOnlyNoteGoesBackToItsSavedTextNotFurther) {
     EXPECT_EQ(note().editor.doc.rope().to_string(), saved);
     EXPECT_FALSE(note().unsaved());
     EXPECT_TRUE(note().editor.doc.redo_stack().empty());
-    EXPECT_EQ(app->changed_event_times.count(note().path), 0u);
+    // The edits made while read-only raised no change.
+    EXPECT_EQ(app->changed_event_times.at(note().path), 1.0);
 }
 
 TEST_F(Autosave, ChangesAreHeardAtMostEveryQuarterSecond) {
@@ -85,7 +86,9 @@ TEST_F(Autosave, LooksFollowTheUnsavedText) {
 }
 
 TEST_F(Autosave, AFailingSaveWaitsADelayAndIsReportedOnce) {
-    note().path = homes.root / "no such folder" / "gone.md";  // outside the vault: written directly
+    // Outside the vault, under a file: written directly, and never possible.
+    testing_app::write_file(homes.root / "a file", "not a folder");
+    note().path = homes.root / "a file" / "gone.md";
     type("x");
     (void)run_autosave_stage(*app, 10.0);
     (void)run_autosave_stage(*app, 13.0);
