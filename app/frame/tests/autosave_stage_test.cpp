@@ -89,6 +89,7 @@ TEST_F(Autosave, AFailingSaveWaitsADelayAndIsReportedOnce) {
     // Outside the vault, under a file: written directly, and never possible.
     testing_app::write_file(homes.root / "a file", "not a folder");
     note().path = homes.root / "a file" / "gone.md";
+    app->writers.reset();  // written on the spot, so the failure comes back at once
     type("x");
     (void)run_autosave_stage(*app, 10.0);
     (void)run_autosave_stage(*app, 13.0);
