@@ -104,7 +104,7 @@ void take_write_results(App& app, double now) {
             old_title = note_title(app.index, result.path);
             index_insert(app.index, result.path, std::move(*result.entry));
             app.index.dirty = true;
-            if (note_tags(app.index, result.path) != old_tags) app.tags = sorted_tags(app.index);
+            if (note_tags(app.index, result.path) != old_tags) app.tags = tag_names_of(app.index);
         }
         if (note) {
             note->saved_version = version;

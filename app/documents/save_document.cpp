@@ -220,7 +220,7 @@ std::optional<std::string> save_document(App& app, std::size_t index, bool force
         if (indexed_now) {
             const std::vector<std::string> old_tags = note_tags(app.index, note.path);
             update_note_entry(app.index, note.path, text);
-            if (note_tags(app.index, note.path) != old_tags) app.tags = sorted_tags(app.index);
+            if (note_tags(app.index, note.path) != old_tags) app.tags = tag_names_of(app.index);
         }
         if (!app.search.entries().empty()) app.search.update_note(note.path.string(), text, true);
     }

@@ -31,6 +31,6 @@ void take_scan_result(App& app, double now = 0.0);
 inline constexpr double kRescanPause = 2.0;
 
 // The sorted, distinct tag names of the index.
-std::vector<std::string> sorted_tags(const VaultIndex& index);
+std::vector<std::string> tag_names_of(const VaultIndex& index);
 
 }  // namespace tavrik
