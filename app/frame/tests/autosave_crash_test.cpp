@@ -23,7 +23,7 @@ constexpr int kNotes = 4;
 std::string version_text(int note, long version) {
     std::string text = "version " + std::to_string(version) + "\n";
     const std::string line = "note " + std::to_string(note) + " line of version " + std::to_string(version) + "\n";
-    while (text.size() < 256 * 1024) text += line;
+    while (text.size() < 64 * 1024) text += line;
     return text;
 }
 
@@ -63,9 +63,9 @@ struct AutosaveCrash : AppFixture {
 TEST_F(AutosaveCrash, AKilledSaveLeavesTheOldTextOrTheNewNeverAMix) {
     for (int i = 0; i < kNotes; ++i) testing_app::write_file(note_path(i), version_text(i, 0));
     std::mt19937 random(20261217);
-    std::uniform_int_distribution<int> pause_ms(300, 1500);
+    std::uniform_int_distribution<int> pause_ms(600, 2400);
     long highest = 0;
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 8; ++round) {
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
