@@ -4,15 +4,18 @@
 #include <utility>
 #include <vector>
 
+#include "app/commands/picker_choice.h"
 #include "app/documents/note_names.h"
 #include "app/documents/note_tabs.h"
 #include "app/not_built/not_in_build.h"
 #include "app/notes_ops/new_files.h"
 #include "app/record/app.h"
 #include "app/regions/regions_state.h"
+#include "app/regions/window_regions.h"
 #include "app/timing/timing_seam.h"
 #include "app/waker/repaint_waker.h"
 #include "core/vault/note_path.h"
+#include "ui/commands/command_table.h"
 #include "ui/palette/palette_overlay.h"
 #include "ui/palette/palette_results.h"
 
@@ -31,11 +34,28 @@ const std::vector<PaletteNote>& palette_notes(App& app) {
     return state.palette_notes;
 }
 
-bool wants_text_search(const RegionsState& state) {
-    return state.palette && palette_mode_of(state.palette->query) == PaletteMode::Text;
+// Every command the palette lists while its query starts with ">": the built-in ones, then
+// those added while the program runs.
+std::vector<PaletteCommandEntry> palette_commands(const App& app) {
+    std::vector<PaletteCommandEntry> out;
+    for (int i = 0; i < commands::command_count; ++i) {
+        const auto c = static_cast<commands::Command>(i);
+        const std::string_view id = commands::command_id(c);
+        out.push_back({std::string(id), std::string(commands::command_section(c)), std::string(commands::command_label(c)),
+                       command_shortcut(app, id)});
+    }
+    for (const ExtraCommand& e : app.registry.commands) {
+        if (commands::command_by_id(e.id) != commands::no_command) continue;
+        out.push_back({e.id, e.group, e.title, command_shortcut(app, e.id)});
+    }
+    return out;
 }
 
-void close_palette(App& app) { regions_state(app).palette.reset(); }
+bool wants_text_search(const App& app) {
+    return app.palette && palette_mode_of(app.palette->query) == PaletteMode::Text;
+}
+
+void close_palette(App& app) { app.palette.reset(); }
 
 void create_note(App& app, std::string_view name, double now) {
     std::optional<std::filesystem::path> path = palette_note_path(app, name);
@@ -53,9 +73,9 @@ void create_note(App& app, std::string_view name, double now) {
 
 }  // namespace
 
-void open_palette(App& app) { regions_state(app).palette = PaletteState{}; }
+void open_palette(App& app) { app.palette = PaletteState{}; }
 
-bool palette_open(App& app) { return regions_state(app).palette.has_value(); }
+bool palette_open(App& app) { return app.palette.has_value(); }
 
 std::optional<std::filesystem::path> palette_note_path(const App& app, std::string_view name) {
     if (!app.vault_path) return std::nullopt;
@@ -71,8 +91,8 @@ void refresh_corpus_stage(App& app, double now) {
     (void)now;
     SpanGuard span("refresh_corpus");
     RegionsState& state = regions_state(app);
-    if (!state.palette) state.corpus_stale = true;
-    const bool wanted = wants_text_search(state) || app.corpus_wanted;
+    if (!app.palette) state.corpus_stale = true;
+    const bool wanted = wants_text_search(app) || app.corpus_wanted;
     if (wanted && state.corpus_stale && !state.corpus_rx && app.fs) {
         app.corpus_wanted = false;
         std::vector<std::filesystem::path> notes;
@@ -105,9 +125,9 @@ void refresh_corpus_stage(App& app, double now) {
             app.search.update_note(note.path.string(), note.editor.doc.rope().to_string(), false);
     }
     app.search.store_cached_result(std::nullopt);
-    if (state.palette) {
-        state.palette->results.valid = false;
-        state.palette->text_search.valid = false;
+    if (app.palette) {
+        app.palette->results.valid = false;
+        app.palette->text_search.valid = false;
     }
 }
 
@@ -128,32 +148,32 @@ void run_palette_outcome(App& app, const PaletteOutcome& outcome, double now) {
         }
     } else if (const auto* made = std::get_if<palette_choice::CreateNote>(choice)) {
         create_note(app, made->name, now);
-    } else if (std::holds_alternative<palette_choice::RunCommand>(*choice)) {
-        note_not_in_build("running commands from the palette");
-        set_status(app, "Commands don't run from the palette in this build", now);
-    } else if (std::holds_alternative<palette_choice::Picked>(*choice)) {
-        note_not_in_build("palette pickers");
+    } else if (const auto* command = std::get_if<palette_choice::RunCommand>(choice)) {
+        run_window_command(app, command->id, now);
+    } else if (const auto* picked = std::get_if<palette_choice::Picked>(choice)) {
+        take_picker_choice(app, picked->picker_id, picked->key, now);
     }
 }
 
 void run_palette_stage(App& app, double now) {
     SpanGuard span("show_palette");
-    RegionsState& state = regions_state(app);
-    if (!state.palette) return;
+    if (!app.palette) return;
     const std::vector<PaletteNote>& notes = palette_notes(app);
+    std::vector<PaletteCommandEntry> command_list;
+    if (app.palette->query.starts_with('>')) command_list = palette_commands(app);
     PaletteSources sources{
         .recent_notes = {},
         .notes = notes,
         .index = app.index,
         .vault_folder = app.vault_path.value_or(std::filesystem::path()),
-        .commands = {},
+        .commands = command_list,
         .recent_commands = {},
         .search = &app.search,
         .search_reading = !app.corpus_ready,
         .notes_stamp = app.index_generation,
         .recent_stamp = 0,
     };
-    const PaletteOutcome outcome = palette_overlay(*state.palette, sources, KitContext{app.theme, app.face});
+    const PaletteOutcome outcome = palette_overlay(*app.palette, sources, KitContext{app.theme, app.face});
     run_palette_outcome(app, outcome, now);
 }
 

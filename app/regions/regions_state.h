@@ -38,8 +38,7 @@ struct RegionsState {
     // The notices panel was the side panel shown when the status bar was last drawn.
     bool notices_panel_was_shown = false;
     std::map<TabId, SavedMark> saved_marks;
-    // The palette while it is open, and the vault's notes as it lists them.
-    std::optional<PaletteState> palette;
+    // The vault's notes as the palette lists them.
     std::vector<PaletteNote> palette_notes;
     std::optional<std::uint64_t> palette_notes_of;
     // Full-text search: the corpus worker's answer, and whether a new corpus is wanted once
@@ -47,9 +46,8 @@ struct RegionsState {
     std::optional<Receiver<SearchScanResult>> corpus_rx;
     bool corpus_stale = true;
     bool corpus_asked = false;
-    // The side panel shown (a panel id), and the panel picker with whether it hangs under the
-    // side panel's switch button rather than the title bar.
-    std::optional<std::string> shown_panel;
+    // The panel picker, and whether it hangs under the side panel's switch button rather than
+    // the title bar.
     std::optional<PanelPickerState> panel_picker;
     bool picker_at_switch = false;
 };

@@ -44,18 +44,16 @@ std::optional<std::string_view> side_panel_empty_text(std::string_view id) {
 }
 
 std::optional<std::string> shown_side_panel(App& app) {
-    RegionsState& state = regions_state(app);
-    if (state.shown_panel && !find_panel(*state.shown_panel)) state.shown_panel.reset();
-    return state.shown_panel;
+    if (app.side_panel && !find_panel(*app.side_panel)) app.side_panel.reset();
+    return app.side_panel;
 }
 
 void toggle_side_panel(App& app, std::string_view id) {
-    RegionsState& state = regions_state(app);
-    if (state.shown_panel == id) {
-        state.shown_panel.reset();
+    if (app.side_panel == id) {
+        app.side_panel.reset();
         app.focus_editor_request = true;
     } else if (find_panel(id)) {
-        state.shown_panel = std::string(id);
+        app.side_panel = std::string(id);
     }
 }
 
@@ -74,7 +72,7 @@ void run_side_panel_stage(App& app, const std::optional<ImRect>& area, double no
     SpanGuard span("show_side_panel");
     RegionsState& state = regions_state(app);
     if (!shown_side_panel(app) || !area) return;
-    const PanelKind& kind = *find_panel(*state.shown_panel);
+    const PanelKind& kind = *find_panel(*app.side_panel);
     const KitContext kit{app.theme, app.face};
     const bool picker_here = state.panel_picker && state.picker_at_switch;
     const PanelHeaderResult header = side_panel_header(kit, *area, kind, picker_here);
@@ -103,7 +101,7 @@ void run_side_panel_stage(App& app, const std::optional<ImRect>& area, double no
     }
     if (header.close_clicked) {
         state.panel_picker.reset();
-        state.shown_panel.reset();
+        app.side_panel.reset();
         app.focus_editor_request = true;
     }
 }
@@ -116,7 +114,7 @@ void run_panel_picker(App& app) {
     for (const PanelKind& k : panel_kinds()) details.push_back(command_shortcut(app, k.command).value_or(""));
     const std::vector<std::string> pinned;
     const PanelPickerAnswer answer =
-        panel_picker(state.panel_picker->anchor, kit, panel_kinds(), details, pinned, state.shown_panel);
+        panel_picker(state.panel_picker->anchor, kit, panel_kinds(), details, pinned, app.side_panel);
     if (const auto* open = std::get_if<panel_pick::Open>(&answer)) {
         state.panel_picker.reset();
         toggle_side_panel(app, open->id);

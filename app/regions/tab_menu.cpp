@@ -1,5 +1,6 @@
 #include "app/regions/tab_menu.h"
 
+#include "app/notes_ops/note_targets.h"
 #include "app/record/app.h"
 #include "app/regions/region_layout.h"
 #include "app/regions/window_regions.h"
@@ -19,12 +20,6 @@ std::optional<std::filesystem::path> tab_path(const App& app, TabId tab) {
 }
 
 }  // namespace
-
-bool has_disk_file(const App& app, const std::filesystem::path& path) {
-    if (app.fs && app.vault_path && vault::starts_with_components(path, *app.vault_path))
-        return app.fs->is_on_disk() && !app.fs->as_sealed() && !app.fs->as_remote();
-    return true;
-}
 
 std::vector<TabMenuEntry> tab_menu_entries(const App& app, TabId tab) {
     if (!tab_exists(app, tab)) return {};

@@ -54,7 +54,4 @@ std::vector<TabMenuEntry> tab_menu_entries(const App& app, TabId tab);
 std::vector<TabMenuEntry> panel_button_menu_entries(const App& app, std::string_view panel,
                                                     std::optional<std::string_view> shown);
 
-// Whether the path is a file on the disk (not inside an encrypted or remote vault's store).
-bool has_disk_file(const App& app, const std::filesystem::path& path);
-
 }  // namespace tavrik

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/commands/command_runner.h"
 #include "app/documents/board_tab.h"
 #include "app/documents/note_tabs.h"
 #include "app/documents/rename_entry.h"
@@ -277,10 +278,7 @@ void status_stage(App& app, const WindowRegions& r, double now) {
         info.notices_command = command_shortcut(app, "toggle_notices");
     }
     const KitContext kit = kit_of(app);
-    if (std::optional<std::string> command = show_status_bar(kit, r.status, info)) {
-        note_not_in_build("running commands from the status bar");
-        set_status(app, "That command isn't in this build", now);
-    }
+    if (std::optional<std::string> command = show_status_bar(kit, r.status, info)) run_window_command(app, *command, now);
     if (std::optional<NoticeWhat> picked = show_notices(app.notices, kit, r.status.Max.x - 12.0f, r.status.Min.y - 8.0f)) {
         note_not_in_build("notice actions");
     }
@@ -304,6 +302,12 @@ void edges_stage(App& app, const WindowRegions& r, WindowChrome& chrome) {
 }
 
 }  // namespace
+
+void run_window_command(App& app, std::string_view id, double now) {
+    // The window's zoom and full screen are not followed in this build: a fresh record each time.
+    CommandGui window;
+    run_command_by_id(app, window, id, now);
+}
 
 RegionsState& regions_state(App& app) {
     if (!app.regions) app.regions = std::make_shared<RegionsState>();

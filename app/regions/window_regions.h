@@ -22,6 +22,9 @@ class GuiContext;
 
 void draw_window_regions(App& app, GuiContext& gui, WindowFrame& frame, double now);
 
+// Runs a command id that a region reported.
+void run_window_command(App& app, std::string_view id, double now);
+
 // The shortcut of a command as the keymap writes it: the user's binding, else the default.
 std::optional<std::string> command_shortcut(const App& app, std::string_view command);
 

@@ -1,7 +1,6 @@
 #include "app/routines/note_routines.h"
 
 #include "app/documents/document_files.h"
-#include "app/documents/trash_ops.h"
 #include "core/daily/daily_note.h"
 #include "core/text/rope.h"
 #include "core/vault/link_lookup.h"
@@ -68,14 +67,6 @@ bool outside_other_selected(const std::set<std::filesystem::path>& selected, con
         if (!vault::same_components(member, path) && vault::starts_with_components(path, member)) return false;
     }
     return true;
-}
-
-std::size_t trash_many(const std::vector<std::filesystem::path>& paths, App& app, double now) {
-    std::size_t moved = 0;
-    for (const std::filesystem::path& p : paths) {
-        if (delete_to_trash(app, p, false, now).kind != TrashOutcome::Kind::Failed) ++moved;
-    }
-    return moved;
 }
 
 std::vector<NoteText> notes_for_rename(const App& app, const std::vector<std::filesystem::path>& paths) {

@@ -67,10 +67,6 @@ struct OutlineTitle {
 std::string outline_title(std::string_view line);
 std::vector<OutlineTitle> outline_titles(const Rope& text, const std::vector<std::pair<std::size_t, std::uint8_t>>& headings);
 
-// Moves each path to the vault's trash in order; a failure does not stop the rest. How many
-// were moved.
-std::size_t trash_many(const std::vector<std::filesystem::path>& paths, App& app, double now);
-
 struct NoteText {
     std::filesystem::path path;
     std::string text;

@@ -86,17 +86,6 @@ TEST(NoteRoutines, OnlyLinksIntoWhatMovedAreEdited) {
     EXPECT_TRUE(link_edits_for_move(links, lookup, root / "Notes.md", nothing).empty());
 }
 
-TEST_F(AppFixture, TrashingSeveralGoesOnPastOneThatFails) {
-    build();
-    testing_app::write_file(vault / "One.md", "one\n");
-    testing_app::write_file(vault / "Three.md", "three\n");
-    const std::size_t moved =
-        trash_many({vault / "One.md", vault / "No such note.md", vault / "Three.md"}, *app, 1.0);
-    EXPECT_EQ(moved, 2u);
-    EXPECT_FALSE(fs::exists(vault / "One.md"));
-    EXPECT_FALSE(fs::exists(vault / "Three.md"));
-}
-
 TEST_F(AppFixture, NotesForRenameTakeTheOpenTabsText) {
     build();
     ASSERT_TRUE(app->current_note);

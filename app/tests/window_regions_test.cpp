@@ -289,9 +289,9 @@ TEST_F(RegionsFixture, TheTitleBarsSearchBoxOpensThePaletteAndClosingGivesTheEdi
 }
 
 TEST_F(RegionsFixture, SidePanelsShowOneAtATimeAndDropIdsThatAreGone) {
-    regions_state(*app).shown_panel = "gone.plugin/panel";
+    app->side_panel = "gone.plugin/panel";
     EXPECT_FALSE(shown_side_panel(*app));
-    EXPECT_FALSE(regions_state(*app).shown_panel);
+    EXPECT_FALSE(app->side_panel);
 
     toggle_side_panel(*app, "outline");
     EXPECT_EQ(shown_side_panel(*app), "outline");
