@@ -39,4 +39,21 @@ void stamps_of_plugin(std::vector<std::pair<std::string, std::string>> items, st
     for (auto& [first, second] : items) stamps.push_back({std::move(first), std::string(plugin), std::move(second)});
 }
 
+bool held_back_hearer(const PluginManifest& manifest, std::string_view approved, bool running, const Grants& grants) {
+    if (!running) return false;
+    if (std::find(manifest.heard.begin(), manifest.heard.end(), approved) == manifest.heard.end()) return false;
+    return pending_approval(grants, manifest).has_value();
+}
+
+void extend_target_fields(PlainData& target, std::vector<std::pair<std::string, PlainData>> fields) {
+    if (!target.as_map()) target = PlainData(ValueMap{});
+    auto& map = std::get<ValueMap>(target.data);
+    for (auto& [name, value] : fields) map.insert_or_assign(std::move(name), std::move(value));
+}
+
+std::size_t plugin_dialog_count(const std::deque<PluginDialogEntry>& queue, std::string_view plugin) {
+    return static_cast<std::size_t>(
+        std::count_if(queue.begin(), queue.end(), [&](const PluginDialogEntry& e) { return e.plugin == plugin; }));
+}
+
 }  // namespace tavrik

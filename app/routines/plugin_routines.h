@@ -3,6 +3,7 @@
 // which manifests loaded, who hears whom, which items a zone shows, which plugins the pump's
 // folder check looks at.
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <set>
@@ -10,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/area/plugin_dialogs.h"
+#include "core/value/value.h"
+#include "plugin/grants.h"
 #include "plugin/installed_plugins.h"
 
 namespace tavrik {
@@ -36,6 +40,19 @@ bool menu_item_applies(const PluginMenuItem& item, std::string_view plugin, std:
 // The pump's folder check looks at plugins linked from a folder being worked on, and at
 // running ones.
 bool pump_watches(const InstalledPlugin& plugin, const std::set<std::string>& running);
+
+// A running plugin that hears `approved` and whose own grant now lacks something its manifest
+// asks for: it is stopped until the user reviews it, since what it hears can do more now.
+bool held_back_hearer(const PluginManifest& manifest, std::string_view approved, bool running, const Grants& grants);
+
+// Puts each (name, value) into the object a plugin's menu item gets as its target, in order; a
+// name already there takes the new value. A target that is not an object becomes one.
+void extend_target_fields(PlainData& target, std::vector<std::pair<std::string, PlainData>> fields);
+
+// A plugin may have at most this many dialogs waiting; a request past them is not opened.
+inline constexpr std::size_t kPluginDialogsWaiting = 3;
+// How many of the queued dialogs the plugin opened.
+std::size_t plugin_dialog_count(const std::deque<PluginDialogEntry>& queue, std::string_view plugin);
 
 struct StampEntry {
     std::string first;

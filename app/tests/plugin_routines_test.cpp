@@ -70,5 +70,50 @@ TEST(PluginRoutines, StampsCarryTheirPlugin) {
     EXPECT_EQ(stamps, (std::vector<StampEntry>{{"old", "p.zero", "x"}, {"arrow", "p.one", "{}"}, {"box", "p.one", "[]"}}));
 }
 
+// Once "bob.sharer" may read notes, "ann.listener", which hears it, has to be reviewed again;
+// a hearer that isn't running, doesn't list bob, or already heard that much goes on.
+TEST(PluginRoutines, HearersOfAPluginThatCanDoMoreAreHeldBack) {
+    PluginManifest ann;
+    ann.id = "ann.listener";
+    ann.main = "main.lua";
+    ann.heard = {"bob.sharer"};
+    Grants grants;
+    grants.plugins["ann.listener"].enabled = true;
+    grants.plugins["bob.sharer"].permissions = {"notes.read"};
+    EXPECT_TRUE(held_back_hearer(ann, "bob.sharer", true, grants));
+    EXPECT_FALSE(held_back_hearer(ann, "bob.sharer", false, grants));
+    EXPECT_FALSE(held_back_hearer(ann, "cat.other", true, grants));
+    grants.plugins["ann.listener"].heard["bob.sharer"] = {"notes.read"};
+    EXPECT_FALSE(held_back_hearer(ann, "bob.sharer", true, grants));
+}
+
+TEST(PluginRoutines, TargetFieldsAreAddedInOrderAndReplaceOldOnes) {
+    PlainData target(ValueMap{{"path", PlainData("Boards/plan.canvas")}, {"x", PlainData(1)}});
+    extend_target_fields(target, {{"x", PlainData(12)}, {"y", PlainData(-3)}, {"x", PlainData(13)}});
+    const ValueMap& map = *target.as_map();
+    EXPECT_EQ(map.size(), 3u);
+    EXPECT_EQ(map.at("path"), PlainData("Boards/plan.canvas"));
+    EXPECT_EQ(map.at("x"), PlainData(13));
+    EXPECT_EQ(map.at("y"), PlainData(-3));
+    PlainData empty;
+    extend_target_fields(empty, {});
+    ASSERT_TRUE(empty.as_map());
+    EXPECT_TRUE(empty.as_map()->empty());
+}
+
+TEST(PluginRoutines, DialogsAreCountedPerPluginOverTheWholeQueue) {
+    std::deque<PluginDialogEntry> queue;
+    for (const char* id : {"a.one", "b.two", "a.one"}) queue.push_back(PluginDialogEntry{.plugin = id});
+    // Wrap the ring: entries taken from the front and added at the back still count.
+    queue.pop_front();
+    queue.push_back(PluginDialogEntry{.plugin = "a.one"});
+    queue.push_front(PluginDialogEntry{.plugin = "a.one"});
+    EXPECT_EQ(plugin_dialog_count(queue, "a.one"), 3u);
+    EXPECT_EQ(plugin_dialog_count(queue, "b.two"), 1u);
+    EXPECT_EQ(plugin_dialog_count(queue, "A.ONE"), 0u);
+    EXPECT_FALSE(plugin_dialog_count(queue, "a.one") < kPluginDialogsWaiting);
+    EXPECT_TRUE(plugin_dialog_count(queue, "b.two") < kPluginDialogsWaiting);
+}
+
 }  // namespace
 }  // namespace tavrik
