@@ -69,8 +69,38 @@ struct PageTitleAction {
     CharIdx position;
     std::string url;
 };
+// An entry of a tab's menu or of a pinned panel's button menu, for that tab or panel.
+enum class TabMenuAction : std::uint8_t {
+    Separator,
+    Close,
+    CloseOthers,
+    CloseRight,
+    SplitRight,
+    SplitDown,
+    MoveToNextGroup,
+    TogglePreview,
+    Merge,
+    CopyMarkdown,
+    CopyPlainMarkdown,
+    ExportPage,
+    ExportPlain,
+    CopyPath,
+    ShowInFolder,
+    SaveCopy,
+    TogglePanel,
+    MuteNotices,
+    UnmuteNotices,
+    ClearNotices,
+    UnpinPanel,
+};
+struct TabMenuChoice {
+    TabMenuAction action = TabMenuAction::Separator;
+    TabId tab = 0;
+    std::string panel;
+};
 // The actions menu entries carry; the note actions join the board ones as they are built.
-using NoteAction = std::variant<BoardAction, EditorAction, ExtractSelectionAction, SpellingAction, PageTitleAction>;
+using NoteAction =
+    std::variant<BoardAction, EditorAction, ExtractSelectionAction, SpellingAction, PageTitleAction, TabMenuChoice>;
 
 struct MenuChoice {
     std::string label;

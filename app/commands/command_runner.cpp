@@ -233,7 +233,7 @@ void close_all_note_tabs(App& app, double now) {
 
 void open_settings_or_close(App& app) {
     if (!app.settings_window_open) {
-        note_not_in_build("the settings window");
+        app.settings_window_open = true;
         return;
     }
     app.settings_window_open = false;

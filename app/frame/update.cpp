@@ -18,13 +18,15 @@
 #include "app/onboarding/onboarding.h"
 #include "app/plugins_stub/plugins.h"
 #include "app/prefs/app_settings.h"
-#include "app/rewrite/replace_all_dialog.h"
+#include "app/overlays/show_overlays.h"
 #include "app/routines/shell_routines.h"
 #include "app/timing/timing_seam.h"
 #include "app/regions/palette_stage.h"
+#include "app/regions/settings_stage.h"
 #include "app/regions/side_panel_stage.h"
 #include "app/regions/window_regions.h"
 #include "app/vault/switch_vault.h"
+#include "app/view/interim_view.h"
 #include "core/vault/vault_tree.h"
 #include "ui/paint/layers.h"
 
@@ -244,12 +246,9 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     refresh_corpus_stage(app, now);
     run_palette_stage(app, now);
     run_panel_picker(app);
-    { SpanGuard span("show_settings"); }
-    {
-        SpanGuard span("show_overlays");
-        rename_tag_or_replace_all(app, KitContext{app.theme, app.face}, now);
-        show_welcome_overlay(app, gui, now);
-    }
+    run_settings_stage(app, gui, now);
+    show_overlays(app, KitContext{app.theme, app.face}, &frame, now);
+    show_welcome_overlay(app, gui, now);
     // 40. Autosave.
     {
         SpanGuard span("autosave");

@@ -5,6 +5,7 @@
 #include "app/notes_ops/merge_notes.h"
 #include "app/notes_ops/personal_dictionary.h"
 #include "app/record/app.h"
+#include "app/regions/tab_menu.h"
 #include "spell/spell_service.h"
 
 namespace tavrik {
@@ -24,6 +25,8 @@ void run_note_action(App& app, const NoteAction& action, double now) {
         app.focus_editor_request = true;
     } else if (const auto* title = std::get_if<PageTitleAction>(&action)) {
         offer_link_to_plugins(app, title->note, title->position, title->url, true);
+    } else if (const auto* tab = std::get_if<TabMenuChoice>(&action)) {
+        run_tab_menu_action(app, tab->action, tab->tab, tab->panel, now);
     }
 }
 

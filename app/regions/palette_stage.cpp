@@ -1,5 +1,6 @@
 #include "app/regions/palette_stage.h"
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -18,6 +19,11 @@
 #include "ui/commands/command_table.h"
 #include "ui/palette/palette_overlay.h"
 #include "ui/palette/palette_results.h"
+#include "ui/icons/icon_pack_folders.h"
+#include "ui/looks/looks.h"
+#include "ui/theme/theme_file.h"
+
+#include <imgui.h>
 
 namespace tavrik {
 namespace {
@@ -69,6 +75,54 @@ void create_note(App& app, std::string_view name, double now) {
         return;
     }
     (void)create_and_open(app, *path, "", false, now);
+}
+
+// Puts `theme` into effect and hands back the look that was in effect.
+Theme show_look(App& app, Theme theme) {
+    Looks looks;
+    looks.theme = app.theme;
+    looks.backdrop_drawn = app.backdrop_shown;
+    Theme before = apply_theme_to_context(looks, ImGui::GetStyle(), app.settings, std::move(theme));
+    app.theme = std::move(looks.theme);
+    app.see_through_applied = looks.see_through;
+    return before;
+}
+
+// A highlighted row of the theme or icon-pack picker shows at once; the first look replaced is
+// the one kept for putting back.
+void preview_look(App& app, const palette_outcome::Preview& preview) {
+    RegionsState& state = regions_state(app);
+    if (preview.picker_id == "theme") {
+        OpenedTheme opened = open_theme(preview.key, app.config_home);
+        opened.theme.icons = app.theme.icons;
+        Theme before = show_look(app, std::move(opened.theme));
+        if (!state.saved_look) state.saved_look = std::move(before);
+    } else if (preview.picker_id == "icons") {
+        const bool known = std::any_of(app.icon_packs.begin(), app.icon_packs.end(),
+                                       [&](const IconPackOption& pack) { return pack.name == preview.key; });
+        if (!known) return;
+        IconLook before = std::exchange(app.theme.icons, open_icon_pack(app.config_home, {}, preview.key));
+        if (!state.held_icons) state.held_icons = std::move(before);
+        state.previewed_pack = preview.key;
+    }
+}
+
+void end_preview(RegionsState& state) {
+    state.saved_look.reset();
+    state.held_icons.reset();
+    state.previewed_pack.reset();
+}
+
+// A preview outlives its picker only through a choice: once the palette is closed or shows no
+// picker, the look from before comes back.
+void undo_preview_when_left(App& app) {
+    RegionsState& state = regions_state(app);
+    if (!state.saved_look && !state.held_icons) return;
+    if (app.palette && app.palette->picker) return;
+    state.previewed_pack.reset();
+    if (state.held_icons) app.theme.icons = std::move(*state.held_icons);
+    if (state.saved_look) (void)show_look(app, std::move(*state.saved_look));
+    end_preview(state);
 }
 
 }  // namespace
@@ -133,7 +187,10 @@ void refresh_corpus_stage(App& app, double now) {
 
 void run_palette_outcome(App& app, const PaletteOutcome& outcome, double now) {
     if (std::holds_alternative<std::monostate>(outcome)) return;
-    if (std::holds_alternative<palette_outcome::Preview>(outcome)) return;  // no picker previews in this build
+    if (const auto* preview = std::get_if<palette_outcome::Preview>(&outcome)) {
+        preview_look(app, *preview);
+        return;
+    }
     close_palette(app);
     app.focus_editor_request = true;
     const auto* choice = std::get_if<PaletteChoice>(&outcome);
@@ -151,13 +208,18 @@ void run_palette_outcome(App& app, const PaletteOutcome& outcome, double now) {
     } else if (const auto* command = std::get_if<palette_choice::RunCommand>(choice)) {
         run_window_command(app, command->id, now);
     } else if (const auto* picked = std::get_if<palette_choice::Picked>(choice)) {
+        // The look shown by the picker stays.
+        end_preview(regions_state(app));
         take_picker_choice(app, picked->picker_id, picked->key, now);
     }
 }
 
 void run_palette_stage(App& app, double now) {
     SpanGuard span("show_palette");
-    if (!app.palette) return;
+    if (!app.palette) {
+        undo_preview_when_left(app);
+        return;
+    }
     const std::vector<PaletteNote>& notes = palette_notes(app);
     std::vector<PaletteCommandEntry> command_list;
     if (app.palette->query.starts_with('>')) command_list = palette_commands(app);
@@ -175,6 +237,7 @@ void run_palette_stage(App& app, double now) {
     };
     const PaletteOutcome outcome = palette_overlay(*app.palette, sources, KitContext{app.theme, app.face});
     run_palette_outcome(app, outcome, now);
+    undo_preview_when_left(app);
 }
 
 }  // namespace tavrik

@@ -3,11 +3,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/tabs/tab_groups.h"
+#include "ui/settings_page/settings_page.h"
+#include "ui/theme/theme.h"
 #include "core/search/search_index.h"
 #include "shared/channel.h"
 #include "ui/chrome/side_panel.h"
@@ -50,6 +53,15 @@ struct RegionsState {
     // the title bar.
     std::optional<PanelPickerState> panel_picker;
     bool picker_at_switch = false;
+    // A theme or icon pack shown while its picker row is highlighted: the look from before,
+    // to put back when the picker is left without a choice.
+    std::optional<Theme> saved_look;
+    std::optional<IconLook> held_icons;
+    std::optional<std::string> previewed_pack;
+    // The settings window's pages while it is open, and a close waiting for a field to let go
+    // of the keyboard (the frame number it was asked in).
+    std::unique_ptr<SettingsPages> settings_pages;
+    std::optional<int> settings_close_after;
 };
 
 RegionsState& regions_state(App& app);

@@ -43,6 +43,16 @@ std::optional<std::string_view> side_panel_empty_text(std::string_view id) {
     return "Open a note to see its versions.";
 }
 
+std::vector<PanelKind> pinned_panel_kinds(const App& app) {
+    std::vector<PanelKind> out;
+    for (const std::string& id : app.settings.pinned_panels) {
+        const PanelKind* kind = find_panel(id);
+        const bool twice = std::any_of(out.begin(), out.end(), [&](const PanelKind& k) { return k.id == id; });
+        if (kind && !twice) out.push_back(*kind);
+    }
+    return out;
+}
+
 std::optional<std::string> shown_side_panel(App& app) {
     if (app.side_panel && !find_panel(*app.side_panel)) app.side_panel.reset();
     return app.side_panel;

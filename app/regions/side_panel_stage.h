@@ -7,8 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include <imgui.h>
 #include <imgui_internal.h>
+
+#include "ui/chrome/side_panel.h"
 
 namespace tavrik {
 
@@ -16,6 +20,9 @@ struct App;
 
 // What a panel shows when no note is open; none for a panel that works without one.
 std::optional<std::string_view> side_panel_empty_text(std::string_view id);
+
+// The pinned panels that name a registered panel, in the order they were pinned.
+std::vector<PanelKind> pinned_panel_kinds(const App& app);
 
 // The panel shown, if it is still a panel there is.
 std::optional<std::string> shown_side_panel(App& app);

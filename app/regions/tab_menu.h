@@ -10,35 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/area/context_menu.h"
 #include "app/tabs/tab_groups.h"
 
 namespace tavrik {
 
 struct App;
-
-enum class TabMenuAction : std::uint8_t {
-    Separator,
-    Close,
-    CloseOthers,
-    CloseRight,
-    SplitRight,
-    SplitDown,
-    MoveToNextGroup,
-    TogglePreview,
-    Merge,
-    CopyMarkdown,
-    CopyPlainMarkdown,
-    ExportPage,
-    ExportPlain,
-    CopyPath,
-    ShowInFolder,
-    SaveCopy,
-    TogglePanel,
-    MuteNotices,
-    UnmuteNotices,
-    ClearNotices,
-    UnpinPanel,
-};
 
 struct TabMenuEntry {
     TabMenuAction action = TabMenuAction::Separator;
@@ -53,5 +30,13 @@ std::vector<TabMenuEntry> tab_menu_entries(const App& app, TabId tab);
 // The menu of a pinned panel's button: open or hide it, the notices' own entries, unpin.
 std::vector<TabMenuEntry> panel_button_menu_entries(const App& app, std::string_view panel,
                                                     std::optional<std::string_view> shown);
+
+// The menus made the application's one context menu, at a screen point, at frame time `now`.
+void open_tab_menu(App& app, TabId tab, float x, float y, double now);
+void open_panel_button_menu(App& app, std::string_view panel, float x, float y, double now);
+
+// What a picked entry of either menu does: to the tab `tab`, or to the panel `panel`. A tab or
+// panel that is gone by then changes nothing.
+void run_tab_menu_action(App& app, TabMenuAction action, TabId tab, std::string_view panel, double now);
 
 }  // namespace tavrik

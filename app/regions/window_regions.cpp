@@ -15,6 +15,7 @@
 #include "app/regions/palette_stage.h"
 #include "app/regions/regions_state.h"
 #include "app/regions/side_panel_stage.h"
+#include "app/regions/tab_menu.h"
 #include "app/regions/workspace_calls.h"
 #include "core/vault/index_queries.h"
 #include "core/vault/note_path.h"
@@ -36,7 +37,8 @@ KitContext kit_of(const App& app) { return KitContext{app.theme, app.face}; }
 
 // Something other than the window's regions holds the keyboard.
 bool overlay_open(App& app) {
-    return app.context_menu || app.pending_dialog || app.replace_all || app.board_export || palette_open(app);
+    return app.context_menu || app.pending_dialog || app.replace_all || app.board_export || palette_open(app) ||
+           app.settings_window_open;
 }
 
 bool inside_vault(const App& app, const std::filesystem::path& path) {
@@ -52,8 +54,18 @@ void title_stage(App& app, const WindowRegions& r, WindowChrome& chrome, double 
     view.sidebar_chord = command_shortcut(app, "toggle_sidebar");
     view.sidebar_visible = app.sidebar_shown;
     view.palette_open = palette_open(app);
-    // Nothing is pinned to the bar: a panel shown is always one without a button of its own.
-    view.panels = shown_side_panel(app).has_value();
+    const std::optional<std::string> shown = shown_side_panel(app);
+    const std::vector<PanelKind> pinned = pinned_panel_kinds(app);
+    for (const PanelKind& panel : pinned) {
+        TitleItem item;
+        item.label = panel.label;
+        if (std::optional<std::string> chord = command_shortcut(app, panel.command)) item.label += " (" + *chord + ")";
+        item.icon = panel.icon;
+        item.on = shown == panel.id;
+        view.tools.push_back(std::move(item));
+    }
+    // The picker's button is marked while the panel shown has no button of its own.
+    view.panels = shown && std::none_of(pinned.begin(), pinned.end(), [&](const PanelKind& p) { return p.id == *shown; });
     view.picker_open = regions_state(app).panel_picker && !regions_state(app).picker_at_switch;
     run_title_actions(app, title_bar(kit_of(app), r.title, view, chrome), now);
 }
@@ -327,7 +339,6 @@ std::optional<std::string> command_shortcut(const App& app, std::string_view com
 }
 
 void run_title_actions(App& app, const std::vector<TitleAction>& actions, double now) {
-    (void)now;
     for (const TitleAction& action : actions) {
         if (std::holds_alternative<title_action::ToggleSidebar>(action)) {
             app.sidebar_shown = !app.sidebar_shown;
@@ -336,8 +347,14 @@ void run_title_actions(App& app, const std::vector<TitleAction>& actions, double
             open_palette(app);
         } else if (const auto* picker = std::get_if<title_action::TogglePanelPicker>(&action)) {
             toggle_panel_picker(app, picker->rect);
+        } else if (const auto* tool = std::get_if<title_action::RunTool>(&action)) {
+            const std::vector<PanelKind> pinned = pinned_panel_kinds(app);
+            if (tool->index < pinned.size()) toggle_side_panel(app, pinned[tool->index].id);
+        } else if (const auto* menu = std::get_if<title_action::ToolMenu>(&action)) {
+            const std::vector<PanelKind> pinned = pinned_panel_kinds(app);
+            if (menu->index < pinned.size()) open_panel_button_menu(app, pinned[menu->index].id, menu->x, menu->y, now);
         }
-        // Pinned panels and plugin items: nothing is pinned and no plugin runs in this build.
+        // Plugin items: no plugin runs in this build.
     }
 }
 
@@ -418,8 +435,7 @@ void run_tab_actions(App& app, GroupId group, const std::vector<TabId>& drawn, c
             app.groups.focused = group;
             (void)create_and_open(app, *app.vault_path / "Untitled.md", "", true, now);
         } else if (const auto* m = std::get_if<Menu>(&action)) {
-            if (!at(m->index)) continue;
-            note_not_in_build("the tab menu");
+            if (std::optional<TabId> tab = at(m->index)) open_tab_menu(app, *tab, m->x, m->y, now);
         } else if (const auto* t = std::get_if<ToggleList>(&action)) {
             app.tab_list = toggle_tab_list(app.tab_list, group, ImVec2(t->x, t->y), now);
         } else if (const auto* an = std::get_if<AnchorList>(&action)) {

@@ -14,6 +14,9 @@
 #include "app/regions/tab_menu.h"
 #include "app/regions/window_regions.h"
 #include "app/tests/app_fixture.h"
+#include "app/menus/run_note_action.h"
+#include "app/notes_ops/note_targets.h"
+#include "ui/theme/theme_file.h"
 
 namespace tavrik {
 namespace {
@@ -288,6 +291,62 @@ TEST_F(RegionsFixture, TheTitleBarsSearchBoxOpensThePaletteAndClosingGivesTheEdi
     EXPECT_TRUE(app->focus_editor_request);
 }
 
+// Highlighting a theme shows it at once; leaving the picker any way but a choice puts the look
+// from before back, however many themes were shown; a choice keeps the one shown.
+TEST_F(RegionsFixture, ThemePreviewsGoBackUnlessOneIsChosen) {
+    const std::string before = app->theme.name;
+    const std::string nord = open_theme("nord", std::nullopt).theme.name;
+    const std::string paper = open_theme("light", std::nullopt).theme.name;
+    ASSERT_NE(nord, before);
+    auto highlight = [&](const std::string& key) {
+        run_palette_outcome(*app, PaletteOutcome(palette_outcome::Preview{"theme", key}), 2.0);
+    };
+    const std::vector<PaletteOutcome> leave = {
+        PaletteOutcome(palette_outcome::Close{}),
+        PaletteOutcome(PaletteChoice(palette_choice::RunCommand{"no_such_command"})),
+    };
+    for (const PaletteOutcome& way_out : leave) {
+        open_picker(*app, "theme", "Themes", "Pick a theme…", IconKind::Image, {});
+        highlight("nord");
+        EXPECT_EQ(app->theme.name, nord);
+        highlight("light");
+        EXPECT_EQ(app->theme.name, paper);
+        run_palette_outcome(*app, way_out, 2.0);
+        run_frame();
+        EXPECT_EQ(app->theme.name, before) << way_out.index();
+    }
+    // Back to the picker's list of notes: the palette stays open, but no picker shows.
+    open_picker(*app, "theme", "Themes", "Pick a theme…", IconKind::Image, {});
+    highlight("nord");
+    app->palette->picker.reset();
+    run_frame();
+    EXPECT_EQ(app->theme.name, before);
+
+    open_picker(*app, "theme", "Themes", "Pick a theme…", IconKind::Image, {});
+    highlight("nord");
+    run_palette_outcome(*app, PaletteOutcome(PaletteChoice(palette_choice::Picked{"theme", "nord"})), 2.0);
+    run_frame();
+    run_frame();
+    EXPECT_EQ(app->theme.name, nord);
+}
+
+TEST_F(RegionsFixture, IconPackPreviewsPutTheIconsBackWhenThePickerIsLeft) {
+    app->icon_packs = {IconPackOption{"builtin", "tavrik"}};
+    open_picker(*app, "icons", "Icon packs", "Pick an icon pack…", IconKind::Image, {});
+    run_palette_outcome(*app, PaletteOutcome(palette_outcome::Preview{"icons", "no-such-pack"}), 2.0);
+    EXPECT_FALSE(regions_state(*app).held_icons) << "a pack that isn't listed shows nothing";
+    run_palette_outcome(*app, PaletteOutcome(palette_outcome::Preview{"icons", "builtin"}), 2.0);
+    ASSERT_TRUE(regions_state(*app).held_icons);
+    EXPECT_EQ(regions_state(*app).previewed_pack, "builtin");
+    // What was held is what comes back, whatever the preview put in.
+    regions_state(*app).held_icons->name = "held";
+    run_palette_outcome(*app, PaletteOutcome(palette_outcome::Close{}), 2.0);
+    run_frame();
+    EXPECT_EQ(app->theme.icons.name, "held");
+    EXPECT_FALSE(regions_state(*app).held_icons);
+    EXPECT_FALSE(regions_state(*app).previewed_pack);
+}
+
 TEST_F(RegionsFixture, SidePanelsShowOneAtATimeAndDropIdsThatAreGone) {
     app->side_panel = "gone.plugin/panel";
     EXPECT_FALSE(shown_side_panel(*app));
@@ -394,6 +453,102 @@ TEST_F(RegionsFixture, PanelButtonMenusFollowThePanelAndTheNotices) {
     app->notices.listed.push_back(record);
     EXPECT_EQ(labels(panel_button_menu_entries(*app, "notices", "notices")),
               (std::vector<std::string>{"Hide", "Unmute notices", "Clear notifications", "Unpin from the tab bar"}));
+}
+
+TEST_F(RegionsFixture, TabMenuEntriesActOnTheirOwnTab) {
+    using A = TabMenuAction;
+    open_document(*app, vault / "Welcome.md", true, {}, 1.0);
+    open_document(*app, vault / "Projects" / "Plan.md", true, {}, 1.0);
+    ASSERT_EQ(tabs().size(), 2u);
+    const std::vector<TabId> both = tabs();
+    // "Close tabs to the right" on the last tab closes nothing; on the first it closes the rest.
+    run_tab_menu_action(*app, A::CloseRight, both[1], "", 2.0);
+    EXPECT_EQ(tabs(), both);
+    run_tab_menu_action(*app, A::CloseRight, both[0], "", 2.0);
+    EXPECT_EQ(tabs(), (std::vector<TabId>{both[0]}));
+    // A tab that is gone by the time its entry is picked changes nothing.
+    run_tab_menu_action(*app, A::Close, both[1], "", 2.0);
+    EXPECT_EQ(tabs(), (std::vector<TabId>{both[0]}));
+
+    // The only tab cannot be split off; with a second one it can, and it moves back and forth.
+    run_tab_menu_action(*app, A::SplitRight, both[0], "", 2.0);
+    EXPECT_EQ(app->groups.groups.size(), 1u);
+    EXPECT_EQ(app->status.text, "A split needs a note on each side: open another one first");
+    testing_app::write_file(vault / "Loose.md", "# Loose\n");
+    open_document(*app, vault / "Loose.md", true, {}, 2.0);
+    const TabId second = focused_group(app->groups).current.value();
+    ASSERT_NE(second, both[0]);
+    run_tab_menu_action(*app, A::SplitDown, second, "", 2.0);
+    ASSERT_EQ(app->groups.groups.size(), 2u);
+    const GroupId before = group_of_tab(app->groups, second).value();
+    run_tab_menu_action(*app, A::MoveToNextGroup, both[0], "", 2.0);
+    EXPECT_EQ(group_of_tab(app->groups, both[0]), before);
+
+    // Copies go to the clipboard.
+    auto clipboard = std::make_shared<MemoryClipboard>();
+    app->clipboard = clipboard;
+    run_tab_menu_action(*app, A::CopyPath, second, "", 2.0);
+    EXPECT_EQ(clipboard->text(), (vault / "Loose.md").string());
+    run_tab_menu_action(*app, A::CopyMarkdown, second, "", 2.0);
+    EXPECT_EQ(clipboard->text(), "# Loose\n");
+}
+
+TEST_F(RegionsFixture, PanelButtonEntriesToggleMuteClearAndUnpin) {
+    using A = TabMenuAction;
+    run_tab_menu_action(*app, A::TogglePanel, 0, "outline", 1.0);
+    EXPECT_EQ(shown_side_panel(*app), "outline");
+    run_tab_menu_action(*app, A::TogglePanel, 0, "outline", 1.0);
+    EXPECT_FALSE(shown_side_panel(*app));
+    run_tab_menu_action(*app, A::MuteNotices, 0, "notices", 1.0);
+    EXPECT_TRUE(app->notices.muted);
+    EXPECT_TRUE(app->settings.quiet_notices);
+    run_tab_menu_action(*app, A::UnmuteNotices, 0, "notices", 1.0);
+    EXPECT_FALSE(app->notices.muted);
+    app->notices.listed.push_back(NoticeRecord{});
+    run_tab_menu_action(*app, A::ClearNotices, 0, "notices", 1.0);
+    EXPECT_TRUE(app->notices.listed.empty());
+    app->settings.pinned_panels = {"links", "outline"};
+    run_tab_menu_action(*app, A::UnpinPanel, 0, "links", 1.0);
+    EXPECT_EQ(app->settings.pinned_panels, (std::vector<std::string>{"outline"}));
+}
+
+std::vector<std::string> menu_labels(const ContextMenu& menu) {
+    std::vector<std::string> out;
+    for (const MenuEntry& e : menu.entries) {
+        const auto* item = std::get_if<MenuItem>(&e.entry);
+        out.push_back(item ? item->label : "-");
+    }
+    return out;
+}
+
+TEST_F(RegionsFixture, ATabsMenuOpensWhereAskedAndItsEntriesActOnThatTab) {
+    ASSERT_EQ(tabs().size(), 1u);
+    const TabId tab = tabs()[0];
+    run_tab_actions(*app, focused_group(app->groups).id, tabs(), {tab_action::Menu{0, 40.0f, 50.0f}}, 3.0);
+    ASSERT_TRUE(app->context_menu);
+    EXPECT_EQ(app->context_menu->x, 40.0f);
+    EXPECT_EQ(app->context_menu->y, 50.0f);
+    EXPECT_EQ(app->context_menu->opened_at, 3.0);
+    EXPECT_EQ(menu_labels(*app->context_menu), labels(tab_menu_entries(*app, tab)));
+    const auto& close = std::get<MenuItem>(app->context_menu->entries.front().entry);
+    EXPECT_EQ(close.second, command_shortcut(*app, "close_tab"));
+    run_note_action(*app, close.action, 3.0);
+    EXPECT_TRUE(tabs().empty());
+}
+
+TEST_F(RegionsFixture, PinnedPanelsAreTitleBarButtonsWithTheirOwnMenu) {
+    app->settings.pinned_panels = {"outline", "no-such-panel", "links", "outline"};
+    ASSERT_EQ(pinned_panel_kinds(*app).size(), 2u);
+    EXPECT_EQ(pinned_panel_kinds(*app)[1].id, "links");
+    run_title_actions(*app, {title_action::RunTool{1}}, 2.0);
+    EXPECT_EQ(shown_side_panel(*app), "links");
+    run_title_actions(*app, {title_action::RunTool{7}}, 2.0);  // past the buttons: nothing
+    EXPECT_EQ(shown_side_panel(*app), "links");
+    run_title_actions(*app, {title_action::ToolMenu{1, 300.0f, 30.0f}}, 2.5);
+    ASSERT_TRUE(app->context_menu);
+    EXPECT_EQ(menu_labels(*app->context_menu), (std::vector<std::string>{"Hide", "Unpin from the tab bar"}));
+    run_note_action(*app, std::get<MenuItem>(app->context_menu->entries[1].entry).action, 2.5);
+    EXPECT_EQ(app->settings.pinned_panels, (std::vector<std::string>{"outline", "no-such-panel", "outline"}));
 }
 
 }  // namespace

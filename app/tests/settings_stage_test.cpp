@@ -1,0 +1,130 @@
+// The settings window in the frame: the text form of what its pages ask, the slow-action
+// report, and what the application does with the asks that are built.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/documents/note_tabs.h"
+#include "app/regions/settings_stage.h"
+#include "app/tests/app_fixture.h"
+
+namespace tavrik {
+namespace {
+
+using namespace settings_action;
+
+TEST(SettingsActionText, NamesTheVariantAndQuotesItsTexts) {
+    const std::vector<std::pair<SettingsAction, std::string>> cases = {
+        {Close{}, "Close"},
+        {OpenUrl{"https://example.org/a"}, "OpenUrl(\"https://example.org/a\")"},
+        {AllowPlugins{true}, "AllowPlugins(true)"},
+        {AllowPluginHere{"ann.tools", false}, "AllowPluginHere(\"ann.tools\", false)"},
+        {PickFont{true}, "PickFont(Code)"},
+        {SetColor{"accent", Color32::rgb(0x12, 0x34, 0x56)}, "SetColor(\"accent\", #123456)"},
+        {PluginSettingChanged{"ann.tools", "depth"}, "PluginSettingChanged(\"ann.tools\", \"depth\")"},
+        {Run{commands::Command::QuickOpen}, "Run(quick_open)"},
+        {ReloadPlugin{"x"}, "ReloadPlugin(\"x\")"},
+    };
+    for (const auto& [action, text] : cases) EXPECT_EQ(settings_action_text(action), text);
+}
+
+TEST(SettingsActionText, OnlyActionsPastFiveMsAreReportedAndOnlyInDeveloperMode) {
+    const SettingsAction action = SaveTheme{"Dusk"};
+    EXPECT_FALSE(slow_settings_report(action, 5.0, true));
+    EXPECT_EQ(slow_settings_report(action, 5.1, true), "Slow in Settings: SaveTheme(\"Dusk\") took 5.1 ms");
+    EXPECT_FALSE(slow_settings_report(action, 900.0, false));
+}
+
+struct SettingsStage : AppFixture {
+    std::shared_ptr<RecordingShell> shell = std::make_shared<RecordingShell>();
+    std::shared_ptr<MemoryClipboard> clipboard = std::make_shared<MemoryClipboard>();
+    void SetUp() override {
+        AppFixture::SetUp();
+        build();
+        app->shell = shell;
+        app->clipboard = clipboard;
+    }
+};
+
+TEST_F(SettingsStage, OnlyWebAndMailAddressesLeaveForTheDesktop) {
+    for (const std::string url : {"https://example.org", "http://example.org", "mailto:a@example.org"})
+        settings_page_actions(*app, OpenUrl{url}, 1.0);
+    for (const std::string url : {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "no scheme"})
+        settings_page_actions(*app, OpenUrl{url}, 1.0);
+    const std::vector<RecordingShell::Call> calls = shell->calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].target, "https://example.org");
+    EXPECT_EQ(calls[2].target, "mailto:a@example.org");
+    EXPECT_EQ(app->status.text, "Only web and mail addresses open from here");
+}
+
+TEST_F(SettingsStage, RunAndOpenNoteCloseTheWindowFirst) {
+    open_settings_window(*app);
+    settings_page_actions(*app, Run{commands::Command::QuickOpen}, 1.0);
+    EXPECT_FALSE(settings_window_shown(*app));
+    EXPECT_TRUE(app->palette) << "the command ran in the main window";
+
+    app->palette.reset();
+    open_settings_window(*app);
+    settings_page_actions(*app, OpenNote{vault / "Welcome.md"}, 1.0);
+    EXPECT_FALSE(settings_window_shown(*app));
+    refresh_current_note(*app);
+    ASSERT_TRUE(app->current_note);
+    EXPECT_EQ(app->notes[*app->current_note].path, vault / "Welcome.md");
+}
+
+TEST_F(SettingsStage, TheWindowOpensFromItsCommandAndClosesWithEscape) {
+    run_frame();
+    EXPECT_FALSE(settings_window_shown(*app));
+    open_settings_window(*app);
+    run_frame();
+    EXPECT_TRUE(settings_window_shown(*app));
+    app->focus_editor_request = false;
+    h.key(Key::Escape);
+    run_frame();
+    EXPECT_FALSE(settings_window_shown(*app));
+    EXPECT_TRUE(app->focus_editor_request);
+}
+
+TEST_F(SettingsStage, CopiesAndHomeFoldersNeedAHome) {
+    settings_page_actions(*app, Copy{"tavrik 0.2"}, 1.0);
+    EXPECT_EQ(clipboard->text(), "tavrik 0.2");
+
+    ASSERT_TRUE(app->config_home);
+    settings_page_actions(*app, OpenLogsFolder{}, 1.0);
+    ASSERT_EQ(shell->calls().size(), 1u);
+    EXPECT_EQ(shell->calls()[0].target, (*app->config_home / "logs").string());
+
+    app->config_home.reset();
+    clipboard->set_text("before");
+    settings_page_actions(*app, CopyIconNames{}, 1.0);
+    settings_page_actions(*app, OpenThemesFolder{}, 1.0);
+    EXPECT_EQ(clipboard->text(), "before");
+    EXPECT_EQ(shell->calls().size(), 1u);
+}
+
+TEST_F(SettingsStage, TheDailyTemplateIsMadeOnceThenOpened) {
+    app->settings.daily_template = "Templates/Day";
+    open_settings_window(*app);
+    settings_page_actions(*app, CreateDailyTemplate{}, 1.0);
+    EXPECT_FALSE(settings_window_shown(*app));
+    const std::filesystem::path made = vault / "Templates" / "Day.md";
+    ASSERT_TRUE(std::filesystem::exists(made));
+    EXPECT_EQ(testing_app::read_file(made),
+              "# {{date:dddd, MMMM D, YYYY}}\n\nYesterday: [[{{yesterday}}]] · Tomorrow: [[{{tomorrow}}]]\n\n"
+              "## Tasks\n\n- [ ] \n\n## Notes\n\n");
+    testing_app::write_file(made, "mine\n");
+    settings_page_actions(*app, CreateDailyTemplate{}, 2.0);
+    EXPECT_EQ(testing_app::read_file(made), "mine\n");
+
+    // A template named outside the vault is not written.
+    app->settings.daily_template = "../Escaped";
+    settings_page_actions(*app, CreateDailyTemplate{}, 3.0);
+    EXPECT_FALSE(std::filesystem::exists(homes.root / "Escaped.md"));
+}
+
+}  // namespace
+}  // namespace tavrik
