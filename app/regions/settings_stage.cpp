@@ -201,7 +201,7 @@ void settings_page_actions(App& app, const SettingsAction& action, double now) {
     } else if (const auto* run = std::get_if<Run>(&action)) {
         close_settings_window(app);
         run_window_command(app, commands::command_id(run->command), now);
-    } else if (const auto* note = std::get_if<OpenNote>(&action)) {
+    } else if (const auto* note = std::get_if<settings_action::OpenNote>(&action)) {
         close_settings_window(app);
         if (app.vault_path && vault::starts_with_components(note->path, *app.vault_path))
             open_document(app, note->path, true, OpenOptions{}, now);

@@ -18,14 +18,14 @@ using namespace settings_action;
 
 TEST(SettingsActionText, NamesTheVariantAndQuotesItsTexts) {
     const std::vector<std::pair<SettingsAction, std::string>> cases = {
-        {Close{}, "Close"},
+        {settings_action::Close{}, "Close"},
         {OpenUrl{"https://example.org/a"}, "OpenUrl(\"https://example.org/a\")"},
         {AllowPlugins{true}, "AllowPlugins(true)"},
         {AllowPluginHere{"ann.tools", false}, "AllowPluginHere(\"ann.tools\", false)"},
         {PickFont{true}, "PickFont(Code)"},
         {SetColor{"accent", Color32::rgb(0x12, 0x34, 0x56)}, "SetColor(\"accent\", #123456)"},
         {PluginSettingChanged{"ann.tools", "depth"}, "PluginSettingChanged(\"ann.tools\", \"depth\")"},
-        {Run{commands::Command::QuickOpen}, "Run(quick_open)"},
+        {settings_action::Run{commands::Command::QuickOpen}, "Run(quick_open)"},
         {ReloadPlugin{"x"}, "ReloadPlugin(\"x\")"},
     };
     for (const auto& [action, text] : cases) EXPECT_EQ(settings_action_text(action), text);
@@ -63,13 +63,13 @@ TEST_F(SettingsStage, OnlyWebAndMailAddressesLeaveForTheDesktop) {
 
 TEST_F(SettingsStage, RunAndOpenNoteCloseTheWindowFirst) {
     open_settings_window(*app);
-    settings_page_actions(*app, Run{commands::Command::QuickOpen}, 1.0);
+    settings_page_actions(*app, settings_action::Run{commands::Command::QuickOpen}, 1.0);
     EXPECT_FALSE(settings_window_shown(*app));
     EXPECT_TRUE(app->palette) << "the command ran in the main window";
 
     app->palette.reset();
     open_settings_window(*app);
-    settings_page_actions(*app, OpenNote{vault / "Welcome.md"}, 1.0);
+    settings_page_actions(*app, settings_action::OpenNote{vault / "Welcome.md"}, 1.0);
     EXPECT_FALSE(settings_window_shown(*app));
     refresh_current_note(*app);
     ASSERT_TRUE(app->current_note);
