@@ -112,7 +112,7 @@ std::optional<MediaEmbed> parse_media_embed(std::string_view line) {
     return MediaEmbed{std::move(target), *kind};
 }
 
-std::optional<PictureEmbed> parse_picture_embed(std::string_view line) {
+std::optional<PictureEmbed> parse_embed_line(std::string_view line) {
     if (parse_media_embed(line)) return std::nullopt;
     if (auto wiki = read_wiki(line)) {
         if (!is_image_path(wiki->target) && !has_drawing_extension(wiki->target) &&

@@ -60,7 +60,9 @@ struct VideoHosts {
 const VideoHosts& video_hosts();
 
 std::optional<ImageLink> parse_image_link(std::string_view trimmed_line);
-std::optional<PictureEmbed> parse_picture_embed(std::string_view line);
+std::optional<PictureEmbed> parse_embed_line(std::string_view line);
+// The same reader under the name some callers still use.
+inline std::optional<PictureEmbed> parse_picture_embed(std::string_view line) { return parse_embed_line(line); }
 std::optional<PdfEmbed> parse_pdf_embed(std::string_view line);
 std::optional<NoteEmbed> parse_note_embed(std::string_view line);
 std::optional<MediaEmbed> parse_media_embed(std::string_view line);

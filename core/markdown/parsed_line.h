@@ -126,12 +126,12 @@ struct LinkTarget {
     friend bool operator==(const LinkTarget&, const LinkTarget&) = default;
 };
 
-struct LinkSpan {
+struct LineLink {
     LinkTarget target;
     std::size_t start = 0;
     std::size_t end = 0;
 
-    friend bool operator==(const LinkSpan&, const LinkSpan&) = default;
+    friend bool operator==(const LineLink&, const LineLink&) = default;
 };
 
 // A named pseudo link on one line ("tavrik/entity", "tavrik/color", or a plugin rule's name).
@@ -167,7 +167,7 @@ struct MathSpan {
 
 struct ParsedLine {
     std::vector<StyleRun> runs;
-    std::vector<LinkSpan> links;
+    std::vector<LineLink> links;
     std::vector<InlineMark> inline_marks;
     std::vector<MathSpan> math_spans;
     LineKind kind = LineKind::Plain;

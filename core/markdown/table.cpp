@@ -376,10 +376,11 @@ std::weak_ordering compare_lowered(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::optional<double> parse_table_number(std::string_view text) {
+std::optional<double> cell_number(std::string_view text) {
     std::string_view s = trim_white(text);
-    std::size_t c = s.rfind(',');
-    std::size_t d = s.rfind('.');
+    // With both marks, the one that comes first is the thousands mark.
+    std::size_t c = s.find(',');
+    std::size_t d = s.find('.');
     std::string src;
     if (c == std::string_view::npos) {
         src = std::string(s);
@@ -408,8 +409,8 @@ std::weak_ordering compare_table_cells(std::string_view a, std::string_view b, b
     }
     std::string_view x = descending ? b : a;
     std::string_view y = descending ? a : b;
-    auto nx = parse_table_number(x);
-    auto ny = parse_table_number(y);
+    auto nx = cell_number(x);
+    auto ny = cell_number(y);
     if (nx && ny) {
         auto kx = total_order_key(*nx), ky = total_order_key(*ny);
         return kx < ky ? std::weak_ordering::less : kx > ky ? std::weak_ordering::greater : std::weak_ordering::equivalent;

@@ -66,6 +66,6 @@ std::string format_delimiter_row(std::string_view indent, const std::vector<std:
 std::string new_table_markdown(std::size_t rows, std::size_t columns);
 
 std::weak_ordering compare_table_cells(std::string_view a, std::string_view b, bool descending);
-std::optional<double> parse_table_number(std::string_view text);
+std::optional<double> cell_number(std::string_view text);
 
 }  // namespace tavrik

@@ -164,7 +164,7 @@ void table_tidy_trigger(EditorFrame& f) {
     const InputSnapshot& in = f.input;
     if (e.pending_table) {
         const bool ended = std::any_of(in.events.begin(), in.events.end(), ends_table_edit);
-        if (!e.focused || in.primary_pressed || in.time - e.last_activity > 1.0 || ended)
+        if (!e.focused || in.primary_pressed || in.time - e.last_input_time > 1.0 || ended)
             tidy_pending_table(e);
         else
             gui().request_repaint_after(1.05);
@@ -172,7 +172,7 @@ void table_tidy_trigger(EditorFrame& f) {
     const bool activity = std::any_of(in.events.begin(), in.events.end(), [](const InputEvent& ev) {
         return ev.kind != InputEvent::Kind::PointerMoved;
     });
-    if (activity) e.last_activity = in.time;
+    if (activity) e.last_input_time = in.time;
 }
 
 // Stage 13: the queued commands; a writable note whose text changed scrolls to the caret.
@@ -319,6 +319,7 @@ note_layout::LayoutContext frame_layout_context(const NoteEditor& editor, const 
     ctx.available_width = column.width;
     ctx.zoom = column.zoom;
     ctx.first_line_top_space = 0.0f;
+    if (const GuiContext* g = gui_if_any()) ctx.pixels_per_point = g->pixels_per_point();
     ctx.pictures = params.pictures;
     ctx.code_blocks = editor.code_blocks.get();
     ctx.highlighter = params.highlighter;

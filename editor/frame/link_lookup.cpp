@@ -40,7 +40,7 @@ std::optional<FollowLink> link_at_position(const NoteEditor& e, CharIdx position
     if (line.value < lines.size()) {
         const std::string text = line_text(rope, line);
         const std::size_t b = byte_in_line(text, position.value - rope.line_to_char(line).value);
-        for (const LinkSpan& l : lines[line.value].links) {
+        for (const LineLink& l : lines[line.value].links) {
             if (l.start <= b && b <= l.end) {
                 return FollowLink{l.target.is_url() ? FollowLink::Kind::Web : FollowLink::Kind::Vault, l.target.text};
             }
@@ -79,7 +79,7 @@ LightboxGallery gallery_request(const NoteEditor& e, LineIdx clicked) {
     for (std::size_t i = 0; i < lines.size() && i < rope.len_lines(); ++i) {
         if (lines[i].role.code != RoleCode::NoRole) continue;  // the ordinary body only
         const std::string text = line_text(rope, LineIdx(i));
-        auto pic = parse_picture_embed(text);
+        auto pic = parse_embed_line(text);
         if (!pic || has_drawing_extension(pic->path)) continue;
         if (i == clicked.value) out.start = out.sources.size();
         out.sources.push_back(pic->path);

@@ -142,7 +142,7 @@ bool caret_in_code_or_link(const NoteEditor& e, CharIdx at) {
     std::size_t b = r.char_to_byte(at) - r.line_to_byte(line);
     for (const StyleRun& run : p.runs)
         if ((run.mask & CODE) && run.start <= b && b < run.end) return true;
-    for (const LinkSpan& l : p.links)
+    for (const LineLink& l : p.links)
         if (l.start <= b && b < l.end) return true;
     return false;
 }

@@ -120,7 +120,7 @@ EmbedLayout board_card(const LayoutContext& ctx, const Embed& embed, const std::
 
 bool is_board_embed_target(std::string_view target) { return is_board_embed_path(target); }
 
-std::optional<Embed> embed_of_line(std::string_view line) {
+std::optional<Embed> parse_wiki_embed(std::string_view line) {
     auto e = parse_note_embed(line);
     if (!e) return std::nullopt;
     return Embed{std::move(e->path), std::move(e->section)};

@@ -27,7 +27,9 @@ struct Embed {
 
 // The embed a line is made of: one wiki embed of a note, a section or block of it, a board
 // card or another file. Pictures, drawings, boards, PDF pages and media are not embeds here.
-std::optional<Embed> embed_of_line(std::string_view line);
+std::optional<Embed> parse_wiki_embed(std::string_view line);
+// The same reader under the name some callers still use.
+inline std::optional<Embed> embed_of_line(std::string_view line) { return parse_wiki_embed(line); }
 
 // What a card shows: lines first..end of the content, and the folder its relative links and
 // pictures start from.

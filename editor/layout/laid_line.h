@@ -85,6 +85,8 @@ struct PlacedLine;
 // A PDF page shown under a line: its picture and, with the header flag, the 36-point page bar
 // below it.
 struct PdfPageLayout {
+    PictureState picture;
+    std::optional<std::string> message;  // why the page can't be shown
     std::uint8_t shown = 0;
     std::uint32_t page_count = 0;
     std::uint8_t has_picture = 0;
@@ -125,11 +127,11 @@ struct EmbedLayout {
 
 struct LineLayout {
     std::optional<FigureLayout> figure;
-    // Parts this build's layout does not make yet; the editor's hit tests and painters read them.
     std::optional<PdfPageLayout> pdf_page;
     std::optional<PlayerLayout> player;
     std::shared_ptr<const EmbedLayout> embed;
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> section_colours;
+    // Sections of the shaped text that come from a code style span with a background, and that colour.
+    std::vector<std::pair<std::uint64_t, Color32>> section_colours;
     std::vector<InlineFormula> inline_formulas;
     // One entry per source character plus one, and one per shown character plus one; both
     // empty when the shown text is the source text.

@@ -66,6 +66,7 @@ struct MapBuilder {
     }
 
     void skip(std::size_t s, std::size_t e) {
+        e = std::min(e, text.size());
         for (std::size_t i = s; i < e; ++i)
             if (!is_utf8_continuation(text[i])) source_to_shown[col_of_byte[i]] = shown;
     }
@@ -78,6 +79,20 @@ struct MapBuilder {
             shown_to_source.push_back(col_of_byte[i]);
         }
         job.append(text.substr(s, e - s), lead, std::move(format));
+        lead = 0.0f;
+    }
+
+    // Text shown in place of source bytes (a style span's replacement): every shown
+    // character stands for the source column at `at`.
+    void show_replacement(std::string_view replacement, std::size_t at, TextFormat format) {
+        if (replacement.empty()) return;
+        const std::uint32_t col = col_of_byte[std::min(at, text.size())];
+        for (std::size_t i = 0; i < replacement.size(); ++i) {
+            if (is_utf8_continuation(replacement[i])) continue;
+            ++shown;
+            shown_to_source.push_back(col);
+        }
+        job.append(replacement, lead, std::move(format));
         lead = 0.0f;
     }
 
@@ -120,6 +135,20 @@ bool is_bullet(const ListPrefix& p) {
     if (p.task) return false;
     char c = p.marker.empty() ? 0 : p.marker.front();
     return c == '-' || c == '*' || c == '+';
+}
+
+// The style span in which a byte lies.
+const InlineMark* span_at(const std::vector<InlineMark>& spans, std::size_t at) {
+    for (const InlineMark& m : spans)
+        if (m.start <= at && at < m.end) return &m;
+    return nullptr;
+}
+
+// The formula span that starts at a byte.
+const MathSpan* math_span_at(const std::vector<MathSpan>& spans, std::size_t at) {
+    for (const MathSpan& m : spans)
+        if (m.start == at && m.content_start <= m.content_end && m.content_end <= m.end) return &m;
+    return nullptr;
 }
 
 bool is_numbered(const ListPrefix& p) {
@@ -196,10 +225,6 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
             figure_line = lf->hides_text && hide;
         }
     }
-    // A line that is one wiki embed: its card below the text, or alone when markers are hidden.
-    std::optional<Embed> line_embed;
-    if (kind == 0 && !figure && ctx.embed_cards) line_embed = embed_of_line(text);
-    const bool embed_line = line_embed && hide;
 
     std::optional<ListPrefix> prefix;
     if (kind == kind_list && hide) {
@@ -215,6 +240,16 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
     const float d = depth >= 1 ? static_cast<float>(depth - 1) * 20.0f * ctx.zoom : 0.0f;
     const float wrap = std::max(ctx.available_width - d, 1.0f);
 
+    // A line that is one PDF page, one wiki embed or one sound or video file: its part below
+    // the text, or alone when markers are hidden.
+    std::optional<PdfPageLayout> pdf;
+    if (kind == 0 && !figure) pdf = pdf_page_of_line(ctx, text, wrap);
+    std::optional<Embed> line_embed;
+    if (kind == 0 && !figure && !pdf && ctx.embed_cards) line_embed = parse_wiki_embed(text);
+    std::optional<PlayerLayout> player;
+    if (kind == 0 && !figure && !pdf && !line_embed) player = player_of_line(ctx, text, wrap);
+    const bool embed_line = (pdf || line_embed || player) && hide;
+
     // A code line's highlight pieces: the block's spans, or its previous ones while new ones
     // are being made.
     std::vector<CodePiece> code_pieces;
@@ -228,8 +263,55 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
     if (callout_title && hide) mb.lead = 26.0f * ctx.zoom;
     const bool keep_maps = hide || !kept.empty();
 
+    // Inline formulas shown as pictures: a placeholder character stands for each, and the text
+    // after it starts past the formula's width.
+    struct PlacedFormula {
+        std::uint32_t shown_at = 0;
+        FormulaMetrics metrics;
+        std::string source;
+        bool display = false;
+    };
+    std::vector<PlacedFormula> placed_formulas;
+    const float formula_em = sz.base * 1.15f;
+    const float formula_margin = formula_em / 16.0f;
+    std::size_t formula_end = 0;
+
     for (const StyleRun& run : covering_runs(parsed.runs, text.size(), hide ? ByteRanges{} : kept)) {
         std::size_t s = run.start;
+        if (run.start < formula_end) {
+            mb.skip(run.start, run.end);
+            continue;
+        }
+        if (hide && (run.mask & MATH) && ctx.formulas && !figure_line && !embed_line) {
+            if (const MathSpan* ms = math_span_at(parsed.math_spans, run.start)) {
+                PlacedFormula pf;
+                pf.source = formula_with_macros(
+                    ctx.math_macros, text.substr(ms->content_start, ms->content_end - ms->content_start));
+                pf.display = ms->display;
+                if (auto measured = ctx.formulas->measure(pf.source, pf.display)) {
+                    pf.metrics = *measured;
+                    TextFormat f = text_format_for(ctx, kind, level, run.mask);
+                    const float zero_width = lay_out_job(ctx, LayoutJob::simple("0", f, INFINITY))->rect.GetWidth();
+                    const float full = pf.metrics.width * formula_em + 2.0f * formula_margin;
+                    mb.skip(ms->start, ms->end);
+                    pf.shown_at = mb.shown;
+                    mb.show_replacement("0", ms->start, std::move(f));
+                    mb.lead = std::max(full - zero_width, 0.0f);
+                    formula_end = ms->end;
+                    placed_formulas.push_back(std::move(pf));
+                    continue;
+                }
+            }
+        }
+        const InlineMark* span =
+            hide || (run.mask & MARK) ? span_at(parsed.inline_marks, run.start) : nullptr;
+        if (hide && span && span->text && !figure_line && !embed_line) {
+            mb.skip(run.start, run.end);
+            if (run.start == span->start)
+                mb.show_replacement(*span->text, run.start,
+                                    span_text_format(ctx, kind, level, run.mask, *span));
+            continue;
+        }
         if (hide) {
             if (figure_line || embed_line || (run.mask & SYNTAX)) {
                 mb.skip(run.start, run.end);
@@ -252,14 +334,21 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
             continue;
         }
         TextFormat f;
+        std::optional<Color32> code_box;
         if (callout_title && hide) {
             f = text_format_for(ctx, kind, level, run.mask | STRONG);
             f.color = callout_colour(th, callout_type);
+        } else if (span) {
+            f = span_text_format(ctx, kind, level, run.mask, *span);
+            code_box = span_code_background(th, *span);
         } else {
             f = text_format_for(ctx, kind, level, run.mask);
         }
         if (code_pieces.empty()) {
+            const std::size_t before = mb.job.sections.size();
             mb.show(s, run.end, std::move(f));
+            if (code_box && mb.job.sections.size() > before)
+                out.section_colours.emplace_back(mb.job.sections.size() - 1, *code_box);
             continue;
         }
         std::size_t at = s;
@@ -323,9 +412,38 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
         figure->top = figure_line ? 8.0f : out.text_height + 8.0f;
         out.figure = std::move(figure);
     }
-    if (line_embed) {
-        const float top = embed_line ? 8.0f : out.text_height + 8.0f;
-        out.embed = std::make_shared<const EmbedLayout>(layout_embed(ctx, *line_embed, top, d));
+    const float part_top = embed_line ? 8.0f : out.text_height + 8.0f;
+    if (pdf) {
+        pdf->top = part_top;
+        out.pdf_page = std::move(pdf);
+    }
+    if (line_embed) out.embed = std::make_shared<const EmbedLayout>(layout_embed(ctx, *line_embed, part_top, d));
+    if (player) {
+        player->top = part_top;
+        out.player = std::move(player);
+    }
+
+    // Each inline formula's picture and its rectangle, its baseline on the text's.
+    for (const PlacedFormula& pf : placed_formulas) {
+        InlineFormula f;
+        if (ctx.diagrams) {
+            const DiagramRequest request{pf.display ? "math" : "math-inline", pf.source,
+                                         derive_editor_colors(th), false, formula_margin, std::nullopt};
+            PictureState answer = request_diagram(*ctx.diagrams, request);
+            if (answer.kind == PictureState::Kind::Ready) f.render = std::move(answer);
+        }
+        const CharIdx at(pf.shown_at);
+        float x = g.pos_from_char(at).Min.x, baseline = g.pos_from_char(at).Min.y;
+        if (auto glyph = g.glyph_of_char(at); glyph && !g.rows.empty()) {
+            const GalleyRow& row = g.rows[std::min(g.row_of(at), g.rows.size() - 1)];
+            x = row.rect.Min.x + g.glyphs[*glyph].x;
+            baseline = row.rect.Min.y + g.glyphs[*glyph].baseline;
+        }
+        f.left = x;
+        f.top = baseline - pf.metrics.height * formula_em - formula_margin;
+        f.right = f.left + pf.metrics.width * formula_em + 2.0f * formula_margin;
+        f.bottom = f.top + (pf.metrics.height + pf.metrics.depth) * formula_em + 2.0f * formula_margin;
+        out.inline_formulas.push_back(std::move(f));
     }
 
     // Markers on the first row.
@@ -366,6 +484,8 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
     if (parsed.align == 2 || parsed.align == 3) {
         float widest = g.rect.GetWidth() + hint_width;
         if (out.figure) widest = std::max(widest, out.figure->width + out.figure->left);
+        if (out.pdf_page) widest = std::max(widest, out.pdf_page->width);
+        if (out.player) widest = std::max(widest, out.player->width);
         if (out.embed) widest = std::max(widest, out.embed->width);
         float f = std::max(wrap - widest, 0.0f);
         align_offset = std::round(parsed.align == 3 ? f : f * 0.5f);
@@ -374,7 +494,8 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
 
     // A line made only of markup shows its source instead of vanishing.
     if (hide && mdtext::trim_white(shown_text).empty() && !mdtext::trim_white(text).empty() &&
-        out.marker.kind == MarkerKind::None && !out.figure && !out.embed && !out.hint && kind != 1 &&
+        out.marker.kind == MarkerKind::None && !out.figure && !out.embed && !out.pdf_page &&
+        !out.player && !out.hint && kind != 1 &&
         kind != 2 && kind != 4) {
         return layout_line_text(ctx, text, parsed, line, false, {});
     }

@@ -32,6 +32,8 @@ struct LayoutContext {
     float available_width = 700.0f;
     float zoom = 1.0f;
     float first_line_top_space = 0.0f;
+    // Pictures are asked for at their drawn size times this.
+    float pixels_per_point = 1.0f;
     // Where pictures come from; none: picture lines stay text.
     PictureSource* pictures = nullptr;
     // Measured tables kept across frames; none: every row measures its table.

@@ -14,6 +14,10 @@ constexpr std::string_view video_message = "A YouTube video: click to watch it";
 
 }  // namespace
 
+PdfPageAnswer PictureSource::pdf_page(std::string_view, std::uint32_t, float) {
+    return {{PictureState::Kind::Failed, 0.0f, 0.0f, std::string(pictures_not_built)}, 0.0f, 0};
+}
+
 bool is_safe_video_id(std::string_view id) {
     if (id.size() != 11) return false;
     return std::all_of(id.begin(), id.end(), [](char c) {
@@ -67,7 +71,7 @@ FigureLayout video_figure(const PictureState& answer, std::string link, float wr
 std::optional<LineFigure> picture_line_figure(const LayoutContext& ctx, std::string_view text) {
     if (!ctx.pictures) return std::nullopt;
     const float wrap = ctx.available_width;
-    if (auto embed = parse_picture_embed(text))
+    if (auto embed = parse_embed_line(text))
         return LineFigure{
             picture_figure(ctx.pictures->picture(embed->path, embed->width), embed->width, wrap),
             true};
@@ -77,6 +81,58 @@ std::optional<LineFigure> picture_line_figure(const LayoutContext& ctx, std::str
                           false};
     }
     return std::nullopt;
+}
+
+std::optional<PdfPageLayout> pdf_page_of_line(const LayoutContext& ctx, std::string_view text, float wrap) {
+    if (!ctx.pictures) return std::nullopt;
+    auto pdf = parse_pdf_embed(text);
+    if (!pdf) return std::nullopt;
+    PdfPageLayout out;
+    out.path = pdf->path;
+    float w = pdf->width ? std::min(std::max(*pdf->width, 120.0f), wrap) : wrap;
+    std::uint32_t index = pdf->page > 0 ? pdf->page - 1 : 0;
+    auto ask = [&] { return ctx.pictures->pdf_page(out.path, index, w * ctx.pixels_per_point); };
+    PdfPageAnswer answer = ask();
+    if (answer.page_count > 0 && index >= answer.page_count) {
+        index = answer.page_count - 1;
+        answer = ask();
+    }
+    if (answer.picture.kind == PictureState::Kind::Ready) {
+        // No page is drawn taller than 1600 points.
+        const float tallest = 1600.0f / std::max(answer.ratio, 0.001f);
+        if (tallest < w - 1.0f) {
+            w = tallest;
+            answer = ask();
+        }
+    }
+    switch (answer.picture.kind) {
+        case PictureState::Kind::Ready:
+            out.picture_height = answer.ratio * w;
+            out.shown = 1;
+            out.has_picture = 1;
+            break;
+        case PictureState::Kind::Pending: out.picture_height = w * 1.2941177f; break;
+        case PictureState::Kind::Failed:
+            w = std::min(wrap, 380.0f);
+            out.picture_height = 44.0f;
+            out.message = answer.picture.error;
+            break;
+    }
+    out.width = w;
+    out.page_index = index;
+    out.page_count = answer.page_count;
+    out.picture = std::move(answer.picture);
+    out.header = ctx.embeds ? 1 : 0;
+    out.height = out.picture_height + (out.header ? 36.0f : 0.0f);
+    return out;
+}
+
+std::optional<PlayerLayout> player_of_line(const LayoutContext& ctx, std::string_view text, float wrap) {
+    if (!ctx.embeds || !parse_media_embed(text)) return std::nullopt;
+    PlayerLayout out;
+    out.width = std::min(wrap, 560.0f * std::max(ctx.zoom, 1.0f));
+    out.height = 64.0f;
+    return out;
 }
 
 }  // namespace tavrik::note_layout

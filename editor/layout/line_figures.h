@@ -13,6 +13,14 @@
 
 namespace tavrik::note_layout {
 
+// A PDF page as the picture store answers: ready (with its height to width ratio and the
+// document's page count), still rendering, or failed with a reason.
+struct PdfPageAnswer {
+    PictureState picture;
+    float ratio = 0.0f;
+    std::uint32_t page_count = 0;
+};
+
 class PictureSource {
 public:
     virtual ~PictureSource() = default;
@@ -20,6 +28,9 @@ public:
     virtual PictureState picture(std::string_view vault_path, std::optional<float> width) = 0;
     // A video thumbnail by its checked video id.
     virtual PictureState video_thumbnail(std::string_view video_id) = 0;
+    // One page of a PDF of the vault, rendered `pixel_width` pixels wide; a source that renders
+    // no PDF pages answers that it failed.
+    virtual PdfPageAnswer pdf_page(std::string_view vault_path, std::uint32_t page_index, float pixel_width);
 };
 
 inline constexpr std::string_view pictures_not_built = "Pictures are not loaded in this build";
@@ -51,5 +62,13 @@ struct LineFigure {
 // The figure of a line that is one picture embed or one video link; none for other lines
 // and for video links whose id is not safe to request.
 std::optional<LineFigure> picture_line_figure(const LayoutContext& ctx, std::string_view text);
+
+// The page of a line that is one PDF page embed, `wrap` wide at most; none for other lines.
+// The page's top is left to the caller.
+std::optional<PdfPageLayout> pdf_page_of_line(const LayoutContext& ctx, std::string_view text, float wrap);
+
+// The player strip of a line that is one link to a sound or video file, when the context shows
+// embeds; none for other lines.
+std::optional<PlayerLayout> player_of_line(const LayoutContext& ctx, std::string_view text, float wrap);
 
 }  // namespace tavrik::note_layout

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "core/markdown/unicode_text.h"
+#include "shared/color.h"
 #include "shared/text_case.h"
+#include "ui/theme/color_words.h"
 
 namespace tavrik::note_layout {
 
@@ -118,6 +120,66 @@ TextFormat text_format_for(const LayoutContext& ctx, std::uint8_t kind, std::uin
     return f;
 }
 
+namespace {
+
+std::optional<Color32> hex_colour(std::string_view text) {
+    if (auto c = parse_hex_color(text)) return Color32::from_color(*c);
+    return std::nullopt;
+}
+
+bool starts_with_hash(std::string_view text) { return !text.empty() && text.front() == '#'; }
+
+Color32 darkened_word(Color32 c) {
+    auto s = [](std::uint8_t v) {
+        return static_cast<std::uint8_t>(std::min(255.0f, std::round(static_cast<float>(v) * 0.72f)));
+    };
+    return {s(c.r), s(c.g), s(c.b), c.a};
+}
+
+std::optional<Color32> span_text_colour(const Theme& th, std::string_view v) {
+    if (starts_with_hash(v)) return hex_colour(v);
+    if (auto key = theme_color_by_key(th, v)) return key;
+    if (auto word = color_from_name(v)) return th.dark ? *word : darkened_word(*word);
+    return hex_colour(v);
+}
+
+std::optional<Color32> span_background(const Theme& th, std::string_view v) {
+    if (starts_with_hash(v)) return hex_colour(v);
+    if (auto key = theme_color_by_key(th, v)) return key;
+    std::optional<Color32> tint = color_from_name(v);
+    if (!tint) tint = hex_colour(v);
+    if (!tint) return std::nullopt;
+    return tint->scaled(0.32f);
+}
+
+}  // namespace
+
+TextFormat span_text_format(const LayoutContext& ctx, std::uint8_t kind, std::uint8_t level,
+                            StyleMask mask, const InlineMark& span) {
+    const SyntaxStyle* st = span.style.get();
+    if (st) {
+        if (st->bold) mask |= STRONG;
+        if (st->italic) mask |= EMPHASIS;
+        if (st->underline) mask |= UNDERLINE;
+        if (st->strike) mask |= STRIKE;
+        if (st->mono) mask |= CODE;
+    }
+    TextFormat f = text_format_for(ctx, kind, level, mask);
+    if (!st) return f;
+    if (st->color)
+        if (auto c = span_text_colour(*ctx.theme, *st->color)) f.color = *c;
+    if (st->background)
+        if (auto c = span_background(*ctx.theme, *st->background)) f.background = *c;
+    return f;
+}
+
+std::optional<Color32> span_code_background(const Theme& theme, const InlineMark& span) {
+    if (!span.style || !span.style->mono || !span.style->background) return std::nullopt;
+    const std::string_view v = *span.style->background;
+    if (starts_with_hash(v)) return hex_colour(v);
+    return theme_color_by_key(theme, v);
+}
+
 void fit_run_to_row(const LayoutContext& ctx, TextFormat& format, float base_size,
                     float row_height) {
     float d = ascent_of(*ctx.fonts, family_proportional, 400.0f, base_size) -
@@ -148,7 +210,7 @@ std::optional<RunSection> run_section(const RunContext& rc, const StyleRun& run)
 
 std::optional<LinkAt> link_at_offset(std::string_view line, const ParsedLine& parsed,
                                      std::size_t offset) {
-    for (const LinkSpan& l : parsed.links)
+    for (const LineLink& l : parsed.links)
         if (l.start <= offset && offset < l.end)
             return LinkAt{l.target.is_url() ? 0u : 1u, l.target.text};
     for (const StyleRun& r : parsed.runs) {

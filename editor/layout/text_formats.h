@@ -29,6 +29,16 @@ ChosenFamily choose_text_family(FontRegistry& fonts, float weight, bool italic);
 TextFormat text_format_for(const LayoutContext& ctx, std::uint8_t kind, std::uint8_t level,
                            StyleMask mask);
 
+// A run inside an HTML style span: the span's switches join the run's mask, then its colours
+// apply. A colour is "#" hex, a theme key, a colour word (darkened on a light theme) or bare
+// hex; a background word or bare hex becomes a see-through tint. What reads as none of these
+// leaves the format's colour.
+TextFormat span_text_format(const LayoutContext& ctx, std::uint8_t kind, std::uint8_t level,
+                            StyleMask mask, const InlineMark& span);
+
+// The background a code span's box is painted in: "#" hex or a theme key only.
+std::optional<Color32> span_code_background(const Theme& theme, const InlineMark& span);
+
 // Keeps a smaller run inside the row of the text around it.
 void fit_run_to_row(const LayoutContext& ctx, TextFormat& format, float base_size,
                     float row_height);

@@ -136,7 +136,7 @@ struct NoteEditor {
     std::size_t front_matter_lines = 0;
     double last_caret_move = 0.0;
     double last_scroll = -std::numeric_limits<double>::infinity();
-    double last_activity = 0.0;
+    double last_input_time = 0.0;
 
     float viewport_height = 600.0f;
     float body_font_size = 16.0f;

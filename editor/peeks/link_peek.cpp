@@ -159,6 +159,10 @@ PeekWait peek_wait(const LinkPeek& p, bool ctrl, double now, double last_edit) {
     return {true, std::nullopt};
 }
 
+void paint_peek(ImDrawList* painter, const PeekCardLayout& peek, ImVec2 top_left) {
+    if (peek.paint) peek.paint(painter, top_left);
+}
+
 std::optional<PeekCardLayout> TextPeekCards::footnote_card(std::string_view label, const std::string* text) {
     const float inner = peek_card_width - 28.0f;
     const std::string title = "Footnote " + std::string(label);
@@ -197,7 +201,7 @@ PeekFrameResult show_link_peek(LinkPeek& p, const Rope& rope, const std::vector<
     }
     if (!layout) return out;
     const PeekCardFrame card = peek_card(static_cast<Id>(in.editor_id), layout->size, p.anchor, *in.theme,
-                                         layout->paint);
+                                         [&](ImDrawList* dl, ImVec2 at) { paint_peek(dl, *layout, at); });
     p.card_shown = true;
     p.card_rect = card.rect;
     if (card.clicked) {

@@ -32,6 +32,10 @@ struct PeekCardLayout {
     std::function<void(ImDrawList*, ImVec2)> paint;
 };
 
+// Draws the peek's content into the card the editor sized, its top-left corner at `top_left`;
+// the popup has painted the card's shadow first.
+void paint_peek(ImDrawList* painter, const PeekCardLayout& peek, ImVec2 top_left);
+
 struct LinkPeek {
     std::optional<PeekKind> kind;
     std::string target;

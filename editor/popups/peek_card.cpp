@@ -5,6 +5,7 @@
 #include "editor/popups/popup_panel.h"
 #include "ui/gui/gui_context.h"
 #include "ui/gui/response.h"
+#include "ui/kit/raised.h"
 #include "ui/paint/shapes.h"
 #include "ui/widgets/kit_support.h"
 
@@ -39,11 +40,7 @@ PeekCardFrame peek_card(Id editor_id, ImVec2 size, ImVec2 anchor, const Theme& t
     const Response r = interact(rect, id_with(area, "card"), Sense::clicks());
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->PushClipRectFullScreen();
-    Shadow soft;
-    soft.offset_y = 10;
-    soft.blur = 28;
-    soft.color = theme.shadow.scaled(0.87f);
-    paint_shadow(dl, rect, CornerRadii::same(9.0f), soft);
+    paint_shadow(dl, rect, CornerRadii::same(9.0f), card_shadow(theme, 1));
     dl->PopClipRect();
     if (paint) paint(dl, rect.Min);
     ImGui::Dummy(size);

@@ -58,7 +58,7 @@ std::vector<BareLink> bare_links_of_line(const NoteParse& note, LineIdx line) {
     std::vector<const StyleRun*> runs;
     for (const StyleRun& run : parsed.runs) {
         if (!(run.mask & URL)) continue;
-        const bool written = std::any_of(parsed.links.begin(), parsed.links.end(), [&](const LinkSpan& l) {
+        const bool written = std::any_of(parsed.links.begin(), parsed.links.end(), [&](const LineLink& l) {
             return l.start <= run.start && run.end <= l.end;
         });
         if (!written) runs.push_back(&run);

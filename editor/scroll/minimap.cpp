@@ -25,7 +25,7 @@ struct EmbedSource {
 };
 
 std::optional<EmbedSource> picture_of_line(std::string_view text) {
-    if (auto p = parse_picture_embed(text)) return EmbedSource{p->path, p->width};
+    if (auto p = parse_embed_line(text)) return EmbedSource{p->path, p->width};
     if (auto i = parse_image_link(trimmed(text))) return EmbedSource{i->destination, i->width};
     return std::nullopt;
 }

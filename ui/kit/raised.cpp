@@ -8,7 +8,7 @@
 
 namespace tavrik {
 
-Shadow elevation_shadow(const Theme& theme, std::uint8_t level) {
+Shadow card_shadow(const Theme& theme, std::uint8_t level) {
     switch (level) {
     case 0: return Shadow{0, 6, 18, 0, theme.shadow.scaled(0.73f)};
     case 1: return Shadow{0, 10, 28, 0, theme.shadow.scaled(0.87f)};
@@ -19,7 +19,7 @@ Shadow elevation_shadow(const Theme& theme, std::uint8_t level) {
 void paint_card(const Theme& theme, ImDrawList* painter, const ImRect& rect, float radius, Color32 fill,
                 std::uint8_t level) {
     const CornerRadii radii = CornerRadii::same(radius);
-    paint_shadow(painter, rect, radii, elevation_shadow(theme, level));
+    paint_shadow(painter, rect, radii, card_shadow(theme, level));
     fill_rect(painter, rect, radii, fill.opaque());
     stroke_rect_inside(painter, rect, radii, 1.0f, theme.border);
 }
@@ -32,7 +32,7 @@ Frame card_frame_corners(const Theme& theme, std::uint8_t level, Color32 fill, C
     f.stroke_width = 1.0f;
     f.stroke_color = theme.border;
     f.corner_radii = radii;
-    f.shadow = elevation_shadow(theme, level);
+    f.shadow = card_shadow(theme, level);
     return f;
 }
 

@@ -16,7 +16,7 @@
 namespace tavrik {
 
 // Level 0, 1 or 2; any other value acts as 2.
-Shadow elevation_shadow(const Theme& theme, std::uint8_t level);
+Shadow card_shadow(const Theme& theme, std::uint8_t level);
 void paint_card(const Theme& theme, ImDrawList* painter, const ImRect& rect, float radius, Color32 fill,
                 std::uint8_t level);
 Frame card_frame(const Theme& theme, std::uint8_t level, Color32 fill, float radius, float margin);

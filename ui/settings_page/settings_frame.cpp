@@ -150,7 +150,7 @@ void settings_frame(SettingsPages& window, PageContext& context, const SettingsF
     Frame card;
     card.fill = t.bg;
     card.corner_radii = CornerRadii::same(14.0f);
-    card.shadow = elevation_shadow(t, 2);
+    card.shadow = card_shadow(t, 2);
     card.stroke_width = 1.0f;
     card.stroke_color = t.border;
     card.paint(dl, r);

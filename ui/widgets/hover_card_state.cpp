@@ -36,25 +36,25 @@ HoverCardFrame hover_card_step(HoverCardSlots& s, const HoverCardInput& in) {
         return out;
     }
 
-    bool in_card = false, in_corridor = false;
+    // The pointer may cross from the anchor to an interactive card through the rectangle
+    // spanning both.
+    bool over_card = false, want = in.hovered;
     if (current && in.interactive && s.card && s.card->owner == in.owner && in.pointer) {
-        in_card = grown(s.card->rect, 8.0f).contains(*in.pointer);
-        in_corridor = spanning(in.anchor, s.card->rect).contains(*in.pointer);
+        over_card = grown(s.card->rect, 8.0f).contains(*in.pointer);
+        if (spanning(in.anchor, s.card->rect).contains(*in.pointer)) want = true;
     }
-    const bool off_anchor = !in_card && (!in.pointer || !in.anchor.contains(*in.pointer));
-    const bool wanted = (in.hovered || in_corridor) && !(off_anchor && in.busy);
+    const bool outside_anchor = !over_card && (!in.pointer || !in.anchor.contains(*in.pointer));
+    const bool pressed_elsewhere = outside_anchor && in.busy;
+    const bool active = over_card || (want && !pressed_elsewhere);
 
-    bool stay = false;
+    bool stay = active;
     if (current && in.interactive) {
-        if (in_card || wanted) {
+        if (active) {
             s.kept = in.now;
-            stay = true;
-        } else if (!(off_anchor && in.busy) && s.kept && in.now - *s.kept < kHoverCardHold) {
+        } else if (!pressed_elsewhere && s.kept && in.now - *s.kept < kHoverCardHold) {
             stay = true;
             ask(out, kHoverCardHold);
         }
-    } else {
-        stay = wanted;
     }
 
     float fade = 1.0f;

@@ -38,27 +38,27 @@ TEST(FileKinds, VaultPaths) {
 }
 
 TEST(PictureEmbed, WikiAndImageForms) {
-    auto p = parse_picture_embed("![[photo.PNG|300x200]]");
+    auto p = parse_embed_line("![[photo.PNG|300x200]]");
     ASSERT_TRUE(p);
     EXPECT_EQ(p->path, "photo.PNG");
     EXPECT_EQ(p->width, 300.0f);
-    auto big = parse_picture_embed("![[photo.png|big]]");
+    auto big = parse_embed_line("![[photo.png|big]]");
     ASSERT_TRUE(big);
     EXPECT_FALSE(big->width);
-    EXPECT_FALSE(parse_picture_embed("![[photo.png#x]]"));
-    EXPECT_TRUE(parse_picture_embed("![[board.canvas]]"));
-    EXPECT_TRUE(parse_picture_embed("  ![[draw.excalidraw]]  "));
+    EXPECT_FALSE(parse_embed_line("![[photo.png#x]]"));
+    EXPECT_TRUE(parse_embed_line("![[board.canvas]]"));
+    EXPECT_TRUE(parse_embed_line("  ![[draw.excalidraw]]  "));
 
-    auto img = parse_picture_embed("![a|250](x.png \"title\")");
+    auto img = parse_embed_line("![a|250](x.png \"title\")");
     ASSERT_TRUE(img);
     EXPECT_EQ(img->path, "x.png");
     EXPECT_EQ(img->width, 250.0f);
 
-    EXPECT_FALSE(parse_picture_embed("![song](music/a.mp3)"));
-    EXPECT_FALSE(parse_picture_embed("![](doc.pdf)"));
-    EXPECT_FALSE(parse_picture_embed("![a](b)(c](d)"));
-    EXPECT_TRUE(parse_picture_embed("![a](https://x/y.png)"));
-    EXPECT_FALSE(parse_picture_embed("text ![a](x.png)"));
+    EXPECT_FALSE(parse_embed_line("![song](music/a.mp3)"));
+    EXPECT_FALSE(parse_embed_line("![](doc.pdf)"));
+    EXPECT_FALSE(parse_embed_line("![a](b)(c](d)"));
+    EXPECT_TRUE(parse_embed_line("![a](https://x/y.png)"));
+    EXPECT_FALSE(parse_embed_line("text ![a](x.png)"));
 }
 
 TEST(ImageLink, Shapes) {

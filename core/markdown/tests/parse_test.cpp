@@ -233,7 +233,7 @@ TEST(ParseMarkdown, BlockKinds) {
 TEST(ParseMarkdown, LinksAndMarks) {
     Parsed link("[a](b.md)");
     ASSERT_EQ(link.lines[0].links.size(), 1u);
-    EXPECT_EQ(link.lines[0].links[0], (LinkSpan{LinkTarget::Note("b"), 0, 9}));
+    EXPECT_EQ(link.lines[0].links[0], (LineLink{LinkTarget::Note("b"), 0, 9}));
 
     Parsed image("![a](p.png)");
     EXPECT_TRUE(image.lines[0].links.empty());

@@ -180,10 +180,12 @@ TEST(Table, NumbersAndOrder) {
         {"3,5", 3.5},        {"12,3456", 12.3456}, {"1,2,3", std::nullopt}, {"1 000", std::nullopt},
         {"5%", std::nullopt}, {"€5", std::nullopt}, {"0x10", std::nullopt}, {"", std::nullopt},
         {"5.", 5},           {".5", 0.5},        {".", std::nullopt},   {"1e", std::nullopt},
+        // The first mark written decides which one groups thousands.
+        {"1,2.3,4", 12.34},  {"1.2,3.4", 12.34},
     };
-    for (const Case& c : cases) EXPECT_EQ(parse_table_number(c.text), c.value) << c.text;
-    EXPECT_EQ(parse_table_number("INF"), std::numeric_limits<double>::infinity());
-    EXPECT_TRUE(std::isnan(*parse_table_number("nan")));
+    for (const Case& c : cases) EXPECT_EQ(cell_number(c.text), c.value) << c.text;
+    EXPECT_EQ(cell_number("INF"), std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(*cell_number("nan")));
 
     EXPECT_TRUE(std::is_lt(compare_table_cells("-0", "0", false)));
     EXPECT_TRUE(std::is_gt(compare_table_cells("nan", "inf", false)));

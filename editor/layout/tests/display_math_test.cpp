@@ -201,5 +201,52 @@ TEST(DisplayMath, DrawnBlockLookup) {
     EXPECT_EQ(drawn_block_at({}, 0), nullptr);
 }
 
+TEST(DisplayMath, InlineFormulasTakeTheirWidthInTheText) {
+    LayoutFixture fx;
+    FixedMetrics formulas;
+    formulas.metrics = {2.0f, 0.7f, 0.2f};
+    FakeDiagrams diagrams;
+    diagrams.answer = {PictureState::Kind::Ready, 40, 20, ""};
+    fx.ctx.formulas = &formulas;
+    fx.ctx.diagrams = &diagrams;
+    fx.ctx.math_macros = "\\def\\r{\\rho}";
+    const std::string note = "x\nsee $a+b$ here";
+
+    LineLayout l = fx.lay(note, 1);
+    EXPECT_EQ(shown_text(l), "see 0 here");
+    EXPECT_EQ(formulas.asked, std::vector<std::string>{"\\def\\r{\\rho}\na+b"});
+    EXPECT_EQ(diagrams.renderers, std::vector<std::string>{"math-inline"});
+    ASSERT_EQ(l.inline_formulas.size(), 1u);
+    const InlineFormula& f = l.inline_formulas[0];
+    ASSERT_TRUE(f.render);
+    const float e = 16.0f * 1.15f, m = e / 16.0f;
+    EXPECT_NEAR(f.right - f.left, 2.0f * e + 2.0f * m, 0.01f);
+    EXPECT_NEAR(f.bottom - f.top, 0.9f * e + 2.0f * m, 0.01f);
+    EXPECT_NEAR(f.left, test::shown_x(l, 4), 0.01f);
+    // Its baseline sits on the text's; the text after it starts past its width.
+    const GalleyRow& row = l.shaped->rows.at(0);
+    const std::size_t s_glyph = l.shaped->glyph_of_char(CharIdx(0)).value();
+    EXPECT_NEAR(f.top + m + 0.7f * e, row.rect.Min.y + l.shaped->glyphs[s_glyph].baseline, 3.0f);
+    EXPECT_GE(test::shown_x(l, 6), f.right - 0.01f);
+    // The formula's source characters all map to its placeholder.
+    for (std::uint32_t col = 4; col < 9; ++col) EXPECT_EQ(l.source_to_shown.at(col), 4u) << col;
+    EXPECT_EQ(l.shown_to_source.at(4), 4u);
+    EXPECT_EQ(l.source_to_shown.at(9), 5u);
+
+    // A picture not ready yet leaves the room but no picture.
+    diagrams.answer = {PictureState::Kind::Pending, 0, 0, ""};
+    LineLayout pending = fx.lay(note, 1);
+    ASSERT_EQ(pending.inline_formulas.size(), 1u);
+    EXPECT_FALSE(pending.inline_formulas[0].render);
+
+    // Markers shown, or a formula that doesn't measure: ordinary text.
+    EXPECT_TRUE(fx.lay(note, 1, false).inline_formulas.empty());
+    FormulasNotBuilt none;
+    fx.ctx.formulas = &none;
+    LineLayout text = fx.lay(note, 1);
+    EXPECT_TRUE(text.inline_formulas.empty());
+    EXPECT_EQ(shown_text(text), "see a+b here");
+}
+
 }  // namespace
 }  // namespace tavrik::note_layout

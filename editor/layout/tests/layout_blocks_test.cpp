@@ -159,6 +159,69 @@ TEST(LayoutBlocks, HiddenMarkersAndAliases) {
     EXPECT_EQ(b.source_to_shown[7], 4u);
 }
 
+// The format of the section that shows `piece` of the laid-out text.
+const TextFormat* format_of(const LineLayout& l, std::string_view piece) {
+    const std::string& text = l.shaped->job->text;
+    const std::size_t at = text.find(piece);
+    if (at == std::string::npos) return nullptr;
+    for (const LayoutSection& s : l.shaped->job->sections)
+        if (s.byte_start <= at && at < s.byte_end) return &s.format;
+    return nullptr;
+}
+
+TEST(LayoutBlocks, StyleSpansColourTheirTextAndShowReplacements) {
+    LayoutFixture fx;
+    const std::string coloured = "a <span style=\"color:#ff0000\">red</span> b";
+    for (bool render : {true, false}) {
+        SCOPED_TRACE(render);
+        LineLayout l = fx.lay("x\n" + coloured, 1, render);
+        EXPECT_EQ(shown_text(l), render ? "a red b" : coloured);
+        const TextFormat* red = format_of(l, "red");
+        ASSERT_TRUE(red);
+        EXPECT_EQ(red->color, Color32::rgb(255, 0, 0));
+        expect_sound_maps(l, coloured, "colour span");
+    }
+
+    // An entity shows its character while markers are hidden; its source characters all map
+    // to that character.
+    LineLayout e = fx.lay("x\nfish &amp; chips", 1);
+    EXPECT_EQ(shown_text(e), "fish & chips");
+    ASSERT_EQ(e.source_to_shown.size(), 17u);
+    ASSERT_EQ(e.shown_to_source.size(), 13u);
+    EXPECT_EQ(e.shown_to_source[5], 5u);
+    EXPECT_EQ(e.shown_to_source[6], 10u);
+    for (std::size_t col = 5; col < 10; ++col) EXPECT_EQ(e.source_to_shown[col], 5u) << col;
+    EXPECT_EQ(e.source_to_shown[10], 6u);
+    EXPECT_EQ(e.source_to_shown.back(), 12u);
+    EXPECT_EQ(shown_text(fx.lay("x\nfish &amp; chips", 1, false)), "fish &amp; chips");
+}
+
+TEST(LayoutBlocks, CodeStyleSpansGiveTheirSectionsABox) {
+    LayoutFixture fx;
+    const std::string text = "run code here";
+    ParsedLine p;
+    p.runs = {{0, 4, 0}, {4, 8, MARK}, {8, 13, 0}};
+    SyntaxStyle st;
+    st.mono = true;
+    st.background = "#102030";
+    InlineMark span;
+    span.style = std::make_shared<const SyntaxStyle>(st);
+    span.start = span.inner_start = 4;
+    span.end = span.inner_end = 8;
+    p.inline_marks = {span};
+    LineLayout l = layout_line_text(fx.ctx, text, p, 1, true, {});
+    ASSERT_EQ(l.section_colours.size(), 1u);
+    const LayoutSection& boxed = l.shaped->job->sections.at(l.section_colours[0].first);
+    EXPECT_EQ(l.shaped->job->text.substr(boxed.byte_start, boxed.byte_end - boxed.byte_start), "code");
+    EXPECT_EQ(l.section_colours[0].second, Color32::rgb(0x10, 0x20, 0x30));
+    EXPECT_EQ(boxed.format.family, std::string(family_monospace));
+
+    // A colour word gives the text a tint but no box.
+    st.background = "red";
+    p.inline_marks[0].style = std::make_shared<const SyntaxStyle>(st);
+    EXPECT_TRUE(layout_line_text(fx.ctx, text, p, 1, true, {}).section_colours.empty());
+}
+
 TEST(LayoutBlocks, ListBulletsAndTaskBoxes) {
     LayoutFixture fx;
     LineLayout bullet = fx.lay("x\n- word", 1);

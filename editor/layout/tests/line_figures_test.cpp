@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/embeds/embed_cache.h"
 #include "editor/layout/tests/layout_fixture.h"
 
 namespace tavrik::note_layout {
@@ -71,6 +72,10 @@ TEST(LineFigures, OnlySafeVideoIdsAreRequested) {
             asked.emplace_back(id);
             return {};
         }
+        PdfPageAnswer pdf_page(std::string_view p, std::uint32_t, float) override {
+            asked.emplace_back(p);
+            return {};
+        }
     };
     test::LayoutFixture fx;
     Recorder rec;
@@ -84,6 +89,111 @@ TEST(LineFigures, OnlySafeVideoIdsAreRequested) {
     LineLayout odd = fx.lay("x\nhttps://www.youtube.com/watch?v=../../x/y/z", 1);
     EXPECT_FALSE(odd.figure);
     EXPECT_TRUE(rec.asked.empty());
+}
+
+// A store whose PDF pages all give one answer, keeping the pages and pixel widths asked for.
+struct PdfPages final : PictureSource {
+    PdfPageAnswer answer;
+    std::vector<std::pair<std::uint32_t, float>> asked;
+    PictureState picture(std::string_view, std::optional<float>) override { return {}; }
+    PictureState video_thumbnail(std::string_view) override { return {}; }
+    PdfPageAnswer pdf_page(std::string_view, std::uint32_t index, float pixels) override {
+        asked.emplace_back(index, pixels);
+        return answer;
+    }
+};
+
+TEST(LineFigures, PdfPagesAreSizedFromTheStore) {
+    const PdfPageAnswer ready{{Kind::Ready, 0, 0, ""}, 1.5f, 5};
+    struct Case {
+        const char* line;
+        PdfPageAnswer answer;
+        bool cache;
+        float width, height;
+        std::uint32_t page;
+        std::size_t asks;
+        const char* message;
+    } cases[] = {
+        {"![[doc.pdf#page=2]]", ready, false, 800, 1200, 1, 1, nullptr},
+        {"![[doc.pdf#page=2]]", ready, true, 800, 1236, 1, 1, nullptr},  // with the page bar
+        {"![[doc.pdf#page=2]]", {{Kind::Ready, 0, 0, ""}, 4.0f, 5}, false, 400, 1600, 1, 2, nullptr},
+        {"![[doc.pdf#page=1]]", {{Kind::Pending, 0, 0, ""}, 0.0f, 0}, false, 800, 800 * 1.2941177f, 0, 1, nullptr},
+        {"![[doc.pdf#page=1]]", {{Kind::Failed, 0, 0, "No such file"}, 0.0f, 0}, false, 380, 44, 0, 1, "No such file"},
+        {"![[doc.pdf#page=9]]", {{Kind::Ready, 0, 0, ""}, 1.0f, 3}, false, 800, 800, 2, 2, nullptr},
+        {"![[doc.pdf#page=1|60]]", {{Kind::Ready, 0, 0, ""}, 1.0f, 3}, false, 120, 120, 0, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.line << " ratio " << c.answer.ratio);
+        test::LayoutFixture fx;
+        fx.ctx.available_width = 800.0f;
+        fx.ctx.pixels_per_point = 2.0f;
+        PdfPages store;
+        store.answer = c.answer;
+        fx.ctx.pictures = &store;
+        EmbedCache cache;
+        if (c.cache) fx.ctx.embeds = &cache;
+        LineLayout l = fx.lay(std::string("x\n") + c.line, 1);
+        ASSERT_TRUE(l.pdf_page);
+        const PdfPageLayout& p = *l.pdf_page;
+        EXPECT_NEAR(p.width, c.width, 0.01f);
+        EXPECT_NEAR(p.height, c.height, 0.01f);
+        EXPECT_EQ(p.header, c.cache ? 1 : 0);
+        EXPECT_EQ(p.page_index, c.page);
+        EXPECT_EQ(p.path, "doc.pdf");
+        EXPECT_EQ(store.asked.size(), c.asks);
+        // Asked at the drawn pixel size.
+        EXPECT_FLOAT_EQ(store.asked.back().second, (c.message ? 800.0f : c.width) * 2.0f);
+        if (c.message) EXPECT_EQ(p.message, std::string(c.message));
+        else EXPECT_FALSE(p.message);
+        EXPECT_EQ(test::shown_text(l), "");
+        EXPECT_FLOAT_EQ(p.top, 8.0f);
+        EXPECT_NEAR(line_layout_height(l).full, c.height + 16.0f, 0.01f);
+    }
+
+    // Markers shown: the source stays above the page.
+    test::LayoutFixture fx;
+    PdfPages store;
+    store.answer = ready;
+    fx.ctx.pictures = &store;
+    LineLayout source = fx.lay("x\n![[doc.pdf#page=2]]", 1, false);
+    EXPECT_EQ(test::shown_text(source), "![[doc.pdf#page=2]]");
+    ASSERT_TRUE(source.pdf_page);
+    EXPECT_FLOAT_EQ(source.pdf_page->top, source.text_height + 8.0f);
+}
+
+TEST(LineFigures, SoundAndVideoFilesGetAPlayerStrip) {
+    test::LayoutFixture fx;
+    EmbedCache cache;
+    fx.ctx.embeds = &cache;
+    for (const char* line : {"![[song one.mp3]]", "![clip](my%20clip.mp4)"}) {
+        LineLayout l = fx.lay(std::string("x\n") + line, 1);
+        ASSERT_TRUE(l.player) << line;
+        EXPECT_FLOAT_EQ(l.player->width, 560.0f) << line;
+        EXPECT_FLOAT_EQ(l.player->height, 64.0f) << line;
+        EXPECT_FLOAT_EQ(l.player->top, 8.0f) << line;
+        EXPECT_EQ(test::shown_text(l), "") << line;
+        EXPECT_NEAR(line_layout_height(l).full, 80.0f, 0.01f) << line;
+    }
+
+    // At most 560 points wide, more only above zoom 1.
+    struct Case {
+        float zoom, available, width;
+    } cases[] = {{0.8f, 700, 560}, {1.0f, 300, 300}, {2.0f, 700, 700}, {2.0f, 2000, 1120}};
+    for (const Case& c : cases) {
+        fx.ctx.zoom = c.zoom;
+        fx.ctx.available_width = c.available;
+        LineLayout l = fx.lay("x\n![[song one.mp3]]", 1);
+        ASSERT_TRUE(l.player);
+        EXPECT_FLOAT_EQ(l.player->width, c.width) << c.zoom << " " << c.available;
+    }
+
+    // Markers shown: the link stays above the strip. Without embeds shown the line is text.
+    fx.ctx.zoom = 1.0f;
+    LineLayout source = fx.lay("x\n![[song one.mp3]]", 1, false);
+    ASSERT_TRUE(source.player);
+    EXPECT_FLOAT_EQ(source.player->top, source.text_height + 8.0f);
+    fx.ctx.embeds = nullptr;
+    EXPECT_FALSE(fx.lay("x\n![[song one.mp3]]", 1).player);
 }
 
 }  // namespace

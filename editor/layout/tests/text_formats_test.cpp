@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "editor/layout/tests/layout_fixture.h"
+#include "ui/theme/color_words.h"
 
 namespace tavrik::note_layout {
 namespace {
@@ -96,10 +99,87 @@ TEST(TextFormats, RunSectionsClipToTheCell) {
     }
 }
 
+InlineMark style_span(SyntaxStyle style) {
+    InlineMark m;
+    m.style = std::make_shared<const SyntaxStyle>(std::move(style));
+    m.start = 0;
+    m.end = 10;
+    return m;
+}
+
+TEST(TextFormats, StyleSpanColoursFollowTheTheme) {
+    LayoutFixture light;
+    LayoutFixture dark;
+    dark.theme = Theme::base_dark();
+    const Color32 red = *color_from_name("red");
+    auto colour_of = [](LayoutFixture& fx, SyntaxStyle st) {
+        return span_text_format(fx.ctx, 0, 0, 0, style_span(std::move(st))).color;
+    };
+    auto background_of = [](LayoutFixture& fx, SyntaxStyle st) {
+        return span_text_format(fx.ctx, 0, 0, 0, style_span(std::move(st))).background;
+    };
+    SyntaxStyle word;
+    word.color = "red";
+    SyntaxStyle hex;
+    hex.color = "#ff0000";
+    SyntaxStyle key;
+    key.color = "accent";
+    SyntaxStyle bare;
+    bare.color = "00ff00";
+    SyntaxStyle unreadable;
+    unreadable.color = "notacolour";
+
+    // A colour word is darker on a light theme; hex looks the same on both.
+    EXPECT_EQ(colour_of(dark, word), red);
+    const Color32 darker = colour_of(light, word);
+    EXPECT_EQ(darker.r, static_cast<std::uint8_t>(std::round(red.r * 0.72f)));
+    EXPECT_EQ(darker.a, red.a);
+    EXPECT_EQ(colour_of(light, hex), colour_of(dark, hex));
+    EXPECT_EQ(colour_of(light, hex), Color32::rgb(255, 0, 0));
+    EXPECT_EQ(colour_of(light, key), light.theme.accent);
+    EXPECT_EQ(colour_of(light, bare), Color32::rgb(0, 255, 0));
+    EXPECT_EQ(colour_of(light, unreadable), text_format_for(light.ctx, 0, 0, 0).color);
+
+    // Backgrounds: hex and theme keys as they are, words and bare hex as a see-through tint.
+    SyntaxStyle bg_hex;
+    bg_hex.background = "#00ff00";
+    SyntaxStyle bg_word;
+    bg_word.background = "yellow";
+    SyntaxStyle bg_key;
+    bg_key.background = "highlight_bg";
+    EXPECT_EQ(background_of(light, bg_hex), Color32::rgb(0, 255, 0));
+    EXPECT_EQ(background_of(light, bg_word), color_from_name("yellow")->scaled(0.32f));
+    EXPECT_EQ(background_of(light, bg_key), light.theme.highlight_bg);
+}
+
+TEST(TextFormats, StyleSpanSwitchesJoinTheMask) {
+    LayoutFixture fx;
+    SyntaxStyle st;
+    st.bold = true;
+    st.italic = true;
+    st.strike = true;
+    st.underline = true;
+    TextFormat f = span_text_format(fx.ctx, 0, 0, 0, style_span(st));
+    TextFormat same = text_format_for(fx.ctx, 0, 0, STRONG | EMPHASIS | STRIKE | UNDERLINE);
+    EXPECT_EQ(f, same);
+
+    SyntaxStyle code;
+    code.mono = true;
+    code.background = "#102030";
+    TextFormat c = span_text_format(fx.ctx, 0, 0, 0, style_span(code));
+    EXPECT_EQ(c.family, std::string(family_monospace));
+    EXPECT_EQ(span_code_background(fx.theme, style_span(code)), Color32::rgb(0x10, 0x20, 0x30));
+    code.background = "red";  // a box reads only hex and theme keys
+    EXPECT_FALSE(span_code_background(fx.theme, style_span(code)));
+    code.background = "#102030";
+    code.mono = false;
+    EXPECT_FALSE(span_code_background(fx.theme, style_span(code)));
+}
+
 TEST(TextFormats, LinkAtOffset) {
     std::string line = "go [x](https://a.b) or https://c.d";
     ParsedLine p;
-    p.links = {LinkSpan{LinkTarget::Url("https://a.b"), 3, 19}};
+    p.links = {LineLink{LinkTarget::Url("https://a.b"), 3, 19}};
     p.runs = {{0, 3, 0}, {3, 19, LINK}, {19, 23, 0}, {23, 34, URL}};
     EXPECT_EQ(link_at_offset(line, p, 3)->target, "https://a.b");
     EXPECT_FALSE(link_at_offset(line, p, 19));

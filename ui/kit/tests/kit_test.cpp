@@ -183,10 +183,10 @@ TEST(PickFontFamily, FollowsWeightAxisAndFallbacks) {
 
 TEST(Raised, ElevationShadowsByLevel) {
     Theme theme = Theme::base_dark();
-    EXPECT_EQ(elevation_shadow(theme, 0), (Shadow{0, 6, 18, 0, theme.shadow.scaled(0.73f)}));
-    EXPECT_EQ(elevation_shadow(theme, 1), (Shadow{0, 10, 28, 0, theme.shadow.scaled(0.87f)}));
-    EXPECT_EQ(elevation_shadow(theme, 2), (Shadow{0, 16, 48, 0, theme.shadow}));
-    EXPECT_EQ(elevation_shadow(theme, 5), elevation_shadow(theme, 2));
+    EXPECT_EQ(card_shadow(theme, 0), (Shadow{0, 6, 18, 0, theme.shadow.scaled(0.73f)}));
+    EXPECT_EQ(card_shadow(theme, 1), (Shadow{0, 10, 28, 0, theme.shadow.scaled(0.87f)}));
+    EXPECT_EQ(card_shadow(theme, 2), (Shadow{0, 16, 48, 0, theme.shadow}));
+    EXPECT_EQ(card_shadow(theme, 5), card_shadow(theme, 2));
 
     Color32 fill = Color32::from_straight(40, 40, 40, 128);
     Frame frame = card_frame(theme, 1, fill, 10.0f, 12.0f);
@@ -195,7 +195,7 @@ TEST(Raised, ElevationShadowsByLevel) {
     EXPECT_EQ(frame.corner_radii, CornerRadii::same(10.0f));
     EXPECT_EQ(frame.stroke_width, 1.0f);
     EXPECT_EQ(frame.stroke_color, theme.border);
-    EXPECT_EQ(frame.shadow, elevation_shadow(theme, 1));
+    EXPECT_EQ(frame.shadow, card_shadow(theme, 1));
     EXPECT_EQ(card_frame_corners(theme, 0, fill, {1, 2, 3, 4}, 5).corner_radii, (CornerRadii{1, 2, 3, 4}));
 }
 
