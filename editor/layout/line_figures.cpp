@@ -3,7 +3,12 @@
 #include <algorithm>
 
 #include "core/markdown/embeds.h"
+#include "core/markdown/file_kinds.h"
+#include "core/markdown/links.h"
 #include "core/markdown/unicode_text.h"
+#include "core/vault/link_lookup.h"
+#include "editor/embeds/embed_cache.h"
+#include "fs/vault_path.h"
 
 namespace tavrik::note_layout {
 
@@ -127,11 +132,38 @@ std::optional<PdfPageLayout> pdf_page_of_line(const LayoutContext& ctx, std::str
     return out;
 }
 
+std::optional<std::string> media_vault_path(const LayoutContext& ctx, std::string_view target,
+                                            std::filesystem::path* disk_path) {
+    // Web addresses are not vault files, whatever their last component is called.
+    if (!ctx.links || ctx.link_folder.empty() || target.find("://") != std::string_view::npos)
+        return std::nullopt;
+    const std::filesystem::path* resolved = resolve_link(*ctx.links, ctx.link_folder, target);
+    if (!resolved) return std::nullopt;
+    auto vault = vault_path_of(ctx.links->root, *resolved);
+    if (!vault) return std::nullopt;
+    if (disk_path) *disk_path = *resolved;
+    return vault;
+}
+
 std::optional<PlayerLayout> player_of_line(const LayoutContext& ctx, std::string_view text, float wrap) {
-    if (!ctx.embeds || !parse_media_embed(text)) return std::nullopt;
+    if (!ctx.embeds) return std::nullopt;
+    auto media = parse_media_embed(text);
+    if (!media) return std::nullopt;
     PlayerLayout out;
     out.width = std::min(wrap, 560.0f * std::max(ctx.zoom, 1.0f));
     out.height = 64.0f;
+    out.video = media->kind == MediaKind::Video;
+
+    const std::string_view target = std::string_view(media->path).substr(0, media->path.find('#'));
+    std::string name = percent_decode(target);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    out.title = std::string(file_name_of(name));
+    if (out.title.empty()) out.title = name;
+
+    // Only a file the vault's lookup resolves is named to the player: never a path as written.
+    std::filesystem::path disk;
+    out.path = media_vault_path(ctx, target, &disk);
+    if (out.path && ctx.fs) out.size = embedded_file_size(*ctx.embeds, *ctx.fs, disk);
     return out;
 }
 

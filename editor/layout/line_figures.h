@@ -4,12 +4,14 @@
 // stand-in answers every request with a failure, so such lines show that message in a small
 // box.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "editor/layout/laid_line.h"
 #include "editor/layout/layout_context.h"
+#include "ui/paint/color32.h"
 
 namespace tavrik::note_layout {
 
@@ -19,6 +21,14 @@ struct PdfPageAnswer {
     PictureState picture;
     float ratio = 0.0f;
     std::uint32_t page_count = 0;
+};
+
+// What the picture store knows of a picture without loading it: its natural size and, when
+// known, its colour.
+struct KnownPicture {
+    float width = 0.0f;
+    float height = 0.0f;
+    std::optional<Color32> colour;
 };
 
 class PictureSource {
@@ -31,6 +41,10 @@ public:
     // One page of a PDF of the vault, rendered `pixel_width` pixels wide; a source that renders
     // no PDF pages answers that it failed.
     virtual PdfPageAnswer pdf_page(std::string_view vault_path, std::uint32_t page_index, float pixel_width);
+    // The size a picture is known to have, asked without loading it; none while it is not known.
+    virtual std::optional<KnownPicture> known_picture_size(std::string_view) { return std::nullopt; }
+    // Changes whenever a known size or colour changes.
+    virtual std::uint64_t picture_generation() const { return 0; }
 };
 
 inline constexpr std::string_view pictures_not_built = "Pictures are not loaded in this build";
@@ -67,8 +81,14 @@ std::optional<LineFigure> picture_line_figure(const LayoutContext& ctx, std::str
 // The page's top is left to the caller.
 std::optional<PdfPageLayout> pdf_page_of_line(const LayoutContext& ctx, std::string_view text, float wrap);
 
+// The vault path ("/"-separated, below the root) of the file a media link names, resolved
+// through the vault's lookup from the note's folder; none when it names no vault file. The
+// file's disk path goes to `disk_path` when given.
+std::optional<std::string> media_vault_path(const LayoutContext& ctx, std::string_view target,
+                                            std::filesystem::path* disk_path = nullptr);
+
 // The player strip of a line that is one link to a sound or video file, when the context shows
-// embeds; none for other lines.
+// embeds: the file's name, its vault path and size when the vault has it; none for other lines.
 std::optional<PlayerLayout> player_of_line(const LayoutContext& ctx, std::string_view text, float wrap);
 
 }  // namespace tavrik::note_layout

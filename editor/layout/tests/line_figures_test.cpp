@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/vault/link_lookup.h"
+#include "core/vault/vault_tree.h"
 #include "editor/embeds/embed_cache.h"
 #include "editor/layout/tests/layout_fixture.h"
+#include "fs/mem_fs.h"
 
 namespace tavrik::note_layout {
 namespace {
@@ -194,6 +197,52 @@ TEST(LineFigures, SoundAndVideoFilesGetAPlayerStrip) {
     EXPECT_FLOAT_EQ(source.player->top, source.text_height + 8.0f);
     fx.ctx.embeds = nullptr;
     EXPECT_FALSE(fx.lay("x\n![[song one.mp3]]", 1).player);
+}
+
+TEST(LineFigures, PlayerStripsNameOnlyFilesTheVaultResolves) {
+    test::LayoutFixture fx;
+    MemFs fs{"/v"};
+    ASSERT_TRUE(fs.create_dir_all("sounds").ok());
+    ASSERT_TRUE(fs.write("sounds/song one.mp3", std::string(500, 'x')).ok());
+    ASSERT_TRUE(fs.write("clip.mp4", "abc").ok());
+    const VaultTree tree = read_vault_tree(fs);
+    const LinkLookup lookup = build_link_lookup("/v", tree.nodes);
+    EmbedCache cache;
+    fx.ctx.embeds = &cache;
+    fx.ctx.fs = &fs;
+    fx.ctx.links = &lookup;
+    fx.ctx.link_folder = "/v";
+
+    struct Case {
+        const char* line;
+        const char* title;
+        std::optional<std::string> path;
+        std::optional<std::uint64_t> size;
+        bool video;
+    } cases[] = {
+        {"![[song one.mp3]]", "song one.mp3", "sounds/song one.mp3", 500, false},
+        {"![[sounds/song one.mp3#t=10]]", "song one.mp3", "sounds/song one.mp3", 500, false},
+        {"![a clip](clip.mp4)", "clip.mp4", "clip.mp4", 3, true},
+        {"![a clip](my%20clip.mp4)", "my clip.mp4", std::nullopt, std::nullopt, true},
+        {"![[gone.ogg]]", "gone.ogg", std::nullopt, std::nullopt, false},
+        // A web address is never taken for the vault file of the same name.
+        {"![web](https://example.com/clip.mp4)", "clip.mp4", std::nullopt, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        LineLayout l = fx.lay(std::string("x\n") + c.line, 1);
+        ASSERT_TRUE(l.player) << c.line;
+        EXPECT_EQ(l.player->title, c.title) << c.line;
+        EXPECT_EQ(l.player->path, c.path) << c.line;
+        EXPECT_EQ(l.player->size, c.size) << c.line;
+        EXPECT_EQ(l.player->video, c.video) << c.line;
+    }
+
+    // Outside a vault nothing resolves, but the strip still shows the file's name.
+    fx.ctx.links = nullptr;
+    LineLayout outside = fx.lay("x\n![[song one.mp3]]", 1);
+    ASSERT_TRUE(outside.player);
+    EXPECT_EQ(outside.player->title, "song one.mp3");
+    EXPECT_FALSE(outside.player->path);
 }
 
 }  // namespace

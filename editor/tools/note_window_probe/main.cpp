@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     // The note lies in a small vault beside the note it embeds.
     MemFs vault("/vault");
     if (!vault.write("Second note.md", "# Second note\nText of the second note, shown in its card.\n").ok()) return 1;
+    if (!vault.write("sound.mp3", std::string(2048, '\0')).ok()) return 1;
     const VaultTree tree = read_vault_tree(vault);
     const LinkLookup links = build_link_lookup("/vault", tree.nodes);
     EmbedCache embeds;
@@ -294,6 +295,22 @@ int main(int argc, char** argv) {
         }
     } else {
         check.fail("columns", "the column block is not on screen");
+    }
+    // The sound file of the vault: a player strip under its line with a card drawn on it.
+    if (const auto* r = row_of("![[sound.mp3]]")) {
+        const auto& m = r->layout.player;
+        if (!m || m->video || m->path != std::optional<std::string>("sound.mp3")) {
+            check.fail("player card", "the sound line has no player strip for the vault's file");
+        } else {
+            const float x0 = column.left + r->layout.indent, top = r->y + r->layout.top_space + m->top;
+            int ink = 0;
+            for (float y = top + 2.0f; y < top + m->height - 2.0f; y += 2.0f)
+                for (float x = x0 + 2.0f; x < x0 + m->width - 2.0f; x += 2.0f)
+                    if (gap(at(x, y), bg) > 12) ++ink;
+            if (ink < 200) check.fail("player card", std::to_string(ink) + " samples drawn in the strip");
+        }
+    } else {
+        check.fail("player card", "the sound line is not on screen");
     }
     if (check.failures == 0) std::printf("editor_note_window_probe: frame checked\n");
     return check.failures == 0 ? 0 : 1;
