@@ -1,12 +1,14 @@
 // Laying out note lines: one screen (50 lines) from the middle of a 1 MB note, first with an
 // empty table cache (every table on screen measured) and then with the tables kept; and a
-// 1,000-row table measured in full.
+// 1,000-row table measured in full; a line with a formula, its size and picture answered at once
+// as a renderer's cache does, against the same line with the formula as text.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "bench/megabyte_note.h"
 #include "core/markdown/parse.h"
+#include "editor/layout/display_math.h"
 #include "editor/layout/layout_blocks.h"
 #include "editor/layout/table_measure.h"
 #include "editor/layout/table_rows.h"
@@ -75,6 +77,32 @@ void BM_MeasureTable1000Rows(benchmark::State& state) {
         benchmark::DoNotOptimize(measure_table(s.ctx, rope, lines, 0, 1002, table_row_height(1.0f)));
 }
 BENCHMARK(BM_MeasureTable1000Rows)->Unit(benchmark::kMillisecond);
+
+// A renderer whose every answer is a cache hit: fixed metrics and a ready picture.
+struct CachedFormulas final : FormulaRenderer, DiagramRenderers {
+    Result<FormulaMetrics> measure(std::string_view, bool) override { return FormulaMetrics{2.4f, 0.8f, 0.25f}; }
+    PictureState request(const DiagramRequest&) override { return {PictureState::Kind::Ready, 60.0f, 20.0f, {}}; }
+};
+
+void formula_line(benchmark::State& state, bool measured) {
+    Setup& s = setup();
+    const std::string note = "Energy is $E = mc^2$ for a body at rest.\n";
+    Rope rope(note);
+    auto lines = parse_markdown(note, default_parse_options());
+    CachedFormulas cached;
+    LayoutContext ctx = s.ctx;
+    if (measured) {
+        ctx.formulas = &cached;
+        ctx.diagrams = &cached;
+    }
+    (void)layout_blocks(ctx, rope, lines, 0, true, {});
+    (void)s.harness.fonts().rebuild();
+    for (auto _ : state) benchmark::DoNotOptimize(layout_blocks(ctx, rope, lines, 0, true, {}));
+}
+void BM_FormulaLineCacheHit(benchmark::State& state) { formula_line(state, true); }
+void BM_FormulaLineAsText(benchmark::State& state) { formula_line(state, false); }
+BENCHMARK(BM_FormulaLineCacheHit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FormulaLineAsText)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
