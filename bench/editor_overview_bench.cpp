@@ -8,6 +8,7 @@
 #include "core/markdown/parse.h"
 #include "core/text/rope.h"
 #include "editor/peeks/link_peek.h"
+#include "editor/layout/line_figures.h"
 #include "editor/scroll/minimap.h"
 
 namespace {
@@ -30,9 +31,9 @@ void BM_MinimapTable(benchmark::State& state) {
     const std::string text = megabyte_note();
     const Rope rope(text);
     const auto lines = parse_markdown(text, {});
-    NoKnownPictures pictures;
+    note_layout::PicturesNotBuilt pictures;
     for (auto _ : state) {
-        MinimapTable t = build_minimap_table(rope, lines, pictures, 16.0f, 720.0f, 1);
+        MinimapTable t = build_minimap_table(rope, lines, &pictures, 16.0f, 720.0f, 1);
         benchmark::DoNotOptimize(t.tops.data());
     }
     state.counters["lines"] = static_cast<double>(rope.len_lines());
@@ -43,8 +44,8 @@ void BM_MinimapLinesInView(benchmark::State& state) {
     const std::string text = megabyte_note();
     const Rope rope(text);
     const auto lines = parse_markdown(text, {});
-    NoKnownPictures pictures;
-    const MinimapTable t = build_minimap_table(rope, lines, pictures, 16.0f, 720.0f, 1);
+    note_layout::PicturesNotBuilt pictures;
+    const MinimapTable t = build_minimap_table(rope, lines, &pictures, 16.0f, 720.0f, 1);
     float at = 0.0f;
     for (auto _ : state) {
         at = at + 997.0f > t.total() ? 0.0f : at + 997.0f;

@@ -212,9 +212,9 @@ void normalise_table_caret(EditorFrame& f) {
     if (!table_range_at_line(tc, rope.char_to_line(caret))) return;
     CharIdx target;
     if (auto cell = table_cell_at(tc, caret))
-        target = cell_char_index(rope, cell->table_line, cell->row, cell->column, cell->offset);
+        target = table_cell_char(rope, cell->table_line, cell->row, cell->column, cell->offset);
     else if (auto range = table_range_at_line(tc, rope.char_to_line(caret)))
-        target = cell_char_index(rope, range->first, 0, 0, 0);
+        target = table_cell_char(rope, range->first, 0, 0, 0);
     else
         return;
     if (target != caret) e.doc.set_selection(Selection::caret(target));
@@ -264,7 +264,7 @@ void reveal_stage(EditorFrame& f) {
             if (!(t.first <= line && line < t.end)) continue;
             const float w = f.column.width;
             const float overflow = std::max(laid.marker.column_x->back() - w, 0.0f);
-            float& off = e.table_scroll_offsets[t.first];
+            float& off = e.table_scroll[t.first];
             const float x = caret.x + off;  // the caret's x in the unscrolled row
             const float margin = std::min(w * 0.25f, 32.0f);
             if (x < off + margin) off = x - margin;

@@ -174,7 +174,7 @@ CursorIcon cursor_for_point(const EditorFrame& f, PointerPoint p) {
     NoteEditor& me = const_cast<NoteEditor&>(e);
     TableContext tc = table_context(me);
     const note_layout::TextColumn column{L, f.column.width};
-    for (const auto& b : note_layout::table_scrollbars(tc, e.table_scroll_offsets, rows, column))
+    for (const auto& b : note_layout::table_scrollbars(tc, e.table_scroll, rows, column))
         if (p.x >= b.track.left && p.x <= b.track.right && p.y >= b.track.top - 5.0f && p.y <= b.track.bottom + 5.0f)
             return CursorIcon::PointingHand;
     for (const auto& h : note_layout::table_handles(tc, e.focused, rows, note_layout::PointerPos{p.x, p.y}, column))

@@ -13,30 +13,42 @@
 #include "editor/peeks/link_peek.h"
 #include "editor/view/char_at_point.h"
 #include "ui/gui/gui_context.h"
+#include "ui/paint/icon_names.h"
 
 namespace tavrik {
 
 namespace {
 
-// A linked picture or note previewed as the note would embed it, laid out 460 points wide;
-// footnotes as titled text.
+// A linked picture or note previewed as the note would embed it, and a footnote's text as an
+// embedded note titled with its label; laid out 460 points wide.
 class LayoutPeekCards final : public PeekCards {
 public:
-    LayoutPeekCards(const note_layout::LayoutContext& ctx, const Theme& theme)
-        : ctx_(ctx), theme_(theme), text_(theme) {
+    LayoutPeekCards(const note_layout::LayoutContext& ctx, const Theme& theme) : ctx_(ctx), theme_(theme) {
         ctx_.available_width = peek_card_width;
     }
 
-    std::optional<PeekCardLayout> footnote_card(std::string_view label, const std::string* text) override {
-        return text_.footnote_card(label, text);
+    std::optional<PeekCardLayout> footnote_card(std::string_view label, const std::shared_ptr<const EmbedContent>& content) override {
+        const Icon quote = builtin_icon("quote").value_or(Icon{});
+        const std::string title = "Footnote " + std::string(label);
+        std::optional<note_layout::EmbedSpan> span;
+        std::optional<std::string> message;
+        if (content) {
+            span = note_layout::EmbedSpan{content, 0, content->lines.size(), ctx_.link_folder};
+        } else {
+            message = missing_footnote_text(label);
+        }
+        return card_of(note_layout::layout_embedded_note(ctx_, title, "", quote, span, std::move(message), 0, 0));
     }
 
     std::optional<PeekCardLayout> link_card(std::string_view target) override {
         const std::string line = "![[" + std::string(target) + "]]";
-        note_layout::EmbedLayout card;
-        if (auto picture = parse_picture_embed(line)) card = note_layout::layout_picture(ctx_, picture->path, 0, 0);
-        else if (auto embed = note_layout::embed_of_line(line)) card = note_layout::layout_embed(ctx_, *embed, 0, 0);
-        else return std::nullopt;
+        if (auto picture = parse_picture_embed(line)) return card_of(note_layout::layout_picture(ctx_, picture->path, 0, 0));
+        if (auto embed = note_layout::embed_of_line(line)) return card_of(note_layout::layout_embed(ctx_, *embed, 0, 0));
+        return std::nullopt;
+    }
+
+private:
+    PeekCardLayout card_of(note_layout::EmbedLayout card) const {
         auto block = std::make_shared<note_layout::LineLayout>();
         const ImVec2 size(card.width, card.height);
         block->embed = std::make_shared<const note_layout::EmbedLayout>(std::move(card));
@@ -48,10 +60,8 @@ public:
         return out;
     }
 
-private:
     note_layout::LayoutContext ctx_;
     const Theme& theme_;
-    TextPeekCards text_;
 };
 
 }  // namespace
@@ -92,6 +102,7 @@ void link_peek_stage(EditorFrame& f) {
     in.now = f.input.time;
     in.last_edit = e.last_caret_move;
     in.cards = f.params.peek_cards ? f.params.peek_cards : &cards;
+    in.parse_options = f.params.parse_options;
     const PeekFrameResult r = show_link_peek(peek, e.doc.rope(), e.footnote_defs, in, [&](std::string_view label) {
         return footnote_definition_position(e, label);
     });

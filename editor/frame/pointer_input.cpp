@@ -86,7 +86,7 @@ void scroll_input_stage(EditorFrame& f) {
         float amount = dx;
         if (amount == 0.0f && dy != 0.0f) {
             bool on_bar = false;
-            const auto bars = note_layout::table_scrollbars(table_context(e), e.table_scroll_offsets,
+            const auto bars = note_layout::table_scrollbars(table_context(e), e.table_scroll,
                                                             f.rows, text_column(f));
             for (const auto& b : bars)
                 on_bar |= in.pointer->x >= b.track.left && in.pointer->x <= b.track.right &&
@@ -95,7 +95,7 @@ void scroll_input_stage(EditorFrame& f) {
         }
         if (amount != 0.0f) {
             if (auto wide = wide_table_under(f, in.pointer->y)) {
-                float& off = e.table_scroll_offsets[wide->first];
+                float& off = e.table_scroll[wide->first];
                 off = std::clamp(off - amount, 0.0f, wide->second);
                 if (!(dx != 0.0f && dy != 0.0f)) return;
             }
@@ -157,7 +157,7 @@ void pointer_stage(EditorFrame& f) {
         // Table scrollbars and handles.
         if (!handled) {
             TableContext tc = table_context(e);
-            for (const auto& b : note_layout::table_scrollbars(tc, e.table_scroll_offsets, f.rows, text_column(f))) {
+            for (const auto& b : note_layout::table_scrollbars(tc, e.table_scroll, f.rows, text_column(f))) {
                 if (p.x < b.track.left || p.x > b.track.right || p.y < b.track.top - 5.0f ||
                     p.y > b.track.bottom + 5.0f)
                     continue;
@@ -166,7 +166,7 @@ void pointer_stage(EditorFrame& f) {
                     grab = p.x - b.thumb.left;
                 } else {
                     grab = (b.thumb.right - b.thumb.left) * 0.5f;
-                    note_layout::table_scroll_to_pointer(tc, e.table_scroll_offsets, f.rows, b.table_line, grab,
+                    note_layout::drag_table_scrollbar(tc, e.table_scroll, f.rows, b.table_line, grab,
                                                       p.x, text_column(f));
                 }
                 e.drag_mode = DragMode::TableScroll;
@@ -284,7 +284,7 @@ void pointer_stage(EditorFrame& f) {
         if (e.drag_mode == DragMode::TableScroll) {
             refresh_rows(f);
             TableContext tc = table_context(e);
-            note_layout::table_scroll_to_pointer(tc, e.table_scroll_offsets, f.rows, t.anchor_start.value, t.grab, p.x,
+            note_layout::drag_table_scrollbar(tc, e.table_scroll, f.rows, t.anchor_start.value, t.grab, p.x,
                                               text_column(f));
             e.last_caret_move = in.time;
         } else if (!in.primary_pressed) {
@@ -304,7 +304,7 @@ void pointer_stage(EditorFrame& f) {
             else if (p.x > L + f.column.width) side = p.x - L - f.column.width;
             if (side != 0.0f) {
                 if (auto wide = wide_table_under(f, p.y)) {
-                    float& off = e.table_scroll_offsets[wide->first];
+                    float& off = e.table_scroll[wide->first];
                     off = std::clamp(off + side * 0.3f, 0.0f, wide->second);
                     g.request_repaint();
                 }

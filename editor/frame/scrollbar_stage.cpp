@@ -20,7 +20,7 @@ ScrollControls controls(EditorFrame& f) {
     c.pointer = f.input.pointer;
     c.now = f.input.time;
     c.minimap_setting = f.params.minimap;
-    c.pictures = f.params.minimap_pictures;
+    c.pictures = f.params.pictures;
     c.font_size = f.params.font_size;
     c.line_width = f.params.line_width;
     return c;

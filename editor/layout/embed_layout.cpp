@@ -118,6 +118,10 @@ EmbedLayout board_card(const LayoutContext& ctx, const Embed& embed, const std::
 
 }  // namespace
 
+std::shared_ptr<const EmbedContent> embedded_content_from_text(std::string_view text, const ParseOptions& options) {
+    return std::make_shared<const EmbedContent>(embed_content_from_text(text, options));
+}
+
 bool is_board_embed_target(std::string_view target) { return is_board_embed_path(target); }
 
 std::optional<Embed> parse_wiki_embed(std::string_view line) {

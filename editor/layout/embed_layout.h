@@ -42,6 +42,9 @@ struct EmbedSpan {
 
 inline constexpr float embed_content_limit = 380.0f;
 
+// A text parsed for display like the body of an embedded note, shared so a card can keep it.
+std::shared_ptr<const EmbedContent> embedded_content_from_text(std::string_view text, const ParseOptions& options);
+
 // The card; `inset` is taken off the available width. Without a span the card is title-only.
 EmbedLayout layout_embedded_note(const LayoutContext& ctx, std::string_view title, std::string_view target,
                                  Icon icon, const std::optional<EmbedSpan>& span,

@@ -139,8 +139,8 @@ LineLayout layout_note(const NoteEditor& editor, const LayoutContext& ctx, LineI
         for (const TableRange& t : editor.lists.table_ranges) {
             if (t.first <= line && line < t.end) {
                 float overflow = std::max(out.marker.column_x->back() - ctx.available_width, 0.0f);
-                auto it = editor.table_scroll_offsets.find(t.first);
-                float scroll = it == editor.table_scroll_offsets.end() ? 0.0f : it->second;
+                auto it = editor.table_scroll.find(t.first);
+                float scroll = it == editor.table_scroll.end() ? 0.0f : it->second;
                 out.indent -= std::clamp(scroll, 0.0f, overflow);
                 break;
             }

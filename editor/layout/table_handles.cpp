@@ -57,7 +57,7 @@ std::vector<TableScrollbar> table_scrollbars(const TableContext& tables, const T
     return out;
 }
 
-void table_scroll_to_pointer(const TableContext& tables, TableScrolls& scroll,
+void drag_table_scrollbar(const TableContext& tables, TableScrolls& scroll,
                           const std::vector<PlacedLine>& lines, std::uint64_t table_line,
                           float grab, float pointer_x, TextColumn column) {
     for (const TableScrollbar& bar : table_scrollbars(tables, scroll, lines, column)) {

@@ -46,7 +46,7 @@ struct TextColumn {
 std::vector<TableScrollbar> table_scrollbars(const TableContext& tables, const TableScrolls& scroll,
                                              const std::vector<PlacedLine>& lines, TextColumn column);
 
-void table_scroll_to_pointer(const TableContext& tables, TableScrolls& scroll,
+void drag_table_scrollbar(const TableContext& tables, TableScrolls& scroll,
                           const std::vector<PlacedLine>& lines, std::uint64_t table_line,
                           float grab, float pointer_x, TextColumn column);
 

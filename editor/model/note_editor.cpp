@@ -28,9 +28,9 @@ void set_code_language(NoteEditor& editor, std::optional<std::string> language) 
     editor.parse_current = false;
 }
 
-void set_live_carets(NoteEditor& editor, std::vector<LiveCaret> carets) {
-    if (editor.live_carets == carets) return;
-    editor.live_carets = std::move(carets);
+void set_remote_carets(NoteEditor& editor, std::vector<RemoteCaret> carets) {
+    if (editor.remote_carets == carets) return;
+    editor.remote_carets = std::move(carets);
 }
 
 bool line_shows_formatting(const NoteEditor& editor, LineIdx line) {

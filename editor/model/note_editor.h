@@ -43,21 +43,20 @@ struct Theme;
 struct VaultTreeNode;
 struct VaultIndex;
 class LineLayout;
-class MinimapPictures;
 class WordChecker;
 class PeekCards;
 
 enum class DragMode : std::uint8_t { None, Chars, Words, Lines, TableScroll };
 
 // Another person's caret in a page edited live.
-struct LiveCaret {
+struct RemoteCaret {
     std::string name;
     CharIdx anchor;
     CharIdx head;
     double moved_at = 0.0;
     std::uint32_t colour = 0;
 
-    friend bool operator==(const LiveCaret&, const LiveCaret&) = default;
+    friend bool operator==(const RemoteCaret&, const RemoteCaret&) = default;
 };
 
 // The last primary press and the drag it started.
@@ -94,7 +93,7 @@ struct NoteEditor {
     std::string find_text;
 
     Document doc;
-    std::vector<LiveCaret> live_carets;
+    std::vector<RemoteCaret> remote_carets;
 
     std::shared_ptr<const ParsedLines> parsed_lines = std::make_shared<ParsedLines>();
     std::vector<FootnoteDef> footnote_defs;
@@ -129,7 +128,7 @@ struct NoteEditor {
     std::map<LineIdx, std::vector<std::pair<CharIdx, CharIdx>>> misspelling_map;
     // The spelling pass's results per line text, kept while the editor lives.
     SpellCache spell_cache;
-    std::map<LineIdx, float> table_scroll_offsets;
+    std::map<LineIdx, float> table_scroll;
 
     LineIdx scroll_line{0};
     float scroll_offset = 0.0f;
@@ -194,8 +193,6 @@ struct EditorParams {
     // none: formulas stay text and diagrams are not drawn.
     note_layout::FormulaRenderer* formulas = nullptr;
     note_layout::DiagramRenderers* diagram_pictures = nullptr;
-    // Picture sizes and colours the minimap may use without loading; none: none are known.
-    MinimapPictures* minimap_pictures = nullptr;
     // What link and footnote peeks show; none: footnotes as text, links not previewed.
     PeekCards* peek_cards = nullptr;
     // The spell checker; none: nothing is marked.
@@ -241,7 +238,7 @@ void push_editor_command(NoteEditor& editor, EditorCommand command);
 void set_code_language(NoteEditor& editor, std::optional<std::string> language);
 
 // Keeps the held list when the new one is equal.
-void set_live_carets(NoteEditor& editor, std::vector<LiveCaret> carets);
+void set_remote_carets(NoteEditor& editor, std::vector<RemoteCaret> carets);
 
 // Whether the line is laid out with its Markdown markers hidden.
 bool line_shows_formatting(const NoteEditor& editor, LineIdx line);

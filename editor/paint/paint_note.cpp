@@ -186,7 +186,7 @@ void paint_table_affordances(ImDrawList* dl, const NotePaint& in) {
     NoteEditor& e = const_cast<NoteEditor&>(in.editor);
     TableContext tc = table_context(e);
     const note_layout::TextColumn column{in.column_left, in.column_width};
-    for (const auto& b : note_layout::table_scrollbars(tc, e.table_scroll_offsets, in.rows, column)) {
+    for (const auto& b : note_layout::table_scrollbars(tc, e.table_scroll, in.rows, column)) {
         const bool over = in.pointer && in.pointer->x >= b.track.left && in.pointer->x <= b.track.right &&
                           in.pointer->y >= b.track.top - 5.0f && in.pointer->y <= b.track.bottom + 5.0f;
         const bool active = over || (in.table_drag && *in.table_drag == b.table_line);
@@ -274,7 +274,7 @@ PaintRequests paint_note_body(ImDrawList* dl, const NotePaint& in) {
 
     // 2. Other people's selections.
     const CharIdx len(e.doc.rope().len_chars());
-    for (const RemoteCaret& c : e.live_carets) {
+    for (const RemoteCaret& c : e.remote_carets) {
         const CharIdx a = std::min(c.anchor, len), h = std::min(c.head, len);
         if (a == h) continue;
         const Color32 fill_colour = rgba(c.colour).scaled(0.22f);
@@ -316,7 +316,7 @@ PaintRequests paint_carets(ImDrawList* dl, const NotePaint& in) {
     const CharIdx len(e.doc.rope().len_chars());
 
     // Other people's carets and their name labels.
-    for (const RemoteCaret& c : e.live_carets) {
+    for (const RemoteCaret& c : e.remote_carets) {
         auto place = place_of_char(in, std::min(c.head, len));
         if (!place) continue;
         const Color32 colour = rgba(c.colour);

@@ -17,9 +17,6 @@
 
 namespace tavrik {
 
-// Another person's caret and selection, as the application hands them to the editor.
-using RemoteCaret = LiveCaret;
-
 struct NotePaint {
     const NoteEditor& editor;
     const std::vector<note_layout::PlacedLine>& rows;  // y in screen points

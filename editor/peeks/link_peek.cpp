@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "core/document/edit_text.h"
+#include "core/markdown/parse.h"
 #include "core/markdown/line_scanners.h"
 #include "core/markdown/parsed_line.h"
 #include "core/text/rope.h"
+#include "editor/layout/embed_layout.h"
 #include "editor/model/note_editor.h"
 #include "editor/popups/peek_card.h"
 #include "shared/text_case.h"
@@ -163,7 +165,13 @@ void paint_peek(ImDrawList* painter, const PeekCardLayout& peek, ImVec2 top_left
     if (peek.paint) peek.paint(painter, top_left);
 }
 
-std::optional<PeekCardLayout> TextPeekCards::footnote_card(std::string_view label, const std::string* text) {
+std::shared_ptr<const EmbedContent> footnote_content(const ParseOptions& options, std::string_view text) {
+    return note_layout::embedded_content_from_text(text, options);
+}
+
+std::optional<PeekCardLayout> TextPeekCards::footnote_card(std::string_view label, const std::shared_ptr<const EmbedContent>& content) {
+    const std::string source = content ? content->text.to_string() : std::string();
+    const std::string* text = content ? &source : nullptr;
     const float inner = peek_card_width - 28.0f;
     const std::string title = "Footnote " + std::string(label);
     GalleyPtr head = layout_plain_text(text ? title : std::string_view{}, theme_.text_muted, 12.5f, inner);
@@ -194,8 +202,8 @@ PeekFrameResult show_link_peek(LinkPeek& p, const Rope& rope, const std::vector<
     if (p.kind == PeekKind::Footnote) {
         if (!p.content)
             if (auto text = footnote_text(rope, defs, p.target))
-                p.content = std::make_shared<const std::string>(std::move(*text));
-        layout = in.cards->footnote_card(p.target, p.content.get());
+                p.content = footnote_content(in.parse_options ? *in.parse_options : default_parse_options(), *text);
+        layout = in.cards->footnote_card(p.target, p.content);
     } else {
         layout = in.cards->link_card(p.target);
     }

@@ -23,6 +23,8 @@ namespace tavrik {
 
 class Rope;
 struct NoteEditor;
+struct EmbedContent;
+struct ParseOptions;
 
 enum class PeekKind : std::uint8_t { Link, Footnote };
 
@@ -41,8 +43,8 @@ struct LinkPeek {
     std::string target;
     bool leaving = false;
     double left_at = 0.0;
-    // The footnote's text, assembled once per peek.
-    std::shared_ptr<const std::string> content;
+    // The footnote's text made into embedded-note content, assembled once per peek.
+    std::shared_ptr<const EmbedContent> content;
     double started_at = 0.0;
     ImVec2 anchor{0, 0};
     bool card_shown = false;
@@ -68,6 +70,9 @@ bool same_footnote_label(std::string_view a, std::string_view b);
 // the lines that continue it; none when there is no such definition or its text is empty.
 std::optional<std::string> footnote_text(const Rope& rope, const std::vector<FootnoteDef>& defs,
                                          std::string_view label);
+
+// A footnote's text as embedded-note content, shared so the peek keeps it between frames.
+std::shared_ptr<const EmbedContent> footnote_content(const ParseOptions& options, std::string_view text);
 
 // "There's no [^label]: under the note to say what this is".
 std::string missing_footnote_text(std::string_view label);
@@ -98,9 +103,9 @@ PeekWait peek_wait(const LinkPeek& peek, bool ctrl, double now, double last_edit
 class PeekCards {
 public:
     virtual ~PeekCards() = default;
-    // `text`: the footnote's text, or none when it has no definition with text.
+    // `content`: the footnote's text, or none when it has no definition with text.
     virtual std::optional<PeekCardLayout> footnote_card(std::string_view label,
-                                                        const std::string* text) = 0;
+                                                        const std::shared_ptr<const EmbedContent>& content) = 0;
     // The linked picture or embed; none when the target reads as neither.
     virtual std::optional<PeekCardLayout> link_card(std::string_view target) = 0;
 };
@@ -109,7 +114,7 @@ public:
 class TextPeekCards final : public PeekCards {
 public:
     explicit TextPeekCards(const Theme& theme) : theme_(theme) {}
-    std::optional<PeekCardLayout> footnote_card(std::string_view label, const std::string* text) override;
+    std::optional<PeekCardLayout> footnote_card(std::string_view label, const std::shared_ptr<const EmbedContent>& content) override;
     std::optional<PeekCardLayout> link_card(std::string_view) override { return std::nullopt; }
 
 private:
@@ -124,6 +129,7 @@ struct PeekFrameInput {
     double now = 0.0;
     double last_edit = 0.0;
     PeekCards* cards = nullptr;
+    const ParseOptions* parse_options = nullptr;  // none: the default options
 };
 struct PeekFrameResult {
     // The vault link to follow.

@@ -7,6 +7,7 @@
 #include "core/markdown/embeds.h"
 #include "core/markdown/parsed_line.h"
 #include "core/text/rope.h"
+#include "editor/layout/line_figures.h"
 #include "ui/paint/shapes.h"
 
 namespace tavrik {
@@ -54,6 +55,10 @@ float minimap_picture_height(float font_size, float line_width, std::optional<fl
     return std::max(minimap_line_height / std::max(font_size * 1.45f, 1.0f) * shown_h, minimap_line_height);
 }
 
+std::uint64_t minimap_picture_generation(const note_layout::PictureSource* pictures) {
+    return pictures ? pictures->picture_generation() : 0;
+}
+
 bool minimap_table_stale(const MinimapTable& t, std::size_t line_count, std::uint64_t edit_version,
                          std::uint64_t picture_generation) {
     return !t.valid || t.edit_version != edit_version || t.picture_generation != picture_generation ||
@@ -61,7 +66,7 @@ bool minimap_table_stale(const MinimapTable& t, std::size_t line_count, std::uin
 }
 
 MinimapTable build_minimap_table(const Rope& rope, const std::vector<ParsedLine>& lines,
-                                 MinimapPictures& pictures, float font_size, float line_width,
+                                 note_layout::PictureSource* pictures, float font_size, float line_width,
                                  std::uint64_t edit_version) {
     MinimapTable t;
     const std::size_t n = rope.len_lines();
@@ -77,9 +82,9 @@ MinimapTable build_minimap_table(const Rope& rope, const std::vector<ParsedLine>
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
         t.tops.push_back(top);
         float h = minimap_line_height;
-        if (i < lines.size() && lines[i].kind == LineKind::Plain && trimmed(line).starts_with('!')) {
+        if (pictures && i < lines.size() && lines[i].kind == LineKind::Plain && trimmed(line).starts_with('!')) {
             if (auto embed = picture_of_line(strip_line_break(line))) {
-                auto known = pictures.known_picture_size(embed->source);
+                auto known = pictures->known_picture_size(embed->source);
                 if (known && known->width > 0.0f) {
                     h = minimap_picture_height(font_size, line_width, embed->width, known->width, known->height);
                     t.pictures[i] = {true, known->colour};
@@ -91,7 +96,7 @@ MinimapTable build_minimap_table(const Rope& rope, const std::vector<ParsedLine>
     t.tops.push_back(top);
     t.valid = true;
     t.edit_version = edit_version;
-    t.picture_generation = pictures.picture_generation();
+    t.picture_generation = minimap_picture_generation(pictures);
     return t;
 }
 

@@ -20,32 +20,13 @@ namespace tavrik {
 
 class Rope;
 struct ParsedLine;
+namespace note_layout {
+class PictureSource;
+}
 
 inline constexpr float minimap_line_height = 3.0f;
 inline constexpr double minimap_linger = 1.2;
 inline constexpr float minimap_fade_time = 0.18f;
-
-// What the picture store knows of a picture without loading it.
-struct KnownPicture {
-    float width = 0.0f;
-    float height = 0.0f;
-    std::optional<Color32> colour;
-};
-
-class MinimapPictures {
-public:
-    virtual ~MinimapPictures() = default;
-    virtual std::optional<KnownPicture> known_picture_size(std::string_view source) = 0;
-    // Changes whenever a known size or colour changes.
-    virtual std::uint64_t picture_generation() const = 0;
-};
-
-// Stand-in while the picture store is not in this build: no size is known.
-class NoKnownPictures final : public MinimapPictures {
-public:
-    std::optional<KnownPicture> known_picture_size(std::string_view) override { return std::nullopt; }
-    std::uint64_t picture_generation() const override { return 0; }
-};
 
 struct MinimapPictureLine {
     bool picture = false;
@@ -70,10 +51,12 @@ struct MinimapTable {
 float minimap_picture_height(float font_size, float line_width, std::optional<float> width_option,
                              float natural_width, float natural_height);
 
+// The picture store's generation; 0 without a store.
+std::uint64_t minimap_picture_generation(const note_layout::PictureSource* pictures);
 bool minimap_table_stale(const MinimapTable& table, std::size_t line_count, std::uint64_t edit_version,
                          std::uint64_t picture_generation);
 MinimapTable build_minimap_table(const Rope& rope, const std::vector<ParsedLine>& lines,
-                                 MinimapPictures& pictures, float font_size, float line_width,
+                                 note_layout::PictureSource* pictures, float font_size, float line_width,
                                  std::uint64_t edit_version);
 
 // The lines with some part in [from, to).

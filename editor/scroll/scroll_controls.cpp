@@ -62,12 +62,10 @@ float track_height(const ScrollControls& c) { return c.rect.GetHeight(); }
 
 void refresh_table(const ScrollControls& c, MinimapMemory& m) {
     NoteEditor& e = c.editor;
-    NoKnownPictures none;
-    MinimapPictures& pictures = c.pictures ? *c.pictures : none;
     const std::size_t lines = e.doc.rope().len_lines();
-    if (minimap_table_stale(m.table, lines, e.doc.change_counter(), pictures.picture_generation()))
+    if (minimap_table_stale(m.table, lines, e.doc.change_counter(), minimap_picture_generation(c.pictures)))
         m.table = build_minimap_table(e.doc.rope(), e.parsed_lines ? *e.parsed_lines : ParsedLines{},
-                                      pictures, c.font_size, c.line_width, e.doc.change_counter());
+                                      c.pictures, c.font_size, c.line_width, e.doc.change_counter());
 }
 
 }  // namespace

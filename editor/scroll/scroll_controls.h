@@ -32,7 +32,8 @@ struct ScrollControls {
     std::optional<ImVec2> pointer;
     double now = 0.0;
     bool minimap_setting = false;
-    MinimapPictures* pictures = nullptr;  // none: no picture size is known
+    // The picture store, asked for sizes it knows without loading; none: no size is known.
+    note_layout::PictureSource* pictures = nullptr;
     float font_size = 16.0f;
     float line_width = 720.0f;
 };

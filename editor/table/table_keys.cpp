@@ -63,7 +63,7 @@ void move_caret(TableContext& ctx, CharIdx head, bool extend) {
 
 void move_to_cell(TableContext& ctx, const Grid& g, std::size_t row, std::size_t column,
                   std::size_t offset, bool extend) {
-    move_caret(ctx, cell_char_index(ctx.doc.rope(), g.range.first, row, column, offset), extend);
+    move_caret(ctx, table_cell_char(ctx.doc.rope(), g.range.first, row, column, offset), extend);
 }
 
 std::size_t end_of_cell(const TableContext& ctx, const Grid& g, std::size_t row, std::size_t column) {

@@ -70,7 +70,7 @@ std::optional<TableCellPos> table_cell_at(const TableContext& ctx, CharIdx caret
     return TableCellPos{range->first, row, cell->first, cell->second};
 }
 
-CharIdx cell_char_index(const Rope& rope, LineIdx table_line, std::size_t row,
+CharIdx table_cell_char(const Rope& rope, LineIdx table_line, std::size_t row,
                         std::size_t column, std::size_t offset) {
     LineIdx line = row_line(table_line, row);
     line = std::min(line, LineIdx(rope.len_lines() - 1));
@@ -128,7 +128,7 @@ void write_table(TableContext& ctx, LineIdx first_line, LineIdx end_line, const 
     const std::size_t c = std::min(column, table.column_count() - 1);
     auto [start, end] = table_span(ctx.doc, first_line, end_line);
     rewrite_range(ctx.doc, start, end, table.to_markdown(), kind, [&](const Rope& rope) {
-        return cell_char_index(rope, first_line, r, c, offset);
+        return table_cell_char(rope, first_line, r, c, offset);
     });
     note_table_written(ctx, first_line, table.rows.size());
     ctx.reveal_caret = true;

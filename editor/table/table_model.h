@@ -80,7 +80,7 @@ LineIdx row_line(LineIdx table_line, std::size_t row);
 std::optional<TableRange> table_range_at_line(const TableContext& ctx, LineIdx line);
 std::optional<LocatedTable> table_at_line(const TableContext& ctx, LineIdx line);
 std::optional<TableCellPos> table_cell_at(const TableContext& ctx, CharIdx caret);
-CharIdx cell_char_index(const Rope& rope, LineIdx table_line, std::size_t row,
+CharIdx table_cell_char(const Rope& rope, LineIdx table_line, std::size_t row,
                         std::size_t column, std::size_t offset);
 // Byte index of the n-th character, or the byte length when the text is shorter.
 std::size_t char_to_byte_offset(std::string_view text, std::size_t n);

@@ -28,7 +28,7 @@ void tidy_pending_table(TableContext& ctx) {
     doc.set_join_next_edit(true);
     const LineIdx first = located->first_line;
     rewrite_range(doc, start, end, tidy, StepKind::other, [&](const Rope& rope) {
-        if (cell) return cell_char_index(rope, first, cell->row, cell->column, cell->offset);
+        if (cell) return table_cell_char(rope, first, cell->row, cell->column, cell->offset);
         const LineIdx line = std::min(head_line, LineIdx(rope.len_lines() - 1));
         const std::size_t chars = utf8_char_count(line_text(rope, line));
         return rope.line_to_char(line) + std::min(head_column, chars);

@@ -116,7 +116,7 @@ bool edit_row_in_place(TableContext& ctx, const TableCellPos& cell, std::size_t 
     const std::size_t r = cell.row;
     rewrite_range(doc, doc.line_start(line), doc.line_content_end(line),
                   format_table_row(indent, texts, w, aligns), kind,
-                  [&](const Rope& after) { return cell_char_index(after, table_line, r, col, offset); });
+                  [&](const Rope& after) { return table_cell_char(after, table_line, r, col, offset); });
     ctx.last_table_edit = LastTableEdit{table_line, doc.change_counter()};
     ctx.reveal_caret = true;
     return true;

@@ -40,16 +40,16 @@ TEST(NoteEditor, CodeLanguageChangeAloneReparses) {
     EXPECT_TRUE(f.editor.parse_current);
 }
 
-TEST(NoteEditor, LiveCaretsKeepAnEqualList) {
+TEST(NoteEditor, RemoteCaretsKeepAnEqualList) {
     NoteEditor e = new_note_editor(Document("abc"), 3);
-    std::vector<LiveCaret> carets{{"Ann", CharIdx(1), CharIdx(2), 5.0, 0xff0000ff}};
-    set_live_carets(e, carets);
-    const LiveCaret* held = e.live_carets.data();
-    set_live_carets(e, carets);
-    EXPECT_EQ(e.live_carets.data(), held);
+    std::vector<RemoteCaret> carets{{"Ann", CharIdx(1), CharIdx(2), 5.0, 0xff0000ff}};
+    set_remote_carets(e, carets);
+    const RemoteCaret* held = e.remote_carets.data();
+    set_remote_carets(e, carets);
+    EXPECT_EQ(e.remote_carets.data(), held);
     carets[0].moved_at = 6.0;
-    set_live_carets(e, carets);
-    EXPECT_EQ(e.live_carets[0].moved_at, 6.0);
+    set_remote_carets(e, carets);
+    EXPECT_EQ(e.remote_carets[0].moved_at, 6.0);
 }
 
 TEST(NoteEditor, LineShowsFormattingByBlock) {

@@ -43,6 +43,37 @@ TEST(LinkPeekStage, FootnoteCardAfterAPauseAndItsClick) {
     EXPECT_FALSE(f.harness.painted_rect("Footnote n1"));  // the click closed the card
 }
 
+TEST(LinkPeekStage, FootnoteCardsShowTheTextAsAnEmbeddedNote) {
+    // The definition's marks are laid out, not shown: the card paints "bold" without its stars.
+    FrameFixture f("Text here[^n1] and more.\n\n[^n1]: First **bold**\n    indented.\n");
+    f.harness.set_time(100.0);
+    f.frame();
+    const auto line = f.harness.painted_rect("Text heren1 and more.");
+    ASSERT_TRUE(line);
+    ASSERT_TRUE(rest_until_card(f, *line));
+    EXPECT_TRUE(f.harness.painted_rect("Footnote n1"));
+    EXPECT_TRUE(f.harness.painted_rect("First bold"));
+    EXPECT_TRUE(f.harness.painted_rect("indented."));
+    EXPECT_FALSE(f.harness.painted_rect("First **bold**"));
+}
+
+TEST(LinkPeekStage, FootnoteWithoutTextSaysSo) {
+    FrameFixture f("Text here[^n2] and more.\n\n[^n2]:\n");
+    f.harness.set_time(100.0);
+    f.frame();
+    const auto line = f.harness.painted_rect("Text heren2 and more.");
+    ASSERT_TRUE(line);
+    bool shown = false;
+    for (float x = line->Min.x + 2.0f; x < line->Max.x && !shown; x += 4.0f) {
+        f.harness.pointer_move(ImVec2(x, line->GetCenter().y));
+        f.frame();
+        f.harness.advance(0.7);
+        f.frame();
+        shown = f.harness.painted_rect("There's no [^n2]: under the note to say what this is").has_value();
+    }
+    EXPECT_TRUE(shown);
+}
+
 TEST(LinkPeekStage, ReadOnlyNotesShowNoPeek) {
     FrameFixture f("Text here[^n1] and more.\n\n[^n1]: First.\n");
     f.params.read_only = true;

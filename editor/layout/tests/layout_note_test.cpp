@@ -97,13 +97,13 @@ TEST(LayoutNote, WideTableScrollIsClamped) {
     NoteFixture n(wide + "| --- | --- |\n| c | d |\n");
     n.fx.ctx.available_width = 400.0f;
     ASSERT_FALSE(n.ed.editor.lists.table_ranges.empty());
-    n.ed.editor.table_scroll_offsets[LineIdx(0)] = 1e6f;
+    n.ed.editor.table_scroll[LineIdx(0)] = 1e6f;
     LineLayout row = n.lay(2);
     ASSERT_EQ(row.marker.kind, MarkerKind::TableRow);
     float overflow = row.marker.column_x->back() - 400.0f;
     ASSERT_GT(overflow, 0.0f);
     EXPECT_FLOAT_EQ(row.indent, -overflow);
-    n.ed.editor.table_scroll_offsets[LineIdx(0)] = -5.0f;
+    n.ed.editor.table_scroll[LineIdx(0)] = -5.0f;
     EXPECT_FLOAT_EQ(n.lay(2).indent, 0.0f);
 }
 

@@ -67,15 +67,15 @@ TEST(TableScrollbars, OnlyTablesWiderThanTheColumn) {
     EXPECT_FLOAT_EQ(table_scrollbars(wide.tables(), wide.scroll, wide.lines, wide.column)[0].thumb.left, 100.0f);
 
     // Dragging past the ends clamps; a press on the track centres the thumb on the pointer.
-    table_scroll_to_pointer(wide.tables(), wide.scroll, wide.lines, 1, 0.0f, 5000.0f, wide.column);
+    drag_table_scrollbar(wide.tables(), wide.scroll, wide.lines, 1, 0.0f, 5000.0f, wide.column);
     EXPECT_FLOAT_EQ(wide.scroll[LineIdx(1)], bar.overflow);
-    table_scroll_to_pointer(wide.tables(), wide.scroll, wide.lines, 1, 0.0f, -5000.0f, wide.column);
+    drag_table_scrollbar(wide.tables(), wide.scroll, wide.lines, 1, 0.0f, -5000.0f, wide.column);
     EXPECT_FLOAT_EQ(wide.scroll[LineIdx(1)], 0.0f);
-    table_scroll_to_pointer(wide.tables(), wide.scroll, wide.lines, 1, thumb / 2, 250.0f, wide.column);
+    drag_table_scrollbar(wide.tables(), wide.scroll, wide.lines, 1, thumb / 2, 250.0f, wide.column);
     auto moved = table_scrollbars(wide.tables(), wide.scroll, wide.lines, wide.column)[0];
     EXPECT_NEAR((moved.thumb.left + moved.thumb.right) / 2, 250.0f, 0.01f);
     // Another table line: nothing happens.
-    table_scroll_to_pointer(wide.tables(), wide.scroll, wide.lines, 7, 0.0f, 5000.0f, wide.column);
+    drag_table_scrollbar(wide.tables(), wide.scroll, wide.lines, 7, 0.0f, 5000.0f, wide.column);
     EXPECT_FALSE(wide.scroll.contains(LineIdx(7)));
 }
 

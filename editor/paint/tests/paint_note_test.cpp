@@ -201,7 +201,7 @@ TEST(PaintNote, OtherPeoplesCaretsShowTheirNameForThreeSeconds) {
     f.harness.set_time(50.0);
     const Color32 dark = Color32::rgb(0x20, 0x40, 0x80);
     // One person with a selection "hello", another with a caret past the note's end.
-    f.editor.live_carets = {RemoteCaret{"Ann", CharIdx(16), CharIdx(11), 49.0, 0x204080ffu},
+    f.editor.remote_carets = {RemoteCaret{"Ann", CharIdx(16), CharIdx(11), 49.0, 0x204080ffu},
                             RemoteCaret{"Bo", CharIdx(99), CharIdx(99), 49.5, 0xf0e060ffu}};
     const PlatformOutput out = f.frame();
     const auto ann = f.harness.painted_rect("Ann");

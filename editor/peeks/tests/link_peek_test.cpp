@@ -156,7 +156,7 @@ TEST_F(PeekFrames, FootnoteCardShowsAndItsClickMovesTheCaret) {
     frame(draw);
     EXPECT_TRUE(p.card_shown);
     ASSERT_TRUE(p.content);
-    EXPECT_EQ(*p.content, "First.");
+    EXPECT_EQ(p.content->text.to_string(), "First.");
     EXPECT_EQ(p.card_rect.Min.x, 76.0f);
     EXPECT_EQ(p.card_rect.Min.y, 120.0f);
     EXPECT_EQ(p.card_rect.GetWidth(), 460.0f);
@@ -170,7 +170,7 @@ TEST_F(PeekFrames, FootnoteCardShowsAndItsClickMovesTheCaret) {
 
 TEST_F(PeekFrames, LinkCardClickFollowsTheLink) {
     struct OneCard final : PeekCards {
-        std::optional<PeekCardLayout> footnote_card(std::string_view, const std::string*) override { return {}; }
+        std::optional<PeekCardLayout> footnote_card(std::string_view, const std::shared_ptr<const EmbedContent>&) override { return {}; }
         std::optional<PeekCardLayout> link_card(std::string_view) override {
             return PeekCardLayout{{200, 100}, [](ImDrawList*, ImVec2) {}};
         }

@@ -4,6 +4,7 @@
 
 #include "core/markdown/parse.h"
 #include "core/text/rope.h"
+#include "editor/layout/line_figures.h"
 #include "editor/scroll/minimap.h"
 #include "editor/scroll/scrollbar.h"
 
@@ -79,11 +80,13 @@ TEST(Scrollbar, PaintedThumb) {
     EXPECT_EQ(thumb_colour(theme, false), theme.text_faint.scaled(0.6f));
 }
 
-class FakePictures final : public MinimapPictures {
+class FakePictures final : public note_layout::PictureSource {
 public:
-    std::map<std::string, KnownPicture, std::less<>> sizes;
+    std::map<std::string, note_layout::KnownPicture, std::less<>> sizes;
     std::uint64_t generation = 7;
-    std::optional<KnownPicture> known_picture_size(std::string_view source) override {
+    note_layout::PictureState picture(std::string_view, std::optional<float>) override { return {}; }
+    note_layout::PictureState video_thumbnail(std::string_view) override { return {}; }
+    std::optional<note_layout::KnownPicture> known_picture_size(std::string_view source) override {
         auto it = sizes.find(source);
         if (it == sizes.end()) return std::nullopt;
         return it->second;
@@ -105,7 +108,7 @@ TEST(Minimap, TableFromTextAndKnownPictures) {
     auto lines = parse_markdown(text, {});
     FakePictures pictures;
     pictures.sizes["cat.png"] = {600, 400, Color32{200, 100, 50, 255}};
-    MinimapTable t = build_minimap_table(rope, lines, pictures, 16, 740, 3);
+    MinimapTable t = build_minimap_table(rope, lines, &pictures, 16, 740, 3);
     ASSERT_EQ(t.tops.size(), 5u);
     EXPECT_EQ(t.height(0), 3.0f);
     EXPECT_NEAR(t.height(1), 51.72f, 0.01f);

@@ -59,12 +59,12 @@ TEST(TableCells, CaretToCellAndBack) {
         EXPECT_EQ(table_cell_at(ctx, at), c.want) << c.line << ":" << c.column_chars;
     }
     // The padding offset maps back to the same place while it lies inside the cell.
-    EXPECT_EQ(cell_char_index(f.doc.rope(), t, 0, 0, 3), header + 5);
-    EXPECT_EQ(cell_char_index(f.doc.rope(), t, 0, 0, 2), header + 4);
+    EXPECT_EQ(table_cell_char(f.doc.rope(), t, 0, 0, 3), header + 5);
+    EXPECT_EQ(table_cell_char(f.doc.rope(), t, 0, 0, 2), header + 4);
     // An empty cell "|   |": one character after the opening pipe.
-    EXPECT_EQ(cell_char_index(f.doc.rope(), t, 1, 1, 0), f.doc.line_start(LineIdx(3)) + 8);
+    EXPECT_EQ(table_cell_char(f.doc.rope(), t, 1, 1, 0), f.doc.line_start(LineIdx(3)) + 8);
     // A column the line lacks: the line's end.
-    EXPECT_EQ(cell_char_index(f.doc.rope(), t, 1, 5, 0), f.doc.line_content_end(LineIdx(3)));
+    EXPECT_EQ(table_cell_char(f.doc.rope(), t, 1, 5, 0), f.doc.line_content_end(LineIdx(3)));
 }
 
 TEST(TableCells, StaleParseFindsNothing) {
