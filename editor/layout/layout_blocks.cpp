@@ -65,10 +65,13 @@ struct MapBuilder {
         source_to_shown.assign(count + 1, 0);
     }
 
-    void skip(std::size_t s, std::size_t e) {
+    void skip(std::size_t s, std::size_t e) { skip_to(s, e, shown); }
+
+    // Hidden source bytes that stand for the shown character `at`.
+    void skip_to(std::size_t s, std::size_t e, std::uint32_t at) {
         e = std::min(e, text.size());
         for (std::size_t i = s; i < e; ++i)
-            if (!is_utf8_continuation(text[i])) source_to_shown[col_of_byte[i]] = shown;
+            if (!is_utf8_continuation(text[i])) source_to_shown[col_of_byte[i]] = at;
     }
 
     void show(std::size_t s, std::size_t e, TextFormat format) {
@@ -275,11 +278,12 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
     const float formula_em = sz.base * 1.15f;
     const float formula_margin = formula_em / 16.0f;
     std::size_t formula_end = 0;
+    std::uint32_t formula_shown = 0;  // the placeholder of the formula that ends at formula_end
 
     for (const StyleRun& run : covering_runs(parsed.runs, text.size(), hide ? ByteRanges{} : kept)) {
         std::size_t s = run.start;
         if (run.start < formula_end) {
-            mb.skip(run.start, run.end);
+            mb.skip_to(run.start, run.end, formula_shown);
             continue;
         }
         if (hide && (run.mask & MATH) && ctx.formulas && !figure_line && !embed_line) {
@@ -298,6 +302,7 @@ LineLayout layout_line_text(const LayoutContext& ctx, std::string_view text,
                     mb.show_replacement("0", ms->start, std::move(f));
                     mb.lead = std::max(full - zero_width, 0.0f);
                     formula_end = ms->end;
+                    formula_shown = pf.shown_at;
                     placed_formulas.push_back(std::move(pf));
                     continue;
                 }

@@ -45,16 +45,15 @@ TEST(LinkPeekStage, FootnoteCardAfterAPauseAndItsClick) {
 
 TEST(LinkPeekStage, FootnoteCardsShowTheTextAsAnEmbeddedNote) {
     // The definition's marks are laid out, not shown: the card paints "bold" without its stars.
-    FrameFixture f("Text here[^n1] and more.\n\n[^n1]: First **bold**\n    indented.\n");
+    FrameFixture f("Text here[^n1] and more.\n\n[^n1]: First.\n    Then **bold** words.\n");
     f.harness.set_time(100.0);
     f.frame();
     const auto line = f.harness.painted_rect("Text heren1 and more.");
     ASSERT_TRUE(line);
     ASSERT_TRUE(rest_until_card(f, *line));
     EXPECT_TRUE(f.harness.painted_rect("Footnote n1"));
-    EXPECT_TRUE(f.harness.painted_rect("First bold"));
-    EXPECT_TRUE(f.harness.painted_rect("indented."));
-    EXPECT_FALSE(f.harness.painted_rect("First **bold**"));
+    EXPECT_TRUE(f.harness.painted_rect("Then bold words."));
+    EXPECT_FALSE(f.harness.painted_rect("Then **bold** words."));
 }
 
 TEST(LinkPeekStage, FootnoteWithoutTextSaysSo) {

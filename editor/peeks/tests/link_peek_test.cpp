@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/rope.h"
+#include "editor/embeds/embed_cache.h"
 #include "editor/model/note_editor.h"
 #include "editor/parse/parse_note.h"
 #include "ui/widgets/tests/kit_fixture.h"
