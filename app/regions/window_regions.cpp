@@ -8,8 +8,10 @@
 #include "app/documents/note_tabs.h"
 #include "app/documents/rename_entry.h"
 #include "app/shell/shell.h"
+#include "app/spelling/spell_follower.h"
 #include "app/not_built/not_in_build.h"
 #include "app/notes_ops/new_files.h"
+#include "app/onboarding/onboarding.h"
 #include "app/record/app.h"
 #include "app/timing/timing_seam.h"
 #include "app/regions/palette_stage.h"
@@ -21,6 +23,7 @@
 #include "core/vault/note_path.h"
 #include "editor/code/code_highlighter.h"
 #include "editor/frame/editor_ui.h"
+#include "editor/layout/engine_formulas.h"
 #include "editor/queries/note_queries.h"
 #include "ui/commands/command_table.h"
 #include "ui/commands/key_chord.h"
@@ -197,9 +200,16 @@ void note_editor(App& app, std::size_t index, const ImRect& area, bool focused, 
     params.read_only = note.read_only;
     params.live_preview = app.settings.live_preview;
     params.keys_allowed = focused && !overlay_open(app);
+    params.speller = spell_checker_for_editors(app);
     if (app.highlighter) {
         app.highlighter->take_highlight_results();
         params.highlighter = app.highlighter.get();
+    }
+    if (app.settings.draw_math) {
+        if (!app.formula_engine) app.formula_engine = std::make_shared<FormulaEngine>();
+        params.formulas = &app.formula_engine->sizes;
+        params.diagram_pictures = &app.formula_engine->pictures;
+        params.diagrams = &app.formula_engine->renderers;
     }
     EditorResponse response = editor_ui(note.editor, area, params);
     if (response.link) {
@@ -216,7 +226,11 @@ void editors_stage(App& app, const std::vector<GroupFrame>& frames, double now) 
     SpanGuard span("show_editors");
     for (const GroupFrame& f : frames) {
         const EditorGroup* group = find_group(app.groups, f.group);
-        if (!group || !group->current) continue;
+        if (!group) continue;
+        if (!group->current) {
+            show_empty_greeting(app, f.content, now);
+            continue;
+        }
         const TabId tab = *group->current;
         if (std::optional<std::size_t> note = note_index_of_tab(app, tab)) {
             note_editor(app, *note, f.content, f.focused, now);

@@ -56,7 +56,7 @@ void rescan_vault(App& app, std::optional<VaultTree> tree, std::optional<LinkLoo
     {
         SpanGuard span("rescan: tags");
         scan_vault(app.index, *app.fs, app.tree.nodes);
-        app.tags = sorted_tags(app.index);
+        app.tags = tag_names_of(app.index);
     }
     app.index_generation += 1;
     rescan_tail(app, std::move(unusable), now);

@@ -33,7 +33,7 @@ bool is_vault_target(const std::filesystem::path& path) {
     return ext == "tvault" || ext == "tremote";
 }
 
-std::vector<std::string> sorted_tags(const VaultIndex& index) {
+std::vector<std::string> tag_names_of(const VaultIndex& index) {
     std::vector<std::string> tags;
     tags.reserve(index.tags.size());
     for (const auto& [key, notes] : index.tags) {
@@ -80,7 +80,7 @@ void take_scan_result(App& app, double now) {
     app.index_generation += 1;
     app.last_scan_at = std::chrono::steady_clock::now();
     apply_scan_result(app.index, *got.value);
-    app.tags = sorted_tags(app.index);
+    app.tags = tag_names_of(app.index);
     app.tree = std::move(got.value->tree);
     app.links = std::move(got.value->lookup);
     rescan_tail(app, app.tree.unaddressable, now);
