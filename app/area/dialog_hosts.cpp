@@ -40,7 +40,7 @@ public:
     }
 };
 
-class RemoteHostStandIn final : public RemoteHost {
+class ServerHostStandIn final : public ServerHost {
 public:
     std::optional<std::string> invite_code(std::string_view) override { return std::nullopt; }
     Result<void> fetch_server_info(App&, const std::string&) override {
@@ -69,6 +69,6 @@ public:
 
 std::shared_ptr<VaultWorkers> vault_workers_not_in_build() { return std::make_shared<VaultWorkersStandIn>(); }
 std::shared_ptr<PluginHost> plugin_host_not_in_build() { return std::make_shared<PluginHostStandIn>(); }
-std::shared_ptr<RemoteHost> remote_host_not_in_build() { return std::make_shared<RemoteHostStandIn>(); }
+std::shared_ptr<ServerHost> server_host_not_in_build() { return std::make_shared<ServerHostStandIn>(); }
 
 }  // namespace tavrik

@@ -48,9 +48,9 @@ public:
 
 // Vault servers: the Connect dialog's workers, which report through the one connect receiver
 // the host holds.
-class RemoteHost {
+class ServerHost {
 public:
-    virtual ~RemoteHost() = default;
+    virtual ~ServerHost() = default;
     // The code of an invite link, or none for a plain address.
     virtual std::optional<std::string> invite_code(std::string_view text) = 0;
     virtual Result<void> fetch_server_info(App& app, const std::string& address) = 0;
@@ -71,12 +71,12 @@ public:
 // The hosts an App starts with: stand-ins for subsystems not in this build.
 std::shared_ptr<VaultWorkers> vault_workers_not_in_build();
 std::shared_ptr<PluginHost> plugin_host_not_in_build();
-std::shared_ptr<RemoteHost> remote_host_not_in_build();
+std::shared_ptr<ServerHost> server_host_not_in_build();
 
 struct DialogHosts {
     std::shared_ptr<VaultWorkers> vaults = vault_workers_not_in_build();
     std::shared_ptr<PluginHost> plugins = plugin_host_not_in_build();
-    std::shared_ptr<RemoteHost> remote = remote_host_not_in_build();
+    std::shared_ptr<ServerHost> remote = server_host_not_in_build();
 };
 
 }  // namespace tavrik

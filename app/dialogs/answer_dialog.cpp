@@ -206,7 +206,7 @@ struct Answer {
     void operator()(dialog_kind::Connect& d) {
         if (!d.form) return;
         ConnectForm& form = *d.form;
-        RemoteHost& remote = *app.dialog_hosts.remote;
+        ServerHost& remote = *app.dialog_hosts.remote;
         if (answer >= 2 || form.busy || (answer == 1 && form.step == ConnectStep::Where)) {
             remote.drop_connect_worker(app);
             return;
@@ -228,7 +228,7 @@ struct Answer {
         app.pending_dialog = std::move(d);
     }
 
-    void connect_where(ConnectForm& form, RemoteHost& remote) {
+    void connect_where(ConnectForm& form, ServerHost& remote) {
         const std::string address = trimmed(form.address);
         if (address.empty()) {
             form.error = "Type the server's address, or paste an invite link.";
@@ -242,7 +242,7 @@ struct Answer {
         }
     }
 
-    void connect_who(ConnectForm& form, RemoteHost& remote) {
+    void connect_who(ConnectForm& form, ServerHost& remote) {
         const std::string name = trimmed(form.name);
         std::string password = form.password;
         std::string code = trimmed(form.code);
@@ -263,7 +263,7 @@ struct Answer {
         wipe(code);
     }
 
-    static std::optional<std::string> account_error(const ConnectForm& form, RemoteHost& remote,
+    static std::optional<std::string> account_error(const ConnectForm& form, ServerHost& remote,
                                                     const std::string& name, const std::string& password,
                                                     const std::string& code) {
         if (form.invite) {

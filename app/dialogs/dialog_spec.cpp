@@ -106,7 +106,7 @@ struct SpecOf {
         return base(IconKind::Image, std::move(title),
                     fmt::format("No note links to them and no board shows them: {} in all. Moved to Recently deleted, "
                                 "they can be put back for {} days.",
-                                size_text(d.total_bytes), kTrashDays),
+                                dialog_size_text(d.total_bytes), kTrashDays),
                     {button("Move to Recently deleted", ButtonStyle::Danger), button("Show them", ButtonStyle::Plain),
                      button("Cancel", ButtonStyle::Plain)});
     }
@@ -187,7 +187,7 @@ bool is_folder_on_disk(const std::filesystem::path& path) {
     return !ec && std::filesystem::is_directory(status);
 }
 
-std::string size_text(std::uint64_t bytes) {
+std::string dialog_size_text(std::uint64_t bytes) {
     const double value = static_cast<double>(bytes);
     if (bytes < 1024) return fmt::format("{} B", bytes);
     if (bytes < 1048576) return fmt::format("{:.0f} KB", value / 1024.0);

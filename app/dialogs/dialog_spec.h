@@ -42,7 +42,7 @@ using FolderProbe = std::function<bool(const std::filesystem::path&)>;
 bool is_folder_on_disk(const std::filesystem::path& path);
 
 // "900 B", "2 KB", "3.0 MB".
-std::string size_text(std::uint64_t bytes);
+std::string dialog_size_text(std::uint64_t bytes);
 // The last component as text, or the whole path when it has none.
 std::string display_name(const std::filesystem::path& path);
 

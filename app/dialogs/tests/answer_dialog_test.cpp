@@ -71,7 +71,7 @@ private:
     Calls& calls_;
 };
 
-class FakeRemote final : public RemoteHost {
+class FakeRemote final : public ServerHost {
 public:
     explicit FakeRemote(Calls& calls) : calls_(calls) {}
     std::optional<std::string> invite_code(std::string_view text) override {

@@ -111,7 +111,7 @@ TEST(DialogSpec, SizesAreWrittenInBytesKilobytesOrMegabytes) {
     const std::pair<std::uint64_t, const char*> cases[] = {
         {0, "0 B"}, {900, "900 B"}, {1023, "1023 B"}, {1024, "1 KB"}, {1536, "2 KB"}, {1048575, "1024 KB"},
         {1048576, "1.0 MB"}, {3145728, "3.0 MB"}, {1572864, "1.5 MB"}};
-    for (const auto& [bytes, text] : cases) EXPECT_EQ(size_text(bytes), text) << bytes;
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(dialog_size_text(bytes), text) << bytes;
 
     const auto spec = dialog_spec(PendingDialog{dialog_kind::UnlinkedAttachments{{"/a", "/b"}, 3145728}}, no_folder);
     EXPECT_EQ(spec->title, "2 attachments aren't linked from anywhere");
