@@ -169,8 +169,8 @@ TEST(LinksPanel, ThePanelDrawsItsSectionsAndOpensAClickedBacklink) {
     ASSERT_TRUE(v.app.current_note);
     const OpenNote& opened = v.app.notes[*v.app.current_note];
     EXPECT_EQ(opened.path, v.root / "Log.md");
-    // The caret sits at the link in the linking note.
-    EXPECT_EQ(opened.editor.doc.primary_selection().head, opened.editor.doc.rope().byte_to_char(ByteIdx(15)));
+    // The caret sits at the link's target in the linking note.
+    EXPECT_EQ(opened.editor.doc.primary_selection().head, opened.editor.doc.rope().byte_to_char(ByteIdx(17)));
 
     const std::size_t lonely = v.open("Lonely.md");
     h.frame([&] { show_links_panel(v.app, lonely, 0); });

@@ -98,6 +98,7 @@ TEST(PropertiesPanel, DrawsTheNoteInFrontAndFollowsItsEdits) {
     h.frame([&] { properties_panel(v.app, 1, 0); });  // another tab: read afresh
     EXPECT_TRUE(painted("owner"));
     EXPECT_FALSE(painted("status"));
+    v.app.notes[1].editor.doc.set_selection(Selection::caret(CharIdx(0)));
     v.app.notes[1].editor.doc.insert_text("---\nphase: one\n---\n");  // a new block in front
     h.frame([&] { properties_panel(v.app, 1, 0); });
     EXPECT_TRUE(painted("phase"));

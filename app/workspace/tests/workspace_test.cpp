@@ -38,7 +38,7 @@ TEST(Workspace, RestoreSkipsGoneRepeatedAndOutsideFiles) {
     // Group 1: the same file as group 0, a path outside the vault, then its own file (active).
     saved.groups.push_back({2, {a, outside_dir / "secret.md", c}});
     saved.focus = 1;
-    saved.layout = "r(0.5g0,0.5g1)";
+    saved.layout = "r(0.5 g0,0.5 g1)";
     restore_workspace(v.app, saved, 0);
 
     ASSERT_EQ(v.app.groups.groups.size(), 2u);
