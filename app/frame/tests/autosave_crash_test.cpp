@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "app/documents/note_tabs.h"
 #include "app/tests/app_fixture.h"
 
 namespace tavrik {
