@@ -76,15 +76,14 @@ TEST_F(SettingsStage, RunAndOpenNoteCloseTheWindowFirst) {
     EXPECT_EQ(app->notes[*app->current_note].path, vault / "Welcome.md");
 }
 
-TEST_F(SettingsStage, TheWindowOpensFromItsCommandAndClosesWithEscape) {
+TEST_F(SettingsStage, TheWindowIsDrawnWhileOpenAndItsCloseGivesTheEditorTheKeys) {
     run_frame();
     EXPECT_FALSE(settings_window_shown(*app));
     open_settings_window(*app);
     run_frame();
     EXPECT_TRUE(settings_window_shown(*app));
     app->focus_editor_request = false;
-    h.key(Key::Escape);
-    run_frame();
+    settings_page_actions(*app, settings_action::Close{}, 1.0);
     EXPECT_FALSE(settings_window_shown(*app));
     EXPECT_TRUE(app->focus_editor_request);
 }

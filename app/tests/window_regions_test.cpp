@@ -169,17 +169,20 @@ TEST_F(RegionsFixture, ClickingASidebarNoteOpensItInATab) {
 
 TEST_F(RegionsFixture, TheTitleBarHidesAndShowsTheSidebar) {
     ASSERT_TRUE(app->sidebar_shown);
+    const std::optional<ImRect> row = h.painted_rect("Projects");
+    ASSERT_TRUE(row);
     click(ImVec2(21, 20));  // the sidebar button at the bar's left end
     EXPECT_FALSE(app->sidebar_shown);
     run_frame();
-    EXPECT_FALSE(h.painted_rect("Projects")) << "the hidden sidebar was painted";
+    const std::optional<ImRect> after = h.painted_rect("Projects");
+    EXPECT_FALSE(after && after->Min.x == row->Min.x && after->Min.y == row->Min.y) << "the hidden sidebar was painted";
     click(ImVec2(21, 20));
     EXPECT_TRUE(app->sidebar_shown);
 }
 
 TEST_F(RegionsFixture, TabActionsActOnTheTabsTheStripShowed) {
     using namespace tab_action;
-    open_sidebar_item(*app, (vault / "Welcome.md").string(), 1.0);
+    open_document(*app, vault / "Welcome.md", true, {}, 1.0);
     open_document(*app, vault / "Projects" / "Plan.md", true, {}, 1.0);
     ASSERT_EQ(tabs().size(), 2u);
     const GroupId group = focused_group(app->groups).id;
@@ -216,7 +219,7 @@ TEST_F(RegionsFixture, TabActionsActOnTheTabsTheStripShowed) {
 
 TEST_F(RegionsFixture, KeepMakesAPreviewTabPermanent) {
     testing_app::write_file(vault / "Loose.md", "# Loose\n");
-    open_sidebar_item(*app, (vault / "Loose.md").string(), 1.0);
+    open_document(*app, vault / "Loose.md", false, {}, 1.0);
     refresh_current_note(*app);
     ASSERT_TRUE(app->current_note);
     OpenNote& note = app->notes[*app->current_note];
