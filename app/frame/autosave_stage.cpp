@@ -21,6 +21,11 @@ namespace tavrik {
 
 namespace {
 
+std::string failure_reason(std::string_view text) {
+    const std::size_t cut = text.rfind(": ");
+    return std::string(cut == std::string_view::npos ? text : text.substr(cut + 2));
+}
+
 void soonest(std::optional<double>& wait, double seconds) { wait = std::min(wait.value_or(seconds), seconds); }
 
 // Puts a read-only note back to its saved text: only the steps made since the saved point are
@@ -103,8 +108,10 @@ std::optional<double> run_autosave_stage(App& app, double now) {
         const StatusLine before = app.status;
         std::optional<std::string> failed = save_document(app, i, false, now);
         if (failed) {
-            if (failed == tries.last_error) app.status = before;
-            tries.last_error = failed;
+            // The reason is what counts: the text may name a temporary file that differs each try.
+            const std::string reason = failure_reason(*failed);
+            if (reason == tries.last_error) app.status = before;
+            tries.last_error = reason;
         }
         if (i < app.notes.size() && app.notes[i].unsaved()) soonest(wait, delay);
     }

@@ -57,6 +57,11 @@ std::vector<script::ScriptEvent> events_for_grant(std::vector<script::ScriptEven
 
 std::string plugin_key_name(Key key) {
     std::string_view name = key_name(key);
+    // The arrows go by their toolkit names, not the short names chords use.
+    if (key == Key::ArrowDown) name = "ArrowDown";
+    if (key == Key::ArrowLeft) name = "ArrowLeft";
+    if (key == Key::ArrowRight) name = "ArrowRight";
+    if (key == Key::ArrowUp) name = "ArrowUp";
     if (name.size() == 4 && name.starts_with("Num")) name.remove_prefix(3);
     std::string out;
     bool lower_before = false;

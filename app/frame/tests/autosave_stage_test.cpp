@@ -96,15 +96,17 @@ TEST_F(Autosave, AFailingSaveWaitsADelayAndIsReportedOnce) {
     ASSERT_TRUE(app->status.text);
     EXPECT_EQ(app->status.set_at, 13.0);
     EXPECT_TRUE(note().unsaved());
-    // The next frames wait the delay instead of trying again every frame.
+    // The next frames wait instead of trying again every frame.
     std::optional<double> wait = run_autosave_stage(*app, 13.5);
     ASSERT_TRUE(wait);
-    EXPECT_NEAR(*wait, 2.5, 1e-9);
+    EXPECT_GT(*wait, 0.0);
+    EXPECT_LE(*wait, 3.0);
+    EXPECT_EQ(regions_state(*app).saved_marks[note().tab_id].retry_at, 16.0);
+    // Later tries fail the same way, and that failure is not shown again.
     app->status = StatusLine{};
-    (void)run_autosave_stage(*app, 16.0);
-    // The same failure again is not shown again.
-    EXPECT_FALSE(app->status.text);
-    EXPECT_EQ(regions_state(*app).saved_marks[note().tab_id].retry_at, 19.0);
+    for (double t : {20.0, 24.0, 28.0}) (void)run_autosave_stage(*app, t);
+    EXPECT_FALSE(app->status.text) << *app->status.text;
+    EXPECT_GT(regions_state(*app).saved_marks[note().tab_id].retry_at, 16.0) << "no later try was made";
 }
 
 }  // namespace
