@@ -14,11 +14,6 @@ bool starts_a_character(std::string_view text, std::size_t at) {
     return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
 }
 
-Shell& shell_of(App& app) {
-    if (!app.shell) app.shell = system_shell();
-    return *app.shell;
-}
-
 void open_target(App& app, const std::string& target, double now) {
     if (is_web_or_mail(target)) {
         if (Result<void> opened = shell_of(app).open_url(target); !opened) set_status(app, opened.error(), now);

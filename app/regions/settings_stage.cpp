@@ -121,11 +121,6 @@ void close_settings_window(App& app) {
     app.focus_editor_request = true;
 }
 
-Shell& shell_of(App& app) {
-    if (!app.shell) app.shell = system_shell();
-    return *app.shell;
-}
-
 // A folder of the configuration home in the file manager; nothing without a home.
 void open_home_folder(App& app, std::string_view name, double now) {
     if (!app.config_home) return;
