@@ -8,6 +8,9 @@
 
 namespace tavrik {
 
+using commands::MenuEntry;
+
+
 namespace {
 
 ToolItem button(std::int32_t order, std::string_view id, std::string_view hint, std::string_view group,

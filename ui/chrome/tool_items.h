@@ -13,8 +13,6 @@
 
 namespace tavrik {
 
-using commands::MenuEntry;
-
 enum class ToolZone : std::uint8_t { Left, Center, Right };
 // Plain button (a menu when `menu` is not empty), list menu, colour swatches, table grid.
 enum class ToolKind : std::uint8_t { Button, ListMenu, Swatches, TableGrid };
@@ -34,7 +32,7 @@ struct ToolItem {
     bool enabled = true;
     ToolZone zone = ToolZone::Left;
     ToolKind kind = ToolKind::Button;
-    std::vector<MenuEntry> menu;
+    std::vector<commands::MenuEntry> menu;
 };
 
 struct FormattingState {

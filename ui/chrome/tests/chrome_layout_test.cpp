@@ -5,6 +5,9 @@
 #include "ui/commands/command_table.h"
 
 namespace tavrik {
+
+using commands::MenuEntry;
+
 namespace {
 
 TEST(TitleLayout, SearchBoxIsCentredAt42Percent) {
