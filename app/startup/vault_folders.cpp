@@ -68,11 +68,4 @@ std::optional<std::filesystem::path> sidebar_item_path(const App& app, std::stri
     return disk_path_of(*app.vault_path, *path);
 }
 
-void after_note_saved(App& app, const std::filesystem::path& path) {
-    if (!app.vault_path) return;
-    std::optional<std::string> inside = vault_path_of(*app.vault_path, path);
-    if (!inside || !is_note_path(*inside)) return;
-    emit_event(app, "note.saved", vault::lossy_utf8(path.native()));
-}
-
 }  // namespace tavrik

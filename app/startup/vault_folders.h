@@ -21,7 +21,5 @@ void refresh_hidden_set(App& app);
 // The disk path of a sidebar item id ("kind:vault path"); none without a colon, without a
 // vault, or for a text that is not a vault path.
 std::optional<std::filesystem::path> sidebar_item_path(const App& app, std::string_view item_id);
-// Tells plugins that a note of the open vault was written; other files are ignored.
-void after_note_saved(App& app, const std::filesystem::path& path);
 
 }  // namespace tavrik
