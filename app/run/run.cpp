@@ -80,7 +80,7 @@ std::unique_ptr<WindowApp> create_app(CreationContext& context, const RunOptions
     TimingClock::time_point start = TimingClock::now();
     log_at(LogLevel::Info, "tavrik_app", "Drawing with " + context.renderer);
     renderer_label().set(renderer_label_text(context.renderer));
-    std::unique_ptr<App> app = make_app(context.gui, options);
+    std::unique_ptr<App> app = make_app(context.gui, options, !claim.held_elsewhere);
     // The window outlives the application record: the record only borrows its chrome.
     if (context.chrome) app->window_chrome = std::shared_ptr<WindowChrome>(context.chrome, [](WindowChrome*) {});
     if (options.record) {

@@ -59,9 +59,10 @@ VaultChoice choose_vault(const RunOptions& options, const AppSession& session) {
     return choice;
 }
 
-std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options) {
+std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool persists) {
     TimingClock::time_point start = TimingClock::now();
     auto app = std::make_unique<App>();
+    app->persists = persists;
     app->face = default_ui_face();
     AppSession session = read_session_file();
     app->recent_vaults = session.recent_vaults;

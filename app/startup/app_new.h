@@ -32,6 +32,8 @@ struct VaultChoice {
 // vault; else "Notes" in the home folder.
 VaultChoice choose_vault(const RunOptions& options, const AppSession& session);
 
-std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options);
+// `persists` false: another process holds the configuration home, so this App writes nothing
+// there, not even while it opens its vault.
+std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool persists = true);
 
 }  // namespace tavrik
