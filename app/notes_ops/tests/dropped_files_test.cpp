@@ -42,7 +42,7 @@ TEST(DroppedFiles, StoredAndLinkedAtTheCaret) {
     v.app.current_note = 0;
     Document& doc = v.app.notes[0].editor.doc;
     doc.set_selection(Selection::caret(doc.rope().len_chars()));
-    v.app.attach_queue.push_back(out.file("queued.txt", "queued\n"));
+    v.app.attach_queue.push_back(out.file("queued.dat", "queued\n"));
 
     take_dropped_files(v.app, {out.file("report.pdf", "%PDF"), out.file("Idea.md", "# Idea\n")},
                        {"just some text", "file://" + out.file("listed.csv", "a,b\n").string()}, 0);
@@ -50,11 +50,11 @@ TEST(DroppedFiles, StoredAndLinkedAtTheCaret) {
     EXPECT_EQ(v.text("attachments/report.pdf"), "%PDF");
     EXPECT_EQ(v.text("Idea.md"), "# Idea\n");
     EXPECT_EQ(v.text("attachments/listed.csv"), "a,b\n");
-    EXPECT_EQ(v.text("attachments/queued.txt"), "queued\n");
+    EXPECT_EQ(v.text("attachments/queued.dat"), "queued\n");
     EXPECT_TRUE(stdfs::exists(out.folder / "report.pdf"));
     EXPECT_TRUE(v.app.attach_queue.empty());
     EXPECT_EQ(note_text(v.app),
-              "# Plan\n[[attachments/report.pdf]]\n[[Idea.md]]\n[[attachments/queued.txt]]\n[[attachments/listed.csv]]");
+              "# Plan\n[[attachments/report.pdf]]\n[[Idea.md]]\n[[attachments/queued.dat]]\n[[attachments/listed.csv]]");
 
     // The same file dropped again is found, not copied twice.
     take_dropped_files(v.app, {out.folder / "report.pdf"}, {}, 0);
