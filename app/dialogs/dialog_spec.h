@@ -50,7 +50,7 @@ std::string display_name(const std::filesystem::path& path);
 // left empty: the overlay pass binds them to the live dialog.
 std::optional<DialogSpec> dialog_spec(const PendingDialog& dialog, const FolderProbe& is_folder = is_folder_on_disk);
 
-// The host's view of a spec; the spec and `items` must outlive it. Rows become items: the
+// The dialog host's view of the texts and buttons; they and `items` must outlive it. Rows become items: the
 // label, with the details joined after it.
 DialogView dialog_view_of(const DialogSpec& spec, std::vector<DialogItem>& items);
 
