@@ -1,6 +1,6 @@
 # tavrik_library(<folder> [DEPS <targets>...] [TEST_DEPS <targets>...])
-#   One static library per top-level folder: tavrik_<folder>, from every .cpp below the folder
-#   except its tests/. Headers are included from the repository root ("core/text/rope.h").
+#   One library per top-level folder: tavrik_<folder>, from every .cpp below the folder except
+#   its tests/; static, or shared with TAVRIK_SHARED_LIBS. Headers are included from the repository root ("core/text/rope.h").
 # Tests: every tests/*_test.cpp below the folder becomes its own GoogleTest program.
 #
 # Precompiled headers (TAVRIK_PCH): libraries share one of cmake/pch/std.h, and test programs
@@ -71,7 +71,11 @@ function(tavrik_library folder)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   set(target tavrik_${folder})
   if(sources)
-    add_library(${target} STATIC ${sources})
+    if(TAVRIK_SHARED_LIBS)
+      add_library(${target} SHARED ${sources})
+    else()
+      add_library(${target} STATIC ${sources})
+    endif()
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
   else()
