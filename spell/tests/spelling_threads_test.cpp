@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace tavrik {
@@ -57,11 +59,12 @@ TEST(SpellingThreads, LanguageListIsKeptOnce) {
     if (first) {
         EXPECT_EQ(list->front().first, "en-US");
     }
-    std::atomic<int> calls{0};
-    spawn_dictionary_loader([&] { ++calls; });  // the list is set: starts a thread that keeps nothing new
-    spawn_dictionary_loader([&] { ++calls; });
+    // The loader thread is detached and may call back after this test: it holds its own counter.
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    spawn_dictionary_loader([calls] { ++*calls; });  // the list is set: starts a thread that keeps nothing new
+    spawn_dictionary_loader([calls] { ++*calls; });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_LE(calls.load(), 1);
+    EXPECT_LE(calls->load(), 1);
     EXPECT_EQ(spelling_languages(), list);
 }
 
