@@ -13,6 +13,7 @@
 #include "app/frame/update.h"
 #include "app/startup/app_new.h"
 #include "app/vault/startup_index.h"
+#include "bench/bench_vault.h"
 #include "ui/harness/harness.h"
 
 namespace {
@@ -21,28 +22,12 @@ using namespace tavrik;
 
 constexpr int kNotes = 10'000;
 
-struct Vault {
-    std::filesystem::path root;
-    std::filesystem::path folder;
-
-    Vault() {
-        std::string tmpl = "/tmp/tavrik-app-bench-XXXXXX";
-        root = ::mkdtemp(tmpl.data());
-        folder = root / "vault";
-        ::setenv("HOME", (root / "home").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        ::unsetenv("APPDATA");
-        for (int i = 0; i < kNotes; ++i) {
-            std::filesystem::path dir = folder / ("folder " + std::to_string(i % 40));
-            std::filesystem::create_directories(dir);
-            std::ofstream(dir / ("Note " + std::to_string(i) + ".md"))
-                << "---\ntags: [bench]\n---\n# Note " << i << "\n\nA paragraph that links [[Note " << (i + 1) % kNotes
+struct Vault : BenchVault {
+    Vault() : BenchVault("app-bench") {
+        write_notes(kNotes, 40, "folder", [](std::ofstream& out, int i) {
+            out << "---\ntags: [bench]\n---\n# Note " << i << "\n\nA paragraph that links [[Note " << (i + 1) % kNotes
                 << "]] and #topic" << i % 50 << ".\n\n- one\n- two\n";
-        }
-    }
-    ~Vault() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
+        });
     }
 };
 

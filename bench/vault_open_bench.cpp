@@ -12,10 +12,11 @@
 #include "app/documents/note_tabs.h"
 #include "app/panels/links_panel.h"
 #include "app/record/app.h"
-#include "app/vault/index_copy.h"
 #include "app/startup/open_vault.h"
-#include "app/vault/rescan.h"
 #include "app/startup/vault_target.h"
+#include "app/vault/index_copy.h"
+#include "app/vault/rescan.h"
+#include "bench/bench_vault.h"
 #include "core/vault/state_writer.h"
 
 namespace {
@@ -25,29 +26,13 @@ using namespace tavrik;
 constexpr int kNotes = 10'000;
 constexpr int kBacklinks = 500;
 
-struct Vault {
-    std::filesystem::path root;
-    std::filesystem::path folder;
-
-    Vault() {
-        std::string tmpl = "/tmp/tavrik-open-bench-XXXXXX";
-        root = ::mkdtemp(tmpl.data());
-        folder = root / "vault";
-        ::setenv("HOME", (root / "home").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        ::unsetenv("APPDATA");
-        for (int i = 0; i < kNotes; ++i) {
-            std::filesystem::path dir = folder / ("folder " + std::to_string(i % 40));
-            std::filesystem::create_directories(dir);
-            std::ofstream(dir / ("Note " + std::to_string(i) + ".md"))
-                << "# Note " << i << "\n\nA paragraph that links [[Note " << (i + 1) % kNotes << "]]"
+struct Vault : BenchVault {
+    Vault() : BenchVault("open-bench") {
+        write_notes(kNotes, 40, "folder", [](std::ofstream& out, int i) {
+            out << "# Note " << i << "\n\nA paragraph that links [[Note " << (i + 1) % kNotes << "]]"
                 << (i < kBacklinks ? " and [[Hub]]" : "") << " and #topic" << i % 50 << ".\n";
-        }
+        });
         std::ofstream(folder / "Hub.md") << "# Hub\n\nThe hub of it all.\n";
-    }
-    ~Vault() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 };
 

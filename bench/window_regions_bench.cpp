@@ -15,40 +15,24 @@
 #include "app/record/app.h"
 #include "app/startup/app_new.h"
 #include "app/vault/startup_index.h"
+#include "bench/bench_vault.h"
 #include "ui/harness/harness.h"
 
 namespace {
 
 using namespace tavrik;
 
-struct Vault {
-    std::filesystem::path root;
-    std::filesystem::path folder;
-
-    explicit Vault(int notes) {
-        std::string tmpl = "/tmp/tavrik-regions-bench-XXXXXX";
-        root = ::mkdtemp(tmpl.data());
-        folder = root / "vault";
-        ::setenv("HOME", (root / "home").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        ::unsetenv("APPDATA");
+struct Vault : BenchVault {
+    explicit Vault(int notes) : BenchVault("regions-bench") {
         // The demo vault's notes, then plain ones up to the count.
-        std::filesystem::create_directories(folder);
         for (const char* demo : {"Welcome.md", "Ideas.md"}) {
             std::error_code ec;
             std::filesystem::copy_file(std::filesystem::path(TAVRIK_SOURCE_DIR) / "app" / "demo" / demo, folder / demo, ec);
         }
-        for (int i = 0; i < notes; ++i) {
-            std::filesystem::path dir = folder / ("Folder " + std::to_string(i % 5));
-            std::filesystem::create_directories(dir);
-            std::ofstream(dir / ("Note " + std::to_string(i) + ".md"))
-                << "# Note " << i << "\n\nA paragraph with **bold**, a [[Note " << (i + 1) % notes << "]] link and #tag"
+        write_notes(notes, 5, "Folder", [notes](std::ofstream& out, int i) {
+            out << "# Note " << i << "\n\nA paragraph with **bold**, a [[Note " << (i + 1) % notes << "]] link and #tag"
                 << i % 7 << ".\n\n- one\n- [ ] two\n\n```cpp\nint main() { return " << i << "; }\n```\n";
-        }
-    }
-    ~Vault() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
+        });
     }
 };
 

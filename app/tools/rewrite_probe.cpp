@@ -11,6 +11,7 @@
 #include "app/rewrite/replace_all.h"
 #include "app/rewrite/replace_all_dialog.h"
 #include "fs/mem_fs.h"
+#include "ui/tools/tool_window.h"
 #include "ui/window/window.h"
 
 using namespace tavrik;
@@ -20,17 +21,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: rewrite_probe PNG\n");
         return 2;
     }
-    WindowOptions options;
-    options.title = "tavrik rewrite probe";
-    options.width = 1024;
-    options.height = 700;
-    options.vsync = false;
-    auto opened = Window::open(options);
-    if (!opened) {
-        std::fprintf(stderr, "rewrite_probe: %s\n", opened.error().c_str());
-        return 1;
-    }
-    Window& window = **opened;
+    auto opened = open_tool_window("rewrite_probe", tool_window_options("tavrik rewrite probe", 1024, 700));
+    if (!opened) return 1;
+    Window& window = *opened;
     App app;
     app.vault_path = std::filesystem::path("/vault");
     app.fs = std::shared_ptr<MemFs>(MemFs::empty());

@@ -208,7 +208,7 @@ std::optional<RunSection> run_section(const RunContext& rc, const StyleRun& run)
     return RunSection{start, end, std::move(f)};
 }
 
-std::optional<LinkAt> link_in_line(std::string_view line, const ParsedLine& parsed,
+std::optional<LinkAt> link_at_offset(std::string_view line, const ParsedLine& parsed,
                                      std::size_t offset) {
     for (const LineLink& l : parsed.links)
         if (l.start <= offset && offset < l.end)

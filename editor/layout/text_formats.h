@@ -65,7 +65,7 @@ struct LinkAt {
     std::string target;
 };
 
-std::optional<LinkAt> link_in_line(std::string_view line, const ParsedLine& parsed,
+std::optional<LinkAt> link_at_offset(std::string_view line, const ParsedLine& parsed,
                                      std::size_t offset);
 
 }  // namespace tavrik::note_layout

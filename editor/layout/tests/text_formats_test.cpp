@@ -181,13 +181,13 @@ TEST(TextFormats, LinkAtOffset) {
     ParsedLine p;
     p.links = {LineLink{LinkTarget::Url("https://a.b"), 3, 19}};
     p.runs = {{0, 3, 0}, {3, 19, LINK}, {19, 23, 0}, {23, 34, URL}};
-    EXPECT_EQ(link_in_line(line, p, 3)->target, "https://a.b");
-    EXPECT_FALSE(link_in_line(line, p, 19));
-    auto bare = link_in_line(line, p, 25);
+    EXPECT_EQ(link_at_offset(line, p, 3)->target, "https://a.b");
+    EXPECT_FALSE(link_at_offset(line, p, 19));
+    auto bare = link_at_offset(line, p, 25);
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->kind, 0u);
     EXPECT_EQ(bare->target, "https://c.d");
-    EXPECT_FALSE(link_in_line(line, p, 40));
+    EXPECT_FALSE(link_at_offset(line, p, 40));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "editor/layout/line_figures.h"
 #include "editor/view/text_column.h"
 #include "fs/mem_fs.h"
+#include "ui/tools/tool_window.h"
 #include "ui/window/window.h"
 
 using namespace tavrik;
@@ -74,17 +75,10 @@ int main(int argc, char** argv) {
     std::stringstream text;
     text << in.rdbuf();
 
-    WindowOptions options;
-    options.title = "tavrik note window probe";
-    options.width = 1100;
-    options.height = 1900;
-    options.vsync = false;
-    auto opened = Window::open(options);
-    if (!opened) {
-        std::fprintf(stderr, "editor_note_window_probe: %s\n", opened.error().c_str());
-        return 1;
-    }
-    Window& window = **opened;
+    auto opened = open_tool_window("editor_note_window_probe",
+                                   tool_window_options("tavrik note window probe", 1100, 1900));
+    if (!opened) return 1;
+    Window& window = *opened;
     const Theme theme = Theme::base_light();
     window.set_clear_color([&] {
         const Color bg = theme.bg.to_straight();

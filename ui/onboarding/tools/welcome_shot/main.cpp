@@ -15,6 +15,7 @@
 #include "ui/theme/theme.h"
 #include "ui/theme/theme_visuals.h"
 #include "ui/widgets/kit_support.h"
+#include "ui/tools/tool_window.h"
 #include "ui/window/window.h"
 
 using namespace tavrik;
@@ -41,17 +42,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    WindowOptions options;
-    options.title = "tavrik welcome";
-    options.width = 900;
-    options.height = 640;
-    options.vsync = false;
-    auto opened = Window::open(options);
-    if (!opened) {
-        std::fprintf(stderr, "ui_welcome_shot: %s\n", opened.error().c_str());
-        return 1;
-    }
-    Window& window = **opened;
+    auto opened = open_tool_window("ui_welcome_shot", tool_window_options("tavrik welcome", 900, 640));
+    if (!opened) return 1;
+    Window& window = *opened;
     const Theme theme = Theme::base_dark();
     apply_theme_visuals(theme, ImGui::GetStyle());
     window.set_clear_color([&] {
