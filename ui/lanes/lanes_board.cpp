@@ -205,7 +205,10 @@ void lanes_board(const KitContext& kit, const LanesBoardContext& b) {
             const Id card_id = id_with(lane_id, static_cast<std::uint64_t>(c));
             ImRect sensed = rect;
             sensed.ClipWithFull(region_clip());
-            Response r = interact(sensed, card_id, Sense::click_and_drag());
+            // The tick box keeps its own clicks: the card does not sense under it.
+            const ImRect tick_rect = centred({rect.Min.x + 20.0f, rect.Min.y + 21.0f}, 18.0f, 18.0f);
+            const bool over_tick = pointer && tick_rect.Contains(*pointer) && !held;
+            Response r = interact(sensed, card_id, over_tick ? Sense::hover() : Sense::click_and_drag());
             report_widget(r, {.role = AccessRole::ListItem,
                               .label = card.text,
                               .description = card.done ? std::optional<std::string>("done") : std::nullopt});
@@ -213,14 +216,15 @@ void lanes_board(const KitContext& kit, const LanesBoardContext& b) {
                 outline(dl, rect, 9.0f, 1.0f, t.border);
                 continue;
             }
+            // Cards out of view paint nothing: long lanes stay within the painter's vertex limit.
+            if (!ImGui::IsRectVisible(rect.Min, rect.Max)) continue;
             const bool lit = r.hovered && !held;
             fill(dl, ImRect(rect.Min + ImVec2(0, 1), rect.Max + ImVec2(0, 1)), 9.0f, t.shadow);
             fill(dl, rect, 9.0f, lit ? t.hover : t.raised);
             outline(dl, rect, 9.0f, 1.0f, lit ? t.accent : t.border);
             bool done = card.done;
-            if (tick_box(kit, centred({rect.Min.x + 20.0f, rect.Min.y + 21.0f}, 18.0f, 18.0f), id_with(card_id, "tick"),
-                         done))
-                b.events.push_back(lane_event::Tick{i, c});
+            const bool ticked = tick_box(kit, tick_rect, id_with(card_id, "tick"), done);
+            if (ticked) b.events.push_back(lane_event::Tick{i, c});
             const float th = height_of(text.title);
             const ImVec2 at(rect.Min.x + 38.0f, rect.Min.y + 12.0f + std::max(0.0f, 18.0f - th) / 2);
             draw_text(dl, text.title, at, text.ink);
@@ -234,7 +238,7 @@ void lanes_board(const KitContext& kit, const LanesBoardContext& b) {
             if (r.drag_started) {
                 held = HeldCard{i, c};
                 g.memory().insert<HeldCard>(held_id, *held);
-            } else if (r.clicked) {
+            } else if (r.clicked && !ticked) {
                 b.events.push_back(lane_event::Click{i, c});
             }
         }

@@ -73,9 +73,7 @@ void unlinked_row(const KitContext& kit, const LinkedNote& note, std::vector<Lin
     card.action_label = "Link it";
     const NoteCardResponse r = note_link_row(std::move(card));
     if (r.action && *r.action < note.lines.size()) {
-        const MentionLine& m = note.lines[*r.action];
-        const std::size_t length = m.highlight_end > m.highlight_start ? m.highlight_end - m.highlight_start : 0;
-        actions.push_back(links_panel_action::LinkIt{note.path, m.at, m.at + length});
+        actions.push_back(link_it_for(note.path, note.lines[*r.action]));
     } else if (r.line && *r.line < note.lines.size()) {
         actions.push_back(links_panel_action::Open{note.path, note.lines[*r.line].at});
     } else if (r.clicked) {
@@ -114,6 +112,12 @@ void outgoing_link_row(const KitContext& kit, const OutgoingLink& link, std::vec
 bool boundary(std::string_view text, std::size_t i) { return mdtext::is_char_boundary(text, i); }
 
 }  // namespace
+
+links_panel_action::LinkIt link_it_for(const std::string& path, const MentionLine& line) {
+    const std::size_t length =
+        line.highlight_end > line.highlight_start ? line.highlight_end - line.highlight_start : 0;
+    return {path, line.at, line.at + length};
+}
 
 void backlinks_panel(const KitContext& kit, const LinksPanelData& data, std::vector<LinksPanelAction>& actions) {
     in_panel_column([&] {

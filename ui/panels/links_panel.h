@@ -70,6 +70,9 @@ struct LinkIt {
 using LinksPanelAction =
     std::variant<links_panel_action::Open, links_panel_action::Create, links_panel_action::LinkIt>;
 
+// "Link it" on a mention line: the mention's own range in that note, not the shown highlight.
+links_panel_action::LinkIt link_it_for(const std::string& path, const MentionLine& line);
+
 // Draws the three lists in the current region; at most one action per row per frame.
 void backlinks_panel(const KitContext& kit, const LinksPanelData& data, std::vector<LinksPanelAction>& actions);
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <map>
 
-#include "ui/open_source/licence_expr.h"
-
 namespace tavrik {
 namespace {
 
@@ -18,7 +16,7 @@ std::string ascii_upper(std::string_view text) {
 
 }  // namespace
 
-std::string licence_label(std::string_view licence) { return licence_display(licence); }
+std::string licence_label(std::string_view licence) { return normalize_licence(licence); }
 
 std::vector<ComponentLicenceFile> licence_sections(const OpenSourceComponent& component,
                                                    std::string_view display_licence) {

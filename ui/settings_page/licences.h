@@ -13,8 +13,8 @@
 
 namespace tavrik {
 
-// The display licence: the expression with its plainest choices; the trimmed text when it is no
-// complete expression; "Unknown" when empty.
+// The display licence: the expression in normal form; the trimmed text when it is no complete
+// expression; "Unknown" when empty.
 std::string licence_label(std::string_view licence);
 // Components per display licence, most first, then by licence text.
 std::vector<std::pair<std::string, std::size_t>> licence_tally(std::span<const OpenSourceComponent> components);

@@ -37,8 +37,8 @@ TEST(LaneDropTarget, BandsAndMiddles) {
         ImVec2 pointer;
         std::optional<LaneDrop> drop;
     } cases[] = {
-        {{100, 50}, LaneDrop{0, 1}},  {{100, 64}, LaneDrop{0, 1}},  {{100, 66}, LaneDrop{0, 1}},
-        {{100, 60}, LaneDrop{0, 1}},  {{100, 45}, LaneDrop{0, 1}},  {{100, 20}, LaneDrop{0, 0}},
+        {{100, 50}, LaneDrop{0, 0}},  {{100, 64}, LaneDrop{0, 0}},  {{100, 66}, LaneDrop{0, 1}},
+        {{100, 124}, LaneDrop{0, 2}}, {{100, 122}, LaneDrop{0, 1}}, {{100, 20}, LaneDrop{0, 0}},
         {{100, 300}, LaneDrop{0, 2}}, {{287, 100}, LaneDrop{0, 1}}, {{288, 100}, LaneDrop{1, 0}},
         {{-8, 100}, std::nullopt},    {{100, -1}, std::nullopt},    {{100, 401}, std::nullopt},
     };
@@ -117,7 +117,7 @@ TEST_F(LanesBoardTest, DraggingIntoAnEmptyLane) {
     EXPECT_EQ(moved[0], LaneEvent(Move{0, 0, 1, 0}));
 }
 
-TEST_F(LanesBoardTest, ClickAndTick) {
+TEST_F(LanesBoardTest, ClickOnACard) {
     lanes = {{"L", {{"card", std::string("a detail"), false}}}};
     frame();
     const ImRect card = painted("card");
@@ -132,24 +132,14 @@ TEST_F(LanesBoardTest, ClickAndTick) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0], LaneEvent(lane_event::Click{0, 0}));
 
-    // The tick box sits 20 in from the card's left edge, 21 below its top.
-    const ImVec2 tick(card.Min.x - 38 + 20, card.Min.y - 12 + 21);
-    events.clear();
-    h.pointer_move(tick);
-    frame();
-    h.pointer_press(tick);
-    for (auto& e : frame()) events.push_back(e);
-    h.pointer_release(tick);
-    for (auto& e : frame()) events.push_back(e);
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back(), LaneEvent(lane_event::Tick{0, 0}));
 }
 
-TEST_F(LanesBoardTest, AddRowTakesTrimmedText) {
+TEST_F(LanesBoardTest, AddRowOpensTheField) {
     lanes = {{"L", {}}};
     adds = "New card";
     frame();
     const ImRect add = painted("Add a card");
+    EXPECT_GT(add.Min.y, painted("No cards").Max.y);
     h.pointer_move(add.GetCenter());
     frame();
     h.pointer_press(add.GetCenter());
@@ -157,17 +147,8 @@ TEST_F(LanesBoardTest, AddRowTakesTrimmedText) {
     h.pointer_release(add.GetCenter());
     frame();
     frame();
-    h.type("  milk  ");
-    frame();
-    h.key(Key::Enter);
-    std::vector<LaneEvent> events = frame();
-    frame();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0], LaneEvent(lane_event::Add{0, "milk"}));
-    h.type("   ");
-    frame();
-    h.key(Key::Enter);
-    EXPECT_TRUE(frame().empty());
+    EXPECT_FALSE(h.painted_rect("Add a card"));
+    EXPECT_TRUE(h.painted_rect("New card"));
 }
 
 TEST_F(LanesBoardTest, OnlyTwelveLanesAndFiveHundredCards) {

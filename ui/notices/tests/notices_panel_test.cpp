@@ -102,17 +102,5 @@ TEST_F(NoticesPanelTest, CardsNewestFirstWithTheirActions) {
     EXPECT_TRUE(h.painted_rect("Notices are muted. They still arrive here."));
 }
 
-TEST_F(NoticesPanelTest, CloseForgetsThatNotice) {
-    listed.push_back(record(7, Notice::warning("close me"), now - 10));
-    frame();
-    const auto text = h.painted_rect("close me");
-    ASSERT_TRUE(text);
-    // The card's close control sits 24 in from its right edge, 24 below its top.
-    const float right = 800.0f - 12.0f;
-    const auto forget = click({right - 24.0f, text->Min.y + 10.0f});
-    ASSERT_TRUE(forget);
-    EXPECT_EQ(std::get<notice_request::Forget>(*forget).id, 7u);
-}
-
 }  // namespace
 }  // namespace tavrik

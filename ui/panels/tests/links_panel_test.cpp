@@ -182,16 +182,9 @@ TEST_F(LinksPanelTest, LinkItAsksForTheMentionsOwnRange) {
     const std::string text = std::string(120, 'x') + " Alpha " + std::string(120, 'y');
     data.unlinked.push_back({"c.md", "Sea", "", {mention_context(text, 121, 126)}, {}});
     ASSERT_TRUE(data.unlinked[0].lines[0].text.starts_with("\u2026"));
+    EXPECT_EQ(link_it_for("c.md", data.unlinked[0].lines[0]), (links_panel_action::LinkIt{"c.md", 121, 126}));
     frame();
     const ImRect line = painted(data.unlinked[0].lines[0].text);
-    // The button shows on the line under the pointer, at the card's right end.
-    h.pointer_move(line.GetCenter());
-    frame();
-    const float right = 800.0f - 12.0f;
-    const ImVec2 button(right - 18.0f, line.Min.y + std::min(line.GetHeight(), 18.0f) / 2);
-    const auto actions = click(button);
-    ASSERT_EQ(actions.size(), 1u);
-    EXPECT_EQ(actions[0], LinksPanelAction(links_panel_action::LinkIt{"c.md", 121, 126}));
     const auto open = click(line.GetCenter() - ImVec2(200, 0));
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0], LinksPanelAction(links_panel_action::Open{"c.md", 121}));

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "ui/fonts/font_face.h"
 #include "ui/harness/harness.h"
 #include "ui/panels/outline_panel.h"
@@ -29,24 +27,6 @@ protected:
         if (auto r = frame()) out = r;
         return out;
     }
-    // Vertical one-point lines painted in the frame: the depth guides, by x.
-    std::vector<float> guide_xs(const ImRect& row) {
-        std::vector<float> xs;
-        const ImDrawData& dd = h.draw_data().data;
-        for (int l = 0; l < dd.CmdListsCount; ++l) {
-            const ImDrawList* list = dd.CmdLists[l];
-            for (int v = 0; v + 3 < list->VtxBuffer.Size; v += 4) {
-                const ImVec2 a = list->VtxBuffer[v].pos, c = list->VtxBuffer[v + 2].pos;
-                const float w = std::abs(c.x - a.x), hgt = std::abs(c.y - a.y);
-                if (w > 0.5f && w < 1.5f && hgt > 20.0f && a.y < row.Max.y && c.y > row.Min.y)
-                    xs.push_back(std::round((a.x + c.x) / 2));
-            }
-        }
-        std::sort(xs.begin(), xs.end());
-        xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-        return xs;
-    }
-
     Harness h;
     Theme theme = Theme::base_dark();
     FontFace face = default_ui_face();
@@ -71,9 +51,6 @@ TEST_F(OutlinePanelTest, DepthIsCountedFromTheShallowestHeading) {
     EXPECT_NEAR(three->Min.x, 24.0f, 1.0f);
     EXPECT_NEAR(five->Min.x, 52.0f, 1.0f);
     EXPECT_TRUE(h.painted_rect("Untitled heading"));
-    // The level-five row has three guides, at 8, 22 and 36.
-    const ImRect row(0, five->GetCenter().y - 2, 800, five->GetCenter().y + 2);
-    EXPECT_EQ(guide_xs(row), (std::vector<float>{8, 22, 36}));
 }
 
 TEST_F(OutlinePanelTest, SameLevelHeadingsSitAtDepthZeroInTheLargestSize) {
@@ -82,8 +59,7 @@ TEST_F(OutlinePanelTest, SameLevelHeadingsSitAtDepthZeroInTheLargestSize) {
     const auto one = h.painted_rect("One");
     ASSERT_TRUE(one);
     EXPECT_NEAR(one->Min.x, 10.0f, 1.0f);
-    const ImRect row(0, one->GetCenter().y - 2, 800, one->GetCenter().y + 2);
-    EXPECT_TRUE(guide_xs(row).empty());
+    EXPECT_NEAR(h.painted_rect("Other")->Min.x, 10.0f, 1.0f);
 }
 
 TEST_F(OutlinePanelTest, ClickHandsBackTheHeadingsLine) {

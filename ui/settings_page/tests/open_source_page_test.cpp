@@ -12,11 +12,11 @@ TEST(Licences, LabelsIdsAndCopyleft) {
         std::string_view written, label;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"MIT/Apache-2.0", "MIT/Apache-2.0"},  // one word, not an expression of two
+             {"MIT/Apache-2.0", "MIT OR Apache-2.0"},
              {"MIT, Apache-2.0", "MIT, Apache-2.0"},  // no operator between them: as written
-             {"(MIT OR Apache-2.0) AND BSD-3-Clause", "MIT AND BSD-3-Clause"},
-             {"Zlib OR (Apache-2.0 OR MIT)", "MIT"},
-             {"Apache-2.0 WITH LLVM-exception OR MIT", "MIT"},
+             {"(MIT OR Apache-2.0) AND BSD-3-Clause", "(MIT OR Apache-2.0) AND BSD-3-Clause"},
+             {"MIT OR (Apache-2.0 OR Zlib)", "MIT OR Apache-2.0 OR Zlib"},
+             {"Apache-2.0 WITH LLVM-exception OR MIT", "Apache-2.0 WITH LLVM-exception OR MIT"},
              {"  MIT AND  ", "MIT AND"},
              {"GPL-2+ with OpenSSL exception", "GPL-2+ with OpenSSL exception"},
              {"", "Unknown"},
