@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "core/history/history_object.h"
+#include "ui/panels/compare_mode.h"
 
 namespace tavrik {
-
-enum class CompareMode : std::uint8_t { AgainstBefore = 0, AgainstNow = 1, Alone = 2 };
 
 struct CompareDiffKey {
     std::size_t index = 0;

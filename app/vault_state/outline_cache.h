@@ -8,15 +8,9 @@
 #include <vector>
 
 #include "app/tabs/tab_groups.h"
+#include "ui/panels/outline_heading.h"
 
 namespace tavrik {
-
-struct OutlineHeading {
-    std::string title;
-    std::size_t line = 0;  // 0-based
-    std::uint8_t level = 1;
-    friend bool operator==(const OutlineHeading&, const OutlineHeading&) = default;
-};
 
 struct OutlineCache {
     std::optional<std::vector<OutlineHeading>> entries;

@@ -17,9 +17,11 @@ NoteCardResponse note_link_row(NoteCard card) {
         chips.push_back(face_text(kit, c.text, 11.5f, 600.0f, c.color, 80.0f));
         chip_total += width_of(chips.back()) + 8.0f;
     }
-    GalleyPtr title = face_text(kit, card.title, 13.5f, 600.0f, t.heading, w - 20.0f - 22.0f - chip_total);
+    const Color32 title_ink = card.title_color.value_or(t.heading);
+    const Color32 subtitle_ink = card.subtitle_color.value_or(t.text_faint);
+    GalleyPtr title = face_text(kit, card.title, 13.5f, 600.0f, title_ink, w - 20.0f - 22.0f - chip_total);
     GalleyPtr subtitle =
-        card.subtitle ? face_text(kit, *card.subtitle, 11.5f, 450.0f, t.text_faint, w - 42.0f) : nullptr;
+        card.subtitle ? face_text(kit, *card.subtitle, 11.5f, 450.0f, subtitle_ink, w - 42.0f) : nullptr;
     const float s = subtitle ? height_of(subtitle) + 1.0f : 0.0f;
     const bool has_action = card.action_icon.present();
     std::vector<GalleyPtr> lines;
@@ -49,7 +51,7 @@ NoteCardResponse note_link_row(NoteCard card) {
     const float left = rect.Min.x, top = rect.Min.y;
     kit_icon(t, dl, card.icon, centred({left + 17.0f, top + 10.0f + height_of(title) / 2}, 14, 14),
              card.icon_tint.value_or(t.text_muted));
-    draw_text(dl, title, {left + 32.0f, top + 10.0f}, t.heading);
+    draw_text(dl, title, {left + 32.0f, top + 10.0f}, title_ink);
     float x = rect.Max.x - 10.0f;
     for (std::size_t i = chips.size(); i-- > 0;) {
         x -= width_of(chips[i]);
@@ -57,7 +59,7 @@ NoteCardResponse note_link_row(NoteCard card) {
                   card.chips[i].color);
         x -= 8.0f;
     }
-    if (subtitle) draw_text(dl, subtitle, {left + 32.0f, top + 10.0f + height_of(title) + 1.0f}, t.text_faint);
+    if (subtitle) draw_text(dl, subtitle, {left + 32.0f, top + 10.0f + height_of(title) + 1.0f}, subtitle_ink);
 
     NoteCardResponse out;
     float y = top + 10.0f + height_of(title) + 1.0f + (subtitle ? height_of(subtitle) : 0.0f) + 7.0f;

@@ -38,6 +38,8 @@ struct NoteCard {
     std::optional<std::string> tooltip = {};
     bool lines_clickable = false;
     bool current = false;
+    std::optional<Color32> title_color = {};     // `heading` when none
+    std::optional<Color32> subtitle_color = {};  // `text_faint` when none
 };
 
 struct NoteCardResponse {
