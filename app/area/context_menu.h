@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/actions/note_action_kinds.h"
 #include "app/area/board_files.h"
 #include "app/tabs/tab_groups.h"
 #include "editor/model/editor_command.h"
@@ -98,9 +99,10 @@ struct TabMenuChoice {
     TabId tab = 0;
     std::string panel;
 };
-// The actions menu entries carry; the note actions join the board ones as they are built.
-using NoteAction =
-    std::variant<BoardAction, EditorAction, ExtractSelectionAction, SpellingAction, PageTitleAction, TabMenuChoice>;
+// The actions menu entries carry: the board's, the editor's, the tab menus' and the item actions
+// of the file tree, favourites, tags and title bar.
+using NoteAction = std::variant<BoardAction, EditorAction, ExtractSelectionAction, SpellingAction, PageTitleAction,
+                                TabMenuChoice, ItemAction>;
 
 struct MenuChoice {
     std::string label;

@@ -9,6 +9,7 @@
 #include "app/commands/note_commands.h"
 #include "app/notes_ops/dropped_files.h"
 #include "app/documents/board_menu.h"
+#include "app/notes_ops/favourites.h"
 #include "app/documents/link_titles.h"
 #include "app/documents/note_names.h"
 #include "app/documents/note_tabs.h"

@@ -5,6 +5,7 @@
 #include "app/commands/command_runner.h"
 #include "app/commands/note_commands.h"
 #include "app/documents/document_files.h"
+#include "app/notes_ops/favourites.h"
 #include "app/documents/link_titles.h"
 #include "app/documents/note_tabs.h"
 #include "app/not_built/not_in_build.h"
@@ -127,7 +128,7 @@ void run_item_action(App& app, CommandGui& gui, const ItemAction& action, double
                 pick_template(app, "template-new", "New note from template", now);
             },
             [&](const na::SetHidden&) { note_not_in_build("hidden items"); },
-            [&](const na::SetFavourite& a) { toggle_favourite_of(app, a.path, now); },
+            [&](const na::SetFavourite& a) { set_favourite_of(app, a.path, a.add, now); },
             [&](const na::ShowInSidebar& a) {
                 reveal_in_tree(app, a.path);
                 app.sidebar_selection = a.path;

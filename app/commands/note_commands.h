@@ -54,8 +54,4 @@ void pick_icon_pack(App& app);
 void new_board_in(App& app, const std::optional<std::filesystem::path>& folder, double now);
 void new_drawing_in(App& app, const std::optional<std::filesystem::path>& folder, double now);
 
-// Operations of their own files.
-void toggle_favourite_of(App& app, const std::filesystem::path& path, double now);
-void pick_favourite(App& app, double now);
-
 }  // namespace tavrik

@@ -26,12 +26,6 @@ std::string name_of(const std::filesystem::path& path) {
     return lossy_utf8((path.has_filename() ? path.filename() : path).string());
 }
 
-std::vector<std::string> failure_texts(const std::vector<SaveFailure>& failures) {
-    std::vector<std::string> out;
-    for (const SaveFailure& f : failures) out.push_back(curly(name_of(f.path)) + ": " + f.error);
-    return out;
-}
-
 void wipe(std::string& text) {
     if (text.capacity() > 0) sodium_memzero(text.data(), text.capacity());
     text.clear();

@@ -8,6 +8,7 @@
 
 #include "app/documents/board_links.h"
 #include "app/documents/document_files.h"
+#include "app/documents/favourite_list.h"
 #include "app/documents/note_names.h"
 #include "app/documents/note_writes.h"
 #include "app/plugins_stub/plugins.h"
@@ -19,7 +20,9 @@
 #include "core/history/history_store.h"
 #include "core/history/kept_undo.h"
 #include "core/markdown/links.h"
+#include "core/vault/hidden_paths.h"
 #include "core/vault/index_queries.h"
+#include "core/vault/manual_order.h"
 #include "core/vault/link_target.h"
 #include "core/vault/note_path.h"
 #include "core/vault/state_writer.h"
@@ -161,6 +164,24 @@ void repoint_board_files_on_disk(App& app, const Repoint& repoint) {
         if (std::optional<std::string> changed = repoint_board_files(*text, *app.vault_path, repoint))
             (void)write_file(app, board, *changed);
     }
+}
+
+// The manual order, the favourites, the hidden list and the expanded folders follow the item;
+// each file is written only when its list changed.
+void repoint_state_files(App& app, const std::filesystem::path& old_path, const std::filesystem::path& new_path,
+                         const Repoint& repoint) {
+    if (!app.vault_path || !app.fs) return;
+    VaultState& state = app.vault_state;
+    const std::filesystem::path& root = *app.vault_path;
+    if (rename_in_order(state.note_order, root, old_path, new_path)) write_order_file(state.note_order, app.fs);
+    repoint_favourites(app, old_path, new_path);
+    if (move_hidden_paths(state.hidden_paths, root, old_path, new_path)) {
+        write_hidden_file(state.hidden_paths, app.fs);
+        state.hidden_set = hidden_disk_paths(state.hidden_paths, root);
+    }
+    std::set<std::filesystem::path> expanded;
+    for (const std::filesystem::path& folder : state.expanded_folders) expanded.insert(repoint(folder).value_or(folder));
+    state.expanded_folders = std::move(expanded);
 }
 
 // Collapsed folders and the sidebar's selection follow the move.
@@ -372,6 +393,7 @@ FsResult<RewriteCounts> rename_entry(App& app, const std::filesystem::path& old_
         if (std::optional<std::filesystem::path> moved = repoint(drawing.path)) drawing.path = *moved;
     }
     if (repoint_settings(app, repoint)) save_app_settings(app);
+    repoint_state_files(app, old_path, new_path, repoint);
     repoint_board_files_on_disk(app, repoint);
     repoint_sidebar(app, repoint);
     rescan_vault_and_workspace(app);

@@ -5,6 +5,7 @@
 
 #include "app/documents/board_saves.h"
 #include "app/documents/document_files.h"
+#include "app/documents/favourite_list.h"
 #include "app/documents/note_tabs.h"
 #include "app/documents/save_document.h"
 #include "app/documents/note_writes.h"
@@ -13,6 +14,8 @@
 #include "core/dates/dates.h"
 #include "app/vault/switch_vault.h"
 #include "core/history/history_store.h"
+#include "core/vault/hidden_paths.h"
+#include "core/vault/manual_order.h"
 #include "core/vault/trash.h"
 #include "core/vault/vault_tree.h"
 #include "fs/vault_path.h"
@@ -29,6 +32,26 @@ std::string curly(std::string_view name) { return "\u201c" + std::string(name) +
 std::string last_part(std::string_view vault_path) {
     const auto slash = vault_path.rfind('/');
     return std::string(slash == std::string_view::npos ? vault_path : vault_path.substr(slash + 1));
+}
+
+// The manual order, the favourites and the hidden list forget the item and everything inside
+// it; each file is written only when its list changed.
+void forget_in_state_files(App& app, const std::filesystem::path& path) {
+    if (!app.vault_path) return;
+    VaultState& state = app.vault_state;
+    const std::filesystem::path& root = *app.vault_path;
+    if (forget_order_path(state.note_order, root, path)) write_order_file(state.note_order, app.fs);
+    forget_favourites(app, path);
+    const std::optional<std::string> inside = vault_path_of(root, path);
+    if (!inside) return;
+    const std::size_t before = state.hidden_paths.size();
+    std::erase_if(state.hidden_paths, [&](const std::string& hidden) {
+        return hidden == *inside || (hidden.size() > inside->size() && hidden.starts_with(*inside) &&
+                                     hidden[inside->size()] == '/');
+    });
+    if (state.hidden_paths.size() == before) return;
+    write_hidden_file(state.hidden_paths, app.fs);
+    state.hidden_set = hidden_disk_paths(state.hidden_paths, root);
 }
 
 TrashOutcome failed(App& app, std::string message, double now) {
@@ -102,6 +125,7 @@ TrashOutcome delete_to_trash(App& app, const std::filesystem::path& path, bool p
     for (const OpenDrawing& drawing : app.drawings)
         if (at_or_under(drawing.path, path)) closing.push_back(drawing.tab_id);
     for (TabId tab : closing) close_tab(app, tab, now);
+    forget_in_state_files(app, path);
     refresh_current_note(app);
     (void)spawn_vault_scan(app);
     save_workspace(app);

@@ -1,5 +1,6 @@
 #include "app/menus/run_note_action.h"
 
+#include "app/commands/note_actions.h"
 #include "app/documents/board_menu.h"
 #include "app/documents/link_titles.h"
 #include "app/notes_ops/merge_notes.h"
@@ -27,6 +28,8 @@ void run_note_action(App& app, const NoteAction& action, double now) {
         offer_link_to_plugins(app, title->note, title->position, title->url, true);
     } else if (const auto* tab = std::get_if<TabMenuChoice>(&action)) {
         run_tab_menu_action(app, tab->action, tab->tab, tab->panel, now);
+    } else if (const auto* item = std::get_if<ItemAction>(&action)) {
+        run_item_action(app, *item, now);
     }
 }
 

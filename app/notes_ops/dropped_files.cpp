@@ -112,6 +112,15 @@ void take_dropped_files(App& app, std::vector<std::filesystem::path> dropped, co
     insert_links(app, stored);
 }
 
+void take_window_drops(App& app, const InputEvents& events, double now) {
+    std::vector<std::filesystem::path> dropped;
+    for (const InputEvent& event : events) {
+        if (event.kind != InputEvent::Kind::FilesDropped) continue;
+        for (const std::string& path : event.paths) dropped.emplace_back(path);
+    }
+    take_dropped_files(app, std::move(dropped), {}, now);
+}
+
 void insert_picture(App& app, double now) {
     if (!note_in_front(app)) {
         set_status_str(app, "Open a note to put a picture in it", now);

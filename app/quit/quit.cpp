@@ -13,6 +13,7 @@
 #include "app/timing/timing_seam.h"
 #include "app/vault/switch_vault.h"
 #include "core/vault/state_writer.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 namespace {
@@ -36,6 +37,20 @@ void log_save_failures(const std::vector<SaveFailure>& failures) {
 }
 
 }  // namespace
+
+std::vector<std::string> failure_texts(const std::vector<SaveFailure>& failures) {
+    std::vector<std::string> out;
+    for (const SaveFailure& f : failures) {
+        const std::filesystem::path& name = f.path.has_filename() ? f.path.filename() : f.path;
+        out.push_back("\u201c" + lossy_utf8(name.string()) + "\u201d: " + f.error);
+    }
+    return out;
+}
+
+void refuse_quit(App& app, const std::vector<SaveFailure>& failures) {
+    log_save_failures(failures);
+    app.pending_dialog = dialog_kind::CouldntSaveBeforeQuit{failure_texts(failures)};
+}
 
 QuitReport quit_report(const std::vector<QuitStep>& steps) {
     double total = 0.0;
@@ -80,7 +95,7 @@ void quit_now(App& app, WindowFrame& frame) {
 bool quit_after_clean_save(App& app, WindowFrame& frame) {
     std::vector<SaveFailure> failures = save_all(app);
     if (!failures.empty()) {
-        log_save_failures(failures);
+        refuse_quit(app, failures);
         return false;
     }
     quit_now(app, frame);

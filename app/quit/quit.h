@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/logging/log.h"
+#include "app/notes_stub/save_all.h"
 #include "ui/window/window_app.h"
 
 namespace tavrik {
@@ -30,8 +31,13 @@ QuitReport quit_report(const std::vector<QuitStep>& steps);
 
 void on_exit(App& app);
 void quit_now(App& app, WindowFrame& frame);
-// Saves everything first; quits only when nothing failed (each failure is logged with its
-// path). True when it quit.
+// Saves everything first; quits only when nothing failed, else stops with the dialog that lists
+// what couldn't be saved. True when it quit.
 bool quit_after_clean_save(App& app, WindowFrame& frame);
+
+// The failures as the dialogs list them: "“{file name}”: {error}".
+std::vector<std::string> failure_texts(const std::vector<SaveFailure>& failures);
+// Quitting stops: each failure is logged with its path and the dialog lists them.
+void refuse_quit(App& app, const std::vector<SaveFailure>& failures);
 
 }  // namespace tavrik

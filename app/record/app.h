@@ -66,6 +66,7 @@
 #include "ui/palette/palette_state.h"
 #include "ui/tabs/tab_list.h"
 #include "ui/window/window_chrome.h"
+#include "ui/commands/plugin_section.h"
 #include "ui/theme/theme.h"
 
 namespace tavrik {
@@ -199,6 +200,12 @@ struct App {
     std::shared_ptr<PathWriters> writers;
     // Hidden list, order, state database, favourites and the rest of the open vault's state.
     VaultState vault_state;
+    // The Favourites section built from the vault's favourites, the favourites' disk paths, and
+    // the keys of sidebar rows shown open outside the file tree ("favourites/" and a row key).
+    std::optional<commands::PluginSection> favourites_sidebar_section;
+    std::set<std::filesystem::path> favourite_paths;
+    std::set<std::string> expanded_keys;
+    std::uint64_t favourites_built_at = 0;  // the index generation the section was built at
     std::shared_ptr<RemoteHost> remote_host;  // made on first use
     std::shared_ptr<Updater> updater;         // made on first use
 

@@ -364,5 +364,22 @@ TEST(CommandRunner, RenameTakesTheFolderOfAFolderNote) {
     EXPECT_EQ(f.v.app.sidebar_selection, f.v.root / "Projects/Plan.md");
 }
 
+TEST(CommandRunner, TheNoteInFrontBecomesAFavouriteAndThePickerListsIt) {
+    Fixture f;
+    f.run(Command::NoteFavourites);
+    EXPECT_EQ(f.status(), "Nothing in your favourites yet");
+    f.run(Command::NoteFavourite);
+    EXPECT_EQ(f.status(), "Open a note first");
+    f.open("Projects/Plan.md");
+    f.run(Command::NoteFavourite);
+    EXPECT_EQ(f.status(), "\u201cPlan\u201d is in your favourites");
+    f.run(Command::NoteFavourites);
+    ASSERT_TRUE(f.v.app.palette && f.v.app.palette->picker);
+    EXPECT_EQ(f.v.app.palette->picker->items.at(0).key, "Projects/Plan.md");
+    f.run(Command::NoteFavourite);
+    EXPECT_EQ(f.status(), "\u201cPlan\u201d is out of your favourites");
+    EXPECT_TRUE(f.v.app.vault_state.favourite_paths.empty());
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -6,6 +6,7 @@
 
 #include "app/commands/command_runner.h"
 #include "app/documents/note_tabs.h"
+#include "app/menus/run_note_action.h"
 #include "app/notes_ops/tests/ops_vault.h"
 #include "app/record/app.h"
 #include "fs/mem_fs.h"
@@ -121,6 +122,22 @@ TEST(NoteActions, PanelsNoticesAndTags) {
     ASSERT_TRUE(f.v.app.pending_dialog);
     EXPECT_EQ(std::get<dialog_kind::DeletePermanently>(*f.v.app.pending_dialog).paths,
               std::vector<std::filesystem::path>{f.v.root / "a.md"});
+}
+
+// Menu entries carry item actions as NoteActions; picked, they run as the item action does.
+TEST(NoteActions, AMenuEntrysItemActionRunsAndSaysSo) {
+    Fixture f(Files{{"Plan.md", "p\n"}});
+    const std::filesystem::path plan = f.v.root / "Plan.md";
+    run_note_action(f.v.app, NoteAction{ItemAction{na::SetFavourite{plan, true}}}, 1.0);
+    EXPECT_EQ(f.v.app.vault_state.favourite_paths, std::vector<std::string>{"Plan.md"});
+    EXPECT_EQ(f.v.app.status.text, "\u201cPlan\u201d is in your favourites");
+    // Asked to add again, nothing changes and nothing is said.
+    f.v.app.status.text.reset();
+    run_note_action(f.v.app, NoteAction{ItemAction{na::SetFavourite{plan, true}}}, 1.0);
+    EXPECT_FALSE(f.v.app.status.text);
+    run_note_action(f.v.app, NoteAction{ItemAction{na::SetFavourite{plan, false}}}, 1.0);
+    EXPECT_TRUE(f.v.app.vault_state.favourite_paths.empty());
+    EXPECT_EQ(f.v.app.status.text, "\u201cPlan\u201d is out of your favourites");
 }
 
 }  // namespace

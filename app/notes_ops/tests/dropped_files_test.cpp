@@ -61,6 +61,26 @@ TEST(DroppedFiles, StoredAndLinkedAtTheCaret) {
     EXPECT_FALSE(v.has("attachments/report 2.pdf"));
 }
 
+TEST(DroppedFiles, TheFrameTakesTheDropsAmongItsEventsInOrder) {
+    OpsVault v(Files{{"Plan.md", "# Plan\n"}});
+    Outside out;
+    open_document(v.app, v.root / "Plan.md", true, {}, 0);
+    v.app.current_note = 0;
+    Document& doc = v.app.notes[0].editor.doc;
+    doc.set_selection(Selection::caret(doc.rope().len_chars()));
+    v.app.attach_queue.push_back(out.file("queued.dat", "q"));
+    const InputEvents events{InputEvent::typed("x"),
+                             InputEvent::files_dropped({out.file("b.pdf", "b").string()}, {1, 1}),
+                             InputEvent::paste("not a file"),
+                             InputEvent::files_dropped({out.file("a.csv", "a").string()}, {2, 2})};
+    take_window_drops(v.app, events, 0);
+    EXPECT_EQ(note_text(v.app), "# Plan\n[[attachments/b.pdf]]\n[[attachments/a.csv]]\n[[attachments/queued.dat]]");
+    EXPECT_TRUE(v.app.attach_queue.empty());
+    // A frame without drops stores nothing.
+    take_window_drops(v.app, {InputEvent::typed("y")}, 1);
+    EXPECT_FALSE(v.has("attachments/b 2.pdf"));
+}
+
 TEST(DroppedFiles, WithoutANoteNothingIsStored) {
     OpsVault v(Files{{"Plan.md", "# Plan\n"}});
     Outside out;
