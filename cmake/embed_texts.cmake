@@ -4,7 +4,7 @@ set(body "// Generated at build time from the files below ${NAME}'s folder.\n#in
 set(rows "")
 set(count 0)
 foreach(file IN LISTS FILES)
-  file(READ ${ROOT}/${file} text)
+  file(READ "${ROOT}/${file}" text)
   string(FIND "${text}" ")embedded\"" clash)
   if(NOT clash EQUAL -1)
     message(FATAL_ERROR "${file} holds the raw-string delimiter")

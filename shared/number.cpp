@@ -18,7 +18,10 @@ std::string group_digits(std::uint64_t n) {
     return out;
 }
 
-std::string plain_decimal(double value) {
+namespace {
+
+template <typename Float>
+std::string plain_decimal_of(Float value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     // Shortest round-trip digits in scientific form, then the exponent spelled out.
@@ -49,6 +52,12 @@ std::string plain_decimal(double value) {
     }
     return out;
 }
+
+}  // namespace
+
+std::string plain_decimal(double value) { return plain_decimal_of(value); }
+
+std::string plain_decimal_f32(float value) { return plain_decimal_of(value); }
 
 std::string plain_decimal_with_point(double value) {
     std::string text = plain_decimal(value);

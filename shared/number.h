@@ -13,6 +13,9 @@ std::string group_digits(std::uint64_t n);
 // "inf", "-inf" and "NaN" for the special values.
 std::string plain_decimal(double value);
 
+// The same for a 32-bit float: the shortest digits that read back to the same float.
+std::string plain_decimal_f32(float value);
+
 // The same, with at least one digit after the point: 3.0 gives "3.0".
 std::string plain_decimal_with_point(double value);
 

@@ -134,8 +134,11 @@ int run(RunOptions options) {
         if (auto* primary = std::get_if<instance_claim::Primary>(&claimed)) claim.instance = std::move(primary->instance);
         if (auto* unclaimed = std::get_if<instance_claim::Unclaimed>(&claimed)) claim.held_elsewhere = unclaimed->held_elsewhere;
     }
-    VaultChoice choice = choose_vault(options, read_session_file());
-    if (choice.vault) spawn_startup_index(*choice.vault);
+    // A preview opens a vault of its own: the last vault's index is not read for it.
+    if (!options.preview) {
+        VaultChoice choice = choose_vault(options, read_session_file());
+        if (choice.vault) spawn_startup_index(*choice.vault);
+    }
 
     LoggingGuard logging = init_logging(home ? std::optional(*home / "logs") : std::nullopt);
     log_event(LogLevel::Info, "tavrik_app", {{"message", "Started"}, {"version", kVersion}});

@@ -9,6 +9,8 @@
 #include "app/look/window_look.h"
 #include "app/onboarding/onboarding.h"
 #include "app/plugins_stub/plugins.h"
+#include "app/preview/fill_demo.h"
+#include "app/preview/preview_vault.h"
 #include "app/prefs/app_settings.h"
 #include "app/timing/timing_seam.h"
 #include "editor/code/code_highlighter.h"
@@ -73,7 +75,8 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
                                                          [waker = app->waker] { waker->wake(); });
     LoadedSettings loaded = load_settings_with_notice();
     app->settings = std::move(loaded.settings);
-    app->config_home = config_dir();
+    // A preview writes nothing into the configuration home, not even a device id.
+    if (!options.preview) app->config_home = config_dir();
     app->keychain = KeychainStore::make(system_keychain);
     app->side_panel_width = panel_width_from(session.panel_width);
     app->sidebar_width = sidebar_width_from(session.sidebar_width);
@@ -101,7 +104,24 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     register_builtin_commands(app->registry);
     follow_dev_mode(*app);
 
-    VaultChoice choice = choose_vault(options, session);
+    // A preview works in a fresh vault of its own, never in one of the user's.
+    VaultChoice choice;
+    std::optional<PreviewVault> preview_vault;
+    if (options.preview) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::system_clock::now().time_since_epoch());
+        Result<PreviewVault> made = make_preview_vault(*options.preview, !options.plugins.empty(),
+                                                       static_cast<std::uint64_t>(seconds.count()));
+        if (made) {
+            choice.vault = made->vault;
+            choice.source = VaultSource::CommandLine;
+            preview_vault = std::move(*made);
+        } else {
+            log_at(LogLevel::Warn, "tavrik_app", made.error());
+        }
+    } else {
+        choice = choose_vault(options, session);
+    }
     record_startup_step_since("set tavrik up", start);
     if (choice.vault) {
         TimingClock::time_point opening = TimingClock::now();
@@ -118,6 +138,7 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     start_plugin_scripts(*app);
     record_startup_step_since("start plugins", starting);
     emit_app_ready(*app);
+    fill_demo(*app, options.preview, preview_vault ? preview_vault->written : WrittenFiles{}, gui.time());
     return app;
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+// What the demo adds to the editor the way a plugin would, under the plugin id "demo": the
+// "{{today}}" placeholder shown as the day's date, the "ledger" code language, and the mention
+// marker syntax "@[name]".
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/markdown/syntax.h"
+#include "plugin/manifest_reader/raw_manifest.h"
+
+namespace tavrik {
+
+inline constexpr std::string_view kDemoPlugin = "demo";
+
+// Each "{{today}}" (exact, case-sensitive, not overlapping): the whole placeholder as the span,
+// the word "today" as its content.
+class TodaySyntax final : public SyntaxRule {
+public:
+    std::string name() const override { return "demo/today"; }
+    SyntaxStyle style() const override;
+    void find_spans(std::string_view text, std::vector<SyntaxSpan>& spans) const override;
+};
+
+// What a placeholder shows: the local date of that time, "%Y-%m-%d".
+std::string today_text(std::int64_t unix_seconds);
+
+// "@[" name "]" in the accent colour on its soft background, bold.
+SyntaxSpec mention_syntax_spec();
+
+// The sample code language "ledger".
+LanguageSpec ledger_language();
+
+}  // namespace tavrik

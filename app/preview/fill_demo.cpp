@@ -1,0 +1,142 @@
+#include "app/preview/fill_demo.h"
+
+#include "app/documents/note_tabs.h"
+#include "app/preview/sample_plugins.h"
+#include "app/record/app.h"
+#include "app/regions/settings_stage.h"
+#include "core/history/history_store.h"
+#include "core/markdown/unicode_text.h"
+#include "shared/utf8.h"
+#include "ui/notices/notice.h"
+
+namespace tavrik {
+namespace {
+
+void open_file(App& app, const std::filesystem::path& path, double now) { open_document(app, path, true, {}, now); }
+
+void open_every(App& app, const WrittenFiles& written, double now) {
+    for (const std::filesystem::path& path : written) open_file(app, path, now);
+}
+
+void open_last(App& app, const WrittenFiles& written, double now) {
+    if (!written.empty()) open_file(app, written.back(), now);
+}
+
+void post_sample_notices(App& app) {
+    const NoticeSender& sender = app.notices.sender;
+    post_notice(sender, Notice::info("Pulling the latest changes from the server.").with_heading("Syncing"));
+    post_notice(sender, Notice::success("Published 3 notes.").with_action("Open settings", "settings"));
+    post_notice(sender, Notice::warning("Couldn't reach the sync server; trying again in a minute."));
+    post_notice(sender, Notice::error("Couldn't save \u201cUntitled.md\u201d: permission denied.").with_heading("Not saved"));
+}
+
+// The caret just after "Kindred" in its table cell, and the editor focused either way.
+void place_table_caret(App& app) {
+    if (app.current_note && *app.current_note < app.notes.size()) {
+        Document& doc = app.notes[*app.current_note].editor.doc;
+        const std::string text = doc.rope().to_string();
+        const std::size_t at = text.find("Kindred |");
+        if (at != std::string::npos) {
+            doc.set_selection(Selection::caret(CharIdx(utf8_char_count(std::string_view(text).substr(0, at)) + 7)));
+        }
+    }
+    app.focus_editor_request = true;
+}
+
+void open_history_compare(App& app, const PreviewScene& scene, const WrittenFiles& written) {
+    if (!scene.compare || written.empty() || !app.vault_path || !app.fs) return;
+    HistoryStore store = HistoryStore::open(app.fs, app.device_id.empty() ? "preview" : app.device_id);
+    const std::filesystem::path& note = written.back();
+    std::string vault_path = note.lexically_relative(*app.vault_path).generic_string();
+    if (vault_path.empty() || vault_path.starts_with("..")) vault_path = note.generic_string();
+    const std::vector<VersionEntry> versions = store.list_versions(vault_path);
+    const std::optional<std::size_t> index = history_compare_index(versions.size(), scene.now);
+    if (!index) return;
+    VersionCompare compare;
+    compare.note = note;
+    compare.time = versions[*index].time;
+    compare.object = versions[*index].object;
+    compare.mode = scene.now ? CompareMode::AgainstNow : CompareMode::AgainstBefore;
+    app.version_compare = std::move(compare);
+}
+
+}  // namespace
+
+bool page_shows_logs(std::string_view page) {
+    return page == "logs" || (page.size() >= 7 && page.starts_with("plugins"));
+}
+
+std::optional<std::size_t> history_compare_index(std::size_t versions, bool now) {
+    if (versions == 0) return std::nullopt;
+    if (now) return versions - 1;
+    return versions >= 3 ? versions - 3 : 0;
+}
+
+void fill_demo(App& app, const std::optional<PreviewScene>& scene, const WrittenFiles& written, double now) {
+    if (!scene) return;
+    switch (scene->kind) {
+        case SceneKind::Empty:
+        case SceneKind::EmptyVault:
+        case SceneKind::Welcome:  // the tour opens while the record is built
+            return;
+        case SceneKind::Settings:
+            if (scene->text) {
+                if (*scene->text == "keybindings") register_sample_commands(app.registry);
+                if (page_shows_logs(*scene->text)) log_sample_lines();
+            }
+            open_settings_window(app);
+            return;
+        case SceneKind::PluginReview:
+        case SceneKind::PluginPage: open_settings_window(app); return;
+        case SceneKind::Palette:
+            open_last(app, written, now);
+            app.palette = PaletteState{};
+            return;
+        case SceneKind::Notices: post_sample_notices(app); return;
+        case SceneKind::Properties:
+            open_every(app, written, now);
+            app.side_panel = "properties";
+            return;
+        case SceneKind::Markdown:
+        case SceneKind::Math:
+        case SceneKind::Toggles:
+        case SceneKind::Drawing: open_every(app, written, now); return;
+        case SceneKind::Table:
+            open_every(app, written, now);
+            place_table_caret(app);
+            return;
+        case SceneKind::Template:
+            if (written.size() == 2) open_file(app, written.front(), now);
+            return;
+        case SceneKind::Canvas:
+            for (const std::filesystem::path& path : written) {
+                if (mdtext::equals_ignore_ascii_case(path.extension().string(), ".canvas")) open_file(app, path, now);
+            }
+            return;
+        case SceneKind::Tabs:
+            open_every(app, written, now);
+            app.tab_list = TabListState{};
+            app.tab_list->group = app.groups.focused;
+            app.tab_list->opened_at = now;
+            return;
+        case SceneKind::History:
+            open_every(app, written, now);
+            app.side_panel = "history";
+            open_history_compare(app, *scene, written);
+            return;
+        case SceneKind::Timings:
+            app.dev_mode = true;
+            app.frame_timings_shown = true;
+            open_last(app, written, now);
+            return;
+        case SceneKind::Panels:
+        case SceneKind::Panel:
+        case SceneKind::Plugin: open_last(app, written, now); return;
+        case SceneKind::Update:
+            if (scene->settings) open_settings_window(app);
+            return;
+        default: return;
+    }
+}
+
+}  // namespace tavrik

@@ -1,0 +1,25 @@
+#pragma once
+// The last step of building a preview window's application record: puts the scene's sample
+// content in place (opens its notes, notices, panels, popups). Everything it changes lives in
+// the record or in the preview's own temporary vault; without a scene it does nothing.
+
+#include <optional>
+#include <string_view>
+
+#include "app/cli/run_options.h"
+#include "app/preview/demo_vault.h"
+
+namespace tavrik {
+
+struct App;
+
+void fill_demo(App& app, const std::optional<PreviewScene>& scene, const WrittenFiles& written, double now);
+
+// The page is "logs", or at least 7 bytes starting with "plugins".
+bool page_shows_logs(std::string_view page);
+
+// Where the History scene's compare starts: the newest version with `now`, else the third
+// newest, and the oldest when there are fewer than three; none without versions.
+std::optional<std::size_t> history_compare_index(std::size_t versions, bool now);
+
+}  // namespace tavrik

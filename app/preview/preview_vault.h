@@ -1,0 +1,30 @@
+#pragma once
+// A preview's own vault: every preview window works in a fresh folder only this user can
+// enter, "tavrik-preview-" + process id + "-" + the scene's hash + a random part, whose
+// sub-folder Notes is the vault. The scene's writer fills it; a scene without samples gets it
+// empty (with plugins loaded, the launch-plan set), so no preview ever opens the user's vault.
+
+#include <cstdint>
+#include <filesystem>
+
+#include "app/cli/run_options.h"
+#include "app/preview/demo_vault.h"
+#include "shared/result.h"
+
+namespace tavrik {
+
+struct PreviewVault {
+    std::filesystem::path folder;  // the temporary folder
+    std::filesystem::path vault;   // folder / "Notes"
+    WrittenFiles written;          // in the order the scene opens them
+};
+
+// The sample files of the scene written into the vault folder; with plugins loaded, a scene
+// without samples of its own gets the launch-plan set.
+WrittenFiles write_scene_files(const PreviewScene& scene, const std::filesystem::path& vault, bool plugins_loaded,
+                               std::uint64_t now);
+
+// Makes the temporary folder and its vault and writes the scene's files.
+Result<PreviewVault> make_preview_vault(const PreviewScene& scene, bool plugins_loaded, std::uint64_t now);
+
+}  // namespace tavrik

@@ -1,0 +1,1 @@
+target_link_libraries(demo_bench PRIVATE tavrik::app)

@@ -1,0 +1,83 @@
+// The demo's pure rules at scale: the trigram filter's candidates for a mention over 10,000
+// search entries against a full scan of the same texts, a 1,000-line bar chart, and setting up
+// a preview scene's vault (temporary folder and sample files).
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "app/preview/bars_renderer.h"
+#include "app/preview/preview_vault.h"
+#include "core/search/mention_candidates.h"
+#include "core/search/search_index.h"
+
+namespace tavrik {
+namespace {
+
+const SearchIndex& ten_thousand_notes() {
+    static const SearchIndex index = [] {
+        SearchIndex built;
+        const char* words[] = {"orbit", "kepler", "launch", "plan", "pricing", "garden", "tomato", "river",
+                               "eryri", "train", "cottage", "boots", "ledger", "mira", "tomas", "kindred"};
+        std::mt19937 random(3);
+        for (int n = 0; n < 10'000; ++n) {
+            std::string text;
+            for (int w = 0; w < 120; ++w) {
+                text += words[random() % std::size(words)];
+                text += std::to_string(random() % 50);
+                text += ' ';
+            }
+            built.update_note("Notes/n" + std::to_string(n) + ".md", text, false);
+        }
+        return built;
+    }();
+    return index;
+}
+
+void BM_MentionCandidates(benchmark::State& state) {
+    const SearchIndex& index = ten_thousand_notes();
+    for (auto _ : state) {
+        auto pairs = mention_candidates(index, "Kindred7");
+        benchmark::DoNotOptimize(pairs);
+    }
+}
+BENCHMARK(BM_MentionCandidates)->Unit(benchmark::kMillisecond);
+
+// The same question answered by searching every text.
+void BM_MentionFullScan(benchmark::State& state) {
+    const SearchIndex& index = ten_thousand_notes();
+    for (auto _ : state) {
+        std::size_t found = 0;
+        for (const auto& [key, slot] : index.entries()) found += slot.entry.text.find("kindred7") != std::string::npos;
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_MentionFullScan)->Unit(benchmark::kMillisecond);
+
+void BM_RenderBars1000(benchmark::State& state) {
+    std::string source;
+    for (int i = 0; i < 1000; ++i) source += "Line " + std::to_string(i) + ": " + std::to_string(i % 97) + ".5\n";
+    BlockDrawRequest request;
+    for (auto _ : state) {
+        auto svg = render_bars(source, request);
+        benchmark::DoNotOptimize(svg);
+    }
+}
+BENCHMARK(BM_RenderBars1000)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewVaultTabs(benchmark::State& state) {
+    PreviewScene scene;
+    scene.kind = SceneKind::Tabs;
+    for (auto _ : state) {
+        Result<PreviewVault> made = make_preview_vault(scene, false, 1'800'000'000);
+        state.PauseTiming();
+        if (made) std::filesystem::remove_all(made->folder);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PreviewVaultTabs)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tavrik

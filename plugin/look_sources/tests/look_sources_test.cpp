@@ -1,0 +1,70 @@
+#include "plugin/look_sources/look_sources.h"
+
+#include <gtest/gtest.h>
+
+namespace tavrik {
+namespace {
+
+PluginManifest manifest(std::string id, std::vector<std::string> words = {}, std::vector<std::string> dictionaries = {},
+                        std::map<std::string, std::string> macros = {}) {
+    PluginManifest m;
+    m.id = std::move(id);
+    m.spelling.words = std::move(words);
+    m.spelling.dictionaries = std::move(dictionaries);
+    m.math.macros = std::move(macros);
+    return m;
+}
+
+InstalledPlugin installed(PluginManifest m) { return {"/plugins/" + m.id, std::move(m), {}, {}, {}}; }
+
+InstalledPlugin broken(std::string folder) {
+    return {"/plugins/" + folder, std::vector<std::string>{"plugin.toml: id is missing"}, {}, {}, {}};
+}
+
+std::vector<std::string> ids(const std::vector<PluginLooks>& looks) {
+    std::vector<std::string> out;
+    for (const PluginLooks& l : looks) out.push_back(l.manifest.id);
+    return out;
+}
+
+TEST(LookSources, WhoCountsAndWhatTheyBringInTableOrder) {
+    const std::vector<InstalledPlugin> table = {
+        installed(manifest("a.words", {"tavrik", "wenmo"})),
+        broken("b.broken"),
+        installed(manifest("c.off", {"hidden"}, {"off.dic"})),
+        installed(manifest("d.dicts", {}, {"dict/cy.dic"})),
+        installed(manifest("e.nothing")),
+    };
+    Grants grants;
+    grants.plugins["c.off"].enabled = false;
+    grants.plugins["d.dicts"].enabled = true;
+
+    EXPECT_EQ(ids(plugin_look_manifests(table, grants)), (std::vector<std::string>{"a.words", "d.dicts", "e.nothing"}));
+    const std::vector<PluginSpellingSource> spelling = plugin_spelling_sources(table, grants);
+    ASSERT_EQ(spelling.size(), 2u);
+    EXPECT_EQ(spelling[0], (PluginSpellingSource{"a.words", "/plugins/a.words", {"tavrik", "wenmo"}, {}}));
+    EXPECT_EQ(spelling[1], (PluginSpellingSource{"d.dicts", "/plugins/d.dicts", {}, {"dict/cy.dic"}}));
+    // Unchanged inputs give an equal list, so the spelling service is left alone.
+    EXPECT_EQ(plugin_spelling_sources(table, grants), spelling);
+
+    // Switched back on, the plugin takes part again.
+    grants.plugins["c.off"].enabled = true;
+    EXPECT_EQ(plugin_spelling_sources(table, grants).size(), 3u);
+    EXPECT_TRUE(counts_for_looks(table[2], grants));
+    EXPECT_FALSE(counts_for_looks(table[1], grants));
+
+    EXPECT_TRUE(plugin_look_manifests({}, grants).empty());
+    EXPECT_TRUE(plugin_spelling_sources({}, grants).empty());
+    EXPECT_TRUE(plugin_math_macros({}).empty());
+}
+
+TEST(LookSources, MathMacrosKeepEveryDefinitionInManifestOrder) {
+    const PluginManifest first = manifest("a", {}, {}, {{"R", "\\mathbb{R}"}, {"N", "\\mathbb{N}"}});
+    const PluginManifest second = manifest("b", {}, {}, {{"R", "\\mathrm{R}"}});
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(plugin_math_macros({&first, &second}),
+              (Pairs{{"N", "\\mathbb{N}"}, {"R", "\\mathbb{R}"}, {"R", "\\mathrm{R}"}}));
+}
+
+}  // namespace
+}  // namespace tavrik
