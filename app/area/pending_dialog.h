@@ -156,6 +156,11 @@ struct Connect {
     std::unique_ptr<ConnectForm> form = std::make_unique<ConnectForm>();
 };
 
+// Asks before the files a pasted list of paths names are copied into the vault.
+struct AddPastedFiles {
+    std::vector<std::filesystem::path> files;
+};
+
 }  // namespace dialog_kind
 
 // The kinds in their fixed order: the order is the kind's number.
@@ -165,6 +170,6 @@ using PendingDialog =
                  dialog_kind::DeleteManyPermanently, dialog_kind::UnlinkedAttachments, dialog_kind::PluginAsks,
                  dialog_kind::InstallPlugin, dialog_kind::RemovePlugin, dialog_kind::OpenOutside, dialog_kind::TemplateAsk,
                  dialog_kind::Unlock, dialog_kind::Unlocking, dialog_kind::NewEncryptedVault,
-                 dialog_kind::ChangePassphrase, dialog_kind::Connect>;
+                 dialog_kind::ChangePassphrase, dialog_kind::Connect, dialog_kind::AddPastedFiles>;
 
 }  // namespace tavrik

@@ -197,6 +197,12 @@ struct Answer {
             set_status(app, "Couldn't change the passphrase: " + started.error(), now);
     }
 
+    // Copied in by the next frame's file intake, as files queued for adding.
+    void operator()(dialog_kind::AddPastedFiles& d) {
+        if (answer != 0) return;
+        for (std::filesystem::path& file : d.files) app.attach_queue.push_back(std::move(file));
+    }
+
     void operator()(dialog_kind::Connect& d) {
         if (!d.form) return;
         ConnectForm& form = *d.form;

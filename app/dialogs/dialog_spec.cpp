@@ -48,6 +48,8 @@ std::string item_name(const std::filesystem::path& path) {
     return file_name(path);
 }
 
+inline constexpr std::size_t kPastedFilesNamed = 8;
+
 struct SpecOf {
     const FolderProbe& is_folder;
 
@@ -175,6 +177,19 @@ struct SpecOf {
                                "is written again.",
                                {button("Change it", ButtonStyle::Primary), button("Cancel", ButtonStyle::Plain)});
         spec.line = d.error;
+        return spec;
+    }
+    DialogSpec operator()(const dialog_kind::AddPastedFiles& d) const {
+        std::string title = d.files.size() == 1 ? std::string("Copy this file into the vault?")
+                                                : fmt::format("Copy these {} files into the vault?", d.files.size());
+        DialogSpec spec = base(IconKind::Attachment, std::move(title),
+                               "The pasted text names files on this computer. Copied in, they are linked from the note "
+                               "in front.",
+                               {button("Copy in", ButtonStyle::Primary), button("Cancel", ButtonStyle::Plain)}, false);
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < d.files.size() && i < kPastedFilesNamed; ++i) names.push_back(lossy_utf8(d.files[i].string()));
+        if (d.files.size() > kPastedFilesNamed) names.push_back(fmt::format("and {} more", d.files.size() - kPastedFilesNamed));
+        spec.note = joined(names, "\n");
         return spec;
     }
 };

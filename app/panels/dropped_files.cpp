@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/panels/take_files.h"
 #include "app/record/app.h"
 #include "core/markdown/file_kinds.h"
 #include "core/vault/note_path.h"
@@ -46,27 +45,6 @@ std::string added_to_folder_text(const std::vector<std::filesystem::path>& added
                                   ? std::string("the vault")
                                   : curly_quoted(link_file_stem(name_of(folder)));
     return "Added " + what + " to " + where;
-}
-
-std::string pasted_files_question(const std::vector<std::filesystem::path>& files) {
-    std::string names;
-    for (std::size_t i = 0; i < files.size() && i < 3; ++i) {
-        if (i > 0) names += ", ";
-        names += curly_quoted(name_of(files[i]));
-    }
-    if (files.size() > 3) names += ", and " + std::to_string(files.size() - 3) + " more";
-    return "Copy " + names + " into the vault?";
-}
-
-void ask_to_add_pasted_files(App& app, std::vector<std::filesystem::path> files, double now) {
-    set_status(app, pasted_files_question(files), now);
-    app.vault_state.pasted_files_waiting = std::move(files);
-}
-
-void answer_pasted_files(App& app, bool add, double now) {
-    std::vector<std::filesystem::path> files = std::move(app.vault_state.pasted_files_waiting);
-    app.vault_state.pasted_files_waiting.clear();
-    if (add) add_files_to_vault(app, files, std::nullopt, now);
 }
 
 }  // namespace tavrik

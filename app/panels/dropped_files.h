@@ -1,7 +1,7 @@
 #pragma once
 // Pieces of taking files into the vault from a drop or a paste: which dropped files are plugin
-// packages, the size of a board card for a dropped file, the message after a drop on a sidebar
-// folder, and pasted lists of paths, which are only taken in once the user said yes.
+// packages, the size of a board card for a dropped file and the message after a drop on a
+// sidebar folder.
 
 #include <filesystem>
 #include <optional>
@@ -32,11 +32,5 @@ CardSize dropped_card_size(const std::filesystem::path& file, std::optional<std:
 // "Added “name” to the vault" or "Added 3 files to “Projects”".
 std::string added_to_folder_text(const std::vector<std::filesystem::path>& added, const std::filesystem::path& folder,
                                  const std::filesystem::path& vault_root);
-
-// A pasted list of files (pasted_file_paths) waits for the user's answer; the question names them.
-void ask_to_add_pasted_files(App& app, std::vector<std::filesystem::path> files, double now);
-std::string pasted_files_question(const std::vector<std::filesystem::path>& files);
-// The answer: yes adds the waiting files as if they were dropped on the window, no forgets them.
-void answer_pasted_files(App& app, bool add, double now);
 
 }  // namespace tavrik

@@ -55,6 +55,11 @@ HistoryViewState* load_note_versions(App& app, HistoryCache& cache, const Histor
     return &state;
 }
 
+HistoryViews& history_views(App& app) {
+    if (!app.history_views) app.history_views = std::make_shared<HistoryViews>();
+    return *app.history_views;
+}
+
 std::vector<std::size_t> listed_versions(const HistoryViewState& state) {
     std::vector<std::size_t> out;
     const std::size_t n = state.view.versions.size();

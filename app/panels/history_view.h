@@ -37,6 +37,13 @@ struct HistoryViewState {
 
 using HistoryCache = std::map<std::filesystem::path, HistoryViewState>;
 
+// The history panel's states, kept by the application record.
+struct HistoryViews {
+    HistoryCache notes;
+};
+// The application's, made on first use.
+HistoryViews& history_views(App& app);
+
 // The state of the note's versions: the cached one while its list is unchanged, else a fresh
 // one. None when no vault is open or the note lies outside it.
 HistoryViewState* load_note_versions(App& app, HistoryCache& cache, const HistoryStore& store,

@@ -48,10 +48,11 @@ void add_to_folder(App& app, const std::vector<std::filesystem::path>& files, co
 }  // namespace
 
 void add_files_to_vault(App& app, const std::vector<std::filesystem::path>& files,
-                        const std::optional<std::filesystem::path>& sidebar_folder, double now) {
+                        const std::optional<std::filesystem::path>& sidebar_folder, double now,
+                        const std::vector<std::filesystem::path>& stored_pictures) {
     auto [packages, rest] = split_plugin_packages(files);
     if (!packages.empty()) note_not_in_build("installing plugin packages");
-    if (rest.empty() || !app.vault_path || !app.fs) return;
+    if ((rest.empty() && stored_pictures.empty()) || !app.vault_path || !app.fs) return;
     if (sidebar_folder) {
         add_to_folder(app, rest, *sidebar_folder, now);
         return;
@@ -66,6 +67,7 @@ void add_files_to_vault(App& app, const std::vector<std::filesystem::path>& file
     if (app.current_note && *app.current_note < app.notes.size()) target = app.notes[*app.current_note].path;
 
     std::vector<std::string> links;
+    for (const std::filesystem::path& picture : stored_pictures) links.push_back(attachment_link(picture, root));
     std::vector<std::filesystem::path> added_notes;
     for (const std::filesystem::path& file : rest) {
         const bool note = is_note_path(file.generic_string());

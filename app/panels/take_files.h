@@ -2,7 +2,8 @@
 // Files that come into the vault from outside: dropped on the window, or named by a pasted list
 // the user said yes to. Plugin packages go to the install review; notes are copied to the top of
 // the vault and opened; other files go to the attachment folder of the note in front, which gets
-// one block of links to them at its cursor. Files dropped on a sidebar folder go into that folder.
+// one block of links to them (and to pictures already stored for it) at its cursor. Files
+// dropped on a sidebar folder go into that folder.
 
 #include <filesystem>
 #include <optional>
@@ -13,6 +14,7 @@ namespace tavrik {
 struct App;
 
 void add_files_to_vault(App& app, const std::vector<std::filesystem::path>& files,
-                        const std::optional<std::filesystem::path>& sidebar_folder, double now);
+                        const std::optional<std::filesystem::path>& sidebar_folder, double now,
+                        const std::vector<std::filesystem::path>& stored_pictures = {});
 
 }  // namespace tavrik

@@ -78,6 +78,9 @@ class SpellService;
 class SystemLook;
 class WordChecker;
 struct RegionsState;
+struct HistoryViews;
+struct FontChoice;
+struct FontSet;
 
 struct WindowPlacement {
     float width = 0.0f;
@@ -170,6 +173,8 @@ struct App {
     // "Open without asking on this computer", kept from the answer until the vault opens.
     bool keep_key_choice = false;
     std::optional<VersionCompare> version_compare;
+    // The history panel's per-note version lists, made on first use.
+    std::shared_ptr<HistoryViews> history_views;
     std::shared_ptr<BoardExporter> board_exporter = board_export_not_in_build();
     std::vector<ViewKind> view_kinds;       // in registration order
     std::deque<PluginDialogEntry> plugin_dialogs;  // oldest first
@@ -236,6 +241,9 @@ struct App {
     std::vector<IconPackOption> icon_packs;
     std::shared_ptr<SystemLook> system_look;
     FontFace face;
+    // The font settings as last applied, and the note text's own fonts when a text font is set.
+    std::shared_ptr<const FontChoice> fonts_applied;
+    std::shared_ptr<const FontSet> note_fonts;
 
     // Panels and messages.
     float sidebar_width = 260.0f;
@@ -272,6 +280,7 @@ struct App {
     // empty routine reads the system clipboard.
     std::optional<Receiver<PastedPicture>> paste_job;
     PastePictureFn paste_picture_fn;
+    PasteState paste;
     // Templates on their way into notes, in start order; the serial numbers jobs and calls.
     std::vector<TemplateJob> template_jobs;
     std::uint64_t template_serial = 0;

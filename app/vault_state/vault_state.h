@@ -77,8 +77,6 @@ struct VaultState {
     std::optional<std::chrono::steady_clock::time_point> last_rescan;
     LinksPanelCache links_panel;
     OutlineCache outline;
-    // Files a pasted list named, waiting for the user's yes before they are copied in.
-    std::vector<std::filesystem::path> pasted_files_waiting;
     // Properties removed from notes, for the notices that offer them back.
     std::vector<RemovedProperty> removed_properties;
     PropertiesPanelCache properties_panel;

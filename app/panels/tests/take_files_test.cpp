@@ -6,7 +6,6 @@
 
 #include "app/documents/note_tabs.h"
 #include "app/documents/tests/temp_vault.h"
-#include "app/panels/dropped_files.h"
 #include "core/vault/state_writer.h"
 
 namespace tavrik {
@@ -73,23 +72,6 @@ TEST_F(TakeFiles, ASidebarFolderTakesEveryFileAndPluginPackagesAreNotCopied) {
     EXPECT_FALSE(stdfs::exists(v.root / "Projects.old/x.tavrik-plugin"));
     EXPECT_EQ(v.app.status.text, "Added 2 files to \u201cProjects\u201d");
     EXPECT_TRUE(v.app.notes.empty());  // notes dropped on a folder are not opened
-}
-
-TEST_F(TakeFiles, APastedListIsCopiedOnlyAfterAYes) {
-    v.note("Plan.md", "");
-    open_document(v.app, v.root / "Plan.md", true, {}, 0);
-    const stdfs::path a = file("a b.pdf", "A");
-    const stdfs::path c = file("c.csv", "C");
-    ask_to_add_pasted_files(v.app, {a, c}, 0);
-    EXPECT_EQ(v.app.status.text, "Copy \u201ca b.pdf\u201d, \u201cc.csv\u201d into the vault?");
-    answer_pasted_files(v.app, false, 0);
-    answer_pasted_files(v.app, true, 0);  // forgotten after the no: nothing to add
-    EXPECT_FALSE(stdfs::exists(v.root / "attachments"));
-    ask_to_add_pasted_files(v.app, {c}, 0);
-    answer_pasted_files(v.app, true, 0);
-    EXPECT_EQ(read_file(v.root / "attachments/c.csv"), "C");
-    EXPECT_EQ(pasted_files_question({"/1", "/2", "/3", "/4", "/5"}),
-              "Copy \u201c1\u201d, \u201c2\u201d, \u201c3\u201d, and 2 more into the vault?");
 }
 
 }  // namespace
