@@ -23,6 +23,7 @@ struct SwitchFixture {
 
     SwitchFixture() {
         app.persists = false;
+        app.recycle_bin = std::make_shared<RecordingRecycleBin>();
         app.vault_path = "/v";
         app.fs = fs;
         EXPECT_TRUE(fs->write("Draft.md", "first\n"));
