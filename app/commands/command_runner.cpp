@@ -29,6 +29,7 @@
 #include "app/record/app.h"
 #include "app/rewrite/replace_all.h"
 #include "app/vault/switch_vault.h"
+#include "app/file_ops/release_notes.h"
 #include "core/daily/daily_note.h"
 #include "core/markdown/parse.h"
 #include "core/vault/text_file.h"
@@ -266,7 +267,7 @@ void run_command(App& app, CommandGui& gui, Command command, double now) {
     case Command::AppUpdate: note_not_in_build("updates"); return;
     case Command::AppCrashReports: note_not_in_build("the crash reports window"); return;
     case Command::AppWelcome: app.welcome_tour_started = now; return;
-    case Command::AppReleaseNotes: note_not_in_build("release notes"); return;
+    case Command::AppReleaseNotes: show_release_notes(app, now); return;
     case Command::OpenFolder:
     case Command::OpenVault:
     case Command::NewVault: note_not_in_build("opening vaults from the window"); return;

@@ -14,6 +14,7 @@
 #include "app/quit/quit.h"
 #include "app/record/app.h"
 #include "app/shell/shell.h"
+#include "app/vault/switch_anyway.h"
 #include "app/vault/switch_vault.h"
 #include "shared/utf8.h"
 
@@ -85,7 +86,7 @@ struct Answer {
             }
             switch_vault(app, d.target, now);
         } else if (answer == 1) {
-            switch_vault(app, d.target, now);
+            switch_vault_unsaved(app, d.target, now);
         }
     }
 

@@ -35,8 +35,11 @@ FsResult<std::string> read_text_anywhere(const App& app, const std::filesystem::
 FsResult<void> write_file(const App& app, const std::filesystem::path& path, std::string_view bytes) {
     if (std::optional<std::string> inside = vault_path_in(app, path))
         return write_vault_file(*app.fs, *inside, bytes);
-    // Outside the vault: after the queued state writes settle, so none lands after this one.
-    wait_for_state_writes(std::nullopt);
+    // Outside the vault: after the queued state writes settle, so none lands after this one;
+    // a writer that doesn't settle in time leaves the change unsaved instead of hanging.
+    if (!wait_for_state_writes(std::chrono::steady_clock::now() + std::chrono::seconds(10)))
+        return fs_other("Couldn't write " + path_component_text(path.filename()) +
+                        ": the vault's own files are still being written");
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
     return write_file_atomic(path, bytes);
@@ -52,8 +55,10 @@ std::optional<std::string> read_note_text(const App& app, const std::filesystem:
 }
 
 std::string file_stem_text(const std::filesystem::path& path) {
-    if (!path.has_stem()) return {};
-    return path_component_text(path.stem());
+    // "." and ".." are no names: their "stems" would be the folders themselves.
+    const std::filesystem::path name = path.filename();
+    if (name.empty() || name == "." || name == "..") return {};
+    return path_component_text(name.stem());
 }
 
 }  // namespace tavrik

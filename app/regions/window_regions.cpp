@@ -13,6 +13,7 @@
 #include "app/notes_ops/new_files.h"
 #include "app/onboarding/onboarding.h"
 #include "app/record/app.h"
+#include "app/vault_ops/tree_actions.h"
 #include "app/timing/timing_seam.h"
 #include "app/regions/palette_stage.h"
 #include "app/regions/regions_state.h"
@@ -108,25 +109,6 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     sidebar_panel(*r.sidebar, sidebar, ctx, actions);
     sidebar_tree_keys(sidebar, ctx, actions);
     run_sidebar_actions(app, actions, now);
-}
-
-// A name typed in the tree: one plain component in the same folder; a note keeps ".md".
-void rename_from_sidebar(App& app, const std::string& path, const std::string& typed, double now) {
-    const std::filesystem::path old_path(path);
-    if (!inside_vault(app, old_path)) return;
-    std::string name = typed;
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
-    while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.erase(name.begin());
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-        name.find('\\') != std::string::npos) {
-        set_status(app, "A name can't be empty or hold a slash", now);
-        return;
-    }
-    if (is_note_path(old_path.native()) && !is_note_path(name)) name += old_path.extension().string();
-    const std::filesystem::path new_path = old_path.parent_path() / name;
-    if (new_path == old_path) return;
-    FsResult<RewriteCounts> renamed = rename_entry(app, old_path, new_path, now);
-    if (!renamed) set_status(app, "Couldn't rename " + old_path.filename().string() + ": " + renamed.error(), now);
 }
 
 // ---- tab strips and editors ----
@@ -400,8 +382,7 @@ void run_sidebar_actions(App& app, const std::vector<SidebarAction>& actions, do
                 set_status(app, "Couldn't show the vault's folder: " + shown.error(), now);
         } else if (const auto* reveal = std::get_if<Reveal>(&action)) {
             regions_state(app).sidebar.reveal_target = reveal->path;
-        } else if (const auto* rename = std::get_if<Rename>(&action)) {
-            rename_from_sidebar(app, rename->path, rename->name, now);
+        } else if (run_tree_action(app, action, now)) {
         } else {
             note_not_in_build("this sidebar action");
             set_status(app, "That isn't in this build yet", now);

@@ -6,6 +6,7 @@
 #include "app/notes_stub/save_all.h"
 #include "app/record/app.h"
 #include "app/startup/vault_target.h"
+#include "app/vault/switch_anyway.h"
 #include "core/vault/note_path.h"
 
 namespace tavrik {
@@ -13,15 +14,19 @@ namespace tavrik {
 void switch_vault(App& app, const std::filesystem::path& vault, double now) {
     std::vector<SaveFailure> failures = save_all(app, now);
     if (!failures.empty()) {
-        std::string names;
+        // Nothing is dropped here: the vault stays open until the user answers.
+        std::vector<std::string> texts;
+        texts.reserve(failures.size());
         for (const SaveFailure& f : failures) {
-            if (!names.empty()) names += "\u201d, \u201c";
-            names += vault::lossy_utf8(f.path.filename().native());
+            const std::filesystem::path name = f.path.has_filename() ? f.path.filename() : f.path;
+            texts.push_back("\u201c" + vault::lossy_utf8(name.native()) + "\u201d: " + f.error);
         }
-        set_status(app, "Couldn't save \u201c" + names + "\u201d, so the vault stays open", now);
+        app.pending_dialog = dialog_kind::CouldntSaveBeforeSwitch{vault, std::move(texts)};
         return;
     }
     open_vault_target(app, vault, now);
 }
+
+void switch_vault_unsaved(App& app, const std::filesystem::path& vault, double now) { open_vault_target(app, vault, now); }
 
 }  // namespace tavrik

@@ -33,6 +33,15 @@ void open_folder_dialog(App& app, double now) {
     if (std::optional<std::filesystem::path> folder = dialogs_of(app).pick_folder(request)) switch_vault(app, *folder, now);
 }
 
+void pick_encrypted_vault(App& app, double now) {
+    FileDialogRequest request;
+    request.title = "Open an encrypted vault";
+    request.filter = FileFilter{"Encrypted vault", {"tvault"}};
+    request.folder = start_folder(app);
+    std::vector<std::filesystem::path> picked = dialogs_of(app).open_files(request);
+    if (!picked.empty()) switch_vault(app, picked.front(), now);
+}
+
 std::optional<std::filesystem::path> pick_new_vault_location(App& app, bool encrypted) {
     FileDialogRequest request;
     request.folder = start_folder(app);

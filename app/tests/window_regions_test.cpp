@@ -391,15 +391,16 @@ TEST_F(RegionsFixture, APanelWithoutANoteSaysSo) {
 TEST_F(RegionsFixture, SidebarRenamesStayInTheirFolderAndOpensStayInTheVault) {
     using namespace sidebar_action;
     const std::filesystem::path welcome = vault / "Welcome.md";
-    for (const char* bad : {"../Escaped", "a/b", "", "  ", ".."}) {
+    for (const char* bad : {"", "  ", "..", "a|b", "[x]"}) {
         run_sidebar_actions(*app, {Rename{welcome.string(), bad}}, 2.0);
         EXPECT_TRUE(std::filesystem::exists(welcome)) << bad;
     }
-    EXPECT_FALSE(std::filesystem::exists(homes.root / "Escaped.md"));
     EXPECT_TRUE(app->status.text);
-    run_sidebar_actions(*app, {Rename{welcome.string(), "Hello"}}, 3.0);
+    // A slash is cleaned out of the typed name: the note stays in its folder.
+    run_sidebar_actions(*app, {Rename{welcome.string(), "../Hello"}}, 3.0);
     EXPECT_FALSE(std::filesystem::exists(welcome));
     EXPECT_TRUE(std::filesystem::exists(vault / "Hello.md"));
+    EXPECT_FALSE(std::filesystem::exists(homes.root / "Hello.md"));
 
     const std::size_t tabs_before = app->notes.size();
     testing_app::write_file(homes.root / "Outside.md", "not in the vault\n");

@@ -41,7 +41,14 @@ std::optional<std::filesystem::path> index_file_path(const std::filesystem::path
 }
 
 std::string read_index_bytes(const std::filesystem::path& index_file) {
-    wait_for_state_writes();
+    // A queued save of the same file lands first; a writer that doesn't settle in time gives no
+    // bytes, and the scan that follows rebuilds the index.
+    if (!wait_for_state_writes(std::chrono::steady_clock::now() + std::chrono::seconds(10))) return {};
+    // A file named like the index less its extension is left over from older saves.
+    std::filesystem::path stale = index_file;
+    stale.replace_extension();
+    if (std::error_code ec; !std::filesystem::is_directory(std::filesystem::symlink_status(stale, ec)))
+        std::filesystem::remove(stale, ec);
     return read_or_empty(index_file);
 }
 

@@ -1,0 +1,90 @@
+// The background scan of an open vault of 10,000 notes: the time until its result is taken in,
+// and the UI thread's time per frame while it runs (target: 1 ms or less; the frame that takes
+// the result in applies it and is reported apart).
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "app/record/app.h"
+#include "app/startup/vault_target.h"
+#include "app/vault/switch_vault.h"
+#include "core/vault/state_writer.h"
+#include "shared/private_temp_dir.h"
+
+namespace {
+
+using namespace tavrik;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kNotes = 10'000;
+
+struct Vault {
+    std::filesystem::path root;
+    std::filesystem::path folder;
+
+    Vault() {
+        root = private_temp_dir("tavrik-scan-bench").value();
+        folder = root / "vault";
+        ::setenv("HOME", (root / "home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        ::unsetenv("APPDATA");
+        for (int i = 0; i < kNotes; ++i) {
+            std::filesystem::path dir = folder / ("folder " + std::to_string(i % 40));
+            std::filesystem::create_directories(dir);
+            std::ofstream(dir / ("Note " + std::to_string(i) + ".md"))
+                << "# Note " << i << "\n\nA paragraph that links [[Note " << (i + 1) % kNotes << "]] and #topic"
+                << i % 50 << ".\n";
+        }
+    }
+    ~Vault() {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+};
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void BM_BackgroundScan(benchmark::State& state) {
+    static Vault v;
+    App app;
+    app.persists = false;
+    app.device_id = "bench";
+    app.recycle_bin = std::make_shared<RecordingRecycleBin>();
+    open_vault_target(app, v.folder, 0);
+    double worst_frame = 0.0, taken_in = 0.0, frames = 0.0;
+    for (auto _ : state) {
+        app.last_scan_at.reset();
+        const Clock::time_point start = Clock::now();
+        if (!spawn_vault_scan(app)) {
+            state.SkipWithError("no scan started");
+            return;
+        }
+        worst_frame = std::max(worst_frame, ms(Clock::now() - start));
+        // Frames at about 60 a second until the result is in.
+        while (app.scan_rx) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            const Clock::time_point frame = Clock::now();
+            const bool pending = app.scan_rx.has_value();
+            take_scan_result(app, 0);
+            const double took = ms(Clock::now() - frame);
+            if (pending && app.scan_rx) worst_frame = std::max(worst_frame, took);
+            if (!app.scan_rx) taken_in = std::max(taken_in, took);
+            frames += 1;
+        }
+    }
+    state.counters["ui_ms_per_frame_max"] = worst_frame;
+    state.counters["take_in_ms_max"] = taken_in;
+    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+    if (app.index.entries.size() != kNotes) state.SkipWithError("wrong note count");
+    wait_for_state_writes();
+}
+BENCHMARK(BM_BackgroundScan)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+}  // namespace
