@@ -13,6 +13,7 @@
 #include "app/documents/link_titles.h"
 #include "app/documents/note_names.h"
 #include "app/documents/note_tabs.h"
+#include "app/hidden_items/hidden_items.h"
 #include "app/not_built/not_in_build.h"
 #include "app/notes_ops/attachments.h"
 #include "app/notes_ops/duplicate_note.h"
@@ -276,7 +277,7 @@ void run_command(App& app, CommandGui& gui, Command command, double now) {
     case Command::VaultNewFolder:
         if (app.vault_path) note_not_in_build("new folders from the file tree");
         return;
-    case Command::VaultToggleHidden: note_not_in_build("hidden items"); return;
+    case Command::VaultToggleHidden: toggle_hidden_items(app, now); return;
     case Command::VaultReload:
         rescan_vault(app);
         set_status_str(app, "Reloaded the vault", now);

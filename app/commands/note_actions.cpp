@@ -8,6 +8,7 @@
 #include "app/notes_ops/favourites.h"
 #include "app/documents/link_titles.h"
 #include "app/documents/note_tabs.h"
+#include "app/hidden_items/hidden_items.h"
 #include "app/not_built/not_in_build.h"
 #include "app/notes_ops/duplicate_note.h"
 #include "app/notes_ops/merge_notes.h"
@@ -147,7 +148,7 @@ void run_item_action(App& app, CommandGui& gui, const ItemAction& action, double
                 if (a.pin) pinned.push_back(a.panel);
                 persist_settings(app);
             },
-            [&](const na::ToggleHiddenItems&) { note_not_in_build("hidden items"); },
+            [&](const na::ToggleHiddenItems&) { toggle_hidden_items(app, now); },
             [&](const na::NewFolderHere&) { note_not_in_build("new folders from the file tree"); },
             [&](const na::SortByNameAgain&) { note_not_in_build("the file tree's own order"); },
             [&](const na::Rename& a) { reveal_in_sidebar(app, a.path); },
