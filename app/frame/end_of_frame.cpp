@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/cells/process_cells.h"
+#include "app/jobs/update_jobs.h"
 #include "app/logging/log.h"
 #include "app/record/app.h"
 #include "app/timing/timing_seam.h"
@@ -86,8 +87,9 @@ void end_frame_stage(App& app, const FrameStart& started, std::optional<double> 
         if (std::optional<TimingClock::time_point> built = app_built_instant().get())
             record_startup_step_since("wait to draw", *built);
         push_startup_step("first frame", ms);
-        // The staged-update check, the diagram renderer, the font loader and the dictionary
-        // list are not in this build; nothing waits for the first frame.
+        // What a finished update left behind is tidied off the UI thread. The diagram
+        // renderer, the font loader and the dictionary list are not in this build.
+        if (!app.preview_mode) spawn_staged_update_check(update_feed(), app.config_home);
         const double launch_ms = ms_since(launch_instant());
         push_startup_step("launch to first frame", launch_ms);
         const std::string steps = startup_steps_text(startup_steps());

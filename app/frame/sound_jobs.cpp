@@ -3,6 +3,7 @@
 #include <istream>
 #include <iterator>
 
+#include "app/jobs/named_thread.h"
 #include "app/logging/log.h"
 #include "app/waker/repaint_waker.h"
 #include "fs/fs.h"
@@ -13,7 +14,7 @@ namespace {
 
 class NoSoundOutput final : public SoundOutput {
 public:
-    std::optional<std::string> serve(Receiver<SoundRequest>&, SoundState&) override {
+    std::optional<std::string> open_sound_output(Receiver<SoundRequest>&, SoundState&) override {
         return std::string("sound isn't in this build");
     }
 };
@@ -48,7 +49,7 @@ std::optional<std::string> media_format_hint(const std::filesystem::path& path) 
 
 void sound_output_job(Receiver<SoundRequest> requests, std::shared_ptr<SoundState> state,
                       std::shared_ptr<SoundOutput> output) {
-    std::optional<std::string> reason = output->serve(requests, *state);
+    std::optional<std::string> reason = output->open_sound_output(requests, *state);
     if (reason) {
         log_at(LogLevel::Warn, "tavrik_app::sound::system", "plugin sound: " + *reason);
         std::lock_guard<std::mutex> hold(state->error_lock);
@@ -91,6 +92,33 @@ void player_job(std::shared_ptr<Fs> fs, std::shared_ptr<PlayerRecord> record, st
         }
     }
     if (record->waker) record->waker->wake();
+}
+
+void sound_stream_error_callback(std::string_view error) {
+    log_at(LogLevel::Warn, "tavrik_app::sound::system", "plugin sound: " + std::string(error));
+}
+
+void spawn_sound_thread(Receiver<SoundRequest> requests, std::shared_ptr<SoundState> state,
+                        std::shared_ptr<SoundOutput> output) {
+    auto held = std::make_shared<Receiver<SoundRequest>>(std::move(requests));
+    std::shared_ptr<SoundState> kept = state;
+    if (!start_named_thread("tavrik sound", [held, state = std::move(state), output = std::move(output)]() mutable {
+            sound_output_job(std::move(*held), std::move(state), std::move(output));
+        })) {
+        std::lock_guard<std::mutex> hold(kept->error_lock);
+        kept->error = "there's no thread to play sounds on";
+    }
+}
+
+void spawn_player(std::shared_ptr<Fs> fs, std::shared_ptr<PlayerRecord> record, std::shared_ptr<MediaDecoder> decoder) {
+    std::shared_ptr<PlayerRecord> kept = record;
+    if (!start_named_thread("tavrik player", [fs = std::move(fs), record = std::move(record),
+                                              decoder = std::move(decoder)]() mutable {
+            player_job(std::move(fs), std::move(record), std::move(decoder));
+        })) {
+        put_error(*kept, "Can't read it: there's no thread to load it on");
+        if (kept->waker) kept->waker->wake();
+    }
 }
 
 }  // namespace tavrik

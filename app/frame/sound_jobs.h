@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shared/channel.h"
@@ -35,7 +36,8 @@ struct SoundState {
 class SoundOutput {
 public:
     virtual ~SoundOutput() = default;
-    virtual std::optional<std::string> serve(Receiver<SoundRequest>& requests, SoundState& state) = 0;
+    // Reports what goes wrong on the stream through sound_stream_error_callback.
+    virtual std::optional<std::string> open_sound_output(Receiver<SoundRequest>& requests, SoundState& state) = 0;
 };
 // "sound isn't in this build".
 std::shared_ptr<SoundOutput> sound_output_not_in_build();
@@ -69,8 +71,17 @@ std::optional<std::string> media_format_hint(const std::filesystem::path& path);
 
 void sound_output_job(Receiver<SoundRequest> requests, std::shared_ptr<SoundState> state,
                       std::shared_ptr<SoundOutput> output);
+// One error the output stream reported, logged; called on the audio facility's own thread.
+void sound_stream_error_callback(std::string_view error);
 // Loads the record's file, which must lie inside the vault: "Not found", "Can't read it: {}"
 // or "Can't play it: {}" go to the error slot, a decoded file to the loaded slot.
 void player_job(std::shared_ptr<Fs> fs, std::shared_ptr<PlayerRecord> record, std::shared_ptr<MediaDecoder> decoder);
+
+// "tavrik sound", serving the requests until the output stops.
+void spawn_sound_thread(Receiver<SoundRequest> requests, std::shared_ptr<SoundState> state,
+                        std::shared_ptr<SoundOutput> output);
+// One "tavrik player" thread loading the record's file; when no thread can be had the error
+// slot says so.
+void spawn_player(std::shared_ptr<Fs> fs, std::shared_ptr<PlayerRecord> record, std::shared_ptr<MediaDecoder> decoder);
 
 }  // namespace tavrik

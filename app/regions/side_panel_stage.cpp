@@ -1,15 +1,23 @@
 #include "app/regions/side_panel_stage.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "app/not_built/not_in_build.h"
+#include "app/panels/links_panel.h"
+#include "app/panels/outline.h"
+#include "app/panels/properties_panel.h"
 #include "app/record/app.h"
+#include "app/regions/notices_panel.h"
 #include "app/regions/regions_state.h"
 #include "app/regions/window_regions.h"
 #include "app/regions/workspace_calls.h"
 #include "app/timing/timing_seam.h"
 #include "ui/chrome/side_panel.h"
+#include "ui/gui/id.h"
+#include "ui/gui/region.h"
+#include "ui/notices/notice_cards.h"
 #include "ui/widgets/labels.h"
 
 namespace tavrik {
@@ -78,7 +86,6 @@ void toggle_panel_picker(App& app, const ImRect& anchor) {
 }
 
 void run_side_panel_stage(App& app, const std::optional<ImRect>& area, double now) {
-    (void)now;
     SpanGuard span("show_side_panel");
     RegionsState& state = regions_state(app);
     if (!shown_side_panel(app) || !area) return;
@@ -87,16 +94,29 @@ void run_side_panel_stage(App& app, const std::optional<ImRect>& area, double no
     const bool picker_here = state.panel_picker && state.picker_at_switch;
     const PanelHeaderResult header = side_panel_header(kit, *area, kind, picker_here);
     const ImRect content(area->Min.x, header.header.Max.y, area->Max.x, area->Max.y);
-    const bool has_note = app.current_note && *app.current_note < app.notes.size();
+    const std::optional<std::size_t> note =
+        app.current_note && *app.current_note < app.notes.size() ? app.current_note : std::nullopt;
+    const auto inside = [&](std::string_view name, const std::function<void()>& body) {
+        (void)child_region(content, id_with(make_id("side-panel"), name), RegionOptions{.scroll_y = true, .padding = {12, 8}},
+                           body);
+    };
     if (kind.id == "notices") {
-        note_not_in_build("the notifications list");
-        empty_panel(app, content, "Notifications", "The list of notifications isn't in this build.");
+        age_notices(app.notices, now);
         state.notices_panel_was_shown = true;
-    } else if (!has_note) {
+        if (std::optional<NoticePanelRequest> request =
+                show_notices_list(content, app.notices.listed, app.notices.muted, now, kit, notices_side_panel))
+            apply_notices_request(app, *request, now);
+    } else if (!note) {
         empty_panel(app, content, "No note open", side_panel_empty_text(kind.id).value_or(""));
-    } else {
-        note_not_in_build("the side panels' contents");
-        empty_panel(app, content, kind.label, "This panel isn't in this build.");
+    } else if (kind.id == "links") {
+        inside(kind.id, [&] { show_links_panel(app, *note, now); });
+    } else if (kind.id == "outline") {
+        inside(kind.id, [&] { outline_side_panel(app, *note); });
+    } else if (kind.id == "properties") {
+        inside(kind.id, [&] { properties_panel(app, *note, now); });
+    } else if (kind.id == "history") {
+        note_not_in_build("the list of a note's versions");
+        empty_panel(app, content, kind.label, "The list of versions isn't in this build.");
     }
     float width = app.side_panel_width;
     if (side_panel_resize(kit, *area, width)) save_workspace_of(app);

@@ -12,6 +12,7 @@
 #include "app/not_built/not_in_build.h"
 #include "app/notes_ops/new_files.h"
 #include "app/onboarding/onboarding.h"
+#include "app/panels/notice_actions.h"
 #include "app/record/app.h"
 #include "app/vault_ops/tree_actions.h"
 #include "app/timing/timing_seam.h"
@@ -235,15 +236,6 @@ std::uint64_t selected_chars(const Document& doc) {
     return n;
 }
 
-Color32 notice_kind_color(const Theme& theme, NoticeKind kind) {
-    switch (kind) {
-        case NoticeKind::Error: return theme.danger;
-        case NoticeKind::Warning: return theme.warning;
-        case NoticeKind::Success: return theme.success;
-        default: return theme.accent;
-    }
-}
-
 void status_stage(App& app, const WindowRegions& r, double now) {
     SpanGuard span("show_status");
     StatusBarInfo info;
@@ -270,7 +262,7 @@ void status_stage(App& app, const WindowRegions& r, double now) {
                 info.path = vault::lossy_utf8(inside->generic_string());
         }
     }
-    // Unseen notices count on the button; the panel that lists them is not in this build.
+    // Unseen notices count on the button; showing the panel marks them seen.
     age_notices(app.notices, now);
     if (regions_state(app).notices_panel_was_shown) {
         for (NoticeRecord& n : app.notices.listed) n.seen = true;
@@ -288,7 +280,7 @@ void status_stage(App& app, const WindowRegions& r, double now) {
     const KitContext kit = kit_of(app);
     if (std::optional<std::string> command = show_status_bar(kit, r.status, info)) run_window_command(app, *command, now);
     if (std::optional<NoticeWhat> picked = show_notices(app.notices, kit, r.status.Max.x - 12.0f, r.status.Min.y - 8.0f)) {
-        note_not_in_build("notice actions");
+        run_notice_action(app, *picked, now);
     }
 }
 
@@ -310,6 +302,15 @@ void edges_stage(App& app, const WindowRegions& r, WindowChrome& chrome) {
 }
 
 }  // namespace
+
+Color32 notice_kind_color(const Theme& theme, NoticeKind kind) {
+    switch (kind) {
+        case NoticeKind::Error: return theme.danger;
+        case NoticeKind::Warning: return theme.warning;
+        case NoticeKind::Success: return theme.success;
+        default: return theme.accent;
+    }
+}
 
 void run_window_command(App& app, std::string_view id, double now) {
     // The window's zoom and full screen are not followed in this build: a fresh record each time.

@@ -13,6 +13,8 @@
 #include "ui/chrome/title_bar.h"
 #include "ui/sidebar/sidebar_action.h"
 #include "ui/tabs/tab_strip.h"
+#include "ui/notices/notice.h"
+#include "ui/theme/theme.h"
 #include "ui/window/window_app.h"
 
 namespace tavrik {
@@ -21,6 +23,9 @@ struct App;
 class GuiContext;
 
 void draw_window_regions(App& app, GuiContext& gui, WindowFrame& frame, double now);
+
+// The colour of a notice's kind: the notices button's and each card's.
+Color32 notice_kind_color(const Theme& theme, NoticeKind kind);
 
 // Runs a command id that a region reported.
 void run_window_command(App& app, std::string_view id, double now);

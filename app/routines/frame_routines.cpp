@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include "app/waker/repaint_waker.h"
+#include "core/markdown/unicode_text.h"
+
 namespace tavrik {
 
 std::map<std::string, std::string> chosen_openers(std::vector<OpenerGroup> groups,
@@ -36,6 +39,27 @@ std::vector<HeaderEntry> header_entries(const std::vector<PluginSurface>& surfac
         out.push_back({std::move(name), s.plugin, s.key, s.text, s.detail, s.order});
     }
     return out;
+}
+
+namespace {
+
+bool web_page_address(std::string_view url) {
+    const std::size_t colon = url.find(':');
+    if (colon == std::string_view::npos || url.substr(colon).substr(0, 3) != "://") return false;
+    const std::string scheme = mdtext::lower_ascii(url.substr(0, colon));
+    return scheme == "http" || scheme == "https";
+}
+
+}  // namespace
+
+void fetch_link_title_worker(LinkTitleRequest request, Sender<LinkTitleAnswer> answers,
+                             std::shared_ptr<RepaintWaker> waker, const PageTitleFetch& fetch) {
+    std::optional<std::string> title;
+    if (web_page_address(request.url) && fetch) {
+        if (Result<std::optional<std::string>> found = fetch(request.url)) title = std::move(*found);
+    }
+    answers.send(LinkTitleAnswer{std::move(request), std::move(title)});
+    if (waker) waker->wake();
 }
 
 }  // namespace tavrik

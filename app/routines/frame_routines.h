@@ -1,12 +1,21 @@
 #pragma once
 // Routines the frame's stages call to turn application data into what a region shows: the
-// openers chosen for each kind of file, and the header entries plugins add to the sidebar.
+// openers chosen for each kind of file, the header entries plugins add to the sidebar, and the
+// one-shot worker that looks up a web page's title.
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "app/area/link_title_requests.h"
+#include "shared/channel.h"
+#include "shared/result.h"
 
 namespace tavrik {
 
@@ -49,5 +58,16 @@ struct HeaderEntry {
 // The surfaces keyed "header/…": the rest of the key names the header, and "own/x" is the
 // plugin's own header "plugin-id/x".
 std::vector<HeaderEntry> header_entries(const std::vector<PluginSurface>& surfaces);
+
+class RepaintWaker;
+
+// Reads a page's title: none when the page has none.
+using PageTitleFetch = std::function<Result<std::optional<std::string>>(std::string_view url)>;
+
+// Body of the link-title thread: looks the page up (http and https addresses only; any other
+// address is answered without a title and never fetched), sends the request with what was
+// found, then wakes the window. A failed fetch is answered without a title.
+void fetch_link_title_worker(LinkTitleRequest request, Sender<LinkTitleAnswer> answers,
+                             std::shared_ptr<RepaintWaker> waker, const PageTitleFetch& fetch);
 
 }  // namespace tavrik

@@ -1,6 +1,9 @@
-// Openers chosen per kind of file, and plugins' sidebar headers.
+// Openers chosen per kind of file, plugins' sidebar headers, and the link-title worker.
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "app/routines/frame_routines.h"
 
@@ -35,6 +38,43 @@ TEST(FrameRoutines, HeaderSurfacesNameTheirHeaders) {
     EXPECT_EQ(got[0].name, "ann.tools/panel");
     EXPECT_EQ(got[0].order, 3);
     EXPECT_EQ(got[1].name, "panel");
+}
+
+TEST(FrameRoutines, TheTitleWorkerFetchesOnlyWebPagesAndAlwaysAnswers) {
+    struct Case {
+        const char* url;
+        bool fetched;
+    };
+    const Case cases[] = {
+        {"https://example.com/a", true},  {"http://example.com", true},   {"HTTPS://Example.com", true},
+        {"file:///etc/passwd", false},     {"ftp://example.com/x", false}, {"javascript:alert(1)", false},
+        {"mailto:someone@example.com", false}, {"https:example.com", false}, {"example.com", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> asked;
+        const PageTitleFetch fetch = [&](std::string_view url) -> Result<std::optional<std::string>> {
+            asked.emplace_back(url);
+            return std::optional<std::string>("A page");
+        };
+        auto [sender, receiver] = make_channel<LinkTitleAnswer>();
+        fetch_link_title_worker(LinkTitleRequest{c.url, 7, CharIdx(3), true}, std::move(sender), nullptr, fetch);
+        Received<LinkTitleAnswer> got = receiver.try_recv();
+        ASSERT_TRUE(got.value) << c.url << ": every request is answered";
+        EXPECT_EQ(got.value->request, (LinkTitleRequest{c.url, 7, CharIdx(3), true})) << c.url;
+        EXPECT_EQ(asked.size(), c.fetched ? 1u : 0u) << c.url;
+        EXPECT_EQ(got.value->title.has_value(), c.fetched) << c.url;
+        EXPECT_TRUE(receiver.try_recv().disconnected()) << c.url << ": one answer, then the worker is gone";
+    }
+}
+
+TEST(FrameRoutines, AFailedTitleFetchIsAnsweredWithoutATitle) {
+    auto [sender, receiver] = make_channel<LinkTitleAnswer>();
+    fetch_link_title_worker(LinkTitleRequest{"https://example.com", 1, CharIdx(0), false}, std::move(sender), nullptr,
+                            [](std::string_view) -> Result<std::optional<std::string>> { return make_error("timed out"); });
+    Received<LinkTitleAnswer> got = receiver.try_recv();
+    ASSERT_TRUE(got.value);
+    EXPECT_FALSE(got.value->title);
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/documents/note_tabs.h"
+#include "app/prefs/app_settings.h"
+#include "app/regions/notices_panel.h"
 #include "app/regions/palette_stage.h"
 #include "app/regions/region_layout.h"
 #include "app/regions/regions_state.h"
@@ -16,6 +19,7 @@
 #include "app/tests/app_fixture.h"
 #include "app/menus/run_note_action.h"
 #include "app/notes_ops/note_targets.h"
+#include "ui/settings/settings_store.h"
 #include "ui/theme/theme_file.h"
 
 namespace tavrik {
@@ -386,6 +390,80 @@ TEST_F(RegionsFixture, APanelWithoutANoteSaysSo) {
     std::optional<ImRect> title = h.painted_rect("Outline");
     ASSERT_TRUE(title);
     EXPECT_GT(title->Min.x, 800.0f - app->side_panel_width);
+}
+
+std::vector<PaintedText> painted_right_of(Harness& h, float x) {
+    std::vector<PaintedText> out;
+    for (const PaintedText& t : h.painted_text()) {
+        if (t.rect.Min.x >= x) out.push_back(t);
+    }
+    return out;
+}
+
+bool painted_in(const std::vector<PaintedText>& texts, std::string_view text) {
+    return std::any_of(texts.begin(), texts.end(), [&](const PaintedText& t) { return t.text == text; });
+}
+
+TEST_F(RegionsFixture, SidePanelsShowTheNoteInFrontsContents) {
+    const std::filesystem::path plan = vault / "Projects" / "Plan.md";
+    testing_app::write_file(plan, "# Plan\n\n## Goals\n\nsee [[Welcome]]\n");
+    open_document(*app, plan, true, OpenOptions{}, 1.0);
+    ASSERT_TRUE(app->current_note);
+    toggle_side_panel(*app, "outline");
+    run_frame();
+    run_frame();
+    const float panel_left = 800.0f - app->side_panel_width;
+    EXPECT_TRUE(painted_in(painted_right_of(h, panel_left), "Goals")) << "the outline lists the note's headings";
+    EXPECT_FALSE(h.painted_rect("No note open"));
+
+    toggle_side_panel(*app, "history");
+    run_frame();
+    EXPECT_TRUE(h.painted_rect("The list of versions isn't in this build."));
+}
+
+TEST_F(RegionsFixture, TheNoticesPanelListsNoticesAndCarriesOutWhatIsAsked) {
+    const std::uint64_t first = post_notice(app->notices.sender, Notice::warning("Disk nearly full"));
+    (void)post_notice(app->notices.sender, Notice::info("Synced"));
+    // Taken in, and their cards off the screen: what is painted comes from the panel.
+    age_notices(app->notices, 0.5);
+    app->notices.shown.clear();
+    // It works with no note open.
+    while (!focused_group(app->groups).tabs.empty()) close_tab(*app, focused_group(app->groups).tabs.front(), 1.0);
+    toggle_side_panel(*app, "notices");
+    run_frame();
+    const std::vector<PaintedText> panel = painted_right_of(h, 800.0f - app->side_panel_width);
+    EXPECT_TRUE(painted_in(panel, "Disk nearly full"));
+    EXPECT_TRUE(painted_in(panel, "Synced"));
+    EXPECT_EQ(unread_notices(app->notices), 0u) << "what the panel shows counts as seen";
+
+    apply_notices_request(*app, notice_request::Forget{first}, 2.0);
+    ASSERT_EQ(app->notices.listed.size(), 1u);
+    EXPECT_EQ(app->notices.listed[0].notice.text, "Synced");
+    apply_notices_request(*app, notice_request::Run{notice_action::RunCommand{"toggle_notices"}}, 2.0);
+    EXPECT_FALSE(shown_side_panel(*app)) << "a notice's command runs as the palette runs it";
+    apply_notices_request(*app, notice_request::ClearAll{}, 2.0);
+    EXPECT_TRUE(app->notices.listed.empty());
+}
+
+TEST_F(RegionsFixture, MutingFromTheNoticesPanelIsWrittenOnlyWithAHome) {
+    ASSERT_TRUE(app->config_home);
+    const std::filesystem::path file = *app->config_home / kSettingsFileName;
+    const auto muted_on_disk = [&] {
+        flush_settings_save(*app);
+        const std::string text = std::filesystem::exists(file) ? testing_app::read_file(file) : "";
+        const std::size_t at = text.find("quiet_notices");
+        return at != std::string::npos && text.substr(at, 40).find("true") != std::string::npos;
+    };
+    apply_notices_request(*app, notice_request::SetMuted{true}, 1.0);
+    EXPECT_TRUE(app->notices.muted);
+    EXPECT_TRUE(app->settings.quiet_notices);
+    EXPECT_TRUE(muted_on_disk());
+
+    app->config_home.reset();
+    apply_notices_request(*app, notice_request::SetMuted{false}, 2.0);
+    EXPECT_FALSE(app->notices.muted);
+    EXPECT_FALSE(app->settings.quiet_notices);
+    EXPECT_TRUE(muted_on_disk()) << "without a home the file is left as it was";
 }
 
 TEST_F(RegionsFixture, SidebarRenamesStayInTheirFolderAndOpensStayInTheVault) {

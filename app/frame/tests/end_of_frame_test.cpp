@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "app/frame/end_of_frame.h"
+#include "app/jobs/update_jobs.h"
+#include "app/record/app.h"
 
 namespace tavrik {
 namespace {
@@ -67,6 +71,39 @@ TEST(EndOfFrame, SlowFramesAreOverFiftyMsAndAtMostOneASecond) {
     EXPECT_EQ(slow_frame_message(frame),
               "Slow frame: 63.2 ms, 1200 allocations (show_editors 40.0 ms, autosave 10.0 ms, show_sidebar 5.0 ms, "
               "show_status 2.0 ms)");
+}
+
+// Tells when the kept-build tidy-up ran, and for which folder.
+class TidyWatch final : public UpdateFeed {
+public:
+    std::promise<std::filesystem::path> tidied;
+    Result<std::vector<std::pair<std::string, std::string>>> fetch_channels() override { return make_error("-"); }
+    BuildListAnswer fetch_build_list(std::string_view, std::string_view) override { return build_list::NoNewer{}; }
+    Result<UpdatePermit> can_self_update() override { return make_error("-"); }
+    UpdateMessage pick_update_build(const FoundBuild&, const UpdatePermit&) override { return update_message::UpToDate{}; }
+    void tidy_after_update(const std::filesystem::path& folder, std::string_view) override { tidied.set_value(folder); }
+};
+
+TEST(EndOfFrame, TheFirstFrameTidiesAFinishedUpdateExceptInAPreview) {
+    for (const bool preview : {true, false}) {
+        App app;
+        app.preview_mode = preview;
+        app.config_home = std::filesystem::path("/home/someone/.config/tavrik");
+        auto watch = std::make_shared<TidyWatch>();
+        std::future<std::filesystem::path> tidied = watch->tidied.get_future();
+        use_update_feed(watch);
+        end_frame_stage(app, begin_frame(), std::nullopt, 1.0);
+        EXPECT_TRUE(app.first_frame_done);
+        if (preview) {
+            EXPECT_EQ(tidied.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+        } else {
+            ASSERT_EQ(tidied.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+            EXPECT_EQ(tidied.get(), *app.config_home);
+        }
+        // Once per record: a later frame starts nothing more.
+        end_frame_stage(app, begin_frame(), std::nullopt, 2.0);
+    }
+    use_update_feed(update_feed_not_in_build());
 }
 
 }  // namespace
