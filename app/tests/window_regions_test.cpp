@@ -405,7 +405,8 @@ bool painted_in(const std::vector<PaintedText>& texts, std::string_view text) {
 }
 
 TEST_F(RegionsFixture, SidePanelsShowTheNoteInFrontsContents) {
-    const std::filesystem::path plan = vault / "Projects" / "Plan.md";
+    // A note of its own: the fixture's Plan.md is already open with other text.
+    const std::filesystem::path plan = vault / "Projects" / "Goals.md";
     testing_app::write_file(plan, "# Plan\n\n## Goals\n\nsee [[Welcome]]\n");
     open_document(*app, plan, true, OpenOptions{}, 1.0);
     ASSERT_TRUE(app->current_note);

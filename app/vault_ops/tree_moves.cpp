@@ -51,8 +51,11 @@ bool move_to_vault_top(App& app, const std::filesystem::path& item, const std::f
     return true;
 }
 
-void move_selection_to_vault_top(App& app, const std::vector<std::filesystem::path>& items,
+void move_selection_to_vault_top(App& app, const std::vector<std::filesystem::path>& selected,
                                  const std::filesystem::path& folder, double now) {
+    // A copy: the caller may pass the sidebar's selection itself, which each move re-points and
+    // the end empties.
+    const std::vector<std::filesystem::path> items = selected;
     if (items.size() == 1) {
         (void)move_to_vault_top(app, items.front(), folder, now);
         return;

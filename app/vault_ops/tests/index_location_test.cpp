@@ -42,6 +42,7 @@ TEST(IndexLocation, ReadingBackRemovesAStaleTwinAndTrustsOnlyItsOwnRoot) {
     stdfs::create_directories(file.parent_path());
     VaultIndex index;
     NoteEntry entry;
+    entry.stamp = FileStamp{1'700'000'000'000'000'000ull, 10};
     entry.title = "A";
     index_insert(index, vault / "a.md", std::move(entry));
     const std::string root_text = vault.string();
