@@ -19,6 +19,8 @@
 #include "app/plugins_stub/plugins.h"
 #include "app/prefs/app_settings.h"
 #include "app/overlays/show_overlays.h"
+#include "app/panels/window_files.h"
+#include "app/quit/quit.h"
 #include "app/routines/shell_routines.h"
 #include "app/timing/timing_seam.h"
 #include "app/regions/palette_stage.h"
@@ -126,7 +128,7 @@ void handle_close_request(App& app, WindowFrame& frame) {
         for (const SaveFailure& f : failures) {
             log_at(LogLevel::Error, "tavrik_app::app", "Couldn't save " + f.path.string() + ": " + f.error);
         }
-        note_not_in_build("the dialog that lists what couldn't be saved");
+        refuse_quit(app, failures);
     }
 }
 
@@ -200,8 +202,11 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
         take_scan_result(app);
         reload_changed_documents(app, false, now);
     }
-    // 16. Picture, diagram and highlight workers.
-    { SpanGuard span("workers"); }
+    // 16. Picture, diagram and highlight workers; files dropped or pasted on the window.
+    {
+        SpanGuard span("workers");
+        take_window_files(app, gui, now);
+    }
     // 18. Keys for plugins.
     {
         SpanGuard span("hear_keys");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/not_built/not_in_build.h"
+#include "app/panels/history_panel.h"
 #include "app/panels/links_panel.h"
 #include "app/panels/outline.h"
 #include "app/panels/properties_panel.h"
@@ -14,6 +15,7 @@
 #include "app/regions/window_regions.h"
 #include "app/regions/workspace_calls.h"
 #include "app/timing/timing_seam.h"
+#include "core/dates/dates.h"
 #include "ui/chrome/side_panel.h"
 #include "ui/gui/id.h"
 #include "ui/gui/region.h"
@@ -115,8 +117,7 @@ void run_side_panel_stage(App& app, const std::optional<ImRect>& area, double no
     } else if (kind.id == "properties") {
         inside(kind.id, [&] { properties_panel(app, *note, now); });
     } else if (kind.id == "history") {
-        note_not_in_build("the list of a note's versions");
-        empty_panel(app, content, kind.label, "The list of versions isn't in this build.");
+        history_panel(app, content, *note, unix_now());
     }
     float width = app.side_panel_width;
     if (side_panel_resize(kit, *area, width)) save_workspace_of(app);

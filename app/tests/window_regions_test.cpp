@@ -419,7 +419,7 @@ TEST_F(RegionsFixture, SidePanelsShowTheNoteInFrontsContents) {
 
     toggle_side_panel(*app, "history");
     run_frame();
-    EXPECT_TRUE(h.painted_rect("The list of versions isn't in this build."));
+    EXPECT_TRUE(painted_in(painted_right_of(h, panel_left), "No versions yet")) << "the history panel lists none kept";
 }
 
 TEST_F(RegionsFixture, TheNoticesPanelListsNoticesAndCarriesOutWhatIsAsked) {
