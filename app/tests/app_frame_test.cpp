@@ -30,7 +30,7 @@ using testing_app::TempHomes;
 using testing_app::write_file;
 
 const std::vector<std::string> kFrameSpans = {
-    "updates",       "pump_scripts",  "check_disk",    "workers",         "hear_keys",
+    "updates",       "pump_scripts",  "check_disk",    "workers",  "attachments", "hear_keys",
     "watch_the_folder", "keep_look_current", "show_titlebar", "show_sidebar",
     "show_tools",    "show_editors",  "show_side_panel", "show_status",   "refresh_corpus",
     "show_palette",  "show_settings", "show_overlays", "autosave",
@@ -103,7 +103,7 @@ TEST_F(AppFixture, AFrameRunsItsStagesInOrderUnderTheirSpanNames) {
     // starts within two seconds of the last).
     std::vector<std::string> want = kFrameSpans;
     std::vector<std::string> regained = kFrameSpans;
-    regained.insert(regained.begin() + 5, {"focus: rescan", "focus: look"});
+    regained.insert(regained.begin() + 6, {"focus: rescan", "focus: look"});
     want.insert(want.end(), regained.begin(), regained.end());
     EXPECT_EQ(opened, want);
 }

@@ -4,6 +4,8 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <exception>
 
 #include "core/vault/path_compare.h"
@@ -34,8 +36,16 @@ StateWriter::~StateWriter() {
 }
 
 StateWriter& StateWriter::process() {
-    // Never destroyed: jobs of closed vaults still run until the process ends.
-    static StateWriter* writer = new StateWriter();
+    // Never destroyed: jobs of closed vaults still run until the process ends. At exit the queue
+    // gets two seconds to settle before the process's statics go, so that no job is still
+    // running, or logging, while they are torn down. The logger is made first, so that it is
+    // torn down after that wait.
+    static StateWriter* writer = [] {
+        (void)spdlog::default_logger_raw();
+        auto* made = new StateWriter();
+        std::atexit([] { (void)process().wait(std::chrono::steady_clock::now() + std::chrono::seconds(2)); });
+        return made;
+    }();
     return *writer;
 }
 
