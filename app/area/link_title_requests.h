@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/tabs/tab_groups.h"
 #include "shared/channel.h"
@@ -24,13 +25,22 @@ struct LinkTitleRequest {
 
 struct LinkTitleAnswer {
     LinkTitleRequest request;
-    std::optional<std::string> title;
+    std::optional<std::string> title;  // none: the page has no title, or the lookup failed
+    std::optional<std::string> error;  // why the lookup failed
+};
+
+// A request waiting for a plugin's answer until it is due; then the built-in fetcher gets it.
+struct DueTitleRequest {
+    LinkTitleRequest request;
+    double due = 0.0;
 };
 
 struct LinkTitles {
     // The built-in fetcher; made on first use unless a test put its own here.
     std::function<void(LinkTitleRequest)> fetch;
-    std::optional<Receiver<LinkTitleAnswer>> answers;
+    std::vector<DueTitleRequest> title_requests;
+    // The built-in fetcher's answers, taken in by the frame loop.
+    std::optional<Receiver<LinkTitleAnswer>> title_rx;
 };
 
 }  // namespace tavrik

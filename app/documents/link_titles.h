@@ -12,5 +12,8 @@ namespace tavrik {
 struct App;
 
 void offer_link_to_plugins(App& app, TabId tab, CharIdx position, std::string url, bool asked);
+// Hands the request to the built-in fetcher (made on first use), which answers on
+// app.link_titles.title_rx.
+void send_to_title_fetcher(App& app, LinkTitleRequest request);
 
 }  // namespace tavrik

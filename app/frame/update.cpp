@@ -6,6 +6,8 @@
 #include "app/record/app.h"
 #include "app/spelling/spell_follower.h"
 #include "app/cli/parse_cli.h"
+#include "app/disk_check/check_disk.h"
+#include "app/folder_watch/vault_watch.h"
 #include "app/documents/board_saves.h"
 #include "app/documents/reload_changed.h"
 #include "app/logging/log.h"
@@ -198,9 +200,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     // 14. Worker results and files changed on disk.
     {
         SpanGuard span("check_disk");
-        take_write_results(app, now);
-        take_scan_result(app);
-        reload_changed_documents(app, false, now);
+        check_disk(app, gui, now);
     }
     // 16. Picture, diagram and highlight workers; files dropped or pasted on the window.
     {
@@ -235,7 +235,10 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
         app.focused = frame.facts.focused;
     }
     // 25-26. Folder watcher and look.
-    { SpanGuard span("watch_the_folder"); }
+    {
+        SpanGuard span("watch_the_folder");
+        watch_the_folder(app, now);
+    }
     {
         SpanGuard span("keep_look_current");
         keep_look_current(app, ImGui::GetStyle(), now);

@@ -22,6 +22,7 @@
 #include "app/area/context_menu.h"
 #include "app/area/lightbox_request.h"
 #include "app/area/link_title_requests.h"
+#include "app/folder_watch/vault_watch.h"
 #include "app/area/open_note.h"
 #include "app/area/pending_dialog.h"
 #include "app/area/plugin_view_tab.h"
@@ -161,6 +162,7 @@ struct App {
     std::shared_ptr<Shell> shell;             // the desktop's, made on first use
     std::shared_ptr<BoardFiles> board_files = boards_not_in_build();
     LinkTitles link_titles;
+    FolderWatch folder_watch;
     std::optional<PendingDialog> pending_dialog;
     std::optional<ReplaceAllDialog> replace_all;
     std::optional<ContextMenu> context_menu;

@@ -54,11 +54,17 @@ bool web_page_address(std::string_view url) {
 
 void fetch_link_title_worker(LinkTitleRequest request, Sender<LinkTitleAnswer> answers,
                              std::shared_ptr<RepaintWaker> waker, const PageTitleFetch& fetch) {
-    std::optional<std::string> title;
-    if (web_page_address(request.url) && fetch) {
-        if (Result<std::optional<std::string>> found = fetch(request.url)) title = std::move(*found);
+    LinkTitleAnswer answer{std::move(request), std::nullopt, std::nullopt};
+    if (!web_page_address(answer.request.url)) {
+        answer.error = "only http and https pages are asked for their titles";
+    } else if (!fetch) {
+        answer.error = "pages can't be fetched in this build";
+    } else if (Result<std::optional<std::string>> found = fetch(answer.request.url)) {
+        answer.title = std::move(*found);
+    } else {
+        answer.error = found.error();
     }
-    answers.send(LinkTitleAnswer{std::move(request), std::move(title)});
+    answers.send(std::move(answer));
     if (waker) waker->wake();
 }
 

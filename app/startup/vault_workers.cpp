@@ -60,7 +60,11 @@ VaultOpenResult unlock_sealed_vault(const std::filesystem::path& path, std::stri
     if (!data) return failed(path, "that passphrase doesn't open it", true);
     Result<std::shared_ptr<SealedVault>> vault = unseal_vault(path, *file, *head, *data);
     wipe(*data);
-    if (!vault) return failed(path, vault.error());
+    if (!vault) {
+        VaultOpenResult bad = failed(path, vault.error());
+        bad.contents_bad = true;
+        return bad;
+    }
     return {path, std::move(*vault), false, {}};
 }
 
@@ -90,6 +94,7 @@ void spawn_create_encrypted_vault(App& app, const std::filesystem::path& path, S
     start_worker<VaultOpenResult>(app.vault_state.vault_open_rx, app.waker, [path, secret, fixed] {
         VaultOpenResult result = create_sealed_vault(path, secret->view(), fixed ? *fixed : calibrate_kdf());
         secret->wipe();
+        result.made = true;
         return result;
     });
 }
@@ -131,11 +136,20 @@ void take_vault_worker_results(App& app, double now) {
                         app.vault_state.keep_choice = false;
                         change_vault_keep(app, true, now);
                     }
-                } else if (result.wrong_passphrase) {
-                    app.pending_dialog = dialog_kind::Unlock{result.path, SecretText{}, true, app.vault_state.keep_choice};
                 } else {
-                    log_at(LogLevel::Warn, kTarget, "Couldn't open the vault: " + result.error);
-                    post_warning(app, "That vault couldn't be opened", result.error, now);
+                    log_at(LogLevel::Error, kTarget,
+                           "Couldn't open the vault " + result.path.string() + ": " + result.error);
+                    std::string text = result.wrong_passphrase ? std::string("the passphrase is wrong")
+                                       : result.contents_bad
+                                           ? "the passphrase opened it, and what it opened isn't right: " + result.error
+                                           : result.error;
+                    post_warning(app, "That vault couldn't be opened", std::move(text), now);
+                    // An unlock asks again, over whatever dialog is up; a vault that couldn't be
+                    // made has nothing to unlock.
+                    if (!result.made) {
+                        app.pending_dialog = dialog_kind::Unlock{result.path, SecretText{}, result.wrong_passphrase,
+                                                                 app.vault_state.keep_choice};
+                    }
                 }
             }
         }
@@ -154,7 +168,7 @@ void take_vault_worker_results(App& app, double now) {
                 set_status(app, "Passphrase changed", now);
                 post_notice(app.notices.sender, std::move(notice));
             } else if (got.value) {
-                log_at(LogLevel::Warn, kTarget, "Couldn't change the passphrase: " + *got.value->error);
+                log_at(LogLevel::Error, kTarget, "Couldn't change the passphrase: " + *got.value->error);
                 post_warning(app, "Passphrase not changed", *got.value->error, now);
             }
         }

@@ -64,17 +64,19 @@ TEST(FrameRoutines, TheTitleWorkerFetchesOnlyWebPagesAndAlwaysAnswers) {
         EXPECT_EQ(got.value->request, (LinkTitleRequest{c.url, 7, CharIdx(3), true})) << c.url;
         EXPECT_EQ(asked.size(), c.fetched ? 1u : 0u) << c.url;
         EXPECT_EQ(got.value->title.has_value(), c.fetched) << c.url;
+        EXPECT_EQ(got.value->error.has_value(), !c.fetched) << c.url << ": a refused address says why";
         EXPECT_TRUE(receiver.try_recv().disconnected()) << c.url << ": one answer, then the worker is gone";
     }
 }
 
-TEST(FrameRoutines, AFailedTitleFetchIsAnsweredWithoutATitle) {
+TEST(FrameRoutines, AFailedTitleFetchIsAnsweredWithItsError) {
     auto [sender, receiver] = make_channel<LinkTitleAnswer>();
     fetch_link_title_worker(LinkTitleRequest{"https://example.com", 1, CharIdx(0), false}, std::move(sender), nullptr,
                             [](std::string_view) -> Result<std::optional<std::string>> { return make_error("timed out"); });
     Received<LinkTitleAnswer> got = receiver.try_recv();
     ASSERT_TRUE(got.value);
     EXPECT_FALSE(got.value->title);
+    EXPECT_EQ(got.value->error, "timed out");
 }
 
 }  // namespace

@@ -94,6 +94,10 @@ struct VaultState {
     std::optional<KdfParams> kdf_for_new_vaults;
     // The encrypted vault was not sealed at the last try; the next save tries again.
     bool seal_owed = false;
+    // Something else wrote the encrypted vault's file since it opened here (told once), and
+    // when that was last looked at.
+    bool moved_on_noted = false;
+    std::optional<double> last_seal_check;
 };
 
 }  // namespace tavrik

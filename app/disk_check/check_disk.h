@@ -1,0 +1,23 @@
+#pragma once
+// The frame's check_disk stage: the vault workers' results taken in, in a fixed order, and the
+// open vault watched for changes that others make.
+
+namespace tavrik {
+
+struct App;
+class GuiContext;
+
+// In order: finished note writes, the vault scan, unlock and passphrase results, whether
+// another writer has moved an encrypted vault's file on, repaints while workers run, link
+// titles, a waiting template, notes changed on disk. Remote vaults are not in this build.
+void check_disk(App& app, GuiContext& gui, double now);
+
+// Every 2 s at most, once per vault: an encrypted vault's file written by something else since
+// it was opened is noted, and what is saved afterwards goes beside it.
+void note_vault_moved_on(App& app, double now);
+
+// Sends the link-title requests that are due to the built-in fetcher, then takes its answers:
+// a title replaces the address where it was pasted, as one undoable edit.
+void take_link_titles(App& app, double now);
+
+}  // namespace tavrik
