@@ -1,11 +1,39 @@
 #include "app/documents/link_titles.h"
 
 #include "app/record/app.h"
-#include "app/routines/frame_routines.h"
+#include "app/waker/repaint_waker.h"
 #include "core/link_title/title_fetch.h"
+#include "core/markdown/unicode_text.h"
 #include "shared/fetch_pool.h"
 
 namespace tavrik {
+namespace {
+
+bool web_page_address(std::string_view url) {
+    const std::size_t colon = url.find(':');
+    if (colon == std::string_view::npos || url.substr(colon).substr(0, 3) != "://") return false;
+    const std::string scheme = mdtext::lower_ascii(url.substr(0, colon));
+    return scheme == "http" || scheme == "https";
+}
+
+}  // namespace
+
+void fetch_link_title_worker(LinkTitleRequest request, Sender<LinkTitleAnswer> answers,
+                             std::shared_ptr<RepaintWaker> waker, const PageTitleFetch& fetch) {
+    LinkTitleAnswer answer{std::move(request), std::nullopt, std::nullopt};
+    if (!web_page_address(answer.request.url)) {
+        answer.error = "only http and https pages are asked for their titles";
+    } else if (!fetch) {
+        answer.error = "pages can't be fetched in this build";
+    } else if (Result<std::optional<std::string>> found = fetch(answer.request.url)) {
+        answer.title = std::move(*found);
+    } else {
+        answer.error = found.error();
+    }
+    answers.send(std::move(answer));
+    if (waker) waker->wake();
+}
+
 namespace {
 
 std::function<void(LinkTitleRequest)> built_in_fetcher(App& app) {

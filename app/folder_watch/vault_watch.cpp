@@ -1,5 +1,7 @@
 #include "app/folder_watch/vault_watch.h"
 
+#include <algorithm>
+
 #include "app/logging/log.h"
 #include "app/record/app.h"
 #include "app/timing/timing_seam.h"

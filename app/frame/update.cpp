@@ -6,6 +6,7 @@
 #include "app/record/app.h"
 #include "app/spelling/spell_follower.h"
 #include "app/cli/parse_cli.h"
+#include "app/dev_mode/dev_mode.h"
 #include "app/disk_check/check_disk.h"
 #include "app/folder_watch/vault_watch.h"
 #include "app/documents/board_saves.h"
@@ -59,24 +60,6 @@ bool any_pointer_press(const InputEvents& events) {
 }
 
 }  // namespace
-
-void follow_dev_mode(App& app) {
-    if (app.dev_mode) {
-        if (!app.dev_mode_applied) {
-            app.dev_mode_applied = true;
-            register_command(app.registry, extra_command_from_strs(kFrameTimingsCommand, "Developer", "Show frame timings"));
-        }
-        return;
-    }
-    if (app.settings.developer == app.dev_mode_applied) return;
-    app.dev_mode_applied = app.settings.developer;
-    if (app.dev_mode_applied) {
-        register_command(app.registry, extra_command_from_strs(kFrameTimingsCommand, "Developer", "Show frame timings"));
-    } else {
-        remove_items_with_id(app.registry, kFrameTimingsCommand);
-        app.frame_timings_shown = false;
-    }
-}
 
 void take_handovers(App& app, WindowFrame& frame, double now) {
     if (!app.handover_rx) return;

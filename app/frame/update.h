@@ -14,7 +14,6 @@ struct App;
 void update(App& app, GuiContext& gui, WindowFrame& frame);
 
 // Stage pieces other parts call.
-void follow_dev_mode(App& app);
 void take_handovers(App& app, WindowFrame& frame, double now);
 void open_pending(App& app, WindowFrame& frame, double now);
 void handle_close_request(App& app, WindowFrame& frame);

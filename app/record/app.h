@@ -22,7 +22,7 @@
 #include "app/area/context_menu.h"
 #include "app/area/lightbox_request.h"
 #include "app/area/link_title_requests.h"
-#include "app/folder_watch/vault_watch.h"
+#include "app/vault_state/folder_watch.h"
 #include "app/area/open_note.h"
 #include "app/area/pending_dialog.h"
 #include "app/area/plugin_view_tab.h"

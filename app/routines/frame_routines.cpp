@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "app/waker/repaint_waker.h"
-#include "core/markdown/unicode_text.h"
 
 namespace tavrik {
 
@@ -39,33 +37,6 @@ std::vector<HeaderEntry> header_entries(const std::vector<PluginSurface>& surfac
         out.push_back({std::move(name), s.plugin, s.key, s.text, s.detail, s.order});
     }
     return out;
-}
-
-namespace {
-
-bool web_page_address(std::string_view url) {
-    const std::size_t colon = url.find(':');
-    if (colon == std::string_view::npos || url.substr(colon).substr(0, 3) != "://") return false;
-    const std::string scheme = mdtext::lower_ascii(url.substr(0, colon));
-    return scheme == "http" || scheme == "https";
-}
-
-}  // namespace
-
-void fetch_link_title_worker(LinkTitleRequest request, Sender<LinkTitleAnswer> answers,
-                             std::shared_ptr<RepaintWaker> waker, const PageTitleFetch& fetch) {
-    LinkTitleAnswer answer{std::move(request), std::nullopt, std::nullopt};
-    if (!web_page_address(answer.request.url)) {
-        answer.error = "only http and https pages are asked for their titles";
-    } else if (!fetch) {
-        answer.error = "pages can't be fetched in this build";
-    } else if (Result<std::optional<std::string>> found = fetch(answer.request.url)) {
-        answer.title = std::move(*found);
-    } else {
-        answer.error = found.error();
-    }
-    answers.send(std::move(answer));
-    if (waker) waker->wake();
 }
 
 }  // namespace tavrik

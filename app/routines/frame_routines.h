@@ -59,15 +59,4 @@ struct HeaderEntry {
 // plugin's own header "plugin-id/x".
 std::vector<HeaderEntry> header_entries(const std::vector<PluginSurface>& surfaces);
 
-class RepaintWaker;
-
-// Reads a page's title: none when the page has none.
-using PageTitleFetch = std::function<Result<std::optional<std::string>>(std::string_view url)>;
-
-// Body of the link-title job: looks the page up (http and https addresses only; any other
-// address is never fetched and is answered with an error), sends the request with the title,
-// no title, or the error, then wakes the window.
-void fetch_link_title_worker(LinkTitleRequest request, Sender<LinkTitleAnswer> answers,
-                             std::shared_ptr<RepaintWaker> waker, const PageTitleFetch& fetch);
-
 }  // namespace tavrik

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/device/device_id.h"
-#include "app/frame/update.h"
+#include "app/dev_mode/dev_mode.h"
 #include "app/logging/log.h"
 #include "app/look/system_look.h"
 #include "app/look/window_look.h"

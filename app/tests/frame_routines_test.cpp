@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/routines/frame_routines.h"
+#include "app/documents/link_titles.h"
 
 namespace tavrik {
 namespace {
