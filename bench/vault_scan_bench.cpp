@@ -1,6 +1,7 @@
 // The background scan of an open vault of 10,000 notes: the time until its result is taken in,
 // and the UI thread's time per frame while it runs (target: 1 ms or less; the frame that takes
-// the result in applies it and is reported apart).
+// the result in applies it and is reported apart). And the search panel's trigram prefilter
+// over 10,000 entries.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -9,12 +10,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 
+#include "app/panel_ops/panel_ops.h"
 #include "app/record/app.h"
 #include "app/startup/vault_target.h"
 #include "app/vault/switch_vault.h"
+#include "core/search/search_index.h"
 #include "core/vault/state_writer.h"
 #include "shared/private_temp_dir.h"
 
@@ -86,5 +90,27 @@ void BM_BackgroundScan(benchmark::State& state) {
     wait_for_state_writes();
 }
 BENCHMARK(BM_BackgroundScan)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_TrigramPrefilter(benchmark::State& state) {
+    static const SearchIndex search = [] {
+        SearchIndex s;
+        for (int i = 0; i < kNotes; ++i) {
+            s.update_note("folder " + std::to_string(i % 40) + "/Note " + std::to_string(i) + ".md",
+                          "# Note " + std::to_string(i) + "\n\nA paragraph that links [[Note " +
+                              std::to_string((i + 1) % kNotes) + "]] and #topic" + std::to_string(i % 50) + ".\n",
+                          false);
+        }
+        return s;
+    }();
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        std::set<std::string> out;
+        search_candidates(search, std::string_view("topic42"), out);
+        kept = out.size();
+        benchmark::DoNotOptimize(out);
+    }
+    state.counters["candidates"] = static_cast<double>(kept);
+}
+BENCHMARK(BM_TrigramPrefilter)->Unit(benchmark::kMillisecond);
 
 }  // namespace
