@@ -62,7 +62,7 @@ void BM_BackgroundScan(benchmark::State& state) {
     app.device_id = "bench";
     app.recycle_bin = std::make_shared<RecordingRecycleBin>();
     open_vault_target(app, v.folder, 0);
-    double worst_frame = 0.0, taken_in = 0.0, frames = 0.0;
+    double worst_frame = 0.0, worst_start = 0.0, taken_in = 0.0, frames = 0.0;
     for (auto _ : state) {
         app.last_scan_at.reset();
         const Clock::time_point start = Clock::now();
@@ -70,7 +70,8 @@ void BM_BackgroundScan(benchmark::State& state) {
             state.SkipWithError("no scan started");
             return;
         }
-        worst_frame = std::max(worst_frame, ms(Clock::now() - start));
+        // Starting copies the index's stamps on the UI thread: reported apart from the polling frames.
+        worst_start = std::max(worst_start, ms(Clock::now() - start));
         // Frames at about 60 a second until the result is in.
         while (app.scan_rx) {
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
@@ -85,6 +86,7 @@ void BM_BackgroundScan(benchmark::State& state) {
     }
     state.counters["ui_ms_per_frame_max"] = worst_frame;
     state.counters["take_in_ms_max"] = taken_in;
+    state.counters["start_ms_max"] = worst_start;
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
     if (app.index.entries.size() != kNotes) state.SkipWithError("wrong note count");
     wait_for_state_writes();
