@@ -6,6 +6,8 @@
 #include "app/look/window_look.h"
 #include "app/notes_ops/note_targets.h"
 #include "app/record/app.h"
+#include "ui/icons/icon_pack_folders.h"
+#include "ui/paint/icon_names.h"
 #include "ui/theme/theme_file.h"
 #include "ui/theme/theme_visuals.h"
 
@@ -30,6 +32,13 @@ bool showing_dark(const App& app) {
     if (app.settings.mode == ThemeMode::Light) return false;
     const std::optional<bool> light = app.system_look ? app.system_look->light() : std::nullopt;
     return !light.value_or(false);
+}
+
+// A plain file or folder name: no separator, not "." or "..", not empty. Names that come from
+// the settings or a plugin never reach outside the folder they are joined to.
+bool plain_name(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\\') == std::string_view::npos;
 }
 
 }  // namespace
@@ -59,6 +68,17 @@ bool look_settings_action(App& app, const SettingsAction& action, double now) {
                                 (dark ? "dark" : "light") + " mode",
                        now);
         }
+    } else if (const auto* remove = std::get_if<RemoveIcon>(&action)) {
+        if (!app.config_home) return true;
+        const std::string& pack = app.settings.icon_pack;
+        const std::string name(icon_name(remove->icon));
+        if (is_valid_pack_name(pack) && plain_name(pack) && plain_name(name)) {
+            const std::filesystem::path folder = *app.config_home / "icons" / pack;
+            std::error_code ec;
+            std::filesystem::remove(folder / (name + ".svg"), ec);
+            std::filesystem::remove(folder / (name + ".png"), ec);
+        }
+        reread_and_apply(app, now);
     } else if (std::holds_alternative<RevertTheme>(action) || std::holds_alternative<ReloadIcons>(action)) {
         if (!app.config_home) return true;
         if (std::holds_alternative<RevertTheme>(action)) app.theme_unsaved = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The theme studio's asks from the settings pages: a colour changed, the edited theme saved
-// under a name, the edits dropped, the icon packs read again.
+// under a name, the edits dropped, an icon taken out of the chosen pack, the icon packs read
+// again.
 
 #include "ui/settings_page/settings_action.h"
 

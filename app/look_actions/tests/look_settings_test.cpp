@@ -6,6 +6,7 @@
 #include "app/record/app.h"
 #include "app/tests/app_test_util.h"
 #include "core/vault/state_writer.h"
+#include "ui/paint/icon_names.h"
 
 namespace tavrik {
 namespace {
@@ -63,6 +64,32 @@ TEST_F(LookSettings, RevertingDropsTheUnsavedColours) {
     EXPECT_TRUE(look_settings_action(app, RevertTheme{}, 1.0));
     EXPECT_FALSE(app.theme_unsaved);
     EXPECT_EQ(app.theme.accent, Theme::base_dark().accent);
+}
+
+TEST_F(LookSettings, RemovingAnIconTouchesOnlyTheChosenPacksOwnFolder) {
+    app.config_home = homes.root / "home";
+    const stdfs::path home = *app.config_home;
+    const std::optional<Icon> trash = builtin_icon("trash");
+    ASSERT_TRUE(trash);
+    for (const stdfs::path& file : {home / "icons" / "mine" / "trash.svg", home / "icons" / "mine" / "trash.png",
+                                    home / "icons" / "mine" / "eye.svg", home / "trash.svg", home / "icons" / "trash.svg"}) {
+        testing_app::write_file(file, "<svg/>");
+    }
+    // The built-in pack and names that would reach outside the pack's folder remove nothing.
+    for (const char* pack : {"builtin", "..", ".", "", "a/b"}) {
+        app.settings.icon_pack = pack;
+        EXPECT_TRUE(look_settings_action(app, RemoveIcon{*trash}, 1.0));
+    }
+    EXPECT_TRUE(stdfs::exists(home / "trash.svg"));
+    EXPECT_TRUE(stdfs::exists(home / "icons" / "trash.svg"));
+    EXPECT_TRUE(stdfs::exists(home / "icons" / "mine" / "trash.svg"));
+
+    app.settings.icon_pack = "mine";
+    EXPECT_TRUE(look_settings_action(app, RemoveIcon{*trash}, 1.0));
+    EXPECT_FALSE(stdfs::exists(home / "icons" / "mine" / "trash.svg"));
+    EXPECT_FALSE(stdfs::exists(home / "icons" / "mine" / "trash.png"));
+    EXPECT_TRUE(stdfs::exists(home / "icons" / "mine" / "eye.svg"));
+    EXPECT_TRUE(look_settings_action(app, RemoveIcon{*trash}, 1.0));  // already gone: nothing to say
 }
 
 }  // namespace
