@@ -1,6 +1,7 @@
 // The background scan of an open vault of 10,000 notes: the time until its result is taken in,
 // and the UI thread's time per frame while it runs (target: 1 ms or less; the frame that takes
-// the result in applies it and is reported apart).
+// the result in applies it and is reported apart). And the search panel's trigram prefilter
+// over 10,000 entries.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -9,12 +10,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 
+#include "app/panel_ops/panel_ops.h"
 #include "app/record/app.h"
 #include "app/startup/vault_target.h"
 #include "app/vault/switch_vault.h"
+#include "core/search/search_index.h"
 #include "core/vault/state_writer.h"
 #include "shared/private_temp_dir.h"
 
@@ -58,7 +62,7 @@ void BM_BackgroundScan(benchmark::State& state) {
     app.device_id = "bench";
     app.recycle_bin = std::make_shared<RecordingRecycleBin>();
     open_vault_target(app, v.folder, 0);
-    double worst_frame = 0.0, taken_in = 0.0, frames = 0.0;
+    double worst_frame = 0.0, worst_start = 0.0, taken_in = 0.0, frames = 0.0;
     for (auto _ : state) {
         app.last_scan_at.reset();
         const Clock::time_point start = Clock::now();
@@ -66,7 +70,8 @@ void BM_BackgroundScan(benchmark::State& state) {
             state.SkipWithError("no scan started");
             return;
         }
-        worst_frame = std::max(worst_frame, ms(Clock::now() - start));
+        // Starting copies the index's stamps on the UI thread: reported apart from the polling frames.
+        worst_start = std::max(worst_start, ms(Clock::now() - start));
         // Frames at about 60 a second until the result is in.
         while (app.scan_rx) {
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
@@ -81,10 +86,33 @@ void BM_BackgroundScan(benchmark::State& state) {
     }
     state.counters["ui_ms_per_frame_max"] = worst_frame;
     state.counters["take_in_ms_max"] = taken_in;
+    state.counters["start_ms_max"] = worst_start;
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
     if (app.index.entries.size() != kNotes) state.SkipWithError("wrong note count");
     wait_for_state_writes();
 }
 BENCHMARK(BM_BackgroundScan)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_TrigramPrefilter(benchmark::State& state) {
+    static const SearchIndex search = [] {
+        SearchIndex s;
+        for (int i = 0; i < kNotes; ++i) {
+            s.update_note("folder " + std::to_string(i % 40) + "/Note " + std::to_string(i) + ".md",
+                          "# Note " + std::to_string(i) + "\n\nA paragraph that links [[Note " +
+                              std::to_string((i + 1) % kNotes) + "]] and #topic" + std::to_string(i % 50) + ".\n",
+                          false);
+        }
+        return s;
+    }();
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        std::set<std::string> out;
+        search_candidates(search, std::string_view("topic42"), out);
+        kept = out.size();
+        benchmark::DoNotOptimize(out);
+    }
+    state.counters["candidates"] = static_cast<double>(kept);
+}
+BENCHMARK(BM_TrigramPrefilter)->Unit(benchmark::kMillisecond);
 
 }  // namespace

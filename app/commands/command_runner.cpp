@@ -31,6 +31,9 @@
 #include "app/rewrite/replace_all.h"
 #include "app/vault/switch_vault.h"
 #include "app/file_ops/release_notes.h"
+#include "app/file_ops/startup_notices.h"
+#include "app/vault_choice/vault_folders.h"
+#include "app/vault_choice/vault_pickers.h"
 #include "core/daily/daily_note.h"
 #include "core/markdown/parse.h"
 #include "core/vault/text_file.h"
@@ -266,16 +269,16 @@ void run_command(App& app, CommandGui& gui, Command command, double now) {
     case Command::Settings: open_settings_or_close(app); return;
     case Command::AppCheckUpdates:
     case Command::AppUpdate: note_not_in_build("updates"); return;
-    case Command::AppCrashReports: note_not_in_build("the crash reports window"); return;
+    case Command::AppCrashReports: crash_reports_action(app, now); return;
     case Command::AppWelcome: app.welcome_tour_started = now; return;
     case Command::AppReleaseNotes: show_release_notes(app, now); return;
-    case Command::OpenFolder:
-    case Command::OpenVault:
-    case Command::NewVault: note_not_in_build("opening vaults from the window"); return;
+    case Command::OpenFolder: open_folder_dialog(app, now); return;
+    case Command::OpenVault: pick_encrypted_vault(app, now); return;
+    case Command::NewVault: open_new_vault_dialog(app); return;
     case Command::VaultConnect: open_connect_dialog(app); return;
     case Command::VaultSignOut: note_not_in_build("remote vaults"); return;
     case Command::VaultNewFolder:
-        if (app.vault_path) note_not_in_build("new folders from the file tree");
+        if (app.vault_path) new_folder(app, *app.vault_path, now);
         return;
     case Command::VaultToggleHidden: toggle_hidden_items(app, now); return;
     case Command::VaultReload:

@@ -10,6 +10,7 @@
 #include "app/notes_ops/new_files.h"
 #include "app/notes_ops/new_note.h"
 #include "app/notes_ops/plain_export.h"
+#include "app/file_ops/file_ops.h"
 #include "app/record/app.h"
 #include "app/documents/note_tabs.h"
 #include "core/vault/index_queries.h"
@@ -174,7 +175,7 @@ void pick_icon_pack(App& app) {
 void new_board_in(App& app, const std::optional<std::filesystem::path>& folder, double now) {
     const std::optional<std::filesystem::path> where = folder ? folder : app.vault_path;
     if (!where) return;
-    create_empty_board(app, free_attachment_path(app, *where, "Untitled", "canvas"), now);
+    if (std::optional<std::filesystem::path> path = free_board_path(app.fs.get(), *where)) create_empty_board(app, *path, now);
 }
 
 void new_drawing_in(App& app, const std::optional<std::filesystem::path>& folder, double now) {

@@ -20,6 +20,7 @@
 #include "app/notes_ops/waypoints.h"
 #include "app/notes_ops/web_export.h"
 #include "app/record/app.h"
+#include "app/vault_choice/vault_folders.h"
 #include "app/rewrite/replace_all.h"
 #include "app/vault/switch_vault.h"
 #include "core/vault/note_path.h"
@@ -128,7 +129,7 @@ void run_item_action(App& app, CommandGui& gui, const ItemAction& action, double
                 app.template_new_folder.reset();
                 pick_template(app, "template-new", "New note from template", now);
             },
-            [&](const na::SetHidden&) { note_not_in_build("hidden items"); },
+            [&](const na::SetHidden& a) { set_hidden_of(app, a.path, a.hide, now); },
             [&](const na::SetFavourite& a) { set_favourite_of(app, a.path, a.add, now); },
             [&](const na::ShowInSidebar& a) {
                 reveal_in_tree(app, a.path);
@@ -149,8 +150,8 @@ void run_item_action(App& app, CommandGui& gui, const ItemAction& action, double
                 persist_settings(app);
             },
             [&](const na::ToggleHiddenItems&) { toggle_hidden_items(app, now); },
-            [&](const na::NewFolderHere&) { note_not_in_build("new folders from the file tree"); },
-            [&](const na::SortByNameAgain&) { note_not_in_build("the file tree's own order"); },
+            [&](const na::NewFolderHere& a) { new_folder(app, a.folder, now); },
+            [&](const na::SortByNameAgain& a) { sort_by_name_again(app, a.path, now); },
             [&](const na::Rename& a) { reveal_in_sidebar(app, a.path); },
             [&](const na::Duplicate& a) { duplicate_note(app, a.path, now); },
             [&](const na::CopyPath& a) { copy_note_path(app, a.path, now); },

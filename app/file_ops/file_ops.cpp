@@ -68,4 +68,13 @@ Result<std::filesystem::path> preview_folder(std::optional<std::string_view> scr
     return folder;
 }
 
+std::optional<std::filesystem::path> free_board_path(Fs* fs, const std::filesystem::path& folder) {
+    for (int n = 0; n < 1000; ++n) {
+        const std::string name = n == 0 ? std::string("Untitled.canvas") : "Untitled " + std::to_string(n) + ".canvas";
+        std::filesystem::path candidate = folder / name;
+        if (!path_exists(fs, candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
 }  // namespace tavrik

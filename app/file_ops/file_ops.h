@@ -33,4 +33,8 @@ std::uint64_t preview_folder_hash(std::optional<std::string_view> screen, std::u
 // itself, so nobody can plant the folder or a link in its place. Each call gives a new folder.
 Result<std::filesystem::path> preview_folder(std::optional<std::string_view> screen);
 
+// The first free board name in the folder: "Untitled.canvas", else "Untitled N.canvas" for the
+// first free N from 1 to 999; none when all 1000 are taken. Other kinds of file don't count.
+std::optional<std::filesystem::path> free_board_path(Fs* fs, const std::filesystem::path& folder);
+
 }  // namespace tavrik

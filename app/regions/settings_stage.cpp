@@ -13,8 +13,10 @@
 #include "app/record/app.h"
 #include "app/regions/regions_state.h"
 #include "app/regions/window_regions.h"
+#include "app/look_actions/look_settings.h"
 #include "app/timing/timing_seam.h"
 #include "app/shell/shell.h"
+#include "app/vault_choice/vault_settings.h"
 #include "app/version/version.h"
 #include "core/daily/daily_note.h"
 #include "core/vault/vault_tree.h"
@@ -173,6 +175,7 @@ bool settings_window_shown(const App& app) { return app.settings_window_open; }
 
 void settings_page_actions(App& app, const SettingsAction& action, double now) {
     using namespace settings_action;
+    if (vault_settings_action(app, action, now) || look_settings_action(app, action, now)) return;
     if (const auto* url = std::get_if<OpenUrl>(&action)) {
         // Only web and mail addresses leave for the desktop; any other scheme could start a program.
         if (!is_web_or_mail(url->url)) {

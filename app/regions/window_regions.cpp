@@ -14,6 +14,7 @@
 #include "app/onboarding/onboarding.h"
 #include "app/panels/notice_actions.h"
 #include "app/record/app.h"
+#include "app/vault_ops/sidebar_menus.h"
 #include "app/vault_ops/tree_actions.h"
 #include "app/timing/timing_seam.h"
 #include "app/regions/palette_stage.h"
@@ -355,12 +356,23 @@ void run_title_actions(App& app, const std::vector<TitleAction>& actions, double
     }
 }
 
+namespace {
+SidebarInput sidebar_input(const App& app) {
+    SidebarInput input;
+    input.command_held = ImGui::GetCurrentContext() && ImGui::GetIO().KeyCtrl;
+    input.chord_of = [&app](std::string_view command) { return command_shortcut(app, command); };
+    return input;
+}
+}  // namespace
+
 void run_sidebar_actions(App& app, const std::vector<SidebarAction>& actions, double now) {
     using namespace sidebar_action;
     for (const SidebarAction& action : actions) {
         if (const auto* open = std::get_if<Open>(&action)) {
             const std::filesystem::path path(open->path);
-            if (inside_vault(app, path)) open_document(app, path, open->keep, OpenOptions{}, now);
+            // Ctrl held opens it in a tab of its own, as the new-tab flag does.
+            const bool keep = open->keep || sidebar_input(app).command_held;
+            if (inside_vault(app, path)) open_document(app, path, keep, OpenOptions{}, now);
         } else if (const auto* file = std::get_if<OpenFile>(&action)) {
             const std::filesystem::path path(file->path);
             if (inside_vault(app, path)) open_vault_file(app, path, now);
@@ -384,6 +396,7 @@ void run_sidebar_actions(App& app, const std::vector<SidebarAction>& actions, do
         } else if (const auto* reveal = std::get_if<Reveal>(&action)) {
             regions_state(app).sidebar.reveal_target = reveal->path;
         } else if (run_tree_action(app, action, now)) {
+        } else if (sidebar_menus(app, action, sidebar_input(app), now)) {
         } else {
             note_not_in_build("this sidebar action");
             set_status(app, "That isn't in this build yet", now);

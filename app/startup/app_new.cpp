@@ -10,6 +10,8 @@
 #include "app/onboarding/onboarding.h"
 #include "app/plugins_stub/plugins.h"
 #include "app/preview/fill_demo.h"
+#include "app/file_ops/release_notes.h"
+#include "app/file_ops/startup_notices.h"
 #include "app/preview/preview_vault.h"
 #include "app/prefs/app_settings.h"
 #include "app/timing/timing_seam.h"
@@ -138,6 +140,11 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     start_plugin_scripts(*app);
     record_startup_step_since("start plugins", starting);
     emit_app_ready(*app);
+    if (!options.preview) {
+        // The look at a pending update happens before the window, and says nothing in this build.
+        startup_notices(*app, UpdateOutcome{});
+        if (options.after_update) show_release_notes(*app, gui.time());
+    }
     fill_demo(*app, options.preview, preview_vault ? preview_vault->written : WrittenFiles{}, gui.time());
     return app;
 }

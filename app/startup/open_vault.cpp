@@ -14,7 +14,7 @@
 #include "app/vault/startup_index.h"
 #include "app/vault/switch_vault.h"
 #include "app/vault/sealed_ops.h"
-#include "app/startup/vault_folders.h"
+#include "app/vault_choice/vault_folders.h"
 #include "app/startup/vault_target.h"
 #include "app/workspace/workspace.h"
 #include "core/dates/dates.h"

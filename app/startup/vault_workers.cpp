@@ -48,24 +48,31 @@ void start_worker(std::optional<Receiver<T>>& slot, const std::shared_ptr<Repain
 
 }  // namespace
 
-VaultOpenResult unlock_sealed_vault(const std::filesystem::path& path, std::string_view passphrase) {
+std::string unlock_failure_text(const UnlockResult& result) {
+    switch (result.failure) {
+        case UnlockFailure::None: return {};
+        case UnlockFailure::WrongPassphrase: return "the passphrase is wrong";
+        case UnlockFailure::Damaged: return "the passphrase opened it, and what it opened isn't right: " + result.message;
+        case UnlockFailure::Unreadable: break;
+    }
+    return result.message;
+}
+
+UnlockResult unlock_sealed_vault(const std::filesystem::path& path, std::string_view passphrase) {
+    auto unreadable = [](std::string message) { return UnlockResult{nullptr, UnlockFailure::Unreadable, std::move(message)}; };
     FsResult<std::string> file = read_disk_file(path);
-    if (!file) return failed(path, file_name(path) + " couldn't be read: " + file.error());
+    if (!file) return unreadable(file_name(path) + " couldn't be read: " + file.error());
     Result<VaultHead> head = parse_vault_head(*file);
-    if (!head) return failed(path, file_name(path) + " couldn't be read: " + head.error());
+    if (!head) return unreadable(file_name(path) + " couldn't be read: " + head.error());
     Result<VaultKey> key = derive_vault_key(passphrase, head->salt, head->kdf);
-    if (!key) return failed(path, key.error());
+    if (!key) return unreadable(key.error());
     std::optional<VaultKey> data = unwrap_key(head->passphrase_slot, *key);
     wipe(*key);
-    if (!data) return failed(path, "that passphrase doesn't open it", true);
+    if (!data) return UnlockResult{nullptr, UnlockFailure::WrongPassphrase, {}};
     Result<std::shared_ptr<SealedVault>> vault = unseal_vault(path, *file, *head, *data);
     wipe(*data);
-    if (!vault) {
-        VaultOpenResult bad = failed(path, vault.error());
-        bad.contents_bad = true;
-        return bad;
-    }
-    return {path, std::move(*vault), false, {}};
+    if (!vault) return UnlockResult{nullptr, UnlockFailure::Damaged, vault.error()};
+    return UnlockResult{std::move(*vault), UnlockFailure::None, {}};
 }
 
 VaultOpenResult create_sealed_vault(const std::filesystem::path& path, std::string_view passphrase,
@@ -81,9 +88,11 @@ void unlock_vault(App& app, const std::filesystem::path& path, SecretText passph
     app.pending_dialog = dialog_kind::Unlocking{path};
     auto secret = std::make_shared<SecretText>(std::move(passphrase));
     start_worker<VaultOpenResult>(app.vault_state.vault_open_rx, app.waker, [path, secret] {
-        VaultOpenResult result = unlock_sealed_vault(path, secret->view());
+        UnlockResult unlocked = unlock_sealed_vault(path, secret->view());
         secret->wipe();
-        return result;
+        if (unlocked.vault) return VaultOpenResult{path, std::move(unlocked.vault), false, {}};
+        if (unlocked.failure == UnlockFailure::WrongPassphrase) return failed(path, {}, true);
+        return failed(path, unlock_failure_text(unlocked));
     });
 }
 
@@ -137,12 +146,8 @@ void take_vault_worker_results(App& app, double now) {
                         change_vault_keep(app, true, now);
                     }
                 } else {
-                    log_at(LogLevel::Error, kTarget,
-                           "Couldn't open the vault " + result.path.string() + ": " + result.error);
-                    std::string text = result.wrong_passphrase ? std::string("the passphrase is wrong")
-                                       : result.contents_bad
-                                           ? "the passphrase opened it, and what it opened isn't right: " + result.error
-                                           : result.error;
+                    std::string text = result.wrong_passphrase ? std::string("the passphrase is wrong") : result.error;
+                    log_at(LogLevel::Error, kTarget, "Couldn't open the vault " + result.path.string() + ": " + text);
                     post_warning(app, "That vault couldn't be opened", std::move(text), now);
                     // An unlock asks again, over whatever dialog is up; a vault that couldn't be
                     // made has nothing to unlock.

@@ -4,6 +4,7 @@
 // key is derived), sends one result and asks for a repaint; the frame loop takes the results
 // in with take_vault_worker_results. Only the newest worker of a kind is heard.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -19,8 +20,21 @@ struct App;
 
 inline constexpr std::string_view kNoPassphraseToChange = "this vault has no passphrase to change";
 
-// Opens the vault file with the passphrase; a passphrase that doesn't open it is told apart.
-VaultOpenResult unlock_sealed_vault(const std::filesystem::path& path, std::string_view passphrase);
+// Why an unlock failed: the passphrase didn't open its slot; the slot opened but the body didn't
+// unseal; or the file, its head or the key derivation failed.
+enum class UnlockFailure : std::uint8_t { None, WrongPassphrase, Damaged, Unreadable };
+
+struct UnlockResult {
+    std::shared_ptr<SealedVault> vault;  // none on failure
+    UnlockFailure failure = UnlockFailure::None;
+    std::string message;  // Damaged and Unreadable
+};
+
+// Opens the vault file with the passphrase; the derived and data keys are wiped on every path.
+UnlockResult unlock_sealed_vault(const std::filesystem::path& path, std::string_view passphrase);
+// What the failure notice says: "the passphrase is wrong", "the passphrase opened it, and what it
+// opened isn't right: " and the message, or the message itself.
+std::string unlock_failure_text(const UnlockResult& result);
 // Makes a new encrypted vault; refuses when anything is at the path already.
 VaultOpenResult create_sealed_vault(const std::filesystem::path& path, std::string_view passphrase,
                                     const KdfParams& params);

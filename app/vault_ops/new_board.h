@@ -8,11 +8,6 @@
 namespace tavrik {
 
 struct App;
-class Fs;
-
-// The first free board name in the folder; none when all 1000 are taken.
-std::optional<std::filesystem::path> free_board_path(Fs* fs, const std::filesystem::path& folder);
-
 // The folder defaults to the vault's top; with no vault open nothing happens.
 void new_board(App& app, const std::optional<std::filesystem::path>& folder, double now);
 

@@ -44,7 +44,7 @@ bool move_to_vault_top(App& app, const std::filesystem::path& item, const std::f
         return false;
     }
     std::string status = "Moved " + curly(*name) + " to " + label;
-    if (moved->links > 0) status += " \u00b7 " + updated_links_text(moved->links, moved->notes);
+    if (moved->links > 0) status += " \u00b7 " + links_updated_text(moved->links, moved->notes);
     set_status(app, std::move(status), now);
     reveal_in_tree(app, target);
     app.sidebar_selection = target;

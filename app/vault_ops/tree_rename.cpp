@@ -31,7 +31,7 @@ std::string counted(std::uint64_t n, std::string_view one, std::string_view many
 
 }  // namespace
 
-std::string updated_links_text(std::uint64_t links, std::uint64_t notes) {
+std::string links_updated_text(std::uint64_t links, std::uint64_t notes) {
     return "Updated " + counted(links, "link", "links") + " in " + counted(notes, "note", "notes");
 }
 
@@ -71,7 +71,7 @@ void sidebar_item_action(App& app, const std::filesystem::path& old_path, std::s
         set_status(app, "Couldn't rename: " + renamed.error(), now);
         return;
     }
-    if (renamed->links > 0) set_status(app, updated_links_text(renamed->links, renamed->notes), now);
+    if (renamed->links > 0) set_status(app, links_updated_text(renamed->links, renamed->notes), now);
     if (!folder) return;
     const std::string old_name = path_component_text(old_path.filename());
     if (std::optional<std::filesystem::path> note = find_note_by_stem(*app.fs, *new_path, old_name)) {

@@ -14,7 +14,7 @@ namespace tavrik {
 struct App;
 
 // "Updated 1 link in 2 notes".
-std::string updated_links_text(std::uint64_t links, std::uint64_t notes);
+std::string links_updated_text(std::uint64_t links, std::uint64_t notes);
 
 // The path a rename from the tree gives the item, before any check of what is there: none when
 // the title makes no file name or the old path has no name or parent.

@@ -15,8 +15,6 @@ struct VaultOpenResult {
     std::shared_ptr<SealedVault> vault;  // none on failure
     bool wrong_passphrase = false;
     std::string error;
-    // The passphrase opened the vault and what it opened failed its check.
-    bool contents_bad = false;
     // From making a new vault rather than unlocking one.
     bool made = false;
 };

@@ -126,8 +126,8 @@ struct SealedCase : ::testing::Test {
     }
     // Another copy of the program writes a note into the same vault file and seals it.
     void written_elsewhere(const std::string& name) {
-        VaultOpenResult other = unlock_sealed_vault(file, "pw");
-        ASSERT_TRUE(other.vault) << other.error;
+        UnlockResult other = unlock_sealed_vault(file, "pw");
+        ASSERT_TRUE(other.vault) << unlock_failure_text(other);
         SealedFs fs(other.vault);
         ASSERT_TRUE(fs.write(name, "from elsewhere"));
         ASSERT_TRUE(seal_vault(*other.vault));

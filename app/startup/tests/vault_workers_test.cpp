@@ -99,8 +99,8 @@ TEST_F(VaultWorkersTest, MakingAVaultWhereSomethingIsLeavesItAlone) {
     settle();
     ASSERT_TRUE(app.fs && app.fs->as_sealed());
     EXPECT_EQ(unlock_sealed_vault(fresh, "pw").vault != nullptr, true);
-    EXPECT_TRUE(unlock_sealed_vault(fresh, "nope").wrong_passphrase);
-    EXPECT_NE(unlock_sealed_vault(homes.root / "missing.tvault", "pw").error.find("couldn't be read"),
+    EXPECT_TRUE(unlock_sealed_vault(fresh, "nope").failure == UnlockFailure::WrongPassphrase);
+    EXPECT_NE(unlock_sealed_vault(homes.root / "missing.tvault", "pw").message.find("couldn't be read"),
               std::string::npos);
 }
 
@@ -124,8 +124,42 @@ TEST_F(VaultWorkersTest, ChangingThePassphrase) {
     notices = testing_app::shown_notices(app);
     ASSERT_EQ(notices.size(), 1u);  // the waiting notice went
     EXPECT_EQ(notices[0].heading, "Passphrase changed");
-    EXPECT_TRUE(unlock_sealed_vault(file, "old").wrong_passphrase);
+    EXPECT_TRUE(unlock_sealed_vault(file, "old").failure == UnlockFailure::WrongPassphrase);
     EXPECT_TRUE(unlock_sealed_vault(file, "new").vault);
+}
+
+TEST_F(VaultWorkersTest, TheThreeWaysAnUnlockFailsAreToldApart) {
+    const stdfs::path file = homes.root / "Secret.tvault";
+    ASSERT_TRUE(create_vault_file(file, "right", kCheapKdf));
+    const std::string good = testing_app::read_file(file);
+    ASSERT_GT(good.size(), 4096u);
+
+    // A flipped byte in the sealed body: the passphrase opens the slot, the body won't unseal.
+    std::string damaged = good;
+    damaged.back() = static_cast<char>(damaged.back() ^ 0x5a);
+    const stdfs::path broken = homes.root / "Broken.tvault";
+    testing_app::write_file(broken, damaged);
+    const stdfs::path text = homes.root / "Plain.tvault";
+    testing_app::write_file(text, std::string(5000, 'x'));
+
+    EXPECT_EQ(unlock_sealed_vault(file, "wrong").failure, UnlockFailure::WrongPassphrase);
+    EXPECT_EQ(unlock_sealed_vault(file, "wrong").message, "");
+    EXPECT_EQ(unlock_sealed_vault(broken, "right").failure, UnlockFailure::Damaged);
+    EXPECT_EQ(unlock_sealed_vault(broken, "wrong").failure, UnlockFailure::WrongPassphrase);
+    const UnlockResult not_a_vault = unlock_sealed_vault(text, "right");
+    EXPECT_EQ(not_a_vault.failure, UnlockFailure::Unreadable);
+    EXPECT_NE(not_a_vault.message.find(parse_vault_head(std::string(5000, 'x')).error()), std::string::npos) << not_a_vault.message;
+    EXPECT_EQ(unlock_sealed_vault(homes.root / "missing.tvault", "right").failure, UnlockFailure::Unreadable);
+
+    // The frame loop tells the damage apart in its notice, and opens nothing.
+    unlock_vault(app, broken, SecretText("right"));
+    settle();
+    const std::vector<Notice> notices = testing_app::shown_notices(app);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].heading, "That vault couldn't be opened");
+    EXPECT_EQ(notices[0].text.rfind("the passphrase opened it, and what it opened isn't right: ", 0), 0u)
+        << notices[0].text;
+    EXPECT_FALSE(app.vault_path);
 }
 
 }  // namespace

@@ -47,9 +47,9 @@ int main(int argc, char** argv) {
         if (!std::filesystem::exists(file)) {
             if (!create_vault_file(file, "pw", KdfParams{64, 1, 1, kKdfArgon2id})) return 1;
         }
-        VaultOpenResult unlocked = unlock_sealed_vault(file, "pw");
+        UnlockResult unlocked = unlock_sealed_vault(file, "pw");
         if (!unlocked.vault) {
-            std::fprintf(stderr, "couldn't open %s: %s\n", file.c_str(), unlocked.error.c_str());
+            std::fprintf(stderr, "couldn't open %s: %s\n", file.c_str(), unlock_failure_text(unlocked).c_str());
             return 1;
         }
         const std::string account = kept_key_account(sealed_vault_id(*unlocked.vault));

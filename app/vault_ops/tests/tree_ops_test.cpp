@@ -7,6 +7,7 @@
 #include "app/documents/tests/temp_vault.h"
 #include "app/notes_ops/follow_link.h"
 #include "app/record/app.h"
+#include "app/file_ops/file_ops.h"
 #include "app/vault_ops/new_board.h"
 #include "app/vault_ops/tree_actions.h"
 #include "app/vault_ops/tree_moves.h"

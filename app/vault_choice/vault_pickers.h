@@ -15,5 +15,8 @@ void open_folder_dialog(App& app, double now);
 void pick_encrypted_vault(App& app, double now);
 // Where a new vault goes: an encrypted vault's file ("Vault.tvault" suggested) or a folder.
 std::optional<std::filesystem::path> pick_new_vault_location(App& app, bool encrypted);
+// Asks where a new encrypted vault goes, then shows its passphrase form blank; a cancelled
+// picker changes nothing.
+void open_new_vault_dialog(App& app);
 
 }  // namespace tavrik

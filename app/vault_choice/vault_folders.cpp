@@ -1,13 +1,15 @@
-#include "app/startup/vault_folders.h"
+#include "app/vault_choice/vault_folders.h"
 
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "app/documents/document_files.h"
+#include "app/notes_ops/note_targets.h"
 #include "app/plugins_stub/plugins.h"
 #include "app/record/app.h"
 #include "app/vault/rescan.h"
+#include "core/vault/manual_order.h"
 #include "core/vault/note_path.h"
 #include "fs/vault_path.h"
 
@@ -49,6 +51,26 @@ bool set_hidden(App& app, const std::filesystem::path& path, bool hide) {
     refresh_hidden_set(app);
     emit_event(app, "hidden.changed", nlohmann::json{{"path", vault::lossy_utf8(path.native())}, {"hidden", hide}}.dump());
     return true;
+}
+
+void set_hidden_of(App& app, const std::filesystem::path& path, bool hide, double now) {
+    if (!set_hidden(app, path, hide)) return;
+    const std::string name = "\u201c" + display_name(app, path) + "\u201d";
+    if (!hide) {
+        set_status(app, name + " shows in the sidebar again", now);
+    } else if (app.settings.show_hidden) {
+        set_status(app, name + " is hidden from the sidebar", now);
+    } else {
+        set_status(app, name + " is hidden from the sidebar; search still finds it", now);
+    }
+}
+
+void sort_by_name_again(App& app, const std::filesystem::path& folder, double now) {
+    if (!app.vault_path || !app.fs) return;
+    if (!clear_folder_order(app.vault_state.note_order, *app.vault_path, folder)) return;
+    write_order_file(app.vault_state.note_order, app.fs);
+    rescan_vault(app, std::nullopt, std::nullopt, now);
+    set_status(app, "\u201c" + display_name(app, folder) + "\u201d sorts by name again", now);
 }
 
 void refresh_hidden_set(App& app) {

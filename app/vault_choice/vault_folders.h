@@ -16,6 +16,11 @@ struct App;
 void new_folder(App& app, const std::filesystem::path& parent, double now);
 // Hides or shows the path; true when the hidden list changed (never for a path outside the vault).
 bool set_hidden(App& app, const std::filesystem::path& path, bool hide);
+// set_hidden, then a status naming the item when the list changed.
+void set_hidden_of(App& app, const std::filesystem::path& path, bool hide, double now);
+// Forgets the folder's manual order; when there was one, writes the order file, rescans and says
+// "“{}” sorts by name again". Silent when nothing changed.
+void sort_by_name_again(App& app, const std::filesystem::path& folder, double now);
 // Rebuilds the hidden set: the disk path of every listed path that exists.
 void refresh_hidden_set(App& app);
 // The disk path of a sidebar item id ("kind:vault path"); none without a colon, without a

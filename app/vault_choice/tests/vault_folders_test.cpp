@@ -1,5 +1,5 @@
 // New folders, hidden paths and sidebar item ids.
-#include "app/startup/vault_folders.h"
+#include "app/vault_choice/vault_folders.h"
 
 #include <gtest/gtest.h>
 

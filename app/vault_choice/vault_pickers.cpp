@@ -1,4 +1,4 @@
-#include "app/startup/vault_pickers.h"
+#include "app/vault_choice/vault_pickers.h"
 
 #include <sys/stat.h>
 
@@ -53,6 +53,14 @@ std::optional<std::filesystem::path> pick_new_vault_location(App& app, bool encr
     request.file_name = "Vault.tvault";
     request.filter = FileFilter{"Encrypted vault", {"tvault"}};
     return dialogs_of(app).save_file(request);
+}
+
+void open_new_vault_dialog(App& app) {
+    std::optional<std::filesystem::path> where = pick_new_vault_location(app, true);
+    if (!where) return;
+    dialog_kind::NewEncryptedVault form;
+    form.vault = std::move(*where);
+    app.pending_dialog = std::move(form);
 }
 
 }  // namespace tavrik

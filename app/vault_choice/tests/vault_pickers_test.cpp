@@ -1,5 +1,5 @@
 // The pickers that choose a vault.
-#include "app/startup/vault_pickers.h"
+#include "app/vault_choice/vault_pickers.h"
 
 #include <gtest/gtest.h>
 

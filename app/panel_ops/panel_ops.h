@@ -1,0 +1,71 @@
+#pragma once
+// Small rules the panels, the version history and the board editor lean on: which heading is a
+// note's title, which front-matter lines a comparison leaves out, how folders are listed with
+// their breadcrumbs, which plugin owns a board card, which notes a search may hit, and how a
+// few values become plain data.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/markdown/properties.h"
+#include "core/value/value.h"
+#include "core/vault/vault_tree.h"
+
+namespace tavrik {
+
+struct IconPack;
+class SearchIndex;
+struct VaultIndex;
+
+struct FirstHeading {
+    std::size_t line = 0;  // 0-based, counted from the top of the whole text
+    std::string text;
+    friend bool operator==(const FirstHeading&, const FirstHeading&) = default;
+};
+
+// The first of the body's first 5 lines that starts with "# ".
+std::optional<FirstHeading> first_heading(std::string_view text);
+
+// The text less the front-matter lines whose key (before the first ":", trimmed) is one of
+// `keys`, ASCII case ignored; every other line, its own line ending included, stays.
+std::string strip_front_matter_keys(std::string_view text, const std::vector<std::string>& keys);
+
+// (owner plugin id, card kind) from the "tavrik" → "card" text "plugin/kind" of a board node's
+// plugin data; none when any part is missing or the text has no "/".
+std::optional<std::pair<std::string, std::string>> card_of_plugin_data(const nlohmann::json& data);
+
+// A text stays text, a list a list of texts; anything else the empty text.
+PlainData property_to_data(const PropertyValue& value);
+// Texts, booleans and lists keep their kind; a whole number below 10^15 in magnitude becomes
+// an integer, any other number a float. Null and objects give none.
+std::optional<PlainData> value_to_data(const nlohmann::json& value);
+
+struct FolderCrumb {
+    std::filesystem::path path;
+    std::string label;       // its folder note's title, else its name
+    std::string breadcrumb;  // the labels above it joined with " › "
+    friend bool operator==(const FolderCrumb&, const FolderCrumb&) = default;
+};
+// Every folder of the tree, depth first in order, appended to `out`.
+void folder_breadcrumbs(const std::vector<VaultTreeNode>& nodes, const VaultIndex& index,
+                        const std::vector<std::string>& parents, std::vector<FolderCrumb>& out);
+
+// Every board file of the tree, depth first in order, appended to `out`.
+void collect_boards_in_tree(const std::vector<VaultTreeNode>& nodes, std::vector<std::filesystem::path>& out);
+
+// Adds to `out` the paths of the entries whose trigram bits allow the query: every entry for
+// no query or one shorter than 3 bytes. A note holding the query always passes.
+void search_candidates(const SearchIndex& search, std::optional<std::string_view> query, std::set<std::string>& out);
+
+// "Icon pack “{name}”: {problems joined with "; "}"; none without problems.
+std::optional<std::string> icon_pack_problems_text(const IconPack& pack);
+
+}  // namespace tavrik
