@@ -24,10 +24,12 @@ struct FavouritesSidebar : AppFixture {
         settle();
         run_frame();
     }
+    // Each of the click's frames gets a frame record of its own.
     void click(ImVec2 at) {
-        WindowFrame frame;
-        frame.facts = focused_facts();
-        h.click(at, [&] { update(*app, h.gui(), frame); });
+        h.click(at, [&] {
+            WindowFrame frame{focused_facts(), {}};
+            update(*app, h.gui(), frame);
+        });
     }
     // The y of the Notes section's header, below which the file tree starts.
     float notes_top() const {
