@@ -116,6 +116,13 @@ public:
     virtual void set_selection_color(std::optional<std::string>) {}
     virtual void set_arrowheads(std::string_view, bool, bool) {}
     virtual void set_arrow_style(std::string_view, std::string_view, std::optional<std::string>) {}
+
+    // Files dropped on the board: where the board puts a new card, whether a text card is being
+    // edited (links then go into it), and a card for a vault file at a point with a size.
+    virtual BoardPoint new_card_point() const { return view_centre(); }
+    virtual bool editing_text_card() const { return false; }
+    virtual void insert_into_text_card(std::string_view) {}
+    virtual void add_file_card(std::string_view, BoardPoint, float, float) {}
 };
 
 class BoardFiles {

@@ -7,7 +7,6 @@
 
 #include "app/notes_ops/note_targets.h"
 #include "app/commands/note_commands.h"
-#include "app/notes_ops/dropped_files.h"
 #include "app/documents/board_menu.h"
 #include "app/notes_ops/favourites.h"
 #include "app/documents/link_titles.h"

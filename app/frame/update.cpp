@@ -22,6 +22,7 @@
 #include "app/plugins_stub/plugins.h"
 #include "app/prefs/app_settings.h"
 #include "app/overlays/show_overlays.h"
+#include "app/panels/apply_fonts.h"
 #include "app/panels/window_files.h"
 #include "app/quit/quit.h"
 #include "app/routines/shell_routines.h"
@@ -188,7 +189,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     // 16. Picture, diagram and highlight workers; files dropped or pasted on the window.
     {
         SpanGuard span("workers");
-        take_window_files(app, gui, now);
+        take_dropped_files(app, gui, now);
     }
     // 18. Keys for plugins.
     {
@@ -225,6 +226,8 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     {
         SpanGuard span("keep_look_current");
         keep_look_current(app, ImGui::GetStyle(), now);
+        // The font settings: built at the first frame, then again only when they change.
+        if (apply_fonts(app, gui)) gui.request_repaint();
     }
     // 27. See-through and the background picture.
     const ImVec2 screen = gui.screen_size();

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "app/documents/document_files.h"
+#include "app/file_dialogs/file_dialogs.h"
 #include "app/notes_ops/note_targets.h"
 #include "app/programs/program_output.h"
 #include "app/record/app.h"
@@ -435,6 +436,18 @@ bool is_html_picture(std::string_view text) {
         }
     }
     return true;
+}
+
+void insert_picture(App& app, double now) {
+    if (!app.current_note || *app.current_note >= app.notes.size()) {
+        set_status_str(app, "Open a note to put a picture in it", now);
+        return;
+    }
+    FileDialogRequest request;
+    request.title = "Insert a picture";
+    request.filter = FileFilter{"Pictures", {"png", "jpg", "jpeg", "gif", "webp", "avif", "bmp", "svg"}};
+    request.many = true;
+    for (std::filesystem::path& file : dialogs_of(app).open_files(request)) app.attach_queue.push_back(std::move(file));
 }
 
 void find_unused_attachments(App& app, double now) {

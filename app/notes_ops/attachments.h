@@ -85,6 +85,10 @@ bool is_html_picture(std::string_view text);
 // Encodes RGBA as PNG, or as lossless WebP.
 Result<std::string> encode_picture(const ClipboardPicture& picture, bool webp);
 
+// "Insert a picture": the chosen pictures join `attach_queue`, which the frame's intake of
+// dropped files takes into the vault.
+void insert_picture(App& app, double now);
+
 // "Every attachment is linked from somewhere", or the dialog listing the unlinked ones.
 void find_unused_attachments(App& app, double now);
 // The "unused" picker over the files.

@@ -3,7 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/record/app.h"
+#include "ui/gui/gui_context.h"
+#include "ui/onboarding/welcome_stage.h"
+#include "ui/paint/icon_names.h"
+#include "ui/paint/layers.h"
+#include "ui/widgets/key_caps.h"
+#include "ui/widgets/kit_support.h"
+
 namespace tavrik {
+namespace {
+
+ImRect rect_of(const AreaBox& box) { return ImRect(box.x, box.y, box.x + box.width, box.y + box.height); }
+
+}  // namespace
 
 std::pair<double, double> empty_row_progress(double seconds, std::size_t row) {
     const double t = seconds - 4.45 - 0.07 * static_cast<double>(row);
@@ -29,6 +45,47 @@ EmptyAreaLayout empty_area_layout(const AreaBox& area, double seconds) {
         row.clickable = p > 0.0 && e > 0.5;
     }
     return out;
+}
+
+bool empty_state_row(const KitContext& kit, const ImRect& rect, std::size_t index, const EmptyStateRow& row,
+                     float opacity, const std::optional<std::string>& shortcut) {
+    const float alpha = std::clamp(opacity, 0.0f, 1.0f);
+    const Theme& t = kit.theme;
+    const Id id = id_with(make_id("empty-state-row"), static_cast<std::uint64_t>(index));
+    const Response response = interact(rect, id, Sense::clicks());
+    point_when_hovered(response);
+    ImDrawList* dl = layer_painter(Layer::Middle);
+    const float lit = gui().animate_bool(id_with(id, "hover"), response.hovered, 0.12f);
+    if (lit > 0.0f) fill(dl, rect, 9.0f, t.hover.scaled(lit * alpha));
+    const float centre_y = rect.GetCenter().y;
+    const ImRect icon_box = centred({rect.Min.x + 12.0f + 9.0f, centre_y}, 18.0f, 18.0f);
+    kit_icon(t, dl, parse_icon_value(row.icon).value_or(kit_icons::none), icon_box, t.text_muted.scaled(alpha));
+    const GalleyPtr label = face_text(kit, row.label, 13.5f, 500.0f, t.text.scaled(alpha), 480.0f);
+    draw_text(dl, label, {icon_box.Max.x + 10.0f, centre_y - height_of(label) / 2.0f}, t.text.scaled(alpha));
+    if (shortcut) keycap_chord(kit, id_with(id, "keys"), *shortcut, false, true, rect.Max.x - 10.0f, centre_y);
+    report_widget(response, WidgetInfo{.label = std::string(row.label)});
+    return response.clicked;
+}
+
+std::optional<std::string_view> empty_editor_area(App& app, const ImRect& area, double seconds,
+                                                  const ShortcutOf& shortcut_of) {
+    const EmptyAreaLayout layout =
+        empty_area_layout({area.Min.x, area.Min.y, area.GetWidth(), area.GetHeight()}, seconds);
+    const KitContext kit{app.theme, app.face};
+    play_hello(kit, layer_painter(Layer::Middle), rect_of(layout.greeting), app.settings.greeting, seconds,
+               app.settings.motion);
+    if (layout.wants_repaint) gui().request_repaint();
+    std::optional<std::string_view> picked;
+    for (std::size_t i = 0; i < kEmptyStateRows.size(); ++i) {
+        const EmptyRowLayout& row = layout.rows[i];
+        if (row.opacity <= 0.0f) continue;
+        const EmptyStateRow& what = kEmptyStateRows[i];
+        if (empty_state_row(kit, rect_of(row.box), i, what, row.opacity,
+                            shortcut_of ? shortcut_of(what.command) : std::nullopt) &&
+            row.clickable)
+            picked = what.command;
+    }
+    return picked;
 }
 
 }  // namespace tavrik

@@ -1,12 +1,21 @@
 #pragma once
 // The editor area with no tab open: the greeting box and the four first-things-to-do rows that
-// slide in after it, as positions and opacities for a given number of seconds since it emptied.
+// slide in after it, as positions and opacities for a given number of seconds since it emptied,
+// and their drawing.
 
 #include <array>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "ui/kit/kit_context.h"
+
+struct ImRect;
+
 namespace tavrik {
+
+struct App;
 
 struct EmptyStateRow {
     std::string_view command;
@@ -44,5 +53,16 @@ struct EmptyAreaLayout {
 EmptyAreaLayout empty_area_layout(const AreaBox& area, double seconds);
 // The row's progress p (0..1) and eased opacity e at that time.
 std::pair<double, double> empty_row_progress(double seconds, std::size_t row);
+
+// The text of a command's shortcut as the bindings stand, or none.
+using ShortcutOf = std::function<std::optional<std::string>(std::string_view command)>;
+
+// Draws the greeting and the rows; the command of a row clicked this frame.
+std::optional<std::string_view> empty_editor_area(App& app, const ImRect& area, double seconds,
+                                                  const ShortcutOf& shortcut_of);
+// One row at the opacity: its icon, its label and the caps of its shortcut (none: no caps),
+// with a highlight that fades in under the pointer. True when clicked.
+bool empty_state_row(const KitContext& kit, const ImRect& rect, std::size_t index, const EmptyStateRow& row,
+                     float opacity, const std::optional<std::string>& shortcut);
 
 }  // namespace tavrik

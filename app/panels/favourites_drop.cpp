@@ -4,8 +4,11 @@
 #include <charconv>
 
 #include "app/documents/document_files.h"
+#include "app/documents/favourite_list.h"
+#include "app/documents/note_tabs.h"
+#include "app/notes_ops/favourites.h"
 #include "app/record/app.h"
-#include "fs/state_db.h"
+#include "fs/vault_path.h"
 
 namespace tavrik {
 namespace {
@@ -16,9 +19,29 @@ std::size_t target_index(std::size_t target, bool after, std::size_t from, std::
     return std::min(to, size - 1);
 }
 
-void save_favourites(App& app) {
-    put_db_value(app.vault_state.state_db, "favourites", encode_favourites(app.vault_state.favourite_paths));
-    write_state_db(app.vault_state.state_db, app.fs);
+const commands::SectionItem* find_row(const std::vector<commands::SectionItem>& rows, std::string_view key) {
+    for (const commands::SectionItem& row : rows) {
+        if (row.key == key) return &row;
+        if (row.children)
+            if (const commands::SectionItem* inner = find_row(*row.children, key)) return inner;
+    }
+    return nullptr;
+}
+
+const commands::SectionItem* favourite_row(const App& app, std::string_view key) {
+    return app.favourites_sidebar_section ? find_row(app.favourites_sidebar_section->items, key) : nullptr;
+}
+
+// A favourite key as it stands, or the vault path of a dragged tree item.
+std::optional<std::string> dragged_text(const App& app, const commands::DraggedItem& dragged) {
+    if (const auto* item = std::get_if<commands::DraggedSectionItem>(&dragged)) {
+        if (item->section_id != "favourites") return std::nullopt;
+        return item->item_key;
+    }
+    const auto& tree = std::get<commands::DraggedTreeItem>(dragged);
+    const std::filesystem::path path(tree.path);
+    if (path.is_absolute()) return vault_path_of(*app.vault_path, path);
+    return tree.path;
 }
 
 }  // namespace
@@ -44,7 +67,7 @@ void favourites_section(App& app, const FavouriteDrop& drop) {
     if (std::optional<std::size_t> from = favourite_key_matches(favourites, drop.dragged)) {
         if (!target) return;
         if (move_favourite(favourites, *from, target_index(*target, drop.after, *from, favourites.size()))) {
-            save_favourites(app);
+            store_favourites(app);
         }
         return;
     }
@@ -60,7 +83,42 @@ void favourites_section(App& app, const FavouriteDrop& drop) {
     }
     const std::size_t to = target ? target_index(*target, drop.after, from, favourites.size()) : favourites.size() - 1;
     changed = move_favourite(favourites, from, to) || changed;
-    if (changed) save_favourites(app);
+    if (changed) store_favourites(app);
+}
+
+bool run_favourite_action(App& app, std::set<std::string>& expanded, const SidebarAction& action, double now) {
+    using namespace sidebar_action;
+    if (const auto* star = std::get_if<ToggleFavourite>(&action)) {
+        set_favourite_of(app, std::filesystem::path(star->path), star->on, now);
+        return true;
+    }
+    if (const auto* click = std::get_if<SectionItemClicked>(&action)) {
+        if (click->section != "favourites") return false;
+        // The sidebar opens and closes rows that have child rows; a favourite folder shown closed
+        // has none, so its key is toggled here.
+        if (const commands::SectionItem* row = favourite_row(app, click->item);
+            row && row->children && row->children->empty()) {
+            const std::string key = "favourites/" + click->item;
+            if (!expanded.erase(key)) expanded.insert(key);
+        }
+        if (click->target.kind == commands::ItemTarget::Kind::Path) open_sidebar_item(app, click->target.text, now);
+        return true;
+    }
+    if (const auto* drop = std::get_if<DropOnSection>(&action)) {
+        if (drop->section != "favourites") return false;
+        if (!app.vault_path) return true;
+        std::optional<std::string> dragged = dragged_text(app, drop->dragged);
+        if (!dragged) return true;
+        FavouriteDrop d;
+        d.dragged = std::move(*dragged);
+        if (drop->item) {
+            d.onto = drop->item->item;
+            d.after = drop->item->position == ItemDropPosition::After;
+        }
+        favourites_section(app, d);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace tavrik

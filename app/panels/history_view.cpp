@@ -11,10 +11,10 @@ namespace {
 
 bool blank(std::string_view line) { return line.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
 
-std::vector<ChangedLine> line_changes(std::string_view before, std::string_view after) {
+std::vector<DiffLine> line_changes(std::string_view before, std::string_view after) {
     const std::vector<std::string_view> a = split_lines(before);
     const std::vector<std::string_view> b = split_lines(after);
-    std::vector<ChangedLine> out;
+    std::vector<DiffLine> out;
     std::size_t i = 0, j = 0;
     const auto strip = [](std::string_view line) {
         if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
@@ -27,10 +27,10 @@ std::vector<ChangedLine> line_changes(std::string_view before, std::string_view 
                 ++i;
                 ++j;
             } else if (run.kind == DiffKind::Delete) {
-                if (!blank(a[i])) out.push_back({strip(a[i]), false});
+                if (!blank(a[i])) out.push_back({DiffLineKind::Removed, strip(a[i])});
                 ++i;
             } else {
-                if (!blank(b[j])) out.push_back({strip(b[j]), true});
+                if (!blank(b[j])) out.push_back({DiffLineKind::Added, strip(b[j])});
                 ++j;
             }
         }
@@ -40,19 +40,43 @@ std::vector<ChangedLine> line_changes(std::string_view before, std::string_view 
 
 }  // namespace
 
-HistoryViewState* load_note_versions(App& app, HistoryCache& cache, const HistoryStore& store,
-                                     const std::filesystem::path& note) {
-    if (!app.vault_path) return nullptr;
+std::optional<HistoryViewState> load_note_versions(App& app, const HistoryStore& store,
+                                                   const std::filesystem::path& note) {
+    if (!app.vault_path) return std::nullopt;
     std::optional<std::string> inside = vault_path_of(*app.vault_path, note);
-    if (!inside) return nullptr;
+    if (!inside) return std::nullopt;
+    auto& kept = history_views(app).version_views;
+    if (app.vault_path->extension() == ".tremote") {
+        if (!app.remote_host) app.remote_host = remote_host_not_in_build();
+        Result<std::vector<RemoteVersion>> listed = app.remote_host->page_versions(*inside);
+        if (listed && !listed->empty()) {
+            HistoryViewState state;
+            if (auto found = kept.find(note.string()); found != kept.end()) {
+                state = std::move(found->second);
+                kept.erase(found);
+            }
+            if (state.remote != *listed) state = HistoryViewState{.remote = std::move(*listed)};
+            return state;
+        }
+    }
     std::vector<VersionEntry> versions = store.list_versions(*inside);
-    auto found = cache.find(note);
-    if (found != cache.end() && found->second.view.versions == versions) return &found->second;
-    if (found == cache.end() && cache.size() >= kHistoryStatesKept) cache.clear();
-    HistoryViewState& state = cache[note];
-    state = HistoryViewState{};
-    state.view.versions = std::move(versions);
-    return &state;
+    std::optional<HistoryViewState> state;
+    if (auto found = kept.find(note.string()); found != kept.end()) {
+        state = std::move(found->second);
+        kept.erase(found);
+    }
+    if (state && state->remote.empty() && state->view.versions == versions) return state;
+    state.emplace();
+    state->view.versions = std::move(versions);
+    return state;
+}
+
+void cache_history_state(App& app, std::string_view path, HistoryViewState state) {
+    auto& kept = history_views(app).version_views;
+    if (kept.size() >= kHistoryStatesKept) kept.clear();
+    if (state.view.cache.size() > kVersionTextsKept) state.view.cache.clear();
+    if (state.changes.size() > kVersionTextsKept) state.changes.clear();
+    kept.insert_or_assign(std::string(path), std::move(state));
 }
 
 HistoryViews& history_views(App& app) {
@@ -71,10 +95,9 @@ void show_more_versions(HistoryViewState& state) { state.shown += kVersionsMoreS
 
 void compute_version_changes(HistoryViewState& state, const HistoryStore& store,
                              const std::vector<std::string>& automatic_keys) {
-    if (state.changes.size() > kVersionChangesKept) state.changes.clear();
     for (std::size_t i : listed_versions(state)) {
         if (state.changes.contains(i)) continue;
-        std::vector<ChangedLine>& changes = state.changes[i];
+        std::vector<DiffLine>& changes = state.changes[i];
         if (i == 0) continue;
         std::optional<std::string> before = read_version_body(state.view, store, i - 1, automatic_keys);
         std::optional<std::string> after = read_version_body(state.view, store, i, automatic_keys);

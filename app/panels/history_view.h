@@ -1,7 +1,8 @@
 #pragma once
 // A note's kept versions as the history panel lists them: the newest `shown` of them, what each
 // one added and removed against the version before it (blank lines left out, automatic
-// properties taken out first), cached per note.
+// properties taken out first). The states of the notes shown last are kept between frames: a
+// state is taken out for a frame and handed back after drawing.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,10 +10,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/dialogs/dialog_bodies.h"
+#include "core/history/history_object.h"
 #include "core/history/history_store.h"
+#include "app/vault_state/remote_host.h"
 
 namespace tavrik {
 
@@ -21,33 +26,32 @@ struct App;
 inline constexpr std::size_t kVersionsFirstShown = 20;
 inline constexpr std::size_t kVersionsMoreStep = 30;
 inline constexpr std::size_t kHistoryStatesKept = 8;
-inline constexpr std::size_t kVersionChangesKept = 400;
-
-struct ChangedLine {
-    std::string text;
-    bool added = false;
-    friend bool operator==(const ChangedLine&, const ChangedLine&) = default;
-};
+inline constexpr std::size_t kVersionTextsKept = 400;
 
 struct HistoryViewState {
     VersionsView view;  // the versions, oldest first, with their read texts
+    // For a page of a remote vault with versions on the server: those, oldest first.
+    std::vector<RemoteVersion> remote;
     std::size_t shown = kVersionsFirstShown;
-    std::map<std::size_t, std::vector<ChangedLine>> changes;
+    // By position: the lines added and removed against the version before, blank ones left out.
+    std::map<std::size_t, std::vector<DiffLine>> changes;
 };
 
-using HistoryCache = std::map<std::filesystem::path, HistoryViewState>;
-
-// The history panel's states, kept by the application record.
+// The states of the notes shown last, by note path, kept by the application record.
 struct HistoryViews {
-    HistoryCache notes;
+    std::unordered_map<std::string, HistoryViewState> version_views;
 };
 // The application's, made on first use.
 HistoryViews& history_views(App& app);
 
-// The state of the note's versions: the cached one while its list is unchanged, else a fresh
-// one. None when no vault is open or the note lies outside it.
-HistoryViewState* load_note_versions(App& app, HistoryCache& cache, const HistoryStore& store,
-                                     const std::filesystem::path& note);
+// The state of the note's versions, taken out of the kept ones: the kept state while the
+// note's list of versions is unchanged, else a fresh one. A remote vault's page lists the
+// server's versions when it has any. None when no vault is open or the note lies outside it.
+std::optional<HistoryViewState> load_note_versions(App& app, const HistoryStore& store,
+                                                   const std::filesystem::path& note);
+// Hands a state back after drawing. Holding 8 states already, the kept ones are all dropped
+// first; a state with more than 400 read texts (or changes) comes back without them.
+void cache_history_state(App& app, std::string_view path, HistoryViewState state);
 // Fills in the changes of the `shown` newest versions that have none yet.
 void compute_version_changes(HistoryViewState& state, const HistoryStore& store,
                              const std::vector<std::string>& automatic_keys);

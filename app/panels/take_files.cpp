@@ -8,18 +8,56 @@
 #include "app/panels/dropped_files.h"
 #include "app/record/app.h"
 #include "app/vault/rescan.h"
+#include "core/markdown/file_kinds.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_tree.h"
+#include "fs/vault_path.h"
+#include "ui/cards/card_facts.h"
 
 namespace tavrik {
 namespace {
 
 std::string name_of(const std::filesystem::path& path) { return vault::lossy_utf8(path.filename().native()); }
 
-bool board_in_front(const App& app) {
+OpenBoard* board_in_front(App& app) {
     const EditorGroup& group = focused_group(app.groups);
-    return group.current && std::any_of(app.boards.begin(), app.boards.end(),
-                                        [&](const OpenBoard& b) { return b.tab_id == *group.current; });
+    if (!group.current) return nullptr;
+    for (OpenBoard& board : app.boards)
+        if (board.tab_id == *group.current && board.editor) return &board;
+    return nullptr;
+}
+
+std::optional<std::pair<int, int>> picture_size(App& app, const std::filesystem::path& file) {
+    if (!is_image_path(file.generic_string())) return std::nullopt;
+    const std::optional<std::string> inside = vault_path_of(*app.vault_path, file);
+    if (!inside) return std::nullopt;
+    FsResult<std::string> bytes = app.fs->read(*inside);
+    if (!bytes.ok()) return std::nullopt;
+    const auto size = picture_dimensions(*bytes);
+    if (!size) return std::nullopt;
+    return std::make_pair(static_cast<int>(size->first), static_cast<int>(size->second));
+}
+
+// The files go into the text card being edited as links, or onto the board as one card each,
+// every next card 30 right of and 30 below the one before; files outside the vault get none.
+void put_on_board(App& app, OpenBoard& board, const std::vector<std::filesystem::path>& files) {
+    const std::filesystem::path& root = *app.vault_path;
+    BoardEditor& editor = *board.editor;
+    if (editor.editing_text_card()) {
+        std::string block;
+        for (const std::filesystem::path& file : files) block += (block.empty() ? "" : "\n") + attachment_link(file, root);
+        editor.insert_into_text_card(block);
+        return;
+    }
+    BoardPoint at = editor.new_card_point();
+    for (const std::filesystem::path& file : files) {
+        const std::optional<std::string> inside = vault_path_of(root, file);
+        if (!inside) continue;
+        const CardSize size = dropped_card_size(file, picture_size(app, file));
+        editor.add_file_card(*inside, at, size.width, size.height);
+        at.x += 30.0f;
+        at.y += 30.0f;
+    }
 }
 
 void report_failure(App& app, const std::filesystem::path& file, const std::string& error, double now) {
@@ -57,17 +95,24 @@ void add_files_to_vault(App& app, const std::vector<std::filesystem::path>& file
         add_to_folder(app, rest, *sidebar_folder, now);
         return;
     }
-    if (board_in_front(app)) {
-        // Boards have no editor in this build, so no board tab can be in front.
-        note_not_in_build("cards for dropped files");
-        return;
-    }
     const std::filesystem::path& root = *app.vault_path;
+    OpenBoard* board = board_in_front(app);
     std::optional<std::filesystem::path> target;
-    if (app.current_note && *app.current_note < app.notes.size()) target = app.notes[*app.current_note].path;
+    if (board) {
+        target = board->path;
+    } else if (app.current_note && *app.current_note < app.notes.size()) {
+        target = app.notes[*app.current_note].path;
+    }
 
     std::vector<std::string> links;
-    for (const std::filesystem::path& picture : stored_pictures) links.push_back(attachment_link(picture, root));
+    std::vector<std::filesystem::path> board_files;
+    for (const std::filesystem::path& picture : stored_pictures) {
+        if (board) {
+            board_files.push_back(picture);
+        } else {
+            links.push_back(attachment_link(picture, root));
+        }
+    }
     std::vector<std::filesystem::path> added_notes;
     for (const std::filesystem::path& file : rest) {
         const bool note = is_note_path(file.generic_string());
@@ -83,19 +128,22 @@ void add_files_to_vault(App& app, const std::vector<std::filesystem::path>& file
             report_failure(app, file, copied.error(), now);
             continue;
         }
-        if (note) {
+        if (board) {
+            board_files.push_back(*copied);
+        } else if (note) {
             added_notes.push_back(*copied);
         } else {
             links.push_back(attachment_link(*copied, root));
         }
     }
-    if (!links.empty() && app.current_note && *app.current_note < app.notes.size()) {
+    if (board && !board_files.empty()) put_on_board(app, *board, board_files);
+    if (!board && !links.empty() && app.current_note && *app.current_note < app.notes.size()) {
         std::string block;
         for (const std::string& link : links) block += (block.empty() ? "" : "\n") + link;
         app.notes[*app.current_note].editor.doc.insert_block(block);
         app.focus_editor_request = true;
     }
-    if (!links.empty() || !added_notes.empty()) rescan_vault(app, std::nullopt, std::nullopt, now);
+    if (!links.empty() || !added_notes.empty() || !board_files.empty()) rescan_vault(app, std::nullopt, std::nullopt, now);
     for (const std::filesystem::path& note : added_notes) open_document(app, note, true, {}, now);
 }
 

@@ -66,7 +66,7 @@ void spawn_attachment_job(App& app, const std::filesystem::path& folder, std::op
     }).detach();
 }
 
-void take_window_files(App& app, GuiContext& gui, double now) {
+void take_dropped_files(App& app, GuiContext& gui, double now) {
     SpanGuard span("attachments");
     const bool modal = modal_open(app);
     PasteContext context;

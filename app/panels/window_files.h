@@ -15,7 +15,7 @@ namespace tavrik {
 struct App;
 class GuiContext;
 
-void take_window_files(App& app, GuiContext& gui, double now);
+void take_dropped_files(App& app, GuiContext& gui, double now);
 
 // Starts the picture worker: it runs the app's picture routine (the system clipboard's picture
 // when none is set) on the vault's file system, sends its one answer and wakes the window.

@@ -10,8 +10,11 @@
 #include "app/shell/shell.h"
 #include "app/spelling/spell_follower.h"
 #include "app/not_built/not_in_build.h"
+#include "app/notes_ops/favourites.h"
 #include "app/notes_ops/new_files.h"
 #include "app/onboarding/onboarding.h"
+#include "app/panels/empty_area.h"
+#include "app/panels/favourites_drop.h"
 #include "app/panels/notice_actions.h"
 #include "app/record/app.h"
 #include "app/vault_ops/sidebar_menus.h"
@@ -107,6 +110,8 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     ctx.theme = &app.theme;
     ctx.face = &app.face;
     ctx.no_overlay_open = !overlay_open(app);
+    ctx.favourites_section = favourites_section_for_sidebar(app, sidebar.expanded_groups);
+    for (const std::filesystem::path& favourite : app.favourite_paths) ctx.favourites.insert(favourite.string());
     std::vector<SidebarAction> actions;
     sidebar_panel(*r.sidebar, sidebar, ctx, actions);
     sidebar_tree_keys(sidebar, ctx, actions);
@@ -208,11 +213,17 @@ void note_editor(App& app, std::size_t index, const ImRect& area, bool focused, 
 
 void editors_stage(App& app, const std::vector<GroupFrame>& frames, double now) {
     SpanGuard span("show_editors");
+    bool empty = false;
     for (const GroupFrame& f : frames) {
         const EditorGroup* group = find_group(app.groups, f.group);
         if (!group) continue;
         if (!group->current) {
-            show_empty_greeting(app, f.content, now);
+            empty = true;
+            if (!app.empty_area_since) app.empty_area_since = now;
+            const auto shortcut = [&](std::string_view command) { return command_shortcut(app, command); };
+            if (std::optional<std::string_view> command =
+                    empty_editor_area(app, f.content, now - *app.empty_area_since, shortcut))
+                run_window_command(app, *command, now);
             continue;
         }
         const TabId tab = *group->current;
@@ -224,6 +235,8 @@ void editors_stage(App& app, const std::vector<GroupFrame>& frames, double now) 
             if (app.boards[b].tab_id == tab) board_tab_ui(app, b, f.content, f.focused, now);
         }
     }
+    // Closing the last tab starts the empty area's greeting again.
+    if (!empty) app.empty_area_since.reset();
 }
 
 // ---- status bar and notices ----
@@ -395,6 +408,7 @@ void run_sidebar_actions(App& app, const std::vector<SidebarAction>& actions, do
                 set_status(app, "Couldn't show the vault's folder: " + shown.error(), now);
         } else if (const auto* reveal = std::get_if<Reveal>(&action)) {
             regions_state(app).sidebar.reveal_target = reveal->path;
+        } else if (run_favourite_action(app, regions_state(app).sidebar.expanded_groups, action, now)) {
         } else if (run_tree_action(app, action, now)) {
         } else if (sidebar_menus(app, action, sidebar_input(app), now)) {
         } else {

@@ -15,6 +15,10 @@ public:
         note_not_in_build("remote vaults");
         return make_error(std::string(kRemoteNotInBuild));
     }
+    Result<std::vector<RemoteVersion>> page_versions(std::string_view) override {
+        note_not_in_build("remote vaults");
+        return make_error(std::string(kRemoteNotInBuild));
+    }
 };
 
 }  // namespace

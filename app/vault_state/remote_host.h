@@ -1,12 +1,15 @@
 #pragma once
-// The seam to remote vaults: reading a marker file and opening the vault it names over its
-// local mirror. This build has no remote vaults; its host answers every call with
-// kRemoteNotInBuild.
+// The seam to remote vaults: reading a marker file, opening the vault it names over its local
+// mirror, and the server's versions of a page. This build has no remote vaults; its host
+// answers every call with kRemoteNotInBuild.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fs/fs.h"
 #include "shared/result.h"
@@ -20,12 +23,21 @@ struct RemoteDescriptor {
     std::string vault_id;
 };
 
+// One version of a page as the server keeps it.
+struct RemoteVersion {
+    std::uint64_t time = 0;  // Unix seconds
+    std::optional<std::string> author;
+    friend bool operator==(const RemoteVersion&, const RemoteVersion&) = default;
+};
+
 class RemoteHost {
 public:
     virtual ~RemoteHost() = default;
     virtual Result<RemoteDescriptor> read_descriptor(const std::filesystem::path& marker) = 0;
     // The remote vault's file system; an error text when it can't be opened.
     virtual Result<std::shared_ptr<Fs>> open(const std::filesystem::path& marker, const RemoteDescriptor& vault) = 0;
+    // The server's versions of the page at the vault path, oldest first.
+    virtual Result<std::vector<RemoteVersion>> page_versions(std::string_view vault_path) = 0;
 };
 
 std::shared_ptr<RemoteHost> remote_host_not_in_build();

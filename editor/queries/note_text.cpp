@@ -67,7 +67,7 @@ std::string math_macro_preamble(const std::vector<std::string>& definitions) {
     return out;
 }
 
-std::string size_text(std::uint64_t n) {
+std::string note_size_text(std::uint64_t n) {
     char buf[64];
     const double v = static_cast<double>(n);
     if (n < 1024) std::snprintf(buf, sizeof buf, "%llu bytes", static_cast<unsigned long long>(n));

@@ -19,6 +19,6 @@ std::vector<std::string> tag_list_of_note(std::string_view text, const std::vect
 // "name = body" definitions as "\def\name#1…{body}" lines; invalid ones are skipped.
 std::string math_macro_preamble(const std::vector<std::string>& definitions);
 // "512 bytes", "2 KB", "1.5 MB", "1.00 GB".
-std::string size_text(std::uint64_t bytes);
+std::string note_size_text(std::uint64_t bytes);
 
 }  // namespace tavrik

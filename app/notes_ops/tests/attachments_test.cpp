@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "app/documents/note_tabs.h"
+#include "app/file_dialogs/file_dialogs.h"
 #include "app/notes_ops/tests/ops_vault.h"
 #include "app/record/app.h"
 #include "app/tests/app_test_util.h"
@@ -214,6 +216,30 @@ TEST(Attachments, UnusedOnesAreFound) {
     find_unused_attachments(w.app, 0);
     EXPECT_EQ(w.app.status.text, "Every attachment is linked from somewhere");
     EXPECT_FALSE(w.app.pending_dialog);
+}
+
+TEST(InsertPicture, TheChosenFilesAreQueuedInOrder) {
+    OpsVault v(Files{{"Plan.md", "# Plan\n"}});
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    v.app.dialogs = dialogs;
+    insert_picture(v.app, 0);
+    EXPECT_EQ(v.app.status.text, "Open a note to put a picture in it");
+    EXPECT_TRUE(dialogs->requests().empty());
+
+    open_document(v.app, v.root / "Plan.md", true, {}, 0);
+    v.app.current_note = 0;
+    dialogs->answer({"/p/c.png", "/p/a.jpg", "/p/b.svg"});
+    insert_picture(v.app, 0);
+    EXPECT_EQ(v.app.attach_queue, (std::vector<stdfs::path>{"/p/c.png", "/p/a.jpg", "/p/b.svg"}));
+    ASSERT_EQ(dialogs->requests().size(), 1u);
+    const FileDialogRequest asked = dialogs->requests()[0];
+    EXPECT_EQ(asked.title, "Insert a picture");
+    EXPECT_TRUE(asked.many);
+    EXPECT_EQ(asked.filter, (FileFilter{"Pictures", {"png", "jpg", "jpeg", "gif", "webp", "avif", "bmp", "svg"}}));
+    // Cancelled: nothing more.
+    dialogs->answer({});
+    insert_picture(v.app, 0);
+    EXPECT_EQ(v.app.attach_queue.size(), 3u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/record/app.h"
+#include "app/tests/app_fixture.h"
 #include "ui/fonts/font_set.h"
 #include "ui/harness/harness.h"
 
@@ -44,6 +45,26 @@ TEST(ApplyFonts, BuildsOnlyWhenTheFontSettingsChanged) {
     EXPECT_FALSE(app.note_fonts);
     // The frame still draws with the fonts the registry holds now.
     h.frame([] { ImGui::TextUnformatted("fonts"); });
+}
+
+// The frame applies the font settings: once at the first frame, then only after they change.
+TEST_F(AppFixture, TheFrameBuildsTheFontsOnceAndAgainOnlyAfterAChange) {
+    build();
+    EXPECT_FALSE(app->fonts_applied);
+    run_frame();
+    ASSERT_TRUE(app->fonts_applied);
+    const std::shared_ptr<const FontChoice> first = app->fonts_applied;
+    run_frame();  // the atlas takes the new fonts between these frames
+    const std::uint64_t generation = h.fonts().generation();
+    run_frame();
+    run_frame();
+    EXPECT_EQ(app->fonts_applied, first) << "a frame without a change built the fonts again";
+    EXPECT_EQ(h.fonts().generation(), generation) << "a frame without a change rebuilt the atlas";
+
+    app->settings.code_ligatures = !app->settings.code_ligatures;
+    run_frame();
+    ASSERT_NE(app->fonts_applied, first);
+    EXPECT_EQ(app->fonts_applied->strip_ligatures, !app->settings.code_ligatures);
 }
 
 }  // namespace

@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <imgui_internal.h>
+
+#include "app/record/app.h"
+#include "ui/harness/harness.h"
+
 namespace tavrik {
 namespace {
 
@@ -49,6 +56,49 @@ TEST(EmptyArea, GreetingSizeAndRowPlaces) {
     const EmptyAreaLayout moving = empty_area_layout({100, 50, 1000, 800}, 4.70);
     EXPECT_NEAR(moving.rows[0].box.y - wide.rows[0].box.y, 1.25, 1e-4);
     EXPECT_EQ(kEmptyStateRows[1].command, "open_today");
+}
+
+struct EmptyAreaFrames {
+    App app;
+    Harness h{{.screen_size = {1000, 800}}};
+    const ImRect area{0, 0, 1000, 800};
+    std::optional<std::string_view> picked;
+    ShortcutOf shortcut = [](std::string_view command) -> std::optional<std::string> {
+        if (command == "quick_open") return "Ctrl+O";
+        return std::nullopt;
+    };
+    void draw(double seconds) { picked = empty_editor_area(app, area, seconds, shortcut); }
+    void frame(double seconds) {
+        h.frame([&] { draw(seconds); });
+    }
+};
+
+TEST(EmptyArea, TheRowsAppearAfterTheGreetingAndAClickGivesTheirCommand) {
+    EmptyAreaFrames f;
+    f.frame(2.0);
+    EXPECT_FALSE(f.h.painted_rect("New note")) << "a row before its time";
+    f.frame(10.0);
+    std::vector<float> tops;
+    for (const char* label : {"New note", "Open today's note", "Quick open", "Settings"}) {
+        const std::optional<ImRect> at = f.h.painted_rect(label);
+        ASSERT_TRUE(at) << label;
+        tops.push_back(at->Min.y);
+    }
+    EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
+    // The shortcut's keys are shown on its row.
+    const std::optional<ImRect> key = f.h.painted_rect("Ctrl");
+    ASSERT_TRUE(key);
+    EXPECT_NEAR(key->GetCenter().y, f.h.painted_rect("Quick open")->GetCenter().y, 6.0f);
+    EXPECT_FALSE(f.picked);
+
+    const ImVec2 at = f.h.painted_rect("Open today's note")->GetCenter();
+    f.h.click(at, [&] { f.draw(10.0); });
+    EXPECT_EQ(f.picked, std::optional<std::string_view>("open_today"));
+
+    // A row still sliding in (less than half way) takes no click.
+    const AreaBox row = empty_area_layout({0, 0, 1000, 800}, 4.52).rows[0].box;
+    f.h.click(ImVec2(row.x + row.width / 2, row.y + row.height / 2), [&] { f.draw(4.52); });
+    EXPECT_FALSE(f.picked);
 }
 
 }  // namespace

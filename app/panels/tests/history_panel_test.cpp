@@ -8,33 +8,11 @@
 #include "app/documents/tests/temp_vault.h"
 #include "app/panels/keep_version.h"
 #include "core/dates/dates.h"
+#include "fs/disk_fs.h"
 #include "ui/harness/harness.h"
 
 namespace tavrik {
 namespace {
-
-TEST(HistoryPanel, ChangeLinesAndTimeLabels) {
-    const std::vector<ChangedLine> two_one = {{"a", true}, {"b", false}, {"c", true}};
-    struct Case {
-        std::size_t position;
-        std::vector<ChangedLine> changes;
-        std::string text;
-    };
-    const Case cases[] = {
-        {0, two_one, "The note as it was first kept"},
-        {3, {}, "No lines changed"},
-        {1, {{"x", true}}, "1 added line"},
-        {2, {{"x", false}, {"y", false}}, "2 removed lines"},
-        {4, two_one, "2 added lines, 1 removed line"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(version_change_text(c.position, c.changes), c.text) << c.position;
-
-    // Same local day: the clock alone; another day: the date too.
-    const std::uint64_t now = 1'700'000'000;
-    EXPECT_EQ(version_time_label(now, now), format_unix_time(now, "%H:%M"));
-    const std::uint64_t week_ago = now - 7 * 86400;
-    EXPECT_EQ(version_time_label(week_ago, now), format_unix_time(week_ago, "%b %-d, %H:%M"));
-}
 
 struct PanelVault {
     testing_app::TempVault v{"tavrik-history-panel"};
@@ -63,28 +41,38 @@ struct PanelVault {
     }
 };
 
+std::size_t painted_count(const Harness& h, std::string_view text) {
+    std::size_t n = 0;
+    for (const PaintedText& t : h.painted_text()) n += t.text == text ? 1 : 0;
+    return n;
+}
+
 TEST(HistoryPanel, ListsTheNewestTwentyShowsOlderOnRequestAndOpensTheCompareView) {
     PanelVault p(25);
     p.frame();
-    EXPECT_TRUE(p.h.painted_rect("+ step 24"));
-    EXPECT_TRUE(p.h.painted_rect("+ step 5"));
-    EXPECT_FALSE(p.h.painted_rect("+ step 4"));
+    // Each version added one line.
+    EXPECT_EQ(painted_count(p.h, "+1"), 20u);
     EXPECT_FALSE(p.h.painted_rect("The note as it was first kept"));
+    EXPECT_TRUE(p.h.painted_rect("5 more"));
     p.click("Show older versions");
     p.frame();
     EXPECT_TRUE(p.h.painted_rect("The note as it was first kept"));
-    EXPECT_TRUE(p.h.painted_rect("+ step 1"));
+    EXPECT_EQ(painted_count(p.h, "+1"), 24u);
     EXPECT_FALSE(p.h.painted_rect("Show older versions"));
 
-    // A click on a version's row picks that version for the compare view.
-    const std::vector<VersionEntry> versions = history_views(p.v.app).notes.begin()->second.view.versions;
+    // A click on a version's row picks that version for the compare view, and the row shows it.
+    const std::vector<VersionEntry> versions = history_views(p.v.app).version_views.begin()->second.view.versions;
     ASSERT_EQ(versions.size(), 25u);
-    p.click(version_time_label(versions[3].time, p.now));
+    const std::string label = version_time_label(versions[3].time, day_labels(p.now));
+    p.click(label);
     ASSERT_TRUE(p.v.app.version_compare);
     EXPECT_EQ(p.v.app.version_compare->note, p.v.root / "Plan.md");
     EXPECT_EQ(p.v.app.version_compare->object, versions[3].object);
     EXPECT_EQ(p.v.app.version_compare->time, versions[3].time);
     EXPECT_EQ(p.v.app.version_compare->mode, CompareMode::AgainstBefore);
+    // The note's state was handed back: one kept, with its shown count.
+    ASSERT_EQ(history_views(p.v.app).version_views.size(), 1u);
+    EXPECT_EQ(history_views(p.v.app).version_views.begin()->second.shown, kVersionsFirstShown + kVersionsMoreStep);
 }
 
 TEST(HistoryPanel, ANoteWithoutVersionsAndAVaultWithoutAFolder) {
@@ -94,6 +82,49 @@ TEST(HistoryPanel, ANoteWithoutVersionsAndAVaultWithoutAFolder) {
     p.v.app.vault_path.reset();
     p.frame();
     EXPECT_FALSE(p.h.painted_rect("No versions yet"));
+}
+
+struct ServerVersions final : RemoteHost {
+    std::vector<RemoteVersion> versions;
+    Result<RemoteDescriptor> read_descriptor(const std::filesystem::path&) override { return make_error("unused"); }
+    Result<std::shared_ptr<Fs>> open(const std::filesystem::path&, const RemoteDescriptor&) override {
+        return make_error("unused");
+    }
+    Result<std::vector<RemoteVersion>> page_versions(std::string_view) override { return versions; }
+};
+
+TEST(HistoryPanel, ARemoteVaultsPageListsTheServersVersionsElseTheKeptOnes) {
+    testing_app::TempVault v{"tavrik-history-remote"};
+    const std::filesystem::path root = v.root / "Team.tremote";
+    testing_app::write_file(root / "Plan.md", "# Plan\n");
+    v.app.vault_path = root;
+    v.app.fs = std::make_shared<DiskFs>(root);
+    const std::uint64_t now = 2'000'000'000;
+    const HistoryStore store = HistoryStore::open(v.app.fs, v.app.device_id);
+    ASSERT_TRUE(keep_version(store, "Plan.md", "# Plan\n", now - 5000, false, {}));
+    open_document(v.app, root / "Plan.md", true, {}, 0);
+    const std::size_t front = *v.app.current_note;
+    Harness h{{.screen_size = {360, 1200}}};
+    const ImRect region{0, 0, 360, 1200};
+    const auto frame = [&] { h.frame([&] { history_panel(v.app, region, front, now); }); };
+
+    // This build's host has no server: the versions kept here are listed.
+    frame();
+    EXPECT_TRUE(h.painted_rect("VERSIONS  \u00b7  1"));
+
+    auto server = std::make_shared<ServerVersions>();
+    server->versions = {{now - 900, "Ann"}, {now - 600, std::nullopt}, {now - 300, "Bo"}};
+    v.app.remote_host = server;
+    frame();
+    EXPECT_TRUE(h.painted_rect("VERSIONS  \u00b7  3"));
+    bool by_ann = false;
+    for (const PaintedText& t : h.painted_text()) by_ann = by_ann || t.text.rfind("Ann \u00b7 ", 0) == 0;
+    EXPECT_TRUE(by_ann) << "the author of a server version is not shown";
+    // A server version has no compare view in this build.
+    const std::optional<ImRect> row = h.painted_rect(version_time_label(now - 300, day_labels(now)));
+    ASSERT_TRUE(row);
+    h.click(row->GetCenter(), [&] { history_panel(v.app, region, front, now); });
+    EXPECT_FALSE(v.app.version_compare);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/area/board_files.h"
 #include "app/documents/note_tabs.h"
 #include "app/documents/tests/temp_vault.h"
 #include "core/vault/state_writer.h"
@@ -72,6 +73,84 @@ TEST_F(TakeFiles, ASidebarFolderTakesEveryFileAndPluginPackagesAreNotCopied) {
     EXPECT_FALSE(stdfs::exists(v.root / "Projects.old/x.tavrik-plugin"));
     EXPECT_EQ(v.app.status.text, "Added 2 files to \u201cProjects\u201d");
     EXPECT_TRUE(v.app.notes.empty());  // notes dropped on a folder are not opened
+}
+
+// A board editor that records what it is asked to do with dropped files.
+struct RecordingBoard final : BoardEditor {
+    struct Card {
+        std::string path;
+        BoardPoint at;
+        float width, height;
+        friend bool operator==(const Card&, const Card&) = default;
+    };
+    std::vector<Card> cards;
+    std::vector<std::string> typed;
+    bool editing = false;
+    std::uint64_t revision() const override { return 0; }
+    std::string write_text() const override { return "{}"; }
+    Reload reload(std::string_view) override { return Reload::Same; }
+    BoardPoint new_card_point() const override { return {100.0f, 50.0f}; }
+    bool editing_text_card() const override { return editing; }
+    void insert_into_text_card(std::string_view text) override { typed.emplace_back(text); }
+    void add_file_card(std::string_view path, BoardPoint at, float w, float h) override {
+        cards.push_back({std::string(path), at, w, h});
+    }
+};
+
+// A PNG header of the given size: enough for its size to be read.
+std::string png_of_size(std::uint32_t w, std::uint32_t h) {
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (std::uint32_t v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>((v >> shift) & 0xFF);
+    png += std::string("\x08\x06\0\0\0", 5);
+    png += std::string(4, '\0');  // CRC, not checked
+    return png;
+}
+
+struct BoardDrop : TakeFiles {
+    RecordingBoard* board = nullptr;
+    void SetUp() override {
+        v.app.settings.webp_images = false;
+        v.app.settings.link_attachments = false;
+        v.note("Plan.md", "top\n");
+        open_document(v.app, v.root / "Plan.md", true, {}, 0);  // a note is open, the board is in front
+        auto editor = std::make_unique<RecordingBoard>();
+        board = editor.get();
+        OpenBoard open;
+        open.path = v.root / "Ideas.canvas";
+        open.tab_id = 9001;
+        open.editor = std::move(editor);
+        v.app.boards.push_back(std::move(open));
+        EditorGroup& group = focused_group(v.app.groups);
+        group.tabs.push_back(9001);
+        group.current = 9001;
+    }
+};
+
+TEST_F(BoardDrop, EachFileGetsACardSizedByItsKindEachNextOne30RightAnd30Below) {
+    add_files_to_vault(v.app,
+                       {file("wide.png", png_of_size(1000, 100)), file("tall.png", png_of_size(100, 1000)),
+                        file("broken.png", "not a picture"), file("Idea.md", "# Idea\n"), file("data.csv", "D")},
+                       std::nullopt, 0);
+    using Card = RecordingBoard::Card;
+    const std::vector<Card> want = {
+        {"attachments/wide.png", {100, 50}, 360, 60},      // 36 high, raised to 60
+        {"attachments/tall.png", {130, 80}, 360, 900},     // 3600 high, lowered to 900
+        {"attachments/broken.png", {160, 110}, 360, 270},  // size unknown
+        {"Idea.md", {190, 140}, 400, 400},                 // a note: copied to the top, not opened
+        {"attachments/data.csv", {220, 170}, 320, 100},
+    };
+    EXPECT_EQ(board->cards, want);
+    EXPECT_EQ(read_file(v.root / "Idea.md"), "# Idea\n");
+    EXPECT_EQ(v.app.notes.size(), 1u);
+    EXPECT_EQ(note_text(0), "top\n");  // the note behind the board gets no links
+}
+
+TEST_F(BoardDrop, WhileATextCardIsEditedTheLinksGoIntoIt) {
+    board->editing = true;
+    add_files_to_vault(v.app, {file("a.png", png_of_size(10, 10)), file("b.pdf", "B")}, std::nullopt, 0);
+    EXPECT_TRUE(board->cards.empty());
+    EXPECT_EQ(board->typed, std::vector<std::string>{"![[attachments/a.png]]\n[[attachments/b.pdf]]"});
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ struct Intake : ::testing::Test {
         h.frame([&] {
             if (focus && v.app.current_note)
                 h.gui().request_focus(editor_ids(v.app.notes[*v.app.current_note].editor.widget_id).text);
-            take_window_files(v.app, h.gui(), 0);
+            take_dropped_files(v.app, h.gui(), 0);
         });
     }
     // Frames until the picture worker has answered and its answer was taken.
@@ -218,6 +218,25 @@ TEST_F(Intake, NothingIsTakenWhileADialogIsOpenAndDropsOnASidebarFolderGoThere) 
     EXPECT_EQ(read_file(v.root / "Projects/report.pdf"), "P");
     EXPECT_EQ(v.app.status.text, "Added \u201creport.pdf\u201d to \u201cProjects\u201d");
     EXPECT_FALSE(v.app.paste.sidebar_drop_folder);
+}
+
+TEST_F(Intake, DropsOfOneFrameAndQueuedFilesAreLinkedInTheirOrder) {
+    write_file(outside / "b.pdf", "B");
+    write_file(outside / "a.csv", "A");
+    write_file(outside / "queued.dat", "Q");
+    Document& doc = v.app.notes[0].editor.doc;
+    doc.set_selection(Selection::caret(doc.rope().len_chars()));
+    v.app.attach_queue.push_back(outside / "queued.dat");
+    h.push(InputEvent::files_dropped({(outside / "b.pdf").string()}, {1, 1}));
+    h.push(InputEvent::paste("not a file"));
+    h.push(InputEvent::files_dropped({(outside / "a.csv").string()}, {2, 2}));
+    frame();
+    EXPECT_EQ(text_of("Plan.md"), "top\n[[attachments/b.pdf]]\n[[attachments/a.csv]]\n[[attachments/queued.dat]]");
+    EXPECT_TRUE(v.app.attach_queue.empty());
+    // A frame without drops stores nothing more.
+    frame();
+    EXPECT_FALSE(stdfs::exists(v.root / "attachments/b 2.pdf"));
+    EXPECT_EQ(text_of("Plan.md"), "top\n[[attachments/b.pdf]]\n[[attachments/a.csv]]\n[[attachments/queued.dat]]");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The history panel in a real window under a virtual X server: a note with three kept versions
 // in a temporary vault, the panel drawn beside an empty page; writes a screenshot, checks the
-// rows that were painted and reads the added lines' colour back from the picture.
+// rows that were painted and reads the added count's colour back from the picture.
 //   history_panel_probe PNG
 
 #include <chrono>
@@ -98,11 +98,11 @@ int main(int argc, char** argv) {
         }
         const auto find = [&](std::string_view want) -> const PaintedText* {
             for (const PaintedText& t : painted)
-                if (t.text.find(want) != std::string::npos) return &t;
+                if (t.text == want) return &t;
             return nullptr;
         };
-        for (const char* want : {"The note as it was first kept", "+ Water on Sundays", "\u2212 Beans", "+ Broad beans",
-                                 "2 added lines, 1 removed line", "1 added line"}) {
+        // Three versions: the first, one that added a line, one that added two and removed one.
+        for (const char* want : {"VERSIONS  \u00b7  3", "The note as it was first kept", "+1", "+2", "\u22121"}) {
             const PaintedText* t = find(want);
             if (!t) {
                 std::fprintf(stderr, "history_panel_probe: \"%s\" was not painted\n", want);
@@ -112,15 +112,15 @@ int main(int argc, char** argv) {
                 ++failures;
             }
         }
-        // The added line is shown in the theme's colour for added text.
-        if (const PaintedText* t = find("+ Water on Sundays")) {
+        // The count of added lines is shown in the theme's colour for added text.
+        if (const PaintedText* t = find("+2")) {
             const float scale = static_cast<float>(shot.width) / 800.0f;
             bool coloured = false;
             for (int y = static_cast<int>(t->rect.Min.y * scale); y < static_cast<int>(t->rect.Max.y * scale); ++y)
                 for (int x = static_cast<int>(t->rect.Min.x * scale); x < static_cast<int>(t->rect.Max.x * scale); ++x)
                     coloured = coloured || close_to(shot.pixel(x, y), app.theme.added);
             if (!coloured) {
-                std::fprintf(stderr, "history_panel_probe: the added line is not in the added colour\n");
+                std::fprintf(stderr, "history_panel_probe: the added count is not in the added colour\n");
                 ++failures;
             }
         }

@@ -44,7 +44,7 @@ TEST(SizeText, Table) {
         {1536, "2 KB"},          {1572864, "1.5 MB"},       {1073741824, "1.00 GB"},
         {1048575, "1024 KB"},    {UINT64_MAX, "17179869184.00 GB"},
     };
-    for (auto [n, want] : cases) EXPECT_EQ(size_text(n), want) << n;
+    for (auto [n, want] : cases) EXPECT_EQ(note_size_text(n), want) << n;
 }
 
 std::string run(const std::string& command) {
@@ -80,7 +80,7 @@ TEST(SizeText, AgreesWithPython) {
     std::size_t i = 0;
     while (std::getline(lines, line)) {
         ASSERT_LT(i, sizes.size());
-        EXPECT_EQ(size_text(sizes[i]), line) << sizes[i];
+        EXPECT_EQ(note_size_text(sizes[i]), line) << sizes[i];
         ++i;
     }
     EXPECT_EQ(i, sizes.size());
