@@ -49,12 +49,22 @@ bool severity_matches(const LogRecord& r, std::size_t show) {
     return true;
 }
 
+// Whether the text lower-cased holds `lowered`. ASCII text (most log lines) is compared byte
+// by byte without making a lower-cased copy; other text goes through the full lower case.
+bool holds_lowered(std::string_view text, std::string_view lowered) {
+    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return lower_text(text).find(lowered) != std::string::npos;
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::search(text.begin(), text.end(), lowered.begin(), lowered.end(),
+                       [&](char a, char b) { return fold(a) == b; }) != text.end();
+}
+
 // The filter already trimmed and lower-cased.
 bool text_matches(const LogRecord& r, std::string_view filter) {
     if (filter.empty()) return true;
-    if (lower_text(r.message).find(filter) != std::string::npos) return true;
+    if (holds_lowered(r.message, filter)) return true;
     return std::any_of(r.fields.begin(), r.fields.end(),
-                       [&](const auto& field) { return lower_text(field.second).find(filter) != std::string::npos; });
+                       [&](const auto& field) { return holds_lowered(field.second, filter); });
 }
 
 std::string source_of(const LogRecord& r, std::span<const InstalledPlugin> plugins) {

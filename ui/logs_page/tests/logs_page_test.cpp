@@ -64,6 +64,12 @@ TEST_F(LogsPageTest, LineTextsAndSourceNames) {
               "1970-01-02 01:00:00 error Tasks: Failed (path a.md, code 7)");
     EXPECT_EQ(log_line_text(record(4, "x", "gone.plugin"), plugins), "1970-01-02 01:00:00 trace gone.plugin: x")
         << "a plugin no longer installed shows its id";
+    // Text beyond ASCII is compared in its full lower case.
+    const std::deque<LogRecord> few = {record(2, "Gr\u00f6\u00dfe \u00dcBER alles"),
+                                       record(2, "plain", std::nullopt, {{"who", "\u00c6SIR"}})};
+    EXPECT_EQ(collect_log_lines(few, 0, 0, {}, "\u00fcber").size(), 1u);
+    EXPECT_EQ(collect_log_lines(few, 0, 0, {}, " \u00e6sir ").size(), 1u);
+    EXPECT_EQ(collect_log_lines(few, 0, 0, {}, "PLAIN").size(), 1u);
 }
 
 TEST_F(LogsPageTest, FiltersCountsAndTheNewestFiveHundred) {
