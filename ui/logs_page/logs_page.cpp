@@ -10,6 +10,7 @@
 #include "perf/report_text.h"
 #include "shared/text_case.h"
 #include "ui/gui/gui_context.h"
+#include "ui/logs_page/perf_views.h"
 #include "ui/kit/raised.h"
 #include "ui/paint/icon_names.h"
 #include "ui/widgets/buttons.h"
@@ -70,9 +71,6 @@ bool text_matches(const LogRecord& r, std::string_view filter) {
 std::string source_of(const LogRecord& r, std::span<const InstalledPlugin> plugins) {
     return r.plugin ? log_source_name(plugins, *r.plugin) : std::string("tavrik");
 }
-
-// Durations of the performance view: two decimals below 10 ms, one from there.
-std::string ms_text(double ms) { return fixed_decimals(ms, ms < 10.0 ? 2 : 1) + " ms"; }
 
 }  // namespace
 
@@ -287,13 +285,35 @@ void LogsPage::performance_view(PageContext& context) {
     const PerfStats& s = *state.stats;
     section_title(kit, fmt::format("THIS SESSION, {} FRAMES", s.frames), 0.0f);
     const std::vector<StatTile> tiles = {
-        {ms_text(s.median_ms), "a frame, typically"},
-        {ms_text(s.p95_ms), "95 in 100 take less"},
-        {ms_text(s.median_drawn), "drawn in full"},
+        {perf_time_text(s.median_ms), "a frame, typically"},
+        {perf_time_text(s.p95_ms), "95 in 100 take less"},
+        {perf_time_text(s.median_drawn), "drawn in full"},
         {std::to_string(s.median_allocations), "allocations a frame"},
         {fixed_decimals(s.fps, 1), "frames a second, lately"},
     };
     stat_tiles(kit, tiles);
+
+    // The overview and the frames view side by side when there is room for two 300-point columns.
+    std::vector<double> frame_ms;
+    for (const FramePoint& p : s.frame_points) frame_ms.push_back(p.ms);
+    const float w = available_width();
+    if (w < 620.0f) {
+        perf_page(kit, frame_ms, s);
+        perf_frames_view(kit, s);
+        return;
+    }
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    const float column = (w - 20.0f) / 2.0f;
+    float left_end = start.y, right_end = start.y;
+    placed_ui(ImRect(start.x, start.y, start.x + column, start.y + 1e5f), [&] {
+        perf_page(kit, frame_ms, s);
+        left_end = ImGui::GetCursorScreenPos().y;
+    });
+    placed_ui(ImRect(start.x + column + 20.0f, start.y, start.x + w, start.y + 1e5f), [&] {
+        perf_frames_view(kit, s);
+        right_end = ImGui::GetCursorScreenPos().y;
+    });
+    allocate_rect(w, std::max(left_end, right_end) - start.y);
 }
 
 std::unique_ptr<SettingsPage> make_logs_page(bool developer) { return std::make_unique<LogsPage>(developer); }

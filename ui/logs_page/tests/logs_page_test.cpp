@@ -1,4 +1,5 @@
 #include "ui/logs_page/logs_page.h"
+#include "ui/logs_page/perf_views.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,27 @@ TEST_F(LogsPageTest, KeepingDebugStoresItAndSaysSoOnce) {
     EXPECT_EQ(std::count_if(actions.begin(), actions.end(),
                             [](const SettingsAction& a) { return std::holds_alternative<settings_action::Changed>(a); }),
               1);
+}
+
+TEST(PerfViews, SpanNamesAndFigureTexts) {
+    EXPECT_EQ(span_display_name("show_editors"), "Editors");
+    EXPECT_EQ(span_display_name("editor: parse"), "Editor: reading the note's markdown");
+    EXPECT_EQ(span_display_name("show_titlebar"), "show_titlebar");
+    EXPECT_EQ(span_display_name("Autosave"), "Autosave") << "matched with case";
+
+    EXPECT_EQ(span_row_text(SpanRow{"x", 0.5, 1500, 2048}), "0.50 ms \u00b7 1.5k allocs \u00b7 2 KB");
+    EXPECT_EQ(perf_count_text(999'999), "1000.0k");
+    EXPECT_EQ(perf_count_text(1'000'000), "1.0M");
+    EXPECT_EQ(perf_count_text(999), "999");
+    EXPECT_EQ(perf_time_text(12.345), "12.3 ms");
+
+    FrameRecord frame;
+    frame.ms = 84.2;
+    frame.samples = {{"show_editors", 60.0}, {"editor: parse", 15.0}, {"autosave", 4.5}, {"attachments", 1.0}};
+    EXPECT_EQ(slowest_frame_text(frame),
+              "84.2 ms: Editors 60.0 ms, Editor: reading the note's markdown 15.0 ms, Autosave 4.50 ms");
+    frame.samples.clear();
+    EXPECT_EQ(slowest_frame_text(frame), "84.2 ms: ");
 }
 
 }  // namespace
