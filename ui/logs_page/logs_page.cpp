@@ -139,25 +139,9 @@ std::vector<LogRecord> collect_log_lines(const std::deque<LogRecord>& records, s
 
 Icon LogsPage::icon() const { return named("list"); }
 
-void LogsPage::ui(PageContext& context) {
-    const KitContext kit = context.kit();
-    const bool developer = developer_ || context.dev_run;
-    if (developer) {
-        const float w = std::min(available_width(), 280.0f);
-        const std::vector<std::string> views = {"Log", "Performance"};
-        if (auto picked = segmented_choice(kit, allocate_rect(w, 30.0f), make_id("logs-view"), views,
-                                           static_cast<std::size_t>(state.view)))
-            state.view = static_cast<LogsView>(*picked);
-        allocate_rect(w, 12.0f);
-        if (state.view == LogsView::Performance) {
-            performance_view(context);
-            return;
-        }
-    }
-    log_view(context);
-}
+namespace {
 
-void LogsPage::log_view(PageContext& context) {
+void log_view(LogsPageState& state, const RecentLog& log, PageContext& context) {
     const KitContext kit = context.kit();
     const Theme& t = kit.theme;
     gui().request_repaint_after(1.0);
@@ -167,7 +151,7 @@ void LogsPage::log_view(PageContext& context) {
     LogCounts counts;
     std::vector<LogRecord> lines;
     const std::string filter = state.filter;
-    log_.read([&](const std::deque<LogRecord>& records) {
+    log.read([&](const std::deque<LogRecord>& records) {
         sources = log_sources(records);
         if (state.wanted_source) {
             const auto at = std::find(sources.begin(), sources.end(), *state.wanted_source);
@@ -273,7 +257,7 @@ void LogsPage::log_view(PageContext& context) {
         context.push(settings_action::OpenLogsFolder{});
 }
 
-void LogsPage::performance_view(PageContext& context) {
+void performance_view(LogsPageState& state, PageContext& context) {
     const KitContext kit = context.kit();
     GuiContext& g = gui();
     g.request_repaint_after(0.5);
@@ -296,25 +280,29 @@ void LogsPage::performance_view(PageContext& context) {
     // The overview and the frames view side by side when there is room for two 300-point columns.
     std::vector<double> frame_ms;
     for (const FramePoint& p : s.frame_points) frame_ms.push_back(p.ms);
-    const float w = available_width();
-    if (w < 620.0f) {
-        perf_page(kit, frame_ms, s);
-        perf_frames_view(kit, s);
-        return;
-    }
-    const ImVec2 start = ImGui::GetCursorScreenPos();
-    const float column = (w - 20.0f) / 2.0f;
-    float left_end = start.y, right_end = start.y;
-    placed_ui(ImRect(start.x, start.y, start.x + column, start.y + 1e5f), [&] {
-        perf_page(kit, frame_ms, s);
-        left_end = ImGui::GetCursorScreenPos().y;
-    });
-    placed_ui(ImRect(start.x + column + 20.0f, start.y, start.x + w, start.y + 1e5f), [&] {
-        perf_frames_view(kit, s);
-        right_end = ImGui::GetCursorScreenPos().y;
-    });
-    allocate_rect(w, std::max(left_end, right_end) - start.y);
+    two_columns(20.0f, 300.0f, [&] { perf_page(kit, frame_ms, s); }, [&] { perf_frames_view(kit, s); });
 }
+
+}  // namespace
+
+void logs_page_view(LogsPageState& state, const RecentLog& log, bool developer, PageContext& context) {
+    const KitContext kit = context.kit();
+    if (developer || context.dev_run) {
+        const float w = std::min(available_width(), 280.0f);
+        const std::vector<std::string> views = {"Log", "Performance"};
+        if (auto picked = segmented_choice(kit, allocate_rect(w, 30.0f), make_id("logs-view"), views,
+                                           static_cast<std::size_t>(state.view)))
+            state.view = static_cast<LogsView>(*picked);
+        allocate_rect(w, 12.0f);
+        if (state.view == LogsView::Performance) {
+            performance_view(state, context);
+            return;
+        }
+    }
+    log_view(state, log, context);
+}
+
+void LogsPage::ui(PageContext& context) { logs_page_view(state, log_, developer_, context); }
 
 std::unique_ptr<SettingsPage> make_logs_page(bool developer) { return std::make_unique<LogsPage>(developer); }
 

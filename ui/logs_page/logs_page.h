@@ -57,6 +57,9 @@ LogCounts log_counts(const std::deque<LogRecord>& records, std::size_t source, s
 std::vector<LogRecord> collect_log_lines(const std::deque<LogRecord>& records, std::size_t show, std::size_t source,
                                          std::span<const std::string> sources, std::string_view filter);
 
+// One frame of the page: the view switch in developer mode, then the Log or Performance view.
+void logs_page_view(LogsPageState& state, const RecentLog& log, bool developer, PageContext& context);
+
 class LogsPage final : public SettingsPage {
 public:
     // `developer`: developer mode was on during the run, which names the page for performance too.
@@ -70,9 +73,6 @@ public:
     LogsPageState state;
 
 private:
-    void log_view(PageContext& context);
-    void performance_view(PageContext& context);
-
     bool developer_ = false;
     const RecentLog& log_;
 };
