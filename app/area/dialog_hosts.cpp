@@ -67,6 +67,10 @@ public:
 
 }  // namespace
 
+Result<void> PluginHost::queue_view_action(App&, std::string_view, std::string_view, const Value&) {
+    return missing("plugins", "Plugins aren't in this build");
+}
+
 std::shared_ptr<VaultWorkers> vault_workers_not_in_build() { return std::make_shared<VaultWorkersStandIn>(); }
 std::shared_ptr<PluginHost> plugin_host_not_in_build() { return std::make_shared<PluginHostStandIn>(); }
 std::shared_ptr<ServerHost> server_host_not_in_build() { return std::make_shared<ServerHostStandIn>(); }

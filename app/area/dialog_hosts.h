@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/area/pending_dialog.h"
+#include "core/value/value.h"
 #include "shared/result.h"
 
 namespace tavrik {
@@ -44,6 +45,10 @@ public:
     virtual Result<void> remove_plugin(App& app, std::string_view plugin, bool keep_data) = 0;
     // Sends the answer to a dialog the plugin's script opened; a stopped script drops it.
     virtual void send_dialog_answer(App& app, std::string_view plugin, std::string_view key, std::size_t button) = 0;
+    // Queues an action of one of the plugin's views (a lanes board's move, tick, click or add)
+    // for its script, under the view part's target name.
+    virtual Result<void> queue_view_action(App& app, std::string_view plugin, std::string_view target,
+                                           const Value& action);
 };
 
 // Vault servers: the Connect dialog's workers, which report through the one connect receiver

@@ -29,6 +29,9 @@ struct VersionCompare {
     std::set<std::uint64_t> marks;  // the view's opened places
     std::optional<CompareDiffKey> diff_key;
     std::vector<DiffLine> diff;
+    // Worked out with the diff, for the same key.
+    std::string version_text;  // the shown version whole
+    bool differs = false;      // its body differs from the note now
 };
 
 }  // namespace tavrik

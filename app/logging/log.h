@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/logging/log_record.h"
+#include "shared/log_record.h"
 
 namespace tavrik {
 

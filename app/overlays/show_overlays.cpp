@@ -25,12 +25,12 @@ std::uint64_t unix_now() {
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
 
-void show_version_compare(App& app, double now) {
+void show_version_compare(App& app, const KitContext& kit, double now) {
     if (!app.version_compare) return;
     SpanGuard span("show_history_compare");
     VersionCompare request = std::move(*app.version_compare);
     app.version_compare.reset();
-    app.version_compare = version_compare_frame(app, std::move(request), compare_window_not_in_build(), unix_now(), now);
+    app.version_compare = version_compare_frame(app, std::move(request), compare_window_view(kit), unix_now(), now);
 }
 
 void show_board_export(App& app, const KitContext& kit, double now) {
@@ -134,7 +134,7 @@ void show_plugin_dialogs(App& app, const KitContext& kit) {
 
 void show_overlays(App& app, const KitContext& kit, WindowFrame* frame, double now) {
     SpanGuard span("show_overlays");
-    show_version_compare(app, now);
+    show_version_compare(app, kit, now);
     show_board_export(app, kit, now);
     rename_tag_or_replace_all(app, kit, now);
     show_context_menu(app, kit, now);

@@ -11,6 +11,7 @@
 #include "core/dates/dates.h"
 #include "fs/vault_path.h"
 #include "fs/prefix_varint.h"
+#include "ui/panels/history_compare.h"
 
 namespace tavrik {
 namespace {
@@ -23,23 +24,28 @@ std::vector<std::string> automatic_keys(const App& app) {
     return keys;
 }
 
+// The note now: the editor's own text when it is open (a shared snapshot, turned into a string
+// only when the diff is worked out again), else the disk's. `source` marks which text it is.
 struct NoteNow {
-    std::string text;
+    std::optional<Rope> open_text;
+    std::string disk_text;
     std::uint64_t source = 0;
+
+    std::string text() const { return open_text ? open_text->to_string() : disk_text; }
 };
 
-// The note's text as the editor holds it, or as the disk has it when it isn't open.
 std::optional<NoteNow> note_now(const App& app, const std::filesystem::path& path) {
     if (std::optional<std::size_t> i = note_index_of_path(app, path)) {
         const OpenNote& note = app.notes[*i];
-        return NoteNow{note.editor.doc.rope().to_string(), (note.tab_id << 32) ^ note.edit_version()};
+        return NoteNow{note.editor.doc.rope(), {}, (note.tab_id << 32) ^ note.edit_version()};
     }
     if (!app.fs || !app.vault_path) return std::nullopt;
     std::optional<std::string> vault = vault_path_of(*app.vault_path, path);
     if (!vault) return std::nullopt;
     FsResult<std::string> text = app.fs->read(*vault);
     if (!text) return NoteNow{};
-    return NoteNow{*text, fnv1a64(*text) | 1};
+    const std::uint64_t source = fnv1a64(*text) | 1;
+    return NoteNow{std::nullopt, std::move(*text), source};
 }
 
 std::string date_label(std::uint64_t time, std::uint64_t now) {
@@ -95,6 +101,33 @@ CompareWindow compare_window_not_in_build() {
     };
 }
 
+CompareWindow compare_window_view(const KitContext& kit) {
+    return [&kit](VersionCompare& request, const CompareInputs& inputs) -> std::uint8_t {
+        CompareData data;
+        data.title = inputs.date_label;
+        data.subtitle = inputs.title;
+        data.can_restore = inputs.differs;
+        data.has_before = inputs.older;
+        data.has_after = inputs.newer;
+        // The diff and the text are lent to the window for the frame rather than copied.
+        const bool lent =
+            inputs.diff == &request.diff && inputs.version_text.data() == request.version_text.data();
+        if (lent) {
+            data.lines = std::move(request.diff);
+            data.text = std::move(request.version_text);
+        } else {
+            if (inputs.diff) data.lines = *inputs.diff;
+            data.text = std::string(inputs.version_text);
+        }
+        const CompareAnswer answer = compare_window(kit, data, request.mode, request.marks);
+        if (lent) {
+            request.diff = std::move(data.lines);
+            request.version_text = std::move(data.text);
+        }
+        return static_cast<std::uint8_t>(answer);
+    };
+}
+
 std::string compare_title(std::size_t index, std::size_t count, std::uint64_t time, std::uint64_t now) {
     if (index == 0) return "The note as it was first kept";
     return fmt::format("{} · version {} of {}", relative_time_text(time, now), index + 1, count);
@@ -116,30 +149,35 @@ std::optional<VersionCompare> version_compare_frame(App& app, VersionCompare req
     if (!index) return std::nullopt;
     const VersionEntry& shown = versions.versions[*index];
 
-    const std::vector<std::string> keys = automatic_keys(app);
     const NoteNow current = note_now(app, request.note).value_or(NoteNow{});
-    const std::optional<std::string> body = read_version_body(versions, store, *index, keys);
-    TextCache texts;
-    const std::string whole = store.read_version_text(shown, texts).value_or("");
-
     const CompareDiffKey key{*index, request.mode, current.source};
     if (request.diff_key != key) {
+        // Versions never change, so the texts are read again only for another version, mode or
+        // note text.
+        const std::vector<std::string> keys = automatic_keys(app);
+        const std::optional<std::string> body = read_version_body(versions, store, *index, keys);
+        const std::string now_text = current.text();
+        TextCache texts;
+        request.version_text = store.read_version_text(shown, texts).value_or("");
+        request.differs = body && *body != now_text;
         request.diff.clear();
         if (body && request.mode == CompareMode::AgainstBefore) {
             const std::string before =
                 *index == 0 ? std::string() : read_version_body(versions, store, *index - 1, keys).value_or("");
             request.diff = diff_versions(before, *body);
         } else if (body && request.mode == CompareMode::AgainstNow) {
-            request.diff = diff_versions(*body, current.text);
+            request.diff = diff_versions(*body, now_text);
         }
         request.diff_key = key;
     }
+    const std::string& whole = request.version_text;
 
     CompareInputs inputs;
     inputs.date_label = date_label(shown.time, now);
     inputs.title = compare_title(*index, versions.versions.size(), shown.time, now);
     inputs.diff = &request.diff;
-    inputs.differs = body && *body != current.text;
+    inputs.version_text = request.version_text;
+    inputs.differs = request.differs;
     inputs.older = *index > 0;
     inputs.newer = *index + 1 < versions.versions.size();
 

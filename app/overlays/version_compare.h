@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/area/version_compare_request.h"
@@ -17,12 +18,14 @@
 namespace tavrik {
 
 struct App;
+struct KitContext;
 
 // What the view is handed each frame.
 struct CompareInputs {
     std::string date_label;
     std::string title;
     const std::vector<DiffLine>* diff = nullptr;
+    std::string_view version_text;  // the version whole, shown when the mode shows it alone
     bool differs = false;
     bool older = false;
     bool newer = false;
@@ -35,6 +38,9 @@ CompareAction compare_action(std::uint8_t code);
 // Draws the compare view and answers; the stand-in draws nothing and closes.
 using CompareWindow = std::function<std::uint8_t(VersionCompare& request, const CompareInputs& inputs)>;
 CompareWindow compare_window_not_in_build();
+// The compare window of the side panels, drawn with the kit; it keeps the mode and the opened
+// runs in the request.
+CompareWindow compare_window_view(const KitContext& kit);
 
 // The view's title for the version at `index` of `count`.
 std::string compare_title(std::size_t index, std::size_t count, std::uint64_t time, std::uint64_t now);

@@ -17,8 +17,7 @@
 #include "shared/text_case.h"
 #include "shared/utf8.h"
 #include "ui/theme/color_words.h"
-#include "ui/widgets/labels.h"
-#include "ui/widgets/list_rows.h"
+#include "ui/panels/links_panel.h"
 
 #include <imgui.h>
 #include <variant>
@@ -72,8 +71,11 @@ std::vector<BacklinkRow> build_backlinks(const App& app, const std::filesystem::
                                             [&](const std::string& t) { return resolves_to(app, from, t, note); });
         if (!links_here) continue;
         BacklinkRow row{from, relative_text(app, from), shown_name(app, from), colour_of(app, from), {}};
-        for (NoteLink& link : note_links(text_of(app, from))) {
-            if (resolves_to(app, from, link.target, note)) row.links.push_back(std::move(link));
+        const std::string text = text_of(app, from);
+        for (NoteLink& link : note_links(text)) {
+            if (!resolves_to(app, from, link.target, note)) continue;
+            row.lines.push_back(mention_context(text, link.start, link.end));
+            row.links.push_back(std::move(link));
         }
         rows.push_back(std::move(row));
     }
@@ -119,8 +121,10 @@ std::vector<MentionRow> build_mentions(const App& app, const std::filesystem::pa
         std::vector<ByteRange> ranges = mention_ranges(text, names);
         if (ranges.empty()) continue;
         const std::size_t count = ranges.size();
+        std::vector<MentionLine> lines;
+        for (const ByteRange& r : ranges) lines.push_back(mention_context(text, r.first, r.second));
         rows.push_back({path, shown_name(app, path), relative_text(app, path), colour_of(app, path), std::move(ranges),
-                        count});
+                        count, std::move(lines)});
     }
     std::sort(rows.begin(), rows.end(), [](const MentionRow& a, const MentionRow& b) {
         if (a.count != b.count) return a.count > b.count;
@@ -176,15 +180,22 @@ void refresh_links_panel(App& app, std::size_t note_index) {
     const OpenNote& front = app.notes[note_index];
     const bool rebuild = !cache.note || !vault::same_components(*cache.note, front.path);
     if (rebuild) cache = LinksPanelCache{};
-    if (rebuild || cache.backlinks_stale) cache.backlinks = build_backlinks(app, front.path);
+    const bool was_reading = cache.reading;
+    if (rebuild || cache.backlinks_stale) {
+        cache.backlinks = build_backlinks(app, front.path);
+        cache.shown.reset();
+    }
     cache.reading = !app.corpus_ready;
     if (cache.reading) app.corpus_wanted = true;
+    if (cache.reading != was_reading) cache.shown.reset();
     std::vector<std::string> names = note_names(app, front.path);
     if (rebuild || cache.mentions_stale || names != cache.names) {
         cache.mentions = cache.reading ? std::vector<MentionRow>{} : build_mentions(app, front.path, names);
+        cache.shown.reset();
     }
     if (rebuild || front.edit_version() != cache.edit_version) {
         cache.outgoing = build_outgoing(app, front.path, front.editor.doc.rope().to_string());
+        cache.shown.reset();
     }
     cache.note = front.path;
     cache.names = std::move(names);
@@ -245,95 +256,20 @@ void link_mention(App& app, std::size_t front, const std::filesystem::path& ment
 
 namespace {
 
-namespace links_action {
-struct OpenAt {
-    std::filesystem::path path;
-    std::optional<std::size_t> byte;
-};
-struct Follow {
-    std::string target;
-};
-struct LinkMention {
-    std::filesystem::path path;
-    ByteRange range;
-};
-}  // namespace links_action
-using LinksPanelAction = std::variant<links_action::OpenAt, links_action::Follow, links_action::LinkMention>;
-
-void links_section(const KitContext& kit, std::string_view title, std::size_t count) {
-    ImGui::Dummy(ImVec2(0, 6));
-    section_title(kit, std::string(title) + "  \u00b7  " + std::to_string(count), 0);
-}
-
-void empty_hint(const App& app, const KitContext& kit, std::string_view text) {
-    hint_text(kit, text, app.theme.text_faint, Icon(IconKind::Info));
-}
-
-ListRow row_of(const KitContext& kit, std::string_view name, std::optional<Color32> color) {
-    ListRow row{.kit = kit};
-    row.label = name;
-    row.leading = color ? Leading::of_dot(*color) : Leading::of_icon(Icon(IconKind::File));
-    return row;
-}
-
-std::vector<LinksPanelAction> draw_links(const App& app, const LinksPanelCache& cache) {
-    const KitContext kit{app.theme, app.face};
-    std::vector<LinksPanelAction> actions;
-    int id = 0;
-    links_section(kit, "LINKED MENTIONS", cache.backlinks.size());
-    if (cache.backlinks.empty())
-        empty_hint(app, kit, "No notes link here yet. Link to this note with [[its name]] and it shows up here.");
-    for (const BacklinkRow& b : cache.backlinks) {
-        ImGui::PushID(++id);
-        ListRow row = row_of(kit, b.name, b.color);
-        row.subline = b.relative;
-        if (menu_row(row).first.clicked) {
-            std::optional<std::size_t> at;
-            if (!b.links.empty()) at = b.links.front().start;
-            actions.push_back(links_action::OpenAt{b.path, at});
-        }
-        ImGui::PopID();
-    }
-    links_section(kit, "UNLINKED MENTIONS", cache.mentions.size());
-    if (cache.mentions.empty())
-        empty_hint(app, kit, cache.reading ? "Reading your notes\u2026" : "No other note names this one without linking to it.");
-    for (const MentionRow& m : cache.mentions) {
-        ImGui::PushID(++id);
-        ListRow row = row_of(kit, m.name, m.color);
-        row.subline = m.relative;
-        row.trailing = RowTrailing{Icon(IconKind::Link), false, "Link it"};
-        auto [response, link_it] = menu_row(row);
-        if (link_it && !m.ranges.empty()) {
-            actions.push_back(links_action::LinkMention{m.path, m.ranges.front()});
-        } else if (response.clicked) {
-            std::optional<std::size_t> at;
-            if (!m.ranges.empty()) at = m.ranges.front().first;
-            actions.push_back(links_action::OpenAt{m.path, at});
-        }
-        ImGui::PopID();
-    }
-    links_section(kit, "OUTGOING LINKS", cache.outgoing.size());
-    if (cache.outgoing.empty()) empty_hint(app, kit, "This note doesn't link anywhere yet.");
+// The cache as the panel draws it; paths are the notes' disk paths, handed back unchanged.
+LinksPanelData panel_data(const LinksPanelCache& cache) {
+    LinksPanelData data;
+    data.reading = cache.reading;
+    for (const BacklinkRow& b : cache.backlinks)
+        data.backlinks.push_back({b.path.native(), b.name, b.relative, b.lines, b.color});
+    for (const MentionRow& m : cache.mentions)
+        data.unlinked.push_back({m.path.native(), m.name, m.relative, m.lines, m.color});
     for (const OutgoingRow& o : cache.outgoing) {
-        ImGui::PushID(++id);
-        ListRow row = row_of(kit, o.name, o.color);
-        const bool missing_note = !o.resolved && !o.flag;
-        if (!o.resolved) row.detail = RowText{o.flag ? "Not found" : "Not created", std::nullopt};
-        if (missing_note) row.trailing = RowTrailing{Icon(IconKind::Plus), false, "Create"};
-        row.muted = !o.resolved;
-        auto [response, create] = menu_row(row);
-        if (create && missing_note) {
-            actions.push_back(links_action::Follow{o.target});
-        } else if (response.clicked) {
-            if (o.resolved) {
-                actions.push_back(links_action::OpenAt{*o.resolved, std::nullopt});
-            } else if (missing_note) {
-                actions.push_back(links_action::Follow{o.target});
-            }
-        }
-        ImGui::PopID();
+        std::optional<std::string> resolved;
+        if (o.resolved) resolved = o.resolved->native();
+        data.outgoing.push_back({o.name, o.target, resolved, o.color, o.flag});
     }
-    return actions;
+    return data;
 }
 
 // Opens the note and puts the caret at the byte, when one is given.
@@ -354,16 +290,19 @@ void open_at(App& app, const std::filesystem::path& path, std::optional<std::siz
 void show_links_panel(App& app, std::size_t note_index, double now) {
     if (note_index >= app.notes.size()) return;
     refresh_links_panel(app, note_index);
+    std::vector<LinksPanelAction> actions;
+    LinksPanelCache& cache = app.vault_state.links_panel;
+    if (!cache.shown) cache.shown = panel_data(cache);
     ImGui::BeginChild("links-scroll");
-    std::vector<LinksPanelAction> actions = draw_links(app, app.vault_state.links_panel);
+    backlinks_panel(KitContext{app.theme, app.face}, *cache.shown, actions);
     ImGui::EndChild();
     for (LinksPanelAction& action : actions) {
-        if (auto* open = std::get_if<links_action::OpenAt>(&action)) {
-            open_at(app, open->path, open->byte, now);
-        } else if (auto* follow = std::get_if<links_action::Follow>(&action)) {
-            follow_link(app, LinkTarget::Note(follow->target), now);
-        } else if (auto* link = std::get_if<links_action::LinkMention>(&action)) {
-            link_mention(app, note_index, link->path, link->range, now);
+        if (auto* open = std::get_if<links_panel_action::Open>(&action)) {
+            open_at(app, std::filesystem::path(open->path), open->at, now);
+        } else if (auto* create = std::get_if<links_panel_action::Create>(&action)) {
+            follow_link(app, LinkTarget::Note(create->target), now);
+        } else if (auto* link = std::get_if<links_panel_action::LinkIt>(&action)) {
+            link_mention(app, note_index, std::filesystem::path(link->path), ByteRange{link->start, link->end}, now);
         }
     }
 }

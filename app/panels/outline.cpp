@@ -5,8 +5,7 @@
 #include "app/record/app.h"
 #include "core/markdown/unicode_text.h"
 #include "editor/queries/note_queries.h"
-#include "ui/widgets/labels.h"
-#include "ui/widgets/list_rows.h"
+#include "ui/panels/outline_panel.h"
 
 #include <imgui.h>
 
@@ -61,23 +60,7 @@ void outline_side_panel(App& app, std::size_t note_index) {
     const std::optional<std::size_t> current = current_heading(entries, caret_line);
     std::optional<std::size_t> clicked;
     ImGui::BeginChild("outline-scroll");
-    if (entries.empty()) {
-        hint_text(kit, "No headings yet. Start a line with # and it shows up here.", app.theme.text_faint,
-                  Icon(IconKind::Heading));
-    }
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const OutlineHeading& entry = entries[i];
-        ImGui::PushID(static_cast<int>(i));
-        const float indent = 12.0f * static_cast<float>(entry.level - 1);
-        if (indent > 0) ImGui::Indent(indent);  // Indent(0) would indent by the default step
-        ListRow row{.kit = kit};
-        row.label = entry.title.empty() ? std::string_view("Untitled heading") : std::string_view(entry.title);
-        row.selected = current == i;
-        row.muted = entry.title.empty();
-        if (menu_row(row).first.clicked) clicked = entry.line;
-        if (indent > 0) ImGui::Unindent(indent);
-        ImGui::PopID();
-    }
+    outline_panel(kit, entries, current, clicked);
     ImGui::EndChild();
     if (clicked) go_to_outline_line(app, note_index, *clicked);
 }

@@ -1,6 +1,5 @@
 #pragma once
-// The Notifications side panel: every kept notice, newest first, with its buttons and a way to
-// forget it, and the mute and clear switches; and carrying out what the user asked there.
+// Carrying out what the user asked in the Notifications side panel (ui/notices draws it).
 
 #include <optional>
 #include <vector>
@@ -11,10 +10,6 @@
 namespace tavrik {
 
 struct App;
-
-// The panel's list; at most one request a frame.
-std::optional<NoticePanelRequest> notices_side_panel(const KitContext& kit, const std::vector<NoticeRecord>& listed,
-                                                     bool muted, double now);
 
 // A command runs as the palette runs it, any other button as the notice cards' do; muting is
 // kept in the settings, written when there is a configuration home to write them to.

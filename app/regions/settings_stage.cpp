@@ -23,6 +23,7 @@
 #include "fs/vault_path.h"
 #include "ui/commands/command_table.h"
 #include "ui/gui/gui_context.h"
+#include "ui/logs_page/logs_page.h"
 #include "ui/paint/icon_names.h"
 #include "ui/settings_page/settings_page.h"
 #include "ui/theme/theme_file.h"
@@ -113,7 +114,7 @@ constexpr std::string_view kDailyTemplateText =
 
 SettingsPages& settings_pages(App& app) {
     RegionsState& state = regions_state(app);
-    if (!state.settings_pages) state.settings_pages = std::make_unique<SettingsPages>(build_settings_pages({}, {}, app.dev_mode_applied));
+    if (!state.settings_pages) state.settings_pages = std::make_unique<SettingsPages>(build_settings_pages({}, PageMakers{.logs = make_logs_page}, app.dev_mode_applied));
     return *state.settings_pages;
 }
 

@@ -20,6 +20,7 @@
 #include "ui/gui/id.h"
 #include "ui/gui/region.h"
 #include "ui/notices/notice_cards.h"
+#include "ui/notices/notices_panel.h"
 #include "ui/widgets/labels.h"
 
 namespace tavrik {
@@ -106,7 +107,7 @@ void run_side_panel_stage(App& app, const std::optional<ImRect>& area, double no
         age_notices(app.notices, now);
         state.notices_panel_was_shown = true;
         if (std::optional<NoticePanelRequest> request =
-                show_notices_list(content, app.notices.listed, app.notices.muted, now, kit, notices_side_panel))
+                show_notices_panel(content, app.notices.listed, app.notices.muted, now, kit))
             apply_notices_request(app, *request, now);
     } else if (!note) {
         empty_panel(app, content, "No note open", side_panel_empty_text(kind.id).value_or(""));

@@ -10,6 +10,7 @@
 
 #include "core/markdown/links.h"
 #include "ui/paint/color32.h"
+#include "ui/panels/links_panel.h"
 
 namespace tavrik {
 
@@ -19,6 +20,7 @@ struct BacklinkRow {
     std::string name;
     std::optional<Color32> color;
     std::vector<NoteLink> links;  // the links that name the note in front
+    std::vector<MentionLine> lines;  // each link's line, cut as the panel shows it
 };
 
 struct MentionRow {
@@ -28,6 +30,7 @@ struct MentionRow {
     std::optional<Color32> color;
     std::vector<ByteRange> ranges;  // non-overlapping, in text order
     std::size_t count = 0;
+    std::vector<MentionLine> lines;  // each range's line, cut as the panel shows it
 };
 
 struct OutgoingRow {
@@ -50,6 +53,8 @@ struct LinksPanelCache {
     std::uint64_t edit_version = 0;
     bool backlinks_stale = false;
     bool mentions_stale = false;
+    // The lists as the panel draws them; made again after any of them changes.
+    std::optional<LinksPanelData> shown;
 };
 
 }  // namespace tavrik

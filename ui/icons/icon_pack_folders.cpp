@@ -5,6 +5,7 @@
 
 #include "shared/utf8.h"
 #include "ui/icons/icon_pack_loader.h"
+#include "ui/icons/pack_listing.h"
 
 namespace tavrik {
 namespace {
@@ -37,12 +38,7 @@ std::optional<fs::path> plugin_icon_folder(const PluginIconFolder& plugin) {
 std::vector<IconPackEntry> list_icon_packs(const ConfigHome& home, std::span<const PluginIconFolder> plugins) {
     std::vector<IconPackEntry> out = {{std::string(builtin_id), "Built-in"}};
     if (home) {
-        std::vector<fs::path> folders;
-        std::error_code ec;
-        for (fs::directory_iterator it(*home / "icons", ec), end; !ec && it != end; it.increment(ec)) {
-            std::error_code type_ec;
-            if (it->is_directory(type_ec)) folders.push_back(it->path());
-        }
+        std::vector<fs::path> folders = pack_folders(*home / "icons");
         std::sort(folders.begin(), folders.end());
         for (const fs::path& folder : folders) {
             const std::string name = lossy_utf8(folder.filename().string());

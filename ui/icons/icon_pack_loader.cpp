@@ -8,6 +8,7 @@
 #include "shared/utf8.h"
 #include "ui/icons/icon_decode.h"
 #include "ui/icons/icon_svg.h"
+#include "ui/icons/pack_listing.h"
 #include "ui/icons/pack_file.h"
 #include "ui/icons/pack_toml.h"
 #include "ui/paint/icon_names.h"
@@ -68,8 +69,8 @@ IconPack load_icon_pack(const fs::path& folder) {
 
     std::vector<PictureFile> files;
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (auto file = picture_file(it->path().filename().string())) files.push_back(std::move(*file));
+    for (const fs::path& path : pack_image_files(folder)) {
+        if (auto file = picture_file(path.filename().string())) files.push_back(std::move(*file));
     }
     std::sort(files.begin(), files.end(), [](const PictureFile& a, const PictureFile& b) {
         if (a.stem != b.stem) return a.stem < b.stem;

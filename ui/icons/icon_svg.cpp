@@ -114,13 +114,25 @@ std::optional<RgbaPixels> render_svg(std::string_view svg, std::uint32_t width, 
     });
 }
 
-void unpremultiply(RgbaPixels& pixels) {
+void unpremultiply_mark(RgbaPixels& pixels) {
     for (std::size_t i = 0; i + 3 < pixels.rgba.size(); i += 4) {
         const std::uint8_t a = pixels.rgba[i + 3];
         if (a == 255) continue;
         for (int c = 0; c < 3; ++c) {
             const double v = a == 0 ? 0.0 : pixels.rgba[i + c] / (a / 255.0) + 0.5;
             pixels.rgba[i + c] = static_cast<std::uint8_t>(std::min(v, 255.0));
+        }
+    }
+}
+
+void unpremultiply_embedded(std::span<std::uint8_t> rgba) {
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const std::uint8_t a = rgba[i + 3];
+        if (a == 0 || a == 255) continue;
+        const float factor = 255.0f / static_cast<float>(a);
+        for (int c = 0; c < 3; ++c) {
+            const float v = std::floor(static_cast<float>(rgba[i + c]) * factor + 0.5f);
+            rgba[i + c] = static_cast<std::uint8_t>(std::min(v, 255.0f));
         }
     }
 }

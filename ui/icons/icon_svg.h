@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "ui/paint/icon_texture.h"
@@ -23,8 +24,13 @@ std::optional<RgbaPixels> render_icon_svg(std::string_view svg);
 // transparent width by height canvas. Pixels stay premultiplied.
 std::optional<RgbaPixels> render_svg(std::string_view svg, std::uint32_t width, std::uint32_t height, double scale);
 
-// Each colour channel divided by its alpha (rounded down after adding half), as PNG files keep
-// them; a fully transparent pixel becomes all zero.
-void unpremultiply(RgbaPixels& pixels);
+// Premultiplied pixels to straight alpha, as PNG files keep them. The app mark's: each colour
+// channel divided by alpha / 255 in doubles, rounded down after adding half, at most 255; a
+// fully transparent pixel becomes all zero.
+void unpremultiply_mark(RgbaPixels& pixels);
+// A board card's picture before it is embedded in an SVG export: each colour channel times
+// 255 / alpha in floats, rounded down after adding half, at most 255; pixels of alpha 0 or
+// 255 are kept as they are. A trailing partial pixel is left alone.
+void unpremultiply_embedded(std::span<std::uint8_t> rgba);
 
 }  // namespace tavrik

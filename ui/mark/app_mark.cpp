@@ -29,7 +29,7 @@ std::string square(bool lifted) {
 
 std::optional<RgbaPixels> draw(std::string_view svg, std::uint32_t width, std::uint32_t height, double scale) {
     std::optional<RgbaPixels> px = render_svg(svg, width, height, scale);
-    if (px) unpremultiply(*px);
+    if (px) unpremultiply_mark(*px);
     return px;
 }
 

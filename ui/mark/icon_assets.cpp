@@ -39,7 +39,9 @@ const std::string* png_of(const std::vector<SizedPng>& list, std::uint32_t size)
     return nullptr;
 }
 
-Result<std::vector<SizedPng>> render_list(std::span<const std::uint32_t> sizes, bool full_bleed) {
+}  // namespace
+
+Result<std::vector<SizedPng>> mark_pngs(std::span<const std::uint32_t> sizes, bool full_bleed) {
     std::vector<SizedPng> out;
     for (std::uint32_t size : sizes) {
         std::optional<RgbaPixels> px = render_app_mark(size, full_bleed);
@@ -50,8 +52,6 @@ Result<std::vector<SizedPng>> render_list(std::span<const std::uint32_t> sizes, 
     }
     return out;
 }
-
-}  // namespace
 
 std::string icns_file(const std::vector<SizedPng>& apple) {
     std::string entries;
@@ -173,9 +173,9 @@ Result<void> write_output(std::vector<fs::path>& written, const fs::path& path, 
 }
 
 Result<std::vector<fs::path>> write_icon_assets(const fs::path& folder) {
-    Result<std::vector<SizedPng>> apple = render_list(apple_sizes, false);
+    Result<std::vector<SizedPng>> apple = mark_pngs(apple_sizes, false);
     if (!apple) return std::move(apple).take_error();
-    Result<std::vector<SizedPng>> general = render_list(general_sizes, true);
+    Result<std::vector<SizedPng>> general = mark_pngs(general_sizes, true);
     if (!general) return std::move(general).take_error();
 
     std::vector<fs::path> written;

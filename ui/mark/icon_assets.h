@@ -3,7 +3,9 @@
 // a Windows icon file, PNG files, a freedesktop icon-theme tree, an Apple icon bundle and the
 // background of a macOS disk-image window. Every picture is drawn at its own size.
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,9 @@ struct SizedPng {
     std::string png;
 };
 
+// The mark drawn at each size and written as PNG, paired with the size; a size the mark can't
+// be drawn at ends the list with "the mark couldn't be drawn".
+Result<std::vector<SizedPng>> mark_pngs(std::span<const std::uint32_t> sizes, bool full_bleed);
 // "icns", the total length, then per entry its type, its length and the PNG (big-endian).
 std::string icns_file(const std::vector<SizedPng>& apple);
 // The ICONDIR header, one 16-byte entry per picture (256 written as 0), then the PNGs.

@@ -38,6 +38,25 @@ std::string_view mode_hint(PaletteMode mode) {
     return {};
 }
 
+}  // namespace
+
+std::vector<ModeTab> mode_tab_layout(const KitContext& kit, PaletteMode current) {
+    std::vector<ModeTab> out;
+    for (const PaletteMode m : modes) {
+        GalleyPtr label = face_text(kit, palette_mode_label(m), 12.5f, m == current ? 600.0f : 500.0f,
+                                    Color32::placeholder(), 400.0f);
+        const float hint_w =
+            m == PaletteMode::Notes
+                ? 0.0f
+                : width_of(face_text(kit, mode_hint(m), 11.5f, 560.0f, kit.theme.text_muted, 100.0f));
+        const float width = palette_mode_button_width(m, width_of(label), hint_w);
+        out.push_back({std::move(label), m, width});
+    }
+    return out;
+}
+
+namespace {
+
 // Returns the mode the user clicked, if another one.
 std::optional<PaletteMode> mode_bar(const KitContext& kit, PaletteMode current, Color32 colour) {
     GuiContext& g = gui();
@@ -46,15 +65,10 @@ std::optional<PaletteMode> mode_bar(const KitContext& kit, PaletteMode current, 
     ImDrawList* dl = region_painter();
     std::array<float, 4> widths{};
     std::array<GalleyPtr, 4> labels{};
+    const std::vector<ModeTab> tabs = mode_tab_layout(kit, current);
     for (std::size_t i = 0; i < modes.size(); ++i) {
-        const PaletteMode m = modes[i];
-        labels[i] = face_text(kit, palette_mode_label(m), 12.5f, m == current ? 600.0f : 500.0f,
-                              Color32::placeholder(), 400.0f);
-        const float hint_w =
-            m == PaletteMode::Notes
-                ? 0.0f
-                : width_of(face_text(kit, mode_hint(m), 11.5f, 560.0f, t.text_muted, 100.0f));
-        widths[i] = palette_mode_button_width(m, width_of(labels[i]), hint_w);
+        labels[i] = tabs[i].label;
+        widths[i] = tabs[i].width;
     }
     float total = 6.0f;
     for (float w : widths) total += w;

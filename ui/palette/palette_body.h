@@ -5,8 +5,10 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "ui/kit/kit_context.h"
+#include "ui/text/galley.h"
 #include "ui/palette/palette_state.h"
 
 namespace tavrik {
@@ -28,6 +30,17 @@ std::pair<std::string_view, std::string_view> palette_empty_texts(PaletteMode mo
 Icon command_section_icon(std::string_view section);
 // The mode bar buttons' widths from their measured label and hint widths.
 float palette_mode_button_width(PaletteMode mode, float label_width, float hint_width);
+
+// One mode tab laid out: its label (12.5 pt, weight 600 for the current mode, 500 for the
+// others, in the current text colour), its mode and its width.
+struct ModeTab {
+    GalleyPtr label;
+    PaletteMode mode = PaletteMode::Notes;
+    float width = 0.0f;
+};
+// The tabs of Notes, Text, Tags and Commands in that order; the modes other than Notes also
+// measure their prefix character (11.5 pt, weight 560, `text_muted`).
+std::vector<ModeTab> mode_tab_layout(const KitContext& kit, PaletteMode current);
 
 std::optional<PaletteChoice> palette_body(const KitContext& kit, float width, PaletteState& state,
                                           Color32 mode_colour, PaletteMode mode,

@@ -49,25 +49,29 @@ bool is_plain_relative_path(const std::filesystem::path& path) {
     return true;
 }
 
+TabGroup workspace_tab_entries(const TabGroup& group, const std::filesystem::path& root) {
+    TabGroup relative;
+    const std::optional<std::size_t> chosen = chosen_tab(group);
+    for (std::size_t i = 0; i < group.entries.size(); ++i) {
+        if (const auto* path = std::get_if<std::filesystem::path>(&group.entries[i])) {
+            // The file travels with the vault: a path outside it would tell others where this
+            // computer keeps its files, and means nothing elsewhere.
+            std::optional<std::filesystem::path> rest = under_root(*path, root);
+            if (!rest) continue;
+            if (chosen == i) relative.current = relative.entries.size();
+            relative.entries.emplace_back(*rest);
+        } else {
+            if (chosen == i) relative.current = relative.entries.size();
+            relative.entries.push_back(group.entries[i]);
+        }
+    }
+    return relative;
+}
+
 std::string workspace_text(const Workspace& workspace, const std::filesystem::path& root) {
     std::string out(kWorkspaceFirstLine);
     out += '\n';
-    for (const TabGroup& group : workspace.groups) {
-        TabGroup relative;
-        std::optional<std::size_t> chosen = chosen_tab(group);
-        for (std::size_t i = 0; i < group.entries.size(); ++i) {
-            if (const auto* path = std::get_if<std::filesystem::path>(&group.entries[i])) {
-                std::optional<std::filesystem::path> rest = under_root(*path, root);
-                if (!rest) continue;
-                if (chosen == i) relative.current = relative.entries.size();
-                relative.entries.emplace_back(*rest);
-            } else {
-                if (chosen == i) relative.current = relative.entries.size();
-                relative.entries.push_back(group.entries[i]);
-            }
-        }
-        out += "group\t" + write_group_lines(relative) + "\n";
-    }
+    for (const TabGroup& group : workspace.groups) out += "group\t" + write_group_lines(workspace_tab_entries(group, root)) + "\n";
     if (workspace.layout) out += "layout\t" + *workspace.layout + "\n";
     if (workspace.focus) out += "focus\t" + std::to_string(*workspace.focus) + "\n";
     return out;

@@ -33,6 +33,9 @@ inline constexpr std::string_view kWorkspaceIgnoreText =
 // character.
 bool is_plain_relative_path(const std::filesystem::path& path);
 
+// The group's tabs as the file keeps them: file tabs under the root relative to it, tabs
+// outside the vault left out (the current tab's place follows), other tabs as they are.
+session::TabGroup workspace_tab_entries(const session::TabGroup& group, const std::filesystem::path& root);
 std::string workspace_text(const Workspace& workspace, const std::filesystem::path& root);
 // Tabs that are not plain relative paths are dropped; the rest joined to the root.
 Workspace parse_workspace(std::string_view text, const std::filesystem::path& root);

@@ -16,12 +16,13 @@ namespace {
 
 // Saves come every few seconds; a lasting failure is told once, not on every save.
 void warn_once(const Fs& fs, std::string_view what, std::string_view path, std::string_view error) {
-    static std::mutex mutex;
-    static std::set<std::string> told;
+    // Never destroyed: the state-file writer may still run a job while the process's statics go.
+    static std::mutex* mutex = new std::mutex;
+    static std::set<std::string>* told = new std::set<std::string>;
     std::string shown = (fs.root() / std::string(path)).string();
     {
-        std::lock_guard lock(mutex);
-        if (!told.insert(std::string(what) + '\n' + shown + '\n' + std::string(error)).second) return;
+        std::lock_guard lock(*mutex);
+        if (!told->insert(std::string(what) + '\n' + shown + '\n' + std::string(error)).second) return;
     }
     spdlog::warn("Could not {} the workspace file {}: {}", what, shown, error);
 }

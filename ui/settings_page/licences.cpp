@@ -16,8 +16,6 @@ std::string ascii_upper(std::string_view text) {
 
 }  // namespace
 
-std::string licence_label(std::string_view licence) { return normalize_licence(licence); }
-
 std::vector<ComponentLicenceFile> licence_sections(const OpenSourceComponent& component,
                                                    std::string_view display_licence) {
     std::vector<std::string> ids;
@@ -36,7 +34,7 @@ std::vector<ComponentLicenceFile> licence_sections(const OpenSourceComponent& co
 const std::vector<std::string>& display_licences() {
     static const std::vector<std::string> labels = [] {
         std::vector<std::string> out;
-        for (const OpenSourceComponent& c : open_source_components()) out.push_back(licence_label(c.licence));
+        for (const OpenSourceComponent& c : open_source_components()) out.push_back(licence_display(c.licence));
         return out;
     }();
     return labels;
@@ -44,7 +42,7 @@ const std::vector<std::string>& display_licences() {
 
 std::vector<std::pair<std::string, std::size_t>> licence_tally(std::span<const OpenSourceComponent> components) {
     std::map<std::string, std::size_t> counts;
-    for (const OpenSourceComponent& c : components) ++counts[licence_label(c.licence)];
+    for (const OpenSourceComponent& c : components) ++counts[licence_display(c.licence)];
     std::vector<std::pair<std::string, std::size_t>> out(counts.begin(), counts.end());
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     return out;

@@ -1,6 +1,6 @@
 #pragma once
-// The Open source page's licence figures over the compiled component table, on top of the
-// shell's licence expressions (ui/shell/licence_expression.h).
+// The Open source page's licence figures over the compiled component table. A component's
+// licence is shown as `licence_display` writes it (the plainest choice of an expression).
 
 #include <span>
 #include <string>
@@ -8,14 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "ui/open_source/licence_expr.h"
 #include "ui/settings_page/open_source_components.h"
 #include "ui/shell/licence_expression.h"
 
 namespace tavrik {
 
-// The display licence: the expression in normal form; the trimmed text when it is no complete
-// expression; "Unknown" when empty.
-std::string licence_label(std::string_view licence);
 // Components per display licence, most first, then by licence text.
 std::vector<std::pair<std::string, std::size_t>> licence_tally(std::span<const OpenSourceComponent> components);
 // The component's licence files whose names hold one of the display licence's ids (upper-cased);

@@ -120,6 +120,15 @@ std::vector<LegendEntry> legend_entries(const std::vector<std::pair<std::string,
     return out;
 }
 
+LegendLayout legend_entry_layout(const KitContext& kit, std::string_view name, std::size_t count, Color32 name_colour) {
+    return {face_text(kit, name, 12.5f, 520.0f, name_colour, 280.0f),
+            face_text(kit, std::to_string(count), 11.5f, 500.0f, kit.theme.text_faint, 60.0f)};
+}
+
+float legend_entry_width(const KitContext& kit, std::string_view name, std::size_t count) {
+    return text_width(kit, name, 12.5f, 520.0f) + 42.0f + text_width(kit, std::to_string(count), 11.5f, 500.0f);
+}
+
 bool component_shows(const OpenSourceComponent& c, std::string_view display, const std::optional<std::string>& selected,
                      const std::vector<std::string>& named_licences, std::string_view filter) {
     if (selected) {
@@ -141,7 +150,7 @@ OpenSourcePage::OpenSourcePage(std::span<const OpenSourceComponent> components) 
     if (components_.data() == open_source_components().data()) {
         labels_ = display_licences();
     } else {
-        for (const OpenSourceComponent& c : components_) labels_.push_back(licence_label(c.licence));
+        for (const OpenSourceComponent& c : components_) labels_.push_back(licence_display(c.licence));
     }
 }
 
@@ -181,9 +190,7 @@ void OpenSourcePage::ui(PageContext& context) {
     std::vector<std::pair<std::string, std::size_t>> tally(counts.begin(), counts.end());
     std::stable_sort(tally.begin(), tally.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     const float sample = text_width(kit, "Apache-2.0", 12.5f, 520.0f);
-    auto chip_width = [&](std::string_view licence, std::size_t count) {
-        return text_width(kit, licence, 12.5f, 520.0f) + text_width(kit, std::to_string(count), 11.5f, 500.0f) + 42.0f;
-    };
+    auto chip_width = [&](std::string_view licence, std::size_t count) { return legend_entry_width(kit, licence, count); };
     if (legend_width_ != w || legend_sample_ != sample) {
         std::vector<float> widths;
         for (const auto& [licence, count] : tally) widths.push_back(chip_width(licence, count));
@@ -239,10 +246,11 @@ void OpenSourcePage::ui(PageContext& context) {
             if (selected || r.hovered) fill(dl, chip, 6.0f, selected ? t.active : t.hover);
             circle(dl, {chip.Min.x + 10.0f, chip.GetCenter().y}, 3.5f, other_selected ? colours[i].scaled(0.35f) : colours[i]);
             const Color32 text_colour = other_selected ? t.text_faint : t.text;
-            GalleyPtr label = face_text(kit, entries[i].licence, 12.5f, 520.0f, text_colour, 400.0f);
-            draw_text(dl, label, {chip.Min.x + 20.0f, chip.GetCenter().y - height_of(label) / 2}, text_colour);
-            GalleyPtr count = face_text(kit, std::to_string(entries[i].count), 11.5f, 500.0f, t.text_faint, 100.0f);
-            draw_text(dl, count, {chip.Min.x + 26.0f + width_of(label), chip.GetCenter().y - height_of(count) / 2}, t.text_faint);
+            const LegendLayout laid = legend_entry_layout(kit, entries[i].licence, entries[i].count, text_colour);
+            draw_text(dl, laid.name, {chip.Min.x + 20.0f, chip.GetCenter().y - height_of(laid.name) / 2}, text_colour);
+            draw_text(dl, laid.count,
+                      {chip.Min.x + 26.0f + width_of(laid.name), chip.GetCenter().y - height_of(laid.count) / 2},
+                      t.text_faint);
             if (r.clicked) {
                 selected_licence = selected ? std::nullopt : std::optional<std::string>(entries[i].licence);
                 open = false;

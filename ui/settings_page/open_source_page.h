@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/settings_page/licences.h"
+#include "ui/text/galley.h"
 #include "ui/settings_page/settings_page.h"
 
 namespace tavrik {
@@ -29,6 +30,16 @@ std::vector<std::string> fit_legend(const std::vector<std::pair<std::string, std
                                     const std::vector<float>& chip_widths, float other_width, float available);
 std::vector<LegendEntry> legend_entries(const std::vector<std::pair<std::string, std::size_t>>& tally,
                                         const std::vector<std::string>& named);
+
+// One legend entry laid out: the licence name (12.5 pt, weight 520, wrapped at 280) in the
+// colour given and its count (11.5 pt, weight 500, wrapped at 60) in `text_faint`.
+struct LegendLayout {
+    GalleyPtr name;
+    GalleyPtr count;
+};
+LegendLayout legend_entry_layout(const KitContext& kit, std::string_view name, std::size_t count, Color32 name_colour);
+// The width an entry takes in the legend: name + 42 + count, measured one-line.
+float legend_entry_width(const KitContext& kit, std::string_view name, std::size_t count);
 
 // Whether a component's row shows for the selected legend entry and the filter.
 bool component_shows(const OpenSourceComponent& component, std::string_view display_licence,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/paint/icon_names.h"
+#include "ui/property_types/property_type.h"
 #include "ui/settings_page/builtin_pages.h"
 #include "ui/settings_page/settings_frame.h"
 #include "ui/widgets/placed_panels.h"
@@ -46,26 +47,20 @@ UpdaterState no_updater_state() {
     return state;
 }
 
+std::vector<std::pair<std::string, std::string>> property_type_choices(const PropertyTypes& types) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& type : types) out.emplace_back(std::string(type->name()), std::string(type->label()));
+    return out;
+}
+
 std::vector<PropertyTypeOffer> builtin_property_type_offers() {
-    struct Row {
-        std::string_view name, label, group, icon;
-        bool automatic;
-    };
-    static constexpr Row kRows[] = {
-        {"text", "Text", "basic", "text", false},          {"number", "Number", "basic", "number", false},
-        {"checkbox", "Checkbox", "basic", "check", false}, {"date", "Date", "dates", "calendar", false},
-        {"datetime", "Date and time", "dates", "calendar", false},
-        {"list", "List", "lists", "list", false},          {"tags", "Tags", "lists", "tag", false},
-        {"link", "Link to a note", "links", "link", false}, {"url", "Web address", "links", "link", false},
-        {"color", "Color", "other", "appearance", false},   {"icon", "Icon", "other", "bulb", false},
-        {"choice", "Choice", "other", "list", false},
-        {"created", "Created", "automatic", "calendar", true},
-        {"updated", "Updated", "automatic", "clock", true},
-    };
+    const PropertyTypes& types = builtin_property_types();
+    const std::vector<std::pair<std::string, std::string>> choices = property_type_choices(types);
     std::vector<PropertyTypeOffer> out;
-    for (const Row& r : kRows) {
-        out.push_back(PropertyTypeOffer{std::string(r.name), std::string(r.label), named(r.icon), std::string(r.group),
-                                        r.automatic, std::nullopt});
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        const PropertyType& type = *types[i];
+        out.push_back(PropertyTypeOffer{choices[i].first, choices[i].second, type.icon(), std::string(type.group()),
+                                        type.auto_kind() != AutoKind::None, std::nullopt});
     }
     return out;
 }

@@ -18,6 +18,7 @@
 #include "ui/gui/gui_context.h"
 #include "ui/kit/kit_context.h"
 #include "ui/paint/icon.h"
+#include "ui/property_types/property_type.h"
 #include "ui/settings/settings.h"
 #include "ui/settings_page/settings_action.h"
 #include "ui/theme/theme.h"
@@ -91,6 +92,8 @@ struct PropertyTypeOffer {
     bool automatic = false;              // fills itself in (created, updated)
     std::optional<std::string> plugin;   // none for a built-in type
 };
+// (type word, shown name) of every type of the registry, in its order, for the type choosers.
+std::vector<std::pair<std::string, std::string>> property_type_choices(const PropertyTypes& types);
 // The fourteen built-in property types in their order.
 std::vector<PropertyTypeOffer> builtin_property_type_offers();
 

@@ -25,6 +25,19 @@ bool tag_cache_fresh(const TagCache& cache, std::span<const TagCount> tags, std:
     return true;
 }
 
+std::vector<TagDisplay> tag_chip_texts(std::span<const TagCount> tags) {
+    std::vector<TagDisplay> out;
+    out.reserve(tags.size());
+    for (const TagCount& t : tags) out.push_back({"#" + t.name, std::to_string(t.notes)});
+    return out;
+}
+
+std::vector<std::string> count_texts(std::span<const std::pair<std::string, std::size_t>> entries) {
+    std::vector<std::string> out;
+    for (const auto& [name, number] : entries) out.push_back(std::to_string(number));
+    return out;
+}
+
 void rebuild_tag_cache(TagCache& cache, std::span<const TagCount> tags, std::uint64_t generation,
                        const VaultIndex* index) {
     cache = TagCache{};
@@ -33,10 +46,8 @@ void rebuild_tag_cache(TagCache& cache, std::span<const TagCount> tags, std::uin
     cache.tags.assign(tags.begin(), tags.end());
     std::vector<std::string> names;
     names.reserve(tags.size());
-    for (const TagCount& t : tags) {
-        cache.displays.push_back({"#" + t.name, std::to_string(t.notes)});
-        names.push_back(t.name);
-    }
+    cache.displays = tag_chip_texts(tags);
+    for (const TagCount& t : tags) names.push_back(t.name);
     // Groups by the lower-cased part before the first "/", in order of first appearance.
     std::vector<std::string> keys;
     std::vector<std::vector<std::size_t>> members;

@@ -4,12 +4,19 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
 #include "ui/sidebar/sidebar_state.h"
 
 namespace tavrik {
+
+// Each tag's chip texts: "#" and the tag, and its number of notes in decimal.
+std::vector<TagDisplay> tag_chip_texts(std::span<const TagCount> tags);
+// Each summary entry's number in decimal.
+std::vector<std::string> count_texts(std::span<const std::pair<std::string, std::size_t>> entries);
 
 // Same length, names byte for byte, counts, and generation.
 bool tag_cache_fresh(const TagCache& cache, std::span<const TagCount> tags, std::uint64_t generation);

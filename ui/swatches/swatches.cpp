@@ -63,11 +63,13 @@ std::uint8_t encode(float x) {
     return static_cast<std::uint8_t>(std::min(255.0f, std::max(0.0f, std::trunc(v))));
 }
 
-struct Cluster {
-    Oklab centre;
-    double sr = 0, sg = 0, sb = 0;
-    std::uint64_t count = 0;
-};
+using Cluster = PictureCluster;
+
+SwatchColor mean_colour(const PictureCluster& k) {
+    const double n = static_cast<double>(k.count);
+    return {encode(static_cast<float>(k.sr / n)), encode(static_cast<float>(k.sg / n)),
+            encode(static_cast<float>(k.sb / n)), 255};
+}
 
 }  // namespace
 
@@ -151,23 +153,32 @@ Swatches picture_swatches(std::span<const std::uint8_t> rgba) {
     std::stable_sort(clusters.begin(), clusters.end(),
                      [](const Cluster& x, const Cluster& y) { return x.count > y.count; });
 
-    const float total = static_cast<float>(samples.size());
+    out.colours = swatch_colors(clusters, samples.size());
+    out.accent = accent_swatch(clusters, samples.size(), out.accent);
+    return out;
+}
+
+std::vector<Swatch> swatch_colors(std::span<const PictureCluster> clusters, std::uint64_t total) {
+    std::vector<Swatch> out;
+    for (const PictureCluster& k : clusters)
+        out.push_back({mean_colour(k), static_cast<float>(k.count) / static_cast<float>(total)});
+    return out;
+}
+
+std::optional<SwatchColor> accent_swatch(std::span<const PictureCluster> clusters, std::uint64_t total,
+                                         std::optional<SwatchColor> start) {
     float best_score = -1.0f;
-    for (const Cluster& k : clusters) {
-        const double n = static_cast<double>(k.count);
-        const SwatchColor colour{encode(static_cast<float>(k.sr / n)), encode(static_cast<float>(k.sg / n)),
-                                 encode(static_cast<float>(k.sb / n)), 255};
-        const float share = static_cast<float>(k.count) / total;
-        out.colours.push_back({colour, share});
+    for (const PictureCluster& k : clusters) {
+        const float share = static_cast<float>(k.count) / static_cast<float>(total);
         const float chroma = std::hypot(k.centre.a, k.centre.b);
         if (share < kAccentLeastShare || chroma < kAccentLeastChroma) continue;
         const float score = std::clamp(k.centre.l, 0.25f, 0.75f) * chroma * std::sqrt(share);
         if (score >= best_score) {
             best_score = score;
-            out.accent = colour;
+            start = mean_colour(k);
         }
     }
-    return out;
+    return start;
 }
 
 }  // namespace tavrik

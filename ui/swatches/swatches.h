@@ -31,6 +31,21 @@ Swatches picture_swatches(std::span<const std::uint8_t> rgba);
 struct Oklab {
     float l = 0, a = 0, b = 0;
 };
+
+// One group of a picture's pixels: its mean Oklab colour and the sums of its pixels' linear
+// red, green and blue.
+struct PictureCluster {
+    Oklab centre;
+    double sr = 0, sg = 0, sb = 0;
+    std::uint64_t count = 0;
+};
+// Each cluster's mean colour in sRGB bytes, with its part of `total` pixels.
+std::vector<Swatch> swatch_colors(std::span<const PictureCluster> clusters, std::uint64_t total);
+// The cluster of at least 2 % of the pixels and chroma 0.04 with the highest
+// clamp(L, 0.25, 0.75) × chroma × √share (a later one winning a tie), as a colour; `start` when
+// none qualifies.
+std::optional<SwatchColor> accent_swatch(std::span<const PictureCluster> clusters, std::uint64_t total,
+                                         std::optional<SwatchColor> start);
 Oklab oklab_of(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 // Oklab of linear-light red, green and blue.
 Oklab oklab_linear(float r, float g, float b);

@@ -37,6 +37,8 @@ RowResult tab_list_row(const KitContext& kit, const TabView& row, const ImRect& 
     RowResult out;
     const Id id = id_with(make_id("tab-list-row"), row.id);
     Response resp = interact(r, id, Sense::clicks());
+    // The close button drawn over the row later in the frame takes the pointer from it.
+    ImGui::SetItemAllowOverlap();
     report_widget(resp, {.role = AccessRole::ListItem, .label = row.title, .selected = selected});
     if (row.detail) show_tooltip(kit, resp, *row.detail);
     if (selected && reveal) ImGui::ScrollToRect(ImGui::GetCurrentWindow(), r);
@@ -76,6 +78,22 @@ RowResult tab_list_row(const KitContext& kit, const TabView& row, const ImRect& 
 }
 
 }  // namespace
+
+void tab_list_rows(const KitContext& kit, std::span<const TabView> rows, std::span<const std::size_t> listed,
+                   std::size_t& highlighted, bool scroll_to_highlight, std::optional<TabListRequest>& request) {
+    if (listed.empty()) {
+        muted_row(kit, "No tab by that name.");
+        return;
+    }
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        const TabView& row = rows[listed[k]];
+        const ImRect r = allocate_rect(available_width(), tab_list_row_height);
+        const RowResult got = tab_list_row(kit, row, r, k == highlighted, scroll_to_highlight);
+        if (got.close) request = TabListRequest{TabListRequest::Close, row.id};
+        else if (got.take_selection) highlighted = k;
+        else if (got.activate) request = TabListRequest{TabListRequest::Open, row.id};
+    }
+}
 
 TabListOutcome show_tab_list(TabListState& state, const KitContext& kit, std::span<const TabView> rows, double now) {
     using namespace tab_list_outcome;
@@ -119,19 +137,11 @@ TabListOutcome show_tab_list(TabListState& state, const KitContext& kit, std::sp
             const float width = available_width();
             const ImRect area = allocate_rect(width, height);
             scroll_panel(area, make_id("tab-list-rows"), 0.0f, [&] {
-                if (listed.empty()) {
-                    muted_row(kit, "No tab by that name.");
-                    return;
-                }
-                for (std::size_t k = 0; k < listed.size(); ++k) {
-                    const TabView& row = rows[listed[k]];
-                    const ImRect r = allocate_rect(available_width(), tab_list_row_height);
-                    RowResult got = tab_list_row(kit, row, r, k == selected, state.reveal);
-                    if (got.close) outcome = CloseTab{row.id};
-                    else if (got.take_selection) selected = k;
-                    else if (got.activate) outcome = Activate{row.id};
-                }
+                std::optional<TabListRequest> request;
+                tab_list_rows(kit, rows, listed, selected, state.reveal, request);
                 state.reveal = false;
+                if (request && request->kind == TabListRequest::Close) outcome = CloseTab{request->tab_id};
+                else if (request) outcome = Activate{request->tab_id};
             });
         });
     });

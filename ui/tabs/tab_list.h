@@ -2,7 +2,9 @@
 // The tab list: a small popup with a find field that lists every tab of one group, opened from
 // the overflow button at the end of the group's strip; it activates or closes tabs.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -37,6 +39,20 @@ struct ClosePopup {};
 }  // namespace tab_list_outcome
 using TabListOutcome = std::variant<tab_list_outcome::StayOpen, tab_list_outcome::Activate,
                                     tab_list_outcome::CloseTab, tab_list_outcome::ClosePopup>;
+
+// What a row of the list asks: open its tab or close it.
+struct TabListRequest {
+    enum Kind : std::uint8_t { Open = 1, Close = 2 };
+    Kind kind = Open;
+    std::uint64_t tab_id = 0;
+    friend bool operator==(const TabListRequest&, const TabListRequest&) = default;
+};
+
+// The rows of the tabs that match the search (`listed`, positions in `rows`) in the current
+// region, or "No tab by that name." when none does. Hovering a row highlights it; a click opens
+// its tab, its close button closes it; a later row's request replaces an earlier one.
+void tab_list_rows(const KitContext& kit, std::span<const TabView> rows, std::span<const std::size_t> listed,
+                   std::size_t& highlighted, bool scroll_to_highlight, std::optional<TabListRequest>& request);
 
 // Rows carry `current` instead of `preview`.
 TabListOutcome show_tab_list(TabListState& state, const KitContext& kit, std::span<const TabView> rows, double now);

@@ -414,10 +414,7 @@ std::vector<ThemeEntry> list_themes(const std::optional<fs::path>& home) {
     out.push_back(entry("light", paper_theme()));
     for (std::string_view id : kBuiltinIds) out.push_back(entry(std::string(id), open_theme(id, std::nullopt).theme));
     if (home) {
-        std::vector<fs::path> files;
-        std::error_code ec;
-        for (fs::directory_iterator it(*home / "themes", ec), end; !ec && it != end; it.increment(ec))
-            if (it->path().extension() == ".toml") files.push_back(it->path());
+        std::vector<fs::path> files = theme_files(*home / "themes");
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files) {
             std::string id = file.stem().string();
@@ -439,6 +436,16 @@ std::vector<ThemeEntry> list_themes(const std::optional<fs::path>& home) {
             std::string id = plugin.id + "/" + file_stem(fs::path(file));
             out.push_back(entry(id, open_theme(id, home).theme));
         }
+    }
+    return out;
+}
+
+std::vector<fs::path> theme_files(const fs::path& folder) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        // Something before the last dot, and "toml" after it, compared with case.
+        if (it->path().extension() == ".toml" && it->path().stem() != "") out.push_back(it->path());
     }
     return out;
 }

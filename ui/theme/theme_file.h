@@ -70,6 +70,9 @@ std::string theme_file_text(const Theme& theme, std::string_view name);
 Result<std::string> write_theme_file(const Theme& theme, std::string_view name, const std::filesystem::path& home);
 
 std::vector<ThemeEntry> list_themes(const std::optional<std::filesystem::path>& home);
+// The theme files of a folder in the order the file system gives: names with something before
+// their last dot and exactly "toml" after it.
+std::vector<std::filesystem::path> theme_files(const std::filesystem::path& folder);
 
 // A colour in theme-file notation: unmultiplied, "#rrggbb" or "#rrggbbaa".
 std::string theme_color_text(Color32 colour);

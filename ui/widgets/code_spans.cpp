@@ -38,14 +38,18 @@ std::vector<CodePiece> code_line_pieces(std::string_view line, const std::vector
     return pieces;
 }
 
+std::vector<std::string> gutter_numbers(std::size_t first, std::size_t last, std::size_t width) {
+    std::vector<std::string> out;
+    for (std::size_t n = first; n <= last && n != 0; ++n) out.push_back(fmt::format("{:>{}}", n, width));
+    return out;
+}
+
 std::string line_numbers_text(std::string_view code) {
     const std::size_t lines = static_cast<std::size_t>(std::count(code.begin(), code.end(), '\n')) + 1;
-    const std::size_t width = std::to_string(lines).size();
     std::string out;
-    out.reserve(lines * (width + 1));
-    for (std::size_t n = 1; n <= lines; ++n) {
-        if (n > 1) out += '\n';
-        out += fmt::format("{:>{}}", n, width);
+    for (const std::string& number : gutter_numbers(1, lines, std::to_string(lines).size())) {
+        if (!out.empty()) out += '\n';
+        out += number;
     }
     return out;
 }

@@ -44,6 +44,8 @@ struct CodePiece {
 // line is plain. Empty pieces are left out.
 std::vector<CodePiece> code_line_pieces(std::string_view line, const std::vector<CodeSpan>* spans);
 
+// The line numbers from `first` to `last` (from 1), each right-aligned to `width` with blanks.
+std::vector<std::string> gutter_numbers(std::size_t first, std::size_t last, std::size_t width);
 // "1\n2\n...": the numbers 1 to the line count, right-aligned with blanks.
 std::string line_numbers_text(std::string_view code);
 

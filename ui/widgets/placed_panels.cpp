@@ -1,5 +1,7 @@
 #include "ui/widgets/placed_panels.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "ui/widgets/kit_support.h"
@@ -99,6 +101,28 @@ bool modal_window(const KitContext& kit, std::string_view id, const Frame& frame
 
 void placed_ui(const ImRect& rect, const std::function<void()>& content) {
     in_region(rect, std::nullopt, content, nullptr, nullptr);
+}
+
+void two_columns(float gap, float min_width, const std::function<void()>& left, const std::function<void()>& right) {
+    const float w = ImGui::GetContentRegionAvail().x;
+    if (w < gap + 2.0f * min_width) {
+        left();
+        right();
+        return;
+    }
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    const float column = (w - gap) / 2.0f;
+    float left_end = start.y, right_end = start.y;
+    // The columns reach far down: each is as tall as what it draws.
+    placed_ui(ImRect(start.x, start.y, start.x + column, start.y + 1e5f), [&] {
+        left();
+        left_end = ImGui::GetCursorScreenPos().y;
+    });
+    placed_ui(ImRect(start.x + column + gap, start.y, start.x + w, start.y + 1e5f), [&] {
+        right();
+        right_end = ImGui::GetCursorScreenPos().y;
+    });
+    ImGui::Dummy(ImVec2(w, std::max(left_end, right_end) - start.y));
 }
 
 std::vector<std::string> licence_identifiers(std::string_view expr) {

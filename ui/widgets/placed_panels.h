@@ -27,6 +27,10 @@ bool modal_window(const KitContext& kit, std::string_view id, const Frame& frame
                   const std::function<void()>& content);
 // Runs content in a region at rect with no clip or style change.
 void placed_ui(const ImRect& rect, const std::function<void()>& content);
+// Two drawers side by side, each (width − gap) / 2 wide, when the width allows two columns of
+// `min_width` and the gap; otherwise the left one above the right one. The layout continues
+// below the taller.
+void two_columns(float gap, float min_width, const std::function<void()>& left, const std::function<void()>& right);
 
 struct PackageNotice {
     std::string name = {};

@@ -5,6 +5,9 @@
 #include "app/documents/note_tabs.h"
 #include "app/documents/tests/temp_vault.h"
 #include "app/record/app.h"
+#include "ui/fonts/font_face.h"
+#include "ui/harness/harness.h"
+#include "ui/theme/theme.h"
 
 namespace tavrik {
 namespace {
@@ -138,6 +141,61 @@ TEST(VersionCompare, RestoreRefusesANoteOpenOnlyToRead) {
     EXPECT_EQ(f.app.notes[0].editor.doc.rope().to_string(), "one\ntwo\nthree\nnow\n");
     EXPECT_EQ(f.app.status.text, "This is only to read");
     EXPECT_EQ(HistoryStore::open(f.app.fs, f.app.device_id).list_versions("Plan.md").size(), 3u);
+}
+
+TEST(VersionCompare, AgainstNowFollowsEditsToTheOpenNote) {
+    Fixture f;
+    open_document(f.app, f.note_path, true, {}, 0);
+    const auto i = note_index_of_path(f.app, f.note_path);
+    ASSERT_TRUE(i);
+    VersionCompare r = f.request_for(2);
+    r.mode = CompareMode::AgainstNow;
+    f.answers = {255, 255, 255};
+    auto kept = f.frame(std::move(r));
+    EXPECT_TRUE(f.seen[0].differs);
+    ASSERT_EQ(f.diffs[0].size(), 4u);
+    EXPECT_EQ(f.diffs[0][3], (DiffLine{DiffLineKind::Added, "now"}));
+
+    // The editor's text, not a copy taken when the window opened, and unsaved.
+    Document& doc = f.app.notes[*i].editor.doc;
+    ASSERT_TRUE(doc.replace_range(CharIdx(0), doc.len_chars(), "one\ntwo\nthree\n"));
+    kept = f.frame(std::move(*kept));
+    EXPECT_FALSE(f.seen[1].differs);
+    for (const DiffLine& line : f.diffs[1]) EXPECT_EQ(line.kind, DiffLineKind::Unchanged) << line.text;
+    ASSERT_TRUE(doc.replace_range(CharIdx(0), CharIdx(0), "zero\n"));
+    kept = f.frame(std::move(*kept));
+    ASSERT_FALSE(f.diffs[2].empty());
+    EXPECT_EQ(f.diffs[2][0], (DiffLine{DiffLineKind::Added, "zero"}));
+}
+
+// The overlay draws the side panels' compare window: its text, its mode kept in the request,
+// and its answers carried out.
+TEST(VersionCompare, TheKitWindowDrawsAndAnswers) {
+    Fixture f;
+    Harness h{HarnessOptions{.screen_size = {1000, 700}}};
+    h.gui().log_painted_text = true;
+    const Theme theme = Theme::base_dark();
+    const FontFace face = default_ui_face();
+    const KitContext kit{theme, face};
+    std::optional<VersionCompare> kept = f.request_for(1);
+    const auto frame = [&] {
+        h.frame([&] { kept = version_compare_frame(f.app, std::move(*kept), compare_window_view(kit), 5000, 1.0); });
+    };
+    frame();
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(h.painted_rect(compare_title(1, 3, f.versions[1].time, 5000)));
+    EXPECT_TRUE(h.painted_rect("two")) << "the added line";
+    EXPECT_FALSE(kept->diff.empty()) << "the diff goes back into the request";
+
+    kept->mode = CompareMode::Alone;
+    frame();
+    frame();
+    EXPECT_TRUE(h.painted_rect("one"));
+    EXPECT_EQ(kept->version_text, "one\ntwo\n");
+
+    h.key(Key::Escape);
+    frame();
+    EXPECT_FALSE(kept);
 }
 
 }  // namespace

@@ -163,13 +163,14 @@ TEST(LinksPanel, ThePanelDrawsItsSectionsAndOpensAClickedBacklink) {
     EXPECT_TRUE(h.painted_rect("LINKED MENTIONS  \u00b7  1"));
     EXPECT_TRUE(h.painted_rect("OUTGOING LINKS  \u00b7  0"));
     EXPECT_TRUE(h.painted_rect("This note doesn't link anywhere yet."));
-    const std::optional<ImRect> log = h.painted_rect("Log");
-    ASSERT_TRUE(log);
-    h.click(log->GetCenter(), body);
+    EXPECT_TRUE(h.painted_rect("Log"));
+    // The mention's line under the note; a click on it opens the note at the link.
+    const std::optional<ImRect> line = h.painted_rect("see [[Plan]] here");
+    ASSERT_TRUE(line);
+    h.click(line->GetCenter(), body);
     ASSERT_TRUE(v.app.current_note);
     const OpenNote& opened = v.app.notes[*v.app.current_note];
     EXPECT_EQ(opened.path, v.root / "Log.md");
-    // The caret sits at the link's target in the linking note.
     EXPECT_EQ(opened.editor.doc.primary_selection().head, opened.editor.doc.rope().byte_to_char(ByteIdx(17)));
 
     const std::size_t lonely = v.open("Lonely.md");

@@ -70,7 +70,8 @@ TEST_F(IconPacks, RasterPicturesWinOverVectorOnesAndTheLoserIsFreed) {
 TEST_F(IconPacks, PictureFileNamesAndUnreadableFiles) {
     const IconPack pack = load_icon_pack(packs() / "names");
     EXPECT_EQ(pack.name, "Names");
-    EXPECT_EQ(pack.problems, (std::vector<std::string>{"\u201creadme.txt\u201d couldn't be read as an image"}));
+    // readme.txt is no picture file of a pack and is passed over; a picture that can't be read is told.
+    EXPECT_EQ(pack.problems, (std::vector<std::string>{"\u201cbroken.png\u201d couldn't be read as an image"}));
     ASSERT_EQ(pack.pictures.size(), 1u);
     const FakeTextureMaker::Made& made = made_for(pack, Icon(IconKind::StarOn));
     EXPECT_EQ(made.pixels.width, 64u);  // 4 by 2 fitted: the longer side 64

@@ -2,6 +2,7 @@
 
 #include "plugin/manifest/file_kind.h"
 #include "ui/item_cards/item_card.h"
+#include "ui/item_cards/preview_lines.h"
 #include "ui/widgets/tests/kit_fixture.h"
 
 namespace tavrik {
@@ -99,6 +100,22 @@ TEST(PicturePreview, KeepsAspectWithin170) {
     EXPECT_EQ(size(picture_preview_size(200.0f, 400, 200)), std::make_pair(200.0f, 100.0f));
     EXPECT_EQ(size(picture_preview_size(200.0f, 100, 200)), std::make_pair(85.0f, 170.0f));
     EXPECT_EQ(size(picture_preview_size(200.0f, 0, 0)), std::make_pair(200.0f, 0.0f));
+}
+
+TEST(PreviewLines, StartAtTheFirstLineOfText) {
+    using Lines = std::vector<std::string>;
+    const struct {
+        const char* name;
+        const char* body;
+        Lines lines;
+    } cases[] = {
+        {"an empty line and a heading are skipped, a later heading kept", "\n# Title\nFirst words\n\n## Part\nmore",
+         {"First words", "", "## Part", "more"}},
+        {"CR LF lines are trimmed", "  \r\n  text  \r\nnext\r\n", {"text", "next"}},
+        {"only headings", "# a\n## b\n", {}},
+        {"empty", "", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(preview_lines(c.body), c.lines) << c.name;
 }
 
 }  // namespace

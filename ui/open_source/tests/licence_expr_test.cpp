@@ -76,5 +76,14 @@ TEST(LicenceExpr, NoticeTextsFollowTheirNumbers) {
     for (std::size_t i = 0; i < licence_notice_count; ++i) EXPECT_FALSE(licence_notice(i).empty()) << i;
 }
 
+TEST(LicenceExpr, FamiliesAreThePartBeforeTheFirstDashOrDot) {
+    const struct {
+        const char* id;
+        const char* family;
+    } cases[] = {{"Apache-2.0", "APACHE"}, {"MIT", "MIT"}, {"bsd-3-clause", "BSD"}, {"GPL.2", "GPL"},
+                 {"LGPL-2.1-or-later", "LGPL"}, {"-x", ""}, {"", ""}};
+    for (const auto& c : cases) EXPECT_EQ(licence_family(c.id), c.family) << c.id;
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -3,6 +3,7 @@
 #include "core/search/search_index.h"
 #include "core/vault/vault_index.h"
 #include "ui/palette/palette_results.h"
+#include "ui/palette/tag_prefix.h"
 
 namespace tavrik {
 namespace {
@@ -162,6 +163,27 @@ TEST(PalettePicker, TitleMatchesBeforeSubtitleMatches) {
     EXPECT_EQ(keys("xyz"), Titles{});
     EXPECT_EQ(build_palette_choice("theme", picker_results(picker, "day").front()),
               PaletteChoice(palette_choice::Picked{"theme", "light"}));
+}
+
+TEST(TagPrefix, TheLongestKnownTagEndingAtASpaceOrTheEnd) {
+    const std::vector<std::string> tags = {"work", "work-notes", "\u00e9t\u00e9"};
+    const struct {
+        std::string query;
+        std::size_t start, length;
+    } cases[] = {
+        {"Work-Notes and more words", 0, 10},
+        {"work", 0, 4},
+        {"workshop", 0, 0},
+        {"wor", 0, 0},
+        {"work notes", 0, 4},
+        {"work", 7, 7},
+        {"\u00c9T\u00c9 plans", 0, 5},
+        {"", 0, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tag_prefix_length(tags, c.query, c.start), c.length) << c.query;
+    // A tag whose length ends inside a character of the query doesn't count.
+    const std::vector<std::string> short_tag = {"a"};
+    EXPECT_EQ(tag_prefix_length(short_tag, "\u00e0", 0), 0u);
 }
 
 }  // namespace

@@ -175,6 +175,22 @@ TEST(WorkspaceText, RelativePathsAndDroppedTabs) {
     EXPECT_EQ(back.focus, 0u);
 }
 
+TEST(WorkspaceText, TabEntriesKeepOnlyWhatLiesInsideTheVault) {
+    struct Case {
+        const char* name;
+        TabGroup group, entries;
+    };
+    const std::vector<Case> cases = {
+        {"a sibling folder sharing the name's start is outside",
+         {0, {Path("/v2/a.md"), Path("/v/b.md")}}, {std::nullopt, {Path("b.md")}}},
+        {"the current tab follows its place", {2, {Path("/x.md"), Path("/v/a.md"), Path("/v/b/c.md")}},
+         {1, {Path("a.md"), Path("b/c.md")}}},
+        {"the vault folder itself is no tab", {std::nullopt, {Path("/v"), Path("/v/")}}, {std::nullopt, {}}},
+        {"views are copied", {0, {ViewEntry{"graph", "around:2"}}}, {0, {ViewEntry{"graph", "around:2"}}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(workspace_tab_entries(c.group, "/v"), c.entries) << c.name;
+}
+
 TEST(WorkspaceText, TabsOutsideTheVaultAreDroppedWhenRead) {
     struct Case {
         std::string_view line;

@@ -7,23 +7,27 @@
 namespace tavrik {
 namespace {
 
-TEST(Licences, LabelsIdsAndCopyleft) {
+TEST(Licences, ShownAsThePlainestChoiceAndTalliedSo) {
     struct Case {
-        std::string_view written, label;
+        std::string_view written, shown;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"MIT/Apache-2.0", "MIT OR Apache-2.0"},
+             {"MIT OR Apache-2.0", "MIT"},
              {"MIT, Apache-2.0", "MIT, Apache-2.0"},  // no operator between them: as written
-             {"(MIT OR Apache-2.0) AND BSD-3-Clause", "(MIT OR Apache-2.0) AND BSD-3-Clause"},
-             {"MIT OR (Apache-2.0 OR Zlib)", "MIT OR Apache-2.0 OR Zlib"},
-             {"Apache-2.0 WITH LLVM-exception OR MIT", "Apache-2.0 WITH LLVM-exception OR MIT"},
+             {"(MIT OR Apache-2.0) AND BSD-3-Clause", "MIT AND BSD-3-Clause"},
              {"  MIT AND  ", "MIT AND"},
              {"GPL-2+ with OpenSSL exception", "GPL-2+ with OpenSSL exception"},
-             {"", "Unknown"},
              {"   ", "Unknown"},
          }) {
-        EXPECT_EQ(licence_label(c.written), c.label) << c.written;
+        EXPECT_EQ(licence_display(c.written), c.shown) << c.written;
     }
+    // Works offered under a choice count under the licence they are shown with.
+    const std::vector<OpenSourceComponent> works = {
+        {"a", "", "MIT OR Apache-2.0", "", "", "", {}, ComponentKind::Library},
+        {"b", "", "Apache-2.0 OR MIT", "", "", "", {}, ComponentKind::Library},
+        {"c", "", "Apache-2.0", "", "", "", {}, ComponentKind::Library},
+    };
+    EXPECT_EQ(licence_tally(works), (std::vector<std::pair<std::string, std::size_t>>{{"MIT", 2}, {"Apache-2.0", 1}}));
     EXPECT_EQ(kinds_phrase(0, 8, 1), "8 THEME PALETTES AND 1 FONT");
     EXPECT_EQ(kinds_phrase(1, 2, 3), "1 LIBRARY, 2 THEME PALETTES AND 3 FONTS");
     EXPECT_EQ(kinds_phrase(5, 0, 0), "5 LIBRARIES");
@@ -77,7 +81,7 @@ TEST(OpenSourcePageFrames, HeadingRowsAndOpening) {
     static const ComponentLicenceFile kMitFile[] = {{"LICENSE-MIT", "Permission is hereby granted"}};
     static const OpenSourceComponent kTable[] = {
         {"alpha", "1.0", "MIT", "https://example.org/alpha", "Does alpha.", "", kMitFile, ComponentKind::Library},
-        {"beta", "2.0", "MIT/Apache-2.0", "", "", "Beta people", {}, ComponentKind::Library},
+        {"beta", "2.0", "GPL-3.0 OR Apache-2.0", "", "", "Beta people", {}, ComponentKind::Library},
         {"Night", "", "MIT", "", "", "", {}, ComponentKind::ThemePalette},
     };
     Harness h{HarnessOptions{.screen_size = {900, 2000}}};
@@ -94,16 +98,17 @@ TEST(OpenSourcePageFrames, HeadingRowsAndOpening) {
     };
     h.frame(body);
     EXPECT_TRUE(h.painted_rect("BUILT WITH 2 LIBRARIES AND 1 THEME PALETTE UNDER 2 LICENSES"));
-    EXPECT_TRUE(h.painted_rect("MIT OR Apache-2.0"));
+    EXPECT_TRUE(h.painted_rect("Apache-2.0")) << "the legend names the licence tavrik uses it under";
+    EXPECT_FALSE(h.painted_rect("GPL-3.0 OR Apache-2.0"));
     EXPECT_TRUE(h.painted_rect("Theme"));
     std::optional<ImRect> beta = h.painted_rect("beta");
     ASSERT_TRUE(beta);
     h.click(beta->GetCenter(), body);
     EXPECT_TRUE(page.open);
     h.frame(body);
-    EXPECT_TRUE(h.painted_rect("Offered under MIT/Apache-2.0; tavrik uses it under MIT OR Apache-2.0."));
-    EXPECT_TRUE(h.painted_rect("MIT license text"));
+    EXPECT_TRUE(h.painted_rect("Offered under GPL-3.0 OR Apache-2.0; tavrik uses it under Apache-2.0."));
     EXPECT_TRUE(h.painted_rect("Apache-2.0 license text"));
+    EXPECT_FALSE(h.painted_rect("GPL-3.0 license text"));
     std::optional<ImRect> alpha = h.painted_rect("alpha");
     ASSERT_TRUE(alpha);
     h.click(alpha->GetCenter(), body);

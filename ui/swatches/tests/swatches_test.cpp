@@ -122,5 +122,39 @@ TEST(PictureSwatches, OklabAgreesWithCulori) {
     EXPECT_EQ(i, colours.size());
 }
 
+// Clusters by hand: L, a, b and the linear sums of `count` pixels all of one linear grey `v`.
+PictureCluster cluster(float l, float a, float b, float v, std::uint64_t count) {
+    const double n = static_cast<double>(count);
+    return PictureCluster{Oklab{l, a, b}, v * n, v * n, v * n, count};
+}
+
+TEST(PictureSwatches, ColoursAreTheMeanInSrgbAndTheAccentNeedsShareAndChroma) {
+    // Linear 0.0031308 is the edge of the straight part of the sRGB curve; 0.5 lies on the power part.
+    const std::vector<PictureCluster> clusters = {cluster(0.5f, 0.0f, 0.0f, 0.0f, 50),
+                                                  cluster(0.5f, 0.1f, 0.0f, 0.0031308f, 30),
+                                                  cluster(0.5f, 0.0f, 0.1f, 0.5f, 20)};
+    const std::vector<Swatch> colours = swatch_colors(clusters, 100);
+    ASSERT_EQ(colours.size(), 3u);
+    EXPECT_EQ(colours[0].colour, (SwatchColor{0, 0, 0, 255}));
+    EXPECT_EQ(colours[1].colour, (SwatchColor{10, 10, 10, 255}));    // 0.0031308 × 12.92 × 255 = 10.3
+    EXPECT_EQ(colours[2].colour, (SwatchColor{188, 188, 188, 255}));  // (1.055 × 0.5^(1/2.4) − 0.055) × 255 = 187.5
+    EXPECT_FLOAT_EQ(colours[1].share, 0.3f);
+
+    // Equal scores: the later cluster wins.
+    EXPECT_EQ(accent_swatch(clusters, 100, std::nullopt), colours[1].colour) << "0.5 × 0.1 × √0.3 beats √0.2";
+    const std::vector<PictureCluster> tie = {clusters[1], cluster(0.5f, 0.0f, 0.1f, 0.5f, 30)};
+    EXPECT_EQ(accent_swatch(tie, 100, std::nullopt), (SwatchColor{188, 188, 188, 255}));
+
+    const SwatchColor start{1, 2, 3, 255};
+    const struct {
+        const char* name;
+        std::vector<PictureCluster> clusters;
+    } none[] = {
+        {"all grey", {cluster(0.5f, 0.03f, 0.0f, 0.5f, 100)}},
+        {"colourful but each under 2 %", {cluster(0.5f, 0.2f, 0.0f, 0.5f, 1), cluster(0.5f, 0.0f, 0.2f, 0.5f, 1)}},
+    };
+    for (const auto& c : none) EXPECT_EQ(accent_swatch(c.clusters, 100, start), start) << c.name;
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -122,7 +122,8 @@ TEST_F(Home, HomeFileBeatsTheBuiltInInPlace) {
     EXPECT_EQ(list[2].name, "My Nord");
     EXPECT_EQ(list[2].bg, hex("#101010"));
     put("themes/zz.toml", "name = \"Zed\"\n");
-    put("themes/notes.txt", "x");
+    for (const char* other : {"themes/notes.txt", "themes/dark.TOML", "themes/.toml", "themes/dark.toml.bak"})
+        put(other, "name = \"Not a theme\"\n");
     const std::vector<ThemeEntry> more = list_themes(home);
     ASSERT_EQ(more.size(), 13u);
     EXPECT_EQ(more.back().id, "zz");

@@ -42,6 +42,9 @@ TEST(CodeSpans, LineNumbersArePadded) {
     auto numbers = line_numbers_text(hundred);
     EXPECT_TRUE(numbers.starts_with("  1\n  2\n"));
     EXPECT_TRUE(numbers.ends_with("\n 99\n100"));
+    EXPECT_EQ(gutter_numbers(7, 9, 3), (std::vector<std::string>{"  7", "  8", "  9"}));
+    EXPECT_EQ(gutter_numbers(1000, 1000, 3), std::vector<std::string>{"1000"}) << "a wider number isn't cut";
+    EXPECT_TRUE(gutter_numbers(5, 4, 2).empty());
 }
 
 }  // namespace

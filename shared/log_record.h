@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,6 +41,9 @@ public:
     explicit RecentLog(std::size_t capacity) : capacity_(capacity) {}
     void add(LogRecord record);
     std::vector<LogRecord> snapshot() const;
+    // Runs `reader` over the records, oldest first, under the store's lock: keep it short and
+    // copy out what outlives it.
+    void read(const std::function<void(const std::deque<LogRecord>&)>& reader) const;
     // The newest `count` records of one plugin, oldest first.
     std::vector<LogRecord> newest_of_plugin(std::string_view plugin, std::size_t count) const;
     void forget_plugin(std::string_view plugin);
@@ -51,7 +55,7 @@ private:
     std::uint64_t next_serial_ = 1;
 };
 
-inline constexpr std::size_t kRecentLogCapacity = 2000;
+inline constexpr std::size_t kRecentLogCapacity = 5000;
 
 RecentLog& recent_log();
 // An event's record into the store of recent records.

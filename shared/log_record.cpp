@@ -1,4 +1,4 @@
-#include "app/logging/log_record.h"
+#include "shared/log_record.h"
 
 #include <algorithm>
 
@@ -28,6 +28,11 @@ void RecentLog::add(LogRecord record) {
 std::vector<LogRecord> RecentLog::snapshot() const {
     std::lock_guard guard(lock_);
     return {records_.begin(), records_.end()};
+}
+
+void RecentLog::read(const std::function<void(const std::deque<LogRecord>&)>& reader) const {
+    std::lock_guard guard(lock_);
+    reader(records_);
 }
 
 std::vector<LogRecord> RecentLog::newest_of_plugin(std::string_view plugin, std::size_t count) const {
