@@ -14,9 +14,12 @@
 #include "app/area/pending_dialog.h"
 #include "shared/result.h"
 
+struct ImRect;
+
 namespace tavrik {
 
 struct App;
+struct PanelKind;
 
 // Encrypted single-file vaults: the one-shot workers that open, make and re-key them. Each
 // worker reports through the one vault-open receiver, which the host holds.
@@ -44,6 +47,10 @@ public:
     virtual Result<void> remove_plugin(App& app, std::string_view plugin, bool keep_data) = 0;
     // Sends the answer to a dialog the plugin's script opened; a stopped script drops it.
     virtual void send_dialog_answer(App& app, std::string_view plugin, std::string_view key, std::size_t button) = 0;
+    // The side panels running plugins registered, in the order they came; none by default.
+    virtual std::vector<PanelKind> registered_panels();
+    // Draws a plugin's registered panel into `area`; an error the panel shows when it can't.
+    virtual Result<void> show_panel(App& app, const PanelKind& panel, const ImRect& area);
 };
 
 // Vault servers: the Connect dialog's workers, which report through the one connect receiver
