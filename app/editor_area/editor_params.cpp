@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/onboarding/onboarding.h"
 #include "app/record/app.h"
 #include "editor/layout/engine_formulas.h"
 #include "ui/gui/gui_context.h"
@@ -9,8 +10,9 @@
 namespace tavrik {
 
 bool keys_free(const App& app) {
+    const bool tour_open = app.onboarding && app.onboarding->stage.tour;  // the hello screen and its tour
     return !app.pending_dialog && app.plugin_dialogs.empty() && !app.board_export && !app.version_compare &&
-           !app.lightbox && !app.new_vault && !app.settings_window_open && !app.replace_all;
+           !app.lightbox && !app.new_vault && !app.settings_window_open && !app.replace_all && !tour_open;
 }
 
 std::optional<std::uint8_t> indent_step(bool indent_spaces, float indent_width) {

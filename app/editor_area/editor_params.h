@@ -17,7 +17,7 @@ class WordChecker;
 
 // True only while nothing modal is open over the editors: no pending dialog, no plugin dialog
 // waiting, no board export, new-vault dialog, version compare, lightbox, settings window or
-// tag-rename / replace-in-all-notes dialog.
+// tag-rename / replace-in-all-notes dialog, and no welcome tour.
 bool keys_free(const App& app);
 
 // With spaces for indents: the width rounded to a whole number (halves away from zero) and kept

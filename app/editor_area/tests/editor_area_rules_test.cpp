@@ -8,6 +8,7 @@
 #include "app/editor_area/show_editors.h"
 #include "app/editor_area/tab_drop.h"
 #include "app/area/view_kinds.h"
+#include "app/onboarding/onboarding.h"
 #include "app/record/app.h"
 #include "editor/spelling/word_checker.h"
 #include "ui/harness/harness.h"
@@ -48,6 +49,10 @@ TEST(EditorParams, KeysAreFreeOnlyWhileNothingModalIsOpen) {
         {"new vault", [](App& a) { a.new_vault = NewVaultDialog{}; }},
         {"settings", [](App& a) { a.settings_window_open = true; }},
         {"replace all", [](App& a) { a.replace_all = ReplaceAllDialog{}; }},
+        {"welcome tour", [](App& a) {
+             a.onboarding = std::make_shared<Onboarding>();
+             a.onboarding->stage.tour = TourState{};
+         }},
     };
     App idle;
     EXPECT_TRUE(keys_free(idle));
