@@ -14,16 +14,14 @@ void schedule_update_checks(UpdateChecks& state, GuiContext& gui, const Settings
         if (got.has_value() || got.disconnected()) state.channels.reset();
     }
     if (preview || !settings.check_updates || !feed) return;
-    if (state.next_look && now < *state.next_look) {
-        gui.request_repaint_after(*state.next_look - now);
-        return;
-    }
+    if (state.next_look && now < *state.next_look) return;
     // One look at a time: a look still reading waits for its answer.
     if (!state.channels) {
         state.channels = spawn_channels_check(feed, waker);
         state.looks += 1;
     }
     state.next_look = now + kUpdateLookEvery;
+    // Asked once, when the look is scheduled: an idle window's frames ask for nothing.
     gui.request_repaint_after(kUpdateLookEvery);
 }
 

@@ -27,7 +27,7 @@ struct UpdateChecks {
 };
 
 // Starts a look when one is due and the settings allow it (never in a preview), takes in a list
-// that arrived, and asks for a frame at the next due time.
+// that arrived, and, on the frame that schedules the next look, asks for a frame at its time.
 void schedule_update_checks(UpdateChecks& state, GuiContext& gui, const Settings& settings, bool preview,
                             const std::shared_ptr<UpdateFeed>& feed, const std::shared_ptr<RepaintWaker>& waker,
                             double now);

@@ -128,8 +128,11 @@ TEST(UpdateChecks, OneLookWhenDueThenTheNextADayLaterNeverInAPreview) {
     Settings settings;
     auto feed = std::make_shared<CountingFeed>();
     UpdateChecks state;
-    h.frame([&] { schedule_update_checks(state, h.gui(), settings, false, feed, nullptr, 10.0); });
+    const PlatformOutput first =
+        h.frame([&] { schedule_update_checks(state, h.gui(), settings, false, feed, nullptr, 10.0); });
     EXPECT_EQ(state.looks, 1u);
+    ASSERT_TRUE(first.repaint_after);  // the window wakes when the next look is due
+    EXPECT_NEAR(*first.repaint_after, kUpdateLookEvery, 1e-6);
     ASSERT_TRUE(state.next_look);
     EXPECT_DOUBLE_EQ(*state.next_look, 10.0 + kUpdateLookEvery);
     for (int i = 0; i < 500 && state.known.empty(); ++i) {
@@ -139,12 +142,11 @@ TEST(UpdateChecks, OneLookWhenDueThenTheNextADayLaterNeverInAPreview) {
     ASSERT_EQ(state.known.size(), 1u);
     EXPECT_EQ(state.known[0].name, "stable");
     EXPECT_FALSE(state.channels);
-    // Not due again until a day has passed; the window is asked to wake then.
+    // Not due again until a day has passed; the frames between ask for nothing.
     const PlatformOutput out =
         h.frame([&] { schedule_update_checks(state, h.gui(), settings, false, feed, nullptr, 12.0); });
     EXPECT_EQ(state.looks, 1u);
-    ASSERT_TRUE(out.repaint_after);
-    EXPECT_NEAR(*out.repaint_after, kUpdateLookEvery - 2.0, 1e-6);
+    EXPECT_FALSE(out.repaint_after);
     h.frame([&] { schedule_update_checks(state, h.gui(), settings, false, feed, nullptr, 10.0 + kUpdateLookEvery); });
     EXPECT_EQ(state.looks, 2u);
 
