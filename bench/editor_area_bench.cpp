@@ -1,12 +1,18 @@
 // The editor area's per-frame and per-keystroke work: the replace-in-all-notes preview over a
 // 10,000-note corpus (a plain text narrowed by the trigram filter, and a pattern), one check
 // for changed files with 50 open note tabs, laying out eight tab groups, an open menu and a
-// pending dialog's frame, and the version compare on a 1 MB note with its diff cached or not.
+// pending dialog's frame, the version compare on a 1 MB note with its diff cached or not, and a
+// whole editor-area frame: four panes of 200 KB notes with an open menu, against the same four
+// editors drawn alone (the difference is the area's own work).
 
 #include <benchmark/benchmark.h>
 
 #include <random>
 
+#include "app/editor_area/editor_params.h"
+#include "app/editor_area/note_menu.h"
+#include "app/editor_area/show_editors.h"
+#include "app/commands/command_runner.h"
 #include "app/dialogs/dialog_spec.h"
 #include "app/documents/note_tabs.h"
 #include "app/menus/menu_layout.h"
@@ -19,6 +25,10 @@
 #include "fs/disk_fs.h"
 #include "fs/mem_fs.h"
 #include "core/history/history_store.h"
+#include "editor/frame/editor_ui.h"
+#include "app/overlays/show_overlays.h"
+#include "ui/fonts/font_face.h"
+#include "ui/harness/harness.h"
 
 namespace tavrik {
 namespace {
@@ -150,6 +160,79 @@ void BM_CompareFrame1MB(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CompareFrame1MB)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Four notes of 200 KB in four panes (two by two) and the note menu open over them.
+struct FourPanes {
+    std::filesystem::path root = std::filesystem::temp_directory_path() / "tavrik-area-bench";
+    Harness h{HarnessOptions{.screen_size = {1920, 1080}}};
+    App app;
+    CommandGui gui;
+    FontFace face = default_ui_face();
+
+    FourPanes() {
+        std::filesystem::create_directories(root);
+        app.vault_path = root;
+        app.fs = std::make_shared<DiskFs>(root);
+        app.settings.spell_check = false;
+        std::mt19937 random(11);
+        for (int n = 0; n < 4; ++n) {
+            std::string text = "# Pane " + std::to_string(n) + "\n\n";
+            while (text.size() < 200 * 1024) {
+                text += kWords[random() % std::size(kWords)];
+                text += random() % 14 == 0 ? "\n" : " ";
+            }
+            const std::string name = "p" + std::to_string(n) + ".md";
+            (void)app.fs->write(name, text);
+            open_document(app, root / name, true, {}, 0.0);
+        }
+        const GroupId first = app.groups.focused;
+        const auto right = split_off_tab(app.groups, first, 1, app.notes[1].tab_id);
+        split_off_tab(app.groups, first, 3, app.notes[2].tab_id);
+        if (right) split_off_tab(app.groups, *right, 3, app.notes[3].tab_id);
+        NoteMenuFacts facts;
+        facts.has_selection = true;
+        app.context_menu = ContextMenu{note_context_menu(facts), 600, 400, 0.0};
+        for (int i = 0; i < 3; ++i) area_frame();  // parse and lay out once
+    }
+    ~FourPanes() { std::filesystem::remove_all(root); }
+    EditorAreaLayout layout() {
+        auto [panes, dividers] = group_rects(app.groups, ImRect(0, 40, 1920, 1080));
+        return {ImRect(0, 40, 1920, 1080), 0, 40, std::move(panes), std::move(dividers), false, {}};
+    }
+    void area_frame() {
+        const EditorAreaLayout l = layout();
+        h.frame([&] {
+            const KitContext kit{app.theme, face};
+            show_editors(app, gui, kit, l, h.time());
+            show_overlays(app, kit, nullptr, h.time());
+        });
+    }
+    void editors_only_frame() {
+        const EditorAreaLayout l = layout();
+        h.frame([&] {
+            for (const GroupRect& pane : l.panes) {
+                const EditorGroup* g = find_group(app.groups, pane.group);
+                const auto note = g && g->current ? note_index_of_tab(app, *g->current) : std::nullopt;
+                if (!note) continue;
+                const EditorParams p = note_editor_params(app, app.notes[*note], nullptr);
+                benchmark::DoNotOptimize(editor_ui(app.notes[*note].editor, pane.rect, p));
+            }
+        });
+    }
+};
+
+void BM_EditorAreaFourPanesWithMenu(benchmark::State& state) {
+    FourPanes f;
+    for (auto _ : state) f.area_frame();
+    state.counters["menu_open"] = f.app.context_menu ? 1 : 0;
+}
+BENCHMARK(BM_EditorAreaFourPanesWithMenu)->Unit(benchmark::kMillisecond);
+
+void BM_FourEditorsAlone(benchmark::State& state) {
+    FourPanes f;
+    for (auto _ : state) f.editors_only_frame();
+}
+BENCHMARK(BM_FourEditorsAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavrik

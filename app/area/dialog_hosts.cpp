@@ -1,6 +1,7 @@
 #include "app/area/dialog_hosts.h"
 
 #include "app/not_built/not_in_build.h"
+#include "ui/chrome/side_panel.h"
 
 namespace tavrik {
 namespace {
@@ -38,6 +39,10 @@ public:
     void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {
         note_not_in_build("plugins");
     }
+    std::vector<PanelKind> registered_panels() override {
+        note_not_in_build("plugin panels");
+        return {};
+    }
 };
 
 class ServerHostStandIn final : public ServerHost {
@@ -69,6 +74,12 @@ public:
 
 Result<void> PluginHost::queue_view_action(App&, std::string_view, std::string_view, const Value&) {
     return missing("plugins", "Plugins aren't in this build");
+}
+
+std::vector<PanelKind> PluginHost::registered_panels() { return {}; }
+
+Result<void> PluginHost::show_panel(App&, const PanelKind&, const ImRect&) {
+    return make_error(std::string("Plugins aren't in this build"));
 }
 
 std::shared_ptr<VaultWorkers> vault_workers_not_in_build() { return std::make_shared<VaultWorkersStandIn>(); }

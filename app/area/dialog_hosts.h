@@ -15,9 +15,12 @@
 #include "core/value/value.h"
 #include "shared/result.h"
 
+struct ImRect;
+
 namespace tavrik {
 
 struct App;
+struct PanelKind;
 
 // Encrypted single-file vaults: the one-shot workers that open, make and re-key them. Each
 // worker reports through the one vault-open receiver, which the host holds.
@@ -49,6 +52,10 @@ public:
     // for its script, under the view part's target name.
     virtual Result<void> queue_view_action(App& app, std::string_view plugin, std::string_view target,
                                            const Value& action);
+    // The side panels running plugins registered, in the order they came; none by default.
+    virtual std::vector<PanelKind> registered_panels();
+    // Draws a plugin's registered panel into `area`; an error the panel shows when it can't.
+    virtual Result<void> show_panel(App& app, const PanelKind& panel, const ImRect& area);
 };
 
 // Vault servers: the Connect dialog's workers, which report through the one connect receiver

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/area/first_shown.h"
 #include "core/markdown/properties.h"
 #include "ui/gui/gui_context.h"
 #include "ui/paint/icon_names.h"
 #include "ui/widgets/charts.h"
+#include "ui/widgets/dropdown.h"
 #include "ui/widgets/kit_support.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/setting_rows.h"
@@ -15,8 +17,6 @@
 namespace tavrik {
 namespace {
 
-Id shown_marker(Id dialog) { return id_with(dialog, "shown"); }
-
 void gap(float height) { allocate_rect(available_width(), height); }
 
 // A secret field 30 high without icon or clear button; the first one of a body asks for the
@@ -24,7 +24,7 @@ void gap(float height) { allocate_rect(available_width(), height); }
 void passphrase_field(const KitContext& kit, Id id, SecretText& text, std::string_view placeholder, bool first,
                       Id dialog) {
     if (first && dialog_shown_before(dialog)) {
-        gui().memory().insert(shown_marker(dialog), true);
+        mark_shown(gui(), dialog);
         gui().request_focus(id);
     }
     text_input(TextInputParams{.kit = kit,
@@ -50,9 +50,43 @@ bool keep_on_this_computer_checkbox(const KitContext& kit, Id id, bool& keep) {
 
 }  // namespace
 
-bool dialog_shown_before(Id dialog) { return gui().memory().get<bool>(shown_marker(dialog)) == nullptr; }
+bool dialog_shown_before(Id dialog) { return secret_shown(gui(), dialog); }
 
-void forget_dialog_focus(Id dialog) { gui().memory().remove<bool>(shown_marker(dialog)); }
+void forget_dialog_focus(Id dialog) { forget_shown(gui(), dialog); }
+
+Id template_ask_dialog_id() { return make_id("template-ask"); }
+
+void template_ask_body(const KitContext& kit, dialog_kind::TemplateAsk& d) {
+    const Id dialog = template_ask_dialog_id();
+    d.answers.resize(d.questions.size());
+    for (std::size_t i = 0; i < d.questions.size(); ++i) {
+        const TemplateQuestion& q = d.questions[i];
+        std::string& answer = d.answers[i];
+        const Id field = id_with(dialog, i);
+        if (i > 0) gap(8.0f);
+        const std::string& label = q.kind == TemplateQuestion::Kind::Prompt ? q.prompt : q.placeholder;
+        if (!label.empty()) {
+            GalleyPtr text = face_text(kit, label, 12.5f, 500.0f, kit.theme.text_muted, available_width());
+            const ImRect row = allocate_rect(available_width(), height_of(text) + 4.0f);
+            draw_text(region_painter(), text, row.Min, kit.theme.text_muted);
+        }
+        if (q.kind == TemplateQuestion::Kind::Prompt) {
+            if (i == 0 && dialog_shown_before(dialog)) {
+                mark_shown(gui(), dialog);
+                gui().request_focus(field);
+            }
+            text_input(TextInputParams{.kit = kit, .id = field, .buffer = answer, .placeholder = q.default_text});
+            continue;
+        }
+        // A choice list: the labels shown, the value of the one picked kept as the answer.
+        const auto at = std::find(q.values.begin(), q.values.end(), answer);
+        const std::size_t selected = static_cast<std::size_t>(at - q.values.begin());
+        const ImRect row = allocate_rect(available_width(), 30.0f);
+        if (std::optional<std::size_t> picked = dropdown(kit, row, field, q.labels, selected);
+            picked && *picked < q.values.size())
+            answer = q.values[*picked];
+    }
+}
 
 Id unlock_dialog_id(const dialog_kind::Unlock& d) { return id_with(make_id("unlock"), d.vault.generic_string()); }
 Id new_vault_dialog_id(const dialog_kind::NewEncryptedVault& d) {

@@ -26,6 +26,11 @@ Id unlock_dialog_id(const dialog_kind::Unlock& dialog);
 Id new_vault_dialog_id(const dialog_kind::NewEncryptedVault& dialog);
 Id change_passphrase_dialog_id();
 
+Id template_ask_dialog_id();
+// One field per question of the template: a text field, or a drop-down over a choice's labels
+// whose answer is the picked label's value.
+void template_ask_body(const KitContext& kit, dialog_kind::TemplateAsk& dialog);
+
 // Return whether the keep switch changed.
 bool unlock_body(const KitContext& kit, dialog_kind::Unlock& dialog);
 bool new_vault_passphrase_body(const KitContext& kit, dialog_kind::NewEncryptedVault& dialog);

@@ -16,6 +16,7 @@
 #include "app/not_built/not_in_build.h"
 #include "app/frame/autosave_stage.h"
 #include "app/frame/end_of_frame.h"
+#include "app/frame/formatting_stage.h"
 #include "app/documents/note_writes.h"
 #include "app/notes_stub/save_all.h"
 #include "app/onboarding/onboarding.h"
@@ -28,6 +29,7 @@
 #include "app/routines/shell_routines.h"
 #include "app/timing/timing_seam.h"
 #include "app/regions/palette_stage.h"
+#include "app/regions/regions_state.h"
 #include "app/regions/settings_stage.h"
 #include "app/regions/side_panel_stage.h"
 #include "app/regions/window_regions.h"
@@ -174,7 +176,11 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     if (std::optional<bool> output = follow_screen_reader(app, false)) gui.set_accessibility(*output);
     if (follow_spelling(app)) gui.request_repaint();
     // 10. Update checks.
-    { SpanGuard span("updates"); }
+    {
+        SpanGuard span("updates");
+        schedule_update_checks(regions_state(app).update_checks, gui, app.settings, app.preview_mode, update_feed(),
+                               app.waker, now);
+    }
     // 11-12. Grants and the plugin pump.
     {
         SpanGuard span("pump_scripts");
@@ -235,7 +241,9 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
             keep_backdrop(app, ImGui::GetStyle(), no_backdrop_pictures(), layer_painter(Layer::Background), screen, now))
         gui.request_repaint_after(*next);
     // 28-35. Title bar, sidebar, tab strips, tools, editors, side panel, status, edges.
-    draw_window_regions(app, gui, frame, now);
+    draw_window_regions(app, gui, frame, now,
+                        [&](const WindowRegions& regions, const std::vector<GroupFrame>& groups,
+                            const std::vector<Divider>& dividers) { editor_stages(app, regions, groups, dividers, now); });
     // 36-39. Search corpus, palette, settings, overlays.
     refresh_corpus_stage(app, now);
     run_palette_stage(app, now);

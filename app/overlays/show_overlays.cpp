@@ -10,6 +10,9 @@
 #include "app/overlays/board_export.h"
 #include "app/overlays/board_export_dialog.h"
 #include "app/overlays/version_compare.h"
+#include "app/overlays/frame_timings.h"
+#include "app/overlays/new_vault_dialog.h"
+#include "app/overlays/version_compare.h"
 #include "app/not_built/not_in_build.h"
 #include "app/record/app.h"
 #include "app/rewrite/replace_all_dialog.h"
@@ -55,6 +58,14 @@ void show_board_export(App& app, const KitContext& kit, double now) {
     }
 }
 
+void show_new_vault(App& app, const KitContext& kit, double now) {
+    if (!app.new_vault) return;
+    NewVaultDialog request = std::move(*app.new_vault);
+    app.new_vault.reset();
+    const NewVaultFlags flags = new_vault_dialog(kit, request);
+    act_on_new_vault(app, std::move(request), flags, now);
+}
+
 void show_context_menu(App& app, const KitContext& kit, double now) {
     if (!app.context_menu) return;
     const ImVec2 screen = gui().screen_size();
@@ -81,6 +92,7 @@ std::function<void()> body_of(const KitContext& kit, PendingDialog& dialog) {
         return [&kit, d] { new_vault_passphrase_body(kit, *d); };
     if (auto* d = std::get_if<dialog_kind::ChangePassphrase>(&dialog))
         return [&kit, d] { change_passphrase_body(kit, *d); };
+    if (auto* d = std::get_if<dialog_kind::TemplateAsk>(&dialog)) return [&kit, d] { template_ask_body(kit, *d); };
     if (std::holds_alternative<dialog_kind::Unlocking>(dialog))
         return [&kit] { unlocking_body(kit, gui().time()); };
     return {};
@@ -136,6 +148,7 @@ void show_overlays(App& app, const KitContext& kit, WindowFrame* frame, double n
     SpanGuard span("show_overlays");
     show_version_compare(app, kit, now);
     show_board_export(app, kit, now);
+    show_new_vault(app, kit, now);
     rename_tag_or_replace_all(app, kit, now);
     show_context_menu(app, kit, now);
     show_lightbox(app, now);
@@ -143,6 +156,7 @@ void show_overlays(App& app, const KitContext& kit, WindowFrame* frame, double n
     show_pending_dialog(app, kit, frame, now);
     // A dialog answered in this frame still holds the plugins' dialogs back until the next.
     if (!had_dialog) show_plugin_dialogs(app, kit);
+    frame_timings_window(app, kit, now);
 }
 
 }  // namespace tavrik

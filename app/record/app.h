@@ -23,6 +23,7 @@
 #include "app/area/lightbox_request.h"
 #include "app/area/link_title_requests.h"
 #include "app/vault_state/folder_watch.h"
+#include "app/area/new_vault_request.h"
 #include "app/area/open_note.h"
 #include "app/area/pending_dialog.h"
 #include "app/area/plugin_view_tab.h"
@@ -168,6 +169,7 @@ struct App {
     std::optional<ContextMenu> context_menu;
     std::optional<BoardExportDialog> board_export;
     std::optional<LightboxRequest> lightbox;
+    std::optional<NewVaultDialog> new_vault;
     // When the empty editor area began to show: its animation's clock.
     std::optional<double> empty_area_since;
     // Where dialog answers hand their work; stand-ins for what this build does not have.

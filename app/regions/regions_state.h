@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/regions/update_checks.h"
 #include "app/tabs/tab_groups.h"
 #include "ui/settings_page/settings_page.h"
 #include "ui/theme/theme.h"
@@ -62,6 +63,8 @@ struct RegionsState {
     // of the keyboard (the frame number it was asked in).
     std::unique_ptr<SettingsPages> settings_pages;
     std::optional<int> settings_close_after;
+    // Looking for updates: when the next look is due and the look still reading.
+    UpdateChecks update_checks;
 };
 
 RegionsState& regions_state(App& app);

@@ -26,13 +26,21 @@
 namespace tavrik {
 namespace {
 
-const std::vector<PanelKind>& panel_kinds() {
-    static const std::vector<PanelKind> kinds = builtin_panel_kinds();
+// The application's panels, then those running plugins registered (a plugin's panel whose id
+// clashes with one already listed is left out).
+std::vector<PanelKind> panel_kinds(const App& app) {
+    static const std::vector<PanelKind> builtin = builtin_panel_kinds();
+    std::vector<PanelKind> kinds = builtin;
+    if (!app.dialog_hosts.plugins) return kinds;
+    for (PanelKind& k : app.dialog_hosts.plugins->registered_panels()) {
+        const bool taken = std::any_of(kinds.begin(), kinds.end(), [&](const PanelKind& o) { return o.id == k.id; });
+        if (k.plugin && !taken) kinds.push_back(std::move(k));
+    }
     return kinds;
 }
 
-const PanelKind* find_panel(std::string_view id) {
-    for (const PanelKind& k : panel_kinds()) {
+const PanelKind* find_panel(const std::vector<PanelKind>& kinds, std::string_view id) {
+    for (const PanelKind& k : kinds) {
         if (k.id == id) return &k;
     }
     return nullptr;
@@ -55,9 +63,10 @@ std::optional<std::string_view> side_panel_empty_text(std::string_view id) {
 }
 
 std::vector<PanelKind> pinned_panel_kinds(const App& app) {
+    const std::vector<PanelKind> kinds = panel_kinds(app);
     std::vector<PanelKind> out;
     for (const std::string& id : app.settings.pinned_panels) {
-        const PanelKind* kind = find_panel(id);
+        const PanelKind* kind = find_panel(kinds, id);
         const bool twice = std::any_of(out.begin(), out.end(), [&](const PanelKind& k) { return k.id == id; });
         if (kind && !twice) out.push_back(*kind);
     }
@@ -65,7 +74,7 @@ std::vector<PanelKind> pinned_panel_kinds(const App& app) {
 }
 
 std::optional<std::string> shown_side_panel(App& app) {
-    if (app.side_panel && !find_panel(*app.side_panel)) app.side_panel.reset();
+    if (app.side_panel && !find_panel(panel_kinds(app), *app.side_panel)) app.side_panel.reset();
     return app.side_panel;
 }
 
@@ -73,7 +82,7 @@ void toggle_side_panel(App& app, std::string_view id) {
     if (app.side_panel == id) {
         app.side_panel.reset();
         app.focus_editor_request = true;
-    } else if (find_panel(id)) {
+    } else if (find_panel(panel_kinds(app), id)) {
         app.side_panel = std::string(id);
     }
 }
@@ -92,7 +101,10 @@ void run_side_panel_stage(App& app, const std::optional<ImRect>& area, double no
     SpanGuard span("show_side_panel");
     RegionsState& state = regions_state(app);
     if (!shown_side_panel(app) || !area) return;
-    const PanelKind& kind = *find_panel(*app.side_panel);
+    const std::vector<PanelKind> kinds = panel_kinds(app);
+    const PanelKind* found = find_panel(kinds, *app.side_panel);
+    if (!found) return;
+    const PanelKind& kind = *found;
     const KitContext kit{app.theme, app.face};
     const bool picker_here = state.panel_picker && state.picker_at_switch;
     const PanelHeaderResult header = side_panel_header(kit, *area, kind, picker_here);
@@ -103,7 +115,10 @@ void run_side_panel_stage(App& app, const std::optional<ImRect>& area, double no
         (void)child_region(content, id_with(make_id("side-panel"), name), RegionOptions{.scroll_y = true, .padding = {12, 8}},
                            body);
     };
-    if (kind.id == "notices") {
+    if (kind.plugin) {
+        if (Result<void> shown = app.dialog_hosts.plugins->show_panel(app, kind, content); !shown)
+            empty_panel(app, content, kind.label, shown.error());
+    } else if (kind.id == "notices") {
         age_notices(app.notices, now);
         state.notices_panel_was_shown = true;
         if (std::optional<NoticePanelRequest> request =
@@ -142,11 +157,11 @@ void run_panel_picker(App& app) {
     RegionsState& state = regions_state(app);
     if (!state.panel_picker) return;
     const KitContext kit{app.theme, app.face};
+    const std::vector<PanelKind> kinds = panel_kinds(app);
     std::vector<std::string> details;
-    for (const PanelKind& k : panel_kinds()) details.push_back(command_shortcut(app, k.command).value_or(""));
+    for (const PanelKind& k : kinds) details.push_back(command_shortcut(app, k.command).value_or(""));
     const std::vector<std::string> pinned;
-    const PanelPickerAnswer answer =
-        panel_picker(state.panel_picker->anchor, kit, panel_kinds(), details, pinned, app.side_panel);
+    const PanelPickerAnswer answer = panel_picker(state.panel_picker->anchor, kit, kinds, details, pinned, app.side_panel);
     if (const auto* open = std::get_if<panel_pick::Open>(&answer)) {
         state.panel_picker.reset();
         toggle_side_panel(app, open->id);

@@ -177,68 +177,6 @@ void tab_list_stage(App& app, double now) {
     }
 }
 
-void note_editor(App& app, std::size_t index, const ImRect& area, bool focused, double now) {
-    OpenNote& note = app.notes[index];
-    EditorParams params;
-    params.theme = &app.theme;
-    params.fonts = gui().fonts;
-    params.note_list = &app.tree.nodes;
-    params.vault_index = &app.index;
-    if (app.vault_path) params.vault_root = *app.vault_path;
-    params.note_folder = note.path.parent_path();
-    params.read_only = note.read_only;
-    params.live_preview = app.settings.live_preview;
-    params.keys_allowed = focused && !overlay_open(app);
-    params.speller = spell_checker_for_editors(app);
-    if (app.highlighter) {
-        app.highlighter->take_highlight_results();
-        params.highlighter = app.highlighter.get();
-    }
-    if (app.settings.draw_math) {
-        if (!app.formula_engine) app.formula_engine = std::make_shared<FormulaEngine>();
-        params.formulas = &app.formula_engine->sizes;
-        params.diagram_pictures = &app.formula_engine->pictures;
-        params.diagrams = &app.formula_engine->renderers;
-    }
-    EditorResponse response = editor_ui(note.editor, area, params);
-    if (response.link) {
-        if (response.link->kind == FollowLink::Kind::Vault) {
-            open_sidebar_item(app, response.link->target, now);
-        } else {
-            note_not_in_build("opening web links");
-            set_status(app, "Web links open in a later build", now);
-        }
-    }
-}
-
-void editors_stage(App& app, const std::vector<GroupFrame>& frames, double now) {
-    SpanGuard span("show_editors");
-    bool empty = false;
-    for (const GroupFrame& f : frames) {
-        const EditorGroup* group = find_group(app.groups, f.group);
-        if (!group) continue;
-        if (!group->current) {
-            empty = true;
-            if (!app.empty_area_since) app.empty_area_since = now;
-            const auto shortcut = [&](std::string_view command) { return command_shortcut(app, command); };
-            if (std::optional<std::string_view> command =
-                    empty_editor_area(app, f.content, now - *app.empty_area_since, shortcut))
-                run_window_command(app, *command, now);
-            continue;
-        }
-        const TabId tab = *group->current;
-        if (std::optional<std::size_t> note = note_index_of_tab(app, tab)) {
-            note_editor(app, *note, f.content, f.focused, now);
-            continue;
-        }
-        for (std::size_t b = 0; b < app.boards.size(); ++b) {
-            if (app.boards[b].tab_id == tab) board_tab_ui(app, b, f.content, f.focused, now);
-        }
-    }
-    // Closing the last tab starts the empty area's greeting again.
-    if (!empty) app.empty_area_since.reset();
-}
-
 // ---- status bar and notices ----
 
 std::uint64_t selected_chars(const Document& doc) {
@@ -467,7 +405,7 @@ void run_tab_actions(App& app, GroupId group, const std::vector<TabId>& drawn, c
     }
 }
 
-void draw_window_regions(App& app, GuiContext& gui, WindowFrame& frame, double now) {
+void draw_window_regions(App& app, GuiContext& gui, WindowFrame& frame, double now, const EditorStages& editors) {
     (void)frame;
     FakeWindowChrome headless;
     WindowChrome& chrome = app.window_chrome ? *app.window_chrome : static_cast<WindowChrome&>(headless);
@@ -479,15 +417,15 @@ void draw_window_regions(App& app, GuiContext& gui, WindowFrame& frame, double n
 
     title_stage(app, r, chrome, now);
     sidebar_stage(app, r, now);
+    const bool bars = app.settings.formatting_bar != FormattingBar::Never;
     const auto [rects, dividers] = group_rects(app.groups, r.editor_area);
     (void)dividers;
-    std::vector<GroupFrame> frames = tab_group_frames(rects, r.editor_area, rects.size() == 1, app, false, r.tab_row);
+    std::vector<GroupFrame> frames = tab_group_frames(rects, r.editor_area, rects.size() == 1, app, bars, r.tab_row);
     tab_strip_stage(app, frames, now);
-    // The tabs may have changed: lay the groups out again for the editors.
-    const auto [after, _] = group_rects(app.groups, r.editor_area);
-    frames = tab_group_frames(after, r.editor_area, after.size() == 1, app, false, r.tab_row);
-    { SpanGuard span("show_tools"); }
-    editors_stage(app, frames, now);
+    // The tabs may have changed: lay the groups out again for the bars and the editors.
+    const auto [after, after_dividers] = group_rects(app.groups, r.editor_area);
+    frames = tab_group_frames(after, r.editor_area, after.size() == 1, app, bars, r.tab_row);
+    if (editors) editors(r, frames, after_dividers);
     run_side_panel_stage(app, r.side_panel, now);
     tab_list_stage(app, now);
     status_stage(app, r, now);

@@ -4,6 +4,7 @@
 // and hands back requests; they are carried out here, in the order given, in the same frame.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +23,12 @@ namespace tavrik {
 struct App;
 class GuiContext;
 
-void draw_window_regions(App& app, GuiContext& gui, WindowFrame& frame, double now);
+// The formatting bars and the editor area, drawn between the tab strips and the side panel over
+// the groups' frames; the frame hands them in.
+using EditorStages = std::function<void(const WindowRegions& regions, const std::vector<GroupFrame>& groups,
+                                        const std::vector<Divider>& dividers)>;
+
+void draw_window_regions(App& app, GuiContext& gui, WindowFrame& frame, double now, const EditorStages& editors = {});
 
 // The colour of a notice's kind: the notices button's and each card's.
 Color32 notice_kind_color(const Theme& theme, NoticeKind kind);

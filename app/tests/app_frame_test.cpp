@@ -32,7 +32,9 @@ using testing_app::write_file;
 const std::vector<std::string> kFrameSpans = {
     "updates",       "pump_scripts",  "check_disk",    "workers",  "attachments", "hear_keys",
     "watch_the_folder", "keep_look_current", "show_titlebar", "show_sidebar",
-    "show_tools",    "show_editors",  "show_side_panel", "show_status",   "refresh_corpus",
+    // The note in front has a formatting bar: its span sits inside the tools' span.
+    "show_tools",    "show_tools: the bar itself", "show_editors",  "show_side_panel", "show_status",
+    "refresh_corpus",
     "show_palette",  "show_settings", "show_overlays", "autosave",
 };
 
@@ -110,6 +112,7 @@ TEST_F(AppFixture, AFrameRunsItsStagesInOrderUnderTheirSpanNames) {
 
 TEST_F(AppFixture, AnIdleFrameAsksForNoRepaint) {
     build();
+    app->settings.caret_blink = false;  // a blinking caret asks for its frames
     for (int i = 0; i < 3; ++i) run_frame();
     h.advance(1.0);
     run_frame();

@@ -1,7 +1,9 @@
 #include "ui/widgets/hover_card.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "ui/widgets/hover_card_body.h"
 #include "ui/widgets/kit_support.h"
 
 namespace tavrik {
@@ -123,15 +125,11 @@ void hover_tip(const KitContext& kit, const Response& anchor, std::string_view t
     p.margin = 8.0f;
     p.side = anchor.rect.Max.y > g.screen_size().y - 120.0f ? CardSide::Above : CardSide::Below;
     hover_card(p, hovered, [&] {
-        ImDrawList* dl = ImGui::GetWindowDrawList();
-        GalleyPtr t = plain_text(title, 12.5f, kit.theme.text, title_w + 1.0f);
-        draw_text(dl, t, ImGui::GetCursorScreenPos(), kit.theme.text);
-        ImGui::Dummy(t->size());
-        if (!detail.empty()) {
-            GalleyPtr d = plain_text(detail, 11.5f, kit.theme.text_faint, detail_w + 1.0f);
-            draw_text(dl, d, ImGui::GetCursorScreenPos(), kit.theme.text_faint);
-            ImGui::Dummy(d->size());
-        }
+        (void)hover_card_body(kit, {.title = title,
+                                    .detail = detail,
+                                    .wrap_width = std::max(title_w, detail_w),
+                                    .card_width = p.width,
+                                    .margin = p.margin});
     });
 }
 

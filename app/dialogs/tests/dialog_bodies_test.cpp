@@ -115,6 +115,36 @@ TEST_F(DialogBodies, TheFirstFieldTakesTheFocusAgainAfterTheMarkerIsForgotten) {
     EXPECT_NEAR(unlocking_fraction(3.14159265 / 1.6), 1.0f, 1e-5);
 }
 
+TEST_F(DialogBodies, TemplateQuestionsEditTheirAnswers) {
+    dialog_kind::TemplateAsk d;
+    d.template_name = "Meeting";
+    TemplateQuestion who;
+    who.prompt = "Who came?";
+    TemplateQuestion mood;
+    mood.kind = TemplateQuestion::Kind::Choice;
+    mood.placeholder = "How did it go?";
+    mood.labels = {"Well", "Badly"};
+    mood.values = {"good", "bad"};
+    d.questions = {who, mood};
+    d.answers = {"", "good"};
+    const auto draw = [&] { template_ask_body(kit, d); };
+    frame(draw);
+    frame(draw);
+    EXPECT_TRUE(painted("Who came?"));
+    EXPECT_TRUE(painted("How did it go?"));
+    EXPECT_TRUE(painted("Well"));  // the choice shows the label of the kept value
+    EXPECT_TRUE(h.gui().has_focus(id_with(template_ask_dialog_id(), std::uint64_t{0})));
+    h.type("Ann");
+    frame(draw);
+    frame(draw);
+    EXPECT_EQ(d.answers, (std::vector<std::string>{"Ann", "good"}));
+
+    // The marker keeps the focus where the user puts it on later frames.
+    h.gui().surrender_focus(id_with(template_ask_dialog_id(), std::uint64_t{0}));
+    frame(draw);
+    EXPECT_FALSE(h.gui().has_focus(id_with(template_ask_dialog_id(), std::uint64_t{0})));
+}
+
 TEST(SecretText, IsWipedWhenMovedOrDropped) {
     SecretText a;
     a.edit() = "correct horse";

@@ -3,6 +3,7 @@
 #include "ui/widgets/buttons.h"
 
 #include "ui/widgets/hover_card.h"
+#include "ui/widgets/hover_card_body.h"
 #include "ui/widgets/kit_support.h"
 #include "ui/widgets/notice_card.h"
 #include "ui/widgets/tests/kit_fixture.h"
@@ -153,6 +154,39 @@ TEST_F(OverlaysTest, HoverTipShowsAfterTheDelay) {
     h.advance(0.2);
     frame(draw);
     EXPECT_FALSE(hover_card_owner());
+}
+
+
+TEST_F(OverlaysTest, HoverCardBodyWrapsTheTitleAndPutsTheDetailTwoPointsBelow) {
+    HoverCardLines one, two;
+    float min_width = 0.0f;
+    auto draw = [&] {
+        ImGui::SetNextWindowPos(ImVec2(50, 50));
+        ImGui::Begin("body-probe", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize);
+        one = hover_card_body(kit, {.title = "Copy", .wrap_width = 200, .card_width = 240, .margin = 8});
+        min_width = ImGui::GetCurrentWindow()->DC.CursorMaxPos.x - ImGui::GetCurrentWindow()->DC.CursorStartPos.x;
+        ImGui::End();
+        ImGui::Begin("body-probe-2", nullptr, ImGuiWindowFlags_NoDecoration);
+        two = hover_card_body(kit, {.title = "Words toward today's goal, written in a sentence that runs on",
+                                    .detail = "Ctrl+G",
+                                    .wrap_width = 90,
+                                    .card_width = 108,
+                                    .margin = 8});
+        ImGui::End();
+    };
+    frame(draw);
+    frame(draw);
+    const float line = height_of(plain_text("Copy", 12.5f, theme.text, 1000));
+    // One line, no detail; the content is still as wide as the card less its margins.
+    EXPECT_NEAR(one.title.GetHeight(), line, 0.5f);
+    EXPECT_FALSE(one.detail);
+    EXPECT_GE(min_width, 224.0f);
+    // A long title wraps at the wrap width (plus a point); the detail starts two points under its last line.
+    EXPECT_GT(two.title.GetHeight(), 2.0f * line - 0.5f);
+    EXPECT_LE(two.title.GetWidth(), 91.0f);
+    ASSERT_TRUE(two.detail);
+    // The toolkit puts items on whole pixels.
+    EXPECT_NEAR(two.detail->Min.y, two.title.Max.y + 2.0f, 1.0f);
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+#include "app/editor_area/dashboard.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <imgui.h>
+
+#include "app/area/view_context.h"
+#include "core/vault/index_queries.h"
+#include "core/vault/vault_index.h"
+#include "core/vault/vault_tree.h"
+#include "fs/vault_path.h"
+#include "ui/paint/icon_names.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/charts.h"
+#include "ui/widgets/chips_field.h"
+#include "ui/widgets/kit_support.h"
+#include "ui/widgets/labels.h"
+#include "ui/widgets/list_rows.h"
+
+namespace tavrik {
+namespace {
+
+constexpr float kButtonWidth = 120.0f;
+constexpr float kButtonHeight = 30.0f;
+
+std::string row_label(const ViewContext& ctx, const std::filesystem::path& path) {
+    if (ctx.note_index) {
+        if (std::optional<std::string> title = note_title(*ctx.note_index, path); title && !title->empty()) return *title;
+    }
+    return path.stem().string();
+}
+
+class DashboardView final : public PluginView {
+public:
+    void show(ViewContext& ctx) override {
+        if (!ctx.theme || !ctx.face) return;
+        show_dashboard(KitContext{*ctx.theme, *ctx.face}, ctx);
+    }
+};
+
+}  // namespace
+
+void show_dashboard(const KitContext& kit, ViewContext& ctx) {
+    const GalleyPtr heading = face_text(kit, "Dashboard", 22.0f, 650.0f, kit.theme.heading, available_width());
+    const ImRect heading_rect = allocate_rect(available_width(), height_of(heading) + 8.0f);
+    draw_text(region_painter(), heading, heading_rect.Min, kit.theme.heading);
+
+    const ImRect button = allocate_rect(kButtonWidth, kButtonHeight);
+    if (kit_button(kit, button, region_id("dashboard-new"), builtin_icon("plus").value_or(Icon{}), "New note",
+                   Tone::Primary)
+            .clicked)
+        ctx.actions.push_back({ViewAction::Kind::RunCommand, "new_note"});
+
+    std::vector<const VaultTreeNode*> notes;
+    if (ctx.tree_nodes) collect_note_nodes(*ctx.tree_nodes, notes);
+    std::vector<TagCount> tags = ctx.note_index ? sorted_tags(*ctx.note_index) : std::vector<TagCount>{};
+    const std::vector<StatTile> tiles{{std::to_string(notes.size()), "notes"},
+                                      {std::to_string(tags.size()), "tags"},
+                                      {std::to_string(ctx.recent_notes.size()), "opened lately"}};
+    stat_tiles(kit, tiles);
+
+    section_title(kit, "OPENED LATELY", 0.0f);
+    if (ctx.recent_notes.empty()) hint_text(kit, "Notes you open show up here.", kit.theme.text_faint, Icon{});
+    for (std::size_t i = 0; i < ctx.recent_notes.size(); ++i) {
+        const std::filesystem::path& path = ctx.recent_notes[i];
+        const std::string label = row_label(ctx, path);
+        ImGui::PushID(static_cast<int>(i));
+        const auto [row, trailing] =
+            menu_row({.leading = Leading::of_icon(builtin_icon("file").value_or(Icon{})), .kit = kit, .label = label});
+        ImGui::PopID();
+        if (!row.clicked || !ctx.vault_root) continue;
+        if (std::optional<std::string> inside = vault_path_of(*ctx.vault_root, path))
+            ctx.actions.push_back({ViewAction::Kind::Open, std::move(*inside)});
+    }
+
+    section_title(kit, "TAGS", 0.0f);
+    std::vector<Chip> chips;
+    for (TagCount& tag : tags) chips.push_back(Chip{.label = std::move(tag.name)});
+    std::sort(chips.begin(), chips.end(), [](const Chip& a, const Chip& b) { return a.label < b.label; });
+    (void)chips_field(kit, region_id("dashboard-tags"), chips, 0.0f);
+}
+
+std::unique_ptr<PluginView> make_dashboard_view(std::string_view) { return std::make_unique<DashboardView>(); }
+
+std::shared_ptr<const SyntaxRule> demo_syntax_rule(std::string_view id, std::string_view open, std::string_view close,
+                                                   std::string_view look) {
+    SyntaxSpec spec;
+    spec.name = std::string(id);
+    spec.open = std::string(open);
+    spec.close = std::string(close);
+    spec.background = std::string(look);
+    return std::make_shared<MarkerSyntaxRule>(std::move(spec));
+}
+
+std::vector<std::string> demo_status_choices(std::span<const std::string_view> texts) {
+    return {texts.begin(), texts.end()};
+}
+
+}  // namespace tavrik

@@ -1,0 +1,23 @@
+#pragma once
+// What a note pane does with the editor's report of the frame, in a fixed order: the pasted
+// address's title, making the note current, the link, the pictures to show large, the
+// properties panel, files and media, the right-click and table menus, then the commands.
+
+#include <cstddef>
+#include <optional>
+
+#include "editor/frame/editor_response.h"
+
+namespace tavrik {
+
+struct App;
+struct CommandGui;
+struct NoteMenuFacts;
+
+// `note` indexes the open notes; `menu_facts` are asked only when a menu is wanted.
+void act_on_note_response(App& app, CommandGui& gui, std::size_t note, EditorResponse response, double now);
+
+// What the note's right-click menu shows for the note's carets and the misspelt word.
+NoteMenuFacts note_menu_facts(App& app, std::size_t note, const std::optional<ContextWord>& misspelt);
+
+}  // namespace tavrik

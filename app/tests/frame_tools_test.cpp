@@ -1,0 +1,206 @@
+// The frame's formatting bar (its fade, the table and colour items it hands back), the update
+// looks it schedules, and plugin panels through the plugin host.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "app/frame/formatting_stage.h"
+#include "app/regions/regions_state.h"
+#include "app/regions/side_panel_stage.h"
+#include "app/regions/update_checks.h"
+#include "app/tests/app_fixture.h"
+#include "ui/chrome/side_panel.h"
+#include "ui/settings/settings.h"
+
+namespace tavrik {
+namespace {
+
+TEST(FormattingBarItems, TableSizesAreReadOrRefused) {
+    struct Case {
+        const char* item;
+        std::optional<TableSize> size;
+    };
+    const Case cases[] = {
+        {"table.new:3x4", TableSize{3, 4}},
+        {"table.new:+2x+5", TableSize{2, 5}},
+        {"table.new:0x0", TableSize{1, 1}},  // below 1 counts as 1
+        {"table.new:3x", std::nullopt},
+        {"table.new:x4", std::nullopt},
+        {"table.new:-1x2", std::nullopt},
+        {"table.new:3x4x1", std::nullopt},
+        {"table.new:3 x 4", std::nullopt},
+        {"table.new:++3x4", std::nullopt},
+        {"heading_1", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(table_item_size(c.item), c.size) << c.item;
+}
+
+TEST(FormattingBarItems, TheBarFadesBySettingPopupAndIdleTime) {
+    EXPECT_EQ(bar_target_opacity(FormattingBar::Never, false, 100.0), 0.0f);
+    EXPECT_EQ(bar_target_opacity(FormattingBar::Always, false, 0.0), 1.0f);
+    EXPECT_EQ(bar_target_opacity(FormattingBar::Always, true, 100.0), 0.0f);  // the editor holds a popup
+    EXPECT_EQ(bar_target_opacity(FormattingBar::WhileIdle, false, 0.1), 0.0f);
+    EXPECT_EQ(bar_target_opacity(FormattingBar::WhileIdle, false, 0.35), 0.0f);  // not yet at exactly 0.35
+    EXPECT_EQ(bar_target_opacity(FormattingBar::WhileIdle, false, 0.36), 1.0f);
+}
+
+struct FrameTools : AppFixture {
+    void SetUp() override {
+        AppFixture::SetUp();
+        build();
+        settle();
+        run_frame();
+        ASSERT_TRUE(app->current_note);
+    }
+    OpenNote& note() { return app->notes[*app->current_note]; }
+    std::string text() { return note().editor.doc.rope().to_string(); }
+    GroupId group() { return focused_group(app->groups).id; }
+};
+
+TEST_F(FrameTools, TheFrameDrawsTheBarOverTheNoteUnlessTurnedOff) {
+    const Id bold = id_with(id_with(make_id("formatting-bar"), "tool"), "bold");
+    app->settings.formatting_bar = FormattingBar::Always;
+    for (int i = 0; i < 3; ++i) run_frame();
+    EXPECT_NE(h.gui().access_tree().find(bold), nullptr) << "the bar's bold tool was not drawn";
+    app->settings.formatting_bar = FormattingBar::Never;
+    run_frame();
+    run_frame();
+    EXPECT_EQ(h.gui().access_tree().find(bold), nullptr);
+}
+
+TEST_F(FrameTools, TableItemsInsertATableAndBadOnesNothing) {
+    const std::string before = text();
+    run_bar_item(*app, group(), "table.new:3x-4", 1.0);
+    EXPECT_EQ(text(), before);
+    run_bar_item(*app, group(), "table.new:2x3", 1.0);
+    const std::string after = text();
+    ASSERT_NE(after, before);
+    // A header row, its delimiter row and two body rows, each with three cells.
+    std::size_t rows = 0;
+    std::size_t pos = 0;
+    while ((pos = after.find("\n|", pos)) != std::string::npos) {
+        ++rows;
+        ++pos;
+    }
+    EXPECT_GE(rows, 3u) << after;
+    EXPECT_NE(after.find("| --- | --- | --- |"), std::string::npos) << after;
+    EXPECT_TRUE(app->focus_editor_request);
+}
+
+TEST_F(FrameTools, ColourItemsColourTheSelectionButNotAReadOnlyNote) {
+    Document& doc = note().editor.doc;
+    const std::string before = text();
+    const std::string title = before.substr(2, before.find('\n') - 2);  // the heading's words
+    doc.set_selection(Selection{CharIdx(2), CharIdx(2 + title.size()), std::nullopt});
+    run_bar_item(*app, group(), "text-color:red", 1.0);
+    EXPECT_NE(text(), before);
+    EXPECT_NE(text().find(title), std::string::npos) << text();
+    EXPECT_EQ(doc.color_at_cursor(), std::optional<std::string>("red")) << text();
+
+    const std::string coloured = text();
+    note().read_only = true;
+    run_bar_item(*app, group(), "text-color:blue", 1.0);
+    run_bar_item(*app, group(), "table.new:2x2", 1.0);
+    EXPECT_EQ(text(), coloured);
+}
+
+// Channels as scripted, with a count of the looks.
+class CountingFeed final : public UpdateFeed {
+public:
+    std::atomic<int> asked{0};
+    Result<std::vector<std::pair<std::string, std::string>>> fetch_channels() override {
+        ++asked;
+        return std::vector<std::pair<std::string, std::string>>{{"stable", "Every month"}};
+    }
+    BuildListAnswer fetch_build_list(std::string_view, std::string_view) override { return build_list::NoNewer{}; }
+    Result<UpdatePermit> can_self_update() override { return make_error("no"); }
+    UpdateMessage pick_update_build(const FoundBuild&, const UpdatePermit&) override {
+        return update_message::Failed{"no"};
+    }
+    void tidy_after_update(const std::filesystem::path&, std::string_view) override {}
+};
+
+TEST(UpdateChecks, OneLookWhenDueThenTheNextADayLaterNeverInAPreview) {
+    Harness h;
+    Settings settings;
+    auto feed = std::make_shared<CountingFeed>();
+    UpdateChecks state;
+    const PlatformOutput first =
+        h.frame([&] { schedule_update_checks(state, h.gui(), settings, false, feed, nullptr, 10.0); });
+    EXPECT_EQ(state.looks, 1u);
+    ASSERT_TRUE(first.repaint_after);  // the window wakes when the next look is due
+    EXPECT_NEAR(*first.repaint_after, kUpdateLookEvery, 1e-6);
+    ASSERT_TRUE(state.next_look);
+    EXPECT_DOUBLE_EQ(*state.next_look, 10.0 + kUpdateLookEvery);
+    for (int i = 0; i < 500 && state.known.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        h.frame([&] { schedule_update_checks(state, h.gui(), settings, false, feed, nullptr, 11.0); });
+    }
+    ASSERT_EQ(state.known.size(), 1u);
+    EXPECT_EQ(state.known[0].name, "stable");
+    EXPECT_FALSE(state.channels);
+    // Not due again until a day has passed; the frames between ask for nothing.
+    const PlatformOutput out =
+        h.frame([&] { schedule_update_checks(state, h.gui(), settings, false, feed, nullptr, 12.0); });
+    EXPECT_EQ(state.looks, 1u);
+    EXPECT_FALSE(out.repaint_after);
+    h.frame([&] { schedule_update_checks(state, h.gui(), settings, false, feed, nullptr, 10.0 + kUpdateLookEvery); });
+    EXPECT_EQ(state.looks, 2u);
+
+    UpdateChecks preview;
+    h.frame([&] { schedule_update_checks(preview, h.gui(), settings, true, feed, nullptr, 10.0); });
+    UpdateChecks off;
+    settings.check_updates = false;
+    h.frame([&] { schedule_update_checks(off, h.gui(), settings, false, feed, nullptr, 10.0); });
+    EXPECT_EQ(preview.looks + off.looks, 0u);
+}
+
+TEST_F(FrameTools, WithoutAPluginHostThereAreNoPluginPanels) {
+    toggle_side_panel(*app, "tasks");
+    EXPECT_FALSE(app->side_panel);
+    toggle_side_panel(*app, "outline");
+    EXPECT_EQ(app->side_panel, std::optional<std::string>("outline"));
+}
+
+// A host with one registered panel that draws a marker text.
+class PanelHost final : public PluginHost {
+public:
+    int shown = 0;
+    Result<void> approve_plugin(App&, std::string_view, std::span<const dialog_kind::PluginAsk>, double) override {
+        return {};
+    }
+    Result<void> install_previewed_plugin(App&, std::shared_ptr<dialog_kind::PluginPreview>) override { return {}; }
+    Result<void> remove_plugin(App&, std::string_view, bool) override { return {}; }
+    void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {}
+    std::vector<PanelKind> registered_panels() override {
+        PanelKind tasks{"tasks", "Tasks", Icon{}, "plugin.tasks.toggle", std::string("tasks-plugin")};
+        // A plugin can't take the place of one of the application's panels.
+        PanelKind clash{"outline", "Not the outline", Icon{}, "plugin.x", std::string("x")};
+        return {tasks, clash};
+    }
+    Result<void> show_panel(App&, const PanelKind& panel, const ImRect& area) override {
+        ++shown;
+        EXPECT_EQ(panel.id, "tasks");
+        EXPECT_GT(area.GetHeight(), 0.0f);
+        return make_error("The tasks plugin stopped");
+    }
+};
+
+TEST_F(FrameTools, RegisteredPluginPanelsShowThroughTheHost) {
+    auto host = std::make_shared<PanelHost>();
+    app->dialog_hosts.plugins = host;
+    toggle_side_panel(*app, "tasks");
+    ASSERT_EQ(app->side_panel, std::optional<std::string>("tasks"));
+    run_frame();
+    EXPECT_GE(host->shown, 1);
+    EXPECT_TRUE(h.painted_rect("The tasks plugin stopped")) << "the panel's error is not shown";
+    toggle_side_panel(*app, "outline");
+    run_frame();
+    EXPECT_FALSE(h.painted_rect("Not the outline"));
+}
+
+}  // namespace
+}  // namespace tavrik
