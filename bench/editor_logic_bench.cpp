@@ -46,7 +46,7 @@ struct Frame {
     EditorParams params;
     NoLayout layout;
     EditorOutput output;
-    EditorContext ctx{params, layout, output, 0.0};
+    NoteEditorContext ctx{params, layout, output, 0.0};
     bool type_next = true;
     explicit Frame(std::string text) : editor(new_note_editor(Document(text), 1)) {
         parse_note(editor, params);

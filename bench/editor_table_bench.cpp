@@ -104,7 +104,7 @@ void BM_KeystrokeThroughEditor(benchmark::State& state) {
     EditorParams params;
     OneRowLayout layout;
     EditorOutput output;
-    EditorContext context{params, layout, output, 0.0};
+    NoteEditorContext context{params, layout, output, 0.0};
     parse_note(editor, params);
     handle_editor_event(editor, context, InputEvent::typed("x"));  // the table written whole once
     parse_note(editor, params);

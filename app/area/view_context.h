@@ -29,7 +29,7 @@ struct ViewAction {
     friend bool operator==(const ViewAction&, const ViewAction&) = default;
 };
 
-struct ViewContext {
+struct AreaViewContext {
     const Theme* theme = nullptr;
     FontRegistry* fonts = nullptr;
     const FontFace* face = nullptr;  // the interface face

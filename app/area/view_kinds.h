@@ -11,7 +11,7 @@
 
 namespace tavrik {
 
-struct ViewContext;
+struct AreaViewContext;
 
 // How wide a view wants its column: the whole pane, the line-width setting, or a width of its own.
 struct ViewWidth {
@@ -26,7 +26,7 @@ public:
     virtual ~PluginView() = default;
     virtual ViewWidth width() const { return {}; }
     // Draws the view into the context's column and appends what the user asked of it.
-    virtual void show(ViewContext&) {}
+    virtual void show(AreaViewContext&) {}
 };
 
 // Makes a view from its saved state text; none when it can't.

@@ -24,7 +24,7 @@ namespace {
 constexpr float kButtonWidth = 120.0f;
 constexpr float kButtonHeight = 30.0f;
 
-std::string row_label(const ViewContext& ctx, const std::filesystem::path& path) {
+std::string row_label(const AreaViewContext& ctx, const std::filesystem::path& path) {
     if (ctx.note_index) {
         if (std::optional<std::string> title = note_title(*ctx.note_index, path); title && !title->empty()) return *title;
     }
@@ -33,7 +33,7 @@ std::string row_label(const ViewContext& ctx, const std::filesystem::path& path)
 
 class DashboardView final : public PluginView {
 public:
-    void show(ViewContext& ctx) override {
+    void show(AreaViewContext& ctx) override {
         if (!ctx.theme || !ctx.face) return;
         show_dashboard(KitContext{*ctx.theme, *ctx.face}, ctx);
     }
@@ -41,7 +41,7 @@ public:
 
 }  // namespace
 
-void show_dashboard(const KitContext& kit, ViewContext& ctx) {
+void show_dashboard(const KitContext& kit, AreaViewContext& ctx) {
     const GalleyPtr heading = face_text(kit, "Dashboard", 22.0f, 650.0f, kit.theme.heading, available_width());
     const ImRect heading_rect = allocate_rect(available_width(), height_of(heading) + 8.0f);
     draw_text(region_painter(), heading, heading_rect.Min, kit.theme.heading);

@@ -16,9 +16,9 @@
 
 namespace tavrik {
 
-struct ViewContext;
+struct AreaViewContext;
 
-void show_dashboard(const KitContext& kit, ViewContext& ctx);
+void show_dashboard(const KitContext& kit, AreaViewContext& ctx);
 
 // The dashboard as a view: it has no state, so the saved text is ignored.
 std::unique_ptr<PluginView> make_dashboard_view(std::string_view state);

@@ -62,7 +62,7 @@ void show_view_pane(App& app, CommandGui& gui, std::size_t index, const ImRect& 
     const std::shared_ptr<PluginView> view = app.plugin_view_tabs[index].view;
     if (!view) return;
     const TabId tab = app.plugin_view_tabs[index].tab_id;
-    ViewContext ctx;
+    AreaViewContext ctx;
     ctx.theme = &app.theme;
     ctx.fonts = tavrik::gui().fonts;
     ctx.face = &app.face;

@@ -26,8 +26,8 @@ MenuEntry menu_entry(std::string label, NoteAction action) {
     return {MenuItem{std::move(label), std::nullopt, std::move(action), std::nullopt, false}};
 }
 
-StatusItem status_item(std::string id, std::string text) {
-    StatusItem item;
+BarStatusItem status_item(std::string id, std::string text) {
+    BarStatusItem item;
     item.id = std::move(id);
     item.text = std::move(text);
     return item;

@@ -21,6 +21,6 @@ ExtraCommand extra_command_with_snippet(ExtraCommand command, std::string_view s
 // A plain entry: no shortcut, no icon, no flags.
 MenuEntry menu_entry(std::string label, NoteAction action);
 // An item with only its id and text.
-StatusItem status_item(std::string id, std::string text);
+BarStatusItem status_item(std::string id, std::string text);
 
 }  // namespace tavrik

@@ -18,7 +18,7 @@ constexpr double kFadeSeconds = 0.18;
 
 struct Card {
     const KitContext& kit;
-    const WizardSpec& spec;
+    const PluginWizardSpec& spec;
     const WizardContent& content;
     GuiContext& gui;
 
@@ -136,7 +136,7 @@ bool wizard_done_button(const KitContext& kit, Id id, bool enabled, const ImRect
     return enabled && r.clicked;
 }
 
-WizardResult show_plugin_wizard(GuiContext& gui, WizardState& state, const WizardSpec& spec, const KitContext& kit,
+WizardResult show_plugin_wizard(GuiContext& gui, WizardState& state, const PluginWizardSpec& spec, const KitContext& kit,
                                 const WizardContent& content, double now) {
     SlideDeckSpec deck;
     deck.autoplay = spec.autoplay;

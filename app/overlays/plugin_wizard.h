@@ -19,7 +19,7 @@
 
 namespace tavrik {
 
-struct WizardSpec {
+struct PluginWizardSpec {
     bool autoplay = false;
     double seconds_per_page = 0.0;
     std::optional<Icon> icon;
@@ -53,7 +53,7 @@ WizardKeys wizard_keys(const GuiContext& gui, bool keyboard_free);
 // Draws the page's contents into the body rectangle.
 using WizardContent = std::function<void(const ImRect& body)>;
 
-WizardResult show_plugin_wizard(GuiContext& gui, WizardState& state, const WizardSpec& spec, const KitContext& kit,
+WizardResult show_plugin_wizard(GuiContext& gui, WizardState& state, const PluginWizardSpec& spec, const KitContext& kit,
                                 const WizardContent& content, double now);
 
 // The round accent Next button and the primary Done button; true when clicked while enabled.

@@ -23,7 +23,7 @@ bool hears_from(const std::vector<InstalledPlugin>& plugins, std::string_view sh
     return false;
 }
 
-bool menu_item_applies(const PluginMenuItem& item, std::string_view plugin, std::string_view zone,
+bool menu_item_applies(const PluginMenuTarget& item, std::string_view plugin, std::string_view zone,
                        const std::optional<std::vector<std::string>>& targets, bool plugin_has_editor_grant) {
     if (item.plugin != plugin || item.zone != zone) return false;
     if (targets && std::find(targets->begin(), targets->end(), item.target) == targets->end()) return false;

@@ -27,14 +27,14 @@ bool hears_from(const std::vector<InstalledPlugin>& plugins, std::string_view sh
                 const std::function<bool(std::string_view)>& holds_hear);
 
 // A plugin's item for a context menu.
-struct PluginMenuItem {
+struct PluginMenuTarget {
     std::string plugin;
     std::string zone;
     std::string target;
 };
 // The item is the wanted plugin's for the zone, for one of the targets when a list is given,
 // and its plugin does not hold the editor grant.
-bool menu_item_applies(const PluginMenuItem& item, std::string_view plugin, std::string_view zone,
+bool menu_item_applies(const PluginMenuTarget& item, std::string_view plugin, std::string_view zone,
                        const std::optional<std::vector<std::string>>& targets, bool plugin_has_editor_grant);
 
 // The pump's folder check looks at plugins linked from a folder being worked on, and at

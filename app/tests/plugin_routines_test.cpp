@@ -45,7 +45,7 @@ TEST(PluginRoutines, HearingNeedsTheListingAndThePermission) {
 }
 
 TEST(PluginRoutines, MenuItemsApplyByPluginZoneAndTarget) {
-    const PluginMenuItem item{"ann.tools", "tab", "note"};
+    const PluginMenuTarget item{"ann.tools", "tab", "note"};
     EXPECT_TRUE(menu_item_applies(item, "ann.tools", "tab", std::nullopt, false));
     EXPECT_FALSE(menu_item_applies(item, "ann.tools", "tab", std::vector<std::string>{}, false));
     EXPECT_TRUE(menu_item_applies(item, "ann.tools", "tab", std::vector<std::string>{"file", "note"}, false));

@@ -11,7 +11,7 @@
 namespace tavrik {
 
 struct NoteEditor;
-struct EditorContext;
+struct NoteEditorContext;
 class LineLayout;
 
 struct VerticalTarget {

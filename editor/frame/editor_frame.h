@@ -62,7 +62,7 @@ struct EditorFrame {
     // The layout of this frame (stage 4) and the editor's operations' context over it.
     std::unique_ptr<note_layout::NoteLineLayout> layout;
     EditorOutput output;
-    std::unique_ptr<EditorContext> context;
+    std::unique_ptr<NoteEditorContext> context;
 
     InputSnapshot input;
     Response text_area;

@@ -48,7 +48,7 @@ void combine_macros(NoteEditor& e, const EditorParams& p) {
 // Stage 4.
 void make_layout_context(EditorFrame& f) {
     f.layout = std::make_unique<note_layout::NoteLineLayout>(frame_layout_context(f.editor, f.params, f.column));
-    f.context = std::make_unique<EditorContext>(EditorContext{f.params, *f.layout, f.output, 0.0});
+    f.context = std::make_unique<NoteEditorContext>(NoteEditorContext{f.params, *f.layout, f.output, 0.0});
     copy_frame_settings(f.editor, f.params);
     f.editor.block_outset = f.column.block_outset;
     f.editor.viewport_height = f.rect.GetHeight();

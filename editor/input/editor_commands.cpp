@@ -155,7 +155,7 @@ void toggle_fold(NoteEditor& e, std::size_t fold_index) {
     e.doc.set_selection(Selection::caret(to));
 }
 
-void run_editor_command(NoteEditor& e, EditorContext& ctx, Command c) {
+void run_editor_command(NoteEditor& e, NoteEditorContext& ctx, Command c) {
     if (ctx.params.read_only && command_edits_text(c)) return;
     Document& doc = e.doc;
     if (c == Command::FindInNote || c == Command::ReplaceInNote) {
@@ -222,7 +222,7 @@ void run_editor_command(NoteEditor& e, EditorContext& ctx, Command c) {
     }
 }
 
-void run_named_command(NoteEditor& e, EditorContext& ctx, std::string_view id,
+void run_named_command(NoteEditor& e, NoteEditorContext& ctx, std::string_view id,
                        const std::vector<commands::ExtraCommand>& extra_commands) {
     Command c = commands::command_by_id(id);
     if (c != commands::no_command) {
@@ -246,7 +246,7 @@ void run_named_command(NoteEditor& e, EditorContext& ctx, std::string_view id,
     e.app_command_requests.emplace_back(id);
 }
 
-void run_command_queue(NoteEditor& e, EditorContext& ctx) {
+void run_command_queue(NoteEditor& e, NoteEditorContext& ctx) {
     std::vector<EditorCommand> queue = std::move(e.command_queue);
     e.command_queue.clear();
     const bool read_only = ctx.params.read_only;

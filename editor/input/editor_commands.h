@@ -13,15 +13,15 @@
 namespace tavrik {
 
 // Carries out one command; on a read-only note only commands that leave the text alone run.
-void run_editor_command(NoteEditor& editor, EditorContext& context, commands::Command command);
+void run_editor_command(NoteEditor& editor, NoteEditorContext& context, commands::Command command);
 
 // A built-in editor command runs at once; an extra command with a snippet inserts it; any other
 // id goes to app_command_requests for the application.
-void run_named_command(NoteEditor& editor, EditorContext& context, std::string_view id,
+void run_named_command(NoteEditor& editor, NoteEditorContext& context, std::string_view id,
                        const std::vector<commands::ExtraCommand>& extra_commands);
 
 // Takes the whole queue out and runs it in order.
-void run_command_queue(NoteEditor& editor, EditorContext& context);
+void run_command_queue(NoteEditor& editor, NoteEditorContext& context);
 
 // Whether the command changes the note's text (refused on a read-only note).
 bool command_edits_text(commands::Command command);

@@ -32,7 +32,7 @@ bool line_kind_in(const NoteEditor& e, LineIdx line, LineKind lo, LineKind hi) {
     return k >= static_cast<std::uint8_t>(lo) && k <= static_cast<std::uint8_t>(hi);
 }
 
-std::vector<const SlashItem*> slash_rows(const NoteEditor& e, const EditorContext& ctx) {
+std::vector<const SlashItem*> slash_rows(const NoteEditor& e, const NoteEditorContext& ctx) {
     std::optional<std::string> query = slash_query(e);
     if (!query) return {};
     const std::vector<SlashItem>& items =
@@ -50,7 +50,7 @@ struct Guard {
     std::optional<LineIdx> caret_line;
 };
 
-Guard arm_front_matter_guard(NoteEditor& e, const EditorContext& ctx, const InputEvent& ev) {
+Guard arm_front_matter_guard(NoteEditor& e, const NoteEditorContext& ctx, const InputEvent& ev) {
     Guard g;
     const std::size_t n = e.front_matter_lines;
     if (n == 0 || !e.live_preview || !all_empty(e.doc)) return g;
@@ -121,12 +121,12 @@ void check_front_matter_guard(NoteEditor& e, const Guard& g, std::uint64_t versi
     else e.doc.insert_text(ev.text);
 }
 
-void copy_selection(NoteEditor& e, EditorContext& ctx) {
+void copy_selection(NoteEditor& e, NoteEditorContext& ctx) {
     if (all_empty(e.doc)) e.doc.set_selections(whole_line_selections(e.doc), e.doc.primary());
     ctx.output.copied_text = e.doc.selected_text_fixed();
 }
 
-void cut(NoteEditor& e, EditorContext& ctx) {
+void cut(NoteEditor& e, NoteEditorContext& ctx) {
     if (e.doc.selections().size() == 1 && table_cut(e, ctx.output)) return;
     if (all_empty(e.doc)) select_whole_lines(e);
     ctx.output.copied_text = e.doc.selected_text_fixed();
@@ -223,7 +223,7 @@ void word_delete(NoteEditor& e, bool forward) {
     e.doc.backspace(0);
 }
 
-bool run_snippet_chord(NoteEditor& e, EditorContext& ctx, Key key, const Modifiers& mods) {
+bool run_snippet_chord(NoteEditor& e, NoteEditorContext& ctx, Key key, const Modifiers& mods) {
     if (!ctx.params.extra_commands) return false;
     for (const commands::ExtraCommand& x : *ctx.params.extra_commands) {
         if (!x.snippet) continue;
@@ -240,7 +240,7 @@ bool run_snippet_chord(NoteEditor& e, EditorContext& ctx, Key key, const Modifie
     return false;
 }
 
-void general_key(NoteEditor& e, EditorContext& ctx, Key key, const Modifiers& mods) {
+void general_key(NoteEditor& e, NoteEditorContext& ctx, Key key, const Modifiers& mods) {
     Document& doc = e.doc;
     const bool shift = mods.shift;
     const bool ctrl = mods.ctrl || mods.command;
@@ -301,7 +301,7 @@ void general_key(NoteEditor& e, EditorContext& ctx, Key key, const Modifiers& mo
     }
 }
 
-void press_key(NoteEditor& e, EditorContext& ctx, Key key, const Modifiers& mods) {
+void press_key(NoteEditor& e, NoteEditorContext& ctx, Key key, const Modifiers& mods) {
     if (e.composition_text) return;
     if (is_menu_key(key, mods)) {
         if (e.slash_menu.phase != SlashMenuPhase::Closed) {
@@ -322,14 +322,14 @@ void press_key(NoteEditor& e, EditorContext& ctx, Key key, const Modifiers& mods
 
 }  // namespace
 
-bool slash_menu_key(NoteEditor& e, EditorContext& ctx, Key key) {
+bool slash_menu_key(NoteEditor& e, NoteEditorContext& ctx, Key key) {
     std::vector<const SlashItem*> rows = slash_rows(e, ctx);
     MenuKeyResult r = menu_key(e.slash_menu, key, rows.size());
     if (r.chosen) pick_slash_item(e, ctx, *rows[*r.chosen]);
     return r.consumed;
 }
 
-bool link_menu_key(NoteEditor& e, EditorContext& ctx, Key key) {
+bool link_menu_key(NoteEditor& e, NoteEditorContext& ctx, Key key) {
     std::optional<LinkQuery> q = link_query(e, ctx.params);
     std::size_t rows = q ? q->candidates.size() + (q->new_note ? 1 : 0) : 0;
     MenuKeyResult r = menu_key(e.link_menu, key, rows);
@@ -392,7 +392,7 @@ void close_find_bar(NoteEditor& e) {
     e.find.reset();
 }
 
-void handle_editor_event(NoteEditor& e, EditorContext& ctx, const InputEvent& ev) {
+void handle_editor_event(NoteEditor& e, NoteEditorContext& ctx, const InputEvent& ev) {
     using K = InputEvent::Kind;
     const bool read_only = ctx.params.read_only;
     switch (ev.kind) {

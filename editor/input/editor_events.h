@@ -8,12 +8,12 @@
 
 namespace tavrik {
 
-void handle_editor_event(NoteEditor& editor, EditorContext& context, const InputEvent& event);
+void handle_editor_event(NoteEditor& editor, NoteEditorContext& context, const InputEvent& event);
 
 // A menu key (Up, Down, Tab, Enter, Escape without modifiers) offered to the open slash or
 // link menu; true when the menu consumed it.
-bool slash_menu_key(NoteEditor& editor, EditorContext& context, Key key);
-bool link_menu_key(NoteEditor& editor, EditorContext& context, Key key);
+bool slash_menu_key(NoteEditor& editor, NoteEditorContext& context, Key key);
+bool link_menu_key(NoteEditor& editor, NoteEditorContext& context, Key key);
 
 // After a typed "/" or "[": open the slash or link menu when the trigger stands where a menu
 // may open.

@@ -20,7 +20,7 @@ std::optional<std::string> slash_query(const NoteEditor& e) {
     return r.slice(at + 1, s.head);
 }
 
-void pick_slash_item(NoteEditor& e, EditorContext& ctx, const SlashItem& item) {
+void pick_slash_item(NoteEditor& e, NoteEditorContext& ctx, const SlashItem& item) {
     if (e.slash_menu.phase == SlashMenuPhase::Closed) return;
     e.slash_menu.phase = SlashMenuPhase::Closed;
     const CharIdx slash = e.slash_menu.slash;

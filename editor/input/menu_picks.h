@@ -14,14 +14,14 @@ namespace tavrik {
 
 struct NoteEditor;
 struct EditorParams;
-struct EditorContext;
+struct NoteEditorContext;
 
 // The text between the "/" and the caret while one caret follows the recorded "/".
 std::optional<std::string> slash_query(const NoteEditor& editor);
 
 // Closes the menu; a command item removes "/" and the query and runs the command, a snippet
 // item replaces them by its snippet.
-void pick_slash_item(NoteEditor& editor, EditorContext& context, const SlashItem& item);
+void pick_slash_item(NoteEditor& editor, NoteEditorContext& context, const SlashItem& item);
 
 struct LinkQuery {
     std::vector<LinkCandidate> candidates;

@@ -219,7 +219,7 @@ struct EditorOutput {
 };
 
 // One frame's services for the editor's operations.
-struct EditorContext {
+struct NoteEditorContext {
     const EditorParams& params;
     LineLayout& layout;
     EditorOutput& output;

@@ -144,11 +144,11 @@ struct EditorFixture {
     EditorParams params;
     MonoLayout layout;
     EditorOutput output;
-    std::unique_ptr<EditorContext> ctx;
+    std::unique_ptr<NoteEditorContext> ctx;
 
     explicit EditorFixture(const std::string& marked_text, std::size_t wrap = 1000)
         : editor(new_note_editor(doc_with_marks(marked_text), 7)), layout(wrap) {
-        ctx = std::make_unique<EditorContext>(EditorContext{params, layout, output, 0.0});
+        ctx = std::make_unique<NoteEditorContext>(NoteEditorContext{params, layout, output, 0.0});
         parse_note(editor, params);
     }
     std::string text() const { return editor.doc.rope().to_string(); }

@@ -68,7 +68,7 @@ bool text_matches(const LogRecord& r, std::string_view filter) {
                        [&](const auto& field) { return holds_lowered(field.second, filter); });
 }
 
-std::string source_of(const LogRecord& r, std::span<const InstalledPlugin> plugins) {
+std::string source_of(const LogRecord& r, std::span<const PluginLabel> plugins) {
     return r.plugin ? log_source_name(plugins, *r.plugin) : std::string("tavrik");
 }
 
@@ -93,8 +93,8 @@ std::vector<std::string> log_sources(const std::deque<LogRecord>& records) {
     return out;
 }
 
-std::string log_source_name(std::span<const InstalledPlugin> plugins, std::string_view plugin) {
-    for (const InstalledPlugin& p : plugins)
+std::string log_source_name(std::span<const PluginLabel> plugins, std::string_view plugin) {
+    for (const PluginLabel& p : plugins)
         if (p.id == plugin) return p.name;
     return std::string(plugin);
 }
@@ -109,7 +109,7 @@ std::string format_log_fields(const LogRecord& record) {
     return out + ")";
 }
 
-std::string log_line_text(const LogRecord& record, std::span<const InstalledPlugin> plugins) {
+std::string log_line_text(const LogRecord& record, std::span<const PluginLabel> plugins) {
     return fmt::format("{} {} {}: {}{}", format_date_time(record.time, "%Y-%m-%d %H:%M:%S"), level_name(record.level),
                        source_of(record, plugins), record.message, format_log_fields(record));
 }

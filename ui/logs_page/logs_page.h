@@ -40,11 +40,11 @@ void logs_open_sub_view(LogsPageState& state, std::string_view sub);
 // The distinct plugin ids of the records, by their bytes.
 std::vector<std::string> log_sources(const std::deque<LogRecord>& records);
 // The installed plugin's name for the id, else the id itself.
-std::string log_source_name(std::span<const InstalledPlugin> plugins, std::string_view plugin);
+std::string log_source_name(std::span<const PluginLabel> plugins, std::string_view plugin);
 // "" without fields, else " (name value, name value)".
 std::string format_log_fields(const LogRecord& record);
 // "{time} {level} {source}: {message}{fields}", the time local as "%Y-%m-%d %H:%M:%S".
-std::string log_line_text(const LogRecord& record, std::span<const InstalledPlugin> plugins);
+std::string log_line_text(const LogRecord& record, std::span<const PluginLabel> plugins);
 
 struct LogCounts {
     std::size_t all = 0, problems = 0, errors = 0;

@@ -288,7 +288,7 @@ void logs_subpath_hook(LogsViewState& logs, std::string_view subpath) {
     logs.follow = true;
 }
 
-bool log_line_filter(const LogFilter& filter, const LogLineView& line) {
+bool log_line_filter(const LogFilter& filter, const LogLineFacts& line) {
     if (filter.level_mode == 1 && line.level >= 2) return false;
     if (filter.level_mode != 0 && filter.level_mode != 1 && line.level != 0) return false;
     if (filter.source_choice == 1 && line.source) return false;

@@ -109,12 +109,12 @@ struct LogFilter {
     std::vector<std::string> sources;
     std::string query;  // lower case
 };
-struct LogLineView {
+struct LogLineFacts {
     int level = 0;
     std::optional<std::string> source;
     std::string message;
     std::vector<std::string> fields;
 };
-bool log_line_filter(const LogFilter& filter, const LogLineView& line);
+bool log_line_filter(const LogFilter& filter, const LogLineFacts& line);
 
 }  // namespace tavrik

@@ -213,7 +213,7 @@ private:
         for (const std::string& owner : owners) {
             allocate_rect(available_width(), 18.0f);
             std::string name = owner;
-            for (const InstalledPlugin& p : context.plugins) {
+            for (const PluginLabel& p : context.plugins) {
                 if (p.id == owner) name = p.name;
             }
             section_title(kit, upper_text(name), 0.0f);

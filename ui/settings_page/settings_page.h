@@ -101,7 +101,7 @@ struct PluginSpec {
     std::string plugin_id;
     PropertySpec spec;
 };
-struct InstalledPlugin {
+struct PluginLabel {
     std::string id;
     std::string name;
 };
@@ -132,7 +132,7 @@ struct PageContext {
     bool theme_unsaved = false;
     std::vector<PropertyTypeOffer> property_types = builtin_property_type_offers();
     std::vector<PluginSpec> plugin_specs;
-    std::vector<InstalledPlugin> plugins;
+    std::vector<PluginLabel> plugins;
     const commands::CommandRegistry* commands = nullptr;
     std::optional<std::string> open_path;
 

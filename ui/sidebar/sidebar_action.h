@@ -22,10 +22,10 @@ struct SectionActionTexts {
 };
 
 // Where the pointer was, for a menu opened there.
-struct MenuPoint {
+struct SidebarMenuPoint {
     float x = 0.0f;
     float y = 0.0f;
-    friend bool operator==(const MenuPoint&, const MenuPoint&) = default;
+    friend bool operator==(const SidebarMenuPoint&, const SidebarMenuPoint&) = default;
 };
 
 // Where a dragged section item lands on an item of the section.
@@ -98,12 +98,12 @@ struct SearchTag {
 };
 struct TagMenu {
     std::string tag;
-    MenuPoint at;
+    SidebarMenuPoint at;
     friend bool operator==(const TagMenu&, const TagMenu&) = default;
 };
 struct ItemMenu {
     std::string path;
-    MenuPoint at;
+    SidebarMenuPoint at;
     bool folder = false;
     friend bool operator==(const ItemMenu&, const ItemMenu&) = default;
 };
@@ -115,12 +115,12 @@ struct NewCanvas {
 };
 struct SectionMenu {
     std::string section;
-    MenuPoint at;
+    SidebarMenuPoint at;
     friend bool operator==(const SectionMenu&, const SectionMenu&) = default;
 };
 // The menu of "New note", "New note from template…" and the plugins' entries.
 struct NewMenu {
-    MenuPoint at;
+    SidebarMenuPoint at;
     friend bool operator==(const NewMenu&, const NewMenu&) = default;
 };
 struct SectionAction {
@@ -129,7 +129,7 @@ struct SectionAction {
 };
 struct SectionActionMenu {
     SectionActionTexts action;
-    MenuPoint at;
+    SidebarMenuPoint at;
     friend bool operator==(const SectionActionMenu&, const SectionActionMenu&) = default;
 };
 // Takes the path out of the hidden set.
@@ -147,7 +147,7 @@ struct SectionItemMenu {
     std::string item;
     std::optional<std::vector<commands::MenuEntry>> entries;
     commands::ItemTarget target;
-    MenuPoint at;
+    SidebarMenuPoint at;
 };
 // Renames the item to the name as typed; a read-only item is refused.
 struct Rename {
@@ -172,7 +172,7 @@ struct ConfirmDeleteMany {
 };
 struct SelectionMenu {
     std::vector<std::string> paths;  // in display order
-    MenuPoint at;
+    SidebarMenuPoint at;
     friend bool operator==(const SelectionMenu&, const SelectionMenu&) = default;
 };
 struct MoveInto {

@@ -29,7 +29,7 @@ SidebarSpan::~SidebarSpan() {
     if (open_) ctx_.timing.end();
 }
 
-MenuPoint menu_point_or(ImVec2 fallback) {
+SidebarMenuPoint menu_point_or(ImVec2 fallback) {
     const ImVec2 p = pointer_position().value_or(fallback);
     return {p.x, p.y};
 }

@@ -195,7 +195,7 @@ private:
 };
 
 // Where the pointer is, for a menu opened there; the fallback when it is not known.
-MenuPoint menu_point_or(ImVec2 fallback);
+SidebarMenuPoint menu_point_or(ImVec2 fallback);
 
 // The widget id for a word and a path or key.
 Id sidebar_id(std::string_view word, std::string_view key);

@@ -239,7 +239,7 @@ void draw_row(Walk& w, const VaultTreeNode& item, int depth, bool faded, bool hi
             g.request_focus(sidebar_tree_keys_id());
         } else if (r.secondary_clicked && !on_star) {
             g.request_focus(sidebar_tree_keys_id());
-            const MenuPoint at = menu_point_or(rr.row.GetCenter());
+            const SidebarMenuPoint at = menu_point_or(rr.row.GetCenter());
             if (state.multi.contains(path)) {
                 w.actions.push_back(sidebar_action::SelectionMenu{selection_in_view_order(state, ctx), at});
             } else {

@@ -16,7 +16,7 @@ constexpr float item_gap = 10.0f;
 
 Id status_id(std::string_view word) { return id_with(make_id("status-bar"), word); }
 
-StatusBarItem plugin_item(const Theme& t, const StatusItem& item) {
+StatusBarItem plugin_item(const Theme& t, const BarStatusItem& item) {
     StatusBarItem out;
     out.label_color = status_color(t, item.color);
     out.icon_tint = status_color(t, item.icon_color);
@@ -185,7 +185,7 @@ std::optional<std::string> show_status_bar(const KitContext& kit, const ImRect& 
             lx += 14.0f;
         }
     }
-    for (const StatusItem& it : info->items) {
+    for (const BarStatusItem& it : info->items) {
         if (it.right) continue;
         StatusBarItem item = plugin_item(t, it);
         const float w = item_width(kit, item);

@@ -21,7 +21,7 @@ namespace tavrik {
 
 // A plugin's status item. `card` stands for a view description; plugin views are not drawn
 // in this build, so an item's card shows nothing.
-struct StatusItem {
+struct BarStatusItem {
     std::string id;
     std::string text;
     std::optional<std::string> hint;
@@ -45,7 +45,7 @@ struct StatusBarInfo {
     std::optional<BoardStatus> board;
     std::optional<Color32> color;
     std::string path;
-    std::vector<StatusItem> items;  // ascending order
+    std::vector<BarStatusItem> items;  // ascending order
     std::uint64_t caret_line = 0, caret_column = 0;
     std::uint64_t cursor_count = 0;
     std::uint64_t selected = 0;

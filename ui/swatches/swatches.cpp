@@ -158,8 +158,8 @@ Swatches picture_swatches(std::span<const std::uint8_t> rgba) {
     return out;
 }
 
-std::vector<Swatch> swatch_colors(std::span<const PictureCluster> clusters, std::uint64_t total) {
-    std::vector<Swatch> out;
+std::vector<ColourSwatch> swatch_colors(std::span<const PictureCluster> clusters, std::uint64_t total) {
+    std::vector<ColourSwatch> out;
     for (const PictureCluster& k : clusters)
         out.push_back({mean_colour(k), static_cast<float>(k.count) / static_cast<float>(total)});
     return out;

@@ -14,13 +14,13 @@ struct SwatchColor {
     friend bool operator==(const SwatchColor&, const SwatchColor&) = default;
 };
 
-struct Swatch {
+struct ColourSwatch {
     SwatchColor colour;
     float share = 0.0f;  // the cluster's part of the samples
 };
 
 struct Swatches {
-    std::vector<Swatch> colours;  // largest share first, at most 5
+    std::vector<ColourSwatch> colours;  // largest share first, at most 5
     std::optional<SwatchColor> accent;
 };
 
@@ -40,7 +40,7 @@ struct PictureCluster {
     std::uint64_t count = 0;
 };
 // Each cluster's mean colour in sRGB bytes, with its part of `total` pixels.
-std::vector<Swatch> swatch_colors(std::span<const PictureCluster> clusters, std::uint64_t total);
+std::vector<ColourSwatch> swatch_colors(std::span<const PictureCluster> clusters, std::uint64_t total);
 // The cluster of at least 2 % of the pixels and chroma 0.04 with the highest
 // clamp(L, 0.25, 0.75) × chroma × √share (a later one winning a tie), as a colour; `start` when
 // none qualifies.

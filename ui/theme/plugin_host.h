@@ -31,17 +31,17 @@ struct ThemePlugin {
 
 inline constexpr std::string_view kPluginManifestName = "plugin.toml";
 
-class PluginHost {
+class ThemePluginHost {
 public:
-    virtual ~PluginHost() = default;
+    virtual ~ThemePluginHost() = default;
     virtual bool available() const = 0;
     // One per sub-folder of home/plugins whose manifest was read, in sorted order.
     virtual std::vector<ThemePlugin> list_plugin_folders(const std::filesystem::path& home) const = 0;
 };
 
 // The host in use; the stand-in until one is installed.
-std::shared_ptr<const PluginHost> plugin_host();
+std::shared_ptr<const ThemePluginHost> plugin_host();
 // Installs a host (tests, and the plugin library when it is built); null restores the stand-in.
-void set_plugin_host(std::shared_ptr<const PluginHost> host);
+void set_plugin_host(std::shared_ptr<const ThemePluginHost> host);
 
 }  // namespace tavrik

@@ -28,7 +28,7 @@ struct Board {
     }
     void frame() {
         h.frame([&] {
-            ViewContext ctx;
+            AreaViewContext ctx;
             ctx.theme = &v.app.theme;
             ctx.face = &face;
             ctx.tree_nodes = &v.app.tree.nodes;

@@ -37,7 +37,7 @@ TEST(ExtraCommands, PlainMenuEntriesAndStatusItems) {
     EXPECT_EQ(item.label, "Copy");
     EXPECT_FALSE(item.second || item.icon || item.danger || item.current || item.strong);
 
-    const StatusItem s = status_item("goal", "Words toward today's goal");
+    const BarStatusItem s = status_item("goal", "Words toward today's goal");
     EXPECT_EQ(s.id, "goal");
     EXPECT_FALSE(s.command || s.color || s.icon || s.hint || s.card);
     EXPECT_EQ(s.order, 0);

@@ -15,7 +15,7 @@ struct Wizard : ::testing::Test {
     Harness h{{.screen_size = {1280, 920}}};
     Theme theme = Theme::base_dark();
     FontFace face = default_ui_face();
-    WizardSpec spec;
+    PluginWizardSpec spec;
     WizardState state;
     WizardResult result = WizardResult::Nothing;
     std::vector<ImRect> bodies;

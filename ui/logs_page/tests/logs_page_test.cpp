@@ -56,7 +56,7 @@ protected:
     std::vector<SettingsAction> actions;
     Theme theme = Theme::base_dark();
     FontFace face = default_ui_face();
-    std::vector<InstalledPlugin> plugins = {{"org.tasks", "Tasks"}};
+    std::vector<PluginLabel> plugins = {{"org.tasks", "Tasks"}};
 };
 
 TEST_F(LogsPageTest, LineTextsAndSourceNames) {

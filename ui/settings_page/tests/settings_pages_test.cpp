@@ -178,8 +178,8 @@ TEST(PageHelpers, LogsHooks) {
 
     LogFilter f;
     f.sources = {"a", "b"};
-    const LogLineView error{0, "a", "Disk Full", {"path=/X"}};
-    const LogLineView info{2, std::nullopt, "hello", {}};
+    const LogLineFacts error{0, "a", "Disk Full", {"path=/X"}};
+    const LogLineFacts info{2, std::nullopt, "hello", {}};
     EXPECT_TRUE(log_line_filter(f, info));
     f.level_mode = 1;
     EXPECT_FALSE(log_line_filter(f, info));

@@ -87,7 +87,7 @@ TEST_F(SidebarPanelTest, HeaderButtonsAndVaultEntry) {
     EXPECT_TRUE(std::holds_alternative<sidebar_action::HideSidebar>(actions[0]));
     EXPECT_EQ(std::get<sidebar_action::NewNote>(actions[1]).folder, std::nullopt);
     EXPECT_TRUE(std::holds_alternative<sidebar_action::OpenSettings>(actions[2]));
-    EXPECT_EQ(std::get<sidebar_action::NewMenu>(actions[3]).at, (MenuPoint{state.width - 52, 20}));
+    EXPECT_EQ(std::get<sidebar_action::NewMenu>(actions[3]).at, (SidebarMenuPoint{state.width - 52, 20}));
 
     // The vault entry shows the folder's name and opens the switcher.
     click("sidebar_vault");

@@ -85,7 +85,7 @@ TEST_F(StatusBarTest, RightPluginItemsStopAtFortyPercent) {
     info.path = "notes/x.txt";
     info.line_count = 1;
     for (int i = 0; i < 30; ++i) {
-        StatusItem item;
+        BarStatusItem item;
         item.id = "p." + std::to_string(i);
         item.text = "item number " + std::to_string(i);
         item.right = true;

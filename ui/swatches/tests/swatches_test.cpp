@@ -133,7 +133,7 @@ TEST(PictureSwatches, ColoursAreTheMeanInSrgbAndTheAccentNeedsShareAndChroma) {
     const std::vector<PictureCluster> clusters = {cluster(0.5f, 0.0f, 0.0f, 0.0f, 50),
                                                   cluster(0.5f, 0.1f, 0.0f, 0.0031308f, 30),
                                                   cluster(0.5f, 0.0f, 0.1f, 0.5f, 20)};
-    const std::vector<Swatch> colours = swatch_colors(clusters, 100);
+    const std::vector<ColourSwatch> colours = swatch_colors(clusters, 100);
     ASSERT_EQ(colours.size(), 3u);
     EXPECT_EQ(colours[0].colour, (SwatchColor{0, 0, 0, 255}));
     EXPECT_EQ(colours[1].colour, (SwatchColor{10, 10, 10, 255}));    // 0.0031308 × 12.92 × 255 = 10.3

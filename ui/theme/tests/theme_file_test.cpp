@@ -232,7 +232,7 @@ TEST_F(Home, OversizedAndEscapingFilesAreRefused) {
     EXPECT_TRUE(std::holds_alternative<ThemeSourceUnknown>(find_theme_source("dir", home)));
 }
 
-class FakeHost final : public PluginHost {
+class FakeHost final : public ThemePluginHost {
 public:
     explicit FakeHost(std::vector<ThemePlugin> plugins) : plugins_(std::move(plugins)) {}
     bool available() const override { return true; }
