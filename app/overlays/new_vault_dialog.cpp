@@ -7,6 +7,7 @@
 #include "app/notes_ops/note_targets.h"
 #include "app/record/app.h"
 #include "app/vault/switch_vault.h"
+#include "app/vault_choice/vault_pickers.h"
 #include "shared/utf8.h"
 #include "ui/gui/gui_context.h"
 #include "ui/paint/icon_names.h"
@@ -64,19 +65,6 @@ NewVaultFlags new_vault_dialog(const KitContext& kit, NewVaultDialog& request) {
     ImGui::End();
     ImGui::PopStyleVar(2);
     return flags;
-}
-
-std::optional<std::filesystem::path> pick_new_vault_location(App& app, bool encrypted) {
-    Dialogs& dialogs = dialogs_of(app);
-    FileDialogRequest ask;
-    if (encrypted) {
-        ask.title = "Where the encrypted vault goes";
-        ask.file_name = "Vault.tvault";
-        ask.filter = FileFilter{"Encrypted vault", {"tvault"}};
-        return dialogs.save_file(ask);
-    }
-    ask.title = "The folder for the new vault";
-    return dialogs.pick_folder(ask);
 }
 
 void act_on_new_vault(App& app, NewVaultDialog request, const NewVaultFlags& flags, double now) {

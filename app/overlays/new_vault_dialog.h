@@ -26,8 +26,6 @@ inline float new_vault_height(std::uint8_t kind) { return kind == 1 ? 258.0f : 2
 // Draws the dialog and edits the request in place (a change of kind clears the location).
 NewVaultFlags new_vault_dialog(const KitContext& kit, NewVaultDialog& request);
 
-// The folder for a folder vault, or a new file for an encrypted one, from the system's picker.
-std::optional<std::filesystem::path> pick_new_vault_location(App& app, bool encrypted);
 
 // What the overlay pass does with a frame's flags: the request stays, changes or closes.
 void act_on_new_vault(App& app, NewVaultDialog request, const NewVaultFlags& flags, double now);

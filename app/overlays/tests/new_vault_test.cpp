@@ -27,7 +27,7 @@ TEST(NewVault, CreateWithoutAPlaceAsksAndACancelKeepsTheDialog) {
     ASSERT_TRUE(f.app.new_vault);
     EXPECT_EQ(*f.app.new_vault, NewVaultDialog{});
     ASSERT_EQ(f.dialogs->requests().size(), 1u);
-    EXPECT_EQ(f.dialogs->requests()[0].title, "The folder for the new vault");
+    EXPECT_EQ(f.dialogs->requests()[0].title, "The folder the notes live in");
 
     // Chosen in the picker: made and opened in the same frame.
     const auto made = f.root / "made" / "Journal";
