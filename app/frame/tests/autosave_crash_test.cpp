@@ -42,10 +42,16 @@ std::optional<long> whole_version(int note, const std::string& content) {
 struct AutosaveCrash : AppFixture {
     std::filesystem::path note_path(int i) const { return vault / ("Crash " + std::to_string(i) + ".md"); }
 
-    [[noreturn]] void child() {
+    // Tells the parent on `ready` once the first frame has run, so the kills fall among the saves
+    // however long the start takes on a loaded machine.
+    [[noreturn]] void child(int ready) {
         build();
         app->settings.autosave_delay = 1.0f;
         for (int i = 0; i < kNotes; ++i) open_document(*app, note_path(i), true, OpenOptions{}, 0.0);
+        run_frame();
+        const char byte = 1;
+        (void)!::write(ready, &byte, 1);
+        ::close(ready);
         for (long version = 1;; ++version) {
             for (OpenNote& note : app->notes) {
                 const std::string name = note.path.stem().string();
@@ -67,15 +73,27 @@ TEST_F(AutosaveCrash, AKilledSaveLeavesTheOldTextOrTheNewNeverAMix) {
     std::uniform_int_distribution<int> pause_ms(600, 2400);
     long highest = 0;
     for (int round = 0; round < 8; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             // The child never returns into the test runner.
+            ::close(ready[0]);
             try {
-                child();
+                child(ready[1]);
             } catch (...) {
             }
             ::_exit(3);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        const bool started = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        if (!started) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            FAIL() << "the child ended before its first frame";
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(random)));
         ::kill(pid, SIGKILL);
