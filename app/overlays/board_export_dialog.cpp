@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/overlays/board_export.h"
+#include "app/overlays/modal_card.h"
 #include "ui/gui/gui_context.h"
 #include "ui/paint/icon_names.h"
 #include "ui/widgets/buttons.h"
@@ -18,20 +19,9 @@ BoardExportAnswer board_export_dialog(const KitContext& kit, BoardExportDialog& 
     if (modal_backdrop("board-export-backdrop", kit.theme, Layer::Foreground, 0.92f)) answer = BoardExportAnswer::Close;
 
     const BoardExportRows rows = board_export_rows(request.format, has_picked);
-    const ImVec2 screen = gui().screen_size();
     const float width = 470.0f;
     const float height = board_export_height(rows);
-    const ImRect card((screen.x - width) / 2, (screen.y - height) / 2, (screen.x + width) / 2, (screen.y + height) / 2);
-
-    ImGui::SetNextWindowPos(card.Min);
-    ImGui::SetNextWindowSize(card.GetSize());
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::Begin("##board-export", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoNav);
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    fill(ImGui::GetWindowDrawList(), card, 14.0f, kit.theme.bg);
+    const ImRect card = begin_modal_card("##board-export", kit.theme, width, height);
 
     const float x0 = card.Min.x + 26.0f;
     const float y0 = card.Min.y + 20.0f;
@@ -63,8 +53,7 @@ BoardExportAnswer board_export_dialog(const KitContext& kit, BoardExportDialog& 
     }
     if (dialog_action_button(kit, content, make_id("be-write"), *builtin_icon("canvas"), "Export"))
         answer = BoardExportAnswer::Export;
-    ImGui::End();
-    ImGui::PopStyleVar(2);
+    end_modal_card();
     return answer;
 }
 

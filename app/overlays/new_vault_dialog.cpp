@@ -9,6 +9,7 @@
 #include "app/vault/switch_vault.h"
 #include "app/vault_choice/vault_pickers.h"
 #include "shared/utf8.h"
+#include "app/overlays/modal_card.h"
 #include "ui/gui/gui_context.h"
 #include "ui/paint/icon_names.h"
 #include "ui/widgets/buttons.h"
@@ -22,19 +23,9 @@ NewVaultFlags new_vault_dialog(const KitContext& kit, NewVaultDialog& request) {
     NewVaultFlags flags;
     flags.backdrop = modal_backdrop("new-vault-backdrop", kit.theme, Layer::Foreground, 0.92f);
 
-    const ImVec2 screen = gui().screen_size();
     const float width = kNewVaultWidth;
     const float height = new_vault_height(request.kind);
-    const ImRect card((screen.x - width) / 2, (screen.y - height) / 2, (screen.x + width) / 2, (screen.y + height) / 2);
-    ImGui::SetNextWindowPos(card.Min);
-    ImGui::SetNextWindowSize(card.GetSize());
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::Begin("##new-vault", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoNav);
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    fill(ImGui::GetWindowDrawList(), card, 14.0f, kit.theme.bg);
+    const ImRect card = begin_modal_card("##new-vault", kit.theme, width, height);
 
     const float x0 = card.Min.x + 26.0f;
     const float y0 = card.Min.y + 20.0f;
@@ -62,8 +53,7 @@ NewVaultFlags new_vault_dialog(const KitContext& kit, NewVaultDialog& request) {
         draw_text(ImGui::GetWindowDrawList(), hint, {x0, y0 + 146.0f}, kit.theme.text_faint);
     }
     if (dialog_action_button(kit, content, make_id("nv-create"), *builtin_icon("vault"), "Create")) flags.create = true;
-    ImGui::End();
-    ImGui::PopStyleVar(2);
+    end_modal_card();
     return flags;
 }
 
