@@ -1,7 +1,7 @@
 # tavrik_library(<folder> [DEPS <targets>...] [TEST_DEPS <targets>...])
 #   One library per top-level folder: tavrik_<folder>, from every .cpp below the folder except
 #   its tests/; static, or shared with TAVRIK_SHARED_LIBS. Headers are included from the repository root ("core/text/rope.h").
-# Tests: every tests/*_test.cpp below the folder becomes its own GoogleTest program.
+# Tests: the tests/*_test.cpp files of each tests/ folder below it make one GoogleTest program.
 #
 # Precompiled headers (TAVRIK_PCH): libraries share one of cmake/pch/std.h, and test programs
 # one of it plus GoogleTest; a library with a cmake/pch/<folder>.h of its own precompiles that
@@ -96,14 +96,26 @@ function(tavrik_library folder)
     if(tests)
       tavrik_test_main_library()
     endif()
+    # One program per tests/ folder: fewer links and less disk than one per file. CTest still
+    # runs each test case on its own, in its own process.
+    set(test_dirs "")
     foreach(test_source ${tests})
-      # core/document/tests/rope_test.cpp -> core_document_rope_test
-      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${test_source})
-      string(REGEX REPLACE "\\.cpp$" "" rel ${rel})
-      string(REPLACE "/tests/" "/" rel ${rel})
-      string(REPLACE "/" "_" test_target ${rel})
       get_filename_component(test_dir ${test_source} DIRECTORY)
-      add_executable(${test_target} ${test_source})
+      list(APPEND test_dirs ${test_dir})
+    endforeach()
+    list(REMOVE_DUPLICATES test_dirs)
+    foreach(test_dir ${test_dirs})
+      # core/document/tests -> core_document_tests
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${test_dir})
+      string(REPLACE "/" "_" test_target ${rel})
+      set(test_sources "")
+      foreach(test_source ${tests})
+        get_filename_component(source_dir ${test_source} DIRECTORY)
+        if(source_dir STREQUAL test_dir)
+          list(APPEND test_sources ${test_source})
+        endif()
+      endforeach()
+      add_executable(${test_target} ${test_sources})
       if(NOT TAVRIK_TESTS_IN_ALL)
         set_target_properties(${test_target} PROPERTIES EXCLUDE_FROM_ALL ON)
       endif()
@@ -116,7 +128,7 @@ function(tavrik_library folder)
       # Tests run in the checkout, whose absolute path their main() puts in the environment
       # (cmake/testing/test_main.cpp): no absolute path goes on the compile line.
       file(RELATIVE_PATH data_rel ${CMAKE_SOURCE_DIR} ${test_dir}/data)
-      set_property(SOURCE ${test_source} APPEND PROPERTY COMPILE_DEFINITIONS
+      set_property(SOURCE ${test_sources} APPEND PROPERTY COMPILE_DEFINITIONS
         "TAVRIK_SOURCE_DIR=std::getenv(\"TAVRIK_SOURCE_DIR\")" TAVRIK_TEST_DATA="${data_rel}")
       gtest_discover_tests(${test_target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${test_target}."
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
