@@ -9,19 +9,11 @@
 #include <vector>
 
 #include "ui/tools/gallery/gallery.h"
+#include "ui/tools/shot_checks.h"
 #include "ui/tools/tool_window.h"
 #include "ui/window/window.h"
 
 using namespace tavrik;
-
-namespace {
-
-int channel_gap(std::uint32_t pixel, Color want) {
-    int r = static_cast<int>(pixel >> 24), g = static_cast<int>((pixel >> 16) & 0xFF), b = static_cast<int>((pixel >> 8) & 0xFF);
-    return std::max({std::abs(r - want.r), std::abs(g - want.g), std::abs(b - want.b)});
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     int frames = 5;
@@ -52,27 +44,11 @@ int main(int argc, char** argv) {
         window.run(body);
         return 0;
     }
-    window.set_capture(true);
-    for (int i = 0; i < frames; ++i) window.frame(body);
-    keep_gl_driver_loaded();
-    Screenshot shot = window.screenshot();
-    if (!png.empty()) {
-        if (auto written = shot.write_png(png); !written) {
-            std::fprintf(stderr, "ui_gallery: %s\n", written.error().c_str());
-            return 1;
-        }
-    }
+    const std::optional<Screenshot> captured = capture_frames(window, body, frames, png, "ui_gallery");
+    if (!captured) return 1;
     if (!check) return 0;
-
-    int failures = 0;
-    std::set<std::uint32_t> colours;
-    for (int y = 0; y < shot.height; y += 3) {
-        for (int x = 0; x < shot.width; x += 3) colours.insert(shot.pixel(x, y));
-    }
-    if (colours.size() < 20) {
-        std::fprintf(stderr, "ui_gallery: the frame looks blank (%zu colours)\n", colours.size());
-        ++failures;
-    }
+    const Screenshot& shot = *captured;
+    int failures = looks_blank(shot, 20, "ui_gallery") ? 1 : 0;
     const float sx = static_cast<float>(shot.width) / window.gui().screen_size().x;
     const float sy = static_cast<float>(shot.height) / window.gui().screen_size().y;
     ImVec2 c = marks.swatch.GetCenter();
@@ -83,12 +59,7 @@ int main(int argc, char** argv) {
         ++failures;
     }
     // The title's text has ink in its box, and nothing but background just right of it.
-    int ink = 0;
-    for (int y = static_cast<int>(marks.title.Min.y * sy); y < static_cast<int>(marks.title.Max.y * sy); ++y) {
-        for (int x = static_cast<int>(marks.title.Min.x * sx); x < static_cast<int>(marks.title.Max.x * sx); ++x) {
-            if (channel_gap(shot.pixel(x, y), theme.bg.to_straight()) > 40) ++ink;
-        }
-    }
+    const int ink = count_ink(shot, window, marks.title, theme.bg.to_straight()).ink;
     if (ink < 50) {
         std::fprintf(stderr, "ui_gallery: no title text drawn (%d inked pixels)\n", ink);
         ++failures;

@@ -13,6 +13,7 @@
 #include "ui/paint/icon_names.h"
 #include "ui/paint/layers.h"
 #include "ui/theme/theme.h"
+#include "ui/tools/shot_checks.h"
 #include "ui/tools/tool_window.h"
 #include "ui/window/window.h"
 
@@ -44,11 +45,6 @@ std::vector<Cell> layout(float width) {
         y += static_cast<float>((i + per_row - 1) / per_row) * cell + margin;
     }
     return cells;
-}
-
-int channel_gap(std::uint32_t pixel, Color want) {
-    const int r = static_cast<int>(pixel >> 24), g = static_cast<int>((pixel >> 16) & 0xFF), b = static_cast<int>((pixel >> 8) & 0xFF);
-    return std::max({std::abs(r - want.r), std::abs(g - want.g), std::abs(b - want.b)});
 }
 
 }  // namespace

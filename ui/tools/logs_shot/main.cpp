@@ -14,17 +14,13 @@
 #include "ui/settings_page/settings_page.h"
 #include "ui/theme/theme_file.h"
 #include "ui/theme/theme_visuals.h"
+#include "ui/tools/shot_checks.h"
 #include "ui/tools/tool_window.h"
 #include "ui/window/window.h"
 
 using namespace tavrik;
 
 namespace {
-
-int channel_gap(std::uint32_t pixel, Color want) {
-    int r = static_cast<int>(pixel >> 24), g = static_cast<int>((pixel >> 16) & 0xFF), b = static_cast<int>((pixel >> 8) & 0xFF);
-    return std::max({std::abs(r - want.r), std::abs(g - want.g), std::abs(b - want.b)});
-}
 
 void record(std::uint8_t level, std::string message, std::optional<std::string> plugin = std::nullopt) {
     LogRecord r;
@@ -66,26 +62,10 @@ int main(int argc, char** argv) {
         PageContext context{settings, gathered, theme, face};
         show_settings(pages, context, window.gui(), ImGui::GetIO().DisplaySize);
     };
-    window.set_capture(true);
-    for (int i = 0; i < 4; ++i) window.frame(body);
-    keep_gl_driver_loaded();
-    Screenshot shot = window.screenshot();
-    if (!png.empty()) {
-        if (auto written = shot.write_png(png); !written) {
-            std::fprintf(stderr, "ui_logs_shot: %s\n", written.error().c_str());
-            return 1;
-        }
-    }
-    int failures = 0;
-    std::set<std::uint32_t> colours;
-    for (int y = 0; y < shot.height; y += 3)
-        for (int x = 0; x < shot.width; x += 3) colours.insert(shot.pixel(x, y));
-    if (colours.size() < 40) {
-        std::fprintf(stderr, "ui_logs_shot: the frame looks blank (%zu colours)\n", colours.size());
-        ++failures;
-    }
-    const float sx = static_cast<float>(shot.width) / window.gui().screen_size().x;
-    const float sy = static_cast<float>(shot.height) / window.gui().screen_size().y;
+    const std::optional<Screenshot> captured = capture_frames(window, body, 4, png, "ui_logs_shot");
+    if (!captured) return 1;
+    const Screenshot& shot = *captured;
+    int failures = looks_blank(shot, 40, "ui_logs_shot") ? 1 : 0;
     std::optional<ImRect> newest, oldest;
     bool tavrik_source = false;
     for (const PaintedText& t : window.gui().painted_text()) {
@@ -101,18 +81,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "ui_logs_shot: the newest line is not at the top\n");
             ++failures;
         }
-        int ink = 0, panel = 0, seen = 0;
-        for (int y = static_cast<int>(newest->Min.y * sy); y < static_cast<int>(newest->Max.y * sy); ++y) {
-            for (int x = static_cast<int>(newest->Min.x * sx); x < static_cast<int>(newest->Max.x * sx); ++x) {
-                const std::uint32_t p = shot.pixel(x, y);
-                ++seen;
-                if (channel_gap(p, theme.chrome.to_straight()) > 40) ++ink;
-                else ++panel;
-            }
-        }
-        if (ink < 50 || panel < seen / 4) {
+        const InkCount line = count_ink(shot, window, *newest, theme.chrome.to_straight());
+        if (line.ink < 50 || line.ground < line.seen / 4) {
             std::fprintf(stderr, "ui_logs_shot: the newest line is not inked on the list (%d inked, %d panel of %d)\n",
-                         ink, panel, seen);
+                         line.ink, line.ground, line.seen);
             ++failures;
         }
     }
