@@ -35,7 +35,7 @@ NoteEntry build_note_entry(std::string_view text, std::optional<std::vector<std:
         entry.icon = property_value(*front_lines, "icon");
         entry.title = property_value(*front_lines, "title");
     }
-    ByteSpan span = parse_properties(text).span;
+    const ByteSpan span = front_matter_span(text);
     if (span.end > span.start && span.end - span.start <= kMaxKeptFrontMatter && span.end <= text.size()) {
         entry.front_matter = std::string(text.substr(span.start, span.end - span.start));
     }
