@@ -170,9 +170,23 @@ BodyTagRuns body_tag_runs(std::string_view text, const ParseOptions& options, co
         if (!takes_inline_rules(state, l)) continue;
         if (state.line_text(l).find('#') == std::string_view::npos) continue;
         apply_inline_rules(state, l);
-        const std::size_t start = state.lines[l].start;
-        for (const StyleRun& r : line_runs(state, l)) {
-            if (r.mask & TAG) out.runs.emplace_back(start + r.start, start + r.end);
+        // line_runs' runs of TAG bytes: no blank carries TAG, so a byte's run mask depends on
+        // the byte alone, and a run breaks wherever that mask changes.
+        const auto run_mask = [&](std::size_t i) {
+            return state.marked[i] ? state.mask[i] : static_cast<StyleMask>(state.mask[i] | SYNTAX);
+        };
+        const LineRange r = state.lines[l];
+        std::size_t i = r.start;
+        while (i < r.end) {
+            if (!(state.mask[i] & TAG)) {
+                ++i;
+                continue;
+            }
+            const std::size_t first = i;
+            const StyleMask v = run_mask(i);
+            ++i;
+            while (i < r.end && (state.mask[i] & TAG) && run_mask(i) == v) ++i;
+            out.runs.emplace_back(first, i);
         }
     }
     return out;
