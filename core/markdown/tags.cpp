@@ -76,13 +76,13 @@ std::vector<std::string> extract_tags(std::string_view text) {
 
 std::vector<std::string> extract_tags(std::string_view text,
                                       const std::optional<std::vector<std::string_view>>& front_lines) {
-    if (!may_hold_tag(text)) return tags_of(text, front_lines, {});
-    return tags_of(text, front_lines, body_tag_runs(text, default_parse_options()).runs);
+    if (!may_hold_tag(text)) return tags_from_runs(text, front_lines, {});
+    return tags_from_runs(text, front_lines, body_tag_runs(text, default_parse_options()).runs);
 }
 
-std::vector<std::string> tags_of(std::string_view text,
-                                 const std::optional<std::vector<std::string_view>>& front_lines,
-                                 const std::vector<std::pair<std::size_t, std::size_t>>& runs) {
+std::vector<std::string> tags_from_runs(std::string_view text,
+                                        const std::optional<std::vector<std::string_view>>& front_lines,
+                                        const std::vector<std::pair<std::size_t, std::size_t>>& runs) {
     std::vector<std::string> tags = front_matter_tags(front_lines);
     for (auto [start, end] : runs) tags.emplace_back(strip_hashes(text.substr(start, end - start)));
     remove_repeats(tags);

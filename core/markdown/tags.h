@@ -28,9 +28,9 @@ std::vector<std::string> extract_tags(std::string_view text,
                                       const std::optional<std::vector<std::string_view>>& front_lines);
 // The tags of the front matter's lines, then those of the body's TAG runs (note byte ranges,
 // as body_tag_runs gives them), each once.
-std::vector<std::string> tags_of(std::string_view text,
-                                 const std::optional<std::vector<std::string_view>>& front_lines,
-                                 const std::vector<std::pair<std::size_t, std::size_t>>& runs);
+std::vector<std::string> tags_from_runs(std::string_view text,
+                                        const std::optional<std::vector<std::string_view>>& front_lines,
+                                        const std::vector<std::pair<std::size_t, std::size_t>>& runs);
 // False when no "#" in the text is followed by a character a tag name may begin with: then
 // no line of the body can carry a tag.
 bool may_hold_tag(std::string_view text);

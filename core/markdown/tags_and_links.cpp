@@ -10,7 +10,7 @@ namespace tavrik {
 TagsAndLinks tags_and_links(std::string_view text, const std::optional<std::vector<std::string_view>>& front_lines) {
     TagsAndLinks out;
     if (!may_hold_tag(text)) {
-        out.tags = tags_of(text, front_lines, {});
+        out.tags = tags_from_runs(text, front_lines, {});
         out.links = note_links(text);
         return out;
     }
@@ -25,7 +25,7 @@ TagsAndLinks tags_and_links(std::string_view text, const std::optional<std::vect
     std::vector<NoteLink> from_events;
     const EventObserver observe = [&](const commonmark::Event& ev) { event_link(text, body, ev, from_events); };
     BodyTagRuns tags = body_tag_runs(text, default_parse_options(), &observe);
-    out.tags = tags_of(text, front_lines, tags.runs);
+    out.tags = tags_from_runs(text, front_lines, tags.runs);
     if (tags.body != body) {
         out.links = note_links(text);
         return out;
