@@ -515,7 +515,7 @@ private:
 }  // namespace
 
 void convert_events(ParseState& state, commonmark::Parser& parser, std::size_t base,
-                    const std::vector<LineRange>& skip_ranges) {
+                    const std::vector<LineRange>& skip_ranges, const EventObserver* observe) {
     Converter conv(state);
     cm::Event ev;
     const std::size_t size = state.text.size();
@@ -527,6 +527,7 @@ void convert_events(ParseState& state, commonmark::Parser& parser, std::size_t b
                                        [](std::size_t p, const LineRange& r) { return p < r.end; });
             if (it != skip_ranges.end() && it->start <= s) continue;
         }
+        if (observe) (*observe)(ev);
         conv.event(ev, s, e);
     }
     conv.finish(parser, base);

@@ -7,6 +7,7 @@
 
 #include "core/commonmark/event.h"
 #include "core/markdown/lines.h"
+#include "core/markdown/parse.h"
 #include "core/markdown/parse_state.h"
 
 namespace tavrik {
@@ -14,7 +15,7 @@ namespace tavrik {
 // The parser reads a text that starts at byte `base` of the note; events starting inside a
 // skip range (sorted, non-overlapping, note positions) are dropped unread.
 void convert_events(ParseState& state, commonmark::Parser& parser, std::size_t base,
-                    const std::vector<LineRange>& skip_ranges);
+                    const std::vector<LineRange>& skip_ranges, const EventObserver* observe = nullptr);
 
 // The parser configuration every parse of note text uses.
 commonmark::Options markdown_parser_options(bool math);

@@ -5,6 +5,18 @@
 namespace tavrik::markdown {
 
 std::vector<LineRange> split_lines(std::string_view text) {
+    if (text.find('\r') == std::string_view::npos) {
+        // Only "\n" breaks lines: find them with memchr.
+        std::vector<LineRange> lines;
+        lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+        std::size_t start = 0;
+        for (std::size_t nl = text.find('\n'); nl != std::string_view::npos; nl = text.find('\n', start)) {
+            lines.push_back({start, nl});
+            start = nl + 1;
+        }
+        lines.push_back({start, text.size()});
+        return lines;
+    }
     std::size_t count = 1;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\n') {

@@ -52,9 +52,19 @@ std::optional<ByteRange> markdown_target_range(std::string_view text, ByteRange 
     return ByteRange{link.first + i, link.first + i + path.size()};
 }
 
-std::vector<NoteLink> note_links(std::string_view text) {
-    std::vector<NoteLink> out;
-    const std::size_t body = body_start(text);
+namespace {
+
+LinkKind kind_at(std::string_view text, const ByteRange& r) {
+    return r.first > 0 && text[r.first - 1] == '<' ? LinkKind::MarkdownAngle : LinkKind::Markdown;
+}
+
+void add_link(std::string_view text, std::vector<NoteLink>& out, const ByteRange& r, bool embed, LinkKind kind) {
+    out.push_back({std::string(text.substr(r.first, r.second - r.first)), r.first, r.second, embed, kind});
+}
+
+}  // namespace
+
+void front_matter_links(std::string_view text, std::size_t body, std::vector<NoteLink>& out) {
     std::size_t pos = 0;
     std::string_view fm = text.substr(0, body);
     while (true) {
@@ -73,32 +83,41 @@ std::vector<NoteLink> note_links(std::string_view text) {
                        range->second, false, LinkKind::Wiki});
         pos = close + 2;
     }
+}
 
-    auto kind_at = [&](const ByteRange& r) {
-        return r.first > 0 && text[r.first - 1] == '<' ? LinkKind::MarkdownAngle : LinkKind::Markdown;
-    };
-    auto add = [&](const ByteRange& r, bool embed, LinkKind kind) {
-        out.push_back({std::string(text.substr(r.first, r.second - r.first)), r.first, r.second, embed, kind});
-    };
-    cm::Options options = markdown_parser_options(false);
-    cm::Parser parser(text.substr(body), options);
-    for (const cm::ReferenceDefinition& d : parser.reference_definitions()) {
+void definition_links(std::string_view text, std::size_t body,
+                      const std::vector<cm::ReferenceDefinition>& definitions, std::vector<NoteLink>& out) {
+    for (const cm::ReferenceDefinition& d : definitions) {
         ByteRange span{d.span.start + body, d.span.end + body};
-        if (auto r = markdown_target_range(text, span, d.dest.view(), "]:")) add(*r, false, kind_at(*r));
+        if (auto r = markdown_target_range(text, span, d.dest.view(), "]:")) add_link(text, out, *r, false, kind_at(text, *r));
     }
+}
+
+void event_link(std::string_view text, std::size_t body, const cm::Event& ev, std::vector<NoteLink>& out) {
+    if (ev.kind != cm::EventKind::Start) return;
+    if (ev.tag.kind != cm::TagKind::Link && ev.tag.kind != cm::TagKind::Image) return;
+    ByteRange span{ev.range.start + body, ev.range.end + body};
+    const bool embed = span.first < text.size() && text[span.first] == '!';
+    if (ev.tag.link_type == cm::LinkType::WikiLink) {
+        if (auto r = wiki_target_range(text, span)) add_link(text, out, *r, embed, LinkKind::Wiki);
+    } else if (ev.tag.link_type == cm::LinkType::Inline) {
+        if (auto r = markdown_target_range(text, span, ev.tag.dest.view(), "](")) add_link(text, out, *r, embed, kind_at(text, *r));
+    }
+}
+
+void order_links(std::vector<NoteLink>& links) {
+    std::stable_sort(links.begin(), links.end(), [](const NoteLink& a, const NoteLink& b) { return a.start < b.start; });
+}
+
+std::vector<NoteLink> note_links(std::string_view text) {
+    std::vector<NoteLink> out;
+    const std::size_t body = body_start(text);
+    front_matter_links(text, body, out);
+    cm::Parser parser(text.substr(body), markdown_parser_options(false));
+    definition_links(text, body, parser.reference_definitions(), out);
     cm::Event ev;
-    while (parser.next(ev)) {
-        if (ev.kind != cm::EventKind::Start) continue;
-        if (ev.tag.kind != cm::TagKind::Link && ev.tag.kind != cm::TagKind::Image) continue;
-        ByteRange span{ev.range.start + body, ev.range.end + body};
-        const bool embed = span.first < text.size() && text[span.first] == '!';
-        if (ev.tag.link_type == cm::LinkType::WikiLink) {
-            if (auto r = wiki_target_range(text, span)) add(*r, embed, LinkKind::Wiki);
-        } else if (ev.tag.link_type == cm::LinkType::Inline) {
-            if (auto r = markdown_target_range(text, span, ev.tag.dest.view(), "](")) add(*r, embed, kind_at(*r));
-        }
-    }
-    std::stable_sort(out.begin(), out.end(), [](const NoteLink& a, const NoteLink& b) { return a.start < b.start; });
+    while (parser.next(ev)) event_link(text, body, ev, out);
+    order_links(out);
     return out;
 }
 

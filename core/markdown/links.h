@@ -27,6 +27,20 @@ struct NoteLink {
 using ByteRange = std::pair<std::size_t, std::size_t>;
 
 std::vector<NoteLink> note_links(std::string_view text);
+
+namespace commonmark {
+struct Event;
+struct ReferenceDefinition;
+}  // namespace commonmark
+
+// note_links in steps, for a caller that runs the body's CommonMark pass itself (the body
+// starting at `body`, event and definition positions relative to it): the front matter's wiki
+// links, the link reference definitions, each event in order, then order_links.
+void front_matter_links(std::string_view text, std::size_t body, std::vector<NoteLink>& out);
+void definition_links(std::string_view text, std::size_t body,
+                      const std::vector<commonmark::ReferenceDefinition>& definitions, std::vector<NoteLink>& out);
+void event_link(std::string_view text, std::size_t body, const commonmark::Event& ev, std::vector<NoteLink>& out);
+void order_links(std::vector<NoteLink>& links);
 std::vector<ByteRange> unlinked_mentions(std::string_view text, std::string_view name);
 std::string percent_decode(std::string_view text);
 std::optional<std::string> encode_link_target(LinkKind kind, std::string_view text);

@@ -62,6 +62,64 @@ bool takes_inline_rules(const ParseState& state, std::size_t l) {
     return (r == RoleCode::NoRole || r == RoleCode::SetextText) && state.lines[l].end > state.lines[l].start;
 }
 
+void apply_inline_rules(ParseState& state, std::size_t l) {
+    const LineRange r = state.lines[l];
+    const std::size_t n = r.end - r.start;
+    RuleLine line{state.text.substr(r.start, n), std::span<StyleMask>(state.mask.data() + r.start, n),
+                  std::span<std::uint8_t>(state.protected_bytes.data() + r.start, n)};
+    comment_rule(line);
+    bare_link_rule(line);
+    tag_rule(line);
+    highlight_rule(line);
+    apply_syntax_rules(*state.options, line, state.inline_marks[l]);
+}
+
+// The line's style runs: bytes no construct marked count as syntax, except blanks that do not
+// follow syntax.
+std::vector<StyleRun> line_runs(const ParseState& state, std::size_t l) {
+    std::vector<StyleRun> runs;
+    const LineRange r = state.lines[l];
+    StyleMask prev = 0;
+    bool all_blank = true;
+    for (std::size_t i = r.start; i < r.end; ++i) {
+        const char c = state.text[i];
+        StyleMask v;
+        if (state.marked[i]) {
+            v = state.mask[i];
+        } else if (c == ' ' || c == '\t') {
+            v = (all_blank || !(prev & SYNTAX)) ? 0 : (state.mask[i] | SYNTAX);
+        } else {
+            v = state.mask[i] | SYNTAX;
+        }
+        if (c != ' ' && c != '\t') all_blank = false;
+        const std::size_t at = i - r.start;
+        if (!runs.empty() && runs.back().mask == v && runs.back().end == at) {
+            ++runs.back().end;
+        } else {
+            runs.push_back({at, at + 1, v});
+        }
+        prev = v;
+    }
+    return runs;
+}
+
+// Front matter, the CommonMark events and the column passes; returns where the body starts.
+// With an observer, the body's link reference definitions go to definitions.
+std::size_t block_steps(ParseState& state, const EventObserver* observe,
+                        std::vector<commonmark::ReferenceDefinition>* definitions) {
+    const std::size_t body = front_matter_step(state);
+    {
+        commonmark::Parser parser(state.text.substr(body), markdown_parser_options(state.options->math_syntax));
+        convert_events(state, parser, body, {}, observe);
+        if (observe && definitions) *definitions = parser.reference_definitions();
+    }
+    if (state.text.substr(body).find(":::") != std::string_view::npos) {
+        run_column_pass(state, body);
+        run_alignment_pass(state, body);
+    }
+    return body;
+}
+
 }  // namespace
 
 const ParseOptions& default_parse_options() {
@@ -71,29 +129,10 @@ const ParseOptions& default_parse_options() {
 
 std::vector<ParsedLine> parse_markdown(std::string_view text, const ParseOptions& options) {
     ParseState state(text, options);
-    const std::size_t body = front_matter_step(state);
-
-    {
-        commonmark::Parser parser(text.substr(body), markdown_parser_options(options.math_syntax));
-        convert_events(state, parser, body, {});
-    }
-
-    if (text.substr(body).find(":::") != std::string_view::npos) {
-        run_column_pass(state, body);
-        run_alignment_pass(state, body);
-    }
+    block_steps(state, nullptr, nullptr);
 
     for (std::size_t l = 0; l < state.lines.size(); ++l) {
-        if (!takes_inline_rules(state, l)) continue;
-        const LineRange r = state.lines[l];
-        const std::size_t n = r.end - r.start;
-        RuleLine line{text.substr(r.start, n), std::span<StyleMask>(state.mask.data() + r.start, n),
-                      std::span<std::uint8_t>(state.protected_bytes.data() + r.start, n)};
-        comment_rule(line);
-        bare_link_rule(line);
-        tag_rule(line);
-        highlight_rule(line);
-        apply_syntax_rules(options, line, state.inline_marks[l]);
+        if (takes_inline_rules(state, l)) apply_inline_rules(state, l);
     }
 
     std::vector<ParsedLine> out(state.lines.size());
@@ -110,28 +149,7 @@ std::vector<ParsedLine> parse_markdown(std::string_view text, const ParseOptions
 
     for (std::size_t l = 0; l < state.lines.size(); ++l) {
         ParsedLine& pl = out[l];
-        const LineRange r = state.lines[l];
-        StyleMask prev = 0;
-        bool all_blank = true;
-        for (std::size_t i = r.start; i < r.end; ++i) {
-            const char c = text[i];
-            StyleMask v;
-            if (state.marked[i]) {
-                v = state.mask[i];
-            } else if (c == ' ' || c == '\t') {
-                v = (all_blank || !(prev & SYNTAX)) ? 0 : (state.mask[i] | SYNTAX);
-            } else {
-                v = state.mask[i] | SYNTAX;
-            }
-            if (c != ' ' && c != '\t') all_blank = false;
-            const std::size_t at = i - r.start;
-            if (!pl.runs.empty() && pl.runs.back().mask == v && pl.runs.back().end == at) {
-                ++pl.runs.back().end;
-            } else {
-                pl.runs.push_back({at, at + 1, v});
-            }
-            prev = v;
-        }
+        pl.runs = line_runs(state, l);
         pl.inline_marks = std::move(state.inline_marks[l]);
         pl.math_spans = std::move(state.math_spans[l]);
         pl.kind = state.kind[l];
@@ -139,6 +157,37 @@ std::vector<ParsedLine> parse_markdown(std::string_view text, const ParseOptions
         pl.role = state.role[l];
         pl.quote = state.quote[l];
         pl.align = state.align[l];
+    }
+    return out;
+}
+
+BodyTagRuns body_tag_runs(std::string_view text, const ParseOptions& options, const EventObserver* observe) {
+    ParseState state(text, options);
+    BodyTagRuns out;
+    out.body = block_steps(state, observe, &out.definitions);
+    for (std::size_t l = 0; l < state.lines.size(); ++l) {
+        // The rules of a line without "#" style no tag.
+        if (!takes_inline_rules(state, l)) continue;
+        if (state.line_text(l).find('#') == std::string_view::npos) continue;
+        apply_inline_rules(state, l);
+        // line_runs' runs of TAG bytes: no blank carries TAG, so a byte's run mask depends on
+        // the byte alone, and a run breaks wherever that mask changes.
+        const auto run_mask = [&](std::size_t i) {
+            return state.marked[i] ? state.mask[i] : static_cast<StyleMask>(state.mask[i] | SYNTAX);
+        };
+        const LineRange r = state.lines[l];
+        std::size_t i = r.start;
+        while (i < r.end) {
+            if (!(state.mask[i] & TAG)) {
+                ++i;
+                continue;
+            }
+            const std::size_t first = i;
+            const StyleMask v = run_mask(i);
+            ++i;
+            while (i < r.end && (state.mask[i] & TAG) && run_mask(i) == v) ++i;
+            out.runs.emplace_back(first, i);
+        }
     }
     return out;
 }

@@ -99,17 +99,31 @@ bool is_other_start(char c) { return c == '\t' || c == ' ' || c == '"' || c == '
 
 }  // namespace
 
+namespace {
+
+// The index of the closing marker's line; 0 when the lines open no front matter or it is
+// not closed.
+std::size_t closing_line(const std::vector<SourceLine>& lines) {
+    if (lines.empty() || !is_open_marker(lines[0].text)) return 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (is_close_marker(lines[i].text)) return i;
+    }
+    return 0;
+}
+
+}  // namespace
+
+ByteSpan front_matter_span(std::string_view text) {
+    const auto lines = cut_front_lines(text);
+    const std::size_t close = closing_line(lines);
+    return close == 0 ? ByteSpan{} : ByteSpan{0, lines[close].end};
+}
+
 FrontMatter parse_properties(std::string_view text) {
     FrontMatter fm;
     const auto lines = cut_front_lines(text);
     if (lines.empty() || !is_open_marker(lines[0].text)) return fm;
-    std::size_t close = 0;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (is_close_marker(lines[i].text)) {
-            close = i;
-            break;
-        }
-    }
+    const std::size_t close = closing_line(lines);
     if (close == 0) {
         fm.unclosed = true;
         return fm;

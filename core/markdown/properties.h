@@ -56,6 +56,8 @@ struct FrontMatter {
 };
 
 FrontMatter parse_properties(std::string_view text);
+// parse_properties(text).span without reading the properties.
+ByteSpan front_matter_span(std::string_view text);
 std::string format_properties(const std::vector<Property>& properties);
 
 void set_property(std::vector<Property>& properties, std::string_view key, PropertyValue value);

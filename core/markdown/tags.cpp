@@ -76,18 +76,15 @@ std::vector<std::string> extract_tags(std::string_view text) {
 
 std::vector<std::string> extract_tags(std::string_view text,
                                       const std::optional<std::vector<std::string_view>>& front_lines) {
+    if (!may_hold_tag(text)) return tags_from_runs(text, front_lines, {});
+    return tags_from_runs(text, front_lines, body_tag_runs(text, default_parse_options()).runs);
+}
+
+std::vector<std::string> tags_from_runs(std::string_view text,
+                                        const std::optional<std::vector<std::string_view>>& front_lines,
+                                        const std::vector<std::pair<std::size_t, std::size_t>>& runs) {
     std::vector<std::string> tags = front_matter_tags(front_lines);
-    if (may_hold_tag(text)) {
-        const auto parsed = parse_markdown(text, default_parse_options());
-        const auto ranges = markdown::split_lines(text);
-        for (std::size_t l = 0; l < parsed.size(); ++l) {
-            if (parsed[l].kind == LineKind::FrontMatterLine) continue;
-            for (const StyleRun& r : parsed[l].runs) {
-                if (!(r.mask & TAG)) continue;
-                tags.emplace_back(strip_hashes(text.substr(ranges[l].start + r.start, r.end - r.start)));
-            }
-        }
-    }
+    for (auto [start, end] : runs) tags.emplace_back(strip_hashes(text.substr(start, end - start)));
     remove_repeats(tags);
     return tags;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavrik {
@@ -25,6 +26,11 @@ std::vector<std::string> extract_tags(std::string_view text);
 // The same with the note's front_matter_lines already read.
 std::vector<std::string> extract_tags(std::string_view text,
                                       const std::optional<std::vector<std::string_view>>& front_lines);
+// The tags of the front matter's lines, then those of the body's TAG runs (note byte ranges,
+// as body_tag_runs gives them), each once.
+std::vector<std::string> tags_from_runs(std::string_view text,
+                                        const std::optional<std::vector<std::string_view>>& front_lines,
+                                        const std::vector<std::pair<std::size_t, std::size_t>>& runs);
 // False when no "#" in the text is followed by a character a tag name may begin with: then
 // no line of the body can carry a tag.
 bool may_hold_tag(std::string_view text);

@@ -2,6 +2,10 @@
 
 #include <re2/re2.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -147,6 +151,30 @@ public:
             return std::nullopt;
         const std::size_t last = text_.size() - needle_.size();
         std::size_t i = from;
+#if defined(__SSE2__)
+        if (needle_.size() >= 2) {
+            // Sixteen starts at a time: a start is a candidate when its first byte and the byte
+            // where the needle ends both equal the needle's with bit 5 set on both sides (a
+            // superset of the case-insensitive matches); candidates are then checked in order.
+            const std::size_t n = needle_.size();
+            const __m128i fold = _mm_set1_epi8(0x20);
+            const __m128i first = _mm_set1_epi8(static_cast<char>(needle_[0] | 0x20));
+            const __m128i end = _mm_set1_epi8(static_cast<char>(needle_[n - 1] | 0x20));
+            const char* base = text_.data();
+            for (; i + 16 <= last + 1; i += 16) {
+                const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i)), fold);
+                const __m128i b =
+                    _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + n - 1)), fold);
+                auto mask = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, end))));
+                while (mask != 0) {
+                    const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+                    if (matches_at(at)) return at;
+                    mask &= mask - 1;
+                }
+            }
+        }
+#endif
         while (i <= last) {
             const std::size_t a = next(lower_, next_lower_, i);
             const std::size_t b = upper_ == lower_ ? a : next(upper_, next_upper_, i);
@@ -161,6 +189,13 @@ public:
     }
 
 private:
+    bool matches_at(std::size_t at) const {
+        for (std::size_t k = 0; k < needle_.size(); ++k) {
+            if (ascii_lower(text_[at + k]) != ascii_lower(needle_[k])) return false;
+        }
+        return true;
+    }
+
     std::size_t next(char c, std::size_t& cached, std::size_t from) {
         if (cached != NONE && cached >= from) return cached;
         const void* hit = std::memchr(text_.data() + from, c, text_.size() - from);

@@ -6,7 +6,7 @@
 #include "core/markdown/links.h"
 #include "core/markdown/properties.h"
 #include "core/markdown/property_lines.h"
-#include "core/markdown/tags.h"
+#include "core/markdown/tags_and_links.h"
 #include "core/markdown/waypoint_range.h"
 #include "shared/text_case.h"
 #include "fs/disk_fs.h"
@@ -15,18 +15,27 @@ namespace tavrik {
 
 NoteEntry build_note_entry(std::string_view text, std::optional<std::vector<std::string>> tags) {
     NoteEntry entry;
-    for (NoteLink& link : note_links(text)) entry.links.push_back(std::move(link.target));
-    std::sort(entry.links.begin(), entry.links.end());
-    entry.links.erase(std::unique(entry.links.begin(), entry.links.end()), entry.links.end());
     // The front matter's lines are read once for the tags and the three looks.
     const auto front_lines = front_matter_lines(text);
-    entry.tags = tags ? std::move(*tags) : extract_tags(text, front_lines);
+    std::vector<NoteLink> links;
+    if (tags) {
+        entry.tags = std::move(*tags);
+        links = note_links(text);
+    } else {
+        TagsAndLinks found = tags_and_links(text, front_lines);
+        entry.tags = std::move(found.tags);
+        links = std::move(found.links);
+    }
+    entry.links.reserve(links.size());
+    for (NoteLink& link : links) entry.links.push_back(std::move(link.target));
+    std::sort(entry.links.begin(), entry.links.end());
+    entry.links.erase(std::unique(entry.links.begin(), entry.links.end()), entry.links.end());
     if (front_lines) {
         entry.color = property_value(*front_lines, "color");
         entry.icon = property_value(*front_lines, "icon");
         entry.title = property_value(*front_lines, "title");
     }
-    ByteSpan span = parse_properties(text).span;
+    const ByteSpan span = front_matter_span(text);
     if (span.end > span.start && span.end - span.start <= kMaxKeptFrontMatter && span.end <= text.size()) {
         entry.front_matter = std::string(text.substr(span.start, span.end - span.start));
     }

@@ -1,6 +1,5 @@
 #include "core/vault/vault_scan.h"
 
-#include <sched.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -128,16 +127,6 @@ void run_chunk_tasks(std::size_t count, const std::function<void(std::size_t)>& 
     for (auto& worker : workers) {
         if (worker) worker->join();
     }
-}
-
-unsigned logical_processors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int count = CPU_COUNT(&set);
-        if (count > 0) return static_cast<unsigned>(count);
-    }
-    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::optional<ScanRead> read_scan_item(const std::filesystem::path& root, Fs& fs, const ScanItem& item) {

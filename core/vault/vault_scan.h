@@ -22,6 +22,7 @@
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_tree.h"
 #include "fs/fs.h"
+#include "shared/processors.h"
 
 namespace tavrik {
 
@@ -50,8 +51,6 @@ struct ScanResult {
 using SpawnThread = std::function<std::optional<std::thread>(std::function<void()>)>;
 std::optional<std::thread> spawn_thread(std::function<void()> work);
 
-// The processors this process may run on (its CPU affinity), at least 1.
-unsigned logical_processors();
 inline constexpr std::size_t kParallelScanItems = 64;
 inline constexpr unsigned kMaxScanThreads = 8;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/markdown/lines.h"
 
 namespace tavrik {
@@ -20,6 +22,15 @@ TEST(SplitLines, EveryTerminatorKind) {
     EXPECT_EQ(markdown::line_of(lines, 2), 0u);
     EXPECT_EQ(markdown::line_of(lines, 3), 1u);
     EXPECT_EQ(markdown::line_of(lines, 7), 3u);
+
+    // Texts with only "\n" breaks: the same lines as with a "\r" break added at the end.
+    for (std::string_view plain : {"", "\n", "a", "a\n", "\n\nb", "ab\ncd\n\nef"}) {
+        std::string with_cr = std::string(plain) + "\r";
+        auto expected = markdown::split_lines(with_cr);
+        expected.pop_back();
+        expected.back().end = std::min(expected.back().end, plain.size());
+        EXPECT_EQ(markdown::split_lines(plain), expected) << plain;
+    }
 }
 
 TEST(LinkReferenceRuns, StylesEachPart) {

@@ -93,6 +93,11 @@ TEST(FrontMatter, BlockBoundaries) {
     EXPECT_EQ(body_start("---\r\na: b\r\n---\r\nbody"), 16u);
     EXPECT_EQ(body_start("---\na: b\n"), 0u);
     EXPECT_EQ(body_start("---"), 0u);
+
+    for (std::string_view text : {"---\n---\ntext", "---", "---\na: b\n", " ---\na: b\n---\n", "---  \na: b\n...  \nx",
+                                  "---\r\ntitle: x\r\n---\r\nbody", "---\na: b\n---", "---\ra: b\r---\rx", "", "text\n---\n"}) {
+        EXPECT_EQ(front_matter_span(text), parse_properties(text).span) << text;
+    }
 }
 
 // The readers stop at the closing marker; models that cut the whole text first must agree on

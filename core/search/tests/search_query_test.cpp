@@ -303,6 +303,38 @@ TEST(ScoreNote, CountsAgreeWithPlainFinds) {
         const auto hit = score_note({term}, {}, std::make_shared<const std::string>("k"), entry);
         EXPECT_EQ(hit ? hit->match_count : 0u, expected) << text << " / " << term;
     }
+    // Longer texts and terms, with bytes that equal a letter once bit 5 is set ("@", "`",
+    // "\x01"...) and bytes above 127.
+    const char wide[] = "aAbBzZ@`[{\x01!\xc3\xa9 \n#";
+    const std::size_t wide_size = sizeof wide - 1;
+    for (int round = 0; round < 1500; ++round) {
+        std::string text;
+        const int length = static_cast<int>(next() % 700);
+        for (int i = 0; i < length; ++i) text += wide[next() % wide_size];
+        std::string term;
+        const int term_length = 1 + static_cast<int>(next() % 6);
+        for (int i = 0; i < term_length; ++i) term += wide[next() % wide_size];
+        for (char& c : term) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        if (next() % 3 == 0 && length > 20) {
+            // A term taken from the text, so that long terms match too.
+            const std::size_t at = next() % static_cast<std::size_t>(length - 12);
+            term = text.substr(at, 2 + next() % 10);
+            for (char& c : term) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        }
+
+        std::uint64_t expected = 0;
+        std::size_t p = 0;
+        while (expected < 50) {
+            const auto at = find_ascii_ci(text, term, p);
+            if (!at) break;
+            ++expected;
+            p = *at + term.size();
+        }
+        const SearchEntry entry = build_search_entry("/v/zzzz.md", text, std::nullopt, nullptr);
+        const auto hit = score_note({term}, {}, std::make_shared<const std::string>("k"), entry);
+        EXPECT_EQ(hit ? hit->match_count : 0u, expected) << text << " / " << term;
+        if (HasFailure()) break;
+    }
 }
 
 }  // namespace

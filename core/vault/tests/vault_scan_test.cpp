@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <set>
 
+#include "core/markdown/lines.h"
+#include "core/markdown/links.h"
+#include "core/markdown/parse.h"
+#include "core/markdown/properties.h"
+#include "core/markdown/tags.h"
 #include "fs/disk_fs.h"
+#include "shared/text_case.h"
 #include "fs/mem_fs.h"
 
 namespace tavrik {
@@ -350,6 +357,56 @@ TEST(VaultScan, ScanEqualsEntriesBuiltOneByOne) {
     }
     EXPECT_EQ(contents(scanned), contents(reference));
     for (const auto& [key, tag] : scanned.tags) EXPECT_EQ(tag.name, reference.tags.at(key).name) << key;
+}
+
+// The one pass that finds tags and links gives each note's entry the tags of the editor's full
+// parse, the links of the link pass and the front matter of the property reader.
+TEST(VaultScan, EntriesEqualTheSeparateExtractions) {
+    const auto parsed_tags = [](std::string_view text) {
+        std::vector<std::string> tags = front_matter_tags(text);
+        const auto parsed = parse_markdown(text, default_parse_options());
+        const auto ranges = markdown::split_lines(text);
+        for (std::size_t l = 0; l < parsed.size(); ++l) {
+            if (parsed[l].kind == LineKind::FrontMatterLine) continue;
+            for (const StyleRun& r : parsed[l].runs) {
+                if (!(r.mask & TAG)) continue;
+                std::string_view t = text.substr(ranges[l].start + r.start, r.end - r.start);
+                while (!t.empty() && t.front() == '#') t.remove_prefix(1);
+                tags.emplace_back(t);
+            }
+        }
+        std::vector<std::string> kept;
+        std::set<std::string> seen;
+        for (std::string& t : tags) {
+            if (seen.insert(lower_text(t)).second) kept.push_back(std::move(t));
+        }
+        return kept;
+    };
+    std::uint32_t seed = 9;
+    for (int i = 0; i < 2000; ++i) {
+        std::string text = generated_note(seed, i);
+        // Math, carriage returns and definitions move the pass off and onto the shared path.
+        if (i % 7 == 0) text += "$x [[in math]]$ #after\n";
+        if (i % 11 == 0) text += "[d]: Defined%20" + std::to_string(i) + ".md\n";
+        if (i % 13 == 0) {
+            std::string crlf;
+            for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            text = crlf;
+        }
+        const NoteEntry entry = build_note_entry(text);
+        EXPECT_EQ(entry.tags, parsed_tags(text)) << text;
+        std::vector<std::string> links;
+        for (const NoteLink& link : note_links(text)) links.push_back(link.target);
+        std::sort(links.begin(), links.end());
+        links.erase(std::unique(links.begin(), links.end()), links.end());
+        EXPECT_EQ(entry.links, links) << text;
+        const ByteSpan span = parse_properties(text).span;
+        const std::optional<std::string> front =
+            span.end > span.start ? std::optional<std::string>(text.substr(span.start, span.end - span.start))
+                                  : std::nullopt;
+        EXPECT_EQ(entry.front_matter, front) << text;
+        if (HasFailure()) break;
+    }
 }
 
 }  // namespace

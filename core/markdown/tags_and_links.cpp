@@ -1,0 +1,41 @@
+#include "core/markdown/tags_and_links.h"
+
+#include "core/commonmark/event.h"
+#include "core/markdown/parse.h"
+#include "core/markdown/properties.h"
+#include "core/markdown/tags.h"
+
+namespace tavrik {
+
+TagsAndLinks tags_and_links(std::string_view text, const std::optional<std::vector<std::string_view>>& front_lines) {
+    TagsAndLinks out;
+    if (!may_hold_tag(text)) {
+        out.tags = tags_from_runs(text, front_lines, {});
+        out.links = note_links(text);
+        return out;
+    }
+    // The tags' parse reads "$" as math and the links' parse does not: one pass serves both only
+    // where the body holds no "$" and both find the same body.
+    const std::size_t body = body_start(text);
+    if (text.find('$', body) != std::string_view::npos) {
+        out.tags = extract_tags(text, front_lines);
+        out.links = note_links(text);
+        return out;
+    }
+    std::vector<NoteLink> from_events;
+    const EventObserver observe = [&](const commonmark::Event& ev) { event_link(text, body, ev, from_events); };
+    BodyTagRuns tags = body_tag_runs(text, default_parse_options(), &observe);
+    out.tags = tags_from_runs(text, front_lines, tags.runs);
+    if (tags.body != body) {
+        out.links = note_links(text);
+        return out;
+    }
+    front_matter_links(text, body, out.links);
+    definition_links(text, body, tags.definitions, out.links);
+    out.links.insert(out.links.end(), std::make_move_iterator(from_events.begin()),
+                     std::make_move_iterator(from_events.end()));
+    order_links(out.links);
+    return out;
+}
+
+}  // namespace tavrik
