@@ -1,6 +1,8 @@
 #include "app/preview/fill_demo.h"
 
+#include "app/commands/note_commands.h"
 #include "app/documents/note_tabs.h"
+#include "app/editor_area/dashboard.h"
 #include "app/preview/demo_panels.h"
 #include "app/preview/sample_plugins.h"
 #include "app/record/app.h"
@@ -74,6 +76,16 @@ void register_demo_panels(App& app, std::vector<std::string_view> ids) {
     app.dialog_hosts.plugins = demo_panel_host(app.dialog_hosts.plugins, std::move(ids));
 }
 
+constexpr std::string_view kSampleDashboard = "tavrik.sample.dashboard";
+
+// The sample dashboard as a view of its own, with its open command, opened in a tab.
+void open_sample_dashboard(App& app, double now) {
+    register_view_kind(app.view_kinds, kSampleDashboard, "Sample dashboard", make_dashboard_view);
+    register_command(app.registry, extra_command_from_strs("view.open." + std::string(kSampleDashboard), "Open",
+                                                           "Sample dashboard"));
+    open_plugin_view(app, kSampleDashboard, now);
+}
+
 }  // namespace
 
 bool page_shows_logs(std::string_view page) {
@@ -107,6 +119,7 @@ void fill_demo(App& app, const std::optional<PreviewScene>& scene, const Written
             app.palette = PaletteState{};
             return;
         case SceneKind::Notices: post_sample_notices(app); return;
+        case SceneKind::Dashboard: open_sample_dashboard(app, now); return;
         case SceneKind::Properties:
             open_every(app, written, now);
             app.side_panel = "properties";
