@@ -1,6 +1,7 @@
 // The demo's pure rules at scale: the trigram filter's candidates for a mention over 10,000
 // search entries against a full scan of the same texts, a 1,000-line bar chart, and setting up
-// a preview scene's vault (temporary folder and sample files).
+// a preview scene's vault (temporary folder and sample files), and counting a busy frame's draw
+// calls after painting.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include "app/preview/preview_vault.h"
 #include "core/search/mention_candidates.h"
 #include "core/search/search_index.h"
+#include "ui/paint/paint_count.h"
 
 namespace tavrik {
 namespace {
@@ -78,6 +80,26 @@ void BM_PreviewVaultTabs(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PreviewVaultTabs)->Unit(benchmark::kMillisecond);
+
+// 40 draw lists of 250 commands each, switching clip rectangles and textures as a busy frame does.
+void BM_CountFramePaint(benchmark::State& state) {
+    std::vector<std::unique_ptr<ImDrawList>> lists;
+    FrameDrawData frame;
+    for (int l = 0; l < 40; ++l) {
+        auto list = std::make_unique<ImDrawList>(nullptr);
+        for (int c = 0; c < 250; ++c) {
+            ImDrawCmd cmd;
+            cmd.ClipRect = ImVec4(0, 0, 100.0f + static_cast<float>(c % 7), 100);
+            cmd.TextureId = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1 + c % 3));
+            cmd.ElemCount = 6;
+            list->CmdBuffer.push_back(cmd);
+        }
+        frame.lists.push_back(list.get());
+        lists.push_back(std::move(list));
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(count_frame_paint(frame));
+}
+BENCHMARK(BM_CountFramePaint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tavrik

@@ -10,6 +10,10 @@
 
 namespace tavrik {
 
+// Where private temporary folders are made: $XDG_RUNTIME_DIR when that is an absolute folder,
+// else /tmp.
+std::filesystem::path private_temp_root();
+
 // The folder is named "{prefix}-XXXXXX"; the prefix may hold no "/".
 Result<std::filesystem::path> private_temp_dir(std::string_view prefix);
 

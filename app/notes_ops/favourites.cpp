@@ -48,15 +48,37 @@ commands::SectionItem favourite_rows(const App& app, const std::filesystem::path
         std::optional<Icon> named = folder_note ? property_icon(app, folder_note->path) : std::nullopt;
         row.icon = named.value_or(folder_icon(open));
         std::vector<commands::SectionItem> children;
-        if (open) {
-            for (const VaultTreeNode& child : *node.children)
-                children.push_back(favourite_rows(app, root, key + "/" + file_name_text(child.path), child));
-        }
+        if (open && node.children) children = favourite_folder_children(app, root, *node.children, folder_note, key);
         row.children = std::move(children);
     } else {
         row.icon = property_icon(app, node.path).value_or(file_icon(file_name_text(node.path)));
     }
     return row;
+}
+
+std::vector<std::pair<const VaultTreeNode*, std::string>> favourite_child_keys(
+    const std::vector<VaultTreeNode>& children, const VaultTreeNode* folder_note, const std::string& key,
+    const DiskPathSet& hidden, bool show_hidden) {
+    std::vector<std::pair<const VaultTreeNode*, std::string>> out;
+    for (const VaultTreeNode& child : children) {
+        if (folder_note && vault::same_components(child.path, folder_note->path)) continue;
+        if (!show_hidden && hidden.contains(child.path)) continue;
+        const std::filesystem::path name = child.path.filename();
+        const bool plain = !name.empty() && name != "." && name != "..";
+        out.emplace_back(&child, key + "/" + (plain ? path_component_text(name) : std::string()));
+    }
+    return out;
+}
+
+std::vector<commands::SectionItem> favourite_folder_children(const App& app, const std::filesystem::path& root,
+                                                             const std::vector<VaultTreeNode>& children,
+                                                             const VaultTreeNode* folder_note, const std::string& key) {
+    std::vector<commands::SectionItem> rows;
+    for (const auto& [child, child_key] :
+         favourite_child_keys(children, folder_note, key, app.vault_state.hidden_set, app.settings.show_hidden)) {
+        rows.push_back(favourite_rows(app, root, child_key, *child));
+    }
+    return rows;
 }
 
 void build_favourites_section(App& app) {

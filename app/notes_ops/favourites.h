@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/vault/hidden_paths.h"
 #include "core/vault/vault_tree.h"
 #include "ui/commands/plugin_section.h"
 
@@ -31,6 +34,16 @@ void pick_favourite(App& app, double now);
 void build_favourites_section(App& app);
 commands::SectionItem favourite_rows(const App& app, const std::filesystem::path& root, const std::string& key,
                                      const VaultTreeNode& node);
+// An open favourite folder's children that get a row, each with its row key (the folder row's
+// key, "/" and the child's name; empty for a name that is not plain): not the folder's own
+// folder note, and not a hidden child unless hidden items are shown. In tree order.
+std::vector<std::pair<const VaultTreeNode*, std::string>> favourite_child_keys(
+    const std::vector<VaultTreeNode>& children, const VaultTreeNode* folder_note, const std::string& key,
+    const DiskPathSet& hidden, bool show_hidden);
+// Their rows, built by favourite_rows.
+std::vector<commands::SectionItem> favourite_folder_children(const App& app, const std::filesystem::path& root,
+                                                             const std::vector<VaultTreeNode>& children,
+                                                             const VaultTreeNode* folder_note, const std::string& key);
 
 // For the sidebar, each frame: takes its expanded row keys and returns the section to draw,
 // built again when it is missing, when the keys changed or when the vault was read again.

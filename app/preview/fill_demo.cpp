@@ -1,6 +1,9 @@
 #include "app/preview/fill_demo.h"
 
+#include "app/commands/note_commands.h"
 #include "app/documents/note_tabs.h"
+#include "app/editor_area/dashboard.h"
+#include "app/preview/demo_panels.h"
 #include "app/preview/sample_plugins.h"
 #include "app/record/app.h"
 #include "app/regions/settings_stage.h"
@@ -60,6 +63,29 @@ void open_history_compare(App& app, const PreviewScene& scene, const WrittenFile
     app.version_compare = std::move(compare);
 }
 
+// Offers the demo's panels beside the plugins' and registers each one's toggle command.
+void register_demo_panels(App& app, std::vector<std::string_view> ids) {
+    for (const PanelKind& kind : demo_panel_kinds(ids)) {
+        ExtraCommand toggle;
+        toggle.id = kind.command;
+        toggle.group = "Toggle";
+        toggle.title = kind.label;
+        toggle.plugin = "demo";
+        app.registry.commands.push_back(std::move(toggle));
+    }
+    app.dialog_hosts.plugins = demo_panel_host(app.dialog_hosts.plugins, std::move(ids));
+}
+
+constexpr std::string_view kSampleDashboard = "tavrik.sample.dashboard";
+
+// The sample dashboard as a view of its own, with its open command, opened in a tab.
+void open_sample_dashboard(App& app, double now) {
+    register_view_kind(app.view_kinds, kSampleDashboard, "Sample dashboard", make_dashboard_view);
+    register_command(app.registry, extra_command_from_strs("view.open." + std::string(kSampleDashboard), "Open",
+                                                           "Sample dashboard"));
+    open_plugin_view(app, kSampleDashboard, now);
+}
+
 }  // namespace
 
 bool page_shows_logs(std::string_view page) {
@@ -93,11 +119,16 @@ void fill_demo(App& app, const std::optional<PreviewScene>& scene, const Written
             app.palette = PaletteState{};
             return;
         case SceneKind::Notices: post_sample_notices(app); return;
+        case SceneKind::Dashboard: open_sample_dashboard(app, now); return;
         case SceneKind::Properties:
             open_every(app, written, now);
             app.side_panel = "properties";
             return;
         case SceneKind::Markdown:
+            register_demo_panels(app, {"demo.info"});
+            app.side_panel = "demo.info";
+            open_every(app, written, now);
+            return;
         case SceneKind::Math:
         case SceneKind::Toggles:
         case SceneKind::Drawing: open_every(app, written, now); return;
@@ -130,6 +161,10 @@ void fill_demo(App& app, const std::optional<PreviewScene>& scene, const Written
             open_last(app, written, now);
             return;
         case SceneKind::Panels:
+            register_demo_panels(app, {"demo.info", "demo.goals", "demo.tasks"});
+            open_last(app, written, now);
+            app.side_panel = scene->text == "goals" ? "demo.goals" : scene->text == "tasks" ? "demo.tasks" : "demo.info";
+            return;
         case SceneKind::Panel:
         case SceneKind::Plugin: open_last(app, written, now); return;
         case SceneKind::Update:

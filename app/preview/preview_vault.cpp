@@ -1,14 +1,43 @@
 #include "app/preview/preview_vault.h"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "fs/prefix_varint.h"
 #include "shared/private_temp_dir.h"
 
 namespace tavrik {
+namespace {
+
+constexpr std::string_view kPreviewPrefix = "tavrik-preview-";
+
+std::mutex made_folder_lock;
+std::optional<std::filesystem::path> made_folder;
+
+// The process id a preview folder's name starts with.
+std::optional<pid_t> folder_pid(std::string_view name) {
+    if (!name.starts_with(kPreviewPrefix)) return std::nullopt;
+    name.remove_prefix(kPreviewPrefix.size());
+    long long pid = 0;
+    auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (ec != std::errc{} || end == name.data() || end == name.data() + name.size() || *end != '-' || pid <= 0) {
+        return std::nullopt;
+    }
+    return static_cast<pid_t>(pid);
+}
+
+bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+}  // namespace
 
 WrittenFiles write_scene_files(const PreviewScene& scene, const std::filesystem::path& vault, bool plugins_loaded,
                                std::uint64_t now) {
@@ -35,12 +64,45 @@ WrittenFiles write_scene_files(const PreviewScene& scene, const std::filesystem:
     }
 }
 
+std::size_t sweep_stale_preview_folders(const std::filesystem::path& root) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::path& path = it->path();
+        std::optional<pid_t> pid = folder_pid(path.filename().string());
+        if (!pid || *pid == ::getpid()) continue;
+        struct stat st {};
+        // Only a real folder of this user's; a link is never followed.
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        if (!process_gone(*pid)) continue;
+        std::error_code gone;
+        if (std::filesystem::remove_all(path, gone) != static_cast<std::uintmax_t>(-1) && !gone) ++removed;
+    }
+    return removed;
+}
+
+void remove_preview_folder() {
+    std::optional<std::filesystem::path> folder;
+    {
+        std::lock_guard guard(made_folder_lock);
+        folder.swap(made_folder);
+    }
+    if (!folder) return;
+    std::error_code ec;
+    std::filesystem::remove_all(*folder, ec);
+}
+
 Result<PreviewVault> make_preview_vault(const PreviewScene& scene, bool plugins_loaded, std::uint64_t now) {
+    sweep_stale_preview_folders(private_temp_root());
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a64(scene_debug_text(scene))));
     Result<std::filesystem::path> folder =
         private_temp_dir("tavrik-preview-" + std::to_string(static_cast<long long>(::getpid())) + "-" + hash);
     if (!folder) return make_error("can't make the preview's folder: " + folder.error());
+    {
+        std::lock_guard guard(made_folder_lock);
+        made_folder = *folder;
+    }
     PreviewVault made;
     made.folder = *folder;
     made.vault = made.folder / "Notes";

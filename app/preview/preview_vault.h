@@ -24,7 +24,18 @@ struct PreviewVault {
 WrittenFiles write_scene_files(const PreviewScene& scene, const std::filesystem::path& vault, bool plugins_loaded,
                                std::uint64_t now);
 
-// Makes the temporary folder and its vault and writes the scene's files.
+// Makes the temporary folder and its vault and writes the scene's files. Folders left by
+// preview processes that are gone are swept first; the new folder is kept in mind for
+// remove_preview_folder.
 Result<PreviewVault> make_preview_vault(const PreviewScene& scene, bool plugins_loaded, std::uint64_t now);
+
+// Removes the folder make_preview_vault made in this process, with everything in it. Called once
+// the window has closed and the state files are written; does nothing when there is none.
+void remove_preview_folder();
+
+// Removes the folders under root named "tavrik-preview-" + a process id that no longer runs,
+// owned by this user (what a crashed or killed preview leaves); anything else stays. Gives how
+// many went.
+std::size_t sweep_stale_preview_folders(const std::filesystem::path& root);
 
 }  // namespace tavrik

@@ -15,6 +15,7 @@
 #include "app/not_built/not_in_build.h"
 #include "app/cells/process_cells.h"
 #include "app/crash/crash_hook.h"
+#include "app/preview/preview_vault.h"
 #include "ui/settings/session_file.h"
 #include "ui/settings/settings_store.h"
 #include "app/timing/timing_seam.h"
@@ -87,6 +88,7 @@ std::unique_ptr<WindowApp> create_app(CreationContext& context, const RunOptions
         Result<FrameRecorder> recorder = make_frame_recorder(*options.record);
         if (!recorder) {
             std::fprintf(stderr, "tavrik: can't record there: %s\n", recorder.error().c_str());
+            remove_preview_folder();
             std::exit(1);
         }
         app->recorder = std::move(*recorder);
@@ -158,6 +160,8 @@ int run(RunOptions options) {
     start_watchdog(report_stall);
     window_asked_at = TimingClock::now();
     Result<void> ran = run_window_app(window, [&](CreationContext& context) { return create_app(context, options, claim); });
+    // The window and its record are gone and the state files written: a preview's vault goes.
+    if (options.preview) remove_preview_folder();
     if (std::optional<TimingClock::time_point> quit = quit_instant().get()) {
         if (std::optional<std::string> slow = slow_close_message(ms_since(*quit))) {
             log_at(LogLevel::Warn, "tavrik_app", *slow);

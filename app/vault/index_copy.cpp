@@ -120,7 +120,9 @@ std::string index_to_bytes(const VaultIndex& index, std::string_view root_text) 
 }
 
 void save_index(App& app) {
-    if (!app.persists || !app.vault_path || !app.fs) return;
+    // A preview's vault is a throwaway folder: its index stays in memory, and nothing lands in
+    // the configuration home.
+    if (!app.persists || app.preview_mode || !app.vault_path || !app.fs) return;
     if (!app.index.dirty) return;
     const bool on_disk = app.fs->is_on_disk();
     app.index.dirty = false;

@@ -54,7 +54,8 @@ EncodedIndexFile encode_index_file(const VaultIndex& index, std::string_view roo
 // The bytes of the index file for this vault (bodies inside the file).
 std::string index_to_bytes(const VaultIndex& index, std::string_view root_text);
 
-// Writes the open vault's index file when the index or its picture sizes changed since.
+// Writes the open vault's index file when the index or its picture sizes changed since; never
+// in a preview.
 void save_index(App& app);
 // Queues the bytes on the state-file writer; a failed write is logged at warn level and not
 // reported otherwise: the index is a cache.

@@ -5,6 +5,7 @@
 #include "app/documents/note_tabs.h"
 #include "app/prefs/app_settings.h"
 #include "app/record/app.h"
+#include "app/workspace/saved_tab_groups.h"
 #include "core/vault/vault_tree.h"
 #include "fs/vault_path.h"
 
@@ -21,7 +22,9 @@ const auto* find_by_tab(const List& list, TabId tab) {
     return it == list.end() ? nullptr : &*it;
 }
 
-std::optional<session::TabEntry> entry_of_tab(const App& app, TabId tab) {
+}  // namespace
+
+std::optional<session::TabEntry> saved_tab(const App& app, TabId tab) {
     if (const OpenNote* note = find_by_tab(app.notes, tab)) {
         if (!inside_vault(app, note->path)) return std::nullopt;
         // A note opened read-only is the caller's choice for this run; one the file's opener
@@ -40,6 +43,8 @@ std::optional<session::TabEntry> entry_of_tab(const App& app, TabId tab) {
     // Views keep no state of their own in this build, so a plugin-view tab saves nothing.
     return std::nullopt;
 }
+
+namespace {
 
 std::optional<TabId> tab_of_path(const App& app, const std::filesystem::path& path) {
     for (const OpenNote& n : app.notes)
@@ -61,19 +66,8 @@ bool file_is_there(App& app, const std::filesystem::path& path) {
 Workspace workspace_of(const App& app) {
     Workspace out;
     const std::vector<GroupId> ids = group_ids_in_order(app.groups);
-    for (GroupId id : ids) {
-        session::TabGroup saved;
-        auto group = std::find_if(app.groups.groups.begin(), app.groups.groups.end(),
-                                  [id](const EditorGroup& g) { return g.id == id; });
-        if (group != app.groups.groups.end()) {
-            for (TabId tab : group->tabs) {
-                std::optional<session::TabEntry> entry = entry_of_tab(app, tab);
-                if (!entry) continue;
-                if (group->current == tab) saved.current = saved.entries.size();
-                saved.entries.push_back(std::move(*entry));
-            }
-        }
-        out.groups.push_back(std::move(saved));
+    for (SavedTabGroup& group : saved_tab_groups(app, ids)) {
+        out.groups.push_back(session::TabGroup{group.current, std::move(group.tabs)});
     }
     for (const PendingViewTab& kept : app.vault_state.pending_view_tabs) {
         if (kept.group >= out.groups.size()) continue;

@@ -3,6 +3,8 @@
 // written beside it. Only paths inside the open vault are ever saved or reopened: the
 // workspace file travels with the vault, so a path it names outside the vault is not trusted.
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "ui/settings/workspace_file.h"
@@ -10,6 +12,10 @@
 namespace tavrik {
 
 struct App;
+
+// A tab's saved form: a note, board or drawing inside the vault (a note opened read-only by
+// choice is not kept), or a view; none when the tab can't be brought back.
+std::optional<session::TabEntry> saved_tab(const App& app, std::uint64_t tab);
 
 // The workspace the live tabs make (kept-aside plugin-view tabs put back at their places).
 Workspace workspace_of(const App& app);

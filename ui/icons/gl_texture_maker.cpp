@@ -6,6 +6,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include "ui/paint/paint_count.h"
+
 namespace tavrik {
 namespace {
 
@@ -32,6 +34,7 @@ public:
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(pixels.width), static_cast<GLsizei>(pixels.height), 0,
                      GL_RGBA, GL_UNSIGNED_BYTE, straight.data());
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+        note_texture_upload(static_cast<int>(pixels.width), static_cast<int>(pixels.height));
         return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(id));
     }
 

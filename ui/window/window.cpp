@@ -15,6 +15,7 @@
 #include "ui/gui/imgui_input.h"
 #include "ui/gui/root_window.h"
 #include "ui/paint/layers.h"
+#include "ui/paint/paint_count.h"
 #include "ui/window/glfw_window_chrome.h"
 #include "ui/window/key_translation.h"
 
@@ -286,6 +287,7 @@ void Window::upload_fonts() {
     io.FontDefault = fonts_.default_font();
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     ImGui_ImplOpenGL3_CreateFontsTexture();
+    note_texture_upload(io.Fonts->TexWidth, io.Fonts->TexHeight);
     uploaded_generation_ = fonts_.generation();
 }
 
@@ -360,6 +362,7 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(&draw.data);
+    PaintCountPlugin{}.after_paint(draw);
     if (capture_ && fbw > 0 && fbh > 0) {
         last_frame_.width = fbw;
         last_frame_.height = fbh;

@@ -59,10 +59,10 @@ TEST(Favourites, MarkedInOrderKeptInTheDatabaseAndShownAsRows) {
     build_favourites_section(v.app);
     EXPECT_EQ(v.app.favourites_sidebar_section->items[2].icon, folder_icon(true));
     const commands::SectionItem& ideas = v.app.favourites_sidebar_section->items[1];
-    ASSERT_EQ(ideas.children->size(), 2u);
+    // The folder note Ideas/Ideas.md is what the folder's row stands for: it gets no row of its own.
+    ASSERT_EQ(ideas.children->size(), 1u);
     EXPECT_EQ((*ideas.children)[0].key, "1:Ideas/Sub");
     EXPECT_TRUE((*ideas.children)[0].children->empty());
-    EXPECT_EQ((*ideas.children)[1].key, "1:Ideas/Ideas.md");
     EXPECT_EQ(v.app.favourite_paths,
               (std::set<std::filesystem::path>{v.root / "Plan.md", v.root / "Ideas", v.root / "Bare"}));
 
@@ -77,6 +77,27 @@ TEST(Favourites, MarkedInOrderKeptInTheDatabaseAndShownAsRows) {
     EXPECT_FALSE(v.app.favourites_sidebar_section);
     EXPECT_TRUE(v.app.favourite_paths.empty());
     EXPECT_EQ(stored(*v.app.fs), Favourites{});
+}
+
+TEST(Favourites, FolderChildrenLeaveOutTheFolderNoteAndHiddenItemsUnlessShown) {
+    using Node = VaultTreeNode;
+    auto file = [](const char* p) { Node n; n.path = p; return n; };
+    std::vector<Node> children = {file("/v/Ideas/Sub"), file("/v/Ideas/IDEAS.md"), file("/v/Ideas/secret.md"),
+                                  file("/v/Ideas/plan.md"), file("/v/Ideas/..")};
+    const Node* folder_note = &children[1];
+    DiskPathSet hidden{std::filesystem::path("/v/Ideas/secret.md")};
+    auto keys = [&](bool show_hidden, const Node* note) {
+        std::vector<std::string> out;
+        for (const auto& [node, key] : favourite_child_keys(children, note, "3:Ideas", hidden, show_hidden))
+            out.push_back(key);
+        return out;
+    };
+    // The key continues the folder row's; a name that is not plain leaves the key ending in "/".
+    EXPECT_EQ(keys(false, folder_note), (std::vector<std::string>{"3:Ideas/Sub", "3:Ideas/plan.md", "3:Ideas/"}));
+    EXPECT_EQ(keys(true, folder_note),
+              (std::vector<std::string>{"3:Ideas/Sub", "3:Ideas/secret.md", "3:Ideas/plan.md", "3:Ideas/"}));
+    EXPECT_EQ(keys(false, nullptr),
+              (std::vector<std::string>{"3:Ideas/Sub", "3:Ideas/IDEAS.md", "3:Ideas/plan.md", "3:Ideas/"}));
 }
 
 TEST(Favourites, AFavouriteGoneFromTheVaultKeepsAPlainRow) {

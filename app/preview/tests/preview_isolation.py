@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """A preview leaves the user alone: `tavrik preview SCREEN --record DIR` under a virtual X
 server, with HOME on a fixture configuration home whose session names a fixture vault. After
-each run the configuration home and the vault hash exactly as before, and the preview's vault
-was a fresh "tavrik-preview-…/Notes" folder under the private temporary root, holding the
-scene's sample files.
+each run the configuration home and the vault hash exactly as before; while it ran, the
+preview's vault was a fresh "tavrik-preview-…/Notes" folder under the private temporary root,
+holding the scene's sample files, and once it ended that folder is gone. A preview killed
+mid-run leaves its folder, which the next preview sweeps away before it starts.
 
 preview_isolation.py TAVRIK
 
@@ -15,9 +16,11 @@ import hashlib
 import os
 import pathlib
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, next(str(p / "scripts" / "testing") for p in pathlib.Path(__file__).resolve().parents
                         if (p / "scripts" / "testing" / "virtual_display.py").exists()))
@@ -84,35 +87,87 @@ def main():
             f.write("")
         before = (tree_hash(home), tree_hash(vault))
 
-        def run(index, words):
-            runtime = os.path.join(work, "runtime%d" % index)
-            os.makedirs(runtime, mode=0o700)
+        def environment(runtime):
             env = {k: v for k, v in os.environ.items() if not k.startswith("TAVRIK_") and not k.startswith("XDG_")}
             env.update(DISPLAY=display, HOME=home, XDG_RUNTIME_DIR=runtime, LIBGL_ALWAYS_SOFTWARE="1")
             env.pop("APPDATA", None)
+            return env
+
+        def previews(runtime):
+            return sorted(f for f in os.listdir(runtime) if f.startswith("tavrik-preview-"))
+
+        def run(index, words):
+            """Runs one preview to its end; gives its runtime folder, the process, and what its
+            preview folder looked like while the window was up (folder names, mode, vault files)."""
+            runtime = os.path.join(work, "runtime%d" % index)
+            os.makedirs(runtime, mode=0o700)
             out = os.path.join(work, "frames%d" % index)
-            p = subprocess.run([tavrik, "preview"] + words + ["--record", out], env=env, capture_output=True,
-                               timeout=600)
-            return runtime, p
+            seen = {"folders": set(), "mode": None, "files": set(), "notes_dir": False}
+            with tempfile.TemporaryFile() as err:
+                p = subprocess.Popen([tavrik, "preview"] + words + ["--record", out], env=environment(runtime),
+                                     stdout=subprocess.DEVNULL, stderr=err)
+                deadline = time.monotonic() + 600
+                while p.poll() is None and time.monotonic() < deadline:
+                    for name in previews(runtime):
+                        seen["folders"].add(name)
+                        folder = os.path.join(runtime, name)
+                        try:
+                            seen["mode"] = os.stat(folder).st_mode & 0o777
+                            notes = os.path.join(folder, "Notes")
+                            if os.path.isdir(notes):
+                                seen["notes_dir"] = True
+                                seen["files"].update(os.listdir(notes))
+                        except FileNotFoundError:
+                            pass
+                    time.sleep(0.05)
+                if p.poll() is None:
+                    p.kill()
+                p.wait()
+                err.seek(0)
+                p.stderr_text = err.read().decode(errors="replace")
+            return runtime, p, seen
 
         with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
             runs = list(pool.map(lambda a: run(*a), enumerate(s[0] for s in SCENES)))
 
-        for (words, files), (runtime, p) in zip(SCENES, runs):
+        for (words, files), (runtime, p, seen) in zip(SCENES, runs):
             name = " ".join(words)
-            check(p.returncode == 0, "%s: ends with 0 (%d: %s)" % (name, p.returncode, p.stderr.decode()[-400:]))
-            folders = [f for f in os.listdir(runtime) if f.startswith("tavrik-preview-")]
+            check(p.returncode == 0, "%s: ends with 0 (%d: %s)" % (name, p.returncode, p.stderr_text[-400:]))
+            folders = seen["folders"]
             check(len(folders) == 1, "%s: one preview folder under the private temporary root (%s)" % (name, folders))
-            if len(folders) == 1:
-                folder = os.path.join(runtime, folders[0])
-                check(os.stat(folder).st_mode & 0o777 == 0o700, "%s: only this user can enter it" % name)
-                notes = os.path.join(folder, "Notes")
-                check(os.path.isdir(notes), "%s: its vault is the Notes folder" % name)
-                for f in files:
-                    check(os.path.isfile(os.path.join(notes, f)), "%s: the vault holds %s" % (name, f))
-                check(not os.path.exists(os.path.join(notes, "Plan.md")), "%s: not the user's vault" % name)
+            check(seen["mode"] == 0o700, "%s: only this user can enter it (%s)" % (name, seen["mode"]))
+            check(seen["notes_dir"], "%s: its vault is the Notes folder" % name)
+            for f in files:
+                check(f in seen["files"], "%s: the vault holds %s" % (name, f))
+            check("Plan.md" not in seen["files"], "%s: not the user's vault" % name)
+            check(previews(runtime) == [], "%s: the preview folder is gone after the run (%s)" % (name, previews(runtime)))
             check((tree_hash(home), tree_hash(vault)) == before,
                   "%s: the configuration home and the user's vault are unchanged" % name)
+
+        # A preview killed mid-run leaves its folder; the next one sweeps it and ends clean.
+        runtime = os.path.join(work, "runtime-killed")
+        os.makedirs(runtime, mode=0o700)
+        p = subprocess.Popen([tavrik, "preview", "markdown", "--record", os.path.join(work, "frames-killed")],
+                             env=environment(runtime), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 300
+        while p.poll() is None and time.monotonic() < deadline and not any(
+                os.path.isfile(os.path.join(runtime, f, "Notes", "Reading log.md")) for f in previews(runtime)):
+            time.sleep(0.05)
+        p.send_signal(signal.SIGKILL)
+        p.wait()
+        left = previews(runtime)
+        check(len(left) == 1, "killed: its folder is left behind (%s)" % left)
+        # Someone else's look-alike name (a process that still runs: this one) is not touched.
+        alive = os.path.join(runtime, "tavrik-preview-%d-0000000000000000-abcdef" % os.getpid())
+        os.makedirs(alive)
+        again = subprocess.run([tavrik, "preview", "markdown", "--record", os.path.join(work, "frames-again")],
+                               env=environment(runtime), capture_output=True, timeout=600)
+        check(again.returncode == 0, "after a kill: the next preview ends with 0 (%d: %s)"
+              % (again.returncode, again.stderr.decode(errors="replace")[-400:]))
+        check(previews(runtime) == [os.path.basename(alive)],
+              "after a kill: the dead preview's folder is swept, a running one's stays (%s)" % previews(runtime))
+        check((tree_hash(home), tree_hash(vault)) == before,
+              "after a kill: the configuration home and the user's vault are unchanged")
     finally:
         virtual_display.stop_xvfb(xvfb)
         shutil.rmtree(work, ignore_errors=True)

@@ -82,6 +82,14 @@ TEST(IndexFile, WrittenOnlyWhenChangedAndOnlyWhenTheAppWritesItsFiles) {
     wait_for_state_writes();
     const stdfs::path file = index_file_path(root).value();
     EXPECT_FALSE(stdfs::exists(file));
+    // A preview writes nothing into the configuration home.
+    app.persists = true;
+    app.preview_mode = true;
+    save_index(app);
+    wait_for_state_writes();
+    EXPECT_FALSE(stdfs::exists(file));
+    EXPECT_FALSE(stdfs::exists(file.parent_path()));
+    app.preview_mode = false;
 
     app.persists = true;
     save_index(app);

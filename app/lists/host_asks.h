@@ -1,0 +1,18 @@
+#pragma once
+// The application's answers to a plugin script's questions about its own place and about the
+// notes of a folder. Other questions are not answered here.
+
+#include <string_view>
+
+#include "script/runtime/host_request.h"
+
+namespace tavrik {
+
+struct App;
+
+// PlaceEntries: the entries in the asking plugin's own place (own_zone_entries). ListNotes: with
+// a vault open, the notes under the folder as a list of texts, or the error text. Any other
+// question fails with "this question isn't answered in this build".
+script::AskAnswer handle_ask(const App& app, std::string_view plugin, const script::AppAsk& question);
+
+}  // namespace tavrik
