@@ -325,5 +325,36 @@ TEST_F(PluginsPageTest, RecentActivityShowsTheNewestFiveAndAsksForAll) {
     EXPECT_TRUE(out.show_all);
 }
 
+TEST_F(PluginsPageTest, NarrowPagesShowIconButtonsAndStackTheColumns) {
+    PluginManifest m = manifest("org.tasks", "Tasks");
+    m.main = "main.js";
+    m.permissions.insert(Permission::NotesRead);
+    facts.installed = {installed(m, "org.tasks")};
+    PluginsPage page;
+    page.open_sub("org.tasks");
+    const struct {
+        float width;
+        bool labels;
+        bool side_by_side;
+    } cases[] = {{600, false, false}, {700, false, true}, {800, true, true}};
+    for (const auto& c : cases) {
+        frame([&](PageContext& context) {
+            ImGui::SetNextWindowPos({0, 0});
+            ImGui::SetNextWindowSize({c.width, 2000});
+            ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+            ImGui::Begin("##page", nullptr, ImGuiWindowFlags_NoDecoration);
+            page.ui(context);
+            ImGui::End();
+            ImGui::PopStyleVar();
+        });
+        EXPECT_EQ(shown("Remove\u2026"), c.labels) << c.width;
+        const std::optional<ImRect> asks = h.painted_rect("WHAT IT ASKS TO DO");
+        const std::optional<ImRect> from = h.painted_rect("WHERE IT'S FROM");
+        ASSERT_TRUE(asks && from) << c.width;
+        EXPECT_EQ(from->Min.x > asks->Max.x, c.side_by_side) << c.width;
+        EXPECT_EQ(from->Min.y > asks->Max.y, !c.side_by_side) << c.width;
+    }
+}
+
 }  // namespace
 }  // namespace tavrik
