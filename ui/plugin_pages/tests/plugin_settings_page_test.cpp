@@ -80,6 +80,7 @@ protected:
     PageContext context() { return PageContext{settings, actions, theme, face}; }
     void frame(PluginSettingsPage& page) {
         h.frame([&] {
+            right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
             PageContext c = context();
             page.ui(c);
         });
@@ -92,6 +93,7 @@ protected:
         return out;
     }
 
+    float right = 0.0f;  // the page's right edge
     fs::path dir;
     fs::path path;
     PluginManifest manifest;
@@ -243,6 +245,27 @@ TEST_F(PluginSettingsTest, VisibilityAndGroupTitles) {
                             [](const PaintedText& p) { return p.text == "SYNC"; }),
               1);
     EXPECT_FALSE(shown("Label of ghost"));
+}
+
+TEST_F(PluginSettingsTest, TurningASwitchStoresItAndShowsWhatItGates) {
+    auto page = make();
+    frame(*page);
+    const std::optional<ImRect> title = h.painted_rect("Label of on");
+    ASSERT_TRUE(title);
+    const ImVec2 toggle(right - 22.0f, title->GetCenter().y);
+    h.pointer_move(toggle);
+    frame(*page);
+    h.pointer_press(toggle);
+    frame(*page);
+    h.pointer_release(toggle);
+    frame(*page);
+    frame(*page);
+    EXPECT_EQ(page->store.settings.at("on"), Value(true));
+    EXPECT_EQ(changed_keys(), std::vector<std::string>{"on"});
+    EXPECT_TRUE(shown("Label of server"));
+    Result<Store> back = parse_store(read_text(path));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->settings.at("on"), Value(true));
 }
 
 }  // namespace
