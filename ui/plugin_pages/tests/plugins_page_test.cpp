@@ -356,5 +356,36 @@ TEST_F(PluginsPageTest, NarrowPagesShowIconButtonsAndStackTheColumns) {
     }
 }
 
+TEST_F(PluginsPageTest, SitesThisSessionAndHangingUpOneSocket) {
+    PluginManifest m = manifest("org.tasks", "Tasks");
+    m.main = "main.js";
+    m.permissions.insert(Permission::Net);
+    m.permissions.insert(Permission::Ipc);
+    m.sites = {site("api.example.com", "api.example.com"), site("localhost:3000", "localhost")};
+    const std::uint64_t now = 1'700'000'000;
+    SiteRegistry sites;
+    sites.record_site_use("org.tasks", "api.example.com", now, false);
+    SocketRegistry sockets;
+    const RegisteredSocket first = *sockets.register_socket("org.tasks", "editor", "/run/editor.sock", now);
+    const RegisteredSocket second = *sockets.register_socket("org.tasks", "daemon", "/run/daemon.sock", now);
+    sockets.update_socket_entry(first.id, 1500, 999);
+    const auto draw = [&](PageContext& c) {
+        plugin_permissions_view(c.kit(), PermissionsInputs{.manifest = m, .sites = sites, .sockets = sockets, .now = now});
+    };
+    frame(draw);
+    EXPECT_TRUE(shown("once, just now"));
+    EXPECT_TRUE(shown("not reached yet"));
+    EXPECT_TRUE(shown("SOCKETS OPEN NOW"));
+    EXPECT_TRUE(shown("/run/editor.sock, 1.5 kB sent, 999 B back, open just now"));
+    const std::optional<ImRect> hang_up = h.painted_rect("Hang up");
+    ASSERT_TRUE(hang_up);
+    h.click(hang_up->GetCenter(), [&] {
+        PageContext context{settings, actions, theme, face};
+        draw(context);
+    });
+    EXPECT_TRUE(first.hang_up->load());
+    EXPECT_FALSE(second.hang_up->load()) << "the plugin's other connection stays";
+}
+
 }  // namespace
 }  // namespace tavrik
