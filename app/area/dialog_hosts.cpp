@@ -82,6 +82,8 @@ Result<void> PluginHost::show_panel(App&, const PanelKind&, const ImRect&) {
     return make_error(std::string("Plugins aren't in this build"));
 }
 
+const PluginFacts* PluginHost::plugin_facts() { return nullptr; }
+
 std::shared_ptr<VaultWorkers> vault_workers_not_in_build() { return std::make_shared<VaultWorkersStandIn>(); }
 std::shared_ptr<PluginHost> plugin_host_not_in_build() { return std::make_shared<PluginHostStandIn>(); }
 std::shared_ptr<ServerHost> server_host_not_in_build() { return std::make_shared<ServerHostStandIn>(); }

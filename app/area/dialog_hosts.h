@@ -21,6 +21,7 @@ namespace tavrik {
 
 struct App;
 struct PanelKind;
+struct PluginFacts;
 
 // Encrypted single-file vaults: the one-shot workers that open, make and re-key them. Each
 // worker reports through the one vault-open receiver, which the host holds.
@@ -56,6 +57,8 @@ public:
     virtual std::vector<PanelKind> registered_panels();
     // Draws a plugin's registered panel into `area`; an error the panel shows when it can't.
     virtual Result<void> show_panel(App& app, const PanelKind& panel, const ImRect& area);
+    // The installed plugins as the plugin pages show them; null (none installed) by default.
+    virtual const PluginFacts* plugin_facts();
 };
 
 // Vault servers: the Connect dialog's workers, which report through the one connect receiver

@@ -39,6 +39,7 @@ struct AreaViewContext {
     std::span<const std::filesystem::path> recent_notes;
     ImRect column;
     std::optional<std::filesystem::path> vault_root;
+    std::optional<std::filesystem::path> current_note;  // the note in front, as a disk path
     std::vector<ViewAction> actions;
 };
 

@@ -233,6 +233,7 @@ DialogView dialog_view_of(const DialogSpec& spec, std::vector<DialogItem>& items
     for (const auto& row : spec.rows) {
         DialogItem item;
         item.label = row.label;
+        item.icon = row.icon;
         for (std::size_t i = 0; i < row.details.size(); ++i) {
             if (i > 0) item.tag += ", ";
             item.tag += row.details[i];

@@ -71,6 +71,7 @@ void show_view_pane(App& app, CommandGui& gui, std::size_t index, const ImRect& 
     ctx.links = &app.links;
     ctx.column = view_column(rect, view->width(), app.settings.line_width);
     ctx.vault_root = app.vault_path;
+    if (app.current_note && *app.current_note < app.notes.size()) ctx.current_note = app.notes[*app.current_note].path;
     ctx.recent_notes = app.recent_notes;
     child_region(ctx.column, id_with(make_id("view"), tab), RegionOptions{}, [&] { view->show(ctx); });
     for (const ViewAction& action : ctx.actions) {

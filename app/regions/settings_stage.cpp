@@ -25,6 +25,7 @@
 #include "ui/gui/gui_context.h"
 #include "ui/logs_page/logs_page.h"
 #include "ui/paint/icon_names.h"
+#include "ui/plugin_pages/plugins_page.h"
 #include "ui/settings_page/settings_page.h"
 #include "ui/theme/theme_file.h"
 
@@ -114,7 +115,7 @@ constexpr std::string_view kDailyTemplateText =
 
 SettingsPages& settings_pages(App& app) {
     RegionsState& state = regions_state(app);
-    if (!state.settings_pages) state.settings_pages = std::make_unique<SettingsPages>(build_settings_pages({}, PageMakers{.logs = make_logs_page}, app.dev_mode_applied));
+    if (!state.settings_pages) state.settings_pages = std::make_unique<SettingsPages>(build_settings_pages({}, PageMakers{.plugins = make_plugins_page, .logs = make_logs_page}, app.dev_mode_applied));
     return *state.settings_pages;
 }
 
@@ -255,6 +256,7 @@ void run_settings_stage(App& app, GuiContext& gui, double now) {
         context.dev_run = app.dev_mode_applied;
         context.version = std::string(kVersion);
         context.icon_packs = app.icon_packs;
+        if (app.dialog_hosts.plugins) context.plugin_facts = app.dialog_hosts.plugins->plugin_facts();
         std::vector<SettingsAction> actions;
         {
             SpanGuard drawn("settings: drawn");

@@ -4,6 +4,7 @@
 
 #include "app/device/device_id.h"
 #include "app/dev_mode/dev_mode.h"
+#include "app/editor_area/graph_tab.h"
 #include "app/logging/log.h"
 #include "app/look/system_look.h"
 #include "app/look/window_look.h"
@@ -104,6 +105,7 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     app->device_id = read_or_make_device_id(app->config_home);
     set_log_level(log_level_of_detail(static_cast<int>(app->settings.log_detail)));
     register_builtin_commands(app->registry);
+    register_graph_view_kind(app->view_kinds);
     follow_dev_mode(*app);
 
     // A preview works in a fresh vault of its own, never in one of the user's.

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app/area/dialog_hosts.h"
 #include "app/documents/note_tabs.h"
+#include "app/regions/regions_state.h"
 #include "app/regions/settings_stage.h"
 #include "app/tests/app_fixture.h"
+#include "ui/plugin_pages/plugin_facts.h"
+#include "ui/settings_page/settings_page.h"
 
 namespace tavrik {
 namespace {
@@ -123,6 +127,45 @@ TEST_F(SettingsStage, TheDailyTemplateIsMadeOnceThenOpened) {
     app->settings.daily_template = "../Escaped";
     settings_page_actions(*app, CreateDailyTemplate{}, 3.0);
     EXPECT_FALSE(std::filesystem::exists(homes.root / "Escaped.md"));
+}
+
+// A plugin host that lists one installed plugin; everything else as the stand-in.
+struct ListingPluginHost final : PluginHost {
+    PluginFacts facts;
+    Result<void> approve_plugin(App&, std::string_view, std::span<const dialog_kind::PluginAsk>, double) override {
+        return make_error(std::string("no"));
+    }
+    Result<void> install_previewed_plugin(App&, std::shared_ptr<dialog_kind::PluginPreview>) override {
+        return make_error(std::string("no"));
+    }
+    Result<void> remove_plugin(App&, std::string_view, bool) override { return make_error(std::string("no")); }
+    void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {}
+    const PluginFacts* plugin_facts() override { return &facts; }
+};
+
+TEST_F(SettingsStage, ThePluginsPageShowsWhatThePluginHostLists) {
+    h.gui().log_painted_text = true;
+    open_settings_window(*app);
+    run_frame();
+    ASSERT_TRUE(regions_state(*app).settings_pages);
+    ASSERT_TRUE(split_page_path(*regions_state(*app).settings_pages, "plugins"));
+    run_frame();
+    EXPECT_TRUE(h.painted_rect("None yet.")) << "the stand-in host lists no plugin";
+    EXPECT_FALSE(h.painted_rect("Plugins isn't in this build."));
+
+    auto host = std::make_shared<ListingPluginHost>();
+    InstalledPlugin plugin;
+    plugin.path = homes.root / "config" / "plugins" / "ann.tasks";
+    PluginManifest manifest;
+    manifest.id = "ann.tasks";
+    manifest.name = "Ann's Tasks";
+    manifest.version = *parse_version("1.0.0");
+    plugin.loaded = std::move(manifest);
+    host->facts.installed.push_back(std::move(plugin));
+    app->dialog_hosts.plugins = host;
+    run_frame();
+    EXPECT_TRUE(h.painted_rect("Ann's Tasks"));
+    EXPECT_FALSE(h.painted_rect("None yet."));
 }
 
 }  // namespace

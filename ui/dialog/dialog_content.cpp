@@ -1,8 +1,10 @@
 #include "ui/dialog/dialog_content.h"
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 
+#include "ui/dialog/dialog_list.h"
 #include "ui/gui/gui_context.h"
 #include "ui/gui/region.h"
 #include "ui/kit/kit_text.h"
@@ -15,65 +17,36 @@
 namespace tavrik {
 namespace {
 
-constexpr float item_row_height = 30.0f;
+// Until the list has been measured: an information row of one line.
+constexpr float estimated_row_height = 40.0f;
 
 Id extra_height_id(std::string_view title) {
     return id_with(make_id("dialog-body"), title);
-}
-
-void item_rows(const KitContext& kit, std::span<const DialogItem> items) {
-    const Theme& t = kit.theme;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (skip_if_hidden(item_row_height)) continue;
-        const ImRect row = allocate_rect(available_width(), item_row_height);
-        ImDrawList* dl = region_painter();
-        float right = row.Max.x - 4.0f;
-        if (!items[i].tag.empty()) {
-            const Tone tone = items[i].tag_style <= static_cast<std::uint8_t>(Tone::Tag)
-                                  ? static_cast<Tone>(items[i].tag_style)
-                                  : Tone::Plain;
-            const float w =
-                width_of(face_text(kit, items[i].tag, 11.5f, 560.0f, t.text, 300.0f)) + 16.0f;
-            tone_chip(kit, right - w, row.GetCenter().y, items[i].tag, Icon{}, tone);
-            right -= w + 8.0f;
-        }
-        GalleyPtr label = face_text(kit, items[i].label, 13.0f, 450.0f, t.text,
-                                    std::max(right - row.Min.x - 4.0f, 20.0f));
-        draw_text(dl, label, {row.Min.x + 4.0f, row.GetCenter().y - height_of(label) / 2.0f},
-                  t.text);
-    }
 }
 
 void body_parts(const KitContext& kit, const DialogView& view, const DialogBodyPlan& plan,
                 float width) {
     GuiContext& g = gui();
     const Theme& t = kit.theme;
-    if (!view.items.empty()) {
-        if (view.items_heading) {
-            allocate_rect(width, 6.0f);
-            section_title(kit, *view.items_heading, 0.0f);
-        } else {
-            allocate_rect(width, 14.0f);
-        }
-        if (plan.scroll == DialogScroll::ListOnly) {
-            const ImRect list = allocate_rect(width, plan.list_height);
-            child_region(list, id_with(make_id("dialog-list"), view.title), {.scroll_y = true},
-                         [&] { item_rows(kit, view.items); });
-        } else {
-            item_rows(kit, view.items);
-        }
-    }
+    // The rows and the caller's content, measured as one; the content's own share (with its
+    // 14-point gap) is kept for the plan of the next frame.
+    const Id middle = id_with(make_id("dialog-middle"), view.title);
+    const float* kept = g.memory().get<float>(middle);
+    const DialogListDrawn drawn = dialog_list(
+        kit, DialogListFrame{.id = view.title,
+                             .rows = view.items,
+                             .heading = view.items_heading,
+                             .body = view.extra ? &view.extra : nullptr,
+                             .room = plan.scroll == DialogScroll::ListOnly ? plan.list_height : FLT_MAX,
+                             .list_height = dialog_list_height(view.title, view.items),
+                             .width = width,
+                             .kept_height = kept ? *kept : 0.0f,
+                             .memory_id = middle});
     if (view.extra) {
-        // The remembered height covers the 14-point gap above the content too.
-        const float top = ImGui::GetCursorScreenPos().y;
-        allocate_rect(width, 14.0f);
-        ImGui::BeginGroup();
-        view.extra();
-        ImGui::EndGroup();
-        const float drawn = std::max(ImGui::GetItemRectMax().y, top + 14.0f) - top;
-        float& kept = g.memory().get_or_insert<float>(extra_height_id(view.title), 0.0f);
-        if (std::fabs(kept - drawn) > 0.5f) {
-            kept = drawn;
+        const float extra = drawn.height - drawn.rows_height;
+        float& kept_extra = g.memory().get_or_insert<float>(extra_height_id(view.title), 0.0f);
+        if (std::fabs(kept_extra - extra) > 0.5f) {
+            kept_extra = extra;
             g.request_repaint();
         }
     }
@@ -103,8 +76,10 @@ GalleyPtr dialog_text(const KitContext& kit, std::string_view text, float size, 
     return text_galley(kit, std::span<const TextSpan>(&span, 1), unlimited_rows, size, wrap);
 }
 
-float dialog_list_height(std::span<const DialogItem> items) {
-    return item_row_height * static_cast<float>(items.size());
+float dialog_list_height(std::string_view title, std::span<const DialogItem> items) {
+    if (items.empty()) return 0.0f;
+    if (const float* measured = gui().memory().get<float>(dialog_list_height_id(title))) return *measured;
+    return estimated_row_height * static_cast<float>(items.size()) + 8.0f;
 }
 
 float dialog_extra_height(std::string_view title) {

@@ -15,8 +15,9 @@ namespace tavrik {
 // Text of the dialog wrapped at `wrap` over as many rows as it needs.
 GalleyPtr dialog_text(const KitContext& kit, std::string_view text, float size, float weight,
                       Color32 colour, float wrap);
-// Height of the item list drawn at full length.
-float dialog_list_height(std::span<const DialogItem> items);
+// Height of the item list drawn at full length: as measured in an earlier frame, else an
+// estimate from the number of rows.
+float dialog_list_height(std::string_view title, std::span<const DialogItem> items);
 
 // Remembered height of the extra content (0 until it has been drawn), under "dialog-body" and
 // the title.

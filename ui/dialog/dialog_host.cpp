@@ -100,7 +100,7 @@ std::optional<std::size_t> dialog_host(const KitContext& kit, const DialogView& 
     DialogBodyParts parts;
     parts.has_items = !view.items.empty();
     parts.has_items_heading = view.items_heading.has_value();
-    parts.list_height = dialog_list_height(view.items);
+    parts.list_height = dialog_list_height(view.title, view.items);
     if (view.error) {
         parts.has_error = true;
         parts.error_height = height_of(

@@ -22,8 +22,9 @@ struct DialogButton {
 
 struct DialogItem {
     std::string label;
-    std::string tag;  // shown as a pill when not empty
-    std::uint8_t tag_style = 0;
+    std::string tag;  // the row's detail, after its label
+    std::uint8_t tag_style = 0;  // a Tone; Danger tints the row as a warning
+    Icon icon = {};
 };
 
 struct DialogView {

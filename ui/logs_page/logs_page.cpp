@@ -280,7 +280,8 @@ void performance_view(LogsPageState& state, PageContext& context) {
     // The overview and the frames view side by side when there is room for two 300-point columns.
     std::vector<double> frame_ms;
     for (const FramePoint& p : s.frame_points) frame_ms.push_back(p.ms);
-    two_columns(20.0f, 300.0f, [&] { perf_page(kit, frame_ms, s); }, [&] { perf_frames_view(kit, s); });
+    two_columns(20.0f, 300.0f, [&] { perf_page(kit, frame_ms, s, context.plugin_facts); },
+                [&] { perf_frames_view(kit, s); });
 }
 
 }  // namespace

@@ -82,7 +82,22 @@ void section(const KitContext& kit, std::string_view heading, Rows rows) {
     dl->ChannelsMerge();
 }
 
+// The plugin's name from its manifest, else its id.
+std::string script_owner_name(const PluginFacts& facts, std::string_view id) {
+    for (const InstalledPlugin& p : facts.installed)
+        if (const auto* m = std::get_if<PluginManifest>(&p.loaded); m && m->id == id) return m->name;
+    return std::string(id);
+}
+
 }  // namespace
+
+std::string script_timing_label(std::string_view plugin_name, const ScriptTiming& timing) {
+    return fmt::format("{}: {}", plugin_name, timing.name);
+}
+
+std::string script_timing_text(const ScriptTiming& timing) {
+    return times_summary(RunStats{timing.count, timing.total_ms, timing.longest_ms});
+}
 
 std::string span_display_name(std::string_view span) {
     for (const auto& [name, shown] : kSpanNames)
@@ -112,7 +127,8 @@ std::string span_row_text(const SpanRow& row) {
                        human_bytes(static_cast<std::uint64_t>(row.bytes)));
 }
 
-void perf_page(const KitContext& kit, std::span<const double> frame_ms, const PerfStats& stats) {
+void perf_page(const KitContext& kit, std::span<const double> frame_ms, const PerfStats& stats,
+               const PluginFacts* plugins) {
     section(kit, "THE LAST MINUTE", [&] { sparkline(kit, frame_ms, "ms", 110.0f); });
     section(kit, "MEMORY", [&] {
         std::vector<double> megabytes;
@@ -130,7 +146,18 @@ void perf_page(const KitContext& kit, std::span<const double> frame_ms, const Pe
         for (std::size_t i = 0; i < std::min<std::size_t>(stats.spans.size(), 12); ++i)
             fact_row(kit, named("clock"), span_display_name(stats.spans[i].name), span_row_text(stats.spans[i]));
     });
-    section(kit, "PLUGINS' SCRIPTS", [&] { fact_row(kit, named("plugin"), "No plugin's script is running", ""); });
+    section(kit, "PLUGINS' SCRIPTS", [&] {
+        if (!plugins || plugins->scripts.empty()) {
+            fact_row(kit, named("plugin"), "No plugin's script is running", "");
+            return;
+        }
+        for (const auto& [id, script] : plugins->scripts) {
+            const std::string name = script_owner_name(*plugins, id);
+            fact_row(kit, named("plugin"), name, timing_summary(script.summary));
+            for (const ScriptTiming& timing : script.timings)
+                fact_row(kit, named("clock"), script_timing_label(name, timing), script_timing_text(timing));
+        }
+    });
 }
 
 void perf_frames_view(const KitContext& kit, const PerfStats& stats) {

@@ -10,6 +10,7 @@
 
 #include "perf/stats.h"
 #include "ui/kit/kit_context.h"
+#include "ui/plugin_pages/plugin_facts.h"
 
 namespace tavrik {
 
@@ -24,9 +25,14 @@ std::string slowest_frame_text(const FrameRecord& frame);
 // "{ms} · {allocations} allocs · {bytes}" of one span row.
 std::string span_row_text(const SpanRow& row);
 
+// "{}: {}" of a script timing's owner and name, and its "once · 3.0 ms in all · …" text.
+std::string script_timing_label(std::string_view plugin_name, const ScriptTiming& timing);
+std::string script_timing_text(const ScriptTiming& timing);
+
 // The overview; `frame_ms` are the milliseconds of the last minute's frames, oldest first.
-// Plugins' scripts don't run in this build, so their card says none is running.
-void perf_page(const KitContext& kit, std::span<const double> frame_ms, const PerfStats& stats);
+// The plugins' scripts come from `plugins` (none: no script is running).
+void perf_page(const KitContext& kit, std::span<const double> frame_ms, const PerfStats& stats,
+               const PluginFacts* plugins = nullptr);
 void perf_frames_view(const KitContext& kit, const PerfStats& stats);
 
 }  // namespace tavrik

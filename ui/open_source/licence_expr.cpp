@@ -119,6 +119,37 @@ std::vector<std::string> licence_expr_tokens(std::string_view text) {
     return tokens;
 }
 
+std::vector<std::string_view> licence_ids(std::string_view text) {
+    std::vector<std::string_view> ids;
+    std::size_t start = 0;
+    const auto flush = [&](std::size_t end) {
+        const std::string_view word = text.substr(start, end - start);
+        if (!word.empty() && word != "OR" && word != "AND" && word != "WITH") ids.push_back(word);
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t at = i;
+        const char32_t c = next_utf8(text, i);
+        if (mdtext::is_white_space(c) || c == '(' || c == ')' || c == '/') {
+            flush(at);
+            start = i;
+        }
+    }
+    flush(text.size());
+    return ids;
+}
+
+bool is_copyleft(std::string_view text) {
+    for (std::string_view id : licence_ids(text)) {
+        const std::string up = upper_ascii(id);
+        if (up == "MPL" || up == "GPL" || up == "EPL") return true;
+        if (up.size() <= 3) continue;
+        for (std::string_view prefix : {"MPL", "LGPL", "GPL", "AGPL", "EPL", "CDDL", "EUPL", "CC-BY-SA"})
+            if (up.starts_with(prefix)) return true;
+    }
+    return false;
+}
+
 std::optional<LicenceExpr> parse_licence_expr(std::span<const std::string> tokens, std::size_t& pos) {
     Reader reader{tokens, pos};
     return reader.joined(LicenceExpr::Kind::Or, "or");

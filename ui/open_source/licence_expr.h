@@ -39,6 +39,14 @@ LicenceExpr simplify_licence(const LicenceExpr& expr);
 // An OR inside an AND is written in parentheses.
 std::string licence_text(const LicenceExpr& expr);
 
+// The identifiers in a licence text, in order, as slices of it: words split at Unicode white
+// space, "(", ")" and "/", with the words OR, AND and WITH (exactly so) left out.
+std::vector<std::string_view> licence_ids(std::string_view text);
+
+// Whether any identifier of the text names a copyleft family (GPL, LGPL, AGPL, MPL, EPL, CDDL,
+// EUPL, CC-BY-SA), in any ASCII case.
+bool is_copyleft(std::string_view text);
+
 // What the list shows for a work's licence text: the simplified expression when the whole text
 // is one; else the text trimmed; "Unknown" when that is empty.
 std::string licence_display(std::string_view text);

@@ -45,14 +45,6 @@ char mode_prefix(PaletteMode mode) {
     return 0;
 }
 
-palette_row::Note note_row(const PaletteNote& note, const PaletteSources& s) {
-    NoteRowTexts texts = note_row_texts(note.path, s.vault_folder, s.index);
-    std::optional<Color32> colour;
-    if (auto value = note_color(s.index, note.path)) colour = color_from_name_or_hex(*value);
-    return {note.path, std::move(texts.title), std::move(texts.subtitle), colour,
-            note_tags(s.index, note.path)};
-}
-
 const std::vector<PreparedNote>& prepared_notes(PaletteState& state, const PaletteSources& s) {
     PreparedNotesCache& cache = state.prepared;
     if (!cache.valid || cache.notes_stamp != s.notes_stamp ||
@@ -64,32 +56,11 @@ const std::vector<PreparedNote>& prepared_notes(PaletteState& state, const Palet
     return cache.notes;
 }
 
-// The ten best of the candidates (indices into the tree's notes) by palette_score, ties in
-// tree order.
-std::vector<PaletteItem> ranked_notes(std::span<const std::size_t> candidates,
-                                      std::string_view query, PaletteState& state,
-                                      const PaletteSources& s) {
-    const std::vector<PreparedNote>& prepared = prepared_notes(state, s);
-    NoteScoring scoring(query, s.recent_notes, s.vault_folder, s.index);
-    std::vector<std::pair<int, std::size_t>> scored;
-    for (std::size_t i : candidates)
-        if (auto score = palette_score(scoring, s.notes[i], prepared[i]))
-            scored.emplace_back(*score, i);
-    const std::size_t n = std::min(max_rows, scored.size());
-    std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(n), scored.end(),
-                      [](const auto& a, const auto& b) {
-                          return a.first != b.first ? a.first > b.first : a.second < b.second;
-                      });
-    std::vector<PaletteItem> rows;
-    for (std::size_t i = 0; i < n; ++i) rows.emplace_back(note_row(s.notes[scored[i].second], s));
-    return rows;
-}
-
 std::vector<PaletteItem> notes_rows(std::string_view rest, PaletteState& state,
                                     const PaletteSources& s) {
     std::vector<std::size_t> all(s.notes.size());
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-    std::vector<PaletteItem> rows = ranked_notes(all, rest, state, s);
+    std::vector<PaletteItem> rows = palette_top_notes(all, rest, state, s);
     if (!rest.empty()) {
         const bool named = std::any_of(rows.begin(), rows.end(), [&](const PaletteItem& r) {
             return mdtext::equals_ignore_ascii_case(std::get<palette_row::Note>(r).title, rest);
@@ -121,7 +92,7 @@ std::vector<PaletteItem> tags_rows(std::string_view query, PaletteState& state,
         for (std::size_t i = 0; i < s.notes.size(); ++i)
             if (note_has_tag(s.index, s.notes[i].path, tag)) candidates.push_back(i);
     }
-    return ranked_notes(candidates, scoring_query, state, s);
+    return palette_top_notes(candidates, scoring_query, state, s);
 }
 
 std::vector<PaletteItem> command_rows(std::string_view rest, const PaletteSources& s) {
@@ -156,7 +127,35 @@ std::uint32_t line_of(const SearchIndex& search, std::string_view path, std::uin
         std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
 }
 
-std::vector<PaletteItem> text_rows(std::string_view rest, const PaletteSources& s) {
+}  // namespace
+
+palette_row::Note palette_note_entry(const PaletteNote& note, const PaletteSources& s) {
+    NoteRowTexts texts = note_row_texts(note.path, s.vault_folder, s.index);
+    std::optional<Color32> colour;
+    if (auto value = note_color(s.index, note.path)) colour = color_from_name_or_hex(*value);
+    return {note.path, std::move(texts.title), std::move(texts.subtitle), colour,
+            note_tags(s.index, note.path)};
+}
+
+std::vector<PaletteItem> palette_top_notes(std::span<const std::size_t> candidates, std::string_view query,
+                                           PaletteState& state, const PaletteSources& s) {
+    const std::vector<PreparedNote>& prepared = prepared_notes(state, s);
+    NoteScoring scoring(query, s.recent_notes, s.vault_folder, s.index);
+    std::vector<std::pair<int, std::size_t>> scored;
+    for (std::size_t i : candidates)
+        if (auto score = palette_score(scoring, s.notes[i], prepared[i]))
+            scored.emplace_back(*score, i);
+    const std::size_t n = std::min(max_rows, scored.size());
+    std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(n), scored.end(),
+                      [](const auto& a, const auto& b) {
+                          return a.first != b.first ? a.first > b.first : a.second < b.second;
+                      });
+    std::vector<PaletteItem> rows;
+    for (std::size_t i = 0; i < n; ++i) rows.emplace_back(palette_note_entry(s.notes[scored[i].second], s));
+    return rows;
+}
+
+std::vector<PaletteItem> palette_top_hits(std::string_view rest, const PaletteSources& s) {
     std::vector<PaletteItem> rows;
     if (rest.empty() || !s.search || s.search_reading) return rows;
     std::optional<std::string> root;
@@ -178,8 +177,6 @@ std::vector<PaletteItem> text_rows(std::string_view rest, const PaletteSources& 
     }
     return rows;
 }
-
-}  // namespace
 
 PaletteMode palette_mode_of(std::string_view query) {
     if (query.empty()) return PaletteMode::Notes;
@@ -270,7 +267,7 @@ const std::vector<PaletteItem>& palette_results(PaletteState& state, const Palet
             return cache.rows;
         }
         if (!text.valid || text.rest != rest) {
-            text.hits = text_rows(rest, s);
+            text.hits = palette_top_hits(rest, s);
             text.rest = std::string(rest);
             text.valid = true;
         }

@@ -31,6 +31,17 @@ struct PaletteSources {
     std::uint64_t recent_stamp = 0;
 };
 
+// A note as the palette shows it: its path, title and folder, its colour property read as a
+// colour word or hex (none when neither reads it) and its tags.
+palette_row::Note palette_note_entry(const PaletteNote& note, const PaletteSources& sources);
+// The ten best of the candidates (indices into the sources' notes) by palette_score, ties in
+// tree order, each made by palette_note_entry. Uses the state's prepared-notes cache.
+std::vector<PaletteItem> palette_top_notes(std::span<const std::size_t> candidates, std::string_view query,
+                                           PaletteState& state, const PaletteSources& sources);
+// The vault search's best hits (at most six) for the rest of a "/" query, each with its first snippet's
+// line; none while the search entries are still being read or for an empty rest.
+std::vector<PaletteItem> palette_top_hits(std::string_view rest, const PaletteSources& sources);
+
 PaletteMode palette_mode_of(std::string_view query);
 // The query without the mode's prefix, trimmed.
 std::string_view palette_rest(std::string_view query, PaletteMode mode);

@@ -10,7 +10,6 @@
 
 #include "ui/open_source/licence_expr.h"
 #include "ui/settings_page/open_source_components.h"
-#include "ui/shell/licence_expression.h"
 
 namespace tavrik {
 

@@ -320,9 +320,12 @@ void OpenSourcePage::ui(PageContext& context) {
                           (c.licence.empty() ? std::string("the license its repository names") : labels_[i]) + "." +
                           (c.holder.empty() ? std::string() : " Copyright its authors: " + std::string(c.holder) + "."),
                       t.text_muted, Icon{});
+            std::vector<std::string> linked;
             for (std::string_view id_view : licence_ids(labels_[i])) {
                 const std::string id(id_view);
-                if (id == "Unknown") continue;
+                // One link per licence, however often the expression names it.
+                if (id == "Unknown" || std::find(linked.begin(), linked.end(), id) != linked.end()) continue;
+                linked.push_back(id);
                 const ImVec2 at = ImGui::GetCursorScreenPos();
                 Response link = text_link_button(kit, id_with(id_with(make_id("spdx"), c.name), id), id + " license text",
                                                  at.x + 20.0f, at.y + 12.0f);

@@ -97,6 +97,8 @@ std::vector<std::pair<std::string, std::string>> property_type_choices(const Pro
 // The fourteen built-in property types in their order.
 std::vector<PropertyTypeOffer> builtin_property_type_offers();
 
+struct PluginFacts;
+
 struct PluginSpec {
     std::string plugin_id;
     PropertySpec spec;
@@ -133,6 +135,8 @@ struct PageContext {
     std::vector<PropertyTypeOffer> property_types = builtin_property_type_offers();
     std::vector<PluginSpec> plugin_specs;
     std::vector<PluginLabel> plugins;
+    // The plugin pages' view of the installed plugins; null reads as none installed.
+    const PluginFacts* plugin_facts = nullptr;
     const commands::CommandRegistry* commands = nullptr;
     std::optional<std::string> open_path;
 

@@ -9,6 +9,7 @@
 
 #include "ui/fonts/font_face.h"
 #include "ui/harness/harness.h"
+#include "ui/plugin_pages/plugin_facts.h"
 #include "ui/theme/theme.h"
 #include "ui/settings/settings.h"
 
@@ -43,6 +44,7 @@ protected:
         right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
         PageContext context{settings, actions, theme, face};
         context.plugins = plugins;
+        context.plugin_facts = facts;
         page.ui(context);
     }
     void frame(LogsPage& page) {
@@ -57,6 +59,7 @@ protected:
     Theme theme = Theme::base_dark();
     FontFace face = default_ui_face();
     std::vector<PluginLabel> plugins = {{"org.tasks", "Tasks"}};
+    const PluginFacts* facts = nullptr;
 };
 
 TEST_F(LogsPageTest, LineTextsAndSourceNames) {
@@ -204,6 +207,37 @@ TEST(PerfViews, SpanNamesAndFigureTexts) {
               "84.2 ms: Editors 60.0 ms, Editor: reading the note's markdown 15.0 ms, Autosave 4.50 ms");
     frame.samples.clear();
     EXPECT_EQ(slowest_frame_text(frame), "84.2 ms: ");
+}
+
+TEST_F(LogsPageTest, ThePerformanceViewListsThePluginsScripts) {
+    LogsPage page(true, log);
+    page.open_sub("performance");
+    frame(page);
+    EXPECT_TRUE(h.painted_rect("No plugin's script is running"));
+
+    PluginFacts running;
+    PluginManifest m;
+    m.id = "org.tasks";
+    m.name = "Tasks";
+    InstalledPlugin p;
+    p.path = "/config/plugins/org.tasks";
+    p.loaded = m;
+    running.installed = {p};
+    PluginScriptStats stats;
+    stats.summary.calls = 2;
+    stats.summary.total_ms = 4.0;
+    stats.timings = {ScriptTiming{"sync", 1, 3.0, 3.0}, ScriptTiming{"parse", 2, 1.5, 1.0}};
+    running.scripts["org.tasks"] = stats;
+    running.scripts["gone.plugin"] = PluginScriptStats{};
+    facts = &running;
+    frame(page);
+    EXPECT_FALSE(h.painted_rect("No plugin's script is running"));
+    EXPECT_TRUE(h.painted_rect("Tasks"));
+    EXPECT_TRUE(h.painted_rect(timing_summary(stats.summary)));
+    EXPECT_TRUE(h.painted_rect("Tasks: sync"));
+    EXPECT_TRUE(h.painted_rect("once \u00b7 3.0 ms in all \u00b7 at most 3.0 ms"));
+    EXPECT_TRUE(h.painted_rect("2 times \u00b7 1.5 ms in all \u00b7 at most 1.0 ms"));
+    EXPECT_TRUE(h.painted_rect("gone.plugin")) << "a script without an installed plugin goes by its id";
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
 #include "ui/open_source/licence_expr.h"
 
 namespace tavrik {
@@ -83,6 +87,114 @@ TEST(LicenceExpr, FamiliesAreThePartBeforeTheFirstDashOrDot) {
     } cases[] = {{"Apache-2.0", "APACHE"}, {"MIT", "MIT"}, {"bsd-3-clause", "BSD"}, {"GPL.2", "GPL"},
                  {"LGPL-2.1-or-later", "LGPL"}, {"-x", ""}, {"", ""}};
     for (const auto& c : cases) EXPECT_EQ(licence_family(c.id), c.family) << c.id;
+}
+
+using Ids = std::vector<std::string_view>;
+
+TEST(LicenceIds, SplitsAndDropsOnlyTheOperatorWords) {
+    const struct {
+        const char* text;
+        Ids ids;
+    } cases[] = {
+        {"(MIT OR Apache-2.0) AND Unicode-DFS-2016", {"MIT", "Apache-2.0", "Unicode-DFS-2016"}},
+        {"MIT/Apache-2.0", {"MIT", "Apache-2.0"}},
+        {"(MIT)", {"MIT"}},
+        {"mit or apache-2.0", {"mit", "or", "apache-2.0"}},
+        {"MIT AND MIT", {"MIT", "MIT"}},
+        {"Apache-2.0 WITH LLVM-exception", {"Apache-2.0", "LLVM-exception"}},
+        {"  \t ", {}},
+        {"GPL-2.0+\u00a0OR\u2003MIT", {"GPL-2.0+", "MIT"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(licence_ids(c.text), c.ids) << c.text;
+}
+
+TEST(LicenceCopyleft, Prefixes) {
+    const struct {
+        const char* text;
+        bool copyleft;
+    } cases[] = {
+        {"gpl-3.0", true},       {"GPLv3", true},
+        {"LGP", false},          {"MPL", true},
+        {"MPL-2.0", true},       {"LGPL-2.1-or-later", true},
+        {"Apache-2.0", false},   {"MIT OR EUPL-1.2", true},
+        {"CC-BY-SA-4.0", true},  {"CC-BY-SA", true},
+        {"CC-BY-4.0", false},    {"cddl-1.0", true},
+        {"AGPL-3.0-only", true}, {"EPL", true},
+        {"GP", false},           {"MIT AND ISC", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_copyleft(c.text), c.copyleft) << c.text;
+}
+
+bool lower_operator_word(std::string_view token) {
+    std::string up(token);
+    for (char& c : up)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return (up == "AND" || up == "OR" || up == "WITH") && up != token;
+}
+
+bool spdx_id(std::string_view token) {
+    return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+               c == '+';
+    });
+}
+
+// Where the two grammars differ by design, the row is not compared: the oracle takes operator
+// words in any case, keeps "/" inside a key, joins neighbouring words into one key ("CC0
+// license") and refuses characters outside SPDX ids ("GAP~FSF").
+bool same_grammar(const std::vector<std::string>& tokens) {
+    bool previous_id = false;
+    for (const std::string& t : tokens) {
+        if (t == "(" || t == ")" || t == "AND" || t == "OR" || t == "WITH") {
+            previous_id = false;
+            continue;
+        }
+        if (lower_operator_word(t) || !spdx_id(t) || previous_id) return false;
+        previous_id = true;
+    }
+    return true;
+}
+
+template <typename Text>
+std::vector<std::string> without_neighbour_repeats(const std::vector<Text>& ids) {
+    std::vector<std::string> out;
+    for (const auto& id : ids)
+        if (out.empty() || out.back() != id) out.emplace_back(id);
+    return out;
+}
+
+// Acceptance and ids agree with python3-license-expression over real expressions.
+TEST(LicenceOracle, AgreesWithLicenseExpression) {
+    std::ifstream in(std::string(TAVRIK_TEST_DATA) + "/licence_corpus.tsv");
+    ASSERT_TRUE(in);
+    std::string line;
+    int compared = 0, accepted = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> cols;
+        std::stringstream split(line);
+        for (std::string col; std::getline(split, col, '\t');) cols.push_back(col);
+        cols.resize(3);
+        const std::string& expression = cols[0];
+        const std::vector<std::string> tokens = licence_expr_tokens(expression);
+        if (expression.find('/') != std::string::npos || !same_grammar(tokens)) continue;
+        const bool python_ok = cols[1] == "1";
+        // The oracle lets "A OR B OR" through (not "A OR"); a dangling operator is refused here.
+        if (python_ok && !tokens.empty() && (tokens.back() == "OR" || tokens.back() == "AND")) continue;
+        ++compared;
+        std::size_t pos = 0;
+        const bool parsed = parse_licence_expr(tokens, pos).has_value() && pos == tokens.size();
+        EXPECT_EQ(parsed, python_ok) << expression;
+        if (!python_ok) continue;
+        ++accepted;
+        std::vector<std::string> held;
+        std::stringstream keys(cols[2]);
+        for (std::string key; std::getline(keys, key, '|');) held.push_back(key);
+        EXPECT_EQ(without_neighbour_repeats(licence_ids(expression)), without_neighbour_repeats(held)) << expression;
+    }
+    EXPECT_GT(compared, 150);
+    EXPECT_GT(accepted, 120);
+    EXPECT_LT(accepted, compared);  // some rows are refused by both
 }
 
 }  // namespace

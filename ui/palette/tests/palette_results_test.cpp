@@ -4,6 +4,7 @@
 #include "core/vault/vault_index.h"
 #include "ui/palette/palette_results.h"
 #include "ui/palette/tag_prefix.h"
+#include "ui/theme/color_words.h"
 
 namespace tavrik {
 namespace {
@@ -94,6 +95,49 @@ TEST_F(PaletteResultsTest, NotesAreCappedAtTen) {
     for (int i = 0; i < 25; ++i) add("n" + std::to_string(i) + ".md");
     EXPECT_EQ(titles("").size(), 10u);
     EXPECT_EQ(titles("n").size(), 11u);  // ten notes and the create row
+}
+
+TEST_F(PaletteResultsTest, ANoteEntryReadsItsColourAsAWordOrHexAndCarriesItsTags) {
+    const struct {
+        const char* colour;
+        std::optional<Color32> shown;
+    } cases[] = {
+        {"#123456", Color32::rgb(0x12, 0x34, 0x56)},
+        {"", std::nullopt},
+        {"not a colour", std::nullopt},
+        {"#12345", std::nullopt},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const PaletteNote note = add("c" + std::to_string(n++) + ".md", {"work"});
+        set_note_looks(index, note.path, std::string(c.colour), std::nullopt, std::nullopt);
+        const palette_row::Note entry = palette_note_entry(note, sources());
+        EXPECT_EQ(entry.path, note.path);
+        EXPECT_EQ(entry.colour, c.shown) << c.colour;
+        EXPECT_EQ(entry.tags, std::vector<std::string>{"work"});
+    }
+    const PaletteNote red = add("red.md");
+    set_note_looks(index, red.path, std::string("red"), std::nullopt, std::nullopt);
+    EXPECT_EQ(palette_note_entry(red, sources()).colour, color_from_name("red"));
+    EXPECT_TRUE(color_from_name("red"));
+    const PaletteNote plain = add("plain.md");
+    EXPECT_EQ(palette_note_entry(plain, sources()).colour, std::nullopt);
+}
+
+TEST_F(PaletteResultsTest, TopNotesRankOnlyTheCandidatesAndKeepTen) {
+    for (int i = 0; i < 14; ++i) add("n" + std::to_string(i) + ".md");
+    auto names = [](const std::vector<PaletteItem>& rows) {
+        Titles out;
+        for (const PaletteItem& r : rows) out.push_back(std::get<palette_row::Note>(r).title);
+        return out;
+    };
+    const std::vector<std::size_t> some = {12, 3, 7};
+    EXPECT_EQ(names(palette_top_notes(some, "", state, sources())), (Titles{"n3", "n7", "n12"}));
+    EXPECT_EQ(names(palette_top_notes(some, "n7", state, sources())), (Titles{"n7"}));
+    std::vector<std::size_t> all(notes.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    EXPECT_EQ(palette_top_notes(all, "", state, sources()).size(), 10u);
+    EXPECT_TRUE(palette_top_notes({}, "n", state, sources()).empty());
 }
 
 TEST_F(PaletteResultsTest, TagsFilterByTagInAnyCaseAndRankByTheRest) {

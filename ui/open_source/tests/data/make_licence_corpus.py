@@ -3,7 +3,7 @@
 files on this machine and the licence fields of the npm test packages), and broken forms of
 some of them, with what Debian's
 python3-license-expression makes of them: whether it parses the expression and its licence
-keys in order. Run from the checkout: ui/shell/tests/data/make_licence_corpus.py
+keys in order. Run from the checkout: ui/open_source/tests/data/make_licence_corpus.py
 """
 
 import glob
