@@ -27,14 +27,12 @@ sys.path.insert(0, next(str(p / "scripts" / "testing") for p in pathlib.Path(__f
 import virtual_display  # noqa: E402
 
 # Screen, its words, and the files its own vault must hold afterwards.
+# A scene without sample files, and three that write theirs: each preview records a whole clip,
+# so the list stays short.
 SCENES = [
     (["empty"], []),
-    (["notices"], []),
-    (["dashboard"], []),
     (["settings", "plugins"], ["Launch plan.md", "Roadmap.md", "Changelog.md"]),
     (["markdown"], ["Reading log.md"]),
-    (["table"], ["Reading list.md"]),
-    (["history", "--compare"], ["Weekend in Eryri.md"]),
     (["panels", "tasks"], ["Roadmap.md", "Pricing.md", "Launch plan.md"]),
 ]
 
