@@ -28,7 +28,7 @@ struct PluginFacts {
     std::string vault_id;        // empty when no vault is open
     bool vault_guarded = false;  // the open vault keeps its notes from plugins it has not let in
     bool vault_admits_all = false;
-    bool developer = false;
+    bool developer_view = false;  // developer mode: script times and the Performance view
     std::map<std::string, PluginScriptStats, std::less<>> scripts;  // by plugin id
 };
 

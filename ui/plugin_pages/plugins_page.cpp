@@ -166,7 +166,7 @@ void plugin_view(PluginsPageState& state, PageContext& context, const InstalledP
                 kit, ProvenanceInputs{.plugin = plugin,
                                       .grants = facts.grants,
                                       .manifest = m,
-                                      .developer = facts.developer,
+                                      .developer = facts.developer_view,
                                       .statistics = stats == facts.scripts.end() ? nullptr : &stats->second,
                                       .open_item = state.open_item ? std::optional(state.open_item_key)
                                                                    : std::nullopt});

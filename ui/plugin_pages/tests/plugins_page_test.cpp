@@ -177,7 +177,7 @@ TEST_F(PluginsPageTest, PluginViewShowsPermissionsRisksAndTheVaultSwitch) {
     facts.installed = {installed(m, "org.tasks")};
     facts.vault_guarded = true;
     facts.vault_id = "v1";
-    facts.developer = true;
+    facts.developer_view = true;
     PluginsPage page;
     page.open_sub("org.tasks");
     frame(page);
@@ -204,7 +204,7 @@ TEST_F(PluginsPageTest, PluginViewShowsPermissionsRisksAndTheVaultSwitch) {
     grant_plugin(facts.grants, m);
     set_plugin_enabled(facts.grants, "org.tasks", true);
     set_vault_plugin(facts.vaults, "v1", "org.tasks", true);
-    facts.developer = false;
+    facts.developer_view = false;
     frame(page);
     EXPECT_TRUE(shown("WHAT IT MAY DO"));
     EXPECT_FALSE(shown("Review"));
