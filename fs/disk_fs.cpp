@@ -182,10 +182,17 @@ FsResult<std::vector<ListEntry>> DiskFs::list(std::optional<std::string_view> fo
         }
         std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        struct stat st;
-        if (::fstatat(::dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        bool is_link = S_ISLNK(st.st_mode);
-        out.push_back({path_component_text(stdfs::path(std::string(name))), S_ISDIR(st.st_mode) && !is_link, is_link});
+        // The entry's own type saves a stat per file; only file systems that leave it
+        // unknown are asked.
+        bool is_dir = entry->d_type == DT_DIR;
+        bool is_link = entry->d_type == DT_LNK;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(::dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            is_link = S_ISLNK(st.st_mode);
+            is_dir = S_ISDIR(st.st_mode);
+        }
+        out.push_back({path_component_text(stdfs::path(std::string(name))), is_dir && !is_link, is_link});
     }
     ::closedir(d);
     return out;

@@ -10,10 +10,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 #include "fs/byte_order.h"
 #include "fs/prefix_varint.h"
+#include "shared/processors.h"
 
 namespace tavrik {
 namespace {
@@ -165,7 +165,7 @@ KdfParams kdf_params_for_trial(double elapsed_seconds, std::uint32_t lanes) {
 }
 
 KdfParams calibrate_kdf() {
-    std::uint32_t lanes = std::clamp<std::uint32_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::uint32_t lanes = std::clamp<std::uint32_t>(logical_processors(), 1, 4);
     static constexpr std::array<std::uint8_t, 16> kTrialSalt = {'t', 'a', 'v', 'r', 'i', 'k', ' ', 'c',
                                                                  'a', 'l', 'i', 'b', 'r', 'a', 't', 'e'};
     auto start = std::chrono::steady_clock::now();

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "shared/processors.h"
+
 namespace tavrik {
 
 namespace {
@@ -83,7 +85,7 @@ std::vector<Packed> pack_all(std::span<const ZipWriteEntry> entries) {
     std::uint64_t total = 0;
     for (const ZipWriteEntry& entry : entries) total += entry.bytes.size();
     const std::size_t threads = total < (1u << 20) ? 1
-        : std::min<std::size_t>({entries.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+        : std::min<std::size_t>({entries.size(), std::size_t{logical_processors()}, 8});
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t i = next++; i < entries.size(); i = next++) packed[i] = pack(entries[i].bytes);
