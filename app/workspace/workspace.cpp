@@ -21,26 +21,6 @@ const auto* find_by_tab(const List& list, TabId tab) {
     return it == list.end() ? nullptr : &*it;
 }
 
-std::optional<session::TabEntry> entry_of_tab(const App& app, TabId tab) {
-    if (const OpenNote* note = find_by_tab(app.notes, tab)) {
-        if (!inside_vault(app, note->path)) return std::nullopt;
-        // A note opened read-only is the caller's choice for this run; one the file's opener
-        // shows read-only comes back the same way.
-        if (note->read_only && !note->shown_only) return std::nullopt;
-        return session::TabEntry(note->path);
-    }
-    if (const OpenBoard* board = find_by_tab(app.boards, tab)) {
-        if (!inside_vault(app, board->path)) return std::nullopt;
-        return session::TabEntry(board->path);
-    }
-    if (const OpenDrawing* drawing = find_by_tab(app.drawings, tab)) {
-        if (!inside_vault(app, drawing->path)) return std::nullopt;
-        return session::TabEntry(drawing->path);
-    }
-    // Views keep no state of their own in this build, so a plugin-view tab saves nothing.
-    return std::nullopt;
-}
-
 std::optional<TabId> tab_of_path(const App& app, const std::filesystem::path& path) {
     for (const OpenNote& n : app.notes)
         if (vault::same_components(n.path, path)) return n.tab_id;
@@ -58,6 +38,26 @@ bool file_is_there(App& app, const std::filesystem::path& path) {
 
 }  // namespace
 
+std::optional<WorkspaceTab> workspace_tab(const App& app, TabId tab) {
+    if (const OpenNote* note = find_by_tab(app.notes, tab)) {
+        if (!inside_vault(app, note->path)) return std::nullopt;
+        // A note opened read-only is the caller's choice for this run; one the file's opener
+        // shows read-only comes back the same way.
+        if (note->read_only && !note->shown_only) return std::nullopt;
+        return WorkspaceTab{tab, session::TabEntry(note->path)};
+    }
+    if (const OpenBoard* board = find_by_tab(app.boards, tab)) {
+        if (!inside_vault(app, board->path)) return std::nullopt;
+        return WorkspaceTab{tab, session::TabEntry(board->path)};
+    }
+    if (const OpenDrawing* drawing = find_by_tab(app.drawings, tab)) {
+        if (!inside_vault(app, drawing->path)) return std::nullopt;
+        return WorkspaceTab{tab, session::TabEntry(drawing->path)};
+    }
+    // Views keep no state of their own in this build, so a plugin-view tab saves nothing.
+    return std::nullopt;
+}
+
 Workspace workspace_of(const App& app) {
     Workspace out;
     const std::vector<GroupId> ids = group_ids_in_order(app.groups);
@@ -67,10 +67,10 @@ Workspace workspace_of(const App& app) {
                                   [id](const EditorGroup& g) { return g.id == id; });
         if (group != app.groups.groups.end()) {
             for (TabId tab : group->tabs) {
-                std::optional<session::TabEntry> entry = entry_of_tab(app, tab);
+                std::optional<WorkspaceTab> entry = workspace_tab(app, tab);
                 if (!entry) continue;
                 if (group->current == tab) saved.current = saved.entries.size();
-                saved.entries.push_back(std::move(*entry));
+                saved.entries.push_back(std::move(entry->entry));
             }
         }
         out.groups.push_back(std::move(saved));

@@ -3,13 +3,24 @@
 // written beside it. Only paths inside the open vault are ever saved or reopened: the
 // workspace file travels with the vault, so a path it names outside the vault is not trusted.
 
+#include <optional>
 #include <vector>
 
+#include "app/tabs/tab_groups.h"
 #include "ui/settings/workspace_file.h"
 
 namespace tavrik {
 
 struct App;
+
+// What the workspace file keeps of one tab: its document's path, or a view and its saved state.
+struct WorkspaceTab {
+    TabId tab = 0;
+    session::TabEntry entry;
+};
+// None for a tab whose document lies outside the open vault (or with no vault), a note opened
+// read-only for this run, and a plugin-view tab (views keep no state in this build).
+std::optional<WorkspaceTab> workspace_tab(const App& app, TabId tab);
 
 // The workspace the live tabs make (kept-aside plugin-view tabs put back at their places).
 Workspace workspace_of(const App& app);

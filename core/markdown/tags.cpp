@@ -76,11 +76,17 @@ std::vector<std::string> extract_tags(std::string_view text) {
 
 std::vector<std::string> extract_tags(std::string_view text,
                                       const std::optional<std::vector<std::string_view>>& front_lines) {
+    if (!may_hold_tag(text)) return extract_tags(text, front_lines, {});
+    return extract_tags(text, front_lines, parse_markdown(text, default_parse_options()));
+}
+
+std::vector<std::string> extract_tags(std::string_view text,
+                                      const std::optional<std::vector<std::string_view>>& front_lines,
+                                      const std::vector<ParsedLine>& parsed) {
     std::vector<std::string> tags = front_matter_tags(front_lines);
     if (may_hold_tag(text)) {
-        const auto parsed = parse_markdown(text, default_parse_options());
         const auto ranges = markdown::split_lines(text);
-        for (std::size_t l = 0; l < parsed.size(); ++l) {
+        for (std::size_t l = 0; l < parsed.size() && l < ranges.size(); ++l) {
             if (parsed[l].kind == LineKind::FrontMatterLine) continue;
             for (const StyleRun& r : parsed[l].runs) {
                 if (!(r.mask & TAG)) continue;
@@ -135,6 +141,12 @@ std::vector<TagEdit> rename_tag_edits(std::string_view text, std::string_view ol
         edits.push_back({start, end, std::string(replacement) + std::string(tag.substr(taken))});
     }
     return edits;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> find_tag_occurrences(std::string_view text, std::string_view tag) {
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    for (const TagEdit& edit : rename_tag_edits(text, tag, tag)) out.emplace_back(edit.start, edit.end);
+    return out;
 }
 
 }  // namespace tavrik
