@@ -57,7 +57,7 @@ struct Bench {
     void frame() {
         h.frame([&] {
             sidebar_panel(ImRect(0, 0, state.width, 800), state, ctx, actions);
-            sidebar_resize(ImRect(0, 0, state.width, 800), state, theme);
+            sidebar_resize_edge(ImRect(0, 0, state.width, 800), state, theme);
         });
         actions.clear();
     }

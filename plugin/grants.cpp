@@ -149,7 +149,7 @@ void withhold_in_preview(Grants& grants, const PluginManifest& m, const std::vec
     for (Permission p : permissions) set.insert(p);
 }
 
-std::optional<EffectiveGrant> grant_in_force(const Grants& grants, const PluginManifest& m) {
+std::optional<EffectiveGrant> effective_grant(const Grants& grants, const PluginManifest& m) {
     auto it = grants.plugins.find(m.id);
     if (it == grants.plugins.end()) return std::nullopt;
     const Grant& g = it->second;

@@ -65,7 +65,7 @@ void pin_signers(Grants& grants, std::string_view id, Trust trust);
 std::optional<Trust> pinned_signers(const Grants& grants, std::string_view id);
 void forget_plugin_grants(Grants& grants, std::string_view id);
 void withhold_in_preview(Grants& grants, const PluginManifest& manifest, const std::vector<Permission>& permissions);
-std::optional<EffectiveGrant> grant_in_force(const Grants& grants, const PluginManifest& manifest);
+std::optional<EffectiveGrant> effective_grant(const Grants& grants, const PluginManifest& manifest);
 
 Result<void> check_permission(const EffectiveGrant& grant, Permission permission);
 Result<PluginUrl> check_site_access(const EffectiveGrant& grant, std::string_view url);

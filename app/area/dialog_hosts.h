@@ -13,6 +13,8 @@
 
 #include "app/area/pending_dialog.h"
 #include "core/value/value.h"
+#include "plugin/manifest/permission.h"
+#include "script/runtime/host_request.h"
 #include "shared/result.h"
 
 struct ImRect;
@@ -22,6 +24,7 @@ namespace tavrik {
 struct App;
 struct PanelKind;
 struct PluginFacts;
+struct InstalledPlugin;
 
 // Encrypted single-file vaults: the one-shot workers that open, make and re-key them. Each
 // worker reports through the one vault-open receiver, which the host holds.
@@ -59,6 +62,17 @@ public:
     virtual Result<void> show_panel(App& app, const PanelKind& panel, const ImRect& area);
     // The installed plugins as the plugin pages show them; null (none installed) by default.
     virtual const PluginFacts* plugin_facts();
+    // Whether the running plugin's grant for the open vault holds the permission; nothing is
+    // held by default.
+    virtual bool holds(App& app, std::string_view plugin, Permission permission);
+    // Carries out one request of a plugin's script that the bridge let through.
+    virtual Result<void> carry_out_request(App& app, std::string_view plugin, const script::HostRequest& request,
+                                           double now);
+    // Hands the plugin "plugin.unloading" after what is queued for it, stops its script and
+    // forgets what it added.
+    virtual Result<void> stop_plugin(App& app, std::string_view plugin);
+    // Reads the drawing libraries the plugin names into the drawing editor's stamps.
+    virtual Result<void> load_plugin_stamps(App& app, const InstalledPlugin& plugin);
 };
 
 // Vault servers: the Connect dialog's workers, which report through the one connect receiver

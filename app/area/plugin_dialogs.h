@@ -11,7 +11,7 @@
 
 namespace tavrik {
 
-struct PluginDialogEntry {
+struct PluginDialog {
     std::string plugin;  // the plugin's id
     std::string plugin_name;
     std::string key;  // names the dialog to the script

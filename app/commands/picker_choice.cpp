@@ -25,10 +25,10 @@ std::optional<std::size_t> position(std::string_view key, std::size_t count) {
     return at;
 }
 
-// Moves the items into the folder, each under its own name; the ones it cannot take are
-// skipped (a single item says why).
-void move_into(App& app, const std::vector<std::filesystem::path>& items, const std::filesystem::path& folder,
-               double now) {
+}  // namespace
+
+void move_selection_to_folder(App& app, const std::vector<std::filesystem::path>& items,
+                              const std::filesystem::path& folder, double now) {
     std::size_t moved = 0;
     for (const auto& item : items) {
         if (!can_move_into(item, folder)) continue;
@@ -48,8 +48,6 @@ void move_into(App& app, const std::vector<std::filesystem::path>& items, const 
         set_status(app, "Moved " + std::to_string(moved) + " items to " + where, now);
 }
 
-}  // namespace
-
 void take_picker_choice(App& app, std::string_view picker_id_view, std::string_view key_view, double now) {
     // The picker's texts may live in the palette, which goes now.
     const std::string picker_id(picker_id_view);
@@ -64,7 +62,7 @@ void take_picker_choice(App& app, std::string_view picker_id_view, std::string_v
         if (!app.pending_move) return;
         PendingMove move = std::move(*app.pending_move);
         app.pending_move.reset();
-        if (auto at = position(key, move.folders.size())) move_into(app, move.paths, move.folders[*at], now);
+        if (auto at = position(key, move.folders.size())) move_selection_to_folder(app, move.paths, move.folders[*at], now);
     } else if (picker_id == "favourite") {
         open_sidebar_item(app, key, now);
     } else if (picker_id == "deleted") {

@@ -6,23 +6,34 @@
 
 namespace tavrik {
 
+std::optional<std::pair<std::string, std::string>> automatic_property(const PropertySpec& spec, AutoKind wanted,
+                                                                      const App& app) {
+    for (const auto& type : builtin_property_types()) {
+        if (type->name() != spec.type || type->auto_kind() != wanted) continue;
+        std::optional<std::string> value = type->auto_value(app.settings.timestamp_format);
+        if (!value) return std::nullopt;
+        return std::make_pair(spec.name, std::move(*value));
+    }
+    return std::nullopt;
+}
+
 std::vector<std::pair<std::string, std::string>> automatic_values(const App& app, std::uint8_t moment) {
     std::vector<std::pair<std::string, std::string>> values;
     for (const PropertySpec& spec : app.settings.suggested_properties) {
-        const PropertyType& type = find_property_type(builtin_property_types(), spec.type);
-        if (static_cast<std::uint8_t>(type.auto_kind()) != moment) continue;
-        std::optional<std::string> value = type.auto_value(app.settings.timestamp_format);
-        if (value) values.emplace_back(spec.name, std::move(*value));
+        if (auto entry = automatic_property(spec, static_cast<AutoKind>(moment), app)) values.push_back(std::move(*entry));
     }
+    return values;
+}
+
+std::vector<std::pair<std::string, std::string>> auto_property_specs(const App& app) {
+    std::vector<std::pair<std::string, std::string>> values = automatic_values(app, 1);
+    for (auto& entry : automatic_values(app, 2)) values.push_back(std::move(entry));
     return values;
 }
 
 std::string auto_properties_block(const App& app) {
     std::vector<Property> properties;
-    for (std::uint8_t moment : {std::uint8_t{1}, std::uint8_t{2}}) {
-        for (auto& [name, value] : automatic_values(app, moment))
-            set_property(properties, name, PropertyValue::text(std::move(value)));
-    }
+    for (auto& [name, value] : auto_property_specs(app)) set_property(properties, name, PropertyValue::text(std::move(value)));
     return format_properties(properties);
 }
 

@@ -3,17 +3,31 @@
 // at creation ("created") or at every save ("updated").
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "ui/property_types/property_spec.h"
+#include "ui/property_types/property_type.h"
 
 namespace tavrik {
 
 struct App;
 
+// The value the application fills in itself for the suggested property, made by the first
+// registered type whose name is the spec's type and whose kind is `wanted`: (name, value), or
+// none when no such type makes one.
+std::optional<std::pair<std::string, std::string>> automatic_property(const PropertySpec& spec, AutoKind wanted,
+                                                                      const App& app);
+
 // (name, value now) of every suggested property whose type is automatic at that moment
 // (1 at creation, 2 at save), in the settings' order.
 std::vector<std::pair<std::string, std::string>> automatic_values(const App& app, std::uint8_t moment);
+
+// (name, value now) of the properties the application fills in itself: those set at creation,
+// then those set at every save.
+std::vector<std::pair<std::string, std::string>> auto_property_specs(const App& app);
 
 // The front matter of a new note: the properties set at creation, then those set at save;
 // empty when there are none.

@@ -15,6 +15,7 @@
 #include "core/markdown/tags.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_index.h"
+#include "editor/parse/parse_note.h"
 #include "ui/theme/color_words.h"
 
 namespace tavrik {
@@ -52,7 +53,6 @@ void mark_saved_point(std::map<TabId, SavedMark>& marks, OpenNote& note) {
 
 void follow_text(App& app, OpenNote& note, double now, std::vector<std::filesystem::path>& changed) {
     const std::string text = note.editor.doc.rope().to_string();
-    const std::string_view body = std::string_view(text).substr(std::min(body_start(text), text.size()));
     note.color.reset();
     note.title_property.reset();
     std::optional<std::string> color = property_value(text, "color");
@@ -60,7 +60,10 @@ void follow_text(App& app, OpenNote& note, double now, std::vector<std::filesyst
     note.title_property = property_value(text, "title");
     if (!app.vault_path || !vault::starts_with_components(note.path, *app.vault_path)) return;
     set_note_looks(app.index, note.path, color, property_value(text, "icon"), note.title_property);
-    if (set_note_tags(app.index, note.path, extract_tags(body))) app.tags = app_tag_list(app.index);
+    // The whole text, as a scan of the vault reads it: the front matter's tags count too.
+    std::optional<std::vector<std::string>> tags = editor_parse_tags(text, note.editor);
+    if (!tags) tags = extract_tags(text);
+    if (set_note_tags(app.index, note.path, std::move(*tags))) app.tags = app_tag_list(app.index);
     auto last = app.changed_event_times.find(note.path);
     if (last != app.changed_event_times.end() && now - last->second < kChangeEventGap) return;
     changed.push_back(note.path);

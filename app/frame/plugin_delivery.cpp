@@ -38,7 +38,7 @@ bool holds_permission(const std::optional<EffectiveGrant>& grant, Permission per
 }
 
 std::optional<script::ScriptEvent> event_for_grant(script::ScriptEvent event, const std::optional<EffectiveGrant>& grant) {
-    if (std::optional<Permission> needed = event_permission(script_event_dotted_name(event))) {
+    if (std::optional<Permission> needed = event_by_name(script_event_dotted_name(event))) {
         if (!holds_permission(grant, *needed)) return std::nullopt;
     }
     if (is_key_event(event) && !holds_permission(grant, Permission::KeysWhich)) event.key.reset();

@@ -165,7 +165,7 @@ OwnedFd::~OwnedFd() {
 }
 
 std::string instance_request_bytes(const std::string& token, const InstanceRequest& request) {
-    std::string out = "tavrik-launched 1\n" + token + "\n" + escape_instance_line(request.folder) + "\n" +
+    std::string out = "tavrik-launched 1\n" + token + "\n" + escape_instance_line(request.working_dir) + "\n" +
                       std::to_string(request.args.size()) + "\n";
     for (const std::string& arg : request.args) out += escape_instance_line(arg) + "\n";
     return out;

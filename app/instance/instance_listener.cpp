@@ -150,7 +150,7 @@ std::optional<InstanceRequest> read_instance_request(int connection, Clock::time
     std::optional<std::size_t> count = count_of(*count_line);
     if (!count || *count > kMostRequestArgs) return std::nullopt;
     InstanceRequest request;
-    request.folder = lossy_utf8(unescape_instance_line(*folder));
+    request.working_dir = lossy_utf8(unescape_instance_line(*folder));
     for (std::size_t i = 0; i < *count; ++i) {
         std::optional<std::string> arg = reader.line();
         if (!arg) return std::nullopt;

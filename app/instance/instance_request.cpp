@@ -29,7 +29,7 @@ InstanceRequest build_instance_request() {
     request.args = launch_arguments();
     std::error_code ec;
     std::filesystem::path cwd = std::filesystem::current_path(ec);
-    if (!ec) request.folder = lossy_utf8(cwd.string());
+    if (!ec) request.working_dir = lossy_utf8(cwd.string());
     return request;
 }
 

@@ -11,7 +11,7 @@
 namespace tavrik {
 
 struct InstanceRequest {
-    std::string folder;
+    std::string working_dir;
     std::vector<std::string> args;
     friend bool operator==(const InstanceRequest&, const InstanceRequest&) = default;
 };

@@ -34,14 +34,6 @@ bool theme_exists(std::string_view id, const std::optional<std::filesystem::path
            !std::holds_alternative<ThemeSourcePluginMissing>(source);
 }
 
-// Puts `theme` into effect with the see-through opacities of this frame.
-void put_in_effect(App& app, ImGuiStyle& style, Theme theme) {
-    Looks looks;
-    looks.backdrop_drawn = app.backdrop_shown;
-    apply_theme_to_context(looks, style, app.settings, std::move(theme));
-    app.theme = std::move(looks.theme);
-    app.see_through_applied = looks.see_through;
-}
 
 // Re-reads the pack the settings name into the theme in use.
 void reload_icon_packs(App& app) {
@@ -56,13 +48,31 @@ bool studio_open(const App& app) { return app.theme_studio || app.icon_studio; }
 
 }  // namespace
 
+Theme put_in_effect(App& app, ImGuiStyle& style, Theme theme) {
+    Looks looks;
+    looks.theme = app.theme;
+    looks.backdrop_drawn = app.backdrop_shown;
+    Theme before = apply_theme_to_context(looks, style, app.settings, std::move(theme));
+    app.theme = std::move(looks.theme);
+    app.see_through_applied = looks.see_through;
+    return before;
+}
+
+Theme reapply_theme(App& app, ImGuiStyle& style, std::string_view name) {
+    OpenedTheme opened = open_theme(name, app.config_home);
+    opened.theme.icons = app.theme.icons;
+    return put_in_effect(app, style, std::move(opened.theme));
+}
+
+std::vector<IconPackOption> find_icon_packs(const std::optional<std::filesystem::path>& home) {
+    std::vector<IconPackOption> out;
+    for (const IconPackEntry& pack : list_icon_packs(home, {})) out.push_back(IconPackOption{pack.id, pack.name});
+    return out;
+}
+
 void reload_app_looks(App& app) {
     Looks lists;
-    reload_looks(lists, app.config_home, [](const std::optional<std::filesystem::path>& home) {
-        std::vector<IconPackOption> out;
-        for (const IconPackEntry& pack : list_icon_packs(home, {})) out.push_back(IconPackOption{pack.id, pack.name});
-        return out;
-    });
+    reload_looks(lists, app.config_home, find_icon_packs);
     app.themes = std::move(lists.themes);
     app.icon_packs = std::move(lists.icon_packs);
 }
@@ -101,7 +111,7 @@ void apply_theme(App& app, ImGuiStyle& style, double now) {
     OpenedTheme opened = open_theme(id, app.config_home);
     if (opened.problem) set_status(app, std::move(*opened.problem), now);
     opened.theme.icons = open_icon_pack(app.config_home, {}, app.settings.icon_pack);
-    put_in_effect(app, style, std::move(opened.theme));
+    (void)put_in_effect(app, style, std::move(opened.theme));
     app.theme_name = id;
     app.icon_pack_name = app.settings.icon_pack;
     app.theme_unsaved = false;

@@ -5,13 +5,16 @@
 // (`keep_backdrop`).
 
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <imgui.h>
 
 #include "ui/settings/settings.h"
+#include "ui/theme/theme.h"
 
 struct ImGuiStyle;
 
@@ -43,6 +46,15 @@ BackdropPictures& no_backdrop_pictures();
 // The theme id the settings want now: `light_theme` when `mode` is light, or "system" with a
 // light system look; else `dark_theme`. A system that states no look counts as dark.
 std::string wanted_theme(const Settings& settings, std::optional<bool> system_light);
+
+// Puts `theme` into effect with the see-through opacities of this frame; returns the look that
+// was in force.
+Theme put_in_effect(App& app, ImGuiStyle& style, Theme theme);
+// Reads the named theme again (a plugin's too) and puts it into effect with the icons in use;
+// returns the look that was in force.
+Theme reapply_theme(App& app, ImGuiStyle& style, std::string_view name);
+// The icon packs found in the configuration home (the built-in one first).
+std::vector<IconPackOption> find_icon_packs(const std::optional<std::filesystem::path>& home);
 
 // Reads the themes and icon packs the pickers offer again.
 void reload_app_looks(App& app);

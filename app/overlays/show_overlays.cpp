@@ -122,7 +122,7 @@ bool show_pending_dialog(App& app, const KitContext& kit, WindowFrame* frame, do
 void show_plugin_dialogs(App& app, const KitContext& kit) {
     if (app.pending_dialog || app.plugin_dialogs.empty()) return;
     SpanGuard span("plugin dialogs");
-    const PluginDialogEntry& entry = app.plugin_dialogs.front();
+    const PluginDialog& entry = app.plugin_dialogs.front();
     DialogSpec spec;
     spec.icon = IconKind::Plugin;
     spec.title = entry.title;
@@ -138,7 +138,7 @@ void show_plugin_dialogs(App& app, const KitContext& kit) {
     std::vector<DialogItem> items;
     const std::optional<std::size_t> answer = dialog_host(kit, dialog_view_of(spec, items));
     if (!answer) return;
-    const PluginDialogEntry answered = std::move(app.plugin_dialogs.front());
+    const PluginDialog answered = std::move(app.plugin_dialogs.front());
     app.plugin_dialogs.pop_front();
     app.dialog_hosts.plugins->send_dialog_answer(app, answered.plugin, answered.key, *answer);
     app.focus_editor_request = true;

@@ -181,7 +181,7 @@ struct App {
     std::shared_ptr<HistoryViews> history_views;
     std::shared_ptr<BoardExporter> board_exporter = board_export_not_in_build();
     std::vector<ViewKind> view_kinds;       // in registration order
-    std::deque<PluginDialogEntry> plugin_dialogs;  // oldest first
+    std::deque<PluginDialog> plugin_dialogs;  // oldest first
     // The window is asked for a paste; the clipboard's text arrives as a paste event.
     bool paste_requested = false;
     std::shared_ptr<Clipboard> clipboard = window_clipboard();
@@ -262,6 +262,8 @@ struct App {
     // Commands, palette and panels: the palette is open while set; the side panel by its id.
     std::optional<PaletteState> palette;
     std::optional<std::string> side_panel;
+    // Command ids asked for during the frame, run in order by run_pending_commands.
+    std::vector<std::string> pending_commands;
     std::optional<FocusModeMemory> focus_mode;  // set while focus mode is on
     bool settings_window_open = false;
     std::optional<double> welcome_tour_started;

@@ -17,7 +17,7 @@ void apply_notices_request(App& app, const NoticePanelRequest& request, double n
             run_notice_action(app, run->what, now);
         }
     } else if (const auto* forget = std::get_if<notice_request::Forget>(&request)) {
-        remove_notice(app.notices, forget->id);
+        drop_notice(app.notices, forget->id);
     } else if (const auto* mute = std::get_if<notice_request::SetMuted>(&request)) {
         set_notices_muted(app.notices, mute->muted);
         app.settings.quiet_notices = mute->muted;

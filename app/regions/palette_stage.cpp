@@ -7,7 +7,9 @@
 
 #include "app/commands/picker_choice.h"
 #include "app/documents/note_names.h"
+#include "app/documents/auto_properties.h"
 #include "app/documents/note_tabs.h"
+#include "app/look/window_look.h"
 #include "app/not_built/not_in_build.h"
 #include "app/notes_ops/new_files.h"
 #include "app/record/app.h"
@@ -74,18 +76,7 @@ void create_note(App& app, std::string_view name, double now) {
         open_document(app, *path, true, OpenOptions{}, now);
         return;
     }
-    (void)create_and_open(app, *path, "", false, now);
-}
-
-// Puts `theme` into effect and hands back the look that was in effect.
-Theme show_look(App& app, Theme theme) {
-    Looks looks;
-    looks.theme = app.theme;
-    looks.backdrop_drawn = app.backdrop_shown;
-    Theme before = apply_theme_to_context(looks, ImGui::GetStyle(), app.settings, std::move(theme));
-    app.theme = std::move(looks.theme);
-    app.see_through_applied = looks.see_through;
-    return before;
+    (void)create_and_open(app, *path, auto_properties_block(app), false, now);
 }
 
 // A highlighted row of the theme or icon-pack picker shows at once; the first look replaced is
@@ -93,12 +84,11 @@ Theme show_look(App& app, Theme theme) {
 void preview_look(App& app, const palette_outcome::Preview& preview) {
     RegionsState& state = regions_state(app);
     if (preview.picker_id == "theme") {
-        OpenedTheme opened = open_theme(preview.key, app.config_home);
-        opened.theme.icons = app.theme.icons;
-        Theme before = show_look(app, std::move(opened.theme));
+        Theme before = reapply_theme(app, ImGui::GetStyle(), preview.key);
         if (!state.saved_look) state.saved_look = std::move(before);
     } else if (preview.picker_id == "icons") {
-        const bool known = std::any_of(app.icon_packs.begin(), app.icon_packs.end(),
+        const std::vector<IconPackOption> packs = find_icon_packs(app.config_home);
+        const bool known = std::any_of(packs.begin(), packs.end(),
                                        [&](const IconPackOption& pack) { return pack.name == preview.key; });
         if (!known) return;
         IconLook before = std::exchange(app.theme.icons, open_icon_pack(app.config_home, {}, preview.key));
@@ -121,13 +111,23 @@ void undo_preview_when_left(App& app) {
     if (app.palette && app.palette->picker) return;
     state.previewed_pack.reset();
     if (state.held_icons) app.theme.icons = std::move(*state.held_icons);
-    if (state.saved_look) (void)show_look(app, std::move(*state.saved_look));
+    if (state.saved_look) (void)put_in_effect(app, ImGui::GetStyle(), std::move(*state.saved_look));
     end_preview(state);
 }
 
 }  // namespace
 
 void open_palette(App& app) { app.palette = PaletteState{}; }
+
+void open_mention(App& app, const std::filesystem::path& note, std::uint32_t line, double now) {
+    open_document(app, note, true, OpenOptions{}, now);
+    std::optional<std::size_t> index = note_index_of_path(app, note);
+    if (!index) return;
+    Document& doc = app.notes[*index].editor.doc;
+    // The note may have fewer lines by now than when it was searched.
+    const std::uint64_t last = doc.rope().len_lines() == 0 ? 0 : doc.rope().len_lines() - 1;
+    doc.set_selection(Selection::caret(doc.line_start(LineIdx(std::min<std::uint64_t>(line, last)))));
+}
 
 bool palette_open(App& app) { return app.palette.has_value(); }
 
@@ -185,7 +185,7 @@ void refresh_corpus_stage(App& app, double now) {
     }
 }
 
-void run_palette_outcome(App& app, const PaletteOutcome& outcome, double now) {
+void run_palette_outcome(App& app, const PaletteResult& outcome, double now) {
     if (std::holds_alternative<std::monostate>(outcome)) return;
     if (const auto* preview = std::get_if<palette_outcome::Preview>(&outcome)) {
         preview_look(app, *preview);
@@ -198,15 +198,12 @@ void run_palette_outcome(App& app, const PaletteOutcome& outcome, double now) {
     if (const auto* open = std::get_if<palette_choice::OpenNote>(choice)) {
         open_document(app, open->path, true, OpenOptions{}, now);
     } else if (const auto* at = std::get_if<palette_choice::OpenNoteAt>(choice)) {
-        open_document(app, at->path, true, OpenOptions{}, now);
-        if (std::optional<std::size_t> note = note_index_of_path(app, at->path)) {
-            Document& doc = app.notes[*note].editor.doc;
-            doc.set_selection(Selection::caret(doc.line_start(LineIdx(at->line))));
-        }
+        open_mention(app, at->path, at->line, now);
     } else if (const auto* made = std::get_if<palette_choice::CreateNote>(choice)) {
         create_note(app, made->name, now);
     } else if (const auto* command = std::get_if<palette_choice::RunCommand>(choice)) {
-        run_window_command(app, command->id, now);
+        app.pending_commands.push_back(command->id);
+        run_pending_commands(app, now);
     } else if (const auto* picked = std::get_if<palette_choice::Picked>(choice)) {
         // The look shown by the picker stays.
         end_preview(regions_state(app));
@@ -235,7 +232,7 @@ void run_palette_stage(App& app, double now) {
         .notes_stamp = app.index_generation,
         .recent_stamp = 0,
     };
-    const PaletteOutcome outcome = palette_overlay(*app.palette, sources, KitContext{app.theme, app.face});
+    const PaletteResult outcome = palette_overlay(*app.palette, sources, KitContext{app.theme, app.face});
     run_palette_outcome(app, outcome, now);
     undo_preview_when_left(app);
 }

@@ -107,8 +107,8 @@ void run_side_panel_stage(App& app, const std::optional<ImRect>& area, double no
     const PanelKind& kind = *found;
     const KitContext kit{app.theme, app.face};
     const bool picker_here = state.panel_picker && state.picker_at_switch;
-    const PanelHeaderResult header = side_panel_header(kit, *area, kind, picker_here);
-    const ImRect content(area->Min.x, header.header.Max.y, area->Max.x, area->Max.y);
+    const PanelHeaderResult header = side_panel_frame(kit, *area, kind, picker_here);
+    const ImRect& content = header.content;
     const std::optional<std::size_t> note =
         app.current_note && *app.current_note < app.notes.size() ? app.current_note : std::nullopt;
     const auto inside = [&](std::string_view name, const std::function<void()>& body) {
@@ -122,7 +122,7 @@ void run_side_panel_stage(App& app, const std::optional<ImRect>& area, double no
         age_notices(app.notices, now);
         state.notices_panel_was_shown = true;
         if (std::optional<NoticePanelRequest> request =
-                show_notices_panel(content, app.notices.listed, app.notices.muted, now, kit))
+                notices_side_panel(content, app.notices.listed, app.notices.muted, now, kit))
             apply_notices_request(app, *request, now);
     } else if (!note) {
         empty_panel(app, content, "No note open", side_panel_empty_text(kind.id).value_or(""));
@@ -136,7 +136,7 @@ void run_side_panel_stage(App& app, const std::optional<ImRect>& area, double no
         history_panel(app, content, *note, unix_now());
     }
     float width = app.side_panel_width;
-    if (side_panel_resize(kit, *area, width)) save_workspace_of(app);
+    if (side_panel_resize_edge(kit, *area, width)) save_workspace_of(app);
     app.side_panel_width = width;
     if (header.switcher_clicked) {
         if (picker_here) {

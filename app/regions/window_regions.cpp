@@ -12,6 +12,7 @@
 #include "app/not_built/not_in_build.h"
 #include "app/notes_ops/favourites.h"
 #include "app/notes_ops/new_files.h"
+#include "app/notes_ops/new_note.h"
 #include "app/onboarding/onboarding.h"
 #include "app/panels/empty_area.h"
 #include "app/panels/favourites_drop.h"
@@ -133,27 +134,6 @@ TabView tab_view(const TabLabel& l, bool current) {
     return v;
 }
 
-void tab_strip_stage(App& app, const std::vector<GroupFrame>& frames, double now) {
-    for (const GroupFrame& f : frames) {
-        const EditorGroup* group = find_group(app.groups, f.group);
-        if (!group) continue;
-        std::vector<TabId> drawn;
-        std::vector<TabView> views;
-        std::optional<std::size_t> current;
-        for (TabId id : group->tabs) {
-            std::optional<TabLabel> label = tab_label(app, id);
-            if (!label) continue;
-            if (group->current == id) current = drawn.size();
-            drawn.push_back(id);
-            views.push_back(tab_view(*label, group->current == id));
-        }
-        std::vector<TabAction> actions =
-            tab_strip(kit_of(app), f.strip, views, current, TabGroupView{f.group, f.focused, f.list_open});
-        run_tab_actions(app, f.group, drawn, actions, now);
-    }
-    refresh_current_note(app);
-}
-
 // The open tab list of a group: its rows are the group's tabs; a pick shows or closes one.
 void tab_list_stage(App& app, double now) {
     if (!app.tab_list) return;
@@ -230,7 +210,10 @@ void status_stage(App& app, const WindowRegions& r, double now) {
         info.notices_command = command_shortcut(app, "toggle_notices");
     }
     const KitContext kit = kit_of(app);
-    if (std::optional<std::string> command = show_status_bar(kit, r.status, info)) run_window_command(app, *command, now);
+    if (std::optional<std::string> command = note_status_badge(kit, r.status, info)) {
+        app.pending_commands.push_back(std::move(*command));
+        run_pending_commands(app, now);
+    }
     if (std::optional<NoticeWhat> picked = show_notices(app.notices, kit, r.status.Max.x - 12.0f, r.status.Min.y - 8.0f)) {
         run_notice_action(app, *picked, now);
     }
@@ -241,7 +224,7 @@ void status_stage(App& app, const WindowRegions& r, double now) {
 void edges_stage(App& app, const WindowRegions& r, WindowChrome& chrome) {
     if (r.sidebar) {
         SidebarState& sidebar = regions_state(app).sidebar;
-        if (sidebar_resize(*r.sidebar, sidebar, app.theme)) save_workspace_of(app);
+        if (sidebar_resize_edge(*r.sidebar, sidebar, app.theme)) save_workspace_of(app);
         app.sidebar_width = sidebar.width;
     }
     if (!chrome.maximized() && !chrome.fullscreen()) {
@@ -268,6 +251,12 @@ void run_window_command(App& app, std::string_view id, double now) {
     // The window's zoom and full screen are not followed in this build: a fresh record each time.
     CommandGui window;
     run_command_by_id(app, window, id, now);
+}
+
+void run_pending_commands(App& app, double now) {
+    // A command may ask for more: those run on the next call.
+    const std::vector<std::string> queued = std::exchange(app.pending_commands, {});
+    for (const std::string& id : queued) run_window_command(app, id, now);
 }
 
 RegionsState& regions_state(App& app) {
@@ -385,16 +374,16 @@ void run_tab_actions(App& app, GroupId group, const std::vector<TabId>& drawn, c
                 auto it = std::find(g->tabs.begin(), g->tabs.end(), *before);
                 if (it != g->tabs.end()) position = static_cast<std::size_t>(it - g->tabs.begin());
             }
-            move_tab(app.groups, rcv->tab_id, group, position);
+            move_tab_to_group(app.groups, rcv->tab_id, group, position);
             place_tab(app, rcv->tab_id, now);
         } else if (const auto* k = std::get_if<Keep>(&action)) {
             std::optional<TabId> tab = at(k->index);
             if (!tab) continue;
             if (std::optional<std::size_t> note = note_index_of_tab(app, *tab)) app.notes[*note].preview = false;
         } else if (std::holds_alternative<NewNoteHere>(action)) {
-            if (!find_group(app.groups, group) || !app.vault_path) continue;
+            if (!find_group(app.groups, group)) continue;
             app.groups.focused = group;
-            (void)create_and_open(app, *app.vault_path / "Untitled.md", "", true, now);
+            new_note_in(app, std::nullopt, now);
         } else if (const auto* m = std::get_if<Menu>(&action)) {
             if (std::optional<TabId> tab = at(m->index)) open_tab_menu(app, *tab, m->x, m->y, now);
         } else if (const auto* t = std::get_if<ToggleList>(&action)) {
@@ -403,6 +392,27 @@ void run_tab_actions(App& app, GroupId group, const std::vector<TabId>& drawn, c
             if (app.tab_list && app.tab_list->group == group) app.tab_list->anchor = ImVec2(an->x, an->y);
         }
     }
+}
+
+void run_tab_strips(App& app, const std::vector<GroupFrame>& frames, double now) {
+    for (const GroupFrame& f : frames) {
+        const EditorGroup* group = find_group(app.groups, f.group);
+        if (!group) continue;
+        std::vector<TabId> drawn;
+        std::vector<TabView> views;
+        std::optional<std::size_t> current;
+        for (TabId id : group->tabs) {
+            std::optional<TabLabel> label = tab_label(app, id);
+            if (!label) continue;
+            if (group->current == id) current = drawn.size();
+            drawn.push_back(id);
+            views.push_back(tab_view(*label, group->current == id));
+        }
+        std::vector<TabAction> actions =
+            tab_strip(kit_of(app), f.strip, views, current, TabGroupView{f.group, f.focused, f.list_open});
+        run_tab_actions(app, f.group, drawn, actions, now);
+    }
+    refresh_current_note(app);
 }
 
 void draw_window_regions(App& app, GuiContext& gui, WindowFrame& frame, double now, const EditorStages& editors) {
@@ -421,7 +431,7 @@ void draw_window_regions(App& app, GuiContext& gui, WindowFrame& frame, double n
     const auto [rects, dividers] = group_rects(app.groups, r.editor_area);
     (void)dividers;
     std::vector<GroupFrame> frames = tab_group_frames(rects, r.editor_area, rects.size() == 1, app, bars, r.tab_row);
-    tab_strip_stage(app, frames, now);
+    run_tab_strips(app, frames, now);
     // The tabs may have changed: lay the groups out again for the bars and the editors.
     const auto [after, after_dividers] = group_rects(app.groups, r.editor_area);
     frames = tab_group_frames(after, r.editor_area, after.size() == 1, app, bars, r.tab_row);

@@ -36,6 +36,9 @@ Color32 notice_kind_color(const Theme& theme, NoticeKind kind);
 // Runs a command id that a region reported.
 void run_window_command(App& app, std::string_view id, double now);
 
+// Runs the command ids queued in `app.pending_commands`, in order, and empties the queue.
+void run_pending_commands(App& app, double now);
+
 // The shortcut of a command as the keymap writes it: the user's binding, else the default.
 std::optional<std::string> command_shortcut(const App& app, std::string_view command);
 
@@ -44,6 +47,9 @@ void run_title_actions(App& app, const std::vector<TitleAction>& actions, double
 void run_sidebar_actions(App& app, const std::vector<SidebarAction>& actions, double now);
 // One group's strip: `drawn` are the tab ids the strip was given, in its order; indexes in
 // the actions are positions in that list.
+// Every group's strip, in the layout's order, and what each reports; then the current note
+// follows the focused group's current tab.
+void run_tab_strips(App& app, const std::vector<GroupFrame>& frames, double now);
 void run_tab_actions(App& app, GroupId group, const std::vector<TabId>& drawn, const std::vector<TabAction>& actions,
                      double now);
 

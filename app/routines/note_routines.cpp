@@ -2,6 +2,7 @@
 
 #include "app/documents/document_files.h"
 #include "core/daily/daily_note.h"
+#include "core/markdown/tags.h"
 #include "core/text/rope.h"
 #include "core/vault/link_lookup.h"
 #include "core/vault/link_target.h"
@@ -40,11 +41,12 @@ std::vector<LinkEdit> link_edits_for_move(std::vector<NoteLink> links, const Lin
     return edits;
 }
 
-std::vector<DailyEntry> daily_note_entries(const std::vector<std::string>& paths, std::string_view folder,
+std::vector<DailyEntry> daily_note_entries(const std::vector<VaultFileEntry>& entries, std::string_view folder,
                                            std::string_view pattern) {
     std::vector<DailyEntry> out;
-    for (const std::string& path : paths) {
-        if (std::optional<CivilDate> date = daily_note_date(path, folder, pattern)) out.push_back({*date, path});
+    for (const VaultFileEntry& entry : entries) {
+        if (std::optional<CivilDate> date = daily_note_date(entry.path, folder, pattern))
+            out.push_back({*date, entry.path, entry.flag});
     }
     return out;
 }
@@ -91,6 +93,23 @@ std::vector<OutlineTitle> outline_titles(const Rope& text, const std::vector<std
         out.push_back({outline_title(text.line(LineIdx(line))), line, level});
     }
     return out;
+}
+
+std::optional<MatchRow> replace_all_hits(const Replacer& replacer, const NoteText& note) {
+    MatchRow row{note.path, note.text, {}};
+    for (const ReplaceEdit& edit : replacement_edits(replacer, note.text)) {
+        const std::size_t start = edit.start.value, end = edit.end.value;
+        if (!row.ranges.empty() && start < row.ranges.back().second) continue;
+        row.ranges.emplace_back(start, end);
+    }
+    if (row.ranges.empty()) return std::nullopt;
+    return row;
+}
+
+std::optional<MatchRow> tag_rename_hits(std::string_view tag, const NoteText& note) {
+    MatchRow row{note.path, note.text, find_tag_occurrences(note.text, tag)};
+    if (row.ranges.empty()) return std::nullopt;
+    return row;
 }
 
 }  // namespace tavrik

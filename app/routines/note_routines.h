@@ -17,6 +17,7 @@
 
 #include "core/dates/civil_date.h"
 #include "core/markdown/links.h"
+#include "editor/find/find_match.h"
 
 namespace tavrik {
 
@@ -38,14 +39,22 @@ std::vector<LinkEdit> link_edits_for_move(std::vector<NoteLink> links, const Lin
                                           const std::function<std::optional<std::filesystem::path>(
                                               const std::filesystem::path&)>& moved);
 
+// An entry of a list of vault files: its vault path and a flag byte that is copied, never read.
+struct VaultFileEntry {
+    std::string path;
+    std::uint8_t flag = 0;
+    friend bool operator==(const VaultFileEntry&, const VaultFileEntry&) = default;
+};
+
 struct DailyEntry {
     CivilDate date;
     std::string path;
+    std::uint8_t flag = 0;
     friend bool operator==(const DailyEntry&, const DailyEntry&) = default;
 };
 
-// The vault paths that are daily notes of the folder and pattern, in list order.
-std::vector<DailyEntry> daily_note_entries(const std::vector<std::string>& paths, std::string_view folder,
+// The entries that are daily notes of the folder and pattern, in list order.
+std::vector<DailyEntry> daily_note_entries(const std::vector<VaultFileEntry>& entries, std::string_view folder,
                                            std::string_view pattern);
 
 // (plugin packages, other files), each in drop order. A package's name ends in
@@ -74,6 +83,20 @@ struct NoteText {
 // Each note's current text (the open tab's, else the file's); notes that cannot be read are
 // left out.
 std::vector<NoteText> notes_for_rename(const App& app, const std::vector<std::filesystem::path>& paths);
+
+// One note's row of the rename-tag and replace-in-all-notes dialog: the note, its text and the
+// byte ranges of the matches, in text order.
+struct MatchRow {
+    std::filesystem::path path;
+    std::string text;
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    friend bool operator==(const MatchRow&, const MatchRow&) = default;
+};
+// Every match of the prepared search in the note, left to right without overlaps; none when
+// there is none.
+std::optional<MatchRow> replace_all_hits(const Replacer& replacer, const NoteText& note);
+// The places of the tag (and of the tags under it) in the note; none when there is none.
+std::optional<MatchRow> tag_rename_hits(std::string_view tag, const NoteText& note);
 
 // Each share times a over b.
 template <typename Child>

@@ -51,9 +51,9 @@ void extend_target_fields(PlainData& target, std::vector<std::pair<std::string, 
     for (auto& [name, value] : fields) map.insert_or_assign(std::move(name), std::move(value));
 }
 
-std::size_t plugin_dialog_count(const std::deque<PluginDialogEntry>& queue, std::string_view plugin) {
+std::size_t plugin_dialog_count(const std::deque<PluginDialog>& queue, std::string_view plugin) {
     return static_cast<std::size_t>(
-        std::count_if(queue.begin(), queue.end(), [&](const PluginDialogEntry& e) { return e.plugin == plugin; }));
+        std::count_if(queue.begin(), queue.end(), [&](const PluginDialog& e) { return e.plugin == plugin; }));
 }
 
 }  // namespace tavrik

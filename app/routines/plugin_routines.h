@@ -52,7 +52,7 @@ void extend_target_fields(PlainData& target, std::vector<std::pair<std::string, 
 // A plugin may have at most this many dialogs waiting; a request past them is not opened.
 inline constexpr std::size_t kPluginDialogsWaiting = 3;
 // How many of the queued dialogs the plugin opened.
-std::size_t plugin_dialog_count(const std::deque<PluginDialogEntry>& queue, std::string_view plugin);
+std::size_t plugin_dialog_count(const std::deque<PluginDialog>& queue, std::string_view plugin);
 
 struct StampEntry {
     std::string first;

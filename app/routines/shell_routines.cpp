@@ -22,7 +22,14 @@ std::optional<std::string> repoint_path(const std::filesystem::path& from, const
 std::optional<std::filesystem::path> second_start_vault(const InstanceRequest& request) {
     std::optional<std::filesystem::path> vault = handed_over_vault(request.args);
     if (!vault) return std::nullopt;
-    return canonical_or_same(std::filesystem::path(request.folder) / *vault);
+    std::filesystem::path asked = *vault;
+    if (asked.is_relative()) {
+        // Resolved against the folder the second start ran in, never this process's own.
+        const std::filesystem::path base(request.working_dir);
+        if (!base.is_absolute()) return std::nullopt;
+        asked = base / asked;
+    }
+    return canonical_or_same(asked.lexically_normal());
 }
 
 }  // namespace tavrik

@@ -19,8 +19,9 @@ struct App;
 std::optional<std::string> repoint_path(const std::filesystem::path& from, const std::filesystem::path& to,
                                         const App& app, const std::filesystem::path& path);
 
-// The second start's vault argument joined to its working folder and made canonical (the
-// joined path when that fails); none without a vault argument.
+// The second start's vault argument, a relative one joined to the start's working folder, made
+// canonical (the joined path when that fails); none without a vault argument, or for a relative
+// one whose working folder is not an absolute path.
 std::optional<std::filesystem::path> second_start_vault(const InstanceRequest& request);
 
 inline constexpr std::string_view kMathRendererName = "math";

@@ -191,7 +191,7 @@ TEST(InstanceLines, EscapingRoundTrips) {
 TEST(InstanceRequest, CarriesTheArgumentsWithoutTheProgramAndTheFolder) {
     InstanceRequest request = build_instance_request();
     for (const std::string& arg : request.args) EXPECT_EQ(arg.find("claim_instance_test"), std::string::npos);
-    EXPECT_EQ(request.folder, std::filesystem::current_path().string());
+    EXPECT_EQ(request.working_dir, std::filesystem::current_path().string());
     EXPECT_EQ(instance_request_bytes("t0k", {"/f", {"a", "b\nc"}}), "tavrik-launched 1\nt0k\n/f\n2\na\nb\\nc\n");
 }
 

@@ -5,9 +5,11 @@
 
 #include <map>
 
+#include "app/documents/auto_properties.h"
 #include "app/routines/note_routines.h"
 #include "app/tests/app_fixture.h"
 #include "core/markdown/links.h"
+#include "core/markdown/tags.h"
 #include "core/text/rope.h"
 #include "core/vault/link_lookup.h"
 #include "core/vault/vault_tree.h"
@@ -53,12 +55,15 @@ TEST(NoteRoutines, SharesScaleByAOverB) {
 
 TEST(NoteRoutines, DailyNotesOutsideTheFolderOrPatternAreLeftOut) {
     const std::vector<DailyEntry> got =
-        daily_note_entries({"Daily/2024-03-05.md", "Other/2024-03-06.md", "Daily/notes.md", "Daily/2024-03-07.md"},
+        daily_note_entries({{"Daily/2024-03-05.md", 1}, {"Other/2024-03-06.md", 0}, {"Daily/notes.md", 0},
+                            {"Daily/2024-03-07.md", 2}},
                            "Daily", "YYYY-MM-DD");
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].path, "Daily/2024-03-05.md");
     EXPECT_EQ(got[0].date.day, 5);
+    EXPECT_EQ(got[0].flag, 1);  // copied as it came
     EXPECT_EQ(got[1].path, "Daily/2024-03-07.md");
+    EXPECT_EQ(got[1].flag, 2);
 }
 
 TEST(NoteRoutines, OnlyLinksIntoWhatMovedAreEdited) {
@@ -95,6 +100,67 @@ TEST_F(AppFixture, NotesForRenameTakeTheOpenTabsText) {
     const std::vector<NoteText> texts = notes_for_rename(*app, {open.path, vault / "Missing.md"});
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].text.starts_with("unsaved ")) << texts[0].text;
+}
+
+TEST(NoteRoutines, TagHitsFindTheTagAndItsNestedTagsInAnyCase) {
+    const std::string text = "---\ntags: [work]\n---\n#Work and #work/deep, not #workshop or `#work`\n";
+    const NoteText note{"/v/a.md", text};
+    std::optional<MatchRow> row = tag_rename_hits("#work", note);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->path, fs::path("/v/a.md"));
+    EXPECT_EQ(row->text, text);
+    std::vector<std::string> found;
+    for (const auto& [start, end] : row->ranges) found.push_back(text.substr(start, end - start));
+    EXPECT_EQ(found, (std::vector<std::string>{"work", "Work", "work/deep"}));
+    EXPECT_EQ(find_tag_occurrences(text, "work"), row->ranges);
+    EXPECT_FALSE(tag_rename_hits("play", note));
+    EXPECT_FALSE(tag_rename_hits("", note));
+}
+
+TEST(NoteRoutines, ReplaceHitsAreEveryMatchLeftToRight) {
+    struct Case {
+        const char* query;
+        bool match_case, regex;
+        std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    };
+    const NoteText note{"/v/b.md", "aaa Aa a"};
+    const Case cases[] = {
+        {"aa", false, false, {{0, 2}, {4, 6}}},  // "aaa": one match, no overlap
+        {"aa", true, false, {{0, 2}}},
+        {"a+", false, true, {{0, 3}, {4, 6}, {7, 8}}},
+        {"zz", false, false, {}},
+    };
+    for (const Case& c : cases) {
+        Result<Replacer> replacer = prepare_replacement(c.query, "x", c.match_case, c.regex);
+        ASSERT_TRUE(replacer) << c.query;
+        std::optional<MatchRow> row = replace_all_hits(*replacer, note);
+        if (c.ranges.empty()) {
+            EXPECT_FALSE(row) << c.query;
+            continue;
+        }
+        ASSERT_TRUE(row) << c.query;
+        EXPECT_EQ(row->ranges, c.ranges) << c.query;
+        EXPECT_EQ(row->text, note.text);
+    }
+}
+
+TEST_F(AppFixture, AutomaticPropertiesComeFromTheTypeOfTheWantedKind) {
+    build();
+    app->settings.timestamp_format = "stamp";
+    const PropertySpec made{"made", "created", {}};
+    const PropertySpec changed{"changed", "updated", {}};
+    const PropertySpec plain{"mood", "text", {}};
+    const PropertySpec unknown{"odd", "no-such-type", {}};
+    EXPECT_EQ(automatic_property(made, AutoKind::Created, *app), std::make_pair(std::string("made"), std::string("stamp")));
+    EXPECT_FALSE(automatic_property(made, AutoKind::Updated, *app));
+    EXPECT_EQ(automatic_property(changed, AutoKind::Updated, *app),
+              std::make_pair(std::string("changed"), std::string("stamp")));
+    EXPECT_FALSE(automatic_property(plain, AutoKind::Created, *app));
+    EXPECT_FALSE(automatic_property(unknown, AutoKind::Created, *app));
+    // Created ones first, then updated ones, each in the settings' order.
+    app->settings.suggested_properties = {changed, plain, made};
+    EXPECT_EQ(auto_property_specs(*app), (std::vector<std::pair<std::string, std::string>>{{"made", "stamp"},
+                                                                                          {"changed", "stamp"}}));
 }
 
 }  // namespace

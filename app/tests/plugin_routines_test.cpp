@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/area/dialog_hosts.h"
+#include "app/plugin_bridge/host_requests.h"
 #include "app/routines/plugin_routines.h"
+#include "app/tests/app_fixture.h"
 
 namespace tavrik {
 namespace {
@@ -102,17 +105,69 @@ TEST(PluginRoutines, TargetFieldsAreAddedInOrderAndReplaceOldOnes) {
 }
 
 TEST(PluginRoutines, DialogsAreCountedPerPluginOverTheWholeQueue) {
-    std::deque<PluginDialogEntry> queue;
-    for (const char* id : {"a.one", "b.two", "a.one"}) queue.push_back(PluginDialogEntry{.plugin = id});
+    std::deque<PluginDialog> queue;
+    for (const char* id : {"a.one", "b.two", "a.one"}) queue.push_back(PluginDialog{.plugin = id});
     // Wrap the ring: entries taken from the front and added at the back still count.
     queue.pop_front();
-    queue.push_back(PluginDialogEntry{.plugin = "a.one"});
-    queue.push_front(PluginDialogEntry{.plugin = "a.one"});
+    queue.push_back(PluginDialog{.plugin = "a.one"});
+    queue.push_front(PluginDialog{.plugin = "a.one"});
     EXPECT_EQ(plugin_dialog_count(queue, "a.one"), 3u);
     EXPECT_EQ(plugin_dialog_count(queue, "b.two"), 1u);
     EXPECT_EQ(plugin_dialog_count(queue, "A.ONE"), 0u);
     EXPECT_FALSE(plugin_dialog_count(queue, "a.one") < kPluginDialogsWaiting);
     EXPECT_TRUE(plugin_dialog_count(queue, "b.two") < kPluginDialogsWaiting);
+}
+
+// A plugin runtime that says what it was asked to do.
+class RecordingHost final : public PluginHost {
+public:
+    bool holds_ui = true;
+    std::vector<std::string> carried;
+    Result<void> approve_plugin(App&, std::string_view, std::span<const dialog_kind::PluginAsk>, double) override {
+        return {};
+    }
+    Result<void> install_previewed_plugin(App&, std::shared_ptr<dialog_kind::PluginPreview>) override { return {}; }
+    Result<void> remove_plugin(App&, std::string_view, bool) override { return {}; }
+    void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {}
+    bool holds(App&, std::string_view, Permission permission) override { return permission == Permission::Ui && holds_ui; }
+    Result<void> carry_out_request(App& app, std::string_view plugin, const script::HostRequest&, double) override {
+        carried.emplace_back(plugin);
+        app.plugin_dialogs.push_back(PluginDialog{.plugin = std::string(plugin)});
+        return {};
+    }
+};
+
+TEST_F(AppFixture, APluginsFourthWaitingDialogIsNotOpened) {
+    build();
+    auto host = std::make_shared<RecordingHost>();
+    app->dialog_hosts.plugins = host;
+    const script::HostRequest dialog = script::req::OpenDialog{};
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(handle_host_request(*app, "a.one", dialog, 1.0));
+    Result<void> fourth = handle_host_request(*app, "a.one", dialog, 1.0);
+    ASSERT_FALSE(fourth);
+    EXPECT_EQ(fourth.error(), "It already has 3 dialogs waiting");
+    EXPECT_TRUE(handle_host_request(*app, "b.two", dialog, 1.0)) << "another plugin's still opens";
+    EXPECT_EQ(host->carried, (std::vector<std::string>{"a.one", "a.one", "a.one", "b.two"}));
+    // Without `ui` no dialog opens; other requests are not held back by it.
+    host->holds_ui = false;
+    EXPECT_FALSE(handle_host_request(*app, "c.three", dialog, 1.0));
+    EXPECT_TRUE(handle_host_request(*app, "c.three", script::req::CopyText{"x"}, 1.0));
+    EXPECT_EQ(host->carried.back(), "c.three");
+}
+
+TEST_F(AppFixture, WithoutThePluginRuntimeRequestsStopsAndStampsSaySo) {
+    build();
+    Result<void> asked = handle_host_request(*app, "a.one", script::req::CopyText{"x"}, 1.0);
+    ASSERT_FALSE(asked);
+    EXPECT_EQ(asked.error(), "Plugins aren't in this build");
+    EXPECT_FALSE(handle_host_request(*app, "a.one", script::req::OpenDialog{}, 1.0)) << "no plugin holds ui";
+    Result<void> stopped = stop_plugin(*app, "a.one");
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error(), "Plugins aren't in this build");
+    Result<void> stamps = load_plugin_stamps(*app, loaded("a.one"));
+    ASSERT_FALSE(stamps);
+    EXPECT_EQ(stamps.error(), "Drawing stamps of plugins aren't in this build");
+    EXPECT_TRUE(app->plugin_dialogs.empty());
 }
 
 }  // namespace

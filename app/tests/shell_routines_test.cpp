@@ -193,6 +193,12 @@ TEST(SecondStart, TheVaultArgumentIsResolvedAgainstTheStartsFolder) {
     EXPECT_EQ(second_start_vault({"/nowhere", {"missing"}}), std::filesystem::path("/nowhere/missing"));
     EXPECT_EQ(second_start_vault({"/nowhere", {homes.root.string()}}), homes.root);
     EXPECT_FALSE(second_start_vault({"/x", {"--dev"}}));
+    // A relative argument resolves only against an absolute folder of the second start: never
+    // against this process's own folder.
+    EXPECT_FALSE(second_start_vault({"", {"v"}}));
+    EXPECT_FALSE(second_start_vault({"relative/place", {"v"}}));
+    EXPECT_EQ(second_start_vault({"", {homes.root.string()}}), homes.root);
+    EXPECT_EQ(second_start_vault({"/nowhere/deeper", {"../missing"}}), std::filesystem::path("/nowhere/missing"));
 }
 
 }  // namespace

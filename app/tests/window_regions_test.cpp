@@ -17,6 +17,8 @@
 #include "app/regions/tab_menu.h"
 #include "app/regions/window_regions.h"
 #include "app/tests/app_fixture.h"
+#include "ui/chrome/side_panel.h"
+#include "ui/sidebar/sidebar_state.h"
 #include "app/menus/run_note_action.h"
 #include "app/notes_ops/note_targets.h"
 #include "ui/settings/settings_store.h"
@@ -275,12 +277,12 @@ TEST_F(AppFixture, PaletteNotesGoToTheVaultsTopAndNeverLeaveIt) {
 
 TEST_F(RegionsFixture, CreatingANoteFromThePaletteMakesItOnceThenOpensIt) {
     open_palette(*app);
-    run_palette_outcome(*app, PaletteOutcome(PaletteChoice(palette_choice::CreateNote{"Ideas.md"})), 2.0);
+    run_palette_outcome(*app, PaletteResult(PaletteChoice(palette_choice::CreateNote{"Ideas.md"})), 2.0);
     EXPECT_FALSE(palette_open(*app));
     EXPECT_TRUE(std::filesystem::exists(vault / "Ideas.md"));
     EXPECT_FALSE(std::filesystem::exists(vault / "Ideas.md.md"));
     testing_app::write_file(vault / "Ideas.md", "kept\n");
-    run_palette_outcome(*app, PaletteOutcome(PaletteChoice(palette_choice::CreateNote{"Ideas"})), 3.0);
+    run_palette_outcome(*app, PaletteResult(PaletteChoice(palette_choice::CreateNote{"Ideas"})), 3.0);
     EXPECT_EQ(testing_app::read_file(vault / "Ideas.md"), "kept\n");
     refresh_current_note(*app);
     ASSERT_TRUE(app->current_note);
@@ -293,7 +295,7 @@ TEST_F(RegionsFixture, TheTitleBarsSearchBoxOpensThePaletteAndClosingGivesTheEdi
     click(search->GetCenter());
     EXPECT_TRUE(palette_open(*app));
     app->focus_editor_request = false;
-    run_palette_outcome(*app, PaletteOutcome(palette_outcome::Close{}), 2.0);
+    run_palette_outcome(*app, PaletteResult(palette_outcome::Close{}), 2.0);
     EXPECT_FALSE(palette_open(*app));
     EXPECT_TRUE(app->focus_editor_request);
 }
@@ -306,13 +308,13 @@ TEST_F(RegionsFixture, ThemePreviewsGoBackUnlessOneIsChosen) {
     const std::string paper = open_theme("light", std::nullopt).theme.name;
     ASSERT_NE(nord, before);
     auto highlight = [&](const std::string& key) {
-        run_palette_outcome(*app, PaletteOutcome(palette_outcome::Preview{"theme", key}), 2.0);
+        run_palette_outcome(*app, PaletteResult(palette_outcome::Preview{"theme", key}), 2.0);
     };
-    const std::vector<PaletteOutcome> leave = {
-        PaletteOutcome(palette_outcome::Close{}),
-        PaletteOutcome(PaletteChoice(palette_choice::RunCommand{"no_such_command"})),
+    const std::vector<PaletteResult> leave = {
+        PaletteResult(palette_outcome::Close{}),
+        PaletteResult(PaletteChoice(palette_choice::RunCommand{"no_such_command"})),
     };
-    for (const PaletteOutcome& way_out : leave) {
+    for (const PaletteResult& way_out : leave) {
         open_picker(*app, "theme", "Themes", "Pick a theme…", IconKind::Image, {});
         highlight("nord");
         EXPECT_EQ(app->theme.name, nord);
@@ -331,7 +333,7 @@ TEST_F(RegionsFixture, ThemePreviewsGoBackUnlessOneIsChosen) {
 
     open_picker(*app, "theme", "Themes", "Pick a theme…", IconKind::Image, {});
     highlight("nord");
-    run_palette_outcome(*app, PaletteOutcome(PaletteChoice(palette_choice::Picked{"theme", "nord"})), 2.0);
+    run_palette_outcome(*app, PaletteResult(PaletteChoice(palette_choice::Picked{"theme", "nord"})), 2.0);
     run_frame();
     run_frame();
     EXPECT_EQ(app->theme.name, nord);
@@ -340,14 +342,14 @@ TEST_F(RegionsFixture, ThemePreviewsGoBackUnlessOneIsChosen) {
 TEST_F(RegionsFixture, IconPackPreviewsPutTheIconsBackWhenThePickerIsLeft) {
     app->icon_packs = {IconPackOption{"builtin", "tavrik"}};
     open_picker(*app, "icons", "Icon packs", "Pick an icon pack…", IconKind::Image, {});
-    run_palette_outcome(*app, PaletteOutcome(palette_outcome::Preview{"icons", "no-such-pack"}), 2.0);
+    run_palette_outcome(*app, PaletteResult(palette_outcome::Preview{"icons", "no-such-pack"}), 2.0);
     EXPECT_FALSE(regions_state(*app).held_icons) << "a pack that isn't listed shows nothing";
-    run_palette_outcome(*app, PaletteOutcome(palette_outcome::Preview{"icons", "builtin"}), 2.0);
+    run_palette_outcome(*app, PaletteResult(palette_outcome::Preview{"icons", "builtin"}), 2.0);
     ASSERT_TRUE(regions_state(*app).held_icons);
     EXPECT_EQ(regions_state(*app).previewed_pack, "builtin");
     // What was held is what comes back, whatever the preview put in.
     regions_state(*app).held_icons->name = "held";
-    run_palette_outcome(*app, PaletteOutcome(palette_outcome::Close{}), 2.0);
+    run_palette_outcome(*app, PaletteResult(palette_outcome::Close{}), 2.0);
     run_frame();
     EXPECT_EQ(app->theme.icons.name, "held");
     EXPECT_FALSE(regions_state(*app).held_icons);
@@ -632,6 +634,88 @@ TEST_F(RegionsFixture, PinnedPanelsAreTitleBarButtonsWithTheirOwnMenu) {
     EXPECT_EQ(menu_labels(*app->context_menu), (std::vector<std::string>{"Hide", "Unpin from the tab bar"}));
     run_note_action(*app, std::get<MenuItem>(app->context_menu->entries[1].entry).action, 2.5);
     EXPECT_EQ(app->settings.pinned_panels, (std::vector<std::string>{"outline", "no-such-panel", "outline"}));
+}
+
+// ---- the edges and the status badge ----
+
+struct EdgesFixture : RegionsFixture {
+    // Presses at `from`, drags through `to` in steps and lets go there, one frame each.
+    void drag(ImVec2 from, ImVec2 to) {
+        h.pointer_move(from);
+        run_frame();
+        h.pointer_press(from);
+        run_frame();
+        for (int step = 1; step <= 4; ++step) {
+            const float f = static_cast<float>(step) / 4.0f;
+            h.pointer_move(ImVec2(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f));
+            run_frame();
+        }
+        h.pointer_release(to);
+        run_frame();
+        run_frame();
+    }
+    // The application the next start builds from the same homes.
+    std::unique_ptr<App> next_start() {
+        RunOptions options;
+        options.vault = vault;
+        return make_app(h.gui(), options);
+    }
+};
+
+TEST_F(EdgesFixture, DraggingTheSidebarsEdgeResizesItWithinItsBoundsAndTheNextStartKeepsIt) {
+    // Taken on the sidebar's side of its edge, over the empty room below the tree.
+    const float start = app->sidebar_width;
+    drag(ImVec2(start - 2, 300), ImVec2(start + 58, 300));
+    EXPECT_NEAR(app->sidebar_width, start + 60, 1.0f);
+    drag(ImVec2(app->sidebar_width - 2, 300), ImVec2(790, 300));
+    EXPECT_EQ(app->sidebar_width, sidebar_max_width) << "dragged past its widest";
+    EXPECT_EQ(next_start()->sidebar_width, sidebar_max_width) << "the width was saved when the drag ended";
+    drag(ImVec2(app->sidebar_width - 2, 300), ImVec2(5, 300));
+    EXPECT_EQ(app->sidebar_width, sidebar_min_width) << "dragged past its narrowest";
+    EXPECT_EQ(next_start()->sidebar_width, sidebar_min_width);
+}
+
+TEST_F(EdgesFixture, DraggingTheSidePanelsEdgeResizesItWithinItsBoundsAndTheNextStartKeepsIt) {
+    toggle_side_panel(*app, "outline");
+    run_frame();
+    const float edge = 800.0f - app->side_panel_width + 1.0f;
+    drag(ImVec2(edge, 300), ImVec2(edge - 40, 300));
+    EXPECT_NEAR(app->side_panel_width, 380.0f, 1.0f);
+    drag(ImVec2(800.0f - app->side_panel_width + 1.0f, 300), ImVec2(790, 300));
+    EXPECT_EQ(app->side_panel_width, side_panel_min_width);
+    EXPECT_EQ(next_start()->side_panel_width, side_panel_min_width);
+    drag(ImVec2(800.0f - app->side_panel_width + 1.0f, 300), ImVec2(150, 300));
+    EXPECT_EQ(app->side_panel_width, side_panel_max_width);
+    EXPECT_EQ(next_start()->side_panel_width, side_panel_max_width);
+}
+
+TEST_F(EdgesFixture, TheStatusBadgeShowsTheNoteInFrontsState) {
+    ASSERT_TRUE(app->current_note);
+    OpenNote& note = app->notes[*app->current_note];
+    const auto badge = [&](std::string_view label) {
+        run_frame();
+        const std::optional<ImRect> at = h.painted_rect(label);
+        return at && at->Min.y >= 600.0f - kStatusHeight;
+    };
+    EXPECT_TRUE(badge("Saved"));
+    note.editor.doc.insert_text("more ");
+    EXPECT_TRUE(badge("Edited"));
+    EXPECT_FALSE(badge("Saved"));
+    app->writes_in_flight[note.path] = {1, 1};
+    EXPECT_TRUE(badge("Saving"));
+    app->writes_in_flight.clear();
+    note.read_only = true;
+    EXPECT_TRUE(badge("Only to read"));
+}
+
+TEST_F(RegionsFixture, CommandsAskedForRunInOrderOnce) {
+    ASSERT_FALSE(shown_side_panel(*app));
+    app->pending_commands = {"toggle_outline", "toggle_links", "no-such-command"};
+    run_pending_commands(*app, 2.0);
+    EXPECT_TRUE(app->pending_commands.empty());
+    EXPECT_EQ(shown_side_panel(*app), "links") << "the second ran after the first";
+    run_pending_commands(*app, 2.0);
+    EXPECT_EQ(shown_side_panel(*app), "links") << "nothing runs twice";
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         for (;;) {
             Received<InstanceRequest> got = rx.recv();
             if (!got.has_value()) return;
-            nlohmann::json line = {{"folder", got.value->folder}, {"args", got.value->args}};
+            nlohmann::json line = {{"folder", got.value->working_dir}, {"args", got.value->args}};
             std::puts(line.dump().c_str());
             std::fflush(stdout);
             if (drop_after_one) {

@@ -22,30 +22,6 @@ const auto* find_by_tab(const List& list, TabId tab) {
     return it == list.end() ? nullptr : &*it;
 }
 
-}  // namespace
-
-std::optional<session::TabEntry> saved_tab(const App& app, TabId tab) {
-    if (const OpenNote* note = find_by_tab(app.notes, tab)) {
-        if (!inside_vault(app, note->path)) return std::nullopt;
-        // A note opened read-only is the caller's choice for this run; one the file's opener
-        // shows read-only comes back the same way.
-        if (note->read_only && !note->shown_only) return std::nullopt;
-        return session::TabEntry(note->path);
-    }
-    if (const OpenBoard* board = find_by_tab(app.boards, tab)) {
-        if (!inside_vault(app, board->path)) return std::nullopt;
-        return session::TabEntry(board->path);
-    }
-    if (const OpenDrawing* drawing = find_by_tab(app.drawings, tab)) {
-        if (!inside_vault(app, drawing->path)) return std::nullopt;
-        return session::TabEntry(drawing->path);
-    }
-    // Views keep no state of their own in this build, so a plugin-view tab saves nothing.
-    return std::nullopt;
-}
-
-namespace {
-
 std::optional<TabId> tab_of_path(const App& app, const std::filesystem::path& path) {
     for (const OpenNote& n : app.notes)
         if (vault::same_components(n.path, path)) return n.tab_id;
@@ -62,6 +38,32 @@ bool file_is_there(App& app, const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+std::optional<WorkspaceTab> workspace_tab(const App& app, TabId tab) {
+    if (const OpenNote* note = find_by_tab(app.notes, tab)) {
+        if (!inside_vault(app, note->path)) return std::nullopt;
+        // A note opened read-only is the caller's choice for this run; one the file's opener
+        // shows read-only comes back the same way.
+        if (note->read_only && !note->shown_only) return std::nullopt;
+        return WorkspaceTab{tab, session::TabEntry(note->path)};
+    }
+    if (const OpenBoard* board = find_by_tab(app.boards, tab)) {
+        if (!inside_vault(app, board->path)) return std::nullopt;
+        return WorkspaceTab{tab, session::TabEntry(board->path)};
+    }
+    if (const OpenDrawing* drawing = find_by_tab(app.drawings, tab)) {
+        if (!inside_vault(app, drawing->path)) return std::nullopt;
+        return WorkspaceTab{tab, session::TabEntry(drawing->path)};
+    }
+    // Views keep no state of their own in this build, so a plugin-view tab saves nothing.
+    return std::nullopt;
+}
+
+std::optional<session::TabEntry> saved_tab(const App& app, TabId tab) {
+    std::optional<WorkspaceTab> kept = workspace_tab(app, tab);
+    if (!kept) return std::nullopt;
+    return std::move(kept->entry);
+}
 
 Workspace workspace_of(const App& app) {
     Workspace out;

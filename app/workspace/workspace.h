@@ -7,15 +7,23 @@
 #include <optional>
 #include <vector>
 
+#include "app/tabs/tab_groups.h"
 #include "ui/settings/workspace_file.h"
 
 namespace tavrik {
 
 struct App;
 
-// A tab's saved form: a note, board or drawing inside the vault (a note opened read-only by
-// choice is not kept), or a view; none when the tab can't be brought back.
-std::optional<session::TabEntry> saved_tab(const App& app, std::uint64_t tab);
+// What the workspace file keeps of one tab: its document's path, or a view and its saved state.
+struct WorkspaceTab {
+    TabId tab = 0;
+    session::TabEntry entry;
+};
+// None for a tab whose document lies outside the open vault (or with no vault), a note opened
+// read-only for this run, and a plugin-view tab (views keep no state in this build).
+std::optional<WorkspaceTab> workspace_tab(const App& app, TabId tab);
+// The same tab's saved form alone.
+std::optional<session::TabEntry> saved_tab(const App& app, TabId tab);
 
 // The workspace the live tabs make (kept-aside plugin-view tabs put back at their places).
 Workspace workspace_of(const App& app);

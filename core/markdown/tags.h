@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/markdown/parsed_line.h"
+
 namespace tavrik {
 
 struct TagEdit {
@@ -31,6 +33,10 @@ std::vector<std::string> extract_tags(std::string_view text,
 std::vector<std::string> tags_from_runs(std::string_view text,
                                         const std::optional<std::vector<std::string_view>>& front_lines,
                                         const std::vector<std::pair<std::size_t, std::size_t>>& runs);
+// The same over a parse of the text already made (one record per line of the text).
+std::vector<std::string> extract_tags(std::string_view text,
+                                      const std::optional<std::vector<std::string_view>>& front_lines,
+                                      const std::vector<ParsedLine>& parsed);
 // False when no "#" in the text is followed by a character a tag name may begin with: then
 // no line of the body can carry a tag.
 bool may_hold_tag(std::string_view text);
@@ -39,5 +45,9 @@ bool is_valid_tag(std::string_view name);
 std::vector<std::pair<std::size_t, std::size_t>> tag_ranges(std::string_view text);
 std::vector<TagEdit> rename_tag_edits(std::string_view text, std::string_view old_tag,
                                       std::string_view new_tag);
+// The byte ranges (without the "#") of the tag and of the tags nested under it, in text order,
+// compared without regard to case; a leading "#" of `tag` is ignored. These are the ranges a
+// rename of the tag rewrites.
+std::vector<std::pair<std::size_t, std::size_t>> find_tag_occurrences(std::string_view text, std::string_view tag);
 
 }  // namespace tavrik

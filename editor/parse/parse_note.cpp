@@ -5,7 +5,10 @@
 
 #include "core/markdown/parse.h"
 #include "core/markdown/partial.h"
+#include "core/markdown/lines.h"
 #include "core/markdown/properties.h"
+#include "core/markdown/property_lines.h"
+#include "core/markdown/tags.h"
 #include "core/markdown/unicode_text.h"
 #include "editor/timing/edit_span.h"
 #include "editor/model/note_editor.h"
@@ -260,6 +263,22 @@ std::optional<std::string> front_matter_text(const NoteEditor& editor) {
     if (n == 0) return std::nullopt;
     CharIdx end = n < r.len_lines() ? r.line_to_char(LineIdx(n)) : r.len_chars();
     return r.slice(CharIdx(0), end);
+}
+
+std::optional<std::string> note_body_text(const NoteEditor& editor) {
+    if (!editor.parse_current || editor.parsed_version != editor.doc.change_counter()) return std::nullopt;
+    const Rope& r = editor.doc.rope();
+    const std::size_t first = std::min(editor.front_matter_lines, r.len_lines());
+    const CharIdx start = first < r.len_lines() ? r.line_to_char(LineIdx(first)) : r.len_chars();
+    return r.slice(start, r.len_chars());
+}
+
+std::optional<std::vector<std::string>> editor_parse_tags(std::string_view text, const NoteEditor& editor) {
+    if (editor.code_language || !editor.parse_current || editor.parsed_version != editor.doc.change_counter())
+        return std::nullopt;
+    const ParsedLines& lines = *editor.parsed_lines;
+    if (lines.size() != markdown::split_lines(text).size()) return std::nullopt;
+    return extract_tags(text, front_matter_lines(text), lines);
 }
 
 void parse_note(NoteEditor& e, const EditorParams& params) {

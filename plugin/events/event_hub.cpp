@@ -71,7 +71,7 @@ std::vector<std::string_view> matching_event_names(std::string_view pattern) {
     return out;
 }
 
-std::optional<Permission> event_permission(std::string_view name) {
+std::optional<Permission> event_by_name(std::string_view name) {
     for (const auto& e : event_table())
         if (e.name == name) return e.permission;
     return std::nullopt;
@@ -84,7 +84,7 @@ Result<void> subscribe_event(EventHub& hub, const std::string& plugin_id, const 
     auto names = matching_event_names(pattern);
     if (names.empty()) return make_error("there's no event “" + pattern + "”");
     for (auto name : names) {
-        auto needed = event_permission(name);
+        auto needed = event_by_name(name);
         if (needed && !held.contains(*needed))
             return make_error("hearing “" + pattern + "” takes the " + std::string(permission_name(*needed)) + " permission");
     }

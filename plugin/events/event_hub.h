@@ -63,7 +63,7 @@ struct EventHub {
 
 bool event_pattern_matches(std::string_view pattern, std::string_view name);
 std::vector<std::string_view> matching_event_names(std::string_view pattern);
-std::optional<Permission> event_permission(std::string_view name);
+std::optional<Permission> event_by_name(std::string_view name);
 
 Result<void> subscribe_event(EventHub& hub, const std::string& plugin_id, const std::string& pattern,
                              const PermissionSet& held);

@@ -25,17 +25,18 @@ std::vector<PanelKind> builtin_panel_kinds() {
     };
 }
 
-bool side_panel_resize(const KitContext& kit, const ImRect& panel, float& width) {
+bool side_panel_resize_edge(const KitContext& kit, const ImRect& panel, float& width) {
     Response r = resize_grip(make_id("side-panel-resize"), kit.theme, panel.Min.x + 1.0f, panel.Min.y, panel.Max.y);
     if (r.dragged) width = std::clamp(width - r.drag_delta.x, side_panel_min_width, side_panel_max_width);
     return r.drag_stopped;
 }
 
-PanelHeaderResult side_panel_header(const KitContext& kit, const ImRect& panel, const PanelKind& shown, bool picker_open) {
+PanelHeaderResult side_panel_frame(const KitContext& kit, const ImRect& panel, const PanelKind& shown, bool picker_open) {
     const Theme& t = kit.theme;
     ImDrawList* dl = region_painter();
     PanelHeaderResult out;
     out.header = ImRect(panel.Min.x, panel.Min.y, panel.Max.x, panel.Min.y + 44.0f);
+    out.content = ImRect(panel.Min.x, out.header.Max.y, panel.Max.x, panel.Max.y);
     fill(dl, panel, 0.0f, surface_fill(t.chrome, Surface::Panel));
     line(dl, {panel.Min.x + 0.5f, panel.Min.y}, {panel.Min.x + 0.5f, panel.Max.y}, 1.0f, t.border);
     const float cy = panel.Min.y + 22.0f;

@@ -43,6 +43,7 @@ struct PanelHeaderResult {
     bool switcher_clicked = false;
     ImRect switcher;
     ImRect header;
+    ImRect content;  // below the header, what the panel itself fills
     bool close_clicked = false;
 };
 
@@ -50,8 +51,8 @@ inline constexpr float side_panel_min_width = 240.0f;
 inline constexpr float side_panel_max_width = 560.0f;
 
 // True in the frame a drag of the handle ended.
-bool side_panel_resize(const KitContext& kit, const ImRect& panel, float& width);
-PanelHeaderResult side_panel_header(const KitContext& kit, const ImRect& panel, const PanelKind& shown, bool picker_open);
+bool side_panel_resize_edge(const KitContext& kit, const ImRect& panel, float& width);
+PanelHeaderResult side_panel_frame(const KitContext& kit, const ImRect& panel, const PanelKind& shown, bool picker_open);
 
 namespace panel_pick {
 struct Close {

@@ -1,10 +1,13 @@
 #include "ui/gui/response.h"
+#include "ui/gui/response_over.h"
 
 #include "ui/gui/gui_context.h"
 
 namespace tavrik {
 
-Response interact(const ImRect& rect, Id id, Sense sense) {
+namespace {
+
+Response interact_with(const ImRect& rect, Id id, Sense sense, ImGuiButtonFlags extra_flags) {
     Response r;
     r.id = id;
     r.rect = rect;
@@ -18,6 +21,7 @@ Response interact(const ImRect& rect, Id id, Sense sense) {
         bool held = false;
         bool was_active = ig.ActiveId == id;
         ImGuiButtonFlags flags = ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight;
+        flags |= extra_flags;
         bool released = ImGui::ButtonBehavior(rect, id, &r.hovered, &held, flags);
         if (released && sense.click) {
             if (io.MouseReleased[1]) r.secondary_clicked = true;
@@ -52,6 +56,14 @@ Response interact(const ImRect& rect, Id id, Sense sense) {
         }
     }
     return r;
+}
+
+}  // namespace
+
+Response interact(const ImRect& rect, Id id, Sense sense) { return interact_with(rect, id, sense, 0); }
+
+Response interact_over_children(const ImRect& rect, Id id, Sense sense) {
+    return interact_with(rect, id, sense, ImGuiButtonFlags_FlattenChildren);
 }
 
 }  // namespace tavrik

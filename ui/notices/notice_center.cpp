@@ -107,7 +107,7 @@ void age_notices(NoticeCenter& center, double now) {
                                                                               max_shown_notices));
 }
 
-void remove_notice(NoticeCenter& center, std::uint64_t id) {
+void drop_notice(NoticeCenter& center, std::uint64_t id) {
     std::erase_if(center.listed, [id](const NoticeRecord& r) { return r.id == id; });
     drop_card(center, id);
 }

@@ -84,7 +84,7 @@ NoticeSender notice_center_handle(const NoticeCenter& center);
 
 // Drains the queue, then drops expired cards and all but the newest five.
 void age_notices(NoticeCenter& center, double now);
-void remove_notice(NoticeCenter& center, std::uint64_t id);
+void drop_notice(NoticeCenter& center, std::uint64_t id);
 void clear_notices(NoticeCenter& center);
 void set_notices_muted(NoticeCenter& center, bool muted);
 // The unread count for a badge: the sum of `count` over entries not seen.

@@ -105,7 +105,7 @@ std::optional<NoticesPanelAction> notices_panel(const KitContext& kit, const std
     return out;
 }
 
-std::optional<NoticesPanelAction> show_notices_panel(const ImRect& area, const std::vector<NoticeRecord>& listed,
+std::optional<NoticesPanelAction> notices_side_panel(const ImRect& area, const std::vector<NoticeRecord>& listed,
                                                      bool muted, double now, const KitContext& kit) {
     return show_notices_list(area, listed, muted, now, kit, notices_panel);
 }

@@ -22,7 +22,7 @@ std::optional<NoticesPanelAction> notices_panel(const KitContext& kit, const std
                                                 bool muted, double now);
 
 // The panel in its scroll area "notices-scroll" at `area`.
-std::optional<NoticesPanelAction> show_notices_panel(const ImRect& area, const std::vector<NoticeRecord>& listed,
+std::optional<NoticesPanelAction> notices_side_panel(const ImRect& area, const std::vector<NoticeRecord>& listed,
                                                      bool muted, double now, const KitContext& kit);
 
 }  // namespace tavrik

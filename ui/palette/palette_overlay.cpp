@@ -97,7 +97,7 @@ void palette_query(const KitContext& kit, PaletteState& state, Icon icon, Color3
     }
 }
 
-PaletteOutcome palette_overlay(PaletteState& state, const PaletteSources& sources,
+PaletteResult palette_overlay(PaletteState& state, const PaletteSources& sources,
                                const KitContext& kit) {
     GuiContext& g = gui();
     const double now = g.time();
@@ -121,7 +121,7 @@ PaletteOutcome palette_overlay(PaletteState& state, const PaletteSources& source
     if (titlebar && titlebar->pass != g.pass()) titlebar = nullptr;
     const PalettePlacement place = palette_placement(g.screen_size(), e, titlebar);
 
-    PaletteOutcome outcome;
+    PaletteResult outcome;
     if (modal_backdrop("palette-backdrop", kit.theme, Layer::Middle, place.backdrop * e))
         outcome = palette_outcome::Close{};
 

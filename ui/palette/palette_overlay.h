@@ -34,7 +34,7 @@ struct PalettePlacement {
 };
 PalettePlacement palette_placement(ImVec2 screen, float opening, const TitlebarSearchAt* titlebar);
 
-PaletteOutcome palette_overlay(PaletteState& state, const PaletteSources& sources,
+PaletteResult palette_overlay(PaletteState& state, const PaletteSources& sources,
                                const KitContext& kit);
 
 // The query row: fill, icon and the "palette-query" field; puts the caret at the end of the

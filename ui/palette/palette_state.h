@@ -143,7 +143,7 @@ struct Close {
 }  // namespace palette_outcome
 
 // Nothing, a chosen row, a preview of a picker item, or close.
-using PaletteOutcome =
+using PaletteResult =
     std::variant<std::monostate, PaletteChoice, palette_outcome::Preview, palette_outcome::Close>;
 
 struct PaletteResultCache {

@@ -179,7 +179,7 @@ void sidebar_panel(const ImRect& rect, SidebarState& state, const SidebarContext
     }
 }
 
-bool sidebar_resize(const ImRect& rect, SidebarState& state, const Theme& theme) {
+bool sidebar_resize_edge(const ImRect& rect, SidebarState& state, const Theme& theme) {
     const RegionLayout saved = save_layout();
     const Response r = resize_grip(make_id("sidebar-resize"), theme, rect.Max.x, rect.Min.y + 40.0f, rect.Max.y);
     restore_layout(saved);

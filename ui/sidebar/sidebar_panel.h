@@ -14,7 +14,7 @@ void sidebar_panel(const ImRect& rect, SidebarState& state, const SidebarContext
                    std::vector<SidebarAction>& actions);
 
 // The resize handle; true on the frame a resize drag ends.
-bool sidebar_resize(const ImRect& rect, SidebarState& state, const Theme& theme);
+bool sidebar_resize_edge(const ImRect& rect, SidebarState& state, const Theme& theme);
 
 // The tree's keys for this frame (Delete, Backspace, Enter, Escape), once the focus is known.
 void sidebar_tree_keys(SidebarState& state, const SidebarContext& ctx, std::vector<SidebarAction>& actions);

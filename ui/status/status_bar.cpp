@@ -71,7 +71,7 @@ StatusItemResult status_bar_item(const KitContext& kit, const StatusBarItem& ite
     return {rect.Min.x, r.clicked && item.clickable};
 }
 
-std::optional<std::string> show_status_bar(const KitContext& kit, const ImRect& rect,
+std::optional<std::string> note_status_badge(const KitContext& kit, const ImRect& rect,
                                            const std::optional<StatusBarInfo>& info) {
     const Theme& t = kit.theme;
     ImDrawList* dl = region_painter();

@@ -80,7 +80,7 @@ struct StatusItemResult {
 
 // Paints one item whose right edge is `right`, centred on the bar's middle `cy`.
 StatusItemResult status_bar_item(const KitContext& kit, const StatusBarItem& item, float right, float cy);
-std::optional<std::string> show_status_bar(const KitContext& kit, const ImRect& rect,
+std::optional<std::string> note_status_badge(const KitContext& kit, const ImRect& rect,
                                            const std::optional<StatusBarInfo>& info);
 // A plugin item's colour text: "#…" as hex, else a theme key; none when neither reads.
 std::optional<Color32> status_color(const Theme& theme, const std::optional<std::string>& text);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "ui/gui/response_over.h"
 #include "ui/widgets/kit_support.h"
 
 namespace tavrik {
@@ -35,7 +36,8 @@ bool modal_backdrop(std::string_view id, const Theme& theme, Layer layer, float 
 Response resize_grip(Id id, const Theme& theme, float x, float top, float bottom) {
     ImRect rect(x - 3.0f, top, x + 3.0f, bottom);
     rect.ClipWithFull(region_clip());
-    Response r = interact(rect, id, Sense::drags());
+    // A grip lies on the edge of regions drawn before it: it is sensed over them.
+    Response r = interact_over_children(rect, id, Sense::drags());
     report_widget(r, {.role = AccessRole::Button, .label = "Resize"});
     if (r.hovered || r.dragged) {
         gui().set_cursor(CursorIcon::ResizeHorizontal);

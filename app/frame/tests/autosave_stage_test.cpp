@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/frame/autosave_stage.h"
 #include "app/regions/regions_state.h"
 #include "app/tests/app_fixture.h"
+#include "core/vault/vault_index.h"
 
 namespace tavrik {
 namespace {
@@ -83,6 +85,17 @@ TEST_F(Autosave, LooksFollowTheUnsavedText) {
     (void)run_autosave_stage(*app, 1.0);
     EXPECT_EQ(note().title_property, "Renamed");
     EXPECT_TRUE(note().color);
+}
+
+TEST_F(Autosave, TheFrontMattersTagsStayWithTheNoteAfterAnEdit) {
+    Document& doc = note().editor.doc;
+    ASSERT_TRUE(doc.replace_range(CharIdx(0), CharIdx(0), "---\ntags: [plans]\n---\n"));
+    type(" #later");
+    (void)run_autosave_stage(*app, 1.0);
+    const std::vector<std::string>& tags = note_tags(app->index, note().path);
+    EXPECT_NE(std::find(tags.begin(), tags.end(), "plans"), tags.end()) << "as a scan of the vault reads them";
+    EXPECT_NE(std::find(tags.begin(), tags.end(), "later"), tags.end());
+    EXPECT_NE(std::find(app->tags.begin(), app->tags.end(), "plans"), app->tags.end());
 }
 
 TEST_F(Autosave, AFailingSaveWaitsADelayAndIsReportedOnce) {

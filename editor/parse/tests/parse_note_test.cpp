@@ -2,7 +2,10 @@
 
 #include <random>
 
+#include "core/markdown/properties.h"
+#include "core/markdown/tags.h"
 #include "editor/input/editor_commands.h"
+#include "editor/parse/parse_note.h"
 #include "editor/model/diagram_registry.h"
 #include "editor/parse/drawn_blocks.h"
 #include "editor/queries/note_queries.h"
@@ -241,6 +244,28 @@ TEST(ParseNote, DifferentialAgainstAFreshParse) {
         WordCountCache fresh_words;
         EXPECT_EQ(word_count(words, f.editor.doc), word_count(fresh_words, fresh.doc)) << where;
     }
+}
+
+TEST(ParseNote, BodyTextAndTagsComeFromACurrentParseOnly) {
+    const std::string notes[] = {
+        "---\ntags: [alpha, beta]\ntitle: T\n---\n# Head #gamma\n\ntext #delta and `#not` #Gamma\n",
+        "no front matter #one #two/three\n",
+        "---\ntags: solo\n---\n",
+        "```\n#in-code\n```\n#after\n",
+        "",
+    };
+    for (const std::string& text : notes) {
+        EditorFixture f(text);
+        EXPECT_EQ(editor_parse_tags(text, f.editor), extract_tags(text)) << text;
+        const std::size_t body = std::min(body_start(text), text.size());
+        EXPECT_EQ(note_body_text(f.editor), text.substr(body)) << text;
+    }
+    EditorFixture f("#one\n");
+    ASSERT_TRUE(f.editor.doc.replace_range(CharIdx(0), CharIdx(0), "x ").ok());
+    EXPECT_FALSE(editor_parse_tags("x #one\n", f.editor)) << "the parse is older than the text";
+    EXPECT_FALSE(note_body_text(f.editor));
+    parse_note(f.editor, f.params);
+    EXPECT_EQ(editor_parse_tags("x #one\n", f.editor), (std::vector<std::string>{"one"}));
 }
 
 }  // namespace

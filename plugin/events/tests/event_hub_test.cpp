@@ -35,10 +35,10 @@ TEST(EventPatterns, MatchNamesAndPrefixes) {
     EXPECT_TRUE(event_pattern_matches("a.b.*", "a.b.c"));
     EXPECT_FALSE(event_pattern_matches(".*", "note.saved"));
     EXPECT_EQ(matching_event_names("key.*"), (std::vector<std::string_view>{"key.down", "key.up"}));
-    EXPECT_EQ(event_permission("plugin.loaded"), std::nullopt);
-    EXPECT_EQ(event_permission(""), std::nullopt);
-    EXPECT_EQ(event_permission("Note.saved"), std::nullopt);
-    EXPECT_EQ(event_permission("sound.ended"), Permission::Sound);
+    EXPECT_EQ(event_by_name("plugin.loaded"), std::nullopt);
+    EXPECT_EQ(event_by_name(""), std::nullopt);
+    EXPECT_EQ(event_by_name("Note.saved"), std::nullopt);
+    EXPECT_EQ(event_by_name("sound.ended"), Permission::Sound);
     EXPECT_EQ(event_name(own(PluginOwnEvent::HeldBack)), "plugin.held_back");
 }
 

@@ -30,20 +30,20 @@ TEST_F(SidePanelTest, ResizeKeepsWidthBetween240And560) {
     const ImRect panel(300, 0, 800, 600);
     float width = 500.0f;
     h.pointer_move({301, 300});
-    frame([&] { side_panel_resize(kit, panel, width); });
+    frame([&] { side_panel_resize_edge(kit, panel, width); });
     h.pointer_press({301, 300});
-    frame([&] { side_panel_resize(kit, panel, width); });
+    frame([&] { side_panel_resize_edge(kit, panel, width); });
     for (float x : {280.0f, 250.0f, 201.0f}) {
         h.pointer_move({x, 300});
-        frame([&] { side_panel_resize(kit, panel, width); });
+        frame([&] { side_panel_resize_edge(kit, panel, width); });
     }
     EXPECT_EQ(width, 560.0f);
     h.pointer_move({700, 300});
-    frame([&] { side_panel_resize(kit, panel, width); });
+    frame([&] { side_panel_resize_edge(kit, panel, width); });
     EXPECT_EQ(width, 240.0f);
     bool ended = false;
     h.pointer_release({700, 300});
-    frame([&] { ended = side_panel_resize(kit, panel, width); });
+    frame([&] { ended = side_panel_resize_edge(kit, panel, width); });
     EXPECT_TRUE(ended);
 }
 
@@ -51,16 +51,16 @@ TEST_F(SidePanelTest, HeaderSwitcherAndClose) {
     const ImRect panel(400, 0, 800, 600);
     PanelKind kind = builtin_panel_kinds()[0];
     PanelHeaderResult got;
-    frame([&] { got = side_panel_header(kit, panel, kind, false); });
+    frame([&] { got = side_panel_frame(kit, panel, kind, false); });
     EXPECT_FLOAT_EQ(got.switcher.Min.x, 408.0f);
     EXPECT_TRUE(h.painted_rect("Properties"));
-    click(got.switcher.GetCenter(), [&] { got = side_panel_header(kit, panel, kind, false); });
+    click(got.switcher.GetCenter(), [&] { got = side_panel_frame(kit, panel, kind, false); });
     EXPECT_TRUE(got.switcher_clicked);
-    click({800 - 24, 22}, [&] { got = side_panel_header(kit, panel, kind, false); });
+    click({800 - 24, 22}, [&] { got = side_panel_frame(kit, panel, kind, false); });
     EXPECT_TRUE(got.close_clicked);
     // A long label is cut to the panel's width less 110; the close button keeps its place.
     kind.label = std::string(200, 'x');
-    frame([&] { got = side_panel_header(kit, panel, kind, false); });
+    frame([&] { got = side_panel_frame(kit, panel, kind, false); });
     EXPECT_LE(got.switcher.GetWidth(), 400.0f - 110.0f + 60.0f + 0.5f);
 }
 

@@ -150,7 +150,7 @@ TEST(NoticeCenter, DismissForgetAndClear) {
     EXPECT_EQ(c.shown.size(), 2u);
     EXPECT_EQ(c.listed.size(), 3u);  // a dismissal leaves the list alone
 
-    remove_notice(c, b);  // forgetting in the panel takes the card too
+    drop_notice(c, b);  // forgetting in the panel takes the card too
     EXPECT_EQ(c.listed.size(), 2u);
     ASSERT_EQ(c.shown.size(), 1u);
     EXPECT_EQ(c.shown[0].id, d);

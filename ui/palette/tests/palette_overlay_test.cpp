@@ -63,8 +63,8 @@ protected:
     PaletteSources sources() {
         return {recent, notes, index, "/v", commands, {}, nullptr, false, stamp, 0};
     }
-    PaletteOutcome frame() {
-        PaletteOutcome out;
+    PaletteResult frame() {
+        PaletteResult out;
         h.frame([&] { out = palette_overlay(state, sources(), kit); });
         return out;
     }
@@ -124,7 +124,7 @@ TEST_F(PaletteOverlayTest, KeyboardPreviewsOncePerNewRowAndThePointerNever) {
     frame();
     frame();
     std::vector<std::string> previews;
-    auto note = [&](const PaletteOutcome& o) {
+    auto note = [&](const PaletteResult& o) {
         if (auto* p = std::get_if<palette_outcome::Preview>(&o)) previews.push_back(p->key);
     };
     h.key(Key::ArrowDown);
@@ -157,9 +157,9 @@ TEST_F(PaletteOverlayTest, EnterEscapeAndBackdrop) {
     h.key(Key::ArrowDown);
     frame();
     h.key(Key::Enter);
-    EXPECT_EQ(frame(), PaletteOutcome(PaletteChoice(palette_choice::Picked{"theme", "k1"})));
+    EXPECT_EQ(frame(), PaletteResult(PaletteChoice(palette_choice::Picked{"theme", "k1"})));
     h.key(Key::Escape);
-    EXPECT_EQ(frame(), PaletteOutcome(palette_outcome::Close{}));
+    EXPECT_EQ(frame(), PaletteResult(palette_outcome::Close{}));
 
     frame();
     h.pointer_move({20, 780});
@@ -167,7 +167,7 @@ TEST_F(PaletteOverlayTest, EnterEscapeAndBackdrop) {
     h.pointer_press({20, 780});
     frame();
     h.pointer_release({20, 780});
-    EXPECT_EQ(frame(), PaletteOutcome(palette_outcome::Close{}));
+    EXPECT_EQ(frame(), PaletteResult(palette_outcome::Close{}));
 }
 
 TEST_F(PaletteOverlayTest, ClickingARowChoosesIt) {
@@ -180,7 +180,7 @@ TEST_F(PaletteOverlayTest, ClickingARowChoosesIt) {
     h.pointer_press(r.GetCenter());
     frame();
     h.pointer_release(r.GetCenter());
-    EXPECT_EQ(frame(), PaletteOutcome(PaletteChoice(palette_choice::Picked{"theme", "k2"})));
+    EXPECT_EQ(frame(), PaletteResult(PaletteChoice(palette_choice::Picked{"theme", "k2"})));
 }
 
 TEST_F(PaletteOverlayTest, TypingResetsTheSelectionAndEnterOnCreate) {
@@ -201,7 +201,7 @@ TEST_F(PaletteOverlayTest, TypingResetsTheSelectionAndEnterOnCreate) {
     EXPECT_EQ(state.selected, 0u);
     EXPECT_TRUE(h.painted_rect("Create \u201czeta\u201d"));
     h.key(Key::Enter);
-    EXPECT_EQ(frame(), PaletteOutcome(PaletteChoice(palette_choice::CreateNote{"zeta"})));
+    EXPECT_EQ(frame(), PaletteResult(PaletteChoice(palette_choice::CreateNote{"zeta"})));
 }
 
 TEST_F(PaletteOverlayTest, ModeButtonRewritesTheQuery) {

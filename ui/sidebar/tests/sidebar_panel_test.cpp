@@ -21,7 +21,7 @@ protected:
         h.frame([&] {
             const ImRect rect(0, 0, state.width, 600);
             sidebar_panel(rect, state, ctx, actions);
-            resized = sidebar_resize(rect, state, theme) || resized;
+            resized = sidebar_resize_edge(rect, state, theme) || resized;
         });
     }
     std::optional<ImRect> where(std::string_view text) {

@@ -10,7 +10,7 @@ class StatusBarTest : public KitTest {
 protected:
     std::optional<std::string> draw(const std::optional<StatusBarInfo>& info) {
         std::optional<std::string> got;
-        frame([&] { got = show_status_bar(kit, bar, info); });
+        frame([&] { got = note_status_badge(kit, bar, info); });
         return got;
     }
     bool painted(std::string_view text) { return h.painted_rect(text).has_value(); }
@@ -60,7 +60,7 @@ TEST_F(StatusBarTest, NoticesPillRunsItsCommand) {
     std::optional<ImRect> pill = h.painted_rect("99+");
     ASSERT_TRUE(pill);
     std::optional<std::string> got;
-    click(pill->GetCenter(), [&] { got = show_status_bar(kit, bar, info); });
+    click(pill->GetCenter(), [&] { got = note_status_badge(kit, bar, info); });
     EXPECT_EQ(got, "toggle_notices");
 }
 
@@ -105,7 +105,7 @@ TEST_F(StatusBarTest, RightPluginItemsStopAtFortyPercent) {
     EXPECT_GT(leftmost, 0.4f * 800.0f - 120.0f);
     std::optional<ImRect> item = h.painted_rect("item number 29");
     std::optional<std::string> got;
-    click(item->GetCenter(), [&] { got = show_status_bar(kit, bar, info); });
+    click(item->GetCenter(), [&] { got = note_status_badge(kit, bar, info); });
     EXPECT_EQ(got, "run.29");
 }
 

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
             tab_strip(kit, strip_left, left, 0, {1, true, false});
             tab_strip(kit, strip_right, right, 1, {2, false, false});
             status = ImRect(0, size.y - 26, size.x, size.y);
-            show_status_bar(kit, status, info);
+            note_status_badge(kit, status, info);
             window_resize_edges(chrome);
             end_root_window();
         });

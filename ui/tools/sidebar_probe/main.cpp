@@ -54,7 +54,7 @@ struct Probe {
     void draw(Window& window) {
         const ImVec2 screen = window.gui().screen_size();
         sidebar_panel(ImRect(0, 0, state.width, screen.y), state, ctx, actions);
-        sidebar_resize(ImRect(0, 0, state.width, screen.y), state, theme);
+        sidebar_resize_edge(ImRect(0, 0, state.width, screen.y), state, theme);
     }
 
     Theme theme = Theme::base_dark();
