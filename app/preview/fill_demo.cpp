@@ -3,6 +3,7 @@
 #include "app/commands/note_commands.h"
 #include "app/documents/note_tabs.h"
 #include "app/editor_area/dashboard.h"
+#include "app/preview/chart_icon.h"
 #include "app/preview/demo_panels.h"
 #include "app/preview/sample_plugins.h"
 #include "app/record/app.h"
@@ -80,6 +81,7 @@ constexpr std::string_view kSampleDashboard = "tavrik.sample.dashboard";
 
 // The sample dashboard as a view of its own, with its open command, opened in a tab.
 void open_sample_dashboard(App& app, double now) {
+    register_chart_icon();
     register_view_kind(app.view_kinds, kSampleDashboard, "Sample dashboard", make_dashboard_view);
     register_command(app.registry, extra_command_from_strs("view.open." + std::string(kSampleDashboard), "Open",
                                                            "Sample dashboard"));
@@ -111,6 +113,10 @@ void fill_demo(App& app, const std::optional<PreviewScene>& scene, const Written
                 if (page_shows_logs(*scene->text)) log_sample_lines();
             }
             open_settings_window(app);
+            // No plugin is installed: the plugin pages show the sample sync plugin's site uses.
+            if (scene->text && scene->text->size() >= 7 && scene->text->starts_with("plugins") &&
+                !app.dialog_hosts.plugins->plugin_facts())
+                record_sample_site_uses();
             return;
         case SceneKind::PluginReview:
         case SceneKind::PluginPage: open_settings_window(app); return;

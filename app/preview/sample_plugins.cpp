@@ -2,11 +2,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "app/logging/log.h"
 #include "app/preview/demo_vault.h"
+#include "app/editor_area/goal_status.h"
 #include "app/registry/ui_registry.h"
+#include "app/status/status_sources.h"
+#include "plugin/net/session_registry.h"
+#include "ui/paint/icon_names.h"
 #include "plugin/manifest/manifest_check.h"
 
 namespace tavrik {
@@ -66,6 +71,34 @@ void log_sample_lines() {
     log_plugin_message("wenmo.sync", 0, "ready: couldn't reach the server");
     log_event(LogLevel::Warn, "tavrik::notices",
               {{"message", "Couldn't save the note: the disk is full"}, {"path", "Daily/2026-09-12.md"}});
+}
+
+std::optional<StatusItem> GoalStatusItem::operator()(const StatusContext& context) const {
+    return demo_goal_item(context);
+}
+
+void add_sample_status_item(StatusItems& store) {
+    add_status_source(store, "demo", GoalStatusItem{});
+    StatusItem synced = plain_status_item("sync", "Synced");
+    synced.color = "success";
+    synced.icon = builtin_icon("check");
+    synced.hint = "Up to date on your other devices";
+    upsert_status_item(store, "demo", std::move(synced));
+}
+
+void record_sample_site_uses(SiteRegistry& registry, std::uint64_t now) {
+    struct Use {
+        std::string_view site;
+        std::uint64_t ago;
+        bool failed;
+    };
+    static constexpr Use kUses[] = {
+        {kSampleApiHost, 3600, false}, {kSampleApiHost, 900, false}, {kSampleApiHost, 240, false}, {kSampleFileHost, 20, true}};
+    for (const Use& use : kUses) registry.record_site_use("wenmo.sync", use.site, now > use.ago ? now - use.ago : 0, use.failed);
+}
+
+void record_sample_site_uses() {
+    record_sample_site_uses(site_registry(), static_cast<std::uint64_t>(std::time(nullptr)));
 }
 
 }  // namespace tavrik

@@ -1,5 +1,9 @@
 #include "plugin/look_sources/look_sources.h"
 
+#include <algorithm>
+
+#include "spell/spell_service.h"
+
 namespace tavrik {
 
 bool counts_for_looks(const InstalledPlugin& plugin, const Grants& grants) {
@@ -36,6 +40,20 @@ std::vector<std::pair<std::string, std::string>> plugin_math_macros(const std::v
         for (const auto& [name, expansion] : manifest->math.macros) out.emplace_back(name, expansion);
     }
     return out;
+}
+
+void reload_spelling(SpellService& speller, const std::vector<PluginSpellingSource>& sources) {
+    for (const std::string& held : speller.plugin_spelling_ids()) {
+        const bool kept = std::any_of(sources.begin(), sources.end(),
+                                      [&](const PluginSpellingSource& source) { return source.plugin == held; });
+        if (!kept) speller.remove_plugin_spelling(held);
+    }
+    for (const PluginSpellingSource& source : sources) {
+        std::vector<std::string> aff_paths;
+        aff_paths.reserve(source.dictionaries.size());
+        for (const std::string& dictionary : source.dictionaries) aff_paths.push_back((source.folder / dictionary).string());
+        speller.set_plugin_spelling(source.plugin, source.words, aff_paths);
+    }
 }
 
 }  // namespace tavrik

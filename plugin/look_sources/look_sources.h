@@ -13,6 +13,8 @@
 
 namespace tavrik {
 
+class SpellService;
+
 // One plugin's spelling: its words and its dictionaries, named relative to its folder.
 struct PluginSpellingSource {
     std::string plugin;
@@ -38,5 +40,10 @@ std::vector<PluginLooks> plugin_look_manifests(const std::vector<InstalledPlugin
 // Every (name, expansion) of each manifest's macros, manifest by manifest, names in byte
 // order; a name defined twice gives two pairs, the earlier manifest's first.
 std::vector<std::pair<std::string, std::string>> plugin_math_macros(const std::vector<const PluginManifest*>& manifests);
+
+// Puts the spelling service in step with `sources`: each plugin's words under its id and its
+// dictionaries with their files joined to its folder; a plugin the service held that is no
+// longer among them is dropped.
+void reload_spelling(SpellService& speller, const std::vector<PluginSpellingSource>& sources);
 
 }  // namespace tavrik

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/record/app.h"
+#include "ui/paint/icon_names.h"
 #include "app/registry/ui_registry.h"
 #include "ui/chrome/side_panel.h"
 
@@ -40,6 +41,9 @@ TEST(FillDemo, DashboardOpensTheSampleDashboardInATab) {
     ASSERT_EQ(app.plugin_view_tabs.size(), 1u);
     EXPECT_EQ(app.plugin_view_tabs[0].view_id, "tavrik.sample.dashboard");
     EXPECT_TRUE(has_command(app.registry, "view.open.tavrik.sample.dashboard"));
+    const std::optional<Icon> chart = icon_from_name("demo.chart");
+    ASSERT_TRUE(chart);
+    EXPECT_TRUE(chart->is_named());
 }
 
 TEST(FillDemo, NoSceneDoesNothing) {

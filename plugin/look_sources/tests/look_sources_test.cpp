@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "spell/spell_service.h"
+
 namespace tavrik {
 namespace {
 
@@ -64,6 +66,26 @@ TEST(LookSources, MathMacrosKeepEveryDefinitionInManifestOrder) {
     using Pairs = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(plugin_math_macros({&first, &second}),
               (Pairs{{"N", "\\mathbb{N}"}, {"R", "\\mathbb{R}"}, {"R", "\\mathrm{R}"}}));
+}
+
+TEST(LookSources, ReloadingSpellingRegistersEachPluginAndDropsTheOnesGone) {
+    std::vector<std::vector<std::string>> loaded;
+    SpellService speller = new_spell_service(MainSpellerFailed{"none"}, [&](const std::vector<std::string>& aff_paths) {
+        loaded.push_back(aff_paths);
+        return std::optional<Receiver<DictionaryBatch>>();
+    });
+    speller.set_plugin_spelling("gone.plugin", {"old"}, {});
+
+    reload_spelling(speller, {{"a.dicts", "/plugins/a.dicts", {"wenmo"}, {"dict/cy.aff", "en.aff"}},
+                              {"b.words", "/plugins/b.words", {"tavrik"}, {}}});
+    EXPECT_EQ(speller.plugin_spelling_ids(), (std::vector<std::string>{"a.dicts", "b.words"}));
+    ASSERT_EQ(loaded.size(), 1u);  // words alone start no dictionary loader
+    EXPECT_EQ(loaded[0], (std::vector<std::string>{"/plugins/a.dicts/dict/cy.aff", "/plugins/a.dicts/en.aff"}));
+
+    reload_spelling(speller, {{"b.words", "/plugins/b.words", {"tavrik"}, {}}});
+    EXPECT_EQ(speller.plugin_spelling_ids(), (std::vector<std::string>{"b.words"}));
+    reload_spelling(speller, {});
+    EXPECT_TRUE(speller.plugin_spelling_ids().empty());
 }
 
 }  // namespace
