@@ -168,6 +168,7 @@ void fill_demo(App& app, const std::optional<PreviewScene>& scene, const Written
             return;
         case SceneKind::Panels:
             register_demo_panels(app, {"demo.info", "demo.goals", "demo.tasks"});
+            add_sample_status_item(app.status_items);
             open_last(app, written, now);
             app.side_panel = scene->text == "goals" ? "demo.goals" : scene->text == "tasks" ? "demo.tasks" : "demo.info";
             return;

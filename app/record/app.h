@@ -66,6 +66,7 @@
 #include "ui/looks/looks.h"
 #include "ui/notices/notice_center.h"
 #include "ui/palette/palette_state.h"
+#include "ui/status_items/status_items.h"
 #include "ui/tabs/tab_list.h"
 #include "ui/window/window_chrome.h"
 #include "ui/commands/plugin_section.h"
@@ -264,6 +265,8 @@ struct App {
     std::optional<std::string> side_panel;
     // Command ids asked for during the frame, run in order by run_pending_commands.
     std::vector<std::string> pending_commands;
+    // The status bar's items and live sources beside the editor's own figures.
+    StatusItems status_items;
     std::optional<FocusModeMemory> focus_mode;  // set while focus mode is on
     bool settings_window_open = false;
     std::optional<double> welcome_tour_started;

@@ -8,6 +8,7 @@
 #include "app/documents/note_tabs.h"
 #include "app/documents/rename_entry.h"
 #include "app/shell/shell.h"
+#include "app/status/status_sources.h"
 #include "app/spelling/spell_follower.h"
 #include "app/not_built/not_in_build.h"
 #include "app/notes_ops/favourites.h"
@@ -192,6 +193,12 @@ void status_stage(App& app, const WindowRegions& r, double now) {
         if (app.vault_path) {
             if (std::optional<std::filesystem::path> inside = vault::strip_root(note.path, *app.vault_path))
                 info.path = vault::lossy_utf8(inside->generic_string());
+        }
+        if (!app.status_items.providers.empty() || !app.status_items.plugin_items.empty()) {
+            const std::string text = doc.rope().to_string();
+            StatusContext context{info.path, text, static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(column),
+                                  static_cast<std::size_t>(info.words)};
+            info.items = status_items_for(app.status_items, context);
         }
     }
     // Unseen notices count on the button; showing the panel marks them seen.

@@ -9,6 +9,7 @@
 #include "app/record/app.h"
 #include "ui/paint/icon_names.h"
 #include "app/registry/ui_registry.h"
+#include "app/status/status_sources.h"
 #include "ui/chrome/side_panel.h"
 
 namespace tavrik {
@@ -32,6 +33,12 @@ TEST(FillDemo, PanelsOfferTheDemoPanelsAndShowTheOneAskedFor) {
         for (const PanelKind& k : app.dialog_hosts.plugins->registered_panels()) ids.push_back(k.id);
         EXPECT_EQ(ids, (std::vector<std::string>{"demo.info", "demo.goals", "demo.tasks"}));
         for (const std::string& id : ids) EXPECT_TRUE(has_command(app.registry, "panel.toggle." + id)) << id;
+        // The status bar gets the demo's goal source and its "Synced" item.
+        StatusContext context{"Roadmap.md", "one two three", 1, 1, 3};
+        std::vector<std::string> labels;
+        for (const BarStatusItem& item : status_items_for(app.status_items, context)) labels.push_back(item.text);
+        EXPECT_EQ(labels.size(), 2u);
+        EXPECT_NE(std::find(labels.begin(), labels.end(), "Synced"), labels.end());
     }
 }
 
@@ -52,6 +59,7 @@ TEST(FillDemo, NoSceneDoesNothing) {
     EXPECT_TRUE(app.plugin_view_tabs.empty());
     EXPECT_TRUE(app.dialog_hosts.plugins->registered_panels().empty());
     EXPECT_FALSE(app.side_panel);
+    EXPECT_TRUE(app.status_items.providers.empty() && app.status_items.plugin_items.empty());
 }
 
 }  // namespace
