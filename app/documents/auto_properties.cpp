@@ -6,13 +6,13 @@
 
 namespace tavrik {
 
-std::optional<std::pair<std::string, std::string>> automatic_property(const PropertySpec& spec, AutoKind wanted,
+std::optional<std::pair<std::string, std::string>> automatic_property(const PropertySpec& property, AutoKind wanted,
                                                                       const App& app) {
     for (const auto& type : builtin_property_types()) {
-        if (type->name() != spec.type || type->auto_kind() != wanted) continue;
+        if (type->name() != property.type || type->auto_kind() != wanted) continue;
         std::optional<std::string> value = type->auto_value(app.settings.timestamp_format);
         if (!value) return std::nullopt;
-        return std::make_pair(spec.name, std::move(*value));
+        return std::make_pair(property.name, std::move(*value));
     }
     return std::nullopt;
 }

@@ -16,9 +16,9 @@ namespace tavrik {
 struct App;
 
 // The value the application fills in itself for the suggested property, made by the first
-// registered type whose name is the spec's type and whose kind is `wanted`: (name, value), or
+// registered type named by the property's type and whose kind is `wanted`: (name, value), or
 // none when no such type makes one.
-std::optional<std::pair<std::string, std::string>> automatic_property(const PropertySpec& spec, AutoKind wanted,
+std::optional<std::pair<std::string, std::string>> automatic_property(const PropertySpec& property, AutoKind wanted,
                                                                       const App& app);
 
 // (name, value now) of every suggested property whose type is automatic at that moment
