@@ -46,6 +46,11 @@ commands::SectionItem set_item_drop_kinds(commands::SectionItem item, std::vecto
     return item;
 }
 
+commands::SectionItem set_item_list(commands::SectionItem item, std::vector<std::string> texts) {
+    item.drop_list = std::move(texts);
+    return item;
+}
+
 void prune_drop_kinds(commands::SectionItem& item, const std::function<bool(const DropKind&)>& admit) {
     if (item.drop_rules) std::erase_if(*item.drop_rules, [&](const DropKind& k) { return !admit(k); });
     if (item.children)

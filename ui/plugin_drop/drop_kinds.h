@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,7 +24,9 @@ std::vector<DropKind> parse_drop_kinds(const std::vector<std::string_view>& word
 bool accepts_drop(const std::vector<DropKind>& kinds, const commands::DraggedItem& dragged,
                   std::string_view target_section);
 
+// Builder steps: the row with its drop kinds, or the list of texts read beside them, replaced.
 commands::SectionItem set_item_drop_kinds(commands::SectionItem item, std::vector<DropKind> kinds);
+commands::SectionItem set_item_list(commands::SectionItem item, std::vector<std::string> texts);
 
 // Keeps in each drop list of the tree only the kinds `admit` allows, in order, depth first.
 void prune_drop_kinds(commands::SectionItem& item, const std::function<bool(const DropKind&)>& admit);

@@ -74,5 +74,34 @@ TEST(DropKinds, PruneWalksTheTreeDepthFirst) {
     EXPECT_FALSE((*root.children)[1].drop_rules);
 }
 
+TEST(DropKinds, BuilderStepsReplaceOnlyTheirOwnList) {
+    using Texts = std::vector<std::string>;
+    commands::SectionItem row{.key = "k", .label = "Inbox", .detail = "3"};
+    row = set_item_list(std::move(row), {"a", "b"});
+    row = set_item_drop_kinds(std::move(row), parse_drop_kinds({"notes"}));
+    const struct {
+        const char* name;
+        Texts texts;
+    } cases[] = {
+        {"replaced, not appended", {"c"}},
+        {"emptied but still given", {}},
+        {"kept in order", {"z", "a", "z"}},
+    };
+    for (const auto& c : cases) {
+        const commands::SectionItem got = set_item_list(row, c.texts);
+        ASSERT_TRUE(got.drop_list) << c.name;
+        EXPECT_EQ(*got.drop_list, c.texts) << c.name;
+        ASSERT_TRUE(got.drop_rules) << c.name;
+        EXPECT_EQ(got.drop_rules->size(), 1u) << c.name;
+        EXPECT_EQ(got.key, "k") << c.name;
+        EXPECT_EQ(got.label, "Inbox") << c.name;
+        EXPECT_EQ(got.detail, "3") << c.name;
+    }
+    const commands::SectionItem kinds_again = set_item_drop_kinds(row, {});
+    EXPECT_EQ(kinds_again.drop_list, (Texts{"a", "b"}));
+    EXPECT_TRUE(kinds_again.drop_rules && kinds_again.drop_rules->empty());
+    EXPECT_FALSE(commands::SectionItem{}.drop_list);
+}
+
 }  // namespace
 }  // namespace tavrik
