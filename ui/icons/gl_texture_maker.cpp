@@ -7,6 +7,7 @@
 #include <GLFW/glfw3.h>
 
 #include "ui/paint/paint_count.h"
+#include "ui/paint/textures_held.h"
 
 namespace tavrik {
 namespace {
@@ -35,10 +36,13 @@ public:
                      GL_RGBA, GL_UNSIGNED_BYTE, straight.data());
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
         note_texture_upload(static_cast<int>(pixels.width), static_cast<int>(pixels.height));
-        return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(id));
+        const auto texture = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(id));
+        note_texture_made(texture, static_cast<int>(pixels.width), static_cast<int>(pixels.height));
+        return texture;
     }
 
     void release(ImTextureID texture) override {
+        note_texture_destroyed(texture);
         const auto id = static_cast<GLuint>(reinterpret_cast<std::intptr_t>(texture));
         glDeleteTextures(1, &id);
     }

@@ -11,6 +11,7 @@
 #include "perf/report_text.h"
 #include "shared/text_case.h"
 #include "ui/paint/icon_names.h"
+#include "ui/paint/textures_held.h"
 #include "ui/widgets/charts.h"
 #include "ui/widgets/kit_support.h"
 #include "ui/widgets/labels.h"
@@ -138,6 +139,8 @@ void perf_page(const KitContext& kit, std::span<const double> frame_ms, const Pe
         fact_row(kit, named("alert"), "The most at once, this session", human_bytes(stats.peak_heap));
     });
     section(kit, "THE GPU", [&] {
+        const TexturesHeld held = textures_held();
+        fact_row(kit, named("image"), fmt::format("{} textures held", held.count), human_bytes(held.bytes));
         fact_row(kit, named("list"), "Draw calls a frame, typically", std::to_string(stats.median_draw_calls));
         fact_row(kit, named("arrow-up"), "Textures sent, the last minute", human_bytes(stats.texture_bytes));
     });

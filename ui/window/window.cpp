@@ -16,6 +16,7 @@
 #include "ui/gui/root_window.h"
 #include "ui/paint/layers.h"
 #include "ui/paint/paint_count.h"
+#include "ui/paint/textures_held.h"
 #include "ui/window/glfw_window_chrome.h"
 #include "ui/window/key_translation.h"
 
@@ -271,6 +272,7 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
 Window::~Window() {
     if (context_) {
         ImGui::SetCurrentContext(context_);
+        note_texture_destroyed(ImGui::GetIO().Fonts->TexID);
         ImGui_ImplOpenGL3_Shutdown();
         ImGui::DestroyContext(context_);
     }
@@ -285,9 +287,11 @@ Window::~Window() {
 void Window::upload_fonts() {
     ImGuiIO& io = ImGui::GetIO();
     io.FontDefault = fonts_.default_font();
+    note_texture_destroyed(io.Fonts->TexID);
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     ImGui_ImplOpenGL3_CreateFontsTexture();
     note_texture_upload(io.Fonts->TexWidth, io.Fonts->TexHeight);
+    note_texture_made(io.Fonts->TexID, io.Fonts->TexWidth, io.Fonts->TexHeight);
     uploaded_generation_ = fonts_.generation();
 }
 

@@ -9,6 +9,7 @@
 
 #include "ui/fonts/font_face.h"
 #include "ui/harness/harness.h"
+#include "ui/paint/textures_held.h"
 #include "ui/plugin_pages/plugin_facts.h"
 #include "ui/theme/theme.h"
 #include "ui/settings/settings.h"
@@ -238,6 +239,43 @@ TEST_F(LogsPageTest, ThePerformanceViewListsThePluginsScripts) {
     EXPECT_TRUE(h.painted_rect("once \u00b7 3.0 ms in all \u00b7 at most 3.0 ms"));
     EXPECT_TRUE(h.painted_rect("2 times \u00b7 1.5 ms in all \u00b7 at most 1.0 ms"));
     EXPECT_TRUE(h.painted_rect("gone.plugin")) << "a script without an installed plugin goes by its id";
+}
+
+TEST_F(LogsPageTest, TheGpuCardCountsTheTexturesHeldNow) {
+    LogsPage page(true, log);
+    page.open_sub("performance");
+    const auto atlas = reinterpret_cast<ImTextureID>(0x51), picture = reinterpret_cast<ImTextureID>(0x52);
+    const struct {
+        const char* what;
+        void (*change)(ImTextureID, ImTextureID);
+        const char* label;
+        const char* value;
+    } cases[] = {
+        {"none held", [](ImTextureID, ImTextureID) {}, "0 textures held", "0 B"},
+        {"an atlas and a picture",
+         [](ImTextureID a, ImTextureID p) {
+             note_texture_made(a, 512, 512);
+             note_texture_made(p, 512, 256);
+         },
+         "2 textures held", "1.5 MB"},
+        {"the picture let go", [](ImTextureID, ImTextureID p) { note_texture_destroyed(p); }, "1 textures held",
+         "1.0 MB"},
+        {"the atlas let go too", [](ImTextureID a, ImTextureID) { note_texture_destroyed(a); }, "0 textures held",
+         "0 B"},
+    };
+    // The value painted on the label's row, not another card's "0 B".
+    const auto value_beside = [&](std::string_view label, std::string_view value) {
+        const std::optional<ImRect> row = h.painted_rect(label);
+        if (!row) return false;
+        return std::any_of(h.painted_text().begin(), h.painted_text().end(), [&](const PaintedText& t) {
+            return t.text == value && t.rect.Min.y < row->Max.y && t.rect.Max.y > row->Min.y;
+        });
+    };
+    for (const auto& c : cases) {
+        c.change(atlas, picture);
+        frame(page);
+        EXPECT_TRUE(value_beside(c.label, c.value)) << c.what;
+    }
 }
 
 }  // namespace
