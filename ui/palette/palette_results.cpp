@@ -9,6 +9,7 @@
 #include "core/search/search_query.h"
 #include "core/vault/index_queries.h"
 #include "core/vault/vault_index.h"
+#include "shared/utf8.h"
 #include "ui/theme/color_words.h"
 
 namespace tavrik {
@@ -127,12 +128,52 @@ std::uint32_t line_of(const SearchIndex& search, std::string_view path, std::uin
         std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
 }
 
+std::optional<Color32> index_colour(const VaultIndex& index, const std::filesystem::path& path) {
+    if (auto value = note_color(index, path)) return color_from_name_or_hex(*value);
+    return std::nullopt;
+}
+
+// Where fuzzy_score finds the query's characters in the text, as byte ranges of the text.
+std::vector<std::pair<std::size_t, std::size_t>> match_ranges(std::string_view query, std::string_view text) {
+    std::u32string wanted;
+    append_lower_chars(wanted, query, true);
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    if (wanted.empty()) return ranges;
+    std::size_t next = 0;
+    std::u32string lowered;
+    for (std::size_t i = 0; i < text.size() && next < wanted.size();) {
+        const std::size_t start = i;
+        next_utf8(text, i);
+        lowered.clear();
+        append_lower_chars(lowered, text.substr(start, i - start), false);
+        for (char32_t c : lowered) {
+            if (next == wanted.size() || c != wanted[next]) continue;
+            ++next;
+            if (!ranges.empty() && ranges.back().second >= start)
+                ranges.back().second = i;
+            else
+                ranges.emplace_back(start, i);
+        }
+    }
+    if (next < wanted.size()) ranges.clear();
+    return ranges;
+}
+
 }  // namespace
+
+std::vector<PaletteShownNote> palette_note_entries(std::span<const PaletteNoteCandidate> candidates,
+                                                   std::string_view query, const VaultIndex& index) {
+    std::vector<PaletteShownNote> shown;
+    shown.reserve(candidates.size());
+    for (const PaletteNoteCandidate& c : candidates)
+        shown.push_back({c.path, match_ranges(query, c.path.string()), index_colour(index, c.path), c.flag,
+                         c.excerpt});
+    return shown;
+}
 
 palette_row::Note palette_note_entry(const PaletteNote& note, const PaletteSources& s) {
     NoteRowTexts texts = note_row_texts(note.path, s.vault_folder, s.index);
-    std::optional<Color32> colour;
-    if (auto value = note_color(s.index, note.path)) colour = color_from_name_or_hex(*value);
+    const std::optional<Color32> colour = index_colour(s.index, note.path);
     return {note.path, std::move(texts.title), std::move(texts.subtitle), colour,
             note_tags(s.index, note.path)};
 }
@@ -165,7 +206,7 @@ std::vector<PaletteItem> palette_top_hits(std::string_view rest, const PaletteSo
         NoteRowTexts texts = note_row_texts(path, s.vault_folder, s.index);
         palette_row::TextHit row{path,         std::move(texts.title), std::move(texts.subtitle),
                                  std::nullopt, std::nullopt,           hit.match_count};
-        if (auto value = note_color(s.index, path)) row.colour = color_from_name_or_hex(*value);
+        row.colour = index_colour(s.index, path);
         if (!hit.snippets.empty()) {
             const Snippet& first = hit.snippets.front();
             palette_row::HitLine line{line_of(*s.search, hit.path, first.position), first.text, {}};

@@ -124,6 +124,48 @@ TEST_F(PaletteResultsTest, ANoteEntryReadsItsColourAsAWordOrHexAndCarriesItsTags
     EXPECT_EQ(palette_note_entry(plain, sources()).colour, std::nullopt);
 }
 
+TEST_F(PaletteResultsTest, NoteListCandidatesKeepTheirFlagAndExcerptAndGainRangesAndColour) {
+    using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
+    const struct {
+        const char* query;
+        const char* path;
+        Ranges ranges;
+    } cases[] = {
+        {"", "/v/plan.md", {}},
+        {"pln", "/v/plan.md", {{3, 5}, {6, 7}}},
+        {"PLAN", "/v/plan.md", {{3, 7}}},
+        {"d n", "/v/daily notes.md", {{3, 4}, {9, 10}}},
+        {"vv", "/v/v.md", {{1, 2}, {3, 4}}},
+        {"\u00e9t", "/v/\u00c9t\u00e9.md", {{3, 6}}},
+        {"xyz", "/v/plan.md", {}},
+        {"nalp", "/v/plan.md", {}},
+    };
+    for (const auto& c : cases) {
+        const PaletteNoteCandidate candidate{c.path, 1, PaletteExcerpt{"a line", {{2, 6}}}};
+        const std::vector<PaletteShownNote> shown = palette_note_entries({&candidate, 1}, c.query, index);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].path, candidate.path) << c.query;
+        EXPECT_EQ(shown[0].ranges, c.ranges) << c.query << " in " << c.path;
+        EXPECT_EQ(shown[0].flag, 1) << c.query;
+        EXPECT_EQ(shown[0].excerpt, candidate.excerpt) << c.query;
+    }
+    const PaletteNote red = add("red.md");
+    set_note_looks(index, red.path, std::string("red"), std::nullopt, std::nullopt);
+    const PaletteNote hex = add("hex.md");
+    set_note_looks(index, hex.path, std::string("#123456"), std::nullopt, std::nullopt);
+    const std::vector<PaletteNoteCandidate> list = {{red.path, 0, std::nullopt}, {"/v/unknown.md", 255, std::nullopt},
+                                                    {hex.path, 2, std::nullopt}};
+    const std::vector<PaletteShownNote> shown = palette_note_entries(list, "", index);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].colour, color_from_name("red"));
+    EXPECT_EQ(shown[1].colour, std::nullopt);
+    EXPECT_EQ(shown[1].flag, 255);
+    EXPECT_EQ(shown[1].excerpt, std::nullopt);
+    EXPECT_EQ(shown[2].colour, Color32::rgb(0x12, 0x34, 0x56));
+    EXPECT_EQ(shown[2].path, hex.path);
+    EXPECT_TRUE(palette_note_entries({}, "x", index).empty());
+}
+
 TEST_F(PaletteResultsTest, TopNotesRankOnlyTheCandidatesAndKeepTen) {
     for (int i = 0; i < 14; ++i) add("n" + std::to_string(i) + ".md");
     auto names = [](const std::vector<PaletteItem>& rows) {
