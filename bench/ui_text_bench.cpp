@@ -49,12 +49,13 @@ void BM_LayoutMegabyteWrapped(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutMegabyteWrapped)->Unit(benchmark::kMillisecond);
 
+// The megabyte's paragraphs, each made different by its number.
 std::vector<std::string> paragraphs_of(const std::string& text) {
     std::vector<std::string> out;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
         end = end == std::string::npos ? text.size() : end + 1;
-        out.emplace_back(text, at, end - at);
+        out.push_back(std::to_string(out.size() + 1) + ". " + text.substr(at, end - at));
         at = end;
     }
     return out;
@@ -77,6 +78,7 @@ void BM_LayoutMegabyteByParagraph(benchmark::State& state) {
         tavrik::GalleyCache cache;
         laid = lay_out_paragraphs(cache, registry, paragraphs, 1);
     }
+    if (laid != paragraphs.size()) state.SkipWithError("paragraphs were not all laid out");
     state.counters["paragraphs_laid_out"] = static_cast<double>(laid);
 }
 BENCHMARK(BM_LayoutMegabyteByParagraph)->Unit(benchmark::kMillisecond);
@@ -90,14 +92,38 @@ void BM_KeystrokeRelayoutInMegabyte(benchmark::State& state) {
     (void)lay_out_paragraphs(cache, registry, paragraphs, pass);
     std::string& edited = paragraphs[paragraphs.size() / 2];
     std::uint64_t laid = 0;
+    const std::string before = edited;
     for (auto _ : state) {
-        edited.insert(edited.size() / 2, 1, 'x');  // each keystroke makes a text not seen before
+        // Typed, then deleted: each pass sees a text the pass before did not.
+        if (edited == before) edited.insert(edited.size() / 2, 1, 'x');
+        else edited = before;
         laid = lay_out_paragraphs(cache, registry, paragraphs, ++pass);
     }
     if (laid != 1) state.SkipWithError("a keystroke laid out more than its paragraph");
     state.counters["paragraphs_laid_out"] = static_cast<double>(laid);
 }
 BENCHMARK(BM_KeystrokeRelayoutInMegabyte)->Unit(benchmark::kMillisecond);
+
+// The same keystroke as the editor sees it: only the 50 paragraphs on screen are asked for.
+void BM_KeystrokeRelayoutScreen(benchmark::State& state) {
+    std::vector<std::string> paragraphs = paragraphs_of(megabyte_of_text());
+    const std::size_t first = paragraphs.size() / 2 - 25;
+    const std::vector<std::string> screen(paragraphs.begin() + first, paragraphs.begin() + first + 50);
+    std::vector<std::string> shown = screen;
+    tavrik::FontRegistry& registry = fonts();
+    tavrik::GalleyCache cache;
+    std::uint64_t pass = 1;
+    (void)lay_out_paragraphs(cache, registry, shown, pass);
+    std::uint64_t laid = 0;
+    for (auto _ : state) {
+        if (shown[25] == screen[25]) shown[25].insert(shown[25].size() / 2, 1, 'x');
+        else shown[25] = screen[25];
+        laid = lay_out_paragraphs(cache, registry, shown, ++pass);
+    }
+    if (laid != 1) state.SkipWithError("a keystroke laid out more than its paragraph");
+    state.counters["paragraphs_laid_out"] = static_cast<double>(laid);
+}
+BENCHMARK(BM_KeystrokeRelayoutScreen)->Unit(benchmark::kMicrosecond);
 
 void BM_CaretLookupsInMegabyte(benchmark::State& state) {
     tavrik::FontRegistry& registry = fonts();
