@@ -937,7 +937,11 @@ private:
                 ++a;
                 continue;
             }
-            push_text(*out_, EventKind::Text, slice(a, e), range(a, e));
+            // [a, e) lies within the segment: its source is one slice, found without looking
+            // the segment up again.
+            const std::size_t from = seg.src + (a - seg.buf);
+            push_text(*out_, EventKind::Text, Str(cx_->source.substr(from, e - a)),
+                      ByteRange{from, from + (e - a)});
             a = e;
         }
     }
