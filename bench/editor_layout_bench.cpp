@@ -1,5 +1,6 @@
 // Laying out note lines: one screen (50 lines) from the middle of a 1 MB note, first with an
-// empty table cache (every table on screen measured) and then with the tables kept; and a
+// empty table cache (every table on screen measured) and then with the tables kept; the same
+// screen with laid-out lines kept across frames, unchanged and after one keystroke; and a
 // 1,000-row table measured in full; a line with a formula, its size and picture answered at once
 // as a renderer's cache does, against the same line with the formula as text.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include "editor/layout/table_measure.h"
 #include "editor/layout/table_rows.h"
 #include "ui/harness/harness.h"
+#include "ui/text/galley_cache.h"
 
 namespace {
 
@@ -64,6 +66,41 @@ void BM_ScreenOfBigNoteWarm(benchmark::State& state) {
     for (auto _ : state) s.screen(&cache);
 }
 BENCHMARK(BM_ScreenOfBigNoteWarm)->Unit(benchmark::kMicrosecond);
+
+// Frames of the screen with laid-out lines kept: nothing changed, or a letter typed into (and
+// then deleted from) one plain line, so each frame lays out that line again.
+void screen_with_kept_lines(benchmark::State& state, bool typing) {
+    Setup& s = setup();
+    TableLayoutCache tables;
+    GalleyCache galleys;
+    s.ctx.galleys = &galleys;
+    s.ctx.galley_pass = 1;
+    s.screen(&tables);
+    const std::uint64_t first = s.lines.size() / 2;
+    std::uint64_t typed_line = first + 25;
+    while (typed_line < first + 50 && s.lines[typed_line].kind != LineKind::Plain) ++typed_line;
+    const CharIdx at(s.rope.line_to_char(LineIdx(typed_line)).value + 1);
+    bool typed = false;
+    std::uint64_t laid = 0;
+    for (auto _ : state) {
+        if (typing) {
+            if (typed) s.rope.remove(at, CharIdx(at.value + 1));
+            else s.rope.insert(at, "x");
+            typed = !typed;
+        }
+        ++s.ctx.galley_pass;
+        const std::uint64_t before = galleys.layouts();
+        s.screen(&tables);
+        laid = galleys.layouts() - before;
+    }
+    if (typed) s.rope.remove(at, CharIdx(at.value + 1));
+    s.ctx.galleys = nullptr;
+    state.counters["texts_laid_out"] = static_cast<double>(laid);
+}
+void BM_ScreenOfBigNoteKeptLines(benchmark::State& state) { screen_with_kept_lines(state, false); }
+void BM_ScreenOfBigNoteKeystroke(benchmark::State& state) { screen_with_kept_lines(state, true); }
+BENCHMARK(BM_ScreenOfBigNoteKeptLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScreenOfBigNoteKeystroke)->Unit(benchmark::kMicrosecond);
 
 void BM_MeasureTable1000Rows(benchmark::State& state) {
     Setup& s = setup();

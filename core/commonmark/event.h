@@ -230,6 +230,9 @@ public:
     std::optional<Event> next();
     // Fills `event` and returns true, or returns false at the end (avoids a copy per event).
     bool next(Event& event);
+    // The next event where the parser keeps it, valid until the next call; null at the end.
+    // Saves moving each event out.
+    const Event* next_in_place();
 
     // Every link reference definition of the document, in source order.
     const std::vector<ReferenceDefinition>& reference_definitions() const;

@@ -937,7 +937,11 @@ private:
                 ++a;
                 continue;
             }
-            push_text(*out_, EventKind::Text, slice(a, e), range(a, e));
+            // [a, e) lies within the segment: its source is one slice, found without looking
+            // the segment up again.
+            const std::size_t from = seg.src + (a - seg.buf);
+            push_text(*out_, EventKind::Text, Str(cx_->source.substr(from, e - a)),
+                      ByteRange{from, from + (e - a)});
             a = e;
         }
     }
@@ -971,12 +975,10 @@ private:
             case NodeKind::Bracket:
                 break;
             case NodeKind::Escaped:
-                out_->push_back(Event::of(EventKind::Text, slice(n.start + 1, n.end),
-                                          range(n.start + 1, n.end)));
+                push_text(*out_, EventKind::Text, slice(n.start + 1, n.end), range(n.start + 1, n.end));
                 break;
             case NodeKind::Entity:
-                out_->push_back(
-                    Event::of(EventKind::Text, Str::owned(strings_[n.aux]), range(n.start, n.end)));
+                push_text(*out_, EventKind::Text, Str::owned(strings_[n.aux]), range(n.start, n.end));
                 break;
             case NodeKind::Code:
                 push_text(*out_, EventKind::Code, code_content(n.start + n.aux, n.end - n.aux),
@@ -984,13 +986,11 @@ private:
                 break;
             case NodeKind::Math:
             case NodeKind::DisplayMath:
-                out_->push_back(Event::of(
-                    n.kind == NodeKind::Math ? EventKind::InlineMath : EventKind::DisplayMath,
-                    slice(n.start + n.aux, n.end - n.aux), range(n.start, n.end)));
+                push_text(*out_, n.kind == NodeKind::Math ? EventKind::InlineMath : EventKind::DisplayMath,
+                          slice(n.start + n.aux, n.end - n.aux), range(n.start, n.end));
                 break;
             case NodeKind::Html:
-                out_->push_back(
-                    Event::of(EventKind::InlineHtml, slice(n.start, n.end), range(n.start, n.end)));
+                push_text(*out_, EventKind::InlineHtml, slice(n.start, n.end), range(n.start, n.end));
                 break;
             case NodeKind::SoftBreak:
             case NodeKind::HardBreak: {
@@ -1004,14 +1004,13 @@ private:
                         while (from > n.start && buf_[from - 1] == ' ') --from;
                     }
                 }
-                out_->push_back(Event::of(
-                    n.kind == NodeKind::SoftBreak ? EventKind::SoftBreak : EventKind::HardBreak,
-                    Str(), ByteRange{map_->src(from), seg.eol_end}));
+                push_event(*out_, n.kind == NodeKind::SoftBreak ? EventKind::SoftBreak : EventKind::HardBreak,
+                           ByteRange{map_->src(from), seg.eol_end});
                 break;
             }
             case NodeKind::FootnoteRef:
-                out_->push_back(Event::of(EventKind::FootnoteReference,
-                                          slice(n.start + 2, n.end - 1), range(n.start, n.end)));
+                push_text(*out_, EventKind::FootnoteReference, slice(n.start + 2, n.end - 1),
+                          range(n.start, n.end));
                 break;
             case NodeKind::Open:
             case NodeKind::Close: {
@@ -1019,8 +1018,10 @@ private:
                 if (n.tag == TagKind::Link || n.tag == TagKind::Image) {
                     const LinkRecord& link = links_[n.aux];
                     ByteRange r = range(link.start, link.end);
-                    Tag t = link_tag(link, open);
-                    out_->push_back(open ? Event::start(std::move(t), r) : Event::end(t, r));
+                    if (open)
+                        push_event(*out_, EventKind::Start, r).tag = link_tag(link, true);
+                    else
+                        out_->push_back(Event::end(link_tag(link, false), r));
                 } else {
                     ByteRange r = open ? range(n.start, nodes_[n.aux].end)
                                        : range(nodes_[n.aux].start, n.end);

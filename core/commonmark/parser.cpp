@@ -34,13 +34,13 @@ public:
         }
     }
 
-    bool next(Event& event) {
+    Event* next() {
         while (qpos_ >= queue_.size()) {
             queue_.clear();
             qpos_ = 0;
-            if (!produce()) return false;
+            if (!produce()) return nullptr;
         }
-        event = std::move(queue_[qpos_++]);
+        Event& event = queue_[qpos_++];
         if (has_nul_) {
             replace_nul(event.text);
             replace_nul(event.tag.info);
@@ -49,7 +49,7 @@ public:
             replace_nul(event.tag.title);
             replace_nul(event.tag.id);
         }
-        return true;
+        return &event;
     }
 
     const std::vector<ReferenceDefinition>& definitions() const { return tree_.definitions; }
@@ -388,13 +388,20 @@ Parser::Parser(Parser&&) noexcept = default;
 Parser& Parser::operator=(Parser&&) noexcept = default;
 
 std::optional<Event> Parser::next() {
-    Event e;
-    if (!impl_->next(e)) return std::nullopt;
-    return e;
+    Event* e = impl_->next();
+    if (!e) return std::nullopt;
+    return std::move(*e);
 }
 
 bool Parser::next(Event& event) {
-    return impl_->next(event);
+    Event* e = impl_->next();
+    if (!e) return false;
+    event = std::move(*e);
+    return true;
+}
+
+const Event* Parser::next_in_place() {
+    return impl_->next();
 }
 
 const std::vector<ReferenceDefinition>& Parser::reference_definitions() const {

@@ -114,7 +114,10 @@ bool scan_entity(std::string_view s, std::size_t pos, std::size_t* end, std::str
 }
 
 bool needs_unescape(std::string_view s) {
-    return s.find_first_of("\\&") != std::string_view::npos;
+    // A plain loop: find_first_of looks each byte up in the set with a call of its own.
+    for (char c : s)
+        if (c == '\\' || c == '&') return true;
+    return false;
 }
 
 std::string unescape(std::string_view s) {

@@ -517,9 +517,9 @@ private:
 void convert_events(ParseState& state, commonmark::Parser& parser, std::size_t base,
                     const std::vector<LineRange>& skip_ranges, const EventObserver* observe) {
     Converter conv(state);
-    cm::Event ev;
     const std::size_t size = state.text.size();
-    while (parser.next(ev)) {
+    while (const cm::Event* next = parser.next_in_place()) {
+        const cm::Event& ev = *next;
         std::size_t s = std::min(ev.range.start + base, size);
         std::size_t e = std::min(std::max(ev.range.end + base, s), size);
         if (!skip_ranges.empty()) {

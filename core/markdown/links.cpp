@@ -115,8 +115,7 @@ std::vector<NoteLink> note_links(std::string_view text) {
     front_matter_links(text, body, out);
     cm::Parser parser(text.substr(body), markdown_parser_options(false));
     definition_links(text, body, parser.reference_definitions(), out);
-    cm::Event ev;
-    while (parser.next(ev)) event_link(text, body, ev, out);
+    while (const cm::Event* ev = parser.next_in_place()) event_link(text, body, *ev, out);
     order_links(out);
     return out;
 }

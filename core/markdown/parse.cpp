@@ -176,16 +176,17 @@ BodyTagRuns body_tag_runs(std::string_view text, const ParseOptions& options, co
             return state.marked[i] ? state.mask[i] : static_cast<StyleMask>(state.mask[i] | SYNTAX);
         };
         const LineRange r = state.lines[l];
+        const StyleMask* mask = state.mask.data();
         std::size_t i = r.start;
         while (i < r.end) {
-            if (!(state.mask[i] & TAG)) {
+            if (!(mask[i] & TAG)) {
                 ++i;
                 continue;
             }
             const std::size_t first = i;
             const StyleMask v = run_mask(i);
             ++i;
-            while (i < r.end && (state.mask[i] & TAG) && run_mask(i) == v) ++i;
+            while (i < r.end && (mask[i] & TAG) && run_mask(i) == v) ++i;
             out.runs.emplace_back(first, i);
         }
     }

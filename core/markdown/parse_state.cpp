@@ -31,10 +31,12 @@ void ParseState::protect(std::size_t start, std::size_t end) {
 
 void add_style(ParseState& state, std::size_t start, std::size_t end, StyleMask bits) {
     end = std::min(end, state.mask.size());
-    for (std::size_t i = start; i < end; ++i) {
-        state.mask[i] |= bits;
-        state.marked[i] = 1;
-    }
+    if (start >= end) return;
+    // Through local pointers: a byte store through the vector would make the compiler reload
+    // both vectors' data on every byte.
+    StyleMask* mask = state.mask.data();
+    for (std::size_t i = start; i < end; ++i) mask[i] |= bits;
+    std::fill(state.marked.data() + start, state.marked.data() + end, std::uint8_t{1});
 }
 
 void apply_line_runs(ParseState& state, std::size_t line, const std::vector<StyleRun>& runs) {

@@ -1,6 +1,7 @@
 #include "core/markdown/tags.h"
 
-#include <unordered_set>
+#include <algorithm>
+#include <utility>
 
 #include "core/markdown/lines.h"
 #include "core/markdown/parse.h"
@@ -15,13 +16,23 @@ namespace {
 
 // Keeps the first written form of each tag, compared fully lower-cased.
 void remove_repeats(std::vector<std::string>& tags) {
-    std::unordered_set<std::string> seen;
-    std::vector<std::string> kept;
-    kept.reserve(tags.size());
-    for (std::string& t : tags) {
-        if (seen.insert(lower_full(t)).second) kept.push_back(std::move(t));
-    }
-    tags = std::move(kept);
+    if (tags.size() < 2) return;
+    // Sorted by lower-cased form and then by position, the first of each run of equal forms
+    // is the one kept: one vector instead of a hash set's node per tag.
+    std::vector<std::pair<std::string, std::size_t>> keys;
+    keys.reserve(tags.size());
+    for (std::size_t i = 0; i < tags.size(); ++i) keys.emplace_back(lower_full(tags[i]), i);
+    std::sort(keys.begin(), keys.end());
+    std::vector<char> keep(tags.size(), 0);
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        if (k == 0 || keys[k].first != keys[k - 1].first) keep[keys[k].second] = 1;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < tags.size(); ++i)
+        if (keep[i]) {
+            if (out != i) tags[out] = std::move(tags[i]);
+            ++out;
+        }
+    tags.resize(out);
 }
 
 std::string_view strip_hashes(std::string_view s) {

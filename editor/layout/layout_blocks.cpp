@@ -16,6 +16,7 @@
 #include "editor/layout/text_formats.h"
 #include "shared/utf8.h"
 #include "ui/text/galley.h"
+#include "ui/text/galley_cache.h"
 #include "ui/widgets/code_view.h"
 
 namespace tavrik::note_layout {
@@ -112,6 +113,7 @@ struct Sizes {
 };
 
 GalleyPtr lay_out_job(const LayoutContext& ctx, LayoutJob job) {
+    if (ctx.galleys) return ctx.galleys->layout(*ctx.fonts, std::move(job), ctx.galley_pass);
     return layout(*ctx.fonts, std::move(job));
 }
 

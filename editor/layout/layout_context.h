@@ -17,6 +17,7 @@ struct EmbedCache;
 class Fs;
 struct ParseOptions;
 struct DrawnBlock;
+class GalleyCache;
 }  // namespace tavrik
 
 namespace tavrik::note_layout {
@@ -60,6 +61,10 @@ struct LayoutContext {
     DiagramRenderers* diagrams = nullptr;
     FormulaRenderer* formulas = nullptr;
     bool formula_preview = false;
+    // Laid-out texts kept across frames, so a line whose text and look are unchanged is not laid
+    // out again (an edit re-lays out only the lines it touched); none: every text is laid out.
+    GalleyCache* galleys = nullptr;
+    std::uint64_t galley_pass = 0;
 };
 
 }  // namespace tavrik::note_layout

@@ -2,10 +2,18 @@
 
 #include "editor/layout/layout_note.h"
 #include "ui/text/galley.h"
+#include "ui/text/galley_cache.h"
 
 namespace tavrik::note_layout {
 
-NoteLineLayout::NoteLineLayout(LayoutContext ctx) : ctx_(ctx) { ctx_.tables = &tables_; }
+NoteLineLayout::NoteLineLayout(LayoutContext ctx) : ctx_(ctx) {
+    ctx_.tables = &tables_;
+    if (!ctx_.galleys) {
+        const GuiGalleys g = gui_galleys(ctx_.fonts);
+        ctx_.galleys = g.cache;
+        ctx_.galley_pass = g.pass;
+    }
+}
 
 std::shared_ptr<const LaidLine> NoteLineLayout::lay_out(const NoteEditor& editor, LineIdx line) {
     note_layout::LineLayout laid = layout_note(editor, ctx_, line);

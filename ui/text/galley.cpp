@@ -14,15 +14,14 @@ struct Char {
     std::uint32_t section;
 };
 
-std::vector<Char> decode(const std::string& text, const std::vector<LayoutSection>& sections) {
-    std::vector<Char> out;
+void decode(const std::string& text, const std::vector<LayoutSection>& sections, std::vector<Char>& out) {
+    out.clear();
     out.reserve(text.size());
     std::size_t sec = 0;
     for (std::size_t i = 0; i < text.size();) {
         while (sec + 1 < sections.size() && i >= sections[sec].byte_end) ++sec;
         out.push_back(Char{next_utf8(text, i), static_cast<std::uint32_t>(sec)});
     }
-    return out;
 }
 
 bool is_space(char32_t cp) { return cp == ' ' || cp == '\t' || cp == 0x3000 || (cp >= 0x2000 && cp <= 0x200A); }
@@ -36,6 +35,31 @@ struct SectionFont {
     bool exact = true;
 };
 
+struct RowSpan {
+    std::size_t begin, end;  // chars; end includes the line break
+    bool newline;
+};
+
+// Working buffers kept per thread between layouts, so a layout does not fault in fresh pages for
+// them each time. Layouts don't nest, so one set per thread is enough.
+struct Scratch {
+    std::vector<Char> chars;
+    std::vector<SectionFont> sfonts;
+    std::u32string cps;
+    std::vector<float> adv;
+    std::vector<const ImFontGlyph*> font_glyphs;
+    std::vector<RowSpan> spans;
+};
+
+// Buffers grown past this many characters (about 50 MB of them) are given back afterwards
+// rather than kept for good.
+constexpr std::size_t kKeptScratchChars = std::size_t{1} << 21;
+
+void trim(Scratch& s) {
+    if (s.chars.capacity() <= kKeptScratchChars) return;
+    s = Scratch{};
+}
+
 }  // namespace
 
 GalleyPtr layout(FontRegistry& fonts, LayoutJob job_in) {
@@ -45,8 +69,15 @@ GalleyPtr layout(FontRegistry& fonts, LayoutJob job_in) {
     galley->job = job;
     galley->font_generation = fonts.generation();
 
+    thread_local Scratch scratch;
+    struct Trim {
+        Scratch& s;
+        ~Trim() { trim(s); }
+    } trim_after{scratch};
+
     const float ppp = job->pixels_per_point > 0.0f ? job->pixels_per_point : 1.0f;
-    std::vector<SectionFont> sfonts;
+    std::vector<SectionFont>& sfonts = scratch.sfonts;
+    sfonts.clear();
     sfonts.reserve(job->sections.size());
     for (const LayoutSection& sec : job->sections) {
         const TextFormat& f = sec.format;
@@ -69,11 +100,13 @@ GalleyPtr layout(FontRegistry& fonts, LayoutJob job_in) {
         sfonts.push_back(sf);
     }
 
-    const std::vector<Char> chars = decode(job->text, job->sections);
+    std::vector<Char>& chars = scratch.chars;
+    decode(job->text, job->sections, chars);
     const std::size_t n = chars.size();
     galley->char_count = n;
     {
-        std::u32string cps(n, U'\0');
+        std::u32string& cps = scratch.cps;
+        cps.resize(n);
         for (std::size_t i = 0; i < n; ++i) cps[i] = chars[i].cp;
         galley->is_boundary = grapheme_starts(cps);
     }
@@ -95,8 +128,10 @@ GalleyPtr layout(FontRegistry& fonts, LayoutJob job_in) {
     };
 
     // Advances in points, with the section's leading space at its first character.
-    std::vector<float> adv(n, 0.0f);
-    std::vector<const ImFontGlyph*> font_glyphs(n, nullptr);
+    std::vector<float>& adv = scratch.adv;
+    adv.assign(n, 0.0f);
+    std::vector<const ImFontGlyph*>& font_glyphs = scratch.font_glyphs;
+    font_glyphs.assign(n, nullptr);
     for (std::size_t i = 0; i < n; ++i) {
         const Char& c = chars[i];
         const LayoutSection& sec = job->sections[c.section];
@@ -112,11 +147,8 @@ GalleyPtr layout(FontRegistry& fonts, LayoutJob job_in) {
     if (std::isnan(max_w) || max_w < 0.0f) max_w = 0.0f;
     const std::size_t max_rows = job->wrap.max_rows == 0 ? 1 : job->wrap.max_rows;
 
-    struct RowSpan {
-        std::size_t begin, end;  // chars; end includes the line break
-        bool newline;
-    };
-    std::vector<RowSpan> spans;
+    std::vector<RowSpan>& spans = scratch.spans;
+    spans.clear();
     bool cut = false;
     std::size_t cut_at = n;
     {
@@ -169,6 +201,8 @@ GalleyPtr layout(FontRegistry& fonts, LayoutJob job_in) {
     galley->elided = cut;
 
     // Place glyphs row by row.
+    galley->glyphs.reserve(n + 1);
+    galley->rows.reserve(spans.size());
     float y = 0.0f;
     float widest = 0.0f;
     for (std::size_t r = 0; r < spans.size(); ++r) {
@@ -232,7 +266,11 @@ GalleyPtr layout(FontRegistry& fonts, LayoutJob job_in) {
             // Make room for the overflow character, then add it.
             std::string_view ell = *job->wrap.overflow_character;
             std::uint32_t section = n ? chars[std::min(cut_at, n) - (cut_at > 0 ? 1 : 0)].section : 0;
-            char32_t ell_cp = ell.empty() ? 0 : decode(std::string(ell), {LayoutSection{0, ell.size(), 0, {}}})[0].cp;
+            char32_t ell_cp = 0;
+            if (!ell.empty()) {
+                std::size_t at = 0;
+                ell_cp = next_utf8(ell, at);
+            }
             const ImFontGlyph* eg = ell_cp ? glyph_info(ell_cp, section) : nullptr;
             float ell_adv = eg ? eg->AdvanceX * sfonts[section].scale : 0.0f;
             std::size_t keep = galley->glyphs.size();

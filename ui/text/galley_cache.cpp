@@ -10,9 +10,10 @@ void GalleyCache::clear() {
 }
 
 GalleyPtr GalleyCache::layout(FontRegistry& fonts, LayoutJob job, std::uint64_t pass) {
-    if (generation_ != fonts.generation()) {
+    if (generation_ != fonts.generation() || fonts_ != &fonts) {
         clear();
         generation_ = fonts.generation();
+        fonts_ = &fonts;
     }
     if (pass != pass_) {
         // Keep what the previous pass used; drop the rest.
@@ -33,6 +34,7 @@ GalleyPtr GalleyCache::layout(FontRegistry& fonts, LayoutJob job, std::uint64_t 
         }
     }
     GalleyPtr galley = tavrik::layout(fonts, std::move(job));
+    ++layouts_;
     // A layout made with stand-in fonts is redone once the exact fonts exist.
     if (galley->exact_fonts) {
         list.push_back(Entry{galley, pass});
@@ -41,11 +43,24 @@ GalleyPtr GalleyCache::layout(FontRegistry& fonts, LayoutJob job, std::uint64_t 
     return galley;
 }
 
+namespace {
+
+GalleyCache& context_cache(GuiContext& g) {
+    return g.memory().get_or_insert<GalleyCache>(make_id("tavrik-galley-cache"));
+}
+
+}  // namespace
+
 GalleyPtr layout_job(LayoutJob job) {
     GuiContext& g = gui();
     job.pixels_per_point = g.pixels_per_point();
-    auto& cache = g.memory().get_or_insert<GalleyCache>(make_id("tavrik-galley-cache"));
-    return cache.layout(*g.fonts, std::move(job), g.pass());
+    return context_cache(g).layout(*g.fonts, std::move(job), g.pass());
+}
+
+GuiGalleys gui_galleys(const FontRegistry* fonts) {
+    GuiContext* g = gui_if_any();
+    if (!g || !fonts || g->fonts != fonts) return {};
+    return GuiGalleys{&context_cache(*g), g->pass()};
 }
 
 }  // namespace tavrik

@@ -312,3 +312,38 @@ TEST(CommonMarkParser, EmptyAndBlankInputs) {
     EXPECT_FALSE(p.next().has_value());
     EXPECT_FALSE(p.next().has_value());
 }
+
+TEST(CommonMarkParser, EventsInPlaceEqualEventsTakenOut) {
+    std::string many_lines = "```\n";
+    for (int i = 0; i < 150; ++i) many_lines += "line " + std::to_string(i) + "\n";
+    many_lines += "```\n";
+    std::string long_paragraph;
+    for (int i = 0; i < 100; ++i) long_paragraph += "*a* [l](u" + std::to_string(i) + ") &amp; ";
+    const std::string docs[] = {
+        "# Head\n\nText over\ntwo lines with [[Wiki|alias]] and `code`\n",
+        std::string("nul \0 in [a\0](b\0 \"t\0\")\n", 23),
+        "| a | b \\| c |\n| --- | --- |\n| [x](y) | **z** |\n",
+        "> - [ ] task\n>   more\n\n[ref]: /dest \"title\"\n\n[ref] and [ref][]\n",
+        many_lines,
+        long_paragraph,
+    };
+    for (const std::string& doc : docs) {
+        SCOPED_TRACE(doc.substr(0, 40));
+        const std::vector<cm::Event> taken = cm::parse_all(doc, all());
+        cm::Parser p(doc, all());
+        std::size_t i = 0;
+        while (const cm::Event* e = p.next_in_place()) {
+            ASSERT_LT(i, taken.size());
+            const cm::Event& t = taken[i++];
+            EXPECT_EQ(e->kind, t.kind);
+            EXPECT_EQ(e->range, t.range);
+            EXPECT_EQ(e->text, t.text);
+            EXPECT_EQ(e->tag.kind, t.tag.kind);
+            EXPECT_EQ(e->tag.dest, t.tag.dest);
+            EXPECT_EQ(e->tag.title, t.tag.title);
+            EXPECT_EQ(e->text.view().find('\0'), std::string_view::npos);
+        }
+        EXPECT_EQ(i, taken.size());
+        EXPECT_EQ(p.next_in_place(), nullptr);
+    }
+}

@@ -23,6 +23,7 @@ TEST(Tags, FrontMatterLists) {
 TEST(Tags, ExtractKeepsFirstForms) {
     EXPECT_EQ(extract_tags("---\ntags: [A, a]\n---\n#a"), Strings{"A"});
     EXPECT_EQ(extract_tags("#Plan #plan #PLAN"), Strings{"Plan"});
+    EXPECT_EQ(extract_tags("#b #a #B #c #A #b2"), (Strings{"b", "a", "c", "b2"}));
     EXPECT_EQ(extract_tags("#ΣΟΦΙΑ #σοφια"), Strings{"ΣΟΦΙΑ"});
     EXPECT_EQ(extract_tags("---\ntags: x\n---\nbody #y `#z` [#w](u) \\#v"), (Strings{"x", "y"}));
     EXPECT_TRUE(extract_tags("plain text").empty());
