@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ui/paint/icon_kind.h"
 
 namespace tavrik {
 
@@ -25,6 +28,9 @@ class PluginView {
 public:
     virtual ~PluginView() = default;
     virtual ViewWidth width() const { return {}; }
+    // What its tab shows; empty or none: the view's id and the plugin icon.
+    virtual std::string tab_title() const { return {}; }
+    virtual std::optional<Icon> tab_icon() const { return std::nullopt; }
     // Draws the view into the context's column and appends what the user asked of it.
     virtual void show(AreaViewContext&) {}
 };

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "app/area/view_context.h"
+#include "app/lists/short_texts.h"
 #include "core/vault/index_queries.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_tree.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr float kButtonWidth = 120.0f;
 constexpr float kButtonHeight = 30.0f;
+constexpr std::size_t kShownTags = 24;
 
 std::string row_label(const AreaViewContext& ctx, const std::filesystem::path& path) {
     if (ctx.note_index) {
@@ -30,14 +32,6 @@ std::string row_label(const AreaViewContext& ctx, const std::filesystem::path& p
     }
     return path.stem().string();
 }
-
-class DashboardView final : public PluginView {
-public:
-    void show(AreaViewContext& ctx) override {
-        if (!ctx.theme || !ctx.face) return;
-        show_dashboard(KitContext{*ctx.theme, *ctx.face}, ctx);
-    }
-};
 
 }  // namespace
 
@@ -75,13 +69,13 @@ void show_dashboard(const KitContext& kit, AreaViewContext& ctx) {
     }
 
     section_title(kit, "TAGS", 0.0f);
+    std::vector<std::string> names;
+    for (TagCount& tag : tags) names.push_back(std::move(tag.name));
+    std::sort(names.begin(), names.end());
     std::vector<Chip> chips;
-    for (TagCount& tag : tags) chips.push_back(Chip{.label = std::move(tag.name)});
-    std::sort(chips.begin(), chips.end(), [](const Chip& a, const Chip& b) { return a.label < b.label; });
+    for (std::string& text : dashboard_tag_texts(names, kShownTags)) chips.push_back(Chip{.label = std::move(text)});
     (void)chips_field(kit, region_id("dashboard-tags"), chips, 0.0f);
 }
-
-std::unique_ptr<PluginView> make_dashboard_view(std::string_view) { return std::make_unique<DashboardView>(); }
 
 std::shared_ptr<const SyntaxRule> demo_syntax_rule(std::string_view id, std::string_view open, std::string_view close,
                                                    std::string_view look) {

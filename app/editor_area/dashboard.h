@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/area/view_kinds.h"
 #include "core/markdown/syntax.h"
 #include "ui/kit/kit_context.h"
 
@@ -19,9 +18,6 @@ namespace tavrik {
 struct AreaViewContext;
 
 void show_dashboard(const KitContext& kit, AreaViewContext& ctx);
-
-// The dashboard as a view: it has no state, so the saved text is ignored.
-std::unique_ptr<PluginView> make_dashboard_view(std::string_view state);
 
 // An inline syntax drawn in a theme colour between an opening and a closing text.
 std::shared_ptr<const SyntaxRule> demo_syntax_rule(std::string_view id, std::string_view open, std::string_view close,

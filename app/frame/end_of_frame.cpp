@@ -7,6 +7,7 @@
 
 #include "app/cells/process_cells.h"
 #include "app/jobs/update_jobs.h"
+#include "app/lists/short_texts.h"
 #include "app/logging/log.h"
 #include "app/record/app.h"
 #include "app/timing/timing_seam.h"
@@ -59,9 +60,9 @@ bool slow_frame_due(double ms, bool dev_mode, double now, double last_report) {
 
 std::string slow_frame_message(const FrameRecord& frame) {
     std::string spans;
-    for (std::size_t i = 0; i < frame.samples.size() && i < 4; ++i) {
-        if (i) spans += ", ";
-        spans += std::string(frame.samples[i].name) + " " + printed("%.1f", frame.samples[i].ms) + " ms";
+    for (const std::string& text : slow_frame_span_texts(frame.samples, 4)) {
+        if (!spans.empty()) spans += ", ";
+        spans += text;
     }
     return "Slow frame: " + printed("%.1f", frame.ms) + " ms, " + std::to_string(frame.allocations) + " allocations (" +
            spans + ")";

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/dialogs/dialog_spec.h"
+#include "app/lists/short_texts.h"
 #include "app/record/app.h"
 #include "ui/gui/gui_context.h"
 #include "ui/paint/icon_names.h"
@@ -34,9 +35,9 @@ FrameTimingsBody frame_timings_body(const FrameRecord& last, std::span<const Fra
     }
     if (!last.causes.empty()) {
         std::string causes;
-        for (std::size_t i = 0; i < last.causes.size(); ++i) {
-            if (i > 0) causes += ", ";
-            causes += fmt::format("{}:{}", last.causes[i].file, last.causes[i].line);
+        for (const std::string& text : repaint_cause_texts(last.causes)) {
+            if (!causes.empty()) causes += ", ";
+            causes += text;
         }
         body.rows.push_back({"restore", "Asked by " + causes, std::nullopt});
     }

@@ -6,6 +6,7 @@
 
 #include "app/documents/document_files.h"
 #include "app/documents/note_tabs.h"
+#include "app/panels/outgoing_links.h"
 #include "app/notes_ops/follow_link.h"
 #include "app/record/app.h"
 #include "core/markdown/unicode_text.h"
@@ -133,27 +134,16 @@ std::vector<MentionRow> build_mentions(const App& app, const std::filesystem::pa
     return rows;
 }
 
+// Each distinct target once (however its letters are cased), in the order of first appearance.
 std::vector<OutgoingRow> build_outgoing(const App& app, const std::filesystem::path& note, std::string_view text) {
-    std::vector<OutgoingRow> rows;
+    std::vector<NoteLink> links;
     std::set<std::string> seen;
-    for (const NoteLink& link : note_links(text)) {
-        if (!seen.insert(lower_text(link.target)).second) continue;
-        const std::string decoded = percent_decode(link.target);
-        const std::filesystem::path* found = resolve_link(app.links, link_folder_of(app.links, note), decoded);
-        OutgoingRow row;
-        row.target = link.target;
-        if (found) {
-            row.resolved = *found;
-            const bool is_note = is_note_path(found->native());
-            row.flag = !is_note;
-            row.name = is_note ? shown_name(app, *found) : vault::lossy_utf8(found->filename().native());
-            if (is_note) row.color = colour_of(app, *found);
-        } else {
-            row.name = decoded;
-            row.flag = link.embed;
-        }
-        rows.push_back(std::move(row));
+    for (NoteLink& link : note_links(text)) {
+        if (seen.insert(lower_text(link.target)).second) links.push_back(std::move(link));
     }
+    std::vector<OutgoingRow> rows;
+    for (OutgoingLinkRow& r : outgoing_link_rows(app, note, links))
+        rows.push_back({std::move(r.label), std::move(r.link.target), std::move(r.target), r.color, r.is_file});
     return rows;
 }
 

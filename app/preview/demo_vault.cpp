@@ -1,10 +1,10 @@
 #include "app/preview/demo_vault.h"
 
 #include <array>
-#include <random>
 #include <span>
 #include <string>
 
+#include "app/preview/drawing_file.h"
 #include "core/history/history_store.h"
 #include "fs/disk_fs.h"
 #include "shared/embedded_file.h"
@@ -28,56 +28,28 @@ fs::path put_sample(const fs::path& vault, std::string_view vault_path, std::str
     return put(vault, vault_path, demo_file_text(sample).value_or(std::string_view()));
 }
 
-std::string random_id(std::mt19937_64& random) {
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::string id;
-    for (int i = 0; i < 20; ++i) id += kDigits[random() % (sizeof kDigits - 1)];
-    return id;
-}
-
-struct SketchShape {
-    std::string_view type;
-    int x, y, width, height;
-    std::string_view background;  // empty: transparent, solid fill
-    std::string_view extra;       // further JSON members, each starting with ","
-};
-
-// An Excalidraw scene of fresh elements in the default style.
-std::string sketch_text() {
-    static constexpr SketchShape kShapes[] = {
-        {"rectangle", 0, 0, 200, 110, "#a5d8ff", ""},
-        {"ellipse", 320, 10, 170, 100, "#b2f2bb", ""},
-        {"diamond", 160, 190, 180, 120, "#ffec99", ""},
-        {"arrow", 205, 55, 110, 0, "",
-         ",\n      \"points\": [[0, 0], [110, 0]],\n      \"startArrowhead\": null,\n      \"endArrowhead\": \"arrow\""},
-        {"text", 40, 40, 120, 25, "",
-         ",\n      \"text\": \"Idea\",\n      \"originalText\": \"Idea\",\n      \"fontSize\": 20,\n"
-         "      \"fontFamily\": 1,\n      \"textAlign\": \"left\",\n      \"verticalAlign\": \"top\",\n"
-         "      \"lineHeight\": 1.25,\n      \"containerId\": null"},
+// Five fresh shapes in the default style: three filled ones, an arrow between two of them and a
+// label.
+Drawing sketch_drawing() {
+    Drawing d;
+    auto filled = [&](std::string_view type, double x, double y, double w, double h, std::string_view background) {
+        DrawingElement e = new_element(type, x, y, w, h);
+        e.background_color = std::string(background);
+        e.fill_style = "hachure";
+        d.elements.push_back(std::move(e));
     };
-    std::mt19937_64 random(std::random_device{}());
-    std::string out = "{\n  \"type\": \"excalidraw\",\n  \"version\": 2,\n  \"source\": \"tavrik\",\n  \"elements\": [";
-    bool first = true;
-    for (const SketchShape& s : kShapes) {
-        out += first ? "\n" : ",\n";
-        first = false;
-        const bool filled = !s.background.empty();
-        out += "    {\n      \"id\": \"" + random_id(random) + "\",\n      \"type\": \"" + std::string(s.type) + "\",\n";
-        out += "      \"x\": " + std::to_string(s.x) + ",\n      \"y\": " + std::to_string(s.y) + ",\n";
-        out += "      \"width\": " + std::to_string(s.width) + ",\n      \"height\": " + std::to_string(s.height) + ",\n";
-        out += "      \"angle\": 0,\n      \"strokeColor\": \"#1e1e1e\",\n";
-        out += "      \"backgroundColor\": \"" + std::string(filled ? s.background : "transparent") + "\",\n";
-        out += "      \"fillStyle\": \"" + std::string(filled ? "hachure" : "solid") + "\",\n";
-        out += "      \"strokeWidth\": 2,\n      \"strokeStyle\": \"solid\",\n      \"roughness\": 1,\n";
-        out += "      \"opacity\": 100,\n      \"groupIds\": [],\n      \"seed\": " + std::to_string(random() % 2'000'000'000) +
-               ",\n";
-        out += "      \"version\": 1,\n      \"versionNonce\": " + std::to_string(random() % 2'000'000'000) + ",\n";
-        out += "      \"isDeleted\": false,\n      \"boundElements\": null,\n      \"link\": null,\n      \"locked\": false";
-        out += s.extra;
-        out += "\n    }";
-    }
-    out += "\n  ],\n  \"appState\": {\n    \"viewBackgroundColor\": \"#ffffff\"\n  },\n  \"files\": {}\n}\n";
-    return out;
+    filled("rectangle", 0, 0, 200, 110, "#a5d8ff");
+    filled("ellipse", 320, 10, 170, 100, "#b2f2bb");
+    filled("diamond", 160, 190, 180, 120, "#ffec99");
+    DrawingElement arrow = new_element("arrow", 205, 55, 110, 0);
+    arrow.points = {{0, 0}, {110, 0}};
+    arrow.end_arrowhead = "arrow";
+    d.elements.push_back(std::move(arrow));
+    DrawingElement label = new_element("text", 40, 40, 120, 25);
+    label.text = "Idea";
+    label.font_size = 20;
+    d.elements.push_back(std::move(label));
+    return d;
 }
 
 }  // namespace
@@ -118,7 +90,7 @@ WrittenFiles write_board_files(const fs::path& vault) {
 }
 
 WrittenFiles write_drawing_files(const fs::path& vault) {
-    fs::path sketch = put(vault, "Sketch.excalidraw", sketch_text());
+    fs::path sketch = put(vault, "Sketch.excalidraw", write_drawing(sketch_drawing()));
     put_sample(vault, "Steps.canvas", "preview/drawing/Steps.canvas");
     fs::path ideas = put_sample(vault, "Ideas.md", "preview/drawing/Ideas.md");
     return {ideas, sketch};

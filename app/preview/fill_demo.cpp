@@ -1,10 +1,14 @@
 #include "app/preview/fill_demo.h"
 
+#include "app/commands/note_actions.h"
 #include "app/commands/note_commands.h"
 #include "app/documents/note_tabs.h"
-#include "app/editor_area/dashboard.h"
+#include "app/file_ops/release_notes.h"
+#include "app/not_built/not_in_build.h"
+#include "app/notes_ops/template_jobs.h"
 #include "app/preview/chart_icon.h"
 #include "app/preview/demo_panels.h"
+#include "app/preview/sample_dashboard.h"
 #include "app/preview/sample_plugins.h"
 #include "app/record/app.h"
 #include "app/regions/settings_stage.h"
@@ -64,6 +68,37 @@ void open_history_compare(App& app, const PreviewScene& scene, const WrittenFile
     app.version_compare = std::move(compare);
 }
 
+// The other open note goes beside the drawing, so the drawing and the note that embeds it stand
+// side by side; nothing happens unless both share the drawing's group.
+void split_with_other_note(App& app, TabId drawing, double now) {
+    const std::optional<GroupId> group = group_of_tab(app.groups, drawing);
+    if (!group) return;
+    for (const OpenNote& note : app.notes) {
+        if (group_of_tab(app.groups, note.tab_id) != group) continue;
+        split_with_tab(app, note.tab_id, false, now);
+        return;
+    }
+}
+
+// The connect dialog holding a sample server's answers: at the signing-in step, or with the
+// flag at the vault-picking step with three shared vaults.
+void show_sample_connect(App& app, bool vaults) {
+    dialog_kind::Connect connect;
+    ConnectForm& form = *connect.form;
+    form.address = "https://notes.lakeside.example";
+    form.server = form.address;
+    form.info = ServerInfo{"Lakeside Studio", ""};
+    form.name = "mira@lakeside.example";
+    form.step = ConnectStep::Who;
+    if (vaults) {
+        form.step = ConnectStep::Vaults;
+        form.vaults = {sample_vault_entry("eng", "Engineering", VaultRole::Editor, 1204, "Specs and runbooks"),
+                       sample_vault_entry("hb", "Handbook", VaultRole::Admin, 86, "How we work"),
+                       sample_vault_entry("hr", "People", VaultRole::Reader, 88, std::nullopt)};
+    }
+    app.pending_dialog = std::move(connect);
+}
+
 // Offers the demo's panels beside the plugins' and registers each one's toggle command.
 void register_demo_panels(App& app, std::vector<std::string_view> ids) {
     for (const PanelKind& kind : demo_panel_kinds(ids)) {
@@ -77,21 +112,27 @@ void register_demo_panels(App& app, std::vector<std::string_view> ids) {
     app.dialog_hosts.plugins = demo_panel_host(app.dialog_hosts.plugins, std::move(ids));
 }
 
-constexpr std::string_view kSampleDashboard = "tavrik.sample.dashboard";
-
 // The sample dashboard as a view of its own, with its open command, opened in a tab.
 void open_sample_dashboard(App& app, double now) {
     register_chart_icon();
-    register_view_kind(app.view_kinds, kSampleDashboard, "Sample dashboard", make_dashboard_view);
-    register_command(app.registry, extra_command_from_strs("view.open." + std::string(kSampleDashboard), "Open",
+    register_view_kind(app.view_kinds, kSampleDashboardView, "Sample dashboard",
+                       [](std::string_view) { return std::make_unique<SampleDashboard>(); });
+    register_command(app.registry, extra_command_from_strs("view.open." + std::string(kSampleDashboardView), "Open",
                                                            "Sample dashboard"));
-    open_plugin_view(app, kSampleDashboard, now);
+    open_plugin_view(app, kSampleDashboardView, now);
 }
 
 }  // namespace
 
 bool page_shows_logs(std::string_view page) {
     return page == "logs" || (page.size() >= 7 && page.starts_with("plugins"));
+}
+
+RemoteVaultInfo sample_vault_entry(std::string_view id, std::string_view name, VaultRole role, std::uint64_t pages,
+                                   std::optional<std::string_view> description) {
+    static constexpr std::string_view kRoles[] = {"reader", "commenter", "editor", "admin"};
+    return {std::string(id), std::string(name), std::string(kRoles[static_cast<std::size_t>(role)]), pages,
+            std::string(description.value_or(""))};
 }
 
 std::optional<std::size_t> history_compare_index(std::size_t versions, bool now) {
@@ -117,8 +158,13 @@ void fill_demo(App& app, const std::optional<PreviewScene>& scene, const Written
             if (scene->text && scene->text->size() >= 7 && scene->text->starts_with("plugins") &&
                 !app.dialog_hosts.plugins->plugin_facts())
                 record_sample_site_uses();
+            if (scene->text) (void)open_settings_page(app, *scene->text);
             return;
         case SceneKind::PluginReview:
+            // The plugin's approval prompt needs the plugin subsystem; its page is shown.
+            (void)open_settings_page(app, "plugins");
+            note_not_in_build("plugin approval prompts");
+            return;
         case SceneKind::PluginPage: open_settings_window(app); return;
         case SceneKind::Palette:
             open_last(app, written, now);
@@ -136,14 +182,24 @@ void fill_demo(App& app, const std::optional<PreviewScene>& scene, const Written
             open_every(app, written, now);
             return;
         case SceneKind::Math:
-        case SceneKind::Toggles:
-        case SceneKind::Drawing: open_every(app, written, now); return;
+        case SceneKind::Toggles: open_every(app, written, now); return;
+        case SceneKind::Drawing:
+            open_every(app, written, now);
+            if (!app.drawings.empty()) split_with_other_note(app, app.drawings.back().tab_id, now);
+            return;
+        case SceneKind::ReleaseNotes: show_release_notes(app, now); return;
+        case SceneKind::Connect: show_sample_connect(app, scene->vaults); return;
         case SceneKind::Table:
             open_every(app, written, now);
             place_table_caret(app);
             return;
         case SceneKind::Template:
-            if (written.size() == 2) open_file(app, written.front(), now);
+            if (written.size() != 2) return;
+            open_file(app, written.front(), now);
+            if (app.current_note && *app.current_note < app.notes.size()) {
+                start_template(app, written[1], template_target::OpenTab{app.notes[*app.current_note].tab_id},
+                               std::nullopt, now);
+            }
             return;
         case SceneKind::Canvas:
             for (const std::filesystem::path& path : written) {
@@ -175,7 +231,9 @@ void fill_demo(App& app, const std::optional<PreviewScene>& scene, const Written
         case SceneKind::Panel:
         case SceneKind::Plugin: open_last(app, written, now); return;
         case SceneKind::Update:
-            if (scene->settings) open_settings_window(app);
+            if (!app.updater) app.updater = updater_not_in_build();
+            if (Result<void> filled = app.updater->fill_sample_update(); !filled) note_not_in_build("the sample update");
+            if (scene->settings) (void)open_settings_page(app, "general");
             return;
         default: return;
     }

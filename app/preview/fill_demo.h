@@ -3,9 +3,11 @@
 // content in place (opens its notes, notices, panels, popups). Everything it changes lives in
 // the record or in the preview's own temporary vault; without a scene it does nothing.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "app/area/connect_form.h"
 #include "app/cli/run_options.h"
 #include "app/preview/demo_vault.h"
 
@@ -14,6 +16,13 @@ namespace tavrik {
 struct App;
 
 void fill_demo(App& app, const std::optional<PreviewScene>& scene, const WrittenFiles& written, double now);
+
+// A shared vault's role for the one who signed in.
+enum class VaultRole : std::uint8_t { Reader, Commenter, Editor, Admin };
+
+// One vault a sample server offers in the connect dialog; no description gives an empty one.
+RemoteVaultInfo sample_vault_entry(std::string_view id, std::string_view name, VaultRole role, std::uint64_t pages,
+                                   std::optional<std::string_view> description);
 
 // The page is "logs", or at least 7 bytes starting with "plugins".
 bool page_shows_logs(std::string_view page);

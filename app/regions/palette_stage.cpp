@@ -9,6 +9,7 @@
 #include "app/documents/note_names.h"
 #include "app/documents/auto_properties.h"
 #include "app/documents/note_tabs.h"
+#include "app/lists/palette_rows.h"
 #include "app/look/window_look.h"
 #include "app/not_built/not_in_build.h"
 #include "app/notes_ops/new_files.h"
@@ -18,7 +19,6 @@
 #include "app/timing/timing_seam.h"
 #include "app/waker/repaint_waker.h"
 #include "core/vault/note_path.h"
-#include "ui/commands/command_table.h"
 #include "ui/palette/palette_overlay.h"
 #include "ui/palette/palette_results.h"
 #include "ui/icons/icon_pack_folders.h"
@@ -40,23 +40,6 @@ const std::vector<PaletteNote>& palette_notes(App& app) {
         state.palette_notes_of = app.index_generation;
     }
     return state.palette_notes;
-}
-
-// Every command the palette lists while its query starts with ">": the built-in ones, then
-// those added while the program runs.
-std::vector<PaletteCommandEntry> palette_commands(const App& app) {
-    std::vector<PaletteCommandEntry> out;
-    for (int i = 0; i < commands::command_count; ++i) {
-        const auto c = static_cast<commands::Command>(i);
-        const std::string_view id = commands::command_id(c);
-        out.push_back({std::string(id), std::string(commands::command_section(c)), std::string(commands::command_label(c)),
-                       command_shortcut(app, id)});
-    }
-    for (const ExtraCommand& e : app.registry.commands) {
-        if (commands::command_by_id(e.id) != commands::no_command) continue;
-        out.push_back({e.id, e.group, e.title, command_shortcut(app, e.id)});
-    }
-    return out;
 }
 
 bool wants_text_search(const App& app) {
@@ -218,8 +201,8 @@ void run_palette_stage(App& app, double now) {
         return;
     }
     const std::vector<PaletteNote>& notes = palette_notes(app);
-    std::vector<PaletteCommandEntry> command_list;
-    if (app.palette->query.starts_with('>')) command_list = palette_commands(app);
+    std::vector<PaletteCommandRow> command_list;
+    if (app.palette->query.starts_with('>')) command_list = palette_command_rows(app);
     PaletteSources sources{
         .recent_notes = {},
         .notes = notes,

@@ -114,8 +114,9 @@ std::optional<TabLabel> tab_label(const App& app, TabId tab) {
         if (p.tab_id != tab) continue;
         TabLabel l;
         l.tab = tab;
-        l.title = p.view_id;
-        l.icon = Icon(IconKind::Plugin);
+        const std::string title = p.view ? p.view->tab_title() : std::string();
+        l.title = title.empty() ? p.view_id : title;
+        l.icon = (p.view ? p.view->tab_icon() : std::nullopt).value_or(Icon(IconKind::Plugin));
         return l;
     }
     return std::nullopt;

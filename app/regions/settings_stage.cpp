@@ -173,6 +173,11 @@ std::optional<std::string> slow_settings_report(const SettingsAction& action, do
 
 void open_settings_window(App& app) { app.settings_window_open = true; }
 
+bool open_settings_page(App& app, std::string_view page_path) {
+    open_settings_window(app);
+    return split_page_path(settings_pages(app), page_path);
+}
+
 bool settings_window_shown(const App& app) { return app.settings_window_open; }
 
 void settings_page_actions(App& app, const SettingsAction& action, double now) {

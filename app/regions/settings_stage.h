@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "ui/settings_page/settings_action.h"
 
@@ -22,6 +23,9 @@ std::string settings_action_text(const SettingsAction& action);
 std::optional<std::string> slow_settings_report(const SettingsAction& action, double ms, bool developer);
 
 void open_settings_window(App& app);
+// Opens the settings window on a page ("id" or "id/sub-path"); false, on the page it would show
+// anyway, for a page it doesn't have.
+bool open_settings_page(App& app, std::string_view page_path);
 bool settings_window_shown(const App& app);
 void run_settings_stage(App& app, GuiContext& gui, double now);
 // One action of a settings page.

@@ -17,6 +17,7 @@
 #include "app/regions/tab_menu.h"
 #include "app/regions/window_regions.h"
 #include "app/tests/app_fixture.h"
+#include "ui/commands/key_chord.h"
 #include "ui/chrome/side_panel.h"
 #include "ui/sidebar/sidebar_state.h"
 #include "app/menus/run_note_action.h"
@@ -716,6 +717,32 @@ TEST_F(RegionsFixture, CommandsAskedForRunInOrderOnce) {
     EXPECT_EQ(shown_side_panel(*app), "links") << "the second ran after the first";
     run_pending_commands(*app, 2.0);
     EXPECT_EQ(shown_side_panel(*app), "links") << "nothing runs twice";
+}
+
+// The palette's command mode, drawn: the palette never lists itself, and an added command shows
+// the chord it comes with.
+TEST_F(RegionsFixture, ThePalettesCommandModeLeavesItselfOutAndShowsAddedChords) {
+    ExtraCommand hello = extra_command_from_strs("demo/hello", "Demo", "Say hello");
+    Modifiers ctrl_alt;
+    ctrl_alt.ctrl = true;
+    ctrl_alt.alt = true;
+    hello.chord = KeyChord{ctrl_alt, Key::H};
+    app->registry.commands.push_back(hello);
+    const commands::KeyChord ctrl_alt_h{true, true, false, false, false, Key::H};
+
+    auto shows = [&](std::string_view query, std::string_view text) {
+        open_palette(*app);
+        app->palette->query = std::string(query);
+        run_frame();
+        run_frame();
+        const bool painted = h.painted_rect(text).has_value();
+        app->palette.reset();
+        return painted;
+    };
+    EXPECT_TRUE(shows(">quick open", "Quick open")) << "the command list was not drawn";
+    EXPECT_FALSE(shows(">command palette", "Command palette"));
+    EXPECT_TRUE(shows(">say hello", "Say hello"));
+    EXPECT_TRUE(shows(">say hello", commands::chord_text(ctrl_alt_h)));
 }
 
 }  // namespace

@@ -18,21 +18,11 @@
 #include "app/record/app.h"
 #include "app/startup/app_new.h"
 #include "core/vault/state_writer.h"
+#include "ui/tools/settled_shot.h"
 #include "ui/tools/tool_window.h"
 #include "ui/window/window.h"
 
 using namespace tavrik;
-
-namespace {
-
-bool close_to(std::uint32_t pixel, Color32 want) {
-    const Color c = want.to_straight();
-    const int r = static_cast<int>(pixel >> 24), g = static_cast<int>((pixel >> 16) & 0xFF),
-              b = static_cast<int>((pixel >> 8) & 0xFF);
-    return std::abs(r - c.r) + std::abs(g - c.g) + std::abs(b - c.b) < 60;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -59,35 +49,16 @@ int main(int argc, char** argv) {
         std::unique_ptr<App> app = make_app(window.gui(), options, false);
         app->settings.welcome_seen = true;
         app->onboarding.reset();
-        window.set_capture(true);
-        window.gui().log_painted_text = true;
         WindowFrame frame;
         frame.facts.focused = true;
         frame.facts.inner_size = ImVec2(1280, 800);
         frame.facts.on_monitor = true;
-        auto draw = [&] { window.frame([&] { update(*app, window.gui(), frame); }); };
-        const auto start = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(800)) {
-            draw();
-            window.wait(0.02);
-        }
-        std::vector<PaintedText> painted;
-        window.frame([&] {
-            window.gui().painted_text().clear();
-            update(*app, window.gui(), frame);
-            painted = window.gui().painted_text();
-        });
-        keep_gl_driver_loaded();
-        const Screenshot shot = window.screenshot();
-        if (auto written = shot.write_png(argv[1]); !written) {
-            std::fprintf(stderr, "preview_panels_probe: %s\n", written.error().c_str());
-            return 1;
-        }
-        auto find = [&](std::string_view want) -> const PaintedText* {
-            for (const PaintedText& t : painted)
-                if (t.text == want) return &t;
-            return nullptr;
-        };
+        const std::optional<SettledShot> settled = settle_and_capture(
+            window, [&] { update(*app, window.gui(), frame); }, std::chrono::milliseconds(800), argv[1],
+            "preview_panels_probe");
+        if (!settled) return 1;
+        const Screenshot& shot = settled->shot;
+        auto find = [&](std::string_view want) { return settled->find(want); };
         for (const char* want : {"TO DO  \u00b7  3", "DONE  \u00b7  2", "Record the demo video", "Freeze the feature list",
                                  "to do", "done"}) {
             if (!find(want)) {
@@ -101,7 +72,7 @@ int main(int argc, char** argv) {
             const int x0 = static_cast<int>(group->rect.Min.x), y1 = static_cast<int>(group->rect.Min.y);
             for (int y = std::max(0, y1 - 40); y < y1 && !coloured; ++y)
                 for (int x = x0; x < x0 + 200 && x < shot.width && !coloured; ++x)
-                    coloured = close_to(shot.pixel(x, y), app->theme.success);
+                    coloured = pixel_close_to(shot.pixel(x, y), app->theme.success);
             if (!coloured) {
                 std::fprintf(stderr, "preview_panels_probe: no progress bar in the success colour above the groups\n");
                 ++failures;

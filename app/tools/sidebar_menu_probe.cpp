@@ -19,6 +19,7 @@
 #include "app/regions/window_regions.h"
 #include "app/startup/app_new.h"
 #include "core/vault/state_writer.h"
+#include "ui/tools/settled_shot.h"
 #include "ui/tools/tool_window.h"
 #include "ui/window/window.h"
 
@@ -50,8 +51,6 @@ int main(int argc, char** argv) {
         // The first start's welcome tour would cover the window.
         app->settings.welcome_seen = true;
         app->onboarding.reset();
-        window.set_capture(true);
-        window.gui().log_painted_text = true;
         WindowFrame frame;
         frame.facts.focused = true;
         frame.facts.inner_size = ImVec2(1000, 700);
@@ -67,28 +66,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "sidebar_menu_probe: the folder's menu didn't open\n");
             ++failures;
         }
-        const auto start = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(600)) {
-            draw();
-            window.wait(0.02);
-        }
-        std::vector<PaintedText> painted;
-        window.frame([&] {
-            window.gui().painted_text().clear();
-            update(*app, window.gui(), frame);
-            painted = window.gui().painted_text();
-        });
-        keep_gl_driver_loaded();
-        const Screenshot shot = window.screenshot();
-        if (auto written = shot.write_png(argv[1]); !written) {
-            std::fprintf(stderr, "sidebar_menu_probe: %s\n", written.error().c_str());
-            return 1;
-        }
-        auto find = [&](std::string_view want) -> const PaintedText* {
-            for (const PaintedText& t : painted)
-                if (t.text == want) return &t;
-            return nullptr;
-        };
+        const std::optional<SettledShot> settled =
+            settle_and_capture(window, [&] { update(*app, window.gui(), frame); }, std::chrono::milliseconds(600),
+                               argv[1], "sidebar_menu_probe");
+        if (!settled) return 1;
+        auto find = [&](std::string_view want) { return settled->find(want); };
         const PaintedText* row = find("Trips");
         if (!row) {
             std::fprintf(stderr, "sidebar_menu_probe: the tree's row \"Trips\" was not painted\n");

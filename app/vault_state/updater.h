@@ -42,6 +42,8 @@ public:
     // Puts the staged build in place of the running one and starts it.
     virtual Result<void> swap_in_and_start(const UpdateProgress& staged, std::string_view running,
                                            const std::filesystem::path& config_home) = 0;
+    // A preview's sample: a build staged and ready, with its notice. Nothing is downloaded.
+    virtual Result<void> fill_sample_update() { return make_error(std::string(kUpdatesNotInBuild)); }
 };
 
 std::shared_ptr<Updater> updater_not_in_build();

@@ -74,8 +74,8 @@ TEST(Dashboard, NotesOpenedLatelyGoByTitleElseFileNameAndOpenByVaultPath) {
     EXPECT_TRUE(b.painted("The plan"));
     EXPECT_TRUE(b.painted("scratch"));
     EXPECT_FALSE(b.painted("Notes you open show up here."));
-    EXPECT_TRUE(b.painted("home"));
-    EXPECT_TRUE(b.painted("work"));
+    EXPECT_TRUE(b.painted("#home"));
+    EXPECT_TRUE(b.painted("#work"));
 
     b.click_text("scratch");
     ASSERT_EQ(b.actions.size(), 1u);
@@ -83,6 +83,17 @@ TEST(Dashboard, NotesOpenedLatelyGoByTitleElseFileNameAndOpenByVaultPath) {
     b.click_text("The plan");
     ASSERT_EQ(b.actions.size(), 2u);
     EXPECT_EQ(b.actions[1], (ViewAction{ViewAction::Kind::Open, "Projects/plan.md"}));
+}
+
+TEST(Dashboard, TheTagsRowShowsTheFirstTwentyFourByName) {
+    std::string text;
+    for (int i = 10; i < 40; ++i) text += "#t" + std::to_string(i) + " ";
+    Board b(Files{{"tags.md", text + "\n"}});
+    b.frame();
+    EXPECT_TRUE(b.painted("#t10"));
+    EXPECT_TRUE(b.painted("#t33"));
+    EXPECT_FALSE(b.painted("#t34"));
+    EXPECT_TRUE(b.painted("30"));  // the count is of every tag
 }
 
 TEST(Dashboard, EachPressOfNewNoteRunsTheCommandOnce) {

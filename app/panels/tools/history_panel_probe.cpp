@@ -13,20 +13,10 @@
 #include "app/panels/keep_version.h"
 #include "app/record/app.h"
 #include "fs/disk_fs.h"
+#include "ui/tools/settled_shot.h"
 #include "ui/window/window.h"
 
 using namespace tavrik;
-
-namespace {
-
-bool close_to(std::uint32_t pixel, Color32 want) {
-    const Color c = want.to_straight();
-    const int r = static_cast<int>(pixel >> 24), g = static_cast<int>((pixel >> 16) & 0xFF),
-              b = static_cast<int>((pixel >> 8) & 0xFF);
-    return std::abs(r - c.r) + std::abs(g - c.g) + std::abs(b - c.b) < 60;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -77,30 +67,12 @@ int main(int argc, char** argv) {
             const Color bg = app.theme.bg.to_straight();
             return std::array<float, 4>{bg.r / 255.0f, bg.g / 255.0f, bg.b / 255.0f, 1.0f};
         });
-        window.set_capture(true);
-        window.gui().log_painted_text = true;
-        const auto start = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500)) {
-            window.frame([&] { history_panel(app, region, front, now); });
-            window.wait(0.02);
-        }
-        std::vector<PaintedText> painted;
-        window.frame([&] {
-            window.gui().painted_text().clear();
-            history_panel(app, region, front, now);
-            painted = window.gui().painted_text();
-        });
-        keep_gl_driver_loaded();
-        const Screenshot shot = window.screenshot();
-        if (auto written = shot.write_png(argv[1]); !written) {
-            std::fprintf(stderr, "history_panel_probe: %s\n", written.error().c_str());
-            return 1;
-        }
-        const auto find = [&](std::string_view want) -> const PaintedText* {
-            for (const PaintedText& t : painted)
-                if (t.text == want) return &t;
-            return nullptr;
-        };
+        const std::optional<SettledShot> settled = settle_and_capture(
+            window, [&] { history_panel(app, region, front, now); }, std::chrono::milliseconds(500), argv[1],
+            "history_panel_probe");
+        if (!settled) return 1;
+        const Screenshot& shot = settled->shot;
+        const auto find = [&](std::string_view want) { return settled->find(want); };
         // Three versions: the first, one that added a line, one that added two and removed one.
         for (const char* want : {"VERSIONS  \u00b7  3", "The note as it was first kept", "+1", "+2", "\u22121"}) {
             const PaintedText* t = find(want);
@@ -118,7 +90,7 @@ int main(int argc, char** argv) {
             bool coloured = false;
             for (int y = static_cast<int>(t->rect.Min.y * scale); y < static_cast<int>(t->rect.Max.y * scale); ++y)
                 for (int x = static_cast<int>(t->rect.Min.x * scale); x < static_cast<int>(t->rect.Max.x * scale); ++x)
-                    coloured = coloured || close_to(shot.pixel(x, y), app.theme.added);
+                    coloured = coloured || pixel_close_to(shot.pixel(x, y), app.theme.added);
             if (!coloured) {
                 std::fprintf(stderr, "history_panel_probe: the added count is not in the added colour\n");
                 ++failures;

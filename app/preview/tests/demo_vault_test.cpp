@@ -155,9 +155,33 @@ TEST_F(DemoVault, TheSketchHoldsFiveFreshShapes) {
     }
     EXPECT_EQ(types, (std::vector<std::string>{"rectangle", "ellipse", "diamond", "arrow", "text"}));
     EXPECT_EQ(ids.size(), 5u);
+    struct Shape {
+        double x, y, width, height;
+        const char* background;
+        const char* fill;
+    };
+    const Shape want[] = {{0, 0, 200, 110, "#a5d8ff", "hachure"},
+                          {320, 10, 170, 100, "#b2f2bb", "hachure"},
+                          {160, 190, 180, 120, "#ffec99", "hachure"},
+                          {205, 55, 110, 0, "transparent", "solid"},
+                          {40, 40, 120, 25, "transparent", "solid"}};
+    for (std::size_t i = 0; i < 5; ++i) {
+        const nlohmann::json& e = sketch["elements"][i];
+        SCOPED_TRACE(types[i]);
+        EXPECT_EQ(e["x"], want[i].x);
+        EXPECT_EQ(e["y"], want[i].y);
+        EXPECT_EQ(e["width"], want[i].width);
+        EXPECT_EQ(e["height"], want[i].height);
+        EXPECT_EQ(e["backgroundColor"], want[i].background);
+        EXPECT_EQ(e["fillStyle"], want[i].fill);
+    }
+    EXPECT_EQ(sketch["elements"][3]["points"], nlohmann::json::parse("[[0, 0], [110, 0]]"));
     EXPECT_EQ(sketch["elements"][3]["endArrowhead"], "arrow");
     EXPECT_EQ(sketch["elements"][4]["text"], "Idea");
-    EXPECT_EQ(sketch["elements"][0]["backgroundColor"], "#a5d8ff");
+    EXPECT_EQ(sketch["elements"][4]["fontSize"], 20);
+    // Written afresh each time: new ids.
+    const nlohmann::json again = nlohmann::json::parse(read(write_drawing_files(dir)[1]));
+    EXPECT_NE(again["elements"][0]["id"], sketch["elements"][0]["id"]);
 }
 
 TEST_F(DemoVault, TheHistorySampleKeepsFiveVersionsAtTheirAges) {

@@ -6,7 +6,17 @@
 
 #include <algorithm>
 
+#include "app/area/view_context.h"
+#include "app/preview/sample_dashboard.h"
 #include "app/record/app.h"
+#include "app/preview/preview_vault.h"
+#include "app/regions/regions_state.h"
+#include "app/startup/app_new.h"
+#include "app/tests/app_test_util.h"
+#include "core/vault/state_writer.h"
+#include "app/regions/region_layout.h"
+#include "ui/fonts/font_face.h"
+#include "ui/harness/harness.h"
 #include "ui/paint/icon_names.h"
 #include "app/registry/ui_registry.h"
 #include "app/status/status_sources.h"
@@ -51,6 +61,30 @@ TEST(FillDemo, DashboardOpensTheSampleDashboardInATab) {
     const std::optional<Icon> chart = icon_from_name("demo.chart");
     ASSERT_TRUE(chart);
     EXPECT_TRUE(chart->is_named());
+    // Its tab is titled "Dashboard" under the drawn chart icon, not by the view's id.
+    const std::optional<TabLabel> label = tab_label(app, app.plugin_view_tabs[0].tab_id);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->title, "Dashboard");
+    EXPECT_EQ(label->icon, *chart);
+}
+
+TEST(FillDemo, TheSampleDashboardDrawsFortyPointsBelowItsTop) {
+    App app;
+    const FontFace face = default_ui_face();
+    Harness h;
+    h.gui().log_painted_text = true;
+    SampleDashboard dashboard;
+    h.frame([&] {
+        AreaViewContext ctx;
+        ctx.theme = &app.theme;
+        ctx.face = &face;
+        dashboard.show(ctx);
+    });
+    const std::optional<ImRect> heading = h.painted_rect("Dashboard");
+    ASSERT_TRUE(heading);
+    EXPECT_GE(heading->Min.y, 40.0f);
+    EXPECT_LT(heading->Min.y, 60.0f);
+    EXPECT_TRUE(h.painted_rect("New note"));
 }
 
 TEST(FillDemo, NoSceneDoesNothing) {
@@ -60,6 +94,93 @@ TEST(FillDemo, NoSceneDoesNothing) {
     EXPECT_TRUE(app.dialog_hosts.plugins->registered_panels().empty());
     EXPECT_FALSE(app.side_panel);
     EXPECT_TRUE(app.status_items.providers.empty() && app.status_items.plugin_items.empty());
+}
+
+// Scenes in an application record built as a preview builds it: its own temporary vault, the
+// scene's files written there and `fill_demo` run last.
+struct PreviewScenes : ::testing::Test {
+    testing_app::TempHomes homes;
+    Harness h;
+    std::unique_ptr<App> app;
+
+    PreviewScenes() { ::setenv("XDG_RUNTIME_DIR", homes.root.c_str(), 1); }
+    ~PreviewScenes() override {
+        app.reset();
+        wait_for_state_writes();
+        remove_preview_folder();
+    }
+    void build(PreviewScene scene) {
+        RunOptions options;
+        options.preview = std::move(scene);
+        app = make_app(h.gui(), options, false);
+    }
+    std::optional<std::string> settings_page() {
+        if (!app->settings_window_open || !app->regions || !app->regions->settings_pages) return std::nullopt;
+        return app->regions->settings_pages->open_page().id();
+    }
+};
+
+TEST_F(PreviewScenes, SettingsOpensOnThePageAskedFor) {
+    struct Case { std::optional<std::string> page; std::optional<std::string> shown; };
+    for (const Case& c : {Case{"keybindings", "keybindings"}, Case{"appearance", "appearance"},
+                          Case{"no-such-page", std::nullopt}, Case{std::nullopt, std::nullopt}}) {
+        build(scene(SceneKind::Settings, c.page));
+        EXPECT_TRUE(app->settings_window_open) << c.page.value_or("-");
+        if (c.shown) EXPECT_EQ(settings_page(), c.shown);
+    }
+    build(scene(SceneKind::Update));
+    EXPECT_FALSE(app->settings_window_open);
+    PreviewScene with_settings = scene(SceneKind::Update);
+    with_settings.settings = true;
+    build(with_settings);
+    EXPECT_EQ(settings_page(), "general");
+}
+
+TEST_F(PreviewScenes, ConnectShowsTheSampleServerAtSigningInOrWithItsVaults) {
+    for (bool vaults : {false, true}) {
+        PreviewScene s = scene(SceneKind::Connect);
+        s.vaults = vaults;
+        build(s);
+        ASSERT_TRUE(app->pending_dialog);
+        const auto* connect = std::get_if<dialog_kind::Connect>(&*app->pending_dialog);
+        ASSERT_TRUE(connect);
+        const ConnectForm& form = *connect->form;
+        EXPECT_TRUE(form.address.starts_with("https://"));
+        ASSERT_TRUE(form.info);
+        EXPECT_FALSE(form.name.empty());
+        if (!vaults) {
+            EXPECT_EQ(form.step, ConnectStep::Who);
+            EXPECT_TRUE(form.vaults.empty());
+            continue;
+        }
+        EXPECT_EQ(form.step, ConnectStep::Vaults);
+        EXPECT_EQ(form.vaults, (std::vector<RemoteVaultInfo>{{"eng", "Engineering", "editor", 1204, "Specs and runbooks"},
+                                                             {"hb", "Handbook", "admin", 86, "How we work"},
+                                                             {"hr", "People", "reader", 88, ""}}));
+    }
+    EXPECT_EQ(sample_vault_entry("x", "X", VaultRole::Commenter, 0, std::nullopt).role, "commenter");
+}
+
+TEST_F(PreviewScenes, TemplatePutsTheMeetingTemplateIntoStandupAndAsksItsQuestions) {
+    build(scene(SceneKind::Template));
+    ASSERT_TRUE(app->current_note);
+    EXPECT_EQ(app->notes[*app->current_note].path.filename(), "Standup.md");
+    ASSERT_EQ(app->template_jobs.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<template_target::OpenTab>(app->template_jobs[0].target));
+    ASSERT_TRUE(app->pending_dialog);
+    EXPECT_TRUE(std::holds_alternative<dialog_kind::TemplateAsk>(*app->pending_dialog));
+}
+
+TEST_F(PreviewScenes, ReleaseNotesOpenAsAPageAndDrawingOpensBothFiles) {
+    build(scene(SceneKind::ReleaseNotes));
+    ASSERT_TRUE(app->current_note);
+    EXPECT_EQ(app->notes[*app->current_note].path.filename(), "Release notes.md");
+
+    // Drawings don't open in this build: the note stays alone in its one group.
+    build(scene(SceneKind::Drawing));
+    ASSERT_EQ(app->notes.size(), 1u);
+    EXPECT_EQ(app->notes[0].path.filename(), "Ideas.md");
+    EXPECT_EQ(app->groups.groups.size(), 1u);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ struct OutgoingLinkRow {
 // One row per link, in the links' order (the caller hands each distinct target once). A note
 // target shows its title, else its file name up to the last dot, with its colour property read
 // as a colour word or hex colour; another file shows its file name and is a file row; nothing
-// found shows the target with its %XX escapes decoded, a file row when the link is not a wiki link.
+// found shows the target with its %XX escapes decoded, a file row when the link is an embed or
+// not a wiki link.
 std::vector<OutgoingLinkRow> outgoing_link_rows(const LinkLookup& lookup, const VaultIndex& index,
                                                 const std::filesystem::path& note, const std::vector<NoteLink>& links);
 std::vector<OutgoingLinkRow> outgoing_link_rows(const App& app, const std::filesystem::path& note,

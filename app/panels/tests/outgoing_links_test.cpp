@@ -1,6 +1,6 @@
 // The links panel's outgoing rows over a small vault: titles, file names, colours and the rows
 // of links that point at nothing.
-#include "app/lists/link_rows.h"
+#include "app/panels/outgoing_links.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@ using Files = std::map<std::string, std::string>;
 
 NoteLink wiki(std::string target) { return NoteLink{std::move(target), 0, 0, false, LinkKind::Wiki}; }
 NoteLink markdown(std::string target) { return NoteLink{std::move(target), 0, 0, false, LinkKind::Markdown}; }
+NoteLink embed(std::string target) { return NoteLink{std::move(target), 0, 0, true, LinkKind::Wiki}; }
 
 TEST(OutgoingLinkRows, EachLinkWithItsLabelTargetColourAndKind) {
     OpsVault v(Files{{"Dir/Here.md", "x\n"},
@@ -26,7 +27,7 @@ TEST(OutgoingLinkRows, EachLinkWithItsLabelTargetColourAndKind) {
     const std::filesystem::path here = v.root / "Dir/Here.md";
     const std::vector<NoteLink> links = {wiki("Plain note"), wiki("Titled"),       wiki("Hexed"),
                                          wiki("Odd"),        wiki("cat.png"),      wiki("Not yet"),
-                                         markdown("Gone%20away.pdf"), wiki("titled")};
+                                         markdown("Gone%20away.pdf"), wiki("titled"), embed("missing.png")};
     const std::vector<OutgoingLinkRow> rows = outgoing_link_rows(v.app, here, links);
     ASSERT_EQ(rows.size(), links.size());
 
@@ -40,6 +41,7 @@ TEST(OutgoingLinkRows, EachLinkWithItsLabelTargetColourAndKind) {
         {"Not yet", std::nullopt, false},             // "Not created", with "Create"
         {"Gone away.pdf", std::nullopt, true},        // "Not found"
         {"A Better Name", "Titled.md", false},        // another text reaching the same note: its own row
+        {"missing.png", std::nullopt, true},          // a missing embed is "Not found", never "Create"
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(links[i].target);

@@ -1,4 +1,4 @@
-#include "app/lists/link_rows.h"
+#include "app/panels/outgoing_links.h"
 
 #include "app/record/app.h"
 #include "core/vault/link_lookup.h"
@@ -28,7 +28,9 @@ std::vector<OutgoingLinkRow> outgoing_link_rows(const LinkLookup& lookup, const 
             }
         } else {
             row.label = percent_decode(link.target);
-            row.is_file = link.kind != LinkKind::Wiki;
+            // A missing embed is a missing file: offering to create a note of that name would make
+            // "missing.png.md".
+            row.is_file = link.embed || link.kind != LinkKind::Wiki;
         }
         rows.push_back(std::move(row));
     }
