@@ -1,9 +1,11 @@
 // The window's regions: one full frame over the demo vault with 20 open tabs (target: 4 ms of
 // CPU or less), an idle frame (target: 1 ms or less), and the autosave stage over 100 open
-// notes that wait for nothing (target: 0.05 ms or less).
+// notes that wait for nothing (target: 0.05 ms or less). The idle frame is also counted on the
+// UI thread alone, once start-up has settled (target: 1 ms or less).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <time.h>
 
 #include <filesystem>
 #include <fstream>
@@ -81,6 +83,31 @@ void BM_IdleFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+double thread_cpu_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Only the UI thread's own CPU time: workers, the highlighter and the writers do not count.
+void BM_IdleFrameUiThread(benchmark::State& state) {
+    static Vault v(40);
+    Harness h(HarnessOptions{.screen_size = {1180, 760}});
+    std::unique_ptr<App> app = app_with_tabs(h, v, 20);
+    // A minute of frames first: the scan, the index and the first-frame reports are behind.
+    for (int i = 0; i < 120; ++i) {
+        h.advance(0.5);
+        run_frame(h, *app);
+    }
+    for (auto _ : state) {
+        h.advance(0.5);
+        const double start = thread_cpu_seconds();
+        run_frame(h, *app);
+        state.SetIterationTime(thread_cpu_seconds() - start);
+    }
+}
+BENCHMARK(BM_IdleFrameUiThread)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 void BM_AutosaveStageHundredIdleNotes(benchmark::State& state) {
     static Vault v(100);

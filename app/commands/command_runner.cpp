@@ -27,6 +27,7 @@
 #include "app/panels/small_ops.h"
 #include "app/plugins_stub/plugins.h"
 #include "app/record/app.h"
+#include "app/side_panel/panel_toggle.h"
 #include "app/rewrite/replace_all.h"
 #include "app/vault/switch_vault.h"
 #include "app/file_ops/release_notes.h"
@@ -126,13 +127,6 @@ void toggle_focus_mode(App& app) {
     app.sidebar_shown = app.focus_mode->sidebar_shown;
     app.side_panel = app.focus_mode->side_panel;
     app.focus_mode.reset();
-}
-
-void toggle_side_panel(App& app, std::string_view panel) {
-    if (app.side_panel == panel)
-        app.side_panel.reset();
-    else
-        app.side_panel = std::string(panel);
 }
 
 std::uint64_t clock_nanos_in_second() {
@@ -384,11 +378,11 @@ void run_command(App& app, CommandGui& gui, Command command, double now) {
         persist_settings(app);
         set_status_str(app, app.settings.live_preview ? "Live preview" : "Source mode", now);
         return;
-    case Command::ToggleProperties: toggle_side_panel(app, "properties"); return;
-    case Command::ToggleLinks: toggle_side_panel(app, "links"); return;
-    case Command::ToggleOutline: toggle_side_panel(app, "outline"); return;
-    case Command::ToggleHistory: toggle_side_panel(app, "history"); return;
-    case Command::ToggleNotices: toggle_side_panel(app, "notices"); return;
+    case Command::ToggleProperties: toggle_plugin_panel(app, "properties"); return;
+    case Command::ToggleLinks: toggle_plugin_panel(app, "links"); return;
+    case Command::ToggleOutline: toggle_plugin_panel(app, "outline"); return;
+    case Command::ToggleHistory: toggle_plugin_panel(app, "history"); return;
+    case Command::ToggleNotices: toggle_plugin_panel(app, "notices"); return;
     case Command::ToggleQuiet: {
         const bool muted = !app.notices.muted;
         set_notices_muted(app.notices, muted);
@@ -440,7 +434,7 @@ void run_command_by_id(App& app, CommandGui& gui, std::string_view id, double no
         return;
     }
     if (id.starts_with("panel.toggle.")) {
-        toggle_side_panel(app, id.substr(13));
+        toggle_plugin_panel(app, id.substr(13));
         return;
     }
     if (id == kFrameTimingsCommand && app.dev_mode) {

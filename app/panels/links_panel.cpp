@@ -26,6 +26,8 @@
 namespace tavrik {
 namespace {
 
+constexpr std::size_t kMostSnippets = 3;
+
 bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && lower_text(a) == lower_text(b);
 }
@@ -46,6 +48,18 @@ std::string relative_text(const App& app, const std::filesystem::path& path) {
         if (std::optional<std::string> inside = vault_path_of(*app.vault_path, path)) return *inside;
     }
     return vault::lossy_utf8(path.native());
+}
+
+// The note's folder from the vault root, "/" separated (the whole folder outside the vault).
+std::string folder_text(const App& app, const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.parent_path();
+    std::string text = vault::lossy_utf8(folder.generic_string());
+    if (app.vault_path) {
+        if (std::optional<std::filesystem::path> inside = vault::strip_root(folder, *app.vault_path))
+            text = vault::lossy_utf8(inside->generic_string());
+    }
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
 }
 
 // The open tab's live text, else the file's; an unreadable note is empty.
@@ -71,14 +85,15 @@ std::vector<BacklinkRow> build_backlinks(const App& app, const std::filesystem::
         const bool links_here = std::any_of(entry.links.begin(), entry.links.end(),
                                             [&](const std::string& t) { return resolves_to(app, from, t, note); });
         if (!links_here) continue;
-        BacklinkRow row{from, relative_text(app, from), shown_name(app, from), colour_of(app, from), {}};
         const std::string text = text_of(app, from);
-        for (NoteLink& link : note_links(text)) {
-            if (!resolves_to(app, from, link.target, note)) continue;
-            row.lines.push_back(mention_context(text, link.start, link.end));
-            row.links.push_back(std::move(link));
+        std::vector<std::string> targets;
+        for (const NoteLink& link : note_links(text)) {
+            const bool known = std::find(targets.begin(), targets.end(), link.target) != targets.end();
+            if (!known && resolves_to(app, from, link.target, note)) targets.push_back(link.target);
         }
-        rows.push_back(std::move(row));
+        LinkRow row = link_row(app, from, text, targets);
+        rows.push_back({std::move(row.path), relative_text(app, from), std::move(row.title), row.color, {},
+                        std::move(row.snippets)});
     }
     std::sort(rows.begin(), rows.end(), [](const BacklinkRow& a, const BacklinkRow& b) { return a.path < b.path; });
     return rows;
@@ -148,6 +163,36 @@ std::vector<OutgoingRow> build_outgoing(const App& app, const std::filesystem::p
 }
 
 }  // namespace
+
+LinkRow link_row(const App& app, const std::filesystem::path& linking, std::string_view text,
+                 const std::vector<std::string>& targets) {
+    std::string live;
+    for (const OpenNote& n : app.notes) {
+        if (vault::same_components(n.path, linking)) {
+            live = n.editor.doc.rope().to_string();
+            text = live;
+            break;
+        }
+    }
+    std::vector<ByteRange> ranges;
+    for (const NoteLink& link : note_links(text)) {
+        if (std::find(targets.begin(), targets.end(), link.target) != targets.end())
+            ranges.emplace_back(link.start, link.end);
+    }
+    std::stable_sort(ranges.begin(), ranges.end(),
+                     [](const ByteRange& a, const ByteRange& b) { return a.first < b.first; });
+    LinkRow row{linking, shown_name(app, linking), colour_of(app, linking), folder_text(app, linking), {}};
+    std::size_t kept_end = 0;
+    bool any = false;
+    for (const ByteRange& r : ranges) {
+        if (row.snippets.size() == kMostSnippets) break;
+        if (any && r.first < kept_end) continue;
+        row.snippets.push_back(mention_context(text, r.first, r.second));
+        kept_end = r.second;
+        any = true;
+    }
+    return row;
+}
 
 std::vector<std::string> note_names(const App& app, const std::filesystem::path& note) {
     std::vector<std::string> names;

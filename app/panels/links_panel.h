@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,22 @@ struct App;
 // The names a note goes by: its file stem and its index title (when it differs other than in
 // ASCII case), names under two characters dropped, the longest first.
 std::vector<std::string> note_names(const App& app, const std::filesystem::path& note);
+
+// A note that links to the note in front, as the links panel lists it.
+struct LinkRow {
+    std::filesystem::path path;
+    std::string title;
+    std::optional<Color32> color;
+    std::string folder;  // from the vault root, "/" separated; empty at the top
+    std::vector<MentionLine> snippets;  // the first three of its links to the note, in text order
+};
+
+// The links panel's row for the linking note: its text is the open tab's when the note is open,
+// else `text`; `targets` are the link targets, as written, that point at the note in front.
+// Its links with those targets, earliest first and overlaps left out, give at most three
+// snippets.
+LinkRow link_row(const App& app, const std::filesystem::path& linking, std::string_view text,
+                 const std::vector<std::string>& targets);
 
 // Brings the application's links cache up to date for the open note at that index.
 void refresh_links_panel(App& app, std::size_t note_index);

@@ -15,6 +15,7 @@
 #include "app/notes_ops/new_files.h"
 #include "app/record/app.h"
 #include "app/regions/regions_state.h"
+#include "app/regions/search_corpus.h"
 #include "app/regions/window_regions.h"
 #include "app/timing/timing_seam.h"
 #include "app/waker/repaint_waker.h"
@@ -135,13 +136,9 @@ void refresh_corpus_stage(App& app, double now) {
         std::vector<std::filesystem::path> notes;
         for (const PaletteNote& n : palette_notes(app)) notes.push_back(n.path);
         auto [sender, receiver] = make_channel<SearchScanResult>();
+        SearchJobStart start{app.fs, std::move(notes), search_entries_copy(app.search)};
         try {
-            std::thread([fs = app.fs, notes = std::move(notes), sender = std::move(sender), waker = app.waker]() mutable {
-                SearchScanResult result = scan_search_entries(*fs, notes, ScanBasis{});
-                fs.reset();
-                sender.send(std::move(result));
-                if (waker) waker->wake();
-            }).detach();
+            std::thread(search_job, std::move(start), std::move(sender), app.waker).detach();
             state.corpus_rx = std::move(receiver);
             state.corpus_asked = true;
             state.corpus_stale = false;

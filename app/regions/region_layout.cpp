@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/plugin_bridge/plugin_files.h"
 #include "app/record/app.h"
 #include "core/vault/note_path.h"
 
@@ -88,6 +89,10 @@ std::optional<TabLabel> tab_label(const App& app, TabId tab) {
         l.tab = tab;
         l.title = n.title_property ? *n.title_property : n.title;
         l.path = shown_path(app, n.path);
+        if (n.owner_plugin) {
+            auto [plugin, inside] = plugin_files_dir(app, *n.owner_plugin, n.path);
+            l.path = plugin + "'s own files \u00b7 " + inside;
+        }
         l.icon = Icon(IconKind::File);
         if (!is_note_path(n.path.native())) l.icon = Icon(IconKind::FileCode);
         l.color = n.color;

@@ -14,6 +14,7 @@
 #include "app/regions/regions_state.h"
 #include "app/regions/window_regions.h"
 #include "app/regions/workspace_calls.h"
+#include "app/side_panel/panel_toggle.h"
 #include "app/timing/timing_seam.h"
 #include "core/dates/dates.h"
 #include "ui/chrome/side_panel.h"
@@ -25,26 +26,6 @@
 
 namespace tavrik {
 namespace {
-
-// The application's panels, then those running plugins registered (a plugin's panel whose id
-// clashes with one already listed is left out).
-std::vector<PanelKind> panel_kinds(const App& app) {
-    static const std::vector<PanelKind> builtin = builtin_panel_kinds();
-    std::vector<PanelKind> kinds = builtin;
-    if (!app.dialog_hosts.plugins) return kinds;
-    for (PanelKind& k : app.dialog_hosts.plugins->registered_panels()) {
-        const bool taken = std::any_of(kinds.begin(), kinds.end(), [&](const PanelKind& o) { return o.id == k.id; });
-        if (k.plugin && !taken) kinds.push_back(std::move(k));
-    }
-    return kinds;
-}
-
-const PanelKind* find_panel(const std::vector<PanelKind>& kinds, std::string_view id) {
-    for (const PanelKind& k : kinds) {
-        if (k.id == id) return &k;
-    }
-    return nullptr;
-}
 
 void empty_panel(App& app, const ImRect& content, std::string_view title, std::string_view text) {
     const ImRect block(content.Min.x, content.Min.y + 24.0f, content.Max.x, content.Min.y + 24.0f + 240.0f);
@@ -76,15 +57,6 @@ std::vector<PanelKind> pinned_panel_kinds(const App& app) {
 std::optional<std::string> shown_side_panel(App& app) {
     if (app.side_panel && !find_panel(panel_kinds(app), *app.side_panel)) app.side_panel.reset();
     return app.side_panel;
-}
-
-void toggle_side_panel(App& app, std::string_view id) {
-    if (app.side_panel == id) {
-        app.side_panel.reset();
-        app.focus_editor_request = true;
-    } else if (find_panel(panel_kinds(app), id)) {
-        app.side_panel = std::string(id);
-    }
 }
 
 void toggle_panel_picker(App& app, const ImRect& anchor) {
@@ -164,7 +136,7 @@ void run_panel_picker(App& app) {
     const PanelPickerAnswer answer = panel_picker(state.panel_picker->anchor, kit, kinds, details, pinned, app.side_panel);
     if (const auto* open = std::get_if<panel_pick::Open>(&answer)) {
         state.panel_picker.reset();
-        toggle_side_panel(app, open->id);
+        toggle_plugin_panel(app, open->id);
     } else if (std::holds_alternative<panel_pick::SetPinned>(answer)) {
         note_not_in_build("pinning panels to the title bar");
     } else if (std::holds_alternative<panel_pick::Close>(answer)) {

@@ -12,6 +12,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "app/side_panel/panel_toggle.h"
 #include "ui/chrome/side_panel.h"
 
 namespace tavrik {
@@ -26,7 +27,6 @@ std::vector<PanelKind> pinned_panel_kinds(const App& app);
 
 // The panel shown, if it is still a panel there is.
 std::optional<std::string> shown_side_panel(App& app);
-void toggle_side_panel(App& app, std::string_view id);
 // The title bar's panels button: opens the picker under it, or closes it when it is open.
 void toggle_panel_picker(App& app, const ImRect& anchor);
 

@@ -70,7 +70,7 @@ void move_to_next_group(App& app, TabId tab, double now) {
 void run_tab_menu_action(App& app, TabMenuAction action, TabId tab, std::string_view panel, double now) {
     using A = TabMenuAction;
     switch (action) {
-        case A::TogglePanel: toggle_side_panel(app, panel); return;
+        case A::TogglePanel: toggle_plugin_panel(app, panel); return;
         case A::MuteNotices:
         case A::UnmuteNotices:
             set_notices_muted(app.notices, action == A::MuteNotices);

@@ -8,6 +8,7 @@
 #include "app/documents/note_tabs.h"
 #include "app/documents/rename_entry.h"
 #include "app/shell/shell.h"
+#include "app/plugin_bridge/plugin_files.h"
 #include "app/status/status_sources.h"
 #include "app/spelling/spell_follower.h"
 #include "app/not_built/not_in_build.h"
@@ -190,7 +191,10 @@ void status_stage(App& app, const WindowRegions& r, double now) {
         info.color = note.color;
         info.saving = app.writes_in_flight.count(note.path) > 0;
         info.path = note.path.string();
-        if (app.vault_path) {
+        if (note.owner_plugin) {
+            auto [plugin, inside] = plugin_files_dir(app, *note.owner_plugin, note.path);
+            info.path = plugin + "/" + inside;
+        } else if (app.vault_path) {
             if (std::optional<std::filesystem::path> inside = vault::strip_root(note.path, *app.vault_path))
                 info.path = vault::lossy_utf8(inside->generic_string());
         }
@@ -294,7 +298,7 @@ void run_title_actions(App& app, const std::vector<TitleAction>& actions, double
             toggle_panel_picker(app, picker->rect);
         } else if (const auto* tool = std::get_if<title_action::RunTool>(&action)) {
             const std::vector<PanelKind> pinned = pinned_panel_kinds(app);
-            if (tool->index < pinned.size()) toggle_side_panel(app, pinned[tool->index].id);
+            if (tool->index < pinned.size()) toggle_plugin_panel(app, pinned[tool->index].id);
         } else if (const auto* menu = std::get_if<title_action::ToolMenu>(&action)) {
             const std::vector<PanelKind> pinned = pinned_panel_kinds(app);
             if (menu->index < pinned.size()) open_panel_button_menu(app, pinned[menu->index].id, menu->x, menu->y, now);

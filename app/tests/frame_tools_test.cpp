@@ -159,9 +159,9 @@ TEST(UpdateChecks, OneLookWhenDueThenTheNextADayLaterNeverInAPreview) {
 }
 
 TEST_F(FrameTools, WithoutAPluginHostThereAreNoPluginPanels) {
-    toggle_side_panel(*app, "tasks");
+    toggle_plugin_panel(*app, "tasks");
     EXPECT_FALSE(app->side_panel);
-    toggle_side_panel(*app, "outline");
+    toggle_plugin_panel(*app, "outline");
     EXPECT_EQ(app->side_panel, std::optional<std::string>("outline"));
 }
 
@@ -192,12 +192,12 @@ public:
 TEST_F(FrameTools, RegisteredPluginPanelsShowThroughTheHost) {
     auto host = std::make_shared<PanelHost>();
     app->dialog_hosts.plugins = host;
-    toggle_side_panel(*app, "tasks");
+    toggle_plugin_panel(*app, "tasks");
     ASSERT_EQ(app->side_panel, std::optional<std::string>("tasks"));
     run_frame();
     EXPECT_GE(host->shown, 1);
     EXPECT_TRUE(h.painted_rect("The tasks plugin stopped")) << "the panel's error is not shown";
-    toggle_side_panel(*app, "outline");
+    toggle_plugin_panel(*app, "outline");
     run_frame();
     EXPECT_FALSE(h.painted_rect("Not the outline"));
 }

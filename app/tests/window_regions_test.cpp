@@ -362,15 +362,15 @@ TEST_F(RegionsFixture, SidePanelsShowOneAtATimeAndDropIdsThatAreGone) {
     EXPECT_FALSE(shown_side_panel(*app));
     EXPECT_FALSE(app->side_panel);
 
-    toggle_side_panel(*app, "outline");
+    toggle_plugin_panel(*app, "outline");
     EXPECT_EQ(shown_side_panel(*app), "outline");
-    toggle_side_panel(*app, "links");
+    toggle_plugin_panel(*app, "links");
     EXPECT_EQ(shown_side_panel(*app), "links");
     app->focus_editor_request = false;
-    toggle_side_panel(*app, "links");
+    toggle_plugin_panel(*app, "links");
     EXPECT_FALSE(shown_side_panel(*app));
     EXPECT_TRUE(app->focus_editor_request);
-    toggle_side_panel(*app, "no-such-panel");
+    toggle_plugin_panel(*app, "no-such-panel");
     EXPECT_FALSE(shown_side_panel(*app));
 
     toggle_panel_picker(*app, ImRect(700, 8, 726, 32));
@@ -385,7 +385,7 @@ TEST_F(RegionsFixture, APanelWithoutANoteSaysSo) {
     EXPECT_EQ(side_panel_empty_text("some.plugin/panel"), "Open a note to see its versions.");
     EXPECT_FALSE(side_panel_empty_text("notices"));
     while (!focused_group(app->groups).tabs.empty()) close_tab(*app, focused_group(app->groups).tabs.front(), 1.0);
-    toggle_side_panel(*app, "outline");
+    toggle_plugin_panel(*app, "outline");
     run_frame();
     EXPECT_TRUE(h.painted_rect("No note open"));
     EXPECT_TRUE(h.painted_rect("Open a note to see its headings."));
@@ -413,14 +413,14 @@ TEST_F(RegionsFixture, SidePanelsShowTheNoteInFrontsContents) {
     testing_app::write_file(plan, "# Plan\n\n## Goals\n\nsee [[Welcome]]\n");
     open_document(*app, plan, true, OpenOptions{}, 1.0);
     ASSERT_TRUE(app->current_note);
-    toggle_side_panel(*app, "outline");
+    toggle_plugin_panel(*app, "outline");
     run_frame();
     run_frame();
     const float panel_left = 800.0f - app->side_panel_width;
     EXPECT_TRUE(painted_in(painted_right_of(h, panel_left), "Goals")) << "the outline lists the note's headings";
     EXPECT_FALSE(h.painted_rect("No note open"));
 
-    toggle_side_panel(*app, "history");
+    toggle_plugin_panel(*app, "history");
     run_frame();
     EXPECT_TRUE(painted_in(painted_right_of(h, panel_left), "No versions yet")) << "the history panel lists none kept";
 }
@@ -433,7 +433,7 @@ TEST_F(RegionsFixture, TheNoticesPanelListsNoticesAndCarriesOutWhatIsAsked) {
     app->notices.shown.clear();
     // It works with no note open.
     while (!focused_group(app->groups).tabs.empty()) close_tab(*app, focused_group(app->groups).tabs.front(), 1.0);
-    toggle_side_panel(*app, "notices");
+    toggle_plugin_panel(*app, "notices");
     run_frame();
     const std::vector<PaintedText> panel = painted_right_of(h, 800.0f - app->side_panel_width);
     EXPECT_TRUE(painted_in(panel, "Disk nearly full"));
@@ -677,7 +677,7 @@ TEST_F(EdgesFixture, DraggingTheSidebarsEdgeResizesItWithinItsBoundsAndTheNextSt
 }
 
 TEST_F(EdgesFixture, DraggingTheSidePanelsEdgeResizesItWithinItsBoundsAndTheNextStartKeepsIt) {
-    toggle_side_panel(*app, "outline");
+    toggle_plugin_panel(*app, "outline");
     run_frame();
     const float edge = 800.0f - app->side_panel_width + 1.0f;
     drag(ImVec2(edge, 300), ImVec2(edge - 40, 300));

@@ -291,6 +291,13 @@ TEST(CommandRunner, CommandIdsAndRunTimeCommands) {
     EXPECT_EQ(f.status(), "There's no view “”");
     f.run("panel.toggle.outline");
     EXPECT_EQ(f.v.app.side_panel, "outline");
+    // The same toggle as the title bar's buttons: no registered panel, no change.
+    f.run("panel.toggle.no-such-panel");
+    EXPECT_EQ(f.v.app.side_panel, "outline");
+    f.v.app.focus_editor_request = false;
+    f.run("panel.toggle.outline");
+    EXPECT_FALSE(f.v.app.side_panel);
+    EXPECT_TRUE(f.v.app.focus_editor_request);
 
     // An editor text wins over the plugin that registered the command.
     ExtraCommand both{"demo.stamp", "", "Stamp", std::nullopt, std::string("demo.plugin"), std::string("**stamp**")};

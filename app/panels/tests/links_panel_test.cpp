@@ -7,6 +7,7 @@
 #include "app/documents/tests/temp_vault.h"
 #include "app/vault/rescan.h"
 #include "ui/harness/harness.h"
+#include "ui/theme/color_words.h"
 
 namespace tavrik {
 namespace {
@@ -74,7 +75,7 @@ TEST(LinksPanel, RowsOfTheNoteInFront) {
     ASSERT_EQ(c.backlinks.size(), 2u);  // Linker and InLink, path order
     EXPECT_EQ(c.backlinks[0].path.filename(), "InLink.md");
     EXPECT_EQ(c.backlinks[1].path.filename(), "Linker.md");
-    EXPECT_EQ(c.backlinks[1].links.size(), 2u);
+    EXPECT_EQ(c.backlinks[1].lines.size(), 2u);
 
     std::vector<std::pair<std::string, std::size_t>> mentions;
     for (const MentionRow& m : c.mentions) mentions.emplace_back(m.path.filename().string(), m.count);
@@ -101,6 +102,42 @@ TEST(LinksPanel, RowsOfTheNoteInFront) {
     refresh_links_panel(v.app, front);
     EXPECT_EQ(v.cache().outgoing.size(), 5u);
     EXPECT_TRUE(v.cache().backlinks.empty());
+}
+
+TEST(LinksPanel, ALinkRowShowsThreeSnippetsOfTheOpenTextWithTitleColourAndFolder) {
+    LinksVault v;
+    v.note("Tea.md", "# Tea\n");
+    const std::string five = "---\ntitle: Fifth\ncolor: red\n---\n[[Tea]] 1\n[[Tea|t]] 2\n[[Tea]] 3\n[[Tea]] 4\n[[Tea]] 5\n";
+    const stdfs::path deep = v.note("Sub/Deep/Five.md", five);
+    const stdfs::path top = v.note("Top.md", "[[Tea]] and [Tea](Tea.md) and [[Other]]\n");
+    v.scan();
+
+    const LinkRow row = link_row(v.app, deep, five, {"Tea"});
+    EXPECT_EQ(row.path, deep);
+    EXPECT_EQ(row.title, "Fifth");
+    EXPECT_EQ(row.color, color_from_name_or_hex("red"));
+    EXPECT_EQ(row.folder, "Sub/Deep");
+    ASSERT_EQ(row.snippets.size(), 3u);  // five links, three shown, earliest first
+    EXPECT_EQ(row.snippets[0].text, "[[Tea]] 1");
+    EXPECT_EQ(row.snippets[1].text, "[[Tea|t]] 2");
+    EXPECT_EQ(row.snippets[2].text, "[[Tea]] 3");
+
+    // Only the targets asked for; a note at the top has no folder and is titled by its name.
+    const std::string top_text = "[[Tea]] and [Tea](Tea.md) and [[Other]]\n";
+    const LinkRow plain = link_row(v.app, top, top_text, {"Tea", "Tea.md"});
+    EXPECT_EQ(plain.title, "Top");
+    EXPECT_EQ(plain.folder, "");
+    EXPECT_FALSE(plain.color);
+    EXPECT_EQ(plain.snippets.size(), 2u);
+    EXPECT_EQ(link_row(v.app, top, top_text, {"Other"}).snippets.size(), 1u);
+
+    // An open tab's text wins over the text the caller had.
+    v.open("Top.md");
+    EXPECT_TRUE(link_row(v.app, top, "nothing here\n", {"Other"}).snippets.size() == 1u);
+    (void)v.app.notes.back().editor.doc.replace_range(CharIdx(0), CharIdx(0), "x ");
+    const LinkRow live = link_row(v.app, top, top_text, {"Tea"});
+    ASSERT_EQ(live.snippets.size(), 1u);
+    EXPECT_EQ(live.snippets[0].text, "x [[Tea]] and [Tea](Tea.md) and [[Other]]");
 }
 
 TEST(LinksPanel, ASingleLetterNoteFindsNoMentionsAndReadingWaitsForTheSearchEntries) {

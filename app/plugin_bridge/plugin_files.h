@@ -1,0 +1,21 @@
+#pragma once
+// How a file that a plugin keeps is named on screen: the plugin's name and the file's place
+// inside that plugin's files folder ("plugin-data/<id>/files" in the configuration home).
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace tavrik {
+
+struct App;
+
+// (The loaded plugin's name, else the id; the file's path inside the plugin's files folder
+// with "/" between its parts.) When the id is not a valid plugin id, no files folder is known
+// (a preview, no configuration home) or the path does not lie inside the folder, the second
+// text is the file's name alone (empty when the path has none).
+std::pair<std::string, std::string> plugin_files_dir(const App& app, std::string_view plugin_id,
+                                                     const std::filesystem::path& file);
+
+}  // namespace tavrik
