@@ -25,6 +25,9 @@ constexpr ImWchar base_ranges[] = {
     0x20A0, 0x20BF, 0x2190, 0x21FF, 0x2500, 0x257F, 0x25A0, 0x25FF, 0xFFFD, 0xFFFD, 0,
 };
 
+// A font nobody asked for during this many rebuilds is left out of the next one.
+constexpr std::uint64_t forget_after_rebuilds = 3;
+
 const std::string& bytes_of(const FontData& data) {
     static const std::string none;
     return data.file.bytes ? *data.file.bytes : none;
@@ -202,7 +205,7 @@ const std::vector<StandardFamily>& standard_families() {
 
 FontRegistry::FontRegistry() : atlas_(std::make_unique<ImFontAtlas>()) {
     reset_families();
-    keys_.push_back(make_key(family_proportional, 400.0f, 14.0f, 0.0f));
+    default_key_ = make_key(family_proportional, 400.0f, 14.0f, 0.0f);
 }
 
 FontRegistry::~FontRegistry() = default;
@@ -277,19 +280,19 @@ ResolvedFont FontRegistry::resolve(std::string_view name, float weight, float si
     if (!(size_px > 0.0f) || !std::isfinite(size_px)) size_px = 1.0f;
     Key key = make_key(name, weight, size_px, opsz);
     if (auto it = built_.find(key); it != built_.end()) {
-        return {it->second, size_px / it->second->FontSize, true};
+        it->second.asked = generation_;
+        return {it->second.font, size_px / it->second.font->FontSize, true};
     }
-    if (std::find(keys_.begin(), keys_.end(), key) == keys_.end()) {
-        keys_.push_back(key);
+    if (key != default_key_ && queued_.insert_or_assign(key, generation_).second) {
         dirty_ = true;
     }
     // Stand-in: the same family at the nearest built size, else the default font.
     ImFont* best = default_font_;
     int best_gap = 1 << 30;
-    for (const auto& [k, font] : built_) {
+    for (const auto& [k, built] : built_) {
         if (k.family != key.family) continue;
         int gap = std::abs(k.size_px - key.size_px);
-        if (gap < best_gap) best_gap = gap, best = font;
+        if (gap < best_gap) best_gap = gap, best = built.font;
     }
     if (!best) return {};
     return {best, size_px / best->FontSize, false};
@@ -306,16 +309,29 @@ bool FontRegistry::glyph_unavailable(char32_t cp) const { return cp > 0xFFFF || 
 
 void FontRegistry::set_default_size(float size_px) {
     Key key = make_key(family_proportional, 400.0f, size_px, 0.0f);
-    if (keys_.front() == key) return;
-    std::erase(keys_, key);
-    keys_.insert(keys_.begin(), key);
+    if (default_key_ == key) return;
+    default_key_ = key;
     dirty_ = true;
 }
 
+std::size_t FontRegistry::font_count() const {
+    std::size_t n = 1;
+    for (const auto& [key, built] : built_) n += key != default_key_;
+    for (const auto& [key, asked] : queued_) n += key != default_key_ && !built_.count(key);
+    return n;
+}
+
 Result<void> FontRegistry::rebuild() {
+    // The default font, then every font asked for lately, each with the generation it was last asked in.
+    std::vector<std::pair<Key, std::uint64_t>> keys{{default_key_, generation_}};
+    for (const auto& [key, built] : built_)
+        if (key != default_key_ && generation_ - built.asked < forget_after_rebuilds) keys.emplace_back(key, built.asked);
+    for (const auto& [key, asked] : queued_)
+        if (key != default_key_ && !built_.count(key)) keys.emplace_back(key, asked);
     atlas_->Clear();
     atlas_->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
     built_.clear();
+    queued_.clear();
     default_font_ = nullptr;
 
     ImFontGlyphRangesBuilder ranges;
@@ -326,7 +342,7 @@ Result<void> FontRegistry::rebuild() {
 
     std::vector<VariableGlyph> variable_glyphs;
     static const ImWchar metrics_only[] = {0x20, 0x20, 0};
-    for (const Key& key : keys_) {
+    for (const auto& [key, asked] : keys) {
         const Family* fam = family(key.family);
         const bool variable = fam && (fam->axes.wght || fam->axes.opsz);
         ImFont* font = nullptr;
@@ -362,15 +378,15 @@ Result<void> FontRegistry::rebuild() {
             auto glyphs = add_variable_glyphs(*atlas_, font, fam->faces.front(), key.weight, key.opsz, key.size_px, ranges_);
             std::move(glyphs.begin(), glyphs.end(), std::back_inserter(variable_glyphs));
         }
-        built_[key] = font;
+        built_[key] = Built{font, asked};
     }
     if (!atlas_->Build()) return make_error("Cannot build the font atlas.");
     copy_variable_glyphs(*atlas_, variable_glyphs);
-    default_font_ = built_[keys_.front()];
+    default_font_ = built_[default_key_].font;
     for (char32_t cp : wanted_) {
         bool found = false;
-        for (const auto& [k, font] : built_) {
-            if (font->FindGlyphNoFallback(static_cast<ImWchar>(cp))) {
+        for (const auto& [k, built] : built_) {
+            if (built.font->FindGlyphNoFallback(static_cast<ImWchar>(cp))) {
                 found = true;
                 break;
             }

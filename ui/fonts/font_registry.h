@@ -3,7 +3,8 @@
 // glyphs) rasterised with FreeType at every (family, weight, pixel size) that text asks for.
 // A size, weight or character first asked for during a frame is drawn with the nearest font
 // built so far and queued; `rebuild` (between frames) adds it and bumps the generation, which
-// throws away every layout made with the old atlas.
+// throws away every layout made with the old atlas. A rebuild leaves out the fonts nobody asked
+// for over the last few rebuilds, so sizes met once (an animation's steps) do not stay forever.
 
 #include <cstdint>
 #include <map>
@@ -88,6 +89,8 @@ public:
     // Only between frames: the atlas's fonts are replaced.
     Result<void> rebuild();
     std::uint64_t generation() const { return generation_; }
+    // The fonts the atlas holds or will hold after the next rebuild.
+    std::size_t font_count() const;
 
     ImFontAtlas* atlas() { return atlas_.get(); }
     ImFont* default_font() const { return default_font_; }
@@ -115,8 +118,15 @@ private:
     std::map<std::string, Family, std::less<>> families_;
     // Faces of families replaced since the last rebuild, kept until the atlas no longer reads them.
     std::vector<FontData> retired_;
-    std::vector<Key> keys_;  // first one is the default font
-    std::map<Key, ImFont*> built_;
+    struct Built {
+        ImFont* font = nullptr;
+        std::uint64_t asked = 0;  // the generation it was last asked for in
+    };
+
+    Key default_key_;
+    std::map<Key, Built> built_;
+    // Asked for since the last rebuild and not built yet, with the generation they were asked in.
+    std::map<Key, std::uint64_t> queued_;
     std::set<char32_t> wanted_;
     std::set<char32_t> unavailable_;
     ImVector<ImWchar> ranges_;

@@ -33,6 +33,39 @@ TEST(FontRegistry, StandardFamiliesAndFallbacks) {
     EXPECT_FALSE(fonts.needs_rebuild());
 }
 
+TEST(FontRegistry, AnimatedSizesDoNotPileUpAndSettledFramesDoNotRebuild) {
+    FontRegistry fonts;
+    ASSERT_TRUE(fonts.rebuild().ok());
+    // One frame: the steady texts, the animated one, and a rebuild when something new was asked for.
+    int rebuilds = 0;
+    auto frame = [&](float animated) {
+        EXPECT_TRUE(fonts.resolve(family_proportional, 400, 14.0f).exact);
+        fonts.resolve(family_monospace, 400, 13.0f);
+        fonts.resolve(family_proportional, 400, animated);
+        if (fonts.needs_rebuild()) {
+            EXPECT_TRUE(fonts.rebuild().ok());
+            ++rebuilds;
+        }
+    };
+    for (int i = 0; i < 60; ++i) frame(20.0f + static_cast<float>(i));
+    // The default, the code size, the last animated sizes: not every size ever shown.
+    EXPECT_LE(fonts.font_count(), 6u);
+    EXPECT_TRUE(fonts.resolve(family_monospace, 400, 13.0f).exact);
+    // Settled: the last size stays built and idle frames build nothing.
+    rebuilds = 0;
+    for (int i = 0; i < 50; ++i) frame(79.0f);
+    EXPECT_EQ(rebuilds, 0);
+    EXPECT_TRUE(fonts.resolve(family_proportional, 400, 79.0f).exact);
+    // A size unused for a while is built again when it comes back.
+    for (int i = 0; i < 5; ++i) {
+        fonts.resolve(family_proportional, 400, 30.0f + static_cast<float>(i));
+        ASSERT_TRUE(fonts.rebuild().ok());
+    }
+    EXPECT_FALSE(fonts.resolve(family_proportional, 400, 79.0f).exact);
+    ASSERT_TRUE(fonts.rebuild().ok());
+    EXPECT_TRUE(fonts.resolve(family_proportional, 400, 79.0f).exact);
+}
+
 TEST(FontRegistry, UnreadableFilesAreRefused) {
     FontRegistry fonts;
     Result<void> added = fonts.add_family(FontFamily{"Ghost", "/nonexistent/ghost.ttf", {}});
