@@ -12,6 +12,7 @@
 #include "app/preview/sample_plugins.h"
 #include "app/record/app.h"
 #include "app/regions/settings_stage.h"
+#include "app/vault_ops/plugin_places.h"
 #include "core/history/history_store.h"
 #include "core/markdown/unicode_text.h"
 #include "shared/utf8.h"
@@ -120,9 +121,16 @@ void open_sample_dashboard(App& app, double now) {
     register_command(app.registry, extra_command_from_strs("view.open." + std::string(kSampleDashboardView), "Open",
                                                            "Sample dashboard"));
     open_plugin_view(app, kSampleDashboardView, now);
+    add_zone_entry(app, title_bar_entry("titlebar/left", "today", "Today's note", "calendar"));
+    add_zone_entry(app, title_bar_entry("titlebar/right", "sync", "Sync now", "clock"));
 }
 
 }  // namespace
+
+ZoneEntry title_bar_entry(std::string_view place, std::string_view key, std::string_view title,
+                          std::string_view icon) {
+    return ZoneEntry{"demo", std::string(key), std::string(title), std::string(place), std::nullopt, std::string(icon)};
+}
 
 bool page_shows_logs(std::string_view page) {
     return page == "logs" || (page.size() >= 7 && page.starts_with("plugins"));

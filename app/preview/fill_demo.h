@@ -10,6 +10,7 @@
 #include "app/area/connect_form.h"
 #include "app/cli/run_options.h"
 #include "app/preview/demo_vault.h"
+#include "app/vault_state/zone_entry.h"
 
 namespace tavrik {
 
@@ -23,6 +24,11 @@ enum class VaultRole : std::uint8_t { Reader, Commenter, Editor, Admin };
 // One vault a sample server offers in the connect dialog; no description gives an empty one.
 RemoteVaultInfo sample_vault_entry(std::string_view id, std::string_view name, VaultRole role, std::uint64_t pages,
                                    std::optional<std::string_view> description);
+
+// An entry of the demo plugin in one of the title bar's places, with a built-in icon and no
+// icon colour.
+ZoneEntry title_bar_entry(std::string_view place, std::string_view key, std::string_view title,
+                          std::string_view icon);
 
 // The page is "logs", or at least 7 bytes starting with "plugins".
 bool page_shows_logs(std::string_view page);

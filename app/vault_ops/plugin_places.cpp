@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/not_built/not_in_build.h"
 #include "app/record/app.h"
 #include "core/vault/note_path.h"
 #include "fs/vault_path.h"
@@ -38,6 +39,12 @@ const std::vector<ZoneEntry>& zone_entries(const App& app) {
     (void)app;
     static const std::vector<ZoneEntry> none;
     return none;
+}
+
+void add_zone_entry(App& app, ZoneEntry entry) {
+    (void)app;
+    (void)entry;
+    note_not_in_build("plugin places");
 }
 
 HeadingPlace heading_place(std::string_view section) {

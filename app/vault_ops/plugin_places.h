@@ -31,6 +31,8 @@ struct PluginPresence {
 PluginPresence plugin_presence(const App& app);
 // What plugins put into places, in the order added: nothing in this build.
 const std::vector<ZoneEntry>& zone_entries(const App& app);
+// Adds an entry to a place. Plugin places are not in this build: it keeps nothing and logs that.
+void add_zone_entry(App& app, ZoneEntry entry);
 
 // The place key of a section's heading ("heading/notes", or "heading/own/{name}" for a
 // plugin's section "{plugin}/{name}") and the plugin a plugin's section belongs to.

@@ -161,6 +161,11 @@ TEST_F(PreviewScenes, ConnectShowsTheSampleServerAtSigningInOrWithItsVaults) {
     EXPECT_EQ(sample_vault_entry("x", "X", VaultRole::Commenter, 0, std::nullopt).role, "commenter");
 }
 
+TEST(PreviewRecords, TitleBarEntryIsTheDemoPluginsWithABuiltInIconAndNoColour) {
+    EXPECT_EQ(title_bar_entry("titlebar/right", "sync", "Sync now", "clock"),
+              (ZoneEntry{"demo", "sync", "Sync now", "titlebar/right", std::nullopt, "clock"}));
+}
+
 TEST_F(PreviewScenes, TemplatePutsTheMeetingTemplateIntoStandupAndAsksItsQuestions) {
     build(scene(SceneKind::Template));
     ASSERT_TRUE(app->current_note);
