@@ -62,6 +62,21 @@ function(tavrik_test_main_library)
   endif()
 endfunction()
 
+# Unity builds (TAVRIK_UNITY): a target's files are compiled a batch at a time, each batch one
+# translation unit, so the headers they share are parsed and instantiated once a batch rather
+# than once a file. Names private to a file (an anonymous namespace, static) therefore share a
+# scope with the other files of its batch, and must not repeat within a library or a tests/
+# folder. TAVRIK_UNITY_FOLDERS limits unity builds to some top-level folders (all when empty).
+function(tavrik_unity target folder batch)
+  if(NOT TAVRIK_UNITY)
+    return()
+  endif()
+  if(TAVRIK_UNITY_FOLDERS AND NOT folder IN_LIST TAVRIK_UNITY_FOLDERS)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+endfunction()
+
 function(tavrik_library folder)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
   set(dir ${CMAKE_SOURCE_DIR}/${folder})
@@ -78,6 +93,7 @@ function(tavrik_library folder)
     endif()
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
+    tavrik_unity(${target} ${folder} ${TAVRIK_UNITY_LIBRARY_BATCH})
   else()
     # A folder with headers only (or nothing yet).
     add_library(${target} INTERFACE)
@@ -116,6 +132,7 @@ function(tavrik_library folder)
         endif()
       endforeach()
       add_executable(${test_target} ${test_sources})
+      tavrik_unity(${test_target} ${folder} ${TAVRIK_UNITY_TEST_BATCH})
       if(NOT TAVRIK_TESTS_IN_ALL)
         set_target_properties(${test_target} PROPERTIES EXCLUDE_FROM_ALL ON)
       endif()
@@ -128,7 +145,9 @@ function(tavrik_library folder)
       # Tests run in the checkout, whose absolute path their main() puts in the environment
       # (cmake/testing/test_main.cpp): no absolute path goes on the compile line.
       file(RELATIVE_PATH data_rel ${CMAKE_SOURCE_DIR} ${test_dir}/data)
-      set_property(SOURCE ${test_sources} APPEND PROPERTY COMPILE_DEFINITIONS
+      # On the target, not its files: a file with compile definitions of its own is left out
+      # of unity batches.
+      target_compile_definitions(${test_target} PRIVATE
         "TAVRIK_SOURCE_DIR=std::getenv(\"TAVRIK_SOURCE_DIR\")" TAVRIK_TEST_DATA="${data_rel}")
       gtest_discover_tests(${test_target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${test_target}."
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -256,7 +256,7 @@ struct Formatter {
     }
 };
 
-bool is_blank(std::string_view s) {
+bool is_all_space(std::string_view s) {
     for (char c : s) {
         if (!std::isspace(static_cast<unsigned char>(c))) return false;
     }
@@ -432,7 +432,7 @@ std::optional<std::string> format_time_pattern(const DateTimeFields& fields,
 }
 
 bool is_usable_time_pattern(std::string_view pattern) {
-    if (is_blank(pattern)) return false;
+    if (is_all_space(pattern)) return false;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         if (pattern[i] != '%') continue;
         std::size_t j = i + 1;

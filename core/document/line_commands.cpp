@@ -10,13 +10,6 @@ namespace tavrik {
 
 namespace {
 
-constexpr std::uint8_t kRoleIndentedCode = 10;
-constexpr std::uint8_t kRoleDisplayMath = 17;
-
-std::uint8_t role_byte(const ParsedLine& line) {
-    return static_cast<std::uint8_t>(line.role.code);
-}
-
 TextChange insert_at(CharIdx at, std::string text) {
     return TextChange{std::move(text), at, at};
 }
@@ -32,9 +25,8 @@ std::string repeat(char c, std::size_t n) {
 }  // namespace
 
 bool is_literal_line(const ParsedLine& line) {
-    std::uint8_t role = role_byte(line);
-    return static_cast<std::uint8_t>(line.kind) >= 5 || role == kRoleIndentedCode ||
-           role == kRoleDisplayMath;
+    return static_cast<std::uint8_t>(line.kind) >= 5 || line.role.code == RoleCode::IndentedCode ||
+           line.role.code == RoleCode::DisplayMath;
 }
 
 void commit_line_changes(Document& doc, std::vector<TextChange> changes) {

@@ -15,8 +15,6 @@ namespace {
 constexpr std::uint8_t kRoleFenceOpen = 3;
 constexpr std::uint8_t kRoleFenceBody = 4;
 constexpr std::uint8_t kRoleFenceClose = 5;
-constexpr std::uint8_t kRoleIndentedCode = 10;
-constexpr std::uint8_t kRoleDisplayMath = 17;
 
 std::uint8_t role_of(const ParsedLine& line) {
     return static_cast<std::uint8_t>(line.role.code);
@@ -198,7 +196,7 @@ void Document::insert_newline(bool continue_markup) {
             if (!mid_line && role_of(*rec) == kRoleFenceBody && is_blank_text(text))
                 fence = fence_step(*this, *parse, l);
             r = fence ? *fence : plain();
-        } else if (role_of(*rec) == kRoleIndentedCode || role_of(*rec) == kRoleDisplayMath) {
+        } else if (rec->role.code == RoleCode::IndentedCode || rec->role.code == RoleCode::DisplayMath) {
             r = plain();
         } else if (mid_line) {
             r = continuation(true);
@@ -231,8 +229,8 @@ void Document::backspace(DeleteUnit unit) {
         if (parse) {
             if (auto range = backspace_markup_range(rope_, p)) {
                 const ParsedLine* rec = record(parse.get(), rope_.char_to_line(p));
-                if (!rec || (kind_of(*rec) <= 4 && role_of(*rec) != kRoleIndentedCode &&
-                             role_of(*rec) != kRoleDisplayMath)) {
+                if (!rec || (kind_of(*rec) <= 4 && rec->role.code != RoleCode::IndentedCode &&
+                             rec->role.code != RoleCode::DisplayMath)) {
                     proposed.push_back(Replacement{range->first, range->second, "", false});
                     continue;
                 }

@@ -94,7 +94,7 @@ std::string rewrite_text(std::string_view text) {
     return out;
 }
 
-std::string_view trim(std::string_view s) {
+std::string_view trim_ascii_space(std::string_view s) {
     const std::size_t first = s.find_first_not_of(" \t\n\r\f\v");
     if (first == std::string_view::npos) return {};
     return s.substr(first, s.find_last_not_of(" \t\n\r\f\v") - first + 1);
@@ -102,7 +102,7 @@ std::string_view trim(std::string_view s) {
 
 // An unsigned 32-bit decimal, one "+" allowed before the digits.
 std::optional<std::uint32_t> read_width(std::string_view alt) {
-    std::string_view s = trim(alt);
+    std::string_view s = trim_ascii_space(alt);
     if (s.starts_with('+')) s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     std::uint64_t v = 0;
@@ -373,7 +373,7 @@ private:
                 for (char& c : kind_word) {
                     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
                 }
-                std::string title(trim(std::string_view(quoted).substr(header->second)));
+                std::string title(trim_ascii_space(std::string_view(quoted).substr(header->second)));
                 if (title.empty())
                     title =
                         CALLOUT_TITLES[header->first < CALLOUT_TITLES.size() ? header->first : 0];

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "core/link_title/page_title.h"
+#include "core/markdown/unicode_text.h"
 #include "core/vault/note_path.h"
 
 namespace tavrik {
@@ -33,14 +34,6 @@ std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user)
     return n;
 }
 
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return out;
-}
-
 // The value after "charset=" in the text, quotes removed.
 std::string charset_in(std::string_view lower) {
     const std::size_t at = lower.find("charset=");
@@ -58,7 +51,7 @@ std::string charset_in(std::string_view lower) {
 
 std::string scheme_of(std::string_view url) {
     const std::size_t colon = url.find(':');
-    return colon == std::string_view::npos ? std::string() : lowered(url.substr(0, colon));
+    return colon == std::string_view::npos ? std::string() : mdtext::lower_ascii(url.substr(0, colon));
 }
 
 std::string host_of(const char* url) {
@@ -74,9 +67,9 @@ std::string host_of(const char* url) {
 }  // namespace
 
 std::string decode_page_body(std::string_view body, std::string_view content_type) {
-    std::string charset = charset_in(lowered(content_type));
+    std::string charset = charset_in(mdtext::lower_ascii(content_type));
     if (charset.empty()) {
-        const std::string head = lowered(body.substr(0, 4096));
+        const std::string head = mdtext::lower_ascii(body.substr(0, 4096));
         for (std::size_t meta = head.find("<meta"); meta != std::string::npos;
              meta = head.find("<meta", meta + 5)) {
             const std::size_t end = head.find('>', meta);

@@ -5,21 +5,21 @@
 namespace tavrik {
 namespace {
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
+bool is_either_slash(char c) { return c == '/' || c == '\\'; }
 
 }  // namespace
 
 PathComponents::PathComponents(std::string_view path) : path_(path) {}
 
 std::optional<std::string_view> PathComponents::next() {
-    if (pos_ == 0 && !path_.empty() && is_separator(path_[0])) {
-        while (pos_ < path_.size() && is_separator(path_[pos_])) ++pos_;
+    if (pos_ == 0 && !path_.empty() && is_either_slash(path_[0])) {
+        while (pos_ < path_.size() && is_either_slash(path_[pos_])) ++pos_;
         return std::string_view("/");
     }
     while (pos_ < path_.size()) {
-        while (pos_ < path_.size() && is_separator(path_[pos_])) ++pos_;
+        while (pos_ < path_.size() && is_either_slash(path_[pos_])) ++pos_;
         std::size_t start = pos_;
-        while (pos_ < path_.size() && !is_separator(path_[pos_])) ++pos_;
+        while (pos_ < path_.size() && !is_either_slash(path_[pos_])) ++pos_;
         std::string_view part = path_.substr(start, pos_ - start);
         if (part.empty() || part == ".") continue;
         return part;
@@ -29,7 +29,7 @@ std::optional<std::string_view> PathComponents::next() {
 
 std::string_view PathComponents::rest() const {
     std::size_t p = pos_;
-    while (p < path_.size() && is_separator(path_[p])) ++p;
+    while (p < path_.size() && is_either_slash(path_[p])) ++p;
     return path_.substr(p);
 }
 

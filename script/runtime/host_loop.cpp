@@ -11,6 +11,7 @@
 #include "script/runtime/event_value.h"
 #include "script/runtime/host_requests.h"
 #include "script/runtime/script_host.h"
+#include "shared/overloaded.h"
 
 namespace tavrik::script {
 
@@ -200,11 +201,6 @@ private:
             }
         }
     }
-
-    template <class... F>
-    struct Overloaded : F... {
-        using F::operator()...;
-    };
 
     void handle(ScriptMessage& message) {
         std::visit(Overloaded{

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "script/names.h"
+#include "shared/overloaded.h"
 
 namespace tavrik::script {
 
@@ -15,13 +16,6 @@ constexpr std::array<std::string_view, 6> kLifecycleEvents{
 constexpr std::array<std::string_view, 6> kLifecycleFunctions{
     "load", "updated", "ready", "setting_changed", "held_back", "unloading",
 };
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 }  // namespace
 

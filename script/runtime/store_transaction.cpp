@@ -6,6 +6,7 @@
 #include "core/vault/text_file.h"
 #include "fs/disk_fs.h"
 #include "plugin/plugin_store.h"
+#include "shared/overloaded.h"
 
 namespace tavrik::script {
 
@@ -21,13 +22,6 @@ StoreLocks& store_locks() {
     static StoreLocks* locks = new StoreLocks();
     return *locks;
 }
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 Result<void> apply_change(const StoreTarget& target, Store& store, const StoreChange& change) {
     return std::visit(
