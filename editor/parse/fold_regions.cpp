@@ -123,9 +123,11 @@ struct Builder {
         rest = rest.substr(0, rest.find('>'));
         std::size_t i = 0;
         while (i < rest.size()) {
-            while (i < rest.size() && mdtext::is_white_space(static_cast<unsigned char>(rest[i]))) ++i;
+            while (i < rest.size() && mdtext::is_white_space(static_cast<unsigned char>(rest[i])))
+                ++i;
             std::size_t j = i;
-            while (j < rest.size() && !mdtext::is_white_space(static_cast<unsigned char>(rest[j]))) ++j;
+            while (j < rest.size() && !mdtext::is_white_space(static_cast<unsigned char>(rest[j])))
+                ++j;
             std::string_view word = rest.substr(i, j - i);
             if (word == "open" || word.starts_with("open=")) return true;
             i = j;
@@ -141,7 +143,8 @@ struct Builder {
             if (role == RoleCode::FenceOpen || role == RoleCode::FenceBody || role == RoleCode::FenceClose)
                 continue;
             if (p.runs.empty() || !(p.runs.front().mask & SYNTAX)) continue;
-            if (!mdtext::starts_with_ignore_ascii_case(trim_spaces_tabs(line(i)), "<details")) continue;
+            if (!mdtext::starts_with_ignore_ascii_case(trim_spaces_tabs(line(i)), "<details"))
+                continue;
             long depth = 0;
             std::optional<std::size_t> closing;
             for (std::size_t j = i; j < lines.size(); ++j) {
@@ -236,9 +239,8 @@ std::vector<LineIdx> details_lines_of(const std::vector<FoldEntry>& folds, std::
         // Only a header on the line below its own "<details" line leaves that line to hide.
         std::string header = line_text(text, LineIdx(f.head));
         if (mdtext::starts_with_ignore_ascii_case(trim_spaces_tabs(header), "<details")) continue;
-        if (!mdtext::starts_with_ignore_ascii_case(trim_spaces_tabs(line_text(text, LineIdx(f.head - 1))),
-                                           "<details"))
-            continue;
+        const std::string above = line_text(text, LineIdx(f.head - 1));
+        if (!mdtext::starts_with_ignore_ascii_case(trim_spaces_tabs(above), "<details")) continue;
         out.push_back(LineIdx(f.head - 1));
     }
     return out;
