@@ -2,15 +2,10 @@
 
 #include "core/markdown/unicode_text.h"
 #include "plugin/manifest_reader/raw_manifest.h"
+#include "shared/quote.h"
 #include "shared/text_case.h"
 
 namespace tavrik {
-
-namespace {
-
-std::string quoted(std::string_view s) { return "\u201c" + std::string(s) + "\u201d"; }
-
-}  // namespace
 
 Result<void> claim_language_names(LanguageRegistry& registry, std::string_view plugin_id,
                                   const std::vector<std::string>& names, Language language) {
@@ -19,10 +14,11 @@ Result<void> claim_language_names(LanguageRegistry& registry, std::string_view p
     lowered.reserve(names.size());
     for (const auto& name : names) lowered.push_back(mdtext::lower_ascii(name));
     for (const auto& name : lowered) {
-        if (builtin_language(name)) return Error{quoted(name) + " is one of tavrik's own languages"};
+        if (builtin_language(name))
+            return Error{curly_quoted(name) + " is one of tavrik's own languages"};
         const auto it = registry.names.find(name);
         if (it != registry.names.end() && it->second.owner != plugin_id)
-            return Error{quoted(name) + " is " + it->second.owner + "'s"};
+            return Error{curly_quoted(name) + " is " + it->second.owner + "'s"};
     }
     for (auto& name : lowered)
         registry.names[std::move(name)] = LanguageName{std::string(plugin_id), language};
@@ -33,7 +29,7 @@ Result<void> claim_language_names(LanguageRegistry& registry, std::string_view p
 Result<void> register_language_alias(LanguageRegistry& registry, std::string_view plugin_id,
                                      const std::vector<std::string>& names, std::string_view like) {
     const auto builtin = builtin_language(mdtext::lower_ascii(like));
-    if (!builtin) return Error{"tavrik has no language called " + quoted(like)};
+    if (!builtin) return Error{"tavrik has no language called " + curly_quoted(like)};
     return claim_language_names(registry, plugin_id, names, *builtin);
 }
 

@@ -41,7 +41,10 @@ std::vector<std::string_view> split_dots(std::string_view s) {
     return parts;
 }
 
-struct TextPredicate {
+}  // namespace
+
+// Parts of HighlightConfig, which the header declares: not private to this file.
+struct QueryTextPredicate {
     enum class Kind : std::uint8_t { EqString, EqCapture, Match, AnyOf };
     Kind kind = Kind::EqString;
     std::uint32_t capture = 0;
@@ -52,14 +55,16 @@ struct TextPredicate {
     bool positive = true;
 };
 
-struct Property {
+struct QueryProperty {
     std::string key;
     std::optional<std::string> value;
     std::optional<std::uint32_t> capture;
 };
 
+namespace {
+
 struct PropertyPredicate {
-    Property property;
+    QueryProperty property;
     bool positive = true;
 };
 
@@ -100,8 +105,8 @@ struct HighlightConfig {
     TSQuery* query = nullptr;
     std::uint32_t locals_pattern_index = 0;
     std::uint32_t highlights_pattern_index = 0;
-    std::vector<std::vector<TextPredicate>> text_predicates;
-    std::vector<std::vector<Property>> settings;
+    std::vector<std::vector<QueryTextPredicate>> text_predicates;
+    std::vector<std::vector<QueryProperty>> settings;
     std::vector<bool> non_local_variable_patterns;
     std::optional<std::uint32_t> local_scope_capture;
     std::optional<std::uint32_t> local_def_capture;
@@ -130,9 +135,9 @@ std::string_view capture_name(const TSQuery* q, std::uint32_t id) {
     return {s, len};
 }
 
-std::optional<Property> parse_property(const TSQuery* q, const std::vector<TSQueryPredicateStep>& args) {
+std::optional<QueryProperty> parse_property(const TSQuery* q, const std::vector<TSQueryPredicateStep>& args) {
     if (args.empty() || args.size() > 3) return std::nullopt;
-    Property p;
+    QueryProperty p;
     bool has_key = false;
     for (const auto& arg : args) {
         if (arg.type == TSQueryPredicateStepTypeCapture) {
@@ -176,14 +181,14 @@ Result<void> read_predicates(HighlightConfig& config) {
             if (op == "eq?" || op == "not-eq?") {
                 if (args.size() != 2 || args[0].type != TSQueryPredicateStepTypeCapture)
                     return Error{"wrong arguments to #" + std::string(op)};
-                TextPredicate t;
+                QueryTextPredicate t;
                 t.positive = op == "eq?";
                 t.capture = args[0].value_id;
                 if (args[1].type == TSQueryPredicateStepTypeCapture) {
-                    t.kind = TextPredicate::Kind::EqCapture;
+                    t.kind = QueryTextPredicate::Kind::EqCapture;
                     t.other = args[1].value_id;
                 } else {
-                    t.kind = TextPredicate::Kind::EqString;
+                    t.kind = QueryTextPredicate::Kind::EqString;
                     t.text = std::string(query_string(q, args[1].value_id));
                 }
                 config.text_predicates[i].push_back(std::move(t));
@@ -191,8 +196,8 @@ Result<void> read_predicates(HighlightConfig& config) {
                 if (args.size() != 2 || args[0].type != TSQueryPredicateStepTypeCapture ||
                     args[1].type != TSQueryPredicateStepTypeString)
                     return Error{"wrong arguments to #" + std::string(op)};
-                TextPredicate t;
-                t.kind = TextPredicate::Kind::Match;
+                QueryTextPredicate t;
+                t.kind = QueryTextPredicate::Kind::Match;
                 t.positive = op == "match?";
                 t.capture = args[0].value_id;
                 re2::RE2::Options options;
@@ -205,8 +210,8 @@ Result<void> read_predicates(HighlightConfig& config) {
             } else if (op == "any-of?" || op == "not-any-of?") {
                 if (args.size() < 2 || args[0].type != TSQueryPredicateStepTypeCapture)
                     return Error{"wrong arguments to #" + std::string(op)};
-                TextPredicate t;
-                t.kind = TextPredicate::Kind::AnyOf;
+                QueryTextPredicate t;
+                t.kind = QueryTextPredicate::Kind::AnyOf;
                 t.positive = op == "any-of?";
                 t.capture = args[0].value_id;
                 for (std::size_t a = 1; a < args.size(); ++a) {
@@ -344,23 +349,23 @@ private:
     }
 
     bool satisfies(const Capture& c) const {
-        for (const TextPredicate& p : config_.text_predicates[c.pattern]) {
+        for (const QueryTextPredicate& p : config_.text_predicates[c.pattern]) {
             const auto text = first_text(c, p.capture);
             bool ok = true;
             switch (p.kind) {
-                case TextPredicate::Kind::EqString:
+                case QueryTextPredicate::Kind::EqString:
                     ok = !text || ((*text == p.text) == p.positive);
                     break;
-                case TextPredicate::Kind::EqCapture: {
+                case QueryTextPredicate::Kind::EqCapture: {
                     const auto other = first_text(c, p.other);
                     ok = !text || !other || ((*text == *other) == p.positive);
                     break;
                 }
-                case TextPredicate::Kind::Match:
+                case QueryTextPredicate::Kind::Match:
                     ok = !text || (re2::RE2::PartialMatch(re2::StringPiece(text->data(), text->size()),
                                                           *p.regex) == p.positive);
                     break;
-                case TextPredicate::Kind::AnyOf: {
+                case QueryTextPredicate::Kind::AnyOf: {
                     bool any = false;
                     for (const auto& cap : c.captures) {
                         if (cap.index != p.capture) continue;

@@ -17,8 +17,6 @@ namespace tavrik {
 
 namespace {
 
-Icon named(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
-
 bool escape_pressed() { return key_pressed_any(Key::Escape); }
 
 struct FieldResult {
@@ -55,7 +53,8 @@ FieldResult field(const KitContext& kit, const ImRect& rect, Id id, std::string&
 
 Response bar_button(const KitContext& kit, ImVec2 centre, ImVec2 size, Id id, std::string_view icon,
                     std::string_view tip) {
-    const Response r = icon_button(kit.theme, centred(centre, size.x, size.y), id, named(icon));
+    const Response r = icon_button(kit.theme, centred(centre, size.x, size.y), id,
+                                   builtin_icon(icon).value_or(Icon{}));
     show_tip(kit, r, tip);
     return r;
 }
@@ -90,7 +89,8 @@ std::optional<FindAction> find_bar(const KitContext& kit, FindState& s, const Fi
 
     if (in.writable) {
         const Response chevron = icon_button(th, centred({L + 11.0f, mid}, 22.0f, 24.0f), id_with(in.id, "replacing"),
-                                             named(s.replacing ? "chevron-down" : "chevron-right"));
+                                             builtin_icon(s.replacing ? "chevron-down" : "chevron-right")
+                                                 .value_or(Icon{}));
         show_tip_formatted(kit, chevron, "Replace ({})", in.replace_shortcut);
         if (chevron.clicked) {
             s.replacing = !s.replacing;
@@ -155,7 +155,8 @@ std::optional<FindAction> find_bar(const KitContext& kit, FindState& s, const Fi
                        "Replace (Enter)").clicked)
             action = FindAction::ReplaceOne;
         const Response all_button = icon_button(th, centred({replace_rect.Max.x + 48.0f, mid2}, 24, 24),
-                                                id_with(in.id, "replace-all"), named("replace-all"));
+                                                id_with(in.id, "replace-all"),
+                                                builtin_icon("replace-all").value_or(Icon{}));
         show_tip_formatted(kit, all_button, "Replace all ({})", in.replace_all_shortcut);
         if (all_button.clicked) action = FindAction::ReplaceAll;
     }

@@ -20,8 +20,6 @@ namespace tavrik {
 
 namespace {
 
-Icon named(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
-
 KitContext frame_kit(const EditorFrame& f) {
     static const FontFace face = default_ui_face();
     return KitContext{*f.params.theme, face};
@@ -42,8 +40,10 @@ void media_blocks_stage(EditorFrame& f) {
         const Id id = id_with(media_id, v.placed->line);
         if (m->video) {
             std::optional<RowButton> play;
-            if (m->path) play = RowButton{named("play"), "Play in your video player"};
-            if (action_row(kit, r, id, named("film"), m->title, video_subline(*m), play) && m->path)
+            if (m->path)
+                play = RowButton{builtin_icon("play").value_or(Icon{}), "Play in your video player"};
+            const Icon film = builtin_icon("film").value_or(Icon{});
+            if (action_row(kit, r, id, film, m->title, video_subline(*m), play) && m->path)
                 action = MediaAction{MediaAction::Kind::OpenOutside, *m->path, 0, 0};
         } else {
             const AudioPlayerView view = audio_view(*m);

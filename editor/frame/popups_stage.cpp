@@ -24,7 +24,7 @@ ImRect popup_anchor(const EditorFrame& f) {
     return ImRect(f.rect.Min, ImVec2(f.rect.Min.x + 1.0f, f.rect.Min.y + 20.0f));
 }
 
-std::string trimmed(std::string_view s) {
+std::string trimmed_blanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return std::string(s);
@@ -68,7 +68,7 @@ void popups_stage(EditorFrame& f) {
             std::string text;
             if (out.row < query->candidates.size()) text = query->candidates[out.row].link_text;
             else if (query->new_note) text = *query->new_note;
-            else text = trimmed(query->typed);
+            else text = trimmed_blanks(query->typed);
             insert_picked_link(e, text);
         } else if (out.kind == MenuOutcome::Kind::Dismissed) {
             e.link_menu.phase = LinkMenuPhase::Closed;

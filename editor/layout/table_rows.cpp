@@ -10,6 +10,7 @@
 #include "editor/layout/layout_blocks.h"
 #include "editor/layout/style_runs.h"
 #include "editor/layout/text_formats.h"
+#include "editor/parse/line_checks.h"
 #include "editor/timing/edit_span.h"
 #include "shared/utf8.h"
 #include "ui/text/galley.h"
@@ -17,10 +18,6 @@
 namespace tavrik::note_layout {
 
 namespace {
-
-bool is_table_line(const std::vector<ParsedLine>& lines, std::uint64_t l) {
-    return l < lines.size() && lines[l].kind == LineKind::TableLine;
-}
 
 // Writer's access to the cache for one scope; taking it twice is a programming fault.
 class CacheAccess {

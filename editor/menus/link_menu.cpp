@@ -16,7 +16,7 @@ namespace {
 
 bool is_word_break(char c) { return c == ' ' || c == '\t' || c == '-' || c == '_'; }
 
-bool word_starts_with(std::string_view text, std::string_view query) {
+bool name_word_starts_with(std::string_view text, std::string_view query) {
     for (std::size_t i = 0; i < text.size(); ++i)
         if ((i == 0 || is_word_break(text[i - 1])) && text.substr(i).starts_with(query)) return true;
     return false;
@@ -119,7 +119,7 @@ std::optional<LinkCandidate> rank_link_candidate(const LinkRankContext& context,
     }
     const std::string t = lower_text(c.title);
     if (n.starts_with(q) || t.starts_with(q)) c.rank = 0;
-    else if (word_starts_with(n, q) || word_starts_with(t, q)) c.rank = 1;
+    else if (name_word_starts_with(n, q) || name_word_starts_with(t, q)) c.rank = 1;
     else if (lower_text(link_path_text(note.path, context.vault_root)).find(q) != std::string::npos ||
              t.find(q) != std::string::npos)
         c.rank = 2;

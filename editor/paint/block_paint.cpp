@@ -11,6 +11,7 @@
 #include "ui/text/galley.h"
 #include "ui/text/galley_paint.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/kit_support.h"
 #include "ui/widgets/media_row.h"
 
 namespace tavrik {
@@ -20,10 +21,6 @@ namespace {
 using NLayout = note_layout::LineLayout;
 using note_layout::MarkerKind;
 using note_layout::PlacedLine;
-
-void fill(ImDrawList* dl, const ImRect& r, float radius, Color32 c) { fill_rect(dl, r, CornerRadii::same(radius), c); }
-
-void line(ImDrawList* dl, ImVec2 a, ImVec2 b, float width, Color32 c) { dl->AddLine(a, b, c.to_imgui(), width); }
 
 void icon(ImDrawList* dl, const Theme& th, const char* name, const ImRect& box, Color32 tint) {
     if (auto i = builtin_icon(name)) paint_icon(th.icons, dl, i->number, i->custom, box, tint, box.GetWidth(), box.GetWidth());

@@ -12,6 +12,7 @@
 #include "ui/paint/shapes.h"
 #include "ui/text/galley.h"
 #include "ui/text/galley_paint.h"
+#include "ui/widgets/kit_support.h"
 #include "ui/widgets/media_row.h"
 
 namespace tavrik {
@@ -20,8 +21,6 @@ namespace {
 
 using NLayout = note_layout::LineLayout;
 using note_layout::PlacedLine;
-
-void fill(ImDrawList* dl, const ImRect& r, float radius, Color32 c) { fill_rect(dl, r, CornerRadii::same(radius), c); }
 
 // Where the block's text galley starts.
 ImVec2 text_origin(const NotePaint& in, const PlacedLine& p) {

@@ -9,18 +9,16 @@
 
 namespace tavrik {
 
-using namespace mdtext;
-
 namespace {
 
 // The first word after the fence characters.
 std::string fence_language(std::string_view line) {
-    std::string_view s = trim_white_start(line);
+    std::string_view s = mdtext::trim_white_start(line);
     std::size_t i = 0;
     while (i < s.size() && (s[i] == '`' || s[i] == '~')) ++i;
-    s = trim_white_start(s.substr(i));
+    s = mdtext::trim_white_start(s.substr(i));
     std::size_t j = 0;
-    while (j < s.size() && !is_white_space(static_cast<unsigned char>(s[j]))) ++j;
+    while (j < s.size() && !mdtext::is_white_space(static_cast<unsigned char>(s[j]))) ++j;
     return std::string(s.substr(0, j));
 }
 
@@ -59,10 +57,10 @@ std::vector<DrawnBlock> collect_drawn_blocks(const std::vector<ParsedLine>& line
                     if (k > i) joined += '\n';
                     joined += line_text(text, LineIdx(k));
                 }
-                std::string_view t = trim_white(joined);
+                std::string_view t = mdtext::trim_white(joined);
                 std::string source;
                 if (t.size() >= 4 && t.starts_with("$$") && t.ends_with("$$"))
-                    source = std::string(trim_white(t.substr(2, t.size() - 4)));
+                    source = std::string(mdtext::trim_white(t.substr(2, t.size() - 4)));
                 out.push_back(DrawnBlock{std::make_shared<const std::string>("math"),
                                          std::make_shared<const std::string>(std::move(source)),
                                          LineIdx(i), LineIdx(i + run - 1)});

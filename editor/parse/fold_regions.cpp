@@ -7,15 +7,12 @@
 #include <utility>
 
 #include "core/markdown/unicode_text.h"
+#include "editor/parse/line_checks.h"
 #include "ui/kit/sip_hash.h"
 
 namespace tavrik {
 
-using namespace mdtext;
-
 namespace {
-
-bool blank(std::string_view s) { return trim_white(s).empty(); }
 
 std::string_view trim_spaces_tabs(std::string_view s) {
     std::size_t i = 0;
@@ -74,7 +71,7 @@ struct Builder {
     void headings() {
         std::vector<std::pair<std::size_t, std::uint8_t>> stack;
         auto close = [&](std::size_t head, std::size_t end) {
-            while (end > head + 1 && blank(line(end - 1))) --end;
+            while (end > head + 1 && is_white_line(line(end - 1))) --end;
             if (end > head + 1) add(FoldKind::Heading, head, head + 1, end, false);
         };
         std::vector<std::pair<std::size_t, std::size_t>> sections;
@@ -112,7 +109,7 @@ struct Builder {
             std::size_t indent = indent_of(line(i));
             std::size_t end = i + 1;
             for (std::size_t j = i + 1; j < lines.size(); ++j) {
-                if (blank(line(j))) continue;
+                if (is_white_line(line(j))) continue;
                 if (indent_of(line(j)) <= indent) break;
                 end = j + 1;
             }
@@ -121,14 +118,16 @@ struct Builder {
     }
 
     static bool has_open_attribute(std::string_view details_line) {
-        std::string lower = lower_ascii(trim_spaces_tabs(details_line));
+        std::string lower = mdtext::lower_ascii(trim_spaces_tabs(details_line));
         std::string_view rest = std::string_view(lower).substr(8);  // after "<details"
         rest = rest.substr(0, rest.find('>'));
         std::size_t i = 0;
         while (i < rest.size()) {
-            while (i < rest.size() && is_white_space(static_cast<unsigned char>(rest[i]))) ++i;
+            while (i < rest.size() && mdtext::is_white_space(static_cast<unsigned char>(rest[i])))
+                ++i;
             std::size_t j = i;
-            while (j < rest.size() && !is_white_space(static_cast<unsigned char>(rest[j]))) ++j;
+            while (j < rest.size() && !mdtext::is_white_space(static_cast<unsigned char>(rest[j])))
+                ++j;
             std::string_view word = rest.substr(i, j - i);
             if (word == "open" || word.starts_with("open=")) return true;
             i = j;
@@ -144,11 +143,12 @@ struct Builder {
             if (role == RoleCode::FenceOpen || role == RoleCode::FenceBody || role == RoleCode::FenceClose)
                 continue;
             if (p.runs.empty() || !(p.runs.front().mask & SYNTAX)) continue;
-            if (!starts_with_ignore_ascii_case(trim_spaces_tabs(line(i)), "<details")) continue;
+            if (!mdtext::starts_with_ignore_ascii_case(trim_spaces_tabs(line(i)), "<details"))
+                continue;
             long depth = 0;
             std::optional<std::size_t> closing;
             for (std::size_t j = i; j < lines.size(); ++j) {
-                std::string lower = lower_ascii(line(j));
+                std::string lower = mdtext::lower_ascii(line(j));
                 depth += static_cast<long>(count_of(lower, "<details"));
                 depth -= static_cast<long>(count_of(lower, "</details>"));
                 if (depth <= 0) {
@@ -158,10 +158,10 @@ struct Builder {
             }
             if (!closing) continue;
             std::size_t head;
-            if (lower_ascii(line(i)).find("<summary") != std::string::npos) {
+            if (mdtext::lower_ascii(line(i)).find("<summary") != std::string::npos) {
                 head = i;
             } else if (i + 1 < lines.size() &&
-                       starts_with_ignore_ascii_case(line(i + 1), "<summary")) {
+                       mdtext::starts_with_ignore_ascii_case(line(i + 1), "<summary")) {
                 head = i + 1;
             } else {
                 continue;
@@ -238,10 +238,9 @@ std::vector<LineIdx> details_lines_of(const std::vector<FoldEntry>& folds, std::
         if (f.head == 0 || f.head >= line_count || f.head >= text.len_lines()) continue;
         // Only a header on the line below its own "<details" line leaves that line to hide.
         std::string header = line_text(text, LineIdx(f.head));
-        if (starts_with_ignore_ascii_case(trim_spaces_tabs(header), "<details")) continue;
-        if (!starts_with_ignore_ascii_case(trim_spaces_tabs(line_text(text, LineIdx(f.head - 1))),
-                                           "<details"))
-            continue;
+        if (mdtext::starts_with_ignore_ascii_case(trim_spaces_tabs(header), "<details")) continue;
+        const std::string above = line_text(text, LineIdx(f.head - 1));
+        if (!mdtext::starts_with_ignore_ascii_case(trim_spaces_tabs(above), "<details")) continue;
         out.push_back(LineIdx(f.head - 1));
     }
     return out;

@@ -14,11 +14,10 @@
 #include "editor/model/note_editor.h"
 #include "editor/parse/drawn_blocks.h"
 #include "editor/parse/fold_regions.h"
+#include "editor/parse/line_checks.h"
 #include "editor/queries/note_text.h"
 
 namespace tavrik {
-
-using namespace mdtext;
 
 namespace {
 
@@ -30,12 +29,6 @@ const DiagramRegistry& diagrams_of(const EditorParams& params) {
 
 const ParseOptions& options_of(const EditorParams& params) {
     return params.parse_options ? *params.parse_options : default_parse_options();
-}
-
-bool blank(std::string_view s) { return trim_white(s).empty(); }
-
-bool is_table_line(const std::vector<ParsedLine>& lines, std::uint64_t i) {
-    return i < lines.size() && lines[i].kind == LineKind::TableLine;
 }
 
 // After a partial re-parse only lines c..e changed: tables away from them are kept or moved,
@@ -129,7 +122,7 @@ bool blank_edit_reaches_region(const std::vector<FoldEntry>& folds, const LineSh
         if (f.kind == static_cast<std::uint8_t>(FoldKind::Heading) && f.end <= edit.c) {
             bool only_blank = true;
             for (std::uint64_t k = f.end; k < edit.c && k < old_text.len_lines(); ++k)
-                if (!blank(line_text(old_text, LineIdx(k)))) only_blank = false;
+                if (!is_white_line(line_text(old_text, LineIdx(k)))) only_blank = false;
             if (only_blank) return true;
         }
     }
@@ -215,7 +208,7 @@ bool is_plain_prose_line(std::string_view line) {
     if (line.empty()) return false;
     std::size_t i = 0;
     char32_t first = next_utf8(line, i);
-    if (is_white_space(first) || (first >= '0' && first <= '9')) return false;
+    if (mdtext::is_white_space(first) || (first >= '0' && first <= '9')) return false;
     if (std::u32string_view(U"#$*+-:<=>`~").find(first) != std::u32string_view::npos) return false;
     if (line.find('<') != std::string_view::npos || line.find("$$") != std::string_view::npos)
         return false;
@@ -224,7 +217,7 @@ bool is_plain_prose_line(std::string_view line) {
 
 bool edit_keeps_structure(const LineShift& edit, const Rope& old_text, const Rope& new_text,
                           const std::vector<ParsedLine>& lines) {
-    auto ok_line = [](std::string_view s) { return blank(s) || is_plain_prose_line(s); };
+    auto ok_line = [](std::string_view s) { return is_white_line(s) || is_plain_prose_line(s); };
     auto ok_parsed = [&](std::uint64_t i) {
         if (i >= lines.size()) return false;
         const ParsedLine& p = lines[i];
@@ -236,12 +229,12 @@ bool edit_keeps_structure(const LineShift& edit, const Rope& old_text, const Rop
     for (std::uint64_t i = edit.c; i < edit.d && i < old_text.len_lines(); ++i) {
         std::string s = line_text(old_text, LineIdx(i));
         if (!ok_line(s)) return false;
-        any_blank = any_blank || blank(s);
+        any_blank = any_blank || is_white_line(s);
     }
     for (std::uint64_t i = edit.c; i < edit.e && i < new_text.len_lines(); ++i) {
         std::string s = line_text(new_text, LineIdx(i));
         if (!ok_line(s) || !ok_parsed(i)) return false;
-        any_blank = any_blank || blank(s);
+        any_blank = any_blank || is_white_line(s);
     }
     if (any_blank) {
         if (edit.c > 0) {
@@ -384,9 +377,9 @@ void parse_note(NoteEditor& e, const EditorParams& params) {
     if (keeps) {
         bool any_blank = false;
         for (std::uint64_t i = edit->c; i < edit->d && i < old_text.len_lines(); ++i)
-            any_blank = any_blank || blank(line_text(old_text, LineIdx(i)));
+            any_blank = any_blank || is_white_line(line_text(old_text, LineIdx(i)));
         for (std::uint64_t i = edit->c; i < edit->e && i < text.len_lines(); ++i)
-            any_blank = any_blank || blank(line_text(text, LineIdx(i)));
+            any_blank = any_blank || is_white_line(line_text(text, LineIdx(i)));
         if (!any_blank || !blank_edit_reaches_region(e.lists.folds, *edit, old_text)) {
             if (auto carried = carry_fold_list(e.lists.folds, *edit)) {
                 e.lists.folds = std::move(*carried);
