@@ -13,13 +13,13 @@ namespace {
 
 const std::string kId = "alice.clock";
 
-SigningKey key_of(std::uint8_t fill) {
+SigningKey signer_key(std::uint8_t fill) {
     std::array<std::uint8_t, 32> secret{};
     secret.fill(fill);
     return SigningKey::from_secret(secret);
 }
 
-const SigningKey kA = key_of(1), kB = key_of(2), kC = key_of(3);
+const SigningKey kA = signer_key(1), kB = signer_key(2), kC = signer_key(3);
 
 // A adds itself, adds B, B adds C.
 SignersLog three() {
