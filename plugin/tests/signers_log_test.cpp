@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/keys/signing_key.h"
+#include "plugin/package/tests/package_test_util.h"
 #include "plugin/package_signatures.h"
 
 using namespace tavrik;
@@ -13,13 +14,9 @@ namespace {
 
 const std::string kId = "alice.clock";
 
-SigningKey signer_key(std::uint8_t fill) {
-    std::array<std::uint8_t, 32> secret{};
-    secret.fill(fill);
-    return SigningKey::from_secret(secret);
-}
+using testing_package::key_of;
 
-const SigningKey kA = signer_key(1), kB = signer_key(2), kC = signer_key(3);
+const SigningKey kA = key_of(1), kB = key_of(2), kC = key_of(3);
 
 // A adds itself, adds B, B adds C.
 SignersLog three() {
