@@ -70,7 +70,8 @@ std::optional<Tag> read_tag(std::string_view html, std::size_t lt) {
         ++i;
     }
     const std::size_t name_start = i;
-    while (i < html.size() && !mdtext::is_html_space(html[i]) && html[i] != '>' && html[i] != '/') ++i;
+    while (i < html.size() && !mdtext::is_html_space(html[i]) && html[i] != '>' && html[i] != '/')
+        ++i;
     t.name = lowered(html.substr(name_start, i - name_start));
     t.head = std::string(html.substr(lt, i - lt));
     while (true) {
@@ -84,8 +85,8 @@ std::optional<Tag> read_tag(std::string_view html, std::size_t lt) {
         }
         const std::size_t attr_start = i;
         ++i;  // a name may begin with "="
-        while (i < html.size() && !mdtext::is_html_space(html[i]) && html[i] != '/' && html[i] != '>' &&
-               html[i] != '=')
+        while (i < html.size() && !mdtext::is_html_space(html[i]) && html[i] != '/' &&
+               html[i] != '>' && html[i] != '=')
             ++i;
         Tag::Attribute a;
         a.name = lowered(html.substr(attr_start, i - attr_start));
@@ -590,8 +591,8 @@ void read_noscript_as_raw_text(std::string& html) {
         const std::size_t name = i < html.size() && html[i] == '/' ? i + 1 : i;
         if (name + 8 > html.size() || lowered(std::string_view(html).substr(name, 8)) != "noscript")
             continue;
-        if (name + 8 < html.size() && !mdtext::is_html_space(html[name + 8]) && html[name + 8] != '/' &&
-            html[name + 8] != '>')
+        if (name + 8 < html.size() && !mdtext::is_html_space(html[name + 8]) &&
+            html[name + 8] != '/' && html[name + 8] != '>')
             continue;
         html.replace(name, 8, "noframes");
     }
@@ -712,7 +713,8 @@ private:
         if (!inside(e.original_tag)) return "unknown";
         const std::string_view tag = piece_of(e.original_tag);
         std::size_t i = 1;
-        while (i < tag.size() && !mdtext::is_html_space(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;
+        while (i < tag.size() && !mdtext::is_html_space(tag[i]) && tag[i] != '/' && tag[i] != '>')
+            ++i;
         return lowered(tag.substr(1, i - 1));
     }
 

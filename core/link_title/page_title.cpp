@@ -104,7 +104,8 @@ std::string strip_site(std::string t, const std::vector<std::string>& sites) {
             }
             const std::string opening = site + std::string(sep);
             if (t.size() >= opening.size() && !is_continuation(t, opening.size()) &&
-                mdtext::equals_ignore_ascii_case(std::string_view(t).substr(0, opening.size()), opening)) {
+                mdtext::equals_ignore_ascii_case(std::string_view(t).substr(0, opening.size()),
+                                                 opening)) {
                 t = std::string(trim_start(std::string_view(t).substr(opening.size())));
             }
         }
@@ -249,11 +250,14 @@ std::optional<std::string> meta_content(std::string_view html, std::string_view 
                     i = close == std::string_view::npos ? inside.size() : close + 1;
                 } else {
                     const std::size_t start = i;
-                    while (i < inside.size() && !mdtext::is_html_space(inside[i]) && inside[i] != '>') ++i;
+                    while (i < inside.size() && !mdtext::is_html_space(inside[i]) &&
+                           inside[i] != '>')
+                        ++i;
                     value = std::string(inside.substr(start, i - start));
                 }
             }
-            if ((name == "name" || name == "property") && mdtext::equals_ignore_ascii_case(value, wanted))
+            if ((name == "name" || name == "property") &&
+                mdtext::equals_ignore_ascii_case(value, wanted))
                 matched = true;
             if (name == "content" && !content) content = std::move(value);
         }
