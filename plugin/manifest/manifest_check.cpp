@@ -6,7 +6,7 @@
 #include "plugin/looks/looks_check.h"
 #include "plugin/manifest/contribution_checks.h"
 #include "plugin/manifest/plugin_id.h"
-#include "plugin/trimmed_text.h"
+#include "plugin/text/trimmed_text.h"
 #include "shared/quote.h"
 
 namespace tavrik {

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "core/markdown/unicode_text.h"
-#include "plugin/trimmed_text.h"
+#include "plugin/text/trimmed_text.h"
 #include "shared/quote.h"
 
 namespace tavrik {

@@ -8,7 +8,7 @@
 
 #include "core/markdown/unicode_text.h"
 #include "plugin/reach/reach_rules.h"
-#include "plugin/trimmed_text.h"
+#include "plugin/text/trimmed_text.h"
 #include "shared/color.h"
 #include "shared/number.h"
 
