@@ -8,7 +8,7 @@
 namespace tavrik {
 namespace {
 
-constexpr std::string_view kMagic{"tidx\x02", 5};
+constexpr std::string_view kIndexMagic{"tidx\x02", 5};
 
 }  // namespace
 
@@ -72,8 +72,8 @@ EncodedIndex encode_index(IndexInput input) {
             blob += body;
         }
     }
-    out.bytes.reserve(kMagic.size() + 10 + input.root.size() + table.size() + blob.size());
-    out.bytes += kMagic;
+    out.bytes.reserve(kIndexMagic.size() + 10 + input.root.size() + table.size() + blob.size());
+    out.bytes += kIndexMagic;
     encode_prefixed(out.bytes, input.root);
     out.bytes += table;
     out.bytes += blob;
@@ -81,7 +81,7 @@ EncodedIndex encode_index(IndexInput input) {
 }
 
 std::optional<DecodedIndex> decode_index(std::string_view file, std::string_view expected_root) {
-    if (file.size() < 6 || file.substr(0, 5) != kMagic) return std::nullopt;
+    if (file.size() < 6 || file.substr(0, 5) != kIndexMagic) return std::nullopt;
     auto root = decode_prefixed(file, 5);
     if (!root || !is_utf8(root->bytes) || root->bytes != expected_root) return std::nullopt;
     auto count = decode_varint(file, root->end);

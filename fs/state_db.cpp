@@ -8,12 +8,12 @@
 namespace tavrik {
 namespace {
 
-constexpr std::string_view kMagic{"tdb\x01", 4};
+constexpr std::string_view kStateDbMagic{"tdb\x01", 4};
 
 }  // namespace
 
 std::string encode_state_db(const StateDb& db) {
-    std::string out(kMagic);
+    std::string out(kStateDbMagic);
     encode_varint(out, db.size());
     for (const auto& [name, value] : db) {
         encode_prefixed(out, name);
@@ -24,7 +24,7 @@ std::string encode_state_db(const StateDb& db) {
 
 StateDb decode_state_db(std::string_view bytes) {
     StateDb db;
-    if (bytes.size() < 5 || bytes.substr(0, 4) != kMagic) return db;
+    if (bytes.size() < 5 || bytes.substr(0, 4) != kStateDbMagic) return db;
     auto count = decode_varint(bytes, 4);
     if (!count) return db;
     std::size_t pos = count->end;

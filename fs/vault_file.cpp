@@ -18,7 +18,7 @@
 namespace tavrik {
 namespace {
 
-constexpr char kMagic[8] = {'t', 'a', 'v', 'r', 'i', 'k', 0, 'v'};
+constexpr char kVaultMagic[8] = {'t', 'a', 'v', 'r', 'i', 'k', 0, 'v'};
 constexpr std::size_t kTagSize = crypto_aead_xchacha20poly1305_ietf_ABYTES;
 constexpr const char* kWouldntOpen = "it wouldn't open: either the passphrase is wrong, or the file has been changed";
 
@@ -79,7 +79,7 @@ void wipe(void* data, std::size_t size) { sodium_memzero(data, size); }
 Result<VaultHead> parse_vault_head(std::string_view bytes) {
     if (bytes.size() < kVaultHeadSize)
         return make_error("it stops after " + std::to_string(bytes.size()) + " bytes, before a vault's head is through");
-    if (std::memcmp(bytes.data(), kMagic, 8) != 0) return make_error("it isn't a tavrik vault");
+    if (std::memcmp(bytes.data(), kVaultMagic, 8) != 0) return make_error("it isn't a tavrik vault");
     const char* p = bytes.data();
     VaultHead head;
     head.version = load_le<std::uint16_t>(p + 8);
@@ -110,7 +110,7 @@ Result<VaultHead> parse_vault_head(std::string_view bytes) {
 std::string encode_vault_head(const VaultHead& head) {
     std::string out(kVaultHeadSize, '\0');
     char* p = out.data();
-    std::memcpy(p, kMagic, 8);
+    std::memcpy(p, kVaultMagic, 8);
     store_le<std::uint16_t>(p + 8, kVaultVersion);
     store_le<std::uint16_t>(p + 10, head.flags);
     copy_in(out, 12, head.vault_id);

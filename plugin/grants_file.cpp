@@ -12,8 +12,6 @@ using namespace toml;
 
 namespace {
 
-constexpr auto Required = Presence::Required;
-
 ReadResult<std::set<std::string>> read_text_set(const Node& node) {
     auto list = read_text_list(node);
     if (!list) return std::move(list).error();
@@ -27,8 +25,8 @@ ReadResult<std::map<std::string, std::set<std::string>>> read_heard(const Node& 
 const RecordSpec<Grant>& grant_spec() {
     static const RecordSpec<Grant> spec{"Grant",
                                         {
-                                            field("version", &Grant::version, read_text, Required),
-                                            field("enabled", &Grant::enabled, read_bool, Required),
+                                            field("version", &Grant::version, toml::read_text, Presence::Required),
+                                            field("enabled", &Grant::enabled, read_bool, Presence::Required),
                                             field("permissions", &Grant::permissions, read_text_set),
                                             field("hosts", &Grant::hosts, read_text_list),
                                             field("sockets", &Grant::sockets, read_text_list),
@@ -41,8 +39,8 @@ const RecordSpec<Grant>& grant_spec() {
 const RecordSpec<Mark>& mark_spec() {
     static const RecordSpec<Mark> spec{"Mark",
                                        {
-                                           field("changes", &Mark::changes, read_i64_count, Required),
-                                           field("head", &Mark::head, read_text, Required),
+                                           field("changes", &Mark::changes, read_i64_count, Presence::Required),
+                                           field("head", &Mark::head, toml::read_text, Presence::Required),
                                        },
                                        true};
     return spec;
@@ -51,7 +49,7 @@ const RecordSpec<Mark>& mark_spec() {
 const RecordSpec<Trust>& trust_spec() {
     static const RecordSpec<Trust> spec{"Trust",
                                         {
-                                            field("keys", &Trust::keys, read_text_list, Required),
+                                            field("keys", &Trust::keys, read_text_list, Presence::Required),
                                             field("log", &Trust::log, record_reader(mark_spec)),
                                         },
                                         true};

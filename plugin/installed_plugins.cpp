@@ -6,6 +6,7 @@
 #include "plugin/installed_copy.h"
 #include "plugin/manifest/manifest_check.h"
 #include "core/markdown/unicode_text.h"
+#include "shared/quote.h"
 #include "shared/utf8.h"
 
 namespace tavrik {
@@ -13,8 +14,6 @@ namespace tavrik {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string in_quotes(std::string_view text) { return "\u201c" + std::string(text) + "\u201d"; }
 
 bool is_file(const fs::path& path) {
     std::error_code ec;
@@ -36,24 +35,24 @@ std::string dictionary_words(const std::string& aff) {
 std::vector<std::string> named_file_problems(const fs::path& folder, const PluginManifest& m) {
     std::vector<std::string> problems;
     auto missing = [&](const std::string& name) { return !is_file(folder / fs::path(name)); };
-    if (m.main && missing(*m.main)) problems.push_back(in_quotes(*m.main) + " isn't in its folder");
+    if (m.main && missing(*m.main)) problems.push_back(curly_quoted(*m.main) + " isn't in its folder");
     for (const std::string& theme : m.contributes.themes)
-        if (missing(theme)) problems.push_back(in_quotes(theme) + " isn't in its folder");
+        if (missing(theme)) problems.push_back(curly_quoted(theme) + " isn't in its folder");
     for (const IconSpec& icon : m.icons)
         if (icon.file && missing(*icon.file))
-            problems.push_back("icon " + in_quotes(icon.name) + ": " + in_quotes(*icon.file) + " isn't in its folder");
+            problems.push_back("icon " + curly_quoted(icon.name) + ": " + curly_quoted(*icon.file) + " isn't in its folder");
     if (m.contributes.icons && !is_folder(folder / fs::path(*m.contributes.icons)))
-        problems.push_back("its icons folder " + in_quotes(*m.contributes.icons) + " isn't there");
+        problems.push_back("its icons folder " + curly_quoted(*m.contributes.icons) + " isn't there");
     for (const std::string& aff : m.spelling.dictionaries) {
-        if (missing(aff)) problems.push_back("[spelling]: " + in_quotes(aff) + " isn't in its folder");
+        if (missing(aff)) problems.push_back("[spelling]: " + curly_quoted(aff) + " isn't in its folder");
         std::string words = dictionary_words(aff);
-        if (missing(words)) problems.push_back("[spelling]: " + in_quotes(words) + " isn't in its folder");
+        if (missing(words)) problems.push_back("[spelling]: " + curly_quoted(words) + " isn't in its folder");
     }
     for (const SoundSpec& sound : m.sounds)
         if (missing(sound.file))
-            problems.push_back("sound " + in_quotes(sound.name) + ": " + in_quotes(sound.file) + " isn't in its folder");
+            problems.push_back("sound " + curly_quoted(sound.name) + ": " + curly_quoted(sound.file) + " isn't in its folder");
     for (const StampSpec& stamps : m.stamps)
-        if (missing(stamps.file)) problems.push_back("stamps: " + in_quotes(stamps.file) + " isn't in its folder");
+        if (missing(stamps.file)) problems.push_back("stamps: " + curly_quoted(stamps.file) + " isn't in its folder");
     return problems;
 }
 
@@ -65,9 +64,9 @@ PluginOrProblems load_strict(const fs::path& folder, bool folder_named_after_id)
     if (folder_named_after_id) {
         std::string name = lossy_utf8(folder.filename().string());
         if (name != plugin.manifest.id)
-            problems.insert(problems.begin(), "its folder is called " + in_quotes(name) +
+            problems.insert(problems.begin(), "its folder is called " + curly_quoted(name) +
                                                   ", but has to be called after its id, " +
-                                                  in_quotes(plugin.manifest.id));
+                                                  curly_quoted(plugin.manifest.id));
     }
     if (!problems.empty()) return problems;
     return std::move(plugin.manifest);

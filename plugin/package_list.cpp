@@ -1,10 +1,10 @@
 #include "plugin/package_list.h"
 
+#include "shared/quote.h"
+
 namespace tavrik {
 
 namespace {
-
-std::string quoted(std::string_view text) { return "“" + std::string(text) + "”"; }
 
 // An optional "+", then digits only, within 64 bits.
 bool read_size(std::string_view text, std::uint64_t& out) {
@@ -55,11 +55,11 @@ Result<PackageList> parse_package_list(std::string_view text) {
         if (line.empty()) continue;
         std::size_t first = line.find(' ');
         std::size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
-        if (second == std::string_view::npos) return make_error("its list has a line tavrik can't read: " + quoted(line));
+        if (second == std::string_view::npos) return make_error("its list has a line tavrik can't read: " + curly_quoted(line));
         PackageEntry entry;
         entry.sha256 = std::string(line.substr(0, first));
         std::string_view size = line.substr(first + 1, second - first - 1);
-        if (!read_size(size, entry.size)) return make_error("its list has a size that isn't one: " + quoted(size));
+        if (!read_size(size, entry.size)) return make_error("its list has a size that isn't one: " + curly_quoted(size));
         entry.path = std::string(line.substr(second + 1));
         list.files.push_back(std::move(entry));
     }

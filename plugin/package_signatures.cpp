@@ -6,6 +6,7 @@
 #include <array>
 #include <variant>
 
+#include "plugin/keys/sodium_ready.h"
 #include "plugin/signature_file.h"
 #include "shared/hex.h"
 
@@ -14,11 +15,6 @@ namespace tavrik {
 namespace {
 
 constexpr std::string_view kChanged = "its signature doesn't match what's in it: it was changed after it was signed";
-
-bool sodium_ready() {
-    static const bool ready = sodium_init() >= 0;
-    return ready;
-}
 
 // Whether 32 bytes decode to a point of the curve. Adding the identity fails only for an
 // encoding that does not decode; small-order points pass here and fail verification.

@@ -12,15 +12,14 @@ using namespace toml;
 
 namespace {
 
-constexpr auto Required = Presence::Required;
 constexpr std::string_view kOlderPrefix = "ed25519 ";
 
 const RecordSpec<SignatureEntry>& entry_spec() {
     static const RecordSpec<SignatureEntry> spec{"SignatureEntry",
                                                  {
-                                                     field("role", &SignatureEntry::role, read_text, Required),
-                                                     field("key", &SignatureEntry::key, read_text, Required),
-                                                     field("sig", &SignatureEntry::sig, read_text, Required),
+                                                     field("role", &SignatureEntry::role, toml::read_text, Presence::Required),
+                                                     field("key", &SignatureEntry::key, toml::read_text, Presence::Required),
+                                                     field("sig", &SignatureEntry::sig, toml::read_text, Presence::Required),
                                                  },
                                                  true};
     return spec;
@@ -29,7 +28,7 @@ const RecordSpec<SignatureEntry>& entry_spec() {
 const RecordSpec<Signatures>& signatures_spec() {
     static const RecordSpec<Signatures> spec{"Signatures",
                                              {
-                                                 field("format", &Signatures::format, read_text, Required),
+                                                 field("format", &Signatures::format, toml::read_text, Presence::Required),
                                                  field("signature", &Signatures::signature, record_list_reader(entry_spec)),
                                              },
                                              true};

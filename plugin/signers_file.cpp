@@ -14,7 +14,6 @@ using namespace toml;
 
 namespace {
 
-constexpr auto Required = Presence::Required;
 constexpr std::array<std::string_view, 2> kKindNames{"add", "remove"};
 
 ReadResult<Kind> read_kind(const Node& node) {
@@ -27,12 +26,12 @@ ReadResult<Kind> read_kind(const Node& node) {
 const RecordSpec<Change>& change_spec() {
     static const RecordSpec<Change> spec{"Change",
                                          {
-                                             field("seq", &Change::seq, read_i64_count, Required),
-                                             field("change", &Change::change, read_kind, Required),
-                                             field("key", &Change::key, toml::read_text, Required),
-                                             field("by", &Change::by, toml::read_text, Required),
+                                             field("seq", &Change::seq, read_i64_count, Presence::Required),
+                                             field("change", &Change::change, read_kind, Presence::Required),
+                                             field("key", &Change::key, toml::read_text, Presence::Required),
+                                             field("by", &Change::by, toml::read_text, Presence::Required),
                                              field("prev", &Change::prev, toml::read_text),
-                                             field("sig", &Change::sig, toml::read_text, Required),
+                                             field("sig", &Change::sig, toml::read_text, Presence::Required),
                                          }};
     return spec;
 }

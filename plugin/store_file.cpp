@@ -29,7 +29,7 @@ const RecordSpec<Store>& store_spec() {
                                         {
                                             field("settings", &Store::settings, read_value_map),
                                             field("data", &Store::data, read_value_map),
-                                            field("version", &Store::version, read_text),
+                                            field("version", &Store::version, toml::read_text),
                                             field("secrets", &Store::secrets, read_name_set),
                                         },
                                         true};

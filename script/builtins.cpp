@@ -17,11 +17,6 @@ namespace {
 
 using Args = std::span<Value>;
 
-template <typename T>
-T* as(const Value& v) {
-    return static_cast<T*>(v.obj());
-}
-
 const std::string& str(const Value& v) { return as<StringObj>(v)->s; }
 std::vector<Value>& items(const Value& v) { return as<ListObj>(v)->items; }
 

@@ -3,7 +3,7 @@
 namespace tavrik::script {
 
 namespace {
-std::string join_path(const std::vector<std::string>& path) {
+std::string qualified_name(const std::vector<std::string>& path) {
     std::string out;
     for (const std::string& p : path) {
         if (!out.empty()) out += "::";
@@ -13,7 +13,7 @@ std::string join_path(const std::vector<std::string>& path) {
 }
 }  // namespace
 
-std::string type_path_text(const HostType& t) { return join_path(t.path); }
+std::string type_path_text(const HostType& t) { return qualified_name(t.path); }
 
 HostType& TypeRef::type() { return module_->types[index_]; }
 
@@ -101,7 +101,7 @@ void TypeRef::docs(std::vector<std::string> lines) { type().docs = std::move(lin
 
 Result<void> Module::function(NativeFunction f) {
     for (const Entry& e : entries) {
-        if (e.name == f.name) return make_error("conflicting function `" + join_path(path_) + "::" + f.name + "`");
+        if (e.name == f.name) return make_error("conflicting function `" + qualified_name(path_) + "::" + f.name + "`");
     }
     std::string name = f.name;
     f.name = (path_.empty() ? "" : path_.back() + "::") + f.name;
@@ -115,7 +115,7 @@ Result<TypeRef> Module::register_type(const std::string& name) {
         if (e.name == name) {
             std::vector<std::string> p = path_;
             p.push_back(name);
-            return make_error("conflicting type `" + join_path(p) + "`: it is registered already");
+            return make_error("conflicting type `" + qualified_name(p) + "`: it is registered already");
         }
     }
     HostType t;
@@ -160,7 +160,7 @@ Result<void> Context::install(Module module) {
     Namespace* ns = &root_;
     for (const std::string& part : module.path()) {
         if (ns->functions.count(part) || ns->types.count(part)) {
-            return make_error("conflicting module `" + join_path(module.path()) + "`: an item has its name");
+            return make_error("conflicting module `" + qualified_name(module.path()) + "`: an item has its name");
         }
         auto& slot = ns->modules[part];
         if (!slot) slot = std::make_unique<Namespace>();
@@ -170,7 +170,7 @@ Result<void> Context::install(Module module) {
         if (ns->functions.count(e.name) || ns->types.count(e.name) || ns->modules.count(e.name)) {
             std::vector<std::string> p = module.path();
             p.push_back(e.name);
-            return make_error((e.type >= 0 ? "conflicting type `" : "conflicting function `") + join_path(p) + "`");
+            return make_error((e.type >= 0 ? "conflicting type `" : "conflicting function `") + qualified_name(p) + "`");
         }
     }
     std::int32_t native_base = static_cast<std::int32_t>(natives_.size());

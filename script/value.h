@@ -240,6 +240,12 @@ inline void Value::release() {
     }
 }
 
+// The heap object of a value known to hold a T.
+template <typename T>
+T* as(const Value& v) {
+    return static_cast<T*>(v.obj());
+}
+
 }  // namespace tavrik::script
 
 #include "script/limits.h"

@@ -67,11 +67,6 @@ void quote(std::string& out, std::string_view s) {
     out += '"';
 }
 
-template <typename T>
-T* as(const Value& v) {
-    return static_cast<T*>(v.obj());
-}
-
 }  // namespace
 
 Vm::Vm(std::shared_ptr<const Unit> unit, std::shared_ptr<const Context> context)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/commonmark/html_writer.h"
+#include "core/markdown/unicode_text.h"
 #include "shared/utf8.h"
 
 namespace tavrik {
@@ -36,10 +37,6 @@ std::string address_scheme(std::string_view address) {
         scheme += lower(c);
     }
     return {};
-}
-
-bool is_html_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
 bool is_url_attribute(std::string_view name) {
@@ -73,12 +70,13 @@ std::optional<Tag> read_tag(std::string_view html, std::size_t lt) {
         ++i;
     }
     const std::size_t name_start = i;
-    while (i < html.size() && !is_html_space(html[i]) && html[i] != '>' && html[i] != '/') ++i;
+    while (i < html.size() && !mdtext::is_html_space(html[i]) && html[i] != '>' && html[i] != '/')
+        ++i;
     t.name = lowered(html.substr(name_start, i - name_start));
     t.head = std::string(html.substr(lt, i - lt));
     while (true) {
         const std::size_t gap = i;
-        while (i < html.size() && (is_html_space(html[i]) || html[i] == '/')) ++i;
+        while (i < html.size() && (mdtext::is_html_space(html[i]) || html[i] == '/')) ++i;
         if (i >= html.size()) return std::nullopt;
         if (html[i] == '>') {
             t.tail = html.substr(gap, i - gap);
@@ -87,16 +85,16 @@ std::optional<Tag> read_tag(std::string_view html, std::size_t lt) {
         }
         const std::size_t attr_start = i;
         ++i;  // a name may begin with "="
-        while (i < html.size() && !is_html_space(html[i]) && html[i] != '/' && html[i] != '>' &&
-               html[i] != '=')
+        while (i < html.size() && !mdtext::is_html_space(html[i]) && html[i] != '/' &&
+               html[i] != '>' && html[i] != '=')
             ++i;
         Tag::Attribute a;
         a.name = lowered(html.substr(attr_start, i - attr_start));
         std::size_t j = i;
-        while (j < html.size() && is_html_space(html[j])) ++j;
+        while (j < html.size() && mdtext::is_html_space(html[j])) ++j;
         if (j < html.size() && html[j] == '=') {
             ++j;
-            while (j < html.size() && is_html_space(html[j])) ++j;
+            while (j < html.size() && mdtext::is_html_space(html[j])) ++j;
             if (j < html.size() && (html[j] == '"' || html[j] == '\'')) {
                 const std::size_t close = html.find(html[j], j + 1);
                 if (close == std::string_view::npos) return std::nullopt;
@@ -104,7 +102,7 @@ std::optional<Tag> read_tag(std::string_view html, std::size_t lt) {
                 j = close + 1;
             } else {
                 const std::size_t start = j;
-                while (j < html.size() && !is_html_space(html[j]) && html[j] != '>') ++j;
+                while (j < html.size() && !mdtext::is_html_space(html[j]) && html[j] != '>') ++j;
                 a.value = std::string(html.substr(start, j - start));
             }
             i = j;
@@ -360,10 +358,10 @@ std::string class_words(std::string_view value) {
     std::string out;
     std::size_t i = 0;
     while (i < value.size()) {
-        while (i < value.size() && is_html_space(value[i])) ++i;
+        while (i < value.size() && mdtext::is_html_space(value[i])) ++i;
         const std::size_t start = i;
         bool plain = true;
-        while (i < value.size() && !is_html_space(value[i])) {
+        while (i < value.size() && !mdtext::is_html_space(value[i])) {
             const auto u = static_cast<unsigned char>(value[i]);
             if (!std::isalnum(u) && u != '-' && u != '_') plain = false;
             ++i;
@@ -574,7 +572,7 @@ std::string_view piece_of(const GumboStringPiece& s) {
 std::string end_tag_name(std::string_view tag) {
     std::size_t i = 2;
     const std::size_t start = i;
-    while (i < tag.size() && !is_html_space(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;
+    while (i < tag.size() && !mdtext::is_html_space(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;
     return lowered(tag.substr(start, i - start));
 }
 
@@ -593,8 +591,8 @@ void read_noscript_as_raw_text(std::string& html) {
         const std::size_t name = i < html.size() && html[i] == '/' ? i + 1 : i;
         if (name + 8 > html.size() || lowered(std::string_view(html).substr(name, 8)) != "noscript")
             continue;
-        if (name + 8 < html.size() && !is_html_space(html[name + 8]) && html[name + 8] != '/' &&
-            html[name + 8] != '>')
+        if (name + 8 < html.size() && !mdtext::is_html_space(html[name + 8]) &&
+            html[name + 8] != '/' && html[name + 8] != '>')
             continue;
         html.replace(name, 8, "noframes");
     }
@@ -715,7 +713,8 @@ private:
         if (!inside(e.original_tag)) return "unknown";
         const std::string_view tag = piece_of(e.original_tag);
         std::size_t i = 1;
-        while (i < tag.size() && !is_html_space(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;
+        while (i < tag.size() && !mdtext::is_html_space(tag[i]) && tag[i] != '/' && tag[i] != '>')
+            ++i;
         return lowered(tag.substr(1, i - 1));
     }
 

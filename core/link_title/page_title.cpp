@@ -6,6 +6,9 @@
 #include <array>
 #include <vector>
 
+#include "core/markdown/unicode_text.h"
+#include "shared/utf8.h"
+
 namespace tavrik {
 
 namespace {
@@ -38,36 +41,6 @@ constexpr std::array<Named, 18> NAMED = {{
     {"ldquo", U'\u201c'},
     {"rdquo", U'\u201d'},
 }};
-
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
-std::string ascii_lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = ascii_lower(c);
-    return out;
-}
-
-bool equal_ascii_ci(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    }
-    return true;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    char buf[4];
-    std::size_t n = 0;
-    UBool error = false;
-    U8_APPEND(buf, n, 4, static_cast<UChar32>(c), error);
-    if (!error) out.append(buf, n);
-}
-
-bool is_html_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
 
 bool is_continuation(std::string_view s, std::size_t at) {
     return at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80;
@@ -125,13 +98,14 @@ std::string strip_site(std::string t, const std::vector<std::string>& sites) {
             if (t.size() >= ending.size()) {
                 const std::size_t cut = t.size() - ending.size();
                 if (!is_continuation(t, cut) &&
-                    equal_ascii_ci(std::string_view(t).substr(cut), ending)) {
+                    mdtext::equals_ignore_ascii_case(std::string_view(t).substr(cut), ending)) {
                     t = std::string(trim_end(std::string_view(t).substr(0, cut)));
                 }
             }
             const std::string opening = site + std::string(sep);
             if (t.size() >= opening.size() && !is_continuation(t, opening.size()) &&
-                equal_ascii_ci(std::string_view(t).substr(0, opening.size()), opening)) {
+                mdtext::equals_ignore_ascii_case(std::string_view(t).substr(0, opening.size()),
+                                                 opening)) {
                 t = std::string(trim_start(std::string_view(t).substr(opening.size())));
             }
         }
@@ -150,11 +124,11 @@ std::string limited(const std::string& t) {
 }
 
 std::optional<std::string> title_element(std::string_view html) {
-    const std::string lower = ascii_lowered(html);
+    const std::string lower = mdtext::lower_ascii(html);
     const std::size_t open = lower.find("<title");
     if (open == std::string::npos) return std::nullopt;
     const std::size_t after = open + 6;
-    if (after >= lower.size() || !(is_html_space(lower[after]) || lower[after] == '>'))
+    if (after >= lower.size() || !(mdtext::is_html_space(lower[after]) || lower[after] == '>'))
         return std::nullopt;
     const std::size_t gt = lower.find('>', open);
     if (gt == std::string::npos) return std::nullopt;
@@ -243,7 +217,7 @@ std::string collapse_whitespace(std::string_view text) {
 }
 
 std::optional<std::string> meta_content(std::string_view html, std::string_view wanted) {
-    const std::string lower = ascii_lowered(html);
+    const std::string lower = mdtext::lower_ascii(html);
     std::size_t pos = 0;
     while (true) {
         const std::size_t open = lower.find("<meta", pos);
@@ -255,19 +229,19 @@ std::optional<std::string> meta_content(std::string_view html, std::string_view 
         std::optional<std::string> content;
         std::size_t i = 0;
         while (true) {
-            while (i < inside.size() && is_html_space(inside[i])) ++i;
+            while (i < inside.size() && mdtext::is_html_space(inside[i])) ++i;
             const std::size_t name_start = i;
-            while (i < inside.size() && !is_html_space(inside[i]) && inside[i] != '=' &&
+            while (i < inside.size() && !mdtext::is_html_space(inside[i]) && inside[i] != '=' &&
                    inside[i] != '>' && inside[i] != '/') {
                 ++i;
             }
-            const std::string name = ascii_lowered(inside.substr(name_start, i - name_start));
+            const std::string name = mdtext::lower_ascii(inside.substr(name_start, i - name_start));
             if (name.empty()) break;
-            while (i < inside.size() && is_html_space(inside[i])) ++i;
+            while (i < inside.size() && mdtext::is_html_space(inside[i])) ++i;
             std::string value;
             if (i < inside.size() && inside[i] == '=') {
                 ++i;
-                while (i < inside.size() && is_html_space(inside[i])) ++i;
+                while (i < inside.size() && mdtext::is_html_space(inside[i])) ++i;
                 if (i < inside.size() && (inside[i] == '"' || inside[i] == '\'')) {
                     const std::size_t close = inside.find(inside[i], i + 1);
                     const std::size_t stop =
@@ -276,11 +250,14 @@ std::optional<std::string> meta_content(std::string_view html, std::string_view 
                     i = close == std::string_view::npos ? inside.size() : close + 1;
                 } else {
                     const std::size_t start = i;
-                    while (i < inside.size() && !is_html_space(inside[i]) && inside[i] != '>') ++i;
+                    while (i < inside.size() && !mdtext::is_html_space(inside[i]) &&
+                           inside[i] != '>')
+                        ++i;
                     value = std::string(inside.substr(start, i - start));
                 }
             }
-            if ((name == "name" || name == "property") && equal_ascii_ci(value, wanted))
+            if ((name == "name" || name == "property") &&
+                mdtext::equals_ignore_ascii_case(value, wanted))
                 matched = true;
             if (name == "content" && !content) content = std::move(value);
         }

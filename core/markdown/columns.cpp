@@ -55,7 +55,7 @@ bool read_number(std::string_view s, double& out) {
     return std::isfinite(out);
 }
 
-std::optional<std::uint8_t> read_width(std::string_view value, bool& ok) {
+std::optional<std::uint8_t> read_width_percent(std::string_view value, bool& ok) {
     while (!value.empty() && (value.front() == '"' || value.front() == '\'')) value.remove_prefix(1);
     while (!value.empty() && (value.back() == '"' || value.back() == '\'')) value.remove_suffix(1);
     ok = false;
@@ -69,7 +69,7 @@ std::optional<std::uint8_t> read_width(std::string_view value, bool& ok) {
     return static_cast<std::uint8_t>(r);
 }
 
-bool is_blank(std::string_view s) {
+bool is_blank_run(std::string_view s) {
     for (char c : s) {
         if (c != ' ' && c != '\t') return false;
     }
@@ -108,7 +108,7 @@ std::optional<ColonFence> read_colon_fence(std::string_view line) {
                 }
             } else if (piece.substr(0, 6) == "width=") {
                 bool ok = false;
-                width = read_width(piece.substr(6), ok);
+                width = read_width_percent(piece.substr(6), ok);
             }
         }
     } else {
@@ -116,7 +116,7 @@ std::optional<ColonFence> read_colon_fence(std::string_view line) {
         if (!pieces.empty()) word = pieces[0];
         if (pieces.size() > 1 && pieces[1].back() == '%') {
             bool ok = false;
-            width = read_width(pieces[1], ok);
+            width = read_width_percent(pieces[1], ok);
         }
     }
     if (word && equals_ignore_ascii_case(*word, "column")) {
@@ -154,7 +154,7 @@ std::vector<ColumnBlock> find_column_blocks(std::size_t first, std::size_t end,
             auto fence = eligible[j] ? read_colon_fence(state.line_text(j)) : std::nullopt;
             if (!inside) {
                 if (!fence) {
-                    if (!is_blank(state.line_text(j))) abandoned = true;
+                    if (!is_blank_run(state.line_text(j))) abandoned = true;
                 } else if (fence->kind == ColonFence::Kind::Column) {
                     inside = true;
                     current = ColumnEntry{j + 1, 0, fence->width};

@@ -34,7 +34,7 @@ std::optional<WikiEmbed> read_wiki(std::string_view line) {
 }
 
 // A decimal number before the first "x" of an option: "300" and "300x200" both mean 300.
-std::optional<float> read_width(std::string_view option) {
+std::optional<float> read_embed_width(std::string_view option) {
     std::size_t x = option.find('x');
     std::string_view s = trim_white(option.substr(0, x));
     if (s.empty()) return std::nullopt;
@@ -92,7 +92,7 @@ std::optional<ImageLink> parse_image_link(std::string_view s) {
     if (!image) return std::nullopt;
     ImageLink out{std::move(image->destination), std::nullopt};
     std::size_t bar = image->alt.rfind('|');
-    if (bar != std::string_view::npos) out.width = read_width(trim_white(image->alt.substr(bar + 1)));
+    if (bar != std::string_view::npos) out.width = read_embed_width(trim_white(image->alt.substr(bar + 1)));
     return out;
 }
 
@@ -119,7 +119,7 @@ std::optional<PictureEmbed> parse_embed_line(std::string_view line) {
             !is_board_embed_path(wiki->target))
             return std::nullopt;
         PictureEmbed out{std::string(wiki->target), std::nullopt};
-        if (wiki->option) out.width = read_width(*wiki->option);
+        if (wiki->option) out.width = read_embed_width(*wiki->option);
         return out;
     }
     auto image = parse_image_link(trim_white(line));
@@ -133,7 +133,7 @@ std::optional<PdfEmbed> parse_pdf_embed(std::string_view line) {
     std::optional<float> width;
     if (auto wiki = read_wiki(line)) {
         target = std::string(wiki->target);
-        if (wiki->option) width = read_width(*wiki->option);
+        if (wiki->option) width = read_embed_width(*wiki->option);
     } else if (auto image = parse_image_link(trim_white(line))) {
         target = std::move(image->destination);
         width = image->width;

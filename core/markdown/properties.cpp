@@ -39,7 +39,7 @@ std::vector<SourceLine> cut_front_lines(std::string_view text) {
     return lines;
 }
 
-bool is_blank(std::string_view line) { return trim_white(line).empty(); }
+bool is_white_line(std::string_view line) { return trim_white(line).empty(); }
 
 std::string source_of(std::string_view line) { return std::string(line) + "\n"; }
 
@@ -162,7 +162,7 @@ FrontMatter parse_properties(std::string_view text) {
         std::size_t j = i + 1;
         while (j < close) {
             std::string_view c = lines[j].text;
-            if (is_blank(c) || !(c[0] == '\t' || c[0] == ' ' || c[0] == '-')) break;
+            if (is_white_line(c) || !(c[0] == '\t' || c[0] == ' ' || c[0] == '-')) break;
             cont.push_back(c);
             ++j;
         }

@@ -55,4 +55,9 @@ bool is_ascii_digit(char c);
 bool is_ascii_alpha(char c);
 bool is_ascii_hex_digit(char c);
 
+// HTML's ASCII white space: space, tab, line feed, carriage return and form feed.
+inline bool is_html_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
 }  // namespace tavrik::mdtext

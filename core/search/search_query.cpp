@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/markdown/tags.h"
+#include "core/markdown/unicode_text.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_scan.h"
 #include "shared/text_case.h"
@@ -60,12 +61,6 @@ char ascii_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
-std::string ascii_lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = ascii_lower(c);
-    return out;
-}
-
 bool all_ascii_digits(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -82,7 +77,7 @@ std::shared_ptr<const re2::RE2> compile_pattern(std::string_view pattern) {
 }
 
 void classify(std::string_view prefix, std::string_view body, SearchQuery& q) {
-    const std::string lowered = ascii_lowered(body);
+    const std::string lowered = mdtext::lower_ascii(body);
     if (prefix == "path:" && !body.empty()) {
         q.filters.push_back({QueryFilter::Path{lower_text(body)}});
         return;
@@ -121,7 +116,7 @@ void classify(std::string_view prefix, std::string_view body, SearchQuery& q) {
         }
     }
     std::string whole = std::string(prefix) + std::string(body);
-    if (!trim_space(whole).empty()) q.terms.push_back(ascii_lowered(whole));
+    if (!trim_space(whole).empty()) q.terms.push_back(mdtext::lower_ascii(whole));
 }
 
 bool heading_hit(std::string_view text, std::size_t at) {

@@ -12,7 +12,7 @@ namespace tavrik {
 
 namespace {
 
-constexpr std::string_view kMagic{"tdv\x01", 4};
+constexpr std::string_view kFavouritesMagic{"tdv\x01", 4};
 
 }  // namespace
 
@@ -74,7 +74,7 @@ bool move_favourite(Favourites& favourites, std::size_t from, std::size_t to) {
 }
 
 std::string encode_favourites(const Favourites& favourites) {
-    std::string bytes(kMagic);
+    std::string bytes(kFavouritesMagic);
     encode_varint(bytes, favourites.size());
     for (const auto& entry : favourites) encode_prefixed(bytes, entry);
     return bytes;
@@ -82,7 +82,7 @@ std::string encode_favourites(const Favourites& favourites) {
 
 Favourites parse_favourites(std::string_view bytes) {
     Favourites favourites;
-    if (bytes.size() < 5 || bytes.substr(0, 4) != kMagic) return favourites;
+    if (bytes.size() < 5 || bytes.substr(0, 4) != kFavouritesMagic) return favourites;
     auto count = decode_varint(bytes, 4);
     if (!count) return favourites;
     std::size_t pos = count->end;

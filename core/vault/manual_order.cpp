@@ -18,7 +18,7 @@ namespace tavrik {
 
 namespace {
 
-constexpr std::string_view kMagic{"tdo\x02", 4};
+constexpr std::string_view kManualOrderMagic{"tdo\x02", 4};
 constexpr std::string_view kOrderFile = ".tavrik/order.tdo";
 constexpr double kSpacing = 1024.0;
 
@@ -73,7 +73,7 @@ std::optional<std::string> order_folder_key(const std::filesystem::path& root, c
 
 ManualOrder parse_order_file(std::string_view bytes) {
     ManualOrder order;
-    if (bytes.size() < 4 || bytes.substr(0, 4) != kMagic) return order;
+    if (bytes.size() < 4 || bytes.substr(0, 4) != kManualOrderMagic) return order;
     Reader in{bytes, 4};
     auto folders = in.count();
     if (!folders) return order;
@@ -101,7 +101,7 @@ std::string encode_order_file(const ManualOrder& order) {
     for (const auto& folder : order) folders.push_back(&folder);
     std::sort(folders.begin(), folders.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
 
-    std::string bytes(kMagic);
+    std::string bytes(kManualOrderMagic);
     encode_varint(bytes, folders.size());
     for (const auto* folder : folders) {
         encode_prefixed(bytes, folder->first);

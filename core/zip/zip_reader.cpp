@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "shared/quote.h"
 #include "shared/utf8.h"
 
 namespace tavrik {
@@ -15,8 +16,6 @@ namespace {
 using Problems = std::vector<std::string>;
 
 constexpr std::uint32_t kLinkBits = 0120000;
-
-std::string quoted(std::string_view name) { return "“" + lossy_utf8(name) + "”"; }
 
 std::string too_many(std::uint64_t count, const ZipReadLimits& limits) {
     return "it has " + std::to_string(count) + " files; a package holds at most " + std::to_string(limits.entries_named);
@@ -76,7 +75,7 @@ void check_file_folder_names(const std::vector<std::string>& files, const std::v
     std::set<std::string_view> reported;
     for (const std::string& name : files) {
         if (folder_paths.count(name) && reported.insert(name).second) {
-            problems.push_back(quoted(name) + " is both a file and a folder");
+            problems.push_back(curly_quoted(lossy_utf8(name)) + " is both a file and a folder");
         }
     }
 }
@@ -180,7 +179,7 @@ ZipEntriesOrProblems read_zip(std::string_view archive_bytes, const ZipReadLimit
         const std::uint64_t declared = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
 
         if (is_folder_name(name)) {
-            if (declared != 0) problems.push_back(quoted(name) + " is a folder with something in it");
+            if (declared != 0) problems.push_back(curly_quoted(lossy_utf8(name)) + " is a folder with something in it");
             folder_names.push_back(name);
             continue;
         }
@@ -191,13 +190,13 @@ ZipEntriesOrProblems read_zip(std::string_view archive_bytes, const ZipReadLimit
         }
         // The upper half holds a Unix mode whoever wrote it; a link is refused from any system.
         if (((attributes >> 16) & kLinkBits) == kLinkBits) {
-            problems.push_back(quoted(name) + " is a link; a package holds only files");
+            problems.push_back(curly_quoted(lossy_utf8(name)) + " is a link; a package holds only files");
             file_names.push_back(name);
             continue;
         }
         file_names.push_back(name);
         if (!is_safe_entry_path(name)) {
-            problems.push_back(quoted(name) + " isn't a path inside the plugin's folder");
+            problems.push_back(curly_quoted(lossy_utf8(name)) + " isn't a path inside the plugin's folder");
             continue;
         }
         if (check) {

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers shared by the file-system tests: a fresh folder under /tmp and whole-file reads.
+// Helpers shared by the file-system tests: a fresh folder under /tmp, whole-file reads and a
+// cheap key derivation.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "fs/vault_file.h"
 
 namespace tavrik::testing_fs {
 
@@ -22,5 +25,8 @@ inline std::string read_whole_file(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+
+// Key derivation cheap enough for tests.
+inline const KdfParams kSmall{64, 1, 1, kKdfArgon2id};
 
 }  // namespace tavrik::testing_fs

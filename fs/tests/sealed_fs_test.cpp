@@ -21,7 +21,7 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-const KdfParams kSmall{64, 1, 1, kKdfArgon2id};
+using testing_fs::kSmall;
 
 class SealedFsTest : public ::testing::Test {
 protected:

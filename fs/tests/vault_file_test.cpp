@@ -19,7 +19,7 @@ namespace {
 namespace stdfs = std::filesystem;
 
 // Small parameters keep the tests fast; a head carries whatever it was made with.
-const KdfParams kSmall{64, 1, 1, kKdfArgon2id};
+using testing_fs::kSmall;
 
 class VaultFileTest : public ::testing::Test {
 protected:

@@ -6,17 +6,10 @@
 #include <vector>
 
 #include "core/markdown/unicode_text.h"
+#include "plugin/keys/sodium_ready.h"
 #include "shared/hex.h"
 
 namespace tavrik {
-namespace {
-
-bool sodium_ready() {
-    static const bool ready = sodium_init() >= 0;
-    return ready;
-}
-
-}  // namespace
 
 SigningKey SigningKey::from_secret(const std::array<std::uint8_t, 32>& secret) {
     (void)sodium_ready();

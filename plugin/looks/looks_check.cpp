@@ -6,12 +6,11 @@
 
 #include "core/markdown/unicode_text.h"
 #include "shared/color.h"
+#include "shared/quote.h"
 
 namespace tavrik {
 
 namespace {
-
-std::string q(std::string_view s) { return "“" + std::string(s) + "”"; }
 
 bool is_marker(std::string_view m) {
     std::size_t chars = 0;
@@ -69,7 +68,7 @@ void check_follow_circles(const std::vector<ColorSpec>& colors, std::vector<std:
         if (smallest[s] == kNone || next[s] == s || colors[s].name != colors[smallest[s]].name) continue;
         std::string names;
         for (std::size_t u = s;;) {
-            names += (names.empty() ? "" : ", ") + q(colors[u].name);
+            names += (names.empty() ? "" : ", ") + curly_quoted(colors[u].name);
             u = next[u];
             if (u == s) break;
         }
@@ -105,31 +104,31 @@ std::vector<std::string> check_looks(const std::vector<SyntaxSpec>& syntax, cons
     std::unordered_set<std::string_view> color_names;
     color_names.reserve(colors.size());
     for (const auto& c : colors) {
-        if (!is_look_name(c.name)) out.push_back("color " + q(c.name) + ": a name is lowercase letters, digits, - and _");
-        else if (!color_names.insert(c.name).second) out.push_back("there are two colors called " + q(c.name));
-        if (mdtext::trim_white(c.label).empty()) out.push_back("color " + q(c.name) + " has no label");
+        if (!is_look_name(c.name)) out.push_back("color " + curly_quoted(c.name) + ": a name is lowercase letters, digits, - and _");
+        else if (!color_names.insert(c.name).second) out.push_back("there are two colors called " + curly_quoted(c.name));
+        if (mdtext::trim_white(c.label).empty()) out.push_back("color " + curly_quoted(c.name) + " has no label");
         for (const auto* value : {&c.dark, &c.light})
-            if (*value && !is_hex_color(**value)) out.push_back("color " + q(c.name) + ": " + q(**value) + " isn't #rrggbb");
+            if (*value && !is_hex_color(**value)) out.push_back("color " + curly_quoted(c.name) + ": " + curly_quoted(**value) + " isn't #rrggbb");
         if (c.follows) {
             if (!is_look_name(*c.follows) || *c.follows == c.name)
-                out.push_back("color " + q(c.name) + " can't follow " + q(*c.follows));
+                out.push_back("color " + curly_quoted(c.name) + " can't follow " + curly_quoted(*c.follows));
         } else if (!(c.dark && c.light)) {
-            out.push_back("color " + q(c.name) + " needs both dark and light, or follows");
+            out.push_back("color " + curly_quoted(c.name) + " needs both dark and light, or follows");
         }
     }
     check_follow_circles(colors, out);
 
     std::unordered_set<std::string_view> syntax_names;
     for (const auto& s : syntax) {
-        if (!is_look_name(s.name)) out.push_back("syntax " + q(s.name) + ": a name is lowercase letters, digits, - and _");
-        else if (!syntax_names.insert(s.name).second) out.push_back("there are two kinds of syntax called " + q(s.name));
+        if (!is_look_name(s.name)) out.push_back("syntax " + curly_quoted(s.name) + ": a name is lowercase letters, digits, - and _");
+        else if (!syntax_names.insert(s.name).second) out.push_back("there are two kinds of syntax called " + curly_quoted(s.name));
         for (auto [word, marker] : {std::pair<const char*, const std::string*>{"open", &s.open}, {"close", &s.close}})
             if (!is_marker(*marker))
-                out.push_back("syntax " + q(s.name) + ": " + word + " " + q(*marker) +
+                out.push_back("syntax " + curly_quoted(s.name) + ": " + word + " " + curly_quoted(*marker) +
                               " must be 1 to 8 characters, no spaces, not only letters and digits");
         for (const auto* value : {&s.color, &s.background})
             if (*value && !is_hex_color(**value) && !is_look_name(**value))
-                out.push_back("syntax " + q(s.name) + ": " + q(**value) + " isn't a color");
+                out.push_back("syntax " + curly_quoted(s.name) + ": " + curly_quoted(**value) + " isn't a color");
     }
     return out;
 }

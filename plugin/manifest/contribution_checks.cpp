@@ -5,12 +5,12 @@
 
 #include "core/markdown/unicode_text.h"
 #include "plugin/manifest/file_kind.h"
+#include "shared/quote.h"
 
 namespace tavrik {
 
 namespace {
 
-std::string q(std::string_view s) { return "“" + std::string(s) + "”"; }
 std::string n(std::size_t v) { return std::to_string(v); }
 
 bool lower(char c) { return c >= 'a' && c <= 'z'; }
@@ -58,12 +58,12 @@ Problems check_languages(const std::vector<LanguageSpec>& languages) {
     std::unordered_set<std::string_view> names;
     for (const auto& l : languages) {
         std::string label = l.names.empty() ? std::string() : l.names.front();
-        if (l.names.empty() || l.names.size() > 8) out.push_back("language " + q(label) + ": 1 to 8 names");
+        if (l.names.empty() || l.names.size() > 8) out.push_back("language " + curly_quoted(label) + ": 1 to 8 names");
         for (const auto& name : l.names) {
             bool valid = !name.empty() && name.size() <= 32 && language_name(name);
             bool repeated = !names.insert(name).second;
-            if (!valid) out.push_back(q(name) + " can't name a language (lowercase letters, digits, - _ + . #)");
-            else if (repeated) out.push_back(q(name) + " names two languages");
+            if (!valid) out.push_back(curly_quoted(name) + " can't name a language (lowercase letters, digits, - _ + . #)");
+            else if (repeated) out.push_back(curly_quoted(name) + " names two languages");
         }
         std::vector<std::string_view> marks(l.line_comments.begin(), l.line_comments.end());
         marks.insert(marks.end(), l.strings.begin(), l.strings.end());
@@ -73,21 +73,21 @@ Problems check_languages(const std::vector<LanguageSpec>& languages) {
         }
         bool has_words = !l.keywords.empty() || !l.types.empty() || !l.constants.empty();
         if (has_words && l.like) {
-            out.push_back("language " + q(label) + " is like another, so it lists no words or marks");
+            out.push_back("language " + curly_quoted(label) + " is like another, so it lists no words or marks");
         } else if (!has_words) {
-            if (l.like && !marks.empty()) out.push_back("language " + q(label) + " is like another, so it lists no words or marks");
-            if (!l.like && marks.empty()) out.push_back("language " + q(label) + " needs to be like another, or list words or marks");
+            if (l.like && !marks.empty()) out.push_back("language " + curly_quoted(label) + " is like another, so it lists no words or marks");
+            if (!l.like && marks.empty()) out.push_back("language " + curly_quoted(label) + " needs to be like another, or list words or marks");
         }
         for (const auto* list : {&l.keywords, &l.types, &l.constants})
             for (const auto& w : *list)
-                if (w.empty() || w.size() > 64 || has_white(w)) out.push_back("language " + q(label) + ": " + q(w) + " isn't a word");
+                if (w.empty() || w.size() > 64 || has_white(w)) out.push_back("language " + curly_quoted(label) + ": " + curly_quoted(w) + " isn't a word");
         for (auto m : marks) {
             std::size_t chars = mdtext::count_chars(m);
             if (chars == 0 || chars > 4 || has_white(m))
-                out.push_back("language " + q(label) + ": a mark is 1 to 4 characters without spaces, not " + q(m));
+                out.push_back("language " + curly_quoted(label) + ": a mark is 1 to 4 characters without spaces, not " + curly_quoted(m));
         }
         if (l.line_comments.size() > 4 || l.strings.size() > 4)
-            out.push_back("language " + q(label) + ": 4 kinds of comment and of string at most");
+            out.push_back("language " + curly_quoted(label) + ": 4 kinds of comment and of string at most");
     }
     return out;
 }
@@ -95,8 +95,8 @@ Problems check_languages(const std::vector<LanguageSpec>& languages) {
 std::optional<std::string> check_math_macro(std::string_view name, std::string_view body) {
     std::string_view letters = name.substr(!name.empty() && name[0] == '\\' ? 1 : 0);
     bool ok = !letters.empty() && all_of(letters, [](char c) { return lower(c) || (c >= 'A' && c <= 'Z'); });
-    if (!ok) return "math macro " + q(name) + ": a name is letters only, like \\R";
-    if (blank(body) || mdtext::count_chars(body) > 512) return "math macro " + q(name) + " must stand for 1 to 512 characters";
+    if (!ok) return "math macro " + curly_quoted(name) + ": a name is letters only, like \\R";
+    if (blank(body) || mdtext::count_chars(body) > 512) return "math macro " + curly_quoted(name) + " must stand for 1 to 512 characters";
     return std::nullopt;
 }
 
@@ -113,12 +113,12 @@ Problems check_spelling(const SpellingSpec& s) {
     if (s.words.size() > 5000) out.push_back("[spelling] has " + n(s.words.size()) + " words; 5000 at most");
     for (const auto& w : s.words)
         if (w.empty() || mdtext::count_chars(w) > 64 || has_white(w))
-            out.push_back("[spelling] word " + q(w) + ": one word, with no spaces, of at most 64 letters");
+            out.push_back("[spelling] word " + curly_quoted(w) + ": one word, with no spaces, of at most 64 letters");
     if (s.dictionaries.size() > 4) out.push_back("[spelling] adds " + n(s.dictionaries.size()) + " dictionaries; 4 at most");
     for (const auto& d : s.dictionaries) {
-        if (!is_path_inside_folder(d)) out.push_back("[spelling] dictionary " + q(d) + " isn't a path inside the plugin's folder");
+        if (!is_path_inside_folder(d)) out.push_back("[spelling] dictionary " + curly_quoted(d) + " isn't a path inside the plugin's folder");
         else if (lowercase_extension(d) != "aff")
-            out.push_back("[spelling] dictionary " + q(d) + ": a Hunspell dictionary's .aff, its .dic beside it");
+            out.push_back("[spelling] dictionary " + curly_quoted(d) + ": a Hunspell dictionary's .aff, its .dic beside it");
     }
     return out;
 }
@@ -129,15 +129,15 @@ void check_icons(const std::vector<IconSpec>& icons, const CheckFacts& facts, Pr
     for (const auto& icon : icons) {
         bool valid = !icon.name.empty() && icon.name.size() <= 40 && name_with_dashes(icon.name);
         bool repeated = !seen.insert(icon.name).second;
-        if (!valid) out.push_back("icon " + q(icon.name) + ": its name is lowercase letters, digits, - and _");
-        else if (repeated) out.push_back("there are two icons called " + q(icon.name));
+        if (!valid) out.push_back("icon " + curly_quoted(icon.name) + ": its name is lowercase letters, digits, - and _");
+        else if (repeated) out.push_back("there are two icons called " + curly_quoted(icon.name));
         if (!icon.file) {
-            if (!facts.has_main) out.push_back("icon " + q(icon.name) + " has no file, and there's no script to draw it (main)");
+            if (!facts.has_main) out.push_back("icon " + curly_quoted(icon.name) + " has no file, and there's no script to draw it (main)");
         } else if (!is_path_inside_folder(*icon.file)) {
-            out.push_back("icon " + q(icon.name) + ": " + q(*icon.file) + " isn't a path inside the plugin's folder");
+            out.push_back("icon " + curly_quoted(icon.name) + ": " + curly_quoted(*icon.file) + " isn't a path inside the plugin's folder");
         } else {
             auto ext = lowercase_extension(*icon.file);
-            if (ext != "svg" && ext != "png") out.push_back("icon " + q(icon.name) + ": its file is an SVG or a PNG");
+            if (ext != "svg" && ext != "png") out.push_back("icon " + curly_quoted(icon.name) + ": its file is an SVG or a PNG");
         }
     }
 }
@@ -149,26 +149,26 @@ void check_accounts(const std::vector<AccountSpec>& accounts, const CheckFacts& 
     for (const auto& a : accounts) {
         bool valid = !a.id.empty() && a.id.size() <= 32 && name_with_marks(a.id);
         bool repeated = !ids.insert(a.id).second;
-        if (!valid) out.push_back("account " + q(a.id) + ": its id is lowercase letters, digits, - _ + .");
-        else if (repeated) out.push_back("there are two accounts called " + q(a.id));
-        if (blank(a.name)) out.push_back("account " + q(a.id) + " has no name");
-        if (blank(a.client_id)) out.push_back("account " + q(a.id) + " has no client_id");
+        if (!valid) out.push_back("account " + curly_quoted(a.id) + ": its id is lowercase letters, digits, - _ + .");
+        else if (repeated) out.push_back("there are two accounts called " + curly_quoted(a.id));
+        if (blank(a.name)) out.push_back("account " + curly_quoted(a.id) + " has no name");
+        if (blank(a.client_id)) out.push_back("account " + curly_quoted(a.id) + " has no client_id");
         for (auto [key, url] : {std::pair<const char*, const std::string*>{"authorize_url", &a.authorize_url},
                                 {"token_url", &a.token_url}}) {
             auto admitted = facts.rules->check_url_against_sites(*facts.sites, *url);
-            if (!admitted) out.push_back("account " + q(a.id) + ", " + key + ": " + admitted.error());
+            if (!admitted) out.push_back("account " + curly_quoted(a.id) + ", " + key + ": " + admitted.error());
         }
         for (const auto& host : a.hosts) {
             auto parsed = facts.rules->parse_site_pattern({host});
             if (const auto* problems = std::get_if<std::vector<std::string>>(&parsed)) {
                 std::string joined;
                 for (std::size_t i = 0; i < problems->size(); ++i) joined += (i ? "; " : "") + (*problems)[i];
-                out.push_back("account " + q(a.id) + ", hosts: " + joined);
+                out.push_back("account " + curly_quoted(a.id) + ", hosts: " + joined);
                 continue;
             }
             const auto& sites = std::get<std::vector<SitePattern>>(parsed);
             if (sites.empty() || !site_texts.count(sites.front().text))
-                out.push_back("account " + q(a.id) + ": its token goes only to sites in [net], and " + q(host) + " isn't one");
+                out.push_back("account " + curly_quoted(a.id) + ": its token goes only to sites in [net], and " + curly_quoted(host) + " isn't one");
         }
     }
     if (!accounts.empty()) {
@@ -184,8 +184,8 @@ void check_previews(const std::vector<PreviewSpec>& previews, const CheckFacts& 
     for (const auto& p : previews) {
         bool valid = !p.name.empty() && p.name.size() <= 32 && name_with_marks(p.name);
         bool repeated = !seen.insert(p.name).second;
-        if (!valid) out.push_back("preview " + q(p.name) + ": its name is lowercase letters, digits, - _ + .");
-        else if (repeated) out.push_back("there are two previews called " + q(p.name));
+        if (!valid) out.push_back("preview " + curly_quoted(p.name) + ": its name is lowercase letters, digits, - _ + .");
+        else if (repeated) out.push_back("there are two previews called " + curly_quoted(p.name));
     }
     if (!previews.empty() && !facts.has_main) out.push_back(script_needed("its previews are shown by a script"));
 }
@@ -195,10 +195,10 @@ void check_stamps(const std::vector<StampSpec>& stamps, Problems& out) {
     std::unordered_set<std::string_view> seen;
     for (const auto& s : stamps) {
         bool repeated = !seen.insert(s.file).second;
-        if (!is_path_inside_folder(s.file)) out.push_back("stamps: " + q(s.file) + " isn't a path inside the plugin's folder");
+        if (!is_path_inside_folder(s.file)) out.push_back("stamps: " + curly_quoted(s.file) + " isn't a path inside the plugin's folder");
         else if (!ends_with_ignore_case(s.file, ".excalidrawlib"))
-            out.push_back("stamps: " + q(s.file) + " is an Excalidraw library (.excalidrawlib)");
-        else if (repeated) out.push_back("stamps: " + q(s.file) + " is named twice");
+            out.push_back("stamps: " + curly_quoted(s.file) + " is an Excalidraw library (.excalidrawlib)");
+        else if (repeated) out.push_back("stamps: " + curly_quoted(s.file) + " is named twice");
     }
 }
 
@@ -207,25 +207,25 @@ void check_opens(const std::vector<OpensSpec>& opens, Problems& out) {
                                                           "jpeg", "gif", "bmp", "svg", "webp", "avif"};
     if (opens.size() > 8) out.push_back("it has " + n(opens.size()) + " [[opens]]; a plugin has at most 8");
     for (const auto& o : opens) {
-        if (o.view != "code") out.push_back("opens: there's no view " + q(o.view) + " (there's code)");
+        if (o.view != "code") out.push_back("opens: there's no view " + curly_quoted(o.view) + " (there's code)");
         if (o.kinds.empty() && o.extensions.empty()) out.push_back("opens: it names no kinds of file and no extensions");
         for (const auto& k : o.kinds) {
             std::optional<FileKind> kind;
             for (FileKind f : {FileKind::Code, FileKind::Shell, FileKind::Data, FileKind::Text})
                 if (mdtext::equals_ignore_ascii_case(k, file_kind_label(f))) kind = f;
             if (k != "*" && !kind)
-                out.push_back("opens: " + q(k) + " isn't a kind of text file (code, shell, data, text, or * for all of them)");
+                out.push_back("opens: " + curly_quoted(k) + " isn't a kind of text file (code, shell, data, text, or * for all of them)");
         }
         if (o.extensions.size() > 64) out.push_back("opens: it names " + n(o.extensions.size()) + " extensions; at most 64");
         for (const auto& e : o.extensions) {
             bool shape = !e.empty() && e[0] != '.' &&
                          all_of(e, [](char c) { return lower(c) || (c >= 'A' && c <= 'Z') || digit(c) || c == '-' || c == '_'; });
             if (!shape) {
-                out.push_back("opens: " + q(e) + " isn't an extension (letters and digits, without its dot)");
+                out.push_back("opens: " + curly_quoted(e) + " isn't an extension (letters and digits, without its dot)");
             } else if (own.count(mdtext::lower_ascii(e))) {
-                out.push_back("opens: " + q(e) + " files are tavrik's own to open");
+                out.push_back("opens: " + curly_quoted(e) + " files are tavrik's own to open");
             } else if (auto kind = kind_of_extension(e); kind && !is_text_kind(*kind)) {
-                out.push_back("opens: " + q(e) + " files aren't text, to open in a view for text");
+                out.push_back("opens: " + curly_quoted(e) + " files aren't text, to open in a view for text");
             }
         }
         if (o.label && (blank(*o.label) || mdtext::count_chars(*o.label) > 40))
@@ -239,14 +239,14 @@ void check_sounds(const std::vector<SoundSpec>& sounds, const CheckFacts& facts,
     for (const auto& s : sounds) {
         bool valid = !s.name.empty() && s.name.size() <= 40 && name_with_dashes(s.name);
         bool repeated = !seen.insert(s.name).second;
-        if (!valid) out.push_back("sound " + q(s.name) + ": its name is lowercase letters, digits, - and _");
-        else if (repeated) out.push_back("there are two sounds called " + q(s.name));
+        if (!valid) out.push_back("sound " + curly_quoted(s.name) + ": its name is lowercase letters, digits, - and _");
+        else if (repeated) out.push_back("there are two sounds called " + curly_quoted(s.name));
         if (!is_path_inside_folder(s.file)) {
-            out.push_back("sound " + q(s.name) + ": " + q(s.file) + " isn't a path inside the plugin's folder");
+            out.push_back("sound " + curly_quoted(s.name) + ": " + curly_quoted(s.file) + " isn't a path inside the plugin's folder");
         } else {
             auto ext = lowercase_extension(s.file);
             if (!ext || !(*ext == "wav" || *ext == "mp3" || *ext == "ogg" || *ext == "oga" || *ext == "flac"))
-                out.push_back("sound " + q(s.name) + ": " + q(s.file) + " is a WAV, MP3, FLAC or Ogg file, or isn't a sound");
+                out.push_back("sound " + curly_quoted(s.name) + ": " + curly_quoted(s.file) + " is a WAV, MP3, FLAC or Ogg file, or isn't a sound");
         }
     }
     if (!sounds.empty()) {

@@ -6,13 +6,12 @@
 #include "plugin/looks/looks_check.h"
 #include "plugin/manifest/contribution_checks.h"
 #include "plugin/manifest/plugin_id.h"
+#include "plugin/text/trimmed_text.h"
+#include "shared/quote.h"
 
 namespace tavrik {
 
 namespace {
-
-std::string q(std::string_view s) { return "“" + std::string(s) + "”"; }
-std::string trimmed(std::string_view s) { return std::string(mdtext::trim_white(s)); }
 
 void append(Problems& out, Problems more) {
     out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
@@ -37,7 +36,7 @@ ManifestOrProblems check_manifest(std::string_view text, const ReachRules& rules
 
     if (auto id = check_plugin_id(raw.id); !id) out.push_back(id.error());
     auto version = parse_version(raw.version);
-    if (!version) out.push_back("version " + q(raw.version) + ": " + version.error());
+    if (!version) out.push_back("version " + curly_quoted(raw.version) + ": " + version.error());
     for (auto [key, value] : {std::pair<const char*, const std::string*>{"name", &raw.name}, {"author", &raw.author},
                               {"license", &raw.license}})
         if (trimmed(*value).empty()) out.push_back(std::string(key) + " is empty");
@@ -45,7 +44,7 @@ ManifestOrProblems check_manifest(std::string_view text, const ReachRules& rules
     PermissionSet& set = m.permissions;
     for (const auto& name : raw.permissions) {
         auto p = permission_by_name(name);
-        if (!p) out.push_back("there's no permission " + q(name));
+        if (!p) out.push_back("there's no permission " + curly_quoted(name));
         else if (*p == Permission::PluginsHear)
             out.push_back("“plugins.hear” isn't a permission to list: naming plugins in [plugins] hears asks for it");
         else if (*p == Permission::Markdown)
@@ -77,10 +76,10 @@ ManifestOrProblems check_manifest(std::string_view text, const ReachRules& rules
 
     std::unordered_set<std::string_view> heard;
     for (const auto& entry : raw.plugins.hears) {
-        if (auto id = check_plugin_id(entry); !id) out.push_back("[plugins] hears " + q(entry) + ": " + id.error());
+        if (auto id = check_plugin_id(entry); !id) out.push_back("[plugins] hears " + curly_quoted(entry) + ": " + id.error());
         else if (entry == raw.id)
             out.push_back("it can't hear itself: its parts talk on channels of its own (events::channel)");
-        else if (!heard.insert(entry).second) out.push_back("it hears " + q(entry) + " twice");
+        else if (!heard.insert(entry).second) out.push_back("it hears " + curly_quoted(entry) + " twice");
         else m.heard.push_back(entry);
     }
     if (m.heard.size() > kMaxHeardPlugins)
@@ -92,7 +91,7 @@ ManifestOrProblems check_manifest(std::string_view text, const ReachRules& rules
     }
 
     auto path_problem = [&](const std::string& path) {
-        if (!is_path_inside_folder(path)) out.push_back(q(path) + " isn't a path inside the plugin's folder");
+        if (!is_path_inside_folder(path)) out.push_back(curly_quoted(path) + " isn't a path inside the plugin's folder");
     };
     if (raw.main) path_problem(*raw.main);
     for (const auto& theme : raw.contributes.themes) path_problem(theme);
@@ -102,9 +101,9 @@ ManifestOrProblems check_manifest(std::string_view text, const ReachRules& rules
     for (const auto& lang : raw.contributes.blocks) {
         bool repeated = !blocks.insert(lang).second;
         if (!is_fence_language(lang))
-            out.push_back(q(lang) + " isn't a language a block can be fenced with (lowercase letters, digits, - _ + .)");
+            out.push_back(curly_quoted(lang) + " isn't a language a block can be fenced with (lowercase letters, digits, - _ + .)");
         else if (lang == "mermaid") out.push_back("tavrik draws mermaid blocks itself");
-        else if (repeated) out.push_back(q(lang) + " is in blocks twice");
+        else if (repeated) out.push_back(curly_quoted(lang) + " is in blocks twice");
     }
     if (!raw.contributes.blocks.empty()) {
         if (!has_main) out.push_back(script_needed("its blocks are drawn by a script"));
@@ -115,7 +114,7 @@ ManifestOrProblems check_manifest(std::string_view text, const ReachRules& rules
     for (const auto& rs : raw.settings) {
         auto s = check_settings(rs);
         if (!s) out.push_back(s.error());
-        else if (!setting_keys.insert(s->key).second) out.push_back("there are two settings called " + q(s->key));
+        else if (!setting_keys.insert(s->key).second) out.push_back("there are two settings called " + curly_quoted(s->key));
         else m.settings.push_back(std::move(s).value());
     }
     std::unordered_set<std::string> switch_keys;
@@ -136,7 +135,7 @@ ManifestOrProblems check_manifest(std::string_view text, const ReachRules& rules
     if (raw.tavrik) {
         auto req = parse_version_req(*raw.tavrik);
         if (!req) {
-            out.push_back("tavrik = " + q(*raw.tavrik) + ": " + req.error());
+            out.push_back("tavrik = " + curly_quoted(*raw.tavrik) + ": " + req.error());
         } else if (!version_matches(*req, parse_version(kPluginApiVersion).value())) {
             out.push_back("it's written for tavrik's plugin API " + *raw.tavrik + ", and this tavrik's is " +
                           std::string(kPluginApiVersion));
@@ -144,9 +143,9 @@ ManifestOrProblems check_manifest(std::string_view text, const ReachRules& rules
     }
     if (raw.readme) {
         const std::string& r = *raw.readme;
-        if (!is_path_inside_folder(r)) out.push_back("readme: " + q(r) + " isn't a path inside the plugin's folder");
+        if (!is_path_inside_folder(r)) out.push_back("readme: " + curly_quoted(r) + " isn't a path inside the plugin's folder");
         else if (r.size() < 3 || !mdtext::equals_ignore_ascii_case(std::string_view(r).substr(r.size() - 3), ".md"))
-            out.push_back("readme: " + q(r) + " is a markdown file (.md)");
+            out.push_back("readme: " + curly_quoted(r) + " is a markdown file (.md)");
     }
     check_stamps(raw.stamps, out);
     check_opens(raw.opens, out);

@@ -34,7 +34,7 @@ const RecordSpec<Contributes>& contributes_spec() {
     static const RecordSpec<Contributes> spec{"Contributes",
                                               {
                                                   field("themes", &Contributes::themes, read_text_list),
-                                                  field("icons", &Contributes::icons, read_text, TableOnly),
+                                                  field("icons", &Contributes::icons, toml::read_text, TableOnly),
                                                   field("blocks", &Contributes::blocks, read_text_list),
                                               }};
     return spec;
@@ -43,11 +43,11 @@ const RecordSpec<Contributes>& contributes_spec() {
 const RecordSpec<AccountSpec>& account_spec() {
     static const RecordSpec<AccountSpec> spec{"AccountSpec",
                                               {
-                                                  field("id", &AccountSpec::id, read_text, Required),
-                                                  field("name", &AccountSpec::name, read_text, Required),
-                                                  field("authorize_url", &AccountSpec::authorize_url, read_text, Required),
-                                                  field("token_url", &AccountSpec::token_url, read_text, Required),
-                                                  field("client_id", &AccountSpec::client_id, read_text, Required),
+                                                  field("id", &AccountSpec::id, toml::read_text, Required),
+                                                  field("name", &AccountSpec::name, toml::read_text, Required),
+                                                  field("authorize_url", &AccountSpec::authorize_url, toml::read_text, Required),
+                                                  field("token_url", &AccountSpec::token_url, toml::read_text, Required),
+                                                  field("client_id", &AccountSpec::client_id, toml::read_text, Required),
                                                   field("scopes", &AccountSpec::scopes, read_text_list),
                                                   field("params", &AccountSpec::params, read_text_table),
                                                   field("hosts", &AccountSpec::hosts, read_text_list),
@@ -60,8 +60,8 @@ const RecordSpec<OpensSpec>& opens_spec() {
                                             {
                                                 field("kinds", &OpensSpec::kinds, read_text_list),
                                                 field("extensions", &OpensSpec::extensions, read_text_list),
-                                                field("view", &OpensSpec::view, read_text, Required),
-                                                field("label", &OpensSpec::label, read_text, TableOnly),
+                                                field("view", &OpensSpec::view, toml::read_text, Required),
+                                                field("label", &OpensSpec::label, toml::read_text, TableOnly),
                                                 field("read_only", &OpensSpec::read_only, read_bool),
                                             }};
     return spec;
@@ -71,8 +71,8 @@ const RecordSpec<RawChoice>& choice_spec() {
     static const RecordSpec<RawChoice> spec{"RawChoice",
                                             {
                                                 field("value", &RawChoice::value, deserialize_store_value, Required),
-                                                field("label", &RawChoice::label, read_text, TableOnly),
-                                                field("description", &RawChoice::description, read_text),
+                                                field("label", &RawChoice::label, toml::read_text, TableOnly),
+                                                field("description", &RawChoice::description, toml::read_text),
                                             }};
     return spec;
 }
@@ -106,20 +106,20 @@ const RecordSpec<RawSetting>& setting_spec() {
     static const RecordSpec<RawSetting> spec{
         "RawSetting",
         {
-            field("key", &RawSetting::key, read_text, Required),
-            field("type", &RawSetting::type, read_text, Required),
-            field("label", &RawSetting::label, read_text, Required),
-            field("description", &RawSetting::description, read_text),
+            field("key", &RawSetting::key, toml::read_text, Required),
+            field("type", &RawSetting::type, toml::read_text, Required),
+            field("label", &RawSetting::label, toml::read_text, Required),
+            field("description", &RawSetting::description, toml::read_text),
             field("default", &RawSetting::default_value, deserialize_store_value, TableOnly),
-            field("group", &RawSetting::group, read_text),
-            field("visible_if", &RawSetting::visible_if, read_text, TableOnly),
+            field("group", &RawSetting::group, toml::read_text),
+            field("visible_if", &RawSetting::visible_if, toml::read_text, TableOnly),
             field("min", &RawSetting::min, read_f64, TableOnly),
             field("max", &RawSetting::max, read_f64, TableOnly),
             field("step", &RawSetting::step, read_f64, TableOnly),
             field("integer", &RawSetting::integer, read_bool, TableOnly),
-            field("unit", &RawSetting::unit, read_text, TableOnly),
-            field("style", &RawSetting::style, read_text, TableOnly),
-            field("placeholder", &RawSetting::placeholder, read_text, TableOnly),
+            field("unit", &RawSetting::unit, toml::read_text, TableOnly),
+            field("style", &RawSetting::style, toml::read_text, TableOnly),
+            field("placeholder", &RawSetting::placeholder, toml::read_text, TableOnly),
             field("multiline", &RawSetting::multiline, read_bool, TableOnly),
             field("max_length", &RawSetting::max_length, read_u64, TableOnly),
             field("secret", &RawSetting::secret, read_bool, TableOnly),
@@ -136,11 +136,11 @@ const RecordSpec<RawSetting>& setting_spec() {
 const RecordSpec<SyntaxSpec>& syntax_spec() {
     static const RecordSpec<SyntaxSpec> spec{"SyntaxSpec",
                                              {
-                                                 field("name", &SyntaxSpec::name, read_text, Required),
-                                                 field("open", &SyntaxSpec::open, read_text, Required),
-                                                 field("close", &SyntaxSpec::close, read_text, Required),
-                                                 field("color", &SyntaxSpec::color, read_text),
-                                                 field("background", &SyntaxSpec::background, read_text),
+                                                 field("name", &SyntaxSpec::name, toml::read_text, Required),
+                                                 field("open", &SyntaxSpec::open, toml::read_text, Required),
+                                                 field("close", &SyntaxSpec::close, toml::read_text, Required),
+                                                 field("color", &SyntaxSpec::color, toml::read_text),
+                                                 field("background", &SyntaxSpec::background, toml::read_text),
                                                  field("bold", &SyntaxSpec::bold, read_bool),
                                                  field("italic", &SyntaxSpec::italic, read_bool),
                                                  field("underline", &SyntaxSpec::underline, read_bool),
@@ -153,11 +153,11 @@ const RecordSpec<SyntaxSpec>& syntax_spec() {
 const RecordSpec<ColorSpec>& color_spec() {
     static const RecordSpec<ColorSpec> spec{"ColorSpec",
                                             {
-                                                field("name", &ColorSpec::name, read_text, Required),
-                                                field("label", &ColorSpec::label, read_text, Required),
-                                                field("dark", &ColorSpec::dark, read_text),
-                                                field("light", &ColorSpec::light, read_text),
-                                                field("follows", &ColorSpec::follows, read_text),
+                                                field("name", &ColorSpec::name, toml::read_text, Required),
+                                                field("label", &ColorSpec::label, toml::read_text, Required),
+                                                field("dark", &ColorSpec::dark, toml::read_text),
+                                                field("light", &ColorSpec::light, toml::read_text),
+                                                field("follows", &ColorSpec::follows, toml::read_text),
                                             }};
     return spec;
 }
@@ -166,7 +166,7 @@ const RecordSpec<LanguageSpec>& language_spec() {
     static const RecordSpec<LanguageSpec> spec{"LanguageSpec",
                                                {
                                                    field("names", &LanguageSpec::names, read_text_list, Required),
-                                                   field("like", &LanguageSpec::like, read_text),
+                                                   field("like", &LanguageSpec::like, toml::read_text),
                                                    field("keywords", &LanguageSpec::keywords, read_text_list),
                                                    field("types", &LanguageSpec::types, read_text_list),
                                                    field("constants", &LanguageSpec::constants, read_text_list),
@@ -196,8 +196,8 @@ const RecordSpec<MathSpec>& math_spec() {
 const RecordSpec<IconSpec>& icon_spec() {
     static const RecordSpec<IconSpec> spec{"IconSpec",
                                            {
-                                               field("name", &IconSpec::name, read_text, Required),
-                                               field("file", &IconSpec::file, read_text),
+                                               field("name", &IconSpec::name, toml::read_text, Required),
+                                               field("file", &IconSpec::file, toml::read_text),
                                                field("tint", &IconSpec::tint, read_bool),
                                            }};
     return spec;
@@ -206,22 +206,22 @@ const RecordSpec<IconSpec>& icon_spec() {
 const RecordSpec<SoundSpec>& sound_spec() {
     static const RecordSpec<SoundSpec> spec{"SoundSpec",
                                             {
-                                                field("name", &SoundSpec::name, read_text, Required),
-                                                field("file", &SoundSpec::file, read_text, Required),
+                                                field("name", &SoundSpec::name, toml::read_text, Required),
+                                                field("file", &SoundSpec::file, toml::read_text, Required),
                                             }};
     return spec;
 }
 
 const RecordSpec<StampSpec>& stamp_spec() {
-    static const RecordSpec<StampSpec> spec{"StampSpec", {field("file", &StampSpec::file, read_text, Required)}};
+    static const RecordSpec<StampSpec> spec{"StampSpec", {field("file", &StampSpec::file, toml::read_text, Required)}};
     return spec;
 }
 
 const RecordSpec<PreviewSpec>& preview_spec() {
     static const RecordSpec<PreviewSpec> spec{"PreviewSpec",
                                               {
-                                                  field("name", &PreviewSpec::name, read_text, Required),
-                                                  field("summary", &PreviewSpec::summary, read_text),
+                                                  field("name", &PreviewSpec::name, toml::read_text, Required),
+                                                  field("summary", &PreviewSpec::summary, toml::read_text),
                                               }};
     return spec;
 }
@@ -230,14 +230,14 @@ const RecordSpec<Raw>& raw_spec() {
     static const RecordSpec<Raw> spec{
         "Raw",
         {
-            field("id", &Raw::id, read_text, Required),
-            field("name", &Raw::name, read_text, Required),
-            field("version", &Raw::version, read_text, Required),
-            field("author", &Raw::author, read_text, Required),
-            field("license", &Raw::license, read_text, Required),
-            field("description", &Raw::description, read_text),
-            field("repository", &Raw::repository, read_text),
-            field("main", &Raw::main, read_text),
+            field("id", &Raw::id, toml::read_text, Required),
+            field("name", &Raw::name, toml::read_text, Required),
+            field("version", &Raw::version, toml::read_text, Required),
+            field("author", &Raw::author, toml::read_text, Required),
+            field("license", &Raw::license, toml::read_text, Required),
+            field("description", &Raw::description, toml::read_text),
+            field("repository", &Raw::repository, toml::read_text),
+            field("main", &Raw::main, toml::read_text),
             field("permissions", &Raw::permissions, read_text_list),
             field("net", &Raw::net, record_reader(net_spec)),
             field("ipc", &Raw::ipc, record_reader(ipc_spec)),
@@ -253,10 +253,10 @@ const RecordSpec<Raw>& raw_spec() {
             field("opens", &Raw::opens, record_list_reader(opens_spec)),
             field("math", &Raw::math, record_reader(math_spec)),
             field("spelling", &Raw::spelling, record_reader(spelling_spec)),
-            field("tavrik", &Raw::tavrik, read_text),
+            field("tavrik", &Raw::tavrik, toml::read_text),
             field("accounts", &Raw::accounts, record_list_reader(account_spec)),
             field("previews", &Raw::previews, record_list_reader(preview_spec)),
-            field("readme", &Raw::readme, read_text),
+            field("readme", &Raw::readme, toml::read_text),
         }};
     return spec;
 }

@@ -4,6 +4,8 @@
 
 #include "core/markdown/unicode_text.h"
 #include "plugin/manifest_reader/raw_manifest.h"
+#include "plugin/text/trimmed_text.h"
+#include "shared/quote.h"
 
 namespace tavrik {
 
@@ -12,8 +14,6 @@ namespace {
 constexpr std::string_view kPortReason = "its port isn't a number from 1 to 65535";
 constexpr std::string_view kHostReason = "it isn't a plain host name, like example.com or *.example.com";
 constexpr std::string_view kWildcardReason = "a * covers the subdomains of a site's own name, like *.example.com";
-
-std::string trimmed_lower(std::string_view text) { return mdtext::lower_ascii(mdtext::trim_white(text)); }
 
 bool all_digits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -62,8 +62,6 @@ bool admits(const SitePattern& site, const PluginUrl& url) {
     return host_ok && port == url.port;
 }
 
-std::string quoted(std::string_view text) { return "“" + std::string(text) + "”"; }
-
 }  // namespace
 
 PatternsOrProblems<SitePattern> parse_site_pattern(const std::vector<std::string>& entries) {
@@ -72,7 +70,7 @@ PatternsOrProblems<SitePattern> parse_site_pattern(const std::vector<std::string
     for (const std::string& entry : entries) {
         auto site = read_site(entry);
         if (!site) {
-            problems.push_back("host " + quoted(entry) + " in [net]: " + site.error());
+            problems.push_back("host " + curly_quoted(entry) + " in [net]: " + site.error());
             continue;
         }
         bool seen = std::any_of(sites.begin(), sites.end(), [&](const SitePattern& s) { return s.text == site->text; });
@@ -129,7 +127,7 @@ bool is_local_host(std::string_view host) {
 }
 
 Result<PluginUrl> parse_plugin_url(std::string_view url) {
-    auto fail = [&](std::string_view reason) { return make_error(quoted(url) + " can't be fetched: " + std::string(reason)); };
+    auto fail = [&](std::string_view reason) { return make_error(curly_quoted(url) + " can't be fetched: " + std::string(reason)); };
     for (char c : url) {
         auto u = static_cast<unsigned char>(c);
         if (u < 0x21 || u > 0x7e) return fail("it has spaces or characters beyond plain ASCII (encode them)");
@@ -173,7 +171,7 @@ Result<PluginUrl> check_url_against_sites(const std::vector<SitePattern>& sites,
     auto parsed = parse_plugin_url(url);
     if (!parsed) return parsed;
     if (parsed->plain_http && !is_local_host(parsed->host))
-        return make_error(quoted(url) + " isn't https: plain http is only for this computer and the local network");
+        return make_error(curly_quoted(url) + " isn't https: plain http is only for this computer and the local network");
     if (!find_site(sites, *parsed))
         return make_error(parsed->host + ":" + std::to_string(parsed->port) + " isn't one of the sites it names");
     return parsed;

@@ -4,6 +4,8 @@
 #include <array>
 
 #include "core/markdown/unicode_text.h"
+#include "plugin/text/trimmed_text.h"
+#include "shared/quote.h"
 
 namespace tavrik {
 
@@ -18,10 +20,6 @@ constexpr std::array<std::string_view, 38> kDeniedFragments{
     "lsass",       "winreg",        "srvsvc",       "samr",       "atsvc",     "epmapper",         "spoolss",
     "netlogon",    "protected_storage", "tavrik-instance",
 };
-
-std::string trimmed_lower(std::string_view text) { return mdtext::lower_ascii(mdtext::trim_white(text)); }
-
-std::string quoted(std::string_view text) { return "“" + std::string(text) + "”"; }
 
 std::optional<SocketPlace> place_named(std::string_view text) {
     if (text == "run") return SocketPlace::Run;
@@ -66,7 +64,7 @@ PatternsOrProblems<SocketPattern> parse_socket_pattern(const std::vector<std::st
     for (const std::string& entry : entries) {
         auto p = read_socket(entry);
         if (!p) {
-            problems.push_back("socket " + quoted(entry) + " in [ipc]: " + p.error());
+            problems.push_back("socket " + curly_quoted(entry) + " in [ipc]: " + p.error());
             continue;
         }
         bool seen = std::any_of(patterns.begin(), patterns.end(), [&](const SocketPattern& s) { return s.text == p->text; });
@@ -79,18 +77,18 @@ PatternsOrProblems<SocketPattern> parse_socket_pattern(const std::vector<std::st
 Result<SocketPattern> socket_pattern_matches(const std::vector<SocketPattern>& patterns, std::string_view request) {
     std::string r = trimmed_lower(request);
     std::size_t colon = r.find(':');
-    if (colon == std::string::npos) return make_error(quoted(request) + " doesn't say where: “run:name”, or “own:name”");
+    if (colon == std::string::npos) return make_error(curly_quoted(request) + " doesn't say where: “run:name”, or “own:name”");
     auto place = colon == 3 ? place_named(std::string_view(r).substr(0, 3)) : std::nullopt;
-    if (!place) return make_error(quoted(request) + " isn't somewhere tavrik opens sockets");
+    if (!place) return make_error(curly_quoted(request) + " isn't somewhere tavrik opens sockets");
     std::string_view name = std::string_view(r).substr(colon + 1);
     if (name.find_first_of("/\\") != std::string_view::npos || name.find("..") != std::string_view::npos)
-        return make_error(quoted(request) + " is a path, and a socket is named, not found");
+        return make_error(curly_quoted(request) + " is a path, and a socket is named, not found");
     for (const SocketPattern& p : patterns) {
         if (p.place != *place) continue;
         bool ok = p.wildcard ? p.name.size() < name.size() && name.starts_with(p.name) : p.name == name;
         if (ok) return p;
     }
-    return make_error(quoted(request) + " isn't one of the sockets it names");
+    return make_error(curly_quoted(request) + " isn't one of the sockets it names");
 }
 
 Result<std::pair<SocketPlace, std::string>> find_socket(const std::vector<SocketPattern>& patterns,

@@ -9,6 +9,7 @@
 #include "plugin/package_signatures.h"
 #include "plugin/reach/reach_rules.h"
 #include "plugin/signers_log.h"
+#include "shared/quote.h"
 #include "shared/utf8.h"
 
 namespace tavrik {
@@ -17,8 +18,6 @@ namespace {
 
 constexpr std::array<std::string_view, 12> kRunnable = {"so",  "sh",  "dll", "exe", "bin",  "com",
                                                         "bat", "cmd", "ps1", "msi", "wasm", "dylib"};
-
-std::string in_quotes(std::string_view text) { return "\u201c" + lossy_utf8(text) + "\u201d"; }
 
 bool is_exempt(std::string_view name) { return name == "PACKAGE" || name == "SIGNATURE"; }
 
@@ -31,12 +30,12 @@ const PackedFile* find_file(const std::vector<PackedFile>& files, std::string_vi
 }  // namespace
 
 std::optional<std::string> is_native_code(std::string_view name) {
-    if (!is_path_inside_folder(name)) return in_quotes(name) + " isn't a path inside the plugin's folder";
+    if (!is_path_inside_folder(name)) return curly_quoted(lossy_utf8(name)) + " isn't a path inside the plugin's folder";
     // The text after the last "." of the whole name: "x.dll/notes" has "dll/notes", which
     // runs nothing; that agrees with the last step's extension for every name.
     std::optional<std::string> extension = lowercase_extension(name);
     if (extension && std::find(kRunnable.begin(), kRunnable.end(), *extension) != kRunnable.end())
-        return in_quotes(name) + " is native code or something that runs; plugins never run those";
+        return curly_quoted(lossy_utf8(name)) + " is native code or something that runs; plugins never run those";
     return std::nullopt;
 }
 
@@ -71,12 +70,12 @@ CheckedPackageOrProblems check_package(std::string_view package_bytes,
         auto listed = std::find_if(list->files.begin(), list->files.end(),
                                    [&](const PackageEntry& e) { return e.path == file.path; });
         if (listed == list->files.end())
-            problems.push_back(in_quotes(file.path) + " is in it but not in its list");
+            problems.push_back(curly_quoted(lossy_utf8(file.path)) + " is in it but not in its list");
         else if (listed->size != file.bytes.size() || listed->sha256 != sha256_hex(file.bytes))
-            problems.push_back(in_quotes(file.path) + " isn't what its list says: it was changed after it was packed");
+            problems.push_back(curly_quoted(lossy_utf8(file.path)) + " isn't what its list says: it was changed after it was packed");
     }
     for (const PackageEntry& entry : list->files)
-        if (!find_file(package.files, entry.path)) problems.push_back(in_quotes(entry.path) + " is in its list but not in it");
+        if (!find_file(package.files, entry.path)) problems.push_back(curly_quoted(lossy_utf8(entry.path)) + " is in its list but not in it");
 
     if (package.signature) {
         Result<SignatureCheck> signed_by = check_signatures(*package.signature, package.package_list, trusted_registry_keys);
@@ -107,9 +106,9 @@ CheckedPackageOrProblems check_package(std::string_view package_bytes,
         problems.push_back("its list is for " + list->id + " " + list->version + ", but its plugin.toml is " +
                            manifest.id + " " + manifest_version);
     if (manifest.main && !find_file(package.files, *manifest.main))
-        problems.push_back(in_quotes(*manifest.main) + " isn't in it");
+        problems.push_back(curly_quoted(lossy_utf8(*manifest.main)) + " isn't in it");
     for (const std::string& theme : manifest.contributes.themes)
-        if (!find_file(package.files, theme)) problems.push_back(in_quotes(theme) + " isn't in it");
+        if (!find_file(package.files, theme)) problems.push_back(curly_quoted(lossy_utf8(theme)) + " isn't in it");
 
     if (const PackedFile* signers_file = find_file(package.files, kSignersFileName)) {
         Result<SignersLog> log = parse_signers_log(lossy_utf8(signers_file->bytes));

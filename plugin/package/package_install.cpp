@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string system_text(int error) { return std::strerror(error); }
-
 // An id names one folder: one plain path step, so nothing outside `plugins` is reached.
 Result<void> check_folder_id(std::string_view id) {
     if (id.empty() || !is_path_inside_folder(id) || id.find('/') != std::string_view::npos || id.starts_with("."))
@@ -56,37 +54,37 @@ private:
 Result<void> write_staged(int staging, std::string_view path, std::string_view bytes) {
     if (!is_path_inside_folder(path)) return make_error("\u201c" + lossy_utf8(path) + "\u201d isn't a path inside the plugin's folder");
     Fd dir(::dup(staging));
-    if (!dir.ok()) return make_error(system_text(errno));
+    if (!dir.ok()) return make_error(std::strerror(errno));
     std::size_t start = 0;
     for (std::size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', start)) {
         std::string step(path.substr(start, slash - start));
-        if (::mkdirat(dir.get(), step.c_str(), 0755) != 0 && errno != EEXIST) return make_error(system_text(errno));
+        if (::mkdirat(dir.get(), step.c_str(), 0755) != 0 && errno != EEXIST) return make_error(std::strerror(errno));
         Fd next(::openat(dir.get(), step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next.ok()) return make_error(system_text(errno));
+        if (!next.ok()) return make_error(std::strerror(errno));
         dir = std::move(next);
         start = slash + 1;
     }
     std::string name(path.substr(start));
     Fd file(::openat(dir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!file.ok()) return make_error(system_text(errno));
+    if (!file.ok()) return make_error(std::strerror(errno));
     ::fchmod(file.get(), 0644);  // whatever the umask, never executable
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return make_error(system_text(errno));
+            return make_error(std::strerror(errno));
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(file.get()) != 0) return make_error(system_text(errno));
+    if (::fsync(file.get()) != 0) return make_error(std::strerror(errno));
     return {};
 }
 
 Result<void> unpack(const CheckedPackage& package, const fs::path& staging) {
-    if (::mkdir(staging.c_str(), 0755) != 0) return make_error(system_text(errno));
+    if (::mkdir(staging.c_str(), 0755) != 0) return make_error(std::strerror(errno));
     Fd root(::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!root.ok()) return make_error(system_text(errno));
+    if (!root.ok()) return make_error(std::strerror(errno));
     for (const PackedFile& file : package.files)
         if (auto written = write_staged(root.get(), file.path, file.bytes); !written) return written;
     if (auto written = write_staged(root.get(), "PACKAGE", package.package_list); !written) return written;
@@ -139,7 +137,7 @@ Result<fs::path> install_package(const CheckedPackage& package, const fs::path& 
     std::optional<fs::file_status> existing = own_status(target);
     if (existing && fs::is_symlink(*existing)) {
         // A development link: the link goes, its source stays.
-        if (::unlink(target.c_str()) != 0) return make_error(system_text(errno));
+        if (::unlink(target.c_str()) != 0) return make_error(std::strerror(errno));
         existing.reset();
     }
     if (existing) {
@@ -148,7 +146,7 @@ Result<fs::path> install_package(const CheckedPackage& package, const fs::path& 
         if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
             int error = errno;
             remove_quietly(staging);
-            return make_error("couldn't move it into place: " + system_text(error));
+            return make_error(std::string("couldn't move it into place: ") + std::strerror(error));
         }
         remove_quietly(staging);
         return target;
@@ -156,7 +154,7 @@ Result<fs::path> install_package(const CheckedPackage& package, const fs::path& 
     if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
         int error = errno;
         remove_quietly(staging);
-        return make_error("couldn't move it into place: " + system_text(error));
+        return make_error(std::string("couldn't move it into place: ") + std::strerror(error));
     }
     return target;
 }

@@ -13,6 +13,7 @@
 #include "plugin/signers_file.h"
 #include "plugin/signers_log.h"
 #include "shared/hex.h"
+#include "shared/quote.h"
 #include "shared/utf8.h"
 
 namespace tavrik {
@@ -23,8 +24,6 @@ namespace {
 
 constexpr std::size_t kMaxFiles = 2000;
 constexpr std::uint64_t kMaxBytes = 20ull << 20;
-
-std::string in_quotes(std::string_view text) { return "\u201c" + std::string(text) + "\u201d"; }
 
 std::string too_large(std::uint64_t total) {
     return "it's " + std::to_string(total >> 20) + " MiB; a package holds at most " + std::to_string(kMaxBytes >> 20) +
@@ -38,7 +37,7 @@ void collect_plugin_files(const fs::path& folder, const std::string& prefix, std
     std::error_code ec;
     fs::directory_iterator it(folder, ec), end;
     if (ec) {
-        problems.push_back(in_quotes(prefix) + " can't be read");
+        problems.push_back(curly_quoted(prefix) + " can't be read");
         return;
     }
     for (; it != end; it.increment(ec)) {
@@ -51,7 +50,7 @@ void collect_plugin_files(const fs::path& folder, const std::string& prefix, std
         if (st) continue;
         std::string path = prefix + name;
         if (fs::is_symlink(status)) {
-            problems.push_back(in_quotes(path) + " is a link; a package holds only files");
+            problems.push_back(curly_quoted(path) + " is a link; a package holds only files");
         } else if (fs::is_directory(status)) {
             collect_plugin_files(it->path(), path + "/", files, problems);
         } else if (std::optional<std::string> refused = is_native_code(path)) {
@@ -93,7 +92,7 @@ PackedPluginOrProblems pack_plugin(const fs::path& folder, const SigningKey* key
     std::uint64_t total = 0;
     for (const FileToPack& file : files) {
         auto bytes = read_disk_file(file.disk_path);
-        if (!bytes) return Problems{in_quotes(file.package_path) + ": " + bytes.error()};
+        if (!bytes) return Problems{curly_quoted(file.package_path) + ": " + bytes.error()};
         total += bytes->size();
         contents.push_back(std::move(*bytes));
     }

@@ -8,6 +8,7 @@
 
 #include "core/markdown/unicode_text.h"
 #include "plugin/reach/reach_rules.h"
+#include "plugin/text/trimmed_text.h"
 #include "shared/color.h"
 #include "shared/number.h"
 
@@ -28,8 +29,6 @@ bool key_ok(std::string_view key) {
     }
     return true;
 }
-
-std::string trimmed(std::string_view s) { return std::string(mdtext::trim_white(s)); }
 
 std::string value_label(const Value& v) {
     if (const auto* t = v.as_text()) return *t;

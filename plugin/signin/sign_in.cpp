@@ -19,8 +19,6 @@ namespace tavrik {
 
 namespace {
 
-std::string system_text(int error) { return std::strerror(error); }
-
 bool set_blocking(int fd, bool blocking) {
     int flags = ::fcntl(fd, F_GETFL, 0);
     if (flags < 0) return false;
@@ -124,18 +122,18 @@ SignInListener::~SignInListener() {
 Result<SignInListener> listen_for_sign_in() {
     SignInListener made;
     made.listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (made.listener < 0) return make_error("couldn't listen for the sign-in: " + system_text(errno));
+    if (made.listener < 0) return make_error(std::string("couldn't listen for the sign-in: ") + std::strerror(errno));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     if (::bind(made.listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(made.listener, 8) != 0)
-        return make_error("couldn't listen for the sign-in: " + system_text(errno));
+        return make_error(std::string("couldn't listen for the sign-in: ") + std::strerror(errno));
     socklen_t length = sizeof address;
     if (::getsockname(made.listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return make_error(system_text(errno));
-    if (!set_blocking(made.listener, false)) return make_error(system_text(errno));
+        return make_error(std::strerror(errno));
+    if (!set_blocking(made.listener, false)) return make_error(std::strerror(errno));
     made.verifier = url::random_token(32);
     made.state = url::random_token(16);
     made.redirect_uri = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/callback";
@@ -177,7 +175,7 @@ Result<std::string> await_sign_in_callback(SignInListener listener, std::chrono:
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 continue;
             }
-            return make_error("the sign-in stopped: " + system_text(errno));
+            return make_error(std::string("the sign-in stopped: ") + std::strerror(errno));
         }
         set_blocking(connection, true);
         timeval limit{5, 0};

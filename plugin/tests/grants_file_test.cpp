@@ -14,7 +14,7 @@ namespace {
 
 std::string key(char c) { return std::string(64, c); }
 
-Grants parsed(const std::string& text) {
+Grants parsed_grants(const std::string& text) {
     auto g = parse_grants(text);
     EXPECT_TRUE(g.ok()) << (g.ok() ? "" : g.error().render());
     return g ? g.value() : Grants{};
@@ -30,9 +30,9 @@ std::string written(const Grants& g) {
 
 TEST(GrantsFile, EmptyGrantsAreTheCommentAndTwoBareHeaders) {
     EXPECT_EQ(written(Grants{}), read_data("grants_empty.toml"));
-    Grants only_comment = parsed(std::string(kGrantsComment) + "\n");
+    Grants only_comment = parsed_grants(std::string(kGrantsComment) + "\n");
     EXPECT_EQ(only_comment, Grants{});
-    EXPECT_EQ(parsed(read_data("grants_empty.toml")), Grants{});
+    EXPECT_EQ(parsed_grants(read_data("grants_empty.toml")), Grants{});
 }
 
 TEST(GrantsFile, WritesTheFixedLayoutByteForByte) {
@@ -51,7 +51,7 @@ TEST(GrantsFile, WritesTheFixedLayoutByteForByte) {
     const std::string fixture = read_data("grants_full.toml");
     EXPECT_EQ(written(g), fixture);
 
-    Grants back = parsed(fixture);
+    Grants back = parsed_grants(fixture);
     EXPECT_TRUE(back.withheld.empty());
     g.withheld.clear();
     EXPECT_EQ(back, g);
@@ -60,7 +60,7 @@ TEST(GrantsFile, WritesTheFixedLayoutByteForByte) {
 TEST(GrantsFile, HandEditedFileIsReadLenientlyAndWrittenInTheFixedLayout) {
     // Other layouts, repeated and unsorted names and unknown keys at every level: the
     // repeats collapse, the unknown keys are gone, the pinned forms stay as written.
-    Grants g = parsed(read_data("grants_hand_edited.toml"));
+    Grants g = parsed_grants(read_data("grants_hand_edited.toml"));
     EXPECT_EQ(g.plugins.at("alice.clock").permissions, (std::set<std::string>{"net", "notes.read", "ui"}));
     EXPECT_TRUE(std::holds_alternative<OneKey>(g.signers.at("alice.clock")));
     EXPECT_TRUE(std::holds_alternative<KeyList>(g.signers.at("bob.tasks")));
@@ -104,11 +104,11 @@ TEST(GrantsFile, RefusesWhatDoesNotFitTheRecords) {
 
 TEST(GrantsFile, MarksReadFromZeroChangesToTheLargestTomlInteger) {
     for (std::string changes : {"0", "9223372036854775807"}) {
-        Grants g = parsed("[signers.\"a.b\"]\nkeys = []\nlog = { changes = " + changes + ", head = \"\" }\n");
+        Grants g = parsed_grants("[signers.\"a.b\"]\nkeys = []\nlog = { changes = " + changes + ", head = \"\" }\n");
         const auto& trust = std::get<Trust>(g.signers.at("a.b"));
         ASSERT_TRUE(trust.log.has_value());
         EXPECT_EQ(std::to_string(trust.log->changes), changes);
-        EXPECT_EQ(parsed(written(g)), g);
+        EXPECT_EQ(parsed_grants(written(g)), g);
     }
     EXPECT_FALSE(parse_grants("[signers.\"a.b\"]\nkeys = []\nlog = { changes = 9223372036854775808, head = \"\" }\n").ok());
 }
@@ -129,7 +129,7 @@ TEST(GrantsFile, RandomGrantsReadBackEqual) {
     for (int round = 0; round < 300; ++round) {
         Grants g = random_grants(rng);
         std::string text = written(g);
-        ASSERT_EQ(parsed(text), g) << text;
-        EXPECT_EQ(written(parsed(text)), text);
+        ASSERT_EQ(parsed_grants(text), g) << text;
+        EXPECT_EQ(written(parsed_grants(text)), text);
     }
 }

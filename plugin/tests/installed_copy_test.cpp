@@ -43,8 +43,6 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 };
 
-}  // namespace
-
 TEST_F(InstalledCopy, AnIntactCopyNamesItsSigner) {
     EXPECT_EQ(installed_package_signer(folder), key.public_hex());
     write(folder / "notes.txt", "not listed");
@@ -85,3 +83,5 @@ TEST_F(InstalledCopy, ADevelopmentLinkPointsAtItsSource) {
     EXPECT_FALSE(installed_package_signer(dir / "plugins" / "missing"));
     EXPECT_FALSE(dev_link_target(dir / "plugins" / "missing"));
 }
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/keys/signing_key.h"
+#include "plugin/package/tests/package_test_util.h"
 #include "plugin/signature_file.h"
 #include "shared/hex.h"
 
@@ -26,11 +27,7 @@ std::string sig_hex(const SigningKey& key, std::string_view message) {
     return hex_encode(std::span<const std::uint8_t>(s));
 }
 
-SigningKey key_of(char fill) {
-    std::array<std::uint8_t, 32> secret{};
-    secret.fill(static_cast<std::uint8_t>(fill));
-    return SigningKey::from_secret(secret);
-}
+using testing_package::key_of;
 
 std::string record(const std::vector<SignatureEntry>& entries) {
     return *signatures_text(Signatures{std::string(kSignatureFormat), entries});

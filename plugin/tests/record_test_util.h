@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "core/value/value.h"
 #include "plugin/grants_file.h"
@@ -102,6 +103,13 @@ inline SignersLog random_signers_log(std::mt19937& rng) {
                                below(rng, 2) ? Kind::Add : Kind::Remove, random_text(rng), random_text(rng),
                                random_text(rng), random_text(rng)});
     return log;
+}
+
+// Hex text: `pair` written `times` over.
+inline std::string hex(std::string_view pair, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += pair;
+    return out;
 }
 
 }  // namespace tavrik::record_test

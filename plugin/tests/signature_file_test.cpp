@@ -5,17 +5,8 @@
 #include "plugin/tests/record_test_util.h"
 
 using namespace tavrik;
+using tavrik::record_test::hex;
 using tavrik::record_test::read_data;
-
-namespace {
-
-std::string hex(std::string_view pair, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += pair;
-    return out;
-}
-
-}  // namespace
 
 TEST(SignatureFile, ThePackersRecordIsWrittenByteForByteAndReadsBack) {
     Signatures s{std::string(kSignatureFormat), {{"author", hex("1a", 32), hex("5a", 64)}}};

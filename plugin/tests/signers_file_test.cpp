@@ -10,17 +10,12 @@
 #include "plugin/tests/record_test_util.h"
 
 using namespace tavrik;
+using tavrik::record_test::hex;
 using tavrik::record_test::random_signers_log;
 using tavrik::record_test::read_data;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string hex(std::string_view pair, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += pair;
-    return out;
-}
 
 SignersLog three_changes() {
     return SignersLog{{

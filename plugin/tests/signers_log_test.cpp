@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/keys/signing_key.h"
+#include "plugin/package/tests/package_test_util.h"
 #include "plugin/package_signatures.h"
 
 using namespace tavrik;
@@ -13,11 +14,7 @@ namespace {
 
 const std::string kId = "alice.clock";
 
-SigningKey key_of(std::uint8_t fill) {
-    std::array<std::uint8_t, 32> secret{};
-    secret.fill(fill);
-    return SigningKey::from_secret(secret);
-}
+using testing_package::key_of;
 
 const SigningKey kA = key_of(1), kB = key_of(2), kC = key_of(3);
 

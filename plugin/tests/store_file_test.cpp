@@ -14,7 +14,7 @@ using tavrik::record_test::read_data;
 
 namespace {
 
-Store parsed(const std::string& text) {
+Store parsed_store(const std::string& text) {
     auto s = parse_store(text);
     EXPECT_TRUE(s.ok()) << text << (s.ok() ? "" : s.error());
     return s ? *s : Store{};
@@ -53,7 +53,7 @@ Store full_store() {
 TEST(StoreFile, WritesNestedTablesArraysOfTablesAndMixedListsByteForByte) {
     const std::string fixture = read_data("store_full.toml");
     EXPECT_EQ(written(full_store()), fixture);
-    Store back = parsed(fixture);
+    Store back = parsed_store(fixture);
     EXPECT_TRUE(std::isnan(*back.settings.at("ratio").as_float()));
     EXPECT_EQ(written(back), fixture);
     back.settings.erase("ratio");
@@ -63,13 +63,13 @@ TEST(StoreFile, WritesNestedTablesArraysOfTablesAndMixedListsByteForByte) {
 }
 
 TEST(StoreFile, EmptyTextIsAnEmptyStore) {
-    EXPECT_EQ(parsed(""), Store{});
+    EXPECT_EQ(parsed_store(""), Store{});
     EXPECT_EQ(written(Store{}), "version = \"\"\nsecrets = []\n");
-    EXPECT_EQ(parsed(written(Store{})), Store{});
+    EXPECT_EQ(parsed_store(written(Store{})), Store{});
 }
 
 TEST(StoreFile, ReadsEachTomlValueAsTheFirstKindThatTakesIt) {
-    Store s = parsed(
+    Store s = parsed_store(
         "other = 1\nsecrets = [\"b\", \"a\", \"a\"]\n[data]\ni = 1\nf = 1.0\nl = [1, \"s\", true]\n"
         "t = { x = 1 }\nd = 1979-05-27\nn = -inf\n[[data.rows]]\nk = 1\n");
     EXPECT_EQ(s.secrets, (std::set<std::string>{"a", "b"}));
@@ -85,7 +85,7 @@ TEST(StoreFile, ReadsEachTomlValueAsTheFirstKindThatTakesIt) {
     EXPECT_NE(text.find("secrets = [\"a\", \"b\"]\n"), std::string::npos);
     EXPECT_NE(text.find("f = 1.0\n"), std::string::npos);
     EXPECT_EQ(text.find("other"), std::string::npos);
-    EXPECT_EQ(parsed(text), s);
+    EXPECT_EQ(parsed_store(text), s);
 }
 
 TEST(StoreFile, InlineEntriesComeBeforeSubTablesSoNoneMovesIntoThem) {
@@ -97,7 +97,7 @@ TEST(StoreFile, InlineEntriesComeBeforeSubTablesSoNoneMovesIntoThem) {
     std::string text = written(s);
     EXPECT_EQ(text, "version = \"\"\nsecrets = []\n\n[data]\nb = 1\nd = \"after the array of tables\"\n\n[data.a]\nx = 1\n\n"
                     "[[data.c]]\ny = 2\n");
-    EXPECT_EQ(parsed(text), s);
+    EXPECT_EQ(parsed_store(text), s);
 }
 
 TEST(StoreFile, AKeyWithAFullStopStaysOneKey) {
@@ -107,7 +107,7 @@ TEST(StoreFile, AKeyWithAFullStopStaysOneKey) {
     std::string text = written(s);
     EXPECT_NE(text.find("\"a.b\" = 1\n"), std::string::npos);
     EXPECT_NE(text.find("[data.obj.\"c.d\"]\n\"\" = [{}, 1]\n"), std::string::npos) << text;
-    Store back = parsed(text);
+    Store back = parsed_store(text);
     EXPECT_EQ(back, s);
     EXPECT_EQ(back.data.count("a"), 0u);
 }
@@ -147,7 +147,7 @@ TEST(StoreFile, WhatCannotBeWrittenIsAnError) {
     for (std::size_t i = 1; i < kMaxValueDepth; ++i) deep = Value(ValueMap{{"k", deep}});
     Store fits;
     fits.data["d"] = deep;
-    EXPECT_EQ(parsed(written(fits)), fits);
+    EXPECT_EQ(parsed_store(written(fits)), fits);
     Store too_deep;
     too_deep.data["d"] = Value(ValueMap{{"k", deep}});
     EXPECT_FALSE(store_text(too_deep).ok());
@@ -158,7 +158,7 @@ TEST(StoreFile, RandomStoresReadBackEqualAndWriteIdentically) {
     for (int round = 0; round < 400; ++round) {
         Store s = random_store(rng);
         std::string text = written(s);
-        ASSERT_EQ(parsed(text), s) << text;
-        EXPECT_EQ(written(parsed(text)), text);
+        ASSERT_EQ(parsed_store(text), s) << text;
+        EXPECT_EQ(written(parsed_store(text)), text);
     }
 }

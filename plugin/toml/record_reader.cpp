@@ -10,7 +10,7 @@ namespace tavrik::toml {
 
 namespace {
 
-std::string quoted(std::string_view text) {
+std::string toml_quoted(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
         unsigned char u = static_cast<unsigned char>(c);
@@ -40,7 +40,7 @@ std::string_view width_name(IntegerWidth w) { return w == IntegerWidth::I128 ? "
 
 std::string describe_value(const Node& node) {
     switch (node.kind) {
-        case NodeKind::String: return "string " + quoted(node.text);
+        case NodeKind::String: return "string " + toml_quoted(node.text);
         case NodeKind::Integer: {
             auto v = convert_integer(node.text);
             return "integer `" + (v ? integer_decimal(*v) : node.text) + "`";

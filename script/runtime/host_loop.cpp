@@ -54,8 +54,8 @@ std::string vault_path_text(const std::filesystem::path& path, const std::option
 
 namespace {
 
-using Args = std::vector<Value>;
-using ArgsFn = std::function<Result<Args>(Vm&)>;
+using ArgValues = std::vector<Value>;
+using ArgsFn = std::function<Result<ArgValues>(Vm&)>;
 using UseFn = std::function<Result<void>(Vm&, const Value&)>;
 
 Error vm_failure(const Vm& vm) { return make_error(describe_vm_error(vm.last_error())); }
@@ -81,7 +81,7 @@ Result<Value> optional_text(Vm& vm, const std::optional<std::string>& s) {
 
 // Collects argument results; the first failure wins.
 struct ArgList {
-    Args values;
+    ArgValues values;
     std::optional<std::string> failure;
     ArgList& add(Result<Value> v) {
         if (failure) return *this;
@@ -89,7 +89,7 @@ struct ArgList {
         else values.push_back(std::move(*v));
         return *this;
     }
-    Result<Args> done() {
+    Result<ArgValues> done() {
         if (failure) return make_error(*failure);
         return std::move(values);
     }
@@ -137,7 +137,7 @@ private:
 
     Result<void> call(const Value& fn, bool drawing, const ArgsFn& args = {}, const UseFn& use = {}) {
         CallScope scope(limits_, budget_for(drawing));
-        Result<Args> built = args ? args(vm_) : Result<Args>(Args{});
+        Result<ArgValues> built = args ? args(vm_) : Result<ArgValues>(ArgValues{});
         if (!built) return std::move(built).take_error();
         Result<Value> result = judge_call(vm_, vm_.call(fn, std::move(*built)));
         if (!result) return std::move(result).take_error();
@@ -240,10 +240,10 @@ private:
         if (event.kind == 2) vault_root_ = event.path;  // vault.opened
         std::vector<Handler> handlers = with_host([&](ScriptHost& h) { return event_handlers_for(h, name); });
         for (const Handler& handler : handlers) {
-            auto r = call(handler, false, [&](Vm& vm) -> Result<Args> {
+            auto r = call(handler, false, [&](Vm& vm) -> Result<ArgValues> {
                 Result<Value> value = event_value(vm, event, vault_root_);
                 if (!value) return std::move(value).take_error();
-                return Args{std::move(*value)};
+                return ArgValues{std::move(*value)};
             });
             if (!r) return fail(name + ": " + r.error());
         }
@@ -259,7 +259,7 @@ private:
                                                                "held_back", "unloading"};
         std::optional<Value> fn = vm_.function(kFunctions[static_cast<std::size_t>(event.step)]);
         if (!fn) return;
-        auto r = call(*fn, false, [&](Vm& vm) -> Result<Args> {
+        auto r = call(*fn, false, [&](Vm& vm) -> Result<ArgValues> {
             ArgList args;
             switch (event.step) {
             case LifecycleStep::Updated:
@@ -299,10 +299,10 @@ private:
                             : m.what == SocketHappening::Data ? IpcEvent::Data
                                                               : IpcEvent::Closed;
             IpcClosed why = static_cast<IpcClosed>(std::min<std::uint8_t>(m.reason, 4));
-            auto r = call(*handler, false, [&](Vm& vm) -> Result<Args> {
+            auto r = call(*handler, false, [&](Vm& vm) -> Result<ArgValues> {
                 Value happening;
                 if (!socket_happening(vm, m.connection, kind, m.bytes, why, happening)) return vm_failure(vm);
-                return Args{std::move(happening)};
+                return ArgValues{std::move(happening)};
             });
             if (!r) fail("ipc::connect: " + r.error());
         }
@@ -312,7 +312,7 @@ private:
     void on_answer(const msg::Answer& m) {
         std::optional<Handler> handler = with_host([&](ScriptHost& h) { return take_request(h, m.serial); });
         if (!handler) return;
-        auto r = call(*handler, false, [&](Vm& vm) -> Result<Args> {
+        auto r = call(*handler, false, [&](Vm& vm) -> Result<ArgValues> {
             if (m.result) return ArgList{}.add(data_to_value(vm, *m.result)).done();
             return ArgList{}.add(text(vm, m.result.error())).done();
         });
@@ -368,7 +368,7 @@ private:
         const bool confirmed = m.answered && m.button == 0;
         Result<void> r;
         if (auto* c = std::get_if<wait::Confirm>(&*waiting)) {
-            r = call(c->handler, false, [&](Vm&) { return Result<Args>(Args{Value::boolean(confirmed)}); });
+            r = call(c->handler, false, [&](Vm&) { return Result<ArgValues>(ArgValues{Value::boolean(confirmed)}); });
         } else if (auto* p = std::get_if<wait::Prompt>(&*waiting)) {
             std::optional<std::string> typed = confirmed ? m.text : std::nullopt;
             r = call(p->handler, false, [&](Vm& vm) { return ArgList{}.add(optional_text(vm, typed)).done(); });
@@ -392,7 +392,7 @@ private:
         if (!handler) return;
         Result<void> r = m.done ? call(*handler, false)
                                 : call(*handler, false, [&](Vm&) {
-                                      return Result<Args>(Args{Value::integer(static_cast<std::int64_t>(m.page))});
+                                      return Result<ArgValues>(ArgValues{Value::integer(static_cast<std::int64_t>(m.page))});
                                   });
         if (!r) fail("wizard: " + r.error());
     }
@@ -445,13 +445,13 @@ private:
         if (!handler) return show_view(m.ticket, m.key, item, empty_view());
         bool may_see_note = with_host([](ScriptHost& h) { return may_read_notes(h) || may_use_editor(h); });
         std::optional<PlainData> parts;
-        auto r = call(*handler, true, [&](Vm& vm) -> Result<Args> {
-            if (key.surface == ViewKey::Surface::Dialog) return Args{};
-            if (key.surface == ViewKey::Surface::Wizard) return Args{Value::integer(key.page)};
-            if (!m.context || !may_see_note) return Args{Value::none()};
+        auto r = call(*handler, true, [&](Vm& vm) -> Result<ArgValues> {
+            if (key.surface == ViewKey::Surface::Dialog) return ArgValues{};
+            if (key.surface == ViewKey::Surface::Wizard) return ArgValues{Value::integer(key.page)};
+            if (!m.context || !may_see_note) return ArgValues{Value::none()};
             ArgList fields;
             fields.add(text(vm, vault_path_text(m.context->path, vault_root_))).add(text(vm, m.context->text));
-            Result<Args> f = fields.done();
+            Result<ArgValues> f = fields.done();
             if (!f) return std::move(f).take_error();
             Value note;
             if (!make_object(vm, ObjectType::Note, std::move(*f), note)) return vm_failure(vm);

@@ -9,17 +9,13 @@
 #include "core/commonmark/event.h"
 #include "core/commonmark/html_writer.h"
 #include "core/commonmark/scanners.h"
+#include "core/commonmark/tests/commonmark_test_util.h"
 
 namespace cm = tavrik::commonmark;
 
 namespace {
 
-std::string repeat(const std::string& s, std::size_t n) {
-    std::string out;
-    out.reserve(s.size() * n);
-    for (std::size_t i = 0; i < n; ++i) out += s;
-    return out;
-}
+using tavrik::commonmark::test::repeat;
 
 struct Shape {
     const char* name;

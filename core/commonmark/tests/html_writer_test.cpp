@@ -5,16 +5,11 @@
 #include <vector>
 
 #include "core/commonmark/html_writer.h"
+#include "core/commonmark/tests/commonmark_test_util.h"
 
 namespace cm = tavrik::commonmark;
 
-namespace {
-
-cm::Options all() {
-    return cm::Options{true, true, true, true, true, true};
-}
-
-}  // namespace
+using cm::test::all;
 
 TEST(CommonMarkHtmlWriter, ExtensionMarkup) {
     struct Case {

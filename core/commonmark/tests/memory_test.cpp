@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/commonmark/event.h"
+#include "core/commonmark/tests/commonmark_test_util.h"
 
 namespace {
 
@@ -59,12 +60,7 @@ namespace cm = tavrik::commonmark;
 
 namespace {
 
-std::string repeat(const std::string& s, std::size_t n) {
-    std::string out;
-    out.reserve(s.size() * n);
-    for (std::size_t i = 0; i < n; ++i) out += s;
-    return out;
-}
+using tavrik::commonmark::test::repeat;
 
 // Peak bytes held by the parser while all events of `input` are pulled one by one.
 std::size_t parse_peak(const std::string& input, std::size_t* events) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/commonmark/event.h"
+#include "core/commonmark/tests/commonmark_test_util.h"
 
 namespace cm = tavrik::commonmark;
 using cm::EventKind;
@@ -16,9 +17,7 @@ using cm::TagKind;
 
 namespace {
 
-cm::Options all() {
-    return cm::Options{true, true, true, true, true, true};
-}
+using cm::test::all;
 
 std::string slice(const std::string& src, const cm::Event& e) {
     return src.substr(e.range.start, e.range.end - e.range.start);

@@ -10,9 +10,6 @@ namespace {
 
 using namespace tavrik::test;
 
-const std::string R = "<span style=\"color: red\">";
-const std::string E = "</span>";
-
 TEST(ColorSpans, ContainsColorTags) {
     EXPECT_TRUE(contains_color_tags("a <FONT color=red>"));
     EXPECT_TRUE(contains_color_tags("</SPAN>"));

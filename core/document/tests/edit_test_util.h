@@ -115,4 +115,9 @@ inline void run_edit_cases(const std::vector<EditCase>& cases) {
     }
 }
 
+// Colour tags as the document writes them, short so that the cases stay readable.
+inline const std::string R = "<span style=\"color: red\">";
+inline const std::string B = "<span style=\"color: blue\">";
+inline const std::string E = "</span>";
+
 }  // namespace tavrik::test

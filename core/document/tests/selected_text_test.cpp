@@ -8,9 +8,7 @@ namespace {
 
 using namespace tavrik::test;
 
-const std::string R = "<span style=\"color: red\">";
-const std::string B = "<font color=\"blue\">";
-const std::string E = "</span>";
+const std::string FB = "<font color=\"blue\">";
 const std::string F = "</font>";
 
 TEST(SelectedTextFixed, AddsTheTagsItsEndsCut) {
@@ -25,8 +23,8 @@ TEST(SelectedTextFixed, AddsTheTagsItsEndsCut) {
         {"at content start", R + "«ab»" + E, R + "ab" + E},
         {"at closing tag", R + "ab«" + E + "x»", E + "x"},
         {"ends behind opening tag", "«x" + R + "»ab" + E, "x" + R},
-        {"nested", R + B + "a«b»c" + F + E, R + B + "b" + F + E},
-        {"across lines", R + "a«b" + E + "\n" + B + "c»d" + F, R + "b" + E + "\n" + B + "c" + F},
+        {"nested", R + FB + "a«b»c" + F + E, R + FB + "b" + F + E},
+        {"across lines", R + "a«b" + E + "\n" + FB + "c»d" + F, R + "b" + E + "\n" + FB + "c" + F},
         {"empty span", "«x" + R + "»" + E, "x" + R},
         {"code fence", "```\n" + R + "a«b»c" + E + "\n```", "b"},
         {"markdown untouched", "**a«b** - c»", "b** - c"},

@@ -10,10 +10,7 @@ namespace {
 
 using namespace tavrik::test;
 
-const std::string R = color_open_tag("red");
-const std::string B = color_open_tag("blue");
 const std::string G = color_open_tag("green");
-const std::string E = "</span>";
 
 auto color = [](const char* c) {
     return [c](Document& d) { d.set_text_color(std::string_view(c)); };

@@ -10,15 +10,11 @@ namespace {
 
 using namespace tavrik::test;
 
-const std::string R = "<span style=\"color: red\">";
-const std::string B = "<span style=\"color: blue\">";
-const std::string E = "</span>";
-
 auto enter = [](Document& d) { d.insert_newline(true); };
 auto shift_enter = [](Document& d) { d.insert_newline(false); };
 auto bs = [](DeleteUnit u) { return [u](Document& d) { d.backspace(u); }; };
 auto del = [](DeleteUnit u) { return [u](Document& d) { d.delete_forward(u); }; };
-auto type = [](std::string t) { return [t](Document& d) { d.insert_text(t); }; };
+auto typing = [](std::string t) { return [t](Document& d) { d.insert_text(t); }; };
 auto paste = [](std::string t) { return [t](Document& d) { d.paste(t); }; };
 
 TEST(TypingKeys, EnterContinuesMarkup) {
@@ -112,12 +108,12 @@ TEST(TypingKeys, DeletionsRepairColourSpans) {
 
 TEST(TypingKeys, TypingOverSpans) {
     run_edit_cases({
-        {"caret inside", R + "a|b" + E, type("x"), R + "ax|b" + E},
-        {"over closing tag", R + "a«b" + E + "»c", type("x"), R + "a" + E + "x|c"},
-        {"over opening tag", "«a" + R + "b»c" + E, type("x"), "x|" + R + "c" + E},
-        {"text crlf", "|\r\n", type("x\ny"), "x\r\ny|\r\n"},
-        {"text lf", "|", type("x\r\ny"), "x\ny|"},
-        {"overlapping dropped", "«ab» c", type("x"), "x| c"},
+        {"caret inside", R + "a|b" + E, typing("x"), R + "ax|b" + E},
+        {"over closing tag", R + "a«b" + E + "»c", typing("x"), R + "a" + E + "x|c"},
+        {"over opening tag", "«a" + R + "b»c" + E, typing("x"), "x|" + R + "c" + E},
+        {"text crlf", "|\r\n", typing("x\ny"), "x\r\ny|\r\n"},
+        {"text lf", "|", typing("x\r\ny"), "x\ny|"},
+        {"overlapping dropped", "«ab» c", typing("x"), "x| c"},
     });
     Document doc("a\r\n");
     doc.insert_text("x\ny");

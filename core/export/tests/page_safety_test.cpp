@@ -18,7 +18,7 @@
 namespace tavrik {
 namespace {
 
-std::string body_of(std::string_view markdown) {
+std::string unresolved_body_of(std::string_view markdown) {
     NoExportResolver none;
     const std::string page = render_html_page("t", markdown, none, false);
     const std::size_t start = page.find("<main>\n") + 7;
@@ -31,7 +31,7 @@ struct Case {
 };
 
 void expect_bodies(const std::vector<Case>& cases) {
-    for (const auto& c : cases) EXPECT_EQ(body_of(c.note), c.body) << c.note;
+    for (const auto& c : cases) EXPECT_EQ(unresolved_body_of(c.note), c.body) << c.note;
 }
 
 TEST(NoteHtml, ReportedNotes) {
@@ -184,7 +184,7 @@ TEST(NoteHtml, KeptFormattingAcrossPieces) {
 // A numeric reference far beyond Unicode is read as U+FFFD (the parser's own reading of
 // one is not UTF-8).
 TEST(NoteHtml, TextStaysUtf8) {
-    const std::string body = body_of("<div>&#7" + std::string(104, '1') + ";x</div>");
+    const std::string body = unresolved_body_of("<div>&#7" + std::string(104, '1') + ";x</div>");
     EXPECT_TRUE(is_utf8(body)) << body;
     EXPECT_TRUE(body.starts_with("<div>\uFFFD")) << body;
     EXPECT_TRUE(body.ends_with("x</div>\n")) << body;
@@ -215,14 +215,14 @@ TEST(NoteHtml, DeepNestingIsShownAsText) {
     };
     for (const char* deep : {"<ul>", "<span><div></span>", "<b><div></b>", "<b><object></b>",
                              "<div><object></div>", "<table><tr><td>"}) {
-        const std::string body = body_of(repeated(deep, 2000));
+        const std::string body = unresolved_body_of(repeated(deep, 2000));
         EXPECT_TRUE(body.starts_with("&lt;div&gt;")) << deep << ": " << body.substr(0, 40);
         EXPECT_EQ(body.find('<'), std::string::npos) << deep;
     }
     for (const char* flat :
          {"<p>para", "<li>item", "<tr><td>a<td>b", "<dt>t<dd>d", "<span>s</span>",
           "<div><ul><li>a</div>", "<b>x</b><i>y</i>", "<table><tr><td></table>"}) {
-        const std::string body = body_of(repeated(flat, 3000));
+        const std::string body = unresolved_body_of(repeated(flat, 3000));
         EXPECT_TRUE(body.starts_with("<div>")) << flat << ": " << body.substr(0, 40);
     }
 }

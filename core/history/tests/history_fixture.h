@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,9 @@
 #include "fs/mem_fs.h"
 
 namespace tavrik {
+
+// Seconds in a day.
+inline constexpr std::uint64_t kDayS = 86'400;
 
 // Forwards every operation to an in-memory vault; tests override the ones they break.
 class ForwardingFs : public Fs {

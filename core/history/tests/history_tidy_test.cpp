@@ -8,7 +8,6 @@
 namespace tavrik {
 namespace {
 
-constexpr std::uint64_t kDayS = 86'400;
 constexpr std::uint64_t kGrace = 30 * kDayS;
 
 class TidyTest : public HistoryFixture {

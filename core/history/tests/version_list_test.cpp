@@ -13,8 +13,6 @@
 namespace tavrik {
 namespace {
 
-constexpr std::uint64_t kDayS = 86'400;
-
 TEST(ListLine, ReaderTable) {
     struct Case {
         const char* name;

@@ -401,7 +401,9 @@ TEST(PartialReparse, ListAboveAQuote) {
         Editor ed(c.before);
         const bool partial = ed.edit(c.after);
         EXPECT_EQ(ed.lines, full(c.after)) << c.after;
-        if (c.accepted) EXPECT_EQ(partial, *c.accepted) << c.after;
+        if (c.accepted) {
+            EXPECT_EQ(partial, *c.accepted) << c.after;
+        }
     }
 }
 

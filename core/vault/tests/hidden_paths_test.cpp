@@ -9,7 +9,7 @@
 namespace tavrik {
 namespace {
 
-const std::filesystem::path kRoot = "/in-memory";
+const std::filesystem::path kHiddenRoot = "/in-memory";
 
 HiddenPaths read_from(std::string_view text) {
     auto fs = MemFs::empty();
@@ -42,7 +42,7 @@ TEST(HiddenPaths, WritesOneMemberALineThroughTheFs) {
     write_hidden_file(hidden, fs);
     hidden.insert("later");  // the queued job carries its own copy
     install_state_writer_hooks({});
-    EXPECT_EQ(queued_key, kRoot / ".tavrik" / "hidden");
+    EXPECT_EQ(queued_key, kHiddenRoot / ".tavrik" / "hidden");
     EXPECT_FALSE(fs->exists(".tavrik/hidden"));
     ASSERT_TRUE(queued_job);
     EXPECT_TRUE(run_state_write_job(*queued_job));
@@ -80,27 +80,27 @@ TEST(HiddenPaths, WhatCountsAsHidden) {
         {"/in-memory/Projects2/x.md", false},  {"/in-memory/projects/x.md", false},
         {"/in-memory", false},                 {"/elsewhere/Projects", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(is_path_hidden(hidden, kRoot, c.path), c.hidden) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(is_path_hidden(hidden, kHiddenRoot, c.path), c.hidden) << c.path;
 }
 
 TEST(HiddenPaths, HideAndShow) {
     HiddenPaths hidden;
-    EXPECT_TRUE(mark_hidden(hidden, kRoot, kRoot / "Projects", true));
-    EXPECT_FALSE(mark_hidden(hidden, kRoot, kRoot / "Projects", true));
-    EXPECT_FALSE(mark_hidden(hidden, kRoot, kRoot / "Projects/x.md", false));  // hidden only through its folder
-    EXPECT_FALSE(mark_hidden(hidden, kRoot, kRoot, true));                     // the root cannot be hidden
-    EXPECT_FALSE(mark_hidden(hidden, kRoot, "/other/x.md", true));
+    EXPECT_TRUE(mark_hidden(hidden, kHiddenRoot, kHiddenRoot / "Projects", true));
+    EXPECT_FALSE(mark_hidden(hidden, kHiddenRoot, kHiddenRoot / "Projects", true));
+    EXPECT_FALSE(mark_hidden(hidden, kHiddenRoot, kHiddenRoot / "Projects/x.md", false));  // hidden only through its folder
+    EXPECT_FALSE(mark_hidden(hidden, kHiddenRoot, kHiddenRoot, true));                     // the root cannot be hidden
+    EXPECT_FALSE(mark_hidden(hidden, kHiddenRoot, "/other/x.md", true));
     EXPECT_EQ(hidden, HiddenPaths{"Projects"});
-    EXPECT_TRUE(mark_hidden(hidden, kRoot, kRoot / "Projects", false));
+    EXPECT_TRUE(mark_hidden(hidden, kHiddenRoot, kHiddenRoot / "Projects", false));
     EXPECT_TRUE(hidden.empty());
 }
 
 TEST(HiddenPaths, MovesFollowTheItem) {
     HiddenPaths hidden{"Projects", "Projects/Old.md", "Projects2", "Other.md"};
-    EXPECT_TRUE(move_hidden_paths(hidden, kRoot, kRoot / "Projects", kRoot / "Archive/Projects"));
+    EXPECT_TRUE(move_hidden_paths(hidden, kHiddenRoot, kHiddenRoot / "Projects", kHiddenRoot / "Archive/Projects"));
     EXPECT_EQ(hidden, (HiddenPaths{"Archive/Projects", "Archive/Projects/Old.md", "Other.md", "Projects2"}));
-    EXPECT_FALSE(move_hidden_paths(hidden, kRoot, kRoot / "Nothing", kRoot / "Else"));
-    EXPECT_FALSE(move_hidden_paths(hidden, kRoot, kRoot / "Other.md", "/outside/Other.md"));
+    EXPECT_FALSE(move_hidden_paths(hidden, kHiddenRoot, kHiddenRoot / "Nothing", kHiddenRoot / "Else"));
+    EXPECT_FALSE(move_hidden_paths(hidden, kHiddenRoot, kHiddenRoot / "Other.md", "/outside/Other.md"));
     EXPECT_EQ(hidden.count("Other.md"), 1u);
 }
 

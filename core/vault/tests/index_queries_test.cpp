@@ -8,16 +8,16 @@
 namespace tavrik {
 namespace {
 
-using Paths = std::vector<std::filesystem::path>;
+using PathList = std::vector<std::filesystem::path>;
 
 // A vault in memory with its tree, link lookup and an index built from the notes' texts.
-struct Vault {
+struct IndexedVault {
     MemFs fs{"/v"};
     VaultTree tree;
     LinkLookup lookup;
     VaultIndex index;
 
-    explicit Vault(std::initializer_list<std::pair<const char*, const char*>> files) {
+    explicit IndexedVault(std::initializer_list<std::pair<const char*, const char*>> files) {
         for (const auto& [path, text] : files) EXPECT_TRUE(fs.write(path, text).ok()) << path;
         tree = read_vault_tree(fs);
         lookup = build_link_lookup("/v", tree.nodes);
@@ -31,22 +31,22 @@ struct Vault {
 };
 
 TEST(IndexQueries, NotesWithTag) {
-    Vault v({{"a.md", "#proj"}, {"b.md", "#PROJ"}, {"c.md", "#proj/alpha #proj"}, {"d.md", "#projects"},
+    IndexedVault v({{"a.md", "#proj"}, {"b.md", "#PROJ"}, {"c.md", "#proj/alpha #proj"}, {"d.md", "#projects"},
              {"e.md", "#other"}});
-    EXPECT_EQ(notes_with_tag(v.index, "#Proj"), (Paths{"/v/a.md", "/v/b.md", "/v/c.md"}));
-    EXPECT_EQ(notes_with_tag(v.index, "proj/alpha"), (Paths{"/v/c.md"}));
+    EXPECT_EQ(notes_with_tag(v.index, "#Proj"), (PathList{"/v/a.md", "/v/b.md", "/v/c.md"}));
+    EXPECT_EQ(notes_with_tag(v.index, "proj/alpha"), (PathList{"/v/c.md"}));
     EXPECT_TRUE(notes_with_tag(v.index, "nothing").empty());
     EXPECT_EQ(sorted_tags(v.index), (std::vector<TagCount>{{"other", 1}, {"proj", 3}, {"proj/alpha", 1}, {"projects", 1}}));
 }
 
 TEST(IndexQueries, PathOrderIsByComponent) {
-    Vault v({{"a/b.md", "#t"}, {"a-b.md", "#t"}, {"a.md", "#t"}, {"B.md", "#t"}});
+    IndexedVault v({{"a/b.md", "#t"}, {"a-b.md", "#t"}, {"a.md", "#t"}, {"B.md", "#t"}});
     // "a/b" before "a-b" although "/" is greater than "-" as a byte.
-    EXPECT_EQ(notes_with_tag(v.index, "t"), (Paths{"/v/B.md", "/v/a/b.md", "/v/a-b.md", "/v/a.md"}));
+    EXPECT_EQ(notes_with_tag(v.index, "t"), (PathList{"/v/B.md", "/v/a/b.md", "/v/a-b.md", "/v/a.md"}));
 }
 
 TEST(IndexQueries, Backlinks) {
-    Vault v({{"Target.md", "[[Target]] links itself"},
+    IndexedVault v({{"Target.md", "[[Target]] links itself"},
              {"from/one.md", "[[Target]]"},
              {"from/two.md", "[see](../Target.md) and [[target#part|x]]"},
              {"other/Target.md", "a namesake"},
@@ -54,21 +54,21 @@ TEST(IndexQueries, Backlinks) {
              {"three.md", "![[Target.md]]"},
              {"four.md", "[[Targets]] [[My%20Target]]"}});
     EXPECT_EQ(backlinks(v.index, v.lookup, "/v/Target.md"),
-              (Paths{"/v/from/one.md", "/v/from/two.md", "/v/three.md"}));
-    EXPECT_EQ(backlinks(v.index, v.lookup, "/v/other/Target.md"), (Paths{"/v/other/near.md"}));
+              (PathList{"/v/from/one.md", "/v/from/two.md", "/v/three.md"}));
+    EXPECT_EQ(backlinks(v.index, v.lookup, "/v/other/Target.md"), (PathList{"/v/other/near.md"}));
     EXPECT_TRUE(backlinks(v.index, v.lookup, "/v/nowhere.md").empty());
 }
 
 TEST(IndexQueries, LinkGraph) {
-    Vault v({{"a.md", "[[b]] [[b]] [[a]]"}, {"b.md", "[[a]]"}, {"c.md", "[[a]] [[missing]] [[pic.png]]"},
+    IndexedVault v({{"a.md", "[[b]] [[b]] [[a]]"}, {"b.md", "[[a]]"}, {"c.md", "[[a]] [[missing]] [[pic.png]]"},
              {"pic.png", ""}});
     LinkGraph graph = link_graph(v.index, v.lookup);
-    EXPECT_EQ(graph.nodes, (Paths{"/v/a.md", "/v/b.md", "/v/c.md"}));
+    EXPECT_EQ(graph.nodes, (PathList{"/v/a.md", "/v/b.md", "/v/c.md"}));
     EXPECT_EQ(graph.edges, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}, {0, 2}}));
 }
 
 TEST(IndexQueries, UnlinkedAttachments) {
-    Vault v({{"a.md", "![[Photo.PNG]] [[folder/doc.pdf]] [x](my%20photo.png.bak)"},
+    IndexedVault v({{"a.md", "![[Photo.PNG]] [[folder/doc.pdf]] [x](my%20photo.png.bak)"},
              {"photo.png", ""},
              {"f/doc.pdf", ""},
              {"my photo.png", ""},
@@ -77,25 +77,25 @@ TEST(IndexQueries, UnlinkedAttachments) {
              {"b.canvas", "{}"},
              {"sketch.excalidraw", "{}"}});
     std::vector<std::string> boards{"{\"file\":\"ON-BOARD.png\"}"};
-    EXPECT_EQ(unlinked_attachments(v.index, v.tree.nodes, boards), (Paths{"/v/lonely.png"}));
-    EXPECT_EQ(unlinked_attachments(v.index, v.tree.nodes, {}), (Paths{"/v/lonely.png", "/v/on-board.png"}));
+    EXPECT_EQ(unlinked_attachments(v.index, v.tree.nodes, boards), (PathList{"/v/lonely.png"}));
+    EXPECT_EQ(unlinked_attachments(v.index, v.tree.nodes, {}), (PathList{"/v/lonely.png", "/v/on-board.png"}));
 }
 
 TEST(IndexQueries, LinkCandidatesAndWaypoints) {
-    Vault v({{"a.md", "![[My%20Photo.png]]"}, {"b.md", "[[photos]]"}, {"c.md", "no links\n%% Waypoint %%"}});
-    EXPECT_EQ(link_candidates(v.index, "my photo.png"), (Paths{"/v/a.md"}));
-    EXPECT_EQ(link_candidates(v.index, "photo"), (Paths{"/v/a.md", "/v/b.md"}));
-    EXPECT_EQ(link_candidates(v.index, ""), (Paths{"/v/a.md", "/v/b.md"}));  // every note with a link
-    EXPECT_EQ(notes_with_waypoint(v.index), (Paths{"/v/c.md"}));
+    IndexedVault v({{"a.md", "![[My%20Photo.png]]"}, {"b.md", "[[photos]]"}, {"c.md", "no links\n%% Waypoint %%"}});
+    EXPECT_EQ(link_candidates(v.index, "my photo.png"), (PathList{"/v/a.md"}));
+    EXPECT_EQ(link_candidates(v.index, "photo"), (PathList{"/v/a.md", "/v/b.md"}));
+    EXPECT_EQ(link_candidates(v.index, ""), (PathList{"/v/a.md", "/v/b.md"}));  // every note with a link
+    EXPECT_EQ(notes_with_waypoint(v.index), (PathList{"/v/c.md"}));
 }
 
 TEST(IndexQueries, LinkedNoteNames) {
-    Vault v({{"a.md", "[[Folder/My Note.md#Part|alias]] [[x\\Y.MD]] [[ Spaced ]] [[Z%C3%A9]]"}});
+    IndexedVault v({{"a.md", "[[Folder/My Note.md#Part|alias]] [[x\\Y.MD]] [[ Spaced ]] [[Z%C3%A9]]"}});
     EXPECT_EQ(linked_note_names(v.index), (std::unordered_set<std::string>{"my note", "y.md", "spaced", "zé"}));
 }
 
 TEST(IndexQueries, InboundLinkCountsCountEachNoteOncePerName) {
-    Vault v({{"a.md", "[[Target]] [[target#Part]] [[Other|alias]] [[#Heading]]"},
+    IndexedVault v({{"a.md", "[[Target]] [[target#Part]] [[Other|alias]] [[#Heading]]"},
              {"b.md", "[[folder/TARGET.md]] [[Zé]]"},
              {"c.md", "[[Z%C3%89]]"}});
     using Counts = std::unordered_map<std::string, std::uint32_t>;
@@ -103,7 +103,7 @@ TEST(IndexQueries, InboundLinkCountsCountEachNoteOncePerName) {
 }
 
 TEST(IndexQueries, NotesWithProperty) {
-    Vault v({{"done.md", "---\nstatus: done\n---\n"},
+    IndexedVault v({{"done.md", "---\nstatus: done\n---\n"},
              {"list.md", "---\nstatus: [open, DONE]\n---\n"},
              {"open.md", "---\nStatus: open\n---\n"},
              {"empty.md", "---\nstatus:\n---\n"},
@@ -113,7 +113,7 @@ TEST(IndexQueries, NotesWithProperty) {
     struct Case {
         const char* key;
         std::optional<std::string_view> value;
-        Paths expected;
+        PathList expected;
     } cases[] = {
         {"Status", " \"Done\" ", {"/v/done.md", "/v/list.md"}},
         {"status", std::nullopt, {"/v/done.md", "/v/empty.md", "/v/list.md", "/v/open.md"}},

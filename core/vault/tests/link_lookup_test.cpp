@@ -7,12 +7,12 @@
 namespace tavrik {
 namespace {
 
-struct Vault {
+struct LinkVault {
     MemFs fs{"/v"};
     VaultTree tree;
     LinkLookup lookup;
 
-    explicit Vault(std::initializer_list<const char*> files) {
+    explicit LinkVault(std::initializer_list<const char*> files) {
         for (const char* f : files) EXPECT_TRUE(fs.write(f, "x").ok()) << f;
         tree = read_vault_tree(fs);
         lookup = build_link_lookup("/v", tree.nodes);
@@ -32,7 +32,7 @@ struct Case {
 };
 
 TEST(LinkLookup, ResolvesTargetsAsWrittenThenByName) {
-    Vault v({"A/Note.md", "Note.md", "X/Y/Deep.md", "My Note.md", "Other/Note.md", "Pics/photo.PNG",
+    LinkVault v({"A/Note.md", "Note.md", "X/Y/Deep.md", "My Note.md", "Other/Note.md", "Pics/photo.PNG",
              "Boards/Board.canvas", "Sub/Plan.txt", "Folder/readme.md", "Folder.md", "a.b.md", "Hash#Tag.md"});
     const Case cases[] = {
         {"next to the linking note first", "/v/A", "Note", "/v/A/Note.md"},
@@ -63,7 +63,7 @@ TEST(LinkLookup, ResolvesTargetsAsWrittenThenByName) {
 }
 
 TEST(LinkLookup, RootRelativeKeyBeatsDeeperName) {
-    Vault v({"A/Note.md", "Note.md"});
+    LinkVault v({"A/Note.md", "Note.md"});
     // Folders come first in the tree, so A/Note.md holds the name "note"; the relative-path
     // key of the root's Note.md is tried before names.
     EXPECT_EQ(v.resolve("/v/C", "note"), "/v/Note.md");
@@ -73,7 +73,7 @@ TEST(LinkLookup, RootRelativeKeyBeatsDeeperName) {
 }
 
 TEST(LinkLookup, TargetsNeverLeaveTheVaultFiles) {
-    Vault v({"Inside.md", "A/Note.md"});
+    LinkVault v({"Inside.md", "A/Note.md"});
     const Case cases[] = {
         {"parents past the root", "/v/A", "../../../etc/passwd", "none"},
         {"absolute outside path", "/v/A", "/etc/passwd", "none"},
@@ -94,7 +94,7 @@ TEST(LinkLookup, TargetsNeverLeaveTheVaultFiles) {
 TEST(LinkLookup, FirstFileInTreeOrderKeepsAName) {
     // Folders come before files and names compare case-insensitively, so the deepest folder's
     // note wins the name over a note of the same name in its parent.
-    Vault v({"b/note.md", "B2/Note.md", "note.md", "pic.png", "z/PIC.png"});
+    LinkVault v({"b/note.md", "B2/Note.md", "note.md", "pic.png", "z/PIC.png"});
     EXPECT_EQ(v.resolve("/v/q", "NOTE"), "/v/note.md");  // relative-path key of the root note
     EXPECT_EQ(v.lookup.note_names.at("note"), "/v/b/note.md");
     EXPECT_EQ(v.resolve("/v/q", "PIC.PNG"), "/v/z/PIC.png");
@@ -102,7 +102,7 @@ TEST(LinkLookup, FirstFileInTreeOrderKeepsAName) {
 }
 
 TEST(LinkLookup, UnicodeNamesLowerCaseFully) {
-    Vault v({"Über/ΣΟΦΙΑ.md", "İstanbul.png"});
+    LinkVault v({"Über/ΣΟΦΙΑ.md", "İstanbul.png"});
     EXPECT_EQ(v.resolve("/v", "σοφια"), "/v/Über/ΣΟΦΙΑ.md");
     EXPECT_EQ(v.resolve("/v", "über/σοφια"), "/v/Über/ΣΟΦΙΑ.md");
     EXPECT_EQ(v.resolve("/v", "i̇stanbul.png"), "/v/İstanbul.png");

@@ -15,7 +15,7 @@ namespace {
 
 using testing::KnobFs;
 
-const std::filesystem::path kRoot = "/v";
+const std::filesystem::path kOrderRoot = "/v";
 
 // Byte builders for order files.
 std::string pv(std::uint8_t small) { return std::string(1, static_cast<char>(small)); }
@@ -86,16 +86,16 @@ TEST(ManualOrder, DamagedFilesKeepWhatDecoded) {
 }
 
 TEST(ManualOrder, FolderKeys) {
-    EXPECT_EQ(order_folder_key(kRoot, "/v"), "");
-    EXPECT_EQ(order_folder_key(kRoot, "/v/"), "");
-    EXPECT_EQ(order_folder_key(kRoot, "/v/a/b"), "a/b");
-    EXPECT_EQ(order_folder_key(kRoot, "/w/a"), std::nullopt);
-    EXPECT_EQ(order_folder_key(kRoot, "/v/a/../b"), std::nullopt);
-    EXPECT_EQ(order_folder_key(kRoot, "/v/a:b"), std::nullopt);
+    EXPECT_EQ(order_folder_key(kOrderRoot, "/v"), "");
+    EXPECT_EQ(order_folder_key(kOrderRoot, "/v/"), "");
+    EXPECT_EQ(order_folder_key(kOrderRoot, "/v/a/b"), "a/b");
+    EXPECT_EQ(order_folder_key(kOrderRoot, "/w/a"), std::nullopt);
+    EXPECT_EQ(order_folder_key(kOrderRoot, "/v/a/../b"), std::nullopt);
+    EXPECT_EQ(order_folder_key(kOrderRoot, "/v/a:b"), std::nullopt);
 
     ManualOrder order;
-    EXPECT_FALSE(set_manual_position(order, kRoot, "/w/x", "n", std::nullopt, std::nullopt));
-    set_folder_order(order, kRoot, "/w/x", {"a"});
+    EXPECT_FALSE(set_manual_position(order, kOrderRoot, "/w/x", "n", std::nullopt, std::nullopt));
+    set_folder_order(order, kOrderRoot, "/w/x", {"a"});
     EXPECT_TRUE(order.empty());
 }
 
@@ -114,34 +114,34 @@ TEST(ManualOrder, DropPositions) {
     };
     for (const auto& c : cases) {
         ManualOrder order;
-        EXPECT_TRUE(set_manual_position(order, kRoot, "/v/f", "n.md", c.before, c.after)) << c.name;
-        EXPECT_EQ(folder_entry_position(order, kRoot, "/v/f", "n.md"), c.position) << c.name;
+        EXPECT_TRUE(set_manual_position(order, kOrderRoot, "/v/f", "n.md", c.before, c.after)) << c.name;
+        EXPECT_EQ(folder_entry_position(order, kOrderRoot, "/v/f", "n.md"), c.position) << c.name;
     }
 
     ManualOrder order;
-    ASSERT_TRUE(set_manual_position(order, kRoot, "/v", "n.md", 1024, 2048));
-    EXPECT_FALSE(set_manual_position(order, kRoot, "/v", "n.md", 1024, 2048));  // already there
+    ASSERT_TRUE(set_manual_position(order, kOrderRoot, "/v", "n.md", 1024, 2048));
+    EXPECT_FALSE(set_manual_position(order, kOrderRoot, "/v", "n.md", 1024, 2048));  // already there
 }
 
 TEST(ManualOrder, RenumbersWhenNoMidpointIsLeft) {
     ManualOrder order;
-    set_folder_order(order, kRoot, "/v", {"a", "b", "c"});
+    set_folder_order(order, kOrderRoot, "/v", {"a", "b", "c"});
     order[""]["b"] = 1024;  // a and b share a position
-    EXPECT_TRUE(set_manual_position(order, kRoot, "/v", "c", 1024, 1024));
+    EXPECT_TRUE(set_manual_position(order, kOrderRoot, "/v", "c", 1024, 1024));
     EXPECT_EQ(order[""], (FolderOrder{{"a", 1024}, {"c", 2048}, {"b", 3072}}));
 
     const double one = 1.0, next = std::nextafter(1.0, 2.0);
     ManualOrder tight{{"", {{"x", one}, {"y", next}, {"z", 5}}}};
-    EXPECT_TRUE(set_manual_position(tight, kRoot, "/v", "z", one, next));
+    EXPECT_TRUE(set_manual_position(tight, kOrderRoot, "/v", "z", one, next));
     EXPECT_EQ(tight[""], (FolderOrder{{"x", 1024}, {"z", 2048}, {"y", 3072}}));
 
     // max + 1024 rounds back to max: no distinct position is left after it.
     const double max = std::numeric_limits<double>::max();
     ManualOrder edge{{"", {{"x", max}}}};
-    EXPECT_TRUE(set_manual_position(edge, kRoot, "/v", "y", max, std::nullopt));
+    EXPECT_TRUE(set_manual_position(edge, kOrderRoot, "/v", "y", max, std::nullopt));
     EXPECT_EQ(edge[""], (FolderOrder{{"x", 1024}, {"y", 2048}}));
     ManualOrder missing;
-    EXPECT_FALSE(set_manual_position(missing, kRoot, "/v", "y", max, std::nullopt));
+    EXPECT_FALSE(set_manual_position(missing, kOrderRoot, "/v", "y", max, std::nullopt));
     EXPECT_TRUE(missing.empty());
 }
 
@@ -151,20 +151,20 @@ TEST(ManualOrder, QueriesAndClearing) {
     auto tree = read_vault_tree(fs);
     const auto& children = *tree.nodes[0].children;
     ManualOrder order;
-    EXPECT_FALSE(folder_has_manual_order(order, kRoot, "/v/f"));
-    set_folder_order(order, kRoot, "/v/f", {"c.md", "a.md"});
-    EXPECT_TRUE(folder_has_manual_order(order, kRoot, "/v/f"));
+    EXPECT_FALSE(folder_has_manual_order(order, kOrderRoot, "/v/f"));
+    set_folder_order(order, kOrderRoot, "/v/f", {"c.md", "a.md"});
+    EXPECT_TRUE(folder_has_manual_order(order, kOrderRoot, "/v/f"));
     using P = std::pair<std::optional<double>, std::optional<double>>;
-    EXPECT_EQ(neighbour_positions(order, kRoot, "/v/f", children, 0), (P{std::nullopt, 2048}));
-    EXPECT_EQ(neighbour_positions(order, kRoot, "/v/f", children, 1), (P{2048, std::nullopt}));  // b unplaced
-    EXPECT_EQ(neighbour_positions(order, kRoot, "/v/f", children, 3), (P{1024, std::nullopt}));
-    EXPECT_EQ(neighbour_positions(order, kRoot, "/v/g", children, 1), (P{}));
+    EXPECT_EQ(neighbour_positions(order, kOrderRoot, "/v/f", children, 0), (P{std::nullopt, 2048}));
+    EXPECT_EQ(neighbour_positions(order, kOrderRoot, "/v/f", children, 1), (P{2048, std::nullopt}));  // b unplaced
+    EXPECT_EQ(neighbour_positions(order, kOrderRoot, "/v/f", children, 3), (P{1024, std::nullopt}));
+    EXPECT_EQ(neighbour_positions(order, kOrderRoot, "/v/g", children, 1), (P{}));
 
-    EXPECT_TRUE(clear_folder_order(order, kRoot, "/v/f"));
-    EXPECT_FALSE(clear_folder_order(order, kRoot, "/v/f"));
-    set_folder_order(order, kRoot, "/v/f", {});
-    EXPECT_FALSE(folder_has_manual_order(order, kRoot, "/v/f"));
-    EXPECT_FALSE(clear_folder_order(order, kRoot, "/v/f"));  // an empty list goes without counting
+    EXPECT_TRUE(clear_folder_order(order, kOrderRoot, "/v/f"));
+    EXPECT_FALSE(clear_folder_order(order, kOrderRoot, "/v/f"));
+    set_folder_order(order, kOrderRoot, "/v/f", {});
+    EXPECT_FALSE(folder_has_manual_order(order, kOrderRoot, "/v/f"));
+    EXPECT_FALSE(clear_folder_order(order, kOrderRoot, "/v/f"));  // an empty list goes without counting
     EXPECT_TRUE(order.empty());
 }
 
@@ -175,11 +175,11 @@ TEST(ManualOrder, RenamesCarryTheOrder) {
         {"Projects/2024", {{"y.md", 2}}},
         {"Projects-old", {{"z.md", 3}}},
     };
-    EXPECT_TRUE(rename_in_order(order, kRoot, "/v/Ideas.md", "/v/Plans.md"));
+    EXPECT_TRUE(rename_in_order(order, kOrderRoot, "/v/Ideas.md", "/v/Plans.md"));
     EXPECT_EQ(order[""]["Plans.md"], 2048);
     EXPECT_EQ(order[""].count("Ideas.md"), 0u);
 
-    EXPECT_TRUE(rename_in_order(order, kRoot, "/v/Projects", "/v/Archive"));
+    EXPECT_TRUE(rename_in_order(order, kOrderRoot, "/v/Projects", "/v/Archive"));
     EXPECT_EQ(order, (ManualOrder{
                          {"", {{"Archive", 1024}, {"Plans.md", 2048}}},
                          {"Archive", {{"x.md", 1}}},
@@ -187,12 +187,12 @@ TEST(ManualOrder, RenamesCarryTheOrder) {
                          {"Projects-old", {{"z.md", 3}}},
                      }));
 
-    EXPECT_TRUE(rename_in_order(order, kRoot, "/v/Plans.md", "/v/Archive/Plans.md"));
+    EXPECT_TRUE(rename_in_order(order, kOrderRoot, "/v/Plans.md", "/v/Archive/Plans.md"));
     EXPECT_EQ(order[""].count("Plans.md"), 0u);
     EXPECT_EQ(order["Archive"].count("Plans.md"), 0u);  // unplaced in its new folder
 
-    EXPECT_FALSE(rename_in_order(order, kRoot, "/v/none.md", "/v/other.md"));
-    EXPECT_FALSE(rename_in_order(order, kRoot, "/w/x.md", "/w/y.md"));
+    EXPECT_FALSE(rename_in_order(order, kOrderRoot, "/v/none.md", "/v/other.md"));
+    EXPECT_FALSE(rename_in_order(order, kOrderRoot, "/w/x.md", "/w/y.md"));
 }
 
 TEST(ManualOrder, DeletionsForgetTheOrder) {
@@ -202,11 +202,11 @@ TEST(ManualOrder, DeletionsForgetTheOrder) {
         {"Projects/2024", {{"y.md", 2}}},
         {"Projects-old", {{"z.md", 3}}},
     };
-    EXPECT_TRUE(forget_order_path(order, kRoot, "/v/Projects"));
+    EXPECT_TRUE(forget_order_path(order, kOrderRoot, "/v/Projects"));
     EXPECT_EQ(order, (ManualOrder{{"", {{"Keep.md", 2048}}}, {"Projects-old", {{"z.md", 3}}}}));
-    EXPECT_TRUE(forget_order_path(order, kRoot, "/v/Projects-old/z.md"));
-    EXPECT_FALSE(forget_order_path(order, kRoot, "/v/Projects-old/z.md"));
-    EXPECT_FALSE(forget_order_path(order, kRoot, "/w/Keep.md"));
+    EXPECT_TRUE(forget_order_path(order, kOrderRoot, "/v/Projects-old/z.md"));
+    EXPECT_FALSE(forget_order_path(order, kOrderRoot, "/v/Projects-old/z.md"));
+    EXPECT_FALSE(forget_order_path(order, kOrderRoot, "/w/Keep.md"));
 }
 
 TEST(ManualOrder, SortsTheTree) {
@@ -214,7 +214,7 @@ TEST(ManualOrder, SortsTheTree) {
     for (const char* p : {"a.md", "b.md", "c.md", "d.md", "sub/x.md", "sub/y.md"}) ASSERT_TRUE(fs.write(p, "").ok());
     auto tree = read_vault_tree(fs);
     ManualOrder order{{"", {{"d.md", 5}, {"b.md", 9}}}, {"sub", {{"y.md", 1}}}};
-    sort_tree_by_manual_order(order, kRoot, kRoot, tree.nodes);
+    sort_tree_by_manual_order(order, kOrderRoot, kOrderRoot, tree.nodes);
     std::vector<std::string> names;
     for (const auto& n : tree.nodes) names.push_back(n.name);
     // Placed children first by position; the unplaced keep their tree order (folders first).
@@ -227,7 +227,7 @@ TEST(ManualOrder, PruneAgainstTheTree) {
     for (const char* p : {"a.md", "sub/x.md", "sub/deeper/y.md"}) ASSERT_TRUE(fs.write(p, "").ok());
     auto tree = read_vault_tree(fs);
     FolderChildren children;
-    collect_folder_children(kRoot, kRoot, tree.nodes, children);
+    collect_folder_children(kOrderRoot, kOrderRoot, tree.nodes, children);
     EXPECT_EQ(children, (FolderChildren{{"", {"sub", "a.md"}}, {"sub", {"deeper", "x.md"}}, {"sub/deeper", {"y.md"}}}));
 
     ManualOrder order{

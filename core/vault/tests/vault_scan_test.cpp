@@ -65,7 +65,7 @@ public:
 FsTime at_second(std::int64_t s) { return FsTime(std::chrono::seconds(s)); }
 
 // The index's content by path, ids and insertion order aside.
-std::map<std::string, std::string> contents(const VaultIndex& index) {
+std::map<std::string, std::string> entry_texts(const VaultIndex& index) {
     std::map<std::string, std::string> out;
     for (const auto& [id, e] : index.entries) {
         std::string text = e.stamp ? std::to_string(e.stamp->modified_ns) + "/" + std::to_string(e.stamp->size) : "-";
@@ -179,7 +179,7 @@ TEST(VaultScan, RescanAfterChangesEqualsAScanFromScratch) {
 
     VaultIndex fresh;
     fs.scan(fresh);
-    EXPECT_EQ(contents(index), contents(fresh));
+    EXPECT_EQ(entry_texts(index), entry_texts(fresh));
 }
 
 TEST(VaultScan, BackgroundRescanKeepsChangesMadeMeanwhile) {
@@ -355,7 +355,7 @@ TEST(VaultScan, ScanEqualsEntriesBuiltOneByOne) {
         entry.stamp = stamp_of(fs.metadata(rel).value());
         index_insert(reference, node->path, std::move(entry));
     }
-    EXPECT_EQ(contents(scanned), contents(reference));
+    EXPECT_EQ(entry_texts(scanned), entry_texts(reference));
     for (const auto& [key, tag] : scanned.tags) EXPECT_EQ(tag.name, reference.tags.at(key).name) << key;
 }
 

@@ -13,6 +13,7 @@
 #include "shared/tests/outside_tools.h"
 #include <nlohmann/json.hpp>
 
+#include "fs/tests/fs_test_util.h"
 #include "plugin/toml/number_literal.h"
 #include "plugin/toml/parser.h"
 #include "plugin/toml/tests/tagged_json.h"
@@ -25,12 +26,7 @@ namespace {
 
 const fs::path kCorpus = "/usr/share/gocode/src/github.com/BurntSushi/toml/internal/toml-test/tests";
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using tavrik::testing_fs::read_whole_file;
 
 // Missing oracles fail under CI and skip with a reason elsewhere.
 #define REQUIRE_CORPUS()                                                              \
@@ -113,11 +109,11 @@ TEST(TomlCorpus, ValidDocumentsReadToTheirValues) {
     int count = 0;
     for (const auto& path : toml_files(kCorpus / "valid")) {
         std::string rel = fs::relative(path, kCorpus / "valid").string();
-        auto doc = parse_toml(read_file(path));
+        auto doc = parse_toml(read_whole_file(path));
         ASSERT_TRUE(doc.ok()) << rel << ": " << doc.error().message;
         fs::path expected_path = path;
         expected_path.replace_extension(".json");
-        json expected = json::parse(read_file(expected_path));
+        json expected = json::parse(read_whole_file(expected_path));
         compare(tagged(doc.value()), expected, rel);
         ++count;
     }
@@ -129,7 +125,7 @@ TEST(TomlCorpus, InvalidDocumentsAreRefused) {
     int count = 0;
     for (const auto& path : toml_files(kCorpus / "invalid")) {
         std::string rel = fs::relative(path, kCorpus / "invalid").string();
-        auto doc = parse_toml(read_file(path));
+        auto doc = parse_toml(read_whole_file(path));
         if (valid_in_1_1(rel)) {
             EXPECT_TRUE(doc.ok()) << rel << ": " << doc.error().message;
         } else {

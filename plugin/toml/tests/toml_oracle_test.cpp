@@ -16,6 +16,7 @@
 #include "shared/tests/outside_tools.h"
 #include <nlohmann/json.hpp>
 
+#include "fs/tests/fs_test_util.h"
 #include "plugin/toml/number_literal.h"
 #include "plugin/toml/parser.h"
 #include "plugin/toml/tests/tagged_json.h"
@@ -26,14 +27,9 @@ using nlohmann::json;
 
 namespace {
 
-const fs::path kCorpus = "/usr/share/gocode/src/github.com/BurntSushi/toml/internal/toml-test/tests/valid";
+const fs::path kValidCorpus = "/usr/share/gocode/src/github.com/BurntSushi/toml/internal/toml-test/tests/valid";
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using tavrik::testing_fs::read_whole_file;
 
 const char* kSeeds[] = {
     "a = 1\nb = \"x\"\n[t]\nc = [1, 2.5, true]\n",
@@ -54,12 +50,12 @@ const char* kSeeds[] = {
 
 std::vector<std::string> generate() {
     std::vector<std::string> seeds(std::begin(kSeeds), std::end(kSeeds));
-    if (fs::exists(kCorpus)) {
+    if (fs::exists(kValidCorpus)) {
         std::vector<fs::path> files;
-        for (const auto& e : fs::recursive_directory_iterator(kCorpus))
+        for (const auto& e : fs::recursive_directory_iterator(kValidCorpus))
             if (e.path().extension() == ".toml") files.push_back(e.path());
         std::sort(files.begin(), files.end());
-        for (const auto& f : files) seeds.push_back(read_file(f));
+        for (const auto& f : files) seeds.push_back(read_whole_file(f));
     }
     std::mt19937 rng(20261217);
     const std::string alphabet = "\"'[]{}=,.#\n \t019az_+-:eExob\\";
@@ -108,7 +104,7 @@ TEST(TomlOracles, AgreeOnGeneratedAndMutatedDocuments) {
     const fs::path modules = fs::path(TAVRIK_SOURCE_DIR) / "third_party/npm/node_modules";
     bool have = std::system("node --version > /dev/null 2>&1") == 0 && std::system("python3 -c 'import tomllib' > /dev/null 2>&1") == 0 &&
                 fs::exists(modules / "smol-toml") && fs::exists(modules / "toml") && fs::exists(modules / "toml-eslint-parser") &&
-                fs::exists(kCorpus);
+                fs::exists(kValidCorpus);
     if (!have) {
         TAVRIK_MISSING_TOOL("node, python3 with tomllib, the npm TOML oracles or the toml-test corpus are missing: run scripts/setup");
     }
