@@ -52,7 +52,7 @@ HelloPath make_hello_path() {
 
 std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::min(std::lround(v), 255L)); }
 
-Color32 blend(Color32 a, Color32 b, float u) {
+Color32 blend_colour(Color32 a, Color32 b, float u) {
     auto ch = [u](std::uint8_t x, std::uint8_t y) { return channel(x * (1.0f - u) + y * u); };
     return {ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
 }
@@ -182,7 +182,7 @@ void hello_screen(const KitContext& kit, ImDrawList* painter, const ImRect& rect
         const float appear = clamp01(2.0 * (t - t0));
         if (appear <= 0.0f) continue;
         const float u = static_cast<float>(i) / (n - 1.0f);
-        const Color32 colour = blend(a_colour, b_colour, u).scaled(std::min(2.5f * appear, 1.0f));
+        const Color32 colour = blend_colour(a_colour, b_colour, u).scaled(std::min(2.5f * appear, 1.0f));
         const float m = std::min(appear, 1.0f) - 1.0f;
         const float g = 1.0f + 2.70158f * m * m * m + 1.70158f * m * m;
         GalleyPtr letter = layout_face_text(kit.face, piece, colour, false, size, weight, unlimited);

@@ -73,7 +73,7 @@ float header_buttons(const KitContext& kit, const ImRect& card, float cy, const 
     return restore.rect.Min.x;
 }
 
-void heading(const KitContext& kit, float x, float cy, float width, const CompareData& data) {
+void compare_heading(const KitContext& kit, float x, float cy, float width, const CompareData& data) {
     GalleyPtr title = face_text(kit, data.title, 18.0f, 660.0f, kit.theme.text, width);
     GalleyPtr subtitle = face_text(kit, data.subtitle, 12.5f, 450.0f, kit.theme.text_faint, width);
     const float total = height_of(title) + 2.0f + height_of(subtitle);
@@ -214,7 +214,7 @@ void history_compare_view(const KitContext& kit, const ImRect& card, const Compa
     if (step_button(kit, after, Icon(IconKind::ArrowRight), "The version after", data.has_after))
         answer = CompareAnswer::After;
     const float heading_x = after.Max.x + 14.0f;
-    heading(kit, heading_x, cy, std::max(buttons_left - 16.0f - heading_x, 60.0f), data);
+    compare_heading(kit, heading_x, cy, std::max(buttons_left - 16.0f - heading_x, 60.0f), data);
 
     // The body shows the mode its lines were made for; a change shows from the next frame.
     const CompareMode shown = mode;

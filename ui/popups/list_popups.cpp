@@ -6,6 +6,7 @@
 #include "shared/text_case.h"
 #include "ui/gui/gui_context.h"
 #include "ui/paint/icon_names.h"
+#include "ui/shell/list_matchers.h"
 #include "ui/widgets/kit_support.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/list_rows.h"
@@ -20,12 +21,6 @@ constexpr float row_height = 30.0f;
 Leading leading_of(Icon icon, bool icon_column) {
     if (icon.present()) return Leading::of_icon(icon);
     return icon_column ? Leading::blank() : Leading{};
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
 }
 
 // A menu row under its own id, so rows with one label stay apart.
@@ -63,7 +58,7 @@ std::optional<std::size_t> dropdown_list_body(const KitContext& kit,
 
 std::vector<std::size_t> filter_options(std::span<const DropdownOption> options,
                                         std::string_view query) {
-    const std::string q = lower_text(trim(query));
+    const std::string q = lower_text(trim_query_blanks(query));
     std::vector<std::size_t> out;
     for (std::size_t i = 0; i < options.size(); ++i)
         if (q.empty() || lower_text(options[i].label).find(q) != std::string::npos)
