@@ -53,7 +53,7 @@ struct Pass {
     }
 };
 
-struct RowResult {
+struct InspectorRowResult {
     std::optional<std::string> new_name;
     Response grip;
     std::optional<ImVec2> open_menu;
@@ -82,7 +82,7 @@ void nested_badge(const KitContext& kit, const Property& property) {
     if (r.hovered) show_tooltip(kit, r, "Edit it in the note\n" + property.source.value_or(std::string()));
 }
 
-RowResult property_row(Pass& pass, const Property& property, std::size_t index, float width) {
+InspectorRowResult property_row(Pass& pass, const Property& property, std::size_t index, float width) {
     const KitContext& kit = pass.kit;
     const Theme& t = kit.theme;
     GuiContext& g = gui();
@@ -90,7 +90,7 @@ RowResult property_row(Pass& pass, const Property& property, std::size_t index, 
     const Id base = inspector_row_id(key);
     const PropertyTypeOf of = property_type_of(key, property.value, pass.specs);
     const PropertyType& type = find_property_type(pass.types, of.word);
-    RowResult result;
+    InspectorRowResult result;
 
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     result.top = origin.y;
@@ -207,7 +207,7 @@ void add_property_field(Pass& pass) {
     add_property_with_spec(pass, spec);
 }
 
-void drag_and_drop(Pass& pass, const std::vector<std::size_t>& shown, const std::vector<RowResult>& rows,
+void drag_and_drop(Pass& pass, const std::vector<std::size_t>& shown, const std::vector<InspectorRowResult>& rows,
                    bool drag_stopped, float width) {
     InspectorState& state = pass.state;
     if (!state.drag_from) return;
@@ -262,11 +262,11 @@ void inspector_panel(Pass& pass) {
     if (shown.empty())
         hint_text(kit, "No properties yet: add tags, a status, a date, or anything else.", kit.theme.text_faint, Icon{});
 
-    std::vector<RowResult> rows;
+    std::vector<InspectorRowResult> rows;
     bool drag_stopped = false;
     for (std::size_t index : shown) {
         const Property& property = pass.note.properties[index];
-        RowResult r = property_row(pass, property, index, width);
+        InspectorRowResult r = property_row(pass, property, index, width);
         if (r.grip.drag_started) state.drag_from = index;
         if (r.grip.drag_stopped) drag_stopped = true;
         if (r.open_menu) state.menu_for = InspectorMenu{property.key, *r.open_menu};

@@ -10,12 +10,10 @@ constexpr float float_epsilon = 1.1920929e-7f;
 
 float distance(ImVec2 a, ImVec2 b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
-ImVec2 lerp(ImVec2 a, ImVec2 b, float f) { return ImVec2(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f); }
-
 // a + (b − a) × num / den, or a when den is too small to divide by.
 ImVec2 point_along(ImVec2 a, ImVec2 b, float num, float den) {
     if (den < 0.000001f) return a;
-    return lerp(a, b, num / den);
+    return ImLerp(a, b, num / den);
 }
 
 }  // namespace
@@ -40,10 +38,10 @@ Polyline trim_path(std::span<const ImVec2> points, float from, float to) {
                 walked = end;
                 continue;
             }
-            out.push_back(a <= walked ? p : lerp(p, q, (a - walked) / std::max(s, float_epsilon)));
+            out.push_back(a <= walked ? p : ImLerp(p, q, (a - walked) / std::max(s, float_epsilon)));
             started = true;
         }
-        out.push_back(end <= b ? q : lerp(p, q, (b - walked) / std::max(s, float_epsilon)));
+        out.push_back(end <= b ? q : ImLerp(p, q, (b - walked) / std::max(s, float_epsilon)));
         if (end >= b) break;
         walked = end;
     }

@@ -174,7 +174,7 @@ struct Arrow {
     std::string_view label;
 };
 
-void flatten_cubic(std::vector<ImVec2>& out, ImVec2 a, ImVec2 b, ImVec2 c, ImVec2 d, int depth) {
+void flatten_arrow_cubic(std::vector<ImVec2>& out, ImVec2 a, ImVec2 b, ImVec2 c, ImVec2 d, int depth) {
     // Flat enough when both control points lie within the tolerance of the chord.
     const ImVec2 chord = d - a;
     const float len = std::max(std::hypot(chord.x, chord.y), 1e-6f);
@@ -185,8 +185,8 @@ void flatten_cubic(std::vector<ImVec2>& out, ImVec2 a, ImVec2 b, ImVec2 c, ImVec
     }
     const ImVec2 ab = (a + b) * 0.5f, bc = (b + c) * 0.5f, cd = (c + d) * 0.5f;
     const ImVec2 abc = (ab + bc) * 0.5f, bcd = (bc + cd) * 0.5f, mid = (abc + bcd) * 0.5f;
-    flatten_cubic(out, a, ab, abc, mid, depth + 1);
-    flatten_cubic(out, mid, bcd, cd, d, depth + 1);
+    flatten_arrow_cubic(out, a, ab, abc, mid, depth + 1);
+    flatten_arrow_cubic(out, mid, bcd, cd, d, depth + 1);
 }
 
 std::vector<ImVec2> arrow_path(const Arrow& a) {
@@ -194,7 +194,7 @@ std::vector<ImVec2> arrow_path(const Arrow& a) {
     if (a.shape == 1) return {a.from, ImVec2(a.to.x, a.from.y), a.to};
     const float reach = 0.45f * std::abs(a.to.x - a.from.x);
     std::vector<ImVec2> out{a.from};
-    flatten_cubic(out, a.from, a.from + ImVec2(reach, 0), a.to - ImVec2(reach, 0), a.to, 0);
+    flatten_arrow_cubic(out, a.from, a.from + ImVec2(reach, 0), a.to - ImVec2(reach, 0), a.to, 0);
     return out;
 }
 

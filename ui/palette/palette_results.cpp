@@ -18,7 +18,7 @@ namespace {
 constexpr std::size_t max_rows = 10;
 constexpr std::size_t text_hit_limit = 6;
 
-std::string_view trim_start(std::string_view s) {
+std::string_view trim_query_start(std::string_view s) {
     while (!s.empty() &&
            (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
         s.remove_prefix(1);
@@ -235,7 +235,7 @@ std::string_view palette_rest(std::string_view query, PaletteMode mode) {
 std::string palette_query_for_mode(std::string_view query, PaletteMode target) {
     const char prefix = mode_prefix(palette_mode_of(query));
     if (prefix && !query.empty() && query.front() == prefix) query.remove_prefix(1);
-    const std::string rest(trim_start(query));
+    const std::string rest(trim_query_start(query));
     switch (target) {
         case PaletteMode::Notes:
             return rest;

@@ -29,7 +29,7 @@ bool contains(std::u32string_view hay, std::u32string_view needle) {
     return hay.find(needle) != std::u32string_view::npos;
 }
 
-std::string file_stem(std::string_view name) {
+std::string note_name_stem(std::string_view name) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0 || name == "..") return std::string(name);
     return std::string(name.substr(0, dot));
@@ -129,7 +129,7 @@ NoteLabel careful_label(const std::filesystem::path& path,
     if (auto title = note_title(index, path))
         out.name = *title;
     else
-        out.name = file_stem(rel.filename().string());
+        out.name = note_name_stem(rel.filename().string());
     const std::filesystem::path parent = rel.parent_path();
     if (!parent.empty() && parent != rel.root_path()) out.folder = parent.generic_string();
     return out;

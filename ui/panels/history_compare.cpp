@@ -26,7 +26,7 @@ std::string_view without_line_end(std::string_view text) {
     return text;
 }
 
-bool blank(std::string_view text) {
+bool blank_line(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
@@ -262,7 +262,7 @@ void diff_line_row(const KitContext& kit, ImDrawList* dl, const ImRect& row, con
     const std::string_view text = without_line_end(line.text);
     GalleyPtr g = face_text(kit, text, 13.5f, 420.0f, ink, std::max(w - 128.0f, 1.0f));
     draw_text(dl, g, {x + 116.0f, cy - height_of(g) / 2}, ink);
-    if (removed && !blank(text))
+    if (removed && !blank_line(text))
         tavrik::line(dl, {x + 116.0f, cy}, {x + 116.0f + width_of(g), cy}, 1.0f, ink.scaled(0.8f));
 }
 

@@ -11,6 +11,7 @@
 #include "ui/widgets/text_input.h"
 
 namespace tavrik {
+
 std::vector<std::size_t> matching_kinds(std::span<const PropertyKindEntry> kinds,
                                         std::string_view query) {
     const std::string q = lower_text(trim_query_blanks(query));

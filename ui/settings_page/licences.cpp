@@ -6,6 +6,7 @@
 #include "shared/ascii_upper.h"
 
 namespace tavrik {
+
 std::vector<ComponentLicenceFile> licence_sections(const OpenSourceComponent& component,
                                                    std::string_view display_licence) {
     std::vector<std::string> ids;

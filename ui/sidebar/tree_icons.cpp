@@ -10,6 +10,7 @@
 #include "ui/paint/icon_names.h"
 
 namespace tavrik {
+
 Icon file_icon(std::string_view name) {
     if (is_note_path(name)) return builtin_icon_or_none("file");
     if (is_image_path(name)) return builtin_icon_or_none("image");

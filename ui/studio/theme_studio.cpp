@@ -45,7 +45,7 @@ std::vector<ColorKeyRow> rows_of_group(std::string_view group) {
     return out;
 }
 
-const Sections& sections() {
+const Sections& studio_sections() {
     static const Sections s = [] {
         Sections x;
         x.surfaces = rows_of(kSurfaces);
@@ -88,7 +88,7 @@ auto placed(const ImRect& rect, F&& draw) {
     return result;
 }
 
-struct Piece {
+struct StudioPiece {
     std::string_view text;
     Color32 colour;
     std::optional<Color32> background = {};
@@ -97,9 +97,9 @@ struct Piece {
 };
 
 // Pieces laid out on one row from x, the row cut where it passes the width.
-void one_line(const KitContext& kit, ImDrawList* dl, std::span<const Piece> pieces, float x, float cy, float width) {
+void one_line(const KitContext& kit, ImDrawList* dl, std::span<const StudioPiece> pieces, float x, float cy, float width) {
     const float end = x + width;
-    for (const Piece& p : pieces) {
+    for (const StudioPiece& p : pieces) {
         if (x >= end) break;
         GalleyPtr g = face_text(kit, p.text, p.size, 450.0f, p.colour, end - x);
         const float w = width_of(g), h = height_of(g);
@@ -147,20 +147,20 @@ void preview(const KitContext& kit) {
     text_at(kit, dl, "Weekend", 12.5f, 520.0f, t.heading, tab.Min.x + 26.0f, tab.GetCenter().y, 80.0f);
     text_at(kit, dl, "Reading", 12.5f, 450.0f, t.text_muted, tab.Max.x + 16.0f, tab.GetCenter().y, 80.0f);
     text_at(kit, dl, "Weekend at the lake", 17.0f, 700.0f, t.heading, C, B + 12.0f + 11.0f, CW);
-    const Piece first[] = {{"Rent a canoe at ", t.text},
+    const StudioPiece first[] = {{"Rent a canoe at ", t.text},
                            {"the dock", t.link, std::nullopt, true},
                            {", pack ", t.text},
                            {"snacks", t.text, t.highlight_bg},
                            {" and run ", t.text},
                            {"tide --today", t.code_text, t.code_bg, false, 11.5f}};
     one_line(kit, dl, first, C, B + 42.0f + 9.0f, CW);
-    const Piece second[] = {{"Leave by nine, ", t.text_muted},
+    const StudioPiece second[] = {{"Leave by nine, ", t.text_muted},
                             {"back by dinner", t.text, t.selection},
                             {"  \xc2\xb7  edited 2h ago", t.text_faint}};
     one_line(kit, dl, second, C, B + 64.0f + 9.0f, CW);
     const ImRect code(C, B + 92.0f, C + CW, B + 120.0f);
     fill(dl, code, 6.0f, t.code_bg);
-    const Piece code_pieces[] = {{"fn ", t.syntax_keyword, {}, false, 11.5f},
+    const StudioPiece code_pieces[] = {{"fn ", t.syntax_keyword, {}, false, 11.5f},
                                  {"pack", t.syntax_function, {}, false, 11.5f},
                                  {"(", t.syntax_punctuation, {}, false, 11.5f},
                                  {"bag", t.syntax_property, {}, false, 11.5f},
@@ -423,7 +423,7 @@ private:
 
 }  // namespace
 
-std::span<const ColorKeySection> color_key_sections() { return sections().sections; }
+std::span<const ColorKeySection> color_key_sections() { return studio_sections().sections; }
 
 std::string studio_colors_hint(bool unsaved, std::string_view name) {
     const std::string path = "themes/" + theme_file_stem(name) + ".toml";

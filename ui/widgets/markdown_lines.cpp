@@ -6,7 +6,7 @@ namespace {
 
 bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-std::string_view trim_start(std::string_view s) {
+std::string_view trim_blank_start(std::string_view s) {
     while (!s.empty() && is_blank_char(s.front())) s.remove_prefix(1);
     return s;
 }
@@ -14,7 +14,7 @@ std::string_view trim_start(std::string_view s) {
 }  // namespace
 
 TaskState task_state(std::string_view line) {
-    line = trim_start(line);
+    line = trim_blank_start(line);
     if (line.size() < 6) return TaskState::None;
     const char bullet = line[0];
     if ((bullet != '-' && bullet != '*' && bullet != '+') || line[1] != ' ' || line[2] != '[' ||
