@@ -12,7 +12,7 @@ namespace {
 
 // The text after the last "." of the last component; none for "..", a name without a dot
 // and a name whose only dot is its first character.
-std::optional<std::string_view> extension_of(std::string_view path) {
+std::optional<std::string_view> label_extension_of(std::string_view path) {
     std::size_t slash = path.find_last_of("/\\");
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     if (name.empty() || name == "..") return std::nullopt;
@@ -42,7 +42,7 @@ constexpr std::array<KindRow, 8> kind_rows{{
 }  // namespace
 
 FileKindLabel file_kind_label(std::string_view path) {
-    std::optional<std::string_view> ext = extension_of(path);
+    std::optional<std::string_view> ext = label_extension_of(path);
     std::string e = ext ? lower_text(*ext) : std::string();
     std::string upper = upper_text(e);
     if (is_image_path(path)) return {upper + " image", "blue"};

@@ -17,7 +17,7 @@
 namespace tavrik {
 namespace {
 
-constexpr double opening_seconds = 0.16;
+constexpr double dialog_opening_seconds = 0.16;
 
 // When this dialog (by title) began showing, and the last pass it showed in.
 struct DialogOpening {
@@ -46,7 +46,7 @@ float opening_value(GuiContext& g, std::string_view title) {
         id_with(make_id("dialog-open"), title), DialogOpening{g.time(), g.pass()});
     if (o.last_pass + 1 < g.pass()) o.start = g.time();  // shown again after a break
     o.last_pass = g.pass();
-    const double v = std::clamp((g.time() - o.start) / opening_seconds, 0.0, 1.0);
+    const double v = std::clamp((g.time() - o.start) / dialog_opening_seconds, 0.0, 1.0);
     if (v < 1.0) g.request_repaint();
     return static_cast<float>(v);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -12,11 +13,10 @@
 namespace tavrik {
 namespace {
 
-constexpr float pi = 3.14159265358979f;
 constexpr Color32 none = Color32::transparent();
 
 float side_of(const ImRect& r) { return std::min(r.Max.x - r.Min.x, r.Max.y - r.Min.y); }
-float rad(float degrees) { return degrees * pi / 180.0f; }
+float rad(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
 
 struct Grid {
     ImVec2 c;

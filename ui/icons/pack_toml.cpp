@@ -7,8 +7,6 @@
 namespace tavrik {
 namespace {
 
-constexpr std::size_t max_pack_toml_bytes = std::size_t{1} << 20;
-
 std::string kind_name(const toml::Node& node) { return toml::node_kind_name(node.kind); }
 
 // The table form of a FileLook: optional `icon` and `color` strings, other keys ignored.

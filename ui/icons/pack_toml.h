@@ -2,6 +2,7 @@
 // The settings file `pack.toml` of an icon pack, read with the TOML reader of plugin/toml.
 // Every key is optional; keys other than `name`, `tint` and `files` are ignored.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ struct PackToml {
     // the reader's message.
     std::vector<std::pair<std::string, Result<FileLook>>> files;
 };
+
+// The largest pack.toml that is read.
+inline constexpr std::size_t max_pack_toml_bytes = std::size_t{1} << 20;
 
 // The TOML reader's message (with line and column) when the text is not TOML.
 Result<PackToml> read_pack_toml(std::string_view text);

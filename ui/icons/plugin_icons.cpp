@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "shared/quote.h"
 #include "shared/utf8.h"
 #include "ui/icons/icon_decode.h"
 #include "ui/icons/icon_svg.h"
@@ -31,17 +32,19 @@ OwnerTable& icon_owner_table() {
     return *table;
 }
 
-std::string quoted(std::string_view name) { return "\u201c" + lossy_utf8(name) + "\u201d"; }
-
 }  // namespace
 
 Result<std::uint32_t> register_icon_name(std::string_view name, Icon fallback) {
     const bool allowed = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
     });
-    if (!allowed) return make_error(quoted(name) + " can't name an icon: use lowercase letters, digits, dots and dashes");
+    if (!allowed)
+        return make_error(curly_quoted(lossy_utf8(name)) +
+                          " can't name an icon: use lowercase letters, digits, dots and dashes");
     const Icon icon = register_custom_icon(name, fallback);
-    if (!icon.is_named()) return make_error(quoted(name) + " is a built-in icon; icon packs are what replace those");
+    if (!icon.is_named())
+        return make_error(curly_quoted(lossy_utf8(name)) +
+                          " is a built-in icon; icon packs are what replace those");
     return icon.custom;
 }
 
@@ -63,7 +66,8 @@ std::optional<SampledSvgAnimation> sample_animated_svg(std::string_view svg, int
 Result<Icon> load_icon_image(std::string_view name, std::string_view bytes, bool tint, Icon fallback) {
     Result<std::uint32_t> index = register_icon_name(name, fallback);
     if (!index) return std::move(index).take_error();
-    const std::string unreadable = "the image for " + quoted(name) + " isn't an SVG or PNG that can be read";
+    const std::string unreadable =
+        "the image for " + curly_quoted(lossy_utf8(name)) + " isn't an SVG or PNG that can be read";
     if (bytes.size() > max_picture_file_bytes) return make_error(unreadable);
 
     if (is_utf8(bytes)) {
@@ -100,7 +104,7 @@ Result<Icon> load_icon_image(std::string_view name, std::string_view bytes, bool
 
 Result<Icon> register_script_icon(std::string_view name, std::shared_ptr<const ScriptIconDrawing> drawing,
                                   Icon fallback, const IconDrawingCheck& check_icon_drawing) {
-    if (!drawing) return make_error("the drawing for " + quoted(name) + " is empty");
+    if (!drawing) return make_error("the drawing for " + curly_quoted(lossy_utf8(name)) + " is empty");
     if (check_icon_drawing)
         if (std::optional<std::string> problem = check_icon_drawing(*drawing)) return make_error(*problem);
     Result<std::uint32_t> index = register_icon_name(name, fallback);

@@ -20,10 +20,6 @@
 namespace tavrik {
 namespace {
 
-Icon named_icon(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
-
-void space(float h) { allocate_rect(available_width(), h); }
-
 // One frame of the inspector: the note's front matter, and the working copy made by the first
 // change.
 struct Pass {
@@ -57,7 +53,7 @@ struct Pass {
     }
 };
 
-struct RowResult {
+struct InspectorRowResult {
     std::optional<std::string> new_name;
     Response grip;
     std::optional<ImVec2> open_menu;
@@ -86,7 +82,7 @@ void nested_badge(const KitContext& kit, const Property& property) {
     if (r.hovered) show_tooltip(kit, r, "Edit it in the note\n" + property.source.value_or(std::string()));
 }
 
-RowResult property_row(Pass& pass, const Property& property, std::size_t index, float width) {
+InspectorRowResult property_row(Pass& pass, const Property& property, std::size_t index, float width) {
     const KitContext& kit = pass.kit;
     const Theme& t = kit.theme;
     GuiContext& g = gui();
@@ -94,7 +90,7 @@ RowResult property_row(Pass& pass, const Property& property, std::size_t index, 
     const Id base = inspector_row_id(key);
     const PropertyTypeOf of = property_type_of(key, property.value, pass.specs);
     const PropertyType& type = find_property_type(pass.types, of.word);
-    RowResult result;
+    InspectorRowResult result;
 
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     result.top = origin.y;
@@ -117,7 +113,7 @@ RowResult property_row(Pass& pass, const Property& property, std::size_t index, 
         g.set_cursor(CursorIcon::Grab);
     }
     if (dragging) g.set_cursor(CursorIcon::Grabbing);
-    kit_icon(t, dl, lit ? named_icon("grip") : type.icon(), centred(grip.GetCenter(), 14.0f, 14.0f), t.text_faint);
+    kit_icon(t, dl, lit ? builtin_icon_or_none("grip") : type.icon(), centred(grip.GetCenter(), 14.0f, 14.0f), t.text_faint);
 
     const bool renaming = pass.state.renaming == key;
     if (renaming) {
@@ -141,7 +137,7 @@ RowResult property_row(Pass& pass, const Property& property, std::size_t index, 
 
     if (hovered && !dragging) {
         const ImRect button = centred({line.Max.x - 11.0f, line.GetCenter().y}, 20.0f, 20.0f);
-        const Response r = icon_button(t, button, id_with(base, "remove"), named_icon("close"));
+        const Response r = icon_button(t, button, id_with(base, "remove"), builtin_icon_or_none("close"));
         const std::string hint = "Remove " + key;
         if (r.hovered) show_tooltip(kit, r, hint);
         if (r.clicked) result.remove = true;
@@ -162,7 +158,7 @@ RowResult property_row(Pass& pass, const Property& property, std::size_t index, 
 
     float bottom = ImGui::GetCursorScreenPos().y;
     if (bottom - origin.y < 28.0f) {
-        space(origin.y + 28.0f - bottom);
+        vertical_gap(origin.y + 28.0f - bottom);
         bottom = origin.y + 28.0f;
     }
     result.bottom = bottom;
@@ -183,7 +179,7 @@ void suggested_chips(Pass& pass) {
         if (name_allowed(spec.name) && !pass.has_key(spec.name)) offered.push_back(&spec);
     }
     if (offered.empty()) return;
-    space(14.0f);
+    vertical_gap(14.0f);
     section_title(pass.kit, "SUGGESTED", 0.0f);
     std::vector<Chip> chips;
     for (const PropertySpec* spec : offered)
@@ -193,7 +189,7 @@ void suggested_chips(Pass& pass) {
 }
 
 void add_property_field(Pass& pass) {
-    space(12.0f);
+    vertical_gap(12.0f);
     const Id id = make_id("inspector-new");
     const std::optional<std::string> entered = add_item_field(pass.kit, id, "Add a property…");
     if (!entered) return;
@@ -211,7 +207,7 @@ void add_property_field(Pass& pass) {
     add_property_with_spec(pass, spec);
 }
 
-void drag_and_drop(Pass& pass, const std::vector<std::size_t>& shown, const std::vector<RowResult>& rows,
+void drag_and_drop(Pass& pass, const std::vector<std::size_t>& shown, const std::vector<InspectorRowResult>& rows,
                    bool drag_stopped, float width) {
     InspectorState& state = pass.state;
     if (!state.drag_from) return;
@@ -248,7 +244,7 @@ void inspector_panel(Pass& pass) {
     InspectorState& state = pass.state;
     const KitContext& kit = pass.kit;
     const float width = std::max(available_width() - 12.0f, 40.0f);
-    space(6.0f);
+    vertical_gap(6.0f);
     if (state.focus_next) {
         gui().request_focus(*state.focus_next);
         state.focus_next.reset();
@@ -256,7 +252,7 @@ void inspector_panel(Pass& pass) {
     if (pass.note.unclosed) {
         hint_text(kit, "This note's front matter has no closing ---, so it's left as written.", kit.theme.text_faint,
                   Icon{});
-        space(16.0f);
+        vertical_gap(16.0f);
         return;
     }
     std::vector<std::size_t> shown;
@@ -266,11 +262,11 @@ void inspector_panel(Pass& pass) {
     if (shown.empty())
         hint_text(kit, "No properties yet: add tags, a status, a date, or anything else.", kit.theme.text_faint, Icon{});
 
-    std::vector<RowResult> rows;
+    std::vector<InspectorRowResult> rows;
     bool drag_stopped = false;
     for (std::size_t index : shown) {
         const Property& property = pass.note.properties[index];
-        RowResult r = property_row(pass, property, index, width);
+        InspectorRowResult r = property_row(pass, property, index, width);
         if (r.grip.drag_started) state.drag_from = index;
         if (r.grip.drag_stopped) drag_stopped = true;
         if (r.open_menu) state.menu_for = InspectorMenu{property.key, *r.open_menu};
@@ -287,10 +283,10 @@ void inspector_panel(Pass& pass) {
     drag_and_drop(pass, shown, rows, drag_stopped, width);
     suggested_chips(pass);
     add_property_field(pass);
-    space(10.0f);
+    vertical_gap(10.0f);
     hint_text(kit, "Double-click the properties line in the note to write them as YAML.", kit.theme.text_faint,
               Icon{});
-    space(16.0f);
+    vertical_gap(16.0f);
 }
 
 void close_menu(InspectorState& state, Id popup, Id search) {

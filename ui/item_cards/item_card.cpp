@@ -26,7 +26,7 @@ namespace tavrik {
 
 namespace {
 
-void space(float h) { allocate_rect(1.0f, h); }
+void thin_gap(float h) { allocate_rect(1.0f, h); }
 
 Icon icon_from_value(const std::optional<std::string>& value, std::string_view fallback) {
     if (value) {
@@ -81,12 +81,12 @@ void folder_card(const ItemCardInputs& in, const CardFacts& facts, const Sidebar
     }
     icon_summary(kit, icon_from_value(icon, "folder-open"), in.icon_color, title.value_or(in.item.name), subtitle);
     if (facts.description) {
-        space(4.0f);
+        thin_gap(4.0f);
         hint_text(kit, *facts.description, kit.theme.text_faint, Icon{});
     }
     if (!facts.folder) return;
     const FolderSummary& s = *facts.folder;
-    space(6.0f);
+    thin_gap(6.0f);
     const StatTile tiles[] = {{group_digits(s.notes), std::string(count_word(s.notes, "note", "notes"))},
                               {group_digits(s.folders), std::string(count_word(s.folders, "folder", "folders"))},
                               {group_digits(s.files), std::string(count_word(s.files, "file", "files"))}};
@@ -101,7 +101,7 @@ void folder_card(const ItemCardInputs& in, const CardFacts& facts, const Sidebar
         }
     }
     if (!s.tags.empty()) {
-        space(6.0f);
+        thin_gap(6.0f);
         std::vector<Chip> chips;
         for (const TagCount& tag : s.tags) chips.push_back({Icon{}, "#" + tag.name, std::to_string(tag.notes)});
         chips_field(kit, region_id("tags"), chips, 0.0f);
@@ -125,7 +125,7 @@ void note_card(const ItemCardInputs& in, const CardFacts* facts, const SidebarCo
     if (ctx.index) {
         const std::vector<std::string>& tags = note_tags(*ctx.index, in.item.path);
         if (!tags.empty()) {
-            space(4.0f);
+            thin_gap(4.0f);
             std::vector<Chip> chips;
             for (const std::string& tag : tags) chips.push_back({Icon{}, "#" + tag});
             chips_field(kit, region_id("tags"), chips, 0.0f);
@@ -133,7 +133,7 @@ void note_card(const ItemCardInputs& in, const CardFacts* facts, const SidebarCo
     }
     if (facts->note && facts->note->words) {
         const std::uint64_t words = *facts->note->words;
-        space(6.0f);
+        thin_gap(6.0f);
         const StatTile tiles[] = {{group_digits(words), std::string(count_word(words, "word", "words"))},
                                   {card_reading_time(words), "to read"}};
         stat_tiles(kit, tiles);
@@ -150,7 +150,7 @@ void file_card(const ItemCardInputs& in, const CardFacts* facts, const SidebarCo
     const bool picture = is_image_path(path);
     if (picture) {
         icon_summary(kit, named_icon("image"), in.icon_color, in.item.name, subtitle);
-        space(4.0f);
+        thin_gap(4.0f);
         PictureStore& store = ctx.pictures ? *ctx.pictures : picture_store_stand_in();
         const PictureState state = store.request_image(in.item.path);
         const float w = available_width();

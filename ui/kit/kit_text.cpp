@@ -62,7 +62,7 @@ TextCache& text_cache() {
 
 float clamp_wrap(float w) { return std::isnan(w) || w < 0.0f ? 0.0f : w; }
 
-void hash_color(SipHasher13& h, Color32 c) {
+void hash_text_color(SipHasher13& h, Color32 c) {
     h.u64(4);  // a four-byte array hashes its length first
     h.u8(c.r);
     h.u8(c.g);
@@ -92,7 +92,7 @@ GalleyPtr layout_face_text(const FontFace& face, std::string_view text, Color32 
     h.u8(kind_face);
     h.f32(size);
     h.f32(weight);
-    hash_color(h, color);
+    hash_text_color(h, color);
     h.f32(wrap);
     h.u8(italic ? 1 : 0);
     h.u8(choice.slanted ? 1 : 0);
@@ -117,7 +117,7 @@ GalleyPtr layout_plain_text(std::string_view text, Color32 color, float size, fl
     h.u8(kind_plain);
     h.f32(size);
     h.f32(0.0f);
-    hash_color(h, color);
+    hash_text_color(h, color);
     h.f32(wrap);
     h.u8(0);
     h.u8(0);

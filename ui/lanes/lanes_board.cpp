@@ -25,7 +25,7 @@ struct CardText {
     bool strike = false;
 };
 
-bool blank(std::string_view text) {
+bool blank_lane_text(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
@@ -54,7 +54,7 @@ Measured measure(const KitContext& kit, const LanesBoardContext& b, std::size_t 
             const LaneCard& card = lane.cards[c];
             CardText text;
             text.ink = card.done ? t.text_faint : t.text;
-            text.strike = card.done && !blank(card.text);
+            text.strike = card.done && !blank_lane_text(card.text);
             text.title = layout_face_text(kit.face, card.text, text.ink, false, 13.5f, 420.0f, wrap);
             if (card.detail) text.detail = layout_plain_text(*card.detail, t.text_faint, 12.0f, wrap);
             float h = std::max(height_of(text.title), 18.0f) + 24.0f;

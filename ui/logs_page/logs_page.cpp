@@ -26,8 +26,6 @@
 namespace tavrik {
 namespace {
 
-Icon named(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
-
 std::string_view level_name(std::uint8_t level) {
     switch (level) {
     case 0: return "error";
@@ -137,7 +135,7 @@ std::vector<LogRecord> collect_log_lines(const std::deque<LogRecord>& records, s
     return out;
 }
 
-Icon LogsPage::icon() const { return named("list"); }
+Icon LogsPage::icon() const { return builtin_icon_or_none("list"); }
 
 namespace {
 
@@ -163,7 +161,7 @@ void log_view(LogsPageState& state, const RecentLog& log, PageContext& context) 
         lines = collect_log_lines(records, state.show, state.source, sources, filter);
     });
 
-    text_input({.icon = named("search"), .kit = kit, .id = make_id("logs-search"), .buffer = state.filter,
+    text_input({.icon = builtin_icon_or_none("search"), .kit = kit, .id = make_id("logs-search"), .buffer = state.filter,
                 .placeholder = "Filter lines", .height = 30.0f, .clear = true});
     const float w = available_width();
     allocate_rect(w, 6.0f);
@@ -181,7 +179,7 @@ void log_view(LogsPageState& state, const RecentLog& log, PageContext& context) 
                                        make_id("logs-show"), shows, state.show))
         state.show = *picked;
     const Response copy = icon_button(t, ImRect(row.Max.x - 30.0f, row.Min.y, row.Max.x, row.Max.y),
-                                      make_id("logs-copy"), named("copy"));
+                                      make_id("logs-copy"), builtin_icon_or_none("copy"));
     show_tooltip(kit, copy, "Copy the lines shown");
     if (copy.clicked && !lines.empty()) {
         std::string text;
@@ -237,7 +235,7 @@ void log_view(LogsPageState& state, const RecentLog& log, PageContext& context) 
 
     allocate_rect(w, 16.0f);
     section_title(kit, "LOG FILES", 0.0f);
-    const ImRect control = setting_row(kit, named("info"), "Keep in the log",
+    const ImRect control = setting_row(kit, builtin_icon_or_none("info"), "Keep in the log",
                                        "How much goes in the log files and the list above. Debug is for chasing a "
                                        "problem.",
                                        320.0f);
@@ -250,7 +248,7 @@ void log_view(LogsPageState& state, const RecentLog& log, PageContext& context) 
         context.settings.log_detail = static_cast<LogDetail>(*picked);
         context.push(settings_action::Changed{});
     }
-    if (button_row(kit, named("folder-open"), "Logs folder",
+    if (button_row(kit, builtin_icon_or_none("folder-open"), "Logs folder",
                    "A file a day, named for its date; the last seven are kept. Nothing from your notes, clipboard or "
                    "accounts is written in them.",
                    "Open"))

@@ -63,8 +63,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 40> kSpanNam
     {"sidebar: tags", "Sidebar: tags"},
 }};
 
-Icon named(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
-
 // A section: its heading, then its rows on a rounded card.
 template <typename Rows>
 void section(const KitContext& kit, std::string_view heading, Rows rows) {
@@ -135,30 +133,30 @@ void perf_page(const KitContext& kit, std::span<const double> frame_ms, const Pe
         std::vector<double> megabytes;
         for (double bytes : stats.heap_points) megabytes.push_back(bytes / 1'048'576.0);
         sparkline(kit, megabytes, "MB", 70.0f);
-        fact_row(kit, named("info"), "In use now", human_bytes(stats.live_heap));
-        fact_row(kit, named("alert"), "The most at once, this session", human_bytes(stats.peak_heap));
+        fact_row(kit, builtin_icon_or_none("info"), "In use now", human_bytes(stats.live_heap));
+        fact_row(kit, builtin_icon_or_none("alert"), "The most at once, this session", human_bytes(stats.peak_heap));
     });
     section(kit, "THE GPU", [&] {
         const TexturesHeld held = textures_held();
-        fact_row(kit, named("image"), fmt::format("{} textures held", held.count), human_bytes(held.bytes));
-        fact_row(kit, named("list"), "Draw calls a frame, typically", std::to_string(stats.median_draw_calls));
-        fact_row(kit, named("arrow-up"), "Textures sent, the last minute", human_bytes(stats.texture_bytes));
+        fact_row(kit, builtin_icon_or_none("image"), fmt::format("{} textures held", held.count), human_bytes(held.bytes));
+        fact_row(kit, builtin_icon_or_none("list"), "Draw calls a frame, typically", std::to_string(stats.median_draw_calls));
+        fact_row(kit, builtin_icon_or_none("arrow-up"), "Textures sent, the last minute", human_bytes(stats.texture_bytes));
     });
     section(kit, "WHERE THE TIME GOES", [&] {
-        if (stats.spans.empty()) fact_row(kit, named("clock"), "Nothing timed yet", "");
+        if (stats.spans.empty()) fact_row(kit, builtin_icon_or_none("clock"), "Nothing timed yet", "");
         for (std::size_t i = 0; i < std::min<std::size_t>(stats.spans.size(), 12); ++i)
-            fact_row(kit, named("clock"), span_display_name(stats.spans[i].name), span_row_text(stats.spans[i]));
+            fact_row(kit, builtin_icon_or_none("clock"), span_display_name(stats.spans[i].name), span_row_text(stats.spans[i]));
     });
     section(kit, "PLUGINS' SCRIPTS", [&] {
         if (!plugins || plugins->scripts.empty()) {
-            fact_row(kit, named("plugin"), "No plugin's script is running", "");
+            fact_row(kit, builtin_icon_or_none("plugin"), "No plugin's script is running", "");
             return;
         }
         for (const auto& [id, script] : plugins->scripts) {
             const std::string name = script_owner_name(*plugins, id);
-            fact_row(kit, named("plugin"), name, timing_summary(script.summary));
+            fact_row(kit, builtin_icon_or_none("plugin"), name, timing_summary(script.summary));
             for (const ScriptTiming& timing : script.timings)
-                fact_row(kit, named("clock"), script_timing_label(name, timing), script_timing_text(timing));
+                fact_row(kit, builtin_icon_or_none("clock"), script_timing_label(name, timing), script_timing_text(timing));
         }
     });
 }
@@ -166,19 +164,19 @@ void perf_page(const KitContext& kit, std::span<const double> frame_ms, const Pe
 void perf_frames_view(const KitContext& kit, const PerfStats& stats) {
     section(kit, "STARTING", [&] {
         for (const StartupStep& step : stats.startup)
-            fact_row(kit, named("clock"), capitalize_first(step.name), perf_time_text(step.ms));
+            fact_row(kit, builtin_icon_or_none("clock"), capitalize_first(step.name), perf_time_text(step.ms));
     });
     section(kit, "WHAT ASKED TO DRAW AGAIN, THE LAST 10 SECONDS", [&] {
-        if (stats.draw_causes.empty()) fact_row(kit, named("restore"), "Nothing: it's been idle", "");
+        if (stats.draw_causes.empty()) fact_row(kit, builtin_icon_or_none("restore"), "Nothing: it's been idle", "");
         for (std::size_t i = 0; i < std::min<std::size_t>(stats.draw_causes.size(), 6); ++i) {
             const DrawCauseRow& cause = stats.draw_causes[i];
-            fact_row(kit, named("restore"), fmt::format("{}:{}", cause.file, cause.line),
+            fact_row(kit, builtin_icon_or_none("restore"), fmt::format("{}:{}", cause.file, cause.line),
                      fmt::format("in {} frames", cause.frames));
         }
     });
     section(kit, "SLOWEST FRAMES", [&] {
         for (std::size_t i = 0; i < std::min<std::size_t>(stats.slowest.size(), 6); ++i)
-            fact_row(kit, named("alert"), "at " + fixed_decimals(stats.slowest[i].time, 1) + " s",
+            fact_row(kit, builtin_icon_or_none("alert"), "at " + fixed_decimals(stats.slowest[i].time, 1) + " s",
                      slowest_frame_text(stats.slowest[i]));
     });
 }

@@ -12,7 +12,7 @@
 namespace tavrik {
 namespace {
 
-class NoPictures final : public PictureCache {
+class NoPictureCache final : public PictureCache {
 public:
     std::size_t drop_pictures(const std::function<bool(const std::filesystem::path&)>&) override { return 0; }
 };
@@ -25,7 +25,7 @@ float two_decimals(float v) { return static_cast<float>(std::round(static_cast<d
 }  // namespace
 
 PictureCache& no_picture_cache() {
-    static NoPictures none;
+    static NoPictureCache none;
     return none;
 }
 

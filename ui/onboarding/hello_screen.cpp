@@ -50,14 +50,14 @@ HelloPath make_hello_path() {
     return path;
 }
 
-std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::min(std::lround(v), 255L)); }
+std::uint8_t hello_channel(float v) { return static_cast<std::uint8_t>(std::min(std::lround(v), 255L)); }
 
-Color32 blend(Color32 a, Color32 b, float u) {
-    auto ch = [u](std::uint8_t x, std::uint8_t y) { return channel(x * (1.0f - u) + y * u); };
+Color32 blend_colour(Color32 a, Color32 b, float u) {
+    auto ch = [u](std::uint8_t x, std::uint8_t y) { return hello_channel(x * (1.0f - u) + y * u); };
     return {ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
 }
 
-Color32 times(Color32 c, float f) { return {channel(c.r * f), channel(c.g * f), channel(c.b * f), channel(c.a * f)}; }
+Color32 hello_times(Color32 c, float f) { return {hello_channel(c.r * f), hello_channel(c.g * f), hello_channel(c.b * f), hello_channel(c.a * f)}; }
 
 // Where the name's characters lie: byte ranges of its code points.
 std::vector<std::pair<std::size_t, std::size_t>> code_points(std::string_view text) {
@@ -145,7 +145,7 @@ void hello_screen(const KitContext& kit, ImDrawList* painter, const ImRect& rect
         painter->AddCircleFilled(stroke.front(), w / 2.0f, colour_at(stroke.front().x).to_imgui(), 16);
         painter->AddCircleFilled(stroke.back(), w / 2.0f, colour_at(stroke.back().x).to_imgui(), 16);
         if (e < 1.0f)
-            painter->AddCircleFilled(stroke.back(), 1.8f * w, times(colour_at(stroke.back().x), 0.22f).to_imgui(), 24);
+            painter->AddCircleFilled(stroke.back(), 1.8f * w, hello_times(colour_at(stroke.back().x), 0.22f).to_imgui(), 24);
     }
     if (t < 2.8) return;
 
@@ -182,7 +182,7 @@ void hello_screen(const KitContext& kit, ImDrawList* painter, const ImRect& rect
         const float appear = clamp01(2.0 * (t - t0));
         if (appear <= 0.0f) continue;
         const float u = static_cast<float>(i) / (n - 1.0f);
-        const Color32 colour = blend(a_colour, b_colour, u).scaled(std::min(2.5f * appear, 1.0f));
+        const Color32 colour = blend_colour(a_colour, b_colour, u).scaled(std::min(2.5f * appear, 1.0f));
         const float m = std::min(appear, 1.0f) - 1.0f;
         const float g = 1.0f + 2.70158f * m * m * m + 1.70158f * m * m;
         GalleyPtr letter = layout_face_text(kit.face, piece, colour, false, size, weight, unlimited);

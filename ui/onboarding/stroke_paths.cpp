@@ -10,12 +10,10 @@ constexpr float float_epsilon = 1.1920929e-7f;
 
 float distance(ImVec2 a, ImVec2 b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
-ImVec2 lerp(ImVec2 a, ImVec2 b, float f) { return ImVec2(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f); }
-
 // a + (b − a) × num / den, or a when den is too small to divide by.
-ImVec2 blend(ImVec2 a, ImVec2 b, float num, float den) {
+ImVec2 point_along(ImVec2 a, ImVec2 b, float num, float den) {
     if (den < 0.000001f) return a;
-    return lerp(a, b, num / den);
+    return ImLerp(a, b, num / den);
 }
 
 }  // namespace
@@ -40,10 +38,10 @@ Polyline trim_path(std::span<const ImVec2> points, float from, float to) {
                 walked = end;
                 continue;
             }
-            out.push_back(a <= walked ? p : lerp(p, q, (a - walked) / std::max(s, float_epsilon)));
+            out.push_back(a <= walked ? p : ImLerp(p, q, (a - walked) / std::max(s, float_epsilon)));
             started = true;
         }
-        out.push_back(end <= b ? q : lerp(p, q, (b - walked) / std::max(s, float_epsilon)));
+        out.push_back(end <= b ? q : ImLerp(p, q, (b - walked) / std::max(s, float_epsilon)));
         if (end >= b) break;
         walked = end;
     }
@@ -66,12 +64,12 @@ Polyline smooth_path(std::span<const ImVec2> points, unsigned steps) {
         for (unsigned k = 0; k < steps; ++k) {
             const float u = t1 + (static_cast<float>(k) / static_cast<float>(steps)) * (t2 - t1);
             // Barry and Goldman's pyramid of linear interpolations.
-            const ImVec2 a1 = blend(p0, p1, u, t1);
-            const ImVec2 a2 = blend(p1, p2, u - t1, t2 - t1);
-            const ImVec2 a3 = blend(p2, p3, u - t2, t3 - t2);
-            const ImVec2 b1 = blend(a1, a2, u, t2);
-            const ImVec2 b2 = blend(a2, a3, u - t1, t3 - t1);
-            out.push_back(blend(b1, b2, u - t1, t2 - t1));
+            const ImVec2 a1 = point_along(p0, p1, u, t1);
+            const ImVec2 a2 = point_along(p1, p2, u - t1, t2 - t1);
+            const ImVec2 a3 = point_along(p2, p3, u - t2, t3 - t2);
+            const ImVec2 b1 = point_along(a1, a2, u, t2);
+            const ImVec2 b2 = point_along(a2, a3, u - t1, t3 - t1);
+            out.push_back(point_along(b1, b2, u - t1, t2 - t1));
         }
     }
     out.push_back(points.back());

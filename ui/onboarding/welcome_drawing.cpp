@@ -25,6 +25,8 @@ namespace {
 using tween::e;
 using tween::mix;
 using tween::smoothstep;
+using scene::text_at;
+using scene::text_centred_on;
 
 class ShapesNotBuilt final : public DrawingShapes {
 public:
@@ -38,16 +40,6 @@ public:
     }
     std::string dark_drawing_colour(std::string_view colour) const override { return std::string(colour); }
 };
-
-GalleyPtr text_at(const KitContext& kit, std::string_view text, float size, float weight, Color32 colour,
-                  float wrap = 600.0f) {
-    return layout_face_text(kit.face, text, colour, false, size, weight, wrap);
-}
-
-float text_centred_on(ImDrawList* dl, const GalleyPtr& g, float x, float y, Color32 colour) {
-    draw_text(dl, g, {x, y - height_of(g) / 2.0f}, colour);
-    return x + width_of(g);
-}
 
 }  // namespace
 

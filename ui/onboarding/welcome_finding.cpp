@@ -2,11 +2,11 @@
 // it) and "Boards and smart links" (cards dropping in, arrows drawing themselves, a card dragged
 // with its arrows following, a pasted address turning into a titled link), and the drawn pointer.
 
-#include <cctype>
 #include <cmath>
 #include <numbers>
 #include <string>
 
+#include "core/markdown/unicode_text.h"
 #include "ui/kit/kit_text.h"
 #include "ui/onboarding/stroke_paths.h"
 #include "ui/onboarding/tween.h"
@@ -20,17 +20,8 @@ namespace {
 
 using tween::e;
 using tween::mix;
-
-GalleyPtr text_at(const KitContext& kit, std::string_view text, float size, float weight, Color32 colour,
-                  float wrap = 600.0f) {
-    return layout_face_text(kit.face, text, colour, false, size, weight, wrap);
-}
-
-// A text with its left edge at x, centred on the line y.
-float text_centred_on(ImDrawList* dl, const GalleyPtr& g, float x, float y, Color32 colour) {
-    draw_text(dl, g, {x, y - height_of(g) / 2.0f}, colour);
-    return x + width_of(g);
-}
+using scene::text_at;
+using scene::text_centred_on;
 
 void panel(ImDrawList* dl, const ImRect& r, float radius, Color32 fill_colour, Color32 border, float border_width = 1.0f) {
     fill_rect(dl, r, CornerRadii::same(radius), fill_colour);
@@ -40,12 +31,6 @@ void panel(ImDrawList* dl, const ImRect& r, float radius, Color32 fill_colour, C
 // The blinking caret after typed text ending at x on a field's centre line.
 void field_caret(ImDrawList* dl, const Theme& th, float x, float centre_y, double t) {
     if (tween::caret_lit(t)) fill(dl, ImRect(x + 1.0f, centre_y - 9.0f, x + 3.0f, centre_y + 9.0f), 0.0f, th.accent);
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 void quick_open(const KitContext& kit, ImDrawList* dl, const ImRect& s, double t) {
@@ -79,7 +64,7 @@ void quick_open(const KitContext& kit, ImDrawList* dl, const ImRect& s, double t
                 scene::icon_at(kit, dl, Icon(IconKind::File), {row.Min.x + 16.0f, cy}, 14.0f,
                                i == selected ? th.accent : th.text_muted);
                 const std::string_view title = results[i].title;
-                const std::size_t at = lower(title).find(lower(query));
+                const std::size_t at = mdtext::lower_ascii(title).find(mdtext::lower_ascii(query));
                 float x = row.Min.x + 34.0f;
                 if (at == std::string::npos) {
                     text_centred_on(dl, text_at(kit, title, 13.5f, 450.0f, th.text), x, cy, th.text);
@@ -189,7 +174,7 @@ struct Arrow {
     std::string_view label;
 };
 
-void flatten_cubic(std::vector<ImVec2>& out, ImVec2 a, ImVec2 b, ImVec2 c, ImVec2 d, int depth) {
+void flatten_arrow_cubic(std::vector<ImVec2>& out, ImVec2 a, ImVec2 b, ImVec2 c, ImVec2 d, int depth) {
     // Flat enough when both control points lie within the tolerance of the chord.
     const ImVec2 chord = d - a;
     const float len = std::max(std::hypot(chord.x, chord.y), 1e-6f);
@@ -200,8 +185,8 @@ void flatten_cubic(std::vector<ImVec2>& out, ImVec2 a, ImVec2 b, ImVec2 c, ImVec
     }
     const ImVec2 ab = (a + b) * 0.5f, bc = (b + c) * 0.5f, cd = (c + d) * 0.5f;
     const ImVec2 abc = (ab + bc) * 0.5f, bcd = (bc + cd) * 0.5f, mid = (abc + bcd) * 0.5f;
-    flatten_cubic(out, a, ab, abc, mid, depth + 1);
-    flatten_cubic(out, mid, bcd, cd, d, depth + 1);
+    flatten_arrow_cubic(out, a, ab, abc, mid, depth + 1);
+    flatten_arrow_cubic(out, mid, bcd, cd, d, depth + 1);
 }
 
 std::vector<ImVec2> arrow_path(const Arrow& a) {
@@ -209,7 +194,7 @@ std::vector<ImVec2> arrow_path(const Arrow& a) {
     if (a.shape == 1) return {a.from, ImVec2(a.to.x, a.from.y), a.to};
     const float reach = 0.45f * std::abs(a.to.x - a.from.x);
     std::vector<ImVec2> out{a.from};
-    flatten_cubic(out, a.from, a.from + ImVec2(reach, 0), a.to - ImVec2(reach, 0), a.to, 0);
+    flatten_arrow_cubic(out, a.from, a.from + ImVec2(reach, 0), a.to - ImVec2(reach, 0), a.to, 0);
     return out;
 }
 

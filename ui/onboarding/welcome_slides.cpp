@@ -19,6 +19,15 @@ void icon_at(const KitContext& kit, ImDrawList* dl, Icon icon, ImVec2 c, float s
     paint_icon(kit.theme.icons, dl, icon, centred(c, size, size), tint, size, size);
 }
 
+GalleyPtr text_at(const KitContext& kit, std::string_view text, float size, float weight, Color32 colour, float wrap) {
+    return layout_face_text(kit.face, text, colour, false, size, weight, wrap);
+}
+
+float text_centred_on(ImDrawList* dl, const GalleyPtr& g, float x, float y, Color32 colour) {
+    draw_text(dl, g, {x, y - height_of(g) / 2.0f}, colour);
+    return x + width_of(g);
+}
+
 }  // namespace scene
 
 namespace {

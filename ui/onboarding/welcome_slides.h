@@ -14,6 +14,7 @@
 #include "ui/onboarding/welcome_drawing.h"
 #include "ui/onboarding/welcome_tour.h"
 #include "ui/paint/icon.h"
+#include "ui/text/galley.h"
 
 namespace tavrik {
 
@@ -49,6 +50,11 @@ void with_opacity(ImDrawList* dl, float opacity, Draw&& draw) {
 }
 // An icon of `size` points centred on c.
 void icon_at(const KitContext& kit, ImDrawList* dl, Icon icon, ImVec2 c, float size, Color32 tint);
+// A text in the kit's face, wrapped at `wrap` points.
+GalleyPtr text_at(const KitContext& kit, std::string_view text, float size, float weight, Color32 colour,
+                  float wrap = 600.0f);
+// A text with its left edge at x, centred on the line y; gives its right edge.
+float text_centred_on(ImDrawList* dl, const GalleyPtr& g, float x, float y, Color32 colour);
 }  // namespace scene
 
 }  // namespace tavrik

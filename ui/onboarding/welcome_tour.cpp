@@ -16,7 +16,6 @@ namespace tavrik {
 namespace {
 
 using commands::Command;
-using K = IconKind;
 
 constexpr std::uint32_t last_page = 6;
 constexpr std::array<double, 6> slide_seconds = {8.7, 8.9, 8.5, 11.1, 8.3, 0.0};
@@ -141,17 +140,17 @@ const std::array<WelcomeSlide, 6>& welcome_slide_table() {
           command(Command::FindInNote, "Find and replace")},
          SlideKind::Finding},
         {"Boards and smart links",
-         {tile(K::Canvas, "Boards"), tile(K::Link, "Titled links"), tile(K::Folder, "Drag to move")},
+         {tile(IconKind::Canvas, "Boards"), tile(IconKind::Link, "Titled links"), tile(IconKind::Folder, "Drag to move")},
          SlideKind::Boards},
         {"Draw it out",
-         {tile(K::Pen, "Draw by hand"), tile(K::Shapes, "Stamps from plugins"), tile(K::Image, "Shown in notes")},
+         {tile(IconKind::Pen, "Draw by hand"), tile(IconKind::Shapes, "Stamps from plugins"), tile(IconKind::Image, "Shown in notes")},
          SlideKind::Drawing},
         {"Write together",
-         {tile(K::Cloud, "Vaults on a server"), tile(K::Undo, "Undo just yours"), tile(K::Clock, "Who wrote what")},
+         {tile(IconKind::Cloud, "Vaults on a server"), tile(IconKind::Undo, "Undo just yours"), tile(IconKind::Clock, "Who wrote what")},
          SlideKind::Together},
         {"Make it yours",
          {command(Command::Settings, "Settings"), command(Command::CommandPalette, "Every command"),
-          tile(K::Plugin, "Plugins")},
+          tile(IconKind::Plugin, "Plugins")},
          SlideKind::Looks},
     }};
     return slides;

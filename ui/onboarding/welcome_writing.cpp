@@ -21,7 +21,7 @@ constexpr float body_weight = 420.0f;
 
 // One run of a scene line: drawn at the pen with its opacity, then the pen moves on by its width
 // times its width factor.
-struct Piece {
+struct WritingPiece {
     std::string_view text;
     Color32 colour;
     float size = body_size;
@@ -38,9 +38,9 @@ struct LaidPiece {
 };
 
 // Lays the pieces out left to right from x.
-std::vector<LaidPiece> lay_line(const KitContext& kit, float x, float top, std::initializer_list<Piece> pieces) {
+std::vector<LaidPiece> lay_line(const KitContext& kit, float x, float top, std::initializer_list<WritingPiece> pieces) {
     std::vector<LaidPiece> out;
-    for (const Piece& p : pieces) {
+    for (const WritingPiece& p : pieces) {
         GalleyPtr g = layout_face_text(kit.face, p.text, p.colour, false, p.size, p.weight, 600.0f);
         out.push_back({g, ImRect(x, top, x + width_of(g), top + height_of(g)), p.colour, p.opacity});
         x += width_of(g) * p.width_factor;
@@ -53,7 +53,7 @@ void paint_line(ImDrawList* dl, const std::vector<LaidPiece>& line) {
 }
 
 std::vector<ImRect> place_line(const KitContext& kit, ImDrawList* dl, float x, float top,
-                               std::initializer_list<Piece> pieces) {
+                               std::initializer_list<WritingPiece> pieces) {
     const auto line = lay_line(kit, x, top, pieces);
     paint_line(dl, line);
     std::vector<ImRect> boxes;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/markdown/unicode_text.h"
+#include "shared/ascii_upper.h"
 #include "ui/theme/theme_file.h"
 
 namespace tavrik {
@@ -55,13 +56,6 @@ struct Reader {
         return out;
     }
 };
-
-std::string upper_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 constexpr std::string_view kMathFontNotice =
     "TeX Gyre math fonts\n"

@@ -22,6 +22,8 @@ inline constexpr std::array<Icon, builtin_icon_count> ALL_ICONS = [] {
 
 // The built-in icon with exactly that name ("chevron-right"), if any.
 std::optional<Icon> builtin_icon(std::string_view name);
+// The built-in icon of a name fixed in the code, or no icon when the name is not one.
+inline Icon builtin_icon_or_none(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
 // The name of a built-in icon; empty for no icon and for custom icons.
 std::string_view builtin_icon_name(Icon icon);
 

@@ -20,10 +20,6 @@ namespace {
 constexpr std::array<PaletteMode, 4> modes = {PaletteMode::Notes, PaletteMode::Text,
                                               PaletteMode::Tags, PaletteMode::Commands};
 
-Icon named(std::string_view name) {
-    return builtin_icon(name).value_or(Icon{});
-}
-
 std::string_view mode_hint(PaletteMode mode) {
     switch (mode) {
         case PaletteMode::Text:
@@ -197,7 +193,7 @@ bool draw_row(const KitContext& kit, const PaletteItem& item, const ImRect& rect
     std::optional<ColourPreview> swatch;
 
     if (const auto* n = std::get_if<palette_row::Note>(&item)) {
-        look = {named("file"), n->colour.value_or(selected ? t.accent : t.text_faint), n->title,
+        look = {builtin_icon_or_none("file"), n->colour.value_or(selected ? t.accent : t.text_faint), n->title,
                 n->subtitle};
         float right = rect.Max.x - 10.0f;
         for (auto tag = n->tags.rbegin(); tag != n->tags.rend(); ++tag) {
@@ -208,13 +204,13 @@ bool draw_row(const KitContext& kit, const PaletteItem& item, const ImRect& rect
         }
         text_right = n->tags.empty() ? rect.Max.x - 18.0f : right + 6.0f - 14.0f;
     } else if (const auto* c = std::get_if<palette_row::Create>(&item)) {
-        look = {named("plus"), t.accent, "Create \u201c" + c->name + "\u201d", "new note"};
+        look = {builtin_icon_or_none("plus"), t.accent, "Create \u201c" + c->name + "\u201d", "new note"};
     } else if (const auto* c = std::get_if<palette_row::Command>(&item)) {
         look = {command_section_icon(c->section), selected ? t.syntax_keyword : t.text_faint,
                 c->label, c->section};
         if (c->chord) text_right = hint_bubble(kit, *c->chord, rect.Max.x - 10.0f, cy) - 8.0f;
     } else if (const auto* h = std::get_if<palette_row::TextHit>(&item)) {
-        look = {named("file"), h->colour.value_or(selected ? t.syntax_function : t.text_faint),
+        look = {builtin_icon_or_none("file"), h->colour.value_or(selected ? t.syntax_function : t.text_faint),
                 h->title, h->subtitle};
         const std::string count =
             h->matches == 1 ? "1 match" : std::to_string(h->matches) + " matches";
@@ -269,15 +265,15 @@ Color32 palette_mode_colour(const Theme& t, PaletteMode mode) {
 Icon palette_mode_icon(PaletteMode mode) {
     switch (mode) {
         case PaletteMode::Notes:
-            return named("file");
+            return builtin_icon_or_none("file");
         case PaletteMode::Text:
-            return named("text");
+            return builtin_icon_or_none("text");
         case PaletteMode::Tags:
-            return named("tag");
+            return builtin_icon_or_none("tag");
         case PaletteMode::Commands:
-            return named("keyboard");
+            return builtin_icon_or_none("keyboard");
     }
-    return named("file");
+    return builtin_icon_or_none("file");
 }
 
 std::string_view palette_mode_label(PaletteMode mode) {
@@ -313,8 +309,8 @@ Icon command_section_icon(std::string_view section) {
         {"Daily notes", "calendar"},
     }};
     for (const auto& [word, icon] : icons)
-        if (word == section) return named(icon);
-    return named("settings");
+        if (word == section) return builtin_icon_or_none(icon);
+    return builtin_icon_or_none("settings");
 }
 
 std::pair<std::string_view, std::string_view> palette_empty_texts(PaletteMode mode, bool picker,

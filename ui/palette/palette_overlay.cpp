@@ -16,7 +16,7 @@
 namespace tavrik {
 namespace {
 
-constexpr double opening_seconds = 0.16;
+constexpr double palette_opening_seconds = 0.16;
 
 Color32 half(Color32 c) {
     auto h = [](std::uint8_t v) { return static_cast<std::uint8_t>((v + 1) / 2); };
@@ -102,7 +102,7 @@ PaletteResult palette_overlay(PaletteState& state, const PaletteSources& sources
     GuiContext& g = gui();
     const double now = g.time();
     if (!state.opened_at) state.opened_at = now;
-    const double t = std::clamp((now - *state.opened_at) / opening_seconds, 0.0, 1.0);
+    const double t = std::clamp((now - *state.opened_at) / palette_opening_seconds, 0.0, 1.0);
     const auto e = static_cast<float>(1.0 - std::pow(1.0 - t, 3.0));
     if (e < 1.0f) g.request_repaint();
 

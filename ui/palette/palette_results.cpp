@@ -18,14 +18,7 @@ namespace {
 constexpr std::size_t max_rows = 10;
 constexpr std::size_t text_hit_limit = 6;
 
-std::string_view trim(std::string_view s) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::string_view trim_start(std::string_view s) {
+std::string_view trim_query_start(std::string_view s) {
     while (!s.empty() &&
            (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
         s.remove_prefix(1);
@@ -77,7 +70,7 @@ std::vector<PaletteItem> tags_rows(std::string_view query, PaletteState& state,
     const std::size_t space = after.find(' ');
     const std::string_view word = after.substr(0, space);
     std::string_view scoring_query =
-        space == std::string_view::npos ? std::string_view() : trim(after.substr(space));
+        space == std::string_view::npos ? std::string_view() : trim_query(after.substr(space));
     std::vector<std::size_t> candidates;
     if (word.empty()) {
         for (std::size_t i = 0; i < s.notes.size(); ++i) candidates.push_back(i);
@@ -236,13 +229,13 @@ PaletteMode palette_mode_of(std::string_view query) {
 std::string_view palette_rest(std::string_view query, PaletteMode mode) {
     const char prefix = mode_prefix(mode);
     if (prefix && !query.empty() && query.front() == prefix) query.remove_prefix(1);
-    return trim(query);
+    return trim_query(query);
 }
 
 std::string palette_query_for_mode(std::string_view query, PaletteMode target) {
     const char prefix = mode_prefix(palette_mode_of(query));
     if (prefix && !query.empty() && query.front() == prefix) query.remove_prefix(1);
-    const std::string rest(trim_start(query));
+    const std::string rest(trim_query_start(query));
     switch (target) {
         case PaletteMode::Notes:
             return rest;
@@ -261,7 +254,7 @@ std::vector<PaletteItem> picker_results(const PalettePicker& picker, std::string
     auto row_of = [](const PickerItem& i) {
         return PaletteItem(palette_row::Picker{i.key, i.title, i.subtitle, i.preview, i.in_use});
     };
-    if (trim(query).empty()) {
+    if (trim_query(query).empty()) {
         for (const PickerItem& item : picker.items) rows.push_back(row_of(item));
         return rows;
     }

@@ -21,14 +21,6 @@ bool word_start_after(char32_t c) {
     return c == U' ' || c == U'-' || c == U'/' || c == U'_';
 }
 
-std::string_view trim(std::string_view s) {
-    std::size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\n' || s[a] == '\r')) ++a;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\n' || s[b - 1] == '\r'))
-        --b;
-    return s.substr(a, b - a);
-}
-
 int quarter_length(std::u32string_view candidate) {
     return static_cast<int>(candidate.size() / 4);
 }
@@ -37,13 +29,20 @@ bool contains(std::u32string_view hay, std::u32string_view needle) {
     return hay.find(needle) != std::u32string_view::npos;
 }
 
-std::string file_stem(std::string_view name) {
+std::string note_name_stem(std::string_view name) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0 || name == "..") return std::string(name);
     return std::string(name.substr(0, dot));
 }
 
 }  // namespace
+
+std::string_view trim_query(std::string_view query) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!query.empty() && blank(query.front())) query.remove_prefix(1);
+    while (!query.empty() && blank(query.back())) query.remove_suffix(1);
+    return query;
+}
 
 void append_lower_chars(std::u32string& out, std::string_view text, bool drop_blanks) {
     std::size_t i = 0;
@@ -130,7 +129,7 @@ NoteLabel careful_label(const std::filesystem::path& path,
     if (auto title = note_title(index, path))
         out.name = *title;
     else
-        out.name = file_stem(rel.filename().string());
+        out.name = note_name_stem(rel.filename().string());
     const std::filesystem::path parent = rel.parent_path();
     if (!parent.empty() && parent != rel.root_path()) out.folder = parent.generic_string();
     return out;
@@ -181,7 +180,7 @@ NoteRowTexts note_row_texts(const std::filesystem::path& path,
 NoteScoring::NoteScoring(std::string_view query,
                          std::span<const std::filesystem::path> recent_notes,
                          std::filesystem::path folder, const VaultIndex& vault_index)
-    : query_empty(trim(query).empty()),
+    : query_empty(trim_query(query).empty()),
       recent(recent_notes),
       vault_folder(std::move(folder)),
       index(vault_index) {
@@ -239,7 +238,7 @@ std::optional<int> palette_score(NoteScoring& s, const PaletteNote& note) {
 }
 
 CommandScoring::CommandScoring(std::string_view query, std::span<const std::string> recent)
-    : query_empty(trim(query).empty()), recent_ids(recent) {
+    : query_empty(trim_query(query).empty()), recent_ids(recent) {
     append_lower_chars(query_chars, query, true);
 }
 

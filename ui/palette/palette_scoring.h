@@ -21,6 +21,9 @@ void append_lower_chars(std::u32string& out, std::string_view text, bool drop_bl
 // candidate characters; none when the query's characters do not all occur in order.
 std::optional<int> fuzzy_score(std::u32string_view query, std::u32string_view candidate);
 
+// Without spaces, tabs and line breaks at either end: the query as every mode reads it.
+std::string_view trim_query(std::string_view query);
+
 // Any text against a query; an empty query (after dropping white space) matches everything.
 std::optional<int> palette_matches(std::string_view query, std::string_view candidate);
 

@@ -26,7 +26,7 @@ std::string_view without_line_end(std::string_view text) {
     return text;
 }
 
-bool blank(std::string_view text) {
+bool blank_line(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
@@ -73,7 +73,7 @@ float header_buttons(const KitContext& kit, const ImRect& card, float cy, const 
     return restore.rect.Min.x;
 }
 
-void heading(const KitContext& kit, float x, float cy, float width, const CompareData& data) {
+void compare_heading(const KitContext& kit, float x, float cy, float width, const CompareData& data) {
     GalleyPtr title = face_text(kit, data.title, 18.0f, 660.0f, kit.theme.text, width);
     GalleyPtr subtitle = face_text(kit, data.subtitle, 12.5f, 450.0f, kit.theme.text_faint, width);
     const float total = height_of(title) + 2.0f + height_of(subtitle);
@@ -214,7 +214,7 @@ void history_compare_view(const KitContext& kit, const ImRect& card, const Compa
     if (step_button(kit, after, Icon(IconKind::ArrowRight), "The version after", data.has_after))
         answer = CompareAnswer::After;
     const float heading_x = after.Max.x + 14.0f;
-    heading(kit, heading_x, cy, std::max(buttons_left - 16.0f - heading_x, 60.0f), data);
+    compare_heading(kit, heading_x, cy, std::max(buttons_left - 16.0f - heading_x, 60.0f), data);
 
     // The body shows the mode its lines were made for; a change shows from the next frame.
     const CompareMode shown = mode;
@@ -262,7 +262,7 @@ void diff_line_row(const KitContext& kit, ImDrawList* dl, const ImRect& row, con
     const std::string_view text = without_line_end(line.text);
     GalleyPtr g = face_text(kit, text, 13.5f, 420.0f, ink, std::max(w - 128.0f, 1.0f));
     draw_text(dl, g, {x + 116.0f, cy - height_of(g) / 2}, ink);
-    if (removed && !blank(text))
+    if (removed && !blank_line(text))
         tavrik::line(dl, {x + 116.0f, cy}, {x + 116.0f + width_of(g), cy}, 1.0f, ink.scaled(0.8f));
 }
 

@@ -21,7 +21,7 @@ constexpr std::size_t kWholeLine = 160;
 constexpr std::size_t kBeforeMention = 53;
 constexpr std::string_view kEllipsis = "\u2026";
 
-std::string heading(std::string_view title, std::size_t count) {
+std::string section_heading(std::string_view title, std::size_t count) {
     return fmt::format("{}  \u00b7  {}", title, count);
 }
 
@@ -121,20 +121,20 @@ links_panel_action::LinkIt link_it_for(const std::string& path, const MentionLin
 
 void backlinks_panel(const KitContext& kit, const LinksPanelData& data, std::vector<LinksPanelAction>& actions) {
     in_panel_column([&] {
-        section_title(kit, heading("LINKED MENTIONS", data.backlinks.size()), 0.0f);
+        section_title(kit, section_heading("LINKED MENTIONS", data.backlinks.size()), 0.0f);
         if (data.backlinks.empty())
             empty_hint(kit, "No notes link here yet. Link to this note with [[its name]] and it shows up here.");
         for (const LinkedNote& note : data.backlinks) backlink_row(kit, note, actions);
 
         panel_space(12.0f);
-        section_title(kit, heading("UNLINKED MENTIONS", data.unlinked.size()), 0.0f);
+        section_title(kit, section_heading("UNLINKED MENTIONS", data.unlinked.size()), 0.0f);
         if (data.unlinked.empty())
             empty_hint(kit, data.reading ? "Reading your notes\u2026"
                                          : "No other note names this one without linking to it.");
         for (const LinkedNote& note : data.unlinked) unlinked_row(kit, note, actions);
 
         panel_space(12.0f);
-        section_title(kit, heading("OUTGOING LINKS", data.outgoing.size()), 0.0f);
+        section_title(kit, section_heading("OUTGOING LINKS", data.outgoing.size()), 0.0f);
         if (data.outgoing.empty()) empty_hint(kit, "This note doesn't link anywhere yet.");
         for (const OutgoingLink& link : data.outgoing) outgoing_link_row(kit, link, actions);
         panel_space(16.0f);

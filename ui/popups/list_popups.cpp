@@ -6,6 +6,7 @@
 #include "shared/text_case.h"
 #include "ui/gui/gui_context.h"
 #include "ui/paint/icon_names.h"
+#include "ui/shell/list_matchers.h"
 #include "ui/widgets/kit_support.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/list_rows.h"
@@ -15,17 +16,11 @@
 namespace tavrik {
 namespace {
 
-constexpr float row_height = 30.0f;
+constexpr float option_row_height = 30.0f;
 
 Leading leading_of(Icon icon, bool icon_column) {
     if (icon.present()) return Leading::of_icon(icon);
     return icon_column ? Leading::blank() : Leading{};
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
 }
 
 // A menu row under its own id, so rows with one label stay apart.
@@ -63,7 +58,7 @@ std::optional<std::size_t> dropdown_list_body(const KitContext& kit,
 
 std::vector<std::size_t> filter_options(std::span<const DropdownOption> options,
                                         std::string_view query) {
-    const std::string q = lower_text(trim(query));
+    const std::string q = lower_text(trim_query_blanks(query));
     std::vector<std::size_t> out;
     for (std::size_t i = 0; i < options.size(); ++i)
         if (q.empty() || lower_text(options[i].label).find(q) != std::string::npos)
@@ -73,7 +68,7 @@ std::vector<std::size_t> filter_options(std::span<const DropdownOption> options,
 
 float search_list_first_scroll(std::optional<std::size_t> k) {
     if (!k) return 0.0f;
-    return static_cast<float>(*k > 6 ? *k - 6 : 0) * row_height;
+    return static_cast<float>(*k > 6 ? *k - 6 : 0) * option_row_height;
 }
 
 std::optional<std::size_t> search_list_body(const KitContext& kit, const SearchListParams& p) {
@@ -90,17 +85,17 @@ std::optional<std::size_t> search_list_body(const KitContext& kit, const SearchL
 
     const float width = available_width();
     if (p.matches.empty()) {
-        const ImRect band = allocate_rect(width, std::max(p.list_height, row_height));
+        const ImRect band = allocate_rect(width, std::max(p.list_height, option_row_height));
         GalleyPtr text = face_text(kit, "None has that name.", 13.0f, 450.0f, t.text_faint,
                                    std::max(width - 24.0f, 20.0f));
         draw_text(region_painter(), text,
-                  {band.Min.x + 12.0f, band.Min.y + (row_height - height_of(text)) / 2.0f},
+                  {band.Min.x + 12.0f, band.Min.y + (option_row_height - height_of(text)) / 2.0f},
                   t.text_faint);
         return answer;
     }
     const float spacing = ImGui::GetStyle().ItemSpacing.y;
     const float height =
-        std::min(p.list_height, static_cast<float>(p.matches.size()) * (row_height + spacing));
+        std::min(p.list_height, static_cast<float>(p.matches.size()) * (option_row_height + spacing));
     std::optional<std::size_t> position;
     if (p.current)
         for (std::size_t k = 0; k < p.matches.size(); ++k)
@@ -109,13 +104,13 @@ std::optional<std::size_t> search_list_body(const KitContext& kit, const SearchL
                       ImVec2(width, std::max(height, 1.0f)), false, ImGuiWindowFlags_NoBackground);
     if (p.focus_request) ImGui::SetScrollY(search_list_first_scroll(position));
     for (std::size_t k = 0; k < p.matches.size(); ++k) {
-        if (skip_if_hidden(row_height)) continue;
+        if (skip_if_hidden(option_row_height)) continue;
         const std::size_t i = p.matches[k];
         if (option_row(kit, i, p.options[i], p.current == i, p.icon_column, false)) answer = i;
     }
     ImGui::EndChild();
     const float rest =
-        std::max(p.list_height - static_cast<float>(p.matches.size()) * row_height, 0.0f);
+        std::max(p.list_height - static_cast<float>(p.matches.size()) * option_row_height, 0.0f);
     if (rest > 0.0f) allocate_rect(width, std::floor(rest * 32.0f) / 32.0f);
     return answer;
 }

@@ -3,6 +3,7 @@
 #include "shared/text_case.h"
 #include "ui/gui/gui_context.h"
 #include "ui/paint/icon_names.h"
+#include "ui/shell/list_matchers.h"
 #include "ui/widgets/kit_support.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/list_rows.h"
@@ -10,23 +11,10 @@
 #include "ui/widgets/text_input.h"
 
 namespace tavrik {
-namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-Icon named(std::string_view name) {
-    return builtin_icon(name).value_or(Icon{});
-}
-
-}  // namespace
 
 std::vector<std::size_t> matching_kinds(std::span<const PropertyKindEntry> kinds,
                                         std::string_view query) {
-    const std::string q = lower_text(trim(query));
+    const std::string q = lower_text(trim_query_blanks(query));
     std::vector<std::size_t> out;
     for (std::size_t i = 0; i < kinds.size(); ++i)
         if (kind_matches(q, kinds[i])) out.push_back(i);
@@ -36,11 +24,11 @@ std::vector<std::size_t> matching_kinds(std::span<const PropertyKindEntry> kinds
 void property_menu_body(const KitContext& kit, const PropertyMenuParams& p,
                         PropertyMenuAction& answer) {
     GuiContext& g = gui();
-    if (menu_row({.leading = Leading::of_icon(named("rename")), .kit = kit, .label = "Rename"})
+    if (menu_row({.leading = Leading::of_icon(builtin_icon_or_none("rename")), .kit = kit, .label = "Rename"})
             .first.clicked)
         answer = property_menu::Rename{};
     const std::string remove = "Remove " + std::string(p.property);
-    if (menu_row({.leading = Leading::of_icon(named("trash")),
+    if (menu_row({.leading = Leading::of_icon(builtin_icon_or_none("trash")),
                   .kit = kit,
                   .label = remove,
                   .danger = true})
@@ -67,7 +55,7 @@ void property_menu_body(const KitContext& kit, const PropertyMenuParams& p,
         hint_text(kit, "No type by that name.", kit.theme.text_faint, Icon{});
         return;
     }
-    const bool grouped = trim(p.query).empty();
+    const bool grouped = trim_query_blanks(p.query).empty();
     const float height = std::min(p.list_height, static_cast<float>(matches.size()) * 34.0f);
     ImGui::BeginChild(static_cast<ImGuiID>(id_with(p.popup, "list")),
                       ImVec2(available_width(), height), false, ImGuiWindowFlags_NoBackground);

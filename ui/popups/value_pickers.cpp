@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/markdown/unicode_text.h"
+#include "shared/ascii_upper.h"
 #include "ui/gui/gui_context.h"
 #include "ui/paint/icon_names.h"
 #include "ui/shell/list_matchers.h"
@@ -123,10 +124,7 @@ void icon_picker_body(const KitContext& kit, const IconPickerParams& p,
         icon_grid(kit, id_with(p.popup, "featured"), top, p.current, answer);
         for (const IconGroup& g : groups) {
             allocate_rect(available_width(), 8.0f);
-            std::string heading = g.name;
-            for (char& c : heading)
-                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-            section_title(kit, heading, 0.0f);
+            section_title(kit, upper_ascii(g.name), 0.0f);
             icon_grid(kit, id_with(id_with(p.popup, "group"), g.name), g.icons, p.current, answer);
         }
     }

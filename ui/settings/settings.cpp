@@ -24,10 +24,10 @@ std::span<const std::string_view> enum_words(ThemeMode) { return kModeWords; }
 std::span<const std::string_view> enum_words(RendererChoice) { return kRendererWords; }
 std::span<const std::string_view> enum_words(LogDetail) { return kLogDetailWords; }
 
-std::optional<Surface> surface_by_name(std::string_view name) {
+std::optional<OpacitySurface> surface_by_name(std::string_view name) {
     std::optional<std::size_t> i = surface_index(name);
     if (!i) return std::nullopt;
-    return static_cast<Surface>(*i);
+    return static_cast<OpacitySurface>(*i);
 }
 
 Settings default_settings() {
@@ -37,7 +37,7 @@ Settings default_settings() {
 }
 
 float surface_opacity(const Settings& settings, std::string_view name, const SurfaceOpacity& theme_surfaces) {
-    std::optional<Surface> surface = surface_by_name(name);
+    std::optional<OpacitySurface> surface = surface_by_name(name);
     if (!surface) return 0.85f;
     const std::size_t i = static_cast<std::size_t>(*surface);
     if (settings.surfaces.values[i]) return *settings.surfaces.values[i];

@@ -53,10 +53,10 @@ void read_enum_word(E& field, std::string_view text) {
     }
 }
 
-enum class Surface : std::uint8_t { Page, Sidebar, Bars, Panel, Cards, Fields, Code };
+enum class OpacitySurface : std::uint8_t { Page, Sidebar, Bars, Panel, Cards, Fields, Code };
 inline constexpr std::array<float, kSurfaceCount> kBuiltinSurfaceOpacity = {0.75f, 0.9f, 0.9f, 0.9f,
                                                                             0.85f, 0.85f, 0.9f};
-std::optional<Surface> surface_by_name(std::string_view name);
+std::optional<OpacitySurface> surface_by_name(std::string_view name);
 
 struct SettingsSize {
     float width = 0.0f;

@@ -14,8 +14,6 @@
 namespace tavrik {
 namespace {
 
-Icon named(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
-
 Color32 faded(Color32 c, float f) { return c.scaled(f); }
 
 bool theme_card(const KitContext& kit, const ThemeOffer& theme, ImVec2 at, bool selected) {
@@ -37,7 +35,7 @@ bool theme_card(const KitContext& kit, const ThemeOffer& theme, ImVec2 at, bool 
     fill(dl, ImRect(x0 + 64.0f, y0 + 52.0f, x0 + 108.0f, y0 + 56.0f), 2.0f, faded(theme.text, 0.5f));
     const ImVec2 badge(x1 - 14.0f, y0 + 14.0f);
     circle(dl, badge, 9.0f, theme.sidebar);
-    kit_icon(t, dl, named(theme.dark ? "moon" : "sun"), centred(badge, 14.0f, 14.0f), theme.text);
+    kit_icon(t, dl, builtin_icon_or_none(theme.dark ? "moon" : "sun"), centred(badge, 14.0f, 14.0f), theme.text);
     dl->AddRectFilled({x0, y0 + 70.0f}, {x1, y0 + 104.0f}, t.hover.to_imgui(), 10.0f, ImDrawFlags_RoundCornersBottom);
     GalleyPtr name = face_text(kit, theme.display_name, 13.0f, 550.0f, t.text, 130.0f);
     draw_text(dl, name, {x0 + 10.0f, y0 + 87.0f - height_of(name) / 2}, t.text);
@@ -54,7 +52,7 @@ class AppearancePage final : public SettingsPage {
 public:
     std::string id() const override { return "appearance"; }
     std::string title() const override { return "Appearance"; }
-    Icon icon() const override { return named("appearance"); }
+    Icon icon() const override { return builtin_icon_or_none("appearance"); }
 
     void ui(PageContext& context) override {
         const KitContext kit = context.kit();
@@ -90,7 +88,7 @@ public:
         }
         theme_group(context, "DARK THEMES", true, w);
         theme_group(context, "LIGHT THEMES", false, w);
-        if (!context.themes_note.empty()) hint_text(kit, context.themes_note, t.danger, named("alert"));
+        if (!context.themes_note.empty()) hint_text(kit, context.themes_note, t.danger, builtin_icon_or_none("alert"));
 
         section_title(kit, "ICONS", 0.0f);
         if (!context.icon_packs.empty()) {
@@ -112,18 +110,18 @@ public:
                 }
             }
         }
-        if (!context.icon_packs_note.empty()) hint_text(kit, context.icon_packs_note, t.danger, named("alert"));
+        if (!context.icon_packs_note.empty()) hint_text(kit, context.icon_packs_note, t.danger, builtin_icon_or_none("alert"));
 
         section_title(kit, "CUSTOMIZE", 0.0f);
-        const bool studio = button_row(kit, named("rename"), "Theme studio",
+        const bool studio = button_row(kit, builtin_icon_or_none("rename"), "Theme studio",
                                        "Change any color or icon, see it across the app as you go, and save it as "
                                        "your own.",
                                        "Open studio");
-        if (button_row(kit, named("appearance"), "Custom themes", "TOML files; missing colors come from the base theme.",
+        if (button_row(kit, builtin_icon_or_none("appearance"), "Custom themes", "TOML files; missing colors come from the base theme.",
                        "Open folder")) {
             context.push(settings_action::OpenThemesFolder{});
         }
-        if (button_row(kit, named("file"), "Icon packs", "Folders of .svg or .png files named after the icon they replace.",
+        if (button_row(kit, builtin_icon_or_none("file"), "Icon packs", "Folders of .svg or .png files named after the icon they replace.",
                        "Copy names")) {
             context.push(settings_action::CopyIconNames{});
         }

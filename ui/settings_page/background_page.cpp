@@ -16,8 +16,6 @@
 namespace tavrik {
 namespace {
 
-Icon named(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
-
 struct SurfaceRow {
     std::string_view surface, title, description, icon;
 };
@@ -73,7 +71,7 @@ void preview(PageContext& context) {
     const ImRect win(r.Min.x + 24.0f, r.Min.y + 20.0f, r.Max.x - 24.0f, r.Max.y - 20.0f);
     const ImRect bar(win.Min.x, win.Min.y, win.Max.x, win.Min.y + 22.0f);
     fill(dl, bar, 0.0f, surface("bars", t.chrome));
-    kit_icon(t, dl, named("close"), ImRect(bar.Max.x - 20.0f, bar.Min.y + 3.0f, bar.Max.x - 4.0f, bar.Max.y - 3.0f), t.text);
+    kit_icon(t, dl, builtin_icon_or_none("close"), ImRect(bar.Max.x - 20.0f, bar.Min.y + 3.0f, bar.Max.x - 4.0f, bar.Max.y - 3.0f), t.text);
     const ImRect side(win.Min.x, bar.Max.y, win.Min.x + win.GetWidth() * 0.24f, win.Max.y);
     fill(dl, side, 0.0f, surface("sidebar", t.chrome));
     float y = side.Min.y + 8.0f;
@@ -110,7 +108,7 @@ class BackgroundPage final : public SettingsPage {
 public:
     std::string id() const override { return "background"; }
     std::string title() const override { return "Background"; }
-    Icon icon() const override { return named("image"); }
+    Icon icon() const override { return builtin_icon_or_none("image"); }
 
     void ui(PageContext& context) override {
         const KitContext kit = context.kit();
@@ -143,7 +141,7 @@ public:
         const float choose_w = std::max(text_width(kit, choose_label, 13.0f, 600.0f) + 28.0f, 96.0f);
         const float remove_w = blank ? 0.0f : std::max(text_width(kit, "Remove", 13.0f, 600.0f) + 28.0f, 88.0f);
         const float control = choose_w + (blank ? 0.0f : 8.0f + remove_w);
-        const ImRect c = setting_row(kit, named("image"), "Picture", description, control);
+        const ImRect c = setting_row(kit, builtin_icon_or_none("image"), "Picture", description, control);
         const float cy = c.GetCenter().y;
         if (kit_button(kit, ImRect(c.Max.x - choose_w, cy - 15.0f, c.Max.x, cy + 15.0f), make_id("backdrop-choose"),
                        Icon{}, choose_label, Tone::Plain)
@@ -156,12 +154,12 @@ public:
             s.backdrop.clear();
             changed = true;
         }
-        changed |= switch_row(kit, named("eye"), "See through the window",
+        changed |= switch_row(kit, builtin_icon_or_none("eye"), "See through the window",
                               "What's behind tavrik shows where the page lets it through, where the system allows it "
                               "(most desktops do). Takes effect when tavrik starts again.",
                               s.see_through_window);
         if (!mdtext::trim_white(s.backdrop).empty()) {
-            const ImRect o = setting_row(kit, named("image"), "Picture opacity",
+            const ImRect o = setting_row(kit, builtin_icon_or_none("image"), "Picture opacity",
                                          "How solid the picture is. Under full, what's behind it shows through it too: "
                                          "the desktop, in a see-through window.",
                                          272.0f);
@@ -178,7 +176,7 @@ public:
             } else if (theirs) {
                 text += " As the theme has it.";
             }
-            const ImRect area = setting_row(kit, named(row.icon), row.title, text, 272.0f);
+            const ImRect area = setting_row(kit, builtin_icon_or_none(row.icon), row.title, text, 272.0f);
             float value = surface_opacity(s, row.surface, context.theme_surfaces);
             if (percent_slider_row(kit, ImRect(area.Min.x, area.Min.y, area.Max.x - 32.0f, area.Max.y),
                                    "opacity-" + std::string(row.surface), value)) {
@@ -187,7 +185,7 @@ public:
             }
             if (own) {
                 const ImRect back = centred({area.Max.x - 13.0f, area.GetCenter().y}, 26.0f, 26.0f);
-                Response r = tool_button(kit, back, id_with(make_id("opacity-back"), row.surface), named("reset"), false);
+                Response r = tool_button(kit, back, id_with(make_id("opacity-back"), row.surface), builtin_icon_or_none("reset"), false);
                 show_tooltip(kit, r, "Back to the theme's");
                 if (r.clicked) {
                     set_surface_translucency(s.surfaces, row.surface, std::nullopt);

@@ -19,8 +19,6 @@
 namespace tavrik {
 namespace {
 
-Icon named(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
-
 std::string trimmed_slashes(std::string_view text) {
     text = mdtext::trim_white(text);
     while (!text.empty() && text.front() == '/') text.remove_prefix(1);
@@ -48,7 +46,7 @@ class DailyNotesPage final : public SettingsPage {
 public:
     std::string id() const override { return "daily-notes"; }
     std::string title() const override { return "Daily notes"; }
-    Icon icon() const override { return named("calendar"); }
+    Icon icon() const override { return builtin_icon_or_none("calendar"); }
 
     void ui(PageContext& context) override {
         const KitContext kit = context.kit();
@@ -57,14 +55,14 @@ public:
         const CivilDate today = local_today();
 
         std::optional<std::string> today_path = daily_note_name(s.daily_folder, s.daily_format, today);
-        if (button_row(kit, named("calendar"), "Today's note",
+        if (button_row(kit, builtin_icon_or_none("calendar"), "Today's note",
                        today_path ? "Today's goes in " + *today_path : "The date format doesn't make a file name.",
                        "Open today") &&
             today_path) {
             context.push(settings_action::Run{commands::Command::OpenToday});
         }
         {
-            const ImRect c = setting_row(kit, named("folder"), "Folder",
+            const ImRect c = setting_row(kit, builtin_icon_or_none("folder"), "Folder",
                                          "Where daily notes go in the vault. Empty puts them at its top.", 160.0f);
             const float cy = c.GetCenter().y;
             if (std::optional<std::string> typed =
@@ -77,7 +75,7 @@ public:
             }
         }
         std::optional<std::string> written = format_daily_date(today, s.daily_format);
-        PresetChoice format{named("text"),
+        PresetChoice format{builtin_icon_or_none("text"),
                             "Date format",
                             "Names each note" + (written ? ", like " + *written : std::string()) +
                                 ". Slashes make folders.",
@@ -106,7 +104,7 @@ public:
                                   s.monthly_folder, s.monthly_format, s.monthly_template);
         if (changed) context.push(settings_action::Changed{});
 
-        const ImRect c = setting_row(kit, named("folder"), "Templates folder",
+        const ImRect c = setting_row(kit, builtin_icon_or_none("folder"), "Templates folder",
                                      "Where Insert template and New note from template find them. Placeholders in a "
                                      "template, {{date}} and the like and <% tp.\u2026 %> scripts, are filled in.",
                                      160.0f);
@@ -138,7 +136,7 @@ private:
         } else if (!exists) {
             description += " It isn't in the vault yet.";
         }
-        const ImRect c = setting_row(kit, named("file"), "Template", description, 250.0f);
+        const ImRect c = setting_row(kit, builtin_icon_or_none("file"), "Template", description, 250.0f);
         const float cy = c.GetCenter().y;
         if (std::optional<std::string> typed =
                 text_field_at(kit, ImRect(c.Min.x, cy - 15.0f, c.Max.x - 80.0f, cy + 15.0f), make_id("daily-template"),

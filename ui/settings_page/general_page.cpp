@@ -17,8 +17,6 @@
 namespace tavrik {
 namespace {
 
-Icon named(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
-
 // A switch row on a value the page does not own: true when it was flipped.
 bool flag_row(const KitContext& kit, Icon icon, std::string_view title, std::string_view description, bool value) {
     bool shown = value;
@@ -38,7 +36,7 @@ class GeneralPage final : public SettingsPage {
 public:
     std::string id() const override { return "general"; }
     std::string title() const override { return "General"; }
-    Icon icon() const override { return named("general"); }
+    Icon icon() const override { return builtin_icon_or_none("general"); }
 
     void ui(PageContext& context) override {
         const KitContext kit = context.kit();
@@ -46,16 +44,16 @@ public:
         const bool encrypted = context.vault_folder && context.vault.encrypted;
 
         const std::string folder = context.vault_folder ? context.vault_folder->string() : "No folder open";
-        if (button_row(kit, named("vault"), "Vault folder", folder, "Change\u2026")) {
+        if (button_row(kit, builtin_icon_or_none("vault"), "Vault folder", folder, "Change\u2026")) {
             context.push(settings_action::ChangeVault{});
         }
         if (encrypted) {
-            if (button_row(kit, named("lock"), "Passphrase",
+            if (button_row(kit, builtin_icon_or_none("lock"), "Passphrase",
                            "The only way into this vault. Changing it moves no note.", "Change\u2026")) {
                 context.push(settings_action::ChangePassphrase{});
             }
             const bool remembered = context.vault.opens_without_asking;
-            if (flag_row(kit, named("lock"), "Open without asking on this computer",
+            if (flag_row(kit, builtin_icon_or_none("lock"), "Open without asking on this computer",
                          remembered ? "This computer opens the vault without asking. Anyone who can use your account "
                                       "on it can open the vault."
                                     : "The passphrase is asked for every time this vault is opened here.",
@@ -63,7 +61,7 @@ public:
                 context.push(settings_action::RememberVault{!remembered});
             }
             const bool allowed = context.vault.plugins_allowed;
-            if (flag_row(kit, named("plugin"), "Plugins may have this vault",
+            if (flag_row(kit, builtin_icon_or_none("plugin"), "Plugins may have this vault",
                          allowed ? "Plugins you have allowed can read and write the notes and files in this vault."
                                  : "Plugins can draw and run commands, but are refused this vault's notes \u2014 the "
                                    "one open included \u2014 and its files, keystrokes and clipboard.",
@@ -71,30 +69,30 @@ public:
                 context.push(settings_action::AllowPlugins{!allowed});
             }
         }
-        if (button_row(kit, named("lock"), "Encrypted vault",
+        if (button_row(kit, builtin_icon_or_none("lock"), "Encrypted vault",
                        "Everything in it kept in one encrypted file, opened by a passphrase.", "New\u2026")) {
             context.push(settings_action::NewVault{});
         }
 
         bool changed = false;
-        changed |= switch_row(kit, named("link"), "Link dropped files",
+        changed |= switch_row(kit, builtin_icon_or_none("link"), "Link dropped files",
                               "Symlink files from outside the vault instead of copying them.", s.link_attachments);
         for (const OpenWithKind& kind : context.open_with_kinds) changed |= open_with_row(context, kind);
         if (std::optional<std::string> typed = field_row(
-                kit, named("folder"), "Attachment folder",
+                kit, builtin_icon_or_none("folder"), "Attachment folder",
                 "Where pasted and dropped files go: a folder in the vault (attachments), the note's own folder (./), "
                 "or a folder next to the note (./attachments).",
                 "attachment-folder", s.attachment_folder, "attachments")) {
             s.attachment_folder = std::move(*typed);
             changed = true;
         }
-        changed |= switch_row(kit, named("image"), "Save pictures as WebP",
+        changed |= switch_row(kit, builtin_icon_or_none("image"), "Save pictures as WebP",
                               "Every picture that comes into the vault, pasted, dropped or copied in, is saved as "
                               "WebP: every pixel kept, in less room. One WebP wouldn't make smaller (a photo) or that "
                               "moves (a GIF) stays as it is.",
                               s.webp_images);
         if (std::optional<std::string> typed =
-                field_row(kit, named("rename"), "Greeting",
+                field_row(kit, builtin_icon_or_none("rename"), "Greeting",
                           "What the empty editor writes after hello: your name, say. Empty says tavrik.",
                           "greeting-name", s.greeting, "tavrik")) {
             s.greeting = std::move(*typed);
@@ -111,14 +109,14 @@ public:
             reader = "tavrik tells a screen reader, such as NVDA, VoiceOver or Orca, what's on the screen once one "
                      "asks. None has asked.";
         }
-        changed |= switch_row(kit, named("eye"), "Screen reader", reader, s.screen_reader);
+        changed |= switch_row(kit, builtin_icon_or_none("eye"), "Screen reader", reader, s.screen_reader);
         if (changed) context.push(settings_action::Changed{});
 
-        if (button_row(kit, named("help"), "Welcome tour", "A minute on what tavrik does, as a new install first shows it.",
+        if (button_row(kit, builtin_icon_or_none("help"), "Welcome tour", "A minute on what tavrik does, as a new install first shows it.",
                        "Show")) {
             context.push(settings_action::Run{commands::Command::AppWelcome});
         }
-        setting_row(kit, named("file"), "Settings file",
+        setting_row(kit, builtin_icon_or_none("file"), "Settings file",
                     context.settings_file ? context.settings_file->string() : std::string(), 160.0f);
 
         updates(context);
@@ -145,7 +143,7 @@ private:
             shown >= 1 ? kind.name + " open in a tab here, in what a plugin has for them; this computer's app is in "
                                      "their menu still."
                        : kind.name + " open in this computer's app for them.";
-        const ImRect c = setting_row(kit, named("file-code"), "Open " + lower_text(kind.name), description, 190.0f);
+        const ImRect c = setting_row(kit, builtin_icon_or_none("file-code"), "Open " + lower_text(kind.name), description, 190.0f);
         const float cy = c.GetCenter().y;
         std::vector<std::string> labels = {"This computer's app"};
         for (const OpenWithViewer& v : kind.viewers) labels.push_back(v.label);
@@ -166,7 +164,7 @@ private:
         if (u.button) {
             static constexpr std::string_view kLabels[] = {"Check now", "Restart to update", "Download"};
             const int state = std::clamp(*u.button, 0, 2);
-            if (button_row(kit, named("info"), product, u.status, kLabels[state])) {
+            if (button_row(kit, builtin_icon_or_none("info"), product, u.status, kLabels[state])) {
                 if (state == 0) {
                     context.push(settings_action::CheckForUpdates{});
                 } else {
@@ -174,10 +172,10 @@ private:
                 }
             }
         } else {
-            setting_row(kit, named("info"), product, u.status, 0.0f);
+            setting_row(kit, builtin_icon_or_none("info"), product, u.status, 0.0f);
         }
         if (!u.possible) return;
-        bool changed = switch_row(kit, named("clock"), "Check for updates",
+        bool changed = switch_row(kit, builtin_icon_or_none("clock"), "Check for updates",
                                   "A little after tavrik starts, and every few hours, it asks " + u.host +
                                       " for the newest build. Nothing about you or your notes goes with it.",
                                   s.check_updates);
@@ -189,7 +187,7 @@ private:
         }
         if (shown == channels.size()) channels.push_back(UpdateChannel{current, std::nullopt, std::nullopt});
         if (channels.size() >= 2) {
-            const ImRect c = setting_row(kit, named("list"), "Channel",
+            const ImRect c = setting_row(kit, builtin_icon_or_none("list"), "Channel",
                                          "Switching takes that channel's newest, older or not.", 160.0f);
             const float cy = c.GetCenter().y;
             std::vector<DropdownOption> options;
@@ -220,11 +218,11 @@ private:
                   "in the log. It's on for this run: tavrik was started with --dev."
                 : "Where the time goes: a Performance view in Logs, plugins' script time, frame timings in the "
                   "palette, slow frames in the log.";
-        if (switch_row(kit, named("clock"), "Developer mode", text, s.developer)) {
+        if (switch_row(kit, builtin_icon_or_none("clock"), "Developer mode", text, s.developer)) {
             context.push(settings_action::Changed{});
         }
         if (context.dev_run || s.developer) {
-            if (stepper_row(kit, named("image"), "Picture decoding threads",
+            if (stepper_row(kit, builtin_icon_or_none("image"), "Picture decoding threads",
                             "Pictures are decoded away from the drawing, so a note of photographs opens while they "
                             "load. More threads finish a set of them sooner, until they only take cores from the rest "
                             "of tavrik. Takes at the next start.",

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/markdown/unicode_text.h"
+#include "shared/quote.h"
 #include "shared/text_case.h"
 #include "ui/commands/binding_edit.h"
 #include "ui/paint/icon_names.h"
@@ -44,8 +45,6 @@ std::string label_of(const CommandRegistry& registry, std::string_view id) {
     return std::string(id);
 }
 
-std::string curly_quoted(std::string_view text) { return "\u201c" + std::string(text) + "\u201d"; }
-
 std::string chord_or_empty(const KeyBindings& bindings, const CommandRegistry& registry, std::string_view id) {
     std::optional<KeyChord> chord = commands::effective_chord(bindings, registry, id);
     return chord ? commands::shortcut_text(*chord) : std::string();
@@ -59,8 +58,6 @@ std::string held_text(const Modifiers& held) {
     if (held.shift) text += "Shift+";
     return text + "\u2026";
 }
-
-Icon named(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
 
 }  // namespace
 
@@ -173,7 +170,7 @@ std::optional<std::string> chord_taken_note(const KeyBindings& bindings, const C
     return commands::shortcut_text(*command.chord) + " is taken by " + curly_quoted(label_of(registry, *holder));
 }
 
-Icon KeybindingsPage::icon() const { return named("keyboard"); }
+Icon KeybindingsPage::icon() const { return builtin_icon_or_none("keyboard"); }
 
 std::optional<SettingsAction> KeybindingsPage::take_key(GuiContext& gui) {
     if (!state_.capturing) return std::nullopt;
@@ -221,7 +218,7 @@ void KeybindingsPage::ui(PageContext& context) {
     }
     allocate_rect(width, 4.0f);
     hint_text(kit, "Click a shortcut, then press the new keys. Backspace clears it, Esc cancels.", t.text_faint, Icon{});
-    if (state_.message) hint_text(kit, *state_.message, t.accent, named("info"));
+    if (state_.message) hint_text(kit, *state_.message, t.accent, builtin_icon_or_none("info"));
 
     const std::vector<KeyGroup> groups = filter_key_commands(bindings, registry, state_.filter);
     if (groups.empty()) {
@@ -251,7 +248,7 @@ void KeybindingsPage::ui(PageContext& context) {
             bool reset_clicked = false;
             if (bindings.contains(command.id)) {
                 const ImRect reset = centred({keycaps.rect.Min.x - 16.0f, cy}, 24.0f, 24.0f);
-                Response button_response = tool_button(kit, reset, id_with(keycaps.id, "reset"), named("reset"), false);
+                Response button_response = tool_button(kit, reset, id_with(keycaps.id, "reset"), builtin_icon_or_none("reset"), false);
                 show_tooltip(kit, button_response, "Reset to default");
                 if (button_response.clicked) {
                     bindings.erase(bindings.find(command.id));

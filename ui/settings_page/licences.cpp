@@ -3,26 +3,17 @@
 #include <algorithm>
 #include <map>
 
+#include "shared/ascii_upper.h"
+
 namespace tavrik {
-namespace {
-
-std::string ascii_upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
-
-}  // namespace
 
 std::vector<ComponentLicenceFile> licence_sections(const OpenSourceComponent& component,
                                                    std::string_view display_licence) {
     std::vector<std::string> ids;
-    for (std::string_view id : licence_ids(display_licence)) ids.push_back(ascii_upper(id));
+    for (std::string_view id : licence_ids(display_licence)) ids.push_back(upper_ascii(id));
     std::vector<ComponentLicenceFile> matching;
     for (const ComponentLicenceFile& file : component.licence_files) {
-        const std::string name = ascii_upper(file.file_name);
+        const std::string name = upper_ascii(file.file_name);
         if (std::any_of(ids.begin(), ids.end(), [&](const std::string& id) { return name.find(id) != std::string::npos; })) {
             matching.push_back(file);
         }

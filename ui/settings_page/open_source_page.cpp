@@ -18,8 +18,6 @@
 namespace tavrik {
 namespace {
 
-Icon named(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
-
 constexpr std::string_view kOther = "Other";
 
 std::string kind_word(ComponentKind kind) {
@@ -154,7 +152,7 @@ OpenSourcePage::OpenSourcePage(std::span<const OpenSourceComponent> components) 
     }
 }
 
-Icon OpenSourcePage::icon() const { return named("info"); }
+Icon OpenSourcePage::icon() const { return builtin_icon_or_none("info"); }
 
 void OpenSourcePage::ui(PageContext& context) {
     const KitContext kit = context.kit();
@@ -259,7 +257,7 @@ void OpenSourcePage::ui(PageContext& context) {
     }
     allocate_rect(w, 14.0f);
     const std::string before = filter;
-    text_input({.icon = named("search"), .kit = kit, .id = make_id("open-source-filter"), .buffer = filter,
+    text_input({.icon = builtin_icon_or_none("search"), .kit = kit, .id = make_id("open-source-filter"), .buffer = filter,
                 .placeholder = "Filter by name or license", .height = 30.0f});
     if (filter != before) open = false;
     allocate_rect(w, 8.0f);
@@ -275,7 +273,7 @@ void OpenSourcePage::ui(PageContext& context) {
         Response row = allocate(w, 36.0f, id_with(make_id("open-source-row"), i), Sense::clicks());
         const ImRect& r = row.rect;
         if (is_open || row.hovered) fill(dl, r, 6.0f, is_open ? t.active : t.hover);
-        kit_icon(t, dl, named(is_open ? "chevron-down" : "chevron-right"),
+        kit_icon(t, dl, builtin_icon_or_none(is_open ? "chevron-down" : "chevron-right"),
                  centred({r.Min.x + 14.0f, r.GetCenter().y}, 12.0f, 12.0f), t.text_faint);
         const float pill_left = r.Max.x - 10.0f - text_width(kit, labels_[i], 11.5f, 560.0f) - 16.0f;
         tone_chip(kit, pill_left, r.GetCenter().y, labels_[i], Icon{}, Tone::Tag);
@@ -283,9 +281,9 @@ void OpenSourcePage::ui(PageContext& context) {
         draw_text(dl, name, {r.Min.x + 28.0f, r.GetCenter().y - height_of(name) / 2}, t.heading);
         const float after = r.Min.x + 28.0f + width_of(name) + 8.0f;
         if (c.kind == ComponentKind::ThemePalette) {
-            tone_chip(kit, after, r.GetCenter().y, "Theme", named("appearance"), Tone::Soft);
+            tone_chip(kit, after, r.GetCenter().y, "Theme", builtin_icon_or_none("appearance"), Tone::Soft);
         } else if (c.kind == ComponentKind::Font) {
-            tone_chip(kit, after, r.GetCenter().y, "Font", named("text"), Tone::Soft);
+            tone_chip(kit, after, r.GetCenter().y, "Font", builtin_icon_or_none("text"), Tone::Soft);
         } else {
             GalleyPtr version = face_text(kit, c.version, 12.0f, 450.0f, t.text_faint, 100.0f);
             draw_text(dl, version, {after, r.GetCenter().y - height_of(version) / 2}, t.text_faint);
@@ -309,7 +307,7 @@ void OpenSourcePage::ui(PageContext& context) {
             if (shown.starts_with("https://")) shown.remove_prefix(8);
             Response link = text_link_button(kit, id_with(id_with(make_id("repository"), c.name), c.version), shown,
                                              ImGui::GetCursorScreenPos().x + 20.0f, ImGui::GetCursorScreenPos().y + 13.0f);
-            kit_icon(t, dl, named("link"), centred({ImGui::GetCursorScreenPos().x + 7.0f, ImGui::GetCursorScreenPos().y + 13.0f}, 14.0f, 14.0f),
+            kit_icon(t, dl, builtin_icon_or_none("link"), centred({ImGui::GetCursorScreenPos().x + 7.0f, ImGui::GetCursorScreenPos().y + 13.0f}, 14.0f, 14.0f),
                      t.text_faint);
             allocate_rect(available_width(), 26.0f);
             if (link.clicked) context.push(settings_action::OpenUrl{std::string(c.url)});

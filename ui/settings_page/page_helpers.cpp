@@ -15,8 +15,6 @@
 namespace tavrik {
 namespace {
 
-Icon named(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
-
 // A setting row holding a 150 by 30 text field at the right end of a 160-point control area.
 std::optional<std::string> text_row(PageContext& context, Icon icon, std::string_view title,
                                     std::string_view description, Id id, std::string_view value,
@@ -82,12 +80,12 @@ bool period_section(PageContext& context, const PeriodSpec& spec, std::string& f
     const KitContext kit = context.kit();
     std::optional<std::string> name = daily_note_name(folder, format, spec.date);
     const std::string preview = name ? spec.noun_phrase + " goes in " + *name : "The format doesn't make a file name.";
-    if (button_row(kit, named("calendar"), spec.name + " notes", preview, "Open") && name) {
+    if (button_row(kit, builtin_icon_or_none("calendar"), spec.name + " notes", preview, "Open") && name) {
         context.push(settings_action::Run{spec.command});
     }
     const std::string lower = lower_text(spec.name);
     bool changed = false;
-    if (std::optional<std::string> typed = text_row(context, named("folder"), "Folder", "Empty puts them at the vault's top.",
+    if (std::optional<std::string> typed = text_row(context, builtin_icon_or_none("folder"), "Folder", "Empty puts them at the vault's top.",
                                                     id_with(make_id("period-folder"), lower), folder, "Vault top")) {
         if (daily_note_name(*typed, format, spec.date)) {
             folder = std::move(*typed);
@@ -95,7 +93,7 @@ bool period_section(PageContext& context, const PeriodSpec& spec, std::string& f
         }
     }
     if (std::optional<std::string> typed =
-            text_row(context, named("calendar"), "Name",
+            text_row(context, builtin_icon_or_none("calendar"), "Name",
                      "Written for the week's Monday or the month's first: GGGG the week's year, WW its number.",
                      id_with(make_id("period-format"), lower), format, "YYYY-MM")) {
         if (daily_note_name(folder, *typed, spec.date)) {
@@ -104,7 +102,7 @@ bool period_section(PageContext& context, const PeriodSpec& spec, std::string& f
         }
     }
     if (std::optional<std::string> typed =
-            text_row(context, named("file"), "Template", "The note each new one starts from. Empty starts it blank.",
+            text_row(context, builtin_icon_or_none("file"), "Template", "The note each new one starts from. Empty starts it blank.",
                      id_with(make_id("period-template"), lower), template_path, "Templates/Weekly.md")) {
         template_path = std::move(*typed);
         changed = true;

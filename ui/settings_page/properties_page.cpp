@@ -20,8 +20,6 @@
 namespace tavrik {
 namespace {
 
-Icon named(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
-
 const PropertyTypeOffer& type_of(const std::vector<PropertyTypeOffer>& types, std::string_view kind) {
     for (const PropertyTypeOffer& t : types) {
         if (t.name == kind) return t;
@@ -76,7 +74,7 @@ class PropertiesPage final : public SettingsPage {
 public:
     std::string id() const override { return "properties"; }
     std::string title() const override { return "Properties"; }
-    Icon icon() const override { return named("general"); }
+    Icon icon() const override { return builtin_icon_or_none("general"); }
 
     void ui(PageContext& context) override {
         const KitContext kit = context.kit();
@@ -110,7 +108,7 @@ public:
                 }
             }
             const ImRect trash = centred({areas.row.Max.x - 22.0f, areas.row.GetCenter().y}, 24.0f, 24.0f);
-            Response r = tool_button(kit, trash, id_with(make_id("property-remove"), i), named("trash"), false);
+            Response r = tool_button(kit, trash, id_with(make_id("property-remove"), i), builtin_icon_or_none("trash"), false);
             show_tooltip(kit, r, "Remove");
             if (r.clicked) remove = i;
             if (spec.type == "choice") {
@@ -145,7 +143,7 @@ public:
         allocate_rect(available_width(), 18.0f);
         section_title(kit, "AUTOMATIC DATES", 0.0f);
         const std::int64_t now = static_cast<std::int64_t>(unix_now());
-        PresetChoice choice{named("clock"),
+        PresetChoice choice{builtin_icon_or_none("clock"),
                             "Timestamp format",
                             "How automatic dates are written, like " + format_unix_time(now, s.timestamp_format) + ".",
                             "Codes: %Y year, %m month, %d day, %H:%M time, %S seconds, %:z offset from UTC.",

@@ -31,7 +31,7 @@ void nav_separator(const KitContext& kit) {
                                         kit.theme.border.to_imgui(), 1.0f);
 }
 
-void space(float height) { ImGui::Dummy(ImVec2(1.0f, height)); }
+void frame_gap(float height) { ImGui::Dummy(ImVec2(1.0f, height)); }
 
 // A vertical scroll area at content with the clip widened to clip_min_x … clip_max_x.
 void scroll_area(const ImRect& content, float clip_min_x, float clip_max_x, Id id, const std::function<void()>& body) {
@@ -94,7 +94,7 @@ bool settings_nav_row(const KitContext& kit, const SettingsPage& page, bool sele
 std::optional<std::size_t> settings_nav_list(const KitContext& kit, const SettingsPages& window) {
     std::optional<std::size_t> clicked;
     std::vector<std::size_t> plugin_pages;
-    space(4.0f);
+    frame_gap(4.0f);
     for (std::size_t i = 0; i < window.pages.size(); ++i) {
         const SettingsPage& page = *window.pages[i];
         if (page.pinned()) continue;
@@ -105,14 +105,14 @@ std::optional<std::size_t> settings_nav_list(const KitContext& kit, const Settin
         if (settings_nav_row(kit, page, i == window.current)) clicked = i;
     }
     if (!plugin_pages.empty()) {
-        space(4.0f);
+        frame_gap(4.0f);
         nav_separator(kit);
         section_title(kit, "PLUGINS", 12.0f);
         for (std::size_t i : plugin_pages) {
             if (settings_nav_row(kit, *window.pages[i], i == window.current)) clicked = i;
         }
     }
-    space(4.0f);
+    frame_gap(4.0f);
     return clicked;
 }
 

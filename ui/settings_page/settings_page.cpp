@@ -12,8 +12,6 @@
 namespace tavrik {
 namespace {
 
-Icon named(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
-
 class StandInPage final : public SettingsPage {
 public:
     StandInPage(std::string id, std::string title, Icon icon, std::string what)
@@ -80,13 +78,13 @@ SettingsPages build_settings_pages(std::vector<std::unique_ptr<SettingsPage>> co
     registry.pages.push_back(make_daily_notes_page());
     registry.pages.push_back(make_keybindings_page());
     registry.pages.push_back(makers.studio ? makers.studio()
-                                           : make_stand_in_page("studio", "Theme studio", named("rename"),
+                                           : make_stand_in_page("studio", "Theme studio", builtin_icon_or_none("rename"),
                                                                 "The theme studio"));
     registry.pages.push_back(makers.plugins ? makers.plugins()
-                                            : make_stand_in_page("plugins", "Plugins", named("plugin"), "Plugins"));
+                                            : make_stand_in_page("plugins", "Plugins", builtin_icon_or_none("plugin"), "Plugins"));
     registry.pages.push_back(makers.logs ? makers.logs(developer)
                                          : make_stand_in_page("logs", developer ? "Logs & performance" : "Logs",
-                                                              named("list"), "The log view"));
+                                                              builtin_icon_or_none("list"), "The log view"));
     registry.pages.push_back(make_open_source_page());
     registry.builtin_count = registry.pages.size();
     registry.plugin_count = contributed.size();

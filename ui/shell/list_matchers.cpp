@@ -2,10 +2,17 @@
 
 #include <algorithm>
 
+#include "shared/ascii_upper.h"
 #include "shared/text_case.h"
 #include "ui/paint/icon_names.h"
 
 namespace tavrik {
+
+std::string_view trim_query_blanks(std::string_view query) {
+    while (!query.empty() && (query.front() == ' ' || query.front() == '\t')) query.remove_prefix(1);
+    while (!query.empty() && (query.back() == ' ' || query.back() == '\t')) query.remove_suffix(1);
+    return query;
+}
 
 bool icon_matches(std::string_view query, Icon icon) {
     if (query.empty()) return true;
@@ -26,9 +33,7 @@ bool is_new_property_key(std::string_view key, std::span<const std::string_view>
 }
 
 bool is_licence_file(std::string_view name, std::span<const std::string_view> words) {
-    std::string upper(name);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    const std::string upper = upper_ascii(name);
     const std::string_view stem = std::string_view(upper).substr(0, upper.find('.'));
     if (stem == "NOTICE" || stem == "LICENSE" || stem == "LICENCE" || stem == "COPYING")
         return true;

@@ -18,6 +18,8 @@ struct PropertyKindEntry {
     std::string group;
 };
 
+// Without spaces and tabs at either end: a picker's query as typed.
+std::string_view trim_query_blanks(std::string_view query);
 // True for an empty query, else when the icon's name contains the query (as given).
 bool icon_matches(std::string_view query, Icon icon);
 // True for an empty query, else when the lower-cased label or else the key contains it.

@@ -11,7 +11,7 @@
 namespace tavrik {
 namespace {
 
-std::uint8_t channel(float v) {
+std::uint8_t piece_channel(float v) {
     return static_cast<std::uint8_t>(std::min(255.0f, std::round(v)));
 }
 
@@ -92,8 +92,8 @@ Color32 gradient_colour(float start, float end, Color32 a, Color32 b, float stre
     const float t = std::clamp((position - start) / std::max(end - start, 1.0f), 0.0f, 1.0f);
     auto mix = [&](std::uint8_t ca, std::uint8_t cb) {
         const std::uint8_t v =
-            channel(static_cast<float>(cb) * (1.0f - t) + static_cast<float>(ca) * t);
-        return channel(static_cast<float>(v) * strength);
+            piece_channel(static_cast<float>(cb) * (1.0f - t) + static_cast<float>(ca) * t);
+        return piece_channel(static_cast<float>(v) * strength);
     };
     return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
 }

@@ -17,8 +17,6 @@
 namespace tavrik {
 namespace {
 
-Icon named(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
-
 std::vector<ImVec2> turned_page(ImVec2 centre, float w, float h, float radius, float angle) {
     std::vector<ImVec2> pts = rounded_rect_path(centred(centre, w, h), CornerRadii::same(radius));
     const float c = std::cos(angle), s = std::sin(angle);
@@ -71,7 +69,7 @@ void pages(ImDrawList* dl, const Theme& t, float cx, float y0, float anim) {
     const ImVec2 disc(front.Max.x - 2.0f, front.Max.y - 4.0f - 2.0f * Y);
     if (anim > 0.0f) ring(dl, disc, 13.0f + 1.5f * Y, 1.5f, t.accent.scaled(0.25f * anim));
     circle(dl, disc, 11.0f + 1.5f * Y, t.accent);
-    kit_icon(t, dl, named("plus"), centred(disc, 12, 12), t.on_accent);
+    kit_icon(t, dl, builtin_icon_or_none("plus"), centred(disc, 12, 12), t.on_accent);
 }
 
 // Wrapped text whose lines are each centred.
@@ -135,14 +133,14 @@ void empty_vault_state(const ImRect& sb, const SidebarContext& ctx, std::vector<
 
     const ImRect rows(left + 8.0f, text_bottom + 18.0f, right - 9.0f, text_bottom + 18.0f + 96.0f);
     child_region(rows, make_id("empty-vault-rows"), {}, [&] {
-        ListRow new_note{.icon_tint = t.accent, .leading = Leading::of_icon(named("new-note")), .kit = kit,
+        ListRow new_note{.icon_tint = t.accent, .leading = Leading::of_icon(builtin_icon_or_none("new-note")), .kit = kit,
                          .label = "New note"};
         if (ctx.new_note_chord) new_note.detail = RowText{*ctx.new_note_chord, t.text_faint};
         if (menu_row(new_note).first.clicked) actions.push_back(sidebar_action::NewNote{});
-        ListRow today{.leading = Leading::of_icon(named("calendar")), .kit = kit, .label = "Today's note"};
+        ListRow today{.leading = Leading::of_icon(builtin_icon_or_none("calendar")), .kit = kit, .label = "Today's note"};
         if (ctx.today_chord) today.detail = RowText{*ctx.today_chord, t.text_faint};
         if (menu_row(today).first.clicked) actions.push_back(sidebar_action::OpenToday{});
-        ListRow open{.leading = Leading::of_icon(named("folder-open")), .kit = kit, .label = "Open another folder"};
+        ListRow open{.leading = Leading::of_icon(builtin_icon_or_none("folder-open")), .kit = kit, .label = "Open another folder"};
         if (menu_row(open).first.clicked) actions.push_back(sidebar_action::OpenFolder{});
     });
 
@@ -151,7 +149,7 @@ void empty_vault_state(const ImRect& sb, const SidebarContext& ctx, std::vector<
     const GalleyPtr hint = face_text(kit, "Drop .md files here", 12.0f, 480.0f, t.text_faint, box.GetWidth() - 20.0f);
     const float group = 20.0f + width_of(hint);
     const float gx = box.GetCenter().x - group / 2, gy = box.GetCenter().y;
-    kit_icon(t, dl, named("attachment"), ImRect(gx, gy - 7.0f, gx + 14.0f, gy + 7.0f), t.text_faint);
+    kit_icon(t, dl, builtin_icon_or_none("attachment"), ImRect(gx, gy - 7.0f, gx + 14.0f, gy + 7.0f), t.text_faint);
     draw_text(dl, hint, {gx + 20.0f, gy - height_of(hint) / 2}, t.text_faint);
 }
 

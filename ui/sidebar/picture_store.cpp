@@ -3,7 +3,7 @@
 namespace tavrik {
 namespace {
 
-class NoPictures final : public PictureStore {
+class NoPictureStore final : public PictureStore {
 public:
     PictureState request_image(const std::filesystem::path&) override {
         return {PictureState::Kind::Failed, 0, 0, false, std::string(pictures_not_built)};
@@ -14,7 +14,7 @@ public:
 }  // namespace
 
 PictureStore& picture_store_stand_in() {
-    static NoPictures store;
+    static NoPictureStore store;
     return store;
 }
 

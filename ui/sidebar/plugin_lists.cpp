@@ -3,7 +3,7 @@
 namespace tavrik {
 namespace {
 
-class NoPlugins final : public SidebarPluginBridge {
+class NoSidebarPlugins final : public SidebarPluginBridge {
 public:
     std::vector<commands::PluginSection> sections() override { return {}; }
     std::vector<PluginSectionAction> section_actions() override { return {}; }
@@ -14,7 +14,7 @@ public:
 }  // namespace
 
 SidebarPluginBridge& sidebar_plugins_stand_in() {
-    static NoPlugins bridge;
+    static NoSidebarPlugins bridge;
     return bridge;
 }
 

@@ -29,7 +29,7 @@ std::optional<Color32> note_tint(const SidebarContext& ctx, const std::filesyste
     return text ? color_from_name_or_hex(*text) : std::nullopt;
 }
 
-Color32 blend(Color32 a, Color32 b, float t) {
+Color32 row_blend(Color32 a, Color32 b, float t) {
     auto ch = [t](std::uint8_t x, std::uint8_t y) {
         const float v = std::round(static_cast<float>(x) * (1.0f - t) + static_cast<float>(y) * t);
         return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f));
@@ -151,7 +151,7 @@ Color32 row_tint(const VaultTreeNode& item, const SidebarContext& ctx, bool hove
         return tint;
     }
     if (auto c = color_from_name(file_kind_label(p).color)) tint = *c;
-    if (is_image_path(p) && picture) tint = blend(tint, picture_tint(*picture, t.dark), picture_t);
+    if (is_image_path(p) && picture) tint = row_blend(tint, picture_tint(*picture, t.dark), picture_t);
     return tint;
 }
 

@@ -10,23 +10,23 @@
 namespace tavrik {
 namespace {
 
-Id payload_id() { return make_id("sidebar-drag-payload"); }
+Id sidebar_payload_id() { return make_id("sidebar-drag-payload"); }
 
 std::optional<SidebarDragPayload>& slot() {
-    return gui().memory().get_or_insert<std::optional<SidebarDragPayload>>(payload_id());
+    return gui().memory().get_or_insert<std::optional<SidebarDragPayload>>(sidebar_payload_id());
 }
 
 }  // namespace
 
 const SidebarDragPayload* sidebar_drag_payload() {
-    auto* held = gui().memory().get<std::optional<SidebarDragPayload>>(payload_id());
+    auto* held = gui().memory().get<std::optional<SidebarDragPayload>>(sidebar_payload_id());
     return held && *held ? &**held : nullptr;
 }
 
 void set_sidebar_drag_payload(SidebarDragPayload payload) { slot() = std::move(payload); }
 
 void clear_sidebar_drag_payload() {
-    if (auto* held = gui().memory().get<std::optional<SidebarDragPayload>>(payload_id())) held->reset();
+    if (auto* held = gui().memory().get<std::optional<SidebarDragPayload>>(sidebar_payload_id())) held->reset();
 }
 
 void forget_stale_sidebar_drag() {

@@ -19,8 +19,6 @@
 namespace tavrik {
 namespace {
 
-Icon named(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
-
 void vault_popover(const ImRect& entry, SidebarState& state, const SidebarContext& ctx,
                    std::vector<SidebarAction>& actions) {
     const KitContext kit = ctx.kit();
@@ -126,15 +124,15 @@ void sidebar_panel(const ImRect& rect, SidebarState& state, const SidebarContext
     const float cy = top + 20.0f;
     const RegionLayout saved = save_layout();
     {
-        Response hide = icon_button(t, centred({right - 22.0f, cy}, 24, 24), make_id("sb-hide"), named("sidebar"));
+        Response hide = icon_button(t, centred({right - 22.0f, cy}, 24, 24), make_id("sb-hide"), builtin_icon_or_none("sidebar"));
         show_tooltip(kit, hide, "Hide sidebar");
         if (hide.clicked) actions.push_back(sidebar_action::HideSidebar{});
         const ImRect new_box = centred({right - 52.0f, cy}, 24, 24);
-        Response add = icon_button(t, new_box, make_id("sb-new"), named("new-note"));
+        Response add = icon_button(t, new_box, make_id("sb-new"), builtin_icon_or_none("new-note"));
         show_tooltip(kit, add, "New note");
         if (add.clicked) actions.push_back(sidebar_action::NewNote{});
         if (add.secondary_clicked) actions.push_back(sidebar_action::NewMenu{menu_point_or({new_box.Min.x, new_box.Max.y})});
-        Response settings = icon_button(t, centred({right - 82.0f, cy}, 24, 24), make_id("sb-settings"), named("settings"));
+        Response settings = icon_button(t, centred({right - 82.0f, cy}, 24, 24), make_id("sb-settings"), builtin_icon_or_none("settings"));
         show_tooltip(kit, settings, "Settings");
         if (settings.clicked) actions.push_back(sidebar_action::OpenSettings{});
     }

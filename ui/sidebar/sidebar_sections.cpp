@@ -22,8 +22,6 @@ bool files_dropped_this_frame() {
 
 float cursor_y() { return ImGui::GetCurrentWindow()->DC.CursorPos.y; }
 
-void space(float h) { allocate_rect(available_width(), h); }
-
 bool released() { return ImGui::IsMouseReleased(ImGuiMouseButton_Left); }
 
 // Backgrounds go to channel 0 so that a highlight lands behind the section drawn before it.
@@ -194,7 +192,7 @@ void sidebar_sections(const ImRect& area, SidebarState& state, const SidebarCont
     if (ctx.favourites_section) {
         const std::string count = std::to_string(ctx.favourites_section->items.size());
         item_section(area, *ctx.favourites_section, count, "sidebar: favourites", state, ctx, actions, backgrounds);
-        space(10.0f);
+        vertical_gap(10.0f);
     }
     {
         const float top = cursor_y();
@@ -208,7 +206,7 @@ void sidebar_sections(const ImRect& area, SidebarState& state, const SidebarCont
         backgrounds.paint(*ctx.theme, handle_tree_drop(area, state, ctx, actions, top, cursor_y()));
     }
     if (ctx.tag_count >= 1) {
-        space(10.0f);
+        vertical_gap(10.0f);
         const std::string count = std::to_string(ctx.tag_count);
         if (section_header("Tags", "tags", count, {}, state, ctx, actions)) {
             SidebarSpan timing(ctx, "sidebar: tags");
@@ -216,10 +214,10 @@ void sidebar_sections(const ImRect& area, SidebarState& state, const SidebarCont
         }
     }
     for (const commands::PluginSection& section : ctx.plugin_sections) {
-        space(10.0f);
+        vertical_gap(10.0f);
         item_section(area, section, std::nullopt, "sidebar: plugins' sections", state, ctx, actions, backgrounds);
     }
-    space(12.0f);
+    vertical_gap(12.0f);
 }
 
 }  // namespace tavrik

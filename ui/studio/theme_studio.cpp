@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/markdown/unicode_text.h"
+#include "shared/ascii_upper.h"
 #include "ui/icons/icon_pack_folders.h"
 #include "ui/paint/icon_names.h"
 #include "ui/theme/theme_file.h"
@@ -44,7 +45,7 @@ std::vector<ColorKeyRow> rows_of_group(std::string_view group) {
     return out;
 }
 
-const Sections& sections() {
+const Sections& studio_sections() {
     static const Sections s = [] {
         Sections x;
         x.surfaces = rows_of(kSurfaces);
@@ -61,10 +62,6 @@ const Sections& sections() {
     }();
     return s;
 }
-
-Icon named(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
-
-void space(float h) { allocate_rect(available_width(), h); }
 
 float text_w(const KitContext& kit, std::string_view text, float size, float weight) {
     return width_of(face_text(kit, text, size, weight, kit.theme.text, 10000.0f));
@@ -91,7 +88,7 @@ auto placed(const ImRect& rect, F&& draw) {
     return result;
 }
 
-struct Piece {
+struct StudioPiece {
     std::string_view text;
     Color32 colour;
     std::optional<Color32> background = {};
@@ -100,9 +97,9 @@ struct Piece {
 };
 
 // Pieces laid out on one row from x, the row cut where it passes the width.
-void one_line(const KitContext& kit, ImDrawList* dl, std::span<const Piece> pieces, float x, float cy, float width) {
+void one_line(const KitContext& kit, ImDrawList* dl, std::span<const StudioPiece> pieces, float x, float cy, float width) {
     const float end = x + width;
-    for (const Piece& p : pieces) {
+    for (const StudioPiece& p : pieces) {
         if (x >= end) break;
         GalleyPtr g = face_text(kit, p.text, p.size, 450.0f, p.colour, end - x);
         const float w = width_of(g), h = height_of(g);
@@ -135,7 +132,7 @@ void preview(const KitContext& kit) {
         if (rows[i].state == 1) fill(dl, row, 6.0f, t.active);
         if (rows[i].state == 2) fill(dl, row, 6.0f, t.hover);
         const float cy = row.GetCenter().y;
-        kit_icon(t, dl, named(rows[i].icon), centred({row.Min.x + 14.0f, cy}, 14.0f, 14.0f),
+        kit_icon(t, dl, builtin_icon_or_none(rows[i].icon), centred({row.Min.x + 14.0f, cy}, 14.0f, 14.0f),
                  rows[i].state == 1 ? t.accent : t.text_muted);
         const bool picked = rows[i].state == 1;
         text_at(kit, dl, rows[i].label, 12.5f, picked ? 560.0f : 450.0f, picked ? t.heading : t.text, row.Min.x + 28.0f,
@@ -146,24 +143,24 @@ void preview(const KitContext& kit) {
     const ImRect tab(L + S + 8.0f, T + 6.0f, L + S + 120.0f, T + 34.0f);
     dl->AddRectFilled(tab.Min, tab.Max, t.bg.to_imgui(), 6.0f, ImDrawFlags_RoundCornersTop);
     line(dl, {tab.Min.x + 3.0f, tab.Min.y + 1.0f}, {tab.Max.x - 3.0f, tab.Min.y + 1.0f}, 2.0f, t.accent);
-    kit_icon(t, dl, named("file"), centred({tab.Min.x + 14.0f, tab.GetCenter().y}, 14.0f, 14.0f), t.accent);
+    kit_icon(t, dl, builtin_icon_or_none("file"), centred({tab.Min.x + 14.0f, tab.GetCenter().y}, 14.0f, 14.0f), t.accent);
     text_at(kit, dl, "Weekend", 12.5f, 520.0f, t.heading, tab.Min.x + 26.0f, tab.GetCenter().y, 80.0f);
     text_at(kit, dl, "Reading", 12.5f, 450.0f, t.text_muted, tab.Max.x + 16.0f, tab.GetCenter().y, 80.0f);
     text_at(kit, dl, "Weekend at the lake", 17.0f, 700.0f, t.heading, C, B + 12.0f + 11.0f, CW);
-    const Piece first[] = {{"Rent a canoe at ", t.text},
+    const StudioPiece first[] = {{"Rent a canoe at ", t.text},
                            {"the dock", t.link, std::nullopt, true},
                            {", pack ", t.text},
                            {"snacks", t.text, t.highlight_bg},
                            {" and run ", t.text},
                            {"tide --today", t.code_text, t.code_bg, false, 11.5f}};
     one_line(kit, dl, first, C, B + 42.0f + 9.0f, CW);
-    const Piece second[] = {{"Leave by nine, ", t.text_muted},
+    const StudioPiece second[] = {{"Leave by nine, ", t.text_muted},
                             {"back by dinner", t.text, t.selection},
                             {"  \xc2\xb7  edited 2h ago", t.text_faint}};
     one_line(kit, dl, second, C, B + 64.0f + 9.0f, CW);
     const ImRect code(C, B + 92.0f, C + CW, B + 120.0f);
     fill(dl, code, 6.0f, t.code_bg);
-    const Piece code_pieces[] = {{"fn ", t.syntax_keyword, {}, false, 11.5f},
+    const StudioPiece code_pieces[] = {{"fn ", t.syntax_keyword, {}, false, 11.5f},
                                  {"pack", t.syntax_function, {}, false, 11.5f},
                                  {"(", t.syntax_punctuation, {}, false, 11.5f},
                                  {"bag", t.syntax_property, {}, false, 11.5f},
@@ -181,7 +178,7 @@ void preview(const KitContext& kit) {
     dl->AddRectFilled(callout.Min, {callout.Min.x + 3.0f, callout.Max.y}, t.callout_tip.to_imgui(), 6.0f,
                       ImDrawFlags_RoundCornersLeft);
     const float cy = callout.GetCenter().y;
-    kit_icon(t, dl, named("bulb"), centred({callout.Min.x + 18.0f, cy}, 14.0f, 14.0f), t.callout_tip);
+    kit_icon(t, dl, builtin_icon_or_none("bulb"), centred({callout.Min.x + 18.0f, cy}, 14.0f, 14.0f), t.callout_tip);
     const float tip = text_at(kit, dl, "Tip", 12.5f, 650.0f, t.callout_tip, callout.Min.x + 32.0f, cy, 60.0f);
     text_at(kit, dl, "Sunscreen goes in first.", 12.5f, 450.0f, t.text, callout.Min.x + 40.0f + tip, cy,
             std::max(CW - 50.0f - tip, 20.0f));
@@ -194,17 +191,10 @@ bool skip_hidden_row(float height) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const ImRect clip = region_clip();
     if (at.y + height < clip.Min.y || at.y > clip.Max.y) {
-        space(height);
+        vertical_gap(height);
         return true;
     }
     return false;
-}
-
-std::string upper_ascii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
 }
 
 void colors_tab(StudioState& state, PageContext& context) {
@@ -240,7 +230,7 @@ void colors_tab(StudioState& state, PageContext& context) {
         context.push(settings_action::RevertTheme{});
         state.typed_name.reset();
     }
-    space(8.0f);
+    vertical_gap(8.0f);
     hint_text(kit, studio_colors_hint(context.theme_unsaved, name), t.text_faint, Icon{});
     for (const ColorKeySection& section : color_key_sections()) {
         section_title(kit, section.heading, 0.0f);
@@ -302,7 +292,7 @@ void icons_tab(StudioState& state, PageContext& context) {
         show_tooltip(kit, reload, "Read the pack's files again");
         if (reload.clicked) context.push(settings_action::ReloadIcons{});
     }
-    space(8.0f);
+    vertical_gap(8.0f);
     std::size_t replaced = 0;
     for (const auto& [icon, picture] : t.icons.pictures)
         if (icon.number >= 0 && icon.number < builtin_icon_count) ++replaced;
@@ -313,7 +303,7 @@ void icons_tab(StudioState& state, PageContext& context) {
             break;
         }
     }
-    space(10.0f);
+    vertical_gap(10.0f);
 
     // The details card.
     const ImRect K = allocate_rect(W, 112.0f);
@@ -328,7 +318,7 @@ void icons_tab(StudioState& state, PageContext& context) {
     fill(dl, box, 9.0f, t.bg);
     outline(dl, box, 9.0f, 1.0f, t.border);
     if (!state.picked) {
-        kit_icon(t, dl, named("image"), centred(box.GetCenter(), 20.0f, 20.0f), t.text_faint);
+        kit_icon(t, dl, builtin_icon_or_none("image"), centred(box.GetCenter(), 20.0f, 20.0f), t.text_faint);
         GalleyPtr title = face_text(kit, "Pick an icon", 15.0f, 650.0f, t.heading, TW);
         draw_text(dl, title, {X, M - 2.0f - height_of(title)}, t.heading);
         GalleyPtr sub = plain_text("Its file, how it sits in the app, and a way to replace it show here.", 12.5f,
@@ -375,7 +365,7 @@ void icons_tab(StudioState& state, PageContext& context) {
                 context.push(settings_action::RemoveIcon{icon});
         }
     }
-    space(12.0f);
+    vertical_gap(12.0f);
 
     // The grid: every built-in icon, then the registered custom ones.
     std::vector<Icon> icons(ALL_ICONS.begin(), ALL_ICONS.end());
@@ -424,7 +414,7 @@ class StudioPage final : public SettingsPage {
 public:
     std::string id() const override { return "studio"; }
     std::string title() const override { return "Theme studio"; }
-    Icon icon() const override { return named("rename"); }
+    Icon icon() const override { return builtin_icon_or_none("rename"); }
     void ui(PageContext& context) override { theme_studio(state_, context); }
 
 private:
@@ -433,7 +423,7 @@ private:
 
 }  // namespace
 
-std::span<const ColorKeySection> color_key_sections() { return sections().sections; }
+std::span<const ColorKeySection> color_key_sections() { return studio_sections().sections; }
 
 std::string studio_colors_hint(bool unsaved, std::string_view name) {
     const std::string path = "themes/" + theme_file_stem(name) + ".toml";
@@ -481,18 +471,18 @@ void studio_color_row(const KitContext& kit, std::string_view key, std::string_v
 void theme_studio(StudioState& state, PageContext& context) {
     const KitContext kit = context.kit();
     preview(kit);
-    space(14.0f);
+    vertical_gap(14.0f);
     const ImRect row = allocate_rect(available_width(), 32.0f);
-    const std::array<Segment, 2> segments = {Segment{named("appearance"), "Colors"}, Segment{named("image"), "Icons"}};
+    const std::array<Segment, 2> segments = {Segment{builtin_icon_or_none("appearance"), "Colors"}, Segment{builtin_icon_or_none("image"), "Icons"}};
     if (auto pick = segment_row(kit, ImRect(row.Min.x, row.Min.y, row.Min.x + 228.0f, row.Max.y), make_id("studio-tab"),
                                 segments, static_cast<std::size_t>(state.tab)))
         state.tab = static_cast<StudioTab>(*pick);
-    space(12.0f);
+    vertical_gap(12.0f);
     if (state.tab == StudioTab::Colors)
         colors_tab(state, context);
     else
         icons_tab(state, context);
-    space(16.0f);
+    vertical_gap(16.0f);
 }
 
 std::unique_ptr<SettingsPage> make_studio_page() { return std::make_unique<StudioPage>(); }

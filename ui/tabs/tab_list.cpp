@@ -26,15 +26,15 @@ std::optional<TabListState> toggle_tab_list(const std::optional<TabListState>& s
 
 namespace {
 
-struct RowResult {
+struct TabRowResult {
     bool activate = false;
     bool close = false;
     bool take_selection = false;
 };
 
-RowResult tab_list_row(const KitContext& kit, const TabView& row, const ImRect& r, bool selected, bool reveal) {
+TabRowResult tab_list_row(const KitContext& kit, const TabView& row, const ImRect& r, bool selected, bool reveal) {
     const Theme& t = kit.theme;
-    RowResult out;
+    TabRowResult out;
     const Id id = id_with(make_id("tab-list-row"), row.id);
     Response resp = interact(r, id, Sense::clicks());
     // The close button drawn over the row later in the frame takes the pointer from it.
@@ -88,7 +88,7 @@ void tab_list_rows(const KitContext& kit, std::span<const TabView> rows, std::sp
     for (std::size_t k = 0; k < listed.size(); ++k) {
         const TabView& row = rows[listed[k]];
         const ImRect r = allocate_rect(available_width(), tab_list_row_height);
-        const RowResult got = tab_list_row(kit, row, r, k == highlighted, scroll_to_highlight);
+        const TabRowResult got = tab_list_row(kit, row, r, k == highlighted, scroll_to_highlight);
         if (got.close) request = TabListRequest{TabListRequest::Close, row.id};
         else if (got.take_selection) highlighted = k;
         else if (got.activate) request = TabListRequest{TabListRequest::Open, row.id};

@@ -12,7 +12,7 @@ namespace tavrik {
 
 namespace {
 
-Id payload_id() { return make_id("tab-drag-payload"); }
+Id tab_payload_id() { return make_id("tab-drag-payload"); }
 Id scroll_id(std::uint64_t group) { return id_with(make_id("tabs-window"), group); }
 Id tab_id(std::uint64_t id) { return id_with(make_id("tab"), id); }
 
@@ -21,7 +21,7 @@ bool contains(const ImRect& r, ImVec2 p) { return p.x >= r.Min.x && p.x < r.Max.
 // A payload whose drag ended in an earlier pass was dropped nowhere: forget it.
 void drop_stale_payload() {
     GuiContext& g = gui();
-    auto* slot = g.memory().get<std::optional<TabDragPayload>>(payload_id());
+    auto* slot = g.memory().get<std::optional<TabDragPayload>>(tab_payload_id());
     if (slot && *slot && (*slot)->ended_at_pass && *(*slot)->ended_at_pass < g.pass()) slot->reset();
 }
 
@@ -43,7 +43,7 @@ TabLook tab_look(const Theme& t, const TabView& tab, bool is_current, bool focus
 }  // namespace
 
 const TabDragPayload* tab_drag_payload() {
-    auto* slot = gui().memory().get<std::optional<TabDragPayload>>(payload_id());
+    auto* slot = gui().memory().get<std::optional<TabDragPayload>>(tab_payload_id());
     return slot && *slot ? &**slot : nullptr;
 }
 
@@ -106,10 +106,10 @@ std::vector<TabAction> tab_strip(const KitContext& kit, const ImRect& rect, std:
         const Id grab_id = id_with(id, "grab");
         if (resp.drag_started && pointer) {
             g.memory().insert(grab_id, pointer->x - r.Min.x);
-            g.memory().insert(payload_id(), std::optional<TabDragPayload>(TabDragPayload{tab.id, group.group, {}}));
+            g.memory().insert(tab_payload_id(), std::optional<TabDragPayload>(TabDragPayload{tab.id, group.group, {}}));
         }
         if (resp.drag_stopped) {
-            if (auto* slot = g.memory().get<std::optional<TabDragPayload>>(payload_id()); slot && *slot)
+            if (auto* slot = g.memory().get<std::optional<TabDragPayload>>(tab_payload_id()); slot && *slot)
                 (*slot)->ended_at_pass = g.pass();
             g.memory().remove<float>(grab_id);
         }
@@ -179,7 +179,7 @@ std::vector<TabAction> tab_strip(const KitContext& kit, const ImRect& rect, std:
             const ImGuiIO& io = ImGui::GetIO();
             if (io.MouseReleased[0] || io.MouseReleased[1] || io.MouseReleased[2]) {
                 actions.push_back(Receive{payload->tab_id, slot + layout.first});
-                g.memory().insert(payload_id(), std::optional<TabDragPayload>());
+                g.memory().insert(tab_payload_id(), std::optional<TabDragPayload>());
             }
         }
     }

@@ -9,39 +9,39 @@
 namespace tavrik {
 namespace {
 
-using Stamp = std::optional<std::filesystem::file_time_type>;
+using FileStamp = std::optional<std::filesystem::file_time_type>;
 
-struct Key {
+struct PluginFolderStamps {
     std::filesystem::path home;
-    Stamp folder;
-    std::vector<std::pair<std::string, Stamp>> manifests;
-    friend bool operator==(const Key&, const Key&) = default;
+    FileStamp folder;
+    std::vector<std::pair<std::string, FileStamp>> manifests;
+    friend bool operator==(const PluginFolderStamps&, const PluginFolderStamps&) = default;
 };
 
-struct Slot {
+struct PluginListCache {
     std::mutex lock;
-    std::optional<Key> key;
+    std::optional<PluginFolderStamps> key;
     InstalledPlugins list;
 };
 
-Slot& slot() {
-    static Slot s;
+PluginListCache& plugin_list_cache() {
+    static PluginListCache s;
     return s;
 }
 
-Stamp modified(const std::filesystem::path& path) {
+FileStamp stamp_of(const std::filesystem::path& path) {
     std::error_code ec;
     auto t = std::filesystem::last_write_time(path, ec);
     if (ec) return std::nullopt;
     return t;
 }
 
-Key key_of(const std::filesystem::path& home) {
-    Key key{home, modified(home / "plugins"), {}};
+PluginFolderStamps plugin_folder_stamps(const std::filesystem::path& home) {
+    PluginFolderStamps key{home, stamp_of(home / "plugins"), {}};
     std::error_code ec;
     for (std::filesystem::directory_iterator it(home / "plugins", ec), end; !ec && it != end; it.increment(ec)) {
         const std::filesystem::path manifest = it->path() / kPluginManifestName;
-        key.manifests.emplace_back(it->path().filename().string(), modified(manifest));
+        key.manifests.emplace_back(it->path().filename().string(), stamp_of(manifest));
     }
     std::sort(key.manifests.begin(), key.manifests.end());
     return key;
@@ -51,8 +51,8 @@ Key key_of(const std::filesystem::path& home) {
 
 InstalledPlugins installed_plugins(const std::optional<std::filesystem::path>& home) {
     if (!home) return std::make_shared<const std::vector<ThemePlugin>>();
-    Key key = key_of(*home);
-    Slot& s = slot();
+    PluginFolderStamps key = plugin_folder_stamps(*home);
+    PluginListCache& s = plugin_list_cache();
     {
         std::lock_guard guard(s.lock);
         if (s.key && *s.key == key && s.list) return s.list;
@@ -65,7 +65,7 @@ InstalledPlugins installed_plugins(const std::optional<std::filesystem::path>& h
 }
 
 void forget_installed_plugins() {
-    Slot& s = slot();
+    PluginListCache& s = plugin_list_cache();
     std::lock_guard guard(s.lock);
     s.key.reset();
     s.list.reset();

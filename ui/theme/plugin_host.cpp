@@ -5,7 +5,7 @@
 namespace tavrik {
 namespace {
 
-class NoPlugins final : public ThemePluginHost {
+class NoThemePlugins final : public ThemePluginHost {
 public:
     bool available() const override { return false; }
     std::vector<ThemePlugin> list_plugin_folders(const std::filesystem::path&) const override { return {}; }
@@ -17,7 +17,7 @@ std::shared_ptr<const ThemePluginHost> current_host;
 }  // namespace
 
 std::shared_ptr<const ThemePluginHost> plugin_host() {
-    static const auto stand_in = std::make_shared<const NoPlugins>();
+    static const auto stand_in = std::make_shared<const NoThemePlugins>();
     std::lock_guard lock(host_lock);
     return current_host ? current_host : stand_in;
 }

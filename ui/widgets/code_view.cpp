@@ -43,7 +43,7 @@ GalleyPtr cached(std::uint64_t key, const std::function<GalleyPtr()>& make) {
     return g;
 }
 
-void hash_color(SipHasher13& h, Color32 c) {
+void hash_code_color(SipHasher13& h, Color32 c) {
     h.u8(c.r);
     h.u8(c.g);
     h.u8(c.b);
@@ -70,7 +70,7 @@ GalleyPtr layout_numbers(const KitContext& kit, std::string_view code) {
     h.bytes(numbers);
     h.f32(gui().pixels_per_point());
     h.bytes("code-numbers");
-    hash_color(h, kit.theme.text_faint);
+    hash_code_color(h, kit.theme.text_faint);
     return cached(h.finish(), [&] {
         return layout_job(LayoutJob::simple(numbers, mono(12.5f, kit.theme.text_faint, false),
                                             std::numeric_limits<float>::infinity()));
@@ -86,10 +86,10 @@ GalleyPtr layout_code(const KitContext& kit, std::string_view code, const CodeSp
     h.f32(gui().pixels_per_point());
     h.bytes("code");
     h.u64(reinterpret_cast<std::uintptr_t>(spans.get()));
-    hash_color(h, t.code_text);
+    hash_code_color(h, t.code_text);
     for (SyntaxKind k : {SyntaxKind::Keyword, SyntaxKind::String, SyntaxKind::Comment, SyntaxKind::Function,
                          SyntaxKind::Type, SyntaxKind::Number, SyntaxKind::Property, SyntaxKind::Punctuation})
-        hash_color(h, syntax_kind_color(t, k));
+        hash_code_color(h, syntax_kind_color(t, k));
     return cached(h.finish(), [&] {
         LayoutJob job;
         std::size_t line_no = 0, start = 0;

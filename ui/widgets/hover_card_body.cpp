@@ -7,7 +7,7 @@
 namespace tavrik {
 namespace {
 
-ImRect text_line(std::string_view text, float size, Color32 colour, float wrap) {
+ImRect place_text_line(std::string_view text, float size, Color32 colour, float wrap) {
     GalleyPtr g = plain_text(text, size, colour, wrap);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     draw_text(ImGui::GetWindowDrawList(), g, at, colour);
@@ -24,8 +24,8 @@ HoverCardLines hover_card_body(const KitContext& kit, const HoverCardText& text)
 
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 2.0f));
     HoverCardLines lines;
-    lines.title = text_line(text.title, 12.5f, kit.theme.text, text.wrap_width + 1.0f);
-    if (!text.detail.empty()) lines.detail = text_line(text.detail, 11.5f, kit.theme.text_faint, text.wrap_width + 1.0f);
+    lines.title = place_text_line(text.title, 12.5f, kit.theme.text, text.wrap_width + 1.0f);
+    if (!text.detail.empty()) lines.detail = place_text_line(text.detail, 11.5f, kit.theme.text_faint, text.wrap_width + 1.0f);
     ImGui::PopStyleVar();
     return lines;
 }

@@ -52,6 +52,8 @@ ImRect allocate_rect(float w, float h) {
     return rect;
 }
 
+void vertical_gap(float h) { allocate_rect(available_width(), h); }
+
 Response allocate(float w, float h, Id id, Sense sense) {
     ImRect rect = allocate_rect(w, h);
     return interact(rect, id, sense);

@@ -70,6 +70,8 @@ void restore_layout(const RegionLayout& layout);
 
 // Reserves w by h at the region's cursor and returns its rectangle.
 ImRect allocate_rect(float w, float h);
+// Reserves the region's available width by h: a gap between rows.
+void vertical_gap(float h);
 // Reserves w by h and senses it under the id (hover only with Sense::hover()).
 Response allocate(float w, float h, Id id, Sense sense);
 // Reserves w by h sensing hover only, without an id of its own.

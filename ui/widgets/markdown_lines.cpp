@@ -4,17 +4,17 @@ namespace tavrik {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-std::string_view trim_start(std::string_view s) {
-    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+std::string_view trim_blank_start(std::string_view s) {
+    while (!s.empty() && is_blank_char(s.front())) s.remove_prefix(1);
     return s;
 }
 
 }  // namespace
 
 TaskState task_state(std::string_view line) {
-    line = trim_start(line);
+    line = trim_blank_start(line);
     if (line.size() < 6) return TaskState::None;
     const char bullet = line[0];
     if ((bullet != '-' && bullet != '*' && bullet != '+') || line[1] != ' ' || line[2] != '[' ||
@@ -28,12 +28,12 @@ TaskState task_state(std::string_view line) {
 ListMarker list_marker(std::string_view run) {
     ListMarker m;
     std::size_t lead = 0;
-    while (lead < run.size() && is_blank(run[lead])) ++lead;
+    while (lead < run.size() && is_blank_char(run[lead])) ++lead;
     m.indent = 8.0f * static_cast<float>(lead);
     std::string_view rest = run.substr(lead);
     if (!rest.empty() && rest.front() >= '0' && rest.front() <= '9') {
         std::size_t end = 0;
-        while (end < rest.size() && !is_blank(rest[end])) ++end;
+        while (end < rest.size() && !is_blank_char(rest[end])) ++end;
         m.text = std::string(rest.substr(0, end));
     } else {
         m.text = "\u2022";

@@ -82,7 +82,7 @@ std::shared_ptr<const ParsedText> parsed(std::string_view text) {
     return entry;
 }
 
-bool is_blank(std::string_view s) {
+bool is_blank_text(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) {
         return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
     });
@@ -123,8 +123,8 @@ void draw_columns(const KitContext& kit, std::span<const ParsedLine> lines,
     auto trimmed_range = [&](const BlockItem& item) {
         std::size_t a = static_cast<std::size_t>(item.first), b = static_cast<std::size_t>(item.end);
         b = std::min(b, texts.size());
-        while (a < b && is_blank(texts[a])) ++a;
-        while (b > a && is_blank(texts[b - 1])) --b;
+        while (a < b && is_blank_text(texts[a])) ++a;
+        while (b > a && is_blank_text(texts[b - 1])) --b;
         return std::pair{a, b};
     };
     const bool stacked = std::any_of(shares.begin(), shares.end(), [&](float s) { return s * usable < 140.0f; });
@@ -164,7 +164,7 @@ void draw_columns(const KitContext& kit, std::span<const ParsedLine> lines,
     allocate_rect(w, tallest);
 }
 
-void text_line(const KitContext& kit, const ParsedLine& pl, std::string_view text) {
+void markdown_text_line(const KitContext& kit, const ParsedLine& pl, std::string_view text) {
     const Theme& t = kit.theme;
     const std::uint8_t code = static_cast<std::uint8_t>(pl.role.code);
     const bool heading = pl.kind == LineKind::Heading || code == 8;
@@ -316,11 +316,11 @@ void render_markdown_lines(const KitContext& kit, std::span<const ParsedLine> li
             line(region_painter(), {row.rect.Min.x, y}, {row.rect.Max.x, y}, 1.0f, t.border);
             continue;
         }
-        if (is_blank(text)) {
+        if (is_blank_text(text)) {
             ImGui::Dummy(ImVec2(0, 6));
             continue;
         }
-        text_line(kit, pl, text);
+        markdown_text_line(kit, pl, text);
     }
     flush();
 }

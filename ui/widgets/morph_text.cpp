@@ -14,9 +14,9 @@ namespace {
 
 std::uint8_t rounded(float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
-Color32 times(Color32 c, float f) { return {rounded(c.r * f), rounded(c.g * f), rounded(c.b * f), rounded(c.a * f)}; }
+Color32 morph_times(Color32 c, float f) { return {rounded(c.r * f), rounded(c.g * f), rounded(c.b * f), rounded(c.a * f)}; }
 
-Color32 blend(Color32 a, Color32 b, float t) {
+Color32 morph_blend(Color32 a, Color32 b, float t) {
     auto ch = [t](std::uint8_t x, std::uint8_t y) { return rounded(x + (y - x) * t); };
     return {ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
 }
@@ -77,11 +77,11 @@ void morph_label(const MorphLabel& label, ImDrawList* painter, const Theme& them
     const ImRect& box = pill.box;
     const CornerRadii radii = CornerRadii::same(pill.radius);
     ImDrawList* top = layer_painter(Layer::Tooltip);
-    paint_shadow(top, box, radii, Shadow{0, 6, 18, 0, times(times(theme.shadow, 0.73f), t)});
+    paint_shadow(top, box, radii, Shadow{0, 6, 18, 0, morph_times(morph_times(theme.shadow, 0.73f), t)});
     const float opacity = std::min(3.0f * t, 1.0f);
     fill_rect(top, box, radii, fully_opaque(theme.raised).scaled(opacity));
     stroke_rect_inside(top, box, radii, 1.0f, theme.border.scaled(opacity));
-    const Color32 ink = blend(label.color, theme.text, t);
+    const Color32 ink = morph_blend(label.color, theme.text, t);
     const float x = label.align_right ? box.Max.x - 7.0f - fw : box.Min.x + 7.0f;
     ImRect clip(box.Min + ImVec2(1, 1), box.Max - ImVec2(1, 1));
     clip.ClipWithFull(ImRect(ImVec2(0, 0), g.screen_size()));

@@ -101,8 +101,6 @@ namespace {
 
 float length(ImVec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 ImVec2 sub(ImVec2 a, ImVec2 b) { return {a.x - b.x, a.y - b.y}; }
-ImVec2 lerp(ImVec2 a, ImVec2 b, float t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
-
 void flatten_cubic(std::vector<ImVec2>& out, ImVec2 p0, ImVec2 p1, ImVec2 p2, ImVec2 p3,
                    float tolerance, int depth) {
     // Flat enough when the control points lie within the tolerance of the chord.
@@ -116,8 +114,8 @@ void flatten_cubic(std::vector<ImVec2>& out, ImVec2 p0, ImVec2 p1, ImVec2 p2, Im
         out.push_back(p3);
         return;
     }
-    const ImVec2 a = lerp(p0, p1, 0.5f), b = lerp(p1, p2, 0.5f), c = lerp(p2, p3, 0.5f);
-    const ImVec2 ab = lerp(a, b, 0.5f), bc = lerp(b, c, 0.5f), m = lerp(ab, bc, 0.5f);
+    const ImVec2 a = ImLerp(p0, p1, 0.5f), b = ImLerp(p1, p2, 0.5f), c = ImLerp(p2, p3, 0.5f);
+    const ImVec2 ab = ImLerp(a, b, 0.5f), bc = ImLerp(b, c, 0.5f), m = ImLerp(ab, bc, 0.5f);
     flatten_cubic(out, p0, a, ab, m, tolerance, depth + 1);
     flatten_cubic(out, m, bc, c, p3, tolerance, depth + 1);
 }
@@ -160,7 +158,7 @@ void shorten_path_end(std::vector<ImVec2>& points, float remove) {
             points.pop_back();
             continue;
         }
-        end = lerp(end, prev, remove / seg);
+        end = ImLerp(end, prev, remove / seg);
         remove = 0.0f;
     }
 }
@@ -188,7 +186,7 @@ std::vector<std::vector<ImVec2>> dash_path(const std::vector<ImVec2>& points, fl
                 left -= seg;
                 seg = 0.0f;
             } else {
-                const ImVec2 cut = lerp(from, to, left / seg);
+                const ImVec2 cut = ImLerp(from, to, left / seg);
                 if (on) {
                     current.push_back(cut);
                     dashes.push_back(std::move(current));
@@ -216,7 +214,7 @@ std::vector<ImVec2> dot_path(const std::vector<ImVec2>& points, float step) {
         ImVec2 from = points[i - 1];
         float seg = length(sub(points[i], from));
         while (seg >= to_next) {
-            from = lerp(from, points[i], to_next / seg);
+            from = ImLerp(from, points[i], to_next / seg);
             dots.push_back(from);
             seg -= to_next;
             to_next = step;

@@ -7,10 +7,6 @@
 namespace tavrik {
 namespace {
 
-
-
-const std::string svg16 = "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'><rect width='16' height='16' fill='#f00'/></svg>";
-
 TEST(PluginIcons, NamesArePluginStyleAndNeverBuiltIn) {
     for (std::string_view bad : {"Kanban.card", "kanban card", "kanban/card", "", "k\u00e9"}) {
         Result<std::uint32_t> r = register_icon_name(bad, Icon(IconKind::Plugin));

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "ui/icons/plugin_icons.h"
+#include "ui/icons/tests/test_pictures.h"
 #include "ui/paint/icon_names.h"
 #include "ui/paint/icon_pictures.h"
 
@@ -20,9 +21,6 @@ void write(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
-
-const std::string svg16 =
-    "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'><rect width='16' height='16' fill='#f00'/></svg>";
 
 TEST(PluginLookIcons, RegistersFileIconsUnderThePluginIdAndReportsTheRest) {
     const fs::path root = fs::temp_directory_path() / ("tavrik-look-icons-" + std::to_string(::getpid()));

@@ -1,5 +1,5 @@
 #pragma once
-// PNG bytes of a picture of one colour, for tests of picture decoding.
+// Pictures of one colour, PNG bytes and an SVG text, for tests of picture decoding.
 
 #include <algorithm>
 #include <array>
@@ -10,6 +10,10 @@
 #include <stb/stb_image_write.h>
 
 namespace tavrik {
+
+// A red 16 by 16 square.
+inline const std::string svg16 =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'><rect width='16' height='16' fill='#f00'/></svg>";
 
 inline std::string png_bytes(int w, int h, std::array<std::uint8_t, 4> rgba) {
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);

@@ -14,20 +14,12 @@
 #include "shared/tests/outside_tools.h"
 #include "ui/math/formula.h"
 #include "ui/math/tests/formula_fixtures.h"
+#include "ui/math/tests/math_test_helpers.h"
 
 namespace tavrik::math {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string run(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return out;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
-    return out;
-}
 
 std::string json_string(std::string_view s) {
     std::string out = "\"";
@@ -59,7 +51,7 @@ std::vector<std::string> katex_answers(const std::vector<std::string_view>& form
     const std::string command = "NODE_PATH='" + modules + "':\"$(npm root -g 2>/dev/null)\" node '" +
                                 std::string(TAVRIK_SOURCE_DIR) + "/ui/math/tests/data/katex_check.js' '" +
                                 list.string() + "' 2>&1";
-    std::istringstream in(run(command));
+    std::istringstream in(command_output(command));
     std::vector<std::string> answers;
     for (std::string line; std::getline(in, line);) answers.push_back(line);
     fs::remove_all(dir);
@@ -67,9 +59,9 @@ std::vector<std::string> katex_answers(const std::vector<std::string_view>& form
 }
 
 TEST(KatexOracle, AgreesOnTheSubsetAndOnMalformedFormulas) {
-    if (run("command -v node").empty()) TAVRIK_MISSING_TOOL("node is missing");
+    if (command_output("command -v node").empty()) TAVRIK_MISSING_TOOL("node is missing");
     const std::string modules = std::string(TAVRIK_SOURCE_DIR) + "/third_party/npm/node_modules";
-    if (run("NODE_PATH='" + modules + "':\"$(npm root -g 2>/dev/null)\" node -e \"require('katex')\" 2>&1 && echo found")
+    if (command_output("NODE_PATH='" + modules + "':\"$(npm root -g 2>/dev/null)\" node -e \"require('katex')\" 2>&1 && echo found")
             .find("found") == std::string::npos)
         TAVRIK_MISSING_TOOL("npm katex is missing (scripts/setup installs it)");
 

@@ -12,21 +12,12 @@
 
 #include "shared/tests/outside_tools.h"
 #include "ui/math/formula.h"
+#include "ui/math/tests/math_test_helpers.h"
 
 namespace tavrik::math {
 namespace {
 
-constexpr FormulaColor kBlack{0, 0, 0, 1};
 constexpr double kTolerance = 1e-9;
-
-std::string run(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return out;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
-    return out;
-}
 
 struct Ink {
     double advance = 0, left = 0, bottom = 0, right = 0, top = 0;  // ems
@@ -45,7 +36,7 @@ protected:
         auto loaded = default_math_font();
         if (!loaded) TAVRIK_MISSING_TOOL("fonts-texgyre-math is missing");
         font = *loaded;
-        if (run("/usr/bin/python3 -c 'import fontTools' 2>&1 && echo ok").find("ok") == std::string::npos)
+        if (command_output("/usr/bin/python3 -c 'import fontTools' 2>&1 && echo ok").find("ok") == std::string::npos)
             TAVRIK_MISSING_TOOL("python3-fonttools is missing");
     }
 
@@ -57,7 +48,7 @@ protected:
         std::string command = "/usr/bin/python3 " + std::string(TAVRIK_SOURCE_DIR) +
                               "/ui/math/tests/data/math_font_facts.py '" + font->bytes().path + "'";
         for (const PlacedGlyph& g : r->list.glyphs) command += " '#" + std::to_string(g.glyph) + "'";
-        std::istringstream in(run(command));
+        std::istringstream in(command_output(command));
         std::string kind;
         double upem = 1000;
         while (in >> kind) {

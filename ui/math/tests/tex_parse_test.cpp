@@ -11,11 +11,10 @@
 #include "ui/math/formula.h"
 #include "ui/math/math_parse.h"
 #include "ui/math/tests/formula_fixtures.h"
+#include "ui/math/tests/math_test_helpers.h"
 
 namespace tavrik::math {
 namespace {
-
-constexpr FormulaColor kBlack{0, 0, 0, 1};
 
 std::string failure(std::string_view formula) {
     Result<FormulaLayout> r = layout_formula(formula, true, kBlack);

@@ -16,7 +16,11 @@ namespace tavrik {
 namespace {
 
 using Path = std::filesystem::path;
-using namespace session;
+using session::chosen_tab;
+using session::parse_group_line;
+using session::TabGroup;
+using session::ViewEntry;
+using session::write_group_lines;
 
 TEST(GroupLines, ReadTable) {
     struct Case {

@@ -6,8 +6,6 @@
 namespace tavrik {
 namespace {
 
-using namespace tab_list_outcome;
-
 class TabListTest : public KitTest {
 protected:
     TabListTest() {
@@ -51,10 +49,10 @@ TEST_F(TabListTest, KeysMoveAndEnterActivates) {
     EXPECT_EQ(state.selected, 3u);
     h.key(Key::Enter);
     TabListOutcome out = draw();
-    ASSERT_TRUE(std::holds_alternative<Activate>(out));
-    EXPECT_EQ(std::get<Activate>(out).tab_id, 4u);
+    ASSERT_TRUE(std::holds_alternative<tab_list_outcome::Activate>(out));
+    EXPECT_EQ(std::get<tab_list_outcome::Activate>(out).tab_id, 4u);
     h.key(Key::Escape);
-    EXPECT_TRUE(std::holds_alternative<ClosePopup>(draw()));
+    EXPECT_TRUE(std::holds_alternative<tab_list_outcome::ClosePopup>(draw()));
 }
 
 TEST_F(TabListTest, FindFiltersAndEmptyListIgnoresEnter) {
@@ -69,18 +67,18 @@ TEST_F(TabListTest, FindFiltersAndEmptyListIgnoresEnter) {
     show();
     EXPECT_TRUE(h.painted_rect("No tab by that name."));
     h.key(Key::Enter);
-    EXPECT_TRUE(std::holds_alternative<StayOpen>(draw()));
+    EXPECT_TRUE(std::holds_alternative<tab_list_outcome::StayOpen>(draw()));
 }
 
 TEST_F(TabListTest, ClickOutsideClosesOnlyAfterTheOpeningClick) {
     draw(0.1);
     h.pointer_move({700, 550});
     h.pointer_press({700, 550});
-    EXPECT_TRUE(std::holds_alternative<StayOpen>(draw(0.1)));
+    EXPECT_TRUE(std::holds_alternative<tab_list_outcome::StayOpen>(draw(0.1)));
     h.pointer_release({700, 550});
     draw(0.1);
     h.pointer_press({700, 550});
-    EXPECT_TRUE(std::holds_alternative<ClosePopup>(draw(1.0)));
+    EXPECT_TRUE(std::holds_alternative<tab_list_outcome::ClosePopup>(draw(1.0)));
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 namespace tavrik {
 namespace {
 
-using namespace tab_action;
-
 class TabStripTest : public KitTest {
 protected:
     std::vector<TabView> make_tabs(std::size_t n) {
@@ -36,7 +34,7 @@ TEST_F(TabStripTest, EmptyGroupShowsOnlyTheNewNoteButton) {
     EXPECT_TRUE(got.empty());
     // The new-note button stands at left + 8.
     click({8 + 15, 20}, [&] { got = strip(rect, {}, std::nullopt); });
-    EXPECT_TRUE(find<NewNoteHere>(got));
+    EXPECT_TRUE(find<tab_action::NewNoteHere>(got));
 }
 
 TEST_F(TabStripTest, ClicksActivateCloseAndOpenTheMenu) {
@@ -44,8 +42,8 @@ TEST_F(TabStripTest, ClicksActivateCloseAndOpenTheMenu) {
     std::vector<TabView> tabs = make_tabs(3);
     tabs[1].preview = true;
     click({60, 20}, [&] { got = strip(rect, tabs, 0); });
-    ASSERT_TRUE(find<Activate>(got));
-    EXPECT_EQ(find<Activate>(got)->index, 0u);
+    ASSERT_TRUE(find<tab_action::Activate>(got));
+    EXPECT_EQ(find<tab_action::Activate>(got)->index, 0u);
 
     // A click on the current preview tab keeps it.
     std::vector<TabAction> all;
@@ -53,14 +51,14 @@ TEST_F(TabStripTest, ClicksActivateCloseAndOpenTheMenu) {
         auto a = strip(rect, tabs, 1);
         all.insert(all.end(), a.begin(), a.end());
     });
-    ASSERT_TRUE(find<Keep>(all));
-    EXPECT_EQ(find<Keep>(all)->index, 1u);
+    ASSERT_TRUE(find<tab_action::Keep>(all));
+    EXPECT_EQ(find<tab_action::Keep>(all)->index, 1u);
 
     h.pointer_move({60, 20});
     h.pointer_press({60, 20}, PointerButton::Middle);
     frame([&] { got = strip(rect, tabs, 0); });
-    ASSERT_TRUE(find<Close>(got));
-    EXPECT_EQ(find<Close>(got)->index, 0u);
+    ASSERT_TRUE(find<tab_action::Close>(got));
+    EXPECT_EQ(find<tab_action::Close>(got)->index, 0u);
     h.pointer_release({60, 20}, PointerButton::Middle);
     frame([&] { strip(rect, tabs, 0); });
 
@@ -71,8 +69,8 @@ TEST_F(TabStripTest, ClicksActivateCloseAndOpenTheMenu) {
         auto a = strip(rect, tabs, 0);
         got.insert(got.end(), a.begin(), a.end());
     });
-    ASSERT_TRUE(find<Menu>(got));
-    EXPECT_EQ(find<Menu>(got)->x, 60.0f);
+    ASSERT_TRUE(find<tab_action::Menu>(got));
+    EXPECT_EQ(find<tab_action::Menu>(got)->x, 60.0f);
 }
 
 TEST_F(TabStripTest, OverflowButtonShowsHiddenCountAndTogglesTheList) {
@@ -84,11 +82,11 @@ TEST_F(TabStripTest, OverflowButtonShowsHiddenCountAndTogglesTheList) {
     std::optional<ImRect> plus = h.painted_rect("+6");
     ASSERT_TRUE(plus);
     click({plus->GetCenter().x, 20}, [&] { got = strip(rect, tabs, 0); });
-    ASSERT_TRUE(find<ToggleList>(got));
-    EXPECT_EQ(find<ToggleList>(got)->y, 41.0f);
+    ASSERT_TRUE(find<tab_action::ToggleList>(got));
+    EXPECT_EQ(find<tab_action::ToggleList>(got)->y, 41.0f);
     // While the list is open the strip keeps its corner up to date.
     frame([&] { got = tab_strip(kit, rect, tabs, 0, {1, true, true}); });
-    EXPECT_TRUE(find<AnchorList>(got));
+    EXPECT_TRUE(find<tab_action::AnchorList>(got));
 }
 
 TEST_F(TabStripTest, WheelScrollsAnOverflowingGroup) {
@@ -127,10 +125,10 @@ TEST_F(TabStripTest, TabDraggedToAnotherGroupIsReceived) {
     ASSERT_TRUE(tab_drag_payload());
     h.pointer_release({60, 320});
     frame(both);
-    ASSERT_TRUE(find<Receive>(got_b));
-    EXPECT_EQ(find<Receive>(got_b)->tab_id, 100u);
-    EXPECT_EQ(find<Receive>(got_b)->slot, 0u);
-    EXPECT_FALSE(find<Receive>(got_a));
+    ASSERT_TRUE(find<tab_action::Receive>(got_b));
+    EXPECT_EQ(find<tab_action::Receive>(got_b)->tab_id, 100u);
+    EXPECT_EQ(find<tab_action::Receive>(got_b)->slot, 0u);
+    EXPECT_FALSE(find<tab_action::Receive>(got_a));
     frame(both);
     EXPECT_FALSE(tab_drag_payload());
 }

@@ -10,13 +10,12 @@
 #include "shared/private_temp_dir.h"
 #include "shared/tests/outside_tools.h"
 #include "ui/theme/installed_plugins.h"
+#include "ui/theme/tests/hex_colour.h"
 #include "ui/theme/theme_file.h"
 
 namespace tavrik {
 namespace {
 namespace fs = std::filesystem;
-
-Color32 hex(std::string_view text) { return Color32::from_color(*parse_hex_color(text)); }
 
 const std::string kOpen = "Theme \xe2\x80\x9c";
 const std::string kClose = "\xe2\x80\x9d: ";

@@ -7,13 +7,12 @@
 
 #include "shared/color.h"
 #include "ui/theme/color_words.h"
+#include "ui/theme/tests/hex_colour.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/theme_visuals.h"
 
 namespace tavrik {
 namespace {
-
-Color32 hex(std::string_view text) { return Color32::from_color(*parse_hex_color(text)); }
 
 TEST(ColorKeyTable, FiftySixKeysInTableOrderWithFollowersNamingTheirLeaders) {
     auto table = color_key_table();

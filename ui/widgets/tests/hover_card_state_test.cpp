@@ -6,7 +6,7 @@ namespace tavrik {
 namespace {
 
 // A settable clock driving one or two anchors through the card's states.
-struct Harness {
+struct HoverHarness {
     HoverCardSlots slots;
     double now = 0.0;
 
@@ -32,7 +32,7 @@ const ImVec2 kOnA{120, 110};
 const ImVec2 kNowhere{500, 500};
 
 TEST(HoverCardState, OpensAfterDelayThenFadesIn) {
-    Harness h;
+    HoverHarness h;
     auto f = h.frame(1, true, kOnA);
     EXPECT_FALSE(f.draw);
     ASSERT_TRUE(f.repaint_after);
@@ -54,7 +54,7 @@ TEST(HoverCardState, OpensAfterDelayThenFadesIn) {
 }
 
 TEST(HoverCardState, LeavingBeforeItShowsDrawsNothingAndClears) {
-    Harness h;
+    HoverHarness h;
     h.frame(1, true, kOnA);
     h.now = 0.3;
     h.frame(1, true, kOnA);
@@ -66,7 +66,7 @@ TEST(HoverCardState, LeavingBeforeItShowsDrawsNothingAndClears) {
 }
 
 TEST(HoverCardState, FadesOutOverATenthAndReturnsOnHover) {
-    Harness h;
+    HoverHarness h;
     h.frame(1, true, kOnA);
     h.now = 1.0;
     h.frame(1, true, kOnA);
@@ -90,7 +90,7 @@ TEST(HoverCardState, FadesOutOverATenthAndReturnsOnHover) {
 }
 
 TEST(HoverCardState, AnotherAnchorTakesTheSlotAtOnce) {
-    Harness h;
+    HoverHarness h;
     h.frame(1, true, kOnA);
     h.now = 1.0;
     EXPECT_TRUE(h.frame(1, true, kOnA).draw);
@@ -103,7 +103,7 @@ TEST(HoverCardState, AnotherAnchorTakesTheSlotAtOnce) {
 }
 
 TEST(HoverCardState, InteractiveCardKeptAcrossCorridorAndShortAbsence) {
-    Harness h;
+    HoverHarness h;
     const CardRect card{{148, 94}, {300, 200}};
     h.frame(1, true, kOnA, true);
     h.now = 1.0;
@@ -135,7 +135,7 @@ TEST(HoverCardState, InteractiveCardKeptAcrossCorridorAndShortAbsence) {
 }
 
 TEST(HoverCardState, PressOutsideStartsFadeWithoutHold) {
-    Harness h;
+    HoverHarness h;
     h.frame(1, true, kOnA, true);
     h.now = 1.0;
     h.frame(1, true, kOnA, true);
@@ -148,7 +148,7 @@ TEST(HoverCardState, PressOutsideStartsFadeWithoutHold) {
 }
 
 TEST(HoverCardState, DisabledClosesAtOnce) {
-    Harness h;
+    HoverHarness h;
     h.frame(1, true, kOnA);
     h.now = 1.0;
     ASSERT_TRUE(h.frame(1, true, kOnA).draw);
