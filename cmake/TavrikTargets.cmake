@@ -149,7 +149,10 @@ function(tavrik_library folder)
       # of unity batches.
       target_compile_definitions(${test_target} PRIVATE
         "TAVRIK_SOURCE_DIR=std::getenv(\"TAVRIK_SOURCE_DIR\")" TAVRIK_TEST_DATA="${data_rel}")
-      gtest_discover_tests(${test_target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${test_target}."
+      # Listing a big sanitized program's tests takes seconds on a busy machine: more than the
+      # default five.
+      gtest_discover_tests(${test_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+        TEST_PREFIX "${test_target}."
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         PROPERTIES LABELS ${folder} ENVIRONMENT "TAVRIK_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     endforeach()
