@@ -10,6 +10,7 @@
 #include "plugin/tools_seam/plugin_tools.h"
 #include "shared/config_dir.h"
 #include "ui/mark/icon_assets.h"
+#include "shared/quote.h"
 
 namespace tavrik {
 namespace {
@@ -26,8 +27,6 @@ std::string problem_lines(const std::vector<std::string>& problems) {
     for (const std::string& p : problems) out += "\n  - " + p;
     return out;
 }
-
-std::string curly(std::string_view text) { return "\u201c" + std::string(text) + "\u201d"; }
 
 Result<LoadedPlugin> load_plugin(const std::filesystem::path& folder) {
     PluginLoad loaded = package_plugin_tools().load_installed_plugin(folder);
@@ -80,7 +79,7 @@ RunOptions top_level_options(const Cli& line, CliExit& exit) {
     if (line.preview) {
         std::optional<PreviewScene> scene = parse_old_preview_name(*line.preview);
         if (!scene) {
-            print(stderr, "tavrik: there's no screen " + curly(*line.preview) + "; tavrik preview --list lists them\n");
+            print(stderr, "tavrik: there's no screen " + curly_quoted(*line.preview) + "; tavrik preview --list lists them\n");
             exit.code = 2;
             return options;
         }
@@ -107,12 +106,12 @@ std::variant<RunOptions, CliExit> show_screen(const PreviewArgs& args) {
         const std::string& text = screen.words.front();
         std::size_t slash = text.find('/');
         if (slash == std::string::npos) {
-            return preview_failure("there's no screen " + curly(text) + "; tavrik preview --list lists them");
+            return preview_failure("there's no screen " + curly_quoted(text) + "; tavrik preview --list lists them");
         }
         plugin_id = text.substr(0, slash);
         preview_name = text.substr(slash + 1);
         if (Result<std::string> id = check_plugin_id(plugin_id); !id) {
-            return preview_failure(curly(text) + ": " + id.error());
+            return preview_failure(curly_quoted(text) + ": " + id.error());
         }
         std::vector<std::string> rest(screen.words.begin() + 1, screen.words.end());
         std::variant<OwnOptions, cli::ParseError> own = parse_own_options(rest);
@@ -162,7 +161,7 @@ std::variant<RunOptions, CliExit> show_screen(const PreviewArgs& args) {
             if (found->previews.empty()) return preview_failure(plugin_id + " has no previews of its own");
             std::string names;
             for (const PluginPreviewInfo& p : found->previews) names += (names.empty() ? "" : ", ") + p.name;
-            return preview_failure(plugin_id + " has no preview " + curly(preview_name) + "; it has " + names);
+            return preview_failure(plugin_id + " has no preview " + curly_quoted(preview_name) + "; it has " + names);
         }
         scene.plugin = plugin_id;
         scene.name = preview_name;

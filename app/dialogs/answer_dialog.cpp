@@ -17,11 +17,10 @@
 #include "app/vault/switch_anyway.h"
 #include "app/vault/switch_vault.h"
 #include "shared/utf8.h"
+#include "shared/quote.h"
 
 namespace tavrik {
 namespace {
-
-std::string curly(std::string_view text) { return "\u201c" + std::string(text) + "\u201d"; }
 
 std::string name_of(const std::filesystem::path& path) {
     return lossy_utf8((path.has_filename() ? path.filename() : path).string());
@@ -149,7 +148,7 @@ struct Answer {
         Result<void> opened = d.program ? shell.open_file(std::filesystem::path(d.text), true)
                               : is_web_or_mail(d.text) ? shell.open_url(d.text)
                                                        : shell.open_other_link(d.text);
-        if (!opened) set_status(app, "Couldn't open " + curly(d.text) + ": " + opened.error(), now);
+        if (!opened) set_status(app, "Couldn't open " + curly_quoted(d.text) + ": " + opened.error(), now);
     }
 
     void operator()(dialog_kind::TemplateAsk& d) {
@@ -163,7 +162,7 @@ struct Answer {
         if (answer != 0) return;
         app.keep_key_choice = d.keep;
         if (Result<void> started = app.dialog_hosts.vaults->unlock_vault(app, d.vault, d.passphrase.view()); !started)
-            set_status(app, "Couldn't open " + curly(name_of(d.vault)) + ": " + started.error(), now);
+            set_status(app, "Couldn't open " + curly_quoted(name_of(d.vault)) + ": " + started.error(), now);
     }
 
     void operator()(dialog_kind::Unlocking&) {
@@ -183,7 +182,7 @@ struct Answer {
         app.keep_key_choice = d.keep;
         if (Result<void> started = app.dialog_hosts.vaults->create_encrypted_vault(app, d.vault, d.passphrase.view());
             !started)
-            set_status(app, "Couldn't make " + curly(name_of(d.vault)) + ": " + started.error(), now);
+            set_status(app, "Couldn't make " + curly_quoted(name_of(d.vault)) + ": " + started.error(), now);
     }
 
     void operator()(dialog_kind::ChangePassphrase& d) {

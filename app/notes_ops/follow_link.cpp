@@ -13,6 +13,7 @@
 #include "core/markdown/file_kinds.h"
 #include "core/vault/note_path.h"
 #include "fs/vault_path.h"
+#include "shared/quote.h"
 
 namespace tavrik {
 namespace {
@@ -24,12 +25,10 @@ std::string_view trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-std::string curly(std::string_view text) { return "\u201c" + std::string(text) + "\u201d"; }
-
 void follow_outside(App& app, const std::string& text, double now) {
     if (is_web_or_mail(text)) {
         if (Result<void> opened = shell_of(app).open_url(text); !opened)
-            set_status(app, "Couldn't open " + curly(text) + ": " + opened.error(), now);
+            set_status(app, "Couldn't open " + curly_quoted(text) + ": " + opened.error(), now);
         return;
     }
     if (has_url_scheme(text)) app.pending_dialog = dialog_kind::OpenOutside{text, false};
@@ -68,7 +67,7 @@ void follow_vault(App& app, const std::string& text, double now) {
             for (OpenBoard& board : app.boards) {
                 if (board.path != path || !board.editor) continue;
                 if (!board.editor->card(*parts.block_id))
-                    set_status(app, "There's no card " + curly(*parts.block_id) + " on " + curly(file_stem_text(path)),
+                    set_status(app, "There's no card " + curly_quoted(*parts.block_id) + " on " + curly_quoted(file_stem_text(path)),
                                now);
             }
         }
@@ -90,7 +89,7 @@ void follow_vault(App& app, const std::string& text, double now) {
         return;
     }
     if (Result<void> opened = shell_of(app).open_file(path, false); !opened)
-        set_status(app, "Couldn't open " + curly(file_stem_text(path)) + ": " + opened.error(), now);
+        set_status(app, "Couldn't open " + curly_quoted(file_stem_text(path)) + ": " + opened.error(), now);
 }
 
 }  // namespace

@@ -13,11 +13,10 @@
 #include "core/vault/note_path.h"
 #include "core/vault/vault_tree.h"
 #include "fs/vault_path.h"
+#include "shared/quote.h"
 
 namespace tavrik {
 namespace {
-
-std::string curly(std::string_view text) { return "\u201c" + std::string(text) + "\u201d"; }
 
 std::string file_name_text(const std::filesystem::path& path) { return path_component_text(path.filename()); }
 
@@ -34,16 +33,16 @@ bool move_to_vault_top(App& app, const std::filesystem::path& item, const std::f
     const std::string label = target_label(app, folder);
     const std::filesystem::path target = folder / *name;
     if (path_exists(app.fs.get(), target)) {
-        set_status(app, label + " already has a " + curly(*name), now);
+        set_status(app, label + " already has a " + curly_quoted(*name), now);
         return false;
     }
     const std::string shown = display_name(app, item);
     FsResult<RewriteCounts> moved = rename_entry(app, item, target, now);
     if (!moved) {
-        set_status(app, "Couldn't move " + curly(shown) + ": " + moved.error(), now);
+        set_status(app, "Couldn't move " + curly_quoted(shown) + ": " + moved.error(), now);
         return false;
     }
-    std::string status = "Moved " + curly(*name) + " to " + label;
+    std::string status = "Moved " + curly_quoted(*name) + " to " + label;
     if (moved->links > 0) status += " \u00b7 " + links_updated_text(moved->links, moved->notes);
     set_status(app, std::move(status), now);
     reveal_in_tree(app, target);
