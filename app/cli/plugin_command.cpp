@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/cli/cli_output.h"
 #include "app/cli/plugin_signers.h"
 #include "core/secrets/secret_store.h"
 #include "fs/disk_fs.h"
@@ -29,16 +30,9 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-constexpr std::string_view kNoHome = "there's no config folder to use (HOME isn't set)";
-
-void print(std::FILE* to, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), to);
-    std::fflush(to);
-}
-
 Result<stdfs::path> home_or_error() {
     std::optional<stdfs::path> home = config_dir();
-    if (!home) return make_error(std::string(kNoHome));
+    if (!home) return make_error(std::string(kNoConfigHome));
     return *home;
 }
 
@@ -148,12 +142,6 @@ Result<void> run_keygen(const PluginCommand::Keygen& c) {
 }
 
 Result<void> not_in_build() { return make_error(std::string(kPluginPackagesNotInBuild)); }
-
-std::string problem_lines(const Problems& problems) {
-    std::string out;
-    for (const std::string& p : problems) out += "\n  - " + p;
-    return out;
-}
 
 stdfs::path folder_or_here(const std::optional<stdfs::path>& folder) { return folder ? *folder : stdfs::path("."); }
 

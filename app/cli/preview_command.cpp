@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/cli/cli_grammar.h"
+#include "app/cli/cli_output.h"
 #include "app/cli/plugin_command.h"
 #include "plugin/manifest/plugin_id.h"
 #include "app/plugin_tools/package_plugin_tools.h"
@@ -15,20 +16,7 @@
 namespace tavrik {
 namespace {
 
-constexpr std::string_view kNoHome = "there's no config folder to use (HOME isn't set)";
-
-void print(std::FILE* to, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), to);
-    std::fflush(to);
-}
-
-std::string problem_lines(const std::vector<std::string>& problems) {
-    std::string out;
-    for (const std::string& p : problems) out += "\n  - " + p;
-    return out;
-}
-
-Result<LoadedPlugin> load_plugin(const std::filesystem::path& folder) {
+Result<LoadedPlugin> load_preview_plugin(const std::filesystem::path& folder) {
     PluginLoad loaded = package_plugin_tools().load_installed_plugin(folder);
     if (auto* problems = std::get_if<std::vector<std::string>>(&loaded)) {
         return make_error(folder.string() + " has problems:" + problem_lines(*problems));
@@ -141,7 +129,7 @@ std::variant<RunOptions, CliExit> show_screen(const PreviewArgs& args) {
     if (screen.kind == ScreenKind::PluginPreview) {
         std::optional<LoadedPlugin> found;
         for (const std::filesystem::path& folder : options.plugins) {
-            Result<LoadedPlugin> loaded = load_plugin(folder);
+            Result<LoadedPlugin> loaded = load_preview_plugin(folder);
             if (loaded && loaded->id == plugin_id) {
                 found = *loaded;
                 break;
@@ -150,7 +138,7 @@ std::variant<RunOptions, CliExit> show_screen(const PreviewArgs& args) {
         if (!found) {
             Result<std::filesystem::path> installed = resolve_preview_plugin(plugin_id);
             if (!installed) return preview_failure(installed.error());
-            Result<LoadedPlugin> loaded = load_plugin(*installed);
+            Result<LoadedPlugin> loaded = load_preview_plugin(*installed);
             if (!loaded) return preview_failure(loaded.error());
             found = *loaded;
             options.plugins.push_back(*installed);
@@ -187,13 +175,13 @@ Result<std::filesystem::path> resolve_preview_plugin(std::string_view text) {
     if (!std::filesystem::is_directory(folder, ec)) {
         if (!check_plugin_id(text)) return make_error("there's no folder " + std::string(text));
         std::optional<std::filesystem::path> home = config_dir();
-        if (!home) return make_error(std::string(kNoHome));
+        if (!home) return make_error(std::string(kNoConfigHome));
         folder = *home / "plugins" / std::string(text);
         if (!std::filesystem::is_directory(folder, ec)) {
             return make_error("there's no folder " + std::string(text) + ", and no plugin installed with that id");
         }
     }
-    if (Result<LoadedPlugin> loaded = load_plugin(folder); !loaded) return make_error(loaded.error());
+    if (Result<LoadedPlugin> loaded = load_preview_plugin(folder); !loaded) return make_error(loaded.error());
     std::filesystem::path canonical = std::filesystem::canonical(folder, ec);
     return ec ? folder : canonical;
 }
@@ -218,7 +206,7 @@ std::string preview_listing(const std::vector<std::string>& plugin_values) {
     }
     for (const std::string& value : plugin_values) {
         Result<std::filesystem::path> folder = resolve_preview_plugin(value);
-        Result<LoadedPlugin> loaded = folder ? load_plugin(*folder) : Result<LoadedPlugin>(make_error(folder.error()));
+        Result<LoadedPlugin> loaded = folder ? load_preview_plugin(*folder) : Result<LoadedPlugin>(make_error(folder.error()));
         if (!loaded) {
             print(stderr, "tavrik preview: " + loaded.error() + "\n");
             continue;

@@ -47,7 +47,7 @@ sockaddr_in loopback(int port) {
     return address;
 }
 
-bool write_all(int fd, std::string_view bytes) {
+bool send_all(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
@@ -137,7 +137,7 @@ bool hand_over_once(const stdfs::path& config_home, const InstanceRequest& reque
     timeout.tv_usec = static_cast<suseconds_t>((timing.answer_wait.count() % 1000) * 1000);
     if (::setsockopt(connection.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) return false;
     (void)::setsockopt(connection.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    if (!write_all(connection.get(), instance_request_bytes(address->token, request))) return false;
+    if (!send_all(connection.get(), instance_request_bytes(address->token, request))) return false;
     std::string answer;
     while (answer.size() < 16) {
         char c = 0;

@@ -10,6 +10,7 @@
 #include "app/notes_ops/note_targets.h"
 #include "app/record/app.h"
 #include "app/shell/shell.h"
+#include "app/text/ascii_trim.h"
 #include "core/markdown/file_kinds.h"
 #include "core/vault/note_path.h"
 #include "fs/vault_path.h"
@@ -17,13 +18,6 @@
 
 namespace tavrik {
 namespace {
-
-std::string_view trim(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 void follow_outside(App& app, const std::string& text, double now) {
     if (is_web_or_mail(text)) {
@@ -95,7 +89,7 @@ void follow_vault(App& app, const std::string& text, double now) {
 }  // namespace
 
 std::string link_base_name(std::string_view text) {
-    return std::string(trim(text.substr(0, text.find_first_of("|#"))));
+    return std::string(trim_blanks_and_breaks(text.substr(0, text.find_first_of("|#"))));
 }
 
 VaultLinkParts vault_link_parts(std::string_view text) {
@@ -105,7 +99,7 @@ VaultLinkParts vault_link_parts(std::string_view text) {
     const std::size_t bar = text.find('|');
     if (hash == std::string_view::npos || (bar != std::string_view::npos && bar < hash)) return parts;
     std::string_view anchor = text.substr(hash + 1);
-    anchor = trim(anchor.substr(0, anchor.find('|')));
+    anchor = trim_blanks_and_breaks(anchor.substr(0, anchor.find('|')));
     if (anchor.empty()) return parts;
     if (anchor.front() == '^') {
         if (anchor.size() > 1) parts.block_id = std::string(anchor.substr(1));

@@ -18,7 +18,7 @@
 namespace tavrik {
 namespace {
 
-std::string file_name_text(const std::filesystem::path& path) { return path_component_text(path.filename()); }
+std::string leaf_name_text(const std::filesystem::path& path) { return path_component_text(path.filename()); }
 
 }  // namespace
 
@@ -85,7 +85,7 @@ void drop_beside(App& app, const std::filesystem::path& dragged, const std::file
     bool changed = false;
     if (!folder_has_manual_order(order, root, folder)) {
         std::vector<std::string> names;
-        for (const VaultTreeNode& child : *children) names.push_back(file_name_text(child.path));
+        for (const VaultTreeNode& child : *children) names.push_back(leaf_name_text(child.path));
         set_folder_order(order, root, folder, names);
         changed = true;
     }
@@ -101,7 +101,7 @@ void drop_beside(App& app, const std::filesystem::path& dragged, const std::file
         }
     }
     const auto [before, at] = neighbour_positions(order, root, folder, others, position);
-    if (set_manual_position(order, root, folder, file_name_text(item), before, at)) changed = true;
+    if (set_manual_position(order, root, folder, leaf_name_text(item), before, at)) changed = true;
     if (!changed) return;
     write_order_file(order, app.fs);
     rescan_vault(app, std::nullopt, std::nullopt, now);
