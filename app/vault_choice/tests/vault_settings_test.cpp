@@ -6,6 +6,7 @@
 #include "app/file_dialogs/file_dialogs.h"
 #include "app/record/app.h"
 #include "app/tests/app_test_util.h"
+#include "app/tests/cheap_kdf.h"
 #include "app/vault/tests/shown_notices.h"
 #include "app/vault/sealed_ops.h"
 #include "core/vault/state_writer.h"
@@ -18,7 +19,7 @@ namespace {
 
 namespace stdfs = std::filesystem;
 using namespace settings_action;
-constexpr KdfParams kCheapKdf{64, 1, 1, kKdfArgon2id};
+using testing_app::kCheapKdf;
 
 struct VaultSettings : ::testing::Test {
     testing_app::TempHomes homes;
