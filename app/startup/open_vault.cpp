@@ -29,8 +29,6 @@
 namespace tavrik {
 namespace {
 
-constexpr std::string_view kSealedIndexPath = ".tavrik/index.tdx";
-
 std::string location_label(const std::filesystem::path& location) {
     std::filesystem::path name = location.filename();
     if (name.empty() || name == "." || name == "..") return vault::lossy_utf8(location.native());
