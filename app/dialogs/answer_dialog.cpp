@@ -9,6 +9,7 @@
 #include "app/documents/note_tabs.h"
 #include "app/documents/trash_ops.h"
 #include "app/not_built/not_in_build.h"
+#include "app/notes_ops/note_targets.h"
 #include "app/notes_ops/template_jobs.h"
 #include "app/notes_stub/save_all.h"
 #include "app/quit/quit.h"
@@ -30,11 +31,6 @@ std::string shown_name(const std::filesystem::path& path) {
 void wipe(std::string& text) {
     if (text.capacity() > 0) sodium_memzero(text.data(), text.capacity());
     text.clear();
-}
-
-Shell& shell_of(App& app) {
-    if (!app.shell) app.shell = system_shell();
-    return *app.shell;
 }
 
 // The error of a passphrase pair, checked in this order; none when both pass.

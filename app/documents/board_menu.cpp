@@ -13,10 +13,8 @@
 namespace tavrik {
 namespace {
 
-using namespace board_action;
-
 MenuEntry board_item(std::string label, TabId board, BoardMenuAction action, std::optional<std::string> icon,
-               bool danger = false) {
+                     bool danger = false) {
     return {MenuItem{std::move(label), std::nullopt, BoardAction{board, std::move(action)}, std::move(icon), danger}};
 }
 
@@ -34,6 +32,7 @@ OpenBoard* board_of_tab(App& app, TabId tab) {
 }
 
 std::vector<MenuEntry> canvas_entries(TabId tab, BoardPoint at) {
+    using namespace board_action;
     std::vector<MenuEntry> out;
     out.push_back(board_item("Add a card", tab, AddCard{at}, "new-note"));
     out.push_back(board_item("Add a group", tab, AddGroup{at}, "folder"));
@@ -48,6 +47,7 @@ std::vector<MenuEntry> canvas_entries(TabId tab, BoardPoint at) {
 }
 
 std::vector<MenuEntry> card_entries(const OpenBoard& board, const std::string& id) {
+    using namespace board_action;
     const TabId tab = board.tab_id;
     std::vector<MenuEntry> out;
     const std::optional<BoardCardInfo> card = board.editor->card(id);
@@ -75,6 +75,7 @@ std::vector<MenuEntry> card_entries(const OpenBoard& board, const std::string& i
 }
 
 std::vector<MenuEntry> arrow_entries(const OpenBoard& board, const std::string& id) {
+    using namespace board_action;
     const TabId tab = board.tab_id;
     const BoardArrowInfo arrow = board.editor->arrow(id).value_or(BoardArrowInfo{});
     std::vector<MenuEntry> out;
@@ -121,6 +122,7 @@ std::string board_vault_path(const App& app, const std::filesystem::path& path) 
 }
 
 MenuChoices color_submenu(TabId board, const std::optional<std::string>& current) {
+    using namespace board_action;
     static constexpr std::pair<const char*, const char*> kColours[] = {
         {"Red", "red"}, {"Orange", "orange"}, {"Yellow", "yellow"}, {"Green", "green"}, {"Cyan", "teal"},
         {"Purple", "purple"}};
@@ -149,6 +151,7 @@ void open_board_menu(App& app, TabId tab, const BoardMenuTarget& target, float x
 }
 
 void run_board_menu_action(App& app, TabId tab, const BoardMenuAction& action, double now) {
+    using namespace board_action;
     if (!board_of_tab(app, tab)) return;
     place_tab(app, tab, now);
     OpenBoard* board = board_of_tab(app, tab);

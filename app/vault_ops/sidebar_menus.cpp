@@ -31,7 +31,7 @@ namespace na = note_action;
 using Path = std::filesystem::path;
 
 MenuEntry tree_item(std::string label, ItemAction action, std::optional<std::string> icon,
-               std::optional<std::string> hint = std::nullopt, bool danger = false) {
+                    std::optional<std::string> hint = std::nullopt, bool danger = false) {
     MenuItem made;
     made.label = std::move(label);
     made.second = std::move(hint);
