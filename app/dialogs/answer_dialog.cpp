@@ -24,7 +24,7 @@
 namespace tavrik {
 namespace {
 
-std::string shown_name(const std::filesystem::path& path) {
+std::string vault_shown_name(const std::filesystem::path& path) {
     return lossy_utf8((path.has_filename() ? path.filename() : path).string());
 }
 
@@ -152,7 +152,7 @@ struct Answer {
         if (answer != 0) return;
         app.keep_key_choice = d.keep;
         if (Result<void> started = app.dialog_hosts.vaults->unlock_vault(app, d.vault, d.passphrase.view()); !started)
-            set_status(app, "Couldn't open " + curly_quoted(shown_name(d.vault)) + ": " + started.error(), now);
+            set_status(app, "Couldn't open " + curly_quoted(vault_shown_name(d.vault)) + ": " + started.error(), now);
     }
 
     void operator()(dialog_kind::Unlocking&) {
@@ -172,7 +172,7 @@ struct Answer {
         app.keep_key_choice = d.keep;
         if (Result<void> started = app.dialog_hosts.vaults->create_encrypted_vault(app, d.vault, d.passphrase.view());
             !started)
-            set_status(app, "Couldn't make " + curly_quoted(shown_name(d.vault)) + ": " + started.error(), now);
+            set_status(app, "Couldn't make " + curly_quoted(vault_shown_name(d.vault)) + ": " + started.error(), now);
     }
 
     void operator()(dialog_kind::ChangePassphrase& d) {
