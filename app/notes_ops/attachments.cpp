@@ -30,7 +30,7 @@ namespace {
 constexpr std::size_t kChunk = 65536;
 
 // The text after the last "." of the name; none for a name whose only dot leads it, and "..".
-std::string extension_of(const std::string& name) {
+std::string extension_after_dot(const std::string& name) {
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0 || name == "..") return {};
     return name.substr(dot + 1);
@@ -241,7 +241,7 @@ std::vector<std::filesystem::path> same_kind_files(Fs& fs, const std::filesystem
     if (!listed) return out;
     const std::string wanted = mdtext::lower_ascii(ext);
     for (const ListEntry& entry : *listed) {
-        if (entry.is_dir || mdtext::lower_ascii(extension_of(entry.name)) != wanted) continue;
+        if (entry.is_dir || mdtext::lower_ascii(extension_after_dot(entry.name)) != wanted) continue;
         const std::string path = inside ? *inside + "/" + entry.name : entry.name;
         FsResult<FsMeta> meta = fs.metadata(path);
         if (!meta || meta->len != size) continue;
@@ -337,7 +337,7 @@ Result<std::filesystem::path> drop_file(Fs& fs, const std::filesystem::path& dro
     if (!has_dot_dot(dropped) && lies_under(dropped, vault) && dropped != vault) return dropped;
     const std::string name = dropped.has_filename() ? dropped.filename().string() : std::string();
     const std::string base = name.empty() ? std::string("Dropped file") : stem_of(name);
-    const std::string ext = name.empty() ? std::string() : extension_of(name);
+    const std::string ext = name.empty() ? std::string() : extension_after_dot(name);
     const std::string lower = mdtext::lower_ascii(ext);
 
     std::error_code ec;
