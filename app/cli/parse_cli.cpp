@@ -4,15 +4,11 @@
 #include <cstdlib>
 
 #include "app/cli/cli_grammar.h"
+#include "app/cli/cli_output.h"
 #include "app/cli/preview_command.h"
 
 namespace tavrik {
 namespace {
-
-void print(std::FILE* to, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), to);
-    std::fflush(to);
-}
 
 struct ScreenName {
     std::string_view name;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/cli/cli_output.h"
 #include "app/cli/plugin_signers.h"
 #include "core/secrets/secret_store.h"
 #include "fs/disk_fs.h"
@@ -29,16 +30,9 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-constexpr std::string_view kNoHome = "there's no config folder to use (HOME isn't set)";
-
-void print(std::FILE* to, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), to);
-    std::fflush(to);
-}
-
 Result<stdfs::path> home_or_error() {
     std::optional<stdfs::path> home = config_dir();
-    if (!home) return make_error(std::string(kNoHome));
+    if (!home) return make_error(std::string(kNoConfigHome));
     return *home;
 }
 
@@ -149,12 +143,6 @@ Result<void> run_keygen(const PluginCommand::Keygen& c) {
 
 Result<void> not_in_build() { return make_error(std::string(kPluginPackagesNotInBuild)); }
 
-std::string problem_lines(const Problems& problems) {
-    std::string out;
-    for (const std::string& p : problems) out += "\n  - " + p;
-    return out;
-}
-
 stdfs::path folder_or_here(const std::optional<stdfs::path>& folder) { return folder ? *folder : stdfs::path("."); }
 
 Result<LoadedPlugin> load_plugin(const PluginTools& tools, const stdfs::path& folder) {
@@ -166,7 +154,7 @@ Result<LoadedPlugin> load_plugin(const PluginTools& tools, const stdfs::path& fo
 }
 
 // grants.toml; a missing or unreadable file reads as empty.
-Grants load_grants(const stdfs::path& home) {
+Grants load_home_grants(const stdfs::path& home) {
     FsResult<std::string> text = read_disk_file(grants_toml_path(home));
     if (!text) return {};
     toml::ReadResult<Grants> parsed = parse_grants(*text);
@@ -175,7 +163,7 @@ Grants load_grants(const stdfs::path& home) {
 }
 
 // Whole, through a temporary sibling: a crash never leaves a grants file without its pins.
-Result<void> save_grants(const stdfs::path& home, const Grants& grants) {
+Result<void> save_home_grants(const stdfs::path& home, const Grants& grants) {
     Result<std::string> text = grants_text(grants);
     if (!text) return make_error(text.error());
     const stdfs::path path = grants_toml_path(home);
@@ -255,7 +243,7 @@ Result<void> run_install(const PluginCommand::Install& c, const PluginTools& too
     const std::string& id = package.plugin.id;
     Result<stdfs::path> home = home_or_error();
     if (!home) return make_error(home.error());
-    Grants grants = load_grants(*home);
+    Grants grants = load_home_grants(*home);
     std::optional<Pinned> pinned;
     if (auto it = grants.signers.find(id); it != grants.signers.end()) pinned = it->second;
     Result<Pinned> trust = tools.check_update_trust(package, pinned);
@@ -275,7 +263,7 @@ Result<void> run_install(const PluginCommand::Install& c, const PluginTools& too
     // An unsigned install pins nothing: an empty key list removes any pin.
     if (const auto* t = std::get_if<Trust>(&*trust); t && t->keys.empty()) grants.signers.erase(id);
     else grants.signers[id] = *trust;
-    if (Result<void> saved = save_grants(*home, grants); !saved) return saved;
+    if (Result<void> saved = save_home_grants(*home, grants); !saved) return saved;
     print(stdout, "Installed " + package.plugin.name + " " + package.plugin.version + " (" +
                       (package.author_key ? "signed; its key is " + key_fingerprint(*package.author_key) : std::string("unsigned")) +
                       ") in " + folder->string() + ". Open tavrik to turn it on.\n");
@@ -296,11 +284,11 @@ Result<void> run_uninstall(const PluginCommand::Uninstall& c, const PluginTools&
         }
     }
     if (Result<void> removed = tools.delete_installed_plugin(*home, c.id, c.keep_data); !removed) return removed;
-    Grants grants = load_grants(*home);
+    Grants grants = load_home_grants(*home);
     grants.plugins.erase(c.id);
     grants.signers.erase(c.id);
     grants.withheld.erase(c.id);
-    if (Result<void> saved = save_grants(*home, grants); !saved) return saved;
+    if (Result<void> saved = save_home_grants(*home, grants); !saved) return saved;
     print(stdout, "Removed " + c.id + (c.keep_data ? "; its data is kept" : " and its data") + "\n");
     return {};
 }

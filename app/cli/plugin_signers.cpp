@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/cli/cli_output.h"
 #include "app/cli/plugin_command.h"
 #include "fs/disk_fs.h"
 #include "plugin/keys/signing_key.h"
@@ -12,11 +13,6 @@ namespace tavrik {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-void print(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
 
 // Spaces dropped, A to Z lowered: a fingerprint typed either way finds its key.
 std::string normalised(std::string_view text) {
@@ -70,7 +66,7 @@ Result<void> list_signers(const PluginTools& tools, const stdfs::path& folder) {
     const std::string& name = loaded->plugin.name;
     if (!loaded->log) {
         std::string yours = current ? " (yours is " + key_fingerprint(current->public_hex()) + ")" : "";
-        print(name + " has no " + std::string(kSignersFileName) +
+        print(stdout, name + " has no " + std::string(kSignersFileName) +
               ": its updates have to be signed by the key its first package was signed with" + yours + ".\n");
         return {};
     }
@@ -81,7 +77,7 @@ Result<void> list_signers(const PluginTools& tools, const stdfs::path& folder) {
         else if (old && old->public_hex() == key) mark = "  (your old key)";
         out += "  " + key_fingerprint(key) + "  " + key + mark + "\n";
     }
-    print(out);
+    print(stdout, out);
     return {};
 }
 
@@ -108,7 +104,7 @@ Result<void> run_signers_change(const PluginTools& tools, const stdfs::path& fol
         return make_error(changed.error());
     }
     if (Result<void> written = write_signers_file(folder, log); !written) return written;
-    print(key_fingerprint(key) + " " +
+    print(stdout, key_fingerprint(key) + " " +
           (kind == Kind::Add ? "may sign its updates now" : "can't sign its updates any more") +
           ". Pack and publish a version with " + std::string(kSignersFileName) + " for it to count.\n");
     return {};
@@ -133,7 +129,7 @@ Result<void> rotate_signers(const PluginTools& tools, const stdfs::path& folder)
         return make_error(removed.error());
     }
     if (Result<void> written = write_signers_file(folder, log); !written) return written;
-    print(loaded->plugin.name + " hands over from your old key (" + key_fingerprint(old->public_hex()) +
+    print(stdout, loaded->plugin.name + " hands over from your old key (" + key_fingerprint(old->public_hex()) +
           ") to your new one (" + key_fingerprint(current->public_hex()) +
           "). Pack and publish it: from then on only the new key can sign its updates.\n");
     return {};

@@ -4,32 +4,19 @@
 #include <cstdio>
 
 #include "app/cli/cli_grammar.h"
+#include "app/cli/cli_output.h"
 #include "app/cli/plugin_command.h"
 #include "plugin/manifest/plugin_id.h"
 #include "app/plugin_tools/package_plugin_tools.h"
 #include "plugin/tools_seam/plugin_tools.h"
 #include "shared/config_dir.h"
 #include "ui/mark/icon_assets.h"
+#include "shared/quote.h"
 
 namespace tavrik {
 namespace {
 
-constexpr std::string_view kNoHome = "there's no config folder to use (HOME isn't set)";
-
-void print(std::FILE* to, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), to);
-    std::fflush(to);
-}
-
-std::string problem_lines(const std::vector<std::string>& problems) {
-    std::string out;
-    for (const std::string& p : problems) out += "\n  - " + p;
-    return out;
-}
-
-std::string curly(std::string_view text) { return "\u201c" + std::string(text) + "\u201d"; }
-
-Result<LoadedPlugin> load_plugin(const std::filesystem::path& folder) {
+Result<LoadedPlugin> load_preview_plugin(const std::filesystem::path& folder) {
     PluginLoad loaded = package_plugin_tools().load_installed_plugin(folder);
     if (auto* problems = std::get_if<std::vector<std::string>>(&loaded)) {
         return make_error(folder.string() + " has problems:" + problem_lines(*problems));
@@ -80,7 +67,7 @@ RunOptions top_level_options(const Cli& line, CliExit& exit) {
     if (line.preview) {
         std::optional<PreviewScene> scene = parse_old_preview_name(*line.preview);
         if (!scene) {
-            print(stderr, "tavrik: there's no screen " + curly(*line.preview) + "; tavrik preview --list lists them\n");
+            print(stderr, "tavrik: there's no screen " + curly_quoted(*line.preview) + "; tavrik preview --list lists them\n");
             exit.code = 2;
             return options;
         }
@@ -107,12 +94,12 @@ std::variant<RunOptions, CliExit> show_screen(const PreviewArgs& args) {
         const std::string& text = screen.words.front();
         std::size_t slash = text.find('/');
         if (slash == std::string::npos) {
-            return preview_failure("there's no screen " + curly(text) + "; tavrik preview --list lists them");
+            return preview_failure("there's no screen " + curly_quoted(text) + "; tavrik preview --list lists them");
         }
         plugin_id = text.substr(0, slash);
         preview_name = text.substr(slash + 1);
         if (Result<std::string> id = check_plugin_id(plugin_id); !id) {
-            return preview_failure(curly(text) + ": " + id.error());
+            return preview_failure(curly_quoted(text) + ": " + id.error());
         }
         std::vector<std::string> rest(screen.words.begin() + 1, screen.words.end());
         std::variant<OwnOptions, cli::ParseError> own = parse_own_options(rest);
@@ -142,7 +129,7 @@ std::variant<RunOptions, CliExit> show_screen(const PreviewArgs& args) {
     if (screen.kind == ScreenKind::PluginPreview) {
         std::optional<LoadedPlugin> found;
         for (const std::filesystem::path& folder : options.plugins) {
-            Result<LoadedPlugin> loaded = load_plugin(folder);
+            Result<LoadedPlugin> loaded = load_preview_plugin(folder);
             if (loaded && loaded->id == plugin_id) {
                 found = *loaded;
                 break;
@@ -151,7 +138,7 @@ std::variant<RunOptions, CliExit> show_screen(const PreviewArgs& args) {
         if (!found) {
             Result<std::filesystem::path> installed = resolve_preview_plugin(plugin_id);
             if (!installed) return preview_failure(installed.error());
-            Result<LoadedPlugin> loaded = load_plugin(*installed);
+            Result<LoadedPlugin> loaded = load_preview_plugin(*installed);
             if (!loaded) return preview_failure(loaded.error());
             found = *loaded;
             options.plugins.push_back(*installed);
@@ -162,7 +149,7 @@ std::variant<RunOptions, CliExit> show_screen(const PreviewArgs& args) {
             if (found->previews.empty()) return preview_failure(plugin_id + " has no previews of its own");
             std::string names;
             for (const PluginPreviewInfo& p : found->previews) names += (names.empty() ? "" : ", ") + p.name;
-            return preview_failure(plugin_id + " has no preview " + curly(preview_name) + "; it has " + names);
+            return preview_failure(plugin_id + " has no preview " + curly_quoted(preview_name) + "; it has " + names);
         }
         scene.plugin = plugin_id;
         scene.name = preview_name;
@@ -188,13 +175,13 @@ Result<std::filesystem::path> resolve_preview_plugin(std::string_view text) {
     if (!std::filesystem::is_directory(folder, ec)) {
         if (!check_plugin_id(text)) return make_error("there's no folder " + std::string(text));
         std::optional<std::filesystem::path> home = config_dir();
-        if (!home) return make_error(std::string(kNoHome));
+        if (!home) return make_error(std::string(kNoConfigHome));
         folder = *home / "plugins" / std::string(text);
         if (!std::filesystem::is_directory(folder, ec)) {
             return make_error("there's no folder " + std::string(text) + ", and no plugin installed with that id");
         }
     }
-    if (Result<LoadedPlugin> loaded = load_plugin(folder); !loaded) return make_error(loaded.error());
+    if (Result<LoadedPlugin> loaded = load_preview_plugin(folder); !loaded) return make_error(loaded.error());
     std::filesystem::path canonical = std::filesystem::canonical(folder, ec);
     return ec ? folder : canonical;
 }
@@ -219,7 +206,7 @@ std::string preview_listing(const std::vector<std::string>& plugin_values) {
     }
     for (const std::string& value : plugin_values) {
         Result<std::filesystem::path> folder = resolve_preview_plugin(value);
-        Result<LoadedPlugin> loaded = folder ? load_plugin(*folder) : Result<LoadedPlugin>(make_error(folder.error()));
+        Result<LoadedPlugin> loaded = folder ? load_preview_plugin(*folder) : Result<LoadedPlugin>(make_error(folder.error()));
         if (!loaded) {
             print(stderr, "tavrik preview: " + loaded.error() + "\n");
             continue;

@@ -25,6 +25,7 @@
 #include "app/vault/switch_vault.h"
 #include "core/vault/note_path.h"
 #include "fs/vault_path.h"
+#include "shared/overloaded.h"
 #include "spell/spell_service.h"
 
 namespace tavrik {
@@ -36,13 +37,6 @@ void recheck_current_note(App& app) {
     app.focus_editor_request = true;
     if (app.waker) app.waker->wake();
 }
-
-template <class... Fs>
-struct Overload : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overload(Fs...) -> Overload<Fs...>;
 
 }  // namespace
 
@@ -103,7 +97,7 @@ void show_notes_tagged(App& app, std::string_view tag) {
 void run_item_action(App& app, CommandGui& gui, const ItemAction& action, double now) {
     namespace na = note_action;
     std::visit(
-        Overload{
+        Overloaded{
             [&](const na::OpenInNewTab& a) { open_document(app, a.path, true, {}, now); },
             [&](const na::OpenFolderNote& a) { open_document(app, a.path, true, {}, now); },
             [&](const na::SaveCopy& a) { save_copy(app, a.path, now); },

@@ -9,39 +9,28 @@
 #include "app/documents/note_tabs.h"
 #include "app/documents/trash_ops.h"
 #include "app/not_built/not_in_build.h"
+#include "app/notes_ops/note_targets.h"
 #include "app/notes_ops/template_jobs.h"
 #include "app/notes_stub/save_all.h"
 #include "app/quit/quit.h"
 #include "app/record/app.h"
 #include "app/shell/shell.h"
+#include "app/text/ascii_trim.h"
 #include "app/vault/switch_anyway.h"
 #include "app/vault/switch_vault.h"
 #include "shared/utf8.h"
+#include "shared/quote.h"
 
 namespace tavrik {
 namespace {
 
-std::string curly(std::string_view text) { return "\u201c" + std::string(text) + "\u201d"; }
-
-std::string name_of(const std::filesystem::path& path) {
+std::string vault_shown_name(const std::filesystem::path& path) {
     return lossy_utf8((path.has_filename() ? path.filename() : path).string());
 }
 
 void wipe(std::string& text) {
     if (text.capacity() > 0) sodium_memzero(text.data(), text.capacity());
     text.clear();
-}
-
-std::string trimmed(std::string_view text) {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
-    return std::string(text);
-}
-
-Shell& shell_of(App& app) {
-    if (!app.shell) app.shell = system_shell();
-    return *app.shell;
 }
 
 // The error of a passphrase pair, checked in this order; none when both pass.
@@ -149,7 +138,7 @@ struct Answer {
         Result<void> opened = d.program ? shell.open_file(std::filesystem::path(d.text), true)
                               : is_web_or_mail(d.text) ? shell.open_url(d.text)
                                                        : shell.open_other_link(d.text);
-        if (!opened) set_status(app, "Couldn't open " + curly(d.text) + ": " + opened.error(), now);
+        if (!opened) set_status(app, "Couldn't open " + curly_quoted(d.text) + ": " + opened.error(), now);
     }
 
     void operator()(dialog_kind::TemplateAsk& d) {
@@ -163,7 +152,7 @@ struct Answer {
         if (answer != 0) return;
         app.keep_key_choice = d.keep;
         if (Result<void> started = app.dialog_hosts.vaults->unlock_vault(app, d.vault, d.passphrase.view()); !started)
-            set_status(app, "Couldn't open " + curly(name_of(d.vault)) + ": " + started.error(), now);
+            set_status(app, "Couldn't open " + curly_quoted(vault_shown_name(d.vault)) + ": " + started.error(), now);
     }
 
     void operator()(dialog_kind::Unlocking&) {
@@ -183,7 +172,7 @@ struct Answer {
         app.keep_key_choice = d.keep;
         if (Result<void> started = app.dialog_hosts.vaults->create_encrypted_vault(app, d.vault, d.passphrase.view());
             !started)
-            set_status(app, "Couldn't make " + curly(name_of(d.vault)) + ": " + started.error(), now);
+            set_status(app, "Couldn't make " + curly_quoted(vault_shown_name(d.vault)) + ": " + started.error(), now);
     }
 
     void operator()(dialog_kind::ChangePassphrase& d) {
@@ -230,7 +219,7 @@ struct Answer {
     }
 
     void connect_where(ConnectForm& form, ServerHost& remote) {
-        const std::string address = trimmed(form.address);
+        const std::string address(trim_ascii_space(form.address));
         if (address.empty()) {
             form.error = "Type the server's address, or paste an invite link.";
             return;
@@ -244,9 +233,9 @@ struct Answer {
     }
 
     void connect_who(ConnectForm& form, ServerHost& remote) {
-        const std::string name = trimmed(form.name);
+        const std::string name(trim_ascii_space(form.name));
         std::string password = form.password;
-        std::string code = trimmed(form.code);
+        std::string code(trim_ascii_space(form.code));
         const std::optional<std::string> error = account_error(form, remote, name, password, code);
         if (error) {
             form.error = *error;

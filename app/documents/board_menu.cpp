@@ -13,14 +13,12 @@
 namespace tavrik {
 namespace {
 
-using namespace board_action;
-
-MenuEntry item(std::string label, TabId board, BoardMenuAction action, std::optional<std::string> icon,
-               bool danger = false) {
+MenuEntry board_item(std::string label, TabId board, BoardMenuAction action, std::optional<std::string> icon,
+                     bool danger = false) {
     return {MenuItem{std::move(label), std::nullopt, BoardAction{board, std::move(action)}, std::move(icon), danger}};
 }
 
-MenuEntry separator() { return {MenuSeparator{}}; }
+MenuEntry board_separator() { return {MenuSeparator{}}; }
 
 MenuChoice choice(std::string label, TabId board, BoardMenuAction action, bool checked) {
     return {std::move(label), BoardAction{board, std::move(action)}, std::nullopt, checked};
@@ -34,53 +32,56 @@ OpenBoard* board_of_tab(App& app, TabId tab) {
 }
 
 std::vector<MenuEntry> canvas_entries(TabId tab, BoardPoint at) {
+    using namespace board_action;
     std::vector<MenuEntry> out;
-    out.push_back(item("Add a card", tab, AddCard{at}, "new-note"));
-    out.push_back(item("Add a group", tab, AddGroup{at}, "folder"));
+    out.push_back(board_item("Add a card", tab, AddCard{at}, "new-note"));
+    out.push_back(board_item("Add a group", tab, AddGroup{at}, "folder"));
     // "Add a plugin's card" comes with registered plugin card kinds; plugins have no host here.
-    out.push_back(item("Paste", tab, Paste{}, "copy"));
-    out.push_back(separator());
-    out.push_back(item("Select all", tab, SelectAll{}, std::nullopt));
-    out.push_back(item("Show everything", tab, ShowEverything{}, "fit"));
-    out.push_back(separator());
-    out.push_back(item("Export…", tab, Export{}, "canvas"));
+    out.push_back(board_item("Paste", tab, Paste{}, "copy"));
+    out.push_back(board_separator());
+    out.push_back(board_item("Select all", tab, SelectAll{}, std::nullopt));
+    out.push_back(board_item("Show everything", tab, ShowEverything{}, "fit"));
+    out.push_back(board_separator());
+    out.push_back(board_item("Export…", tab, Export{}, "canvas"));
     return out;
 }
 
 std::vector<MenuEntry> card_entries(const OpenBoard& board, const std::string& id) {
+    using namespace board_action;
     const TabId tab = board.tab_id;
     std::vector<MenuEntry> out;
     const std::optional<BoardCardInfo> card = board.editor->card(id);
     if (board.editor->selection().size() >= 2) {
         const BoardPoint at = board.editor->pointer_point().value_or(board.editor->view_centre());
-        out.push_back(item("Group them", tab, AddGroup{at}, "folder"));
+        out.push_back(board_item("Group them", tab, AddGroup{at}, "folder"));
     } else if (card) {
         // A text card made for a plugin's card kind counts as the plugin's only while that kind
         // is registered, and no plugin registers kinds in this build.
-        if (card->type == "group") out.push_back(item("Rename", tab, Edit{id}, "rename"));
-        else if (card->type == "text") out.push_back(item("Edit", tab, Edit{id}, "rename"));
-        else if (card->type == "file" || card->type == "link") out.push_back(item("Open", tab, Open{id}, "reveal"));
+        if (card->type == "group") out.push_back(board_item("Rename", tab, Edit{id}, "rename"));
+        else if (card->type == "text") out.push_back(board_item("Edit", tab, Edit{id}, "rename"));
+        else if (card->type == "file" || card->type == "link") out.push_back(board_item("Open", tab, Open{id}, "reveal"));
     }
     out.push_back({color_submenu(tab, card ? card->color : std::nullopt)});
-    out.push_back(separator());
-    out.push_back(item("Bring to front", tab, BringToFront{}, "arrow-up"));
-    out.push_back(item("Send to back", tab, SendToBack{}, "arrow-down"));
-    out.push_back(item("Duplicate", tab, Duplicate{}, "copy"));
-    out.push_back(item("Copy", tab, Copy{}, std::nullopt));
-    out.push_back(item("Copy a link to it", tab, CopyLink{id}, "link"));
-    out.push_back(item("Cut", tab, Cut{}, std::nullopt));
-    out.push_back(separator());
-    out.push_back(item("Delete", tab, Delete{}, "trash", true));
+    out.push_back(board_separator());
+    out.push_back(board_item("Bring to front", tab, BringToFront{}, "arrow-up"));
+    out.push_back(board_item("Send to back", tab, SendToBack{}, "arrow-down"));
+    out.push_back(board_item("Duplicate", tab, Duplicate{}, "copy"));
+    out.push_back(board_item("Copy", tab, Copy{}, std::nullopt));
+    out.push_back(board_item("Copy a link to it", tab, CopyLink{id}, "link"));
+    out.push_back(board_item("Cut", tab, Cut{}, std::nullopt));
+    out.push_back(board_separator());
+    out.push_back(board_item("Delete", tab, Delete{}, "trash", true));
     return out;
 }
 
 std::vector<MenuEntry> arrow_entries(const OpenBoard& board, const std::string& id) {
+    using namespace board_action;
     const TabId tab = board.tab_id;
     const BoardArrowInfo arrow = board.editor->arrow(id).value_or(BoardArrowInfo{});
     std::vector<MenuEntry> out;
     const bool named = arrow.label && !arrow.label->empty();
-    out.push_back(item(named ? "Rename" : "Name it", tab, Edit{id}, "rename"));
-    out.push_back(separator());
+    out.push_back(board_item(named ? "Rename" : "Name it", tab, Edit{id}, "rename"));
+    out.push_back(board_separator());
 
     MenuChoices heads{"Arrowheads", {}};
     const bool s = arrow.start_head, e = arrow.end_head;
@@ -109,8 +110,8 @@ std::vector<MenuEntry> arrow_entries(const OpenBoard& board, const std::string& 
     out.push_back({std::move(look)});
 
     out.push_back({color_submenu(tab, arrow.color)});
-    out.push_back(separator());
-    out.push_back(item("Delete", tab, Delete{}, "trash", true));
+    out.push_back(board_separator());
+    out.push_back(board_item("Delete", tab, Delete{}, "trash", true));
     return out;
 }
 
@@ -121,6 +122,7 @@ std::string board_vault_path(const App& app, const std::filesystem::path& path) 
 }
 
 MenuChoices color_submenu(TabId board, const std::optional<std::string>& current) {
+    using namespace board_action;
     static constexpr std::pair<const char*, const char*> kColours[] = {
         {"Red", "red"}, {"Orange", "orange"}, {"Yellow", "yellow"}, {"Green", "green"}, {"Cyan", "teal"},
         {"Purple", "purple"}};
@@ -149,6 +151,7 @@ void open_board_menu(App& app, TabId tab, const BoardMenuTarget& target, float x
 }
 
 void run_board_menu_action(App& app, TabId tab, const BoardMenuAction& action, double now) {
+    using namespace board_action;
     if (!board_of_tab(app, tab)) return;
     place_tab(app, tab, now);
     OpenBoard* board = board_of_tab(app, tab);

@@ -9,14 +9,14 @@
 namespace tavrik {
 namespace {
 
-bool overlay_open(const App& app) { return app.pending_dialog || app.replace_all || app.board_export; }
+bool board_overlay_open(const App& app) { return app.pending_dialog || app.replace_all || app.board_export; }
 
 }  // namespace
 
 void board_tab_ui(App& app, std::size_t index, const ImRect& area, bool group_focused, double now) {
     if (index >= app.boards.size() || !app.boards[index].editor) return;
     BoardEditor& editor = *app.boards[index].editor;
-    if (group_focused && app.focus_editor_request && !overlay_open(app)) {
+    if (group_focused && app.focus_editor_request && !board_overlay_open(app)) {
         editor.focus_canvas();
         app.focus_editor_request = false;
     }

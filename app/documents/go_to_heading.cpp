@@ -3,20 +3,14 @@
 #include <string>
 
 #include "app/record/app.h"
+#include "app/text/ascii_trim.h"
 #include "shared/text_case.h"
 
 namespace tavrik {
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 std::string heading_key(std::string_view text) {
-    std::string key = lower_text(trimmed(text));
+    std::string key = lower_text(trim_blanks_and_breaks(text));
     for (char& c : key)
         if (c == '-') c = ' ';
     return key;

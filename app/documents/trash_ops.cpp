@@ -19,6 +19,7 @@
 #include "core/vault/trash.h"
 #include "core/vault/vault_tree.h"
 #include "fs/vault_path.h"
+#include "shared/quote.h"
 
 namespace tavrik {
 namespace {
@@ -26,8 +27,6 @@ namespace {
 bool at_or_under(const std::filesystem::path& path, const std::filesystem::path& item) {
     return vault::strip_root(path, item).has_value();
 }
-
-std::string curly(std::string_view name) { return "\u201c" + std::string(name) + "\u201d"; }
 
 std::string last_part(std::string_view vault_path) {
     const auto slash = vault_path.rfind('/');
@@ -70,7 +69,7 @@ TrashOutcome delete_to_trash(App& app, const std::filesystem::path& path, bool p
         if (at_or_under(written, path)) writing.push_back(written);
     }
     if (!wait_for_note_writes(app, writing, now))
-        return failed(app, "Couldn't delete it: a save of " + curly(file_stem_text(writing.front())) +
+        return failed(app, "Couldn't delete it: a save of " + curly_quoted(file_stem_text(writing.front())) +
                                " is still being written; try again in a moment",
                       now);
     if (!permanently) {
@@ -78,17 +77,17 @@ TrashOutcome delete_to_trash(App& app, const std::filesystem::path& path, bool p
         for (std::size_t i = 0; i < app.notes.size(); ++i) {
             if (!at_or_under(app.notes[i].path, path) || !app.notes[i].unsaved()) continue;
             if (save_document(app, i, true, now))
-                return failed(app, "Couldn't delete it: " + curly(app.notes[i].title) + " couldn't be saved", now);
+                return failed(app, "Couldn't delete it: " + curly_quoted(app.notes[i].title) + " couldn't be saved", now);
         }
         for (std::size_t i = 0; i < app.boards.size(); ++i) {
             if (at_or_under(app.boards[i].path, path) && save_board(app, i, now))
-                return failed(app, "Couldn't delete it: " + curly(file_stem_text(app.boards[i].path)) +
+                return failed(app, "Couldn't delete it: " + curly_quoted(file_stem_text(app.boards[i].path)) +
                                        " couldn't be saved",
                               now);
         }
         for (std::size_t i = 0; i < app.drawings.size(); ++i) {
             if (at_or_under(app.drawings[i].path, path) && save_drawing(app, i, now))
-                return failed(app, "Couldn't delete it: " + curly(file_stem_text(app.drawings[i].path)) +
+                return failed(app, "Couldn't delete it: " + curly_quoted(file_stem_text(app.drawings[i].path)) +
                                        " couldn't be saved",
                               now);
         }
@@ -146,7 +145,7 @@ void trash_many(App& app, std::span<const std::filesystem::path> paths, double n
 
 void notice_moved_to_trash(App& app, const std::filesystem::path& path, double now) {
     TrashOutcome outcome = delete_to_trash(app, path, false, now);
-    const std::string name = curly(path.has_filename() ? path.filename().string() : path.string());
+    const std::string name = curly_quoted(path.has_filename() ? path.filename().string() : path.string());
     if (outcome.kind == TrashOutcome::Kind::Removed) {
         set_status(app, "Moved " + name + " to Trash", now);
     } else if (outcome.kind == TrashOutcome::Kind::Trashed) {
@@ -163,7 +162,7 @@ void delete_permanently(App& app, std::span<const std::string> trash_names, doub
     for (const TrashItem& item : list_trash(*app.fs)) {
         if (std::find(trash_names.begin(), trash_names.end(), item.name) == trash_names.end()) continue;
         if (FsResult<void> removed = delete_from_trash(*app.fs, item.name); !removed) {
-            set_status(app, "Couldn't delete " + curly(last_part(item.origin)) + ": " + removed.error(), now);
+            set_status(app, "Couldn't delete " + curly_quoted(last_part(item.origin)) + ": " + removed.error(), now);
             continue;
         }
         if (!app.device_id.empty()) (void)HistoryStore::open(app.fs, app.device_id).record_trash(item.origin, time);
@@ -180,14 +179,14 @@ std::vector<std::string> put_back_from_trash(App& app, std::span<const std::stri
         if (std::find(trash_names.begin(), trash_names.end(), item.name) == trash_names.end()) continue;
         FsResult<std::string> back = restore_from_trash(*app.fs, item);
         if (!back) {
-            set_status(app, "Couldn't put back " + curly(last_part(item.origin)) + ": " + back.error(), now);
+            set_status(app, "Couldn't put back " + curly_quoted(last_part(item.origin)) + ": " + back.error(), now);
             continue;
         }
         restored.push_back(std::move(*back));
     }
     if (restored.empty()) return restored;
     (void)spawn_vault_scan(app);
-    if (restored.size() == 1) set_status(app, "Put back " + curly(last_part(restored.front())), now);
+    if (restored.size() == 1) set_status(app, "Put back " + curly_quoted(last_part(restored.front())), now);
     else set_status(app, "Put back " + std::to_string(restored.size()) + " items", now);
     return restored;
 }

@@ -14,6 +14,7 @@
 
 #include "app/file_ops/file_ops.h"
 #include "app/record/app.h"
+#include "app/text/ascii_trim.h"
 #include "app/version/version.h"
 #include "shared/private_temp_dir.h"
 #include "shared/result.h"
@@ -31,13 +32,6 @@ const std::string_view kReleaseNotes =
     "- A \"#\" inside a link's address is no longer taken for a tag.\n";
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 // This user's folder, 0700, not a link: the only kind reused between calls.
 bool private_folder(const std::filesystem::path& folder) {
@@ -77,10 +71,10 @@ Result<void> write_new(const std::filesystem::path& path, std::string_view text)
 }  // namespace
 
 std::string release_notes_page(std::string_view notes, std::string_view version) {
-    std::string_view body = trimmed(notes);
+    std::string_view body = trim_blanks_and_breaks(notes);
     const std::string_view first = body.substr(0, body.find('\n'));
     if (first == "tavrik " + std::string(version) || first == "tavrik v" + std::string(version)) {
-        body = trimmed(body.substr(first.size()));
+        body = trim_blanks_and_breaks(body.substr(first.size()));
     }
     std::string page = "# What's new in tavrik " + std::string(version) + "\n\n";
     page += body.empty() ? std::string_view("Nothing was said about this release.") : body;

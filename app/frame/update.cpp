@@ -27,6 +27,7 @@
 #include "app/panels/window_files.h"
 #include "app/quit/quit.h"
 #include "app/routines/shell_routines.h"
+#include "app/text/count_text.h"
 #include "app/timing/timing_seam.h"
 #include "app/regions/palette_stage.h"
 #include "app/regions/regions_state.h"
@@ -47,12 +48,6 @@ bool is_plain_file(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::file_status st = std::filesystem::symlink_status(path, ec);
     return !ec && std::filesystem::is_regular_file(st);
-}
-
-std::string whole(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.0f", v);
-    return buffer;
 }
 
 bool any_pointer_press(const InputEvents& events) {
@@ -109,7 +104,7 @@ void handle_close_request(App& app, WindowFrame& frame) {
     std::vector<SaveFailure> failures = save_all(app);
     double ms = ms_since(start);
     if (ms > kSlowSaveBeforeQuitMs) {
-        log_at(LogLevel::Warn, "tavrik_app::app", "Saving everything to quit took " + whole(ms) + " ms");
+        log_at(LogLevel::Warn, "tavrik_app::app", "Saving everything to quit took " + whole_number_text(ms) + " ms");
     }
     if (!failures.empty()) {
         frame.request(WindowRequest::Kind::CancelClose);
@@ -142,10 +137,10 @@ void keep_window_size(App& app, const WindowFacts& facts, double now) {
         bool moved = !app.window_size_logged || std::abs(app.window_size_logged->width - size.x) > 0.5f ||
                      std::abs(app.window_size_logged->height - size.y) > 0.5f;
         if (moved) {
-            std::string since = app.window_size_logged ? whole((now - app.window_size_logged->at) * 1000.0) + " ms"
+            std::string since = app.window_size_logged ? whole_number_text((now - app.window_size_logged->at) * 1000.0) + " ms"
                                                        : std::string("the first");
             log_at(LogLevel::Info, "tavrik_app::app",
-                   "The window is " + whole(size.x) + " by " + whole(size.y) + ", " + since + " after the size before");
+                   "The window is " + whole_number_text(size.x) + " by " + whole_number_text(size.y) + ", " + since + " after the size before");
             app.window_size_logged = LoggedSize{size.x, size.y, now};
         }
     }

@@ -22,7 +22,6 @@ namespace tavrik {
 namespace {
 
 namespace stdfs = std::filesystem;
-using namespace instance_claim;
 
 OwnedFd open_lock_file(const stdfs::path& config_home) {
     std::error_code ec;
@@ -47,7 +46,7 @@ sockaddr_in loopback(int port) {
     return address;
 }
 
-bool write_all(int fd, std::string_view bytes) {
+bool send_all(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
@@ -84,7 +83,7 @@ std::optional<InstanceClaim> become_primary(OwnedFd lock, const stdfs::path& con
         done += static_cast<std::size_t>(n);
     }
     RunningInstance instance{std::move(token), std::move(listener), std::move(lock), port};
-    return InstanceClaim{Primary{std::move(instance)}};
+    return InstanceClaim{instance_claim::Primary{std::move(instance)}};
 }
 
 struct Address {
@@ -137,7 +136,7 @@ bool hand_over_once(const stdfs::path& config_home, const InstanceRequest& reque
     timeout.tv_usec = static_cast<suseconds_t>((timing.answer_wait.count() % 1000) * 1000);
     if (::setsockopt(connection.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) return false;
     (void)::setsockopt(connection.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    if (!write_all(connection.get(), instance_request_bytes(address->token, request))) return false;
+    if (!send_all(connection.get(), instance_request_bytes(address->token, request))) return false;
     std::string answer;
     while (answer.size() < 16) {
         char c = 0;
@@ -173,17 +172,17 @@ std::string instance_request_bytes(const std::string& token, const InstanceReque
 
 InstanceClaim claim_instance(const stdfs::path& config_home, const InstanceRequest& request, const HandOverTiming& timing) {
     OwnedFd lock = open_lock_file(config_home);
-    if (!lock.valid()) return Unclaimed{};
+    if (!lock.valid()) return instance_claim::Unclaimed{};
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
         if (std::optional<InstanceClaim> primary = become_primary(std::move(lock), config_home)) return std::move(*primary);
-        return Unclaimed{};
+        return instance_claim::Unclaimed{};
     }
-    if (errno != EWOULDBLOCK) return Unclaimed{};
+    if (errno != EWOULDBLOCK) return instance_claim::Unclaimed{};
     for (int attempt = 0; attempt < timing.attempts; ++attempt) {
-        if (hand_over_once(config_home, request, timing)) return HandedOver{};
+        if (hand_over_once(config_home, request, timing)) return instance_claim::HandedOver{};
         std::this_thread::sleep_for(timing.pause);
     }
-    return Unclaimed{true};
+    return instance_claim::Unclaimed{true};
 }
 
 void lock_instance(const stdfs::path& config_home, std::chrono::milliseconds wait) {

@@ -15,7 +15,7 @@
 namespace tavrik {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::string_view kProtocolLine = "tavrik-launched 1";
 constexpr auto kConnectionTime = std::chrono::seconds(2);
@@ -24,7 +24,7 @@ constexpr auto kConnectionTime = std::chrono::seconds(2);
 // left before the deadline, rounded up to a whole millisecond.
 class DeadlineReader {
 public:
-    DeadlineReader(int fd, Clock::time_point deadline) : fd_(fd), deadline_(deadline) {}
+    DeadlineReader(int fd, SteadyClock::time_point deadline) : fd_(fd), deadline_(deadline) {}
 
     // One line without its LF (or CR LF); none at the end of the data, an error or the limit.
     std::optional<std::string> line() {
@@ -46,7 +46,7 @@ private:
     bool fill() {
         if (total_ >= kMostRequestBytes) return false;
         for (;;) {
-            auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - SteadyClock::now());
             if (left.count() <= 0) return false;
             timeval timeout{};
             timeout.tv_sec = static_cast<time_t>(left.count() / 1000);
@@ -64,7 +64,7 @@ private:
     }
 
     int fd_;
-    Clock::time_point deadline_;
+    SteadyClock::time_point deadline_;
     char buffer_[8192];
     std::size_t at_ = 0;
     std::size_t filled_ = 0;
@@ -117,7 +117,7 @@ void listen_loop(RunningInstance instance, Sender<InstanceRequest> sender, std::
         if (ready <= 0) continue;
         OwnedFd connection(::accept4(instance.listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!connection.valid()) continue;
-        const Clock::time_point deadline = Clock::now() + kConnectionTime;
+        const SteadyClock::time_point deadline = SteadyClock::now() + kConnectionTime;
         timeval send_timeout{2, 0};
         (void)::setsockopt(connection.get(), SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
         std::optional<InstanceRequest> request = read_instance_request(connection.get(), deadline, instance.token);
@@ -137,7 +137,7 @@ void listen_loop(RunningInstance instance, Sender<InstanceRequest> sender, std::
 
 }  // namespace
 
-std::optional<InstanceRequest> read_instance_request(int connection, Clock::time_point deadline, std::string_view token) {
+std::optional<InstanceRequest> read_instance_request(int connection, SteadyClock::time_point deadline, std::string_view token) {
     DeadlineReader reader(connection, deadline);
     std::optional<std::string> protocol = reader.line();
     if (!protocol || *protocol != kProtocolLine) return std::nullopt;

@@ -13,6 +13,9 @@
 
 namespace tavrik {
 
+// The target of the app's own events.
+inline constexpr std::string_view kAppLogTarget = "tavrik_app::app";
+
 // Codes 0 to 4, most severe first.
 enum class LogLevel : std::uint8_t { Error = 0, Warn = 1, Info = 2, Debug = 3, Trace = 4 };
 

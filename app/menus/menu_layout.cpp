@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shared/overloaded.h"
+
 namespace tavrik {
 namespace {
-
-template <class... Ts>
-struct Overload : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overload(Ts...) -> Overload<Ts...>;
 
 constexpr float kMenuMinWidth = 200.0f;
 constexpr float kMenuMaxWidth = 420.0f;
@@ -29,11 +24,11 @@ float chip_strip_width(const MenuChoices& choices) {
 }  // namespace
 
 float menu_row_height(const MenuEntry& entry) {
-    return std::visit(Overload{[](const MenuItem&) { return kMenuItemHeight; },
-                               [](const MenuSubmenu&) { return kMenuItemHeight; },
-                               [](const MenuChoices&) { return kMenuChoicesHeight; },
-                               [](const MenuHeading&) { return kMenuHeadingHeight; },
-                               [](const MenuSeparator&) { return kMenuSeparatorHeight; }},
+    return std::visit(Overloaded{[](const MenuItem&) { return kMenuItemHeight; },
+                                 [](const MenuSubmenu&) { return kMenuItemHeight; },
+                                 [](const MenuChoices&) { return kMenuChoicesHeight; },
+                                 [](const MenuHeading&) { return kMenuHeadingHeight; },
+                                 [](const MenuSeparator&) { return kMenuSeparatorHeight; }},
                       entry.entry);
 }
 

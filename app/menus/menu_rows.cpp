@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "shared/overloaded.h"
 #include "ui/gui/gui_context.h"
 #include "ui/paint/icon_names.h"
 #include "ui/widgets/dropdown.h"
@@ -11,13 +12,6 @@
 
 namespace tavrik {
 namespace {
-
-template <class... Ts>
-struct Overload : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overload(Ts...) -> Overload<Ts...>;
 
 Leading leading_for(const std::optional<std::string>& icon, bool has_icons) {
     if (icon) {
@@ -84,7 +78,7 @@ void menu_rows(const KitContext& kit, std::span<const MenuEntry> entries, bool h
                std::optional<NoteAction>& chosen, OpenSubmenu* submenu, float width) {
     for (std::size_t index = 0; index < entries.size(); ++index) {
         std::visit(
-            Overload{
+            Overloaded{
                 [&](const MenuItem& item) {
                     ListRow row{.leading = leading_for(item.icon, has_icons), .kit = kit, .label = item.label};
                     if (item.second) row.detail = RowText{*item.second};

@@ -15,7 +15,9 @@
 #include "app/notes_ops/note_targets.h"
 #include "app/programs/program_output.h"
 #include "app/record/app.h"
+#include "app/text/ascii_trim.h"
 #include "core/markdown/file_kinds.h"
+#include "core/markdown/unicode_text.h"
 #include "core/vault/index_queries.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_tree.h"
@@ -27,15 +29,8 @@ namespace {
 
 constexpr std::size_t kChunk = 65536;
 
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // The text after the last "." of the name; none for a name whose only dot leads it, and "..".
-std::string extension_of(const std::string& name) {
+std::string extension_after_dot(const std::string& name) {
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0 || name == "..") return {};
     return name.substr(dot + 1);
@@ -84,7 +79,7 @@ Result<void> make_parent(Fs& fs, const std::filesystem::path& path) {
     return {};
 }
 
-Result<void> write_new(Fs& fs, const std::filesystem::path& path, std::string_view bytes) {
+Result<void> create_in_vault(Fs& fs, const std::filesystem::path& path, std::string_view bytes) {
     const auto inside = vault_path_of(fs.root(), path);
     if (!inside) return make_error(outside(path));
     FsResult<void> made = fs.create_new(*inside, bytes);
@@ -96,7 +91,7 @@ Result<std::filesystem::path> store_new(Fs& fs, const std::filesystem::path& fol
                                         const std::string& ext, std::string_view bytes) {
     const std::filesystem::path path = free_attachment_path(fs, folder, base, ext);
     if (Result<void> made = make_parent(fs, path); !made) return make_error(made.error());
-    if (Result<void> written = write_new(fs, path, bytes); !written) return make_error(written.error());
+    if (Result<void> written = create_in_vault(fs, path, bytes); !written) return make_error(written.error());
     return path;
 }
 
@@ -197,17 +192,11 @@ std::string percent_decoded(std::string_view text) {
     return out;
 }
 
-std::string_view trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n\f\v") - first + 1);
-}
-
 }  // namespace
 
 std::filesystem::path attachments_folder(const std::filesystem::path& vault, std::string_view setting,
                                          const std::optional<std::filesystem::path>& note) {
-    std::string text(trim(setting));
+    std::string text(trim_ascii_space(setting));
     for (char& c : text)
         if (c == '\\') c = '/';
     if (text.empty()) return vault / "attachments";
@@ -250,9 +239,9 @@ std::vector<std::filesystem::path> same_kind_files(Fs& fs, const std::filesystem
     }
     FsResult<std::vector<ListEntry>> listed = fs.list(inside ? std::optional<std::string_view>(*inside) : std::nullopt);
     if (!listed) return out;
-    const std::string wanted = lower_ascii(ext);
+    const std::string wanted = mdtext::lower_ascii(ext);
     for (const ListEntry& entry : *listed) {
-        if (entry.is_dir || lower_ascii(extension_of(entry.name)) != wanted) continue;
+        if (entry.is_dir || mdtext::lower_ascii(extension_after_dot(entry.name)) != wanted) continue;
         const std::string path = inside ? *inside + "/" + entry.name : entry.name;
         FsResult<FsMeta> meta = fs.metadata(path);
         if (!meta || meta->len != size) continue;
@@ -348,8 +337,8 @@ Result<std::filesystem::path> drop_file(Fs& fs, const std::filesystem::path& dro
     if (!has_dot_dot(dropped) && lies_under(dropped, vault) && dropped != vault) return dropped;
     const std::string name = dropped.has_filename() ? dropped.filename().string() : std::string();
     const std::string base = name.empty() ? std::string("Dropped file") : stem_of(name);
-    const std::string ext = name.empty() ? std::string() : extension_of(name);
-    const std::string lower = lower_ascii(ext);
+    const std::string ext = name.empty() ? std::string() : extension_after_dot(name);
+    const std::string lower = mdtext::lower_ascii(ext);
 
     std::error_code ec;
     const std::optional<std::uint64_t> size = [&]() -> std::optional<std::uint64_t> {
@@ -389,7 +378,7 @@ Result<std::filesystem::path> drop_file(Fs& fs, const std::filesystem::path& dro
     std::string error;
     std::optional<std::string> bytes = read_disk(dropped, &error);
     if (!bytes) return make_error(error);
-    if (Result<void> written = write_new(fs, path, *bytes); !written) return make_error(written.error());
+    if (Result<void> written = create_in_vault(fs, path, *bytes); !written) return make_error(written.error());
     return path;
 }
 
@@ -401,7 +390,7 @@ std::optional<std::vector<std::filesystem::path>> pasted_file_paths(std::string_
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(start, end - start);
         if (line.ends_with('\r')) line.remove_suffix(1);
-        line = trim(line);
+        line = trim_ascii_space(line);
         start = end + 1;
         if (line.empty()) continue;
         std::string path;
@@ -422,9 +411,9 @@ std::optional<std::vector<std::filesystem::path>> pasted_file_paths(std::string_
 }
 
 bool is_html_picture(std::string_view text) {
-    text = trim(text);
+    text = trim_ascii_space(text);
     if (text.empty() || text.front() != '<') return false;
-    if (lower_ascii(text).find("<img") == std::string::npos) return false;
+    if (mdtext::lower_ascii(text).find("<img") == std::string::npos) return false;
     bool in_tag = false;
     for (char c : text) {
         if (c == '<') {

@@ -19,7 +19,7 @@ std::optional<Icon> property_icon(const App& app, const std::filesystem::path& p
     return std::nullopt;
 }
 
-const VaultTreeNode* folder_note_of(const VaultTreeNode& folder) {
+const VaultTreeNode* folder_note_in(const VaultTreeNode& folder) {
     if (!folder.children) return nullptr;
     const std::string name = path_component_text(folder.path.filename());
     for (const VaultTreeNode& child : *folder.children) {
@@ -44,7 +44,7 @@ commands::SectionItem favourite_rows(const App& app, const std::filesystem::path
     row.target = {commands::ItemTarget::Kind::Path, vault_path_of(root, node.path).value_or(node.path.string())};
     if (node.is_folder()) {
         const bool open = app.expanded_keys.contains("favourites/" + key);
-        const VaultTreeNode* folder_note = folder_note_of(node);
+        const VaultTreeNode* folder_note = folder_note_in(node);
         std::optional<Icon> named = folder_note ? property_icon(app, folder_note->path) : std::nullopt;
         row.icon = named.value_or(folder_icon(open));
         std::vector<commands::SectionItem> children;

@@ -10,26 +10,19 @@
 #include "app/notes_ops/note_targets.h"
 #include "app/record/app.h"
 #include "app/shell/shell.h"
+#include "app/text/ascii_trim.h"
 #include "core/markdown/file_kinds.h"
 #include "core/vault/note_path.h"
 #include "fs/vault_path.h"
+#include "shared/quote.h"
 
 namespace tavrik {
 namespace {
 
-std::string_view trim(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-std::string curly(std::string_view text) { return "\u201c" + std::string(text) + "\u201d"; }
-
 void follow_outside(App& app, const std::string& text, double now) {
     if (is_web_or_mail(text)) {
         if (Result<void> opened = shell_of(app).open_url(text); !opened)
-            set_status(app, "Couldn't open " + curly(text) + ": " + opened.error(), now);
+            set_status(app, "Couldn't open " + curly_quoted(text) + ": " + opened.error(), now);
         return;
     }
     if (has_url_scheme(text)) app.pending_dialog = dialog_kind::OpenOutside{text, false};
@@ -68,7 +61,7 @@ void follow_vault(App& app, const std::string& text, double now) {
             for (OpenBoard& board : app.boards) {
                 if (board.path != path || !board.editor) continue;
                 if (!board.editor->card(*parts.block_id))
-                    set_status(app, "There's no card " + curly(*parts.block_id) + " on " + curly(file_stem_text(path)),
+                    set_status(app, "There's no card " + curly_quoted(*parts.block_id) + " on " + curly_quoted(file_stem_text(path)),
                                now);
             }
         }
@@ -90,13 +83,13 @@ void follow_vault(App& app, const std::string& text, double now) {
         return;
     }
     if (Result<void> opened = shell_of(app).open_file(path, false); !opened)
-        set_status(app, "Couldn't open " + curly(file_stem_text(path)) + ": " + opened.error(), now);
+        set_status(app, "Couldn't open " + curly_quoted(file_stem_text(path)) + ": " + opened.error(), now);
 }
 
 }  // namespace
 
 std::string link_base_name(std::string_view text) {
-    return std::string(trim(text.substr(0, text.find_first_of("|#"))));
+    return std::string(trim_blanks_and_breaks(text.substr(0, text.find_first_of("|#"))));
 }
 
 VaultLinkParts vault_link_parts(std::string_view text) {
@@ -106,7 +99,7 @@ VaultLinkParts vault_link_parts(std::string_view text) {
     const std::size_t bar = text.find('|');
     if (hash == std::string_view::npos || (bar != std::string_view::npos && bar < hash)) return parts;
     std::string_view anchor = text.substr(hash + 1);
-    anchor = trim(anchor.substr(0, anchor.find('|')));
+    anchor = trim_blanks_and_breaks(anchor.substr(0, anchor.find('|')));
     if (anchor.empty()) return parts;
     if (anchor.front() == '^') {
         if (anchor.size() > 1) parts.block_id = std::string(anchor.substr(1));

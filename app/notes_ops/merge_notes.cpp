@@ -12,6 +12,8 @@
 #include "app/notes_ops/new_files.h"
 #include "app/plugins_stub/plugins.h"
 #include "app/record/app.h"
+#include "app/text/ascii_trim.h"
+#include "app/text/count_text.h"
 #include "core/markdown/properties.h"
 #include "core/markdown/unicode_text.h"
 #include "core/vault/note_path.h"
@@ -21,18 +23,6 @@
 
 namespace tavrik {
 namespace {
-
-constexpr std::string_view kBlank = " \t\r\n\f\v";
-
-std::string_view trim(std::string_view text) {
-    const auto first = text.find_first_not_of(kBlank);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
-}
-
-std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
-    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
-}
 
 std::string folder_text(const App& app, const std::filesystem::path& path) {
     if (!app.vault_path) return {};
@@ -146,14 +136,14 @@ std::string extracted_note_name(std::string_view selection) {
     while (start <= selection.size()) {
         auto end = selection.find('\n', start);
         if (end == std::string_view::npos) end = selection.size();
-        line = trim(selection.substr(start, end - start));
+        line = trim_ascii_space(selection.substr(start, end - start));
         if (!line.empty()) break;
         start = end + 1;
     }
     while (!line.empty() && std::string_view(" #*+->").find(line.front()) != std::string_view::npos) line.remove_prefix(1);
     while (line.starts_with("[ ] ")) line.remove_prefix(4);
     while (line.starts_with("[x] ")) line.remove_prefix(4);
-    const std::string untagged(trim(without_tags(line)));
+    const std::string untagged(trim_ascii_space(without_tags(line)));
     std::string name = file_name_from_title(untagged);
     if (mdtext::count_chars(name) > 60) {
         std::size_t bytes = 0;
@@ -165,9 +155,9 @@ std::string extracted_note_name(std::string_view selection) {
         if (mdtext::count_chars(untagged) > 60)
             if (const auto space = name.rfind(' '); space != std::string::npos) name.resize(space);
     }
-    std::string_view kept = trim(name);
+    std::string_view kept = trim_ascii_space(name);
     while (!kept.empty() && std::string_view(":;,.").find(kept.back()) != std::string_view::npos) kept.remove_suffix(1);
-    kept = trim(kept);
+    kept = trim_ascii_space(kept);
     return kept.empty() ? std::string("Untitled") : std::string(kept);
 }
 
@@ -182,7 +172,7 @@ void move_selection_to_new_note(App& app, double now) {
         return;
     }
     const std::string selected = note.editor.doc.selected_text_fixed();
-    if (trim(selected).empty()) {
+    if (trim_ascii_space(selected).empty()) {
         set_status_str(app, "Select what to move to a new note", now);
         return;
     }

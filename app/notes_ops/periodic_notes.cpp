@@ -7,6 +7,7 @@
 #include "app/notes_ops/new_files.h"
 #include "app/notes_ops/template_jobs.h"
 #include "app/record/app.h"
+#include "app/text/ascii_trim.h"
 #include "core/daily/daily_note.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_tree.h"
@@ -15,13 +16,7 @@
 namespace tavrik {
 namespace {
 
-std::string_view trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n\f\v") - first + 1);
-}
-
-bool exists_in_vault(const App& app, const std::filesystem::path& path) {
+bool note_exists(const App& app, const std::filesystem::path& path) {
     const auto inside = vault_path_of(app.fs->root(), path);
     return inside && app.fs->exists(*inside);
 }
@@ -45,11 +40,11 @@ void open_periodic_note(App& app, std::string_view kind, std::string_view folder
         return;
     }
     const std::filesystem::path path = disk_path_of(*app.vault_path, *name);
-    if (exists_in_vault(app, path)) {
+    if (note_exists(app, path)) {
         open_document(app, path, true, {}, now);
         return;
     }
-    const std::string_view wanted = trim(template_setting);
+    const std::string_view wanted = trim_ascii_space(template_setting);
     if (!wanted.empty()) {
         const std::filesystem::path template_path = note_path_in(*app.vault_path, wanted);
         const auto inside = vault_path_of(app.fs->root(), template_path);

@@ -22,7 +22,7 @@ std::string block_of(const std::string& list) {
     return std::string(waypoint_begin_line) + "\n" + list + std::string(waypoint_end_line);
 }
 
-bool under_vault(const App& app, const std::filesystem::path& path) {
+bool waypoint_in_vault(const App& app, const std::filesystem::path& path) {
     return app.vault_path && vault_path_of(*app.vault_path, path).has_value();
 }
 
@@ -34,7 +34,7 @@ void add_waypoint(App& app, double now) {
         return;
     }
     OpenNote& note = app.notes[*app.current_note];
-    if (!under_vault(app, note.path)) return;
+    if (!waypoint_in_vault(app, note.path)) return;
     if (find_waypoint(note.editor.doc.rope().to_string())) {
         set_status_str(app, "This note has a waypoint already", now);
         return;

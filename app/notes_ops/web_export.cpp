@@ -12,6 +12,7 @@
 #include "app/record/app.h"
 #include "core/export/html_page.h"
 #include "core/markdown/properties.h"
+#include "core/markdown/unicode_text.h"
 #include "core/vault/link_lookup.h"
 #include "core/vault/vault_index.h"
 #include "editor/parse/parse_note.h"
@@ -23,18 +24,11 @@
 namespace tavrik {
 namespace {
 
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::string extension_of_name(const std::filesystem::path& path) {
     const std::string name = path.filename().string();
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0 || name == "..") return {};
-    return lower_ascii(name.substr(dot + 1));
+    return mdtext::lower_ascii(name.substr(dot + 1));
 }
 
 std::optional<std::string_view> picture_mime(std::string_view ext) {
@@ -61,7 +55,7 @@ std::optional<std::string_view> media_mime(std::string_view ext) {
 }
 
 bool is_address(std::string_view target) {
-    const std::string lower = lower_ascii(target.substr(0, 8));
+    const std::string lower = mdtext::lower_ascii(target.substr(0, 8));
     return lower.starts_with("http://") || lower.starts_with("https://") || lower.starts_with("data:");
 }
 
@@ -73,7 +67,7 @@ std::string data_address(std::string_view mime, std::string_view bytes) {
     return "data:" + std::string(mime) + ";base64," + encoded;
 }
 
-std::optional<std::string> read_disk(const std::filesystem::path& path) {
+std::optional<std::string> read_page_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
@@ -121,10 +115,10 @@ std::optional<std::string> PageResolver::image(std::string_view target) {
             FsResult<std::string> read = fs_->read(*inside);
             if (read) bytes = std::move(*read);
         } else {
-            bytes = read_disk(*path);
+            bytes = read_page_file(*path);
         }
     } else {
-        bytes = read_disk(*path);
+        bytes = read_page_file(*path);
     }
     if (!bytes || bytes->size() > kEmbedLimit) return std::nullopt;
     return data_address(*mime, *bytes);
@@ -154,7 +148,7 @@ std::optional<std::string> PageResolver::media(std::string_view target) {
         FsResult<std::string> read = fs_->read(*inside);
         if (read) bytes = std::move(*read);
     } else {
-        bytes = read_disk(*path);
+        bytes = read_page_file(*path);
     }
     if (!bytes) return std::nullopt;
     return data_address(*mime, *bytes);

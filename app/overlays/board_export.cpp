@@ -5,14 +5,10 @@
 #include "app/file_dialogs/file_dialogs.h"
 #include "app/record/app.h"
 #include "fs/disk_fs.h"
+#include "shared/quote.h"
 #include "shared/utf8.h"
 
 namespace tavrik {
-namespace {
-
-std::string curly(std::string_view text) { return "\u201c" + std::string(text) + "\u201d"; }
-
-}  // namespace
 
 BoardExportRows board_export_rows(std::size_t format, bool has_picked) {
     return {has_picked, format != 0, format == 2};
@@ -69,10 +65,10 @@ void run_board_export(App& app, const BoardExportDialog& request, Dialogs& dialo
     }
     // A new file beside the target, renamed over it: an existing file is replaced whole or kept.
     if (FsResult<void> written = atomic_write(target, *bytes); !written) {
-        set_status(app, "Couldn't write " + curly(lossy_utf8(target.string())) + ": " + written.error(), now);
+        set_status(app, "Couldn't write " + curly_quoted(lossy_utf8(target.string())) + ": " + written.error(), now);
         return;
     }
-    set_status(app, "Board exported to " + curly(lossy_utf8(target.filename().string())), now);
+    set_status(app, "Board exported to " + curly_quoted(lossy_utf8(target.filename().string())), now);
 }
 
 }  // namespace tavrik

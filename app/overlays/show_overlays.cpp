@@ -23,7 +23,7 @@
 namespace tavrik {
 namespace {
 
-std::uint64_t unix_now() {
+std::uint64_t clock_seconds_now() {
     return static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
@@ -33,7 +33,7 @@ void show_version_compare(App& app, const KitContext& kit, double now) {
     SpanGuard span("show_history_compare");
     VersionCompare request = std::move(*app.version_compare);
     app.version_compare.reset();
-    app.version_compare = version_compare_frame(app, std::move(request), compare_window_view(kit), unix_now(), now);
+    app.version_compare = version_compare_frame(app, std::move(request), compare_window_view(kit), clock_seconds_now(), now);
 }
 
 void show_board_export(App& app, const KitContext& kit, double now) {

@@ -13,7 +13,7 @@
 namespace tavrik {
 namespace {
 
-std::string name_of(const std::filesystem::path& path) { return vault::lossy_utf8(path.filename().native()); }
+std::string dropped_name(const std::filesystem::path& path) { return vault::lossy_utf8(path.filename().native()); }
 
 }  // namespace
 
@@ -21,7 +21,7 @@ std::pair<std::vector<std::filesystem::path>, std::vector<std::filesystem::path>
     const std::vector<std::filesystem::path>& files) {
     std::pair<std::vector<std::filesystem::path>, std::vector<std::filesystem::path>> out;
     for (const std::filesystem::path& file : files) {
-        const std::string name = name_of(file);
+        const std::string name = dropped_name(file);
         const std::size_t dot = name.rfind('.');
         const bool package = name != ".." && dot != std::string::npos && name.substr(dot + 1) == "tavrik-plugin";
         (package ? out.first : out.second).push_back(file);
@@ -40,10 +40,10 @@ CardSize dropped_card_size(const std::filesystem::path& file, std::optional<std:
 
 std::string added_to_folder_text(const std::vector<std::filesystem::path>& added, const std::filesystem::path& folder,
                                  const std::filesystem::path& vault_root) {
-    const std::string what = added.size() == 1 ? curly_quoted(name_of(added[0])) : std::to_string(added.size()) + " files";
+    const std::string what = added.size() == 1 ? curly_quoted(dropped_name(added[0])) : std::to_string(added.size()) + " files";
     const std::string where = vault::same_components(folder, vault_root)
                                   ? std::string("the vault")
-                                  : curly_quoted(link_file_stem(name_of(folder)));
+                                  : curly_quoted(link_file_stem(dropped_name(folder)));
     return "Added " + what + " to " + where;
 }
 

@@ -51,7 +51,7 @@ std::string relative_text(const App& app, const std::filesystem::path& path) {
 }
 
 // The note's folder from the vault root, "/" separated (the whole folder outside the vault).
-std::string folder_text(const App& app, const std::filesystem::path& path) {
+std::string shown_folder_text(const App& app, const std::filesystem::path& path) {
     const std::filesystem::path folder = path.parent_path();
     std::string text = vault::lossy_utf8(folder.generic_string());
     if (app.vault_path) {
@@ -181,7 +181,7 @@ LinkRow link_row(const App& app, const std::filesystem::path& linking, std::stri
     }
     std::stable_sort(ranges.begin(), ranges.end(),
                      [](const ByteRange& a, const ByteRange& b) { return a.first < b.first; });
-    LinkRow row{linking, shown_name(app, linking), colour_of(app, linking), folder_text(app, linking), {}};
+    LinkRow row{linking, shown_name(app, linking), colour_of(app, linking), shown_folder_text(app, linking), {}};
     std::size_t kept_end = 0;
     bool any = false;
     for (const ByteRange& r : ranges) {

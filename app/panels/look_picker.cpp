@@ -14,7 +14,7 @@
 namespace tavrik {
 namespace {
 
-std::optional<bool> system_light(const App& app) { return app.system_look ? app.system_look->light() : std::nullopt; }
+std::optional<bool> system_is_light(const App& app) { return app.system_look ? app.system_look->light() : std::nullopt; }
 
 // Puts the look the settings name into effect now when the window is up; otherwise the frame
 // loop does it on its next look check.
@@ -34,7 +34,7 @@ void answer_theme(App& app, std::string_view chosen, double now) {
     Settings& settings = app.settings;
     (picked.dark ? settings.dark_theme : settings.light_theme) = picked.id;
     if (settings.mode != ThemeMode::System) settings.mode = picked.dark ? ThemeMode::Dark : ThemeMode::Light;
-    if (wanted_theme(settings, system_light(app)) != picked.id) {
+    if (wanted_theme(settings, system_is_light(app)) != picked.id) {
         settings.mode = picked.dark ? ThemeMode::Dark : ThemeMode::Light;
         set_status(app, std::string("Switched to ") + (picked.dark ? "dark" : "light") + " mode for " +
                             curly_quoted(picked.name), now);
@@ -49,7 +49,7 @@ void answer_theme(App& app, std::string_view chosen, double now) {
 
 void pick_theme(App& app) {
     reload_app_looks(app);
-    const std::string current = wanted_theme(app.settings, system_light(app));
+    const std::string current = wanted_theme(app.settings, system_is_light(app));
     std::vector<PickerItem> items;
     for (const ThemeEntry& theme : app.themes) {
         PickerItem item;

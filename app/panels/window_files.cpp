@@ -40,7 +40,7 @@ bool note_focused(const App& app, const GuiContext& gui) {
     return gui.has_focus(editor_ids(app.notes[*app.current_note].editor.widget_id).text);
 }
 
-std::string file_name(const std::filesystem::path& path) { return vault::lossy_utf8(path.filename().native()); }
+std::string stored_name(const std::filesystem::path& path) { return vault::lossy_utf8(path.filename().native()); }
 
 }  // namespace
 
@@ -97,7 +97,7 @@ void take_dropped_files(App& app, GuiContext& gui, double now) {
                 if (same) {
                     pictures_to_link.push_back(*got.value->stored);
                 } else {
-                    set_status(app, "The pasted picture was saved as \u201c" + file_name(*got.value->stored) + "\u201d", now);
+                    set_status(app, "The pasted picture was saved as \u201c" + stored_name(*got.value->stored) + "\u201d", now);
                     rescan_vault(app, std::nullopt, std::nullopt, now);
                 }
             } else {

@@ -25,7 +25,7 @@ std::string plugin_name(const App& app, std::string_view id) {
 }
 
 // The path below folder, both taken lexically whole; none when it is not strictly inside.
-std::optional<std::filesystem::path> inside(const std::filesystem::path& folder, const std::filesystem::path& path) {
+std::optional<std::filesystem::path> inside_folder(const std::filesystem::path& folder, const std::filesystem::path& path) {
     const std::filesystem::path base = folder.lexically_normal();
     const std::filesystem::path full = path.lexically_normal();
     auto b = base.begin();
@@ -52,7 +52,7 @@ std::pair<std::string, std::string> plugin_files_dir(const App& app, std::string
     const std::string alone = file.has_filename() ? lossy_utf8(file.filename().native()) : std::string();
     if (!check_plugin_id(plugin_id) || !app.config_home) return {std::move(name), alone};
     const std::filesystem::path folder = *app.config_home / "plugin-data" / std::string(plugin_id) / "files";
-    const std::optional<std::filesystem::path> rest = inside(folder, file);
+    const std::optional<std::filesystem::path> rest = inside_folder(folder, file);
     if (!rest) return {std::move(name), alone};
     return {std::move(name), lossy_utf8(rest->generic_string())};
 }

@@ -5,19 +5,12 @@
 #include <limits>
 #include <vector>
 
+#include "app/text/ascii_trim.h"
 #include "core/markdown/unicode_text.h"
 #include "shared/number.h"
 
 namespace tavrik {
 namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 // A decimal float with an optional sign, a fraction, an exponent, or inf/infinity/nan; the
 // whole text must read.
@@ -78,9 +71,9 @@ std::string short_float_text(float value) { return plain_decimal_f32(value); }
 std::optional<BarLine> parse_bar_line(std::string_view line) {
     std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    std::optional<float> value = read_float(trim(line.substr(colon + 1)));
+    std::optional<float> value = read_float(trim_ascii_space(line.substr(colon + 1)));
     if (!value) return std::nullopt;
-    return BarLine{std::string(trim(line.substr(0, colon))), *value};
+    return BarLine{std::string(trim_ascii_space(line.substr(0, colon))), *value};
 }
 
 Result<std::string> render_bars(std::string_view source, const BlockDrawRequest& request) {

@@ -38,7 +38,7 @@ bool no_note(const KitContext& kit, const DemoPanelContext& context, std::string
     return true;
 }
 
-std::string file_stem_text(const std::filesystem::path& path) {
+std::string demo_stem_text(const std::filesystem::path& path) {
     const std::string name = path.has_filename() ? path_component_text(path.filename()) : std::string();
     return std::string(file_stem_of(name));
 }
@@ -136,7 +136,7 @@ void note_info_panel(const KitContext& kit, const DemoPanelContext& context) {
     if (no_note(kit, context, "info", "Open a note to see its words, links and tags.")) return;
     const NoteCounts counts = count_note(*context.text);
     std::string title = context.index ? note_title(*context.index, *context.note).value_or("") : "";
-    if (title.empty()) title = file_stem_text(*context.note);
+    if (title.empty()) title = demo_stem_text(*context.note);
     std::string subtitle = "The vault";
     if (context.vault) {
         if (std::optional<std::string> inside = vault_path_of(*context.vault, context.note->parent_path())) {
@@ -228,7 +228,7 @@ std::vector<commands::SectionItem> pinned_section_items(const WrittenFiles& writ
     for (const std::filesystem::path& path : written) {
         commands::SectionItem child;
         child.key = path.string();
-        child.label = file_stem_text(path);
+        child.label = demo_stem_text(path);
         child.target = {commands::ItemTarget::Kind::Path, path.string()};
         children.push_back(std::move(child));
     }

@@ -26,7 +26,7 @@ std::string random_id() {
 
 bool is_linear(std::string_view type) { return type == "arrow" || type == "line"; }
 
-Json optional_text(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+Json optional_json(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
 Json element_json(const DrawingElement& e) {
     Json j;
@@ -61,8 +61,8 @@ Json element_json(const DrawingElement& e) {
         j["lastCommittedPoint"] = nullptr;
         j["startBinding"] = nullptr;
         j["endBinding"] = nullptr;
-        j["startArrowhead"] = optional_text(e.start_arrowhead);
-        j["endArrowhead"] = optional_text(e.end_arrowhead);
+        j["startArrowhead"] = optional_json(e.start_arrowhead);
+        j["endArrowhead"] = optional_json(e.end_arrowhead);
     }
     if (e.type == "text") {
         j["text"] = e.text;

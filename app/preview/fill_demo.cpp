@@ -21,14 +21,14 @@
 namespace tavrik {
 namespace {
 
-void open_file(App& app, const std::filesystem::path& path, double now) { open_document(app, path, true, {}, now); }
+void open_in_tab(App& app, const std::filesystem::path& path, double now) { open_document(app, path, true, {}, now); }
 
 void open_every(App& app, const WrittenFiles& written, double now) {
-    for (const std::filesystem::path& path : written) open_file(app, path, now);
+    for (const std::filesystem::path& path : written) open_in_tab(app, path, now);
 }
 
 void open_last(App& app, const WrittenFiles& written, double now) {
-    if (!written.empty()) open_file(app, written.back(), now);
+    if (!written.empty()) open_in_tab(app, written.back(), now);
 }
 
 void post_sample_notices(App& app) {
@@ -203,7 +203,7 @@ void fill_demo(App& app, const std::optional<PreviewScene>& scene, const Written
             return;
         case SceneKind::Template:
             if (written.size() != 2) return;
-            open_file(app, written.front(), now);
+            open_in_tab(app, written.front(), now);
             if (app.current_note && *app.current_note < app.notes.size()) {
                 start_template(app, written[1], template_target::OpenTab{app.notes[*app.current_note].tab_id},
                                std::nullopt, now);
@@ -211,7 +211,7 @@ void fill_demo(App& app, const std::optional<PreviewScene>& scene, const Written
             return;
         case SceneKind::Canvas:
             for (const std::filesystem::path& path : written) {
-                if (mdtext::equals_ignore_ascii_case(path.extension().string(), ".canvas")) open_file(app, path, now);
+                if (mdtext::equals_ignore_ascii_case(path.extension().string(), ".canvas")) open_in_tab(app, path, now);
             }
             return;
         case SceneKind::Tabs:

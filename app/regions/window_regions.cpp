@@ -53,7 +53,7 @@ bool overlay_open(App& app) {
            app.settings_window_open;
 }
 
-bool inside_vault(const App& app, const std::filesystem::path& path) {
+bool in_vault_folder(const App& app, const std::filesystem::path& path) {
     return app.vault_path && vault::starts_with_components(path, *app.vault_path);
 }
 
@@ -323,14 +323,14 @@ void run_sidebar_actions(App& app, const std::vector<SidebarAction>& actions, do
             const std::filesystem::path path(open->path);
             // Ctrl held opens it in a tab of its own, as the new-tab flag does.
             const bool keep = open->keep || sidebar_input(app).command_held;
-            if (inside_vault(app, path)) open_document(app, path, keep, OpenOptions{}, now);
+            if (in_vault_folder(app, path)) open_document(app, path, keep, OpenOptions{}, now);
         } else if (const auto* file = std::get_if<OpenFile>(&action)) {
             const std::filesystem::path path(file->path);
-            if (inside_vault(app, path)) open_vault_file(app, path, now);
+            if (in_vault_folder(app, path)) open_vault_file(app, path, now);
         } else if (const auto* made = std::get_if<NewNote>(&action)) {
             if (!app.vault_path) continue;
             std::filesystem::path folder = *app.vault_path;
-            if (made->folder && inside_vault(app, *made->folder)) folder = *made->folder;
+            if (made->folder && in_vault_folder(app, *made->folder)) folder = *made->folder;
             (void)create_and_open(app, folder / "Untitled.md", "", true, now);
         } else if (std::holds_alternative<HideSidebar>(action)) {
             app.sidebar_shown = false;

@@ -10,6 +10,7 @@
 #include "app/documents/document_files.h"
 #include "app/documents/note_tabs.h"
 #include "app/record/app.h"
+#include "core/dates/dates.h"
 #include "core/vault/index_queries.h"
 #include "core/history/history_store.h"
 #include "core/markdown/tags.h"
@@ -24,7 +25,7 @@
 namespace tavrik {
 namespace {
 
-std::string counted(std::size_t n, std::string_view one, std::string_view many) {
+std::string one_or_many(std::size_t n, std::string_view one, std::string_view many) {
     return std::string(n == 1 ? one : many);
 }
 
@@ -63,12 +64,6 @@ std::vector<TextEdit> tag_edits(std::string_view text, std::string_view old_tag,
 std::optional<std::filesystem::path> disk_vault_folder(const App& app) {
     if (!app.vault_path || !app.fs || !app.fs->is_on_disk()) return std::nullopt;
     return app.vault_path;
-}
-
-std::uint64_t unix_seconds_now() {
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
 }
 
 // The corpus notes a pattern may match: those holding the literal pieces any match needs
@@ -233,8 +228,8 @@ std::string summary_line(const App& app, const ReplaceAllDialog& d) {
         if (!app.corpus_ready) return "Reading your notes…";
         if (d.query.empty()) return "Type what to find.";
         if (action_enabled(d))
-            return std::to_string(hits) + " " + counted(hits, "match", "matches") + " in " + std::to_string(notes) +
-                   " " + counted(notes, "note", "notes") + ".";
+            return std::to_string(hits) + " " + one_or_many(hits, "match", "matches") + " in " + std::to_string(notes) +
+                   " " + one_or_many(notes, "note", "notes") + ".";
         return "Found in no note.";
     }
     if (action_enabled(d)) {
@@ -243,11 +238,11 @@ std::string summary_line(const App& app, const ReplaceAllDialog& d) {
         const bool known = std::any_of(app.tags.begin(), app.tags.end(),
                                        [&](const std::string& t) { return vault::equals_ascii_nocase(t, name); });
         if (known && !vault::equals_ascii_nocase(name, d.with_text)) tail = " #" + name + " is a tag already, so the two become one.";
-        return std::to_string(hits) + " " + counted(hits, "place", "places") + " in " + std::to_string(notes) + " " +
-               counted(notes, "note", "notes") + " become #" + name + "." + tail;
+        return std::to_string(hits) + " " + one_or_many(hits, "place", "places") + " in " + std::to_string(notes) + " " +
+               one_or_many(notes, "note", "notes") + " become #" + name + "." + tail;
     }
     const std::size_t tagged = d.tagged_notes.size();
-    return "#" + d.with_text + " is in " + std::to_string(tagged) + " " + counted(tagged, "note", "notes") +
+    return "#" + d.with_text + " is in " + std::to_string(tagged) + " " + one_or_many(tagged, "note", "notes") +
            ". Type its new name.";
 }
 
@@ -266,7 +261,7 @@ std::string action_label(const ReplaceAllDialog& d) {
     const std::string verb = d.replace_mode ? "Replace" : "Rename";
     if (!action_enabled(d)) return verb;
     const std::size_t notes = note_count(d);
-    return verb + " in " + std::to_string(notes) + " " + counted(notes, "note", "notes");
+    return verb + " in " + std::to_string(notes) + " " + one_or_many(notes, "note", "notes");
 }
 
 void run_rewrite(App& app, const ReplaceAllDialog& d, double now) {
@@ -325,7 +320,7 @@ void run_rewrite(App& app, const ReplaceAllDialog& d, double now) {
             if (vault_path_in(app, path)) update_note_entry(app.index, path, new_text);
         } else {
             std::optional<std::string> inside = vault_path_in(app, path);
-            if (inside && store) (void)store->save_version(*inside, *text, unix_seconds_now(), true);
+            if (inside && store) (void)store->save_version(*inside, *text, unix_now(), true);
             if (!write_file(app, path, new_text)) {
                 ++failed;
                 continue;
@@ -341,9 +336,9 @@ void run_rewrite(App& app, const ReplaceAllDialog& d, double now) {
     for (TagCount& tag : sorted_tags(app.index)) app.tags.push_back(std::move(tag.name));
     if (d.replace_mode) app.corpus_wanted = true;
     std::string status = d.replace_mode
-                             ? "Replaced in " + std::to_string(changed) + " " + counted(changed, "note", "notes")
+                             ? "Replaced in " + std::to_string(changed) + " " + one_or_many(changed, "note", "notes")
                              : "Renamed #" + d.with_text + " to #" + name + " in " + std::to_string(changed) + " " +
-                                   counted(changed, "note", "notes");
+                                   one_or_many(changed, "note", "notes");
     if (failed > 0) status += "; " + std::to_string(failed) + " couldn't be written, and are as they were";
     set_status(app, std::move(status), now);
 }

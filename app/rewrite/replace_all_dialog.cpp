@@ -20,7 +20,7 @@ namespace {
 
 Icon named(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
 
-void gap(float height) { allocate_rect(available_width(), height); }
+void vertical_gap(float height) { allocate_rect(available_width(), height); }
 
 constexpr float kListHeight = 260.0f;
 constexpr float kRowGap = 4.0f;
@@ -58,7 +58,7 @@ void matches_list(const KitContext& kit, const ReplaceAllDialog& d) {
             card.subtitle = m.path_text;
             for (const MatchLine& line : m.lines) card.lines.push_back(card_line(kit, line));
             note_link_row(std::move(card));
-            gap(kRowGap);
+            vertical_gap(kRowGap);
         }
     });
     if (d.matches.size() > kListedNotes)
@@ -78,14 +78,14 @@ void replace_all_body(const App& app, const KitContext& kit, ReplaceAllDialog& d
                                .placeholder = d.replace_mode ? "What to find" : "Its new name",
                                .height = 30.0f});
     if (d.replace_mode) {
-        gap(6.0f);
+        vertical_gap(6.0f);
         text_input(TextInputParams{.icon = named("rename"),
                                    .kit = kit,
                                    .id = id_with(dialog, "with"),
                                    .buffer = d.with_text,
                                    .placeholder = "What to put in its place",
                                    .height = 30.0f});
-        gap(4.0f);
+        vertical_gap(4.0f);
         bool match_case = d.match_case;
         bool pattern = d.use_pattern;
         switch_row(kit, {}, "Match case", "Only where it's written in this case", match_case);
@@ -93,9 +93,9 @@ void replace_all_body(const App& app, const KitContext& kit, ReplaceAllDialog& d
         d.match_case = match_case;
         d.use_pattern = pattern;
     }
-    gap(8.0f);
+    vertical_gap(8.0f);
     hint_text(kit, summary_line(app, d), kit.theme.text_faint, {});
-    gap(6.0f);
+    vertical_gap(6.0f);
     matches_list(kit, d);
 }
 

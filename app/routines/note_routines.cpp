@@ -1,6 +1,7 @@
 #include "app/routines/note_routines.h"
 
 #include "app/documents/document_files.h"
+#include "app/text/ascii_trim.h"
 #include "core/daily/daily_note.h"
 #include "core/markdown/tags.h"
 #include "core/text/rope.h"
@@ -9,18 +10,6 @@
 #include "core/vault/vault_tree.h"
 
 namespace tavrik {
-namespace {
-
-std::string_view trimmed(std::string_view s) {
-    const char* space = " \t\r\n\f\v";
-    const std::size_t first = s.find_first_not_of(space);
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = s.find_last_not_of(space);
-    return s.substr(first, last - first + 1);
-}
-
-}  // namespace
-
 std::vector<LinkEdit> link_edits_for_move(std::vector<NoteLink> links, const LinkLookup& lookup,
                                           const std::filesystem::path& note,
                                           const std::function<std::optional<std::filesystem::path>(
@@ -80,10 +69,10 @@ std::vector<NoteText> notes_for_rename(const App& app, const std::vector<std::fi
 }
 
 std::string outline_title(std::string_view line) {
-    std::string_view t = trimmed(line);
+    std::string_view t = trim_ascii_space(line);
     while (!t.empty() && t.front() == '#') t.remove_prefix(1);
     while (!t.empty() && t.back() == '#') t.remove_suffix(1);
-    return std::string(trimmed(t));
+    return std::string(trim_ascii_space(t));
 }
 
 std::vector<OutlineTitle> outline_titles(const Rope& text, const std::vector<std::pair<std::size_t, std::uint8_t>>& headings) {

@@ -16,6 +16,7 @@
 #include "app/cells/process_cells.h"
 #include "app/crash/crash_hook.h"
 #include "app/preview/preview_vault.h"
+#include "app/text/count_text.h"
 #include "ui/settings/session_file.h"
 #include "ui/settings/settings_store.h"
 #include "app/timing/timing_seam.h"
@@ -34,12 +35,6 @@ void report_stall(const std::string& report) { log_at(LogLevel::Error, "tavrik_a
 
 // Staged and failed updates are looked at by the self-updater, which this build does not have.
 void check_pending_update() { note_not_in_build("self-update"); }
-
-std::string whole(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.0f", v);
-    return buffer;
-}
 
 }  // namespace
 
@@ -71,7 +66,7 @@ void apply_session_window(WindowOptions& options, const SessionWindow& window) {
 
 std::optional<std::string> slow_close_message(double ms) {
     if (ms <= kSlowCloseMs) return std::nullopt;
-    return "The window took " + whole(ms) + " ms to close after tavrik quit";
+    return "The window took " + whole_number_text(ms) + " ms to close after tavrik quit";
 }
 
 std::string renderer_label_text(const std::string& renderer) { return renderer + " (OpenGL)"; }

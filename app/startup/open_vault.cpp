@@ -29,9 +29,6 @@
 namespace tavrik {
 namespace {
 
-constexpr std::string_view kTarget = "tavrik_app::app";
-constexpr std::string_view kSealedIndexPath = ".tavrik/index.tdx";
-
 std::string location_label(const std::filesystem::path& location) {
     std::filesystem::path name = location.filename();
     if (name.empty() || name == "." || name == "..") return vault::lossy_utf8(location.native());
@@ -98,11 +95,11 @@ void start_version_cleanup(const App& app, std::uint64_t now) {
         std::thread([store = std::move(store), now] {
             Result<std::uint64_t> gone = maybe_tidy(store, now);
             if (gone && *gone > 0) {
-                log_at(LogLevel::Info, kTarget, "Let go of old versions nothing needs gone=" + std::to_string(*gone));
+                log_at(LogLevel::Info, kAppLogTarget, "Let go of old versions nothing needs gone=" + std::to_string(*gone));
             }
         }).detach();
     } catch (const std::system_error& e) {
-        log_at(LogLevel::Warn, kTarget, std::string("Couldn't start the version clean-up: ") + e.what());
+        log_at(LogLevel::Warn, kAppLogTarget, std::string("Couldn't start the version clean-up: ") + e.what());
     }
 }
 
@@ -130,7 +127,7 @@ std::size_t tidy_vault_trash(const std::shared_ptr<Fs>& fs, RecycleBin& bin, std
             if (FsResult<void> removed = delete_from_trash(*fs, item.name); !removed) error = removed.error();
         }
         if (error) {
-            log_at(LogLevel::Warn, kTarget,
+            log_at(LogLevel::Warn, kAppLogTarget,
                    "Couldn't let go of " + item.origin + " from Recently deleted: " + *error);
             continue;
         }
@@ -141,7 +138,7 @@ std::size_t tidy_vault_trash(const std::shared_ptr<Fs>& fs, RecycleBin& bin, std
 }
 
 void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr<Fs> fs, double now) {
-    log_at(LogLevel::Info, kTarget, "Opened vault " + location_label(location));
+    log_at(LogLevel::Info, kAppLogTarget, "Opened vault " + location_label(location));
     if (app.vault_path) save_workspace(app);
     close_previous_tabs(app);
     app.vault_state.expanded_folders.clear();
@@ -163,7 +160,7 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     if (app.fs->is_on_disk()) {
         // Leftovers of writes a crash cut short; a young one may still be another process's write.
         if (std::size_t removed = remove_stale_write_temporaries(location)) {
-            log_at(LogLevel::Info, kTarget,
+            log_at(LogLevel::Info, kAppLogTarget,
                    "Removed " + std::to_string(removed) + " unfinished write file(s) from " + location_label(location));
         }
     }

@@ -16,11 +16,9 @@
 namespace tavrik {
 namespace {
 
-constexpr std::string_view kTarget = "tavrik_app::app";
+std::string plain_file_name(const std::filesystem::path& path) { return path.filename().string(); }
 
-std::string file_name(const std::filesystem::path& path) { return path.filename().string(); }
-
-VaultOpenResult failed(const std::filesystem::path& path, std::string error, bool wrong = false) {
+VaultOpenResult open_failed(const std::filesystem::path& path, std::string error, bool wrong = false) {
     return {path, nullptr, wrong, std::move(error)};
 }
 
@@ -61,9 +59,9 @@ std::string unlock_failure_text(const UnlockResult& result) {
 UnlockResult unlock_sealed_vault(const std::filesystem::path& path, std::string_view passphrase) {
     auto unreadable = [](std::string message) { return UnlockResult{nullptr, UnlockFailure::Unreadable, std::move(message)}; };
     FsResult<std::string> file = read_disk_file(path);
-    if (!file) return unreadable(file_name(path) + " couldn't be read: " + file.error());
+    if (!file) return unreadable(plain_file_name(path) + " couldn't be read: " + file.error());
     Result<VaultHead> head = parse_vault_head(*file);
-    if (!head) return unreadable(file_name(path) + " couldn't be read: " + head.error());
+    if (!head) return unreadable(plain_file_name(path) + " couldn't be read: " + head.error());
     Result<VaultKey> key = derive_vault_key(passphrase, head->salt, head->kdf);
     if (!key) return unreadable(key.error());
     std::optional<VaultKey> data = unwrap_key(head->passphrase_slot, *key);
@@ -78,9 +76,9 @@ UnlockResult unlock_sealed_vault(const std::filesystem::path& path, std::string_
 VaultOpenResult create_sealed_vault(const std::filesystem::path& path, std::string_view passphrase,
                                     const KdfParams& params) {
     struct stat st{};
-    if (::lstat(path.c_str(), &st) == 0) return failed(path, file_name(path) + " is already there");
+    if (::lstat(path.c_str(), &st) == 0) return open_failed(path, plain_file_name(path) + " is already there");
     Result<std::shared_ptr<SealedVault>> vault = create_vault_file(path, passphrase, params);
-    if (!vault) return failed(path, vault.error());
+    if (!vault) return open_failed(path, vault.error());
     return {path, std::move(*vault), false, {}};
 }
 
@@ -91,8 +89,8 @@ void unlock_vault(App& app, const std::filesystem::path& path, SecretText passph
         UnlockResult unlocked = unlock_sealed_vault(path, secret->view());
         secret->wipe();
         if (unlocked.vault) return VaultOpenResult{path, std::move(unlocked.vault), false, {}};
-        if (unlocked.failure == UnlockFailure::WrongPassphrase) return failed(path, {}, true);
-        return failed(path, unlock_failure_text(unlocked));
+        if (unlocked.failure == UnlockFailure::WrongPassphrase) return open_failed(path, {}, true);
+        return open_failed(path, unlock_failure_text(unlocked));
     });
 }
 
@@ -147,7 +145,7 @@ void take_vault_worker_results(App& app, double now) {
                     }
                 } else {
                     std::string text = result.wrong_passphrase ? std::string("the passphrase is wrong") : result.error;
-                    log_at(LogLevel::Error, kTarget, "Couldn't open the vault " + result.path.string() + ": " + text);
+                    log_at(LogLevel::Error, kAppLogTarget, "Couldn't open the vault " + result.path.string() + ": " + text);
                     post_warning(app, "That vault couldn't be opened", std::move(text), now);
                     // An unlock asks again, over whatever dialog is up; a vault that couldn't be
                     // made has nothing to unlock.
@@ -173,7 +171,7 @@ void take_vault_worker_results(App& app, double now) {
                 set_status(app, "Passphrase changed", now);
                 post_notice(app.notices.sender, std::move(notice));
             } else if (got.value) {
-                log_at(LogLevel::Error, kTarget, "Couldn't change the passphrase: " + *got.value->error);
+                log_at(LogLevel::Error, kAppLogTarget, "Couldn't change the passphrase: " + *got.value->error);
                 post_warning(app, "Passphrase not changed", *got.value->error, now);
             }
         }

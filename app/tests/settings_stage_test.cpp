@@ -18,25 +18,23 @@
 namespace tavrik {
 namespace {
 
-using namespace settings_action;
-
 TEST(SettingsActionText, NamesTheVariantAndQuotesItsTexts) {
     const std::vector<std::pair<SettingsAction, std::string>> cases = {
         {settings_action::Close{}, "Close"},
-        {OpenUrl{"https://example.org/a"}, "OpenUrl(\"https://example.org/a\")"},
-        {AllowPlugins{true}, "AllowPlugins(true)"},
-        {AllowPluginHere{"ann.tools", false}, "AllowPluginHere(\"ann.tools\", false)"},
-        {PickFont{true}, "PickFont(Code)"},
-        {SetColor{"accent", Color32::rgb(0x12, 0x34, 0x56)}, "SetColor(\"accent\", #123456)"},
-        {PluginSettingChanged{"ann.tools", "depth"}, "PluginSettingChanged(\"ann.tools\", \"depth\")"},
+        {settings_action::OpenUrl{"https://example.org/a"}, "OpenUrl(\"https://example.org/a\")"},
+        {settings_action::AllowPlugins{true}, "AllowPlugins(true)"},
+        {settings_action::AllowPluginHere{"ann.tools", false}, "AllowPluginHere(\"ann.tools\", false)"},
+        {settings_action::PickFont{true}, "PickFont(Code)"},
+        {settings_action::SetColor{"accent", Color32::rgb(0x12, 0x34, 0x56)}, "SetColor(\"accent\", #123456)"},
+        {settings_action::PluginSettingChanged{"ann.tools", "depth"}, "PluginSettingChanged(\"ann.tools\", \"depth\")"},
         {settings_action::Run{commands::Command::QuickOpen}, "Run(quick_open)"},
-        {ReloadPlugin{"x"}, "ReloadPlugin(\"x\")"},
+        {settings_action::ReloadPlugin{"x"}, "ReloadPlugin(\"x\")"},
     };
     for (const auto& [action, text] : cases) EXPECT_EQ(settings_action_text(action), text);
 }
 
 TEST(SettingsActionText, OnlyActionsPastFiveMsAreReportedAndOnlyInDeveloperMode) {
-    const SettingsAction action = SaveTheme{"Dusk"};
+    const SettingsAction action = settings_action::SaveTheme{"Dusk"};
     EXPECT_FALSE(slow_settings_report(action, 5.0, true));
     EXPECT_EQ(slow_settings_report(action, 5.1, true), "Slow in Settings: SaveTheme(\"Dusk\") took 5.1 ms");
     EXPECT_FALSE(slow_settings_report(action, 900.0, false));
@@ -55,9 +53,9 @@ struct SettingsStage : AppFixture {
 
 TEST_F(SettingsStage, OnlyWebAndMailAddressesLeaveForTheDesktop) {
     for (const std::string url : {"https://example.org", "http://example.org", "mailto:a@example.org"})
-        settings_page_actions(*app, OpenUrl{url}, 1.0);
+        settings_page_actions(*app, settings_action::OpenUrl{url}, 1.0);
     for (const std::string url : {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "no scheme"})
-        settings_page_actions(*app, OpenUrl{url}, 1.0);
+        settings_page_actions(*app, settings_action::OpenUrl{url}, 1.0);
     const std::vector<RecordingShell::Call> calls = shell->calls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].target, "https://example.org");
@@ -93,18 +91,18 @@ TEST_F(SettingsStage, TheWindowIsDrawnWhileOpenAndItsCloseGivesTheEditorTheKeys)
 }
 
 TEST_F(SettingsStage, CopiesAndHomeFoldersNeedAHome) {
-    settings_page_actions(*app, Copy{"tavrik 0.2"}, 1.0);
+    settings_page_actions(*app, settings_action::Copy{"tavrik 0.2"}, 1.0);
     EXPECT_EQ(clipboard->text(), "tavrik 0.2");
 
     ASSERT_TRUE(app->config_home);
-    settings_page_actions(*app, OpenLogsFolder{}, 1.0);
+    settings_page_actions(*app, settings_action::OpenLogsFolder{}, 1.0);
     ASSERT_EQ(shell->calls().size(), 1u);
     EXPECT_EQ(shell->calls()[0].target, (*app->config_home / "logs").string());
 
     app->config_home.reset();
     clipboard->set_text("before");
-    settings_page_actions(*app, CopyIconNames{}, 1.0);
-    settings_page_actions(*app, OpenThemesFolder{}, 1.0);
+    settings_page_actions(*app, settings_action::CopyIconNames{}, 1.0);
+    settings_page_actions(*app, settings_action::OpenThemesFolder{}, 1.0);
     EXPECT_EQ(clipboard->text(), "before");
     EXPECT_EQ(shell->calls().size(), 1u);
 }
@@ -112,7 +110,7 @@ TEST_F(SettingsStage, CopiesAndHomeFoldersNeedAHome) {
 TEST_F(SettingsStage, TheDailyTemplateIsMadeOnceThenOpened) {
     app->settings.daily_template = "Templates/Day";
     open_settings_window(*app);
-    settings_page_actions(*app, CreateDailyTemplate{}, 1.0);
+    settings_page_actions(*app, settings_action::CreateDailyTemplate{}, 1.0);
     EXPECT_FALSE(settings_window_shown(*app));
     const std::filesystem::path made = vault / "Templates" / "Day.md";
     ASSERT_TRUE(std::filesystem::exists(made));
@@ -120,12 +118,12 @@ TEST_F(SettingsStage, TheDailyTemplateIsMadeOnceThenOpened) {
               "# {{date:dddd, MMMM D, YYYY}}\n\nYesterday: [[{{yesterday}}]] · Tomorrow: [[{{tomorrow}}]]\n\n"
               "## Tasks\n\n- [ ] \n\n## Notes\n\n");
     testing_app::write_file(made, "mine\n");
-    settings_page_actions(*app, CreateDailyTemplate{}, 2.0);
+    settings_page_actions(*app, settings_action::CreateDailyTemplate{}, 2.0);
     EXPECT_EQ(testing_app::read_file(made), "mine\n");
 
     // A template named outside the vault is not written.
     app->settings.daily_template = "../Escaped";
-    settings_page_actions(*app, CreateDailyTemplate{}, 3.0);
+    settings_page_actions(*app, settings_action::CreateDailyTemplate{}, 3.0);
     EXPECT_FALSE(std::filesystem::exists(homes.root / "Escaped.md"));
 }
 

@@ -11,8 +11,6 @@
 namespace tavrik {
 namespace {
 
-constexpr std::string_view kTarget = "tavrik_app::app";
-
 Result<void> keep_or_forget(App& app, SealedVault& vault, bool keep, double now) {
     const std::string account = kept_key_account(sealed_vault_id(vault));
     std::shared_ptr<SecretStore> secrets = secret_store(app, now);
@@ -39,14 +37,14 @@ void seal_after_save(App& app, double now) {
     if (!app.fs || (!app.fs->as_sealed() && !app.fs->as_remote())) return;
     if (!wait_for_state_writes(std::chrono::steady_clock::now() + kSealWait)) {
         app.vault_state.seal_owed = true;
-        log_at(LogLevel::Warn, kTarget, "Couldn't seal the vault: its state files are still being written");
+        log_at(LogLevel::Warn, kAppLogTarget, "Couldn't seal the vault: its state files are still being written");
         post_warning(app, "Vault not saved", "This vault couldn't be written: its state files are still being written",
                      now);
         return;
     }
     if (FsResult<void> flushed = app.fs->flush(); !flushed) {
         app.vault_state.seal_owed = true;
-        log_at(LogLevel::Warn, kTarget, "Couldn't seal the vault: " + flushed.error());
+        log_at(LogLevel::Warn, kAppLogTarget, "Couldn't seal the vault: " + flushed.error());
         post_warning(app, "Vault not saved", "This vault couldn't be written: " + flushed.error(), now);
         return;
     }
@@ -58,7 +56,7 @@ void change_vault_keep(App& app, bool keep, double now) {
     std::shared_ptr<SealedVault> vault = app.fs->as_sealed();
     if (!vault) return;
     if (Result<void> changed = keep_or_forget(app, *vault, keep, now); !changed) {
-        log_at(LogLevel::Warn, kTarget, "Couldn't change what this computer keeps for the vault: " + changed.error());
+        log_at(LogLevel::Warn, kAppLogTarget, "Couldn't change what this computer keeps for the vault: " + changed.error());
         post_warning(app, "Nothing was changed", changed.error(), now);
     }
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "app/file_dialogs/file_dialogs.h"
+#include "app/notes_ops/note_targets.h"
 #include "app/record/app.h"
 #include "app/vault/switch_vault.h"
 
@@ -17,11 +18,6 @@ std::optional<std::filesystem::path> start_folder(const App& app) {
     if (::lstat(app.vault_path->c_str(), &st) != 0 || S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)) return app.vault_path;
     if (!app.vault_path->has_parent_path()) return std::nullopt;
     return app.vault_path->parent_path();
-}
-
-Dialogs& dialogs_of(App& app) {
-    if (!app.dialogs) app.dialogs = system_dialogs();
-    return *app.dialogs;
 }
 
 }  // namespace

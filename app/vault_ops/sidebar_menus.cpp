@@ -30,8 +30,8 @@ namespace {
 namespace na = note_action;
 using Path = std::filesystem::path;
 
-MenuEntry item(std::string label, ItemAction action, std::optional<std::string> icon,
-               std::optional<std::string> hint = std::nullopt, bool danger = false) {
+MenuEntry tree_item(std::string label, ItemAction action, std::optional<std::string> icon,
+                    std::optional<std::string> hint = std::nullopt, bool danger = false) {
     MenuItem made;
     made.label = std::move(label);
     made.second = std::move(hint);
@@ -41,7 +41,7 @@ MenuEntry item(std::string label, ItemAction action, std::optional<std::string> 
     return MenuEntry{std::move(made)};
 }
 
-MenuEntry separator() { return MenuEntry{MenuSeparator{}}; }
+MenuEntry tree_separator() { return MenuEntry{MenuSeparator{}}; }
 
 std::optional<std::string> chord(const ChordOf& chord_of, std::string_view command) {
     if (!chord_of) return std::nullopt;
@@ -50,7 +50,7 @@ std::optional<std::string> chord(const ChordOf& chord_of, std::string_view comma
 
 bool is_note(const Path& path) { return is_note_path(path.generic_string()); }
 
-bool in_vault(const App& app, const Path& path) {
+bool in_open_vault(const App& app, const Path& path) {
     return app.vault_path && vault::starts_with_components(path, *app.vault_path);
 }
 
@@ -104,78 +104,78 @@ std::vector<MenuEntry> item_menu_entries(const App& app, const Path& path, bool 
     const Path here = folder || !path.has_parent_path() ? path : path.parent_path();
 
     if (file && !note) {
-        out.push_back(item("Open", na::OpenFile{path}, "reveal"));
+        out.push_back(tree_item("Open", na::OpenFile{path}, "reveal"));
         // Plugins offer no openers in this build, so "Open in …" rows never show.
     }
-    if (note) out.push_back(item("Open in new tab", na::OpenInNewTab{path}, "plus"));
-    if (file) out.push_back(separator());
+    if (note) out.push_back(tree_item("Open in new tab", na::OpenInNewTab{path}, "plus"));
+    if (file) out.push_back(tree_separator());
     if (file && is_template(app, path)) {
-        out.push_back(item("New note from this template", na::NewNoteFromThisTemplate{path}, "new-note"));
-        out.push_back(item("Use for new notes in\u2026", na::UseTemplateForFolder{path}, "folder-open"));
-        out.push_back(separator());
+        out.push_back(tree_item("New note from this template", na::NewNoteFromThisTemplate{path}, "new-note"));
+        out.push_back(tree_item("Use for new notes in\u2026", na::UseTemplateForFolder{path}, "folder-open"));
+        out.push_back(tree_separator());
     }
     if (folder) {
         std::optional<Path> folder_note;
         if (app.fs) folder_note = find_folder_note(*app.fs, path);
         if (folder_note) {
-            out.push_back(item("Open folder note", na::OpenFolderNote{*folder_note}, "file"));
+            out.push_back(tree_item("Open folder note", na::OpenFolderNote{*folder_note}, "file"));
         } else {
-            out.push_back(item("Create folder note", na::CreateFolderNote{path}, "new-note"));
+            out.push_back(tree_item("Create folder note", na::CreateFolderNote{path}, "new-note"));
         }
         if (!folder_note || !note_has_waypoint(app.index, *folder_note))
-            out.push_back(item("Add waypoint", na::AddWaypoint{path}, "list"));
-        out.push_back(separator());
+            out.push_back(tree_item("Add waypoint", na::AddWaypoint{path}, "list"));
+        out.push_back(tree_separator());
     }
-    out.push_back(item("New note here", na::NewNoteHere{here}, "new-note"));
+    out.push_back(tree_item("New note here", na::NewNoteHere{here}, "new-note"));
     if (template_holds_notes(app))
-        out.push_back(item("New note from template\u2026", na::NewNoteFromTemplateHere{here}, "file"));
-    out.push_back(item("New canvas here", na::NewCanvasHere{here}, "canvas"));
-    out.push_back(item("New drawing here", na::NewDrawingHere{here}, "pen"));
-    out.push_back(item("New folder here", na::NewFolderHere{here}, "new-folder"));
+        out.push_back(tree_item("New note from template\u2026", na::NewNoteFromTemplateHere{here}, "file"));
+    out.push_back(tree_item("New canvas here", na::NewCanvasHere{here}, "canvas"));
+    out.push_back(tree_item("New drawing here", na::NewDrawingHere{here}, "pen"));
+    out.push_back(tree_item("New folder here", na::NewFolderHere{here}, "new-folder"));
     if (has_manual_order(app, here)) {
-        out.push_back(separator());
-        out.push_back(item("Sort by name again", na::SortByNameAgain{here}, "list"));
+        out.push_back(tree_separator());
+        out.push_back(tree_item("Sort by name again", na::SortByNameAgain{here}, "list"));
     }
-    out.push_back(separator());
-    out.push_back(item("Rename", na::Rename{path}, "rename", chord(chord_of, "rename_note")));
-    out.push_back(item("Move to\u2026", na::MoveTo{path}, "folder-open", chord(chord_of, "note.move")));
+    out.push_back(tree_separator());
+    out.push_back(tree_item("Rename", na::Rename{path}, "rename", chord(chord_of, "rename_note")));
+    out.push_back(tree_item("Move to\u2026", na::MoveTo{path}, "folder-open", chord(chord_of, "note.move")));
     if (note) {
-        out.push_back(item("Duplicate", na::Duplicate{path}, "file"));
-        out.push_back(item("Copy its markdown", na::CopyMarkdown{path}, "copy"));
-        out.push_back(item("Copy as plain markdown", na::CopyPlainMarkdown{path}, "copy"));
-        out.push_back(item("Export as a web page\u2026", na::ExportPage{path}, std::nullopt));
-        out.push_back(item("Export as plain markdown\u2026", na::ExportMarkdown{path}, std::nullopt));
+        out.push_back(tree_item("Duplicate", na::Duplicate{path}, "file"));
+        out.push_back(tree_item("Copy its markdown", na::CopyMarkdown{path}, "copy"));
+        out.push_back(tree_item("Copy as plain markdown", na::CopyPlainMarkdown{path}, "copy"));
+        out.push_back(tree_item("Export as a web page\u2026", na::ExportPage{path}, std::nullopt));
+        out.push_back(tree_item("Export as plain markdown\u2026", na::ExportMarkdown{path}, std::nullopt));
     }
     const bool on_disk = has_disk_file(app, path);
-    if (file && !on_disk) out.push_back(item("Save a copy\u2026", na::SaveCopy{path}, "file"));
+    if (file && !on_disk) out.push_back(tree_item("Save a copy\u2026", na::SaveCopy{path}, "file"));
     if (on_disk) {
-        out.push_back(item("Copy path", na::CopyPath{path}, "link"));
-        out.push_back(item("Show in folder", na::ShowInFolder{path}, "reveal"));
+        out.push_back(tree_item("Copy path", na::CopyPath{path}, "link"));
+        out.push_back(tree_item("Show in folder", na::ShowInFolder{path}, "reveal"));
     }
     if (favourite(app, path)) {
-        out.push_back(item("Remove from favourites", na::SetFavourite{path, false}, "star-on"));
+        out.push_back(tree_item("Remove from favourites", na::SetFavourite{path, false}, "star-on"));
     } else {
-        out.push_back(item("Add to favourites", na::SetFavourite{path, true}, "star"));
+        out.push_back(tree_item("Add to favourites", na::SetFavourite{path, true}, "star"));
     }
     if (hidden(app, path)) {
-        out.push_back(item("Show in sidebar", na::SetHidden{path, false}, "eye"));
+        out.push_back(tree_item("Show in sidebar", na::SetHidden{path, false}, "eye"));
     } else {
-        out.push_back(item("Hide from sidebar", na::SetHidden{path, true}, "eye-off"));
+        out.push_back(tree_item("Hide from sidebar", na::SetHidden{path, true}, "eye-off"));
     }
     const std::string target = app.vault_path ? vault_path_of(*app.vault_path, path).value_or("") : std::string();
     std::vector<MenuEntry> plugin_rows = heading_menu_items(zone_entries(app), plugin_presence(app),
                                                             folder ? "folder" : note ? "note" : "file", std::nullopt, target);
     for (MenuEntry& e : plugin_rows) out.push_back(std::move(e));
-    out.push_back(item("Delete", na::AskMoveToTrash{path}, "trash", chord(chord_of, "trash_note"), true));
-    out.push_back(item("Delete permanently\u2026", na::AskDeletePermanently{path}, std::nullopt,
+    out.push_back(tree_item("Delete", na::AskMoveToTrash{path}, "trash", chord(chord_of, "trash_note"), true));
+    out.push_back(tree_item("Delete permanently\u2026", na::AskDeletePermanently{path}, std::nullopt,
                        chord(chord_of, "note.delete_forever"), true));
     return out;
 }
 
 std::vector<MenuEntry> tag_menu_entries(const App& app, std::string_view tag) {
     std::vector<MenuEntry> out;
-    out.push_back(item("Notes tagged #" + std::string(tag), na::NotesTagged{std::string(tag)}, "search"));
-    out.push_back(item("Rename tag\u2026", na::RenameTag{std::string(tag)}, "rename"));
+    out.push_back(tree_item("Notes tagged #" + std::string(tag), na::NotesTagged{std::string(tag)}, "search"));
+    out.push_back(tree_item("Rename tag\u2026", na::RenameTag{std::string(tag)}, "rename"));
     append_plugin_items(out, heading_menu_items(zone_entries(app), plugin_presence(app), "tag", std::nullopt, tag));
     return out;
 }
@@ -192,29 +192,29 @@ std::vector<MenuEntry> built_in_heading_entries(const App& app, std::string_view
     std::vector<MenuEntry> out;
     if (section != "notes" || !app.vault_path) return out;
     const Path& root = *app.vault_path;
-    out.push_back(item("New note", na::NewNoteHere{root}, "new-note"));
-    if (template_holds_notes(app)) out.push_back(item("New note from template\u2026", na::NewNoteFromTemplateHere{root}, "file"));
-    out.push_back(item("New canvas", na::NewCanvasHere{root}, "canvas"));
-    out.push_back(item("New drawing", na::NewDrawingHere{root}, "pen"));
-    out.push_back(item("New folder", na::NewFolderHere{root}, "new-folder"));
+    out.push_back(tree_item("New note", na::NewNoteHere{root}, "new-note"));
+    if (template_holds_notes(app)) out.push_back(tree_item("New note from template\u2026", na::NewNoteFromTemplateHere{root}, "file"));
+    out.push_back(tree_item("New canvas", na::NewCanvasHere{root}, "canvas"));
+    out.push_back(tree_item("New drawing", na::NewDrawingHere{root}, "pen"));
+    out.push_back(tree_item("New folder", na::NewFolderHere{root}, "new-folder"));
     if (has_manual_order(app, root)) {
-        out.push_back(separator());
-        out.push_back(item("Sort by name again", na::SortByNameAgain{root}, "list"));
+        out.push_back(tree_separator());
+        out.push_back(tree_item("Sort by name again", na::SortByNameAgain{root}, "list"));
     }
     if (!app.vault_state.hidden_set.empty()) {
         MenuSubmenu sub;
         sub.label = "Hidden items (" + std::to_string(app.vault_state.hidden_set.size()) + ")";
         sub.icon = "eye-off";
         if (app.settings.show_hidden) {
-            sub.entries.push_back(item("Stop showing hidden items", na::ToggleHiddenItems{}, "eye-off"));
+            sub.entries.push_back(tree_item("Stop showing hidden items", na::ToggleHiddenItems{}, "eye-off"));
         } else {
-            sub.entries.push_back(item("Show hidden items", na::ToggleHiddenItems{}, "eye"));
+            sub.entries.push_back(tree_item("Show hidden items", na::ToggleHiddenItems{}, "eye"));
         }
-        sub.entries.push_back(separator());
+        sub.entries.push_back(tree_separator());
         const std::vector<Path> paths = hidden_in_order(app);
         for (std::size_t i = 0; i < paths.size() && i < 12; ++i) {
             const bool is_dir = app.fs && is_folder(*app.fs, paths[i]);
-            sub.entries.push_back(item(display_name(app, paths[i]), na::SetHidden{paths[i], false},
+            sub.entries.push_back(tree_item(display_name(app, paths[i]), na::SetHidden{paths[i], false},
                                        is_dir ? "folder" : "file", std::string("Show again")));
         }
         out.push_back(MenuEntry{std::move(sub)});
@@ -226,8 +226,8 @@ std::vector<MenuEntry> built_in_heading_entries(const App& app, std::string_view
 std::vector<MenuEntry> new_note_menu_entries(const App& app) {
     std::vector<MenuEntry> out;
     if (!app.vault_path) return out;
-    out.push_back(item("New note", na::NewNoteHere{*app.vault_path}, "new-note"));
-    out.push_back(item("New note from template\u2026", na::NewNoteFromTemplate{}, "file"));
+    out.push_back(tree_item("New note", na::NewNoteHere{*app.vault_path}, "new-note"));
+    out.push_back(tree_item("New note from template\u2026", na::NewNoteFromTemplate{}, "file"));
     append_plugin_items(out, heading_menu_items(zone_entries(app), plugin_presence(app), "new-note", std::nullopt));
     return out;
 }
@@ -235,9 +235,9 @@ std::vector<MenuEntry> new_note_menu_entries(const App& app) {
 std::vector<MenuEntry> selection_menu_entries(const std::vector<Path>& paths) {
     std::vector<MenuEntry> out;
     const std::string n = std::to_string(paths.size());
-    out.push_back(item("Move " + n + " items to\u2026", na::MoveManyTo{paths}, "folder-open"));
-    out.push_back(separator());
-    out.push_back(item("Move " + n + " items to Trash", na::AskMoveManyToTrash{paths}, "trash", std::nullopt, true));
+    out.push_back(tree_item("Move " + n + " items to\u2026", na::MoveManyTo{paths}, "folder-open"));
+    out.push_back(tree_separator());
+    out.push_back(tree_item("Move " + n + " items to Trash", na::AskMoveManyToTrash{paths}, "trash", std::nullopt, true));
     return out;
 }
 
@@ -249,17 +249,17 @@ std::vector<MenuEntry> section_item_menu_entries(const App& app, std::string_vie
     if (section == "favourites") {
         if (!app.vault_path || !path_target) return out;
         const Path abs = *app.vault_path / Path(target.text);
-        if (is_note(abs)) out.push_back(item("Open in new tab", na::OpenInNewTab{abs}, "plus"));
-        out.push_back(item("Show in sidebar", na::ShowInSidebar{abs}, "sidebar"));
+        if (is_note(abs)) out.push_back(tree_item("Open in new tab", na::OpenInNewTab{abs}, "plus"));
+        out.push_back(tree_item("Show in sidebar", na::ShowInSidebar{abs}, "sidebar"));
         if (favourite(app, abs)) {
-            out.push_back(item("Remove from favourites", na::SetFavourite{abs, false}, "star-on"));
+            out.push_back(tree_item("Remove from favourites", na::SetFavourite{abs, false}, "star-on"));
         } else {
-            out.push_back(item("Add to favourites", na::SetFavourite{abs, true}, "star"));
+            out.push_back(tree_item("Add to favourites", na::SetFavourite{abs, true}, "star"));
         }
         return out;
     }
     if (path_target && app.vault_path && is_note_path(target.text)) {
-        out.push_back(item("Open in new tab", na::OpenInNewTab{*app.vault_path / Path(target.text)}, "plus"));
+        out.push_back(tree_item("Open in new tab", na::OpenInNewTab{*app.vault_path / Path(target.text)}, "plus"));
     }
     const std::size_t slash = section.find('/');
     if (slash != std::string_view::npos) {
@@ -335,11 +335,11 @@ bool sidebar_menus(App& app, const SidebarAction& action, const SidebarInput& in
         open_context_menu(app, section_item_menu_entries(app, menu->section, menu->item, target, keys), menu->at.x,
                           menu->at.y, now);
     } else if (const auto* ask = std::get_if<ConfirmDelete>(&action)) {
-        if (in_vault(app, ask->path)) app.pending_dialog = dialog_kind::MoveToTrash{Path(ask->path)};
+        if (in_open_vault(app, ask->path)) app.pending_dialog = dialog_kind::MoveToTrash{Path(ask->path)};
     } else if (const auto* ask = std::get_if<ConfirmDeleteMany>(&action)) {
         std::vector<Path> paths;
         for (const std::string& p : ask->paths) {
-            if (in_vault(app, p)) paths.emplace_back(p);
+            if (in_open_vault(app, p)) paths.emplace_back(p);
         }
         if (!paths.empty()) app.pending_dialog = dialog_kind::MoveManyToTrash{std::move(paths)};
     } else if (const auto* menu = std::get_if<SelectionMenu>(&action)) {

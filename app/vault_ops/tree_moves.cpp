@@ -13,13 +13,12 @@
 #include "core/vault/note_path.h"
 #include "core/vault/vault_tree.h"
 #include "fs/vault_path.h"
+#include "shared/quote.h"
 
 namespace tavrik {
 namespace {
 
-std::string curly(std::string_view text) { return "\u201c" + std::string(text) + "\u201d"; }
-
-std::string file_name_text(const std::filesystem::path& path) { return path_component_text(path.filename()); }
+std::string leaf_name_text(const std::filesystem::path& path) { return path_component_text(path.filename()); }
 
 }  // namespace
 
@@ -34,16 +33,16 @@ bool move_to_vault_top(App& app, const std::filesystem::path& item, const std::f
     const std::string label = target_label(app, folder);
     const std::filesystem::path target = folder / *name;
     if (path_exists(app.fs.get(), target)) {
-        set_status(app, label + " already has a " + curly(*name), now);
+        set_status(app, label + " already has a " + curly_quoted(*name), now);
         return false;
     }
     const std::string shown = display_name(app, item);
     FsResult<RewriteCounts> moved = rename_entry(app, item, target, now);
     if (!moved) {
-        set_status(app, "Couldn't move " + curly(shown) + ": " + moved.error(), now);
+        set_status(app, "Couldn't move " + curly_quoted(shown) + ": " + moved.error(), now);
         return false;
     }
-    std::string status = "Moved " + curly(*name) + " to " + label;
+    std::string status = "Moved " + curly_quoted(*name) + " to " + label;
     if (moved->links > 0) status += " \u00b7 " + links_updated_text(moved->links, moved->notes);
     set_status(app, std::move(status), now);
     reveal_in_tree(app, target);
@@ -86,7 +85,7 @@ void drop_beside(App& app, const std::filesystem::path& dragged, const std::file
     bool changed = false;
     if (!folder_has_manual_order(order, root, folder)) {
         std::vector<std::string> names;
-        for (const VaultTreeNode& child : *children) names.push_back(file_name_text(child.path));
+        for (const VaultTreeNode& child : *children) names.push_back(leaf_name_text(child.path));
         set_folder_order(order, root, folder, names);
         changed = true;
     }
@@ -102,7 +101,7 @@ void drop_beside(App& app, const std::filesystem::path& dragged, const std::file
         }
     }
     const auto [before, at] = neighbour_positions(order, root, folder, others, position);
-    if (set_manual_position(order, root, folder, file_name_text(item), before, at)) changed = true;
+    if (set_manual_position(order, root, folder, leaf_name_text(item), before, at)) changed = true;
     if (!changed) return;
     write_order_file(order, app.fs);
     rescan_vault(app, std::nullopt, std::nullopt, now);

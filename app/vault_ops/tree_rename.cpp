@@ -6,6 +6,7 @@
 #include "app/notes_ops/note_targets.h"
 #include "app/record/app.h"
 #include "app/file_ops/file_ops.h"
+#include "app/text/count_text.h"
 #include "core/vault/text_file.h"
 #include "core/vault/vault_tree.h"
 #include "fs/disk_fs.h"
@@ -23,10 +24,6 @@ std::optional<std::string> kept_extension(const std::string& name) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return std::nullopt;
     return name.substr(dot + 1);
-}
-
-std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
-    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
 }  // namespace

@@ -3,21 +3,12 @@
 #include <chrono>
 #include <thread>
 
+#include "core/dates/dates.h"
 #include "core/history/history_store.h"
 #include "core/vault/text_file.h"
 #include "fs/disk_fs.h"
 
 namespace tavrik {
-namespace {
-
-std::uint64_t unix_seconds_now() {
-    auto since = std::chrono::system_clock::now().time_since_epoch();
-    auto secs = std::chrono::duration_cast<std::chrono::seconds>(since).count();
-    return secs < 0 ? 0 : static_cast<std::uint64_t>(secs);
-}
-
-}  // namespace
-
 void PathWriters::submit(std::string key, Job job) {
     {
         std::lock_guard guard(lock_);
@@ -80,7 +71,7 @@ void spawn_note_writer(PathWriters& writers, NoteWrite write) {
             result.outcome = stamp;
             if (w.history_device) {
                 HistoryStore store = HistoryStore::open(w.fs, *w.history_device);
-                (void)store.save_version(w.path, w.text, unix_seconds_now(), false);
+                (void)store.save_version(w.path, w.text, unix_now(), false);
             }
         }
         w.results.send(std::move(result));

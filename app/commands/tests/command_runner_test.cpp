@@ -30,7 +30,7 @@ struct Events {
     }
 };
 
-struct Fixture {
+struct RunnerVault {
     OpsVault v{{{"Ideas.md", "# Ideas\n\nhttps://a.example/x\n"},
                 {"Projects/Plan.md", "# Plan\n"},
                 {"Projects/Projects.md", "# Projects\n"},
@@ -39,7 +39,7 @@ struct Fixture {
     Events events;
     std::vector<LinkTitleRequest> asked;
 
-    Fixture() {
+    RunnerVault() {
         v.app.dialogs = std::make_shared<ScriptedDialogs>();
         events.watch(v.app);
         v.app.link_titles.fetch = [this](LinkTitleRequest request) { asked.push_back(std::move(request)); };
@@ -59,7 +59,7 @@ struct Fixture {
 TEST(CommandRunner, EveryCommandIsAnnouncedOnceBeforeItActs) {
     for (int code = 0; code < commands::command_count; ++code) {
         const auto command = static_cast<Command>(code);
-        Fixture f;
+        RunnerVault f;
         f.open("Ideas.md");
         f.events.seen.clear();
         f.run(command);
@@ -79,7 +79,7 @@ TEST(CommandRunner, EveryCommandIsAnnouncedOnceBeforeItActs) {
 }
 
 TEST(CommandRunner, EditorCommandsWithoutANoteDoNothingAndSayNothing) {
-    Fixture f;
+    RunnerVault f;
     f.run(Command::Bold);
     f.run(Command::Undo);
     EXPECT_FALSE(f.v.app.status.text);
@@ -91,11 +91,11 @@ TEST(CommandRunner, CommandsThatNeedANoteSaySo) {
                                   Command::NoteExportPage, Command::NoteLinkTitles, Command::NoteReveal,
                                   Command::NoteShowInSidebar, Command::TabsCloseOthers, Command::NoteMove};
     for (Command c : needs_note) {
-        Fixture f;
+        RunnerVault f;
         f.run(c);
         EXPECT_EQ(f.status(), kOpenNoteFirst) << commands::command_id(c);
     }
-    Fixture f;
+    RunnerVault f;
     f.run(Command::TemplateInsert);
     EXPECT_EQ(f.status(), "Open a note to put a template in");
     f.run(Command::BoardToolArrow);
@@ -105,7 +105,7 @@ TEST(CommandRunner, CommandsThatNeedANoteSaySo) {
 }
 
 TEST(CommandRunner, PaletteToggles) {
-    Fixture f;
+    RunnerVault f;
     auto query = [&]() -> std::optional<std::string> {
         if (!f.v.app.palette) return std::nullopt;
         return f.v.app.palette->query;
@@ -140,7 +140,7 @@ TEST(CommandRunner, PaletteToggles) {
 }
 
 TEST(CommandRunner, FocusModePutsBackWhatItHid) {
-    Fixture f;
+    RunnerVault f;
     f.v.app.sidebar_shown = true;
     f.v.app.side_panel = "outline";
     f.run(Command::ViewFocus);
@@ -168,12 +168,12 @@ TEST(CommandRunner, ZoomStepsAreKeptInRangeAndRounded) {
         {Command::ViewZoomReset, 3.7f, 1.0f},
     };
     for (const Case& c : cases) {
-        Fixture f;
+        RunnerVault f;
         f.gui.zoom = c.from;
         f.run(c.command);
         EXPECT_FLOAT_EQ(f.gui.zoom, c.to) << commands::command_id(c.command) << " from " << c.from;
     }
-    Fixture f;
+    RunnerVault f;
     f.run(Command::ViewFullscreen);
     EXPECT_EQ(f.gui.fullscreen_request, true);
     f.gui.fullscreen = true;
@@ -182,7 +182,7 @@ TEST(CommandRunner, ZoomStepsAreKeptInRangeAndRounded) {
 }
 
 TEST(CommandRunner, ReopeningSkipsTabsWhoseFilesAreGone) {
-    Fixture f;
+    RunnerVault f;
     f.v.app.closed_tabs = {f.v.root / "Ideas.md", f.v.root / "Gone 1.md", f.v.root / "Gone 2.md"};
     f.run(Command::TabsReopenClosed);
     ASSERT_EQ(f.v.app.notes.size(), 1u);
@@ -200,7 +200,7 @@ TEST(CommandRunner, RandomNoteNeverPicksTheCurrentOne) {
     run_command(v.app, gui, Command::NoteRandom, 1);
     EXPECT_EQ(v.app.status.text, "No other notes to open");
 
-    Fixture f;
+    RunnerVault f;
     f.open("Ideas.md");
     for (int i = 0; i < 20; ++i) {
         const auto before = f.v.app.notes[*f.v.app.current_note].path;
@@ -213,7 +213,7 @@ TEST(CommandRunner, RandomNoteNeverPicksTheCurrentOne) {
 TEST(CommandRunner, LinkTitlesAskForTheFirstFiftyAddresses) {
     std::string text = "# Links\n\n";
     for (int i = 0; i < 70; ++i) text += "https://site" + std::to_string(i) + ".example/\n\n";
-    Fixture f;
+    RunnerVault f;
     f.v.note("Links.md", text);
     f.open("Links.md");
     f.run(Command::NoteLinkTitles);
@@ -234,7 +234,7 @@ TEST(CommandRunner, LinkTitlesAskForTheFirstFiftyAddresses) {
 }
 
 TEST(CommandRunner, DeletingAsksFirstAndSparesReadOnlyNotes) {
-    Fixture f;
+    RunnerVault f;
     f.open("Ideas.md");
     // The tree has the keys but its selection was deleted outside: the focused note is the target.
     f.gui.tree_has_focus = true;
@@ -272,7 +272,7 @@ TEST(CommandRunner, DeletingAsksFirstAndSparesReadOnlyNotes) {
 }
 
 TEST(CommandRunner, CommandIdsAndRunTimeCommands) {
-    Fixture f;
+    RunnerVault f;
     f.open("Ideas.md");
     f.events.seen.clear();
     f.run("bold");
@@ -315,7 +315,7 @@ TEST(CommandRunner, CommandIdsAndRunTimeCommands) {
 }
 
 TEST(CommandRunner, TabsCycleCloseAndSplit) {
-    Fixture f;
+    RunnerVault f;
     f.open("Ideas.md");
     f.open("Old.md");
     f.open("Projects/Plan.md");
@@ -344,7 +344,7 @@ TEST(CommandRunner, TabsCycleCloseAndSplit) {
 }
 
 TEST(CommandRunner, SettingsTogglesAndThemeMode) {
-    Fixture f;
+    RunnerVault f;
     f.run(Command::TogglePreview);
     EXPECT_FALSE(f.v.app.settings.live_preview);
     EXPECT_EQ(f.status(), "Source mode");
@@ -361,7 +361,7 @@ TEST(CommandRunner, SettingsTogglesAndThemeMode) {
 }
 
 TEST(CommandRunner, RenameTakesTheFolderOfAFolderNote) {
-    Fixture f;
+    RunnerVault f;
     f.open("Projects/Projects.md");
     f.run(Command::RenameNote);
     EXPECT_EQ(f.v.app.sidebar_selection, f.v.root / "Projects");
@@ -372,7 +372,7 @@ TEST(CommandRunner, RenameTakesTheFolderOfAFolderNote) {
 }
 
 TEST(CommandRunner, TheNoteInFrontBecomesAFavouriteAndThePickerListsIt) {
-    Fixture f;
+    RunnerVault f;
     f.run(Command::NoteFavourites);
     EXPECT_EQ(f.status(), "Nothing in your favourites yet");
     f.run(Command::NoteFavourite);

@@ -18,10 +18,10 @@ namespace na = note_action;
 using testing_app::OpsVault;
 using Files = std::map<std::string, std::string>;
 
-struct Fixture {
+struct ActionsVault {
     OpsVault v;
     CommandGui gui;
-    explicit Fixture(const Files& files) : v(files) {}
+    explicit ActionsVault(const Files& files) : v(files) {}
     void run(ItemAction action) { run_item_action(v.app, gui, action, 1.0); }
     TabId tab_of(const std::string& name) {
         for (const OpenNote& note : v.app.notes)
@@ -31,7 +31,7 @@ struct Fixture {
 };
 
 TEST(NoteActions, CreateFolderNoteOpensItWithItsHeadingAndTheFolderOpen) {
-    Fixture f(Files{{"Ideas/x.md", "x\n"}});
+    ActionsVault f(Files{{"Ideas/x.md", "x\n"}});
     f.v.app.sidebar_collapsed = {"Ideas", "Other"};
     f.run(na::CreateFolderNote{f.v.root / "Ideas"});
     EXPECT_EQ(f.v.text("Ideas/Ideas.md"), "# Ideas\n\n");
@@ -44,7 +44,7 @@ TEST(NoteActions, CreateFolderNoteOpensItWithItsHeadingAndTheFolderOpen) {
 }
 
 TEST(NoteActions, OpenWithTheSystemAsksBeforeProgramsAndNeedsARealFile) {
-    Fixture f(Files{{"report.pdf", "%PDF"}, {"tool.sh", "#!/bin/sh\n"}});
+    ActionsVault f(Files{{"report.pdf", "%PDF"}, {"tool.sh", "#!/bin/sh\n"}});
     f.run(na::OpenWith{f.v.root / "report.pdf", std::nullopt});
     ASSERT_EQ(f.v.shell->calls().size(), 1u);
     EXPECT_EQ(f.v.shell->calls()[0], (RecordingShell::Call{"file", (f.v.root / "report.pdf").string(), false}));
@@ -76,7 +76,7 @@ TEST(NoteActions, OpenWithTheSystemAsksBeforeProgramsAndNeedsARealFile) {
 }
 
 TEST(NoteActions, TabsMoveToTheNextGroupAndSplitOff) {
-    Fixture f(Files{{"a.md", "a\n"}, {"b.md", "b\n"}, {"c.md", "c\n"}});
+    ActionsVault f(Files{{"a.md", "a\n"}, {"b.md", "b\n"}, {"c.md", "c\n"}});
     for (const char* name : {"a.md", "b.md", "c.md"}) open_document(f.v.app, f.v.root / name, true, {}, 0);
     const TabId a = f.tab_of("a.md"), b = f.tab_of("b.md"), c = f.tab_of("c.md");
     ASSERT_EQ(group_ids_in_order(f.v.app.groups).size(), 1u);
@@ -101,7 +101,7 @@ TEST(NoteActions, TabsMoveToTheNextGroupAndSplitOff) {
 }
 
 TEST(NoteActions, PanelsNoticesAndTags) {
-    Fixture f(Files{{"a.md", "a\n"}});
+    ActionsVault f(Files{{"a.md", "a\n"}});
     f.v.app.settings.pinned_panels = {"properties", "links", "outline"};
     f.run(na::PinPanel{"links", false});
     EXPECT_EQ(f.v.app.settings.pinned_panels, (std::vector<std::string>{"properties", "outline"}));
@@ -126,7 +126,7 @@ TEST(NoteActions, PanelsNoticesAndTags) {
 
 // Menu entries carry item actions as NoteActions; picked, they run as the item action does.
 TEST(NoteActions, AMenuEntrysItemActionRunsAndSaysSo) {
-    Fixture f(Files{{"Plan.md", "p\n"}});
+    ActionsVault f(Files{{"Plan.md", "p\n"}});
     const std::filesystem::path plan = f.v.root / "Plan.md";
     run_note_action(f.v.app, NoteAction{ItemAction{na::SetFavourite{plan, true}}}, 1.0);
     EXPECT_EQ(f.v.app.vault_state.favourite_paths, std::vector<std::string>{"Plan.md"});

@@ -12,6 +12,7 @@
 #include "app/record/app.h"
 #include "app/startup/vault_workers.h"
 #include "app/tests/app_test_util.h"
+#include "app/tests/cheap_kdf.h"
 #include "app/vault/tests/shown_notices.h"
 #include "core/vault/state_writer.h"
 #include "fs/sealed_fs.h"
@@ -22,7 +23,7 @@ namespace tavrik {
 namespace {
 
 namespace stdfs = std::filesystem;
-constexpr KdfParams kCheapKdf{64, 1, 1, kKdfArgon2id};
+using testing_app::kCheapKdf;
 
 // A vault with one open note and a fetcher that records requests instead of fetching; the
 // test answers on the title channel as the fetcher's job would.

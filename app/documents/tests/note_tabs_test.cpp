@@ -58,8 +58,8 @@ public:
     }
 };
 
-struct Vault : testing_app::TempVault {
-    Vault() : TempVault("tavrik-tabs") {}
+struct TabsVault : testing_app::TempVault {
+    TabsVault() : TempVault("tavrik-tabs") {}
     std::string status() const { return app.status.text.value_or(""); }
     std::vector<TabId> tabs() const { return focused_group(app.groups).tabs; }
     OpenNote& current() { return app.notes.at(*app.current_note); }
@@ -70,7 +70,7 @@ struct Vault : testing_app::TempVault {
 };
 
 TEST(OpenDocument, OpensNotesWithTheirLooksCaretAndStamp) {
-    Vault v;
+    TabsVault v;
     auto a = v.note("a.md", "---\ncolor: red\ntitle: Apples\n---\nBody é\n");
     open_document(v.app, a, true, {}, 1.0);
     ASSERT_EQ(v.app.notes.size(), 1u);
@@ -97,7 +97,7 @@ TEST(OpenDocument, OpensNotesWithTheirLooksCaretAndStamp) {
 }
 
 TEST(OpenDocument, PreviewTabsTakeEachOthersPlace) {
-    Vault v;
+    TabsVault v;
     auto a = v.note("a.md", "A"), b = v.note("b.md", "B"), c = v.note("c.md", "C"), d = v.note("d.md", "D");
     open_document(v.app, a, true, {}, 0);
     open_document(v.app, b, false, {}, 0);
@@ -142,7 +142,7 @@ TEST(OpenDocument, PreviewAndCloseFlowsOnAVaultInMemory) {
 }
 
 TEST(OpenDocument, APreviewWhoseSaveFailsKeepsItsTab) {
-    Vault v;
+    TabsVault v;
     auto a = v.note("gone/a.md", "A");
     auto b = v.note("b.md", "B");
     open_document(v.app, a, false, {}, 0);
@@ -162,7 +162,7 @@ TEST(OpenDocument, APreviewWhoseSaveFailsKeepsItsTab) {
 }
 
 TEST(OpenDocument, ReadOnlyRequestsSaveFirstAndKeptUndoComesBack) {
-    Vault v;
+    TabsVault v;
     auto a = v.note("a.md", "one");
     open_document(v.app, a, true, {}, 0);
     v.type(0, "two ");
@@ -189,7 +189,7 @@ TEST(OpenDocument, ReadOnlyRequestsSaveFirstAndKeptUndoComesBack) {
 }
 
 TEST(SaveDocument, WritesStampsAndKeepsAVersion) {
-    Vault v;
+    TabsVault v;
     auto a = v.note("a.md", "old");
     open_document(v.app, a, true, {}, 0);
     EXPECT_EQ(save_document(v.app, 0, true, 0), std::nullopt);  // nothing unsaved: not written
@@ -208,7 +208,7 @@ TEST(SaveDocument, WritesStampsAndKeepsAVersion) {
 }
 
 TEST(CloseNoteTab, AFailedSaveRaisesTheDialogAndClosedTabsKeepTwenty) {
-    Vault v;
+    TabsVault v;
     for (int i = 0; i < 21; ++i) {
         auto p = v.note("n" + std::to_string(i) + ".md", "x");
         open_document(v.app, p, true, {}, 0);
@@ -242,7 +242,7 @@ TEST(CloseNoteTab, AFailedSaveRaisesTheDialogAndClosedTabsKeepTwenty) {
 }
 
 TEST(PlaceTab, BoardsOpenThroughTheirSeamAndNotesFollowTheFocus) {
-    Vault v;
+    TabsVault v;
     auto board = v.note("plan.canvas", "{}");
     open_document(v.app, board, true, {}, 0);
     EXPECT_TRUE(v.app.boards.empty());
@@ -282,7 +282,7 @@ TEST(PlaceTab, BoardsOpenThroughTheirSeamAndNotesFollowTheFocus) {
 }
 
 TEST(OpenSidebarItem, FoldersOpenTheirFolderNote) {
-    Vault v;
+    TabsVault v;
     auto fn = v.note("Trips/trips.md", "folder note");
     open_sidebar_item(v.app, "Trips", 0);
     ASSERT_EQ(v.app.notes.size(), 1u);
@@ -303,7 +303,7 @@ TEST(OfferLink, GoesStraightToTheBuiltInFetcher) {
 }
 
 TEST(BoardAutosave, WaitsTheDelayAndRetriesAFailureOneDelayLater) {
-    Vault v;
+    TabsVault v;
     v.app.board_files = std::make_shared<FakeBoardFiles>();
     v.app.settings.autosave_delay = 3.0f;
     auto board = v.note("b.canvas", "{}");

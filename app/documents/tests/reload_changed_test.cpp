@@ -59,9 +59,9 @@ public:
     }
 };
 
-struct Vault : testing_app::TempVault {
+struct ReloadVault : testing_app::TempVault {
     double clock = 100.0;  // the frame clock the checks are handed
-    Vault() : TempVault("tavrik-reload") {}
+    ReloadVault() : TempVault("tavrik-reload") {}
     OpenNote& open(const std::string& name, const std::string& text) {
         write_file(root / name, text);
         open_document(app, root / name, true, {}, clock);
@@ -75,7 +75,7 @@ struct Vault : testing_app::TempVault {
 };
 
 TEST(ReloadChanged, ReadsAChangedNoteKeepingTheCaretAndOneUndoStep) {
-    Vault v;
+    ReloadVault v;
     OpenNote& n = v.open("a.md", std::string(600, 'a'));
     n.editor.doc.set_selection(Selection{CharIdx(500), CharIdx(500)});
     rewrite(v.root / "a.md", std::string(300, 'b'), 5);
@@ -96,7 +96,7 @@ TEST(ReloadChanged, ReadsAChangedNoteKeepingTheCaretAndOneUndoStep) {
 }
 
 TEST(ReloadChanged, TouchedButEqualChangesOnlyTheStamp) {
-    Vault v;
+    ReloadVault v;
     OpenNote& n = v.open("a.md", "same");
     const auto undo_before = n.editor.doc.undo_stack().size();
     const auto version = n.edit_version();
@@ -109,7 +109,7 @@ TEST(ReloadChanged, TouchedButEqualChangesOnlyTheStamp) {
 }
 
 TEST(ReloadChanged, UnsavedEditsAndWritesInFlightBlockTheReload) {
-    Vault v;
+    ReloadVault v;
     OpenNote& n = v.open("a.md", "one");
     n.editor.doc.insert_text("mine ");
     const auto stamp = n.file_stamp;
@@ -129,7 +129,7 @@ TEST(ReloadChanged, UnsavedEditsAndWritesInFlightBlockTheReload) {
 }
 
 TEST(ReloadChanged, ChecksAtMostEveryHalfSecondUnlessForced) {
-    Vault v;
+    ReloadVault v;
     OpenNote& n = v.open("a.md", "---\ncolor: red\n---\nx");
     ASSERT_TRUE(n.color);
     reload_changed_documents(v.app, false, 10.0);
@@ -146,7 +146,7 @@ TEST(ReloadChanged, ChecksAtMostEveryHalfSecondUnlessForced) {
 }
 
 TEST(ReloadChanged, BoardsAndDrawingsReadAgainUnlessChangedOrUnreadable) {
-    Vault v;
+    ReloadVault v;
     auto files = std::make_shared<TextBoards>();
     v.app.board_files = files;
     write_file(v.root / "plan.canvas", "one");

@@ -42,13 +42,13 @@ public:
     }
 };
 
-struct Fixture : testing_app::TempVault {
+struct ExportVault : testing_app::TempVault {
     std::filesystem::path out = testing_app::make_temp_dir("tavrik-export-out");
     ScriptedDialogs dialogs;
     FakeExporter exporter;
     PickedBoard* board = nullptr;
 
-    Fixture() : TempVault("tavrik-export") {
+    ExportVault() : TempVault("tavrik-export") {
         OpenBoard b;
         b.path = root / "Plans" / "Plan.canvas";
         b.tab_id = 9;
@@ -57,7 +57,7 @@ struct Fixture : testing_app::TempVault {
         b.editor = std::move(editor);
         app.boards.push_back(std::move(b));
     }
-    ~Fixture() {
+    ~ExportVault() {
         std::error_code ec;
         std::filesystem::remove_all(out, ec);
     }
@@ -83,7 +83,7 @@ TEST(BoardExport, SuggestedNamesAndRows) {
 }
 
 TEST(BoardExport, StandInSaysSoAndLeavesTheChosenFileAlone) {
-    Fixture f;
+    ExportVault f;
     write_file(f.out / "Plan.canvas", "precious");
     f.dialogs.answer({f.out / "Plan.canvas"});
     auto stand_in = board_export_not_in_build();
@@ -99,7 +99,7 @@ TEST(BoardExport, StandInSaysSoAndLeavesTheChosenFileAlone) {
 }
 
 TEST(BoardExport, WritesEachFormatWhereTheUserChose) {
-    Fixture f;
+    ExportVault f;
     f.board->picked = {"a", "b"};
     write_file(f.out / "Plan.canvas", "old");
     for (const char* name : {"Plan.canvas", "Plan.svg", "Plan.png"}) f.dialogs.answer({f.out / name});
@@ -126,7 +126,7 @@ TEST(BoardExport, WritesEachFormatWhereTheUserChose) {
 }
 
 TEST(BoardExport, FailuresWriteNothing) {
-    Fixture f;
+    ExportVault f;
     f.exporter.png_fails = true;
     write_file(f.out / "Plan.png", "old picture");
     f.dialogs.answer({f.out / "Plan.png"});

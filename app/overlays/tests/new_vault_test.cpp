@@ -14,15 +14,15 @@
 namespace tavrik {
 namespace {
 
-struct Fixture : testing_app::TempVault {
+struct NewVaultSetup : testing_app::TempVault {
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
-    Fixture() : TempVault("tavrik-new-vault") { app.dialogs = dialogs; }
+    NewVaultSetup() : TempVault("tavrik-new-vault") { app.dialogs = dialogs; }
 };
 
 NewVaultFlags create() { return {.create = true}; }
 
 TEST(NewVault, CreateWithoutAPlaceAsksAndACancelKeepsTheDialog) {
-    Fixture f;
+    NewVaultSetup f;
     act_on_new_vault(f.app, NewVaultDialog{}, create(), 1.0);
     ASSERT_TRUE(f.app.new_vault);
     EXPECT_EQ(*f.app.new_vault, NewVaultDialog{});
@@ -40,7 +40,7 @@ TEST(NewVault, CreateWithoutAPlaceAsksAndACancelKeepsTheDialog) {
 }
 
 TEST(NewVault, AnEncryptedVaultGoesOnToItsPassphrase) {
-    Fixture f;
+    NewVaultSetup f;
     const auto file = f.root / "Secret.tvault";
     act_on_new_vault(f.app, NewVaultDialog{file, 1}, create(), 1.0);
     EXPECT_FALSE(f.app.new_vault);
@@ -53,7 +53,7 @@ TEST(NewVault, AnEncryptedVaultGoesOnToItsPassphrase) {
 }
 
 TEST(NewVault, ChooseReplacesThePlaceOnlyWhenOneWasPicked) {
-    Fixture f;
+    NewVaultSetup f;
     const NewVaultDialog start{f.root / "old", 0};
     act_on_new_vault(f.app, start, {.choose = true}, 1.0);  // cancelled
     EXPECT_EQ(f.app.new_vault, start);
@@ -70,7 +70,7 @@ TEST(NewVault, ChooseReplacesThePlaceOnlyWhenOneWasPicked) {
 }
 
 TEST(NewVault, AFolderThatCantBeMadeSaysWhy) {
-    Fixture f;
+    NewVaultSetup f;
     testing_app::write_file(f.root / "taken", "a file");
     act_on_new_vault(f.app, NewVaultDialog{f.root / "taken" / "Vault", 0}, create(), 1.0);
     EXPECT_FALSE(f.app.new_vault);

@@ -12,7 +12,7 @@
 namespace tavrik {
 namespace {
 
-struct Fixture : testing_app::TempVault {
+struct CompareVault : testing_app::TempVault {
     std::filesystem::path note_path;
     std::vector<VersionEntry> versions;
     std::vector<std::uint8_t> answers;  // the view's answers, one per frame
@@ -20,7 +20,7 @@ struct Fixture : testing_app::TempVault {
     std::vector<std::vector<DiffLine>> diffs;
     std::shared_ptr<MemoryClipboard> clip = std::make_shared<MemoryClipboard>();
 
-    Fixture() : TempVault("tavrik-compare") {
+    CompareVault() : TempVault("tavrik-compare") {
         note_path = note("Plan.md", "one\ntwo\nthree\nnow\n");
         const HistoryStore store = HistoryStore::open(app.fs, app.device_id);
         const char* texts[] = {"one\n", "one\ntwo\n", "one\ntwo\nthree\n"};
@@ -48,7 +48,7 @@ struct Fixture : testing_app::TempVault {
 };
 
 TEST(VersionCompare, StepsBetweenVersionsAndForgetsViewMarks) {
-    Fixture f;
+    CompareVault f;
     ASSERT_EQ(f.versions.size(), 3u);
     VersionCompare r = f.request_for(2);
     r.marks = {7};
@@ -80,7 +80,7 @@ TEST(VersionCompare, StepsBetweenVersionsAndForgetsViewMarks) {
 }
 
 TEST(VersionCompare, ModesCompareWithTheNoteNowOrNothing) {
-    Fixture f;
+    CompareVault f;
     VersionCompare r = f.request_for(1);
     r.mode = CompareMode::AgainstNow;
     f.answers = {255};
@@ -93,7 +93,7 @@ TEST(VersionCompare, ModesCompareWithTheNoteNowOrNothing) {
 }
 
 TEST(VersionCompare, CopyKeepsItOpenAndCloseOrMissingVersionsClose) {
-    Fixture f;
+    CompareVault f;
     f.answers = {2};
     auto kept = f.frame(f.request_for(1));
     ASSERT_TRUE(kept);
@@ -113,7 +113,7 @@ TEST(VersionCompare, CopyKeepsItOpenAndCloseOrMissingVersionsClose) {
 }
 
 TEST(VersionCompare, RestoreIsOneUndoStepAndKeepsTheCurrentTextFirst) {
-    Fixture f;
+    CompareVault f;
     f.answers = {1};
     EXPECT_FALSE(f.frame(f.request_for(0)));
     const auto i = note_index_of_path(f.app, f.note_path);
@@ -134,7 +134,7 @@ TEST(VersionCompare, RestoreIsOneUndoStepAndKeepsTheCurrentTextFirst) {
 }
 
 TEST(VersionCompare, RestoreRefusesANoteOpenOnlyToRead) {
-    Fixture f;
+    CompareVault f;
     open_document(f.app, f.note_path, true, OpenOptions{std::nullopt, true}, 0);
     f.answers = {1};
     EXPECT_FALSE(f.frame(f.request_for(0)));
@@ -144,7 +144,7 @@ TEST(VersionCompare, RestoreRefusesANoteOpenOnlyToRead) {
 }
 
 TEST(VersionCompare, AgainstNowFollowsEditsToTheOpenNote) {
-    Fixture f;
+    CompareVault f;
     open_document(f.app, f.note_path, true, {}, 0);
     const auto i = note_index_of_path(f.app, f.note_path);
     ASSERT_TRUE(i);
@@ -171,7 +171,7 @@ TEST(VersionCompare, AgainstNowFollowsEditsToTheOpenNote) {
 // The overlay draws the side panels' compare window: its text, its mode kept in the request,
 // and its answers carried out.
 TEST(VersionCompare, TheKitWindowDrawsAndAnswers) {
-    Fixture f;
+    CompareVault f;
     Harness h{HarnessOptions{.screen_size = {1000, 700}}};
     h.gui().log_painted_text = true;
     const Theme theme = Theme::base_dark();

@@ -10,7 +10,7 @@
 namespace tavrik {
 namespace {
 
-struct KnownWords : Speller {
+struct KnownSetSpeller : Speller {
     std::set<std::string> known{"the"};
     std::string language() const override { return "en-US"; }
     std::string name() const override { return "test"; }
@@ -24,7 +24,7 @@ struct KnownWords : Speller {
 };
 
 TEST(ServiceWordChecker, AnswersFollowTheServiceAcrossAFrame) {
-    SpellService service = new_spell_service(MainSpellerReady{std::make_unique<KnownWords>()});
+    SpellService service = new_spell_service(MainSpellerReady{std::make_unique<KnownSetSpeller>()});
     ServiceWordChecker checker(service);
     EXPECT_EQ(checker.check_word("the"), SpellAnswer::NotReady);
     EXPECT_EQ(checker.check_word("teh"), SpellAnswer::NotReady);

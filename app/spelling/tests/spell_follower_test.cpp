@@ -16,9 +16,9 @@ namespace {
 
 using testing_app::TempHomes;
 
-struct KnownWords : Speller {
+struct LanguageSpeller : Speller {
     std::string language_;
-    explicit KnownWords(std::string language) : language_(std::move(language)) {}
+    explicit LanguageSpeller(std::string language) : language_(std::move(language)) {}
     std::string language() const override { return language_; }
     std::string name() const override { return "test"; }
     std::vector<bool> check_words(const std::vector<std::string>& words) override {
@@ -40,7 +40,7 @@ struct SpellFixture : ::testing::Test {
         std::filesystem::create_directories(*app.config_home);
         app.spell_maker = [this](const std::string& languages) {
             made.push_back(languages);
-            return new_spell_service(MainSpellerReady{std::make_unique<KnownWords>(languages)});
+            return new_spell_service(MainSpellerReady{std::make_unique<LanguageSpeller>(languages)});
         };
     }
     SpellAnswer ask(std::string_view word) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/tests/cheap_kdf.h"
 #include "app/vault/tests/shown_notices.h"
 #include "app/recycle/recycle_bin.h"
 #include "app/record/app.h"
@@ -27,7 +28,7 @@ using testing_app::read_file;
 using testing_app::TempHomes;
 using testing_app::write_file;
 
-constexpr KdfParams kCheapKdf{64, 1, 1, kKdfArgon2id};
+using testing_app::kCheapKdf;
 
 struct OpenVaultTest : ::testing::Test {
     TempHomes homes;

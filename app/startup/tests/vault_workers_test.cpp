@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/tests/cheap_kdf.h"
 #include "app/vault/tests/shown_notices.h"
 #include "app/record/app.h"
 #include "app/tests/app_test_util.h"
@@ -19,7 +20,7 @@ namespace tavrik {
 namespace {
 
 namespace stdfs = std::filesystem;
-constexpr KdfParams kCheapKdf{64, 1, 1, kKdfArgon2id};
+using testing_app::kCheapKdf;
 
 struct VaultWorkersTest : ::testing::Test {
     testing_app::TempHomes homes;

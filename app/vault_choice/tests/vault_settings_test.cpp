@@ -6,6 +6,7 @@
 #include "app/file_dialogs/file_dialogs.h"
 #include "app/record/app.h"
 #include "app/tests/app_test_util.h"
+#include "app/tests/cheap_kdf.h"
 #include "app/vault/tests/shown_notices.h"
 #include "app/vault/sealed_ops.h"
 #include "core/vault/state_writer.h"
@@ -17,8 +18,7 @@ namespace tavrik {
 namespace {
 
 namespace stdfs = std::filesystem;
-using namespace settings_action;
-constexpr KdfParams kCheapKdf{64, 1, 1, kKdfArgon2id};
+using testing_app::kCheapKdf;
 
 struct VaultSettings : ::testing::Test {
     testing_app::TempHomes homes;
@@ -35,11 +35,11 @@ struct VaultSettings : ::testing::Test {
 };
 
 TEST_F(VaultSettings, AFolderVaultHasNoPassphraseAndNoPluginFlag) {
-    EXPECT_TRUE(vault_settings_action(app, ChangePassphrase{}, 1.0));
-    EXPECT_TRUE(vault_settings_action(app, AllowPlugins{true}, 1.0));
+    EXPECT_TRUE(vault_settings_action(app, settings_action::ChangePassphrase{}, 1.0));
+    EXPECT_TRUE(vault_settings_action(app, settings_action::AllowPlugins{true}, 1.0));
     EXPECT_FALSE(app.pending_dialog);
     EXPECT_TRUE(testing_app::shown_notices(app).empty());
-    EXPECT_FALSE(vault_settings_action(app, Close{}, 1.0));  // left to the caller
+    EXPECT_FALSE(vault_settings_action(app, settings_action::Close{}, 1.0));  // left to the caller
 }
 
 TEST_F(VaultSettings, AnEncryptedVaultChangesItsPassphraseAndPluginFlag) {
@@ -48,22 +48,22 @@ TEST_F(VaultSettings, AnEncryptedVaultChangesItsPassphraseAndPluginFlag) {
     ASSERT_TRUE(vault);
     app.vault_path = file;
     app.fs = std::make_shared<SealedFs>(*vault);
-    EXPECT_TRUE(vault_settings_action(app, ChangePassphrase{}, 1.0));
+    EXPECT_TRUE(vault_settings_action(app, settings_action::ChangePassphrase{}, 1.0));
     ASSERT_TRUE(app.pending_dialog);
     EXPECT_TRUE(std::holds_alternative<dialog_kind::ChangePassphrase>(*app.pending_dialog));
 
     EXPECT_FALSE(plugins_may_have_vault(**vault));
-    EXPECT_TRUE(vault_settings_action(app, AllowPlugins{true}, 1.0));
+    EXPECT_TRUE(vault_settings_action(app, settings_action::AllowPlugins{true}, 1.0));
     EXPECT_TRUE(plugins_may_have_vault(**vault));
     EXPECT_TRUE(testing_app::shown_notices(app).empty());
 }
 
 TEST_F(VaultSettings, TheNewButtonStartsANewEncryptedVault) {
     dialogs->answer({});
-    EXPECT_TRUE(vault_settings_action(app, NewVault{}, 1.0));
+    EXPECT_TRUE(vault_settings_action(app, settings_action::NewVault{}, 1.0));
     EXPECT_FALSE(app.pending_dialog);  // the picker was cancelled
     dialogs->answer({homes.root / "Mine.tvault"});
-    EXPECT_TRUE(vault_settings_action(app, NewVault{}, 1.0));
+    EXPECT_TRUE(vault_settings_action(app, settings_action::NewVault{}, 1.0));
     ASSERT_TRUE(app.pending_dialog);
     const auto* form = std::get_if<dialog_kind::NewEncryptedVault>(&*app.pending_dialog);
     ASSERT_TRUE(form);
@@ -73,21 +73,21 @@ TEST_F(VaultSettings, TheNewButtonStartsANewEncryptedVault) {
 
 TEST_F(VaultSettings, FontsAndTheBackdropComeFromPickedFiles) {
     dialogs->answer({});
-    EXPECT_TRUE(vault_settings_action(app, PickFont{true}, 1.0));
+    EXPECT_TRUE(vault_settings_action(app, settings_action::PickFont{true}, 1.0));
     EXPECT_EQ(app.settings.code_font, "");
     EXPECT_EQ(dialogs->requests().back().title, "A font for code");
     EXPECT_EQ(dialogs->requests().back().filter, (FileFilter{"Fonts", {"ttf", "otf", "ttc", "otc"}}));
 
     dialogs->answer({"/fonts/Mono.ttf"});
-    EXPECT_TRUE(vault_settings_action(app, PickFont{true}, 1.0));
+    EXPECT_TRUE(vault_settings_action(app, settings_action::PickFont{true}, 1.0));
     EXPECT_EQ(app.settings.code_font, "/fonts/Mono.ttf");
     dialogs->answer({"/fonts/Serif.otf"});
-    EXPECT_TRUE(vault_settings_action(app, PickFont{false}, 1.0));
+    EXPECT_TRUE(vault_settings_action(app, settings_action::PickFont{false}, 1.0));
     EXPECT_EQ(dialogs->requests().back().title, "A font for notes");
     EXPECT_EQ(app.settings.text_font, "/fonts/Serif.otf");
 
     dialogs->answer({"/pictures/sky.webp"});
-    EXPECT_TRUE(vault_settings_action(app, PickBackdrop{}, 1.0));
+    EXPECT_TRUE(vault_settings_action(app, settings_action::PickBackdrop{}, 1.0));
     EXPECT_EQ(dialogs->requests().back().title, "A picture behind the window");
     EXPECT_EQ(app.settings.backdrop, "/pictures/sky.webp");
 }

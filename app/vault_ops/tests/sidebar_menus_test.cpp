@@ -19,7 +19,6 @@ namespace tavrik {
 namespace {
 
 namespace stdfs = std::filesystem;
-using namespace sidebar_action;
 
 struct SidebarVault : testing_app::TempVault {
     SidebarVault() : TempVault("tavrik-sidebar") { app.recycle_bin = std::make_shared<RecordingRecycleBin>(); }
@@ -169,48 +168,48 @@ TEST(SidebarMenus, GesturesOpenOneMenuAtATimeOrActAtOnce) {
     v.rescan();
 
     // Two right-clicks in one frame: the second menu stays, at its own point.
-    EXPECT_TRUE(v.run(TagMenu{"work", {10, 20}}));
-    EXPECT_TRUE(v.run(ItemMenu{(v.root / "Ideas.md").string(), {30, 40}, false}));
+    EXPECT_TRUE(v.run(sidebar_action::TagMenu{"work", {10, 20}}));
+    EXPECT_TRUE(v.run(sidebar_action::ItemMenu{(v.root / "Ideas.md").string(), {30, 40}, false}));
     ASSERT_TRUE(v.app.context_menu);
     EXPECT_EQ(labels(v.app.context_menu->entries)[0], "Open in new tab");
     EXPECT_EQ(v.app.context_menu->x, 30.0f);
     EXPECT_EQ(v.app.context_menu->opened_at, 1.0);
     // An empty menu leaves the open one as it was.
-    EXPECT_TRUE(v.run(SectionMenu{"favourites", {1, 1}}));
+    EXPECT_TRUE(v.run(sidebar_action::SectionMenu{"favourites", {1, 1}}));
     EXPECT_EQ(v.app.context_menu->x, 30.0f);
 
-    EXPECT_TRUE(v.run(SearchTag{"work"}));
+    EXPECT_TRUE(v.run(sidebar_action::SearchTag{"work"}));
     ASSERT_TRUE(v.app.palette);
     EXPECT_EQ(v.app.palette->query, "#work ");
 
-    EXPECT_TRUE(v.run(ConfirmDelete{(v.root / "Ideas.md").string()}));
+    EXPECT_TRUE(v.run(sidebar_action::ConfirmDelete{(v.root / "Ideas.md").string()}));
     ASSERT_TRUE(v.app.pending_dialog);
     EXPECT_TRUE(std::holds_alternative<dialog_kind::MoveToTrash>(*v.app.pending_dialog));
-    EXPECT_TRUE(v.run(ConfirmDeleteMany{{(v.root / "Ideas.md").string(), "/elsewhere/x.md"}}));
+    EXPECT_TRUE(v.run(sidebar_action::ConfirmDeleteMany{{(v.root / "Ideas.md").string(), "/elsewhere/x.md"}}));
     const auto* many = std::get_if<dialog_kind::MoveManyToTrash>(&*v.app.pending_dialog);
     ASSERT_TRUE(many);
     EXPECT_EQ(many->paths, std::vector<stdfs::path>{v.root / "Ideas.md"});  // only paths of the vault
 
     ASSERT_TRUE(set_hidden(v.app, v.root / "Ideas.md", true));
-    EXPECT_TRUE(v.run(Unhide{(v.root / "Ideas.md").string()}));
+    EXPECT_TRUE(v.run(sidebar_action::Unhide{(v.root / "Ideas.md").string()}));
     EXPECT_EQ(v.status(), "\u201cIdeas\u201d shows in the sidebar again");
     v.app.status.text.reset();
-    EXPECT_TRUE(v.run(Unhide{(v.root / "Ideas.md").string()}));  // nothing changed: nothing said
+    EXPECT_TRUE(v.run(sidebar_action::Unhide{(v.root / "Ideas.md").string()}));  // nothing changed: nothing said
     EXPECT_FALSE(v.app.status.text);
 
-    EXPECT_TRUE(v.run(NewFolder{}));
+    EXPECT_TRUE(v.run(sidebar_action::NewFolder{}));
     EXPECT_TRUE(stdfs::is_directory(v.root / "New folder"));
-    EXPECT_TRUE(v.run(OpenSettings{}));
+    EXPECT_TRUE(v.run(sidebar_action::OpenSettings{}));
     EXPECT_TRUE(v.app.settings_window_open);
 
     // Plugins' places: none runs, so nothing happens and no menu opens.
     v.app.context_menu.reset();
-    EXPECT_TRUE(v.run(SectionAction{{"p", "s", "a"}}));
-    EXPECT_TRUE(v.run(SectionActionMenu{{"p", "s", "a"}, {1, 1}}));
+    EXPECT_TRUE(v.run(sidebar_action::SectionAction{{"p", "s", "a"}}));
+    EXPECT_TRUE(v.run(sidebar_action::SectionActionMenu{{"p", "s", "a"}, {1, 1}}));
     EXPECT_FALSE(v.app.context_menu);
 
     // Opening items stays with the caller.
-    EXPECT_FALSE(v.run(Open{(v.root / "Ideas.md").string(), false}));
+    EXPECT_FALSE(v.run(sidebar_action::Open{(v.root / "Ideas.md").string(), false}));
 }
 
 TEST(SidebarMenus, TheVaultMenuAsksThroughTheSystemPickers) {
@@ -219,10 +218,10 @@ TEST(SidebarMenus, TheVaultMenuAsksThroughTheSystemPickers) {
     v.app.dialogs = dialogs;
 
     dialogs->answer({});
-    EXPECT_TRUE(v.run(NewVault{}));  // cancelled: no form
+    EXPECT_TRUE(v.run(sidebar_action::NewVault{}));  // cancelled: no form
     EXPECT_FALSE(v.app.pending_dialog);
     dialogs->answer({v.root / "New.tvault"});
-    EXPECT_TRUE(v.run(NewVault{}));
+    EXPECT_TRUE(v.run(sidebar_action::NewVault{}));
     ASSERT_TRUE(v.app.pending_dialog);
     const auto* form = std::get_if<dialog_kind::NewEncryptedVault>(&*v.app.pending_dialog);
     ASSERT_TRUE(form);
@@ -231,7 +230,7 @@ TEST(SidebarMenus, TheVaultMenuAsksThroughTheSystemPickers) {
     EXPECT_FALSE(form->error);
 
     dialogs->answer({});
-    EXPECT_TRUE(v.run(OpenEncryptedVault{}));
+    EXPECT_TRUE(v.run(sidebar_action::OpenEncryptedVault{}));
     EXPECT_EQ(dialogs->requests().back().title, "Open an encrypted vault");
     EXPECT_EQ(dialogs->requests().back().folder, v.root);
     EXPECT_EQ(v.app.vault_path, v.root);
