@@ -20,8 +20,6 @@ namespace {
 
 Icon named(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
 
-void vertical_gap(float height) { allocate_rect(available_width(), height); }
-
 constexpr float kListHeight = 260.0f;
 constexpr float kRowGap = 4.0f;
 
