@@ -1,7 +1,8 @@
 // The window's regions: one full frame over the demo vault with 20 open tabs (target: 4 ms of
 // CPU or less), an idle frame (target: 1 ms or less), and the autosave stage over 100 open
 // notes that wait for nothing (target: 0.05 ms or less). The idle frame is also counted on the
-// UI thread alone, once start-up has settled (target: 1 ms or less).
+// UI thread alone, once start-up has settled (target: 1 ms or less). The vault is a returning
+// user's: the welcome tour stays closed.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -50,6 +51,7 @@ std::unique_ptr<App> app_with_tabs(Harness& h, const Vault& v, int tabs) {
     RunOptions options;
     options.vault = v.folder;
     std::unique_ptr<App> app = make_app(h.gui(), options);
+    app->settings.welcome_seen = true;  // a returning user: the welcome tour stays closed
     for (int i = 0; i < tabs; ++i) {
         const std::filesystem::path note = v.folder / ("Folder " + std::to_string(i % 5)) / ("Note " + std::to_string(i) + ".md");
         open_document(*app, note, true, OpenOptions{}, 0.0);
