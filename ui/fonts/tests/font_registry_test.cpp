@@ -141,10 +141,17 @@ std::vector<unsigned char> cell_of(FontRegistry& fonts, ImFont* font, ImWchar cp
     return out;
 }
 
-TEST(FontRegistry, AVariableFacesFallbacksFillOnlyTheCharactersItLacks) {
-    if (!std::filesystem::exists(inter_variable)) TAVRIK_MISSING_TOOL("fonts-inter-variable is not installed");
+// A registry with the variable Inter, DejaVu Sans filling in what it lacks.
+class InterFonts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(inter_variable)) TAVRIK_MISSING_TOOL("fonts-inter-variable is not installed");
+        ASSERT_TRUE(fonts.add_family(FontFamily{"Inter", inter_variable, {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}}).ok());
+    }
     FontRegistry fonts;
-    ASSERT_TRUE(fonts.add_family(FontFamily{"Inter", inter_variable, {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}}).ok());
+};
+
+TEST_F(InterFonts, AVariableFacesFallbacksFillOnlyTheCharactersItLacks) {
     fonts.resolve("Inter", 400, 20.0f);
     ASSERT_TRUE(fonts.rebuild().ok());
     ImFont* font = fonts.resolve("Inter", 400, 20.0f).font;
@@ -157,10 +164,7 @@ TEST(FontRegistry, AVariableFacesFallbacksFillOnlyTheCharactersItLacks) {
     EXPECT_EQ(count[0x21D2], 1);  // an arrow Inter lacks, from the fallback
 }
 
-TEST(FontRegistry, RebuildsKeepRasterisedGlyphsUntilTheFamilyChanges) {
-    if (!std::filesystem::exists(inter_variable)) TAVRIK_MISSING_TOOL("fonts-inter-variable is not installed");
-    FontRegistry fonts;
-    ASSERT_TRUE(fonts.add_family(FontFamily{"Inter", inter_variable, {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}}).ok());
+TEST_F(InterFonts, RebuildsKeepRasterisedGlyphsUntilTheFamilyChanges) {
     fonts.resolve("Inter", 300, 24.0f);
     ASSERT_TRUE(fonts.rebuild().ok());
     const std::vector<unsigned char> before = cell_of(fonts, fonts.resolve("Inter", 300, 24.0f).font, 'H');
@@ -241,10 +245,7 @@ TEST(FontRegistry, AnAnimationsPassingWeightsAndSizesAreNotBuilt) {
     }
 }
 
-TEST(FontRegistry, APassingWeightIsDrawnWithTheNearestBuiltWeight) {
-    if (!std::filesystem::exists(inter_variable)) TAVRIK_MISSING_TOOL("fonts-inter-variable is not installed");
-    FontRegistry fonts;
-    ASSERT_TRUE(fonts.add_family(FontFamily{"Inter", inter_variable, {}}).ok());
+TEST_F(InterFonts, APassingWeightIsDrawnWithTheNearestBuiltWeight) {
     for (float w : {300.0f, 700.0f}) fonts.resolve("Inter", w, 16.0f);
     fonts.resolve("Inter", 400, 24.0f);
     ASSERT_TRUE(fonts.rebuild().ok());
