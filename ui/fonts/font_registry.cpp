@@ -73,10 +73,6 @@ std::optional<FontAxes> read_font_axes(const FontData& data) {
 
 FontAxes font_axes(const FontData& data) { return read_font_axes(data).value_or(FontAxes{}); }
 
-namespace {
-
-}  // namespace
-
 // Glyphs of a variable font at one instance, rasterised here because ImGui's builder knows
 // only a font's default instance; they go into the atlas as custom glyph rectangles. They are
 // kept across rebuilds, so a rebuild rasterises only new fonts and new characters.
