@@ -1,7 +1,9 @@
 // The window's regions: one full frame over the demo vault with 20 open tabs (target: 4 ms of
 // CPU or less), an idle frame (target: 1 ms or less), and the autosave stage over 100 open
 // notes that wait for nothing (target: 0.05 ms or less). The idle frame is also counted on the
-// UI thread alone, once start-up has settled (target: 1 ms or less).
+// UI thread alone, once start-up has settled (target: 1 ms or less). The vault is a returning
+// user's: the welcome tour stays closed, except in the case that times frames of the tour playing
+// at 60 frames a second (no target).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -46,10 +48,11 @@ void run_frame(Harness& h, App& app) {
     h.frame([&] { update(app, h.gui(), frame); });
 }
 
-std::unique_ptr<App> app_with_tabs(Harness& h, const Vault& v, int tabs) {
+std::unique_ptr<App> app_with_tabs(Harness& h, const Vault& v, int tabs, bool welcome_tour = false) {
     RunOptions options;
     options.vault = v.folder;
     std::unique_ptr<App> app = make_app(h.gui(), options);
+    app->settings.welcome_seen = !welcome_tour;
     for (int i = 0; i < tabs; ++i) {
         const std::filesystem::path note = v.folder / ("Folder " + std::to_string(i % 5)) / ("Note " + std::to_string(i) + ".md");
         open_document(*app, note, true, OpenOptions{}, 0.0);
@@ -108,6 +111,21 @@ void BM_IdleFrameUiThread(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleFrameUiThread)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// The welcome tour's slides playing over the vault: their animations change sizes and weights
+// of text from frame to frame.
+void BM_WelcomeTourFrameUiThread(benchmark::State& state) {
+    static Vault v(40);
+    Harness h(HarnessOptions{.screen_size = {1180, 760}});
+    std::unique_ptr<App> app = app_with_tabs(h, v, 20, true);
+    for (auto _ : state) {
+        h.advance(1.0 / 60.0);
+        const double start = thread_cpu_seconds();
+        run_frame(h, *app);
+        state.SetIterationTime(thread_cpu_seconds() - start);
+    }
+}
+BENCHMARK(BM_WelcomeTourFrameUiThread)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(1200);
 
 void BM_AutosaveStageHundredIdleNotes(benchmark::State& state) {
     static Vault v(100);

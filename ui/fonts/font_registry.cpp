@@ -73,27 +73,42 @@ std::optional<FontAxes> read_font_axes(const FontData& data) {
 
 FontAxes font_axes(const FontData& data) { return read_font_axes(data).value_or(FontAxes{}); }
 
-namespace {
-
 // Glyphs of a variable font at one instance, rasterised here because ImGui's builder knows
-// only a font's default instance; they go into the atlas as custom glyph rectangles.
-struct VariableGlyph {
-    int rect = -1;
-    int width = 0, height = 0;
-    std::vector<unsigned char> alpha;
+// only a font's default instance; they go into the atlas as custom glyph rectangles. They are
+// kept across rebuilds, so a rebuild rasterises only new fonts and new characters.
+struct FontRegistry::VariableRaster {
+    struct Glyph {
+        ImWchar codepoint = 0;
+        int width = 0, height = 0;
+        float advance = 0;
+        ImVec2 offset;
+        std::vector<unsigned char> alpha;
+    };
+    std::vector<bool> tried = std::vector<bool>(0x10000);
+    std::vector<Glyph> glyphs;
 };
 
-std::vector<VariableGlyph> add_variable_glyphs(ImFontAtlas& atlas, ImFont* font, const FontData& data,
-                                               float weight, float opsz, int size_px, const ImVector<ImWchar>& ranges) {
-    std::vector<VariableGlyph> out;
+namespace {
+
+using VariableRaster = FontRegistry::VariableRaster;
+
+// Rasterises the characters of `ranges` the raster has not tried yet.
+void rasterise_new_glyphs(VariableRaster& raster, const FontData& data, float weight, float opsz, int size_px,
+                          const ImVector<ImWchar>& ranges) {
+    std::vector<unsigned> todo;
+    for (int r = 0; r + 1 < ranges.Size && ranges[r] != 0; r += 2)
+        for (unsigned cp = ranges[r]; cp <= ranges[r + 1]; ++cp)
+            if (!raster.tried[cp]) todo.push_back(cp);
+    if (todo.empty()) return;
+    for (unsigned cp : todo) raster.tried[cp] = true;
     const std::string& bytes = bytes_of(data);
     FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0) return out;
+    if (FT_Init_FreeType(&lib) != 0) return;
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()),
                            static_cast<FT_Long>(data.index), &face) != 0) {
         FT_Done_FreeType(lib);
-        return out;
+        return;
     }
     FT_MM_Var* mm = nullptr;
     if (FT_Get_MM_Var(face, &mm) == 0) {
@@ -112,38 +127,62 @@ std::vector<VariableGlyph> add_variable_glyphs(ImFontAtlas& atlas, ImFont* font,
     req.height = static_cast<FT_Long>(size_px) * 64;
     FT_Request_Size(face, &req);
     const float ascender = std::ceil(face->size->metrics.ascender / 64.0f);
-    for (int r = 0; r + 1 < ranges.Size && ranges[r] != 0; r += 2) {
-        for (unsigned cp = ranges[r]; cp <= ranges[r + 1]; ++cp) {
-            FT_UInt index = FT_Get_Char_Index(face, cp);
-            if (index == 0) continue;
-            if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) != 0) continue;
-            if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) continue;
-            const FT_Bitmap& bm = face->glyph->bitmap;
-            VariableGlyph g;
-            g.width = std::max(1, static_cast<int>(bm.width));
-            g.height = std::max(1, static_cast<int>(bm.rows));
-            g.alpha.assign(static_cast<std::size_t>(g.width) * g.height, 0);
-            for (unsigned y = 0; y < bm.rows; ++y) {
-                for (unsigned x = 0; x < bm.width; ++x) g.alpha[y * g.width + x] = bm.buffer[y * bm.pitch + x];
-            }
-            float advance = face->glyph->advance.x / 64.0f;
-            ImVec2 offset(static_cast<float>(face->glyph->bitmap_left), ascender - face->glyph->bitmap_top);
-            g.rect = atlas.AddCustomRectFontGlyph(font, static_cast<ImWchar>(cp), g.width, g.height, advance, offset);
-            out.push_back(std::move(g));
+    for (unsigned cp : todo) {
+        FT_UInt index = FT_Get_Char_Index(face, cp);
+        if (index == 0) continue;
+        if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) != 0) continue;
+        if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) continue;
+        const FT_Bitmap& bm = face->glyph->bitmap;
+        VariableRaster::Glyph g;
+        g.codepoint = static_cast<ImWchar>(cp);
+        g.width = std::max(1, static_cast<int>(bm.width));
+        g.height = std::max(1, static_cast<int>(bm.rows));
+        g.alpha.assign(static_cast<std::size_t>(g.width) * g.height, 0);
+        for (unsigned y = 0; y < bm.rows; ++y) {
+            for (unsigned x = 0; x < bm.width; ++x) g.alpha[y * g.width + x] = bm.buffer[y * bm.pitch + x];
         }
+        g.advance = face->glyph->advance.x / 64.0f;
+        g.offset = ImVec2(static_cast<float>(face->glyph->bitmap_left), ascender - face->glyph->bitmap_top);
+        raster.glyphs.push_back(std::move(g));
     }
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
+}
+
+// The characters of `ranges` that `data` has no glyph for, as ImGui glyph ranges.
+ImVector<ImWchar> missing_ranges(const FontData& data, const ImVector<ImWchar>& ranges) {
+    ImVector<ImWchar> out;
+    const std::string& bytes = bytes_of(data);
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    const bool open = FT_Init_FreeType(&lib) == 0 &&
+                      FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                                         static_cast<FT_Long>(bytes.size()), static_cast<FT_Long>(data.index), &face) == 0;
+    for (int r = 0; r + 1 < ranges.Size && ranges[r] != 0; r += 2) {
+        for (unsigned cp = ranges[r]; cp <= ranges[r + 1]; ++cp) {
+            if (open && FT_Get_Char_Index(face, cp) != 0) continue;
+            if (!out.empty() && out.back() + 1u == cp) {
+                out.back() = static_cast<ImWchar>(cp);
+            } else {
+                out.push_back(static_cast<ImWchar>(cp));
+                out.push_back(static_cast<ImWchar>(cp));
+            }
+        }
+    }
+    out.push_back(0);
+    if (face) FT_Done_Face(face);
+    if (lib) FT_Done_FreeType(lib);
     return out;
 }
 
-void copy_variable_glyphs(ImFontAtlas& atlas, const std::vector<VariableGlyph>& glyphs) {
-    for (const VariableGlyph& g : glyphs) {
-        const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(g.rect);
+// Writes each placed glyph (its custom rectangle's index and bitmap) into the built atlas.
+void copy_variable_glyphs(ImFontAtlas& atlas, const std::vector<std::pair<int, const VariableRaster::Glyph*>>& placed) {
+    for (const auto& [rect, g] : placed) {
+        const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(rect);
         if (!r || !r->IsPacked()) continue;
-        for (int y = 0; y < g.height; ++y) {
-            for (int x = 0; x < g.width; ++x) {
-                unsigned char a = g.alpha[static_cast<std::size_t>(y) * g.width + x];
+        for (int y = 0; y < g->height; ++y) {
+            for (int x = 0; x < g->width; ++x) {
+                unsigned char a = g->alpha[static_cast<std::size_t>(y) * g->width + x];
                 std::size_t at = static_cast<std::size_t>(r->Y + y) * atlas.TexWidth + r->X + x;
                 if (atlas.TexPixelsAlpha8) atlas.TexPixelsAlpha8[at] = a;
                 if (atlas.TexPixelsRGBA32) atlas.TexPixelsRGBA32[at] = IM_COL32(255, 255, 255, a);
@@ -213,11 +252,12 @@ FontRegistry::~FontRegistry() = default;
 void FontRegistry::reset_families() {
     for (auto& [name, fam] : families_) retired_.insert(retired_.end(), fam.faces.begin(), fam.faces.end());
     families_.clear();
+    rasters_.clear();
     for (const StandardFamily& s : standard_families()) {
         std::vector<FontData> rest(s.faces.begin() + 1, s.faces.end());
         (void)set_family(s.name, s.faces.front(), std::move(rest));
     }
-    dirty_ = true;
+    changed_ = true;
 }
 
 Result<void> FontRegistry::add_family(FontFamily spec) {
@@ -242,8 +282,9 @@ Result<void> FontRegistry::set_family(std::string name, FontData main, std::vect
     fam.faces.insert(fam.faces.end(), std::make_move_iterator(fallbacks.begin()), std::make_move_iterator(fallbacks.end()));
     if (auto old = families_.find(name); old != families_.end())
         retired_.insert(retired_.end(), old->second.faces.begin(), old->second.faces.end());
+    std::erase_if(rasters_, [&](const auto& entry) { return entry.first.family == name; });
     families_.insert_or_assign(std::move(name), std::move(fam));
-    dirty_ = true;
+    changed_ = true;
     return {};
 }
 
@@ -281,17 +322,25 @@ ResolvedFont FontRegistry::resolve(std::string_view name, float weight, float si
     Key key = make_key(name, weight, size_px, opsz);
     if (auto it = built_.find(key); it != built_.end()) {
         it->second.asked = generation_;
+        it->second.frame = frame_;
         return {it->second.font, size_px / it->second.font->FontSize, true};
     }
-    if (key != default_key_ && queued_.insert_or_assign(key, generation_).second) {
-        dirty_ = true;
+    if (key != default_key_) {
+        auto [it, added] = queued_.try_emplace(key, Queued{generation_, frame_, 1});
+        Queued& q = it->second;
+        if (!added && q.frame != frame_) {
+            q.frames_in_a_row = q.frame + 1 == frame_ ? q.frames_in_a_row + 1 : 1;
+            q.frame = frame_;
+        }
     }
-    // Stand-in: the same family at the nearest built size, else the default font.
+    // Stand-in: the same family at the nearest built size and weight, else the default font.
     ImFont* best = default_font_;
-    int best_gap = 1 << 30;
+    float best_gap = INFINITY;
     for (const auto& [k, built] : built_) {
         if (k.family != key.family) continue;
-        int gap = std::abs(k.size_px - key.size_px);
+        // A pixel of size counts as much as 50 units of weight.
+        const float gap = 50.0f * static_cast<float>(std::abs(k.size_px - key.size_px)) + std::fabs(k.weight - key.weight) +
+                          std::fabs(k.opsz - key.opsz);
         if (gap < best_gap) best_gap = gap, best = built.font;
     }
     if (!best) return {};
@@ -302,7 +351,24 @@ void FontRegistry::want_glyph(char32_t cp) {
     if (cp > 0xFFFF || cp < 0x20) return;  // the atlas holds 16-bit characters only
     if (unavailable_.count(cp) || wanted_.count(cp)) return;
     wanted_.insert(cp);
-    dirty_ = true;
+    changed_ = true;
+}
+
+void FontRegistry::end_frame() {
+    const std::size_t queued = queued_.size();
+    std::erase_if(queued_, [this](const auto& entry) { return entry.second.frame != frame_; });
+    passing_ = queued_.size() != queued;
+    for (auto& [key, built] : built_) {
+        passing_ = passing_ || (built.fresh && built.frame != frame_);
+        built.fresh = false;
+    }
+    ++frame_;
+}
+
+bool FontRegistry::rebuild_due() const {
+    if (changed_) return true;
+    return std::any_of(queued_.begin(), queued_.end(),
+                       [this](const auto& entry) { return !passing_ || entry.second.frames_in_a_row >= 2; });
 }
 
 bool FontRegistry::glyph_unavailable(char32_t cp) const { return cp > 0xFFFF || unavailable_.count(cp) > 0; }
@@ -311,27 +377,32 @@ void FontRegistry::set_default_size(float size_px) {
     Key key = make_key(family_proportional, 400.0f, size_px, 0.0f);
     if (default_key_ == key) return;
     default_key_ = key;
-    dirty_ = true;
+    changed_ = true;
 }
 
 std::size_t FontRegistry::font_count() const {
     std::size_t n = 1;
     for (const auto& [key, built] : built_) n += key != default_key_;
-    for (const auto& [key, asked] : queued_) n += key != default_key_ && !built_.count(key);
+    for (const auto& [key, queued] : queued_) n += key != default_key_ && !built_.count(key);
     return n;
 }
 
 Result<void> FontRegistry::rebuild() {
-    // The default font, then every font asked for lately, each with the generation it was last asked in.
-    std::vector<std::pair<Key, std::uint64_t>> keys{{default_key_, generation_}};
+    // The default font, then every font asked for lately, each with when it was last asked for.
+    std::vector<std::pair<Key, Built>> keys{{default_key_, Built{nullptr, generation_, frame_}}};
     for (const auto& [key, built] : built_)
-        if (key != default_key_ && generation_ - built.asked < forget_after_rebuilds) keys.emplace_back(key, built.asked);
-    for (const auto& [key, asked] : queued_)
-        if (key != default_key_ && !built_.count(key)) keys.emplace_back(key, asked);
+        if (key != default_key_ && generation_ - built.asked < forget_after_rebuilds) keys.emplace_back(key, built);
+    // While an animation passes, fonts asked for in one frame only stay queued.
+    std::map<Key, Queued> waiting;
+    for (const auto& [key, queued] : queued_) {
+        if (key == default_key_ || built_.count(key)) continue;
+        if (passing_ && queued.frames_in_a_row < 2) waiting.emplace(key, queued);
+        else keys.emplace_back(key, Built{nullptr, queued.asked, queued.frame, true});
+    }
     atlas_->Clear();
     atlas_->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
     built_.clear();
-    queued_.clear();
+    queued_ = std::move(waiting);
     default_font_ = nullptr;
 
     ImFontGlyphRangesBuilder ranges;
@@ -339,10 +410,11 @@ Result<void> FontRegistry::rebuild() {
     for (char32_t cp : wanted_) ranges.AddChar(static_cast<ImWchar>(cp));
     ranges_.clear();
     ranges.BuildRanges(&ranges_);
+    fallback_ranges_.clear();
 
-    std::vector<VariableGlyph> variable_glyphs;
+    std::vector<std::pair<int, const VariableRaster::Glyph*>> placed;
     static const ImWchar metrics_only[] = {0x20, 0x20, 0};
-    for (const auto& [key, asked] : keys) {
+    for (auto& [key, entry] : keys) {
         const Family* fam = family(key.family);
         const bool variable = fam && (fam->axes.wght || fam->axes.opsz);
         ImFont* font = nullptr;
@@ -361,7 +433,15 @@ Result<void> FontRegistry::rebuild() {
                                                 static_cast<int>(bytes_of(main).size()),
                                                 static_cast<float>(key.size_px), &cfg,
                                                 variable ? metrics_only : ranges_.Data);
-            for (std::size_t i = 1; i < fam->faces.size(); ++i) {
+            // The variable face's own glyphs are drawn below, so its fallbacks rasterise only
+            // the characters it lacks; ImGui skips those a fixed main face already holds.
+            const ImVector<ImWchar>* fill = &ranges_;
+            if (variable) {
+                auto [it, added] = fallback_ranges_.try_emplace(key.family);
+                if (added) it->second = missing_ranges(main, ranges_);
+                fill = &it->second;
+            }
+            for (std::size_t i = 1; i < fam->faces.size() && fill->Size > 1; ++i) {
                 const FontData& extra = fam->faces[i];
                 ImFontConfig merge;
                 merge.FontDataOwnedByAtlas = false;
@@ -369,19 +449,24 @@ Result<void> FontRegistry::rebuild() {
                 merge.FontNo = static_cast<int>(extra.index);
                 atlas_->AddFontFromMemoryTTF(const_cast<char*>(bytes_of(extra).data()),
                                              static_cast<int>(bytes_of(extra).size()),
-                                             static_cast<float>(key.size_px), &merge, ranges_.Data);
+                                             static_cast<float>(key.size_px), &merge, fill->Data);
             }
         }
         if (!font) return make_error("Cannot load the font family \"" + key.family + "\".");
         if (variable) {
             // Custom glyphs are added after the merged fallbacks, so they win where both exist.
-            auto glyphs = add_variable_glyphs(*atlas_, font, fam->faces.front(), key.weight, key.opsz, key.size_px, ranges_);
-            std::move(glyphs.begin(), glyphs.end(), std::back_inserter(variable_glyphs));
+            std::unique_ptr<VariableRaster>& raster = rasters_[key];
+            if (!raster) raster = std::make_unique<VariableRaster>();
+            rasterise_new_glyphs(*raster, fam->faces.front(), key.weight, key.opsz, key.size_px, ranges_);
+            for (const VariableRaster::Glyph& g : raster->glyphs)
+                placed.emplace_back(atlas_->AddCustomRectFontGlyph(font, g.codepoint, g.width, g.height, g.advance, g.offset), &g);
         }
-        built_[key] = Built{font, asked};
+        entry.font = font;
+        built_[key] = entry;
     }
     if (!atlas_->Build()) return make_error("Cannot build the font atlas.");
-    copy_variable_glyphs(*atlas_, variable_glyphs);
+    copy_variable_glyphs(*atlas_, placed);
+    std::erase_if(rasters_, [this](const auto& entry) { return !built_.count(entry.first); });
     default_font_ = built_[default_key_].font;
     for (char32_t cp : wanted_) {
         bool found = false;
@@ -396,7 +481,7 @@ Result<void> FontRegistry::rebuild() {
     std::erase_if(wanted_, [this](char32_t cp) { return unavailable_.count(cp) > 0; });
     retired_.clear();
     ++generation_;
-    dirty_ = false;
+    changed_ = false;
     return {};
 }
 

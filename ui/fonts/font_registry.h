@@ -4,7 +4,11 @@
 // A size, weight or character first asked for during a frame is drawn with the nearest font
 // built so far and queued; `rebuild` (between frames) adds it and bumps the generation, which
 // throws away every layout made with the old atlas. A rebuild leaves out the fonts nobody asked
-// for over the last few rebuilds, so sizes met once (an animation's steps) do not stay forever.
+// for over the last few rebuilds, so sizes met once do not stay forever.
+// A window marks its frames with `end_frame`. A font asked for in one frame is built before the
+// next, unless fonts of the frame before went unused in this one: an animation passing through
+// sizes or weights. Then a font is built only once two frames in a row ask for it, and the
+// passing ones are drawn with the nearest built font and dropped.
 
 #include <cstdint>
 #include <map>
@@ -60,6 +64,8 @@ struct ResolvedFont {
 
 class FontRegistry {
 public:
+    struct VariableRaster;
+
     // With the standard families (Noto Sans and DejaVu, found through fontconfig) when their
     // files exist.
     FontRegistry();
@@ -85,7 +91,13 @@ public:
     void want_glyph(char32_t codepoint);
     bool glyph_unavailable(char32_t codepoint) const;
 
-    bool needs_rebuild() const { return dirty_; }
+    // Something asked for is missing from the atlas.
+    bool needs_rebuild() const { return changed_ || !queued_.empty(); }
+    // Between frames: fonts asked for only in earlier frames are dropped from the queue.
+    void end_frame();
+    // What a window rebuilds for: families, the default size or characters changed, or a queued
+    // font is due by the rule above.
+    bool rebuild_due() const;
     // Only between frames: the atlas's fonts are replaced.
     Result<void> rebuild();
     std::uint64_t generation() const { return generation_; }
@@ -121,18 +133,32 @@ private:
     struct Built {
         ImFont* font = nullptr;
         std::uint64_t asked = 0;  // the generation it was last asked for in
+        std::uint64_t frame = 0;  // the last frame that asked for it
+        bool fresh = false;       // built from the queue by the last rebuild, not yet past a frame
     };
 
     Key default_key_;
     std::map<Key, Built> built_;
-    // Asked for since the last rebuild and not built yet, with the generation they were asked in.
-    std::map<Key, std::uint64_t> queued_;
+    struct Queued {
+        std::uint64_t asked = 0;  // the generation it was asked in
+        std::uint64_t frame = 0;  // the last frame that asked for it
+        int frames_in_a_row = 1;  // frames in a row up to `frame` that asked for it
+    };
+    // Asked for since the last rebuild and not built yet.
+    std::map<Key, Queued> queued_;
     std::set<char32_t> wanted_;
     std::set<char32_t> unavailable_;
+    // Per variable font: its glyphs, rasterised once.
+    std::map<Key, std::unique_ptr<VariableRaster>> rasters_;
     ImVector<ImWchar> ranges_;
+    // Per variable family: the characters of `ranges_` its main face lacks, which its fallbacks fill.
+    std::map<std::string, ImVector<ImWchar>, std::less<>> fallback_ranges_;
     ImFont* default_font_ = nullptr;
     std::uint64_t generation_ = 0;
-    bool dirty_ = true;
+    std::uint64_t frame_ = 0;  // the frame under way
+    bool changed_ = true;
+    // The last frame left fonts of the one before unused.
+    bool passing_ = false;
 };
 
 }  // namespace tavrik

@@ -62,7 +62,7 @@ void Harness::pointer_release(ImVec2 pos, PointerButton button) {
 
 PlatformOutput Harness::frame(const std::function<void()>& body) {
     ImGui::SetCurrentContext(context_);
-    if (fonts_.needs_rebuild()) rebuild_fonts(fonts_);
+    if (fonts_.rebuild_due()) rebuild_fonts(fonts_);
 
     FrameInput input;
     input.events = std::move(queued_);
@@ -84,8 +84,9 @@ PlatformOutput Harness::frame(const std::function<void()>& body) {
     painted_ = gui_.painted_text();
     output_ = gui_.end_pass();
     if (output_.copied_text) clipboard = *output_.copied_text;
-    // Fonts asked for during the frame are built before the next one, as the window does.
-    if (fonts_.needs_rebuild()) rebuild_fonts(fonts_);
+    // Fonts the last two frames asked for are built before the next one, as the window does.
+    fonts_.end_frame();
+    if (fonts_.rebuild_due()) rebuild_fonts(fonts_);
     return output_;
 }
 

@@ -33,19 +33,8 @@ void paint_lines(ImDrawList* dl, ImVec2 origin, const Galley& galley, const Gall
     }
 }
 
-}  // namespace
 
-void paint_galley(ImDrawList* dl, ImVec2 pos, const GalleyPtr& galley, Color32 fallback) {
-    if (galley) paint_galley(dl, pos, *galley, fallback);
-}
-
-void paint_galley(ImDrawList* dl, ImVec2 pos, const Galley& galley, Color32 fallback) {
-    GuiContext* g = gui_if_any();
-    if (g && g->fonts && galley.font_generation != g->fonts->generation()) {
-        LayoutJob job = *galley.job;
-        paint_galley(dl, pos, *layout_job(std::move(job)), fallback);
-        return;
-    }
+void paint_laid(ImDrawList* dl, ImVec2 pos, const Galley& galley, Color32 fallback, GuiContext* g) {
     if (g && g->log_painted_text) {
         g->painted_text().push_back(PaintedText{galley.job->text, ImRect(pos + galley.rect.Min, pos + galley.rect.Max)});
     }
@@ -103,6 +92,24 @@ void paint_galley(ImDrawList* dl, ImVec2 pos, const Galley& galley, Color32 fall
         paint_lines(dl, origin, galley, row, fallback, false);
         paint_lines(dl, origin, galley, row, fallback, true);
     }
+}
+
+}  // namespace
+
+void paint_galley(ImDrawList* dl, ImVec2 pos, const GalleyPtr& galley, Color32 fallback) {
+    if (galley) paint_galley(dl, pos, *galley, fallback);
+}
+
+void paint_galley(ImDrawList* dl, ImVec2 pos, const Galley& galley, Color32 fallback) {
+    GuiContext* g = gui_if_any();
+    // Laid out again when the atlas changed, and while stand-in fonts are used, so that a kept
+    // galley goes on asking for its fonts until they are built.
+    if (g && g->fonts && (galley.font_generation != g->fonts->generation() || !galley.exact_fonts)) {
+        LayoutJob job = *galley.job;
+        paint_laid(dl, pos, *layout_job(std::move(job)), fallback, g);
+        return;
+    }
+    paint_laid(dl, pos, galley, fallback, g);
 }
 
 }  // namespace tavrik

@@ -315,7 +315,7 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
     ImGui::SetCurrentContext(context_);
     glfwMakeContextCurrent(window_);
     glfwPollEvents();
-    if (fonts_.needs_rebuild()) {
+    if (fonts_.rebuild_due()) {
         if (fonts_.rebuild()) upload_fonts();
     }
 
@@ -388,6 +388,8 @@ PlatformOutput Window::frame(const std::function<void()>& body) {
 
     PlatformOutput out = gui_.end_pass();
     apply(out);
+    fonts_.end_frame();
+    // Another frame settles what is queued: it is built if asked for again, else dropped.
     if (fonts_.needs_rebuild()) next_repaint_ = 0.0;
     return out;
 }

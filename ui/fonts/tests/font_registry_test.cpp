@@ -3,6 +3,9 @@
 #include "shared/tests/outside_tools.h"
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <vector>
 
 #include "ui/fonts/font_registry.h"
 #include "ui/text/galley.h"
@@ -123,6 +126,135 @@ TEST(FontRegistry, VariableWeightsAreRasterisedAtTheirDesignCoordinates) {
     // Characters the variable font lacks come from the fallback file.
     GalleyPtr arrows = layout(fonts, LayoutJob::simple("\xE2\x87\x92", TextFormat{.family = "Inter", .size = 20.0f, .weight = 300}, INFINITY));
     EXPECT_TRUE(arrows->glyphs[0].visible);
+}
+
+// The pixels of one character's atlas cell in the font.
+std::vector<unsigned char> cell_of(FontRegistry& fonts, ImFont* font, ImWchar cp) {
+    const ImFontGlyph* g = font->FindGlyphNoFallback(cp);
+    if (!g) return {};
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    fonts.atlas()->GetTexDataAsAlpha8(&pixels, &w, &h);
+    std::vector<unsigned char> out;
+    for (int y = static_cast<int>(g->V0 * h); y < static_cast<int>(g->V1 * h); ++y)
+        for (int x = static_cast<int>(g->U0 * w); x < static_cast<int>(g->U1 * w); ++x) out.push_back(pixels[y * w + x]);
+    return out;
+}
+
+// A registry with the variable Inter, DejaVu Sans filling in what it lacks.
+class InterFonts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(inter_variable)) TAVRIK_MISSING_TOOL("fonts-inter-variable is not installed");
+        ASSERT_TRUE(fonts.add_family(FontFamily{"Inter", inter_variable, {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}}).ok());
+    }
+    FontRegistry fonts;
+};
+
+TEST_F(InterFonts, AVariableFacesFallbacksFillOnlyTheCharactersItLacks) {
+    fonts.resolve("Inter", 400, 20.0f);
+    ASSERT_TRUE(fonts.rebuild().ok());
+    ImFont* font = fonts.resolve("Inter", 400, 20.0f).font;
+    // Every character once (the space twice: the face's metrics come with it): the fallback
+    // rasterises nothing the variable face draws itself.
+    std::map<ImWchar, int> count;
+    for (const ImFontGlyph& g : font->Glyphs) ++count[static_cast<ImWchar>(g.Codepoint)];
+    for (const auto& [cp, n] : count) EXPECT_EQ(n, cp == ' ' ? 2 : 1) << "U+" << std::hex << cp;
+    EXPECT_EQ(count['A'], 1);
+    EXPECT_EQ(count[0x21D2], 1);  // an arrow Inter lacks, from the fallback
+}
+
+TEST_F(InterFonts, RebuildsKeepRasterisedGlyphsUntilTheFamilyChanges) {
+    fonts.resolve("Inter", 300, 24.0f);
+    ASSERT_TRUE(fonts.rebuild().ok());
+    const std::vector<unsigned char> before = cell_of(fonts, fonts.resolve("Inter", 300, 24.0f).font, 'H');
+    ASSERT_FALSE(before.empty());
+    // Another font and a character outside the first ranges: the kept font's cells are the same,
+    // and it gains the new character.
+    fonts.resolve("Inter", 800, 24.0f);
+    fonts.want_glyph(0x2122);
+    ASSERT_TRUE(fonts.rebuild().ok());
+    ImFont* kept = fonts.resolve("Inter", 300, 24.0f).font;
+    EXPECT_EQ(cell_of(fonts, kept, 'H'), before);
+    EXPECT_FALSE(cell_of(fonts, kept, 0x2122).empty());
+    EXPECT_NE(cell_of(fonts, fonts.resolve("Inter", 800, 24.0f).font, 'H'), before);
+    // A family replaced under the same name is rasterised from its new face.
+    ASSERT_TRUE(fonts.add_family(FontFamily{"Inter", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", {}}).ok());
+    fonts.resolve("Inter", 300, 24.0f);
+    ASSERT_TRUE(fonts.rebuild().ok());
+    EXPECT_NE(cell_of(fonts, fonts.resolve("Inter", 300, 24.0f).font, 'H'), before);
+}
+
+// Frames marked with end_frame, as a window runs them: `asks` is what a frame lays out.
+struct FrameRun {
+    FontRegistry& fonts;
+    int rebuilds = 0;
+    void frame(const std::function<void()>& asks) {
+        asks();
+        fonts.end_frame();
+        if (fonts.rebuild_due()) {
+            EXPECT_TRUE(fonts.rebuild().ok());
+            ++rebuilds;
+        }
+    }
+};
+
+TEST(FontRegistry, AnAnimationsPassingWeightsAndSizesAreNotBuilt) {
+    if (!std::filesystem::exists(inter_variable)) TAVRIK_MISSING_TOOL("fonts-inter-variable is not installed");
+    struct Case {
+        const char* name;
+        std::function<std::pair<float, float>(int)> step;  // frame -> (weight, size)
+        int frames;
+    };
+    const Case cases[] = {
+        {"weight", [](int i) { return std::pair{420.0f + 7.0f * static_cast<float>(i), 16.0f}; }, 40},
+        {"size", [](int i) { return std::pair{400.0f, 20.0f + static_cast<float>(i)}; }, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FontRegistry fonts;
+        ASSERT_TRUE(fonts.add_family(FontFamily{"Inter", inter_variable, {}}).ok());
+        ASSERT_TRUE(fonts.rebuild().ok());
+        FrameRun run{fonts};
+        const auto steady = [&] { fonts.resolve("Inter", 420, 16.0f); fonts.resolve(family_monospace, 400, 13.0f); };
+        // A new text is built right after the first frame that shows it.
+        run.frame(steady);
+        EXPECT_EQ(run.rebuilds, 1);
+        EXPECT_TRUE(fonts.resolve("Inter", 420, 16.0f).exact);
+        // The animation: its first step may be built, the passing ones are not.
+        run.rebuilds = 0;
+        for (int i = 0; i < c.frames; ++i) {
+            run.frame([&] {
+                steady();
+                auto [weight, size] = c.step(i);
+                ResolvedFont passing = fonts.resolve("Inter", weight, size);
+                if (i > 1) EXPECT_FALSE(passing.exact) << i;
+                EXPECT_NE(passing.font, nullptr);
+            });
+        }
+        EXPECT_LE(run.rebuilds, 1);
+        // Where it stops is built once two frames have shown it; then nothing is built.
+        const auto [last_weight, last_size] = c.step(c.frames);
+        const auto stopped = [&] { steady(); fonts.resolve("Inter", last_weight, last_size); };
+        for (int i = 0; i < 3; ++i) run.frame(stopped);
+        EXPECT_TRUE(fonts.resolve("Inter", last_weight, last_size).exact);
+        const std::uint64_t generation = fonts.generation();
+        for (int i = 0; i < 50; ++i) run.frame(stopped);
+        EXPECT_EQ(fonts.generation(), generation);
+        EXPECT_FALSE(fonts.needs_rebuild());
+    }
+}
+
+TEST_F(InterFonts, APassingWeightIsDrawnWithTheNearestBuiltWeight) {
+    for (float w : {300.0f, 700.0f}) fonts.resolve("Inter", w, 16.0f);
+    fonts.resolve("Inter", 400, 24.0f);
+    ASSERT_TRUE(fonts.rebuild().ok());
+    ImFont* light = fonts.resolve("Inter", 300, 16.0f).font;
+    ImFont* bold = fonts.resolve("Inter", 700, 16.0f).font;
+    EXPECT_EQ(fonts.resolve("Inter", 380, 16.0f).font, light);
+    EXPECT_EQ(fonts.resolve("Inter", 620, 16.0f).font, bold);
+    // A size away counts more than a little weight.
+    EXPECT_EQ(fonts.resolve("Inter", 400, 17.0f).font, light);
 }
 
 }  // namespace

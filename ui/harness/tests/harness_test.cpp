@@ -247,6 +247,28 @@ TEST(Harness, GalleysAreSharedWithinAPassAndRebuiltAfterFontChanges) {
     EXPECT_NE(a.get(), b.get());
 }
 
+// While an animation passes through sizes, fonts asked for in one frame only wait; a galley
+// kept from such a frame and painted every frame still gets its font built.
+TEST(Harness, AKeptGalleyGetsItsFontWhileAnAnimationPasses) {
+    Harness h;
+    GalleyPtr kept;
+    TextFormat big;
+    big.size = 37.0f;
+    for (int i = 0; i < 10; ++i) {
+        h.frame([&] {
+            TextFormat animated;
+            animated.size = 20.0f + static_cast<float>(i);
+            layout_job(LayoutJob::simple("passing", animated, INFINITY));
+            if (i == 3) {
+                kept = layout(h.fonts(), LayoutJob::simple("kept", big, INFINITY));
+                EXPECT_FALSE(kept->exact_fonts);
+            }
+            if (kept) paint_galley(ImGui::GetWindowDrawList(), ImVec2(0, 0), kept, Color32::rgb(255, 255, 255));
+            if (i == 9) EXPECT_TRUE(layout_job(*kept->job)->exact_fonts);
+        });
+    }
+}
+
 TEST(Harness, SecretNodesNeverCarryAValue) {
     Harness h;
     h.frame([&] {

@@ -1,6 +1,9 @@
 #include "ui/onboarding/welcome_slides.h"
 
 #include <algorithm>
+#include <filesystem>
+
+#include "shared/tests/outside_tools.h"
 
 #include "ui/onboarding/tests/onboarding_fixture.h"
 
@@ -85,6 +88,34 @@ TEST_F(WelcomeSlidesTest, WritingSceneTurnsMarksIntoFormatting) {
     const Painted menu = slide(SlideKind::Writing, 4.6);
     EXPECT_TRUE(menu.has_text("Table"));
     EXPECT_TRUE(menu.has_text("Callout"));
+}
+
+// Played at 60 frames a second, the bold word's weight passes through every value between its
+// two ends; the atlas is built for the texts that stand, not for each passing weight.
+TEST_F(WelcomeSlidesTest, WritingScenePlayedFrameByFrameRebuildsTheAtlasOnlyForStandingTexts) {
+    // A text face with a weight axis, as the window has.
+    const char* inter = "/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf";
+    if (!std::filesystem::exists(inter)) TAVRIK_MISSING_TOOL("fonts-inter-variable is not installed");
+    ASSERT_TRUE(h.fonts().add_family(FontFamily{std::string(family_proportional), inter, {}}).ok());
+    ASSERT_TRUE(h.fonts().axes(family_proportional).wght);
+    face.has_wght = true;
+    const WelcomeSlide& s = welcome_slide_table()[static_cast<std::size_t>(SlideKind::Writing)];
+    int rebuilds = 0, while_bolding = 0;
+    std::uint64_t generation = h.fonts().generation();
+    for (int frame = 0; frame <= 7 * 60; ++frame) {
+        const double t = frame / 60.0;
+        paint(t, [&](ImDrawList*) { welcome_slides(kit, content, s, chords, false, t); });
+        if (h.fonts().generation() == generation) continue;
+        generation = h.fonts().generation();
+        ++rebuilds;
+        while_bolding += t > 0.9 && t < 1.5;  // "light" goes from 420 to 700
+    }
+    EXPECT_LE(while_bolding, 2);
+    EXPECT_LE(rebuilds, 8);
+    // Standing at its end, frames build nothing.
+    for (int frame = 0; frame < 60; ++frame)
+        paint(7.0 + frame / 60.0, [&](ImDrawList*) { welcome_slides(kit, content, s, chords, false, 7.0); });
+    EXPECT_EQ(h.fonts().generation(), generation);
 }
 
 TEST_F(WelcomeSlidesTest, FindingSceneFindsANoteThenReplacesAWord) {
