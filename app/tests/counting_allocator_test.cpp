@@ -98,6 +98,12 @@ TEST(CountingAllocator, NewAndDeleteOfEveryFormGoThroughIt) {
     };
     auto* wide = new Wide();
     auto* quiet = new (std::nothrow) int(3);
+    // Pointers that escape: an optimiser may leave out a new-expression whose result nothing sees.
+    static void* volatile seen;
+    seen = one;
+    seen = many;
+    seen = wide;
+    seen = quiet;
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide) % 64, 0u);
     EXPECT_EQ(thread_alloc_counts().allocations, before.allocations + 4);
     EXPECT_GT(live_bytes(), live);
