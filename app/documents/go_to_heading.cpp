@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/record/app.h"
-#include "app/text/ascii_trim.h"
+#include "shared/ascii_trim.h"
 #include "shared/text_case.h"
 
 namespace tavrik {

@@ -15,7 +15,7 @@
 #include "app/notes_ops/note_targets.h"
 #include "app/programs/program_output.h"
 #include "app/record/app.h"
-#include "app/text/ascii_trim.h"
+#include "shared/ascii_trim.h"
 #include "core/markdown/file_kinds.h"
 #include "core/markdown/unicode_text.h"
 #include "core/vault/index_queries.h"

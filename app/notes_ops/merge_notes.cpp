@@ -12,7 +12,7 @@
 #include "app/notes_ops/new_files.h"
 #include "app/plugins_stub/plugins.h"
 #include "app/record/app.h"
-#include "app/text/ascii_trim.h"
+#include "shared/ascii_trim.h"
 #include "app/text/count_text.h"
 #include "core/markdown/properties.h"
 #include "core/markdown/unicode_text.h"

@@ -7,7 +7,7 @@
 #include "app/notes_ops/new_files.h"
 #include "app/notes_ops/template_jobs.h"
 #include "app/record/app.h"
-#include "app/text/ascii_trim.h"
+#include "shared/ascii_trim.h"
 #include "core/daily/daily_note.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_tree.h"

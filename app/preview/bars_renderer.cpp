@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/text/ascii_trim.h"
+#include "shared/ascii_trim.h"
 #include "core/markdown/unicode_text.h"
 #include "shared/number.h"
 

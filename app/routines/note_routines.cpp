@@ -1,7 +1,7 @@
 #include "app/routines/note_routines.h"
 
 #include "app/documents/document_files.h"
-#include "app/text/ascii_trim.h"
+#include "shared/ascii_trim.h"
 #include "core/daily/daily_note.h"
 #include "core/markdown/tags.h"
 #include "core/text/rope.h"

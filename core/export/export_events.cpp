@@ -8,6 +8,7 @@
 #include "core/markdown/file_kinds.h"
 #include "core/markdown/line_scanners.h"
 #include "core/markdown/tags.h"
+#include "shared/ascii_trim.h"
 
 namespace tavrik {
 
@@ -92,12 +93,6 @@ std::string rewrite_text(std::string_view text) {
     }
     if (highlight) out += "</mark>";
     return out;
-}
-
-std::string_view trim_ascii_space(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(" \t\n\r\f\v");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\n\r\f\v") - first + 1);
 }
 
 // An unsigned 32-bit decimal, one "+" allowed before the digits.

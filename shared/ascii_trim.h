@@ -1,5 +1,5 @@
 #pragma once
-// Trimming with ASCII white space only: typed settings, form fields and link texts, where
+// Trimming with ASCII white space only: typed settings, form fields, link texts and alt texts, where
 // other spaces stay part of the text.
 
 #include <string_view>
