@@ -17,6 +17,7 @@
 #include "ui/harness/harness.h"
 
 namespace {
+namespace app_startup_bench {
 
 using namespace tavrik;
 
@@ -92,4 +93,5 @@ void BM_NewDelete(benchmark::State& state) {
 }
 BENCHMARK(BM_NewDelete);
 
+}  // namespace app_startup_bench
 }  // namespace

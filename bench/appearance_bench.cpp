@@ -12,6 +12,7 @@
 
 namespace tavrik {
 namespace {
+namespace appearance_bench {
 
 void BM_ThemeColorByKeyAllKeys(benchmark::State& state) {
     const Theme theme = midnight_theme();
@@ -64,5 +65,6 @@ void BM_PictureSwatches4096(benchmark::State& state) {
 }
 BENCHMARK(BM_PictureSwatches4096)->Unit(benchmark::kMillisecond);
 
+}  // namespace appearance_bench
 }  // namespace
 }  // namespace tavrik

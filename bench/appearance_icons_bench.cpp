@@ -14,6 +14,7 @@
 #include "ui/paint/icon_names.h"
 
 namespace {
+namespace appearance_icons_bench {
 
 using namespace tavrik;
 
@@ -72,4 +73,5 @@ void BM_BuildFonts(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildFonts)->Unit(benchmark::kMillisecond);
 
+}  // namespace appearance_icons_bench
 }  // namespace

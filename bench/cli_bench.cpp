@@ -12,6 +12,7 @@
 
 namespace tavrik {
 namespace {
+namespace cli_bench {
 
 void BM_ParseCli256Words(benchmark::State& state) {
     std::vector<std::string> words = {"preview", "settings", "plugins"};
@@ -52,6 +53,7 @@ void BM_HandOverRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_HandOverRoundTrip)->Unit(benchmark::kMicrosecond);
 
+}  // namespace cli_bench
 }  // namespace
 }  // namespace tavrik
 

@@ -8,16 +8,18 @@
 #include <sstream>
 #include <string>
 
+#include "bench/source_dir.h"
 #include "core/commonmark/event.h"
 #include "core/commonmark/html_writer.h"
 
 namespace cm = tavrik::commonmark;
 
 namespace {
+namespace commonmark_bench {
 
 const std::string& corpus() {
     static const std::string text = [] {
-        std::ifstream in(std::string(TAVRIK_SOURCE_DIR) +
+        std::ifstream in(std::string(tavrik::bench_source_dir()) +
                          "/third_party/npm/node_modules/commonmark-spec/spec.txt");
         std::stringstream ss;
         ss << in.rdbuf();
@@ -84,10 +86,12 @@ void CmarkGfm_ParseOnly(benchmark::State& state) {
     set_rate(state);
 }
 
-}  // namespace
 
 BENCHMARK(Ours_ToHtml)->Unit(benchmark::kMillisecond);
 BENCHMARK(CmarkGfm_ToHtml)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_EventsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(CmarkGfm_ParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_ToHtmlAllExtensions)->Unit(benchmark::kMillisecond);
+
+}  // namespace commonmark_bench
+}  // namespace

@@ -17,6 +17,7 @@
 
 namespace tavrik {
 namespace {
+namespace demo_bench {
 
 const SearchIndex& ten_thousand_notes() {
     static const SearchIndex index = [] {
@@ -101,5 +102,6 @@ void BM_CountFramePaint(benchmark::State& state) {
 }
 BENCHMARK(BM_CountFramePaint)->Unit(benchmark::kMicrosecond);
 
+}  // namespace demo_bench
 }  // namespace
 }  // namespace tavrik

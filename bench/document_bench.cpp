@@ -8,6 +8,7 @@
 #include "core/document/document.h"
 
 namespace {
+namespace document_bench {
 
 using namespace tavrik;
 
@@ -61,4 +62,5 @@ void BM_UndoRedoOn1MBNote(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoRedoOn1MBNote);
 
+}  // namespace document_bench
 }  // namespace

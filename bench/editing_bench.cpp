@@ -7,6 +7,7 @@
 #include "core/document/document.h"
 
 namespace {
+namespace editing_bench {
 
 using namespace tavrik;
 
@@ -67,4 +68,5 @@ void BM_BackspaceInColourSpan(benchmark::State& state) {
 }
 BENCHMARK(BM_BackspaceInColourSpan)->Arg(1024 * 1024);
 
+}  // namespace editing_bench
 }  // namespace

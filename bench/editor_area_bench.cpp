@@ -32,6 +32,7 @@
 
 namespace tavrik {
 namespace {
+namespace editor_area_bench {
 
 constexpr const char* kWords[] = {"the", "meeting", "notes", "garden", "project", "plan", "budget", "cat",
                                   "review", "draft", "idea", "travel", "book", "list", "weekly", "summary",
@@ -234,5 +235,6 @@ void BM_FourEditorsAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_FourEditorsAlone)->Unit(benchmark::kMillisecond);
 
+}  // namespace editor_area_bench
 }  // namespace
 }  // namespace tavrik

@@ -13,6 +13,7 @@
 #include "ui/harness/harness.h"
 
 namespace {
+namespace editor_frame_bench {
 
 using namespace tavrik;
 
@@ -105,4 +106,5 @@ void BM_ScrollPageFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollPageFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+}  // namespace editor_frame_bench
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ui/text/galley_cache.h"
 
 namespace {
+namespace editor_layout_bench {
 
 using namespace tavrik;
 using namespace tavrik::note_layout;
@@ -141,6 +142,6 @@ void BM_FormulaLineAsText(benchmark::State& state) { formula_line(state, false);
 BENCHMARK(BM_FormulaLineCacheHit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FormulaLineAsText)->Unit(benchmark::kMicrosecond);
 
+}  // namespace editor_layout_bench
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -13,6 +13,7 @@
 #include "editor/queries/note_queries.h"
 
 namespace {
+namespace editor_logic_bench {
 
 using namespace tavrik;
 
@@ -109,4 +110,5 @@ void BM_ReplaceAllTenThousand(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplaceAllTenThousand)->Unit(benchmark::kMillisecond);
 
+}  // namespace editor_logic_bench
 }  // namespace

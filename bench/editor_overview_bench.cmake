@@ -1,1 +1,1 @@
-target_link_libraries(editor_overview_bench PRIVATE tavrik::editor)
+target_link_libraries(${bench} PRIVATE tavrik::editor)

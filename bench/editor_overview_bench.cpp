@@ -12,6 +12,7 @@
 #include "editor/scroll/minimap.h"
 
 namespace {
+namespace editor_overview_bench {
 
 using namespace tavrik;
 
@@ -63,4 +64,5 @@ void BM_FootnoteText(benchmark::State& state) {
 }
 BENCHMARK(BM_FootnoteText)->Unit(benchmark::kMicrosecond);
 
+}  // namespace editor_overview_bench
 }  // namespace

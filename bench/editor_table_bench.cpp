@@ -15,6 +15,7 @@
 #include "editor/table/table_typing.h"
 
 namespace {
+namespace editor_table_bench {
 
 using namespace tavrik;
 
@@ -119,6 +120,6 @@ void BM_KeystrokeThroughEditor(benchmark::State& state) {
 }
 BENCHMARK(BM_KeystrokeThroughEditor)->Unit(benchmark::kMicrosecond);
 
+}  // namespace editor_table_bench
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 #include "core/export/html_page.h"
 
 namespace {
+namespace export_page_bench {
 
 // A note of Markdown with inline and block raw HTML, about the given size.
 std::string mixed_note(std::size_t bytes) {
@@ -54,4 +55,5 @@ void BM_ExportHostileHtml(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportHostileHtml)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
+}  // namespace export_page_bench
 }  // namespace

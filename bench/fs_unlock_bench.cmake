@@ -1,1 +1,1 @@
-target_link_libraries(fs_unlock_bench PRIVATE tavrik::fs)
+target_link_libraries(${bench} PRIVATE tavrik::fs)

@@ -8,6 +8,7 @@
 #include "fs/sealed_fs.h"
 
 namespace {
+namespace fs_unlock_bench {
 
 const tavrik::KdfParams& calibrated() {
     static const tavrik::KdfParams params = tavrik::calibrate_kdf();
@@ -45,4 +46,5 @@ void BM_SealVault(benchmark::State& state) {
 }
 BENCHMARK(BM_SealVault)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+}  // namespace fs_unlock_bench
 }  // namespace

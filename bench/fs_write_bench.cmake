@@ -1,1 +1,1 @@
-target_link_libraries(fs_write_bench PRIVATE tavrik::fs)
+target_link_libraries(${bench} PRIVATE tavrik::fs)

@@ -8,6 +8,7 @@
 #include "fs/mem_fs.h"
 
 namespace {
+namespace fs_write_bench {
 
 struct TempVault {
     TempVault() {
@@ -53,4 +54,5 @@ void BM_MemFsWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_MemFsWrite)->Arg(4096);
 
+}  // namespace fs_write_bench
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ui/theme/theme.h"
 
 namespace {
+namespace graph_bench {
 
 using namespace tavrik;
 
@@ -122,6 +123,6 @@ void BM_GraphCollapsedCluster(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphCollapsedCluster)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 
+}  // namespace graph_bench
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -1,1 +1,1 @@
-target_link_libraries(hex_bench PRIVATE tavrik::shared)
+target_link_libraries(${bench} PRIVATE tavrik::shared)

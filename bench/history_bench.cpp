@@ -10,6 +10,7 @@
 
 namespace tavrik {
 namespace {
+namespace history_bench {
 
 // Counts the bytes written and appended through it.
 class CountingFs : public Fs {
@@ -102,5 +103,6 @@ void BM_ReadVersionOfHundred(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadVersionOfHundred)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+}  // namespace history_bench
 }  // namespace
 }  // namespace tavrik

@@ -17,6 +17,7 @@
 #include "fs/vault_path.h"
 
 namespace {
+namespace index_scan_bench {
 
 using namespace tavrik;
 
@@ -198,6 +199,7 @@ void BM_IndexFileLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexFileLoad)->Unit(benchmark::kMillisecond);
 
+}  // namespace index_scan_bench
 }  // namespace
 
 

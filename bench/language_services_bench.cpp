@@ -15,6 +15,7 @@
 #include "editor/spelling/spell_pass.h"
 
 namespace {
+namespace language_services_bench {
 
 using namespace tavrik;
 
@@ -131,6 +132,6 @@ void BM_SpellingIdle60Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_SpellingIdle60Lines)->Unit(benchmark::kMicrosecond);
 
+}  // namespace language_services_bench
 }  // namespace
 
-BENCHMARK_MAIN();

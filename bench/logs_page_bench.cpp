@@ -9,6 +9,7 @@
 
 namespace tavrik {
 namespace {
+namespace logs_page_bench {
 
 RecentLog& full_store() {
     static RecentLog* log = [] {
@@ -40,5 +41,6 @@ void BM_LogsPageRead(benchmark::State& state) {
 }
 BENCHMARK(BM_LogsPageRead)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+}  // namespace logs_page_bench
 }  // namespace
 }  // namespace tavrik

@@ -13,6 +13,7 @@
 #include "core/markdown/partial.h"
 
 namespace {
+namespace markdown_parse_bench {
 
 std::string make_note(std::size_t bytes) {
     const char* blocks[] = {
@@ -103,4 +104,5 @@ void BM_DocumentTypingBelowFence(benchmark::State& state) {
 }
 BENCHMARK(BM_DocumentTypingBelowFence)->Unit(benchmark::kMicrosecond);
 
+}  // namespace markdown_parse_bench
 }  // namespace

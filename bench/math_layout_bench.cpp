@@ -8,6 +8,7 @@
 #include "ui/math/math_renderer.h"
 
 namespace {
+namespace math_layout_bench {
 
 constexpr std::string_view kFormula =
     "f(x) = \\sum_{k=0}^{\\infty} \\frac{x^k}{k!} + \\sqrt[3]{\\frac{a+b}{c}} - \\left( \\int_0^1 t^2\\,dt \\right)";
@@ -39,4 +40,5 @@ void FormulaDrawn(benchmark::State& state) {
 }
 BENCHMARK(FormulaDrawn);
 
+}  // namespace math_layout_bench
 }  // namespace

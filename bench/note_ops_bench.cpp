@@ -21,6 +21,7 @@
 
 namespace tavrik {
 namespace {
+namespace note_ops_bench {
 
 const std::filesystem::path kRoot = "/in-memory";
 
@@ -114,6 +115,7 @@ void export_page_with_20mib_of_pictures(benchmark::State& state) {
 }
 BENCHMARK(export_page_with_20mib_of_pictures)->Unit(benchmark::kMillisecond);
 
+}  // namespace note_ops_bench
 }  // namespace
 }  // namespace tavrik
 

@@ -1,1 +1,1 @@
-target_link_libraries(perf_bench PRIVATE tavrik::perf)
+target_link_libraries(${bench} PRIVATE tavrik::perf)

@@ -8,6 +8,7 @@
 
 namespace tavrik {
 namespace {
+namespace perf_bench {
 
 void BM_SpanPair(benchmark::State& state) {
     watch_this_thread();
@@ -33,5 +34,6 @@ void BM_PerfStatsFullHistory(benchmark::State& state) {
 }
 BENCHMARK(BM_PerfStatsFullHistory)->Unit(benchmark::kMicrosecond);
 
+}  // namespace perf_bench
 }  // namespace
 }  // namespace tavrik

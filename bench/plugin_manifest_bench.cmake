@@ -1,1 +1,1 @@
-target_link_libraries(plugin_manifest_bench PRIVATE tavrik::plugin)
+target_link_libraries(${bench} PRIVATE tavrik::plugin)

@@ -11,6 +11,7 @@
 using namespace tavrik;
 
 namespace {
+namespace plugin_manifest_bench {
 
 const std::string kHead = "id = \"a.b\"\nname = \"N\"\nversion = \"1.0.0\"\nauthor = \"A\"\nlicense = \"MIT\"\nmain = \"m.rn\"\n";
 
@@ -71,4 +72,5 @@ void BM_CheckSameKeySettings(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckSameKeySettings)->Unit(benchmark::kMillisecond);
 
+}  // namespace plugin_manifest_bench
 }  // namespace

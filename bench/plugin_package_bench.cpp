@@ -15,6 +15,7 @@ using namespace tavrik;
 namespace fs = std::filesystem;
 
 namespace {
+namespace plugin_package_bench {
 
 struct BigPlugin {
     fs::path root = private_temp_dir("tavrik-pack-bench").value();
@@ -72,4 +73,5 @@ void BM_CheckTwoThousandFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckTwoThousandFiles)->Unit(benchmark::kMillisecond);
 
+}  // namespace plugin_package_bench
 }  // namespace

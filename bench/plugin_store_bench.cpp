@@ -11,6 +11,7 @@
 using namespace tavrik;
 
 namespace {
+namespace plugin_store_bench {
 
 // Settings, flat entries, nested objects, lists of tables and mixed lists, to 1 MiB of text.
 Store megabyte_store() {
@@ -62,5 +63,6 @@ void BM_TomlDocumentOfMegabyteStore(benchmark::State& state) {
 }
 BENCHMARK(BM_TomlDocumentOfMegabyteStore)->Unit(benchmark::kMillisecond);
 
+}  // namespace plugin_store_bench
 }  // namespace
 

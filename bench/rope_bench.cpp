@@ -7,6 +7,7 @@
 #include "core/text/rope.h"
 
 namespace {
+namespace rope_bench {
 
 using tavrik::ByteIdx;
 using tavrik::CharIdx;
@@ -119,4 +120,5 @@ void BM_StringCopy10MB(benchmark::State& state) {
 }
 BENCHMARK(BM_StringCopy10MB)->Unit(benchmark::kMicrosecond);
 
+}  // namespace rope_bench
 }  // namespace

@@ -1,1 +1,1 @@
-target_link_libraries(script_runtime_bench PRIVATE tavrik::script)
+target_link_libraries(${bench} PRIVATE tavrik::script)

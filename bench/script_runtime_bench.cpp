@@ -18,6 +18,7 @@
 #include "shared/private_temp_dir.h"
 
 namespace {
+namespace script_runtime_bench {
 
 using namespace tavrik;
 using tavrik::script::Context; using tavrik::script::data_to_value; using tavrik::script::value_to_data;
@@ -160,4 +161,5 @@ BENCHMARK(BM_EventToThreeHandlers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace runtime_turns
 
+}  // namespace script_runtime_bench
 }  // namespace

@@ -11,6 +11,7 @@
 #include "script/vm.h"
 
 namespace {
+namespace script_vm_bench {
 
 using namespace tavrik::script;
 
@@ -95,4 +96,5 @@ void Compile2000Lines(benchmark::State& state) {
 }
 BENCHMARK(Compile2000Lines)->Unit(benchmark::kMillisecond);
 
+}  // namespace script_vm_bench
 }  // namespace

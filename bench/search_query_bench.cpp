@@ -18,6 +18,7 @@
 #include "fs/disk_fs.h"
 
 namespace {
+namespace search_query_bench {
 
 using namespace tavrik;
 
@@ -92,6 +93,6 @@ BENCHMARK_CAPTURE(BM_Ripgrep, rare_word, "quartzite")->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(BM_IndexQuery, common_word, "lantern")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Ripgrep, common_word, "lantern")->Unit(benchmark::kMillisecond);
 
+}  // namespace search_query_bench
 }  // namespace
 
-BENCHMARK_MAIN();

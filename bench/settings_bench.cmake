@@ -1,1 +1,1 @@
-target_link_libraries(settings_bench PRIVATE tavrik::ui)
+target_link_libraries(${bench} PRIVATE tavrik::ui)

@@ -13,6 +13,7 @@
 
 namespace tavrik {
 namespace {
+namespace settings_bench {
 
 Settings full_settings() {
     Settings s = default_settings();
@@ -89,5 +90,6 @@ void BM_OpenSourceFrame150Components(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenSourceFrame150Components)->Unit(benchmark::kMillisecond);
 
+}  // namespace settings_bench
 }  // namespace
 }  // namespace tavrik

@@ -17,6 +17,7 @@
 #include "ui/theme/theme.h"
 
 namespace {
+namespace shell_chrome_bench {
 
 using namespace tavrik;
 
@@ -68,5 +69,6 @@ void BM_tab_strip_200(benchmark::State& state) {
 }
 BENCHMARK(BM_tab_strip_200)->Unit(benchmark::kMicrosecond);
 
+}  // namespace shell_chrome_bench
 }  // namespace
 

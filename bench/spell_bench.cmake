@@ -1,1 +1,1 @@
-target_link_libraries(spell_bench PRIVATE tavrik::spell)
+target_link_libraries(${bench} PRIVATE tavrik::spell)

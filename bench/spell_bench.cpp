@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace {
+namespace spell_bench {
 
 constexpr const char* kEnglishAff = "/usr/share/hunspell/en_US.aff";
 
@@ -88,4 +89,5 @@ void BM_CheckWord2000Cached(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckWord2000Cached)->Unit(benchmark::kMicrosecond);
 
+}  // namespace spell_bench
 }  // namespace

@@ -1,2 +1,2 @@
-target_sources(ui_gallery_bench PRIVATE ${CMAKE_SOURCE_DIR}/ui/tools/gallery/gallery.cpp)
-target_link_libraries(ui_gallery_bench PRIVATE tavrik::ui)
+target_sources(${bench} PRIVATE ${CMAKE_SOURCE_DIR}/ui/tools/gallery/gallery.cpp)
+target_link_libraries(${bench} PRIVATE tavrik::ui)

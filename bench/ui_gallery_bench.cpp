@@ -7,6 +7,7 @@
 #include "ui/tools/gallery/gallery.h"
 
 namespace {
+namespace ui_gallery_bench {
 
 void BM_GalleryFrame(benchmark::State& state) {
     tavrik::HarnessOptions options;
@@ -26,4 +27,5 @@ void BM_GalleryFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GalleryFrame)->Unit(benchmark::kMicrosecond);
 
+}  // namespace ui_gallery_bench
 }  // namespace

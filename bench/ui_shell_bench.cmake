@@ -1,1 +1,1 @@
-target_link_libraries(ui_shell_bench PRIVATE tavrik::ui)
+target_link_libraries(${bench} PRIVATE tavrik::ui)

@@ -14,6 +14,7 @@
 #include "ui/theme/theme.h"
 
 namespace {
+namespace ui_shell_bench {
 
 using namespace tavrik;
 
@@ -119,6 +120,6 @@ void BM_PostNotice(benchmark::State& state) {
 }
 BENCHMARK(BM_PostNotice);
 
+}  // namespace ui_shell_bench
 }  // namespace
 
-BENCHMARK_MAIN();

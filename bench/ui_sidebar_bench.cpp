@@ -14,6 +14,7 @@
 #include "ui/theme/theme.h"
 
 namespace {
+namespace ui_sidebar_bench {
 
 using namespace tavrik;
 
@@ -109,4 +110,5 @@ void BM_TagCacheCheck(benchmark::State& st) {
 BENCHMARK(BM_TagCacheRebuild)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TagCacheCheck)->Unit(benchmark::kMicrosecond);
 
+}  // namespace ui_sidebar_bench
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ui/text/galley_cache.h"
 
 namespace {
+namespace ui_text_bench {
 
 std::string megabyte_of_text() {
     const std::string paragraph =
@@ -137,4 +138,5 @@ void BM_CaretLookupsInMegabyte(benchmark::State& state) {
 }
 BENCHMARK(BM_CaretLookupsInMegabyte)->Unit(benchmark::kMicrosecond);
 
+}  // namespace ui_text_bench
 }  // namespace

@@ -20,6 +20,7 @@
 #include "core/vault/state_writer.h"
 
 namespace {
+namespace vault_open_bench {
 
 using namespace tavrik;
 
@@ -104,4 +105,5 @@ void BM_LinksPanel500Backlinks(benchmark::State& state) {
 }
 BENCHMARK(BM_LinksPanel500Backlinks)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+}  // namespace vault_open_bench
 }  // namespace

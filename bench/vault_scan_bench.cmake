@@ -1,1 +1,1 @@
-target_link_libraries(vault_scan_bench PRIVATE tavrik::app)
+target_link_libraries(${bench} PRIVATE tavrik::app)

@@ -23,6 +23,7 @@
 #include "shared/private_temp_dir.h"
 
 namespace {
+namespace vault_scan_bench {
 
 using namespace tavrik;
 using Clock = std::chrono::steady_clock;
@@ -115,4 +116,5 @@ void BM_TrigramPrefilter(benchmark::State& state) {
 }
 BENCHMARK(BM_TrigramPrefilter)->Unit(benchmark::kMillisecond);
 
+}  // namespace vault_scan_bench
 }  // namespace

@@ -8,6 +8,7 @@
 #include "fs/mem_fs.h"
 
 namespace {
+namespace vault_tree_bench {
 
 using namespace tavrik;
 
@@ -59,4 +60,5 @@ void BM_OrderFileRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_OrderFileRoundTrip)->Arg(50)->Unit(benchmark::kMicrosecond);
 
+}  // namespace vault_tree_bench
 }  // namespace

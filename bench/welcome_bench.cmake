@@ -1,1 +1,1 @@
-target_link_libraries(welcome_bench PRIVATE tavrik_ui)
+target_link_libraries(${bench} PRIVATE tavrik_ui)

@@ -11,6 +11,7 @@
 #include "ui/theme/theme.h"
 
 namespace {
+namespace welcome_bench {
 
 using namespace tavrik;
 
@@ -57,4 +58,5 @@ void BM_BuildHelloPath(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildHelloPath)->Unit(benchmark::kMicrosecond);
 
+}  // namespace welcome_bench
 }  // namespace

@@ -13,6 +13,7 @@
 
 namespace tavrik {
 namespace {
+namespace widgets_list_bench {
 
 constexpr int kRows = 10000;
 
@@ -63,5 +64,6 @@ void BM_ListFrameAllRowsLaidOut(benchmark::State& state) {
 }
 BENCHMARK(BM_ListFrameAllRowsLaidOut)->Unit(benchmark::kMillisecond);
 
+}  // namespace widgets_list_bench
 }  // namespace
 }  // namespace tavrik

@@ -1,2 +1,2 @@
-target_link_libraries(window_regions_bench PRIVATE tavrik::app)
-target_compile_definitions(window_regions_bench PRIVATE TAVRIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_link_libraries(${bench} PRIVATE tavrik::app)
+target_sources(${bench} PRIVATE ${TAVRIK_BENCH_SOURCE_DIR_SOURCE})

@@ -20,9 +20,11 @@
 #include "app/startup/app_new.h"
 #include "app/vault/startup_index.h"
 #include "bench/bench_vault.h"
+#include "bench/source_dir.h"
 #include "ui/harness/harness.h"
 
 namespace {
+namespace window_regions_bench {
 
 using namespace tavrik;
 
@@ -31,7 +33,7 @@ struct Vault : BenchVault {
         // The demo vault's notes, then plain ones up to the count.
         for (const char* demo : {"Welcome.md", "Ideas.md"}) {
             std::error_code ec;
-            std::filesystem::copy_file(std::filesystem::path(TAVRIK_SOURCE_DIR) / "app" / "demo" / demo, folder / demo, ec);
+            std::filesystem::copy_file(std::filesystem::path(tavrik::bench_source_dir()) / "app" / "demo" / demo, folder / demo, ec);
         }
         write_notes(notes, 5, "Folder", [notes](std::ofstream& out, int i) {
             out << "# Note " << i << "\n\nA paragraph with **bold**, a [[Note " << (i + 1) % notes << "]] link and #tag"
@@ -139,4 +141,5 @@ void BM_AutosaveStageHundredIdleNotes(benchmark::State& state) {
 }
 BENCHMARK(BM_AutosaveStageHundredIdleNotes)->Unit(benchmark::kMicrosecond);
 
+}  // namespace window_regions_bench
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/zip/zip_writer.h"
 
 namespace {
+namespace zip_bench {
 
 struct Files {
     std::vector<std::string> names;
@@ -50,4 +51,5 @@ void BM_ReadZip(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadZip)->Unit(benchmark::kMillisecond);
 
+}  // namespace zip_bench
 }  // namespace
