@@ -135,13 +135,12 @@ struct TemplateForChoice {
 };
 
 struct App {
-    App() = default;
+    // Made and destroyed in app.cpp: inline, every file that holds an App would compile the
+    // construction and destruction of all its members again.
+    App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
-    // Workers that outlive the record wake nothing.
-    ~App() {
-        if (waker) waker->detach();
-    }
+    ~App();
 
     // Documents and tabs. Tab ids of every kind come from next_tab_id.
     TabGroups groups;
