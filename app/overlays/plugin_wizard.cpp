@@ -6,6 +6,7 @@
 #include "ui/gui/region.h"
 #include "ui/gui/response.h"
 #include "ui/kit/raised.h"
+#include "ui/paint/icon_names.h"
 #include "ui/widgets/audio_player.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/hover_card.h"
@@ -36,7 +37,7 @@ struct Card {
 
         const float opacity = spec.animations_off ? 1.0f : static_cast<float>(std::min(f.state.elapsed / kFadeSeconds, 1.0));
 
-        const Response close = round_icon_button(kit, id_with(base, "close"), named_icon("close"), false,
+        const Response close = round_icon_button(kit, id_with(base, "close"), builtin_icon_or_none("close"), false,
                                                  {c.Max.x - 24.0f, c.Min.y + 24.0f});
         hover_tip(kit, close, "Close (Esc)");
         if (close.clicked) f.result = deck_closed;
@@ -94,7 +95,7 @@ struct Card {
         }
         if (page > 0) {
             const Response back =
-                round_icon_button(kit, id_with(base, "back"), named_icon("arrow-left"), false, {back_centre, row});
+                round_icon_button(kit, id_with(base, "back"), builtin_icon_or_none("arrow-left"), false, {back_centre, row});
             hover_tip(kit, back, "Back (\u2190)");
             if (back.clicked || f.previous) f.target = page - 1;
         }
@@ -125,7 +126,7 @@ bool wizard_next_button(const KitContext& kit, Id id, bool enabled, ImVec2 centr
     ImDrawList* dl = region_painter();
     const Color32 fill_colour = !enabled ? t.hover : r.hovered ? t.accent.scaled(0.85f) : t.accent;
     circle(dl, centre, 17.0f, fill_colour);
-    kit_icon(t, dl, named_icon("arrow-right"), ImRect(centre.x - 8, centre.y - 8, centre.x + 8, centre.y + 8),
+    kit_icon(t, dl, builtin_icon_or_none("arrow-right"), ImRect(centre.x - 8, centre.y - 8, centre.x + 8, centre.y + 8),
              enabled ? t.on_accent : t.text_faint);
     hover_tip(kit, r, "Next (\u2192)");
     return enabled && r.clicked;

@@ -27,14 +27,12 @@
 namespace tavrik {
 namespace {
 
-Icon icon(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
-
 void space(float points) { ImGui::Dummy(ImVec2(0.0f, points)); }
 
 bool no_note(const KitContext& kit, const DemoPanelContext& context, std::string_view icon_name,
              std::string_view text) {
     if (context.note && context.text) return false;
-    (void)empty_state(EmptyState{.icon = icon(icon_name), .kit = kit, .title = "No note open", .description = text});
+    (void)empty_state(EmptyState{.icon = builtin_icon_or_none(icon_name), .kit = kit, .title = "No note open", .description = text});
     return true;
 }
 
@@ -143,7 +141,7 @@ void note_info_panel(const KitContext& kit, const DemoPanelContext& context) {
             if (!inside->empty()) subtitle = *inside;
         }
     }
-    icon_summary(kit, icon("file"), kit.theme.accent, title, std::string_view(subtitle));
+    icon_summary(kit, builtin_icon_or_none("file"), kit.theme.accent, title, std::string_view(subtitle));
     space(4);
     const std::array<StatTile, 3> tiles = {{
         {std::to_string(counts.words), "words"},
@@ -153,9 +151,9 @@ void note_info_panel(const KitContext& kit, const DemoPanelContext& context) {
     stat_tiles(kit, tiles);
     space(6);
     section_title(kit, "THIS NOTE", 0.0f);
-    fact_row(kit, icon("link"), "Links out", std::to_string(counts.links_out));
-    fact_row(kit, icon("list"), "Lines", std::to_string(counts.lines));
-    fact_row(kit, icon("clock"), "Saved", saved_text(*context.note, context.now));
+    fact_row(kit, builtin_icon_or_none("link"), "Links out", std::to_string(counts.links_out));
+    fact_row(kit, builtin_icon_or_none("list"), "Lines", std::to_string(counts.lines));
+    fact_row(kit, builtin_icon_or_none("clock"), "Saved", saved_text(*context.note, context.now));
     if (!context.index) return;
     const std::vector<std::string>& tags = note_tags(*context.index, *context.note);
     if (tags.empty()) return;
@@ -171,7 +169,7 @@ void writing_goal_panel(const KitContext& kit, const DemoPanelContext& context) 
     const GoalProgress goal = goal_progress(count_note(*context.text).words);
     const Color32 colour = goal.met ? kit.theme.success : kit.theme.accent;
     const std::string subtitle = std::to_string(kWordGoal) + " words in this note";
-    icon_summary(kit, icon("bulb"), colour, "Today's goal", std::string_view(subtitle));
+    icon_summary(kit, builtin_icon_or_none("bulb"), colour, "Today's goal", std::string_view(subtitle));
     space(8);
     progress_bar(kit, goal.fraction, colour);
     space(4);
@@ -192,7 +190,7 @@ void tasks_panel(const KitContext& kit, const DemoPanelContext& context) {
     if (no_note(kit, context, "check", "Open a note to see its tasks.")) return;
     const std::vector<TaskLine> tasks = note_tasks(*context.text);
     if (tasks.empty()) {
-        (void)empty_state(EmptyState{.icon = icon("check"), .kit = kit, .title = "No tasks here",
+        (void)empty_state(EmptyState{.icon = builtin_icon_or_none("check"), .kit = kit, .title = "No tasks here",
                                      .description = "Lines like - [ ] call Wenmo show up here, done or not."});
         return;
     }
@@ -209,7 +207,7 @@ void tasks_panel(const KitContext& kit, const DemoPanelContext& context) {
         for (const TaskLine& task : tasks) {
             if (task.done != group_done) continue;
             ListRow row{.icon_tint = group_done ? std::nullopt : std::optional(kit.theme.accent),
-                        .leading = Leading::of_icon(icon(group_done ? "check" : "arrow-right")),
+                        .leading = Leading::of_icon(builtin_icon_or_none(group_done ? "check" : "arrow-right")),
                         .kit = kit,
                         .label = task.text,
                         .muted = group_done};
@@ -222,7 +220,7 @@ std::vector<commands::SectionItem> pinned_section_items(const WrittenFiles& writ
     commands::SectionItem notes;
     notes.key = "notes";
     notes.label = "Notes";
-    notes.icon = icon("folder");
+    notes.icon = builtin_icon_or_none("folder");
     notes.detail = std::to_string(written.size());
     std::vector<commands::SectionItem> children;
     for (const std::filesystem::path& path : written) {
@@ -236,7 +234,7 @@ std::vector<commands::SectionItem> pinned_section_items(const WrittenFiles& writ
     commands::SectionItem settings;
     settings.key = "settings";
     settings.label = "Settings";
-    settings.icon = icon("settings");
+    settings.icon = builtin_icon_or_none("settings");
     settings.target = {commands::ItemTarget::Kind::Command, "settings"};
     return {std::move(notes), std::move(settings)};
 }
@@ -245,7 +243,7 @@ std::vector<PanelKind> demo_panel_kinds(const std::vector<std::string_view>& ids
     std::vector<PanelKind> kinds;
     for (const DemoPanel& p : kDemoPanels) {
         if (std::find(ids.begin(), ids.end(), p.id) == ids.end()) continue;
-        kinds.push_back(PanelKind{std::string(p.id), std::string(p.title), icon(p.icon), "panel.toggle." + std::string(p.id),
+        kinds.push_back(PanelKind{std::string(p.id), std::string(p.title), builtin_icon_or_none(p.icon), "panel.toggle." + std::string(p.id),
                                   std::string("demo")});
     }
     return kinds;

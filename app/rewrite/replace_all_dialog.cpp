@@ -18,8 +18,6 @@
 namespace tavrik {
 namespace {
 
-Icon named(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
-
 constexpr float kListHeight = 260.0f;
 constexpr float kRowGap = 4.0f;
 
@@ -69,7 +67,7 @@ void replace_all_body(const App& app, const KitContext& kit, ReplaceAllDialog& d
         gui().memory().insert(id_with(dialog, "shown"), true);
         gui().request_focus(dialog);
     }
-    text_input(TextInputParams{.icon = named(d.replace_mode ? "search" : "tag"),
+    text_input(TextInputParams{.icon = builtin_icon_or_none(d.replace_mode ? "search" : "tag"),
                                .kit = kit,
                                .id = dialog,
                                .buffer = d.query,
@@ -77,7 +75,7 @@ void replace_all_body(const App& app, const KitContext& kit, ReplaceAllDialog& d
                                .height = 30.0f});
     if (d.replace_mode) {
         vertical_gap(6.0f);
-        text_input(TextInputParams{.icon = named("rename"),
+        text_input(TextInputParams{.icon = builtin_icon_or_none("rename"),
                                    .kit = kit,
                                    .id = id_with(dialog, "with"),
                                    .buffer = d.with_text,
@@ -107,7 +105,7 @@ void rename_tag_or_replace_all(App& app, const KitContext& kit, double now) {
     const std::string message = dialog_message(d);
     const std::vector<DialogButton> buttons = {{action_label(d), DialogButtonStyle::Primary},
                                                {"Cancel", DialogButtonStyle::Plain}};
-    DialogView view{.icon = named(d.replace_mode ? "search" : "tag"),
+    DialogView view{.icon = builtin_icon_or_none(d.replace_mode ? "search" : "tag"),
                     .title = title,
                     .message = message,
                     .buttons = buttons,

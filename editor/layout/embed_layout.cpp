@@ -25,8 +25,6 @@ constexpr float card_padding = 16.0f;
 constexpr float empty_card_height = 82.0f;
 constexpr float picture_room = 520.0f;
 
-Icon icon_named(std::string_view name) { return builtin_icon(name).value_or(Icon()); }
-
 std::string title_of(const Embed& e) {
     if (!e.fragment) return e.target;
     return e.target + std::string(embed_title_separator) + *e.fragment;
@@ -63,7 +61,7 @@ const BlockGroup* column_block_opening(const EmbedContent& content, std::uint64_
 
 EmbedLayout title_only(const LayoutContext& ctx, const std::string& title, std::string_view target,
                        std::string_view icon, float top, float inset, bool found) {
-    EmbedLayout card = layout_embedded_note(ctx, title, target, icon_named(icon), std::nullopt, std::nullopt, top, inset);
+    EmbedLayout card = layout_embedded_note(ctx, title, target, builtin_icon_or_none(icon), std::nullopt, std::nullopt, top, inset);
     card.found = found ? 1 : 0;
     return card;
 }
@@ -102,7 +100,7 @@ EmbedLayout board_card(const LayoutContext& ctx, const Embed& embed, const std::
     if (!card) return title_only(ctx, plain_title, embed.target, "canvas", top, inset, false);
     if (card->kind == EmbedCardKind::File && !is_image_path(card->file)) {
         EmbedLayout out = layout_embed(ctx, Embed{card->file, std::nullopt}, top, inset);
-        out.icon = icon_named("file");
+        out.icon = builtin_icon_or_none("file");
         return out;
     }
     const std::string title = card->kind == EmbedCardKind::File
@@ -113,7 +111,7 @@ EmbedLayout board_card(const LayoutContext& ctx, const Embed& embed, const std::
     span.first = 0;
     span.end = span.content->lines.size();
     span.folder = board.parent_path();
-    return layout_embedded_note(ctx, title, embed.target, icon_named(card_icon(*card)), span, std::nullopt, top, inset);
+    return layout_embedded_note(ctx, title, embed.target, builtin_icon_or_none(card_icon(*card)), span, std::nullopt, top, inset);
 }
 
 }  // namespace
@@ -216,7 +214,7 @@ EmbedLayout layout_embed(const LayoutContext& ctx, const Embed& embed, float top
     const auto range = embed_fragment_lines(*content, fragment);
     if (!range) return title_only(ctx, title, embed.target, icon, top, inset, false);
     EmbedSpan span{content, range->first, range->second, path.parent_path()};
-    return layout_embedded_note(ctx, title, embed.target, icon_named(icon), span, std::nullopt, top, inset);
+    return layout_embedded_note(ctx, title, embed.target, builtin_icon_or_none(icon), span, std::nullopt, top, inset);
 }
 
 EmbedLayout layout_picture(const LayoutContext& ctx, std::string_view target, float top, float inset) {
@@ -248,7 +246,7 @@ EmbedLayout layout_picture(const LayoutContext& ctx, std::string_view target, fl
                                   : has_drawing_extension(target) ? "pen"
                                                                   : "image";
     EmbedLayout card =
-        layout_embedded_note(ctx, target, target, icon_named(icon), std::nullopt, std::nullopt, top, inset);
+        layout_embedded_note(ctx, target, target, builtin_icon_or_none(icon), std::nullopt, std::nullopt, top, inset);
     card.height = f.height + 68.0f;
     card.width = ctx.available_width - inset;
     card.figure = std::move(f);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/chrome/surface.h"
+#include "ui/paint/icon_names.h"
 #include "ui/popups/popup_body.h"
 #include "ui/widgets/dropdown.h"
 #include "ui/widgets/kit_support.h"
@@ -17,11 +18,11 @@ PanelKind builtin_panel(std::string_view id, std::string_view title, Icon icon, 
 std::vector<PanelKind> builtin_panel_kinds() {
     using commands::Command;
     return {
-        builtin_panel("properties", "Properties", named_icon("general"), commands::command_by_id("toggle_properties")),
-        builtin_panel("links", "Links", named_icon("link"), commands::command_by_id("toggle_links")),
-        builtin_panel("outline", "Outline", named_icon("list"), commands::command_by_id("toggle_outline")),
-        builtin_panel("history", "History", named_icon("clock"), commands::command_by_id("toggle_history")),
-        builtin_panel("notices", "Notifications", named_icon("bell"), commands::command_by_id("toggle_notices")),
+        builtin_panel("properties", "Properties", builtin_icon_or_none("general"), commands::command_by_id("toggle_properties")),
+        builtin_panel("links", "Links", builtin_icon_or_none("link"), commands::command_by_id("toggle_links")),
+        builtin_panel("outline", "Outline", builtin_icon_or_none("list"), commands::command_by_id("toggle_outline")),
+        builtin_panel("history", "History", builtin_icon_or_none("clock"), commands::command_by_id("toggle_history")),
+        builtin_panel("notices", "Notifications", builtin_icon_or_none("bell"), commands::command_by_id("toggle_notices")),
     };
 }
 
@@ -48,12 +49,12 @@ PanelHeaderResult side_panel_frame(const KitContext& kit, const ImRect& panel, c
     point_when_hovered(sw);
     kit_icon(t, dl, shown.icon, centred({out.switcher.Min.x + 17.0f, cy}, 16.0f, 16.0f), t.accent);
     draw_text(dl, title, {out.switcher.Min.x + 32.0f, cy - height_of(title) * 0.5f}, t.heading);
-    kit_icon(t, dl, named_icon("chevron-down"), centred({out.switcher.Max.x - 14.0f, cy}, 10.0f, 10.0f),
+    kit_icon(t, dl, builtin_icon_or_none("chevron-down"), centred({out.switcher.Max.x - 14.0f, cy}, 10.0f, 10.0f),
              sw.hovered || picker_open ? t.text : t.text_faint);
     if (!picker_open) show_tooltip(kit, sw, "Switch panel");
     out.switcher_clicked = sw.clicked;
     Response close = icon_button(t, centred({panel.Max.x - 24.0f, cy}, 24.0f, 24.0f), make_id("side-panel-close"),
-                                 named_icon("close"));
+                                 builtin_icon_or_none("close"));
     show_tooltip(kit, close, "Close");
     out.close_clicked = close.clicked;
     return out;

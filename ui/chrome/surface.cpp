@@ -21,6 +21,4 @@ Color32 surface_fill(Color32 fill, Surface surface) {
     return fill.scaled(std::max(opacity, 0.0f));
 }
 
-Icon named_icon(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
-
 }  // namespace tavrik

@@ -17,6 +17,5 @@ enum class Surface : std::size_t { Sidebar = 0, Editor = 1, Bars = 2, Panel = 3,
 Color32 theme_key(const Theme& theme, std::string_view key, Color32 fallback);
 // The fill multiplied by the surface's opacity while the backdrop is see-through and below 1.
 Color32 surface_fill(Color32 fill, Surface surface);
-Icon named_icon(std::string_view name);
 
 }  // namespace tavrik

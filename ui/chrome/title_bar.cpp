@@ -4,6 +4,7 @@
 
 #include "ui/chrome/surface.h"
 #include "ui/chrome/title_layout.h"
+#include "ui/paint/icon_names.h"
 #include "ui/palette/palette_overlay.h"
 #include "ui/widgets/hover_card.h"
 #include "ui/widgets/kit_support.h"
@@ -76,7 +77,7 @@ void window_controls(const KitContext& kit, const ImRect& bar, WindowChrome& chr
         fill(dl, highlight, 9.0f, (close ? t.danger : t.active).scaled(press));
         Color32 ink = t.text_muted.mix(close ? t.danger : t.heading, hover);
         if (close) ink = ink.mix(t.on_accent, press);
-        kit_icon(t, dl, named_icon(icon), highlight, ink);
+        kit_icon(t, dl, builtin_icon_or_none(icon), highlight, ink);
         if (!r.clicked) continue;
         if (i == 0) chrome.minimize();
         else if (i == 2) chrome.close();
@@ -98,7 +99,7 @@ std::vector<TitleAction> title_bar(const KitContext& kit, const ImRect& bar, con
     const TitleLayout layout = title_bar_layout(
         {bar, view.tools.size(), view.panels.has_value(), view.left_items.size(), view.right_items.size()});
 
-    Response toggle = icon_button(t, layout.sidebar_toggle, make_id("titlebar-sidebar"), named_icon("sidebar"));
+    Response toggle = icon_button(t, layout.sidebar_toggle, make_id("titlebar-sidebar"), builtin_icon_or_none("sidebar"));
     std::string tip = view.sidebar_visible ? "Hide sidebar" : "Show sidebar";
     if (view.sidebar_chord) tip += " (" + *view.sidebar_chord + ")";
     show_tooltip(kit, toggle, tip);
@@ -124,7 +125,7 @@ std::vector<TitleAction> title_bar(const KitContext& kit, const ImRect& bar, con
             ink = t.heading;
         }
         if (fill_color) fill(dl, rect, 6.0f, *fill_color);
-        kit_icon(t, dl, named_icon("panel-right"), rect, ink);
+        kit_icon(t, dl, builtin_icon_or_none("panel-right"), rect, ink);
         if (!view.picker_open) show_tooltip(kit, r, "All panels");
         if (r.clicked) actions.push_back(TogglePanelPicker{rect});
     }
@@ -145,7 +146,7 @@ std::vector<TitleAction> title_bar(const KitContext& kit, const ImRect& bar, con
         fill(dl, box, 6.0f, t.hover.mix(t.active, v * 0.5f));
         outline(dl, box, 6.0f, 1.0f, t.border.mix(t.text_faint, v * 0.6f));
         const Color32 ink = t.text_faint.mix(t.text_muted, v);
-        kit_icon(t, dl, named_icon("search"), centred({box.Min.x + 16.0f, line_y}, 14.0f, 14.0f), ink);
+        kit_icon(t, dl, builtin_icon_or_none("search"), centred({box.Min.x + 16.0f, line_y}, 14.0f, 14.0f), ink);
         float text_right = box.Max.x - 10.0f;
         if (view.palette_chord) text_right = hint_bubble(kit, *view.palette_chord, box.Max.x - 5.0f, line_y) - 8.0f;
         GalleyPtr text = face_text(kit, "Search notes and commands", 13.5f, 400.0f, ink,

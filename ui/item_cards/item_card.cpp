@@ -13,6 +13,7 @@
 #include "ui/cards/card_texts.h"
 #include "ui/cards/file_kind_label.h"
 #include "ui/chrome/surface.h"
+#include "ui/paint/icon_names.h"
 #include "ui/sidebar/picture_store.h"
 #include "ui/sidebar/tree_icons.h"
 #include "ui/widgets/buttons.h"
@@ -32,7 +33,7 @@ Icon icon_from_value(const std::optional<std::string>& value, std::string_view f
     if (value) {
         if (auto icon = parse_icon_value(*value)) return *icon;
     }
-    return named_icon(fallback);
+    return builtin_icon_or_none(fallback);
 }
 
 std::string subtitle_of(const VaultTreeNode& item, const SidebarContext& ctx) {
@@ -67,8 +68,8 @@ void note_dates_line(const KitContext& kit, const CardFacts& facts) {
     std::optional<std::string> updated_text = facts.note ? facts.note->updated_property : std::nullopt;
     std::optional<std::string> created_text = facts.note ? facts.note->created_property : std::nullopt;
     std::optional<std::int64_t> created_time = facts.note ? facts.note->created : std::nullopt;
-    if (auto v = date_line_value(updated_text, facts.modified, now)) fact_row(kit, named_icon("clock"), "Updated", *v);
-    if (auto v = date_line_value(created_text, created_time, now)) fact_row(kit, named_icon("calendar"), "Created", *v);
+    if (auto v = date_line_value(updated_text, facts.modified, now)) fact_row(kit, builtin_icon_or_none("clock"), "Updated", *v);
+    if (auto v = date_line_value(created_text, created_time, now)) fact_row(kit, builtin_icon_or_none("calendar"), "Created", *v);
 }
 
 void folder_card(const ItemCardInputs& in, const CardFacts& facts, const SidebarContext& ctx, std::string_view subtitle) {
@@ -96,7 +97,7 @@ void folder_card(const ItemCardInputs& in, const CardFacts& facts, const Sidebar
         section_title(kit, "RECENTLY EDITED", 0.0f);
         for (const RecentNote& r : s.recent) {
             std::optional<std::string> t = ctx.index ? note_title(*ctx.index, r.path) : std::nullopt;
-            fact_row(kit, named_icon("file"), t.value_or(file_stem_label(r.path.native())),
+            fact_row(kit, builtin_icon_or_none("file"), t.value_or(file_stem_label(r.path.native())),
                      relative_time_text(static_cast<std::uint64_t>(r.modified), now));
         }
     }
@@ -107,9 +108,9 @@ void folder_card(const ItemCardInputs& in, const CardFacts& facts, const Sidebar
         chips_field(kit, region_id("tags"), chips, 0.0f);
     }
     divider_line(kit);
-    fact_row(kit, named_icon("info"), "Size", size_text(facts.size));
+    fact_row(kit, builtin_icon_or_none("info"), "Size", size_text(facts.size));
     if (!s.recent.empty())
-        fact_row(kit, named_icon("clock"), "Updated", relative_time_text(static_cast<std::uint64_t>(s.recent.front().modified), now));
+        fact_row(kit, builtin_icon_or_none("clock"), "Updated", relative_time_text(static_cast<std::uint64_t>(s.recent.front().modified), now));
 }
 
 void note_card(const ItemCardInputs& in, const CardFacts* facts, const SidebarContext& ctx, std::string_view subtitle) {
@@ -140,7 +141,7 @@ void note_card(const ItemCardInputs& in, const CardFacts* facts, const SidebarCo
     }
     divider_line(kit);
     note_dates_line(kit, *facts);
-    fact_row(kit, named_icon("info"), "Size", size_text(facts->size));
+    fact_row(kit, builtin_icon_or_none("info"), "Size", size_text(facts->size));
 }
 
 void file_card(const ItemCardInputs& in, const CardFacts* facts, const SidebarContext& ctx, std::string_view subtitle) {
@@ -149,7 +150,7 @@ void file_card(const ItemCardInputs& in, const CardFacts* facts, const SidebarCo
     const std::string& path = in.item.path.native();
     const bool picture = is_image_path(path);
     if (picture) {
-        icon_summary(kit, named_icon("image"), in.icon_color, in.item.name, subtitle);
+        icon_summary(kit, builtin_icon_or_none("image"), in.icon_color, in.item.name, subtitle);
         thin_gap(4.0f);
         PictureStore& store = ctx.pictures ? *ctx.pictures : picture_store_stand_in();
         const PictureState state = store.request_image(in.item.path);
@@ -165,7 +166,7 @@ void file_card(const ItemCardInputs& in, const CardFacts* facts, const SidebarCo
             allocate_rect(w, size.y);
         }
     } else {
-        icon_summary(kit, named_icon("file"), in.icon_color, in.item.name, subtitle);
+        icon_summary(kit, builtin_icon_or_none("file"), in.icon_color, in.item.name, subtitle);
     }
     if (!facts) return;
     if (!facts->read) {
@@ -173,12 +174,12 @@ void file_card(const ItemCardInputs& in, const CardFacts* facts, const SidebarCo
         return;
     }
     divider_line(kit);
-    fact_row(kit, named_icon("file"), "Kind", file_kind_label(path).label);
+    fact_row(kit, builtin_icon_or_none("file"), "Kind", file_kind_label(path).label);
     if (facts->dimensions) {
-        fact_row(kit, named_icon("width"), "Dimensions",
+        fact_row(kit, builtin_icon_or_none("width"), "Dimensions",
                  std::to_string(facts->dimensions->first) + " × " + std::to_string(facts->dimensions->second));
     }
-    fact_row(kit, named_icon("info"), "Size", size_text(facts->size));
+    fact_row(kit, builtin_icon_or_none("info"), "Size", size_text(facts->size));
     note_dates_line(kit, *facts);
     std::string closing = "Click to open it in its own app.";
     if (picture) {
@@ -201,7 +202,7 @@ std::optional<std::filesystem::path> item_card(const ItemCardInputs& in, const S
     const std::string subtitle = subtitle_of(in.item, ctx);
     if (in.item.is_folder()) {
         if (facts) folder_card(in, *facts, ctx, subtitle);
-        else icon_summary(kit, named_icon("folder-open"), in.icon_color, in.item.name, subtitle);
+        else icon_summary(kit, builtin_icon_or_none("folder-open"), in.icon_color, in.item.name, subtitle);
     } else if (is_note_path(in.item.path.native())) {
         note_card(in, facts, ctx, subtitle);
     } else {
@@ -213,7 +214,7 @@ std::optional<std::filesystem::path> item_card(const ItemCardInputs& in, const S
         hint_text(kit,
                   *found == in.item.path ? "Hidden from the sidebar. Search still finds it."
                                          : "In a hidden folder. Search still finds it.",
-                  kit.theme.text_muted, named_icon("eye-off"));
+                  kit.theme.text_muted, builtin_icon_or_none("eye-off"));
         const float w = width_of(face_text(kit, "Show in sidebar", 13.0f, 600.0f, Color32::placeholder(), 400.0f)) + 28.0f;
         const ImRect r = allocate_rect(w, 28.0f);
         if (kit_button(kit, r, region_id("unhide"), Icon{}, "Show in sidebar", Tone::Plain).clicked) unhide = *found;

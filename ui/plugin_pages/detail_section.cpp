@@ -29,6 +29,4 @@ void info_row(const KitContext& kit, Icon icon, std::string_view title, std::opt
                           .clickable = false});
 }
 
-Icon page_icon(std::string_view name) { return builtin_icon(name).value_or(Icon{}); }
-
 }  // namespace tavrik

@@ -15,7 +15,5 @@ namespace tavrik {
 void detail_section(const KitContext& kit, std::string_view heading, const std::function<void()>& rows);
 void info_row(const KitContext& kit, Icon icon, std::string_view title, std::optional<std::string_view> trailing,
               Color32 tint);
-// A built-in icon by its name; none for a name the set doesn't have.
-Icon page_icon(std::string_view name);
 
 }  // namespace tavrik

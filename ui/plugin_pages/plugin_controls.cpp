@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "ui/paint/icon_names.h"
 #include "ui/plugin_pages/detail_section.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/kit_support.h"
@@ -13,8 +14,6 @@
 
 namespace tavrik {
 namespace {
-
-
 
 std::string review_label(const PendingApproval& pending) { return pending.first_time ? "Review" : "Review update"; }
 
@@ -100,7 +99,7 @@ void plugin_actions(PageContext& context, const InstalledPlugin& plugin, bool na
     const PluginManifest* manifest = loaded_manifest(plugin);
     for (const ActionButton& b : action_buttons(plugin)) {
         float width = 0.0f;
-        const Response r = plugin_button(kit, key, page_icon(b.icon), b.label, b.hover, narrow, right, centre_y, width);
+        const Response r = plugin_button(kit, key, builtin_icon_or_none(b.icon), b.label, b.hover, narrow, right, centre_y, width);
         right -= width + 8.0f;
         if (!r.clicked) continue;
         const std::string_view label = b.label;

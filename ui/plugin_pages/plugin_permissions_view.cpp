@@ -8,6 +8,7 @@
 #include "core/dates/dates.h"
 #include "plugin/net/sites.h"
 #include "shared/text_case.h"
+#include "ui/paint/icon_names.h"
 #include "ui/plugin_pages/detail_section.h"
 #include "ui/plugin_pages/plugin_controls.h"
 #include "ui/widgets/buttons.h"
@@ -32,7 +33,7 @@ std::uint64_t clock_now() {
 
 }  // namespace
 
-Icon permission_icon(Permission permission) { return page_icon(kPermissionIcons[permission_number(permission)]); }
+Icon permission_icon(Permission permission) { return builtin_icon_or_none(kPermissionIcons[permission_number(permission)]); }
 
 bool warning_permission(Permission p) {
     switch (p) {
@@ -89,7 +90,7 @@ void plugin_permissions_view(const KitContext& kit, const PermissionsInputs& in)
     if (m.main) {
         detail_section(kit, in.asks ? "WHAT IT ASKS TO DO" : "WHAT IT MAY DO", [&] {
             if (m.permissions.empty()) {
-                info_row(kit, page_icon("plugin"), "Nothing beyond itself", std::nullopt, t.text_muted);
+                info_row(kit, builtin_icon_or_none("plugin"), "Nothing beyond itself", std::nullopt, t.text_muted);
                 return;
             }
             for (const Permission p : m.permissions.members())
@@ -103,7 +104,7 @@ void plugin_permissions_view(const KitContext& kit, const PermissionsInputs& in)
             detail_section(kit, "SITES THIS SESSION", [&] {
                 for (const SiteEntry& e : site_descriptions(texts)) {
                     const std::string use = site_use_text(in.sites.site_use(m.id, e.site), now);
-                    info_row(kit, page_icon("link"), e.site, use, e.local ? t.danger : t.text_muted);
+                    info_row(kit, builtin_icon_or_none("link"), e.site, use, e.local ? t.danger : t.text_muted);
                 }
             });
         }
@@ -115,10 +116,10 @@ void plugin_permissions_view(const KitContext& kit, const PermissionsInputs& in)
                     const std::string description =
                         fmt::format("{}, {} sent, {} back, open {}", s.path, byte_count_text(s.sent),
                                     byte_count_text(s.received), relative_time_text(s.opened, now));
-                    const ImRect area = setting_row(kit, page_icon("connector"), s.socket, description, 110.0f);
+                    const ImRect area = setting_row(kit, builtin_icon_or_none("connector"), s.socket, description, 110.0f);
                     const ImRect button(area.Max.x - 110.0f, area.GetCenter().y - 15.0f, area.Max.x,
                                         area.GetCenter().y + 15.0f);
-                    if (kit_button(kit, button, id_with(make_id("hang-up"), s.id), page_icon("close"), "Hang up",
+                    if (kit_button(kit, button, id_with(make_id("hang-up"), s.id), builtin_icon_or_none("close"), "Hang up",
                                    Tone::Danger)
                             .clicked)
                         in.sockets.mark_socket_closed(s.id);
@@ -130,7 +131,7 @@ void plugin_permissions_view(const KitContext& kit, const PermissionsInputs& in)
     if (!looks.empty()) {
         detail_section(kit, "WHAT IT ADDS", [&] {
             for (const std::string& phrase : looks)
-                info_row(kit, page_icon("appearance"), capitalize_first(phrase), std::nullopt, t.text_muted);
+                info_row(kit, builtin_icon_or_none("appearance"), capitalize_first(phrase), std::nullopt, t.text_muted);
         });
     }
 }

@@ -7,6 +7,7 @@
 #include "core/markdown/date_time_format.h"
 #include "plugin/grants.h"
 #include "plugin/keys/signing_key.h"
+#include "ui/paint/icon_names.h"
 #include "ui/plugin_pages/detail_section.h"
 #include "ui/widgets/code_view.h"
 #include "ui/widgets/kit_support.h"
@@ -51,23 +52,23 @@ ProvenanceOutputs plugin_provenance_view(const KitContext& kit, const Provenance
     ProvenanceOutputs out;
     detail_section(kit, "WHERE IT'S FROM", [&] {
         if (in.plugin.link_target) {
-            info_row(kit, page_icon("folder-open"), "Linked from " + in.plugin.link_target->string(), std::nullopt,
+            info_row(kit, builtin_icon_or_none("folder-open"), "Linked from " + in.plugin.link_target->string(), std::nullopt,
                      t.text_muted);
-            info_row(kit, page_icon("restore"), "Reloads each time you save one of its files", std::nullopt,
+            info_row(kit, builtin_icon_or_none("restore"), "Reloads each time you save one of its files", std::nullopt,
                      t.text_muted);
         } else if (!in.plugin.installed_signer) {
-            info_row(kit, page_icon("alert"), "Not signed, so nothing says who made it", std::nullopt, t.text_muted);
+            info_row(kit, builtin_icon_or_none("alert"), "Not signed, so nothing says who made it", std::nullopt, t.text_muted);
         } else {
-            info_row(kit, page_icon("rename"), "Signed", key_fingerprint(*in.plugin.installed_signer), t.text_muted);
-            info_row(kit, page_icon("info"), signers_sentence(in.grants, m.id), std::nullopt, t.text_muted);
+            info_row(kit, builtin_icon_or_none("rename"), "Signed", key_fingerprint(*in.plugin.installed_signer), t.text_muted);
+            info_row(kit, builtin_icon_or_none("info"), signers_sentence(in.grants, m.id), std::nullopt, t.text_muted);
         }
-        info_row(kit, page_icon("info"), "Id", m.id, t.text_muted);
-        if (!m.license.empty()) info_row(kit, page_icon("file"), "License", m.license, t.text_muted);
+        info_row(kit, builtin_icon_or_none("info"), "Id", m.id, t.text_muted);
+        if (!m.license.empty()) info_row(kit, builtin_icon_or_none("file"), "License", m.license, t.text_muted);
     });
 
     if (in.developer && m.main) {
         detail_section(kit, "ITS SCRIPT'S TIME", [&] {
-            const Icon clock = page_icon("clock");
+            const Icon clock = builtin_icon_or_none("clock");
             if (!in.statistics) {
                 info_row(kit, clock, "Its script isn't running", std::nullopt, t.text_muted);
                 return;
@@ -84,7 +85,7 @@ ProvenanceOutputs plugin_provenance_view(const KitContext& kit, const Provenance
     std::vector<LogRecord> lines = in.recent_log_lines.newest_of_plugin(m.id, kPluginLinesShown);
     std::reverse(lines.begin(), lines.end());
     detail_section(kit, "RECENT ACTIVITY", [&] {
-        if (lines.empty()) info_row(kit, page_icon("clock"), "Nothing yet", std::nullopt, t.text_muted);
+        if (lines.empty()) info_row(kit, builtin_icon_or_none("clock"), "Nothing yet", std::nullopt, t.text_muted);
         for (const LogRecord& r : lines) {
             LogLineView view;
             view.time = format_date_time(r.time, "%H:%M:%S");
@@ -97,7 +98,7 @@ ProvenanceOutputs plugin_provenance_view(const KitContext& kit, const Provenance
             ImGui::PopID();
             if (response.clicked && !copied) out.clicked = r.serial;
         }
-        if (link_button(kit, page_icon("list"), "Show all in Logs")) out.show_all = true;
+        if (link_button(kit, builtin_icon_or_none("list"), "Show all in Logs")) out.show_all = true;
     });
     return out;
 }

@@ -11,6 +11,7 @@
 #include "shared/color.h"
 #include "shared/number.h"
 #include "shared/text_case.h"
+#include "ui/paint/icon_names.h"
 #include "ui/plugin_pages/detail_section.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/chips_field.h"
@@ -98,7 +99,7 @@ struct SettingEditor {
     std::optional<Value> path_field(std::string_view icon, std::string_view hint);
     ImRect row(std::string_view icon, float width, std::optional<std::string_view> description = std::nullopt) {
         if (!description && !setting.description.empty()) description = setting.description;
-        return setting_row(kit, page_icon(icon), setting.label, description, width);
+        return setting_row(kit, builtin_icon_or_none(icon), setting.label, description, width);
     }
 };
 
@@ -215,7 +216,7 @@ std::optional<Value> SettingEditor::multichoice(const MultichoiceSetting& m) {
     std::vector<Chip> chips;
     for (const SettingOption& o : m.options) {
         const bool marked = std::find(values.begin(), values.end(), o.value) != values.end();
-        chips.push_back(Chip{.icon = marked ? page_icon("check") : Icon{}, .label = o.label, .plain = !marked});
+        chips.push_back(Chip{.icon = marked ? builtin_icon_or_none("check") : Icon{}, .label = o.label, .plain = !marked});
     }
     const ChipsResponse r = chips_field(kit, id, chips, 0.0f);
     if (!r.clicked || *r.clicked >= m.options.size()) return std::nullopt;
@@ -281,7 +282,7 @@ std::optional<Value> SettingEditor::path_field(std::string_view icon, std::strin
 
 }  // namespace
 
-Icon PluginSettingsPage::icon() const { return page_icon("plugin"); }
+Icon PluginSettingsPage::icon() const { return builtin_icon_or_none("plugin"); }
 
 void PluginSettingsPage::ui(PageContext& context) { plugin_settings_form(*this, context); }
 
@@ -447,7 +448,7 @@ void plugin_settings_form(PluginSettingsPage& page, PageContext& context) {
     }
 
     allocate_rect(available_width(), 12.0f);
-    if (button_row(kit, page_icon("reset"), "Defaults",
+    if (button_row(kit, builtin_icon_or_none("reset"), "Defaults",
                    "Puts every setting back as the plugin ships it, secret ones included.", "Reset"))
         reset_plugin_settings(page, context);
 }

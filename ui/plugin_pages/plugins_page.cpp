@@ -6,6 +6,7 @@
 
 #include "plugin/grants.h"
 #include "plugin/reach/reach_rules.h"
+#include "ui/paint/icon_names.h"
 #include "ui/plugin_pages/detail_section.h"
 #include "ui/plugin_pages/plugin_controls.h"
 #include "ui/plugin_pages/plugin_permissions_view.h"
@@ -45,26 +46,26 @@ void list_view(PluginsPageState& state, PageContext& context) {
               "Each plugin lives in a folder of its own in the plugins folder. One that runs anything asks you "
               "first, and does only what you allow; one that adds themes or icons runs nothing.",
               t.text_faint, Icon{});
-    if (button_row(kit, page_icon("folder-open"), "Plugins folder",
+    if (button_row(kit, builtin_icon_or_none("folder-open"), "Plugins folder",
                    "Where plugins are installed: a folder for each, named after its id.", "Open"))
         context.push(settings_action::OpenPluginsFolder{});
-    if (button_row(kit, page_icon("plugin"), "Install a plugin",
+    if (button_row(kit, builtin_icon_or_none("plugin"), "Install a plugin",
                    "A .tavrik-plugin package, or drop one on the window. You'll see who signed it, and what it asks "
                    "to do, first.",
                    "Choose\u2026"))
         context.push(settings_action::InstallPluginFile{});
-    if (button_row(kit, page_icon("folder-open"), "Load a plugin folder",
+    if (button_row(kit, builtin_icon_or_none("folder-open"), "Load a plugin folder",
                    "For a plugin you're making: tavrik links its folder, unpacked and unsigned, and reloads it each "
                    "time you save one of its files.",
                    "Choose\u2026"))
         context.push(settings_action::LinkPluginFolder{});
 
-    bool changed = switch_row(kit, page_icon("bell"), "Sounds from plugins",
+    bool changed = switch_row(kit, builtin_icon_or_none("bell"), "Sounds from plugins",
                               "Plugins you've let play sounds play them. Off, none does, and what's playing stops.",
                               context.settings.play_sounds);
     if (context.settings.play_sounds) {
         const ImRect area =
-            setting_row(kit, page_icon("bell"), "Volume", "How loud plugins' sounds play, all of them.", 240.0f);
+            setting_row(kit, builtin_icon_or_none("bell"), "Volume", "How loud plugins' sounds play, all of them.", 240.0f);
         const float cy = area.GetCenter().y;
         GalleyPtr percent = face_text(kit, volume_text(context.settings.sound_volume), 12.5f, 450.0f, t.text_muted,
                                       200.0f);
@@ -94,7 +95,7 @@ void list_view(PluginsPageState& state, PageContext& context) {
             if (held_off_vault(facts, *m)) detail = "Held off this vault's notes \u00b7 " + detail;
         }
         report_widget(r, {.role = AccessRole::Button, .label = m ? m->name : key, .description = detail});
-        const ListRow row{.leading = Leading::of_icon(page_icon(m ? "plugin" : "alert")),
+        const ListRow row{.leading = Leading::of_icon(builtin_icon_or_none(m ? "plugin" : "alert")),
                           .kit = kit,
                           .label = m ? std::string_view(m->name) : std::string_view(key),
                           .subline = detail};
@@ -110,8 +111,8 @@ void broken_plugin_view(PluginsPageState& state, PageContext& context, const Ins
     const PluginFacts& facts = facts_of(context);
     state.view_title = plugin_key(plugin);
     const bool narrow = available_width() < kNarrowBelow;
-    const std::array<HeaderChip, 1> pills = {HeaderChip{page_icon("alert"), "Can't load", Tone::Danger}};
-    const ImRect free = header_with_pills(kit, page_icon("alert"),
+    const std::array<HeaderChip, 1> pills = {HeaderChip{builtin_icon_or_none("alert"), "Can't load", Tone::Danger}};
+    const ImRect free = header_with_pills(kit, builtin_icon_or_none("alert"),
                                           "It can't load, so it isn't running. What's wrong with it:", pills,
                                           plugin_row_trailing_width(kit, facts.grants, plugin, narrow));
     plugin_actions(context, plugin, narrow, free.Max.x, free.GetCenter().y);
@@ -127,14 +128,14 @@ void plugin_view(PluginsPageState& state, PageContext& context, const InstalledP
     const float width = available_width();
     const bool narrow = width < kNarrowBelow;
 
-    HeaderChip badge{page_icon("alert"), "Unsigned", Tone::Danger};
+    HeaderChip badge{builtin_icon_or_none("alert"), "Unsigned", Tone::Danger};
     if (plugin.link_target)
-        badge = {page_icon("folder-open"), "Linked", Tone::Plain};
+        badge = {builtin_icon_or_none("folder-open"), "Linked", Tone::Plain};
     else if (plugin.installed_signer)
-        badge = {page_icon("rename"), "Signed", Tone::Soft};
+        badge = {builtin_icon_or_none("rename"), "Signed", Tone::Soft};
     const std::array<HeaderChip, 2> pills = {badge,
                                              HeaderChip{Icon{}, "Version " + format_version(m.version), Tone::Plain}};
-    const ImRect free = header_with_pills(kit, page_icon("plugin"), description_of(m), pills,
+    const ImRect free = header_with_pills(kit, builtin_icon_or_none("plugin"), description_of(m), pills,
                                           plugin_row_trailing_width(kit, facts.grants, plugin, narrow));
     const float control_left = plugin_state_control(context, m, free);
     plugin_actions(context, plugin, narrow, control_left - 16.0f, free.GetCenter().y);
@@ -147,7 +148,7 @@ void plugin_view(PluginsPageState& state, PageContext& context, const InstalledP
     if (facts.vault_guarded && m.main && asks_vault_permission(m)) {
         const bool allowed = vault_allows_plugin(facts.vaults, facts.vault_id, m.id);
         bool shown = allowed;
-        if (switch_row(kit, page_icon("lock"), "Allowed in this vault",
+        if (switch_row(kit, builtin_icon_or_none("lock"), "Allowed in this vault",
                        allowed ? "It may read and write the notes in the vault that is open."
                                : "It runs here, and this vault keeps its notes from it. Allow it to let it read and "
                                  "write them.",
@@ -184,7 +185,7 @@ void plugin_view(PluginsPageState& state, PageContext& context, const InstalledP
 
 }  // namespace
 
-Icon PluginsPage::icon() const { return page_icon("plugin"); }
+Icon PluginsPage::icon() const { return builtin_icon_or_none("plugin"); }
 
 std::unique_ptr<SettingsPage> make_plugins_page() { return std::make_unique<PluginsPage>(); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/chrome/surface.h"
+#include "ui/paint/icon_names.h"
 #include "ui/status/status_texts.h"
 #include "ui/widgets/color_math.h"
 #include "ui/widgets/hover_card.h"
@@ -116,7 +117,7 @@ std::optional<std::string> note_status_badge(const KitContext& kit, const ImRect
         StatusBarItem item;
         item.label = notice_count_text(info->notice_count);
         item.hint = notice_tooltip(info->notice_count);
-        item.mark = named_icon("bell");
+        item.mark = builtin_icon_or_none("bell");
         item.label_color = info->notice_color;
         item.icon_tint = info->notice_color;
         item.id = status_id("notices");
@@ -154,7 +155,7 @@ std::optional<std::string> note_status_badge(const KitContext& kit, const ImRect
         if (info->cursor_count >= 2) {
             StatusBarItem cursors;
             cursors.label = cursors_text(info->cursor_count);
-            cursors.mark = named_icon("caret");
+            cursors.mark = builtin_icon_or_none("caret");
             cursors.hint = "Typing goes to every cursor";
             cursors.id = status_id("cursors");
             place(cursors);
@@ -169,7 +170,7 @@ std::optional<std::string> note_status_badge(const KitContext& kit, const ImRect
     // Left side.
     float limit = last_left - 16.0f;
     if (info->message) limit = std::max(limit - 200.0f, rect.Min.x + 120.0f);
-    kit_icon(t, dl, named_icon(info->board ? "canvas" : "file"), centred({rect.Min.x + 18.0f, cy}, 14.0f, 14.0f),
+    kit_icon(t, dl, builtin_icon_or_none(info->board ? "canvas" : "file"), centred({rect.Min.x + 18.0f, cy}, 14.0f, 14.0f),
              info->color.value_or(t.text_faint));
     float lx = rect.Min.x + 31.0f;
     std::vector<std::string> segments = breadcrumb_segments(info->path);
@@ -181,7 +182,7 @@ std::optional<std::string> note_status_badge(const KitContext& kit, const ImRect
         draw_text(dl, seg, {lx, cy - height_of(seg) * 0.5f}, ink);
         lx += width_of(seg);
         if (!last) {
-            kit_icon(t, dl, named_icon("chevron-right"), centred({lx + 7.0f, cy}, 10.0f, 10.0f), t.text_faint);
+            kit_icon(t, dl, builtin_icon_or_none("chevron-right"), centred({lx + 7.0f, cy}, 10.0f, 10.0f), t.text_faint);
             lx += 14.0f;
         }
     }
@@ -194,7 +195,7 @@ std::optional<std::string> note_status_badge(const KitContext& kit, const ImRect
         lx += 16.0f + w;
     }
     if (info->message) {
-        kit_icon(t, dl, named_icon("info"), centred({lx + 16.0f + 6.0f, cy}, 12.0f, 12.0f), t.accent);
+        kit_icon(t, dl, builtin_icon_or_none("info"), centred({lx + 16.0f + 6.0f, cy}, 12.0f, 12.0f), t.accent);
         GalleyPtr text = layout_face_text(kit.face, *info->message, t.accent, false, 11.5f, 520.0f,
                                           std::max(0.0f, last_left - 16.0f - (lx + 16.0f) - 18.0f));
         draw_text(dl, text, {lx + 16.0f + 18.0f, cy - height_of(text) * 0.5f}, t.accent);

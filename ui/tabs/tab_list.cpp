@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/chrome/surface.h"
+#include "ui/paint/icon_names.h"
 #include "ui/popups/popup_body.h"
 #include "ui/tabs/tab_list_filter.h"
 #include "ui/widgets/dropdown.h"
@@ -65,7 +66,7 @@ TabRowResult tab_list_row(const KitContext& kit, const TabView& row, const ImRec
         draw_text(dl, detail, {r.Min.x + 32.0f + width_of(title) + 10.0f, cy - height_of(detail) * 0.5f}, t.text_faint);
     }
     if (selected || resp.hovered || over_close) {
-        Response close = icon_button(t, close_area, id_with(make_id("tab-list-close"), row.id), named_icon("close"));
+        Response close = icon_button(t, close_area, id_with(make_id("tab-list-close"), row.id), builtin_icon_or_none("close"));
         show_tooltip(kit, close, "Close");
         out.close = close.clicked;
     } else if (row.modified) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/chrome/surface.h"
+#include "ui/paint/icon_names.h"
 #include "ui/tabs/tab_layout.h"
 #include "ui/widgets/hover_card.h"
 #include "ui/widgets/kit_support.h"
@@ -139,7 +140,7 @@ std::vector<TabAction> tab_strip(const KitContext& kit, const ImRect& rect, std:
         const bool no_button = in_band || (!over_close && !is_current && !hovered) || (!over_close && tab.modified);
         if (no_button) {
             if (tab.modified) circle(painter, close_area.GetCenter(), 3.5f, t.text_muted);
-        } else if (icon_button(t, close_area, id_with(id, "close"), named_icon("close")).clicked) {
+        } else if (icon_button(t, close_area, id_with(id, "close"), builtin_icon_or_none("close")).clicked) {
             actions.push_back(Close{index});
         }
 
@@ -196,7 +197,7 @@ std::vector<TabAction> tab_strip(const KitContext& kit, const ImRect& rect, std:
         outline(dl, b, 6.0f, 1.0f, t.border);
         const Color32 ink = lit ? t.heading : t.text_muted;
         draw_text(dl, label, {b.Min.x + 9.0f, cy - height_of(label) * 0.5f}, ink);
-        kit_icon(t, dl, named_icon("chevron-down"), centred({b.Max.x - 11.0f, cy}, 10.0f, 10.0f), ink);
+        kit_icon(t, dl, builtin_icon_or_none("chevron-down"), centred({b.Max.x - 11.0f, cy}, 10.0f, 10.0f), ink);
         if (more.hovered && !group.list_open) show_tooltip(kit, more, "Every tab here");
         if (more.clicked) actions.push_back(ToggleList{b.Min.x, cy + 21.0f});
         else if (group.list_open) actions.push_back(AnchorList{b.Min.x, cy + 21.0f});
@@ -204,7 +205,7 @@ std::vector<TabAction> tab_strip(const KitContext& kit, const ImRect& rect, std:
     }
     const ImRect plus(next, cy - 15.0f, next + 30.0f, cy + 15.0f);
     if (plus.Max.x <= rect.Max.x) {
-        Response r = icon_button(t, plus, id_with(make_id("tabs-new"), group.group), named_icon("plus"));
+        Response r = icon_button(t, plus, id_with(make_id("tabs-new"), group.group), builtin_icon_or_none("plus"));
         if (r.hovered) show_tooltip(kit, r, "New note");
         if (r.clicked) actions.push_back(NewNoteHere{});
     }

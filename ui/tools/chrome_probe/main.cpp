@@ -14,6 +14,7 @@
 #include "ui/chrome/surface.h"
 #include "ui/chrome/title_bar.h"
 #include "ui/gui/root_window.h"
+#include "ui/paint/icon_names.h"
 #include "ui/status/status_bar.h"
 #include "ui/tabs/tab_strip.h"
 #include "ui/tools/tool_window.h"
@@ -32,7 +33,7 @@ int colour_gap(std::uint32_t pixel, Color want) {
 
 std::vector<TabView> group_tabs(std::uint64_t base, std::initializer_list<const char*> titles) {
     std::vector<TabView> tabs;
-    for (const char* t : titles) tabs.push_back({base++, t, std::nullopt, named_icon("file")});
+    for (const char* t : titles) tabs.push_back({base++, t, std::nullopt, builtin_icon_or_none("file")});
     return tabs;
 }
 
