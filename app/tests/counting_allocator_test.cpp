@@ -99,7 +99,7 @@ TEST(CountingAllocator, NewAndDeleteOfEveryFormGoThroughIt) {
     auto* wide = new Wide();
     auto* quiet = new (std::nothrow) int(3);
     // Pointers that escape: an optimiser may leave out a new-expression whose result nothing sees.
-    static void* volatile seen;
+    [[maybe_unused]] static void* volatile seen;
     seen = one;
     seen = many;
     seen = wide;

@@ -57,7 +57,7 @@ private:
         switch (t.kind) {
             case TokenKind::End: return kEnd;
             case TokenKind::Align: return kAlign;
-            case TokenKind::Char: return (allowed & kBracket) && t.ch == ']' ? kBracket : 0;
+            case TokenKind::Char: return (allowed & kBracket) && t.ch == ']' ? unsigned{kBracket} : 0u;
             case TokenKind::Command:
                 if (t.name == "right") return kRight;
                 if (t.name == "end") return kEndEnv;

@@ -126,7 +126,9 @@ TEST_F(PreviewScenes, SettingsOpensOnThePageAskedFor) {
                           Case{"no-such-page", std::nullopt}, Case{std::nullopt, std::nullopt}}) {
         build(scene(SceneKind::Settings, c.page));
         EXPECT_TRUE(app->settings_window_open) << c.page.value_or("-");
-        if (c.shown) EXPECT_EQ(settings_page(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(settings_page(), c.shown);
+        }
     }
     build(scene(SceneKind::Update));
     EXPECT_FALSE(app->settings_window_open);

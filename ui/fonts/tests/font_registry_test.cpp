@@ -228,7 +228,9 @@ TEST(FontRegistry, AnAnimationsPassingWeightsAndSizesAreNotBuilt) {
                 steady();
                 auto [weight, size] = c.step(i);
                 ResolvedFont passing = fonts.resolve("Inter", weight, size);
-                if (i > 1) EXPECT_FALSE(passing.exact) << i;
+                if (i > 1) {
+                    EXPECT_FALSE(passing.exact) << i;
+                }
                 EXPECT_NE(passing.font, nullptr);
             });
         }

@@ -264,7 +264,9 @@ TEST(Harness, AKeptGalleyGetsItsFontWhileAnAnimationPasses) {
                 EXPECT_FALSE(kept->exact_fonts);
             }
             if (kept) paint_galley(ImGui::GetWindowDrawList(), ImVec2(0, 0), kept, Color32::rgb(255, 255, 255));
-            if (i == 9) EXPECT_TRUE(layout_job(*kept->job)->exact_fonts);
+            if (i == 9) {
+                EXPECT_TRUE(layout_job(*kept->job)->exact_fonts);
+            }
         });
     }
 }

@@ -98,7 +98,9 @@ TEST(IconDrawings, EveryDrawingStaysInItsBoxPlusHalfAStroke) {
                 EXPECT_TRUE(stroke_limit.Contains(e)) << icon_name(icon) << " at " << side << ": shape " << static_cast<int>(s.kind)
                                                << " reaches (" << e.Min.x << ", " << e.Min.y << ")-(" << e.Max.x
                                                << ", " << e.Max.y << ")";
-                if (s.kind == Kind::Glyphs) EXPECT_LE(s.size, std::max(side, 16.0f) * 1.02f) << icon_name(icon);
+                if (s.kind == Kind::Glyphs) {
+                    EXPECT_LE(s.size, std::max(side, 16.0f) * 1.02f) << icon_name(icon);
+                }
                 // Every colour is the tint or the tint faded by one of the drawings' factors.
                 const Color32 c = s.kind == Kind::Path && s.color.a == 0 ? s.fill : s.color;
                 bool known = false;
