@@ -33,42 +33,54 @@ const std::string& bytes_of(const FontData& data) {
     return data.file.bytes ? *data.file.bytes : none;
 }
 
+// A FreeType library and one face of a font's bytes, closed when it goes.
+struct OpenFace {
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+
+    explicit OpenFace(const FontData& data) {
+        const std::string& bytes = bytes_of(data);
+        if (bytes.empty() || FT_Init_FreeType(&lib) != 0) return;
+        if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()),
+                               static_cast<FT_Long>(data.index), &face) != 0)
+            face = nullptr;
+    }
+    OpenFace(const OpenFace&) = delete;
+    OpenFace& operator=(const OpenFace&) = delete;
+    ~OpenFace() {
+        if (face) FT_Done_Face(face);
+        if (lib) FT_Done_FreeType(lib);
+    }
+};
+
 }  // namespace
 
 std::optional<FontAxes> read_font_axes(const FontData& data) {
-    const std::string& bytes = bytes_of(data);
-    if (bytes.empty()) return std::nullopt;
-    FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0) return std::nullopt;
-    std::optional<FontAxes> result;
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()),
-                           static_cast<FT_Long>(bytes.size()), static_cast<FT_Long>(data.index), &face) == 0) {
-        FontAxes axes;
-        FT_MM_Var* mm = nullptr;
-        if (FT_HAS_MULTIPLE_MASTERS(face) && FT_Get_MM_Var(face, &mm) == 0) {
-            for (FT_UInt i = 0; i < mm->num_axis; ++i) {
-                const FT_Var_Axis& a = mm->axis[i];
-                float lo = a.minimum / 65536.0f, hi = a.maximum / 65536.0f;
-                if (a.tag == FT_MAKE_TAG('w', 'g', 'h', 't')) {
-                    axes.wght = true;
-                    axes.wght_min = lo;
-                    axes.wght_max = hi;
-                }
-                if (a.tag == FT_MAKE_TAG('o', 'p', 's', 'z')) {
-                    axes.opsz = true;
-                    axes.opsz_min = lo;
-                    axes.opsz_max = hi;
-                }
+    OpenFace open(data);
+    if (!open.face) return std::nullopt;
+    FT_Face face = open.face;
+    FontAxes axes;
+    FT_MM_Var* mm = nullptr;
+    if (FT_HAS_MULTIPLE_MASTERS(face) && FT_Get_MM_Var(face, &mm) == 0) {
+        for (FT_UInt i = 0; i < mm->num_axis; ++i) {
+            const FT_Var_Axis& a = mm->axis[i];
+            float lo = a.minimum / 65536.0f, hi = a.maximum / 65536.0f;
+            if (a.tag == FT_MAKE_TAG('w', 'g', 'h', 't')) {
+                axes.wght = true;
+                axes.wght_min = lo;
+                axes.wght_max = hi;
             }
-            FT_Done_MM_Var(lib, mm);
+            if (a.tag == FT_MAKE_TAG('o', 'p', 's', 'z')) {
+                axes.opsz = true;
+                axes.opsz_min = lo;
+                axes.opsz_max = hi;
+            }
         }
-        // Outline fonts only: ImGui's builder cannot use bitmap-only faces.
-        if (FT_IS_SCALABLE(face)) result = axes;
-        FT_Done_Face(face);
+        FT_Done_MM_Var(open.lib, mm);
     }
-    FT_Done_FreeType(lib);
-    return result;
+    // Outline fonts only: ImGui's builder cannot use bitmap-only faces.
+    if (!FT_IS_SCALABLE(face)) return std::nullopt;
+    return axes;
 }
 
 FontAxes font_axes(const FontData& data) { return read_font_axes(data).value_or(FontAxes{}); }
@@ -101,15 +113,9 @@ void rasterise_new_glyphs(VariableRaster& raster, const FontData& data, float we
             if (!raster.tried[cp]) todo.push_back(cp);
     if (todo.empty()) return;
     for (unsigned cp : todo) raster.tried[cp] = true;
-    const std::string& bytes = bytes_of(data);
-    FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0) return;
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()),
-                           static_cast<FT_Long>(data.index), &face) != 0) {
-        FT_Done_FreeType(lib);
-        return;
-    }
+    OpenFace open(data);
+    if (!open.face) return;
+    FT_Face face = open.face;
     FT_MM_Var* mm = nullptr;
     if (FT_Get_MM_Var(face, &mm) == 0) {
         std::vector<FT_Fixed> coords(mm->num_axis);
@@ -119,7 +125,7 @@ void rasterise_new_glyphs(VariableRaster& raster, const FontData& data, float we
             if (mm->axis[i].tag == FT_MAKE_TAG('o', 'p', 's', 'z') && opsz > 0) coords[i] = static_cast<FT_Fixed>(opsz * 65536.0f);
         }
         FT_Set_Var_Design_Coordinates(face, mm->num_axis, coords.data());
-        FT_Done_MM_Var(lib, mm);
+        FT_Done_MM_Var(open.lib, mm);
     }
     // The same size request as ImGui's FreeType builder, so metrics agree with the atlas font.
     FT_Size_RequestRec req{};
@@ -145,22 +151,15 @@ void rasterise_new_glyphs(VariableRaster& raster, const FontData& data, float we
         g.offset = ImVec2(static_cast<float>(face->glyph->bitmap_left), ascender - face->glyph->bitmap_top);
         raster.glyphs.push_back(std::move(g));
     }
-    FT_Done_Face(face);
-    FT_Done_FreeType(lib);
 }
 
 // The characters of `ranges` that `data` has no glyph for, as ImGui glyph ranges.
 ImVector<ImWchar> missing_ranges(const FontData& data, const ImVector<ImWchar>& ranges) {
     ImVector<ImWchar> out;
-    const std::string& bytes = bytes_of(data);
-    FT_Library lib = nullptr;
-    FT_Face face = nullptr;
-    const bool open = FT_Init_FreeType(&lib) == 0 &&
-                      FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()),
-                                         static_cast<FT_Long>(bytes.size()), static_cast<FT_Long>(data.index), &face) == 0;
+    OpenFace open(data);
     for (int r = 0; r + 1 < ranges.Size && ranges[r] != 0; r += 2) {
         for (unsigned cp = ranges[r]; cp <= ranges[r + 1]; ++cp) {
-            if (open && FT_Get_Char_Index(face, cp) != 0) continue;
+            if (open.face && FT_Get_Char_Index(open.face, cp) != 0) continue;
             if (!out.empty() && out.back() + 1u == cp) {
                 out.back() = static_cast<ImWchar>(cp);
             } else {
@@ -170,8 +169,6 @@ ImVector<ImWchar> missing_ranges(const FontData& data, const ImVector<ImWchar>& 
         }
     }
     out.push_back(0);
-    if (face) FT_Done_Face(face);
-    if (lib) FT_Done_FreeType(lib);
     return out;
 }
 

@@ -33,7 +33,6 @@ void paint_lines(ImDrawList* dl, ImVec2 origin, const Galley& galley, const Gall
     }
 }
 
-
 void paint_laid(ImDrawList* dl, ImVec2 pos, const Galley& galley, Color32 fallback, GuiContext* g) {
     if (g && g->log_painted_text) {
         g->painted_text().push_back(PaintedText{galley.job->text, ImRect(pos + galley.rect.Min, pos + galley.rect.Max)});
