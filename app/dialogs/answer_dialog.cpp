@@ -15,9 +15,9 @@
 #include "app/quit/quit.h"
 #include "app/record/app.h"
 #include "app/shell/shell.h"
-#include "shared/ascii_trim.h"
 #include "app/vault/switch_anyway.h"
 #include "app/vault/switch_vault.h"
+#include "shared/ascii_trim.h"
 #include "shared/utf8.h"
 #include "shared/quote.h"
 

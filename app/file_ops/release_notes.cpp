@@ -14,8 +14,8 @@
 
 #include "app/file_ops/file_ops.h"
 #include "app/record/app.h"
-#include "shared/ascii_trim.h"
 #include "app/version/version.h"
+#include "shared/ascii_trim.h"
 #include "shared/private_temp_dir.h"
 #include "shared/result.h"
 

@@ -15,13 +15,13 @@
 #include "app/notes_ops/note_targets.h"
 #include "app/programs/program_output.h"
 #include "app/record/app.h"
-#include "shared/ascii_trim.h"
 #include "core/markdown/file_kinds.h"
 #include "core/markdown/unicode_text.h"
 #include "core/vault/index_queries.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_tree.h"
 #include "fs/vault_path.h"
+#include "shared/ascii_trim.h"
 #include "ui/mark/app_mark.h"
 
 namespace tavrik {

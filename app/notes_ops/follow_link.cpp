@@ -10,10 +10,10 @@
 #include "app/notes_ops/note_targets.h"
 #include "app/record/app.h"
 #include "app/shell/shell.h"
-#include "shared/ascii_trim.h"
 #include "core/markdown/file_kinds.h"
 #include "core/vault/note_path.h"
 #include "fs/vault_path.h"
+#include "shared/ascii_trim.h"
 #include "shared/quote.h"
 
 namespace tavrik {

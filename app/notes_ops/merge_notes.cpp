@@ -12,7 +12,6 @@
 #include "app/notes_ops/new_files.h"
 #include "app/plugins_stub/plugins.h"
 #include "app/record/app.h"
-#include "shared/ascii_trim.h"
 #include "app/text/count_text.h"
 #include "core/markdown/properties.h"
 #include "core/markdown/unicode_text.h"
@@ -20,6 +19,7 @@
 #include "core/vault/text_file.h"
 #include "core/vault/vault_tree.h"
 #include "fs/vault_path.h"
+#include "shared/ascii_trim.h"
 
 namespace tavrik {
 namespace {

@@ -7,11 +7,11 @@
 #include "app/notes_ops/new_files.h"
 #include "app/notes_ops/template_jobs.h"
 #include "app/record/app.h"
-#include "shared/ascii_trim.h"
 #include "core/daily/daily_note.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_tree.h"
 #include "fs/vault_path.h"
+#include "shared/ascii_trim.h"
 
 namespace tavrik {
 namespace {

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "shared/ascii_trim.h"
 #include "core/markdown/unicode_text.h"
+#include "shared/ascii_trim.h"
 #include "shared/number.h"
 
 namespace tavrik {

@@ -1,13 +1,13 @@
 #include "app/routines/note_routines.h"
 
 #include "app/documents/document_files.h"
-#include "shared/ascii_trim.h"
 #include "core/daily/daily_note.h"
 #include "core/markdown/tags.h"
 #include "core/text/rope.h"
 #include "core/vault/link_lookup.h"
 #include "core/vault/link_target.h"
 #include "core/vault/vault_tree.h"
+#include "shared/ascii_trim.h"
 
 namespace tavrik {
 std::vector<LinkEdit> link_edits_for_move(std::vector<NoteLink> links, const LinkLookup& lookup,
