@@ -9,12 +9,12 @@
 #include <fstream>
 #include <string>
 
-#include "app/alloc/counting_allocator.h"
-#include "app/frame/update.h"
-#include "app/startup/app_new.h"
-#include "app/vault/startup_index.h"
+#include "app/process/counting_allocator.h"
+#include "app/frame/stages/update.h"
+#include "app/launch/startup/app_new.h"
+#include "app/process/vault/startup_index.h"
 #include "bench/bench_vault.h"
-#include "ui/harness/harness.h"
+#include "ui/kit/harness/harness.h"
 
 namespace {
 namespace app_startup_bench {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/swatches/swatches.h"
-#include "ui/theme/theme.h"
-#include "ui/theme/theme_file.h"
+#include "ui/kit/swatches.h"
+#include "ui/kit/theme/theme.h"
+#include "ui/kit/theme/theme_file.h"
 
 namespace tavrik {
 namespace {

@@ -7,11 +7,11 @@
 #include <fstream>
 
 #include "shared/private_temp_dir.h"
-#include "ui/fonts/font_set.h"
-#include "ui/harness/harness.h"
-#include "ui/icons/icon_pack_loader.h"
-#include "ui/icons/icon_painter.h"
-#include "ui/paint/icon_names.h"
+#include "ui/kit/fonts/font_set.h"
+#include "ui/kit/harness/harness.h"
+#include "ui/looks/icons/icon_pack_loader.h"
+#include "ui/looks/icons/icon_painter.h"
+#include "ui/kit/paint/icon_names.h"
 
 namespace {
 namespace appearance_icons_bench {

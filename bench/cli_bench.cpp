@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "app/cli/cli_grammar.h"
-#include "app/instance/claim_instance.h"
-#include "app/instance/instance_listener.h"
+#include "app/process/command_line/cli_grammar.h"
+#include "app/process/instance/claim_instance.h"
+#include "app/process/instance/instance_listener.h"
 #include "shared/private_temp_dir.h"
 
 namespace tavrik {

@@ -9,11 +9,11 @@
 #include <random>
 #include <string>
 
-#include "app/preview/bars_renderer.h"
-#include "app/preview/preview_vault.h"
+#include "app/launch/preview/bars_renderer.h"
+#include "app/launch/preview/preview_vault.h"
 #include "core/search/mention_candidates.h"
 #include "core/search/search_index.h"
-#include "ui/paint/paint_count.h"
+#include "ui/kit/paint/paint_count.h"
 
 namespace tavrik {
 namespace {

@@ -10,7 +10,7 @@
 #include "editor/frame/editor_frame.h"
 #include "editor/frame/editor_ui.h"
 #include "editor/layout/line_figures.h"
-#include "ui/harness/harness.h"
+#include "ui/kit/harness/harness.h"
 
 namespace {
 namespace editor_frame_bench {

@@ -13,8 +13,8 @@
 #include "editor/layout/layout_blocks.h"
 #include "editor/layout/table_measure.h"
 #include "editor/layout/table_rows.h"
-#include "ui/harness/harness.h"
-#include "ui/text/galley_cache.h"
+#include "ui/kit/harness/harness.h"
+#include "ui/kit/text/galley_cache.h"
 
 namespace {
 namespace editor_layout_bench {

@@ -7,10 +7,10 @@
 #include <random>
 #include <string>
 
-#include "ui/fonts/font_face.h"
-#include "ui/graph/graph_view.h"
-#include "ui/harness/harness.h"
-#include "ui/theme/theme.h"
+#include "ui/kit/fonts/font_face.h"
+#include "ui/views/graph/graph_view.h"
+#include "ui/kit/harness/harness.h"
+#include "ui/kit/theme/theme.h"
 
 namespace {
 namespace graph_bench {

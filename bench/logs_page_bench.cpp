@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ui/logs_page/logs_page.h"
+#include "ui/pages/logs/logs_page.h"
 
 namespace tavrik {
 namespace {

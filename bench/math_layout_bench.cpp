@@ -4,8 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ui/math/formula.h"
-#include "ui/math/math_renderer.h"
+#include "ui/views/math/formula.h"
+#include "ui/views/math/math_renderer.h"
 
 namespace {
 namespace math_layout_bench {

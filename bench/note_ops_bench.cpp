@@ -4,13 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/documents/note_tabs.h"
-#include "app/documents/save_document.h"
-#include "app/documents/note_writes.h"
-#include "app/documents/rename_entry.h"
-#include "app/file_dialogs/file_dialogs.h"
-#include "app/notes_ops/web_export.h"
-#include "app/record/app.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/save_document.h"
+#include "app/notes/documents/note_writes.h"
+#include "app/notes/documents/rename_entry.h"
+#include "app/process/file_dialogs.h"
+#include "app/notes/note_ops/web_export.h"
+#include "app/process/record/app.h"
 #include "core/vault/link_lookup.h"
 #include "core/vault/vault_scan.h"
 #include "core/vault/vault_tree.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/harness/harness.h"
-#include "ui/settings/settings_file.h"
-#include "ui/settings_page/keybindings_page.h"
-#include "ui/settings_page/open_source_page.h"
+#include "ui/kit/harness/harness.h"
+#include "ui/pages/settings/settings_file.h"
+#include "ui/pages/settings_pages/keybindings_page.h"
+#include "ui/pages/settings_pages/open_source_page.h"
 
 namespace tavrik {
 namespace {

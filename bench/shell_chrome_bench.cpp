@@ -9,12 +9,12 @@
 #include "core/vault/vault_tree.h"
 #include "fs/disk_fs.h"
 #include "shared/private_temp_dir.h"
-#include "ui/cards/card_facts.h"
-#include "ui/fonts/font_face.h"
-#include "ui/harness/harness.h"
-#include "ui/kit/kit_context.h"
-#include "ui/tabs/tab_strip.h"
-#include "ui/theme/theme.h"
+#include "ui/views/cards/card_facts.h"
+#include "ui/kit/fonts/font_face.h"
+#include "ui/kit/harness/harness.h"
+#include "ui/kit/basics/kit_context.h"
+#include "ui/shell/tabs/tab_strip.h"
+#include "ui/kit/theme/theme.h"
 
 namespace {
 namespace shell_chrome_bench {

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ui/harness/harness.h"
+#include "ui/kit/harness/harness.h"
 #include "ui/tools/gallery/gallery.h"
 
 namespace {

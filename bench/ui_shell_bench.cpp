@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/vault/vault_index.h"
-#include "ui/fonts/font_face.h"
-#include "ui/harness/harness.h"
-#include "ui/notices/notice_center.h"
-#include "ui/palette/palette_overlay.h"
-#include "ui/palette/palette_results.h"
-#include "ui/theme/theme.h"
+#include "ui/kit/fonts/font_face.h"
+#include "ui/kit/harness/harness.h"
+#include "ui/shell/notices/notice_center.h"
+#include "ui/shell/palette/palette_overlay.h"
+#include "ui/shell/palette/palette_results.h"
+#include "ui/kit/theme/theme.h"
 
 namespace {
 namespace ui_shell_bench {

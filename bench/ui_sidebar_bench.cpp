@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/vault/vault_tree.h"
-#include "ui/fonts/font_face.h"
-#include "ui/harness/harness.h"
-#include "ui/sidebar/sidebar_panel.h"
-#include "ui/sidebar/tag_chips.h"
-#include "ui/theme/theme.h"
+#include "ui/kit/fonts/font_face.h"
+#include "ui/kit/harness/harness.h"
+#include "ui/shell/sidebar/sidebar_panel.h"
+#include "ui/shell/sidebar/tag_chips.h"
+#include "ui/kit/theme/theme.h"
 
 namespace {
 namespace ui_sidebar_bench {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/text/galley.h"
-#include "ui/text/galley_cache.h"
+#include "ui/kit/text/galley.h"
+#include "ui/kit/text/galley_cache.h"
 
 namespace {
 namespace ui_text_bench {

@@ -9,13 +9,13 @@
 #include <fstream>
 #include <string>
 
-#include "app/documents/note_tabs.h"
+#include "app/notes/documents/note_tabs.h"
 #include "app/panels/links_panel.h"
-#include "app/record/app.h"
-#include "app/startup/open_vault.h"
-#include "app/startup/vault_target.h"
-#include "app/vault/index_copy.h"
-#include "app/vault/rescan.h"
+#include "app/process/record/app.h"
+#include "app/vaults/opening/open_vault.h"
+#include "app/vaults/opening/vault_target.h"
+#include "app/process/vault/index_copy.h"
+#include "app/process/vault/rescan.h"
 #include "bench/bench_vault.h"
 #include "core/vault/state_writer.h"
 

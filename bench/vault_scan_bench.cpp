@@ -14,10 +14,10 @@
 #include <string>
 #include <thread>
 
-#include "app/panel_ops/panel_ops.h"
-#include "app/record/app.h"
-#include "app/startup/vault_target.h"
-#include "app/vault/switch_vault.h"
+#include "app/panels/panel_rules.h"
+#include "app/process/record/app.h"
+#include "app/vaults/opening/vault_target.h"
+#include "app/process/vault/switch_vault.h"
 #include "core/search/search_index.h"
 #include "core/vault/state_writer.h"
 #include "shared/private_temp_dir.h"

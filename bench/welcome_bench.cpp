@@ -4,11 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ui/harness/harness.h"
-#include "ui/onboarding/hello_screen.h"
-#include "ui/onboarding/stroke_paths.h"
-#include "ui/onboarding/welcome_slides.h"
-#include "ui/theme/theme.h"
+#include "ui/kit/harness/harness.h"
+#include "ui/looks/onboarding/hello_screen.h"
+#include "ui/looks/onboarding/stroke_paths.h"
+#include "ui/looks/onboarding/welcome_slides.h"
+#include "ui/kit/theme/theme.h"
 
 namespace {
 namespace welcome_bench {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/fonts/font_face.h"
-#include "ui/harness/harness.h"
-#include "ui/widgets/list_rows.h"
-#include "ui/widgets/placed_panels.h"
+#include "ui/kit/fonts/font_face.h"
+#include "ui/kit/harness/harness.h"
+#include "ui/kit/widgets/list_rows.h"
+#include "ui/kit/widgets/placed_panels.h"
 
 namespace tavrik {
 namespace {

@@ -13,15 +13,15 @@
 #include <fstream>
 #include <string>
 
-#include "app/documents/note_tabs.h"
-#include "app/frame/autosave_stage.h"
-#include "app/frame/update.h"
-#include "app/record/app.h"
-#include "app/startup/app_new.h"
-#include "app/vault/startup_index.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/frame/stages/autosave_stage.h"
+#include "app/frame/stages/update.h"
+#include "app/process/record/app.h"
+#include "app/launch/startup/app_new.h"
+#include "app/process/vault/startup_index.h"
 #include "bench/bench_vault.h"
 #include "bench/source_dir.h"
-#include "ui/harness/harness.h"
+#include "ui/kit/harness/harness.h"
 
 namespace {
 namespace window_regions_bench {

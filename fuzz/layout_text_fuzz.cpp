@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/tabs/tab_groups.h"
+#include "app/process/tabs/tab_groups.h"
 
 using namespace tavrik;
 

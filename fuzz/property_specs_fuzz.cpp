@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/property_types/property_spec.h"
+#include "ui/views/property_types/property_spec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

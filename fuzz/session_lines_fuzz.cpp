@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ui/settings/session_file.h"
-#include "ui/settings/workspace_file.h"
+#include "ui/pages/settings/session_file.h"
+#include "ui/pages/settings/workspace_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -1,5 +1,5 @@
 #pragma once
-// Allocation counters kept by the program's allocator (app/alloc): per thread, how many
+// Allocation counters kept by the program's allocator (app/process): per thread, how many
 // allocations it made and how many bytes it asked for (both only grow); per process, the
 // bytes handed out now and the most ever handed out at once. Live and peak count the heap's
 // usable size of each block, so a free that does not know its size still balances exactly.

@@ -1,8 +1,8 @@
 #include "app/panels/apply_fonts.h"
 
-#include "app/record/app.h"
-#include "ui/fonts/font_set.h"
-#include "ui/gui/gui_context.h"
+#include "app/process/record/app.h"
+#include "ui/kit/fonts/font_set.h"
+#include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/record/app.h"
+#include "app/process/record/app.h"
 #include "core/markdown/file_kinds.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_tree.h"

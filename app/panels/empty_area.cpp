@@ -6,13 +6,13 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/record/app.h"
-#include "ui/gui/gui_context.h"
-#include "ui/onboarding/welcome_stage.h"
-#include "ui/paint/icon_names.h"
-#include "ui/paint/layers.h"
-#include "ui/widgets/key_caps.h"
-#include "ui/widgets/kit_support.h"
+#include "app/process/record/app.h"
+#include "ui/kit/gui/gui_context.h"
+#include "ui/looks/onboarding/welcome_stage.h"
+#include "ui/kit/paint/icon_names.h"
+#include "ui/kit/paint/layers.h"
+#include "ui/kit/widgets/key_caps.h"
+#include "ui/kit/widgets/kit_support.h"
 
 namespace tavrik {
 namespace {

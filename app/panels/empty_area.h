@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/kit/kit_context.h"
+#include "ui/kit/basics/kit_context.h"
 
 struct ImRect;
 

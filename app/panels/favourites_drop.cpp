@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/documents/document_files.h"
-#include "app/documents/favourite_list.h"
-#include "app/documents/note_tabs.h"
-#include "app/notes_ops/favourites.h"
-#include "app/record/app.h"
+#include "app/notes/documents/document_files.h"
+#include "app/notes/documents/favourite_list.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/note_ops/favourites.h"
+#include "app/process/record/app.h"
 #include "fs/vault_path.h"
 
 namespace tavrik {

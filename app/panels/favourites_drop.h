@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/vault/favourites.h"
-#include "ui/sidebar/sidebar_action.h"
+#include "ui/shell/sidebar/sidebar_action.h"
 
 namespace tavrik {
 

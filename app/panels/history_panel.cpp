@@ -3,10 +3,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/not_built/not_in_build.h"
+#include "app/process/logging/not_in_build.h"
 #include "app/panels/keep_version.h"
-#include "app/record/app.h"
-#include "app/timing/timing_seam.h"
+#include "app/process/record/app.h"
+#include "app/process/timing_seam.h"
 
 namespace tavrik {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/panels/history_view.h"
-#include "ui/panels/versions_panel.h"
+#include "ui/shell/panels/versions_panel.h"
 
 struct ImRect;
 

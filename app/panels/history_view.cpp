@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/record/app.h"
+#include "app/process/record/app.h"
 #include "core/history/line_diff.h"
 #include "fs/vault_path.h"
 

@@ -14,10 +14,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/dialogs/dialog_bodies.h"
+#include "app/notes/dialogs/dialog_bodies.h"
 #include "core/history/history_object.h"
 #include "core/history/history_store.h"
-#include "app/vault_state/remote_host.h"
+#include "app/process/vault_state/remote_host.h"
 
 namespace tavrik {
 

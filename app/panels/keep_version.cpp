@@ -1,7 +1,7 @@
 #include "app/panels/keep_version.h"
 
-#include "app/dialogs/dialog_bodies.h"
-#include "app/documents/auto_properties.h"
+#include "app/notes/dialogs/dialog_bodies.h"
+#include "app/notes/documents/auto_properties.h"
 #include "core/history/version_list.h"
 
 namespace tavrik {

@@ -4,11 +4,11 @@
 #include <map>
 #include <set>
 
-#include "app/documents/document_files.h"
-#include "app/documents/note_tabs.h"
+#include "app/notes/documents/document_files.h"
+#include "app/notes/documents/note_tabs.h"
 #include "app/panels/outgoing_links.h"
-#include "app/notes_ops/follow_link.h"
-#include "app/record/app.h"
+#include "app/notes/note_ops/follow_link.h"
+#include "app/process/record/app.h"
 #include "core/markdown/unicode_text.h"
 #include "core/vault/link_lookup.h"
 #include "core/vault/note_path.h"
@@ -17,8 +17,8 @@
 #include "fs/vault_path.h"
 #include "shared/text_case.h"
 #include "shared/utf8.h"
-#include "ui/theme/color_words.h"
-#include "ui/panels/links_panel.h"
+#include "ui/kit/theme/color_words.h"
+#include "ui/shell/panels/links_panel.h"
 
 #include <imgui.h>
 #include <variant>

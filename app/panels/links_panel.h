@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/vault_state/links_cache.h"
+#include "app/process/vault_state/links_cache.h"
 
 namespace tavrik {
 

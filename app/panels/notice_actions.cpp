@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/documents/trash_ops.h"
-#include "app/not_built/not_in_build.h"
-#include "app/record/app.h"
-#include "app/notes_ops/note_targets.h"
+#include "app/notes/documents/trash_ops.h"
+#include "app/process/logging/not_in_build.h"
+#include "app/process/record/app.h"
+#include "app/process/record/note_targets.h"
 
 namespace tavrik {
 namespace {

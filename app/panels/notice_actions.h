@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstddef>
 
-#include "app/vault_state/removed_property.h"
-#include "ui/notices/notice.h"
+#include "app/process/vault_state/removed_property.h"
+#include "ui/shell/notices/notice.h"
 
 namespace tavrik {
 

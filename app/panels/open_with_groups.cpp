@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/record/app.h"
+#include "app/process/record/app.h"
 #include "core/markdown/unicode_text.h"
 #include "plugin/grants.h"
 #include "plugin/plugin_folders.h"

@@ -1,11 +1,11 @@
 #include "app/panels/outgoing_links.h"
 
-#include "app/record/app.h"
+#include "app/process/record/app.h"
 #include "core/vault/link_lookup.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_index.h"
 #include "fs/vault_path.h"
-#include "ui/theme/color_words.h"
+#include "ui/kit/theme/color_words.h"
 
 namespace tavrik {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/markdown/links.h"
-#include "ui/paint/color32.h"
+#include "ui/kit/paint/color32.h"
 
 namespace tavrik {
 

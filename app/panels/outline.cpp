@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/record/app.h"
+#include "app/process/record/app.h"
 #include "core/markdown/unicode_text.h"
 #include "editor/queries/note_queries.h"
-#include "ui/panels/outline_panel.h"
+#include "ui/shell/panels/outline_panel.h"
 
 #include <imgui.h>
 

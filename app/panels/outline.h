@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/vault_state/outline_cache.h"
+#include "app/process/vault_state/outline_cache.h"
 
 namespace tavrik {
 

@@ -1,7 +1,7 @@
 #include "app/panels/paste_filter.h"
 
-#include "app/notes_ops/attachments.h"
-#include "ui/gui/gui_context.h"
+#include "app/notes/note_ops/attachments.h"
+#include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/jobs/paste_job.h"
-#include "ui/gui/input_event.h"
+#include "app/process/jobs/paste_job.h"
+#include "ui/kit/gui/input_event.h"
 
 namespace tavrik {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/logging/log.h"
-#include "app/not_built/not_in_build.h"
+#include "app/process/logging/log.h"
+#include "app/process/logging/not_in_build.h"
 
 namespace tavrik {
 

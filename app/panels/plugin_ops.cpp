@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/documents/note_tabs.h"
-#include "app/not_built/not_in_build.h"
-#include "app/record/app.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/process/logging/not_in_build.h"
+#include "app/process/record/app.h"
 
 namespace tavrik {
 

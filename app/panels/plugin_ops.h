@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/area/context_menu.h"
+#include "app/process/area_state/context_menu.h"
 
 namespace tavrik {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/notes_ops/follow_link.h"
-#include "app/notes_ops/note_targets.h"
+#include "app/notes/note_ops/follow_link.h"
+#include "app/process/record/note_targets.h"
 #include "app/panels/notice_actions.h"
-#include "app/record/app.h"
-#include "ui/property_types/property_type.h"
+#include "app/process/record/app.h"
+#include "ui/views/property_types/property_type.h"
 
 namespace tavrik {
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/inspector/inspector.h"
-#include "ui/property_types/property_spec.h"
+#include "ui/pages/inspector.h"
+#include "ui/views/property_types/property_spec.h"
 
 namespace tavrik {
 

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "app/documents/note_tabs.h"
-#include "app/not_built/not_in_build.h"
-#include "app/notes_ops/attachments.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/process/logging/not_in_build.h"
+#include "app/notes/note_ops/attachments.h"
 #include "app/panels/dropped_files.h"
-#include "app/record/app.h"
-#include "app/vault/rescan.h"
+#include "app/process/record/app.h"
+#include "app/process/vault/rescan.h"
 #include "core/markdown/file_kinds.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_tree.h"
 #include "fs/vault_path.h"
-#include "ui/cards/card_facts.h"
+#include "ui/views/cards/card_facts.h"
 
 namespace tavrik {
 namespace {

@@ -3,15 +3,15 @@
 #include <ctime>
 #include <thread>
 
-#include "app/notes_ops/attachments.h"
+#include "app/notes/note_ops/attachments.h"
 #include "app/panels/paste_filter.h"
 #include "app/panels/take_files.h"
-#include "app/record/app.h"
-#include "app/timing/timing_seam.h"
-#include "app/vault/rescan.h"
+#include "app/process/record/app.h"
+#include "app/process/timing_seam.h"
+#include "app/process/vault/rescan.h"
 #include "core/vault/vault_tree.h"
 #include "editor/frame/editor_frame.h"
-#include "ui/gui/gui_context.h"
+#include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
 namespace {

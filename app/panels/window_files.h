@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/jobs/paste_job.h"
+#include "app/process/jobs/paste_job.h"
 
 namespace tavrik {
 

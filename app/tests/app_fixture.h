@@ -8,13 +8,13 @@
 #include <memory>
 #include <thread>
 
-#include "app/frame/update.h"
-#include "app/record/app.h"
-#include "app/startup/app_new.h"
+#include "app/frame/stages/update.h"
+#include "app/process/record/app.h"
+#include "app/launch/startup/app_new.h"
 #include "app/tests/app_test_util.h"
-#include "app/timing/timing_seam.h"
-#include "app/vault/startup_index.h"
-#include "ui/harness/harness.h"
+#include "app/process/timing_seam.h"
+#include "app/process/vault/startup_index.h"
+#include "ui/kit/harness/harness.h"
 
 namespace tavrik {
 

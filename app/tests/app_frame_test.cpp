@@ -7,21 +7,21 @@
 #include <thread>
 #include <vector>
 
-#include "app/cells/process_cells.h"
-#include "app/documents/note_tabs.h"
-#include "app/frame/update.h"
-#include "app/hooks/app_window.h"
-#include "app/logging/log.h"
-#include "app/quit/quit.h"
-#include "app/secrets/secret_store_choice.h"
-#include "app/startup/app_new.h"
+#include "app/process/process_cells.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/frame/stages/update.h"
+#include "app/launch/hooks/app_window.h"
+#include "app/process/logging/log.h"
+#include "app/notes/quit.h"
+#include "app/process/vault/secret_store_choice.h"
+#include "app/launch/startup/app_new.h"
 #include "app/tests/app_fixture.h"
 #include "app/tests/app_test_util.h"
-#include "app/timing/timing_seam.h"
-#include "app/vault/index_copy.h"
-#include "app/vault/startup_index.h"
-#include "app/vault/switch_vault.h"
-#include "ui/harness/harness.h"
+#include "app/process/timing_seam.h"
+#include "app/process/vault/index_copy.h"
+#include "app/process/vault/startup_index.h"
+#include "app/process/vault/switch_vault.h"
+#include "ui/kit/harness/harness.h"
 
 namespace tavrik {
 namespace {

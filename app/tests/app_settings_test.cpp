@@ -3,15 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "app/prefs/app_settings.h"
-#include "app/quit/quit.h"
-#include "app/startup/app_new.h"
+#include "app/process/record/app_settings.h"
+#include "app/notes/quit.h"
+#include "app/launch/startup/app_new.h"
 #include "app/tests/app_test_util.h"
-#include "app/vault/startup_index.h"
+#include "app/process/vault/startup_index.h"
 #include "core/vault/state_writer.h"
-#include "ui/harness/harness.h"
-#include "ui/settings/config_file.h"
-#include "ui/settings/settings_file.h"
+#include "ui/kit/harness/harness.h"
+#include "ui/pages/settings/config_file.h"
+#include "ui/pages/settings/settings_file.h"
 
 namespace tavrik {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/instance/claim_instance.h"
+#include "app/process/instance/claim_instance.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,7 +12,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app/instance/instance_listener.h"
+#include "app/process/instance/instance_listener.h"
 #include "app/tests/app_test_util.h"
 
 namespace tavrik {

@@ -1,4 +1,4 @@
-#include "app/alloc/counting_allocator.h"
+#include "app/process/counting_allocator.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>

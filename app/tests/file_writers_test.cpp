@@ -1,4 +1,4 @@
-#include "app/writers/file_writers.h"
+#include "app/process/writers/file_writers.h"
 
 #include <gtest/gtest.h>
 

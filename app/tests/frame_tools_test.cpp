@@ -7,13 +7,13 @@
 #include <chrono>
 #include <thread>
 
-#include "app/frame/formatting_stage.h"
-#include "app/regions/regions_state.h"
-#include "app/regions/side_panel_stage.h"
-#include "app/regions/update_checks.h"
+#include "app/frame/stages/formatting_stage.h"
+#include "app/frame/regions/regions_state.h"
+#include "app/frame/regions/side_panel_stage.h"
+#include "app/frame/regions/update_checks.h"
 #include "app/tests/app_fixture.h"
-#include "ui/chrome/side_panel.h"
-#include "ui/settings/settings.h"
+#include "ui/shell/chrome/side_panel.h"
+#include "ui/pages/settings/settings.h"
 
 namespace tavrik {
 namespace {

@@ -7,14 +7,14 @@
 #include <fstream>
 #include <thread>
 
-#include "app/frame/update.h"
-#include "app/hooks/app_window.h"
-#include "app/notes_stub/save_all.h"
-#include "app/startup/app_new.h"
+#include "app/frame/stages/update.h"
+#include "app/launch/hooks/app_window.h"
+#include "app/notes/documents/save_all.h"
+#include "app/launch/startup/app_new.h"
 #include "app/tests/app_test_util.h"
-#include "app/vault/startup_index.h"
-#include "app/view/interim_view.h"
-#include "ui/harness/harness.h"
+#include "app/process/vault/startup_index.h"
+#include "app/area/interim_view.h"
+#include "ui/kit/harness/harness.h"
 
 namespace tavrik {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/hooks/raw_input_hook.h"
+#include "app/launch/hooks/raw_input_hook.h"
 
 #include <gtest/gtest.h>
 

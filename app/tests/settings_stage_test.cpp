@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/area/dialog_hosts.h"
-#include "app/documents/note_tabs.h"
-#include "app/regions/regions_state.h"
-#include "app/regions/settings_stage.h"
+#include "app/process/area_state/dialog_hosts.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/frame/regions/regions_state.h"
+#include "app/frame/regions/settings_stage.h"
 #include "app/tests/app_fixture.h"
-#include "ui/plugin_pages/plugin_facts.h"
-#include "ui/settings_page/settings_page.h"
+#include "ui/pages/plugins/plugin_facts.h"
+#include "ui/pages/settings_pages/settings_page.h"
 
 namespace tavrik {
 namespace {

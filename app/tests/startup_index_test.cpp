@@ -1,4 +1,4 @@
-#include "app/vault/startup_index.h"
+#include "app/process/vault/startup_index.h"
 
 #include <gtest/gtest.h>
 

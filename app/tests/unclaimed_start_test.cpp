@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/hooks/app_window.h"
-#include "app/run/run.h"
+#include "app/launch/hooks/app_window.h"
+#include "app/launch/run.h"
 #include "app/tests/app_test_util.h"
-#include "app/vault/index_copy.h"
-#include "app/vault/switch_vault.h"
+#include "app/process/vault/index_copy.h"
+#include "app/process/vault/switch_vault.h"
 #include "core/vault/state_writer.h"
-#include "ui/harness/harness.h"
+#include "ui/kit/harness/harness.h"
 
 namespace tavrik {
 namespace {

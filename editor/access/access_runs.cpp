@@ -5,7 +5,7 @@
 #include "core/document/edit_text.h"
 #include "editor/view/placed_walk.h"
 #include "shared/utf8.h"
-#include "ui/text/galley.h"
+#include "ui/kit/text/galley.h"
 
 namespace tavrik {
 

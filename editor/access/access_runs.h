@@ -12,8 +12,8 @@
 
 #include "core/text/rope.h"
 #include "editor/layout/laid_line.h"
-#include "ui/gui/access_tree.h"
-#include "ui/gui/id.h"
+#include "ui/kit/gui/access_tree.h"
+#include "ui/kit/gui/id.h"
 
 namespace tavrik {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/widgets/code_spans.h"
+#include "ui/kit/widgets/code_spans.h"
 
 namespace tavrik {
 

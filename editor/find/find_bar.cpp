@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "editor/popups/hover_cards.h"
-#include "ui/gui/gui_context.h"
-#include "ui/gui/region.h"
-#include "ui/kit/kit_text.h"
-#include "ui/kit/raised.h"
-#include "ui/paint/icon_names.h"
-#include "ui/widgets/kit_support.h"
-#include "ui/widgets/text_fields.h"
-#include "ui/widgets/text_input.h"
+#include "ui/kit/gui/gui_context.h"
+#include "ui/kit/gui/region.h"
+#include "ui/kit/basics/kit_text.h"
+#include "ui/kit/basics/raised.h"
+#include "ui/kit/paint/icon_names.h"
+#include "ui/kit/widgets/kit_support.h"
+#include "ui/kit/widgets/text_fields.h"
+#include "ui/kit/widgets/text_input.h"
 
 namespace tavrik {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "editor/find/find_state.h"
-#include "ui/gui/id.h"
-#include "ui/kit/kit_context.h"
+#include "ui/kit/gui/id.h"
+#include "ui/kit/basics/kit_context.h"
 
 namespace tavrik {
 

@@ -1,6 +1,6 @@
 #include "editor/find/find_shortcuts.h"
 
-#include "ui/gui/gui_context.h"
+#include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
 

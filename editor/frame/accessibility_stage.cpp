@@ -6,7 +6,7 @@
 #include "editor/access/access_runs.h"
 #include "editor/frame/frame_stages.h"
 #include "shared/utf8.h"
-#include "ui/gui/gui_context.h"
+#include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
 

@@ -1,7 +1,7 @@
 // What the application's drags (a file or a note from the sidebar) drop into a note.
 
 #include "editor/frame/frame_stages.h"
-#include "ui/sidebar/sidebar_drag.h"
+#include "ui/shell/sidebar/sidebar_drag.h"
 
 namespace tavrik {
 

@@ -18,10 +18,10 @@
 #include "editor/layout/note_line_layout.h"
 #include "editor/model/note_editor.h"
 #include "editor/view/text_column.h"
-#include "ui/gui/id.h"
-#include "ui/gui/input_event.h"
-#include "ui/gui/key.h"
-#include "ui/gui/response.h"
+#include "ui/kit/gui/id.h"
+#include "ui/kit/gui/input_event.h"
+#include "ui/kit/gui/key.h"
+#include "ui/kit/gui/response.h"
 
 namespace tavrik {
 

@@ -17,8 +17,8 @@
 #include "editor/table/table_model.h"
 #include "editor/timing/edit_span.h"
 #include "editor/view/scroll_anchor.h"
-#include "ui/gui/gui_context.h"
-#include "ui/gui/region.h"
+#include "ui/kit/gui/gui_context.h"
+#include "ui/kit/gui/region.h"
 
 namespace tavrik {
 

@@ -6,8 +6,8 @@
 #include "editor/frame/frame_stages.h"
 #include "editor/input/find_side.h"
 #include "editor/popups/popup_panel.h"
-#include "ui/fonts/font_face.h"
-#include "ui/gui/gui_context.h"
+#include "ui/kit/fonts/font_face.h"
+#include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
 

@@ -12,8 +12,8 @@
 #include "editor/layout/line_figures.h"
 #include "editor/view/char_at_point.h"
 #include "shared/utf8.h"
-#include "ui/gui/gui_context.h"
-#include "ui/widgets/media_row.h"
+#include "ui/kit/gui/gui_context.h"
+#include "ui/kit/widgets/media_row.h"
 
 namespace tavrik {
 

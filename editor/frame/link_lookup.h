@@ -7,7 +7,7 @@
 
 #include "editor/frame/editor_frame.h"
 #include "editor/view/pointer_targets.h"
-#include "ui/gui/cursor.h"
+#include "ui/kit/gui/cursor.h"
 
 namespace tavrik {
 

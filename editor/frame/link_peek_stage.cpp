@@ -12,8 +12,8 @@
 #include "editor/paint/block_paint.h"
 #include "editor/peeks/link_peek.h"
 #include "editor/view/char_at_point.h"
-#include "ui/gui/gui_context.h"
-#include "ui/paint/icon_names.h"
+#include "ui/kit/gui/gui_context.h"
+#include "ui/kit/paint/icon_names.h"
 
 namespace tavrik {
 

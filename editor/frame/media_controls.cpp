@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "editor/layout/line_figures.h"
-#include "ui/gui/gui_context.h"
+#include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
 

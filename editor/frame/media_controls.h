@@ -11,7 +11,7 @@
 
 #include "editor/frame/editor_response.h"
 #include "editor/layout/laid_line.h"
-#include "ui/widgets/audio_player.h"
+#include "ui/kit/widgets/audio_player.h"
 
 namespace tavrik {
 

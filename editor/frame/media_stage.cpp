@@ -10,11 +10,11 @@
 #include "editor/frame/frame_stages.h"
 #include "editor/frame/media_controls.h"
 #include "editor/view/placed_walk.h"
-#include "ui/fonts/font_face.h"
-#include "ui/gui/gui_context.h"
-#include "ui/paint/icon_names.h"
-#include "ui/widgets/hover_card.h"
-#include "ui/widgets/media_row.h"
+#include "ui/kit/fonts/font_face.h"
+#include "ui/kit/gui/gui_context.h"
+#include "ui/kit/paint/icon_names.h"
+#include "ui/kit/widgets/hover_card.h"
+#include "ui/kit/widgets/media_row.h"
 
 namespace tavrik {
 

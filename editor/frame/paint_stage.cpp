@@ -5,8 +5,8 @@
 #include "editor/frame/frame_stages.h"
 #include "editor/paint/paint_note.h"
 #include "editor/view/char_at_point.h"
-#include "ui/gui/gui_context.h"
-#include "ui/paint/shapes.h"
+#include "ui/kit/gui/gui_context.h"
+#include "ui/kit/paint/shapes.h"
 
 namespace tavrik {
 

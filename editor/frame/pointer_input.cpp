@@ -16,7 +16,7 @@
 #include "editor/view/pointer_targets.h"
 #include "editor/view/scroll_anchor.h"
 #include "shared/utf8.h"
-#include "ui/gui/gui_context.h"
+#include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
 

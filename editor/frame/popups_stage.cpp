@@ -6,7 +6,7 @@
 #include "editor/paint/paint_note.h"
 #include "editor/popups/menu_lists.h"
 #include "shared/text_case.h"
-#include "ui/fonts/font_face.h"
+#include "ui/kit/fonts/font_face.h"
 
 namespace tavrik {
 

@@ -12,7 +12,7 @@
 #include "editor/input/menu_picks.h"
 #include "editor/parse/fold_regions.h"
 #include "editor/input/table_hooks.h"
-#include "ui/commands/chord_matcher.h"
+#include "ui/shell/commands/chord_matcher.h"
 
 namespace tavrik {
 

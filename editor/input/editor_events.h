@@ -4,7 +4,7 @@
 // matter's fences whole.
 
 #include "editor/model/note_editor.h"
-#include "ui/gui/input_event.h"
+#include "ui/kit/gui/input_event.h"
 
 namespace tavrik {
 

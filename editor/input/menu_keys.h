@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "ui/gui/key.h"
+#include "ui/kit/gui/key.h"
 
 namespace tavrik {
 

@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "ui/commands/command_table.h"
-#include "ui/gui/key.h"
+#include "ui/shell/commands/command_table.h"
+#include "ui/kit/gui/key.h"
 
 namespace tavrik {
 

@@ -14,7 +14,7 @@
 #include "editor/layout/layout_context.h"
 #include "editor/model/derived_lists.h"
 #include "shared/result.h"
-#include "ui/theme/theme.h"
+#include "ui/kit/theme/theme.h"
 
 namespace tavrik::note_layout {
 

@@ -12,9 +12,9 @@
 #include "editor/layout/layout_blocks.h"
 #include "editor/layout/line_figures.h"
 #include "editor/layout/table_rows.h"
-#include "ui/fonts/font_registry.h"
-#include "ui/paint/icon_names.h"
-#include "ui/text/galley.h"
+#include "ui/kit/fonts/font_registry.h"
+#include "ui/kit/paint/icon_names.h"
+#include "ui/kit/text/galley.h"
 
 namespace tavrik::note_layout {
 

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "ui/kit/sip_hash.h"
-#include "ui/math/math_renderer.h"
-#include "ui/paint/icon_texture.h"
+#include "ui/kit/basics/sip_hash.h"
+#include "ui/views/math/math_renderer.h"
+#include "ui/kit/paint/icon_texture.h"
 
 namespace tavrik::note_layout {
 

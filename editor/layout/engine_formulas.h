@@ -1,5 +1,5 @@
 #pragma once
-// The formula engine (ui/math) behind the layout's formula interfaces: formulas measured
+// The formula engine (ui/views/math) behind the layout's formula interfaces: formulas measured
 // through its size cache, "math" and "math-inline" drawn into textures, and the registry that
 // tells the parse those two languages have renderers.
 
@@ -10,7 +10,7 @@
 
 #include "editor/layout/display_math.h"
 #include "editor/model/diagram_registry.h"
-#include "ui/math/formula.h"
+#include "ui/views/math/formula.h"
 
 namespace tavrik::note_layout {
 

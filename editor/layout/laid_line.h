@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui/paint/icon_kind.h"
-#include "ui/text/galley.h"
+#include "ui/kit/paint/icon_kind.h"
+#include "ui/kit/text/galley.h"
 
 namespace tavrik {
 class IconTexture;

@@ -15,9 +15,9 @@
 #include "editor/layout/table_rows.h"
 #include "editor/layout/text_formats.h"
 #include "shared/utf8.h"
-#include "ui/text/galley.h"
-#include "ui/text/galley_cache.h"
-#include "ui/widgets/code_view.h"
+#include "ui/kit/text/galley.h"
+#include "ui/kit/text/galley_cache.h"
+#include "ui/kit/widgets/code_view.h"
 
 namespace tavrik::note_layout {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/fonts/font_registry.h"
-#include "ui/theme/theme.h"
+#include "ui/kit/fonts/font_registry.h"
+#include "ui/kit/theme/theme.h"
 
 namespace tavrik {
 struct HighlightBlock;

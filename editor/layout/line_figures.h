@@ -11,7 +11,7 @@
 
 #include "editor/layout/laid_line.h"
 #include "editor/layout/layout_context.h"
-#include "ui/paint/color32.h"
+#include "ui/kit/paint/color32.h"
 
 namespace tavrik::note_layout {
 

@@ -1,8 +1,8 @@
 #include "editor/layout/note_line_layout.h"
 
 #include "editor/layout/layout_note.h"
-#include "ui/text/galley.h"
-#include "ui/text/galley_cache.h"
+#include "ui/kit/text/galley.h"
+#include "ui/kit/text/galley_cache.h"
 
 namespace tavrik::note_layout {
 

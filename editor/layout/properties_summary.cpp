@@ -6,9 +6,9 @@
 #include "core/markdown/unicode_text.h"
 #include "editor/layout/text_formats.h"
 #include "shared/utf8.h"
-#include "ui/text/galley.h"
-#include "ui/widgets/color_math.h"
-#include "ui/theme/color_words.h"
+#include "ui/kit/text/galley.h"
+#include "ui/kit/widgets/color_math.h"
+#include "ui/kit/theme/color_words.h"
 
 namespace tavrik::note_layout {
 

@@ -6,7 +6,7 @@
 #include "editor/layout/style_runs.h"
 #include "editor/layout/text_formats.h"
 #include "editor/timing/edit_span.h"
-#include "ui/text/galley.h"
+#include "ui/kit/text/galley.h"
 
 namespace tavrik::note_layout {
 

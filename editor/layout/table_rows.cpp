@@ -13,7 +13,7 @@
 #include "editor/parse/line_checks.h"
 #include "editor/timing/edit_span.h"
 #include "shared/utf8.h"
-#include "ui/text/galley.h"
+#include "ui/kit/text/galley.h"
 
 namespace tavrik::note_layout {
 

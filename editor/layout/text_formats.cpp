@@ -6,7 +6,7 @@
 #include "core/markdown/unicode_text.h"
 #include "shared/color.h"
 #include "shared/text_case.h"
-#include "ui/theme/color_words.h"
+#include "ui/kit/theme/color_words.h"
 
 namespace tavrik::note_layout {
 

@@ -9,7 +9,7 @@
 
 #include "core/markdown/parsed_line.h"
 #include "editor/layout/layout_context.h"
-#include "ui/text/layout_job.h"
+#include "ui/kit/text/layout_job.h"
 
 namespace tavrik::note_layout {
 

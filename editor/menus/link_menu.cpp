@@ -8,7 +8,7 @@
 #include "core/vault/vault_tree.h"
 #include "shared/text_case.h"
 #include "shared/utf8.h"
-#include "ui/widgets/color_math.h"
+#include "ui/kit/widgets/color_math.h"
 
 namespace tavrik {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "shared/units.h"
-#include "ui/commands/command_table.h"
+#include "ui/shell/commands/command_table.h"
 
 namespace tavrik {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "editor/model/note_editor.h"
-#include "ui/text/galley.h"
+#include "ui/kit/text/galley.h"
 
 namespace tavrik {
 

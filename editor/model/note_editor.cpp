@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "ui/gui/id.h"
+#include "ui/kit/gui/id.h"
 
 namespace tavrik {
 

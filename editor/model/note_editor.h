@@ -24,7 +24,7 @@
 #include "editor/menus/slash_menu.h"
 #include "editor/model/derived_lists.h"
 #include "editor/spelling/spell_pass.h"
-#include "ui/commands/command_registry.h"
+#include "ui/shell/commands/command_registry.h"
 
 namespace tavrik::note_layout {
 class PictureSource;

@@ -5,14 +5,14 @@
 
 #include "core/markdown/parsed_line.h"
 #include "editor/layout/layout_blocks.h"
-#include "ui/paint/icon_names.h"
-#include "ui/paint/icon_texture.h"
-#include "ui/paint/shapes.h"
-#include "ui/text/galley.h"
-#include "ui/text/galley_paint.h"
-#include "ui/widgets/buttons.h"
-#include "ui/widgets/kit_support.h"
-#include "ui/widgets/media_row.h"
+#include "ui/kit/paint/icon_names.h"
+#include "ui/kit/paint/icon_texture.h"
+#include "ui/kit/paint/shapes.h"
+#include "ui/kit/text/galley.h"
+#include "ui/kit/text/galley_paint.h"
+#include "ui/kit/widgets/buttons.h"
+#include "ui/kit/widgets/kit_support.h"
+#include "ui/kit/widgets/media_row.h"
 
 namespace tavrik {
 

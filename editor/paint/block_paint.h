@@ -10,7 +10,7 @@
 
 #include "editor/layout/laid_line.h"
 #include "editor/model/note_editor.h"
-#include "ui/theme/theme.h"
+#include "ui/kit/theme/theme.h"
 
 namespace tavrik {
 

@@ -8,12 +8,12 @@
 #include "editor/input/table_hooks.h"
 #include "editor/paint/block_paint.h"
 #include "editor/view/pointer_targets.h"
-#include "ui/paint/icon_names.h"
-#include "ui/paint/shapes.h"
-#include "ui/text/galley.h"
-#include "ui/text/galley_paint.h"
-#include "ui/widgets/kit_support.h"
-#include "ui/widgets/media_row.h"
+#include "ui/kit/paint/icon_names.h"
+#include "ui/kit/paint/shapes.h"
+#include "ui/kit/text/galley.h"
+#include "ui/kit/text/galley_paint.h"
+#include "ui/kit/widgets/kit_support.h"
+#include "ui/kit/widgets/media_row.h"
 
 namespace tavrik {
 

@@ -11,9 +11,9 @@
 #include "editor/model/note_editor.h"
 #include "editor/popups/peek_card.h"
 #include "shared/text_case.h"
-#include "ui/kit/kit_text.h"
-#include "ui/kit/raised.h"
-#include "ui/widgets/kit_support.h"
+#include "ui/kit/basics/kit_text.h"
+#include "ui/kit/basics/raised.h"
+#include "ui/kit/widgets/kit_support.h"
 
 namespace tavrik {
 

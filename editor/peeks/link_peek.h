@@ -17,7 +17,7 @@
 
 #include "editor/model/derived_lists.h"
 #include "shared/units.h"
-#include "ui/theme/theme.h"
+#include "ui/kit/theme/theme.h"
 
 namespace tavrik {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "editor/popups/popup_panel.h"
-#include "ui/gui/gui_context.h"
-#include "ui/gui/region.h"
-#include "ui/widgets/kit_support.h"
+#include "ui/kit/gui/gui_context.h"
+#include "ui/kit/gui/region.h"
+#include "ui/kit/widgets/kit_support.h"
 
 namespace tavrik {
 

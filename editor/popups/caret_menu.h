@@ -9,8 +9,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "ui/gui/id.h"
-#include "ui/theme/theme.h"
+#include "ui/kit/gui/id.h"
+#include "ui/kit/theme/theme.h"
 
 namespace tavrik {
 

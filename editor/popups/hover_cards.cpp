@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/gui/gui_context.h"
-#include "ui/widgets/kit_support.h"
+#include "ui/kit/gui/gui_context.h"
+#include "ui/kit/widgets/kit_support.h"
 
 namespace tavrik {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Hover cards and tooltips as the editor and its neighbours ask for them: the card's spec
-// passed each frame (the window keeps one card at a time, see ui/widgets/hover_card.h), and
+// passed each frame (the window keeps one card at a time, see ui/kit/widgets/hover_card.h), and
 // `show_tip`, a text in a card under or over a control that is also the control's accessible
 // name.
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "ui/gui/response.h"
-#include "ui/kit/kit_context.h"
-#include "ui/widgets/hover_card.h"
+#include "ui/kit/gui/response.h"
+#include "ui/kit/basics/kit_context.h"
+#include "ui/kit/widgets/hover_card.h"
 
 namespace tavrik {
 

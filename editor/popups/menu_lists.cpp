@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "editor/popups/caret_menu.h"
-#include "ui/gui/gui_context.h"
-#include "ui/gui/response.h"
-#include "ui/kit/kit_text.h"
-#include "ui/kit/raised.h"
-#include "ui/paint/icon_names.h"
-#include "ui/theme/theme.h"
-#include "ui/widgets/kit_support.h"
+#include "ui/kit/gui/gui_context.h"
+#include "ui/kit/gui/response.h"
+#include "ui/kit/basics/kit_text.h"
+#include "ui/kit/basics/raised.h"
+#include "ui/kit/paint/icon_names.h"
+#include "ui/kit/theme/theme.h"
+#include "ui/kit/widgets/kit_support.h"
 
 namespace tavrik {
 

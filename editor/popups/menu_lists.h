@@ -14,7 +14,7 @@
 
 #include "editor/menus/link_menu.h"
 #include "editor/menus/slash_menu.h"
-#include "ui/kit/kit_context.h"
+#include "ui/kit/basics/kit_context.h"
 
 namespace tavrik {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "editor/popups/popup_panel.h"
-#include "ui/gui/gui_context.h"
-#include "ui/gui/response.h"
-#include "ui/kit/raised.h"
-#include "ui/paint/shapes.h"
-#include "ui/widgets/kit_support.h"
+#include "ui/kit/gui/gui_context.h"
+#include "ui/kit/gui/response.h"
+#include "ui/kit/basics/raised.h"
+#include "ui/kit/paint/shapes.h"
+#include "ui/kit/widgets/kit_support.h"
 
 namespace tavrik {
 

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "ui/gui/gui_context.h"
-#include "ui/kit/raised.h"
-#include "ui/popups/popup_body.h"
-#include "ui/widgets/kit_support.h"
+#include "ui/kit/gui/gui_context.h"
+#include "ui/kit/basics/raised.h"
+#include "ui/kit/popups/popup_body.h"
+#include "ui/kit/widgets/kit_support.h"
 
 namespace tavrik {
 

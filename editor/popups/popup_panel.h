@@ -10,9 +10,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "ui/gui/id.h"
-#include "ui/paint/frame.h"
-#include "ui/theme/theme.h"
+#include "ui/kit/gui/id.h"
+#include "ui/kit/paint/frame.h"
+#include "ui/kit/theme/theme.h"
 
 namespace tavrik {
 

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "ui/gui/input_event.h"
+#include "ui/kit/gui/input_event.h"
 
 namespace tavrik {
 

@@ -8,7 +8,7 @@
 #include "core/markdown/parsed_line.h"
 #include "core/text/rope.h"
 #include "editor/layout/line_figures.h"
-#include "ui/paint/shapes.h"
+#include "ui/kit/paint/shapes.h"
 
 namespace tavrik {
 

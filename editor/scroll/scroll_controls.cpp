@@ -5,7 +5,7 @@
 #include "editor/layout/layout_note.h"
 #include "editor/model/note_editor.h"
 #include "editor/view/scroll_anchor.h"
-#include "ui/gui/gui_context.h"
+#include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
 

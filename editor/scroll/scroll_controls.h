@@ -14,7 +14,7 @@
 #include "editor/layout/layout_context.h"
 #include "editor/scroll/minimap.h"
 #include "editor/scroll/scrollbar.h"
-#include "ui/gui/response.h"
+#include "ui/kit/gui/response.h"
 
 namespace tavrik {
 

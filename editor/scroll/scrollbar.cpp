@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/paint/shapes.h"
+#include "ui/kit/paint/shapes.h"
 
 namespace tavrik {
 

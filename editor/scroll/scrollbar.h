@@ -13,8 +13,8 @@
 
 #include "editor/view/scroll_limit.h"
 #include "shared/units.h"
-#include "ui/paint/color32.h"
-#include "ui/theme/theme.h"
+#include "ui/kit/paint/color32.h"
+#include "ui/kit/theme/theme.h"
 
 namespace tavrik {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "editor/table/table_model.h"
-#include "ui/gui/key.h"
+#include "ui/kit/gui/key.h"
 
 namespace tavrik {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "editor/view/placed_walk.h"
-#include "ui/widgets/media_row.h"
+#include "ui/kit/widgets/media_row.h"
 
 namespace tavrik {
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/gui/gui_context.h"
-#include "ui/paint/color32.h"
-#include "ui/window/window.h"
+#include "ui/kit/gui/gui_context.h"
+#include "ui/kit/paint/color32.h"
+#include "ui/kit/window/window.h"
 
 namespace tavrik {
 

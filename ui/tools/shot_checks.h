@@ -11,7 +11,7 @@
 #include <string>
 
 #include "shared/color.h"
-#include "ui/window/window.h"
+#include "ui/kit/window/window.h"
 
 namespace tavrik {
 

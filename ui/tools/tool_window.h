@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "ui/window/window.h"
+#include "ui/kit/window/window.h"
 
 namespace tavrik {
 

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/record/app.h"
+#include "app/process/record/app.h"
 #include "app/tests/app_fixture.h"
-#include "ui/fonts/font_set.h"
-#include "ui/harness/harness.h"
+#include "ui/kit/fonts/font_set.h"
+#include "ui/kit/harness/harness.h"
 
 namespace tavrik {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <imgui_internal.h>
 
-#include "app/record/app.h"
-#include "ui/harness/harness.h"
+#include "app/process/record/app.h"
+#include "ui/kit/harness/harness.h"
 
 namespace tavrik {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/documents/tests/temp_vault.h"
+#include "app/notes/documents/tests/temp_vault.h"
 #include "core/vault/state_writer.h"
 
 namespace tavrik {

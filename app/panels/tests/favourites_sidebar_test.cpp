@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/notes_ops/favourites.h"
+#include "app/notes/note_ops/favourites.h"
 #include "app/panels/favourites_drop.h"
-#include "app/regions/regions_state.h"
+#include "app/frame/regions/regions_state.h"
 #include "app/tests/app_fixture.h"
 
 namespace tavrik {

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/documents/note_tabs.h"
-#include "app/documents/tests/temp_vault.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/tests/temp_vault.h"
 #include "app/panels/keep_version.h"
 #include "core/dates/dates.h"
 #include "fs/disk_fs.h"
-#include "ui/harness/harness.h"
+#include "ui/kit/harness/harness.h"
 
 namespace tavrik {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <set>
 
-#include "app/documents/tests/temp_vault.h"
+#include "app/notes/documents/tests/temp_vault.h"
 #include "app/panels/keep_version.h"
 
 namespace tavrik {

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/documents/note_tabs.h"
-#include "app/documents/tests/temp_vault.h"
-#include "app/vault/rescan.h"
-#include "ui/harness/harness.h"
-#include "ui/theme/color_words.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/tests/temp_vault.h"
+#include "app/process/vault/rescan.h"
+#include "ui/kit/harness/harness.h"
+#include "ui/kit/theme/color_words.h"
 
 namespace tavrik {
 namespace {

@@ -1,11 +1,11 @@
 // Answers of the theme and icon-pack pickers: which setting a theme lands in, when the mode
 // switches, and what the status line says.
-#include "app/panels/look_picker.h"
+#include "app/commands/looks/look_picker.h"
 
 #include <gtest/gtest.h>
 
-#include "app/look/system_look.h"
-#include "app/record/app.h"
+#include "app/desktop/system_look.h"
+#include "app/process/record/app.h"
 
 namespace tavrik {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/notes_ops/tests/ops_vault.h"
-#include "ui/theme/color_words.h"
+#include "app/notes/note_ops/tests/ops_vault.h"
+#include "ui/kit/theme/color_words.h"
 
 namespace tavrik {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/documents/note_tabs.h"
-#include "app/documents/tests/temp_vault.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/tests/temp_vault.h"
 #include "editor/model/note_editor.h"
 #include "editor/parse/parse_note.h"
-#include "ui/harness/harness.h"
+#include "ui/kit/harness/harness.h"
 
 namespace tavrik {
 namespace {

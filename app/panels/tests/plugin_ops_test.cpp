@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/documents/note_tabs.h"
-#include "app/documents/tests/temp_vault.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/tests/temp_vault.h"
 
 namespace tavrik {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/vault/tests/shown_notices.h"
-#include "app/documents/note_tabs.h"
-#include "app/documents/tests/temp_vault.h"
+#include "app/process/vault/tests/shown_notices.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/tests/temp_vault.h"
 #include "app/panels/notice_actions.h"
-#include "ui/harness/harness.h"
+#include "ui/kit/harness/harness.h"
 
 namespace tavrik {
 namespace {

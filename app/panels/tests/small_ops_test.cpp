@@ -1,10 +1,10 @@
 // Renaming through the vault or on disk, the light/dark switch, the plugin view in front.
-#include "app/panels/small_ops.h"
+#include "app/panels/rename_and_toggle.h"
 
 #include <gtest/gtest.h>
 
-#include "app/documents/note_tabs.h"
-#include "app/documents/tests/temp_vault.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/tests/temp_vault.h"
 #include "fs/sealed_fs.h"
 
 namespace tavrik {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/area/board_files.h"
-#include "app/documents/note_tabs.h"
-#include "app/documents/tests/temp_vault.h"
+#include "app/process/area_state/board_files.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/tests/temp_vault.h"
 #include "core/vault/state_writer.h"
 
 namespace tavrik {

@@ -8,13 +8,13 @@
 #include <chrono>
 #include <thread>
 
-#include "app/dialogs/answer_dialog.h"
-#include "app/documents/note_tabs.h"
-#include "app/documents/tests/temp_vault.h"
+#include "app/notes/dialogs/answer_dialog.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/tests/temp_vault.h"
 #include "app/panels/paste_filter.h"
 #include "core/vault/state_writer.h"
 #include "editor/frame/editor_frame.h"
-#include "ui/harness/harness.h"
+#include "ui/kit/harness/harness.h"
 
 namespace tavrik {
 namespace {

@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/documents/note_tabs.h"
+#include "app/notes/documents/note_tabs.h"
 #include "app/panels/history_panel.h"
 #include "app/panels/keep_version.h"
-#include "app/record/app.h"
+#include "app/process/record/app.h"
 #include "fs/disk_fs.h"
 #include "ui/tools/settled_shot.h"
-#include "ui/window/window.h"
+#include "ui/kit/window/window.h"
 
 using namespace tavrik;
 

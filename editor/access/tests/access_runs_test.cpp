@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/text/galley.h"
+#include "ui/kit/text/galley.h"
 
 namespace tavrik {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/find/find_shortcuts.h"
-#include "ui/harness/harness.h"
+#include "ui/kit/harness/harness.h"
 
 namespace tavrik {
 namespace {

@@ -8,7 +8,7 @@
 #include "editor/layout/line_figures.h"
 #include "editor/parse/parse_note.h"
 #include "editor/tests/editor_fixture.h"
-#include "ui/harness/harness.h"
+#include "ui/kit/harness/harness.h"
 
 namespace tavrik::test {
 

@@ -7,7 +7,7 @@
 #include "editor/frame/frame_stages.h"
 #include "editor/frame/media_controls.h"
 #include "editor/frame/tests/frame_fixture.h"
-#include "ui/gui/gui_context.h"
+#include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
 namespace {

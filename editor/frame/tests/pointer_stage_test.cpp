@@ -2,7 +2,7 @@
 
 #include "editor/frame/link_lookup.h"
 #include "editor/frame/tests/frame_fixture.h"
-#include "ui/gui/gui_context.h"
+#include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/frame/tests/frame_fixture.h"
-#include "ui/gui/region.h"
+#include "ui/kit/gui/region.h"
 
 namespace tavrik {
 namespace {

@@ -11,7 +11,7 @@
 #include "editor/layout/tests/layout_fixture.h"
 #include "editor/layout/line_figures.h"
 #include "fs/mem_fs.h"
-#include "ui/paint/icon_names.h"
+#include "ui/kit/paint/icon_names.h"
 
 namespace tavrik::note_layout::test {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "editor/layout/tests/layout_fixture.h"
 #include "shared/tests/outside_tools.h"
-#include "ui/math/math_font.h"
+#include "ui/views/math/math_font.h"
 
 namespace tavrik::note_layout {
 namespace {

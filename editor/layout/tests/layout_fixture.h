@@ -8,7 +8,7 @@
 
 #include "core/markdown/parse.h"
 #include "editor/layout/layout_blocks.h"
-#include "ui/harness/harness.h"
+#include "ui/kit/harness/harness.h"
 
 namespace tavrik::note_layout::test {
 

@@ -9,7 +9,7 @@
 #include "editor/layout/note_line_layout.h"
 #include "editor/layout/tests/layout_fixture.h"
 #include "editor/tests/editor_fixture.h"
-#include "ui/text/galley_cache.h"
+#include "ui/kit/text/galley_cache.h"
 
 namespace tavrik::note_layout {
 namespace {

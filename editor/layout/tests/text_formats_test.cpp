@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "editor/layout/tests/layout_fixture.h"
-#include "ui/theme/color_words.h"
+#include "ui/kit/theme/color_words.h"
 
 namespace tavrik::note_layout {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/model/line_layout.h"
-#include "ui/fonts/font_registry.h"
+#include "ui/kit/fonts/font_registry.h"
 
 namespace tavrik {
 namespace {

@@ -6,7 +6,7 @@
 #include "editor/embeds/embed_cache.h"
 #include "editor/model/note_editor.h"
 #include "editor/parse/parse_note.h"
-#include "ui/widgets/tests/kit_fixture.h"
+#include "ui/kit/widgets/tests/kit_fixture.h"
 
 namespace tavrik {
 namespace {

@@ -4,8 +4,8 @@
 #include "editor/popups/hover_cards.h"
 #include "editor/popups/peek_card.h"
 #include "editor/popups/popup_panel.h"
-#include "ui/gui/response.h"
-#include "ui/widgets/tests/kit_fixture.h"
+#include "ui/kit/gui/response.h"
+#include "ui/kit/widgets/tests/kit_fixture.h"
 
 namespace tavrik {
 namespace {

@@ -26,7 +26,7 @@
 #include "editor/view/text_column.h"
 #include "fs/mem_fs.h"
 #include "ui/tools/tool_window.h"
-#include "ui/window/window.h"
+#include "ui/kit/window/window.h"
 
 using namespace tavrik;
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "ui/chrome/surface.h"
-#include "ui/chrome/title_bar.h"
-#include "ui/gui/root_window.h"
-#include "ui/paint/icon_names.h"
-#include "ui/status/status_bar.h"
-#include "ui/tabs/tab_strip.h"
+#include "ui/shell/chrome/surface.h"
+#include "ui/shell/chrome/title_bar.h"
+#include "ui/kit/gui/root_window.h"
+#include "ui/kit/paint/icon_names.h"
+#include "ui/shell/status/status_bar.h"
+#include "ui/shell/tabs/tab_strip.h"
 #include "ui/tools/tool_window.h"
-#include "ui/window/glfw_window_chrome.h"
-#include "ui/window/window.h"
+#include "ui/kit/window/glfw_window_chrome.h"
+#include "ui/kit/window/window.h"
 
 using namespace tavrik;
 

@@ -3,12 +3,12 @@
 #include <array>
 #include <limits>
 
-#include "ui/gui/gui_context.h"
-#include "ui/kit/kit_text.h"
-#include "ui/kit/raised.h"
-#include "ui/paint/layers.h"
-#include "ui/text/galley_paint.h"
-#include "ui/widgets/buttons.h"
+#include "ui/kit/gui/gui_context.h"
+#include "ui/kit/basics/kit_text.h"
+#include "ui/kit/basics/raised.h"
+#include "ui/kit/paint/layers.h"
+#include "ui/kit/text/galley_paint.h"
+#include "ui/kit/widgets/buttons.h"
 
 namespace tavrik {
 

@@ -4,7 +4,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "ui/kit/kit_context.h"
+#include "ui/kit/basics/kit_context.h"
 
 namespace tavrik {
 

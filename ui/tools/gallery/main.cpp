@@ -11,7 +11,7 @@
 #include "ui/tools/gallery/gallery.h"
 #include "ui/tools/shot_checks.h"
 #include "ui/tools/tool_window.h"
-#include "ui/window/window.h"
+#include "ui/kit/window/window.h"
 
 using namespace tavrik;
 

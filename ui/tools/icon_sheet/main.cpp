@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "ui/icons/icon_painter.h"
-#include "ui/paint/icon.h"
-#include "ui/paint/icon_names.h"
-#include "ui/paint/layers.h"
-#include "ui/theme/theme.h"
+#include "ui/looks/icons/icon_painter.h"
+#include "ui/kit/paint/icon.h"
+#include "ui/kit/paint/icon_names.h"
+#include "ui/kit/paint/layers.h"
+#include "ui/kit/theme/theme.h"
 #include "ui/tools/shot_checks.h"
 #include "ui/tools/tool_window.h"
-#include "ui/window/window.h"
+#include "ui/kit/window/window.h"
 
 using namespace tavrik;
 

@@ -10,13 +10,13 @@
 #include <string>
 
 #include "shared/log_record.h"
-#include "ui/logs_page/logs_page.h"
-#include "ui/settings_page/settings_page.h"
-#include "ui/theme/theme_file.h"
-#include "ui/theme/theme_visuals.h"
+#include "ui/pages/logs/logs_page.h"
+#include "ui/pages/settings_pages/settings_page.h"
+#include "ui/kit/theme/theme_file.h"
+#include "ui/kit/theme/theme_visuals.h"
 #include "ui/tools/shot_checks.h"
 #include "ui/tools/tool_window.h"
-#include "ui/window/window.h"
+#include "ui/kit/window/window.h"
 
 using namespace tavrik;
 

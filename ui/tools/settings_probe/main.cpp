@@ -12,12 +12,12 @@
 #include <string>
 
 #include "fs/disk_fs.h"
-#include "ui/commands/binding_edit.h"
-#include "ui/settings/settings_store.h"
-#include "ui/settings_page/keybindings_page.h"
-#include "ui/settings_page/settings_page.h"
+#include "ui/shell/commands/binding_edit.h"
+#include "ui/pages/settings/settings_store.h"
+#include "ui/pages/settings_pages/keybindings_page.h"
+#include "ui/pages/settings_pages/settings_page.h"
 #include "ui/tools/tool_window.h"
-#include "ui/window/window.h"
+#include "ui/kit/window/window.h"
 
 using namespace tavrik;
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "core/vault/vault_index.h"
-#include "ui/commands/chord_matcher.h"
-#include "ui/commands/command_registry.h"
-#include "ui/gui/region.h"
-#include "ui/palette/palette_overlay.h"
+#include "ui/shell/commands/chord_matcher.h"
+#include "ui/shell/commands/command_registry.h"
+#include "ui/kit/gui/region.h"
+#include "ui/shell/palette/palette_overlay.h"
 #include "ui/tools/tool_window.h"
-#include "ui/window/window.h"
+#include "ui/kit/window/window.h"
 
 using namespace tavrik;
 

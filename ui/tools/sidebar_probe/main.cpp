@@ -17,11 +17,11 @@
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_tree.h"
 #include "fs/disk_fs.h"
-#include "ui/sidebar/row_look.h"
-#include "ui/sidebar/sidebar_panel.h"
-#include "ui/sidebar/tree_rows.h"
+#include "ui/shell/sidebar/row_look.h"
+#include "ui/shell/sidebar/sidebar_panel.h"
+#include "ui/shell/sidebar/tree_rows.h"
 #include "ui/tools/tool_window.h"
-#include "ui/window/window.h"
+#include "ui/kit/window/window.h"
 
 using namespace tavrik;
 

@@ -8,13 +8,13 @@
 #include <set>
 #include <string>
 
-#include "ui/settings_page/settings_page.h"
-#include "ui/studio/theme_studio.h"
-#include "ui/theme/theme_file.h"
-#include "ui/theme/theme_visuals.h"
+#include "ui/pages/settings_pages/settings_page.h"
+#include "ui/looks/studio/theme_studio.h"
+#include "ui/kit/theme/theme_file.h"
+#include "ui/kit/theme/theme_visuals.h"
 #include "ui/tools/shot_checks.h"
 #include "ui/tools/tool_window.h"
-#include "ui/window/window.h"
+#include "ui/kit/window/window.h"
 
 using namespace tavrik;
 

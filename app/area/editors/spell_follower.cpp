@@ -1,0 +1,57 @@
+#include "app/area/editors/spell_follower.h"
+
+#include "app/process/logging/log.h"
+#include "app/process/record/app.h"
+#include "editor/spelling/spell_pass.h"
+#include "app/desktop/service_word_checker.h"
+#include "spell/spell_service.h"
+#include "spell/system_speller.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace tavrik {
+
+SpellService system_spell_service_for(const std::string& languages, std::function<void()> wake) {
+    std::optional<std::string> tag;
+    if (!languages.empty()) tag = languages;
+    SystemSpellOptions options;
+    options.wake = std::move(wake);
+    return system_spell_service(tag, std::move(options));
+}
+
+bool follow_spelling(App& app) {
+    if (app.speller && app.spell_languages != app.settings.spell_language) {
+        app.spell_checker.reset();
+        app.speller.reset();
+    }
+    if (!app.speller && app.settings.spell_check && !app.preview_mode) {
+        const std::string languages = app.settings.spell_language;
+        if (app.spell_maker) {
+            app.speller = std::make_shared<SpellService>(app.spell_maker(languages));
+        } else {
+            std::function<void()> wake;
+            if (app.waker) wake = [waker = app.waker] { waker->wake(); };
+            app.speller = std::make_shared<SpellService>(system_spell_service_for(languages, std::move(wake)));
+        }
+        app.speller->add_personal_words(app.config_home ? read_personal_words_from(*app.config_home / "words.txt") : std::vector<std::string>{});
+        app.spell_languages = languages;
+        app.spell_checker = std::make_shared<ServiceWordChecker>(*app.speller);
+        // Plugins' dictionaries join here once plugins run in this build.
+    }
+    if (!app.speller) return false;
+    const bool changed = app.speller->install_dictionaries();
+    for (const auto& problem : app.speller->take_problems()) {
+        log_plugin_message(problem.plugin_id, static_cast<int>(LogLevel::Warn), "Spelling: " + problem.message);
+    }
+    return changed;
+}
+
+WordChecker* spell_checker_for_editors(App& app) {
+    if (!app.settings.spell_check || !app.speller) return nullptr;
+    return app.spell_checker.get();
+}
+
+}  // namespace tavrik

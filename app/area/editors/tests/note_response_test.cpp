@@ -1,0 +1,127 @@
+// What the editor area does with a note editor's report, step by step and in order.
+#include "app/area/editors/note_response.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "app/commands/runner/command_runner.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/tests/temp_vault.h"
+#include "app/process/record/app.h"
+#include "app/desktop/shell.h"
+
+namespace tavrik {
+namespace {
+
+struct Fixture : testing_app::TempVault {
+    std::shared_ptr<RecordingShell> shell = std::make_shared<RecordingShell>();
+    CommandGui gui;
+    std::vector<LinkTitleRequest> titles_asked;
+
+    Fixture() : TempVault("tavrik-note-response") {
+        app.shell = shell;
+        app.link_titles.fetch = [this](LinkTitleRequest r) { titles_asked.push_back(std::move(r)); };
+        open_document(app, note("Notes/a.md", "alpha"), true, {}, 0);
+        open_document(app, note("Notes/b.md", "beta"), true, {}, 0);  // b in front
+    }
+    void act(std::size_t index, EditorResponse r) { act_on_note_response(app, gui, index, std::move(r), 1.0); }
+};
+
+TEST(NoteResponse, ANoteBehindBecomesCurrentBeforeItsLinkOrMenu) {
+    Fixture f;
+    ASSERT_EQ(f.app.current_note, 1u);
+    EditorResponse r;
+    r.link = FollowLink{FollowLink::Kind::Web, "https://example.com"};
+    f.act(0, std::move(r));
+    EXPECT_EQ(f.app.current_note, 0u);
+    EXPECT_EQ(f.shell->calls(), (std::vector<RecordingShell::Call>{{"url", "https://example.com", false}}));
+
+    EditorResponse menu;
+    menu.context_menu = {true, 40.0f, 50.0f};
+    f.act(1, std::move(menu));
+    EXPECT_EQ(f.app.current_note, 1u);
+    ASSERT_TRUE(f.app.context_menu);
+    EXPECT_FLOAT_EQ(f.app.context_menu->x, 40.0f);
+    EXPECT_EQ(std::get<MenuItem>(f.app.context_menu->entries[0].entry).label, "Cut");
+}
+
+TEST(NoteResponse, PicturesOpenLargeFromWhereTheyWereAsked) {
+    Fixture f;
+    EditorResponse gallery;
+    gallery.gallery = LightboxGallery{{"a.png", "b.png"}, 9};
+    f.act(0, std::move(gallery));
+    ASSERT_TRUE(f.app.lightbox);
+    EXPECT_EQ(f.app.lightbox->index, 1u);  // past the end: the last
+    EXPECT_EQ(f.app.lightbox->folder, std::nullopt);
+
+    EditorResponse empty;
+    empty.gallery = LightboxGallery{{}, 3};
+    f.act(0, std::move(empty));
+    EXPECT_EQ(f.app.lightbox->index, 0u);
+
+    EditorResponse drawn;
+    drawn.drawn_blocks = DrawnBlocksView{{{"mermaid", "graph A"}, {"dot", "digraph"}}, 1};
+    f.act(0, std::move(drawn));
+    EXPECT_EQ(*f.app.lightbox, (LightboxRequest{{"digraph"}, 0, f.root / "Notes", true}));
+    EXPECT_EQ(f.app.current_note, 1u);  // pictures do not change the note in front
+}
+
+TEST(NoteResponse, PropertiesFilesMediaAndCommands) {
+    Fixture f;
+    const auto script = f.note("tools/run.sh", "#!/bin/sh\n");
+    EditorResponse r;
+    r.open_properties = true;
+    r.file_to_open = FileToOpen{"tools/run.sh", 0};
+    r.commands = {std::string(commands::command_id(commands::Command::QuickOpen))};
+    f.act(0, std::move(r));
+    EXPECT_EQ(f.app.current_note, 0u);
+    EXPECT_EQ(f.app.side_panel, "properties");
+    ASSERT_TRUE(f.app.pending_dialog);
+    const auto& asked = std::get<dialog_kind::OpenOutside>(*f.app.pending_dialog);
+    EXPECT_EQ(asked.text, script.string());
+    EXPECT_TRUE(asked.program);
+    EXPECT_TRUE(f.shell->calls().empty());  // nothing ran
+    EXPECT_TRUE(f.app.palette);
+
+    EditorResponse play;
+    play.media = MediaAction{MediaAction::Kind::Play, "song.ogg"};
+    f.act(0, std::move(play));
+    EXPECT_EQ(f.app.status.text, "Playing sound and video isn't in this build");
+}
+
+TEST(NoteResponse, TheTableMenuShowsTheSectionOfItsHandle) {
+    Fixture f;
+    EditorResponse r;
+    r.table_menu = TableMenuRequest{10, 20, LineIdx(0), 1, 1, 3, 2, Alignment::Right, true};
+    f.act(0, std::move(r));
+    ASSERT_TRUE(f.app.context_menu);
+    const auto& first = std::get<MenuItem>(f.app.context_menu->entries.front().entry);
+    EXPECT_EQ(first.label, "Align left");
+    const auto& right = std::get<MenuItem>(f.app.context_menu->entries[2].entry);
+    EXPECT_TRUE(right.current);
+    EXPECT_EQ(f.app.current_note, 0u);
+
+    EditorResponse rows;
+    rows.table_menu = TableMenuRequest{10, 20, LineIdx(0), 1, 1, 3, 2, Alignment::None, false};
+    f.act(0, std::move(rows));
+    EXPECT_EQ(std::get<MenuItem>(f.app.context_menu->entries.front().entry).label, "Insert row above");
+}
+
+TEST(NoteResponse, APastedAddressIsOfferedOnlyWhenTitlesAreWanted) {
+    Fixture f;
+    f.app.notes[0].editor.pending_link_title = std::make_pair(CharIdx(3), std::string("https://a.example"));
+    f.act(0, {});
+    ASSERT_EQ(f.titles_asked.size(), 1u);
+    EXPECT_EQ(f.titles_asked[0].url, "https://a.example");
+    EXPECT_EQ(f.titles_asked[0].tab, f.app.notes[0].tab_id);
+    EXPECT_FALSE(f.app.notes[0].editor.pending_link_title);
+
+    f.app.settings.link_titles = false;
+    f.app.notes[0].editor.pending_link_title = std::make_pair(CharIdx(3), std::string("https://b.example"));
+    f.act(0, {});
+    EXPECT_EQ(f.titles_asked.size(), 1u);
+    EXPECT_FALSE(f.app.notes[0].editor.pending_link_title);  // taken out either way
+}
+
+}  // namespace
+}  // namespace tavrik

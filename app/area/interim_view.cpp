@@ -1,0 +1,30 @@
+#include "app/area/interim_view.h"
+
+#include "app/notes/documents/note_tabs.h"
+#include "app/process/record/app.h"
+#include "core/vault/note_path.h"
+
+namespace tavrik {
+
+void show_note(App& app, const std::filesystem::path& note, double now) {
+    app.view.shown = note;
+    app.view.error.reset();
+    if (!app.fs || !app.vault_path) return;
+    if (!vault::strip_root(note, *app.vault_path)) {
+        app.view.error = "This note lies outside the vault";
+        return;
+    }
+    // A permanent tab in the editor area; a file that can't be read says so on the status line.
+    open_document(app, note, true, OpenOptions{}, now);
+    if (!note_index_of_path(app, note)) app.view.error = "Couldn't open this note";
+}
+
+std::optional<std::filesystem::path> first_note(const App& app) {
+    std::vector<const VaultTreeNode*> notes = note_nodes(app.tree.nodes);
+    for (const VaultTreeNode* n : notes) {
+        if (is_note_path(n->path.native())) return n->path;
+    }
+    return std::nullopt;
+}
+
+}  // namespace tavrik

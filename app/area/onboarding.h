@@ -1,0 +1,40 @@
+#pragma once
+// The window's welcome: the tour over everything on first start and after app.welcome, and the
+// hello greeting where the editor area has no note open.
+
+#include <cstdint>
+#include <optional>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "ui/shell/commands/command_registry.h"
+#include "ui/kit/gui/gui_context.h"
+#include "ui/looks/onboarding/welcome_stage.h"
+
+namespace tavrik {
+
+struct App;
+struct PreviewScene;
+
+struct Onboarding {
+    WelcomeStage stage;
+    // The built-in commands, for the chords the tour's hint rows show.
+    commands::CommandRegistry commands = commands::builtin_registry();
+    // When the empty editor's greeting appeared, and the frame that last drew it.
+    double hello_since = 0.0;
+    std::optional<std::uint64_t> hello_frame;
+};
+
+// Per frame, in the overlay stage: app.welcome's request opens a fresh tour; the first start
+// opens it (never in a preview); its first end marks it seen and saves the settings once.
+void show_welcome_overlay(App& app, GuiContext& g, double now);
+
+// A preview of the tour opens on `scene`'s slide (0 is the greeting, 1 to 6 the slides).
+void open_preview_tour(App& app, const PreviewScene& scene, double now);
+
+// The greeting of an editor area with no note open, centred in `area`; it starts again each time
+// the area turns empty.
+void show_empty_greeting(App& app, const ImRect& area, double now);
+
+}  // namespace tavrik

@@ -1,0 +1,113 @@
+// Saving the live tabs into a vault's workspace and bringing them back.
+#include "app/area/workspace.h"
+
+#include <gtest/gtest.h>
+
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/tests/temp_vault.h"
+#include "core/vault/state_writer.h"
+
+namespace tavrik {
+namespace {
+
+namespace stdfs = std::filesystem;
+using session::TabEntry;
+using session::TabGroup;
+using session::ViewEntry;
+using testing_app::TempVault;
+
+std::vector<stdfs::path> tab_paths(const App& app, const EditorGroup& group) {
+    std::vector<stdfs::path> out;
+    for (TabId tab : group.tabs) {
+        for (const OpenNote& n : app.notes)
+            if (n.tab_id == tab) out.push_back(n.path.filename());
+        for (const OpenBoard& b : app.boards)
+            if (b.tab_id == tab) out.push_back(b.path.filename());
+    }
+    return out;
+}
+
+TEST(Workspace, RestoreSkipsGoneRepeatedAndOutsideFiles) {
+    TempVault v("tavrik-workspace");
+    const stdfs::path outside_dir = testing_app::make_temp_dir("tavrik-outside");
+    testing_app::write_file(outside_dir / "secret.md", "outside");
+    const stdfs::path a = v.note("a.md", "A"), b = v.note("b.md", "B"), c = v.note("sub/c.md", "C");
+    Workspace saved;
+    // Group 0: its active entry (1) is a file that is gone.
+    saved.groups.push_back({1, {a, v.root / "gone.md", b}});
+    // Group 1: the same file as group 0, a path outside the vault, then its own file (active).
+    saved.groups.push_back({2, {a, outside_dir / "secret.md", c}});
+    saved.focus = 1;
+    saved.layout = "r(0.5 g0,0.5 g1)";
+    restore_workspace(v.app, saved, 0);
+
+    ASSERT_EQ(v.app.groups.groups.size(), 2u);
+    const EditorGroup& first = v.app.groups.groups[0];
+    const EditorGroup& second = v.app.groups.groups[1];
+    EXPECT_EQ(tab_paths(v.app, first), (std::vector<stdfs::path>{"a.md", "b.md"}));
+    EXPECT_FALSE(first.current);  // its saved current tab did not come back
+    EXPECT_EQ(tab_paths(v.app, second), std::vector<stdfs::path>{"c.md"});
+    ASSERT_TRUE(v.app.current_note);
+    EXPECT_EQ(v.app.notes[*v.app.current_note].path, c);
+    EXPECT_EQ(v.app.notes.size(), 3u);  // nothing outside the vault was opened
+    for (const OpenNote& n : v.app.notes) EXPECT_NE(n.path, outside_dir / "secret.md");
+    stdfs::remove_all(outside_dir);
+}
+
+TEST(Workspace, SavedTabsRoundTripAndKeptAsideViewsKeepTheirPlace) {
+    TempVault v("tavrik-workspace");
+    const stdfs::path a = v.note("a.md", "A"), b = v.note("b.md", "B"), c = v.note("c.md", "C");
+    Workspace saved;
+    saved.groups.push_back({std::size_t{1}, {a, TabEntry(ViewEntry{"kanban", "{\"x\":1}"}), b, c}});
+    restore_workspace(v.app, saved, 0);
+    // No plugin provides the view, so it waits aside at its place, as the active entry.
+    ASSERT_EQ(v.app.vault_state.pending_view_tabs.size(), 1u);
+    EXPECT_EQ(v.app.vault_state.pending_view_tabs[0], (PendingViewTab{"kanban", "{\"x\":1}", 0, 1, true}));
+
+    Workspace again = workspace_of(v.app);
+    ASSERT_EQ(again.groups.size(), 1u);
+    EXPECT_EQ(again.groups[0].entries, saved.groups[0].entries);
+    EXPECT_EQ(again.groups[0].current, 1u);
+    EXPECT_EQ(again.focus, 0u);
+
+    // A kept-aside tab past the end of its group goes last; one for a group that is not there
+    // is left out.
+    v.app.vault_state.pending_view_tabs = {{"late", "s", 0, 5, false}, {"lost", "s", 3, 0, true}};
+    Workspace late = workspace_of(v.app);
+    ASSERT_EQ(late.groups[0].entries.size(), 4u);
+    EXPECT_EQ(late.groups[0].entries.back(), TabEntry(ViewEntry{"late", "s"}));
+}
+
+TEST(Workspace, ANoteOpenedReadOnlyOrOutsideTheVaultIsNotSaved) {
+    TempVault v("tavrik-workspace");
+    const stdfs::path outside_dir = testing_app::make_temp_dir("tavrik-outside");
+    testing_app::write_file(outside_dir / "far.md", "far");
+    const stdfs::path a = v.note("a.md", "A"), r = v.note("r.md", "R");
+    open_document(v.app, a, true, {}, 0);
+    open_document(v.app, r, true, OpenOptions{std::nullopt, true}, 0);
+    open_document(v.app, outside_dir / "far.md", true, {}, 0);
+    Workspace saved = workspace_of(v.app);
+    ASSERT_EQ(saved.groups.size(), 1u);
+    EXPECT_EQ(saved.groups[0].entries, std::vector<TabEntry>{a});
+    stdfs::remove_all(outside_dir);
+}
+
+TEST(Workspace, WrittenOnlyWhenTheAppWritesItsOwnFiles) {
+    TempVault v("tavrik-workspace");
+    const stdfs::path a = v.note("a.md", "A");
+    open_document(v.app, a, true, {}, 0);
+    v.app.persists = false;
+    save_workspace(v.app);
+    wait_for_state_writes();
+    EXPECT_FALSE(stdfs::exists(v.root / ".tavrik/workspace"));
+    v.app.persists = true;
+    v.app.preview_mode = true;  // no session file in a preview; the workspace is still written
+    save_workspace(v.app);
+    wait_for_state_writes();
+    std::optional<Workspace> read = read_workspace_file(*v.app.fs);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->groups.at(0).entries, std::vector<TabEntry>{a});
+}
+
+}  // namespace
+}  // namespace tavrik

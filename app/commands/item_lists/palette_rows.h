@@ -1,0 +1,28 @@
+#pragma once
+// The command palette's rows in command mode: every command but the palette's own, with its
+// effective key chord written out.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "ui/shell/commands/command_registry.h"
+#include "ui/shell/palette/palette_scoring.h"
+
+namespace tavrik {
+
+struct App;
+
+// A command as the palette lists it: id, section, label and its chord text (the shortcut).
+using PaletteCommandRow = PaletteCommandEntry;
+
+// The chord a command answers to: the user's own binding when the keymap has one for the id
+// (which may be "no chord"), otherwise the command's default chord.
+std::optional<commands::KeyChord> command_chord(const commands::KeyBindings& bindings, std::string_view id,
+                                      const std::optional<commands::KeyChord>& default_chord);
+
+// The built-in commands, then those added while the program runs, in the list's order, without
+// "command_palette" itself.
+std::vector<PaletteCommandRow> palette_command_rows(const App& app);
+
+}  // namespace tavrik

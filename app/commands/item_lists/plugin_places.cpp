@@ -1,0 +1,116 @@
+#include "app/commands/item_lists/plugin_places.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "app/process/logging/not_in_build.h"
+#include "app/process/record/app.h"
+#include "core/vault/note_path.h"
+#include "fs/vault_path.h"
+
+namespace tavrik {
+namespace {
+
+MenuEntry plugin_row(const ZoneEntry& entry, std::string_view place, std::string_view target) {
+    MenuItem row;
+    row.label = entry.title;
+    row.icon = entry.icon;
+    row.action = NoteAction(ItemAction(note_action::PluginItem{entry.plugin, std::string(place), entry.key, std::string(target)}));
+    return MenuEntry{std::move(row)};
+}
+
+bool shown(const PluginPresence& plugins, const ZoneEntry& entry) {
+    return !plugins.held_back || !plugins.held_back(entry.plugin);
+}
+
+}  // namespace
+
+PluginPresence plugin_presence(const App& app) {
+    (void)app;
+    PluginPresence none;
+    none.held_back = [](std::string_view) { return true; };
+    none.running = [](std::string_view) { return false; };
+    none.reads_notes = [](std::string_view) { return false; };
+    return none;
+}
+
+const std::vector<ZoneEntry>& zone_entries(const App& app) {
+    (void)app;
+    static const std::vector<ZoneEntry> none;
+    return none;
+}
+
+void add_zone_entry(App& app, ZoneEntry entry) {
+    (void)app;
+    (void)entry;
+    note_not_in_build("plugin places");
+}
+
+HeadingPlace heading_place(std::string_view section) {
+    const std::size_t slash = section.find('/');
+    if (slash == std::string_view::npos) return {"heading/" + std::string(section), std::nullopt};
+    return {"heading/own/" + std::string(section.substr(slash + 1)), std::string(section.substr(0, slash))};
+}
+
+std::vector<MenuEntry> heading_menu_items(const std::vector<ZoneEntry>& entries, const PluginPresence& plugins,
+                                          std::string_view place, const std::optional<std::string>& plugin,
+                                          std::string_view target) {
+    std::vector<MenuEntry> out;
+    for (const ZoneEntry& entry : entries) {
+        if (entry.place != place || (plugin && entry.plugin != *plugin) || !shown(plugins, entry)) continue;
+        out.push_back(plugin_row(entry, place, target));
+    }
+    return out;
+}
+
+std::vector<MenuEntry> section_item_menu_items(const std::vector<ZoneEntry>& entries, const PluginPresence& plugins,
+                                               std::string_view plugin, std::string_view place,
+                                               const std::vector<std::string>& allowed_keys, std::string_view item) {
+    std::vector<MenuEntry> out;
+    for (const ZoneEntry& entry : entries) {
+        if (entry.plugin != plugin || entry.place != place || !shown(plugins, entry)) continue;
+        if (!allowed_keys.empty() && std::find(allowed_keys.begin(), allowed_keys.end(), entry.key) == allowed_keys.end())
+            continue;
+        out.push_back(plugin_row(entry, place, item));
+    }
+    return out;
+}
+
+std::vector<MenuEntry> button_menu_items(const std::vector<ZoneEntry>& entries, const PluginPresence& plugins,
+                                         std::string_view plugin, std::string_view place) {
+    std::vector<MenuEntry> out;
+    for (const ZoneEntry& entry : entries) {
+        if (entry.plugin != plugin || entry.place != place || !shown(plugins, entry)) continue;
+        out.push_back(plugin_row(entry, place, ""));
+    }
+    return out;
+}
+
+void append_plugin_items(std::vector<MenuEntry>& built, std::vector<MenuEntry> more) {
+    if (more.empty()) return;
+    if (!built.empty()) built.push_back(MenuEntry{MenuSeparator{}});
+    for (MenuEntry& e : more) built.push_back(std::move(e));
+}
+
+std::optional<nlohmann::ordered_json> section_drop_payload(const std::optional<std::filesystem::path>& vault,
+                                                   const commands::DraggedItem& dragged,
+                                                   const std::optional<ItemDropTarget>& onto, bool reads_notes) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    if (const auto* item = std::get_if<commands::DraggedSectionItem>(&dragged)) {
+        out["kind"] = "item";
+        out["item"] = item->item_key;
+    } else if (const auto* tree = std::get_if<commands::DraggedTreeItem>(&dragged)) {
+        if (!vault || !reads_notes) return std::nullopt;
+        std::optional<std::string> inside = vault_path_of(*vault, std::filesystem::path(tree->path));
+        if (!inside) return std::nullopt;
+        out["kind"] = tree->folder ? "folder" : is_note_path(*inside) ? "note" : "file";
+        out["path"] = *inside;
+    }
+    if (onto) out["onto"] = onto->item;
+    const ItemDropPosition where = onto ? onto->position : ItemDropPosition::Into;
+    out["place"] = where == ItemDropPosition::Before ? "before" : where == ItemDropPosition::After ? "after" : "into";
+    return out;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,67 @@
+#pragma once
+// The sidebar's side of the places plugins put entries into: which entries join a section
+// heading's, a section item's and a plugin button's menu, and what a plugin's section is told
+// when something is dropped on it.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "app/process/area_state/context_menu.h"
+#include "app/process/vault_state/zone_entry.h"
+#include "ui/shell/sidebar/sidebar_action.h"
+
+namespace tavrik {
+
+struct App;
+
+// What the menus ask of the plugins: whether one is held back in the open vault (its entries
+// never show) and whether its script runs (it alone is told of clicks and drops).
+struct PluginPresence {
+    std::function<bool(std::string_view plugin)> held_back;
+    std::function<bool(std::string_view plugin)> running;
+    std::function<bool(std::string_view plugin)> reads_notes;  // holds notes.read
+};
+// No plugin runs in this build: every plugin counts as held back and none as running.
+PluginPresence plugin_presence(const App& app);
+// What plugins put into places, in the order added: nothing in this build.
+const std::vector<ZoneEntry>& zone_entries(const App& app);
+// Adds an entry to a place. Plugin places are not in this build: it keeps nothing and logs that.
+void add_zone_entry(App& app, ZoneEntry entry);
+
+// The place key of a section's heading ("heading/notes", or "heading/own/{name}" for a
+// plugin's section "{plugin}/{name}") and the plugin a plugin's section belongs to.
+struct HeadingPlace {
+    std::string key;
+    std::optional<std::string> plugin;
+};
+HeadingPlace heading_place(std::string_view section);
+
+// The kept entries of `entries`, in order (a heading's also serve the menu zones "note",
+// "file", "folder", "tag" and "new-note"), each a menu row whose action is the plugin item with
+// the place key and `target`.
+std::vector<MenuEntry> heading_menu_items(const std::vector<ZoneEntry>& entries, const PluginPresence& plugins,
+                                          std::string_view place, const std::optional<std::string>& plugin,
+                                          std::string_view target = {});
+std::vector<MenuEntry> section_item_menu_items(const std::vector<ZoneEntry>& entries, const PluginPresence& plugins,
+                                               std::string_view plugin, std::string_view place,
+                                               const std::vector<std::string>& allowed_keys, std::string_view item);
+std::vector<MenuEntry> button_menu_items(const std::vector<ZoneEntry>& entries, const PluginPresence& plugins,
+                                         std::string_view plugin, std::string_view place);
+
+// Appends `more` after `built`, with a separator between when both hold rows.
+void append_plugin_items(std::vector<MenuEntry>& built, std::vector<MenuEntry> more);
+
+// What a plugin's section is told of a drop: an object with "kind" and "item" for a section
+// item, or "kind" (folder, note or file) and "path" for a vault item when the plugin reads
+// notes; then "onto" and "place". None when nothing may be told.
+std::optional<nlohmann::ordered_json> section_drop_payload(const std::optional<std::filesystem::path>& vault,
+                                                   const commands::DraggedItem& dragged,
+                                                   const std::optional<ItemDropTarget>& onto, bool reads_notes);
+
+}  // namespace tavrik

@@ -1,0 +1,81 @@
+// The notes under a folder as a script sees them, the texts whole-vault operations start from,
+// and the two questions a script asks about them.
+#include "app/commands/item_lists/note_lists.h"
+
+#include <gtest/gtest.h>
+
+#include "app/notes/documents/note_tabs.h"
+#include "app/commands/item_lists/host_asks.h"
+#include "app/notes/note_ops/tests/ops_vault.h"
+#include "app/tests/app_test_util.h"
+
+namespace tavrik {
+namespace {
+
+using testing_app::OpsVault;
+using Files = std::map<std::string, std::string>;
+using Texts = std::vector<std::string>;
+
+TEST(NoteLists, VaultRelativeOrWhole) {
+    EXPECT_EQ(vault_relative_or_whole("/v/a/b.md", "/v"), "a/b.md");
+    EXPECT_EQ(vault_relative_or_whole("/v2/a.md", "/v"), "/v2/a.md");
+    EXPECT_EQ(vault_relative_or_whole("/elsewhere/x.md", "/v"), "/elsewhere/x.md");
+    EXPECT_EQ(vault_relative_or_whole(std::string("/o/\xff.md"), "/v"), "/o/\xef\xbf\xbd.md");
+}
+
+TEST(NoteLists, NotesUnderAFolderComponentByComponent) {
+    const std::vector<std::filesystem::path> notes = {"/v/a.md", "/v/Projects/p.md", "/v/Projects/Deep/d.md",
+                                                      "/v/Projects2/q.md", "/v/Other/o.md"};
+    struct Case { const char* folder; Texts want; };
+    for (const Case& c : {
+             Case{"", {"a.md", "Projects/p.md", "Projects/Deep/d.md", "Projects2/q.md", "Other/o.md"}},
+             Case{"Projects", {"Projects/p.md", "Projects/Deep/d.md"}},
+             Case{"Projects/", {"Projects/p.md", "Projects/Deep/d.md"}},
+             Case{"Projects/Deep", {"Projects/Deep/d.md"}},
+             Case{"Nowhere", {}},
+         }) {
+        Result<Texts> got = notes_under_folder("/v", notes, c.folder);
+        ASSERT_TRUE(got.ok()) << c.folder;
+        EXPECT_EQ(*got, c.want) << c.folder;
+    }
+    for (const char* bad : {"..", "Projects/../..", "Projects//Deep", "a/./b"}) {
+        Result<Texts> got = notes_under_folder("/v", notes, bad);
+        ASSERT_FALSE(got.ok()) << bad;
+        EXPECT_EQ(got.error(), "\u201c" + std::string(bad) + "\u201d isn't a folder in the vault");
+    }
+}
+
+TEST(NoteLists, GatheredTextsTakeOpenTabsAndScriptQuestionsAreAnswered) {
+    OpsVault v(Files{{"Plan.md", "alpha beta\n"}, {"Notes/Other.md", "gamma\n"}, {"Notes/Deep/More.md", "ALPHA\n"}});
+    v.app.search.build(*v.app.fs, v.app.tree);
+    // The note changes on disk after the search entries were made; its open tab shows the change.
+    testing_app::write_file(v.root / "Notes/Other.md", "gamma alpha\n");
+    open_document(v.app, v.root / "Notes/Other.md", true, OpenOptions{}, 0.0);
+    ASSERT_EQ(v.app.notes.size(), 1u);
+    const std::map<std::string, std::string> got = gather_note_texts(v.app, "Alpha");
+    ASSERT_TRUE(got.contains((v.root / "Notes/Other.md").string()));
+    EXPECT_EQ(got.at((v.root / "Notes/Other.md").string()), "gamma alpha\n");
+    EXPECT_EQ(got.at((v.root / "Plan.md").string()), "alpha beta\n");
+    EXPECT_EQ(got.at((v.root / "Notes/Deep/More.md").string()), "ALPHA\n");
+
+    using namespace script;
+    AskAnswer listed = handle_ask(v.app, "p", AppAsk(ask::ListNotes{"Notes"}));
+    ASSERT_TRUE(std::holds_alternative<answer::Data>(listed));
+    const ValueList* texts = std::get<answer::Data>(listed).value.as_list();
+    ASSERT_NE(texts, nullptr);
+    EXPECT_EQ(*texts, (ValueList{"Notes/Deep/More.md", "Notes/Other.md"}));
+    AskAnswer refused = handle_ask(v.app, "p", AppAsk(ask::ListNotes{"../x"}));
+    ASSERT_TRUE(std::holds_alternative<answer::Failed>(refused));
+    EXPECT_EQ(std::get<answer::Failed>(refused).reason, "\u201c../x\u201d isn't a folder in the vault");
+    // No plugin puts anything into places in this build: an empty list.
+    AskAnswer places = handle_ask(v.app, "p", AppAsk(ask::PlaceEntries{"lanes"}));
+    ASSERT_TRUE(std::holds_alternative<answer::Data>(places));
+    EXPECT_EQ(std::get<answer::Data>(places).value, PlainData(ValueList{}));
+    EXPECT_TRUE(std::holds_alternative<answer::Failed>(handle_ask(v.app, "p", AppAsk(ask::IsSealed{}))));
+
+    App closed;
+    ASSERT_FALSE(notes_under_folder(closed, "").ok());
+}
+
+}  // namespace
+}  // namespace tavrik

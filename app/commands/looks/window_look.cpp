@@ -1,0 +1,207 @@
+#include "app/commands/looks/window_look.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/process/logging/log.h"
+#include "app/desktop/system_look.h"
+#include "app/plugins/plugins_not_built.h"
+#include "app/process/record/app_settings.h"
+#include "app/process/record/app.h"
+#include "ui/looks/icons/icon_pack_folders.h"
+#include "ui/looks/applied_looks.h"
+#include "ui/kit/theme/theme_file.h"
+
+namespace tavrik {
+namespace {
+
+constexpr std::string_view kBuiltinPack = "builtin";
+
+class NoBackdropPictures final : public BackdropPictures {
+public:
+    BackdropPicture request_image(std::string_view) override {
+        return BackdropPicture{BackdropPicture::State::Failed, ImTextureID{}, 0, 0, false, 0, "pictures aren't in this build"};
+    }
+};
+
+std::optional<bool> system_light(const App& app) {
+    return app.system_look ? app.system_look->light() : std::nullopt;
+}
+
+bool theme_exists(std::string_view id, const std::optional<std::filesystem::path>& home) {
+    const ThemeSource source = find_theme_source(id, home);
+    return !std::holds_alternative<ThemeSourceUnknown>(source) &&
+           !std::holds_alternative<ThemeSourcePluginMissing>(source);
+}
+
+
+// Re-reads the pack the settings name into the theme in use.
+void reload_icon_packs(App& app) {
+    reload_app_looks(app);
+    app.theme.icons = open_icon_pack(app.config_home, {}, app.settings.icon_pack);
+    app.icon_pack_name = app.settings.icon_pack;
+}
+
+float two_decimals(float v) { return static_cast<float>(std::round(static_cast<double>(v) * 100.0) / 100.0); }
+
+bool studio_open(const App& app) { return app.theme_studio || app.icon_studio; }
+
+}  // namespace
+
+Theme put_in_effect(App& app, ImGuiStyle& style, Theme theme) {
+    Looks looks;
+    looks.theme = app.theme;
+    looks.backdrop_drawn = app.backdrop_shown;
+    Theme before = apply_theme_to_context(looks, style, app.settings, std::move(theme));
+    app.theme = std::move(looks.theme);
+    app.see_through_applied = looks.see_through;
+    return before;
+}
+
+Theme reapply_theme(App& app, ImGuiStyle& style, std::string_view name) {
+    OpenedTheme opened = open_theme(name, app.config_home);
+    opened.theme.icons = app.theme.icons;
+    return put_in_effect(app, style, std::move(opened.theme));
+}
+
+std::vector<IconPackOption> find_icon_packs(const std::optional<std::filesystem::path>& home) {
+    std::vector<IconPackOption> out;
+    for (const IconPackEntry& pack : list_icon_packs(home, {})) out.push_back(IconPackOption{pack.id, pack.name});
+    return out;
+}
+
+void reload_app_looks(App& app) {
+    Looks lists;
+    reload_looks(lists, app.config_home, find_icon_packs);
+    app.themes = std::move(lists.themes);
+    app.icon_packs = std::move(lists.icon_packs);
+}
+
+BackdropPictures& no_backdrop_pictures() {
+    static NoBackdropPictures none;
+    return none;
+}
+
+std::string wanted_theme(const Settings& settings, std::optional<bool> light) {
+    return chosen_theme_id(settings, !light.value_or(false));
+}
+
+void apply_theme(App& app, ImGuiStyle& style, double now) {
+    std::vector<std::string> gone;
+    if (!theme_exists(app.settings.dark_theme, app.config_home)) {
+        gone.push_back(app.settings.dark_theme);
+        app.settings.dark_theme = "dark";
+    }
+    if (!theme_exists(app.settings.light_theme, app.config_home)) {
+        gone.push_back(app.settings.light_theme);
+        app.settings.light_theme = "light";
+    }
+    if (!icon_pack_exists(app.config_home, {}, app.settings.icon_pack)) {
+        gone.push_back(app.settings.icon_pack);
+        app.settings.icon_pack = std::string(kBuiltinPack);
+    }
+    if (!gone.empty()) {
+        if (app.config_home) save_app_settings(app);
+        reload_app_looks(app);
+        std::string names;
+        for (const std::string& name : gone) names += (names.empty() ? "" : "\u201d, \u201c") + name;
+        set_status(app, "\u201c" + names + "\u201d no longer exists; using the built-in look", now);
+    }
+    const std::string id = wanted_theme(app.settings, system_light(app));
+    OpenedTheme opened = open_theme(id, app.config_home);
+    if (opened.problem) set_status(app, std::move(*opened.problem), now);
+    opened.theme.icons = open_icon_pack(app.config_home, {}, app.settings.icon_pack);
+    (void)put_in_effect(app, style, std::move(opened.theme));
+    app.theme_name = id;
+    app.icon_pack_name = app.settings.icon_pack;
+    app.theme_unsaved = false;
+    emit_event(app, "theme.changed");
+}
+
+void focus_look(App& app, ImGuiStyle& style, double now) {
+    if (studio_open(app)) return;
+    if (app.system_look) app.system_look->refresh();
+    if (app.theme_unsaved) {
+        reload_icon_packs(app);
+        return;
+    }
+    if (!is_builtin_theme_id(app.theme_name) || app.icon_pack_name != kBuiltinPack) apply_theme(app, style, now);
+}
+
+void keep_look_current(App& app, ImGuiStyle& style, double now) {
+    if (studio_open(app)) return;
+    const std::optional<bool> light = system_light(app);
+    const std::string wanted = wanted_theme(app.settings, light);
+    if (wanted != app.theme_name) {
+        if (app.settings.mode == ThemeMode::System && app.theme_unsaved) {
+            // The system look flipped: the applied theme is the other side's; its unsaved
+            // colours are kept until the user changes a theme setting.
+            const std::string other = wanted_theme(app.settings, !light.value_or(false));
+            if (other == app.theme_name) return;
+        }
+        if (app.theme_unsaved) set_status_str(app, "Discarded the unsaved theme colors", now);
+        apply_theme(app, style, now);
+        return;
+    }
+    if (app.icon_pack_name != app.settings.icon_pack) reload_icon_packs(app);
+}
+
+std::array<float, 4> backdrop_texture_range(float picture_width, float picture_height, float window_width,
+                                            float window_height) {
+    if (picture_width <= 0 || picture_height <= 0 || window_width <= 0 || window_height <= 0) return {0, 0, 1, 1};
+    const float p = picture_width / picture_height;
+    const float w = window_width / window_height;
+    if (p > w) return {(1 - w / p) / 2, 0, (1 + w / p) / 2, 1};
+    return {0, (1 - p / w) / 2, 1, (1 + p / w) / 2};
+}
+
+int backdrop_alpha(float opacity) {
+    if (!std::isfinite(opacity) || opacity <= 0) return 0;
+    return std::min(255, static_cast<int>(std::lround(static_cast<double>(opacity) * 255.0)));
+}
+
+std::optional<double> keep_backdrop(App& app, ImGuiStyle& style, BackdropPictures& pictures, ImDrawList* background,
+                                    ImVec2 window, double now) {
+    // 1. See-through check, from the previous frame's picture.
+    const bool see_through = app.backdrop_shown || window_made_see_through();
+    if (see_through != app.see_through_applied.in_use) {
+        apply_theme(app, style, now);
+    } else if (see_through) {
+        const SeeThroughLooks& applied = app.see_through_applied;
+        const float cards = two_decimals(surface_opacity(app.settings, "cards", app.theme.opacities));
+        const float fields = two_decimals(surface_opacity(app.settings, "fields", app.theme.opacities));
+        const float code = two_decimals(surface_opacity(app.settings, "code", app.theme.opacities));
+        if (cards != applied.cards || fields != applied.fields || code != applied.code) apply_theme(app, style, now);
+    }
+    // 2. The background picture.
+    std::optional<double> next;
+    bool shown = false;
+    if (!app.settings.backdrop.empty()) {
+        BackdropPicture picture = pictures.request_image(app.settings.backdrop);
+        if (picture.state == BackdropPicture::State::Ready) {
+            const std::array<float, 4> uv = backdrop_texture_range(picture.width, picture.height, window.x, window.y);
+            const int a = backdrop_alpha(app.settings.backdrop_opacity);
+            if (background)
+                background->AddImage(picture.texture, ImVec2(0, 0), window, ImVec2(uv[0], uv[1]), ImVec2(uv[2], uv[3]),
+                                     IM_COL32(a, a, a, a));
+            if (picture.animated) next = std::max(0.0, picture.next_frame_in);
+            shown = true;
+        } else if (picture.state == BackdropPicture::State::Failed && picture.error != app.backdrop_error) {
+            log_at(LogLevel::Warn, "tavrik_app::app",
+                   "Couldn't show the background picture " + app.settings.backdrop + ": " + picture.error);
+            app.backdrop_error = picture.error;
+        }
+    }
+    app.backdrop_shown = shown;
+    // 3. Surface opacities for the painter.
+    std::array<float, 5> alpha{1, 1, 1, 1, 1};
+    if (shown || window_made_see_through()) {
+        static constexpr std::array<std::string_view, 5> kPainted = {"page", "sidebar", "bars", "panel", "cards"};
+        for (std::size_t i = 0; i < kPainted.size(); ++i)
+            alpha[i] = surface_opacity(app.settings, kPainted[i], app.theme.opacities);
+    }
+    if (alpha != app.surface_alpha) app.surface_alpha = alpha;
+    return next;
+}
+
+}  // namespace tavrik

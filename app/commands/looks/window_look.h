@@ -1,0 +1,88 @@
+#pragma once
+// The window's look following the settings and the system: the theme of the current mode and
+// the icon pack (`apply_theme`), re-applied when the mode, the system's look or the files
+// change (`keep_look_current`, `focus_look`), see-through surfaces and the background picture
+// (`keep_backdrop`).
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+
+#include "ui/pages/settings/settings.h"
+#include "ui/kit/theme/theme.h"
+
+struct ImGuiStyle;
+
+namespace tavrik {
+
+struct App;
+
+// What the picture store answers for a background picture.
+struct BackdropPicture {
+    enum class State { Ready, Loading, Failed };
+    State state = State::Failed;
+    ImTextureID texture = ImTextureID{};
+    float width = 0.0f;
+    float height = 0.0f;
+    bool animated = false;
+    double next_frame_in = 0.0;  // seconds until an animated picture's next frame
+    std::string error;
+};
+
+// The pictures the background is painted from. The picture store is not in this build: the
+// stand-in answers every path with "pictures aren't in this build".
+class BackdropPictures {
+public:
+    virtual ~BackdropPictures() = default;
+    virtual BackdropPicture request_image(std::string_view path) = 0;
+};
+BackdropPictures& no_backdrop_pictures();
+
+// The theme id the settings want now: `light_theme` when `mode` is light, or "system" with a
+// light system look; else `dark_theme`. A system that states no look counts as dark.
+std::string wanted_theme(const Settings& settings, std::optional<bool> system_light);
+
+// Puts `theme` into effect with the see-through opacities of this frame; returns the look that
+// was in force.
+Theme put_in_effect(App& app, ImGuiStyle& style, Theme theme);
+// Reads the named theme again (a plugin's too) and puts it into effect with the icons in use;
+// returns the look that was in force.
+Theme reapply_theme(App& app, ImGuiStyle& style, std::string_view name);
+// The icon packs found in the configuration home (the built-in one first).
+std::vector<IconPackOption> find_icon_packs(const std::optional<std::filesystem::path>& home);
+
+// Reads the themes and icon packs the pickers offer again.
+void reload_app_looks(App& app);
+
+// Checks the theme and icon-pack names (a name that no longer exists becomes "dark", "light"
+// or "builtin", the settings are saved and the status line says so), then reads the theme of
+// the current mode with its icon pack and puts it into effect.
+void apply_theme(App& app, ImGuiStyle& style, double now);
+
+// Focus gained: re-reads the icon packs while the theme has unsaved colours; otherwise
+// re-applies a theme or icon pack that lives in files, so outside edits show.
+void focus_look(App& app, ImGuiStyle& style, double now);
+
+// Per frame: applies the wanted theme when the mode, a theme setting or the system's look
+// changed (keeping unsaved colours across a flip of the system look), and the icon pack the
+// settings name.
+void keep_look_current(App& app, ImGuiStyle& style, double now);
+
+// The part of a picture's texture that covers a window without distortion: u0, v0, u1, v1.
+std::array<float, 4> backdrop_texture_range(float picture_width, float picture_height, float window_width,
+                                            float window_height);
+// The tint's alpha for a `backdrop_opacity`: rounded, at most 255.
+int backdrop_alpha(float opacity);
+
+// Per frame: re-applies the theme when the see-through state or its opacities changed, paints
+// the background picture over `window`, and hands the surface opacities to `app.surface_alpha`.
+// Returns the seconds until an animated picture wants its next frame.
+std::optional<double> keep_backdrop(App& app, ImGuiStyle& style, BackdropPictures& pictures, ImDrawList* background,
+                                    ImVec2 window, double now);
+
+}  // namespace tavrik

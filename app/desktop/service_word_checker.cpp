@@ -1,0 +1,22 @@
+#include "app/desktop/service_word_checker.h"
+
+namespace tavrik {
+
+SpellAnswer spell_answer(WordVerdict verdict) {
+    switch (verdict) {
+        case WordVerdict::Right: return SpellAnswer::Correct;
+        case WordVerdict::Wrong: return SpellAnswer::Misspelt;
+        case WordVerdict::NotYetKnown: return SpellAnswer::NotReady;
+    }
+    return SpellAnswer::NotReady;
+}
+
+SpellAnswer ServiceWordChecker::check_word(std::string_view word) {
+    return spell_answer(service_.check_word(word));
+}
+
+std::uint64_t ServiceWordChecker::generation() const {
+    return service_.generation();
+}
+
+}  // namespace tavrik

@@ -1,0 +1,104 @@
+#include "app/frame/check_disk.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/notes/documents/link_titles.h"
+#include "app/notes/documents/note_writes.h"
+#include "app/notes/documents/reload_changed.h"
+#include "app/process/logging/log.h"
+#include "app/notes/note_ops/template_jobs.h"
+#include "app/process/record/app.h"
+#include "app/vaults/opening/vault_workers.h"
+#include "app/process/vault/switch_vault.h"
+#include "app/process/vault/vault_notice.h"
+#include "core/link_title/page_title.h"
+#include "fs/sealed_vault.h"
+#include "fs/vault_file.h"
+#include "shared/utf8.h"
+#include "ui/kit/gui/gui_context.h"
+
+namespace tavrik {
+namespace {
+
+constexpr double kSealCheckEvery = 2.0;
+
+// The note tab a title was asked for, if it is still open.
+OpenNote* note_with_tab(App& app, TabId tab) {
+    auto found = std::find_if(app.notes.begin(), app.notes.end(), [&](const OpenNote& n) { return n.tab_id == tab; });
+    return found == app.notes.end() ? nullptr : &*found;
+}
+
+void put_title_in(App& app, const LinkTitleRequest& request, const std::string& title) {
+    OpenNote* note = note_with_tab(app, request.tab);
+    if (!note || note->read_only) return;
+    Document& doc = note->editor.doc;
+    const CharIdx from = request.position;
+    const CharIdx to = from + utf8_char_count(request.url);
+    // The address must still stand where it was pasted; an edit since then wins.
+    if (to > doc.len_chars() || doc.rope().slice(from, to) != request.url) return;
+    (void)doc.replace_range(from, to, markdown_link(title, request.url));
+}
+
+}  // namespace
+
+void note_vault_moved_on(App& app, double now) {
+    VaultState& state = app.vault_state;
+    if (state.moved_on_noted || !app.fs || app.fs->is_on_disk() || !app.vault_path) return;
+    if (state.last_seal_check && now - *state.last_seal_check < kSealCheckEvery) return;
+    state.last_seal_check = now;
+    std::shared_ptr<SealedVault> sealed = app.fs->as_sealed();
+    if (!sealed) return;
+    const std::optional<std::uint64_t> on_disk = read_disk_vault_head(*app.vault_path);
+    const std::uint64_t here = seal_counter(*sealed);
+    if (!on_disk || *on_disk == here) return;
+    state.moved_on_noted = true;
+    log_at(LogLevel::Info, "tavrik_app::app",
+           "The vault's file has been written by something else: " + app.vault_path->string() + ", seal " +
+               std::to_string(*on_disk) + " on disk, " + std::to_string(here) + " here");
+    post_warning(app, "This vault has moved on",
+                 "Something else has written this vault since it was opened here \u2014 a sync, or tavrik on another "
+                 "machine. Nothing you do will be written over it: what you have will be saved beside it instead.",
+                 now);
+}
+
+void take_link_titles(App& app, double now) {
+    LinkTitles& titles = app.link_titles;
+    std::vector<LinkTitleRequest> due;
+    std::erase_if(titles.title_requests, [&](DueTitleRequest& waiting) {
+        if (waiting.due > now) return false;
+        due.push_back(std::move(waiting.request));
+        return true;
+    });
+    for (LinkTitleRequest& request : due) send_to_title_fetcher(app, std::move(request));
+    if (!titles.title_rx) return;
+    for (;;) {
+        Received<LinkTitleAnswer> got = titles.title_rx->try_recv();
+        if (!got.has_value()) break;
+        LinkTitleAnswer& answer = *got.value;
+        if (answer.error) {
+            set_status(app, "Couldn't get the page's title: " + *answer.error, now);
+        } else if (answer.title) {
+            put_title_in(app, answer.request, *answer.title);
+        } else {
+            set_status(app, answer.request.url + " has no title to name it by", now);
+        }
+    }
+}
+
+void check_disk(App& app, GuiContext& gui, double now) {
+    take_write_results(app, now);
+    take_scan_result(app, now);
+    take_vault_worker_results(app, now);
+    // Connect-dialog results and a remote vault's revision, role and status: remote vaults
+    // are not in this build, so there is nothing to take or watch.
+    note_vault_moved_on(app, now);
+    if (app.vault_state.vault_open_rx || app.vault_state.passphrase_rx) gui.request_repaint();
+    take_link_titles(app, now);
+    if (!app.template_jobs.empty()) apply_template(app, now);
+    reload_changed_documents(app, false, now);
+}
+
+}  // namespace tavrik

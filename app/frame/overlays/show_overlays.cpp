@@ -1,0 +1,162 @@
+#include "app/frame/overlays/show_overlays.h"
+
+#include <chrono>
+
+#include "app/notes/dialogs/answer_dialog.h"
+#include "app/notes/dialogs/dialog_bodies.h"
+#include "app/notes/dialogs/dialog_spec.h"
+#include "app/commands/menus/menu_rows.h"
+#include "app/frame/overlays/run_note_action.h"
+#include "app/frame/overlays/board_export.h"
+#include "app/frame/overlays/board_export_dialog.h"
+#include "app/frame/overlays/version_compare.h"
+#include "app/frame/overlays/frame_timings.h"
+#include "app/frame/overlays/new_vault_dialog.h"
+#include "app/frame/overlays/version_compare.h"
+#include "app/process/logging/not_in_build.h"
+#include "app/process/record/app.h"
+#include "app/notes/rewrite/replace_all_dialog.h"
+#include "app/process/timing_seam.h"
+#include "ui/kit/dialog/dialog_host.h"
+#include "ui/kit/gui/gui_context.h"
+
+namespace tavrik {
+namespace {
+
+std::uint64_t clock_seconds_now() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+void show_version_compare(App& app, const KitContext& kit, double now) {
+    if (!app.version_compare) return;
+    SpanGuard span("show_history_compare");
+    VersionCompare request = std::move(*app.version_compare);
+    app.version_compare.reset();
+    app.version_compare = version_compare_frame(app, std::move(request), compare_window_view(kit), clock_seconds_now(), now);
+}
+
+void show_board_export(App& app, const KitContext& kit, double now) {
+    if (!app.board_export) return;
+    SpanGuard span("show_board_export");
+    BoardExportDialog request = *app.board_export;
+    app.board_export.reset();
+    const OpenBoard* board = nullptr;
+    for (const OpenBoard& b : app.boards) {
+        if (b.tab_id == request.board) board = &b;
+    }
+    if (!board) return;
+    const bool has_picked = board->editor && !board->editor->selection().empty();
+    if (!has_picked) request.selection_only = false;
+    switch (board_export_dialog(kit, request, has_picked)) {
+    case BoardExportAnswer::Nothing: app.board_export = request; return;
+    case BoardExportAnswer::Close: return;
+    case BoardExportAnswer::Export:
+        if (!app.dialogs) app.dialogs = system_dialogs();
+        run_board_export(app, request, *app.dialogs, *app.board_exporter, now);
+        return;
+    }
+}
+
+void show_new_vault(App& app, const KitContext& kit, double now) {
+    if (!app.new_vault) return;
+    NewVaultDialog request = std::move(*app.new_vault);
+    app.new_vault.reset();
+    const NewVaultFlags flags = new_vault_dialog(kit, request);
+    act_on_new_vault(app, std::move(request), flags, now);
+}
+
+void show_context_menu(App& app, const KitContext& kit, double now) {
+    if (!app.context_menu) return;
+    const ImVec2 screen = gui().screen_size();
+    const MenuAnswer answer = context_menu_popup(kit, *app.context_menu, MenuScreen{0, 0, screen.x, screen.y});
+    if (answer.kind == MenuAnswer::Kind::Nothing) return;
+    app.context_menu.reset();
+    if (answer.action) run_note_action(app, *answer.action, now);
+}
+
+// The picture viewer is not in this build: an open request closes at once and says so, so the
+// editor is not left waiting for keys behind it.
+void show_lightbox(App& app, double now) {
+    if (!app.lightbox) return;
+    app.lightbox.reset();
+    note_not_in_build("the picture viewer");
+    set_status_str(app, "Showing pictures large isn't in this build", now);
+    app.focus_editor_request = true;
+}
+
+// The body that draws inside the kinds that take input or show progress.
+std::function<void()> body_of(const KitContext& kit, PendingDialog& dialog) {
+    if (auto* d = std::get_if<dialog_kind::Unlock>(&dialog)) return [&kit, d] { unlock_body(kit, *d); };
+    if (auto* d = std::get_if<dialog_kind::NewEncryptedVault>(&dialog))
+        return [&kit, d] { new_vault_passphrase_body(kit, *d); };
+    if (auto* d = std::get_if<dialog_kind::ChangePassphrase>(&dialog))
+        return [&kit, d] { change_passphrase_body(kit, *d); };
+    if (auto* d = std::get_if<dialog_kind::TemplateAsk>(&dialog)) return [&kit, d] { template_ask_body(kit, *d); };
+    if (std::holds_alternative<dialog_kind::Unlocking>(dialog))
+        return [&kit] { unlocking_body(kit, gui().time()); };
+    return {};
+}
+
+}  // namespace
+
+bool show_pending_dialog(App& app, const KitContext& kit, WindowFrame* frame, double now) {
+    if (!app.pending_dialog) return false;
+    std::optional<std::size_t> answer;
+    if (std::holds_alternative<dialog_kind::Connect>(*app.pending_dialog)) {
+        // The Connect dialog draws itself with the remote-vault layer, which this build lacks:
+        // it closes as cancelled.
+        answer = 2;
+    } else {
+        std::optional<DialogSpec> spec = dialog_spec(*app.pending_dialog);
+        if (!spec) return false;
+        spec->body_callback = body_of(kit, *app.pending_dialog);
+        std::vector<DialogItem> items;
+        answer = dialog_host(kit, dialog_view_of(*spec, items));
+    }
+    if (!answer) return false;
+    answer_dialog(app, *answer, frame, now);
+    return true;
+}
+
+void show_plugin_dialogs(App& app, const KitContext& kit) {
+    if (app.pending_dialog || app.plugin_dialogs.empty()) return;
+    SpanGuard span("plugin dialogs");
+    const PluginDialog& entry = app.plugin_dialogs.front();
+    DialogSpec spec;
+    spec.icon = IconKind::Plugin;
+    spec.title = entry.title;
+    spec.body = entry.message;
+    for (std::size_t i = 0; i < entry.buttons.size(); ++i) {
+        const auto style = i == 0 ? static_cast<ButtonStyle>(entry.first_style) : ButtonStyle::Plain;
+        spec.buttons.push_back({entry.buttons[i], style});
+    }
+    for (const std::string& line : entry.lines) spec.rows.push_back({IconKind::Info, line, {}, 0});
+    spec.line = entry.detail;
+    spec.note = "From " + (entry.plugin_name.empty() ? entry.plugin : entry.plugin_name) + ", a plugin";
+    spec.enter_answers = !spec.buttons.empty() && spec.buttons[0].style != ButtonStyle::Danger;
+    std::vector<DialogItem> items;
+    const std::optional<std::size_t> answer = dialog_host(kit, dialog_view_of(spec, items));
+    if (!answer) return;
+    const PluginDialog answered = std::move(app.plugin_dialogs.front());
+    app.plugin_dialogs.pop_front();
+    app.dialog_hosts.plugins->send_dialog_answer(app, answered.plugin, answered.key, *answer);
+    app.focus_editor_request = true;
+}
+
+void show_overlays(App& app, const KitContext& kit, WindowFrame* frame, double now) {
+    SpanGuard span("show_overlays");
+    show_version_compare(app, kit, now);
+    show_board_export(app, kit, now);
+    show_new_vault(app, kit, now);
+    rename_tag_or_replace_all(app, kit, now);
+    show_context_menu(app, kit, now);
+    show_lightbox(app, now);
+    const bool had_dialog = app.pending_dialog.has_value();
+    show_pending_dialog(app, kit, frame, now);
+    // A dialog answered in this frame still holds the plugins' dialogs back until the next.
+    if (!had_dialog) show_plugin_dialogs(app, kit);
+    frame_timings_window(app, kit, now);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,202 @@
+#include "app/frame/overlays/version_compare.h"
+
+#include <gtest/gtest.h>
+
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/tests/temp_vault.h"
+#include "app/process/record/app.h"
+#include "ui/kit/fonts/font_face.h"
+#include "ui/kit/harness/harness.h"
+#include "ui/kit/theme/theme.h"
+
+namespace tavrik {
+namespace {
+
+struct CompareVault : testing_app::TempVault {
+    std::filesystem::path note_path;
+    std::vector<VersionEntry> versions;
+    std::vector<std::uint8_t> answers;  // the view's answers, one per frame
+    std::vector<CompareInputs> seen;
+    std::vector<std::vector<DiffLine>> diffs;
+    std::shared_ptr<MemoryClipboard> clip = std::make_shared<MemoryClipboard>();
+
+    CompareVault() : TempVault("tavrik-compare") {
+        note_path = note("Plan.md", "one\ntwo\nthree\nnow\n");
+        const HistoryStore store = HistoryStore::open(app.fs, app.device_id);
+        const char* texts[] = {"one\n", "one\ntwo\n", "one\ntwo\nthree\n"};
+        for (std::uint64_t i = 0; i < 3; ++i) EXPECT_TRUE(store.save_version("Plan.md", texts[i], 1000 * (i + 1), true));
+        versions = store.list_versions("Plan.md");
+        app.clipboard = clip;
+    }
+    VersionCompare request_for(std::size_t i) {
+        VersionCompare r;
+        r.note = note_path;
+        r.time = versions.at(i).time;
+        r.object = versions.at(i).object;
+        return r;
+    }
+    CompareWindow window() {
+        return [this](VersionCompare&, const CompareInputs& inputs) -> std::uint8_t {
+            seen.push_back(inputs);
+            diffs.push_back(*inputs.diff);
+            const std::uint8_t code = answers.empty() ? 255 : answers.front();
+            if (!answers.empty()) answers.erase(answers.begin());
+            return code;
+        };
+    }
+    std::optional<VersionCompare> frame(VersionCompare r) { return version_compare_frame(app, std::move(r), window(), 5000, 1.0); }
+};
+
+TEST(VersionCompare, StepsBetweenVersionsAndForgetsViewMarks) {
+    CompareVault f;
+    ASSERT_EQ(f.versions.size(), 3u);
+    VersionCompare r = f.request_for(2);
+    r.marks = {7};
+    f.answers = {255, 3, 255, 4, 255};
+    auto kept = f.frame(std::move(r));
+    ASSERT_TRUE(kept);
+    EXPECT_NE(f.seen[0].title.find(" · version 3 of 3"), std::string::npos) << f.seen[0].title;
+    EXPECT_TRUE(f.seen[0].older);
+    EXPECT_FALSE(f.seen[0].newer);
+    EXPECT_TRUE(f.seen[0].differs);
+    EXPECT_EQ(f.diffs[0], (std::vector<DiffLine>{{DiffLineKind::Unchanged, "one"}, {DiffLineKind::Unchanged, "two"},
+                                                 {DiffLineKind::Added, "three"}}));
+    EXPECT_EQ(kept->marks, std::set<std::uint64_t>{7});
+
+    kept = f.frame(std::move(*kept));  // older
+    EXPECT_EQ(kept->time, f.versions[1].time);
+    EXPECT_TRUE(kept->marks.empty());
+    kept = f.frame(std::move(*kept));
+    EXPECT_TRUE(f.seen[2].newer);
+    kept = f.frame(std::move(*kept));  // newer
+    EXPECT_EQ(kept->time, f.versions[2].time);
+    kept = f.frame(std::move(*kept));
+    EXPECT_EQ(f.diffs[4], f.diffs[0]);
+
+    f.answers = {255};
+    kept = f.frame(f.request_for(0));
+    EXPECT_EQ(f.seen.back().title, "The note as it was first kept");
+    EXPECT_FALSE(f.seen.back().older);
+}
+
+TEST(VersionCompare, ModesCompareWithTheNoteNowOrNothing) {
+    CompareVault f;
+    VersionCompare r = f.request_for(1);
+    r.mode = CompareMode::AgainstNow;
+    f.answers = {255};
+    auto kept = f.frame(std::move(r));
+    EXPECT_EQ(f.diffs[0], (std::vector<DiffLine>{{DiffLineKind::Unchanged, "one"}, {DiffLineKind::Unchanged, "two"},
+                                                 {DiffLineKind::Added, "three"}, {DiffLineKind::Added, "now"}}));
+    kept->mode = CompareMode::Alone;
+    kept = f.frame(std::move(*kept));
+    EXPECT_TRUE(f.diffs[1].empty());
+}
+
+TEST(VersionCompare, CopyKeepsItOpenAndCloseOrMissingVersionsClose) {
+    CompareVault f;
+    f.answers = {2};
+    auto kept = f.frame(f.request_for(1));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(f.clip->text(), "one\ntwo\n");
+    EXPECT_EQ(f.app.status.text, "Copied that version");
+
+    f.answers = {0};
+    EXPECT_FALSE(f.frame(f.request_for(1)));
+
+    VersionCompare gone = f.request_for(1);
+    gone.object = "nothing-like-it";
+    EXPECT_FALSE(f.frame(std::move(gone)));
+    EXPECT_EQ(f.seen.size(), 2u);  // not drawn
+
+    App no_vault;
+    EXPECT_FALSE(version_compare_frame(no_vault, f.request_for(1), f.window(), 5000, 1.0));
+}
+
+TEST(VersionCompare, RestoreIsOneUndoStepAndKeepsTheCurrentTextFirst) {
+    CompareVault f;
+    f.answers = {1};
+    EXPECT_FALSE(f.frame(f.request_for(0)));
+    const auto i = note_index_of_path(f.app, f.note_path);
+    ASSERT_TRUE(i);
+    Document& doc = f.app.notes[*i].editor.doc;
+    EXPECT_EQ(doc.rope().to_string(), "one\n");
+    EXPECT_TRUE(f.app.status.text->starts_with("Back to the version from "));
+
+    // The text it replaced was kept, though the newest version is only seconds older.
+    const HistoryStore store = HistoryStore::open(f.app.fs, f.app.device_id);
+    const auto now = store.list_versions("Plan.md");
+    ASSERT_EQ(now.size(), 4u);
+    TextCache cache;
+    EXPECT_EQ(store.read_version_text(now.back(), cache), "one\ntwo\nthree\nnow\n");
+
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(doc.rope().to_string(), "one\ntwo\nthree\nnow\n");
+}
+
+TEST(VersionCompare, RestoreRefusesANoteOpenOnlyToRead) {
+    CompareVault f;
+    open_document(f.app, f.note_path, true, OpenOptions{std::nullopt, true}, 0);
+    f.answers = {1};
+    EXPECT_FALSE(f.frame(f.request_for(0)));
+    EXPECT_EQ(f.app.notes[0].editor.doc.rope().to_string(), "one\ntwo\nthree\nnow\n");
+    EXPECT_EQ(f.app.status.text, "This is only to read");
+    EXPECT_EQ(HistoryStore::open(f.app.fs, f.app.device_id).list_versions("Plan.md").size(), 3u);
+}
+
+TEST(VersionCompare, AgainstNowFollowsEditsToTheOpenNote) {
+    CompareVault f;
+    open_document(f.app, f.note_path, true, {}, 0);
+    const auto i = note_index_of_path(f.app, f.note_path);
+    ASSERT_TRUE(i);
+    VersionCompare r = f.request_for(2);
+    r.mode = CompareMode::AgainstNow;
+    f.answers = {255, 255, 255};
+    auto kept = f.frame(std::move(r));
+    EXPECT_TRUE(f.seen[0].differs);
+    ASSERT_EQ(f.diffs[0].size(), 4u);
+    EXPECT_EQ(f.diffs[0][3], (DiffLine{DiffLineKind::Added, "now"}));
+
+    // The editor's text, not a copy taken when the window opened, and unsaved.
+    Document& doc = f.app.notes[*i].editor.doc;
+    ASSERT_TRUE(doc.replace_range(CharIdx(0), doc.len_chars(), "one\ntwo\nthree\n"));
+    kept = f.frame(std::move(*kept));
+    EXPECT_FALSE(f.seen[1].differs);
+    for (const DiffLine& line : f.diffs[1]) EXPECT_EQ(line.kind, DiffLineKind::Unchanged) << line.text;
+    ASSERT_TRUE(doc.replace_range(CharIdx(0), CharIdx(0), "zero\n"));
+    kept = f.frame(std::move(*kept));
+    ASSERT_FALSE(f.diffs[2].empty());
+    EXPECT_EQ(f.diffs[2][0], (DiffLine{DiffLineKind::Added, "zero"}));
+}
+
+// The overlay draws the side panels' compare window: its text, its mode kept in the request,
+// and its answers carried out.
+TEST(VersionCompare, TheKitWindowDrawsAndAnswers) {
+    CompareVault f;
+    Harness h{HarnessOptions{.screen_size = {1000, 700}}};
+    h.gui().log_painted_text = true;
+    const Theme theme = Theme::base_dark();
+    const FontFace face = default_ui_face();
+    const KitContext kit{theme, face};
+    std::optional<VersionCompare> kept = f.request_for(1);
+    const auto frame = [&] {
+        h.frame([&] { kept = version_compare_frame(f.app, std::move(*kept), compare_window_view(kit), 5000, 1.0); });
+    };
+    frame();
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(h.painted_rect(compare_title(1, 3, f.versions[1].time, 5000)));
+    EXPECT_TRUE(h.painted_rect("two")) << "the added line";
+    EXPECT_FALSE(kept->diff.empty()) << "the diff goes back into the request";
+
+    kept->mode = CompareMode::Alone;
+    frame();
+    frame();
+    EXPECT_TRUE(h.painted_rect("one"));
+    EXPECT_EQ(kept->version_text, "one\ntwo\n");
+
+    h.key(Key::Escape);
+    frame();
+    EXPECT_FALSE(kept);
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,212 @@
+#include "app/frame/overlays/version_compare.h"
+
+#include <fmt/format.h>
+
+#include "app/process/record/note_targets.h"
+#include "app/notes/dialogs/dialog_bodies.h"
+#include "app/notes/documents/auto_properties.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/process/logging/not_in_build.h"
+#include "app/process/record/app.h"
+#include "core/dates/dates.h"
+#include "fs/vault_path.h"
+#include "fs/prefix_varint.h"
+#include "ui/shell/panels/history_compare.h"
+
+namespace tavrik {
+namespace {
+
+std::vector<std::string> automatic_keys(const App& app) {
+    std::vector<std::string> keys;
+    for (std::uint8_t moment : {std::uint8_t{1}, std::uint8_t{2}}) {
+        for (auto& [name, value] : automatic_values(app, moment)) keys.push_back(name);
+    }
+    return keys;
+}
+
+// The note now: the editor's own text when it is open (a shared snapshot, turned into a string
+// only when the diff is worked out again), else the disk's. `source` marks which text it is.
+struct NoteNow {
+    std::optional<Rope> open_text;
+    std::string disk_text;
+    std::uint64_t source = 0;
+
+    std::string text() const { return open_text ? open_text->to_string() : disk_text; }
+};
+
+std::optional<NoteNow> note_now(const App& app, const std::filesystem::path& path) {
+    if (std::optional<std::size_t> i = note_index_of_path(app, path)) {
+        const OpenNote& note = app.notes[*i];
+        return NoteNow{note.editor.doc.rope(), {}, (note.tab_id << 32) ^ note.edit_version()};
+    }
+    if (!app.fs || !app.vault_path) return std::nullopt;
+    std::optional<std::string> vault = vault_path_of(*app.vault_path, path);
+    if (!vault) return std::nullopt;
+    FsResult<std::string> text = app.fs->read(*vault);
+    if (!text) return NoteNow{};
+    const std::uint64_t source = fnv1a64(*text) | 1;
+    return NoteNow{std::nullopt, std::move(*text), source};
+}
+
+std::string date_label(std::uint64_t time, std::uint64_t now) {
+    const std::string today = format_unix_time(static_cast<std::int64_t>(now), "%Y-%m-%d");
+    const std::string yesterday = format_unix_time(static_cast<std::int64_t>(now >= 86400 ? now - 86400 : 0), "%Y-%m-%d");
+    const std::string day = format_unix_time(static_cast<std::int64_t>(time), "%Y-%m-%d");
+    const std::string clock = format_unix_time(static_cast<std::int64_t>(time), "%H:%M");
+    if (day == today) return "Today, " + clock;
+    if (day == yesterday) return "Yesterday, " + clock;
+    return day + " " + clock;
+}
+
+void restore(App& app, const VersionCompare& request, const std::string& text, std::uint64_t time, std::uint64_t now,
+             double frame_time) {
+    // A note open only to read is not written over.
+    if (refuse_read_only(app, request.note, frame_time)) return;
+    std::optional<std::size_t> index = note_index_of_path(app, request.note);
+    if (!index) {
+        open_document(app, request.note, true, {}, frame_time);
+        index = note_index_of_path(app, request.note);
+    }
+    if (!index) return;
+    OpenNote& note = app.notes[*index];
+    if (note.read_only) return;
+    if (app.fs && app.vault_path) {
+        if (std::optional<std::string> vault = vault_path_of(*app.vault_path, request.note)) {
+            const HistoryStore store = HistoryStore::open(app.fs, app.device_id.empty() ? "preview" : app.device_id);
+            (void)store.save_version(*vault, note.editor.doc.rope().to_string(), now, true);
+        }
+    }
+    if (!note.editor.doc.replace_range(CharIdx(0), note.editor.doc.len_chars(), text)) return;
+    note.preview = false;
+    set_status(app, "Back to the version from " + relative_time_text(time, now), frame_time);
+}
+
+}  // namespace
+
+CompareAction compare_action(std::uint8_t code) {
+    switch (code) {
+    case 0: return CompareAction::Close;
+    case 1: return CompareAction::Restore;
+    case 2: return CompareAction::Copy;
+    case 3: return CompareAction::Older;
+    case 255: return CompareAction::Nothing;
+    default: return CompareAction::Newer;
+    }
+}
+
+CompareWindow compare_window_not_in_build() {
+    return [](VersionCompare&, const CompareInputs&) -> std::uint8_t {
+        note_not_in_build("the version compare view");
+        return 0;
+    };
+}
+
+CompareWindow compare_window_view(const KitContext& kit) {
+    return [&kit](VersionCompare& request, const CompareInputs& inputs) -> std::uint8_t {
+        CompareData data;
+        data.title = inputs.date_label;
+        data.subtitle = inputs.title;
+        data.can_restore = inputs.differs;
+        data.has_before = inputs.older;
+        data.has_after = inputs.newer;
+        // The diff and the text are lent to the window for the frame rather than copied.
+        const bool lent =
+            inputs.diff == &request.diff && inputs.version_text.data() == request.version_text.data();
+        if (lent) {
+            data.lines = std::move(request.diff);
+            data.text = std::move(request.version_text);
+        } else {
+            if (inputs.diff) data.lines = *inputs.diff;
+            data.text = std::string(inputs.version_text);
+        }
+        const CompareAnswer answer = compare_window(kit, data, request.mode, request.marks);
+        if (lent) {
+            request.diff = std::move(data.lines);
+            request.version_text = std::move(data.text);
+        }
+        return static_cast<std::uint8_t>(answer);
+    };
+}
+
+std::string compare_title(std::size_t index, std::size_t count, std::uint64_t time, std::uint64_t now) {
+    if (index == 0) return "The note as it was first kept";
+    return fmt::format("{} · version {} of {}", relative_time_text(time, now), index + 1, count);
+}
+
+std::optional<VersionCompare> version_compare_frame(App& app, VersionCompare request, const CompareWindow& window,
+                                                    std::uint64_t now, double frame_time) {
+    if (!app.vault_path || !app.fs) return std::nullopt;
+    const HistoryStore store = HistoryStore::open(app.fs, app.device_id.empty() ? "preview" : app.device_id);
+    const std::optional<std::string> vault = vault_path_of(*app.vault_path, request.note);
+    if (!vault) return std::nullopt;
+    VersionsView versions;
+    versions.versions = store.list_versions(*vault);
+    std::optional<std::size_t> index;
+    for (std::size_t i = 0; i < versions.versions.size(); ++i) {
+        const VersionEntry& v = versions.versions[i];
+        if (v.time == request.time && v.object == request.object) index = i;
+    }
+    if (!index) return std::nullopt;
+    const VersionEntry& shown = versions.versions[*index];
+
+    const NoteNow current = note_now(app, request.note).value_or(NoteNow{});
+    const CompareDiffKey key{*index, request.mode, current.source};
+    if (request.diff_key != key) {
+        // Versions never change, so the texts are read again only for another version, mode or
+        // note text.
+        const std::vector<std::string> keys = automatic_keys(app);
+        const std::optional<std::string> body = read_version_body(versions, store, *index, keys);
+        const std::string now_text = current.text();
+        TextCache texts;
+        request.version_text = store.read_version_text(shown, texts).value_or("");
+        request.differs = body && *body != now_text;
+        request.diff.clear();
+        if (body && request.mode == CompareMode::AgainstBefore) {
+            const std::string before =
+                *index == 0 ? std::string() : read_version_body(versions, store, *index - 1, keys).value_or("");
+            request.diff = diff_versions(before, *body);
+        } else if (body && request.mode == CompareMode::AgainstNow) {
+            request.diff = diff_versions(*body, now_text);
+        }
+        request.diff_key = key;
+    }
+    const std::string& whole = request.version_text;
+
+    CompareInputs inputs;
+    inputs.date_label = date_label(shown.time, now);
+    inputs.title = compare_title(*index, versions.versions.size(), shown.time, now);
+    inputs.diff = &request.diff;
+    inputs.version_text = request.version_text;
+    inputs.differs = request.differs;
+    inputs.older = *index > 0;
+    inputs.newer = *index + 1 < versions.versions.size();
+
+    const CompareAction action = compare_action(window(request, inputs));
+    const auto step_to = [&](std::size_t i) {
+        request.time = versions.versions[i].time;
+        request.object = versions.versions[i].object;
+        request.marks.clear();
+        request.diff_key.reset();
+        request.diff.clear();
+    };
+    switch (action) {
+    case CompareAction::Close: return std::nullopt;
+    case CompareAction::Nothing: return request;
+    case CompareAction::Copy:
+        if (app.clipboard) app.clipboard->set_text(whole);
+        set_status(app, "Copied that version", frame_time);
+        return request;
+    case CompareAction::Older:
+        if (inputs.older) step_to(*index - 1);
+        return request;
+    case CompareAction::Newer:
+        if (inputs.newer) step_to(*index + 1);
+        return request;
+    case CompareAction::Restore:
+        restore(app, request, whole, shown.time, now, frame_time);
+        return std::nullopt;
+    }
+    return request;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,30 @@
+#include "app/frame/regions/notices_panel.h"
+
+#include <string>
+
+#include "app/process/record/note_targets.h"
+#include "app/panels/notice_actions.h"
+#include "app/process/record/app.h"
+#include "app/frame/regions/window_regions.h"
+
+namespace tavrik {
+
+void apply_notices_request(App& app, const NoticePanelRequest& request, double now) {
+    if (const auto* run = std::get_if<notice_request::Run>(&request)) {
+        if (const auto* command = std::get_if<notice_action::RunCommand>(&run->what)) {
+            run_window_command(app, command->command_id, now);
+        } else {
+            run_notice_action(app, run->what, now);
+        }
+    } else if (const auto* forget = std::get_if<notice_request::Forget>(&request)) {
+        drop_notice(app.notices, forget->id);
+    } else if (const auto* mute = std::get_if<notice_request::SetMuted>(&request)) {
+        set_notices_muted(app.notices, mute->muted);
+        app.settings.quiet_notices = mute->muted;
+        if (app.config_home) persist_settings(app);
+    } else if (std::holds_alternative<notice_request::ClearAll>(request)) {
+        clear_notices(app.notices);
+    }
+}
+
+}  // namespace tavrik

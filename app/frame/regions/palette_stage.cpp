@@ -1,0 +1,220 @@
+#include "app/frame/regions/palette_stage.h"
+
+#include <algorithm>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/commands/runner/picker_choice.h"
+#include "app/notes/documents/note_names.h"
+#include "app/notes/documents/auto_properties.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/commands/item_lists/palette_rows.h"
+#include "app/commands/looks/window_look.h"
+#include "app/process/logging/not_in_build.h"
+#include "app/notes/note_ops/new_files.h"
+#include "app/process/record/app.h"
+#include "app/frame/regions/regions_state.h"
+#include "app/frame/regions/search_corpus.h"
+#include "app/frame/regions/window_regions.h"
+#include "app/process/timing_seam.h"
+#include "app/process/repaint_waker.h"
+#include "core/vault/note_path.h"
+#include "ui/shell/palette/palette_overlay.h"
+#include "ui/shell/palette/palette_results.h"
+#include "ui/looks/icons/icon_pack_folders.h"
+#include "ui/looks/applied_looks.h"
+#include "ui/kit/theme/theme_file.h"
+
+#include <imgui.h>
+
+namespace tavrik {
+namespace {
+
+const std::vector<PaletteNote>& palette_notes(App& app) {
+    RegionsState& state = regions_state(app);
+    if (state.palette_notes_of != app.index_generation) {
+        state.palette_notes.clear();
+        for (const VaultTreeNode* node : note_nodes(app.tree.nodes)) {
+            if (is_note_path(node->path.native())) state.palette_notes.push_back({node->path, node->name});
+        }
+        state.palette_notes_of = app.index_generation;
+    }
+    return state.palette_notes;
+}
+
+bool wants_text_search(const App& app) {
+    return app.palette && palette_mode_of(app.palette->query) == PaletteMode::Text;
+}
+
+void close_palette(App& app) { app.palette.reset(); }
+
+void create_note(App& app, std::string_view name, double now) {
+    std::optional<std::filesystem::path> path = palette_note_path(app, name);
+    if (!path) {
+        if (app.vault_path) set_status(app, "That name can't be a note in this vault", now);
+        return;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(*path, ec)) {
+        open_document(app, *path, true, OpenOptions{}, now);
+        return;
+    }
+    (void)create_and_open(app, *path, auto_properties_block(app), false, now);
+}
+
+// A highlighted row of the theme or icon-pack picker shows at once; the first look replaced is
+// the one kept for putting back.
+void preview_look(App& app, const palette_outcome::Preview& preview) {
+    RegionsState& state = regions_state(app);
+    if (preview.picker_id == "theme") {
+        Theme before = reapply_theme(app, ImGui::GetStyle(), preview.key);
+        if (!state.saved_look) state.saved_look = std::move(before);
+    } else if (preview.picker_id == "icons") {
+        const std::vector<IconPackOption> packs = find_icon_packs(app.config_home);
+        const bool known = std::any_of(packs.begin(), packs.end(),
+                                       [&](const IconPackOption& pack) { return pack.name == preview.key; });
+        if (!known) return;
+        IconLook before = std::exchange(app.theme.icons, open_icon_pack(app.config_home, {}, preview.key));
+        if (!state.held_icons) state.held_icons = std::move(before);
+        state.previewed_pack = preview.key;
+    }
+}
+
+void end_preview(RegionsState& state) {
+    state.saved_look.reset();
+    state.held_icons.reset();
+    state.previewed_pack.reset();
+}
+
+// A preview outlives its picker only through a choice: once the palette is closed or shows no
+// picker, the look from before comes back.
+void undo_preview_when_left(App& app) {
+    RegionsState& state = regions_state(app);
+    if (!state.saved_look && !state.held_icons) return;
+    if (app.palette && app.palette->picker) return;
+    state.previewed_pack.reset();
+    if (state.held_icons) app.theme.icons = std::move(*state.held_icons);
+    if (state.saved_look) (void)put_in_effect(app, ImGui::GetStyle(), std::move(*state.saved_look));
+    end_preview(state);
+}
+
+}  // namespace
+
+void open_palette(App& app) { app.palette = PaletteState{}; }
+
+void open_mention(App& app, const std::filesystem::path& note, std::uint32_t line, double now) {
+    open_document(app, note, true, OpenOptions{}, now);
+    std::optional<std::size_t> index = note_index_of_path(app, note);
+    if (!index) return;
+    Document& doc = app.notes[*index].editor.doc;
+    // The note may have fewer lines by now than when it was searched.
+    const std::uint64_t last = doc.rope().len_lines() == 0 ? 0 : doc.rope().len_lines() - 1;
+    doc.set_selection(Selection::caret(doc.line_start(LineIdx(std::min<std::uint64_t>(line, last)))));
+}
+
+bool palette_open(App& app) { return app.palette.has_value(); }
+
+std::optional<std::filesystem::path> palette_note_path(const App& app, std::string_view name) {
+    if (!app.vault_path) return std::nullopt;
+    if (name.size() >= 3 && name.substr(name.size() - 3) == ".md") name.remove_suffix(3);
+    const std::string file = file_name_from_title(name);
+    if (file.empty() || file == "." || file == "..") return std::nullopt;
+    const std::filesystem::path path = (*app.vault_path / (file + ".md")).lexically_normal();
+    if (path.parent_path() != app.vault_path->lexically_normal()) return std::nullopt;
+    return path;
+}
+
+void refresh_corpus_stage(App& app, double now) {
+    (void)now;
+    SpanGuard span("refresh_corpus");
+    RegionsState& state = regions_state(app);
+    if (!app.palette) state.corpus_stale = true;
+    const bool wanted = wants_text_search(app) || app.corpus_wanted;
+    if (wanted && state.corpus_stale && !state.corpus_rx && app.fs) {
+        app.corpus_wanted = false;
+        std::vector<std::filesystem::path> notes;
+        for (const PaletteNote& n : palette_notes(app)) notes.push_back(n.path);
+        auto [sender, receiver] = make_channel<SearchScanResult>();
+        SearchJobStart start{app.fs, std::move(notes), search_entries_copy(app.search)};
+        try {
+            std::thread(search_job, std::move(start), std::move(sender), app.waker).detach();
+            state.corpus_rx = std::move(receiver);
+            state.corpus_asked = true;
+            state.corpus_stale = false;
+        } catch (const std::system_error&) {
+            set_status(app, "Couldn't read your notes for searching", now);
+        }
+    }
+    if (!state.corpus_rx) return;
+    Received<SearchScanResult> got = state.corpus_rx->try_recv();
+    if (got.disconnected()) state.corpus_rx.reset();
+    if (!got.has_value()) return;
+    state.corpus_rx.reset();
+    app.search.apply_scan(std::move(*got.value));
+    app.corpus_ready = true;
+    // Search finds what is on screen, not what is on disk.
+    for (const OpenNote& note : app.notes) {
+        if (note.unsaved() && app.vault_path && vault::starts_with_components(note.path, *app.vault_path))
+            app.search.update_note(note.path.string(), note.editor.doc.rope().to_string(), false);
+    }
+    app.search.store_cached_result(std::nullopt);
+    if (app.palette) {
+        app.palette->results.valid = false;
+        app.palette->text_search.valid = false;
+    }
+}
+
+void run_palette_outcome(App& app, const PaletteResult& outcome, double now) {
+    if (std::holds_alternative<std::monostate>(outcome)) return;
+    if (const auto* preview = std::get_if<palette_outcome::Preview>(&outcome)) {
+        preview_look(app, *preview);
+        return;
+    }
+    close_palette(app);
+    app.focus_editor_request = true;
+    const auto* choice = std::get_if<PaletteChoice>(&outcome);
+    if (!choice) return;
+    if (const auto* open = std::get_if<palette_choice::OpenNote>(choice)) {
+        open_document(app, open->path, true, OpenOptions{}, now);
+    } else if (const auto* at = std::get_if<palette_choice::OpenNoteAt>(choice)) {
+        open_mention(app, at->path, at->line, now);
+    } else if (const auto* made = std::get_if<palette_choice::CreateNote>(choice)) {
+        create_note(app, made->name, now);
+    } else if (const auto* command = std::get_if<palette_choice::RunCommand>(choice)) {
+        app.pending_commands.push_back(command->id);
+        run_pending_commands(app, now);
+    } else if (const auto* picked = std::get_if<palette_choice::Picked>(choice)) {
+        // The look shown by the picker stays.
+        end_preview(regions_state(app));
+        take_picker_choice(app, picked->picker_id, picked->key, now);
+    }
+}
+
+void run_palette_stage(App& app, double now) {
+    SpanGuard span("show_palette");
+    if (!app.palette) {
+        undo_preview_when_left(app);
+        return;
+    }
+    const std::vector<PaletteNote>& notes = palette_notes(app);
+    std::vector<PaletteCommandRow> command_list;
+    if (app.palette->query.starts_with('>')) command_list = palette_command_rows(app);
+    PaletteSources sources{
+        .recent_notes = {},
+        .notes = notes,
+        .index = app.index,
+        .vault_folder = app.vault_path.value_or(std::filesystem::path()),
+        .commands = command_list,
+        .recent_commands = {},
+        .search = &app.search,
+        .search_reading = !app.corpus_ready,
+        .notes_stamp = app.index_generation,
+        .recent_stamp = 0,
+    };
+    const PaletteResult outcome = palette_overlay(*app.palette, sources, KitContext{app.theme, app.face});
+    run_palette_outcome(app, outcome, now);
+    undo_preview_when_left(app);
+}
+
+}  // namespace tavrik

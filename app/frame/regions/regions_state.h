@@ -1,0 +1,72 @@
+#pragma once
+// What the window's regions and the autosave stage keep between frames.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/frame/regions/update_checks.h"
+#include "app/process/tabs/tab_groups.h"
+#include "ui/pages/settings_pages/settings_page.h"
+#include "ui/kit/theme/theme.h"
+#include "core/search/search_index.h"
+#include "shared/channel.h"
+#include "ui/shell/chrome/side_panel.h"
+#include "ui/shell/palette/palette_state.h"
+#include "ui/shell/palette/palette_scoring.h"
+#include "core/vault/index_queries.h"
+#include "editor/queries/note_queries.h"
+#include "ui/shell/sidebar/sidebar_state.h"
+
+namespace tavrik {
+
+struct App;
+
+// A note's last saved point as the autosave stage saw it, and how its saves have gone since.
+struct SavedMark {
+    std::uint64_t saved_version = 0;
+    std::size_t undo_depth = 0;  // undo steps at the saved point
+    std::optional<std::string> last_error;
+    double retry_at = 0.0;  // after a failure, no save before this frame time
+};
+
+struct RegionsState {
+    SidebarState sidebar;
+    // The sidebar's tag list, rebuilt when the application's tags change.
+    std::vector<TagCount> tags;
+    std::optional<std::vector<std::string>> tags_of;
+    WordCountCache words;
+    // The notices panel was the side panel shown when the status bar was last drawn.
+    bool notices_panel_was_shown = false;
+    std::map<TabId, SavedMark> saved_marks;
+    // The vault's notes as the palette lists them.
+    std::vector<PaletteNote> palette_notes;
+    std::optional<std::uint64_t> palette_notes_of;
+    // Full-text search: the corpus worker's answer, and whether a new corpus is wanted once
+    // text search opens again.
+    std::optional<Receiver<SearchScanResult>> corpus_rx;
+    bool corpus_stale = true;
+    bool corpus_asked = false;
+    // The panel picker, and whether it hangs under the side panel's switch button rather than
+    // the title bar.
+    std::optional<PanelPickerState> panel_picker;
+    bool picker_at_switch = false;
+    // A theme or icon pack shown while its picker row is highlighted: the look from before,
+    // to put back when the picker is left without a choice.
+    std::optional<Theme> saved_look;
+    std::optional<IconLook> held_icons;
+    std::optional<std::string> previewed_pack;
+    // The settings window's pages while it is open, and a close waiting for a field to let go
+    // of the keyboard (the frame number it was asked in).
+    std::unique_ptr<SettingsPages> settings_pages;
+    std::optional<int> settings_close_after;
+    // Looking for updates: when the next look is due and the look still reading.
+    UpdateChecks update_checks;
+};
+
+RegionsState& regions_state(App& app);
+
+}  // namespace tavrik

@@ -1,0 +1,28 @@
+#include "app/frame/regions/search_corpus.h"
+
+#include <utility>
+
+#include "app/process/repaint_waker.h"
+#include "fs/fs.h"
+
+namespace tavrik {
+
+ScanBasis search_entries_copy(const SearchIndex& index) {
+    ScanBasis basis;
+    for (const auto& [key, slot] : index.entries()) basis.times.emplace(key, slot.entry.time);
+    basis.stored = index.stored_filters();
+    return basis;
+}
+
+SearchScanResult build_search_corpus(Fs& fs, const std::vector<std::filesystem::path>& notes, ScanBasis starting) {
+    return scan_search_entries(fs, notes, std::move(starting));
+}
+
+void search_job(SearchJobStart start, Sender<SearchScanResult> sender, std::shared_ptr<RepaintWaker> waker) {
+    SearchScanResult corpus = build_search_corpus(*start.fs, start.notes, std::move(start.entries));
+    start.fs.reset();
+    (void)sender.send(std::move(corpus));
+    if (waker) waker->wake();
+}
+
+}  // namespace tavrik

@@ -1,0 +1,75 @@
+// The text-search corpus and its worker: what is read, what is left to the index, what is sent.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "app/frame/regions/search_corpus.h"
+#include "fs/mem_fs.h"
+
+namespace tavrik {
+namespace {
+
+struct Vault {
+    std::shared_ptr<MemFs> fs = std::make_shared<MemFs>("/v");
+    std::vector<std::filesystem::path> notes = {"/v/a.md", "/v/sub/b.md", "/elsewhere/c.md"};
+    Vault() {
+        EXPECT_TRUE(fs->write("a.md", "alpha"));
+        EXPECT_TRUE(fs->create_dir_all("sub"));
+        EXPECT_TRUE(fs->write("sub/b.md", "beta"));
+    }
+};
+
+std::vector<std::string> read_paths(const SearchScanResult& corpus) {
+    std::vector<std::string> out;
+    for (const auto& [path, entry] : corpus.entries) out.push_back(path);
+    return out;
+}
+
+TEST(SearchCorpus, ReadsTheVaultsNotesThenOnlyWhatChanged) {
+    Vault v;
+    SearchIndex index;
+    SearchScanResult first = build_search_corpus(*v.fs, v.notes, search_entries_copy(index));
+    // A note outside the vault is listed but never read.
+    EXPECT_EQ(read_paths(first), (std::vector<std::string>{"/v/a.md", "/v/sub/b.md"}));
+    EXPECT_EQ(first.paths.size(), 3u);
+    index.apply_scan(std::move(first));
+    ASSERT_TRUE(index.find("/v/a.md"));
+    EXPECT_EQ(index.find("/v/a.md")->text, "alpha");
+
+    ASSERT_TRUE(v.fs->write("sub/b.md", "beta, changed"));
+    SearchScanResult second = build_search_corpus(*v.fs, v.notes, search_entries_copy(index));
+    EXPECT_EQ(read_paths(second), (std::vector<std::string>{"/v/sub/b.md"}));
+    // Copying the entries leaves the index as it was.
+    EXPECT_EQ(index.entries().size(), 2u);
+    index.apply_scan(std::move(second));
+    EXPECT_EQ(index.find("/v/a.md")->text, "alpha");
+    EXPECT_EQ(index.find("/v/sub/b.md")->text, "beta, changed");
+
+    // A note no longer listed leaves the index.
+    index.apply_scan(build_search_corpus(*v.fs, {"/v/sub/b.md"}, search_entries_copy(index)));
+    EXPECT_FALSE(index.find("/v/a.md"));
+}
+
+TEST(SearchCorpus, TheWorkerSendsOnceAndLetsGoOfTheFileSystem) {
+    Vault v;
+    auto [sender, receiver] = make_channel<SearchScanResult>();
+    std::thread(search_job, SearchJobStart{v.fs, v.notes, ScanBasis{}}, std::move(sender), nullptr).join();
+    EXPECT_EQ(v.fs.use_count(), 1);
+    Received<SearchScanResult> got = receiver.try_recv();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got.value->entries.size(), 2u);
+    EXPECT_TRUE(receiver.try_recv().disconnected());
+}
+
+TEST(SearchCorpus, AWorkerWhoseReceiverIsGoneEndsQuietly) {
+    Vault v;
+    auto [sender, receiver] = make_channel<SearchScanResult>();
+    { Receiver<SearchScanResult> dropped = std::move(receiver); }
+    std::thread(search_job, SearchJobStart{v.fs, v.notes, ScanBasis{}}, std::move(sender), nullptr).join();
+    EXPECT_EQ(v.fs.use_count(), 1);
+}
+
+}  // namespace
+}  // namespace tavrik

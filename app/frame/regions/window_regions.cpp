@@ -1,0 +1,456 @@
+#include "app/frame/regions/window_regions.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/commands/runner/command_runner.h"
+#include "app/notes/documents/board_tab.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/rename_entry.h"
+#include "app/desktop/shell.h"
+#include "app/plugins/plugin_files.h"
+#include "app/process/status/status_sources.h"
+#include "app/area/editors/spell_follower.h"
+#include "app/process/logging/not_in_build.h"
+#include "app/notes/note_ops/favourites.h"
+#include "app/notes/note_ops/new_files.h"
+#include "app/notes/note_ops/new_note.h"
+#include "app/area/onboarding.h"
+#include "app/panels/empty_area.h"
+#include "app/panels/favourites_drop.h"
+#include "app/panels/notice_actions.h"
+#include "app/process/record/app.h"
+#include "app/vaults/tree/sidebar_menus.h"
+#include "app/vaults/tree/tree_actions.h"
+#include "app/process/timing_seam.h"
+#include "app/frame/regions/palette_stage.h"
+#include "app/frame/regions/regions_state.h"
+#include "app/frame/regions/side_panel_stage.h"
+#include "app/frame/regions/tab_menu.h"
+#include "app/frame/regions/workspace_calls.h"
+#include "core/vault/index_queries.h"
+#include "core/vault/note_path.h"
+#include "editor/code/code_highlighter.h"
+#include "editor/frame/editor_ui.h"
+#include "editor/layout/engine_formulas.h"
+#include "editor/queries/note_queries.h"
+#include "ui/shell/commands/command_table.h"
+#include "ui/shell/commands/key_chord.h"
+#include "ui/kit/gui/gui_context.h"
+#include "ui/shell/notices/notice_cards.h"
+#include "ui/kit/paint/layers.h"
+#include "ui/shell/sidebar/sidebar_panel.h"
+#include "ui/shell/status/status_bar.h"
+
+namespace tavrik {
+namespace {
+
+KitContext kit_of(const App& app) { return KitContext{app.theme, app.face}; }
+
+// Something other than the window's regions holds the keyboard.
+bool overlay_open(App& app) {
+    return app.context_menu || app.pending_dialog || app.replace_all || app.board_export || palette_open(app) ||
+           app.settings_window_open;
+}
+
+bool in_vault_folder(const App& app, const std::filesystem::path& path) {
+    return app.vault_path && vault::starts_with_components(path, *app.vault_path);
+}
+
+// ---- title bar ----
+
+void title_stage(App& app, const WindowRegions& r, WindowChrome& chrome, double now) {
+    SpanGuard span("show_titlebar");
+    TitleBarView view;
+    view.palette_chord = command_shortcut(app, "quick_open");
+    view.sidebar_chord = command_shortcut(app, "toggle_sidebar");
+    view.sidebar_visible = app.sidebar_shown;
+    view.palette_open = palette_open(app);
+    const std::optional<std::string> shown = shown_side_panel(app);
+    const std::vector<PanelKind> pinned = pinned_panel_kinds(app);
+    for (const PanelKind& panel : pinned) {
+        TitleItem item;
+        item.label = panel.label;
+        if (std::optional<std::string> chord = command_shortcut(app, panel.command)) item.label += " (" + *chord + ")";
+        item.icon = panel.icon;
+        item.on = shown == panel.id;
+        view.tools.push_back(std::move(item));
+    }
+    // The picker's button is marked while the panel shown has no button of its own.
+    view.panels = shown && std::none_of(pinned.begin(), pinned.end(), [&](const PanelKind& p) { return p.id == *shown; });
+    view.picker_open = regions_state(app).panel_picker && !regions_state(app).picker_at_switch;
+    run_title_actions(app, title_bar(kit_of(app), r.title, view, chrome), now);
+}
+
+// ---- sidebar ----
+
+const std::vector<TagCount>& sidebar_tags(App& app) {
+    RegionsState& state = regions_state(app);
+    if (state.tags_of != app.tags) {
+        state.tags = sorted_tags(app.index);
+        state.tags_of = app.tags;
+    }
+    return state.tags;
+}
+
+void sidebar_stage(App& app, const WindowRegions& r, double now) {
+    SpanGuard span("show_sidebar");
+    if (!r.sidebar) return;
+    SidebarState& sidebar = regions_state(app).sidebar;
+    sidebar.width = app.sidebar_width;
+    sidebar.visible = true;
+    SidebarContext ctx;
+    ctx.vault_root = app.vault_path;
+    ctx.fs = app.fs.get();
+    ctx.tree = &app.tree.nodes;
+    ctx.index = &app.index;
+    ctx.tags = sidebar_tags(app);
+    ctx.tag_count = ctx.tags.size();
+    if (app.current_note && *app.current_note < app.notes.size()) ctx.current_document = app.notes[*app.current_note].path.string();
+    ctx.recent_vaults = app.recent_vaults;
+    ctx.new_note_chord = command_shortcut(app, "new_note");
+    ctx.today_chord = command_shortcut(app, "open_today");
+    ctx.theme = &app.theme;
+    ctx.face = &app.face;
+    ctx.no_overlay_open = !overlay_open(app);
+    ctx.favourites_section = favourites_section_for_sidebar(app, sidebar.expanded_groups);
+    for (const std::filesystem::path& favourite : app.favourite_paths) ctx.favourites.insert(favourite.string());
+    std::vector<SidebarAction> actions;
+    sidebar_panel(*r.sidebar, sidebar, ctx, actions);
+    sidebar_tree_keys(sidebar, ctx, actions);
+    run_sidebar_actions(app, actions, now);
+}
+
+// ---- tab strips and editors ----
+
+TabView tab_view(const TabLabel& l, bool current) {
+    TabView v;
+    v.id = l.tab;
+    v.title = l.title;
+    v.detail = l.path;
+    v.icon = l.icon;
+    v.color = l.color;
+    v.modified = l.changed;
+    v.preview = l.transient;
+    v.current = current;
+    return v;
+}
+
+// The open tab list of a group: its rows are the group's tabs; a pick shows or closes one.
+void tab_list_stage(App& app, double now) {
+    if (!app.tab_list) return;
+    const EditorGroup* group = find_group(app.groups, app.tab_list->group);
+    if (!group) {
+        app.tab_list.reset();
+        return;
+    }
+    std::vector<TabView> rows;
+    for (TabId id : group->tabs) {
+        if (std::optional<TabLabel> label = tab_label(app, id)) rows.push_back(tab_view(*label, group->current == id));
+    }
+    const TabListOutcome outcome = show_tab_list(*app.tab_list, kit_of(app), rows, now);
+    if (const auto* pick = std::get_if<tab_list_outcome::Activate>(&outcome)) {
+        app.tab_list.reset();
+        place_tab(app, pick->tab_id, now);
+    } else if (const auto* gone = std::get_if<tab_list_outcome::CloseTab>(&outcome)) {
+        close_tab(app, gone->tab_id, now);
+    } else if (std::holds_alternative<tab_list_outcome::ClosePopup>(outcome)) {
+        app.tab_list.reset();
+    }
+}
+
+// ---- status bar and notices ----
+
+std::uint64_t selected_chars(const Document& doc) {
+    std::uint64_t n = 0;
+    for (const Selection& s : doc.selections()) {
+        const std::uint64_t a = s.anchor.value, h = s.head.value;
+        n += a > h ? a - h : h - a;
+    }
+    return n;
+}
+
+void status_stage(App& app, const WindowRegions& r, double now) {
+    SpanGuard span("show_status");
+    StatusBarInfo info;
+    if (std::optional<std::string_view> text = shown_status(app.status, now)) {
+        info.message = std::string(*text);
+        gui().request_repaint_after(kStatusShownFor - (now - app.status.set_at));
+    }
+    if (app.current_note && *app.current_note < app.notes.size()) {
+        OpenNote& note = app.notes[*app.current_note];
+        const Document& doc = note.editor.doc;
+        const auto [line, column] = caret_line_column(doc);
+        info.caret_line = line;
+        info.caret_column = column;
+        info.cursor_count = doc.selections().size();
+        info.selected = selected_chars(doc);
+        info.words = word_count(regions_state(app).words, doc);
+        info.edited = note.unsaved();
+        info.read_only = note.read_only;
+        info.color = note.color;
+        info.saving = app.writes_in_flight.count(note.path) > 0;
+        info.path = note.path.string();
+        if (note.owner_plugin) {
+            auto [plugin, inside] = plugin_files_dir(app, *note.owner_plugin, note.path);
+            info.path = plugin + "/" + inside;
+        } else if (app.vault_path) {
+            if (std::optional<std::filesystem::path> inside = vault::strip_root(note.path, *app.vault_path))
+                info.path = vault::lossy_utf8(inside->generic_string());
+        }
+        if (!app.status_items.providers.empty() || !app.status_items.plugin_items.empty()) {
+            const std::string text = doc.rope().to_string();
+            StatusContext context{info.path, text, static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(column),
+                                  static_cast<std::size_t>(info.words)};
+            info.items = status_items_for(app.status_items, context);
+        }
+    }
+    // Unseen notices count on the button; showing the panel marks them seen.
+    age_notices(app.notices, now);
+    if (regions_state(app).notices_panel_was_shown) {
+        for (NoticeRecord& n : app.notices.listed) n.seen = true;
+        regions_state(app).notices_panel_was_shown = false;
+    }
+    info.notice_count = unread_notices(app.notices);
+    if (info.notice_count > 0) {
+        NoticeKind worst = NoticeKind::Info;
+        for (const NoticeRecord& n : app.notices.listed) {
+            if (!n.seen && static_cast<int>(n.notice.kind) > static_cast<int>(worst)) worst = n.notice.kind;
+        }
+        info.notice_color = notice_kind_color(app.theme, worst);
+        info.notices_command = command_shortcut(app, "toggle_notices");
+    }
+    const KitContext kit = kit_of(app);
+    if (std::optional<std::string> command = note_status_badge(kit, r.status, info)) {
+        app.pending_commands.push_back(std::move(*command));
+        run_pending_commands(app, now);
+    }
+    if (std::optional<NoticeWhat> picked = show_notices(app.notices, kit, r.status.Max.x - 12.0f, r.status.Min.y - 8.0f)) {
+        run_notice_action(app, *picked, now);
+    }
+}
+
+// ---- edges ----
+
+void edges_stage(App& app, const WindowRegions& r, WindowChrome& chrome) {
+    if (r.sidebar) {
+        SidebarState& sidebar = regions_state(app).sidebar;
+        if (sidebar_resize_edge(*r.sidebar, sidebar, app.theme)) save_workspace_of(app);
+        app.sidebar_width = sidebar.width;
+    }
+    if (!chrome.maximized() && !chrome.fullscreen()) {
+        const ImVec2 size = gui().screen_size();
+        layer_painter(Layer::Foreground)
+            ->AddRect(ImVec2(0.5f, 0.5f), ImVec2(size.x - 0.5f, size.y - 0.5f), app.theme.border.to_imgui(), 0.0f, 0,
+                      1.0f);
+    }
+    window_resize_edges(chrome);
+}
+
+}  // namespace
+
+Color32 notice_kind_color(const Theme& theme, NoticeKind kind) {
+    switch (kind) {
+        case NoticeKind::Error: return theme.danger;
+        case NoticeKind::Warning: return theme.warning;
+        case NoticeKind::Success: return theme.success;
+        default: return theme.accent;
+    }
+}
+
+void run_window_command(App& app, std::string_view id, double now) {
+    // The window's zoom and full screen are not followed in this build: a fresh record each time.
+    CommandGui window;
+    run_command_by_id(app, window, id, now);
+}
+
+void run_pending_commands(App& app, double now) {
+    // A command may ask for more: those run on the next call.
+    const std::vector<std::string> queued = std::exchange(app.pending_commands, {});
+    for (const std::string& id : queued) run_window_command(app, id, now);
+}
+
+RegionsState& regions_state(App& app) {
+    if (!app.regions) app.regions = std::make_shared<RegionsState>();
+    return *app.regions;
+}
+
+std::optional<std::string> command_shortcut(const App& app, std::string_view command) {
+    auto bound = app.settings.bindings.find(command);
+    if (bound != app.settings.bindings.end()) {
+        if (!bound->second) return std::nullopt;
+        return commands::chord_text(*bound->second);
+    }
+    const commands::Command c = commands::command_by_id(command);
+    if (c == commands::no_command) return std::nullopt;
+    if (std::optional<commands::KeyChord> chord = commands::default_chord(c)) return commands::chord_text(*chord);
+    return std::nullopt;
+}
+
+void run_title_actions(App& app, const std::vector<TitleAction>& actions, double now) {
+    for (const TitleAction& action : actions) {
+        if (std::holds_alternative<title_action::ToggleSidebar>(action)) {
+            app.sidebar_shown = !app.sidebar_shown;
+            save_workspace_of(app);
+        } else if (std::holds_alternative<title_action::OpenPalette>(action)) {
+            open_palette(app);
+        } else if (const auto* picker = std::get_if<title_action::TogglePanelPicker>(&action)) {
+            toggle_panel_picker(app, picker->rect);
+        } else if (const auto* tool = std::get_if<title_action::RunTool>(&action)) {
+            const std::vector<PanelKind> pinned = pinned_panel_kinds(app);
+            if (tool->index < pinned.size()) toggle_plugin_panel(app, pinned[tool->index].id);
+        } else if (const auto* menu = std::get_if<title_action::ToolMenu>(&action)) {
+            const std::vector<PanelKind> pinned = pinned_panel_kinds(app);
+            if (menu->index < pinned.size()) open_panel_button_menu(app, pinned[menu->index].id, menu->x, menu->y, now);
+        }
+        // Plugin items: no plugin runs in this build.
+    }
+}
+
+namespace {
+SidebarInput sidebar_input(const App& app) {
+    SidebarInput input;
+    input.command_held = ImGui::GetCurrentContext() && ImGui::GetIO().KeyCtrl;
+    input.chord_of = [&app](std::string_view command) { return command_shortcut(app, command); };
+    return input;
+}
+}  // namespace
+
+void run_sidebar_actions(App& app, const std::vector<SidebarAction>& actions, double now) {
+    using namespace sidebar_action;
+    for (const SidebarAction& action : actions) {
+        if (const auto* open = std::get_if<Open>(&action)) {
+            const std::filesystem::path path(open->path);
+            // Ctrl held opens it in a tab of its own, as the new-tab flag does.
+            const bool keep = open->keep || sidebar_input(app).command_held;
+            if (in_vault_folder(app, path)) open_document(app, path, keep, OpenOptions{}, now);
+        } else if (const auto* file = std::get_if<OpenFile>(&action)) {
+            const std::filesystem::path path(file->path);
+            if (in_vault_folder(app, path)) open_vault_file(app, path, now);
+        } else if (const auto* made = std::get_if<NewNote>(&action)) {
+            if (!app.vault_path) continue;
+            std::filesystem::path folder = *app.vault_path;
+            if (made->folder && in_vault_folder(app, *made->folder)) folder = *made->folder;
+            (void)create_and_open(app, folder / "Untitled.md", "", true, now);
+        } else if (std::holds_alternative<HideSidebar>(action)) {
+            app.sidebar_shown = false;
+            save_workspace_of(app);
+        } else if (std::holds_alternative<SaveLayout>(action)) {
+            save_workspace_of(app);
+        } else if (const auto* other = std::get_if<SwitchVault>(&action)) {
+            switch_vault_to(app, std::filesystem::path(other->vault), now);
+        } else if (std::holds_alternative<ShowVaultInFolder>(action)) {
+            if (!app.vault_path) continue;
+            if (!app.shell) app.shell = system_shell();
+            if (Result<void> shown = app.shell->show_in_folder(*app.vault_path); !shown)
+                set_status(app, "Couldn't show the vault's folder: " + shown.error(), now);
+        } else if (const auto* reveal = std::get_if<Reveal>(&action)) {
+            regions_state(app).sidebar.reveal_target = reveal->path;
+        } else if (run_favourite_action(app, regions_state(app).sidebar.expanded_groups, action, now)) {
+        } else if (run_tree_action(app, action, now)) {
+        } else if (sidebar_menus(app, action, sidebar_input(app), now)) {
+        } else {
+            note_not_in_build("this sidebar action");
+            set_status(app, "That isn't in this build yet", now);
+        }
+    }
+}
+
+void run_tab_actions(App& app, GroupId group, const std::vector<TabId>& drawn, const std::vector<TabAction>& actions,
+                     double now) {
+    using namespace tab_action;
+    auto at = [&](std::size_t i) -> std::optional<TabId> {
+        if (i < drawn.size()) return drawn[i];
+        return std::nullopt;
+    };
+    for (const TabAction& action : actions) {
+        if (const auto* a = std::get_if<Activate>(&action)) {
+            if (std::optional<TabId> tab = at(a->index)) place_tab(app, *tab, now);
+        } else if (const auto* c = std::get_if<Close>(&action)) {
+            if (std::optional<TabId> tab = at(c->index)) close_tab(app, *tab, now);
+        } else if (const auto* s = std::get_if<Swap>(&action)) {
+            SpanGuard span("slot_in_group");
+            EditorGroup* g = find_group(app.groups, group);
+            std::optional<TabId> x = at(s->index), y = at(s->other);
+            if (!g || !x || !y) continue;
+            auto px = std::find(g->tabs.begin(), g->tabs.end(), *x);
+            auto py = std::find(g->tabs.begin(), g->tabs.end(), *y);
+            if (px != g->tabs.end() && py != g->tabs.end()) std::iter_swap(px, py);
+        } else if (const auto* rcv = std::get_if<Receive>(&action)) {
+            SpanGuard span("slot_in_group");
+            if (!tab_exists(app, rcv->tab_id) || !find_group(app.groups, group)) continue;
+            std::optional<std::size_t> position;
+            if (std::optional<TabId> before = at(rcv->slot)) {
+                const EditorGroup* g = find_group(app.groups, group);
+                auto it = std::find(g->tabs.begin(), g->tabs.end(), *before);
+                if (it != g->tabs.end()) position = static_cast<std::size_t>(it - g->tabs.begin());
+            }
+            move_tab_to_group(app.groups, rcv->tab_id, group, position);
+            place_tab(app, rcv->tab_id, now);
+        } else if (const auto* k = std::get_if<Keep>(&action)) {
+            std::optional<TabId> tab = at(k->index);
+            if (!tab) continue;
+            if (std::optional<std::size_t> note = note_index_of_tab(app, *tab)) app.notes[*note].preview = false;
+        } else if (std::holds_alternative<NewNoteHere>(action)) {
+            if (!find_group(app.groups, group)) continue;
+            app.groups.focused = group;
+            new_note_in(app, std::nullopt, now);
+        } else if (const auto* m = std::get_if<Menu>(&action)) {
+            if (std::optional<TabId> tab = at(m->index)) open_tab_menu(app, *tab, m->x, m->y, now);
+        } else if (const auto* t = std::get_if<ToggleList>(&action)) {
+            app.tab_list = toggle_tab_list(app.tab_list, group, ImVec2(t->x, t->y), now);
+        } else if (const auto* an = std::get_if<AnchorList>(&action)) {
+            if (app.tab_list && app.tab_list->group == group) app.tab_list->anchor = ImVec2(an->x, an->y);
+        }
+    }
+}
+
+void run_tab_strips(App& app, const std::vector<GroupFrame>& frames, double now) {
+    for (const GroupFrame& f : frames) {
+        const EditorGroup* group = find_group(app.groups, f.group);
+        if (!group) continue;
+        std::vector<TabId> drawn;
+        std::vector<TabView> views;
+        std::optional<std::size_t> current;
+        for (TabId id : group->tabs) {
+            std::optional<TabLabel> label = tab_label(app, id);
+            if (!label) continue;
+            if (group->current == id) current = drawn.size();
+            drawn.push_back(id);
+            views.push_back(tab_view(*label, group->current == id));
+        }
+        std::vector<TabAction> actions =
+            tab_strip(kit_of(app), f.strip, views, current, TabGroupView{f.group, f.focused, f.list_open});
+        run_tab_actions(app, f.group, drawn, actions, now);
+    }
+    refresh_current_note(app);
+}
+
+void draw_window_regions(App& app, GuiContext& gui, WindowFrame& frame, double now, const EditorStages& editors) {
+    (void)frame;
+    FakeWindowChrome headless;
+    WindowChrome& chrome = app.window_chrome ? *app.window_chrome : static_cast<WindowChrome&>(headless);
+    const ImVec2 screen = gui.screen_size();
+    const WindowRegions r = window_regions(screen, app.sidebar_shown ? app.sidebar_width : 0.0f,
+                                           shown_side_panel(app) ? app.side_panel_width : 0.0f);
+    layer_painter(Layer::Background)
+        ->AddRectFilled(ImVec2(0, 0), screen, app.theme.bg.scaled(app.surface_alpha[0]).to_imgui());
+
+    title_stage(app, r, chrome, now);
+    sidebar_stage(app, r, now);
+    const bool bars = app.settings.formatting_bar != FormattingBar::Never;
+    const auto [rects, dividers] = group_rects(app.groups, r.editor_area);
+    (void)dividers;
+    std::vector<GroupFrame> frames = tab_group_frames(rects, r.editor_area, rects.size() == 1, app, bars, r.tab_row);
+    run_tab_strips(app, frames, now);
+    // The tabs may have changed: lay the groups out again for the bars and the editors.
+    const auto [after, after_dividers] = group_rects(app.groups, r.editor_area);
+    frames = tab_group_frames(after, r.editor_area, after.size() == 1, app, bars, r.tab_row);
+    if (editors) editors(r, frames, after_dividers);
+    run_side_panel_stage(app, r.side_panel, now);
+    tab_list_stage(app, now);
+    status_stage(app, r, now);
+    edges_stage(app, r, chrome);
+}
+
+}  // namespace tavrik

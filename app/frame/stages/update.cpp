@@ -1,0 +1,259 @@
+#include "app/frame/stages/update.h"
+
+#include <cstdio>
+
+#include "app/frame/followers/screen_reader_follower.h"
+#include "app/process/record/app.h"
+#include "app/area/editors/spell_follower.h"
+#include "app/process/command_line/parse_cli.h"
+#include "app/process/record/dev_mode.h"
+#include "app/frame/check_disk.h"
+#include "app/vaults/watch/vault_watch.h"
+#include "app/notes/documents/board_saves.h"
+#include "app/notes/documents/reload_changed.h"
+#include "app/process/logging/log.h"
+#include "app/commands/looks/window_look.h"
+#include "app/process/logging/not_in_build.h"
+#include "app/frame/stages/autosave_stage.h"
+#include "app/frame/stages/end_of_frame.h"
+#include "app/frame/stages/formatting_stage.h"
+#include "app/notes/documents/note_writes.h"
+#include "app/notes/documents/save_all.h"
+#include "app/area/onboarding.h"
+#include "app/plugins/plugins_not_built.h"
+#include "app/process/record/app_settings.h"
+#include "app/frame/overlays/show_overlays.h"
+#include "app/panels/apply_fonts.h"
+#include "app/panels/window_files.h"
+#include "app/notes/quit.h"
+#include "app/frame/stages/shell_queries.h"
+#include "app/process/count_text.h"
+#include "app/process/timing_seam.h"
+#include "app/frame/regions/palette_stage.h"
+#include "app/frame/regions/regions_state.h"
+#include "app/frame/regions/settings_stage.h"
+#include "app/frame/regions/side_panel_stage.h"
+#include "app/frame/regions/window_regions.h"
+#include "app/process/vault/switch_vault.h"
+#include "app/area/interim_view.h"
+#include "core/vault/vault_tree.h"
+#include "ui/kit/paint/layers.h"
+
+#include <imgui.h>
+
+namespace tavrik {
+namespace {
+
+bool is_plain_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::file_status st = std::filesystem::symlink_status(path, ec);
+    return !ec && std::filesystem::is_regular_file(st);
+}
+
+bool any_pointer_press(const InputEvents& events) {
+    for (const InputEvent& e : events) {
+        if (e.kind == InputEvent::Kind::PointerButton && e.pressed) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void take_handovers(App& app, WindowFrame& frame, double now) {
+    if (!app.handover_rx) return;
+    for (;;) {
+        Received<InstanceRequest> got = app.handover_rx->try_recv();
+        if (!got.has_value()) break;
+        if (std::optional<std::filesystem::path> path = second_start_vault(*got.value)) {
+            if (is_vault_target(*path)) {
+                if (!app.vault_path || !vault::same_components(*app.vault_path, *path)) switch_vault(app, *path, now);
+            } else if (is_plain_file(*path)) {
+                app.pending_opens.push_back(*path);
+            }
+        }
+        log_at(LogLevel::Info, "tavrik_app::app", "Another start handed over to this one");
+        note_not_in_build("plugins");
+        frame.request(WindowRequest::Kind::Restore);
+        frame.request(WindowRequest::Kind::Focus);
+        frame.request(WindowRequest::Kind::Attention);
+    }
+}
+
+void open_pending(App& app, WindowFrame& frame, double now) {
+    if (app.pending_opens.empty()) return;
+    std::vector<std::filesystem::path> paths = std::move(app.pending_opens);
+    app.pending_opens.clear();
+    for (const std::filesystem::path& asked : paths) {
+        std::filesystem::path path = canonical_or_same(asked);
+        log_at(LogLevel::Info, "tavrik_app::app", "Asked to open " + path.string());
+        if (is_vault_target(path)) {
+            if (!app.vault_path || !vault::same_components(*app.vault_path, path)) switch_vault(app, path, now);
+        } else if (app.vault_path && vault::starts_with_components(path, *app.vault_path)) {
+            show_note(app, path);
+        } else {
+            note_not_in_build("opening files outside the vault");
+            set_status(app, "Files outside the vault don't open in this build", now);
+        }
+        frame.request(WindowRequest::Kind::Focus);
+    }
+}
+
+void handle_close_request(App& app, WindowFrame& frame) {
+    if (!frame.facts.close_requested || app.closing_confirmed) return;
+    TimingClock::time_point start = TimingClock::now();
+    std::vector<SaveFailure> failures = save_all(app);
+    double ms = ms_since(start);
+    if (ms > kSlowSaveBeforeQuitMs) {
+        log_at(LogLevel::Warn, "tavrik_app::app", "Saving everything to quit took " + whole_number_text(ms) + " ms");
+    }
+    if (!failures.empty()) {
+        frame.request(WindowRequest::Kind::CancelClose);
+        for (const SaveFailure& f : failures) {
+            log_at(LogLevel::Error, "tavrik_app::app", "Couldn't save " + f.path.string() + ": " + f.error);
+        }
+        refuse_quit(app, failures);
+    }
+}
+
+void check_placement(App& app, WindowFrame& frame) {
+    if (app.placement_checks >= kPlacementSettled) return;
+    std::optional<bool> on = frame.facts.on_monitor;
+    if (on && *on) {
+        app.placement_checks = kPlacementSettled;
+        return;
+    }
+    if (on && frame.facts.outer_position && app.placement_checks >= 3) {
+        log_at(LogLevel::Info, "tavrik_app::app", "The window was on no screen; brought back onto one");
+        frame.set_outer_position(ImVec2(kPlacementFallback, kPlacementFallback));
+        app.placement_checks = kPlacementSettled;
+        return;
+    }
+    app.placement_checks += 1;
+}
+
+void keep_window_size(App& app, const WindowFacts& facts, double now) {
+    const ImVec2 size = facts.inner_size;
+    if (app.dev_mode_applied) {
+        bool moved = !app.window_size_logged || std::abs(app.window_size_logged->width - size.x) > 0.5f ||
+                     std::abs(app.window_size_logged->height - size.y) > 0.5f;
+        if (moved) {
+            std::string since = app.window_size_logged ? whole_number_text((now - app.window_size_logged->at) * 1000.0) + " ms"
+                                                       : std::string("the first");
+            log_at(LogLevel::Info, "tavrik_app::app",
+                   "The window is " + whole_number_text(size.x) + " by " + whole_number_text(size.y) + ", " + since + " after the size before");
+            app.window_size_logged = LoggedSize{size.x, size.y, now};
+        }
+    }
+    if (size.x <= 0 || size.y <= 0) return;
+    if (!app.window_state) app.window_state = WindowPlacement{size.x, size.y, 0, 0, facts.maximised};
+    app.window_state->maximised = facts.maximised;
+    if (!facts.maximised) {
+        app.window_state->width = size.x;
+        app.window_state->height = size.y;
+        ImVec2 at = facts.outer_position.value_or(ImVec2(0, 0));
+        app.window_state->x = at.x;
+        app.window_state->y = at.y;
+    }
+}
+
+void update(App& app, GuiContext& gui, WindowFrame& frame) {
+    // 1. Frame start.
+    const FrameStart started = begin_frame();
+    const double now = gui.time();
+    app.frame_number += 1;
+    if (!app.queued_input.empty()) gui.request_repaint();
+    // 2-3. Second starts and the paths they asked to open.
+    take_handovers(app, frame, now);
+    open_pending(app, frame, now);
+    // 4-9. Followers.
+    follow_dev_mode(app);
+    // No accessibility bridge on this window layer: no client ever asks for the tree.
+    if (std::optional<bool> output = follow_screen_reader(app, false)) gui.set_accessibility(*output);
+    if (follow_spelling(app)) gui.request_repaint();
+    // 10. Update checks.
+    {
+        SpanGuard span("updates");
+        schedule_update_checks(regions_state(app).update_checks, gui, app.settings, app.preview_mode, update_feed(),
+                               app.waker, now);
+    }
+    // 11-12. Grants and the plugin pump.
+    {
+        SpanGuard span("pump_scripts");
+        pump_scripts(app, now);
+    }
+    if (app.recorder) record_frame(*app.recorder, gui, frame);
+    // 14. Worker results and files changed on disk.
+    {
+        SpanGuard span("check_disk");
+        check_disk(app, gui, now);
+    }
+    // 16. Picture, diagram and highlight workers; files dropped or pasted on the window.
+    {
+        SpanGuard span("workers");
+        take_dropped_files(app, gui, now);
+    }
+    // 18. Keys for plugins.
+    {
+        SpanGuard span("hear_keys");
+        if (any_pointer_press(gui.events())) app.last_press_frame = app.frame_number;
+    }
+    // 21. Close request.
+    handle_close_request(app, frame);
+    // 22-23. Placement and size.
+    check_placement(app, frame);
+    keep_window_size(app, frame.facts, now);
+    // 24. Focus.
+    if (frame.facts.focused != app.focused) {
+        if (frame.facts.focused) {
+            {
+                SpanGuard span("focus: rescan");
+                reload_changed_documents(app, true, now);
+                spawn_vault_scan(app);
+            }
+            {
+                SpanGuard span("focus: look");
+                focus_look(app, ImGui::GetStyle(), now);
+            }
+        } else {
+            (void)save_all(app, now);
+        }
+        app.focused = frame.facts.focused;
+    }
+    // 25-26. Folder watcher and look.
+    {
+        SpanGuard span("watch_the_folder");
+        watch_the_folder(app, now);
+    }
+    {
+        SpanGuard span("keep_look_current");
+        keep_look_current(app, ImGui::GetStyle(), now);
+        // The font settings: built at the first frame, then again only when they change.
+        if (apply_fonts(app, gui)) gui.request_repaint();
+    }
+    // 27. See-through and the background picture.
+    const ImVec2 screen = gui.screen_size();
+    if (std::optional<double> next =
+            keep_backdrop(app, ImGui::GetStyle(), no_backdrop_pictures(), layer_painter(Layer::Background), screen, now))
+        gui.request_repaint_after(*next);
+    // 28-35. Title bar, sidebar, tab strips, tools, editors, side panel, status, edges.
+    draw_window_regions(app, gui, frame, now,
+                        [&](const WindowRegions& regions, const std::vector<GroupFrame>& groups,
+                            const std::vector<Divider>& dividers) { editor_stages(app, regions, groups, dividers, now); });
+    // 36-39. Search corpus, palette, settings, overlays.
+    refresh_corpus_stage(app, now);
+    run_palette_stage(app, now);
+    run_panel_picker(app);
+    run_settings_stage(app, gui, now);
+    show_overlays(app, KitContext{app.theme, app.face}, &frame, now);
+    show_welcome_overlay(app, gui, now);
+    // 40. Autosave.
+    {
+        SpanGuard span("autosave");
+        tick_settings_save(app);
+        if (std::optional<double> wait = run_autosave_stage(app, now)) gui.request_repaint_after(*wait);
+    }
+    // 41. End of frame.
+    end_frame_stage(app, started, frame.facts.previous_frame_cpu, now);
+}
+
+}  // namespace tavrik

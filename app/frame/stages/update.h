@@ -1,0 +1,26 @@
+#pragma once
+// The per-frame update: a fixed sequence of stages, most under a named timing span. Worker
+// results and window events are taken in before anything is drawn; autosave runs last but one.
+
+#include <cstdint>
+
+#include "ui/kit/gui/gui_context.h"
+#include "ui/kit/window/window_app.h"
+
+namespace tavrik {
+
+struct App;
+
+void update(App& app, GuiContext& gui, WindowFrame& frame);
+
+// Stage pieces other parts call.
+void take_handovers(App& app, WindowFrame& frame, double now);
+void open_pending(App& app, WindowFrame& frame, double now);
+void handle_close_request(App& app, WindowFrame& frame);
+void check_placement(App& app, WindowFrame& frame);
+void keep_window_size(App& app, const WindowFacts& facts, double now);
+
+inline constexpr double kSlowSaveBeforeQuitMs = 250.0;
+inline constexpr float kPlacementFallback = 80.0f;
+
+}  // namespace tavrik

@@ -1,0 +1,203 @@
+// The frame's check_disk stage: link titles coming back from the fetcher, an encrypted vault
+// written by something else, and unlock results brought back to the user.
+#include "app/frame/check_disk.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/tests/temp_vault.h"
+#include "app/process/record/app.h"
+#include "app/vaults/opening/vault_workers.h"
+#include "app/tests/app_test_util.h"
+#include "app/tests/cheap_kdf.h"
+#include "app/process/vault/tests/shown_notices.h"
+#include "core/vault/state_writer.h"
+#include "fs/sealed_fs.h"
+#include "fs/sealed_vault.h"
+#include "ui/kit/gui/gui_context.h"
+
+namespace tavrik {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing_app::kCheapKdf;
+
+// A vault with one open note and a fetcher that records requests instead of fetching; the
+// test answers on the title channel as the fetcher's job would.
+struct TitleVault : testing_app::TempVault {
+    std::vector<LinkTitleRequest> fetched;
+    Sender<LinkTitleAnswer> answers;
+
+    TitleVault() : TempVault("tavrik-titles") {
+        auto [tx, rx] = make_channel<LinkTitleAnswer>();
+        answers = std::move(tx);
+        app.link_titles.title_rx = std::move(rx);
+        app.link_titles.fetch = [this](LinkTitleRequest r) { fetched.push_back(std::move(r)); };
+    }
+    OpenNote& open(const std::string& text) {
+        note("a.md", text);
+        open_document(app, root / "a.md", true, {}, 1.0);
+        return app.notes.back();
+    }
+    static std::string text(const OpenNote& n) { return n.editor.doc.rope().to_string(); }
+};
+
+TEST(CheckDisk, LinkTitlesReplaceTheAddressWhereItStillStands) {
+    const std::string url = "https://example.com/a";
+    struct Case {
+        const char* name;
+        std::string note;
+        std::size_t position;  // characters
+        std::optional<std::string> title;
+        std::optional<std::string> error;
+        std::string expected_note;
+        std::optional<std::string> status;
+    };
+    const Case cases[] = {
+        {"title", "see " + url + " now", 4, "A page", std::nullopt, "see [A page](" + url + ") now", std::nullopt},
+        {"after non-ASCII", "\xc3\xa9t\xc3\xa9 " + url, 4, "P", std::nullopt, "\xc3\xa9t\xc3\xa9 [P](" + url + ")",
+         std::nullopt},
+        {"address edited since", "see https://example.com/b now", 4, "A page", std::nullopt,
+         "see https://example.com/b now", std::nullopt},
+        {"address moved", "xx see " + url, 4, "A page", std::nullopt, "xx see " + url, std::nullopt},
+        {"position past the end", "short", 40, "A page", std::nullopt, "short", std::nullopt},
+        {"no title", url, 0, std::nullopt, std::nullopt, url, url + " has no title to name it by"},
+        {"failed", url, 0, std::nullopt, "timed out", url, "Couldn't get the page's title: timed out"},
+    };
+    for (const Case& c : cases) {
+        TitleVault v;
+        OpenNote& n = v.open(c.note);
+        v.answers.send(LinkTitleAnswer{LinkTitleRequest{url, n.tab_id, CharIdx(c.position), false}, c.title, c.error});
+        take_link_titles(v.app, 2.0);
+        EXPECT_EQ(TitleVault::text(n), c.expected_note) << c.name;
+        if (c.status) {
+            EXPECT_EQ(v.app.status.text, c.status) << c.name;
+        }
+        if (c.expected_note != c.note) {
+            ASSERT_TRUE(n.editor.doc.undo()) << c.name;
+            EXPECT_EQ(TitleVault::text(n), c.note) << c.name << ": one undo takes the title out";
+        }
+    }
+}
+
+TEST(CheckDisk, ATitleForAClosedTabChangesNothing) {
+    TitleVault v;
+    OpenNote& n = v.open("https://example.com");
+    const TabId gone = n.tab_id + 100;
+    v.answers.send(LinkTitleAnswer{LinkTitleRequest{"https://example.com", gone, CharIdx(0), false}, "T", {}});
+    take_link_titles(v.app, 2.0);
+    EXPECT_EQ(TitleVault::text(v.app.notes.back()), "https://example.com");
+    EXPECT_FALSE(v.app.status.text);
+}
+
+TEST(CheckDisk, WaitingRequestsGoToTheFetcherWhenDue) {
+    TitleVault v;
+    v.app.link_titles.title_requests.push_back({LinkTitleRequest{"https://a.example", 1, CharIdx(0), true}, 10.0});
+    v.app.link_titles.title_requests.push_back({LinkTitleRequest{"https://b.example", 1, CharIdx(0), true}, 12.0});
+    take_link_titles(v.app, 9.9);
+    EXPECT_TRUE(v.fetched.empty());
+    take_link_titles(v.app, 10.0);
+    ASSERT_EQ(v.fetched.size(), 1u);
+    EXPECT_EQ(v.fetched[0].url, "https://a.example");
+    ASSERT_EQ(v.app.link_titles.title_requests.size(), 1u);
+    take_link_titles(v.app, 20.0);
+    EXPECT_EQ(v.fetched.size(), 2u);
+    EXPECT_TRUE(v.app.link_titles.title_requests.empty());
+}
+
+struct SealedCase : ::testing::Test {
+    testing_app::TempHomes homes;
+    App app;
+    stdfs::path file = homes.root / "Secret.tvault";
+
+    void SetUp() override {
+        app.persists = false;
+        app.device_id = "desk";
+    }
+    void TearDown() override { wait_for_state_writes(); }
+
+    std::vector<Notice> moved_on_notices() {
+        std::vector<Notice> out;
+        for (Notice& n : testing_app::shown_notices(app))
+            if (n.heading == "This vault has moved on") out.push_back(n);
+        return out;
+    }
+    // Another copy of the program writes a note into the same vault file and seals it.
+    void written_elsewhere(const std::string& name) {
+        UnlockResult other = unlock_sealed_vault(file, "pw");
+        ASSERT_TRUE(other.vault) << unlock_failure_text(other);
+        SealedFs fs(other.vault);
+        ASSERT_TRUE(fs.write(name, "from elsewhere"));
+        ASSERT_TRUE(seal_vault(*other.vault));
+    }
+};
+
+TEST_F(SealedCase, AVaultWrittenElsewhereIsNotedOnceEveryTwoSecondsAtMost) {
+    auto vault = create_vault_file(file, "pw", kCheapKdf);
+    ASSERT_TRUE(vault);
+    app.vault_path = file;
+    app.fs = std::make_shared<SealedFs>(*vault);
+
+    note_vault_moved_on(app, 10.0);
+    EXPECT_TRUE(moved_on_notices().empty()) << "nothing else wrote it";
+    written_elsewhere("a.md");
+    note_vault_moved_on(app, 11.0);
+    EXPECT_TRUE(moved_on_notices().empty()) << "looked at 1 s ago";
+    note_vault_moved_on(app, 12.0);
+    ASSERT_EQ(moved_on_notices().size(), 1u);
+    EXPECT_TRUE(app.vault_state.moved_on_noted);
+    written_elsewhere("b.md");
+    note_vault_moved_on(app, 20.0);
+    EXPECT_EQ(moved_on_notices().size(), 1u) << "told once per vault";
+}
+
+TEST_F(SealedCase, AFolderVaultIsNeverLookedAt) {
+    app.vault_path = homes.root;
+    app.fs = std::make_shared<DiskFs>(homes.root);
+    note_vault_moved_on(app, 10.0);
+    EXPECT_FALSE(app.vault_state.last_seal_check);
+}
+
+TEST_F(SealedCase, AWrongPassphraseIsSaidAndTheEmptyDialogComesBack) {
+    ASSERT_TRUE(create_vault_file(file, "pw", kCheapKdf));
+    app.vault_state.keep_choice = true;
+    unlock_vault(app, file, SecretText("nope"));
+    GuiContext gui;
+    for (int i = 0; i < 2000 && app.vault_state.vault_open_rx; ++i) {
+        check_disk(app, gui, 1.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(app.vault_state.vault_open_rx) << "no result within 20 s";
+    const std::vector<Notice> notices = testing_app::shown_notices(app);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].heading, "That vault couldn't be opened");
+    EXPECT_EQ(notices[0].text, "the passphrase is wrong");
+    ASSERT_TRUE(app.pending_dialog);
+    const auto* unlock = std::get_if<dialog_kind::Unlock>(&*app.pending_dialog);
+    ASSERT_TRUE(unlock);
+    EXPECT_EQ(unlock->vault, file);
+    EXPECT_TRUE(unlock->passphrase.empty());
+    EXPECT_TRUE(unlock->keep);
+}
+
+TEST_F(SealedCase, AnUnreadableVaultFileIsSaidAndAskedAgain) {
+    testing_app::write_file(file, "not a vault");
+    unlock_vault(app, file, SecretText("pw"));
+    for (int i = 0; i < 2000 && app.vault_state.vault_open_rx; ++i) {
+        take_vault_worker_results(app, 1.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::vector<Notice> notices = testing_app::shown_notices(app);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].text.find("Secret.tvault couldn't be read"), std::string::npos) << notices[0].text;
+    ASSERT_TRUE(app.pending_dialog);
+    const auto* unlock = std::get_if<dialog_kind::Unlock>(&*app.pending_dialog);
+    ASSERT_TRUE(unlock);
+    EXPECT_FALSE(unlock->wrong);
+}
+
+}  // namespace
+}  // namespace tavrik

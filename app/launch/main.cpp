@@ -1,0 +1,16 @@
+#include <variant>
+
+#include "app/process/counting_allocator.h"
+#include "app/process/command_line/parse_cli.h"
+#include "app/process/logging/log_outputs.h"
+#include "app/launch/run.h"
+
+// The program's entry: read the command line, then run the window.
+int main(int argc, char** argv) {
+    tavrik::install_counting_allocator();
+    // Libraries that log through spdlog never print into a subcommand's output.
+    tavrik::install_log_forwarding();
+    auto parsed = tavrik::parse_cli(argc, argv);
+    if (auto* exit = std::get_if<tavrik::CliExit>(&parsed)) return exit->code;
+    return tavrik::run(std::move(std::get<tavrik::RunOptions>(parsed)));
+}

@@ -1,0 +1,50 @@
+#include "app/launch/preview/demo_syntax.h"
+
+#include "core/dates/dates.h"
+
+namespace tavrik {
+namespace {
+
+constexpr std::string_view kToday = "{{today}}";
+
+}  // namespace
+
+SyntaxStyle TodaySyntax::style() const {
+    SyntaxStyle style;
+    style.color = "accent";
+    style.underline = true;
+    return style;
+}
+
+void TodaySyntax::find_spans(std::string_view text, std::vector<SyntaxSpan>& spans) const {
+    for (std::size_t at = text.find(kToday); at != std::string_view::npos; at = text.find(kToday, at + kToday.size())) {
+        spans.push_back(SyntaxSpan{at, at + kToday.size(), at + 2, at + 7});
+    }
+}
+
+std::string today_text(std::int64_t unix_seconds) { return format_unix_time(unix_seconds, "%Y-%m-%d"); }
+
+SyntaxSpec mention_syntax_spec() {
+    SyntaxSpec spec;
+    spec.name = "demo/mention";
+    spec.open = "@[";
+    spec.close = "]";
+    spec.color = "accent";
+    spec.background = "accent_soft";
+    spec.bold = true;
+    return spec;
+}
+
+LanguageSpec ledger_language() {
+    LanguageSpec spec;
+    spec.names = {"ledger"};
+    spec.keywords = {"account", "commodity"};
+    spec.types = {"USD", "EUR"};
+    spec.line_comments = {";"};
+    spec.strings = {"\""};
+    spec.block_comment = std::make_pair(std::string("/*"), std::string("*/"));
+    spec.calls = true;
+    return spec;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,250 @@
+#include "app/launch/preview/fill_demo.h"
+
+#include "app/commands/runner/note_actions.h"
+#include "app/commands/runner/note_commands.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/release_notes.h"
+#include "app/process/logging/not_in_build.h"
+#include "app/notes/note_ops/template_jobs.h"
+#include "app/launch/preview/chart_icon.h"
+#include "app/launch/preview/demo_panels.h"
+#include "app/launch/preview/sample_dashboard.h"
+#include "app/launch/preview/sample_plugins.h"
+#include "app/process/record/app.h"
+#include "app/frame/regions/settings_stage.h"
+#include "app/commands/item_lists/plugin_places.h"
+#include "core/history/history_store.h"
+#include "core/markdown/unicode_text.h"
+#include "shared/utf8.h"
+#include "ui/shell/notices/notice.h"
+
+namespace tavrik {
+namespace {
+
+void open_in_tab(App& app, const std::filesystem::path& path, double now) { open_document(app, path, true, {}, now); }
+
+void open_every(App& app, const WrittenFiles& written, double now) {
+    for (const std::filesystem::path& path : written) open_in_tab(app, path, now);
+}
+
+void open_last(App& app, const WrittenFiles& written, double now) {
+    if (!written.empty()) open_in_tab(app, written.back(), now);
+}
+
+void post_sample_notices(App& app) {
+    const NoticeSender& sender = app.notices.sender;
+    post_notice(sender, Notice::info("Pulling the latest changes from the server.").with_heading("Syncing"));
+    post_notice(sender, Notice::success("Published 3 notes.").with_action("Open settings", "settings"));
+    post_notice(sender, Notice::warning("Couldn't reach the sync server; trying again in a minute."));
+    post_notice(sender, Notice::error("Couldn't save \u201cUntitled.md\u201d: permission denied.").with_heading("Not saved"));
+}
+
+// The caret just after "Kindred" in its table cell, and the editor focused either way.
+void place_table_caret(App& app) {
+    if (app.current_note && *app.current_note < app.notes.size()) {
+        Document& doc = app.notes[*app.current_note].editor.doc;
+        const std::string text = doc.rope().to_string();
+        const std::size_t at = text.find("Kindred |");
+        if (at != std::string::npos) {
+            doc.set_selection(Selection::caret(CharIdx(utf8_char_count(std::string_view(text).substr(0, at)) + 7)));
+        }
+    }
+    app.focus_editor_request = true;
+}
+
+void open_history_compare(App& app, const PreviewScene& scene, const WrittenFiles& written) {
+    if (!scene.compare || written.empty() || !app.vault_path || !app.fs) return;
+    HistoryStore store = HistoryStore::open(app.fs, app.device_id.empty() ? "preview" : app.device_id);
+    const std::filesystem::path& note = written.back();
+    std::string vault_path = note.lexically_relative(*app.vault_path).generic_string();
+    if (vault_path.empty() || vault_path.starts_with("..")) vault_path = note.generic_string();
+    const std::vector<VersionEntry> versions = store.list_versions(vault_path);
+    const std::optional<std::size_t> index = history_compare_index(versions.size(), scene.now);
+    if (!index) return;
+    VersionCompare compare;
+    compare.note = note;
+    compare.time = versions[*index].time;
+    compare.object = versions[*index].object;
+    compare.mode = scene.now ? CompareMode::AgainstNow : CompareMode::AgainstBefore;
+    app.version_compare = std::move(compare);
+}
+
+// The other open note goes beside the drawing, so the drawing and the note that embeds it stand
+// side by side; nothing happens unless both share the drawing's group.
+void split_with_other_note(App& app, TabId drawing, double now) {
+    const std::optional<GroupId> group = group_of_tab(app.groups, drawing);
+    if (!group) return;
+    for (const OpenNote& note : app.notes) {
+        if (group_of_tab(app.groups, note.tab_id) != group) continue;
+        split_with_tab(app, note.tab_id, false, now);
+        return;
+    }
+}
+
+// The connect dialog holding a sample server's answers: at the signing-in step, or with the
+// flag at the vault-picking step with three shared vaults.
+void show_sample_connect(App& app, bool vaults) {
+    dialog_kind::Connect connect;
+    ConnectForm& form = *connect.form;
+    form.address = "https://notes.lakeside.example";
+    form.server = form.address;
+    form.info = ServerInfo{"Lakeside Studio", ""};
+    form.name = "mira@lakeside.example";
+    form.step = ConnectStep::Who;
+    if (vaults) {
+        form.step = ConnectStep::Vaults;
+        form.vaults = {sample_vault_entry("eng", "Engineering", VaultRole::Editor, 1204, "Specs and runbooks"),
+                       sample_vault_entry("hb", "Handbook", VaultRole::Admin, 86, "How we work"),
+                       sample_vault_entry("hr", "People", VaultRole::Reader, 88, std::nullopt)};
+    }
+    app.pending_dialog = std::move(connect);
+}
+
+// Offers the demo's panels beside the plugins' and registers each one's toggle command.
+void register_demo_panels(App& app, std::vector<std::string_view> ids) {
+    for (const PanelKind& kind : demo_panel_kinds(ids)) {
+        ExtraCommand toggle;
+        toggle.id = kind.command;
+        toggle.group = "Toggle";
+        toggle.title = kind.label;
+        toggle.plugin = "demo";
+        app.registry.commands.push_back(std::move(toggle));
+    }
+    app.dialog_hosts.plugins = demo_panel_host(app.dialog_hosts.plugins, std::move(ids));
+}
+
+// The sample dashboard as a view of its own, with its open command, opened in a tab.
+void open_sample_dashboard(App& app, double now) {
+    register_chart_icon();
+    register_view_kind(app.view_kinds, kSampleDashboardView, "Sample dashboard",
+                       [](std::string_view) { return std::make_unique<SampleDashboard>(); });
+    register_command(app.registry, extra_command_from_strs("view.open." + std::string(kSampleDashboardView), "Open",
+                                                           "Sample dashboard"));
+    open_plugin_view(app, kSampleDashboardView, now);
+    add_zone_entry(app, title_bar_entry("titlebar/left", "today", "Today's note", "calendar"));
+    add_zone_entry(app, title_bar_entry("titlebar/right", "sync", "Sync now", "clock"));
+}
+
+}  // namespace
+
+ZoneEntry title_bar_entry(std::string_view place, std::string_view key, std::string_view title,
+                          std::string_view icon) {
+    return ZoneEntry{"demo", std::string(key), std::string(title), std::string(place), std::nullopt, std::string(icon)};
+}
+
+bool page_shows_logs(std::string_view page) {
+    return page == "logs" || (page.size() >= 7 && page.starts_with("plugins"));
+}
+
+RemoteVaultInfo sample_vault_entry(std::string_view id, std::string_view name, VaultRole role, std::uint64_t pages,
+                                   std::optional<std::string_view> description) {
+    static constexpr std::string_view kRoles[] = {"reader", "commenter", "editor", "admin"};
+    return {std::string(id), std::string(name), std::string(kRoles[static_cast<std::size_t>(role)]), pages,
+            std::string(description.value_or(""))};
+}
+
+std::optional<std::size_t> history_compare_index(std::size_t versions, bool now) {
+    if (versions == 0) return std::nullopt;
+    if (now) return versions - 1;
+    return versions >= 3 ? versions - 3 : 0;
+}
+
+void fill_demo(App& app, const std::optional<PreviewScene>& scene, const WrittenFiles& written, double now) {
+    if (!scene) return;
+    switch (scene->kind) {
+        case SceneKind::Empty:
+        case SceneKind::EmptyVault:
+        case SceneKind::Welcome:  // the tour opens while the record is built
+            return;
+        case SceneKind::Settings:
+            if (scene->text) {
+                if (*scene->text == "keybindings") register_sample_commands(app.registry);
+                if (page_shows_logs(*scene->text)) log_sample_lines();
+            }
+            open_settings_window(app);
+            // No plugin is installed: the plugin pages show the sample sync plugin's site uses.
+            if (scene->text && scene->text->size() >= 7 && scene->text->starts_with("plugins") &&
+                !app.dialog_hosts.plugins->plugin_facts())
+                record_sample_site_uses();
+            if (scene->text) (void)open_settings_page(app, *scene->text);
+            return;
+        case SceneKind::PluginReview:
+            // The plugin's approval prompt needs the plugin subsystem; its page is shown.
+            (void)open_settings_page(app, "plugins");
+            note_not_in_build("plugin approval prompts");
+            return;
+        case SceneKind::PluginPage: open_settings_window(app); return;
+        case SceneKind::Palette:
+            open_last(app, written, now);
+            app.palette = PaletteState{};
+            return;
+        case SceneKind::Notices: post_sample_notices(app); return;
+        case SceneKind::Dashboard: open_sample_dashboard(app, now); return;
+        case SceneKind::Properties:
+            open_every(app, written, now);
+            app.side_panel = "properties";
+            return;
+        case SceneKind::Markdown:
+            register_demo_panels(app, {"demo.info"});
+            app.side_panel = "demo.info";
+            open_every(app, written, now);
+            return;
+        case SceneKind::Math:
+        case SceneKind::Toggles: open_every(app, written, now); return;
+        case SceneKind::Drawing:
+            open_every(app, written, now);
+            if (!app.drawings.empty()) split_with_other_note(app, app.drawings.back().tab_id, now);
+            return;
+        case SceneKind::ReleaseNotes: show_release_notes(app, now); return;
+        case SceneKind::Connect: show_sample_connect(app, scene->vaults); return;
+        case SceneKind::Table:
+            open_every(app, written, now);
+            place_table_caret(app);
+            return;
+        case SceneKind::Template:
+            if (written.size() != 2) return;
+            open_in_tab(app, written.front(), now);
+            if (app.current_note && *app.current_note < app.notes.size()) {
+                start_template(app, written[1], template_target::OpenTab{app.notes[*app.current_note].tab_id},
+                               std::nullopt, now);
+            }
+            return;
+        case SceneKind::Canvas:
+            for (const std::filesystem::path& path : written) {
+                if (mdtext::equals_ignore_ascii_case(path.extension().string(), ".canvas")) open_in_tab(app, path, now);
+            }
+            return;
+        case SceneKind::Tabs:
+            open_every(app, written, now);
+            app.tab_list = TabListState{};
+            app.tab_list->group = app.groups.focused;
+            app.tab_list->opened_at = now;
+            return;
+        case SceneKind::History:
+            open_every(app, written, now);
+            app.side_panel = "history";
+            open_history_compare(app, *scene, written);
+            return;
+        case SceneKind::Timings:
+            app.dev_mode = true;
+            app.frame_timings_shown = true;
+            open_last(app, written, now);
+            return;
+        case SceneKind::Panels:
+            register_demo_panels(app, {"demo.info", "demo.goals", "demo.tasks"});
+            add_sample_status_item(app.status_items);
+            open_last(app, written, now);
+            app.side_panel = scene->text == "goals" ? "demo.goals" : scene->text == "tasks" ? "demo.tasks" : "demo.info";
+            return;
+        case SceneKind::Panel:
+        case SceneKind::Plugin: open_last(app, written, now); return;
+        case SceneKind::Update:
+            if (!app.updater) app.updater = updater_not_in_build();
+            if (Result<void> filled = app.updater->fill_sample_update(); !filled) note_not_in_build("the sample update");
+            if (scene->settings) (void)open_settings_page(app, "general");
+            return;
+        default: return;
+    }
+}
+
+}  // namespace tavrik

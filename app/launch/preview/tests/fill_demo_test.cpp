@@ -1,0 +1,194 @@
+// What a preview scene puts in place beyond its files: the demo's panels and the sample
+// dashboard's view.
+#include "app/launch/preview/fill_demo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/process/area_state/view_context.h"
+#include "app/launch/preview/sample_dashboard.h"
+#include "app/process/record/app.h"
+#include "app/launch/preview/preview_vault.h"
+#include "app/frame/regions/regions_state.h"
+#include "app/launch/startup/app_new.h"
+#include "app/tests/app_test_util.h"
+#include "core/vault/state_writer.h"
+#include "app/frame/regions/region_layout.h"
+#include "ui/kit/fonts/font_face.h"
+#include "ui/kit/harness/harness.h"
+#include "ui/kit/paint/icon_names.h"
+#include "app/process/ui_registry.h"
+#include "app/process/status/status_sources.h"
+#include "ui/shell/chrome/side_panel.h"
+
+namespace tavrik {
+namespace {
+
+PreviewScene scene(SceneKind kind, std::optional<std::string> text = std::nullopt) {
+    PreviewScene s;
+    s.kind = kind;
+    s.text = std::move(text);
+    return s;
+}
+
+TEST(FillDemo, PanelsOfferTheDemoPanelsAndShowTheOneAskedFor) {
+    struct Case { std::optional<std::string> which; const char* shown; };
+    for (const Case& c : {Case{std::nullopt, "demo.info"}, Case{"goals", "demo.goals"}, Case{"tasks", "demo.tasks"},
+                          Case{"menu", "demo.info"}}) {
+        App app;
+        fill_demo(app, scene(SceneKind::Panels, c.which), {}, 0.0);
+        EXPECT_EQ(app.side_panel, c.shown);
+        std::vector<std::string> ids;
+        for (const PanelKind& k : app.dialog_hosts.plugins->registered_panels()) ids.push_back(k.id);
+        EXPECT_EQ(ids, (std::vector<std::string>{"demo.info", "demo.goals", "demo.tasks"}));
+        for (const std::string& id : ids) EXPECT_TRUE(has_command(app.registry, "panel.toggle." + id)) << id;
+        // The status bar gets the demo's goal source and its "Synced" item.
+        StatusContext context{"Roadmap.md", "one two three", 1, 1, 3};
+        std::vector<std::string> labels;
+        for (const BarStatusItem& item : status_items_for(app.status_items, context)) labels.push_back(item.text);
+        EXPECT_EQ(labels.size(), 2u);
+        EXPECT_NE(std::find(labels.begin(), labels.end(), "Synced"), labels.end());
+    }
+}
+
+TEST(FillDemo, DashboardOpensTheSampleDashboardInATab) {
+    App app;
+    fill_demo(app, scene(SceneKind::Dashboard), {}, 0.0);
+    ASSERT_EQ(app.plugin_view_tabs.size(), 1u);
+    EXPECT_EQ(app.plugin_view_tabs[0].view_id, "tavrik.sample.dashboard");
+    EXPECT_TRUE(has_command(app.registry, "view.open.tavrik.sample.dashboard"));
+    const std::optional<Icon> chart = icon_from_name("demo.chart");
+    ASSERT_TRUE(chart);
+    EXPECT_TRUE(chart->is_named());
+    // Its tab is titled "Dashboard" under the drawn chart icon, not by the view's id.
+    const std::optional<TabLabel> label = tab_label(app, app.plugin_view_tabs[0].tab_id);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->title, "Dashboard");
+    EXPECT_EQ(label->icon, *chart);
+}
+
+TEST(FillDemo, TheSampleDashboardDrawsFortyPointsBelowItsTop) {
+    App app;
+    const FontFace face = default_ui_face();
+    Harness h;
+    h.gui().log_painted_text = true;
+    SampleDashboard dashboard;
+    h.frame([&] {
+        AreaViewContext ctx;
+        ctx.theme = &app.theme;
+        ctx.face = &face;
+        dashboard.show(ctx);
+    });
+    const std::optional<ImRect> heading = h.painted_rect("Dashboard");
+    ASSERT_TRUE(heading);
+    EXPECT_GE(heading->Min.y, 40.0f);
+    EXPECT_LT(heading->Min.y, 60.0f);
+    EXPECT_TRUE(h.painted_rect("New note"));
+}
+
+TEST(FillDemo, NoSceneDoesNothing) {
+    App app;
+    fill_demo(app, std::nullopt, {}, 0.0);
+    EXPECT_TRUE(app.plugin_view_tabs.empty());
+    EXPECT_TRUE(app.dialog_hosts.plugins->registered_panels().empty());
+    EXPECT_FALSE(app.side_panel);
+    EXPECT_TRUE(app.status_items.providers.empty() && app.status_items.plugin_items.empty());
+}
+
+// Scenes in an application record built as a preview builds it: its own temporary vault, the
+// scene's files written there and `fill_demo` run last.
+struct PreviewScenes : ::testing::Test {
+    testing_app::TempHomes homes;
+    Harness h;
+    std::unique_ptr<App> app;
+
+    PreviewScenes() { ::setenv("XDG_RUNTIME_DIR", homes.root.c_str(), 1); }
+    ~PreviewScenes() override {
+        app.reset();
+        wait_for_state_writes();
+        remove_preview_folder();
+    }
+    void build(PreviewScene scene) {
+        RunOptions options;
+        options.preview = std::move(scene);
+        app = make_app(h.gui(), options, false);
+    }
+    std::optional<std::string> settings_page() {
+        if (!app->settings_window_open || !app->regions || !app->regions->settings_pages) return std::nullopt;
+        return app->regions->settings_pages->open_page().id();
+    }
+};
+
+TEST_F(PreviewScenes, SettingsOpensOnThePageAskedFor) {
+    struct Case { std::optional<std::string> page; std::optional<std::string> shown; };
+    for (const Case& c : {Case{"keybindings", "keybindings"}, Case{"appearance", "appearance"},
+                          Case{"no-such-page", std::nullopt}, Case{std::nullopt, std::nullopt}}) {
+        build(scene(SceneKind::Settings, c.page));
+        EXPECT_TRUE(app->settings_window_open) << c.page.value_or("-");
+        if (c.shown) {
+            EXPECT_EQ(settings_page(), c.shown);
+        }
+    }
+    build(scene(SceneKind::Update));
+    EXPECT_FALSE(app->settings_window_open);
+    PreviewScene with_settings = scene(SceneKind::Update);
+    with_settings.settings = true;
+    build(with_settings);
+    EXPECT_EQ(settings_page(), "general");
+}
+
+TEST_F(PreviewScenes, ConnectShowsTheSampleServerAtSigningInOrWithItsVaults) {
+    for (bool vaults : {false, true}) {
+        PreviewScene s = scene(SceneKind::Connect);
+        s.vaults = vaults;
+        build(s);
+        ASSERT_TRUE(app->pending_dialog);
+        const auto* connect = std::get_if<dialog_kind::Connect>(&*app->pending_dialog);
+        ASSERT_TRUE(connect);
+        const ConnectForm& form = *connect->form;
+        EXPECT_TRUE(form.address.starts_with("https://"));
+        ASSERT_TRUE(form.info);
+        EXPECT_FALSE(form.name.empty());
+        if (!vaults) {
+            EXPECT_EQ(form.step, ConnectStep::Who);
+            EXPECT_TRUE(form.vaults.empty());
+            continue;
+        }
+        EXPECT_EQ(form.step, ConnectStep::Vaults);
+        EXPECT_EQ(form.vaults, (std::vector<RemoteVaultInfo>{{"eng", "Engineering", "editor", 1204, "Specs and runbooks"},
+                                                             {"hb", "Handbook", "admin", 86, "How we work"},
+                                                             {"hr", "People", "reader", 88, ""}}));
+    }
+    EXPECT_EQ(sample_vault_entry("x", "X", VaultRole::Commenter, 0, std::nullopt).role, "commenter");
+}
+
+TEST(PreviewRecords, TitleBarEntryIsTheDemoPluginsWithABuiltInIconAndNoColour) {
+    EXPECT_EQ(title_bar_entry("titlebar/right", "sync", "Sync now", "clock"),
+              (ZoneEntry{"demo", "sync", "Sync now", "titlebar/right", std::nullopt, "clock"}));
+}
+
+TEST_F(PreviewScenes, TemplatePutsTheMeetingTemplateIntoStandupAndAsksItsQuestions) {
+    build(scene(SceneKind::Template));
+    ASSERT_TRUE(app->current_note);
+    EXPECT_EQ(app->notes[*app->current_note].path.filename(), "Standup.md");
+    ASSERT_EQ(app->template_jobs.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<template_target::OpenTab>(app->template_jobs[0].target));
+    ASSERT_TRUE(app->pending_dialog);
+    EXPECT_TRUE(std::holds_alternative<dialog_kind::TemplateAsk>(*app->pending_dialog));
+}
+
+TEST_F(PreviewScenes, ReleaseNotesOpenAsAPageAndDrawingOpensBothFiles) {
+    build(scene(SceneKind::ReleaseNotes));
+    ASSERT_TRUE(app->current_note);
+    EXPECT_EQ(app->notes[*app->current_note].path.filename(), "Release notes.md");
+
+    // Drawings don't open in this build: the note stays alone in its one group.
+    build(scene(SceneKind::Drawing));
+    ASSERT_EQ(app->notes.size(), 1u);
+    EXPECT_EQ(app->notes[0].path.filename(), "Ideas.md");
+    EXPECT_EQ(app->groups.groups.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tavrik

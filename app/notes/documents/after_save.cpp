@@ -1,0 +1,32 @@
+#include "app/notes/documents/after_save.h"
+
+#include "app/notes/documents/document_files.h"
+#include "app/notes/documents/waypoint_lists.h"
+#include "app/plugins/plugins_not_built.h"
+#include "app/process/record/app.h"
+#include "core/vault/note_path.h"
+#include "core/vault/vault_index.h"
+
+namespace tavrik {
+
+void after_note_saved(App& app, const std::filesystem::path& path) {
+    if (!is_note_path(path.native())) return;
+    if (std::optional<std::string> inside = vault_path_in(app, path)) emit_event(app, "note.saved", *inside);
+}
+
+void waypoints_after_save(App& app, const std::filesystem::path& path, const std::optional<std::string>& old_title,
+                          double now) {
+    if (!vault_path_in(app, path)) return;
+    std::vector<std::string> failed;
+    if (note_title(app.index, path) != old_title) {
+        failed = update_waypoints(app, std::nullopt);
+    } else if (const NoteEntry* entry = find_entry(app.index, path); entry && entry->has_waypoint) {
+        failed = update_waypoints(app, path);
+    }
+    if (failed.empty()) return;
+    std::string names;
+    for (const std::string& name : failed) names += (names.empty() ? "\u201c" : ", \u201c") + name + "\u201d";
+    set_status(app, "The waypoints in " + names + " couldn't be updated", now);
+}
+
+}  // namespace tavrik

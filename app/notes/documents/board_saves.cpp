@@ -1,0 +1,70 @@
+#include "app/notes/documents/board_saves.h"
+
+#include <algorithm>
+
+#include "app/notes/documents/document_files.h"
+#include "app/process/record/app.h"
+
+namespace tavrik {
+namespace {
+
+std::optional<std::string> save_record(App& app, OpenBoard& record, double now) {
+    if (app.recorder || !record.changed()) return std::nullopt;
+    const std::uint64_t revision = record.editor->revision();
+    FsResult<void> written = write_file(app, record.path, record.editor->write_text());
+    if (!written) {
+        std::string message = "Couldn't save " + file_stem_text(record.path) + ": " + written.error();
+        set_status(app, message, now);
+        return message;
+    }
+    record.file_stamp = modified_time(app, record.path);
+    record.saved_revision = revision;
+    // No picture store and no plugin host in this build: nothing else to tell.
+    return std::nullopt;
+}
+
+template <typename Record>
+std::optional<double> autosave_list(App& app, std::vector<Record>& list, double delay, double now) {
+    std::optional<double> wait;
+    for (Record& record : list) {
+        if (!record.editor) continue;
+        if (record.editor->revision() != record.seen_revision) {
+            record.seen_revision = record.editor->revision();
+            record.changed_at = now;
+        }
+        if (!record.changed()) continue;
+        const double remaining = delay - (now - record.changed_at);
+        if (remaining <= 0.0) {
+            // A failure waits a whole delay before the next try.
+            if (save_record(app, record, now)) {
+                record.changed_at = now;
+                wait = std::min(wait.value_or(delay), delay);
+            }
+        } else {
+            wait = std::min(wait.value_or(remaining), remaining);
+        }
+    }
+    return wait;
+}
+
+}  // namespace
+
+std::optional<std::string> save_board(App& app, std::size_t index, double now) {
+    if (index >= app.boards.size()) return std::nullopt;
+    return save_record(app, app.boards[index], now);
+}
+
+std::optional<std::string> save_drawing(App& app, std::size_t index, double now) {
+    if (index >= app.drawings.size()) return std::nullopt;
+    return save_record(app, app.drawings[index], now);
+}
+
+std::optional<double> autosave_boards_and_drawings(App& app, double now) {
+    const double delay = std::clamp(static_cast<double>(app.settings.autosave_delay), 1.0, 30.0);
+    std::optional<double> boards = autosave_list(app, app.boards, delay, now);
+    std::optional<double> drawings = autosave_list(app, app.drawings, delay, now);
+    if (boards && drawings) return std::min(*boards, *drawings);
+    return boards ? boards : drawings;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,319 @@
+#include "app/notes/documents/note_tabs.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "app/notes/documents/board_saves.h"
+#include "app/notes/documents/document_files.h"
+#include "app/notes/documents/save_document.h"
+#include "app/process/record/app.h"
+#include "app/desktop/shell.h"
+#include "app/process/vault/switch_vault.h"
+#include "core/document/undo_json.h"
+#include "core/history/kept_undo.h"
+#include "core/markdown/file_kinds.h"
+#include "core/markdown/properties.h"
+#include "core/markdown/property_lines.h"
+#include "core/vault/note_path.h"
+#include "core/vault/text_file.h"
+#include "fs/vault_path.h"
+#include "plugin/manifest/file_kind.h"
+#include "shared/utf8.h"
+#include "ui/kit/theme/color_words.h"
+
+namespace tavrik {
+namespace {
+
+bool is_markdown(const std::filesystem::path& path) { return is_note_path(path.generic_string()); }
+
+std::string tab_title(const std::filesystem::path& path) {
+    if (is_markdown(path)) return file_stem_text(path);
+    if (path.has_filename()) return path_component_text(path.filename());
+    return lossy_utf8(path.string());
+}
+
+void read_looks(OpenNote& note, std::string_view text) {
+    note.color.reset();
+    note.title_property.reset();
+    if (!is_markdown(note.path)) return;
+    if (std::optional<std::string> color = property_value(text, "color")) note.color = color_from_name_or_hex(*color);
+    note.title_property = property_value(text, "title");
+}
+
+// The group that shows the tab becomes focused and shows it.
+void show_in_group(App& app, TabId tab) {
+    if (!group_of_tab(app.groups, tab)) insert_after_current(app.groups, tab);
+    if (std::optional<GroupId> holder = group_of_tab(app.groups, tab)) {
+        find_group(app.groups, *holder)->current = tab;
+        app.groups.focused = *holder;
+    }
+}
+
+// A note inside the vault goes first in the recent notes, and the folders above it open in the
+// file tree.
+void remember_and_reveal(App& app, const std::filesystem::path& path) {
+    if (!app.vault_path || !vault_path_of(*app.vault_path, path)) return;
+    std::erase(app.recent_notes, path);
+    app.recent_notes.insert(app.recent_notes.begin(), path);
+    if (app.recent_notes.size() > kRecentNotesKept) app.recent_notes.resize(kRecentNotesKept);
+    for (std::filesystem::path folder = path.parent_path(); folder != *app.vault_path && folder.has_relative_path();
+         folder = folder.parent_path()) {
+        if (std::optional<std::string> inside = vault_path_of(*app.vault_path, folder)) app.sidebar_collapsed.erase(*inside);
+        else break;
+    }
+}
+
+void couldnt_open(App& app, const std::string& name, const std::string& error, double now) {
+    set_status(app, "Couldn't open " + name + ": " + error, now);
+}
+
+template <typename Record>
+void open_board_like(App& app, std::vector<Record>& list, const std::filesystem::path& path, bool drawing,
+                     double now) {
+    for (const Record& open : list) {
+        if (open.path == path) {
+            place_tab(app, open.tab_id, now);
+            return;
+        }
+    }
+    std::optional<FileStamp> stamp = modified_time(app, path);
+    FsResult<std::string> text = read_text_anywhere(app, path);
+    if (!text) {
+        couldnt_open(app, file_stem_text(path), text.error(), now);
+        return;
+    }
+    const TabId tab = app.next_tab_id;
+    Result<std::unique_ptr<BoardEditor>> editor =
+        drawing ? app.board_files->open_drawing(*text, drawing_canvas_id(tab))
+                : app.board_files->open_board(*text, board_canvas_id(tab));
+    if (!editor) {
+        couldnt_open(app, file_stem_text(path), editor.error(), now);
+        return;
+    }
+    ++app.next_tab_id;
+    Record record;
+    record.file_stamp = stamp;
+    record.path = path;
+    record.editor = std::move(*editor);
+    record.tab_id = tab;
+    record.saved_revision = record.editor->revision();
+    record.seen_revision = record.saved_revision;
+    list.push_back(std::move(record));
+    insert_after_current(app.groups, tab);
+    place_tab(app, tab, now);
+    save_workspace(app);
+}
+
+void reopen_note(App& app, std::size_t i, bool permanent, const OpenOptions& options, double now) {
+    if (permanent) app.notes[i].preview = false;
+    if (options.read_only && !app.notes[i].read_only) {
+        const bool saved = !save_document(app, i, true, now);
+        if (saved && !app.notes[i].unsaved()) app.notes[i].read_only = true;
+    }
+    if (options.language && app.notes[i].editor.code_language) set_code_language(app.notes[i].editor, options.language);
+    switch_note_tab(app, i, now);
+}
+
+void open_note(App& app, const std::filesystem::path& path, bool permanent, const OpenOptions& options, double now) {
+    std::optional<FileStamp> stamp = modified_time(app, path);
+    FsResult<std::string> text = read_text_anywhere(app, path);
+    if (!text) {
+        couldnt_open(app, lossy_utf8(path.string()), text.error(), now);
+        return;
+    }
+    const bool markdown = is_markdown(path);
+    const TabId tab = app.next_tab_id++;
+    Document doc(*text);
+    if (markdown) {
+        if (std::optional<std::string> inside = vault_path_in(app, path)) {
+            if (std::optional<nlohmann::json> kept = read_kept_undo(*app.fs, *inside, *text)) restore_undo(doc, *kept);
+        }
+        const std::size_t body = body_start(*text);
+        if (body > 0) {
+            const CharIdx at(utf8_char_count(std::string_view(*text).substr(0, body)));
+            doc.set_selection(Selection{at, at});
+        }
+    }
+    OpenNote note;
+    note.editor = new_note_editor(std::move(doc), note_editor_id(tab));
+    if (!markdown) set_code_language(note.editor, options.language ? options.language : file_kind_key_lower(path.generic_string()));
+    note.file_stamp = stamp;
+    note.path = path;
+    note.title = tab_title(path);
+    read_looks(note, *text);
+    note.tab_id = tab;
+    note.seen_version = note.edit_version();
+    note.saved_version = note.edit_version();
+    note.preview = !permanent;
+    // Remote vaults and openers that only show a file are not in this build.
+    note.read_only = options.read_only;
+
+    EditorGroup& target = focused_group(app.groups);
+    if (!permanent) {
+        for (std::size_t i = 0; i < app.notes.size(); ++i) {
+            OpenNote& old = app.notes[i];
+            if (!old.preview || std::find(target.tabs.begin(), target.tabs.end(), old.tab_id) == target.tabs.end())
+                continue;
+            // A preview whose edits could not be written is kept: the new note gets a tab of
+            // its own instead of taking the place of unsaved work.
+            if (save_document(app, i, true, now) || app.notes[i].unsaved()) break;
+            const TabId gone = old.tab_id;
+            for (EditorGroup& g : app.groups.groups) {
+                std::replace(g.tabs.begin(), g.tabs.end(), gone, tab);
+                if (g.current == gone) g.current = tab;
+            }
+            app.changed_event_times.erase(old.path);
+            app.notes[i] = std::move(note);
+            if (app.current_note == i) app.current_note.reset();
+            switch_note_tab(app, i, now);
+            save_workspace(app);
+            return;
+        }
+    }
+    insert_after_current(app.groups, tab);
+    app.notes.push_back(std::move(note));
+    switch_note_tab(app, app.notes.size() - 1, now);
+    save_workspace(app);
+}
+
+}  // namespace
+
+std::optional<std::size_t> note_index_of_tab(const App& app, TabId tab) {
+    for (std::size_t i = 0; i < app.notes.size(); ++i) {
+        if (app.notes[i].tab_id == tab) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> note_index_of_path(const App& app, const std::filesystem::path& path) {
+    for (std::size_t i = 0; i < app.notes.size(); ++i) {
+        if (app.notes[i].path == path) return i;
+    }
+    return std::nullopt;
+}
+
+void refresh_current_note(App& app) {
+    const EditorGroup& g = focused_group(app.groups);
+    app.current_note = g.current ? note_index_of_tab(app, *g.current) : std::nullopt;
+}
+
+void open_document(App& app, const std::filesystem::path& path, bool permanent, const OpenOptions& options,
+                   double now) {
+    if (is_board_path(path)) return open_board_like(app, app.boards, path, false, now);
+    if (is_drawing_path(path)) return open_board_like(app, app.drawings, path, true, now);
+    if (std::optional<std::size_t> i = note_index_of_path(app, path)) return reopen_note(app, *i, permanent, options, now);
+    open_note(app, path, permanent, options, now);
+}
+
+void switch_note_tab(App& app, std::size_t index, double now) {
+    if (index >= app.notes.size()) return;
+    if (app.current_note && *app.current_note != index) (void)save_document(app, *app.current_note, true, now);
+    show_in_group(app, app.notes[index].tab_id);
+    app.current_note = index;
+    app.focus_editor_request = true;
+    remember_and_reveal(app, app.notes[index].path);
+}
+
+void place_tab(App& app, TabId tab, double now) {
+    if (std::optional<std::size_t> i = note_index_of_tab(app, tab)) return switch_note_tab(app, *i, now);
+    const auto has = [tab](const auto& list) {
+        return std::any_of(list.begin(), list.end(), [tab](const auto& d) { return d.tab_id == tab; });
+    };
+    if (!has(app.boards) && !has(app.drawings) && !has(app.plugin_view_tabs)) return;
+    if (app.current_note) (void)save_document(app, *app.current_note, true, now);
+    show_in_group(app, tab);
+    refresh_current_note(app);
+    app.focus_editor_request = true;
+}
+
+void close_note_tab(App& app, std::size_t index, double now) {
+    if (index >= app.notes.size()) return;
+    if (std::optional<std::string> failed = save_document(app, index, true, now)) {
+        app.pending_dialog = dialog_kind::CouldntSaveNote{*failed, app.notes[index].tab_id};
+        return;
+    }
+    const OpenNote& note = app.notes[index];
+    if (!note.read_only || note.shown_only) {
+        app.closed_tabs.push_back(note.path);
+        if (app.closed_tabs.size() > kClosedTabsKept)
+            app.closed_tabs.erase(app.closed_tabs.begin(),
+                                  app.closed_tabs.end() - static_cast<std::ptrdiff_t>(kClosedTabsKept));
+    }
+    drop_note_tab(app, index);
+}
+
+void drop_note_tab(App& app, std::size_t index) {
+    if (index >= app.notes.size()) return;
+    remove_tab_from_groups(app.groups, app.notes[index].tab_id);
+    const std::filesystem::path path = app.notes[index].path;
+    app.notes.erase(app.notes.begin() + static_cast<std::ptrdiff_t>(index));
+    app.changed_event_times.erase(path);
+    refresh_current_note(app);
+    app.focus_editor_request = true;
+    save_workspace(app);
+}
+
+void close_tab(App& app, TabId tab, double now) {
+    if (std::optional<std::size_t> i = note_index_of_tab(app, tab)) return close_note_tab(app, *i, now);
+    const auto close_in = [&](auto& list, auto save) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i].tab_id != tab) continue;
+            if (save(app, i, now)) return true;  // the save failed: the tab stays
+            remove_tab_from_groups(app.groups, tab);
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            refresh_current_note(app);
+            save_workspace(app);
+            return true;
+        }
+        return false;
+    };
+    if (close_in(app.boards, save_board)) return;
+    if (close_in(app.drawings, save_drawing)) return;
+    const auto no_save = [](App&, std::size_t, double) { return std::optional<std::string>(); };
+    close_in(app.plugin_view_tabs, no_save);
+}
+
+void open_vault_file(App& app, const std::filesystem::path& path, double now) {
+    if (is_markdown(path) || is_board_path(path) || is_drawing_path(path)) return open_document(app, path, true, {}, now);
+    const std::string name = path_component_text(path.has_filename() ? path.filename() : path);
+    if (is_image_path(path.generic_string())) {
+        app.lightbox = LightboxRequest{{path.generic_string()}, 0, std::nullopt, false};
+        return;
+    }
+    if (!app.fs || !app.fs->is_on_disk()) {
+        set_status(app, "“" + name + "” is inside this vault, so another app can't open it", now);
+        return;
+    }
+    // A program, script or installer runs only after the user said yes to it.
+    if (runs_as_program(path)) {
+        app.pending_dialog = dialog_kind::OpenOutside{path.string(), true};
+        return;
+    }
+    if (!app.shell) app.shell = system_shell();
+    if (Result<void> opened = app.shell->open_file(path, false); !opened)
+        set_status(app, "Couldn't open “" + name + "”: " + opened.error(), now);
+}
+
+std::optional<TabId> make_plugin_view_tab(App& app, std::string_view view_id, std::string_view saved_state) {
+    const ViewKind* kind = find_view_kind(app.view_kinds, view_id);
+    if (!kind || !kind->maker) return std::nullopt;
+    std::shared_ptr<PluginView> view = kind->maker(saved_state);
+    if (!view) return std::nullopt;
+    const TabId tab = app.next_tab_id++;
+    app.plugin_view_tabs.push_back({std::string(view_id), tab, std::move(view)});
+    return tab;
+}
+
+void open_sidebar_item(App& app, std::string_view vault_path, double now) {
+    std::optional<std::filesystem::path> path = vault_abs_path(app, vault_path);
+    if (!path) return;
+    if (is_folder(*app.fs, *path)) {
+        if (std::optional<std::filesystem::path> note = find_folder_note(*app.fs, *path))
+            open_document(app, *note, false, {}, now);
+        return;
+    }
+    if (is_markdown(*path)) return open_document(app, *path, false, {}, now);
+    open_vault_file(app, *path, now);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,130 @@
+#include "app/notes/documents/note_writes.h"
+
+#include <chrono>
+
+#include "app/notes/documents/document_files.h"
+#include "app/notes/documents/after_save.h"
+#include "app/process/record/app.h"
+#include "core/dates/dates.h"
+#include "app/process/vault/switch_vault.h"
+#include "core/history/history_store.h"
+#include "core/vault/text_file.h"
+#include "fs/disk_fs.h"
+
+namespace tavrik {
+namespace {
+
+void run_note_write(NoteWriteJob& job) {
+    WriteResult result{job.path, job.serial, std::string(), std::nullopt};
+    if (job.fs && job.vault_path && job.history_device) {
+        // The text on disk becomes the first version of a note that has none.
+        HistoryStore store = HistoryStore::open(job.fs, *job.history_device);
+        if (store.list_versions(*job.vault_path).empty()) {
+            if (FsResult<std::string> on_disk = job.fs->read(*job.vault_path))
+                (void)store.save_version(*job.vault_path, *on_disk, unix_now(), true);
+        }
+    }
+    FsResult<void> written = [&]() -> FsResult<void> {
+        if (job.fs && job.vault_path) return write_vault_file(*job.fs, *job.vault_path, job.text);
+        std::error_code ec;
+        if (job.path.has_parent_path()) std::filesystem::create_directories(job.path.parent_path(), ec);
+        return write_file_atomic(job.path, job.text);
+    }();
+    if (!written) {
+        result.outcome = written.error();
+    } else {
+        std::optional<FileStamp> stamp;
+        if (job.fs && job.vault_path) {
+            if (FsResult<FsMeta> meta = job.fs->metadata(*job.vault_path)) stamp = stamp_of(*meta);
+        } else {
+            stamp = disk_stamp_of(job.path);
+        }
+        result.outcome = stamp;
+        if (job.index_entry) {
+            result.entry = build_note_entry(job.text);
+            result.entry->stamp = stamp;
+        }
+        if (job.fs && job.vault_path && job.history_device) {
+            HistoryStore store = HistoryStore::open(job.fs, *job.history_device);
+            (void)store.save_version(*job.vault_path, job.text, unix_now(), false);
+        }
+    }
+    (void)job.results.send(std::move(result));
+    if (job.repaint) job.repaint();
+}
+
+std::string stem_or_name(const std::filesystem::path& path) { return file_stem_text(path); }
+
+}  // namespace
+
+std::string note_write_key(const std::filesystem::path& path) { return "note:" + path.lexically_normal().string(); }
+
+void queue_note_write(PathWriters& writers, NoteWriteJob job) {
+    std::string key = note_write_key(job.path);
+    auto shared = std::make_shared<NoteWriteJob>(std::move(job));
+    writers.submit(std::move(key), [shared] { run_note_write(*shared); });
+}
+
+Sender<WriteResult> write_results_sender(App& app) {
+    if (!app.write_results) {
+        auto [tx, rx] = make_channel<WriteResult>();
+        app.write_results_sender = std::move(tx);
+        app.write_results = std::move(rx);
+    }
+    return *app.write_results_sender;
+}
+
+void take_write_results(App& app, double now) {
+    if (!app.write_results) return;
+    for (;;) {
+        Received<WriteResult> got = app.write_results->try_recv();
+        if (!got.has_value() || !got.value) return;
+        WriteResult& result = *got.value;
+        auto entry = app.writes_in_flight.find(result.path);
+        if (entry == app.writes_in_flight.end() || entry->second.first != result.serial) continue;
+        const std::uint64_t version = entry->second.second;
+        app.writes_in_flight.erase(entry);
+        OpenNote* note = nullptr;
+        for (OpenNote& n : app.notes) {
+            if (n.path == result.path) {
+                note = &n;
+                break;
+            }
+        }
+        if (const std::string* error = std::get_if<std::string>(&result.outcome)) {
+            const std::string name = note ? note->title : stem_or_name(result.path);
+            set_status(app, "Couldn't save " + name + ": " + *error, now);
+            // The autosave tries again a whole delay later.
+            if (note) note->last_edit = now;
+            continue;
+        }
+        std::optional<std::optional<std::string>> old_title;
+        if (result.entry && vault_path_in(app, result.path)) {
+            const std::vector<std::string> old_tags = note_tags(app.index, result.path);
+            old_title = note_title(app.index, result.path);
+            index_insert(app.index, result.path, std::move(*result.entry));
+            app.index.dirty = true;
+            if (note_tags(app.index, result.path) != old_tags) app.tags = tag_names_of(app.index);
+        }
+        if (note) {
+            note->saved_version = version;
+            note->file_stamp = std::get<std::optional<FileStamp>>(result.outcome);
+            after_note_saved(app, result.path);
+        }
+        if (old_title) waypoints_after_save(app, result.path, *old_title, now);
+    }
+}
+
+bool wait_for_note_writes(App& app, std::span<const std::filesystem::path> paths, double now,
+                          std::chrono::milliseconds limit) {
+    if (app.writers) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (const std::filesystem::path& path : paths) {
+            if (!app.writers->wait_key(note_write_key(path), deadline)) return false;
+        }
+    }
+    take_write_results(app, now);
+    return true;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,58 @@
+#pragma once
+// Background note writes: the autosave queues a note's text on the app's path writers, whose
+// result comes back through the App's write results; immediate saves wait for the writes of
+// their own paths only, and never longer than kNoteWriteWait.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "app/process/writers/write_result.h"
+#include "fs/fs.h"
+#include "shared/channel.h"
+
+namespace tavrik {
+
+struct App;
+class PathWriters;
+
+inline constexpr std::chrono::seconds kNoteWriteWait{10};
+
+struct NoteWriteJob {
+    Sender<WriteResult> results;
+    std::filesystem::path path;  // disk path
+    std::string text;
+    // The vault's file system and the note's vault path, when the note lies in the vault.
+    std::shared_ptr<Fs> fs;
+    std::optional<std::string> vault_path;
+    // Keep the written text as a version under this device id.
+    std::optional<std::string> history_device;
+    // Build the note's index entry from the text.
+    bool index_entry = false;
+    std::function<void()> repaint;
+    std::uint64_t serial = 0;
+};
+
+// The writers' key of a note's file: one write of a file at a time, the newest waiting one kept.
+std::string note_write_key(const std::filesystem::path& path);
+
+void queue_note_write(PathWriters& writers, NoteWriteJob job);
+
+// The sender the App's background writes report on (the channel is made on first use).
+Sender<WriteResult> write_results_sender(App& app);
+
+// Applies every finished background write; never blocks. A result whose serial is not the
+// one in flight for its path was superseded and is dropped silently.
+void take_write_results(App& app, double now);
+
+// Waits until no write of any of the paths runs or waits (at most kNoteWriteWait), then takes
+// the results. False when the time ran out: the caller must not write those paths.
+bool wait_for_note_writes(App& app, std::span<const std::filesystem::path> paths, double now,
+                          std::chrono::milliseconds limit = kNoteWriteWait);
+
+}  // namespace tavrik

@@ -1,0 +1,85 @@
+#include "app/notes/documents/reload_changed.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/notes/documents/document_files.h"
+#include "app/process/record/app.h"
+#include "core/markdown/property_lines.h"
+#include "core/vault/vault_index.h"
+#include "shared/utf8.h"
+#include "ui/kit/theme/color_words.h"
+
+namespace tavrik {
+namespace {
+
+std::string changed_message(const std::string& name) { return "“" + name + "” changed on disk, and was read again"; }
+
+// True when the note took the new text.
+bool reload_note(App& app, OpenNote& note, std::optional<FileStamp> stamp) {
+    FsResult<std::string> text = read_text_anywhere(app, note.path);
+    if (!text) return false;  // the old stamp stays, so the next check tries again
+    note.file_stamp = stamp;
+    Document& doc = note.editor.doc;
+    if (doc.rope().to_string() == *text) return false;
+    const CharIdx head = doc.primary_selection().head;
+    if (!doc.replace_range(CharIdx(0), doc.len_chars(), *text)) return false;
+    const CharIdx at = std::min(head, doc.len_chars());
+    doc.set_selection(Selection{at, at});
+    note.saved_version = note.edit_version();
+    note.seen_version = note.edit_version();
+    note.color.reset();
+    note.title_property.reset();
+    if (note.editor.code_language) return true;
+    if (std::optional<std::string> color = property_value(*text, "color")) note.color = color_from_name_or_hex(*color);
+    note.title_property = property_value(*text, "title");
+    return true;
+}
+
+template <typename Record>
+void reload_boards(App& app, std::vector<Record>& list, std::vector<std::string>& reloaded) {
+    for (Record& record : list) {
+        if (!record.editor) continue;
+        std::optional<FileStamp> stamp = modified_time(app, record.path);
+        if (!stamp || record.file_stamp == stamp || record.changed()) continue;
+        // The new stamp stays even when the file can't be read: that content isn't tried again.
+        record.file_stamp = stamp;
+        FsResult<std::string> text = read_text_anywhere(app, record.path);
+        if (!text) continue;
+        if (record.editor->reload(*text) != BoardEditor::Reload::Replaced) continue;
+        record.saved_revision = record.editor->revision();
+        record.seen_revision = record.saved_revision;
+        reloaded.push_back(file_stem_text(record.path));
+    }
+}
+
+}  // namespace
+
+void reload_changed_documents(App& app, bool force, double now) {
+    if (app.fs && !app.fs->is_on_disk()) return;
+    if (!force && now - app.last_disk_check < kDiskCheckEvery) return;
+    app.last_disk_check = now;
+
+    std::vector<std::pair<std::filesystem::path, std::string>> notes;
+    for (OpenNote& note : app.notes) {
+        if (app.writes_in_flight.contains(note.path)) continue;
+        std::optional<FileStamp> stamp = modified_time(app, note.path);
+        if (!stamp || note.file_stamp == stamp || note.unsaved()) continue;
+        if (reload_note(app, note, stamp)) notes.emplace_back(note.path, note.title);
+    }
+    std::vector<std::string> files;
+    reload_boards(app, app.boards, files);
+    reload_boards(app, app.drawings, files);
+    for (const std::string& name : files) set_status(app, changed_message(name), now);
+    for (const auto& [path, title] : notes) {
+        if (vault_path_in(app, path)) {
+            FsResult<std::string> text = read_text_anywhere(app, path);
+            update_note_entry(app.index, path, text ? *text : std::string());
+        }
+        set_status(app, changed_message(title), now);
+    }
+}
+
+}  // namespace tavrik

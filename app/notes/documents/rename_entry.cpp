@@ -1,0 +1,404 @@
+#include "app/notes/documents/rename_entry.h"
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "app/notes/documents/board_links.h"
+#include "app/notes/documents/document_files.h"
+#include "app/notes/documents/favourite_list.h"
+#include "app/notes/documents/note_names.h"
+#include "app/notes/documents/note_writes.h"
+#include "app/plugins/plugins_not_built.h"
+#include "app/process/record/app_settings.h"
+#include "app/process/record/app.h"
+#include "app/desktop/shell.h"
+#include "core/daily/daily_note.h"
+#include "core/dates/dates.h"
+#include "core/history/history_store.h"
+#include "core/history/kept_undo.h"
+#include "core/markdown/links.h"
+#include "core/vault/hidden_paths.h"
+#include "core/vault/index_queries.h"
+#include "core/vault/manual_order.h"
+#include "core/vault/link_target.h"
+#include "core/vault/note_path.h"
+#include "core/vault/state_writer.h"
+#include "core/vault/vault_tree.h"
+#include "fs/vault_path.h"
+#include "shared/text_case.h"
+
+namespace tavrik {
+namespace {
+
+OpenNote* tab_of(App& app, const std::filesystem::path& path) {
+    for (OpenNote& note : app.notes) {
+        if (note.path == path) return &note;
+    }
+    return nullptr;
+}
+
+std::string quoted_name(const std::filesystem::path& path) { return "\u201c" + file_stem_text(path) + "\u201d"; }
+
+// Inside the vault a path counts from its root, so a rewrite never writes the names of the
+// folders above the vault into a link.
+std::filesystem::path from_root(const App& app, const std::filesystem::path& path) {
+    if (app.vault_path) {
+        if (std::optional<std::filesystem::path> rest = vault::strip_root(path, *app.vault_path); rest && !rest->empty())
+            return *rest;
+    }
+    return path;
+}
+
+// A "|" in a Markdown link's target would end the name links are resolved by: written %7C.
+std::optional<std::string> bars_escaped(LinkKind kind, std::optional<std::string> target) {
+    if (!target || kind == LinkKind::Wiki) return target;
+    std::string out;
+    for (char c : *target) out += c == '|' ? std::string("%7C") : std::string(1, c);
+    return out;
+}
+
+// A link target written afresh for the item at `place`: from the vault's top for a wiki link,
+// from the linking note's folder otherwise, with the extension only when the link wrote the
+// item's old name with it. None when the link doesn't name `item` or its kind can't hold the
+// text.
+std::optional<std::string> fresh_target(const App& app, const NoteLink& link, const std::filesystem::path& item,
+                                        const std::filesystem::path& place, const std::filesystem::path& note) {
+    const std::string decoded = percent_decode(link.target);
+    const std::size_t cut = decoded.find_last_of("/\\");
+    const std::string last = lower_text(cut == std::string::npos ? decoded : decoded.substr(cut + 1));
+    const std::filesystem::path old_name = item.filename();
+    const bool with_extension = last == lower_text(old_name.string());
+    if (!with_extension && !(is_note_path(old_name.native()) && last == lower_text(old_name.stem().string())))
+        return std::nullopt;
+    std::filesystem::path written =
+        link.kind == LinkKind::Wiki ? from_root(app, place) : place.lexically_relative(note.parent_path());
+    if (written.empty()) return std::nullopt;
+    if (!with_extension) written.replace_extension();
+    return bars_escaped(link.kind, encode_link_target(link.kind, written.generic_string()));
+}
+
+// The link's new target: its trailing segments replaced; when the link names the item with
+// more folders than its new place has, the new place written afresh. None when it can't be
+// written in the link's kind.
+std::optional<std::string> rewrite_target(const App& app, const NoteLink& link, const std::filesystem::path& resolved,
+                                          const std::filesystem::path& moved, const std::filesystem::path& note) {
+    if (std::optional<std::string> target =
+            rewrite_link_target(link.target, from_root(app, resolved), from_root(app, moved), link.kind))
+        return bars_escaped(link.kind, std::move(target));
+    return fresh_target(app, link, resolved, moved, note);
+}
+
+// The text a link's target is resolved from: wiki targets as written, others decoded.
+std::string resolvable(const NoteLink& link, std::string_view target) {
+    return link.kind == LinkKind::Wiki ? std::string(target) : percent_decode(target);
+}
+
+bool still_there(const App& app, const std::filesystem::path& path) {
+    if (std::optional<std::string> inside = vault_path_in(app, path); inside && app.fs) return app.fs->exists(*inside);
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+std::string trimmed(std::string_view text, bool slashes) {
+    const std::string_view cut = slashes ? " \t\r\n/" : " \t\r\n";
+    const std::size_t first = text.find_first_not_of(cut);
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(cut) - first + 1));
+}
+
+// Folder and template settings that lay at or under the moved item take its new place; true
+// when any changed.
+bool repoint_settings(App& app, const Repoint& repoint) {
+    if (!app.vault_path) return false;
+    const std::filesystem::path& root = *app.vault_path;
+    struct Named {
+        std::string* value;
+        bool is_template;
+    };
+    Settings& s = app.settings;
+    const Named named[] = {{&s.daily_folder, false},    {&s.weekly_folder, false},   {&s.monthly_folder, false},
+                           {&s.daily_template, true},   {&s.weekly_template, true},  {&s.monthly_template, true},
+                           {&s.templates_folder, false}, {&s.attachment_folder, false}};
+    bool changed = false;
+    for (const Named& setting : named) {
+        std::string value = trimmed(*setting.value, !setting.is_template);
+        if (setting.value == &s.templates_folder && value.empty()) value = "Templates";
+        if (setting.value == &s.attachment_folder && trimmed(*setting.value, false).starts_with("./")) continue;
+        if (value.empty()) continue;
+        const std::filesystem::path disk = setting.is_template ? note_path_in(root, value) : root / value;
+        const std::optional<std::filesystem::path> moved = repoint(disk);
+        if (!moved) continue;
+        const std::optional<std::string> inside = vault_path_of(root, *moved);
+        if (!inside || *inside == *setting.value) continue;
+        *setting.value = *inside;
+        changed = true;
+    }
+    return changed;
+}
+
+// Board files of the vault (as it was before the move) whose file cards pointed at the moved
+// item are written with the new paths; open boards keep theirs until they are saved.
+void repoint_board_files_on_disk(App& app, const Repoint& repoint) {
+    if (!app.vault_path) return;
+    std::vector<std::filesystem::path> boards;
+    std::vector<const VaultTreeNode*> stack;
+    for (const VaultTreeNode& node : app.tree.nodes) stack.push_back(&node);
+    while (!stack.empty()) {
+        const VaultTreeNode* node = stack.back();
+        stack.pop_back();
+        if (node->children) {
+            for (const VaultTreeNode& child : *node->children) stack.push_back(&child);
+        } else if (is_board_path(node->path)) {
+            boards.push_back(repoint(node->path).value_or(node->path));
+        }
+    }
+    for (const std::filesystem::path& board : boards) {
+        const bool open = std::any_of(app.boards.begin(), app.boards.end(),
+                                      [&](const OpenBoard& tab) { return tab.path == board; });
+        if (open) continue;
+        FsResult<std::string> text = read_text_anywhere(app, board);
+        if (!text) continue;
+        if (std::optional<std::string> changed = repoint_board_files(*text, *app.vault_path, repoint))
+            (void)write_file(app, board, *changed);
+    }
+}
+
+// The manual order, the favourites, the hidden list and the expanded folders follow the item;
+// each file is written only when its list changed.
+void repoint_state_files(App& app, const std::filesystem::path& old_path, const std::filesystem::path& new_path,
+                         const Repoint& repoint) {
+    if (!app.vault_path || !app.fs) return;
+    VaultState& state = app.vault_state;
+    const std::filesystem::path& root = *app.vault_path;
+    if (rename_in_order(state.note_order, root, old_path, new_path)) write_order_file(state.note_order, app.fs);
+    repoint_favourites(app, old_path, new_path);
+    if (move_hidden_paths(state.hidden_paths, root, old_path, new_path)) {
+        write_hidden_file(state.hidden_paths, app.fs);
+        state.hidden_set = hidden_disk_paths(state.hidden_paths, root);
+    }
+    std::set<std::filesystem::path> expanded;
+    for (const std::filesystem::path& folder : state.expanded_folders) expanded.insert(repoint(folder).value_or(folder));
+    state.expanded_folders = std::move(expanded);
+}
+
+// Collapsed folders and the sidebar's selection follow the move.
+void repoint_sidebar(App& app, const Repoint& repoint) {
+    if (app.vault_path) {
+        std::set<std::string> collapsed;
+        for (const std::string& folder : app.sidebar_collapsed) {
+            std::optional<std::string> moved;
+            if (std::optional<std::filesystem::path> disk = repoint(disk_path_of(*app.vault_path, folder)))
+                moved = vault_path_of(*app.vault_path, *disk);
+            collapsed.insert(moved.value_or(folder));
+        }
+        app.sidebar_collapsed = std::move(collapsed);
+    }
+    if (app.sidebar_selection) {
+        if (std::optional<std::filesystem::path> moved = repoint(*app.sidebar_selection)) app.sidebar_selection = *moved;
+    }
+}
+}  // namespace
+
+std::string links_not_updated(const std::vector<std::string>& failed) {
+    std::string names;
+    for (const std::string& name : failed) names += (names.empty() ? "\u201c" : ", \u201c") + name + "\u201d";
+    return "Links in " + names + " couldn't be updated";
+}
+
+Repoint repoint_through(std::filesystem::path from, std::filesystem::path to) {
+    return [from = std::move(from), to = std::move(to)](const std::filesystem::path& path)
+               -> std::optional<std::filesystem::path> {
+        std::optional<std::filesystem::path> rest = vault::strip_root(path, from);
+        if (!rest) return std::nullopt;
+        return rest->empty() ? to : to / *rest;
+    };
+}
+
+RewriteCounts rewrite_links_to(App& app, const std::filesystem::path& old_path, const Repoint& repoint,
+                               const Repoint& back) {
+    RewriteCounts counts;
+    const std::string key = link_key_of(old_path.string());
+    if (key.empty()) return counts;
+    // Candidates by the path they had before the move (the index may know them by the new one
+    // already); notes that moved are candidates too, as their own links may need new texts.
+    std::vector<std::filesystem::path> candidates;
+    auto before_of = [&](const std::filesystem::path& path) {
+        if (back) {
+            if (std::optional<std::filesystem::path> was = back(path)) return *was;
+        }
+        return path;
+    };
+    for (const std::filesystem::path& path : link_candidates(app.index, key)) candidates.push_back(before_of(path));
+    for (const OpenNote& note : app.notes) candidates.push_back(note.path);
+    if (back) {
+        for (const auto& [path, id] : app.index.paths) {
+            std::filesystem::path p(*path);
+            if (back(p)) candidates.push_back(before_of(p));
+        }
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+
+    for (const std::filesystem::path& candidate : candidates) {
+        const std::filesystem::path location = repoint(candidate).value_or(candidate);
+        const bool note_moved = location != candidate;
+        // A note that re-points yet is still in its place is merged away: it goes to the trash.
+        if (note_moved && still_there(app, candidate)) continue;
+        OpenNote* tab = tab_of(app, candidate);
+        std::string text;
+        if (tab) {
+            text = tab->editor.doc.rope().to_string();
+        } else {
+            FsResult<std::string> read = read_text_anywhere(app, location);
+            if (!read) continue;
+            text = std::move(*read);
+        }
+        const std::filesystem::path folder = link_folder_of(app.links, candidate);
+        std::vector<TextEdit> edits;
+        bool unwritable = false;
+        for (const NoteLink& link : note_links(text)) {
+            // An outside address is never a vault file, whatever name it ends in.
+            if (link.kind != LinkKind::Wiki && has_url_scheme(link.target)) continue;
+            const std::string written = resolvable(link, link.target);
+            const std::filesystem::path* resolved = resolve_link(app.links, folder, written);
+            if (!resolved) continue;
+            std::optional<std::filesystem::path> moved = repoint(*resolved);
+            if (!moved) {
+                if (!note_moved) continue;
+                // The note moved, what it links to did not: a target written from the old folder
+                // may name something else, or nothing, from the new one.
+                const std::filesystem::path here = link_folder_of(app.links, location);
+                if (const std::filesystem::path* again = resolve_link(app.links, here, written); again && *again == *resolved)
+                    continue;
+                std::optional<std::string> fresh = fresh_target(app, link, *resolved, *resolved, location);
+                const std::filesystem::path* check =
+                    fresh ? resolve_link(app.links, here, resolvable(link, *fresh)) : nullptr;
+                if (!check || *check != *resolved) {
+                    unwritable = true;
+                    continue;
+                }
+                edits.push_back(TextEdit{link.start, link.end, std::move(*fresh)});
+                continue;
+            }
+            std::optional<std::string> target = rewrite_target(app, link, *resolved, *moved, location);
+            if (!target) {
+                unwritable = true;
+                continue;
+            }
+            if (*target == link.target) continue;
+            edits.push_back(TextEdit{link.start, link.end, std::move(*target)});
+        }
+        const std::string name = tab ? tab->title : file_stem_text(location);
+        if (unwritable) counts.failed.push_back(name);
+        if (edits.empty()) continue;
+        std::sort(edits.begin(), edits.end(), [](const TextEdit& a, const TextEdit& b) { return a.start < b.start; });
+        if (tab) {
+            if (tab->read_only) {
+                if (!unwritable) counts.failed.push_back(name);
+                continue;
+            }
+            const std::size_t from = edits.front().start;
+            const std::size_t to = edits.back().end;
+            for (TextEdit& e : edits) {
+                e.start -= from;
+                e.end -= from;
+            }
+            const std::string span = apply_text_edits(std::string_view(text).substr(from, to - from), edits);
+            const Rope& rope = tab->editor.doc.rope();
+            const CharIdx start = rope.byte_to_char(ByteIdx{from});
+            const CharIdx end = rope.byte_to_char(ByteIdx{to});
+            if (!tab->editor.doc.replace_range(start, end, span)) {
+                if (!unwritable) counts.failed.push_back(name);
+                continue;
+            }
+        } else {
+            const std::string changed = apply_text_edits(text, edits);
+            if (!write_file(app, location, changed)) {
+                if (!unwritable) counts.failed.push_back(name);
+                continue;
+            }
+            if (vault_path_in(app, location)) update_note_entry(app.index, location, changed);
+        }
+        counts.links += edits.size();
+        counts.notes += 1;
+    }
+    return counts;
+}
+
+void move_kept_undo(App& app, std::string_view old_note, std::string_view new_note) {
+    if (!app.fs) return;
+    std::optional<std::string> from = undo_file_path(old_note);
+    std::optional<std::string> to = undo_file_path(new_note);
+    if (!from || !to || *from == *to) return;
+    // A kept-undo write of the old name still queued would land after the move.
+    if (!wait_for_state_writes(std::chrono::steady_clock::now() + kNoteWriteWait)) return;
+    if (app.fs->exists(*from)) (void)app.fs->rename(*from, *to);
+}
+
+FsResult<RewriteCounts> rename_entry(App& app, const std::filesystem::path& old_path,
+                                     const std::filesystem::path& new_path, double now) {
+    const Repoint repoint = repoint_through(old_path, new_path);
+    std::vector<std::filesystem::path> writing;
+    for (const auto& [path, flight] : app.writes_in_flight) {
+        if (repoint(path)) writing.push_back(path);
+    }
+    if (!wait_for_note_writes(app, writing, now))
+        return fs_other("a save of " + quoted_name(writing.front()) + " is still being written; try again in a moment");
+
+    if (FsResult<void> moved = move_path(app, old_path, new_path); !moved) return std::move(moved).take_fs_error();
+
+    const std::optional<std::string> old_inside = vault_path_in(app, old_path);
+    const std::optional<std::string> new_inside = vault_path_in(app, new_path);
+    // Notes the index knew at or under the old path, for their versions and kept undo.
+    std::vector<std::filesystem::path> moved_notes;
+    for (const auto& [path, id] : app.index.paths) {
+        std::filesystem::path p(*path);
+        if (repoint(p)) moved_notes.push_back(std::move(p));
+    }
+    if (old_inside && new_inside) {
+        std::optional<HistoryStore> store;
+        if (!app.device_id.empty()) store.emplace(HistoryStore::open(app.fs, app.device_id));
+        for (const std::filesystem::path& note : moved_notes) {
+            std::optional<std::string> from = vault_path_in(app, note);
+            std::optional<std::string> to = vault_path_in(app, *repoint(note));
+            if (!from || !to) continue;
+            if (store) (void)store->record_move(*from, *to, unix_now());
+            move_kept_undo(app, *from, *to);
+        }
+        rename_in_index(app.index, old_path, new_path);
+        (void)app.search.rename_notes(old_path.string(), new_path.string());
+    }
+
+    if (is_note_path(new_path.native())) {
+        const nlohmann::json payload{{"from", old_path.string()}, {"to", new_path.string()}};
+        emit_event(app, "note.renamed", payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    }
+
+    RewriteCounts counts = rewrite_links_to(app, old_path, repoint, repoint_through(new_path, old_path));
+
+    for (OpenNote& note : app.notes) {
+        std::optional<std::filesystem::path> moved = repoint(note.path);
+        if (!moved) continue;
+        note.path = *moved;
+        note.title = file_stem_text(*moved);
+        note.name_from_title = false;
+    }
+    for (OpenBoard& board : app.boards) {
+        if (std::optional<std::filesystem::path> moved = repoint(board.path)) board.path = *moved;
+    }
+    for (OpenDrawing& drawing : app.drawings) {
+        if (std::optional<std::filesystem::path> moved = repoint(drawing.path)) drawing.path = *moved;
+    }
+    if (repoint_settings(app, repoint)) save_app_settings(app);
+    repoint_state_files(app, old_path, new_path, repoint);
+    repoint_board_files_on_disk(app, repoint);
+    repoint_sidebar(app, repoint);
+    rescan_vault_and_workspace(app);
+    if (!counts.failed.empty()) set_status(app, links_not_updated(counts.failed), now);
+    return counts;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,32 @@
+#include "app/notes/documents/save_all.h"
+
+#include "app/notes/documents/board_saves.h"
+#include "app/notes/documents/save_document.h"
+#include "app/plugins/plugins_not_built.h"
+#include "app/process/vault/sealed_ops.h"
+#include "app/process/record/app.h"
+
+namespace tavrik {
+
+std::vector<SaveFailure> save_all(App& app, double now) {
+    std::vector<SaveFailure> failures;
+    for (std::size_t i = 0; i < app.notes.size(); ++i) {
+        if (std::optional<std::string> failed = save_document(app, i, true, now)) {
+            const std::string prefix = "Couldn't save " + app.notes[i].title + ": ";
+            if (failed->starts_with(prefix)) failed->erase(0, prefix.size());
+            failures.push_back({app.notes[i].path, std::move(*failed)});
+        }
+    }
+    for (std::size_t i = 0; i < app.boards.size(); ++i) {
+        if (std::optional<std::string> failed = save_board(app, i, now))
+            failures.push_back({app.boards[i].path, std::move(*failed)});
+    }
+    for (std::size_t i = 0; i < app.drawings.size(); ++i) {
+        if (std::optional<std::string> failed = save_drawing(app, i, now))
+            failures.push_back({app.drawings[i].path, std::move(*failed)});
+    }
+    seal_after_save(app);
+    return failures;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,338 @@
+#include "app/notes/documents/note_tabs.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/notes/documents/board_saves.h"
+#include "app/notes/documents/document_files.h"
+#include "app/notes/documents/link_titles.h"
+#include "app/notes/documents/save_document.h"
+#include "app/process/record/app.h"
+#include "app/notes/documents/tests/temp_vault.h"
+#include "app/tests/app_test_util.h"
+#include "core/history/history_store.h"
+#include "core/history/kept_undo.h"
+#include "fs/disk_fs.h"
+#include "fs/mem_fs.h"
+
+namespace tavrik {
+namespace {
+
+using testing_app::make_temp_dir;
+using testing_app::read_file;
+using testing_app::write_file;
+
+// A board editor double: the file's text is the board; edits append to it.
+class FakeBoard final : public BoardEditor {
+public:
+    explicit FakeBoard(std::string text) : text_(std::move(text)) {}
+    std::uint64_t revision() const override { return revision_; }
+    std::string write_text() const override { return text_; }
+    Reload reload(std::string_view text) override {
+        if (text == "not a board") return Reload::Unreadable;
+        if (text == text_) return Reload::Same;
+        text_ = std::string(text);
+        ++revision_;
+        return Reload::Replaced;
+    }
+    void edit(std::string_view more) {
+        text_ += more;
+        ++revision_;
+    }
+
+private:
+    std::string text_;
+    std::uint64_t revision_ = 0;
+};
+
+class FakeBoardFiles final : public BoardFiles {
+public:
+    Result<std::unique_ptr<BoardEditor>> open_board(std::string_view text, std::uint64_t) override {
+        if (text.starts_with("bad")) return make_error("expected a JSON object");
+        return std::unique_ptr<BoardEditor>(std::make_unique<FakeBoard>(std::string(text)));
+    }
+    Result<std::unique_ptr<BoardEditor>> open_drawing(std::string_view text, std::uint64_t) override {
+        return std::unique_ptr<BoardEditor>(std::make_unique<FakeBoard>(std::string(text)));
+    }
+};
+
+struct TabsVault : testing_app::TempVault {
+    TabsVault() : TempVault("tavrik-tabs") {}
+    std::string status() const { return app.status.text.value_or(""); }
+    std::vector<TabId> tabs() const { return focused_group(app.groups).tabs; }
+    OpenNote& current() { return app.notes.at(*app.current_note); }
+    void type(std::size_t i, std::string_view text) {
+        app.notes[i].editor.doc.insert_text(text);
+        app.notes[i].preview = false;
+    }
+};
+
+TEST(OpenDocument, OpensNotesWithTheirLooksCaretAndStamp) {
+    TabsVault v;
+    auto a = v.note("a.md", "---\ncolor: red\ntitle: Apples\n---\nBody é\n");
+    open_document(v.app, a, true, {}, 1.0);
+    ASSERT_EQ(v.app.notes.size(), 1u);
+    OpenNote& n = v.current();
+    EXPECT_EQ(n.title, "a");
+    EXPECT_EQ(n.title_property, "Apples");
+    ASSERT_TRUE(n.color);
+    EXPECT_EQ(n.editor.doc.primary_selection().head, CharIdx(33));
+    EXPECT_EQ(n.file_stamp, disk_stamp_of(a));
+    EXPECT_FALSE(n.preview);
+    EXPECT_FALSE(n.unsaved());
+    EXPECT_EQ(v.tabs(), std::vector<TabId>{n.tab_id});
+    EXPECT_TRUE(v.app.focus_editor_request);
+
+    auto code = v.note("tool.py", "print(1)\n");
+    open_document(v.app, code, true, {}, 1.0);
+    EXPECT_EQ(v.current().title, "tool.py");
+    EXPECT_EQ(v.current().editor.code_language, "py");
+    EXPECT_EQ(v.current().editor.doc.primary_selection().head, CharIdx(0));
+
+    open_document(v.app, v.root / "missing.md", true, {}, 2.0);
+    EXPECT_EQ(v.app.notes.size(), 2u);
+    EXPECT_TRUE(v.status().starts_with("Couldn't open " + (v.root / "missing.md").string() + ": ")) << v.status();
+}
+
+TEST(OpenDocument, PreviewTabsTakeEachOthersPlace) {
+    TabsVault v;
+    auto a = v.note("a.md", "A"), b = v.note("b.md", "B"), c = v.note("c.md", "C"), d = v.note("d.md", "D");
+    open_document(v.app, a, true, {}, 0);
+    open_document(v.app, b, false, {}, 0);
+    const TabId b_tab = v.current().tab_id;
+    v.type(1, "x");  // an edit makes it... (the frame loop clears preview on edits; here by hand)
+    v.app.notes[1].preview = true;
+    open_document(v.app, c, false, {}, 0);
+    // b was saved first, then c took its place and position.
+    EXPECT_EQ(read_file(b), "xB");
+    ASSERT_EQ(v.app.notes.size(), 2u);
+    EXPECT_EQ(v.app.notes[1].path, c);
+    EXPECT_EQ(v.tabs().size(), 2u);
+    EXPECT_NE(v.tabs()[1], b_tab);
+    EXPECT_EQ(v.tabs()[1], v.app.notes[1].tab_id);
+    // A permanent open keeps the preview; opening the preview permanently makes it permanent.
+    open_document(v.app, d, true, {}, 0);
+    EXPECT_EQ(v.app.notes.size(), 3u);
+    open_document(v.app, c, true, {}, 0);
+    EXPECT_FALSE(v.app.notes[1].preview);
+    EXPECT_EQ(v.app.notes.size(), 3u);
+    EXPECT_EQ(*v.app.current_note, 1u);
+}
+
+TEST(OpenDocument, PreviewAndCloseFlowsOnAVaultInMemory) {
+    App app;
+    auto mem = std::make_shared<MemFs>("/vault");
+    app.fs = mem;
+    app.vault_path = std::filesystem::path("/vault");
+    ASSERT_TRUE(mem->write("a.md", "A"));
+    ASSERT_TRUE(mem->write("b.md", "B"));
+    open_document(app, "/vault/a.md", false, {}, 0);
+    app.notes[0].editor.doc.insert_text("edited ");
+    open_document(app, "/vault/b.md", false, {}, 0);
+    ASSERT_EQ(app.notes.size(), 1u);
+    EXPECT_EQ(app.notes[0].path, std::filesystem::path("/vault/b.md"));
+    EXPECT_EQ(*mem->read("a.md"), "edited A");
+    app.notes[0].editor.doc.insert_text("more ");
+    close_note_tab(app, 0, 0);
+    EXPECT_TRUE(app.notes.empty());
+    EXPECT_EQ(*mem->read("b.md"), "more B");
+    EXPECT_EQ(app.closed_tabs, std::vector<std::filesystem::path>{"/vault/b.md"});
+}
+
+TEST(OpenDocument, APreviewWhoseSaveFailsKeepsItsTab) {
+    TabsVault v;
+    auto a = v.note("gone/a.md", "A");
+    auto b = v.note("b.md", "B");
+    open_document(v.app, a, false, {}, 0);
+    v.type(0, "edit ");
+    v.app.notes[0].preview = true;
+    // The note's folder becomes a file: its save can't be written.
+    std::filesystem::remove_all(v.root / "gone");
+    write_file(v.root / "gone", "in the way");
+    open_document(v.app, b, false, {}, 0);
+    ASSERT_EQ(v.app.notes.size(), 2u);
+    EXPECT_EQ(v.app.notes[0].editor.doc.rope().to_string(), "edit A");
+    EXPECT_TRUE(v.app.notes[0].unsaved());
+    EXPECT_TRUE(v.app.notes[0].preview);
+    EXPECT_EQ(v.tabs().size(), 2u);
+    EXPECT_EQ(v.app.notes[1].path, b);
+    EXPECT_TRUE(v.status().starts_with("Couldn't save a: ")) << v.status();
+}
+
+TEST(OpenDocument, ReadOnlyRequestsSaveFirstAndKeptUndoComesBack) {
+    TabsVault v;
+    auto a = v.note("a.md", "one");
+    open_document(v.app, a, true, {}, 0);
+    v.type(0, "two ");
+    open_document(v.app, a, true, OpenOptions{std::nullopt, true}, 0);
+    EXPECT_TRUE(v.app.notes[0].read_only);
+    EXPECT_EQ(read_file(a), "two one");
+    // A read-only note is never written.
+    v.app.notes[0].editor.doc.insert_text("x");
+    EXPECT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+    EXPECT_EQ(read_file(a), "two one");
+
+    // Kept undo history matching the text is restored; one that does not is ignored.
+    auto b = v.note("b.md", "hello");
+    Document edited("hell");
+    edited.set_selection(Selection{CharIdx(4), CharIdx(4)});
+    edited.insert_text("o");
+    ASSERT_TRUE(v.app.fs->write(*undo_file_path("b.md"), kept_undo_json("hello", edited.undo_to_json())));
+    open_document(v.app, b, true, {}, 0);
+    EXPECT_EQ(v.current().editor.doc.undo_stack().size(), 1u);
+    auto c = v.note("c.md", "other");
+    ASSERT_TRUE(v.app.fs->write(*undo_file_path("c.md"), kept_undo_json("hello", edited.undo_to_json())));
+    open_document(v.app, c, true, {}, 0);
+    EXPECT_TRUE(v.current().editor.doc.undo_stack().empty());
+}
+
+TEST(SaveDocument, WritesStampsAndKeepsAVersion) {
+    TabsVault v;
+    auto a = v.note("a.md", "old");
+    open_document(v.app, a, true, {}, 0);
+    EXPECT_EQ(save_document(v.app, 0, true, 0), std::nullopt);  // nothing unsaved: not written
+    v.type(0, "new ");
+    EXPECT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+    EXPECT_EQ(read_file(a), "new old");
+    EXPECT_FALSE(v.app.notes[0].unsaved());
+    EXPECT_EQ(v.app.notes[0].file_stamp, disk_stamp_of(a));
+    HistoryStore store = HistoryStore::open(v.app.fs, v.app.device_id);
+    EXPECT_EQ(store.list_versions("a.md").size(), 1u);
+    // While frames are recorded nothing is written.
+    v.type(0, "more ");
+    v.app.recorder.emplace();
+    EXPECT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+    EXPECT_EQ(read_file(a), "new old");
+}
+
+TEST(CloseNoteTab, AFailedSaveRaisesTheDialogAndClosedTabsKeepTwenty) {
+    TabsVault v;
+    for (int i = 0; i < 21; ++i) {
+        auto p = v.note("n" + std::to_string(i) + ".md", "x");
+        open_document(v.app, p, true, {}, 0);
+        close_note_tab(v.app, *v.app.current_note, 0);
+    }
+    ASSERT_EQ(v.app.closed_tabs.size(), 20u);
+    EXPECT_EQ(v.app.closed_tabs.front(), v.root / "n1.md");
+    EXPECT_TRUE(v.app.notes.empty());
+    EXPECT_EQ(v.app.current_note, std::nullopt);
+
+    auto r = v.note("r.md", "x");
+    open_document(v.app, r, true, OpenOptions{std::nullopt, true}, 0);
+    close_note_tab(v.app, 0, 0);
+    EXPECT_EQ(v.app.closed_tabs.back(), v.root / "n20.md");  // asked read-only: not remembered
+
+    auto gone = v.note("gone/a.md", "x");
+    open_document(v.app, gone, true, {}, 0);
+    v.type(0, "y");
+    std::filesystem::remove_all(v.root / "gone");
+    write_file(v.root / "gone", "a file where the folder was");
+    close_note_tab(v.app, 0, 0);
+    ASSERT_EQ(v.app.notes.size(), 1u);
+    ASSERT_TRUE(v.app.pending_dialog);
+    auto* dialog = std::get_if<dialog_kind::CouldntSaveNote>(&*v.app.pending_dialog);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->tab, v.app.notes[0].tab_id);
+    EXPECT_TRUE(dialog->error.starts_with("Couldn't save a: "));
+    drop_note_tab(v.app, 0);
+    EXPECT_TRUE(v.app.notes.empty());
+    EXPECT_EQ(read_file(v.root / "gone"), "a file where the folder was");
+}
+
+TEST(PlaceTab, BoardsOpenThroughTheirSeamAndNotesFollowTheFocus) {
+    TabsVault v;
+    auto board = v.note("plan.canvas", "{}");
+    open_document(v.app, board, true, {}, 0);
+    EXPECT_TRUE(v.app.boards.empty());
+    EXPECT_EQ(v.status(), "Couldn't open plan: Boards and drawings open in a later build");
+
+    v.app.board_files = std::make_shared<FakeBoardFiles>();
+    auto a = v.note("a.md", "A");
+    open_document(v.app, a, true, {}, 0);
+    open_document(v.app, board, true, {}, 0);
+    ASSERT_EQ(v.app.boards.size(), 1u);
+    EXPECT_EQ(v.app.current_note, std::nullopt);
+    EXPECT_EQ(focused_group(v.app.groups).current, v.app.boards[0].tab_id);
+    auto bad = v.note("bad.canvas", "bad{");
+    open_document(v.app, bad, true, {}, 0);
+    EXPECT_EQ(v.status(), "Couldn't open bad: expected a JSON object");
+    EXPECT_EQ(v.app.boards.size(), 1u);
+    open_document(v.app, board, true, {}, 0);  // already open: shown, not opened again
+    EXPECT_EQ(v.app.boards.size(), 1u);
+
+    const auto before = v.app.groups.groups;
+    place_tab(v.app, 999, 0);
+    EXPECT_EQ(v.app.groups.groups, before);
+    place_tab(v.app, v.app.notes[0].tab_id, 0);
+    EXPECT_EQ(v.app.current_note, 0u);
+
+    // A board saves before it closes; a failed save keeps it open.
+    static_cast<FakeBoard&>(*v.app.boards[0].editor).edit("+");
+    std::filesystem::remove(board);
+    std::filesystem::create_directories(board / "in the way");
+    close_tab(v.app, v.app.boards[0].tab_id, 0);
+    EXPECT_EQ(v.app.boards.size(), 1u);
+    EXPECT_TRUE(v.status().starts_with("Couldn't save plan: ")) << v.status();
+    std::filesystem::remove_all(board);
+    close_tab(v.app, v.app.boards[0].tab_id, 0);
+    EXPECT_TRUE(v.app.boards.empty());
+    EXPECT_EQ(read_file(board), "{}+");
+}
+
+TEST(OpenSidebarItem, FoldersOpenTheirFolderNote) {
+    TabsVault v;
+    auto fn = v.note("Trips/trips.md", "folder note");
+    open_sidebar_item(v.app, "Trips", 0);
+    ASSERT_EQ(v.app.notes.size(), 1u);
+    EXPECT_EQ(v.app.notes[0].path, fn);
+    EXPECT_TRUE(v.app.notes[0].preview);
+    open_sidebar_item(v.app, "../etc", 0);
+    open_sidebar_item(v.app, "Nothing", 0);
+    EXPECT_EQ(v.app.notes.size(), 1u);
+}
+
+TEST(OfferLink, GoesStraightToTheBuiltInFetcher) {
+    App app;
+    std::vector<LinkTitleRequest> asked;
+    app.link_titles.fetch = [&](LinkTitleRequest r) { asked.push_back(std::move(r)); };
+    offer_link_to_plugins(app, 4, CharIdx(7), "https://example.org/", true);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], (LinkTitleRequest{"https://example.org/", 4, CharIdx(7), true}));
+}
+
+TEST(BoardAutosave, WaitsTheDelayAndRetriesAFailureOneDelayLater) {
+    TabsVault v;
+    v.app.board_files = std::make_shared<FakeBoardFiles>();
+    v.app.settings.autosave_delay = 3.0f;
+    auto board = v.note("b.canvas", "{}");
+    open_document(v.app, board, true, {}, 0);
+    auto& fake = static_cast<FakeBoard&>(*v.app.boards[0].editor);
+    EXPECT_EQ(autosave_boards_and_drawings(v.app, 0), std::nullopt);
+    fake.edit("1");
+    EXPECT_EQ(autosave_boards_and_drawings(v.app, 10), 3.0);
+    fake.edit("2");
+    EXPECT_EQ(autosave_boards_and_drawings(v.app, 12), 3.0);
+    EXPECT_EQ(autosave_boards_and_drawings(v.app, 14.5), 0.5);
+    EXPECT_EQ(read_file(board), "{}");
+    EXPECT_EQ(autosave_boards_and_drawings(v.app, 15), std::nullopt);
+    EXPECT_EQ(read_file(board), "{}12");
+
+    fake.edit("3");
+    std::filesystem::remove(board);
+    std::filesystem::create_directories(board / "x");
+    autosave_boards_and_drawings(v.app, 20);
+    EXPECT_EQ(autosave_boards_and_drawings(v.app, 23), 3.0);  // failed: next try one delay on
+    EXPECT_TRUE(v.status().starts_with("Couldn't save b: "));
+    v.app.status.text.reset();
+    EXPECT_EQ(autosave_boards_and_drawings(v.app, 24), 2.0);  // not every frame
+    EXPECT_FALSE(v.app.status.text);
+    std::filesystem::remove_all(board);
+    autosave_boards_and_drawings(v.app, 26);
+    EXPECT_EQ(read_file(board), "{}123");
+    EXPECT_FALSE(v.app.boards[0].changed());
+}
+
+}  // namespace
+}  // namespace tavrik

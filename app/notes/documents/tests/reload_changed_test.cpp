@@ -1,0 +1,195 @@
+#include "app/notes/documents/reload_changed.h"
+
+#include <gtest/gtest.h>
+
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/save_document.h"
+#include "app/process/record/app.h"
+#include "app/notes/documents/tests/temp_vault.h"
+#include "app/tests/app_test_util.h"
+#include "fs/disk_fs.h"
+#include "fs/mem_fs.h"
+
+namespace tavrik {
+namespace {
+
+using testing_app::make_temp_dir;
+using testing_app::read_file;
+using testing_app::write_file;
+
+// A file written again with a later time, as another program would.
+void rewrite(const std::filesystem::path& path, const std::string& text, int seconds_later) {
+    const auto before = std::filesystem::last_write_time(path);
+    write_file(path, text);
+    std::filesystem::last_write_time(path, before + std::chrono::seconds(seconds_later));
+}
+
+// A board whose file text is its content; "not a board" does not read.
+class TextBoard final : public BoardEditor {
+public:
+    std::string text;
+    int reads = 0;
+    std::uint64_t revision() const override { return revision_; }
+    std::string write_text() const override { return text; }
+    Reload reload(std::string_view t) override {
+        ++reads;
+        if (t == "not a board") return Reload::Unreadable;
+        if (t == text) return Reload::Same;
+        text = std::string(t);
+        ++revision_;
+        return Reload::Replaced;
+    }
+    void edit() { ++revision_; }
+
+private:
+    std::uint64_t revision_ = 0;
+};
+
+class TextBoards final : public BoardFiles {
+public:
+    TextBoard* last = nullptr;
+    Result<std::unique_ptr<BoardEditor>> open_board(std::string_view t, std::uint64_t) override {
+        auto b = std::make_unique<TextBoard>();
+        b->text = std::string(t);
+        last = b.get();
+        return std::unique_ptr<BoardEditor>(std::move(b));
+    }
+    Result<std::unique_ptr<BoardEditor>> open_drawing(std::string_view t, std::uint64_t id) override {
+        return open_board(t, id);
+    }
+};
+
+struct ReloadVault : testing_app::TempVault {
+    double clock = 100.0;  // the frame clock the checks are handed
+    ReloadVault() : TempVault("tavrik-reload") {}
+    OpenNote& open(const std::string& name, const std::string& text) {
+        write_file(root / name, text);
+        open_document(app, root / name, true, {}, clock);
+        return app.notes.back();
+    }
+    void check(bool force = true) {
+        clock += 1.0;
+        reload_changed_documents(app, force, clock);
+    }
+    std::string text(const OpenNote& n) const { return n.editor.doc.rope().to_string(); }
+};
+
+TEST(ReloadChanged, ReadsAChangedNoteKeepingTheCaretAndOneUndoStep) {
+    ReloadVault v;
+    OpenNote& n = v.open("a.md", std::string(600, 'a'));
+    n.editor.doc.set_selection(Selection{CharIdx(500), CharIdx(500)});
+    rewrite(v.root / "a.md", std::string(300, 'b'), 5);
+    v.check();
+    EXPECT_EQ(v.text(n), std::string(300, 'b'));
+    EXPECT_EQ(n.editor.doc.primary_selection().head, CharIdx(300));
+    EXPECT_FALSE(n.unsaved());
+    EXPECT_EQ(n.seen_version, n.edit_version());
+    EXPECT_EQ(n.file_stamp, disk_stamp_of(v.root / "a.md"));
+    EXPECT_EQ(v.app.status.text, "“a” changed on disk, and was read again");
+
+    n.editor.doc.set_selection(Selection{CharIdx(200), CharIdx(200)});
+    rewrite(v.root / "a.md", std::string(900, 'c'), 10);
+    v.check();
+    EXPECT_EQ(n.editor.doc.primary_selection().head, CharIdx(200));
+    ASSERT_TRUE(n.editor.doc.undo());
+    EXPECT_EQ(v.text(n), std::string(300, 'b'));
+}
+
+TEST(ReloadChanged, TouchedButEqualChangesOnlyTheStamp) {
+    ReloadVault v;
+    OpenNote& n = v.open("a.md", "same");
+    const auto undo_before = n.editor.doc.undo_stack().size();
+    const auto version = n.edit_version();
+    rewrite(v.root / "a.md", "same", 7);
+    v.check();
+    EXPECT_EQ(n.file_stamp, disk_stamp_of(v.root / "a.md"));
+    EXPECT_EQ(n.edit_version(), version);
+    EXPECT_EQ(n.editor.doc.undo_stack().size(), undo_before);
+    EXPECT_FALSE(v.app.status.text);
+}
+
+TEST(ReloadChanged, UnsavedEditsAndWritesInFlightBlockTheReload) {
+    ReloadVault v;
+    OpenNote& n = v.open("a.md", "one");
+    n.editor.doc.insert_text("mine ");
+    const auto stamp = n.file_stamp;
+    rewrite(v.root / "a.md", "theirs", 5);
+    v.check();
+    EXPECT_EQ(v.text(n), "mine one");
+    EXPECT_EQ(n.file_stamp, stamp);
+    // Once saved, the next change on disk is picked up again.
+    ASSERT_FALSE(save_document(v.app, 0, true, v.clock));
+    rewrite(v.root / "a.md", "theirs again", 20);
+    v.app.writes_in_flight[n.path] = {1, n.edit_version()};
+    v.check();
+    EXPECT_EQ(v.text(n), "mine one");
+    v.app.writes_in_flight.clear();
+    v.check();
+    EXPECT_EQ(v.text(n), "theirs again");
+}
+
+TEST(ReloadChanged, ChecksAtMostEveryHalfSecondUnlessForced) {
+    ReloadVault v;
+    OpenNote& n = v.open("a.md", "---\ncolor: red\n---\nx");
+    ASSERT_TRUE(n.color);
+    reload_changed_documents(v.app, false, 10.0);
+    rewrite(v.root / "a.md", "no colour", 5);
+    reload_changed_documents(v.app, false, 10.3);
+    EXPECT_EQ(v.text(n), "---\ncolor: red\n---\nx");
+    reload_changed_documents(v.app, true, 10.4);
+    EXPECT_EQ(v.text(n), "no colour");
+    EXPECT_FALSE(n.color);
+    // A vanished file gives no stamp and is left alone.
+    std::filesystem::remove(v.root / "a.md");
+    v.check();
+    EXPECT_EQ(v.text(n), "no colour");
+}
+
+TEST(ReloadChanged, BoardsAndDrawingsReadAgainUnlessChangedOrUnreadable) {
+    ReloadVault v;
+    auto files = std::make_shared<TextBoards>();
+    v.app.board_files = files;
+    write_file(v.root / "plan.canvas", "one");
+    open_document(v.app, v.root / "plan.canvas", true, {}, 0);
+    TextBoard* board = files->last;
+    write_file(v.root / "sketch.excalidraw", "lines");
+    open_document(v.app, v.root / "sketch.excalidraw", true, {}, 0);
+    TextBoard* drawing = files->last;
+
+    rewrite(v.root / "plan.canvas", "not a board", 5);
+    v.check();
+    EXPECT_EQ(board->text, "one");
+    EXPECT_FALSE(v.app.status.text);
+    v.check();  // the stamp moved on: the same content is not read again
+    EXPECT_EQ(board->reads, 1);
+
+    rewrite(v.root / "plan.canvas", "two", 10);
+    rewrite(v.root / "sketch.excalidraw", "more lines", 5);
+    v.check();
+    EXPECT_EQ(board->text, "two");
+    EXPECT_EQ(drawing->text, "more lines");
+    EXPECT_FALSE(v.app.boards[0].changed());
+    EXPECT_EQ(v.app.boards[0].seen_revision, board->revision());
+    EXPECT_EQ(v.app.status.text, "“sketch” changed on disk, and was read again");
+
+    board->edit();  // unsaved: left alone
+    rewrite(v.root / "plan.canvas", "three", 20);
+    v.check();
+    EXPECT_EQ(board->text, "two");
+}
+
+TEST(ReloadChanged, AVaultNotOnDiskNeverReloads) {
+    App app;
+    auto mem = std::make_shared<MemFs>("/vault");
+    app.fs = mem;
+    app.vault_path = std::filesystem::path("/vault");
+    ASSERT_TRUE(mem->write("a.md", "one"));
+    open_document(app, "/vault/a.md", true, {}, 0);
+    ASSERT_EQ(app.notes.size(), 1u);
+    ASSERT_TRUE(mem->write("a.md", "two, longer"));
+    reload_changed_documents(app, true, 1);
+    EXPECT_EQ(app.notes[0].editor.doc.rope().to_string(), "one");
+}
+
+}  // namespace
+}  // namespace tavrik

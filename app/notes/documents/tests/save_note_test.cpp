@@ -1,0 +1,273 @@
+// Saving notes: background writes and their results, immediate saves ordered after them,
+// the automatic properties, versions of outside changes and the rename to the title.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "app/notes/documents/document_files.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/save_document.h"
+#include "app/notes/documents/tests/temp_vault.h"
+#include "app/notes/documents/auto_properties.h"
+#include "app/notes/documents/note_writes.h"
+#include "app/process/record/app.h"
+#include "core/history/history_store.h"
+#include "core/vault/link_lookup.h"
+#include "core/vault/vault_index.h"
+#include "core/vault/vault_scan.h"
+#include "core/vault/vault_tree.h"
+#include "ui/views/property_types/property_spec.h"
+
+namespace tavrik {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing_app::read_file;
+using testing_app::TempVault;
+
+struct SaveVault : TempVault {
+    SaveVault() : TempVault("tavrik-save") { app.writers = PathWriters::make(); }
+    OpenNote& open(const std::string& name, const std::string& text) {
+        note(name, text);
+        open_document(app, root / name, true, {}, 0);
+        return app.notes.back();
+    }
+    // Runs until the writers are idle and every result is taken.
+    void settle() {
+        app.writers->wait_idle();
+        take_write_results(app, 0);
+    }
+};
+
+// Holds the writer of a path busy until released, so writes queued meanwhile wait.
+struct Gate {
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+    std::atomic<bool> entered = false;
+    void hold(PathWriters& writers, const stdfs::path& path) {
+        writers.submit(note_write_key(path), [this] {
+            entered = true;
+            opened.wait();
+        });
+        while (!entered) std::this_thread::yield();
+    }
+};
+
+TEST(SaveNote, AutosaveWritesInTheBackgroundAndTakesTheResult) {
+    SaveVault v;
+    OpenNote& note = v.open("a.md", "one");
+    note.editor.doc.insert_text("x");
+    Gate gate;
+    gate.hold(*v.app.writers, note.path);
+    EXPECT_EQ(save_document(v.app, 0, false, 0), std::nullopt);
+    ASSERT_TRUE(v.app.writes_in_flight.contains(note.path));
+    EXPECT_TRUE(v.app.notes[0].unsaved());  // until the result comes back
+    // The same version is not queued twice.
+    const auto serial = v.app.write_serial;
+    EXPECT_EQ(save_document(v.app, 0, false, 0), std::nullopt);
+    EXPECT_EQ(v.app.write_serial, serial);
+    gate.open.set_value();
+    v.settle();
+    EXPECT_FALSE(v.app.notes[0].unsaved());
+    EXPECT_TRUE(v.app.writes_in_flight.empty());
+    EXPECT_EQ(read_file(v.root / "a.md"), "xone");
+    EXPECT_EQ(v.app.notes[0].file_stamp, modified_time(v.app, v.root / "a.md"));
+    // The index entry was built on the writer and taken in with the result.
+    ASSERT_NE(find_entry(v.app.index, v.root / "a.md"), nullptr);
+    EXPECT_EQ(find_entry(v.app.index, v.root / "a.md")->stamp, v.app.notes[0].file_stamp);
+}
+
+TEST(SaveNote, SupersededResultsAreDroppedSilently) {
+    SaveVault v;
+    OpenNote& note = v.open("a.md", "one");
+    note.editor.doc.insert_text("x");
+    v.app.writes_in_flight[note.path] = {5, note.edit_version()};
+    Sender<WriteResult> tx = write_results_sender(v.app);
+    tx.send(WriteResult{note.path, 4, std::string("disk full")});  // an older write
+    take_write_results(v.app, 0);
+    EXPECT_FALSE(v.app.status.text);
+    EXPECT_TRUE(v.app.writes_in_flight.contains(note.path));
+    EXPECT_TRUE(v.app.notes[0].unsaved());
+    tx.send(WriteResult{note.path, 5, std::string("disk full")});
+    take_write_results(v.app, 0);
+    ASSERT_TRUE(v.app.status.text);
+    EXPECT_EQ(*v.app.status.text, "Couldn't save a: disk full");
+    EXPECT_TRUE(v.app.notes[0].unsaved());
+    EXPECT_TRUE(v.app.writes_in_flight.empty());
+    // A failure after the tab closed names the file's stem.
+    v.app.writes_in_flight[v.root / "gone.md"] = {6, 1};
+    tx.send(WriteResult{v.root / "gone.md", 6, std::string("no space")});
+    take_write_results(v.app, 0);
+    EXPECT_EQ(*v.app.status.text, "Couldn't save gone: no space");
+}
+
+TEST(SaveNote, ImmediateSaveWaitsForTheBackgroundWriteOfItsFile) {
+    SaveVault v;
+    OpenNote& note = v.open("a.md", "one");
+    note.editor.doc.insert_text("x");
+    Gate gate;
+    gate.hold(*v.app.writers, note.path);
+    ASSERT_EQ(save_document(v.app, 0, false, 0), std::nullopt);
+    v.app.notes[0].editor.doc.insert_text("y");
+    // A busy writer of another file does not hold the save up.
+    Gate other;
+    other.hold(*v.app.writers, v.root / "b.md");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gate.open.set_value();
+    });
+    EXPECT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+    release.join();
+    // The background write landed first, then the newer text.
+    EXPECT_EQ(read_file(v.root / "a.md"), "xyone");
+    EXPECT_FALSE(v.app.notes[0].unsaved());
+    EXPECT_TRUE(v.app.writes_in_flight.empty());
+    other.open.set_value();
+    v.app.writers->wait_idle();
+}
+
+TEST(SaveNote, TheWaitForAWriteIsBounded) {
+    SaveVault v;
+    Gate gate;
+    gate.hold(*v.app.writers, v.root / "a.md");
+    const stdfs::path paths[] = {v.root / "a.md"};
+    EXPECT_FALSE(wait_for_note_writes(v.app, paths, 0, std::chrono::milliseconds(30)));
+    const stdfs::path others[] = {v.root / "b.md"};
+    EXPECT_TRUE(wait_for_note_writes(v.app, others, 0, std::chrono::milliseconds(30)));
+    gate.open.set_value();
+    EXPECT_TRUE(wait_for_note_writes(v.app, paths, 0));
+}
+
+TEST(SaveNote, AutomaticPropertiesAtSave) {
+    SaveVault v;
+    v.app.settings.suggested_properties = parse_property_specs(kDefaultPropertySpecs);
+    v.app.settings.timestamp_format = "stamp";
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"no front matter gets a block", "body\n", "---\nupdated: stamp\n---\nbody\nx"},
+        {"existing front matter gains the property", "---\ntitle: T\n---\nbody\n",
+         "---\ntitle: T\nupdated: stamp\n---\nbody\nx"},
+        {"an earlier value is replaced", "---\nupdated: old\n---\n", "---\nupdated: stamp\n---\nx"},
+        {"an unclosed block is left alone", "---\ntitle: T\nbody\n", "---\ntitle: T\nbody\nx"},
+    };
+    for (const Case& c : cases) {
+        SaveVault w;
+        w.app.settings = v.app.settings;
+        OpenNote& note = w.open("n.md", c.before);
+        note.editor.doc.set_selection(Selection::caret(note.editor.doc.len_chars()));
+        note.editor.doc.insert_text("x");
+        ASSERT_EQ(save_document(w.app, 0, true, 0), std::nullopt) << c.name;
+        EXPECT_EQ(read_file(w.root / "n.md"), c.after) << c.name;
+    }
+    EXPECT_EQ(auto_properties_block(v.app), "---\ncreated: stamp\nupdated: stamp\n---\n");
+    // A code file gets none.
+    SaveVault code;
+    code.app.settings = v.app.settings;
+    code.note("s.py", "print()\n");
+    open_document(code.app, code.root / "s.py", true, OpenOptions{std::string("python"), false}, 0);
+    code.app.notes[0].editor.doc.insert_text("#");
+    ASSERT_EQ(save_document(code.app, 0, true, 0), std::nullopt);
+    EXPECT_EQ(read_file(code.root / "s.py"), "#print()\n");
+}
+
+TEST(SaveNote, AFileChangedOutsideIsKeptAsAVersion) {
+    SaveVault v;
+    OpenNote& note = v.open("a.md", "one");
+    note.editor.doc.insert_text("x");
+    ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    testing_app::write_file(v.root / "a.md", "from elsewhere, longer");
+    v.app.notes[0].editor.doc.insert_text("y");
+    ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+    EXPECT_EQ(read_file(v.root / "a.md"), "xyone");
+    ASSERT_TRUE(v.app.status.text);
+    EXPECT_EQ(*v.app.status.text, "\u201ca\u201d was changed outside tavrik too: yours is saved, and the other is in its History");
+    HistoryStore store = HistoryStore::open(v.app.fs, v.app.device_id);
+    std::map<std::string, std::string> cache;
+    bool kept = false;
+    for (const VersionEntry& entry : store.list_versions("a.md"))
+        kept = kept || store.read_version_text(entry, cache) == std::optional<std::string>("from elsewhere, longer");
+    EXPECT_TRUE(kept);
+}
+
+TEST(SaveNote, ANewNoteTakesItsTitleAsItsName) {
+    SaveVault v;
+    v.note("Plans.md", "taken");
+    OpenNote& note = v.open("Untitled.md", "");
+    note.name_from_title = true;
+    note.editor.doc.insert_text("# Plans\nbody");
+    note.editor.doc.set_selection(Selection::caret(CharIdx{3}));  // on the heading line
+    // An autosave with the caret on the heading waits (and writes at once: the name may change).
+    ASSERT_EQ(save_document(v.app, 0, false, 0), std::nullopt);
+    EXPECT_EQ(v.app.notes[0].path, v.root / "Untitled.md");
+    EXPECT_TRUE(v.app.notes[0].name_from_title);
+    Document& doc = v.app.notes[0].editor.doc;
+    doc.set_selection(Selection::caret(doc.len_chars()));
+    doc.insert_text("!");
+    ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+    EXPECT_EQ(v.app.notes[0].path, v.root / "Plans 2.md");
+    EXPECT_EQ(v.app.notes[0].title, "Plans 2");
+    EXPECT_FALSE(v.app.notes[0].name_from_title);
+    EXPECT_FALSE(stdfs::exists(v.root / "Untitled.md"));
+    EXPECT_EQ(read_file(v.root / "Plans.md"), "taken");
+
+    // A heading written without the space, or too far down, names nothing.
+    SaveVault w;
+    OpenNote& other = w.open("Untitled.md", "");
+    other.name_from_title = true;
+    other.editor.doc.insert_text("#Plans\n");
+    ASSERT_EQ(save_document(w.app, 0, true, 0), std::nullopt);
+    EXPECT_EQ(w.app.notes[0].path, w.root / "Untitled.md");
+    EXPECT_TRUE(w.app.notes[0].name_from_title);
+}
+
+TEST(SaveNote, ReadOnlyAndUnchangedNotesAreNeverWritten) {
+    SaveVault v;
+    v.note("r.md", "text");
+    open_document(v.app, v.root / "r.md", true, OpenOptions{std::nullopt, true}, 0);
+    v.open("u.md", "same");
+    testing_app::write_file(v.root / "u.md", "changed on disk");
+    EXPECT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+    EXPECT_EQ(save_document(v.app, 1, true, 0), std::nullopt);
+    EXPECT_EQ(read_file(v.root / "r.md"), "text");
+    EXPECT_EQ(read_file(v.root / "u.md"), "changed on disk");
+}
+
+TEST(SaveNote, PluginsHearOfEachWrittenNoteAndWaypointsFollowTitles) {
+    SaveVault v;
+    std::vector<std::string> heard;
+    v.app.event_observer = [&](std::string_view name, std::string_view payload) {
+        if (name == "note.saved") heard.emplace_back(payload);
+    };
+    v.note("F/Index.md", "%% Waypoint %%\n");
+    OpenNote& note = v.open("F/a.md", "# First\n");
+    // Immediate: heard at once.
+    note.editor.doc.insert_text("x");
+    ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+    EXPECT_EQ(heard, std::vector<std::string>{"F/a.md"});
+    // Background: heard when the result is taken, not when queued.
+    v.app.notes[0].editor.doc.insert_text("y");
+    ASSERT_EQ(save_document(v.app, 0, false, 0), std::nullopt);
+    v.app.writers->wait_idle();
+    EXPECT_EQ(heard.size(), 1u);
+    take_write_results(v.app, 0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"F/a.md", "F/a.md"}));
+
+    // A title change rewrites the folder's waypoint, which the index marks once scanned.
+    v.app.tree = read_vault_tree(*v.app.fs);
+    v.app.links = build_link_lookup(v.root, v.app.tree.nodes);
+    scan_vault(v.app.index, *v.app.fs, v.app.tree.nodes);
+    Document& doc = v.app.notes[0].editor.doc;
+    ASSERT_TRUE(doc.replace_range(CharIdx{0}, doc.len_chars(), "---\ntitle: Renamed\n---\nbody\n"));
+    ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt);
+    EXPECT_EQ(read_file(v.root / "F/Index.md"), "%% Begin Waypoint %%\n- [[a|Renamed]]\n%% End Waypoint %%\n");
+}
+
+}  // namespace
+}  // namespace tavrik

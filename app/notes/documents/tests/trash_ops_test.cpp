@@ -1,0 +1,169 @@
+// Deleting to the vault trash, deleting for good, putting back, and the recycle bin outside.
+#include "app/notes/documents/trash_ops.h"
+
+#include <gtest/gtest.h>
+
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/tests/temp_vault.h"
+#include "app/desktop/recycle_bin.h"
+#include "app/process/record/app.h"
+#include "core/vault/trash.h"
+
+namespace tavrik {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing_app::read_file;
+using testing_app::TempVault;
+
+TEST(Trash, PutBackRestoresIdenticalBytes) {
+    TempVault v("tavrik-trash");
+    const char raw[] = "binary\0\xff\xfe and text\r\n";
+    const std::string bytes(raw, sizeof raw - 1);
+    v.note("Folder/a.md", bytes);
+    v.note("Folder/b.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10));
+    TrashOutcome out = delete_to_trash(v.app, v.root / "Folder", false, 0);
+    ASSERT_EQ(out.kind, TrashOutcome::Kind::Trashed);
+    EXPECT_FALSE(stdfs::exists(v.root / "Folder"));
+    const std::string names[] = {out.trash_name};
+    std::vector<std::string> back = put_back_from_trash(v.app, names, 0);
+    EXPECT_EQ(back, std::vector<std::string>{"Folder"});
+    EXPECT_EQ(read_file(v.root / "Folder/a.md"), bytes);
+    EXPECT_EQ(read_file(v.root / "Folder/b.png"), std::string("\x89PNG\r\n\x1a\n\0\0", 10));
+    EXPECT_EQ(*v.app.status.text, "Put back \u201cFolder\u201d");
+    // Putting back again restores nothing and says nothing new.
+    v.app.status.text.reset();
+    EXPECT_TRUE(put_back_from_trash(v.app, names, 0).empty());
+    EXPECT_FALSE(v.app.status.text);
+}
+
+TEST(Trash, UnsavedNotesAreSavedFirstAndTheirTabsClosed) {
+    TempVault v("tavrik-trash");
+    v.note("F/a.md", "old");
+    open_document(v.app, v.root / "F/a.md", true, {}, 0);
+    v.app.notes[0].editor.doc.insert_text("new ");
+    TrashOutcome out = delete_to_trash(v.app, v.root / "F", false, 0);
+    ASSERT_EQ(out.kind, TrashOutcome::Kind::Trashed);
+    EXPECT_TRUE(v.app.notes.empty());
+    const std::string names[] = {out.trash_name};
+    put_back_from_trash(v.app, names, 0);
+    EXPECT_EQ(read_file(v.root / "F/a.md"), "new old");
+}
+
+TEST(Trash, AFailedSaveDeletesNothingAndNamesTheNote) {
+    TempVault v("tavrik-trash");
+    v.note("F/a.md", "old");
+    v.note("F/other.md", "other");
+    open_document(v.app, v.root / "F/a.md", true, {}, 0);
+    v.app.notes[0].editor.doc.insert_text("new ");
+    // A folder now stands where the note's file was, so its save fails.
+    stdfs::remove(v.root / "F/a.md");
+    v.note("F/a.md/inside", "x");
+    TrashOutcome out = delete_to_trash(v.app, v.root / "F", false, 0);
+    EXPECT_EQ(out.kind, TrashOutcome::Kind::Failed);
+    ASSERT_TRUE(v.app.status.text);
+    EXPECT_EQ(*v.app.status.text, "Couldn't delete it: \u201ca\u201d couldn't be saved");
+    EXPECT_EQ(read_file(v.root / "F/other.md"), "other");
+    EXPECT_EQ(v.app.notes.size(), 1u);
+    EXPECT_TRUE(v.app.notes[0].unsaved());
+    EXPECT_TRUE(list_trash(*v.app.fs).empty());
+}
+
+TEST(Trash, ReadOnlyPermanentAndOutsideTheVault) {
+    TempVault v("tavrik-trash");
+    v.note("r.md", "read");
+    open_document(v.app, v.root / "r.md", true, OpenOptions{std::nullopt, true}, 0);
+    EXPECT_EQ(delete_to_trash(v.app, v.root / "r.md", false, 0).kind, TrashOutcome::Kind::Failed);
+    EXPECT_EQ(*v.app.status.text, "This is only to read");
+    EXPECT_TRUE(stdfs::exists(v.root / "r.md"));
+
+    v.note("gone.md", "bye");
+    EXPECT_EQ(delete_to_trash(v.app, v.root / "gone.md", true, 0).kind, TrashOutcome::Kind::Removed);
+    EXPECT_FALSE(stdfs::exists(v.root / "gone.md"));
+    EXPECT_TRUE(list_trash(*v.app.fs).empty());
+
+    auto bin = std::make_shared<RecordingRecycleBin>();
+    v.app.recycle_bin = bin;
+    const stdfs::path outside = testing_app::make_temp_dir("tavrik-outside") / "x.md";
+    testing_app::write_file(outside, "x");
+    EXPECT_EQ(delete_to_trash(v.app, outside, false, 0).kind, TrashOutcome::Kind::Removed);
+    EXPECT_EQ(bin->paths(), std::vector<stdfs::path>{outside});
+    bin->fail = "no trash here";
+    EXPECT_EQ(delete_to_trash(v.app, outside, false, 0).kind, TrashOutcome::Kind::Failed);
+    EXPECT_EQ(*v.app.status.text, "Couldn't move to Trash: no trash here");
+    stdfs::remove_all(outside.parent_path());
+}
+
+TEST(Trash, TwoItemsInOneSecondAndPermanentRemovalFromTheTrash) {
+    TempVault v("tavrik-trash");
+    v.note("a.md", "a");
+    v.note("b.md", "b");
+    TrashOutcome a = delete_to_trash(v.app, v.root / "a.md", false, 0);
+    TrashOutcome b = delete_to_trash(v.app, v.root / "b.md", false, 0);
+    ASSERT_EQ(a.kind, TrashOutcome::Kind::Trashed);
+    ASSERT_EQ(b.kind, TrashOutcome::Kind::Trashed);
+    EXPECT_NE(a.trash_name, b.trash_name);
+    const std::string names[] = {a.trash_name, b.trash_name};
+    delete_permanently(v.app, names, 0);
+    EXPECT_EQ(*v.app.status.text, "Deleted 2 items permanently");
+    EXPECT_TRUE(list_trash(*v.app.fs).empty());
+}
+
+// The desktop trash, with XDG_DATA_HOME in a temporary folder: trash-list shows the path.
+TEST(Trash, SystemRecycleBinKeepsTheOriginalPath) {
+    const stdfs::path home = testing_app::make_temp_dir("tavrik-xdg");
+    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+    const stdfs::path file = home / "elsewhere" / "note one.md";
+    testing_app::write_file(file, "bytes");
+    Result<void> moved = system_recycle_bin()->trash(file);
+    ASSERT_TRUE(moved) << moved.error();
+    EXPECT_FALSE(stdfs::exists(file));
+    bool found_info = false;
+    for (const auto& entry : stdfs::directory_iterator(home / "Trash" / "info")) {
+        const std::string info = read_file(entry.path());
+        found_info = found_info || info.find("Path=" + (home / "elsewhere" / "note%20one.md").string()) != std::string::npos;
+    }
+    EXPECT_TRUE(found_info);
+    const bool have_trash_list = std::system("command -v trash-list >/dev/null 2>&1") == 0;
+    if (have_trash_list) {
+        const std::string command = "trash-list > " + (home / "listed").string() + " 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_NE(read_file(home / "listed").find(file.string()), std::string::npos) << read_file(home / "listed");
+    } else {
+        EXPECT_EQ(std::getenv("CI"), nullptr) << "trash-list (Debian trash-cli) is needed under CI";
+    }
+    ::unsetenv("XDG_DATA_HOME");
+    stdfs::remove_all(home);
+}
+
+TEST(Trash, ManyItemsGoTogetherWithOneUndo) {
+    TempVault v("tavrik-trash-many");
+    v.note("a.md", "a\n");
+    v.note("b.md", "b\n");
+    const stdfs::path paths[] = {v.root / "a.md", v.root / "missing.md", v.root / "b.md"};
+    trash_many(v.app, paths, 0);
+    EXPECT_FALSE(stdfs::exists(v.root / "a.md"));
+    EXPECT_FALSE(stdfs::exists(v.root / "b.md"));
+    auto message = v.app.notices.queue.try_recv();
+    ASSERT_TRUE(message.has_value());
+    const Notice& notice = std::get<notice_message::Post>(*message.value).notice;
+    EXPECT_EQ(notice.text, "Moved 2 items to Recently deleted");
+    ASSERT_EQ(notice.actions.size(), 1u);
+    EXPECT_EQ(notice.actions[0].label, "Undo");
+    put_back_from_trash(v.app, std::get<notice_action::PutBack>(notice.actions[0].what).items, 0);
+    EXPECT_EQ(read_file(v.root / "a.md"), "a\n");
+    EXPECT_EQ(read_file(v.root / "b.md"), "b\n");
+
+    // Nothing went: no notice.
+    const stdfs::path gone[] = {v.root / "gone.md"};
+    trash_many(v.app, gone, 0);
+    EXPECT_FALSE(v.app.notices.queue.try_recv().has_value());
+
+    notice_moved_to_trash(v.app, v.root / "a.md", 0);
+    message = v.app.notices.queue.try_recv();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(std::get<notice_message::Post>(*message.value).notice.text, "Moved \u201ca.md\u201d to Recently deleted");
+}
+
+}  // namespace
+}  // namespace tavrik

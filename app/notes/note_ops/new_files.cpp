@@ -1,0 +1,120 @@
+#include "app/notes/note_ops/new_files.h"
+
+#include <system_error>
+
+#include "app/notes/documents/document_files.h"
+#include "app/notes/documents/note_names.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/process/record/app.h"
+#include "fs/disk_fs.h"
+#include "fs/vault_path.h"
+
+namespace tavrik {
+namespace {
+
+// How many taken names a new file steps past before giving up.
+constexpr int kFreeNameTries = 10000;
+
+std::string name_for(std::string_view base, std::string_view ext, int n) {
+    std::string name(base);
+    if (n > 1) name += " " + std::to_string(n);
+    if (!ext.empty()) {
+        name += '.';
+        name += ext;
+    }
+    return name;
+}
+
+std::string extension_text(const std::filesystem::path& path) {
+    std::string ext = path_component_text(path.extension());
+    if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
+    return ext;
+}
+
+}  // namespace
+
+std::optional<std::string> create_dir_all_anywhere(const App& app, const std::filesystem::path& folder) {
+    if (std::optional<std::string> inside = vault_path_in(app, folder)) {
+        if (inside->empty()) return std::nullopt;
+        FsResult<void> made = app.fs->create_dir_all(*inside);
+        if (!made) return made.error();
+        return std::nullopt;
+    }
+    if (app.vault_path && folder == *app.vault_path) return std::nullopt;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return ec.message();
+    return std::nullopt;
+}
+
+std::filesystem::path free_attachment_path(const App& app, const std::filesystem::path& folder,
+                                           std::string_view base, std::string_view ext) {
+    for (int n = 1;; ++n) {
+        std::filesystem::path candidate = folder / name_for(base, ext, n);
+        std::optional<std::string> inside = vault_path_in(app, candidate);
+        if (!inside) return candidate;
+        if (!app.fs->exists(*inside)) return candidate;
+    }
+}
+
+FsResult<void> make_parent_folder(const App& app, const std::filesystem::path& path) {
+    if (app.vault_path && app.fs && path.parent_path() == *app.vault_path) return {};
+    std::optional<std::string> inside = vault_path_in(app, path.parent_path());
+    if (!inside) return fs_other(curly_quoted(path.parent_path().string()) + " isn't a place in this vault");
+    if (inside->empty()) return {};
+    return app.fs->create_dir_all(*inside);
+}
+
+FsResult<void> write_new_file(const App& app, const std::filesystem::path& path, std::string_view bytes) {
+    std::optional<std::string> inside = vault_path_in(app, path);
+    if (!inside) return fs_other(curly_quoted(path.string()) + " isn't a place in this vault");
+    return app.fs->create_new(*inside, bytes);
+}
+
+FsResult<std::filesystem::path> create_with_free_name(const App& app, const std::filesystem::path& path,
+                                                      std::string_view bytes) {
+    if (!vault_path_in(app, path)) {
+        // Outside the vault: the disk's own exclusive create, with the same free-name steps.
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        const std::string base = file_stem_text(path);
+        const std::string ext = extension_text(path);
+        for (int n = 1; n <= kFreeNameTries; ++n) {
+            const std::filesystem::path candidate = n == 1 ? path : path.parent_path() / name_for(base, ext, n);
+            DiskFs folder(candidate.parent_path());
+            FsResult<void> made = folder.create_new(path_component_text(candidate.filename()), bytes);
+            if (made) return candidate;
+            if (made.kind() != FsErrorKind::already_exists) return std::move(made).take_fs_error();
+        }
+        return fs_error(FsErrorKind::already_exists, "every free name is taken");
+    }
+    if (FsResult<void> folder = make_parent_folder(app, path); !folder) return std::move(folder).take_fs_error();
+    const std::string base = file_stem_text(path);
+    const std::string ext = extension_text(path);
+    std::filesystem::path candidate = path;
+    for (int tries = 0; tries < kFreeNameTries; ++tries) {
+        FsResult<void> made = write_new_file(app, candidate, bytes);
+        if (made) return candidate;
+        if (made.kind() != FsErrorKind::already_exists) return std::move(made).take_fs_error();
+        candidate = free_attachment_path(app, path.parent_path(), base, ext);
+    }
+    return fs_error(FsErrorKind::already_exists, "every free name is taken");
+}
+
+std::optional<std::filesystem::path> create_and_open(App& app, const std::filesystem::path& path,
+                                                     std::string_view text, bool name_from_title, double now) {
+    FsResult<std::filesystem::path> made = create_with_free_name(app, path, text);
+    if (!made) {
+        set_status(app, "Couldn't create note: " + made.error(), now);
+        return std::nullopt;
+    }
+    rescan_vault(app);
+    open_document(app, *made, true, {}, now);
+    if (std::optional<std::size_t> index = note_index_of_path(app, *made)) {
+        app.notes[*index].name_from_title = name_from_title;
+        place_tab(app, app.notes[*index].tab_id, now);
+    }
+    return *made;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,104 @@
+#include "app/notes/note_ops/path_lists.h"
+
+#include "app/notes/documents/document_files.h"
+#include "core/daily/daily_note.h"
+#include "core/markdown/tags.h"
+#include "core/text/rope.h"
+#include "core/vault/link_lookup.h"
+#include "core/vault/link_target.h"
+#include "core/vault/vault_tree.h"
+#include "shared/ascii_trim.h"
+
+namespace tavrik {
+std::vector<LinkEdit> link_edits_for_move(std::vector<NoteLink> links, const LinkLookup& lookup,
+                                          const std::filesystem::path& note,
+                                          const std::function<std::optional<std::filesystem::path>(
+                                              const std::filesystem::path&)>& moved) {
+    std::vector<LinkEdit> edits;
+    // A note at the top resolves from the vault's top; only a path without any parent falls
+    // back to the lookup's own folder.
+    const std::filesystem::path folder = note.has_parent_path() ? note.parent_path() : lookup.root;
+    for (const NoteLink& link : links) {
+        const std::filesystem::path* target = resolve_link(lookup, folder, link.target);
+        if (!target) continue;
+        std::optional<std::filesystem::path> to = moved(*target);
+        if (!to) continue;
+        std::optional<std::string> rebuilt = rewrite_link_target(link.target, *target, *to, link.kind);
+        if (!rebuilt || *rebuilt == link.target) continue;
+        edits.push_back({link.start, link.end, std::move(*rebuilt)});
+    }
+    return edits;
+}
+
+std::vector<DailyEntry> daily_note_entries(const std::vector<VaultFileEntry>& entries, std::string_view folder,
+                                           std::string_view pattern) {
+    std::vector<DailyEntry> out;
+    for (const VaultFileEntry& entry : entries) {
+        if (std::optional<CivilDate> date = daily_note_date(entry.path, folder, pattern))
+            out.push_back({*date, entry.path, entry.flag});
+    }
+    return out;
+}
+
+std::pair<std::vector<std::filesystem::path>, std::vector<std::filesystem::path>> split_dropped_paths(
+    std::vector<std::filesystem::path> paths) {
+    std::pair<std::vector<std::filesystem::path>, std::vector<std::filesystem::path>> out;
+    for (std::filesystem::path& p : paths) {
+        const std::string name = p.filename().string();
+        const std::size_t dot = name.rfind('.');
+        const bool package = name != ".." && dot != std::string::npos && dot != 0 &&
+                             std::string_view(name).substr(dot + 1) == "tavrik-plugin";
+        (package ? out.first : out.second).push_back(std::move(p));
+    }
+    return out;
+}
+
+bool outside_other_selected(const std::set<std::filesystem::path>& selected, const std::filesystem::path& path) {
+    for (const std::filesystem::path& member : selected) {
+        if (!vault::same_components(member, path) && vault::starts_with_components(path, member)) return false;
+    }
+    return true;
+}
+
+std::vector<NoteText> notes_for_rename(const App& app, const std::vector<std::filesystem::path>& paths) {
+    std::vector<NoteText> out;
+    for (const std::filesystem::path& p : paths) {
+        if (std::optional<std::string> text = read_note_text(app, p)) out.push_back({p, std::move(*text)});
+    }
+    return out;
+}
+
+std::string outline_title(std::string_view line) {
+    std::string_view t = trim_ascii_space(line);
+    while (!t.empty() && t.front() == '#') t.remove_prefix(1);
+    while (!t.empty() && t.back() == '#') t.remove_suffix(1);
+    return std::string(trim_ascii_space(t));
+}
+
+std::vector<OutlineTitle> outline_titles(const Rope& text, const std::vector<std::pair<std::size_t, std::uint8_t>>& headings) {
+    std::vector<OutlineTitle> out;
+    for (const auto& [line, level] : headings) {
+        if (line >= text.len_lines()) continue;
+        out.push_back({outline_title(text.line(LineIdx(line))), line, level});
+    }
+    return out;
+}
+
+std::optional<MatchRow> replace_all_hits(const Replacer& replacer, const NoteText& note) {
+    MatchRow row{note.path, note.text, {}};
+    for (const ReplaceEdit& edit : replacement_edits(replacer, note.text)) {
+        const std::size_t start = edit.start.value, end = edit.end.value;
+        if (!row.ranges.empty() && start < row.ranges.back().second) continue;
+        row.ranges.emplace_back(start, end);
+    }
+    if (row.ranges.empty()) return std::nullopt;
+    return row;
+}
+
+std::optional<MatchRow> tag_rename_hits(std::string_view tag, const NoteText& note) {
+    MatchRow row{note.path, note.text, find_tag_occurrences(note.text, tag)};
+    if (row.ranges.empty()) return std::nullopt;
+    return row;
+}
+
+}  // namespace tavrik

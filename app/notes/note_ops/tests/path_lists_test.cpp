@@ -1,0 +1,167 @@
+// Routines over notes, links and paths: link edits after a move, daily notes, dropped files,
+// selections, outline titles and split shares.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "app/notes/documents/auto_properties.h"
+#include "app/notes/note_ops/path_lists.h"
+#include "app/tests/app_fixture.h"
+#include "core/markdown/links.h"
+#include "core/markdown/tags.h"
+#include "core/text/rope.h"
+#include "core/vault/link_lookup.h"
+#include "core/vault/vault_tree.h"
+
+namespace tavrik {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(NoteRoutines, DroppedPathsSplitByThePackageExtensionExactly) {
+    auto [packages, others] = split_dropped_paths(
+        {"/d/a.tavrik-plugin", "/d/b.md", "/d/C.TAVRIK-PLUGIN", "/d/.tavrik-plugin", "/d/x.tar.tavrik-plugin", "/d/.."});
+    EXPECT_EQ(packages, (std::vector<fs::path>{"/d/a.tavrik-plugin", "/d/x.tar.tavrik-plugin"}));
+    EXPECT_EQ(others, (std::vector<fs::path>{"/d/b.md", "/d/C.TAVRIK-PLUGIN", "/d/.tavrik-plugin", "/d/.."}));
+}
+
+TEST(NoteRoutines, ASelectedFoldersContentsAreNotHandledAgain) {
+    const std::set<fs::path> folder_and_note = {"/v/A", "/v/A/b.md"};
+    EXPECT_FALSE(outside_other_selected(folder_and_note, "/v/A/b.md"));
+    EXPECT_TRUE(outside_other_selected(folder_and_note, "/v/A"));
+    const std::set<fs::path> siblings = {"/v/A/b.md", "/v/A/c.md"};
+    EXPECT_TRUE(outside_other_selected(siblings, "/v/A/b.md"));
+    EXPECT_TRUE(outside_other_selected(siblings, "/v/A/c.md"));
+    // A name that only starts the same is not a parent.
+    EXPECT_TRUE(outside_other_selected({"/v/A"}, "/v/AB/c.md"));
+}
+
+TEST(NoteRoutines, OutlineTitlesLoseTheirMarkers) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"## Title ##", "Title"}, {"#", ""}, {"  ### Deep  ", "Deep"}, {"# C# notes", "C# notes"}, {"#Tag#", "Tag"}};
+    for (const auto& [line, title] : cases) EXPECT_EQ(outline_title(line), title) << line;
+    const Rope text("# One\nbody\n## Two ##\n");
+    EXPECT_EQ(outline_titles(text, {{0, 1}, {2, 2}, {99, 1}}),
+              (std::vector<OutlineTitle>{{"One", 0, 1}, {"Two", 2, 2}}));
+}
+
+TEST(NoteRoutines, SharesScaleByAOverB) {
+    const std::vector<std::pair<int, float>> scaled = scale_shares<int>({{1, 0.5f}, {2, 0.25f}}, 3.0f, 4.0f);
+    EXPECT_FLOAT_EQ(scaled[0].second, 0.375f);
+    EXPECT_FLOAT_EQ(scaled[1].second, 0.1875f);
+    EXPECT_EQ(scaled[1].first, 2);
+}
+
+TEST(NoteRoutines, DailyNotesOutsideTheFolderOrPatternAreLeftOut) {
+    const std::vector<DailyEntry> got =
+        daily_note_entries({{"Daily/2024-03-05.md", 1}, {"Other/2024-03-06.md", 0}, {"Daily/notes.md", 0},
+                            {"Daily/2024-03-07.md", 2}},
+                           "Daily", "YYYY-MM-DD");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].path, "Daily/2024-03-05.md");
+    EXPECT_EQ(got[0].date.day, 5);
+    EXPECT_EQ(got[0].flag, 1);  // copied as it came
+    EXPECT_EQ(got[1].path, "Daily/2024-03-07.md");
+    EXPECT_EQ(got[1].flag, 2);
+}
+
+TEST(NoteRoutines, OnlyLinksIntoWhatMovedAreEdited) {
+    const fs::path root = "/v";
+    std::vector<VaultTreeNode> tree;
+    VaultTreeNode plan;
+    plan.path = root / "Plan.md";
+    plan.name = "Plan";
+    VaultTreeNode other;
+    other.path = root / "Other.md";
+    other.name = "Other";
+    tree = {plan, other};
+    const LinkLookup lookup = build_link_lookup(root, tree);
+    const std::vector<NoteLink> links = {{"Plan", 0, 8, false, LinkKind::Wiki}, {"Other", 10, 19, false, LinkKind::Wiki}};
+    auto moved = [&](const fs::path& p) -> std::optional<fs::path> {
+        if (p == root / "Plan.md") return root / "Projects" / "Roadmap.md";
+        return std::nullopt;
+    };
+    const std::vector<LinkEdit> edits = link_edits_for_move(links, lookup, root / "Notes.md", moved);
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].start, 0u);
+    EXPECT_EQ(edits[0].end, 8u);
+    EXPECT_NE(edits[0].target, "Plan");
+    auto nothing = [](const fs::path&) -> std::optional<fs::path> { return std::nullopt; };
+    EXPECT_TRUE(link_edits_for_move(links, lookup, root / "Notes.md", nothing).empty());
+}
+
+TEST_F(AppFixture, NotesForRenameTakeTheOpenTabsText) {
+    build();
+    ASSERT_TRUE(app->current_note);
+    OpenNote& open = app->notes[*app->current_note];
+    Document& doc = open.editor.doc;
+    ASSERT_TRUE(doc.replace_range(CharIdx(0), CharIdx(0), "unsaved "));
+    const std::vector<NoteText> texts = notes_for_rename(*app, {open.path, vault / "Missing.md"});
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].text.starts_with("unsaved ")) << texts[0].text;
+}
+
+TEST(NoteRoutines, TagHitsFindTheTagAndItsNestedTagsInAnyCase) {
+    const std::string text = "---\ntags: [work]\n---\n#Work and #work/deep, not #workshop or `#work`\n";
+    const NoteText note{"/v/a.md", text};
+    std::optional<MatchRow> row = tag_rename_hits("#work", note);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->path, fs::path("/v/a.md"));
+    EXPECT_EQ(row->text, text);
+    std::vector<std::string> found;
+    for (const auto& [start, end] : row->ranges) found.push_back(text.substr(start, end - start));
+    EXPECT_EQ(found, (std::vector<std::string>{"work", "Work", "work/deep"}));
+    EXPECT_EQ(find_tag_occurrences(text, "work"), row->ranges);
+    EXPECT_FALSE(tag_rename_hits("play", note));
+    EXPECT_FALSE(tag_rename_hits("", note));
+}
+
+TEST(NoteRoutines, ReplaceHitsAreEveryMatchLeftToRight) {
+    struct Case {
+        const char* query;
+        bool match_case, regex;
+        std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    };
+    const NoteText note{"/v/b.md", "aaa Aa a"};
+    const Case cases[] = {
+        {"aa", false, false, {{0, 2}, {4, 6}}},  // "aaa": one match, no overlap
+        {"aa", true, false, {{0, 2}}},
+        {"a+", false, true, {{0, 3}, {4, 6}, {7, 8}}},
+        {"zz", false, false, {}},
+    };
+    for (const Case& c : cases) {
+        Result<Replacer> replacer = prepare_replacement(c.query, "x", c.match_case, c.regex);
+        ASSERT_TRUE(replacer) << c.query;
+        std::optional<MatchRow> row = replace_all_hits(*replacer, note);
+        if (c.ranges.empty()) {
+            EXPECT_FALSE(row) << c.query;
+            continue;
+        }
+        ASSERT_TRUE(row) << c.query;
+        EXPECT_EQ(row->ranges, c.ranges) << c.query;
+        EXPECT_EQ(row->text, note.text);
+    }
+}
+
+TEST_F(AppFixture, AutomaticPropertiesComeFromTheTypeOfTheWantedKind) {
+    build();
+    app->settings.timestamp_format = "stamp";
+    const PropertySpec made{"made", "created", {}};
+    const PropertySpec changed{"changed", "updated", {}};
+    const PropertySpec plain{"mood", "text", {}};
+    const PropertySpec unknown{"odd", "no-such-type", {}};
+    EXPECT_EQ(automatic_property(made, AutoKind::Created, *app), std::make_pair(std::string("made"), std::string("stamp")));
+    EXPECT_FALSE(automatic_property(made, AutoKind::Updated, *app));
+    EXPECT_EQ(automatic_property(changed, AutoKind::Updated, *app),
+              std::make_pair(std::string("changed"), std::string("stamp")));
+    EXPECT_FALSE(automatic_property(plain, AutoKind::Created, *app));
+    EXPECT_FALSE(automatic_property(unknown, AutoKind::Created, *app));
+    // Created ones first, then updated ones, each in the settings' order.
+    app->settings.suggested_properties = {changed, plain, made};
+    EXPECT_EQ(auto_property_specs(*app), (std::vector<std::pair<std::string, std::string>>{{"made", "stamp"},
+                                                                                          {"changed", "stamp"}}));
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,130 @@
+// Exporting a note as a web page: pictures and media embedded as data (checked against
+// Python's base64 and mimetypes), file addresses (checked against urllib's quote), the print
+// page in a private folder under a cleaned title.
+#include "app/notes/note_ops/web_export.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/note_ops/tests/ops_vault.h"
+#include "app/process/record/app.h"
+#include "app/tests/app_test_util.h"
+
+namespace tavrik {
+namespace {
+
+using testing_app::make_temp_dir;
+using testing_app::OpsVault;
+using testing_app::read_file;
+using testing_app::write_file;
+using Files = std::map<std::string, std::string>;
+
+// Runs python3 with the script and an argument; its standard output.
+std::string python(const std::string& script, const std::string& arg) {
+    const std::filesystem::path dir = make_temp_dir("tavrik-web-oracle");
+    write_file(dir / "oracle.py", script);
+    write_file(dir / "arg", arg);
+    const std::string command = "python3 " + (dir / "oracle.py").string() + " " + (dir / "arg").string();
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer{};
+        std::size_t n = 0;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+        ::pclose(pipe);
+    }
+    std::filesystem::remove_all(dir);
+    return out;
+}
+
+TEST(WebExport, PicturesAreEmbeddedAsData) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    for (int i = 0; i < 300; ++i) png += static_cast<char>(i * 7);
+    OpsVault v(Files{{"Notes/Here.md", "![[pic.png]]\n\n![[clip.ogg]]\n"}, {"Notes/pic.png", png}, {"Notes/clip.ogg", "OggS"}});
+    PageResolver resolver("", v.app.fs, v.app.links, v.root / "Notes/Here.md");
+
+    const auto data = resolver.image("pic.png");
+    ASSERT_TRUE(data);
+    const std::string expected = python(
+        "import base64, mimetypes, sys\n"
+        "p = open(sys.argv[1], 'rb').read().decode()\n"
+        "print('data:' + mimetypes.guess_type(p)[0] + ';base64,' + base64.b64encode(open(p, 'rb').read()).decode(), end='')\n",
+        (v.root / "Notes/pic.png").string());
+    ASSERT_FALSE(expected.empty()) << "python3 is needed for this check";
+    EXPECT_EQ(*data, expected);
+    EXPECT_EQ(resolver.media("clip.ogg"), "data:audio/ogg;base64,T2dnUw==");
+
+    EXPECT_EQ(resolver.image("https://example.org/a.png"), "https://example.org/a.png");
+    EXPECT_EQ(resolver.image("DATA:image/png;base64,AA"), "DATA:image/png;base64,AA");
+    EXPECT_FALSE(resolver.image("missing.png"));
+    EXPECT_FALSE(resolver.image("Here.md"));  // not a picture
+    EXPECT_FALSE(resolver.math("x^2", 1));
+    EXPECT_FALSE(resolver.drawn_block("mermaid", "graph TD"));
+}
+
+TEST(WebExport, LargeMediaPlaysWhereItLies) {
+    OpsVault v(Files{{"Here.md", "x\n"}});
+    const auto big = v.root / "big film.mp4";
+    {
+        std::FILE* f = std::fopen(big.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fseek(f, static_cast<long>(kEmbedLimit), SEEK_SET);
+        std::fputc(0, f);
+        std::fclose(f);
+    }
+    v.rescan();
+    PageResolver resolver("", v.app.fs, v.app.links, v.root / "Here.md");
+    EXPECT_EQ(resolver.media("big film.mp4"), file_url(big));
+    EXPECT_FALSE(resolver.image("big film.mp4"));
+}
+
+TEST(WebExport, FileAddressesMatchUrllib) {
+    const std::string paths[] = {"/home/me/My song.mp3", "/tmp/a#b%c/ü.ogg", "relative/x y.mp4", "/a~b_c-d.e/:f"};
+    for (const std::string& p : paths) {
+        const std::string quoted = python(
+            "import sys, urllib.parse\n"
+            "p = open(sys.argv[1], encoding='utf-8').read()\n"
+            "print(('file://' if p.startswith('/') else 'file:///') + urllib.parse.quote(p, safe='/:'), end='')\n",
+            p);
+        ASSERT_FALSE(quoted.empty());
+        EXPECT_EQ(file_url(p), quoted) << p;
+    }
+    EXPECT_EQ(file_url("C:\\Music\\My song.mp3"), "file:///C:/Music/My%20song.mp3");
+}
+
+TEST(WebExport, ExportWritesWhereTheUserPicksAndPrintStaysPrivate) {
+    OpsVault v(Files{{"Plan.md", "---\ntitle: ../../Escape\n---\n# Plan\n\nText with ![[p.png]]\n"}, {"p.png", "PNGDATA"}});
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    v.app.dialogs = dialogs;
+    const std::filesystem::path out = make_temp_dir("tavrik-web-out");
+    dialogs->answer({out / "page.html"});
+    export_web_page(v.app, v.root / "Plan.md", false, 0);
+    const std::string page = read_file(out / "page.html");
+    EXPECT_NE(page.find("data:image/png;base64,UE5HREFUQQ=="), std::string::npos);
+    EXPECT_EQ(page.find("window.print"), std::string::npos);
+    ASSERT_EQ(dialogs->requests().size(), 1u);
+    EXPECT_EQ(dialogs->requests()[0].title, "Export as a web page");
+    EXPECT_EQ(dialogs->requests()[0].filter, (FileFilter{"Web page", {"html"}}));
+
+    // Printing: the page goes into a folder only this user can enter, under a cleaned title.
+    export_web_page(v.app, v.root / "Plan.md", true, 0);
+    EXPECT_EQ(v.app.status.text, "Opened in your browser, to print");
+    const auto calls = v.shell->calls();
+    ASSERT_EQ(calls.size(), 1u);
+    const std::filesystem::path printed(calls[0].target);
+    EXPECT_TRUE(std::filesystem::exists(printed));
+    EXPECT_EQ(printed.extension(), ".html");
+    EXPECT_EQ(printed.parent_path().filename().string().rfind("tavrik-print-", 0), 0u);
+    struct stat st{};
+    ASSERT_EQ(::stat(printed.parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(printed.filename().string().find(".."), std::string::npos);
+    std::filesystem::remove_all(printed.parent_path());
+    std::filesystem::remove_all(out);
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,105 @@
+#include "app/notes/quit.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "app/process/record/app.h"
+#include "app/notes/documents/save_all.h"
+#include "app/plugins/plugins_not_built.h"
+#include "app/process/vault/sealed_ops.h"
+#include "app/process/record/app_settings.h"
+#include "app/process/process_cells.h"
+#include "app/process/timing_seam.h"
+#include "app/process/vault/switch_vault.h"
+#include "core/vault/state_writer.h"
+#include "shared/utf8.h"
+
+namespace tavrik {
+namespace {
+
+std::string whole_ms(double ms) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.0f", ms);
+    return buffer;
+}
+
+void timed(std::vector<QuitStep>& steps, const char* name, const std::function<void()>& step) {
+    TimingClock::time_point start = TimingClock::now();
+    step();
+    steps.push_back({name, ms_since(start)});
+}
+
+void log_save_failures(const std::vector<SaveFailure>& failures) {
+    for (const SaveFailure& f : failures) {
+        log_at(LogLevel::Error, "tavrik_app::app", "Couldn't save " + f.path.string() + " while quitting: " + f.error);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> failure_texts(const std::vector<SaveFailure>& failures) {
+    std::vector<std::string> out;
+    for (const SaveFailure& f : failures) {
+        const std::filesystem::path& name = f.path.has_filename() ? f.path.filename() : f.path;
+        out.push_back("\u201c" + lossy_utf8(name.string()) + "\u201d: " + f.error);
+    }
+    return out;
+}
+
+void refuse_quit(App& app, const std::vector<SaveFailure>& failures) {
+    log_save_failures(failures);
+    app.pending_dialog = dialog_kind::CouldntSaveBeforeQuit{failure_texts(failures)};
+}
+
+QuitReport quit_report(const std::vector<QuitStep>& steps) {
+    double total = 0.0;
+    std::string text;
+    for (const QuitStep& s : steps) {
+        total += s.ms;
+        if (!text.empty()) text += ", ";
+        text += s.name + " " + whole_ms(s.ms) + " ms";
+    }
+    if (total > kSlowQuitMs) return {LogLevel::Warn, "Quitting took " + whole_ms(total) + " ms: " + text};
+    return {LogLevel::Info, "Quit in " + whole_ms(total) + " ms: " + text};
+}
+
+void on_exit(App& app) {
+    std::vector<QuitStep> steps;
+    timed(steps, "tell plugins", [&] { tell_plugins_unloading(app); });
+    timed(steps, "stop plugins", [&] { stop_plugin_scripts(app); });
+    timed(steps, "save notes", [&] { log_save_failures(save_all(app)); });
+    timed(steps, "save the session", [&] {
+        flush_settings_save(app);
+        save_app_session(app);
+        save_workspace(app);
+    });
+    timed(steps, "save the index", [&] { save_index(app); });
+    timed(steps, "finish writing", [&] {
+        wait_for_state_writes();
+        if (app.writers) app.writers->wait_idle();
+    });
+    QuitReport report = quit_report(steps);
+    log_at(report.level, "tavrik_app::app", report.text);
+    quit_instant().set(TimingClock::now());
+    // Workers still running wake nothing from here on: the window is about to go.
+    if (app.waker) app.waker->detach();
+}
+
+void quit_now(App& app, WindowFrame& frame) {
+    seal_after_save(app);
+    app.closing_confirmed = true;
+    frame.request(WindowRequest::Kind::Close);
+}
+
+bool quit_after_clean_save(App& app, WindowFrame& frame) {
+    std::vector<SaveFailure> failures = save_all(app);
+    if (!failures.empty()) {
+        refuse_quit(app, failures);
+        return false;
+    }
+    quit_now(app, frame);
+    return true;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,43 @@
+#pragma once
+// Quitting: the exit hook's six timed steps (tell plugins, stop plugins, save notes, save the
+// session, save the index, finish writing) and its report, and quit_now for code that has
+// decided to quit without the close request's save-first check.
+
+#include <string>
+#include <vector>
+
+#include "app/process/logging/log.h"
+#include "app/notes/documents/save_all.h"
+#include "ui/kit/window/window_app.h"
+
+namespace tavrik {
+
+struct App;
+
+struct QuitStep {
+    std::string name;
+    double ms = 0.0;
+};
+
+struct QuitReport {
+    LogLevel level = LogLevel::Info;
+    std::string text;
+};
+
+inline constexpr double kSlowQuitMs = 250.0;
+
+// "Quit in {total} ms: {name} {ms} ms, ..." at info, or "Quitting took ..." at warn above 250 ms.
+QuitReport quit_report(const std::vector<QuitStep>& steps);
+
+void on_exit(App& app);
+void quit_now(App& app, WindowFrame& frame);
+// Saves everything first; quits only when nothing failed, else stops with the dialog that lists
+// what couldn't be saved. True when it quit.
+bool quit_after_clean_save(App& app, WindowFrame& frame);
+
+// The failures as the dialogs list them: "“{file name}”: {error}".
+std::vector<std::string> failure_texts(const std::vector<SaveFailure>& failures);
+// Quitting stops: each failure is logged with its path and the dialog lists them.
+void refuse_quit(App& app, const std::vector<SaveFailure>& failures);
+
+}  // namespace tavrik

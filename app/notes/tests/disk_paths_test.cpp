@@ -1,0 +1,184 @@
+// Paths inside and outside the vault, read-only pages, and the folders of a preview run.
+#include "app/notes/disk_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <future>
+#include <set>
+
+#include "app/notes/documents/document_files.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/tests/temp_vault.h"
+#include "app/process/record/app.h"
+#include "core/vault/state_writer.h"
+#include "fs/mem_fs.h"
+
+namespace tavrik {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing_app::read_file;
+
+// Values of PYTHONHASHSEED=0 python3 -c 'print(hash(b"…") % 2**64)': CPython hashes bytes with
+// SipHash-1-3 under zero keys.
+TEST(PreviewFolder, ItsHashIsSipHash13WithZeroKeys) {
+    EXPECT_EQ(preview_folder_hash(std::nullopt, 0), 1069834272160176901ull);   // b"None\xff\0\0\0\0"
+    EXPECT_EQ(preview_folder_hash("Notes", 7), 5763904673709506605ull);       // b"Some(Notes)\xff\x07\0\0\0"
+}
+
+TEST(PreviewFolder, EachCallGivesAFreshPrivateFolder) {
+    Result<stdfs::path> one = preview_folder("Notes");
+    Result<stdfs::path> two = preview_folder("Notes");
+    ASSERT_TRUE(one) << one.error();
+    ASSERT_TRUE(two) << two.error();
+    EXPECT_NE(*one, *two);
+    for (const stdfs::path& folder : {*one, *two}) {
+        const std::string name = folder.filename().string();
+        EXPECT_TRUE(name.starts_with("tavrik-preview-" + std::to_string(::getpid()) + "-")) << name;
+        struct stat st{};
+        ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        ASSERT_EQ(::lstat(folder.parent_path().c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder.parent_path();
+        EXPECT_EQ(st.st_uid, ::getuid());
+        stdfs::remove_all(folder.parent_path());
+    }
+}
+
+TEST(PreviewFolder, ALinkPlantedUnderThePredictableNameIsNeverFollowed) {
+    // Another user plants every name the next calls could predict in the shared folders.
+    const stdfs::path victim = testing_app::make_temp_dir("tavrik-victim");
+    std::vector<stdfs::path> planted;
+    const char* bases[] = {"/tmp", std::getenv("XDG_RUNTIME_DIR")};
+    for (const char* base : bases) {
+        if (base == nullptr || !stdfs::is_directory(base)) continue;
+        for (std::uint32_t call = 0; call < 64; ++call) {
+            char name[64];
+            std::snprintf(name, sizeof name, "tavrik-preview-%ld-%llx", static_cast<long>(::getpid()),
+                          static_cast<unsigned long long>(preview_folder_hash("Notes", call)));
+            const stdfs::path link = stdfs::path(base) / name;
+            std::error_code ec;
+            stdfs::create_directory_symlink(victim, link, ec);
+            if (!ec) planted.push_back(link);
+        }
+    }
+    ASSERT_FALSE(planted.empty());
+    Result<stdfs::path> folder = preview_folder("Notes");
+    ASSERT_TRUE(folder) << folder.error();
+    testing_app::write_file(*folder / "Welcome.md", "hello\n");
+    EXPECT_TRUE(stdfs::is_empty(victim));
+    EXPECT_FALSE(stdfs::is_symlink(*folder));
+    EXPECT_FALSE(stdfs::is_symlink(folder->parent_path()));
+    for (const stdfs::path& link : planted) EXPECT_NE(stdfs::weakly_canonical(*folder), link);
+    for (const stdfs::path& link : planted) stdfs::remove(link);
+    stdfs::remove_all(folder->parent_path());
+    stdfs::remove_all(victim);
+}
+
+TEST(FileOps, PathsInsideTheVaultGoThroughItsFileSystem) {
+    MemFs fs("/v");
+    ASSERT_TRUE(fs.write("Notes/a.md", "a"));
+    const stdfs::path outside = testing_app::make_temp_dir("tavrik-outside");
+    testing_app::write_file(outside / "b.md", "b");
+    stdfs::create_symlink(outside / "missing", outside / "dangling");
+    const struct {
+        stdfs::path path;
+        bool exists;
+    } cases[] = {
+        {"/v/Notes/a.md", true},
+        {"/v/Notes", true},
+        {"/v/Notes/b.md", false},
+        {outside / "b.md", true},
+        {outside / "a.md", false},
+        {outside / "dangling", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(path_exists(&fs, c.path), c.exists) << c.path;
+    EXPECT_TRUE(path_exists(nullptr, outside / "b.md"));
+    stdfs::remove_all(outside);
+}
+
+TEST(FileOps, FileStemsAsText) {
+    const struct {
+        const char* path;
+        const char* stem;
+    } cases[] = {
+        {"notes/Report.final.md", "Report.final"}, {".hidden", ".hidden"}, {"notes/..", ""},
+        {"notes/.", ""}, {"/", ""}, {"plain", "plain"}, {"dir/a.b/", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(file_stem_text(c.path), c.stem) << c.path;
+    EXPECT_EQ(file_stem_text(stdfs::path(std::string("bad\xff.md"))), "bad\uFFFD");
+}
+
+TEST(FileOps, ModificationTimesAroundTheEpoch) {
+    testing_app::TempVault v("tavrik-times");
+    const stdfs::path inside = v.note("a.md", "abc");
+    const stdfs::path outside = testing_app::make_temp_dir("tavrik-outside");
+    testing_app::write_file(outside / "b.md", "abcd");
+    const struct {
+        stdfs::path path;
+        long seconds;
+        std::optional<std::uint64_t> nanos;
+    } cases[] = {
+        {inside, 0, 0},
+        {inside, -1, std::nullopt},
+        {inside, 1, 1'000'000'000},
+        {outside / "b.md", 0, 0},
+        {outside / "b.md", -1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const timespec times[2] = {{c.seconds, 0}, {c.seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, c.path.c_str(), times, 0), 0);
+        std::optional<FileStamp> got = modified_time(v.app, c.path);
+        ASSERT_EQ(got.has_value(), c.nanos.has_value()) << c.path << " at " << c.seconds;
+        if (got) {
+            EXPECT_EQ(got->modified_ns, *c.nanos) << c.path;
+        }
+    }
+    stdfs::remove_all(outside);
+}
+
+TEST(FileOps, AWriteOutsideTheVaultWaitsForTheVaultsOwnFilesButNotForever) {
+    testing_app::TempVault v("tavrik-writes");
+    const stdfs::path outside = testing_app::make_temp_dir("tavrik-outside");
+    testing_app::write_file(outside / "b.md", "old");
+    ASSERT_TRUE(write_file(v.app, outside / "b.md", "new"));
+    EXPECT_EQ(read_file(outside / "b.md"), "new");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : stdfs::directory_iterator(outside)) ++entries;
+    EXPECT_EQ(entries, 1u);  // no temporary file left behind
+
+    // A state write that never finishes: the write gives up and changes nothing.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    queue_state_write(v.root / ".tavrik/stuck", false, [released]() -> Result<void> {
+        released.wait();
+        return {};
+    });
+    FsResult<void> written = write_file(v.app, outside / "b.md", "newer");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), "Couldn't write b.md: the vault's own files are still being written");
+    EXPECT_EQ(read_file(outside / "b.md"), "new");
+    release.set_value();
+    EXPECT_TRUE(wait_for_state_writes());
+    stdfs::remove_all(outside);
+}
+
+TEST(FileOps, AFileOpensAsOneFreshReadOnlyPage) {
+    testing_app::TempVault v("tavrik-pages");
+    const stdfs::path file = v.note("Notes.md", "one\n");
+    open_or_focus(v.app, file, "Release notes", 1.0);
+    testing_app::write_file(file, "two\n");
+    open_or_focus(v.app, file, "Release notes", 2.0);
+    ASSERT_EQ(v.app.notes.size(), 1u);
+    EXPECT_TRUE(v.app.notes[0].read_only);
+    EXPECT_EQ(v.app.notes[0].title, "Release notes");
+    EXPECT_EQ(v.app.notes[0].editor.doc.rope().to_string(), "two\n");
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,191 @@
+#include "app/panels/panel_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "core/search/search_index.h"
+#include "core/search/trigram_filter.h"
+#include "core/vault/note_path.h"
+#include "core/vault/vault_index.h"
+#include "ui/kit/paint/icon_pack.h"
+
+namespace tavrik {
+namespace {
+
+bool is_fence(std::string_view line) {
+    const std::string_view t = vault::trim_blanks(line);
+    return t == "---" || t == "...";
+}
+
+// The lines of the text, each with its own line ending.
+std::vector<std::string_view> lines_with_endings(std::string_view text) {
+    std::vector<std::string_view> out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t lf = text.find('\n', at);
+        const std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
+        out.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return out;
+}
+
+std::string_view without_ending(std::string_view line) {
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+bool key_listed(std::string_view line, const std::vector<std::string>& keys) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return false;
+    const std::string_view key = vault::trim_blanks(line.substr(0, colon));
+    return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return vault::equals_ascii_nocase(k, key); });
+}
+
+}  // namespace
+
+std::optional<FirstHeading> first_heading(std::string_view text) {
+    const std::size_t body = body_start(text);
+    std::size_t line = 0;
+    for (std::size_t i = 0; i < body && i < text.size(); ++i) {
+        if (text[i] == '\n') ++line;
+    }
+    std::size_t at = body;
+    for (int seen = 0; seen < 5 && at < text.size(); ++seen, ++line) {
+        const std::size_t lf = text.find('\n', at);
+        const std::string_view row = without_ending(text.substr(at, lf == std::string_view::npos ? text.size() - at : lf - at + 1));
+        if (row.size() >= 2 && row.substr(0, 2) == "# ") return FirstHeading{line, std::string(row.substr(2))};
+        if (lf == std::string_view::npos) break;
+        at = lf + 1;
+    }
+    return std::nullopt;
+}
+
+std::string strip_front_matter_keys(std::string_view text, const std::vector<std::string>& keys) {
+    if (keys.empty() || text.substr(0, 3) != "---") return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    bool inside = true;
+    bool first = true;
+    for (std::string_view line : lines_with_endings(text)) {
+        if (first) {
+            first = false;
+            out += line;
+            continue;
+        }
+        if (inside) {
+            if (is_fence(without_ending(line))) {
+                inside = false;
+            } else if (key_listed(without_ending(line), keys)) {
+                continue;
+            }
+        }
+        out += line;
+    }
+    return out;
+}
+
+std::optional<std::pair<std::string, std::string>> card_of_plugin_data(const nlohmann::json& data) {
+    if (!data.is_object()) return std::nullopt;
+    const auto own = data.find("tavrik");
+    if (own == data.end() || !own->is_object()) return std::nullopt;
+    const auto card = own->find("card");
+    if (card == own->end() || !card->is_string()) return std::nullopt;
+    const std::string& text = card->get_ref<const std::string&>();
+    const std::size_t slash = text.find('/');
+    if (slash == std::string::npos) return std::nullopt;
+    return std::make_pair(text.substr(0, slash), text.substr(slash + 1));
+}
+
+PlainData property_to_data(const PropertyValue& value) {
+    if (const auto* text = std::get_if<PropertyValue::Text>(&value.value)) return PlainData(text->text);
+    if (const auto* list = std::get_if<PropertyValue::List>(&value.value)) {
+        ValueList items;
+        for (const std::string& item : list->items) items.emplace_back(item);
+        return PlainData(std::move(items));
+    }
+    return PlainData(std::string());
+}
+
+std::optional<PlainData> value_to_data(const nlohmann::json& value) {
+    if (value.is_string()) return PlainData(value.get<std::string>());
+    if (value.is_boolean()) return PlainData(value.get<bool>());
+    if (value.is_number_integer()) {
+        // Integers parsed as such: whole, so the magnitude alone decides.
+        const double d = value.get<double>();
+        if (std::fabs(d) < 1e15) return PlainData(value.get<std::int64_t>());
+        return PlainData(d);
+    }
+    if (value.is_number()) {
+        const double d = value.get<double>();
+        if (std::fabs(d) < 1e15 && std::trunc(d) == d) return PlainData(static_cast<std::int64_t>(d));
+        return PlainData(d);
+    }
+    if (value.is_array()) {
+        ValueList items;
+        for (const nlohmann::json& item : value) {
+            std::optional<PlainData> converted = value_to_data(item);
+            if (!converted) return std::nullopt;
+            items.push_back(std::move(*converted));
+        }
+        return PlainData(std::move(items));
+    }
+    return std::nullopt;
+}
+
+void folder_breadcrumbs(const std::vector<VaultTreeNode>& nodes, const VaultIndex& index,
+                        const std::vector<std::string>& parents, std::vector<FolderCrumb>& out) {
+    for (const VaultTreeNode& node : nodes) {
+        if (!node.is_folder()) continue;
+        const std::string name = node.path.filename().string();
+        std::string label = name;
+        for (const VaultTreeNode& child : *node.children) {
+            if (child.is_folder() || !is_note_path(child.path.generic_string())) continue;
+            if (!stem_matches(child.path.generic_string(), name)) continue;
+            if (std::optional<std::string> title = note_title(index, child.path)) label = *title;
+            break;
+        }
+        std::string crumb;
+        for (std::size_t i = 0; i < parents.size(); ++i) {
+            if (i > 0) crumb += " \u203a ";
+            crumb += parents[i];
+        }
+        out.push_back(FolderCrumb{node.path, label, crumb});
+        std::vector<std::string> below = parents;
+        below.push_back(label);
+        folder_breadcrumbs(*node.children, index, below, out);
+    }
+}
+
+void collect_boards_in_tree(const std::vector<VaultTreeNode>& nodes, std::vector<std::filesystem::path>& out) {
+    for (const VaultTreeNode& node : nodes) {
+        if (node.is_folder()) {
+            collect_boards_in_tree(*node.children, out);
+        } else if (is_board_file(node.path.generic_string())) {
+            out.push_back(node.path);
+        }
+    }
+}
+
+void search_candidates(const SearchIndex& search, std::optional<std::string_view> query, std::set<std::string>& out) {
+    const bool everything = !query || query->size() < 3;
+    const std::vector<std::string> terms = everything ? std::vector<std::string>{} : std::vector<std::string>{std::string(*query)};
+    for (const auto& [key, slot] : search.entries()) {
+        if (everything || trigram_bits_allow(terms, slot.entry.filter.words)) out.insert(*slot.key);
+    }
+}
+
+std::optional<std::string> icon_pack_problems_text(const IconPack& pack) {
+    if (pack.problems.empty()) return std::nullopt;
+    std::string text = "Icon pack \u201c" + pack.name + "\u201d: ";
+    for (std::size_t i = 0; i < pack.problems.size(); ++i) {
+        if (i > 0) text += "; ";
+        text += pack.problems[i];
+    }
+    return text;
+}
+
+}  // namespace tavrik

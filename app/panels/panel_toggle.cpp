@@ -1,0 +1,37 @@
+#include "app/panels/panel_toggle.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/process/record/app.h"
+
+namespace tavrik {
+
+std::vector<PanelKind> panel_kinds(const App& app) {
+    static const std::vector<PanelKind> builtin = builtin_panel_kinds();
+    std::vector<PanelKind> kinds = builtin;
+    if (!app.dialog_hosts.plugins) return kinds;
+    for (PanelKind& k : app.dialog_hosts.plugins->registered_panels()) {
+        const bool taken = std::any_of(kinds.begin(), kinds.end(), [&](const PanelKind& o) { return o.id == k.id; });
+        if (k.plugin && !taken) kinds.push_back(std::move(k));
+    }
+    return kinds;
+}
+
+const PanelKind* find_panel(const std::vector<PanelKind>& kinds, std::string_view id) {
+    for (const PanelKind& k : kinds) {
+        if (k.id == id) return &k;
+    }
+    return nullptr;
+}
+
+void toggle_plugin_panel(App& app, std::string_view id) {
+    if (app.side_panel == id) {
+        app.side_panel.reset();
+        app.focus_editor_request = true;
+    } else if (find_panel(panel_kinds(app), id)) {
+        app.side_panel = std::string(id);
+    }
+}
+
+}  // namespace tavrik

@@ -1,0 +1,60 @@
+#include "app/plugins/plugin_files.h"
+
+#include <iterator>
+#include <optional>
+#include <variant>
+
+#include "app/process/record/app.h"
+#include "plugin/manifest/plugin_id.h"
+#include "shared/utf8.h"
+#include "ui/pages/plugins/plugin_facts.h"
+
+namespace tavrik {
+namespace {
+
+std::string plugin_name(const App& app, std::string_view id) {
+    if (app.dialog_hosts.plugins) {
+        if (const PluginFacts* facts = app.dialog_hosts.plugins->plugin_facts()) {
+            for (const InstalledPlugin& plugin : facts->installed) {
+                const auto* manifest = std::get_if<PluginManifest>(&plugin.loaded);
+                if (manifest && manifest->id == id && !manifest->name.empty()) return manifest->name;
+            }
+        }
+    }
+    return std::string(id);
+}
+
+// The path below folder, both taken lexically whole; none when it is not strictly inside.
+std::optional<std::filesystem::path> inside_folder(const std::filesystem::path& folder, const std::filesystem::path& path) {
+    const std::filesystem::path base = folder.lexically_normal();
+    const std::filesystem::path full = path.lexically_normal();
+    auto b = base.begin();
+    auto f = full.begin();
+    for (; b != base.end(); ++b, ++f) {
+        if (b->empty() && std::next(b) == base.end()) break;  // a trailing separator
+        if (f == full.end() || *f != *b) return std::nullopt;
+    }
+    std::filesystem::path rest;
+    for (; f != full.end(); ++f) {
+        if (f->empty()) continue;
+        if (*f == "..") return std::nullopt;
+        rest /= *f;
+    }
+    if (rest.empty()) return std::nullopt;
+    return rest;
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> plugin_files_dir(const App& app, std::string_view plugin_id,
+                                                     const std::filesystem::path& file) {
+    std::string name = plugin_name(app, plugin_id);
+    const std::string alone = file.has_filename() ? lossy_utf8(file.filename().native()) : std::string();
+    if (!check_plugin_id(plugin_id) || !app.config_home) return {std::move(name), alone};
+    const std::filesystem::path folder = *app.config_home / "plugin-data" / std::string(plugin_id) / "files";
+    const std::optional<std::filesystem::path> rest = inside_folder(folder, file);
+    if (!rest) return {std::move(name), alone};
+    return {std::move(name), lossy_utf8(rest->generic_string())};
+}
+
+}  // namespace tavrik

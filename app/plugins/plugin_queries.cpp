@@ -1,0 +1,59 @@
+#include "app/plugins/plugin_queries.h"
+
+#include <algorithm>
+
+namespace tavrik {
+
+std::vector<PluginManifest> plugin_manifests_of(std::vector<InstalledPlugin> plugins) {
+    std::vector<PluginManifest> out;
+    for (InstalledPlugin& p : plugins) {
+        if (auto* manifest = std::get_if<PluginManifest>(&p.loaded)) out.push_back(std::move(*manifest));
+    }
+    return out;
+}
+
+bool hears_from(const std::vector<InstalledPlugin>& plugins, std::string_view sharing, std::string_view candidate,
+                const std::function<bool(std::string_view)>& holds_hear) {
+    for (const InstalledPlugin& p : plugins) {
+        const auto* manifest = std::get_if<PluginManifest>(&p.loaded);
+        if (!manifest || manifest->id != candidate) continue;
+        const bool listed = std::find(manifest->heard.begin(), manifest->heard.end(), sharing) != manifest->heard.end();
+        return listed && holds_hear(candidate);
+    }
+    return false;
+}
+
+bool menu_item_applies(const PluginMenuTarget& item, std::string_view plugin, std::string_view zone,
+                       const std::optional<std::vector<std::string>>& targets, bool plugin_has_editor_grant) {
+    if (item.plugin != plugin || item.zone != zone) return false;
+    if (targets && std::find(targets->begin(), targets->end(), item.target) == targets->end()) return false;
+    return !plugin_has_editor_grant;
+}
+
+bool pump_watches(const InstalledPlugin& plugin, const std::set<std::string>& running) {
+    return plugin.link_target.has_value() || running.contains(plugin.path.filename().string());
+}
+
+void stamps_of_plugin(std::vector<std::pair<std::string, std::string>> items, std::string_view plugin,
+                      std::vector<StampEntry>& stamps) {
+    for (auto& [first, second] : items) stamps.push_back({std::move(first), std::string(plugin), std::move(second)});
+}
+
+bool held_back_hearer(const PluginManifest& manifest, std::string_view approved, bool running, const Grants& grants) {
+    if (!running) return false;
+    if (std::find(manifest.heard.begin(), manifest.heard.end(), approved) == manifest.heard.end()) return false;
+    return pending_approval(grants, manifest).has_value();
+}
+
+void extend_target_fields(PlainData& target, std::vector<std::pair<std::string, PlainData>> fields) {
+    if (!target.as_map()) target = PlainData(ValueMap{});
+    auto& map = std::get<ValueMap>(target.data);
+    for (auto& [name, value] : fields) map.insert_or_assign(std::move(name), std::move(value));
+}
+
+std::size_t plugin_dialog_count(const std::deque<PluginDialog>& queue, std::string_view plugin) {
+    return static_cast<std::size_t>(
+        std::count_if(queue.begin(), queue.end(), [&](const PluginDialog& e) { return e.plugin == plugin; }));
+}
+
+}  // namespace tavrik

@@ -1,0 +1,67 @@
+#pragma once
+// Questions the plugin bridge asks over the installed plugins, their menu items and stamps:
+// which manifests loaded, who hears whom, which items a zone shows, which plugins the pump's
+// folder check looks at.
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/process/area_state/plugin_dialogs.h"
+#include "core/value/value.h"
+#include "plugin/grants.h"
+#include "plugin/installed_plugins.h"
+
+namespace tavrik {
+
+// The manifests that passed their check, in list order.
+std::vector<PluginManifest> plugin_manifests_of(std::vector<InstalledPlugin> plugins);
+
+// The loaded plugin `candidate` lists `sharing` among the plugins it hears (exactly) and holds
+// the permission to hear plugins, as `holds_hear` answers for it.
+bool hears_from(const std::vector<InstalledPlugin>& plugins, std::string_view sharing, std::string_view candidate,
+                const std::function<bool(std::string_view)>& holds_hear);
+
+// A plugin's item for a context menu.
+struct PluginMenuTarget {
+    std::string plugin;
+    std::string zone;
+    std::string target;
+};
+// The item is the wanted plugin's for the zone, for one of the targets when a list is given,
+// and its plugin does not hold the editor grant.
+bool menu_item_applies(const PluginMenuTarget& item, std::string_view plugin, std::string_view zone,
+                       const std::optional<std::vector<std::string>>& targets, bool plugin_has_editor_grant);
+
+// The pump's folder check looks at plugins linked from a folder being worked on, and at
+// running ones.
+bool pump_watches(const InstalledPlugin& plugin, const std::set<std::string>& running);
+
+// A running plugin that hears `approved` and whose own grant now lacks something its manifest
+// asks for: it is stopped until the user reviews it, since what it hears can do more now.
+bool held_back_hearer(const PluginManifest& manifest, std::string_view approved, bool running, const Grants& grants);
+
+// Puts each (name, value) into the object a plugin's menu item gets as its target, in order; a
+// name already there takes the new value. A target that is not an object becomes one.
+void extend_target_fields(PlainData& target, std::vector<std::pair<std::string, PlainData>> fields);
+
+// A plugin may have at most this many dialogs waiting; a request past them is not opened.
+inline constexpr std::size_t kPluginDialogsWaiting = 3;
+// How many of the queued dialogs the plugin opened.
+std::size_t plugin_dialog_count(const std::deque<PluginDialog>& queue, std::string_view plugin);
+
+struct StampEntry {
+    std::string first;
+    std::string plugin;
+    std::string second;
+    friend bool operator==(const StampEntry&, const StampEntry&) = default;
+};
+// One entry per (first, second) item, in order, each marked with the plugin's id.
+void stamps_of_plugin(std::vector<std::pair<std::string, std::string>> items, std::string_view plugin,
+                      std::vector<StampEntry>& stamps);
+
+}  // namespace tavrik

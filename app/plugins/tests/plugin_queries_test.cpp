@@ -1,0 +1,174 @@
+// The plugin bridge's questions over installed plugins, menu items and stamps.
+
+#include <gtest/gtest.h>
+
+#include "app/process/area_state/dialog_hosts.h"
+#include "app/plugins/host_requests.h"
+#include "app/plugins/plugin_queries.h"
+#include "app/tests/app_fixture.h"
+
+namespace tavrik {
+namespace {
+
+InstalledPlugin loaded(std::string id, std::vector<std::string> heard = {}) {
+    PluginManifest m;
+    m.id = std::move(id);
+    m.heard = std::move(heard);
+    InstalledPlugin p;
+    p.path = "/plugins/" + m.id;
+    p.loaded = std::move(m);
+    return p;
+}
+
+InstalledPlugin failed(std::string folder) {
+    InstalledPlugin p;
+    p.path = "/plugins/" + folder;
+    p.loaded = std::vector<std::string>{"no manifest"};
+    return p;
+}
+
+TEST(PluginRoutines, OnlyManifestsThatPassedTheirCheckRemainInOrder) {
+    EXPECT_TRUE(plugin_manifests_of({failed("a"), failed("b")}).empty());
+    std::vector<PluginManifest> got = plugin_manifests_of({loaded("x.one"), failed("a"), loaded("x.two")});
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].id, "x.one");
+    EXPECT_EQ(got[1].id, "x.two");
+}
+
+TEST(PluginRoutines, HearingNeedsTheListingAndThePermission) {
+    const std::vector<InstalledPlugin> plugins = {loaded("ann.listener", {"bob.sharer"}), loaded("cat.other"),
+                                                  failed("broken")};
+    auto holds = [](std::string_view) { return true; };
+    auto lacks = [](std::string_view) { return false; };
+    EXPECT_TRUE(hears_from(plugins, "bob.sharer", "ann.listener", holds));
+    EXPECT_FALSE(hears_from(plugins, "bob.sharer", "ann.listener", lacks));
+    EXPECT_FALSE(hears_from(plugins, "bob.sharer", "cat.other", holds));
+    EXPECT_FALSE(hears_from(plugins, "Bob.Sharer", "ann.listener", holds));
+    EXPECT_FALSE(hears_from(plugins, "bob.sharer", "nobody", holds));
+}
+
+TEST(PluginRoutines, MenuItemsApplyByPluginZoneAndTarget) {
+    const PluginMenuTarget item{"ann.tools", "tab", "note"};
+    EXPECT_TRUE(menu_item_applies(item, "ann.tools", "tab", std::nullopt, false));
+    EXPECT_FALSE(menu_item_applies(item, "ann.tools", "tab", std::vector<std::string>{}, false));
+    EXPECT_TRUE(menu_item_applies(item, "ann.tools", "tab", std::vector<std::string>{"file", "note"}, false));
+    EXPECT_FALSE(menu_item_applies(item, "ann.tools", "board", std::nullopt, false));
+    EXPECT_FALSE(menu_item_applies(item, "other", "tab", std::nullopt, false));
+    EXPECT_FALSE(menu_item_applies(item, "ann.tools", "tab", std::nullopt, true));
+}
+
+TEST(PluginRoutines, ThePumpWatchesLinkedAndRunningPlugins) {
+    InstalledPlugin idle = loaded("idle.one");
+    EXPECT_FALSE(pump_watches(idle, {}));
+    EXPECT_TRUE(pump_watches(idle, {"idle.one"}));
+    idle.link_target = "/home/dev/idle";
+    EXPECT_TRUE(pump_watches(idle, {}));
+}
+
+TEST(PluginRoutines, StampsCarryTheirPlugin) {
+    std::vector<StampEntry> stamps = {{"old", "p.zero", "x"}};
+    stamps_of_plugin({}, "p.one", stamps);
+    EXPECT_EQ(stamps.size(), 1u);
+    stamps_of_plugin({{"arrow", "{}"}, {"box", "[]"}}, "p.one", stamps);
+    EXPECT_EQ(stamps, (std::vector<StampEntry>{{"old", "p.zero", "x"}, {"arrow", "p.one", "{}"}, {"box", "p.one", "[]"}}));
+}
+
+// Once "bob.sharer" may read notes, "ann.listener", which hears it, has to be reviewed again;
+// a hearer that isn't running, doesn't list bob, or already heard that much goes on.
+TEST(PluginRoutines, HearersOfAPluginThatCanDoMoreAreHeldBack) {
+    PluginManifest ann;
+    ann.id = "ann.listener";
+    ann.main = "main.lua";
+    ann.heard = {"bob.sharer"};
+    Grants grants;
+    grants.plugins["ann.listener"].enabled = true;
+    grants.plugins["bob.sharer"].permissions = {"notes.read"};
+    EXPECT_TRUE(held_back_hearer(ann, "bob.sharer", true, grants));
+    EXPECT_FALSE(held_back_hearer(ann, "bob.sharer", false, grants));
+    EXPECT_FALSE(held_back_hearer(ann, "cat.other", true, grants));
+    grants.plugins["ann.listener"].heard["bob.sharer"] = {"notes.read"};
+    EXPECT_FALSE(held_back_hearer(ann, "bob.sharer", true, grants));
+}
+
+TEST(PluginRoutines, TargetFieldsAreAddedInOrderAndReplaceOldOnes) {
+    PlainData target(ValueMap{{"path", PlainData("Boards/plan.canvas")}, {"x", PlainData(1)}});
+    extend_target_fields(target, {{"x", PlainData(12)}, {"y", PlainData(-3)}, {"x", PlainData(13)}});
+    const ValueMap& map = *target.as_map();
+    EXPECT_EQ(map.size(), 3u);
+    EXPECT_EQ(map.at("path"), PlainData("Boards/plan.canvas"));
+    EXPECT_EQ(map.at("x"), PlainData(13));
+    EXPECT_EQ(map.at("y"), PlainData(-3));
+    PlainData empty;
+    extend_target_fields(empty, {});
+    ASSERT_TRUE(empty.as_map());
+    EXPECT_TRUE(empty.as_map()->empty());
+}
+
+TEST(PluginRoutines, DialogsAreCountedPerPluginOverTheWholeQueue) {
+    std::deque<PluginDialog> queue;
+    for (const char* id : {"a.one", "b.two", "a.one"}) queue.push_back(PluginDialog{.plugin = id});
+    // Wrap the ring: entries taken from the front and added at the back still count.
+    queue.pop_front();
+    queue.push_back(PluginDialog{.plugin = "a.one"});
+    queue.push_front(PluginDialog{.plugin = "a.one"});
+    EXPECT_EQ(plugin_dialog_count(queue, "a.one"), 3u);
+    EXPECT_EQ(plugin_dialog_count(queue, "b.two"), 1u);
+    EXPECT_EQ(plugin_dialog_count(queue, "A.ONE"), 0u);
+    EXPECT_FALSE(plugin_dialog_count(queue, "a.one") < kPluginDialogsWaiting);
+    EXPECT_TRUE(plugin_dialog_count(queue, "b.two") < kPluginDialogsWaiting);
+}
+
+// A plugin runtime that says what it was asked to do.
+class RecordingHost final : public PluginHost {
+public:
+    bool holds_ui = true;
+    std::vector<std::string> carried;
+    Result<void> approve_plugin(App&, std::string_view, std::span<const dialog_kind::PluginAsk>, double) override {
+        return {};
+    }
+    Result<void> install_previewed_plugin(App&, std::shared_ptr<dialog_kind::PluginPreview>) override { return {}; }
+    Result<void> remove_plugin(App&, std::string_view, bool) override { return {}; }
+    void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {}
+    bool holds(App&, std::string_view, Permission permission) override { return permission == Permission::Ui && holds_ui; }
+    Result<void> carry_out_request(App& app, std::string_view plugin, const script::HostRequest&, double) override {
+        carried.emplace_back(plugin);
+        app.plugin_dialogs.push_back(PluginDialog{.plugin = std::string(plugin)});
+        return {};
+    }
+};
+
+TEST_F(AppFixture, APluginsFourthWaitingDialogIsNotOpened) {
+    build();
+    auto host = std::make_shared<RecordingHost>();
+    app->dialog_hosts.plugins = host;
+    const script::HostRequest dialog = script::req::OpenDialog{};
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(handle_host_request(*app, "a.one", dialog, 1.0));
+    Result<void> fourth = handle_host_request(*app, "a.one", dialog, 1.0);
+    ASSERT_FALSE(fourth);
+    EXPECT_EQ(fourth.error(), "It already has 3 dialogs waiting");
+    EXPECT_TRUE(handle_host_request(*app, "b.two", dialog, 1.0)) << "another plugin's still opens";
+    EXPECT_EQ(host->carried, (std::vector<std::string>{"a.one", "a.one", "a.one", "b.two"}));
+    // Without `ui` no dialog opens; other requests are not held back by it.
+    host->holds_ui = false;
+    EXPECT_FALSE(handle_host_request(*app, "c.three", dialog, 1.0));
+    EXPECT_TRUE(handle_host_request(*app, "c.three", script::req::CopyText{"x"}, 1.0));
+    EXPECT_EQ(host->carried.back(), "c.three");
+}
+
+TEST_F(AppFixture, WithoutThePluginRuntimeRequestsStopsAndStampsSaySo) {
+    build();
+    Result<void> asked = handle_host_request(*app, "a.one", script::req::CopyText{"x"}, 1.0);
+    ASSERT_FALSE(asked);
+    EXPECT_EQ(asked.error(), "Plugins aren't in this build");
+    EXPECT_FALSE(handle_host_request(*app, "a.one", script::req::OpenDialog{}, 1.0)) << "no plugin holds ui";
+    Result<void> stopped = stop_plugin(*app, "a.one");
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error(), "Plugins aren't in this build");
+    Result<void> stamps = load_plugin_stamps(*app, loaded("a.one"));
+    ASSERT_FALSE(stamps);
+    EXPECT_EQ(stamps.error(), "Drawing stamps of plugins aren't in this build");
+    EXPECT_TRUE(app->plugin_dialogs.empty());
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,162 @@
+#pragma once
+// Open boards and drawings. Their editors come from the boards subsystem, which the
+// application reaches through BoardFiles; this build's stand-in refuses every file, so a
+// board or drawing tab never opens ("Boards and drawings open in a later build").
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/process/tabs/tab_groups.h"
+#include "core/vault/note_entry.h"
+#include "core/vault/vault_tree.h"
+#include "shared/result.h"
+
+namespace tavrik {
+
+struct BoardPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+    friend bool operator==(const BoardPoint&, const BoardPoint&) = default;
+};
+
+// What the board menus read of a card.
+struct BoardCardInfo {
+    std::string type;  // "text", "file", "link", "group", or an unknown type's own name
+    std::optional<std::string> color;
+    std::optional<std::string> file;  // file cards: the vault path
+    std::optional<std::string> url;   // link cards
+    // Text cards made for a plugin's card kind: (plugin id, kind key).
+    std::optional<std::pair<std::string, std::string>> plugin_kind;
+};
+
+// What the board menus read of an arrow.
+struct BoardArrowInfo {
+    std::optional<std::string> label;
+    std::optional<std::string> color;
+    bool start_head = false;
+    bool end_head = true;
+    std::optional<std::string> route;    // styleAttributes "pathfindingMethod"
+    std::optional<std::string> pattern;  // styleAttributes "path"
+};
+
+namespace board_target {
+struct Canvas { BoardPoint at; };
+struct Card { std::string id; };
+struct Arrow { std::string id; };
+}  // namespace board_target
+using BoardMenuTarget = std::variant<board_target::Canvas, board_target::Card, board_target::Arrow>;
+
+struct CardLink {
+    std::optional<std::string> url;
+    std::optional<std::string> file;  // a vault path
+};
+
+struct TrayClick {
+    std::string plugin;
+    std::string key;
+    bool menu = false;
+};
+
+// What the board editor hands back from a frame, in the order it is acted on.
+struct BoardResponse {
+    std::optional<std::string> link;  // a link target clicked in a card's text
+    std::vector<std::string> commands;
+    std::optional<std::pair<std::filesystem::path, std::string>> add_link;  // note, line
+    std::optional<TrayClick> tray_click;
+    std::optional<CardLink> open_card;
+    std::optional<std::tuple<float, float, BoardMenuTarget>> context_menu;  // screen point
+};
+
+// The editor state of one open board or drawing. Boards answer the menu queries and
+// operations; every edit records an undo point first and moves the revision.
+class BoardEditor {
+public:
+    virtual ~BoardEditor() = default;
+    // Moved by every edit.
+    virtual std::uint64_t revision() const = 0;
+    // The whole file: JSON Canvas for a board, Excalidraw JSON for a drawing.
+    virtual std::string write_text() const = 0;
+    enum class Reload : std::uint8_t { Unreadable, Same, Replaced };
+    // Puts a newly read file in place of what is shown (one undo point for a board; a drawing
+    // keeps the element being edited); Same when the file shows what is shown already.
+    virtual Reload reload(std::string_view text) = 0;
+
+    // Draws the board in the area for one frame.
+    virtual BoardResponse show(const ImRect&) { return {}; }
+
+    // Board queries.
+    virtual std::vector<std::string> selection() const { return {}; }
+    virtual std::optional<BoardCardInfo> card(std::string_view) const { return std::nullopt; }
+    virtual std::optional<BoardArrowInfo> arrow(std::string_view) const { return std::nullopt; }
+    virtual std::optional<BoardPoint> pointer_point() const { return std::nullopt; }
+    virtual BoardPoint view_centre() const { return {}; }
+    // The text form of the selected cards and arrows; none when nothing is selected.
+    virtual std::optional<std::string> copy_selection() const { return std::nullopt; }
+
+    // Board operations. Tools: 0 select and move, 1 pan, 2 text card, 3 group, 4 arrow.
+    virtual void set_tool(std::uint8_t) {}
+    virtual void focus_canvas() {}
+    virtual void add_text_card(std::string_view, BoardPoint) {}
+    virtual void add_group(BoardPoint) {}
+    virtual void start_editing(std::string_view) {}
+    virtual void delete_selection() {}
+    virtual void duplicate_selection() {}
+    virtual void bring_to_front() {}
+    virtual void send_to_back() {}
+    virtual void select_all() {}
+    virtual void show_everything() {}
+    virtual void set_selection_color(std::optional<std::string>) {}
+    virtual void set_arrowheads(std::string_view, bool, bool) {}
+    virtual void set_arrow_style(std::string_view, std::string_view, std::optional<std::string>) {}
+
+    // Files dropped on the board: where the board puts a new card, whether a text card is being
+    // edited (links then go into it), and a card for a vault file at a point with a size.
+    virtual BoardPoint new_card_point() const { return view_centre(); }
+    virtual bool editing_text_card() const { return false; }
+    virtual void insert_into_text_card(std::string_view) {}
+    virtual void add_file_card(std::string_view, BoardPoint, float, float) {}
+};
+
+class BoardFiles {
+public:
+    virtual ~BoardFiles() = default;
+    // An error holds the reader's message.
+    virtual Result<std::unique_ptr<BoardEditor>> open_board(std::string_view text, std::uint64_t gui_id) = 0;
+    // A file of only white space opens as a blank drawing.
+    virtual Result<std::unique_ptr<BoardEditor>> open_drawing(std::string_view text, std::uint64_t gui_id) = 0;
+};
+
+inline constexpr std::string_view kBoardsNotInBuild = "Boards and drawings open in a later build";
+std::shared_ptr<BoardFiles> boards_not_in_build();
+
+struct OpenBoard {
+    std::optional<FileStamp> file_stamp;
+    std::filesystem::path path;
+    std::unique_ptr<BoardEditor> editor;
+    TabId tab_id = 0;
+    std::uint64_t saved_revision = 0;
+    std::uint64_t seen_revision = 0;
+    double changed_at = 0.0;  // frame clock: when the autosave first saw the current revision
+    bool changed() const { return editor && editor->revision() != saved_revision; }
+};
+
+// A drawing's record has the same fields; a separate type keeps the lists apart.
+struct OpenDrawing : OpenBoard {};
+
+// ".canvas" and ".excalidraw", ASCII case-insensitive.
+inline bool is_board_path(const std::filesystem::path& path) { return is_board_file(path.generic_string()); }
+inline bool is_drawing_path(const std::filesystem::path& path) { return is_drawing_file(path.generic_string()); }
+
+// The GUI ids of board and drawing canvases: ("board" | "drawing", tab id) hashed, never 0.
+std::uint64_t board_canvas_id(TabId tab);
+std::uint64_t drawing_canvas_id(TabId tab);
+
+}  // namespace tavrik

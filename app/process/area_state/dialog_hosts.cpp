@@ -1,0 +1,105 @@
+#include "app/process/area_state/dialog_hosts.h"
+
+#include "app/process/logging/not_in_build.h"
+#include "ui/shell/chrome/side_panel.h"
+
+namespace tavrik {
+namespace {
+
+Error missing(std::string_view what, std::string_view told) {
+    note_not_in_build(what);
+    return make_error(std::string(told));
+}
+
+class VaultWorkersStandIn final : public VaultWorkers {
+public:
+    Result<void> unlock_vault(App&, const std::filesystem::path&, std::string_view) override {
+        return missing("encrypted vaults", "Encrypted vaults aren't in this build");
+    }
+    Result<void> create_encrypted_vault(App&, const std::filesystem::path&, std::string_view) override {
+        return missing("encrypted vaults", "Encrypted vaults aren't in this build");
+    }
+    Result<void> change_passphrase(App&, std::string_view) override {
+        return missing("encrypted vaults", "Encrypted vaults aren't in this build");
+    }
+    void stop_waiting(App&) override {}
+};
+
+class PluginHostStandIn final : public PluginHost {
+public:
+    Result<void> approve_plugin(App&, std::string_view, std::span<const dialog_kind::PluginAsk>, double) override {
+        return missing("plugins", "Plugins aren't in this build");
+    }
+    Result<void> install_previewed_plugin(App&, std::shared_ptr<dialog_kind::PluginPreview>) override {
+        return missing("plugins", "Plugins aren't in this build");
+    }
+    Result<void> remove_plugin(App&, std::string_view, bool) override {
+        return missing("plugins", "Plugins aren't in this build");
+    }
+    void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {
+        note_not_in_build("plugins");
+    }
+    std::vector<PanelKind> registered_panels() override {
+        note_not_in_build("plugin panels");
+        return {};
+    }
+};
+
+class ServerHostStandIn final : public ServerHost {
+public:
+    std::optional<std::string> invite_code(std::string_view) override { return std::nullopt; }
+    Result<void> fetch_server_info(App&, const std::string&) override {
+        return missing("remote vaults", "Remote vaults aren't in this build");
+    }
+    std::optional<std::string> check_account_fields(const ConnectForm&, std::string_view, std::string_view,
+                                                    bool) override {
+        return std::nullopt;
+    }
+    Result<void> sign_in(App&, const ConnectForm&, const std::string&, const std::string&, const std::string&,
+                         const std::string&) override {
+        return missing("remote vaults", "Remote vaults aren't in this build");
+    }
+    Result<void> redeem_invite(App&, const ConnectForm&, const std::string&, const std::string&,
+                               const std::string&) override {
+        return missing("remote vaults", "Remote vaults aren't in this build");
+    }
+    void keep_remote_vault(App&, const std::string&, const RemoteVaultInfo&) override {
+        note_not_in_build("remote vaults");
+    }
+    void drop_connect_worker(App&) override {}
+    std::string device_name() override { return "tavrik on Linux"; }
+};
+
+}  // namespace
+
+Result<void> PluginHost::queue_view_action(App&, std::string_view, std::string_view, const Value&) {
+    return missing("plugins", "Plugins aren't in this build");
+}
+
+std::vector<PanelKind> PluginHost::registered_panels() { return {}; }
+
+Result<void> PluginHost::show_panel(App&, const PanelKind&, const ImRect&) {
+    return make_error(std::string("Plugins aren't in this build"));
+}
+
+const PluginFacts* PluginHost::plugin_facts() { return nullptr; }
+
+bool PluginHost::holds(App&, std::string_view, Permission) { return false; }
+
+Result<void> PluginHost::carry_out_request(App&, std::string_view, const script::HostRequest&, double) {
+    return missing("plugins", "Plugins aren't in this build");
+}
+
+Result<void> PluginHost::stop_plugin(App&, std::string_view) {
+    return missing("plugins", "Plugins aren't in this build");
+}
+
+Result<void> PluginHost::load_plugin_stamps(App&, const InstalledPlugin&) {
+    return missing("drawing stamps of plugins", "Drawing stamps of plugins aren't in this build");
+}
+
+std::shared_ptr<VaultWorkers> vault_workers_not_in_build() { return std::make_shared<VaultWorkersStandIn>(); }
+std::shared_ptr<PluginHost> plugin_host_not_in_build() { return std::make_shared<PluginHostStandIn>(); }
+std::shared_ptr<ServerHost> server_host_not_in_build() { return std::make_shared<ServerHostStandIn>(); }
+
+}  // namespace tavrik

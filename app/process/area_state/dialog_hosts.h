@@ -1,0 +1,111 @@
+#pragma once
+// The subsystems the dialog answers hand their work to, each behind one narrow interface. The
+// stand-ins used where a subsystem is not in this build do nothing visible, log that once,
+// and answer with an error the caller shows; they never pretend to have done the work.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/process/area_state/pending_dialog.h"
+#include "core/value/value.h"
+#include "plugin/manifest/permission.h"
+#include "script/runtime/host_request.h"
+#include "shared/result.h"
+
+struct ImRect;
+
+namespace tavrik {
+
+struct App;
+struct PanelKind;
+struct PluginFacts;
+struct InstalledPlugin;
+
+// Encrypted single-file vaults: the one-shot workers that open, make and re-key them. Each
+// worker reports through the one vault-open receiver, which the host holds.
+class VaultWorkers {
+public:
+    virtual ~VaultWorkers() = default;
+    // Starts unlocking and sets the Unlocking dialog.
+    virtual Result<void> unlock_vault(App& app, const std::filesystem::path& vault, std::string_view passphrase) = 0;
+    virtual Result<void> create_encrypted_vault(App& app, const std::filesystem::path& location,
+                                                std::string_view passphrase) = 0;
+    virtual Result<void> change_passphrase(App& app, std::string_view passphrase) = 0;
+    // Drops the vault-open receiver: a running unlock or create is no longer waited for.
+    virtual void stop_waiting(App& app) = 0;
+};
+
+// Installed plugins: approval, installation and removal.
+class PluginHost {
+public:
+    virtual ~PluginHost() = default;
+    // Grants exactly `asks` (what the dialog showed). When the plugin now asks for something
+    // else, nothing is granted and the approval is asked again.
+    virtual Result<void> approve_plugin(App& app, std::string_view plugin, std::span<const dialog_kind::PluginAsk> asks,
+                                        double now) = 0;
+    virtual Result<void> install_previewed_plugin(App& app, std::shared_ptr<dialog_kind::PluginPreview> package) = 0;
+    virtual Result<void> remove_plugin(App& app, std::string_view plugin, bool keep_data) = 0;
+    // Sends the answer to a dialog the plugin's script opened; a stopped script drops it.
+    virtual void send_dialog_answer(App& app, std::string_view plugin, std::string_view key, std::size_t button) = 0;
+    // Queues an action of one of the plugin's views (a lanes board's move, tick, click or add)
+    // for its script, under the view part's target name.
+    virtual Result<void> queue_view_action(App& app, std::string_view plugin, std::string_view target,
+                                           const Value& action);
+    // The side panels running plugins registered, in the order they came; none by default.
+    virtual std::vector<PanelKind> registered_panels();
+    // Draws a plugin's registered panel into `area`; an error the panel shows when it can't.
+    virtual Result<void> show_panel(App& app, const PanelKind& panel, const ImRect& area);
+    // The installed plugins as the plugin pages show them; null (none installed) by default.
+    virtual const PluginFacts* plugin_facts();
+    // Whether the running plugin's grant for the open vault holds the permission; nothing is
+    // held by default.
+    virtual bool holds(App& app, std::string_view plugin, Permission permission);
+    // Carries out one request of a plugin's script that the bridge let through.
+    virtual Result<void> carry_out_request(App& app, std::string_view plugin, const script::HostRequest& request,
+                                           double now);
+    // Hands the plugin "plugin.unloading" after what is queued for it, stops its script and
+    // forgets what it added.
+    virtual Result<void> stop_plugin(App& app, std::string_view plugin);
+    // Reads the drawing libraries the plugin names into the drawing editor's stamps.
+    virtual Result<void> load_plugin_stamps(App& app, const InstalledPlugin& plugin);
+};
+
+// Vault servers: the Connect dialog's workers, which report through the one connect receiver
+// the host holds.
+class ServerHost {
+public:
+    virtual ~ServerHost() = default;
+    // The code of an invite link, or none for a plain address.
+    virtual std::optional<std::string> invite_code(std::string_view text) = 0;
+    virtual Result<void> fetch_server_info(App& app, const std::string& address) = 0;
+    // The server's rules for a name and, for a new account, a password; the first broken
+    // rule's message.
+    virtual std::optional<std::string> check_account_fields(const ConnectForm& form, std::string_view name,
+                                                            std::string_view password, bool new_account) = 0;
+    virtual Result<void> sign_in(App& app, const ConnectForm& form, const std::string& name,
+                                 const std::string& password, const std::string& code, const std::string& device) = 0;
+    virtual Result<void> redeem_invite(App& app, const ConnectForm& form, const std::string& name,
+                                       const std::string& password, const std::string& device) = 0;
+    virtual void keep_remote_vault(App& app, const std::string& server, const RemoteVaultInfo& vault) = 0;
+    // Drops the connect receiver: a running worker's result is thrown away.
+    virtual void drop_connect_worker(App& app) = 0;
+    virtual std::string device_name() = 0;
+};
+
+// The hosts an App starts with: stand-ins for subsystems not in this build.
+std::shared_ptr<VaultWorkers> vault_workers_not_in_build();
+std::shared_ptr<PluginHost> plugin_host_not_in_build();
+std::shared_ptr<ServerHost> server_host_not_in_build();
+
+struct DialogHosts {
+    std::shared_ptr<VaultWorkers> vaults = vault_workers_not_in_build();
+    std::shared_ptr<PluginHost> plugins = plugin_host_not_in_build();
+    std::shared_ptr<ServerHost> remote = server_host_not_in_build();
+};
+
+}  // namespace tavrik

@@ -1,0 +1,43 @@
+#pragma once
+// One open note tab: a Markdown note, or another text file shown in the note editor.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/process/tabs/tab_groups.h"
+#include "core/vault/note_entry.h"
+#include "editor/model/note_editor.h"
+#include "ui/kit/paint/color32.h"
+
+namespace tavrik {
+
+struct OpenNote {
+    NoteEditor editor;
+    std::optional<FileStamp> file_stamp;  // as last read or written
+    std::filesystem::path path;           // absolute disk path
+    std::string title;                    // file stem of a note; whole file name of another file
+    std::optional<std::string> title_property;
+    std::optional<std::string> owner_plugin;
+    std::optional<Color32> color;
+    TabId tab_id = 0;
+    std::uint64_t seen_version = 0;   // the edit version the frame loop last saw
+    std::uint64_t saved_version = 0;  // the edit version at the last load, reload or save
+    double last_edit = 0.0;
+    bool name_from_title = false;
+    bool preview = false;
+    bool read_only = false;
+    // Read-only because the file's opener only shows it (not because a caller asked).
+    bool shown_only = false;
+
+    std::uint64_t edit_version() const { return editor.doc.change_counter(); }
+    bool unsaved() const { return edit_version() != saved_version; }
+};
+
+struct OpenOptions {
+    std::optional<std::string> language;  // code language of a file that is not a note
+    bool read_only = false;
+};
+
+}  // namespace tavrik

@@ -1,0 +1,379 @@
+#include "app/process/command_line/plugin_command.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/process/command_line/cli_output.h"
+#include "app/process/command_line/plugin_signers.h"
+#include "core/secrets/secret_store.h"
+#include "fs/disk_fs.h"
+#include "plugin/grants_file.h"
+#include "plugin/plugin_folders.h"
+#include "plugin/plugin_secrets.h"
+#include "shared/semver.h"
+#include "fs/private_file.h"
+#include "plugin/manifest/plugin_id.h"
+#include "app/process/command_line/package_plugin_tools.h"
+#include "plugin/tools_seam/plugin_tools.h"
+#include "shared/config_dir.h"
+#include "shared/utf8.h"
+
+namespace tavrik {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+Result<stdfs::path> home_or_error() {
+    std::optional<stdfs::path> home = config_dir();
+    if (!home) return make_error(std::string(kNoConfigHome));
+    return *home;
+}
+
+std::optional<std::string> read_text(const stdfs::path& path) {
+    FsResult<std::string> read = read_disk_file(path);
+    if (!read || !is_utf8(*read)) return std::nullopt;
+    return *read;
+}
+
+// Creates or truncates, then writes whole; the system's error text on failure.
+Result<void> write_whole(const stdfs::path& path, std::string_view bytes) {
+    int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0) return make_error(std::strerror(errno));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            return make_error(std::strerror(err));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return make_error(std::strerror(errno));
+    return {};
+}
+
+Result<void> run_new(const PluginCommand::New& c) {
+    if (Result<std::string> id = check_plugin_id(c.id); !id) return make_error(id.error());
+    stdfs::path folder = c.folder ? *c.folder : stdfs::path(c.id);
+    std::error_code ec;
+    if (stdfs::symlink_status(folder, ec).type() != stdfs::file_type::not_found) {
+        return make_error(folder.string() + " is there already");
+    }
+    std::size_t dot = c.id.find('.');
+    std::string author = c.id.substr(0, dot);
+    std::string name = plugin_name_from_id(c.id);
+    stdfs::create_directories(folder, ec);
+    if (ec) return make_error(ec.message());
+    const std::string manifest = "id = \"" + c.id + "\"\nname = \"" + name + "\"\nversion = \"0.1.0\"\nauthor = \"" + author +
+                                 "\"\nlicense = \"MIT\"\ndescription = \"\"\nmain = \"main.rn\"\ntavrik = \"1.0\"\n"
+                                 "permissions = [\"notes.read\"]\n";
+    const std::string script = "use tavrik::{events, log, Event};\n\npub fn ready() {\n    log::info(\"" + name +
+                               " is ready\");\n    events::on(Event::NoteSaved, |event| log::info(`saved ${event.path}`));\n}\n";
+    const std::string readme = "# " + name +
+                               "\n\nA tavrik plugin. See tavrik's docs/plugins for the API.\n\n    tavrik plugin check\n"
+                               "    tavrik plugin dev\n    tavrik plugin pack\n";
+    const std::pair<const char*, const std::string*> files[] = {
+        {"plugin.toml", &manifest}, {"main.rn", &script}, {"README.md", &readme}};
+    for (const auto& [file, text] : files) {
+        if (Result<void> written = write_whole(folder / file, *text); !written) {
+            return make_error("couldn't write " + std::string(file) + ": " + written.error());
+        }
+    }
+    print(stdout, "Made " + folder.string() + ". Next: tavrik plugin dev " + folder.string() + "\n");
+    return {};
+}
+
+Result<void> make_key_at(const stdfs::path& key_path) {
+    if (!key_path.has_parent_path()) return make_error("no folder for the key");
+    std::error_code ec;
+    stdfs::create_directories(key_path.parent_path(), ec);
+    if (ec) return make_error(ec.message());
+    SigningKey key = SigningKey::generate();
+    std::string secret = key.secret_hex();
+    Result<void> written = write_private_file(key_path, secret);
+    std::fill(secret.begin(), secret.end(), '\0');
+    if (!written) return make_error("couldn't write " + key_path.string() + ": " + written.error());
+    print(stdout, "Your signing key: " + key_fingerprint(key.public_hex()) +
+                      "\nPublic key (give it to a teammate to add you): " + key.public_hex() + "\nKept in " +
+                      key_path.string() + ": back it up.\n");
+    return {};
+}
+
+Result<void> run_keygen(const PluginCommand::Keygen& c) {
+    Result<stdfs::path> home = home_or_error();
+    if (!home) return make_error(home.error());
+    const stdfs::path key_path = *home / "signing.key";
+    const stdfs::path old_path = *home / "signing.key.old";
+    std::error_code ec;
+    const bool key_there = stdfs::symlink_status(key_path, ec).type() != stdfs::file_type::not_found;
+    if (!c.rotate) {
+        if (key_there && !c.force) {
+            std::string fingerprint;
+            if (std::optional<std::string> text = read_text(key_path)) {
+                if (Result<SigningKey> key = parse_signing_key(*text)) fingerprint = key_fingerprint(key->public_hex());
+            }
+            return make_error("there's a key already (" + fingerprint +
+                              "). --rotate makes a new one your plugins can hand over to; --force replaces it outright, "
+                              "and plugins signed with it can't be updated any more");
+        }
+        return make_key_at(key_path);
+    }
+    if (!key_there) return make_error("there's no key to move on from: make one with tavrik plugin keygen");
+    if (stdfs::symlink_status(old_path, ec).type() != stdfs::file_type::not_found) {
+        return make_error("there's an old key still handing over (" + old_path.string() +
+                          "): run tavrik plugin signers rotate in each of your plugins, publish them, then delete it");
+    }
+    stdfs::rename(key_path, old_path, ec);
+    if (ec) return make_error("couldn't keep the old key: " + ec.message());
+    if (Result<void> made = make_key_at(key_path); !made) return made;
+    print(stdout, "Your old key is kept as " + old_path.string() +
+                      " until your plugins hand over from it: run tavrik plugin signers rotate in each one's folder, pack "
+                      "and publish it, then delete the old key.\n");
+    return {};
+}
+
+Result<void> not_in_build() { return make_error(std::string(kPluginPackagesNotInBuild)); }
+
+stdfs::path folder_or_here(const std::optional<stdfs::path>& folder) { return folder ? *folder : stdfs::path("."); }
+
+Result<LoadedPlugin> load_plugin(const PluginTools& tools, const stdfs::path& folder) {
+    PluginLoad loaded = tools.load_installed_plugin(folder);
+    if (auto* problems = std::get_if<Problems>(&loaded)) {
+        return make_error(folder.string() + " has problems:" + problem_lines(*problems));
+    }
+    return std::get<LoadedPlugin>(std::move(loaded));
+}
+
+// grants.toml; a missing or unreadable file reads as empty.
+Grants load_home_grants(const stdfs::path& home) {
+    FsResult<std::string> text = read_disk_file(grants_toml_path(home));
+    if (!text) return {};
+    toml::ReadResult<Grants> parsed = parse_grants(*text);
+    if (!parsed) return {};
+    return std::move(parsed).value();
+}
+
+// Whole, through a temporary sibling: a crash never leaves a grants file without its pins.
+Result<void> save_home_grants(const stdfs::path& home, const Grants& grants) {
+    Result<std::string> text = grants_text(grants);
+    if (!text) return make_error(text.error());
+    const stdfs::path path = grants_toml_path(home);
+    std::error_code ec;
+    stdfs::create_directories(path.parent_path(), ec);
+    if (ec) return make_error(ec.message());
+    FsResult<void> written = atomic_write(path, *text);
+    if (!written) return make_error(written.error());
+    return {};
+}
+
+Result<void> run_check(const PluginCommand::Check& c, const PluginTools& tools) {
+    const stdfs::path folder = folder_or_here(c.folder);
+    if (!tools.available()) return not_in_build();
+    Result<LoadedPlugin> plugin = load_plugin(tools, folder);
+    if (!plugin) return make_error(plugin.error());
+    auto files = tools.plugin_files(folder);
+    if (auto* problems = std::get_if<Problems>(&files)) return make_error("it can't be packed:" + problem_lines(*problems));
+    if (plugin->main) {
+        ScriptCheck script = tools.compile_script(folder, *plugin);
+        if (!script.compiled) {
+            std::string lines;
+            for (const std::string& d : script.diagnostics) lines += (lines.empty() ? "" : "\n") + d;
+            return make_error("its script doesn't compile:\n" + lines);
+        }
+        if (!script.warnings.empty()) print(stderr, script.warnings + "\n");
+    }
+    print(stdout, plugin->name + " " + plugin->version + " is ready to pack\n");
+    return {};
+}
+
+Result<void> run_pack(const PluginCommand::Pack& c, const PluginTools& tools) {
+    std::optional<SigningKey> key;
+    if (!c.unsigned_) {
+        Result<SigningKey> loaded = load_signing_key();
+        if (!loaded) return make_error(loaded.error());
+        key = *loaded;
+    }
+    if (!tools.available()) return not_in_build();
+    auto packed = tools.pack_plugin(folder_or_here(c.folder), key ? &*key : nullptr);
+    if (auto* problems = std::get_if<Problems>(&packed)) return make_error("it can't be packed:" + problem_lines(*problems));
+    const PackedPlugin& package = std::get<PackedPlugin>(packed);
+    std::error_code ec;
+    stdfs::create_directories(c.out, ec);
+    if (ec) return make_error(ec.message());
+    const stdfs::path path = c.out / package.file_name;
+    if (Result<void> written = write_whole(path, package.bytes); !written) {
+        return make_error("couldn't write " + path.string() + ": " + written.error());
+    }
+    const std::size_t kib = (package.bytes.size() + 1023) / 1024;
+    print(stdout, "Packed " + path.string() + " (" + std::to_string(kib) + " KiB), " +
+                      (key ? "signed by key " + key_fingerprint(key->public_hex()) : std::string("unsigned")) + "\n");
+    return {};
+}
+
+Result<void> run_dev(const PluginCommand::Dev& c, const PluginTools& tools) {
+    Result<stdfs::path> home = home_or_error();
+    if (!home) return make_error(home.error());
+    if (!tools.available()) return not_in_build();
+    Result<LoadedPlugin> linked = tools.link_dev_plugin(folder_or_here(c.folder), *home);
+    if (!linked) return make_error(linked.error());
+    print(stdout, linked->name +
+                      " is linked into tavrik's plugins. Turn it on under Settings, Plugins; tavrik reloads it each time "
+                      "you save one of its files.\n");
+    return {};
+}
+
+Result<void> run_install(const PluginCommand::Install& c, const PluginTools& tools) {
+    FsResult<std::string> bytes = read_disk_file(c.file);
+    if (!bytes) return make_error("couldn't read " + c.file.string() + ": " + bytes.error());
+    if (!tools.available()) return not_in_build();
+    auto checked = tools.check_package(*bytes);
+    if (auto* problems = std::get_if<Problems>(&checked)) {
+        return make_error("it can't be installed:" + problem_lines(*problems));
+    }
+    const PackageReview& package = std::get<PackageReview>(checked);
+    const std::string& id = package.plugin.id;
+    Result<stdfs::path> home = home_or_error();
+    if (!home) return make_error(home.error());
+    Grants grants = load_home_grants(*home);
+    std::optional<Pinned> pinned;
+    if (auto it = grants.signers.find(id); it != grants.signers.end()) pinned = it->second;
+    Result<Pinned> trust = tools.check_update_trust(package, pinned);
+    if (!trust) return make_error(id + ": " + trust.error());
+    if (!c.downgrade) {
+        if (std::optional<LoadedPlugin> installed = tools.read_installed_manifest(*home, id)) {
+            Result<SemVersion> mine = parse_version(package.plugin.version);
+            Result<SemVersion> theirs = parse_version(installed->version);
+            if (mine && theirs && compare_versions(*mine, *theirs) == std::strong_ordering::less) {
+                return make_error(id + ": it's version " + package.plugin.version + ", older than the " +
+                                  installed->version + " you have (--downgrade installs it anyway)");
+            }
+        }
+    }
+    Result<stdfs::path> folder = tools.install_package(package, *home);
+    if (!folder) return make_error(folder.error());
+    // An unsigned install pins nothing: an empty key list removes any pin.
+    if (const auto* t = std::get_if<Trust>(&*trust); t && t->keys.empty()) grants.signers.erase(id);
+    else grants.signers[id] = *trust;
+    if (Result<void> saved = save_home_grants(*home, grants); !saved) return saved;
+    print(stdout, "Installed " + package.plugin.name + " " + package.plugin.version + " (" +
+                      (package.author_key ? "signed; its key is " + key_fingerprint(*package.author_key) : std::string("unsigned")) +
+                      ") in " + folder->string() + ". Open tavrik to turn it on.\n");
+    return {};
+}
+
+Result<void> run_uninstall(const PluginCommand::Uninstall& c, const PluginTools& tools) {
+    if (Result<std::string> id = check_plugin_id(c.id); !id) return make_error(id.error());
+    Result<stdfs::path> home = home_or_error();
+    if (!home) return make_error(home.error());
+    if (!tools.available()) return not_in_build();
+    if (!c.keep_data) {
+        KeychainBackend keychain = keychain_store();
+        if (keychain.message) print(stderr, "tavrik plugin uninstall: " + *keychain.message + "\n");
+        if (Result<void> deleted = delete_plugin_secrets(keychain.store, *home, c.id); !deleted) {
+            print(stderr, "tavrik plugin uninstall: its secrets couldn't all be removed from the keychain: " + deleted.error() +
+                              "\n");
+        }
+    }
+    if (Result<void> removed = tools.delete_installed_plugin(*home, c.id, c.keep_data); !removed) return removed;
+    Grants grants = load_home_grants(*home);
+    grants.plugins.erase(c.id);
+    grants.signers.erase(c.id);
+    grants.withheld.erase(c.id);
+    if (Result<void> saved = save_home_grants(*home, grants); !saved) return saved;
+    print(stdout, "Removed " + c.id + (c.keep_data ? "; its data is kept" : " and its data") + "\n");
+    return {};
+}
+
+Result<void> run_signers(const PluginCommand::Signers& c, const PluginTools& tools) {
+    return std::visit(
+        [&](const auto& s) -> Result<void> {
+            using T = std::decay_t<decltype(s)>;
+            const stdfs::path folder = folder_or_here(s.folder);
+            if constexpr (std::is_same_v<T, SignersCommand::List>) {
+                return list_signers(tools, folder);
+            } else if constexpr (std::is_same_v<T, SignersCommand::Add>) {
+                return run_signers_change(tools, folder, Kind::Add, s.key);
+            } else if constexpr (std::is_same_v<T, SignersCommand::Remove>) {
+                return run_signers_change(tools, folder, Kind::Remove, s.key);
+            } else {
+                return rotate_signers(tools, folder);
+            }
+        },
+        c.signers.command);
+}
+
+const char* subcommand_name(const PluginCommand& command) {
+    static constexpr const char* names[] = {"new", "check", "pack", "keygen", "signers", "dev", "install", "uninstall"};
+    return names[command.command.index()];
+}
+
+}  // namespace
+
+std::string plugin_name_from_id(std::string_view id) {
+    std::size_t dot = id.find('.');
+    std::string name(dot == std::string_view::npos ? std::string_view{} : id.substr(dot + 1));
+    for (char& c : name)
+        if (c == '-') c = ' ';
+    if (!name.empty() && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    return name;
+}
+
+Result<SigningKey> load_signing_key() {
+    if (const char* env = std::getenv("TAVRIK_SIGNING_KEY"); env && is_utf8(env)) {
+        Result<SigningKey> key = parse_signing_key(env);
+        if (!key) return make_error("TAVRIK_SIGNING_KEY: " + key.error());
+        return key;
+    }
+    Result<stdfs::path> home = home_or_error();
+    if (!home) return make_error(home.error());
+    const stdfs::path path = *home / "signing.key";
+    std::optional<std::string> text = read_text(path);
+    if (!text) return make_error("there's no key to sign with: make one with tavrik plugin keygen, or pack --unsigned");
+    Result<SigningKey> key = parse_signing_key(*text);
+    std::fill(text->begin(), text->end(), '\0');
+    if (!key) return make_error(path.string() + ": " + key.error());
+    return key;
+}
+
+std::optional<SigningKey> load_old_signing_key() {
+    std::optional<stdfs::path> home = config_dir();
+    if (!home) return std::nullopt;
+    std::optional<std::string> text = read_text(*home / "signing.key.old");
+    if (!text) return std::nullopt;
+    Result<SigningKey> key = parse_signing_key(*text);
+    std::fill(text->begin(), text->end(), '\0');
+    if (!key) return std::nullopt;
+    return *key;
+}
+
+int run_plugin_command(const PluginCommand& command) { return run_plugin_command(command, package_plugin_tools()); }
+
+int run_plugin_command(const PluginCommand& command, const PluginTools& tools) {
+    Result<void> outcome = std::visit(
+        [&](const auto& c) -> Result<void> {
+            using T = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<T, PluginCommand::New>) return run_new(c);
+            else if constexpr (std::is_same_v<T, PluginCommand::Check>) return run_check(c, tools);
+            else if constexpr (std::is_same_v<T, PluginCommand::Pack>) return run_pack(c, tools);
+            else if constexpr (std::is_same_v<T, PluginCommand::Keygen>) return run_keygen(c);
+            else if constexpr (std::is_same_v<T, PluginCommand::Signers>) return run_signers(c, tools);
+            else if constexpr (std::is_same_v<T, PluginCommand::Dev>) return run_dev(c, tools);
+            else if constexpr (std::is_same_v<T, PluginCommand::Install>) return run_install(c, tools);
+            else return run_uninstall(c, tools);
+        },
+        command.command);
+    if (outcome) return 0;
+    print(stderr, std::string("tavrik plugin ") + subcommand_name(command) + ": " + outcome.error() + "\n");
+    return 1;
+}
+
+}  // namespace tavrik

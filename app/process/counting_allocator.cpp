@@ -1,0 +1,128 @@
+#include "app/process/counting_allocator.h"
+
+#include <malloc.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include <imgui.h>
+
+#include "shared/alloc_counts.h"
+
+namespace tavrik {
+namespace {
+
+constexpr std::size_t kHeapAlignment = alignof(std::max_align_t);
+
+void* heap_alloc(std::size_t size, std::size_t alignment) {
+    if (alignment <= kHeapAlignment) return std::malloc(size == 0 ? 1 : size);
+    // aligned_alloc wants a size that is a multiple of the alignment.
+    std::size_t rounded = (size + alignment - 1) / alignment * alignment;
+    if (rounded < size) return nullptr;
+    return std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded);
+}
+
+void* imgui_alloc(std::size_t size, void*) { return counting_alloc(size, kHeapAlignment); }
+void imgui_free(void* block, void*) { counting_dealloc(block, 0, kHeapAlignment); }
+
+void* new_or_throw(std::size_t size, std::size_t alignment) {
+    for (;;) {
+        if (void* p = counting_alloc(size, alignment)) return p;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler) throw std::bad_alloc();
+        handler();
+    }
+}
+
+}  // namespace
+
+void* counting_alloc(std::size_t size, std::size_t alignment) {
+    count_request(size);
+    void* block = heap_alloc(size, alignment);
+    if (block) count_live_added(malloc_usable_size(block));
+    return block;
+}
+
+void* counting_alloc_zeroed(std::size_t size, std::size_t alignment) {
+    void* block = counting_alloc(size, alignment);
+    if (block) std::memset(block, 0, size);
+    return block;
+}
+
+void* counting_realloc(void* block, std::size_t old_size, std::size_t alignment, std::size_t new_size) {
+    if (!block) return counting_alloc(new_size, alignment);
+    count_request(new_size);
+    const std::size_t old_usable = malloc_usable_size(block);
+    void* moved = nullptr;
+    if (alignment <= kHeapAlignment) {
+        moved = std::realloc(block, new_size == 0 ? 1 : new_size);
+    } else {
+        moved = heap_alloc(new_size, alignment);
+        if (moved) {
+            std::memcpy(moved, block, old_size < new_size ? old_size : new_size);
+            std::free(block);
+        }
+    }
+    if (!moved) return nullptr;
+    const std::size_t new_usable = malloc_usable_size(moved);
+    if (new_usable < old_usable) {
+        count_live_removed(old_usable - new_usable);
+    } else {
+        count_live_added(new_usable - old_usable);
+    }
+    return moved;
+}
+
+void counting_dealloc(void* block, std::size_t, std::size_t) {
+    if (!block) return;
+    count_live_removed(malloc_usable_size(block));
+    std::free(block);
+}
+
+void install_counting_allocator() { ImGui::SetAllocatorFunctions(imgui_alloc, imgui_free, nullptr); }
+
+}  // namespace tavrik
+
+// The global forms. Sizes and alignments handed to delete are not needed: the heap knows them.
+namespace {
+
+constexpr std::size_t kPlain = alignof(std::max_align_t);
+
+void* nothrow_new(std::size_t size, std::size_t alignment) noexcept {
+    try {
+        return tavrik::new_or_throw(size, alignment);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void release(void* block) noexcept { tavrik::counting_dealloc(block, 0, 0); }
+
+}  // namespace
+
+void* operator new(std::size_t size) { return tavrik::new_or_throw(size, kPlain); }
+void* operator new[](std::size_t size) { return tavrik::new_or_throw(size, kPlain); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return nothrow_new(size, kPlain); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return nothrow_new(size, kPlain); }
+void* operator new(std::size_t size, std::align_val_t a) { return tavrik::new_or_throw(size, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t size, std::align_val_t a) { return tavrik::new_or_throw(size, static_cast<std::size_t>(a)); }
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return nothrow_new(size, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return nothrow_new(size, static_cast<std::size_t>(a));
+}
+
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }

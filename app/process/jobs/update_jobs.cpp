@@ -1,0 +1,124 @@
+#include "app/process/jobs/update_jobs.h"
+
+#include <mutex>
+
+#include "app/process/jobs/named_thread.h"
+#include "app/process/logging/log.h"
+#include "app/process/repaint_waker.h"
+
+namespace tavrik {
+namespace {
+
+class NoUpdateFeed final : public UpdateFeed {
+public:
+    Result<std::vector<std::pair<std::string, std::string>>> fetch_channels() override {
+        return make_error(std::string(kUpdatesNotInBuild));
+    }
+    BuildListAnswer fetch_build_list(std::string_view, std::string_view) override {
+        return build_list::Failed{std::string(kUpdatesNotInBuild)};
+    }
+    Result<UpdatePermit> can_self_update() override { return make_error(std::string(kUpdatesNotInBuild)); }
+    UpdateMessage pick_update_build(const FoundBuild&, const UpdatePermit&) override {
+        return update_message::Failed{std::string(kUpdatesNotInBuild)};
+    }
+    void tidy_after_update(const std::filesystem::path&, std::string_view) override {}
+};
+
+void wake(const std::shared_ptr<RepaintWaker>& waker) {
+    if (waker) waker->wake();
+}
+
+}  // namespace
+
+std::shared_ptr<UpdateFeed> update_feed_not_in_build() { return std::make_shared<NoUpdateFeed>(); }
+
+namespace {
+std::mutex feed_lock;
+std::shared_ptr<UpdateFeed>& feed_cell() {
+    static std::shared_ptr<UpdateFeed> feed = update_feed_not_in_build();
+    return feed;
+}
+}  // namespace
+
+std::shared_ptr<UpdateFeed> update_feed() {
+    std::lock_guard<std::mutex> hold(feed_lock);
+    return feed_cell();
+}
+
+void use_update_feed(std::shared_ptr<UpdateFeed> feed) {
+    std::lock_guard<std::mutex> hold(feed_lock);
+    feed_cell() = std::move(feed);
+}
+
+void staged_update_job(std::shared_ptr<UpdateFeed> feed, std::filesystem::path folder) {
+    feed->tidy_after_update(folder, kRunningVersion);
+}
+
+void channels_job(std::shared_ptr<UpdateFeed> feed, Sender<std::vector<ChannelEntry>> out,
+                  std::shared_ptr<RepaintWaker> waker) {
+    Result<std::vector<std::pair<std::string, std::string>>> channels = feed->fetch_channels();
+    if (!channels) {
+        log_at(LogLevel::Warn, "tavrik::update", "Couldn't read the channels: " + channels.error());
+        return;
+    }
+    std::vector<ChannelEntry> entries;
+    entries.reserve(channels->size());
+    for (auto& [name, detail] : *channels) entries.push_back(ChannelEntry{std::move(name), std::move(detail), {}});
+    out.send(std::move(entries));
+    wake(waker);
+}
+
+void update_job(std::shared_ptr<UpdateFeed> feed, std::string channel, Sender<UpdateMessage> out,
+                std::shared_ptr<RepaintWaker> waker) {
+    BuildListAnswer answer = feed->fetch_build_list(channel, kRunningVersion);
+    if (std::holds_alternative<build_list::NoNewer>(answer)) {
+        out.send(update_message::UpToDate{});
+        wake(waker);
+        return;
+    }
+    if (auto* failed = std::get_if<build_list::Failed>(&answer)) {
+        out.send(update_message::Failed{std::move(failed->text)});
+        wake(waker);
+        return;
+    }
+    FoundBuild build = std::get<FoundBuild>(std::move(answer));
+    Result<UpdatePermit> permit = feed->can_self_update();
+    if (!permit) {
+        out.send(update_message::NotAllowed{std::move(build), permit.error()});
+        wake(waker);
+        return;
+    }
+    out.send(update_message::Found{build.version});
+    wake(waker);
+    out.send(feed->pick_update_build(build, *permit));
+    wake(waker);
+}
+
+void spawn_staged_update_check(std::shared_ptr<UpdateFeed> feed, std::optional<std::filesystem::path> folder) {
+    if (!folder) return;
+    (void)start_named_thread("tavrik-update-kept",
+                      [feed = std::move(feed), folder = std::move(*folder)]() mutable {
+                          staged_update_job(std::move(feed), std::move(folder));
+                      });
+}
+
+Receiver<std::vector<ChannelEntry>> spawn_channels_check(std::shared_ptr<UpdateFeed> feed,
+                                                          std::shared_ptr<RepaintWaker> waker) {
+    auto [sender, receiver] = make_channel<std::vector<ChannelEntry>>();
+    (void)start_named_thread("tavrik-channels", [feed = std::move(feed), sender = std::move(sender), waker]() mutable {
+        channels_job(std::move(feed), std::move(sender), std::move(waker));
+    });
+    return std::move(receiver);
+}
+
+Receiver<UpdateMessage> spawn_update_download(std::shared_ptr<UpdateFeed> feed, std::string channel,
+                                              std::shared_ptr<RepaintWaker> waker) {
+    auto [sender, receiver] = make_channel<UpdateMessage>();
+    (void)start_named_thread("tavrik-update", [feed = std::move(feed), channel = std::move(channel),
+                                        sender = std::move(sender), waker]() mutable {
+        update_job(std::move(feed), std::move(channel), std::move(sender), std::move(waker));
+    });
+    return std::move(receiver);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,353 @@
+#pragma once
+// The application record: the whole state of the running application, owned by the UI thread.
+// Workers reach it only through the channels whose receivers it holds. Subsystems that are not
+// in this build have no fields yet; they add theirs when they land.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/process/area_state/board_files.h"
+#include "app/process/area_state/context_menu.h"
+#include "app/process/area_state/lightbox_request.h"
+#include "app/process/area_state/link_title_requests.h"
+#include "app/process/vault_state/folder_watch.h"
+#include "app/process/area_state/new_vault_request.h"
+#include "app/process/area_state/open_note.h"
+#include "app/process/area_state/pending_dialog.h"
+#include "app/process/area_state/plugin_view_tab.h"
+#include "app/process/area_state/replace_all_state.h"
+#include "app/process/area_state/view_kinds.h"
+#include "app/desktop/clipboard.h"
+#include "app/process/area_state/dialog_hosts.h"
+#include "app/process/area_state/board_exporter.h"
+#include "app/process/area_state/plugin_dialogs.h"
+#include "app/process/area_state/version_compare_request.h"
+#include "app/process/file_dialogs.h"
+#include "app/process/instance/instance_request.h"
+#include "app/process/jobs/paste_job.h"
+#include "app/process/jobs/template_job.h"
+#include "app/desktop/recycle_bin.h"
+#include "app/desktop/shell.h"
+#include "app/process/writers/write_result.h"
+#include "app/process/frame_recorder.h"
+#include "app/process/ui_registry.h"
+#include "app/process/tabs/tab_groups.h"
+#include "app/process/vault_state/remote_host.h"
+#include "app/process/vault_state/updater.h"
+#include "app/process/vault_state/vault_state.h"
+#include "app/process/status/status_line.h"
+#include "app/process/repaint_waker.h"
+#include "app/process/writers/file_writers.h"
+#include "core/search/search_index.h"
+#include "core/secrets/keychain_store.h"
+#include "core/vault/link_lookup.h"
+#include "core/vault/vault_scan.h"
+#include "core/vault/vault_index.h"
+#include "core/vault/vault_tree.h"
+#include "fs/fs.h"
+#include "shared/channel.h"
+#include "ui/kit/fonts/font_face.h"
+#include "ui/kit/gui/input_event.h"
+#include "ui/pages/settings/session_file.h"
+#include "ui/pages/settings/settings.h"
+#include "ui/pages/settings/settings_store.h"
+#include "ui/looks/applied_looks.h"
+#include "ui/shell/notices/notice_center.h"
+#include "ui/shell/palette/palette_state.h"
+#include "ui/shell/status/status_items.h"
+#include "ui/shell/tabs/tab_list.h"
+#include "ui/kit/window/window_chrome.h"
+#include "ui/shell/commands/plugin_section.h"
+#include "ui/kit/theme/theme.h"
+
+namespace tavrik {
+
+class CodeHighlighter;
+struct FormulaEngine;
+struct Onboarding;
+class SpellService;
+class SystemLook;
+class WordChecker;
+struct RegionsState;
+struct HistoryViews;
+struct FontChoice;
+struct FontSet;
+
+struct WindowPlacement {
+    float width = 0.0f;
+    float height = 0.0f;
+    float x = 0.0f;
+    float y = 0.0f;
+    bool maximised = false;
+};
+
+struct LoggedSize {
+    float width = 0.0f;
+    float height = 0.0f;
+    double at = 0.0;
+};
+
+inline constexpr std::uint32_t kPlacementSettled = 120;
+
+// What the interim view shows: one note, read-only.
+struct InterimRow {
+    std::string label;  // the note's folder and name
+    std::filesystem::path path;
+};
+
+struct InterimView {
+    std::optional<std::filesystem::path> shown;  // disk path of the note shown
+    std::string text;
+    std::optional<std::string> error;
+    // The note rows, rebuilt when the index generation moves.
+    std::vector<InterimRow> rows;
+    std::optional<std::uint64_t> rows_generation;
+};
+
+// What focus mode hid when it began.
+struct FocusModeMemory {
+    bool sidebar_shown = true;
+    std::optional<std::string> side_panel;
+};
+
+// The items the "move" picker moves and the folders it offers, in item order.
+struct PendingMove {
+    std::vector<std::filesystem::path> paths;
+    std::vector<std::filesystem::path> folders;
+};
+
+// The template and the folders the "template-for" picker offers, in item order.
+struct TemplateForChoice {
+    std::filesystem::path template_path;
+    std::vector<std::filesystem::path> folders;
+};
+
+struct App {
+    // Made and destroyed in app.cpp: inline, every file that holds an App would compile the
+    // construction and destruction of all its members again.
+    App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+    ~App();
+
+    // Documents and tabs. Tab ids of every kind come from next_tab_id.
+    TabGroups groups;
+    std::vector<OpenNote> notes;  // in opening order, not tab order
+    std::vector<OpenBoard> boards;
+    std::vector<OpenDrawing> drawings;
+    std::vector<PluginViewTab> plugin_view_tabs;
+    std::optional<std::size_t> current_note;  // index into notes: current in the focused group
+    std::uint64_t next_tab_id = 1;
+    std::vector<std::filesystem::path> closed_tabs;  // oldest first, at most 20
+    std::vector<std::filesystem::path> recent_notes;  // most recent first, at most 12
+    std::map<std::filesystem::path, double> changed_event_times;
+    // Background note writes under way: disk path -> (serial, edit version written).
+    std::map<std::filesystem::path, std::pair<std::uint64_t, std::uint64_t>> writes_in_flight;
+    std::uint64_t write_serial = 0;  // the last background write's serial
+    // Where background writes report (app/notes/documents/note_writes.h); made on first use.
+    std::optional<Receiver<WriteResult>> write_results;
+    std::optional<Sender<WriteResult>> write_results_sender;
+    std::shared_ptr<RecycleBin> recycle_bin;  // the system's, made on first use
+    std::shared_ptr<Shell> shell;             // the desktop's, made on first use
+    std::shared_ptr<BoardFiles> board_files = boards_not_in_build();
+    LinkTitles link_titles;
+    FolderWatch folder_watch;
+    std::optional<PendingDialog> pending_dialog;
+    std::optional<ReplaceAllDialog> replace_all;
+    std::optional<ContextMenu> context_menu;
+    std::optional<BoardExportDialog> board_export;
+    std::optional<LightboxRequest> lightbox;
+    std::optional<NewVaultDialog> new_vault;
+    // When the empty editor area began to show: its animation's clock.
+    std::optional<double> empty_area_since;
+    // Where dialog answers hand their work; stand-ins for what this build does not have.
+    DialogHosts dialog_hosts;
+    // "Open without asking on this computer", kept from the answer until the vault opens.
+    bool keep_key_choice = false;
+    std::optional<VersionCompare> version_compare;
+    // The history panel's per-note version lists, made on first use.
+    std::shared_ptr<HistoryViews> history_views;
+    std::shared_ptr<BoardExporter> board_exporter = board_export_not_in_build();
+    std::vector<ViewKind> view_kinds;       // in registration order
+    std::deque<PluginDialog> plugin_dialogs;  // oldest first
+    // The window is asked for a paste; the clipboard's text arrives as a paste event.
+    bool paste_requested = false;
+    std::shared_ptr<Clipboard> clipboard = window_clipboard();
+    std::shared_ptr<Dialogs> dialogs;  // the system's file dialogs, made on first use
+    std::vector<std::filesystem::path> pending_opens;
+    double last_disk_check = -std::numeric_limits<double>::infinity();
+
+    // The open vault.
+    std::optional<std::filesystem::path> vault_path;
+    std::shared_ptr<Fs> fs;
+    VaultIndex index;
+    VaultTree tree;
+    LinkLookup links;
+    std::vector<std::string> tags;
+    // The search corpus: every note's text once corpus_ready; corpus_wanted asks for a read.
+    SearchIndex search;
+    bool corpus_ready = false;
+    bool corpus_wanted = false;
+    std::uint64_t index_generation = 0;
+    std::uint64_t scan_generation = 0;
+    std::optional<Receiver<ScanResult>> scan_rx;
+    std::optional<std::chrono::steady_clock::time_point> last_scan_at;
+    std::string device_id;
+    // One writer per path, newest text wins (note saves and index writes).
+    std::shared_ptr<PathWriters> writers;
+    // Hidden list, order, state database, favourites and the rest of the open vault's state.
+    VaultState vault_state;
+    // The Favourites section built from the vault's favourites, the favourites' disk paths, and
+    // the keys of sidebar rows shown open outside the file tree ("favourites/" and a row key).
+    std::optional<commands::PluginSection> favourites_sidebar_section;
+    std::set<std::filesystem::path> favourite_paths;
+    std::set<std::string> expanded_keys;
+    std::uint64_t favourites_built_at = 0;  // the index generation the section was built at
+    std::shared_ptr<RemoteHost> remote_host;  // made on first use
+    std::shared_ptr<Updater> updater;         // made on first use
+
+    // Settings and look.
+    Settings settings;
+    // Null in a preview and without a configuration home.
+    std::unique_ptr<SettingsSaver> settings_saver;
+    std::vector<std::filesystem::path> recent_vaults;
+    std::optional<std::filesystem::path> config_home;
+    // The look in effect: the theme record, its id and the icon pack's name.
+    Theme theme;
+    std::string theme_name;
+    std::string icon_pack_name = "builtin";
+    // The theme studio holds colour edits that are not saved.
+    bool theme_unsaved = false;
+    // The theme and icon-pack editors are open; the look then stays as they set it.
+    bool theme_studio = false;
+    bool icon_studio = false;
+    // Whether the applied look is see-through, with the opacities it applied.
+    SeeThroughLooks see_through_applied;
+    // A background picture was painted this frame; the last error logged for it.
+    bool backdrop_shown = false;
+    std::string backdrop_error;
+    // Page, sidebar, bars, panel and cards opacities handed to the window's painter.
+    std::array<float, 5> surface_alpha{1, 1, 1, 1, 1};
+    // The themes and icon packs the pickers offer.
+    std::vector<ThemeEntry> themes;
+    std::vector<IconPackOption> icon_packs;
+    std::shared_ptr<SystemLook> system_look;
+    FontFace face;
+    // The font settings as last applied, and the note text's own fonts when a text font is set.
+    std::shared_ptr<const FontChoice> fonts_applied;
+    std::shared_ptr<const FontSet> note_fonts;
+
+    // Panels and messages.
+    float sidebar_width = 260.0f;
+    bool sidebar_shown = true;
+    std::set<std::string> sidebar_collapsed;
+    float side_panel_width = 340.0f;
+    StatusLine status;
+    NoticeCenter notices;
+    bool focus_editor_request = true;
+    bool frame_timings_shown = false;
+    InterimView view;
+    // Commands, palette and panels: the palette is open while set; the side panel by its id.
+    std::optional<PaletteState> palette;
+    std::optional<std::string> side_panel;
+    // Command ids asked for during the frame, run in order by run_pending_commands.
+    std::vector<std::string> pending_commands;
+    // The status bar's items and live sources beside the editor's own figures.
+    StatusItems status_items;
+    std::optional<FocusModeMemory> focus_mode;  // set while focus mode is on
+    bool settings_window_open = false;
+    std::optional<double> welcome_tour_started;
+    std::shared_ptr<Onboarding> onboarding;  // the welcome tour and greeting, made on first use
+    // The file tree's selected item and the items selected together.
+    std::optional<std::filesystem::path> sidebar_selection;
+    std::vector<std::filesystem::path> sidebar_multi_selection;
+    // The folder for the note made from the template being picked, when the tree asked.
+    std::optional<std::filesystem::path> template_new_folder;
+    std::optional<PendingMove> pending_move;
+    std::optional<TemplateForChoice> template_for_choice;
+    // The note the "merge" picker merges and the notes it offers, in item order.
+    std::optional<std::filesystem::path> merge_source;
+    std::vector<std::filesystem::path> merge_candidates;
+    // The attachments the "unused" picker offers, in the order found.
+    std::vector<std::filesystem::path> unused_attachments;
+    // Files waiting to be attached to the note in front ("Insert a picture"), in order.
+    std::vector<std::filesystem::path> attach_queue;
+    // The pasted picture being stored (one at a time) and the routine its worker runs; an
+    // empty routine reads the system clipboard.
+    std::optional<Receiver<PastedPicture>> paste_job;
+    PastePictureFn paste_picture_fn;
+    PasteState paste;
+    // Templates on their way into notes, in start order; the serial numbers jobs and calls.
+    std::vector<TemplateJob> template_jobs;
+    std::uint64_t template_serial = 0;
+    // Sees every plugin event as it is sent.
+    std::function<void(std::string_view name, std::string_view payload)> event_observer;
+    // The window's regions: what they keep between frames (app/frame/regions/regions_state.h, made
+    // on first use) and the open tab list.
+    std::shared_ptr<RegionsState> regions;
+    std::optional<TabListState> tab_list;
+    // Moves, resizes and closes the platform window; none in the headless harness.
+    std::shared_ptr<WindowChrome> window_chrome;
+
+    // Services.
+    std::shared_ptr<RepaintWaker> waker;
+    // Colours code blocks on its own worker; shared so the record needs only its name.
+    std::shared_ptr<CodeHighlighter> highlighter;
+    // Measures and draws formulas while the setting draw_math is on; made on first use.
+    std::shared_ptr<FormulaEngine> formula_engine;
+    // The running spelling service of the window, when one runs.
+    std::shared_ptr<SpellService> speller;
+    std::shared_ptr<KeychainStore> keychain;
+    std::shared_ptr<SecretStore> preview_secrets;  // a preview's secrets, made on first use
+    // The languages `speller` was made for; the editors' view of it; how it is made (tests
+    // swap it). The service lives from the first frame spelling is on until its languages change.
+    std::string spell_languages;
+    std::shared_ptr<WordChecker> spell_checker;
+    std::function<SpellService(const std::string&)> spell_maker;
+    UiRegistry registry;
+
+    // Workers, window and frame.
+    std::optional<Receiver<InstanceRequest>> handover_rx;
+    std::optional<FrameRecorder> recorder;
+    InputEvents queued_input;
+    bool ime_preedit_open = false;
+    bool first_frame_done = false;
+    double slow_frame_reported_at = -std::numeric_limits<double>::infinity();
+    bool focused = false;
+    std::uint32_t placement_checks = 0;
+    std::optional<WindowPlacement> window_state;
+    std::optional<LoggedSize> window_size_logged;
+    std::uint64_t frame_number = 0;
+    std::uint64_t last_press_frame = 0;
+    bool closing_confirmed = false;
+
+    // Mode and start-up.
+    bool preview_mode = false;
+    bool saves_settings = true;
+    // Off when another process holds the configuration home: no index or session writes.
+    bool persists = true;
+    bool dev_mode = false;
+    bool dev_mode_applied = false;
+    // An accessibility client asked for the tree at least once; the screen_reader setting as
+    // of the previous frame.
+    bool a11y_seen = false;
+    bool screen_reader_applied = false;
+};
+
+// The status line is set only through these.
+void set_status(App& app, std::string text, double now);
+void set_status_str(App& app, std::string_view text, double now);
+
+}  // namespace tavrik

@@ -1,0 +1,113 @@
+#include "app/process/record/note_targets.h"
+
+#include <chrono>
+
+#include "app/process/area_state/board_files.h"
+#include "app/process/record/app.h"
+#include "core/vault/note_path.h"
+#include "core/vault/text_file.h"
+#include "core/vault/vault_index.h"
+#include "fs/vault_path.h"
+
+namespace tavrik {
+
+std::optional<std::filesystem::path> focused_path(const App& app) {
+    if (app.groups.groups.empty()) return std::nullopt;
+    const EditorGroup& group = focused_group(app.groups);
+    if (!group.current) return std::nullopt;
+    const TabId tab = *group.current;
+    for (const OpenNote& note : app.notes)
+        if (note.tab_id == tab) return note.path;
+    for (const OpenBoard& board : app.boards)
+        if (board.tab_id == tab) return board.path;
+    for (const OpenDrawing& drawing : app.drawings)
+        if (drawing.tab_id == tab) return drawing.path;
+    return std::nullopt;
+}
+
+namespace {
+
+std::string name_text(const std::filesystem::path& path) {
+    return path.has_filename() ? path_component_text(path.filename()) : std::string();
+}
+
+// The file name up to its last dot; a name whose only dot leads it, and "..", stay whole.
+std::string stem_text(const std::filesystem::path& path) {
+    const std::string name = name_text(path);
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || name == "..") return name;
+    return name.substr(0, dot);
+}
+
+}  // namespace
+
+std::string display_name(const App& app, const std::filesystem::path& path) {
+    if (app.fs && is_folder(*app.fs, path)) {
+        if (auto folder_note = find_folder_note(*app.fs, path))
+            if (auto title = note_title(app.index, *folder_note)) return *title;
+        return name_text(path);
+    }
+    if (!is_note_path(path.native())) return name_text(path);
+    if (auto title = note_title(app.index, path)) return *title;
+    return stem_text(path);
+}
+
+std::string quoted_name(const App& app, const std::filesystem::path& path) {
+    return "“" + display_name(app, path) + "”";
+}
+
+bool refuse_read_only(App& app, const std::filesystem::path& path, double now) {
+    for (const OpenNote& note : app.notes) {
+        if (note.path == path && note.read_only) {
+            set_status_str(app, kOnlyToRead, now);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool has_disk_file(const App& app, const std::filesystem::path& path) {
+    if (!app.vault_path || !app.fs) return true;
+    const auto vault_path = vault_path_of(app.fs->root(), path);
+    if (!vault_path) return true;
+    return app.fs->is_on_disk() && app.fs->disk_path(*vault_path).has_value();
+}
+
+void open_picker(App& app, std::string_view id, std::string_view title, std::string_view placeholder, Icon icon,
+                 std::vector<PickerItem> items) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].in_use) {
+            start = i;
+            break;
+        }
+    }
+    PaletteState state;
+    state.selected = start;
+    state.picker = PalettePicker{std::string(id), std::string(title), std::string(placeholder), icon, std::move(items)};
+    app.palette = std::move(state);
+}
+
+void notice_with_open(App& app, std::string_view title, const std::filesystem::path& path) {
+    Notice notice = Notice::success(std::string(title));
+    notice.actions.push_back({"Open", notice_action::Open{path.string()}});
+    notice.actions.push_back({"Show in folder", notice_action::ShowInFolder{path.string()}});
+    post_notice(app.notices.sender, std::move(notice));
+}
+
+Dialogs& dialogs_of(App& app) {
+    if (!app.dialogs) app.dialogs = system_dialogs();
+    return *app.dialogs;
+}
+
+Shell& shell_of(App& app) {
+    if (!app.shell) app.shell = system_shell();
+    return *app.shell;
+}
+
+void persist_settings(App& app) {
+    if (!app.saves_settings || !app.settings_saver) return;
+    app.settings_saver->save(app.settings, std::chrono::steady_clock::now());
+}
+
+}  // namespace tavrik

@@ -1,0 +1,49 @@
+#include "app/process/timing_seam.h"
+
+#include <mutex>
+
+namespace tavrik {
+namespace {
+
+std::mutex observer_lock;
+SpanObserver observer;
+thread_local std::size_t steps_cleared_at = 0;
+
+void tell(std::string_view name, bool opened) {
+    SpanObserver copy;
+    {
+        std::lock_guard guard(observer_lock);
+        if (!observer) return;
+        copy = observer;
+    }
+    copy(name, opened);
+}
+
+}  // namespace
+
+SpanGuard::SpanGuard(std::string_view name) : span_(begin_span(name)) { tell(name, true); }
+SpanGuard::~SpanGuard() {
+    end_span(span_);
+    tell(span_.name, false);
+}
+
+void set_span_observer(SpanObserver next) {
+    std::lock_guard guard(observer_lock);
+    observer = std::move(next);
+}
+
+void record_startup_step_since(std::string_view name, TimingClock::time_point start) { record_startup_step(start, name); }
+
+std::vector<StartupStep> startup_steps() {
+    const StartupSteps& all = perf_state().startup;
+    std::size_t from = std::min(steps_cleared_at, all.size());
+    return {all.begin() + static_cast<std::ptrdiff_t>(from), all.end()};
+}
+
+void clear_startup_steps_for_tests() { steps_cleared_at = perf_state().startup.size(); }
+
+void fix_launch_instant() { (void)launch_instant(); }
+
+double ms_since(TimingClock::time_point start) { return ms_between(start, perf_now()); }
+
+}  // namespace tavrik

@@ -1,0 +1,80 @@
+#include "app/process/vault/rescan.h"
+
+#include <chrono>
+
+#include "app/process/record/app.h"
+#include "app/process/timing_seam.h"
+#include "app/process/vault/switch_vault.h"
+#include "app/process/vault/vault_notice.h"
+#include "core/vault/manual_order.h"
+#include "core/vault/note_path.h"
+#include "core/vault/vault_scan.h"
+
+namespace tavrik {
+namespace {
+
+void mark_links_panel_stale(App& app) {
+    LinksPanelCache& cache = app.vault_state.links_panel;
+    if (!cache.note) return;
+    cache.backlinks_stale = true;
+    cache.mentions_stale = true;
+}
+
+}  // namespace
+
+std::string unusable_names_text(const std::vector<std::filesystem::path>& paths) {
+    std::string text;
+    const std::size_t named = std::min<std::size_t>(paths.size(), 3);
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0) text += ", ";
+        std::filesystem::path name = paths[i].filename();
+        text += vault::lossy_utf8(name.empty() ? paths[i].native() : name.native());
+    }
+    if (paths.size() > 3) text += ", and " + std::to_string(paths.size() - 3) + " more";
+    text += ": a name with a colon or a backslash in it can't be used in a vault. Rename them to see them here.";
+    return text;
+}
+
+void rescan_vault(App& app, std::optional<VaultTree> tree, std::optional<LinkLookup> links, double now) {
+    app.vault_state.rescan_count += 1;
+    app.vault_state.last_rescan = std::chrono::steady_clock::now();
+    if (!app.vault_path || !app.fs) {
+        rescan_tail(app, {}, now);
+        return;
+    }
+    std::vector<std::filesystem::path> unusable;
+    {
+        SpanGuard span("rescan: folders");
+        app.tree = tree ? std::move(*tree) : read_vault_tree(*app.fs);
+        unusable = app.tree.unaddressable;
+    }
+    {
+        SpanGuard span("rescan: links");
+        app.links = links ? std::move(*links) : build_link_lookup(*app.vault_path, app.tree.nodes);
+        mark_links_panel_stale(app);
+    }
+    {
+        SpanGuard span("rescan: tags");
+        scan_vault(app.index, *app.fs, app.tree.nodes);
+        app.tags = tag_names_of(app.index);
+    }
+    app.index_generation += 1;
+    rescan_tail(app, std::move(unusable), now);
+}
+
+void rescan_tail(App& app, std::vector<std::filesystem::path> unusable, double now) {
+    if (app.vault_path && !app.vault_state.note_order.empty()) {
+        sort_tree_by_manual_order(app.vault_state.note_order, *app.vault_path, *app.vault_path, app.tree.nodes);
+    }
+    if (unusable != app.vault_state.unusable_names) {
+        app.vault_state.unusable_names = std::move(unusable);
+        if (!app.vault_state.unusable_names.empty()) {
+            post_warning(app, "Some files aren't shown", unusable_names_text(app.vault_state.unusable_names), now);
+        }
+    }
+    mark_links_panel_stale(app);
+    SpanGuard span("rescan: index file");
+    save_index(app);
+}
+
+}  // namespace tavrik

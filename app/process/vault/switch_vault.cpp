@@ -1,0 +1,89 @@
+#include "app/process/vault/switch_vault.h"
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+#include <sys/stat.h>
+
+#include "app/process/record/app.h"
+#include "app/process/logging/log.h"
+#include "app/process/logging/not_in_build.h"
+#include "app/process/vault/rescan.h"
+#include "app/process/timing_seam.h"
+#include "core/vault/note_path.h"
+#include "core/vault/vault_scan.h"
+
+namespace tavrik {
+
+std::filesystem::path canonical_or_same(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path canonical = std::filesystem::canonical(path, ec);
+    return ec ? path : canonical;
+}
+
+bool is_vault_target(const std::filesystem::path& path) {
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) return true;
+    if (!S_ISREG(st.st_mode)) return false;
+    const std::string name = path.filename().string();
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return false;
+    std::string ext = name.substr(dot + 1);
+    return ext == "tvault" || ext == "tremote";
+}
+
+std::vector<std::string> tag_names_of(const VaultIndex& index) {
+    std::vector<std::string> tags;
+    tags.reserve(index.tags.size());
+    for (const auto& [key, notes] : index.tags) {
+        if (!notes.notes.empty()) tags.push_back(notes.name);
+    }
+    std::sort(tags.begin(), tags.end());
+    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+    return tags;
+}
+
+bool spawn_vault_scan(App& app) {
+    if (!app.vault_path || !app.fs || !app.fs->is_on_disk() || app.scan_rx) return false;
+    if (app.last_scan_at && std::chrono::steady_clock::now() - *app.last_scan_at <
+                                std::chrono::duration<double>(kRescanPause)) {
+        return false;
+    }
+    auto [tx, rx] = make_channel<ScanResult>();
+    std::shared_ptr<Fs> fs = app.fs;
+    std::shared_ptr<RepaintWaker> waker = app.waker;
+    StampSnapshot snapshot = index_stamps(app.index);
+    try {
+        std::thread([fs = std::move(fs), snapshot = std::move(snapshot), tx = std::move(tx),
+                     waker = std::move(waker)]() mutable {
+            ScanResult result = scan_vault_detached(*fs, std::move(snapshot));
+            fs.reset();
+            tx.send(std::move(result));
+            if (waker) waker->wake();
+        }).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    app.scan_rx = std::move(rx);
+    app.scan_generation = app.index_generation;
+    return true;
+}
+
+void take_scan_result(App& app, double now) {
+    if (!app.scan_rx) return;
+    Received<ScanResult> got = app.scan_rx->try_recv();
+    if (got.status == RecvStatus::Empty) return;
+    app.scan_rx.reset();
+    if (!got.has_value() || app.scan_generation != app.index_generation) return;
+    SpanGuard span("rescan: taken in");
+    app.index_generation += 1;
+    app.last_scan_at = std::chrono::steady_clock::now();
+    apply_scan_result(app.index, *got.value);
+    app.tags = tag_names_of(app.index);
+    app.tree = std::move(got.value->tree);
+    app.links = std::move(got.value->lookup);
+    rescan_tail(app, app.tree.unaddressable, now);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,148 @@
+// Where a vault's index file and its large bodies go, what writes them, and reading them back.
+#include "app/process/vault/index_copy.h"
+
+#include <gtest/gtest.h>
+
+#include "app/process/vault/tests/shown_notices.h"
+#include "app/process/record/app.h"
+#include "app/tests/app_test_util.h"
+#include "app/vaults/opening/open_vault.h"
+#include "app/process/vault/rescan.h"
+#include "core/vault/state_writer.h"
+#include "fs/disk_fs.h"
+#include "fs/sealed_fs.h"
+
+namespace tavrik {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing_app::TempHomes;
+
+// An index whose entries make a body of more than 128 KiB.
+VaultIndex large_index(const stdfs::path& root, std::size_t notes) {
+    VaultIndex index;
+    for (std::size_t i = 0; i < notes; ++i) {
+        NoteEntry entry;
+        entry.stamp = FileStamp{1'700'000'000'000'000'000ull + i, 100 + i};
+        entry.title = "A title long enough to fill the index quickly, number " + std::to_string(i);
+        entry.links = {"Somewhere/else/entirely " + std::to_string(i)};
+        index_insert(index, root / ("note " + std::to_string(i) + ".md"), std::move(entry));
+    }
+    index.dirty = true;
+    return index;
+}
+
+std::size_t files_in(const stdfs::path& folder) {
+    std::error_code ec;
+    std::size_t n = 0;
+    for (auto it = stdfs::directory_iterator(folder, ec); !ec && it != stdfs::directory_iterator(); ++it) ++n;
+    return n;
+}
+
+TEST(IndexFile, AFolderVaultsLargeBodyIsKeptBesideItsIndexInTheConfigurationHome) {
+    TempHomes homes;
+    const stdfs::path root = homes.root / "Notes";
+    stdfs::create_directories(root);
+    App app;
+    app.vault_path = root;
+    app.fs = std::make_shared<DiskFs>(root);
+    app.index = large_index(root, 2000);
+    save_index(app);
+    wait_for_state_writes();
+    const stdfs::path file = index_file_path(root).value();
+    ASSERT_TRUE(stdfs::exists(file));
+    EXPECT_LT(stdfs::file_size(file), kOutsideBodyThreshold);
+    ASSERT_EQ(app.vault_state.index_body_keys.size(), 1u);
+    const stdfs::path body = std::get<stdfs::path>(index_body_path(root, app.vault_state.index_body_keys[0], true));
+    EXPECT_EQ(body.parent_path(), file.parent_path());
+    EXPECT_EQ(body.filename(), file.stem().string() + "." + std::to_string(app.vault_state.index_body_keys[0]) + ".tdx");
+    ASSERT_TRUE(stdfs::exists(body));
+    EXPECT_GT(stdfs::file_size(body), kOutsideBodyThreshold);
+    EXPECT_EQ(files_in(file.parent_path()), 2u);
+
+    // Read back whole; a damaged body leaves the index empty rather than wrong.
+    const std::string bytes = read_index_bytes(file);
+    const std::string label = vault::lossy_utf8(root.native());
+    EXPECT_EQ(index_from_bytes(bytes, label, root).entries.size(), 2000u);
+    testing_app::write_file(body, "not the body");
+    EXPECT_TRUE(index_from_bytes(bytes, label, root).entries.empty());
+    EXPECT_TRUE(index_from_bytes(bytes, "another vault", root).entries.empty());
+}
+
+TEST(IndexFile, WrittenOnlyWhenChangedAndOnlyWhenTheAppWritesItsFiles) {
+    TempHomes homes;
+    const stdfs::path root = homes.root / "Notes";
+    stdfs::create_directories(root);
+    App app;
+    app.vault_path = root;
+    app.fs = std::make_shared<DiskFs>(root);
+    app.index = large_index(root, 3);
+    app.persists = false;
+    save_index(app);
+    wait_for_state_writes();
+    const stdfs::path file = index_file_path(root).value();
+    EXPECT_FALSE(stdfs::exists(file));
+    // A preview writes nothing into the configuration home.
+    app.persists = true;
+    app.preview_mode = true;
+    save_index(app);
+    wait_for_state_writes();
+    EXPECT_FALSE(stdfs::exists(file));
+    EXPECT_FALSE(stdfs::exists(file.parent_path()));
+    app.preview_mode = false;
+
+    app.persists = true;
+    save_index(app);
+    wait_for_state_writes();
+    ASSERT_TRUE(stdfs::exists(file));
+    EXPECT_FALSE(app.index.dirty);
+    stdfs::remove(file);
+    save_index(app);  // nothing changed: nothing written
+    wait_for_state_writes();
+    EXPECT_FALSE(stdfs::exists(file));
+}
+
+TEST(IndexFile, AnEncryptedVaultKeepsItsIndexInsideTheVault) {
+    TempHomes homes;
+    const stdfs::path path = homes.root / "Secret.tvault";
+    auto vault = create_vault_file(path, "pw", {64, 1, 1, kKdfArgon2id});
+    ASSERT_TRUE(vault);
+    App app;
+    app.vault_path = path;
+    app.fs = std::make_shared<SealedFs>(*vault);
+    app.index = large_index(path, 2000);
+    save_index(app);
+    wait_for_state_writes();
+    EXPECT_TRUE(app.fs->exists(kSealedIndexPath));
+    ASSERT_EQ(app.vault_state.index_body_keys.size(), 1u);
+    const auto body = std::get<VaultPathTarget>(index_body_path(path, app.vault_state.index_body_keys[0], false));
+    EXPECT_EQ(body.path, ".tavrik/index." + std::to_string(app.vault_state.index_body_keys[0]) + ".tdx");
+    EXPECT_TRUE(app.fs->exists(body.path));
+    EXPECT_FALSE(stdfs::exists(homes.config_home() / "indexes"));
+    const std::string bytes = app.fs->read(kSealedIndexPath).value();
+    EXPECT_EQ(index_from_bytes(bytes, kSealedRootLabel, path, app.fs.get()).entries.size(), 2000u);
+}
+
+TEST(IndexFile, UnusableNamesAreReportedOncePerList) {
+    App app;
+    app.persists = false;
+    const std::vector<stdfs::path> four = {"/v/a:1.md", "/v/b\\2.md", "/v/sub/c:3.md", "/v/d:4.md"};
+    rescan_tail(app, four, 0);
+    std::vector<Notice> notices = testing_app::shown_notices(app);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].heading, "Some files aren't shown");
+    EXPECT_EQ(notices[0].text,
+              "a:1.md, b\\2.md, c:3.md, and 1 more: a name with a colon or a backslash in it can't be used in a "
+              "vault. Rename them to see them here.");
+    rescan_tail(app, four, 0);
+    EXPECT_EQ(testing_app::shown_notices(app).size(), 1u);
+    rescan_tail(app, {}, 0);
+    EXPECT_EQ(testing_app::shown_notices(app).size(), 1u);
+    rescan_tail(app, {four.begin(), four.begin() + 3}, 0);
+    notices = testing_app::shown_notices(app);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].text.find("c:3.md: a name"), 16u);
+}
+
+}  // namespace
+}  // namespace tavrik

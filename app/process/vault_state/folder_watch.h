@@ -1,0 +1,35 @@
+#pragma once
+// The open vault's folder watcher as the application record holds it (app/vaults/watch runs it).
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "fs/fs.h"
+#include "shared/result.h"
+
+namespace tavrik {
+
+// A running watcher: its thread only sets `changed` (and asks for a repaint); the frame loop
+// takes the flag with an exchange, so a change signalled while a rescan starts is kept.
+struct VaultWatcher {
+    std::shared_ptr<std::atomic<bool>> changed = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<void> handle;  // keeps the watching thread's resources alive
+};
+
+// What a watcher was started for: the vault path and its file system's watch description.
+struct WatchKey {
+    std::filesystem::path vault;
+    WatchSpec spec;
+};
+
+struct FolderWatch {
+    std::optional<VaultWatcher> watcher;
+    std::optional<WatchKey> watch_key;
+    // Starts a watcher; a test puts its own here.
+    std::function<Result<VaultWatcher>(const WatchKey&)> start;
+};
+
+}  // namespace tavrik

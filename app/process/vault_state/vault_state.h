@@ -1,0 +1,103 @@
+#pragma once
+// The parts of the application record that belong to the open vault beyond its index, tree
+// and file system: its hidden list, manual order, state database and favourites, the
+// sidebar's expanded folders, the index-file bookkeeping and the messages posted for the user.
+// Replaced together when a vault opens.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/vault/favourites.h"
+#include "core/vault/hidden_paths.h"
+#include "core/vault/manual_order.h"
+#include "app/process/vault_state/links_cache.h"
+#include "app/process/vault_state/outline_cache.h"
+#include "app/process/vault_state/removed_property.h"
+#include "app/process/vault_state/vault_results.h"
+#include "fs/state_db.h"
+#include "fs/vault_file.h"
+#include "shared/channel.h"
+#include "ui/shell/notices/notice.h"
+#include "ui/pages/inspector.h"
+#include "ui/views/property_types/property_spec.h"
+#include "app/process/tabs/tab_groups.h"
+
+namespace tavrik {
+
+// A plugin-view tab whose view was not available when the workspace was restored; every save
+// writes it back at its place.
+struct PendingViewTab {
+    std::string view;
+    std::string state;
+    std::size_t group = 0;     // index in the saved group list
+    std::size_t position = 0;  // its place in that group
+    bool active = false;
+
+    friend bool operator==(const PendingViewTab&, const PendingViewTab&) = default;
+};
+
+// A sidebar entry being renamed in place: its path and the text being edited.
+struct SidebarRename {
+    std::filesystem::path path;
+    std::string text;
+};
+
+// The properties panel's parse of the note in front, and the specs handed to the inspector.
+struct PropertiesPanelCache {
+    std::optional<FrontMatter> front;
+    TabId tab = 0;
+    std::uint64_t edit_version = 0;
+    std::vector<PropertySpec> suggested;  // the settings' list the specs were made from
+    std::vector<PropertySpec> specs;
+    bool specs_built = false;
+    InspectorState inspector;
+};
+
+struct VaultState {
+    // Names the open encrypted vault in the secret store; none for other vaults.
+    std::optional<std::string> keep_id;
+    HiddenPaths hidden_paths;
+    DiskPathSet hidden_set;
+    ManualOrder note_order;
+    StateDb state_db;
+    Favourites favourite_paths;
+    std::set<std::filesystem::path> expanded_folders;
+    std::optional<SidebarRename> sidebar_rename;
+    std::vector<PendingViewTab> pending_view_tabs;
+    // Index bodies kept outside the index file that were written already.
+    std::vector<std::uint64_t> index_body_keys;
+    // The paths last reported as having names a vault can't use.
+    std::vector<std::filesystem::path> unusable_names;
+    std::uint64_t rescan_count = 0;
+    std::optional<std::chrono::steady_clock::time_point> last_rescan;
+    LinksPanelCache links_panel;
+    OutlineCache outline;
+    // Properties removed from notes, for the notices that offer them back.
+    std::vector<RemovedProperty> removed_properties;
+    PropertiesPanelCache properties_panel;
+    std::uint64_t next_removal_id = 1;
+    // Set while a workspace is being restored: the tabs it opens write no workspace.
+    bool restoring = false;
+    // The newest unlock or create worker's result, and the passphrase worker's.
+    std::optional<Receiver<VaultOpenResult>> vault_open_rx;
+    std::optional<Receiver<PassphraseChangeResult>> passphrase_rx;
+    // The notice that stays up while the passphrase changes.
+    std::optional<std::uint64_t> passphrase_notice;
+    // Keep the key of the vault being unlocked or made on this computer once it opens.
+    bool keep_choice = false;
+    // Key-derivation cost for new vaults; none: calibrated on the worker.
+    std::optional<KdfParams> kdf_for_new_vaults;
+    // The encrypted vault was not sealed at the last try; the next save tries again.
+    bool seal_owed = false;
+    // Something else wrote the encrypted vault's file since it opened here (told once), and
+    // when that was last looked at.
+    bool moved_on_noted = false;
+    std::optional<double> last_seal_check;
+};
+
+}  // namespace tavrik

@@ -1,0 +1,206 @@
+#include "app/vaults/opening/open_vault.h"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "app/process/logging/log.h"
+#include "app/plugins/plugins_not_built.h"
+#include "app/process/record/app.h"
+#include "app/desktop/recycle_bin.h"
+#include "app/process/vault/index_copy.h"
+#include "app/process/vault/rescan.h"
+#include "app/process/vault/startup_index.h"
+#include "app/process/vault/switch_vault.h"
+#include "app/process/vault/sealed_ops.h"
+#include "app/commands/vault_choice/vault_folders.h"
+#include "app/vaults/opening/vault_target.h"
+#include "app/area/workspace.h"
+#include "core/dates/dates.h"
+#include "core/history/history_store.h"
+#include "core/history/history_tidy.h"
+#include "core/history/kept_undo.h"
+#include "core/vault/note_path.h"
+#include "core/vault/state_writer.h"
+#include "core/vault/trash.h"
+#include "fs/disk_fs.h"
+
+namespace tavrik {
+namespace {
+
+std::string location_label(const std::filesystem::path& location) {
+    std::filesystem::path name = location.filename();
+    if (name.empty() || name == "." || name == "..") return vault::lossy_utf8(location.native());
+    return vault::lossy_utf8(name.native());
+}
+
+// The version store's device name: the writer label, or "preview" without one.
+std::string history_writer(const App& app) { return app.device_id.empty() ? "preview" : app.device_id; }
+
+// Drops what belonged to the previous vault's tabs. Boards and drawings go too: switching saved
+// them, and kept without their vault they would go on being saved into a vault that is gone.
+void close_previous_tabs(App& app) {
+    app.notes.clear();
+    app.plugin_view_tabs.clear();
+    app.boards.clear();
+    app.drawings.clear();
+    app.current_note.reset();
+    app.groups = TabGroups{};
+    app.closed_tabs.clear();
+    app.changed_event_times.clear();
+}
+
+void load_index(App& app, const std::filesystem::path& location, Fs& fs) {
+    if (fs.is_on_disk()) {
+        std::optional<StartupIndex> early = take_startup_index(location);
+        close_startup_index();
+        if (early) {
+            app.index = std::move(early->index);
+            app.tree = std::move(early->tree);
+            app.links = std::move(early->links);
+            return;
+        }
+        std::string bytes;
+        if (std::optional<std::filesystem::path> file = index_file_path(location)) bytes = read_index_bytes(*file);
+        app.index = index_from_bytes(bytes, vault::lossy_utf8(location.native()), location, &fs);
+        return;
+    }
+    wait_for_state_writes();
+    FsResult<std::string> bytes = fs.read(kSealedIndexPath);
+    app.index = index_from_bytes(bytes ? *bytes : std::string(), kSealedRootLabel, location, &fs);
+}
+
+// Keeps only order entries whose folder still exists.
+void tidy_note_order(App& app) {
+    ManualOrder& order = app.vault_state.note_order;
+    if (!app.vault_path || std::none_of(order.begin(), order.end(), [](const auto& e) { return !e.second.empty(); })) return;
+    FolderChildren folders;
+    collect_folder_children(*app.vault_path, *app.vault_path, app.tree.nodes, folders);
+    bool dropped = false;
+    for (auto it = order.begin(); it != order.end();) {
+        if (!folders.contains(it->first)) {
+            it = order.erase(it);
+            dropped = true;
+        } else {
+            ++it;
+        }
+    }
+    if (dropped) write_order_file(order, app.fs);
+}
+
+void start_version_cleanup(const App& app, std::uint64_t now) {
+    HistoryStore store = HistoryStore::open(app.fs, history_writer(app));
+    try {
+        std::thread([store = std::move(store), now] {
+            Result<std::uint64_t> gone = maybe_tidy(store, now);
+            if (gone && *gone > 0) {
+                log_at(LogLevel::Info, kAppLogTarget, "Let go of old versions nothing needs gone=" + std::to_string(*gone));
+            }
+        }).detach();
+    } catch (const std::system_error& e) {
+        log_at(LogLevel::Warn, kAppLogTarget, std::string("Couldn't start the version clean-up: ") + e.what());
+    }
+}
+
+}  // namespace
+
+void add_recent_vault(std::vector<std::filesystem::path>& recent, const std::filesystem::path& location) {
+    std::erase_if(recent, [&](const std::filesystem::path& p) { return p == location || !is_vault_target(p); });
+    recent.insert(recent.begin(), location);
+    if (recent.size() > kRecentVaultsKept) recent.resize(kRecentVaultsKept);
+}
+
+std::size_t tidy_vault_trash(const std::shared_ptr<Fs>& fs, RecycleBin& bin, std::string_view writer,
+                             std::uint64_t now) {
+    std::size_t let_go = 0;
+    for (const TrashItem& item : list_trash(*fs)) {
+        const std::uint64_t age = now > item.time ? now - item.time : 0;
+        if (age <= kTrashKeptSeconds) continue;
+        std::optional<std::string> error;
+        if (std::optional<std::string> file = trash_item_file(item)) {
+            if (std::optional<std::filesystem::path> disk = fs->disk_path(*file)) {
+                if (Result<void> moved = bin.trash(*disk); !moved) error = moved.error();
+            }
+        }
+        if (!error) {
+            if (FsResult<void> removed = delete_from_trash(*fs, item.name); !removed) error = removed.error();
+        }
+        if (error) {
+            log_at(LogLevel::Warn, kAppLogTarget,
+                   "Couldn't let go of " + item.origin + " from Recently deleted: " + *error);
+            continue;
+        }
+        (void)HistoryStore::open(fs, std::string(writer)).record_trash(item.origin, now);
+        ++let_go;
+    }
+    return let_go;
+}
+
+void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr<Fs> fs, double now) {
+    log_at(LogLevel::Info, kAppLogTarget, "Opened vault " + location_label(location));
+    if (app.vault_path) save_workspace(app);
+    close_previous_tabs(app);
+    app.vault_state.expanded_folders.clear();
+    app.search = SearchIndex{};
+    app.corpus_ready = false;
+    app.scan_rx.reset();
+    app.last_scan_at.reset();
+    save_index(app);
+    seal_after_save(app, now);
+
+    add_recent_vault(app.recent_vaults, location);
+    app.vault_path = location;
+    app.fs = std::move(fs);
+    app.vault_state.keep_id.reset();
+    if (std::shared_ptr<SealedVault> sealed = app.fs->as_sealed()) {
+        app.vault_state.keep_id = vault_keep_id(sealed_vault_id(*sealed));
+        if (!app.device_id.empty()) (void)set_writer_id(*sealed, writer_id_for(app.device_id));
+    }
+    if (app.fs->is_on_disk()) {
+        // Leftovers of writes a crash cut short; a young one may still be another process's write.
+        if (std::size_t removed = remove_stale_write_temporaries(location)) {
+            log_at(LogLevel::Info, kAppLogTarget,
+                   "Removed " + std::to_string(removed) + " unfinished write file(s) from " + location_label(location));
+        }
+    }
+
+    app.tree = VaultTree{};
+    app.links = LinkLookup{};
+    load_index(app, location, *app.fs);
+    const bool have_tree = !app.tree.nodes.empty() || !app.tree.unaddressable.empty();
+    std::optional<VaultTree> early_tree;
+    std::optional<LinkLookup> early_links;
+    if (have_tree) {
+        early_tree = std::move(app.tree);
+        early_links = std::move(app.links);
+    }
+
+    VaultState& state = app.vault_state;
+    state.hidden_paths = read_hidden_file(*app.fs);
+    refresh_hidden_set(app);
+    state.note_order = read_order_file(*app.fs);
+    state.state_db = read_state_db(*app.fs);
+    auto favourites = state.state_db.find("favourites");
+    state.favourite_paths = favourites == state.state_db.end() ? Favourites{} : parse_favourites(favourites->second);
+    state.index_body_keys.clear();
+    state.unusable_names.clear();
+    state.pending_view_tabs.clear();
+    state.links_panel = LinksPanelCache{};
+    state.seal_owed = false;
+    app.index_generation += 1;
+    app.view = InterimView{};
+
+    rescan_vault(app, std::move(early_tree), std::move(early_links), now);
+    tidy_note_order(app);
+    restore_or_write_workspace(app, now);
+
+    const std::uint64_t seconds = unix_now();
+    if (!app.preview_mode) start_version_cleanup(app, seconds);
+    if (!app.recycle_bin) app.recycle_bin = system_recycle_bin();
+    tidy_vault_trash(app.fs, *app.recycle_bin, history_writer(app), seconds);
+    prune_kept_undo(*app.fs, std::chrono::system_clock::now());
+    emit_event(app, "vault.opened", vault::lossy_utf8(location.native()));
+}
+
+}  // namespace tavrik

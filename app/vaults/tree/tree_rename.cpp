@@ -1,0 +1,79 @@
+#include "app/vaults/tree/tree_rename.h"
+
+#include "app/notes/documents/document_files.h"
+#include "app/notes/documents/note_names.h"
+#include "app/notes/documents/rename_entry.h"
+#include "app/process/record/note_targets.h"
+#include "app/process/record/app.h"
+#include "app/notes/disk_paths.h"
+#include "app/process/count_text.h"
+#include "core/vault/text_file.h"
+#include "core/vault/vault_tree.h"
+#include "fs/disk_fs.h"
+#include "fs/vault_path.h"
+#include "shared/text_case.h"
+
+namespace tavrik {
+namespace {
+
+constexpr std::string_view kLinkBreakers = "[]^|#";
+
+// After the last "." of the name; none without one, when the only one leads, and for "..".
+std::optional<std::string> kept_extension(const std::string& name) {
+    if (name == "..") return std::nullopt;
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return std::nullopt;
+    return name.substr(dot + 1);
+}
+
+}  // namespace
+
+std::string links_updated_text(std::uint64_t links, std::uint64_t notes) {
+    return "Updated " + counted(links, "link", "links") + " in " + counted(notes, "note", "notes");
+}
+
+std::optional<std::filesystem::path> renamed_path(const std::filesystem::path& old_path, bool folder,
+                                                  std::string_view title) {
+    const std::filesystem::path last = old_path.filename();
+    if (last.empty() || !old_path.has_parent_path() || old_path.parent_path() == old_path) return std::nullopt;
+    std::string name = file_name_from_title(title);
+    if (name.empty()) return std::nullopt;
+    if (folder) return old_path.parent_path() / name;
+    const std::string extension = kept_extension(path_component_text(last)).value_or("md");
+    const std::string suffix = "." + extension;
+    if (name.size() > suffix.size() && name.ends_with(suffix)) name.resize(name.size() - suffix.size());
+    return old_path.parent_path() / (name + suffix);
+}
+
+void sidebar_item_action(App& app, const std::filesystem::path& old_path, std::string_view title, double now) {
+    if (!app.fs || refuse_read_only(app, old_path, now)) return;
+    if (std::size_t bad = title.find_first_of(kLinkBreakers); bad != std::string_view::npos) {
+        set_status(app, "Names can't contain \u201c" + std::string(1, title[bad]) + "\u201d: links to the note would break",
+                   now);
+        return;
+    }
+    const bool folder = is_folder(*app.fs, old_path);
+    const std::optional<std::filesystem::path> new_path = renamed_path(old_path, folder, title);
+    if (!new_path || vault::same_components(*new_path, old_path)) return;
+
+    // On a case-insensitive disk a change of letter case names the same file, which is no clash.
+    const bool case_only = lower_text(path_component_text(new_path->native())) ==
+                           lower_text(path_component_text(old_path.native()));
+    if (path_exists(app.fs.get(), *new_path) && !(case_only && same_file(old_path, *new_path))) {
+        set_status(app, "\u201c" + path_component_text(new_path->filename()) + "\u201d already exists", now);
+        return;
+    }
+    FsResult<RewriteCounts> renamed = rename_entry(app, old_path, *new_path, now);
+    if (!renamed) {
+        set_status(app, "Couldn't rename: " + renamed.error(), now);
+        return;
+    }
+    if (renamed->links > 0) set_status(app, links_updated_text(renamed->links, renamed->notes), now);
+    if (!folder) return;
+    const std::string old_name = path_component_text(old_path.filename());
+    if (std::optional<std::filesystem::path> note = find_note_by_stem(*app.fs, *new_path, old_name)) {
+        if (file_stem_text(*note) != title) sidebar_item_action(app, *note, title, now);
+    }
+}
+
+}  // namespace tavrik

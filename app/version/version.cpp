@@ -1,1 +1,0 @@
-#include "app/version/version.h"

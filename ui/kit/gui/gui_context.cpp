@@ -1,0 +1,168 @@
+#include "ui/kit/gui/gui_context.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace tavrik {
+
+void GuiContext::attach_to_current_imgui() { ImGui::GetIO().UserData = this; }
+
+GuiContext* gui_if_any() {
+    if (ImGui::GetCurrentContext() == nullptr) return nullptr;
+    return static_cast<GuiContext*>(ImGui::GetIO().UserData);
+}
+
+GuiContext& gui() {
+    GuiContext* g = gui_if_any();
+    assert(g && "no GuiContext attached to the current ImGui context");
+    return *g;
+}
+
+void GuiContext::begin_pass(FrameInput input) {
+    ++pass_;
+    delta_time_ = pass_ == 1 ? 0.0f : static_cast<float>(std::max(0.0, input.time - time_));
+    {
+        // Other threads read the clock when they ask for a repaint.
+        std::lock_guard lock(repaint_mutex_);
+        time_ = input.time;
+    }
+    pixels_per_point_ = input.pixels_per_point;
+    screen_size_ = input.screen_size;
+    window_focused_ = input.window_focused;
+    events_ = std::move(input.events);
+    for (const InputEvent& e : events_) {
+        if (e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::PointerButton) {
+            modifiers_ = e.modifiers;
+        }
+    }
+    output_ = PlatformOutput{};
+    painted_text_.clear();
+
+    focused_last_pass_ = focused_;
+    focusables_last_pass_ = std::move(focusables_);
+    focusables_.clear();
+    focus_seen_ = false;
+    apply_focus_keys();
+    focus_lock_ = FocusLock{};
+    focus_lock_id_.reset();
+
+    access_tree_.begin_frame(accessibility_on_);
+}
+
+void GuiContext::apply_focus_keys() {
+    bool locked_here = focused_ && focus_lock_id_ == focused_;
+    for (const InputEvent& e : events_) {
+        if (e.kind != InputEvent::Kind::Key || !e.pressed) continue;
+        if (e.key == Key::Tab && !(locked_here && focus_lock_.tab) && !e.modifiers.ctrl &&
+            !e.modifiers.alt && !focusables_last_pass_.empty()) {
+            const auto& list = focusables_last_pass_;
+            auto n = static_cast<std::ptrdiff_t>(list.size());
+            auto at = focused_ ? std::find(list.begin(), list.end(), *focused_) : list.end();
+            std::ptrdiff_t next;
+            if (at == list.end()) {
+                next = e.modifiers.shift ? n - 1 : 0;
+            } else {
+                std::ptrdiff_t i = at - list.begin();
+                next = e.modifiers.shift ? (i + n - 1) % n : (i + 1) % n;
+            }
+            focused_ = list[static_cast<std::size_t>(next)];
+            locked_here = false;
+        } else if (e.key == Key::Escape && focused_ && !(locked_here && focus_lock_.escape)) {
+            focused_.reset();
+        }
+    }
+}
+
+void GuiContext::register_focusable(Id id) {
+    focusables_.push_back(id);
+    if (has_focus(id)) focus_seen_ = true;
+}
+
+void GuiContext::request_focus(Id id) {
+    focused_ = id;
+    focus_seen_ = true;
+}
+
+bool GuiContext::consume_key(Key key, Modifiers mods) {
+    auto it = std::find_if(events_.begin(), events_.end(), [&](const InputEvent& e) {
+        return e.is_key_press(key) && e.modifiers == mods;
+    });
+    if (it == events_.end()) return false;
+    events_.erase(it);
+    return true;
+}
+
+void GuiContext::remove_events_if(const std::function<bool(const InputEvent&)>& pick) {
+    std::erase_if(events_, pick);
+}
+
+void GuiContext::surrender_focus(Id id) {
+    if (has_focus(id)) focused_.reset();
+}
+
+void GuiContext::lock_focus(Id id, FocusLock lock) {
+    if (!has_focus(id)) return;
+    focus_lock_id_ = id;
+    focus_lock_ = lock;
+}
+
+PlatformOutput GuiContext::end_pass() {
+    if (focused_ && !focus_seen_) focused_.reset();
+    {
+        std::lock_guard lock(repaint_mutex_);
+        if (repaint_at_) {
+            output_.repaint_after = std::max(0.0, *repaint_at_ - time_);
+            repaint_at_.reset();
+        }
+    }
+    return std::move(output_);
+}
+
+void GuiContext::request_repaint_after(double seconds) {
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(repaint_mutex_);
+        double at = time_ + std::max(0.0, seconds);
+        repaint_at_ = repaint_at_ ? std::min(*repaint_at_, at) : at;
+        wake = wake_;
+    }
+    if (wake) wake();
+}
+
+void GuiContext::set_wake_callback(std::function<void()> wake) {
+    std::lock_guard lock(repaint_mutex_);
+    wake_ = std::move(wake);
+}
+
+float GuiContext::animate_bool(Id id, bool value, float duration, Easing easing) {
+    BoolAnimation* state = memory_.get<BoolAnimation>(id);
+    if (!state) {
+        memory_.insert(id, BoolAnimation{value, value ? 1.0f : 0.0f, time_});
+        return value ? 1.0f : 0.0f;
+    }
+    if (state->target != value) {
+        float current = state->progress(time_, duration);
+        *state = BoolAnimation{value, current, time_};
+    }
+    float p = state->progress(time_, duration);
+    if (p != (value ? 1.0f : 0.0f)) request_repaint();
+    return ease(easing, p);
+}
+
+float GuiContext::animate_value(Id id, float target, float duration, Easing easing) {
+    ValueAnimation* state = memory_.get<ValueAnimation>(id);
+    if (!state) {
+        memory_.insert(id, ValueAnimation{target, target, time_, duration});
+        return target;
+    }
+    auto value_now = [&] { return state->from + (state->to - state->from) * ease(easing, state->fraction(time_)); };
+    if (state->to != target) {
+        float current = value_now();
+        *state = ValueAnimation{current, target, time_, duration};
+    }
+    float f = state->fraction(time_);
+    if (f < 1.0f) request_repaint();
+    return value_now();
+}
+
+}  // namespace tavrik

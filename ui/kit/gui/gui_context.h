@@ -1,0 +1,173 @@
+#pragma once
+// What this app adds to a Dear ImGui context: the frame's ordered input events, a settable
+// clock, a pass counter, typed per-id memory, animations, repaint requests (from any thread),
+// keyboard focus, the pointer cursor, clipboard output, window commands and the accessibility
+// tree. One GuiContext belongs to one ImGui context (found through its io.UserData).
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "ui/kit/gui/access_tree.h"
+#include "ui/kit/gui/animation.h"
+#include "ui/kit/gui/cursor.h"
+#include "ui/kit/gui/id.h"
+#include "ui/kit/gui/id_memory.h"
+#include "ui/kit/gui/input_event.h"
+
+namespace tavrik {
+
+class FontRegistry;
+
+inline constexpr float default_animation_time = 1.0f / 12.0f;
+
+struct WindowCommand {
+    enum class Kind : std::uint8_t { Close, Minimize, Maximize, Restore, Fullscreen, Title, StartDrag, Focus };
+    Kind kind = Kind::Close;
+    bool flag = false;
+    std::string text;
+    friend bool operator==(const WindowCommand&, const WindowCommand&) = default;
+};
+
+struct FrameInput {
+    InputEvents events;
+    double time = 0.0;
+    ImVec2 screen_size{1280, 800};
+    float pixels_per_point = 1.0f;
+    bool window_focused = true;
+};
+
+struct PlatformOutput {
+    std::optional<std::string> copied_text;
+    CursorIcon cursor = CursorIcon::Default;
+    // Seconds after this pass's time at which another pass is wanted; none: wait for input.
+    std::optional<double> repaint_after;
+    std::vector<WindowCommand> commands;
+    // Where the input method's candidate window belongs while a text field has focus.
+    std::optional<ImVec2> ime_position;
+};
+
+// What a focused widget keeps for itself instead of letting it move or clear focus. Tab moves
+// focus and Escape clears it unless locked; arrow keys never move focus here, so `arrows` only
+// tells other readers of the event list that the focused widget uses them.
+struct FocusLock {
+    bool tab = false;
+    bool arrows = false;
+    bool escape = false;
+};
+
+struct PaintedText {
+    std::string text;
+    ImRect rect;
+};
+
+class GuiContext {
+public:
+    GuiContext() = default;
+    GuiContext(const GuiContext&) = delete;
+    GuiContext& operator=(const GuiContext&) = delete;
+
+    // Ties this to the current ImGui context (its io.UserData).
+    void attach_to_current_imgui();
+
+    void begin_pass(FrameInput input);
+    PlatformOutput end_pass();
+
+    // Cumulative number of passes begun; the first pass is 1.
+    std::uint64_t pass() const { return pass_; }
+    double time() const { return time_; }
+    float delta_time() const { return delta_time_; }
+    float pixels_per_point() const { return pixels_per_point_; }
+    ImVec2 screen_size() const { return screen_size_; }
+    // The window shows and has the keyboard: not minimised, not in the background.
+    bool window_focused() const { return window_focused_; }
+    const InputEvents& events() const { return events_; }
+    // Takes the pass's first press of the key with exactly these modifiers out of events(), so
+    // widgets later in the pass do not see it. False if there was none.
+    bool consume_key(Key key, Modifiers mods = {});
+    // Takes every event the test picks out of events(), for a reader that keeps keys to itself.
+    void remove_events_if(const std::function<bool(const InputEvent&)>& pick);
+    const Modifiers& modifiers() const { return modifiers_; }
+
+    IdMemory& memory() { return memory_; }
+
+    float animate_bool(Id id, bool value, float duration = default_animation_time,
+                       Easing easing = Easing::Linear);
+    float animate_value(Id id, float target, float duration = default_animation_time,
+                        Easing easing = Easing::Linear);
+
+    // Safe from any thread; the earliest request wins.
+    void request_repaint() { request_repaint_after(0.0); }
+    void request_repaint_after(double seconds);
+    // Called (from the requesting thread) when a repaint is asked, so a sleeping loop wakes.
+    void set_wake_callback(std::function<void()> wake);
+
+    // Focus: kept from pass to pass while the widget keeps registering itself.
+    void register_focusable(Id id);
+    void request_focus(Id id);
+    void surrender_focus(Id id);
+    bool has_focus(Id id) const { return focused_ && *focused_ == id; }
+    std::optional<Id> focused() const { return focused_; }
+    bool gained_focus(Id id) const { return has_focus(id) && focused_last_pass_ != focused_; }
+    void lock_focus(Id id, FocusLock lock);
+    // The widgets registered as focusable so far in this pass, in order.
+    const std::vector<Id>& focusables() const { return focusables_; }
+
+    void set_cursor(CursorIcon cursor) { output_.cursor = cursor; }
+    void copy_text(std::string text) { output_.copied_text = std::move(text); }
+    void send_command(WindowCommand command) { output_.commands.push_back(std::move(command)); }
+    void set_ime_position(ImVec2 pos) { output_.ime_position = pos; }
+
+    void set_accessibility(bool on) { accessibility_on_ = on; }
+    AccessTree& access_tree() { return access_tree_; }
+    const AccessTree& access_tree() const { return access_tree_; }
+
+    FontRegistry* fonts = nullptr;
+
+    // Tests turn this on to see which texts were painted where.
+    bool log_painted_text = false;
+    std::vector<PaintedText>& painted_text() { return painted_text_; }
+
+private:
+    void apply_focus_keys();
+
+    std::uint64_t pass_ = 0;
+    double time_ = 0.0;
+    float delta_time_ = 0.0f;
+    float pixels_per_point_ = 1.0f;
+    ImVec2 screen_size_{0, 0};
+    bool window_focused_ = true;
+    InputEvents events_;
+    Modifiers modifiers_;
+    IdMemory memory_;
+    PlatformOutput output_;
+
+    std::mutex repaint_mutex_;
+    std::optional<double> repaint_at_;  // absolute time on this context's clock
+    std::function<void()> wake_;
+
+    std::optional<Id> focused_;
+    std::optional<Id> focused_last_pass_;
+    std::optional<Id> focus_request_;
+    std::optional<Id> focus_lock_id_;
+    FocusLock focus_lock_;
+    std::vector<Id> focusables_;
+    std::vector<Id> focusables_last_pass_;
+    bool focus_seen_ = false;
+
+    bool accessibility_on_ = false;
+    AccessTree access_tree_;
+    std::vector<PaintedText> painted_text_;
+};
+
+// The GuiContext of the current ImGui context; asserts there is one.
+GuiContext& gui();
+GuiContext* gui_if_any();
+
+}  // namespace tavrik

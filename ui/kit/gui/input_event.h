@@ -1,0 +1,118 @@
+#pragma once
+// One frame's input as an ordered list of events; the window layer and the test harness
+// produce it, widgets and the editor consume it in arrival order.
+
+#include <string>
+#include <vector>
+
+#include "ui/kit/gui/key.h"
+
+namespace tavrik {
+
+enum class PointerButton : std::uint8_t { Primary, Secondary, Middle };
+
+enum class ImePhase : std::uint8_t { Enabled, Preedit, Commit, Disabled };
+
+struct Point {
+    float x = 0.0f;
+    float y = 0.0f;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct InputEvent {
+    enum class Kind : std::uint8_t {
+        Copy,
+        Cut,
+        Paste,         // text
+        Text,          // text
+        Key,           // key, pressed, repeat, modifiers
+        Ime,           // ime phase, text
+        PointerMoved,  // pos
+        PointerButton, // pos, button, pressed, modifiers
+        PointerGone,
+        Scroll,        // delta (points)
+        WindowFocus,   // pressed = gained
+        FilesDropped,  // paths, pos
+    };
+
+    Kind kind = Kind::Text;
+    std::string text;
+    Key key = Key::Count;
+    bool pressed = false;
+    bool repeat = false;
+    Modifiers modifiers;
+    ImePhase ime = ImePhase::Preedit;
+    Point pos;
+    Point delta;
+    PointerButton button = PointerButton::Primary;
+    std::vector<std::string> paths;
+
+    static InputEvent of(Kind kind) {
+        InputEvent e;
+        e.kind = kind;
+        return e;
+    }
+    static InputEvent copy() { return of(Kind::Copy); }
+    static InputEvent cut() { return of(Kind::Cut); }
+    static InputEvent paste(std::string text) {
+        InputEvent e = of(Kind::Paste);
+        e.text = std::move(text);
+        return e;
+    }
+    static InputEvent typed(std::string text) {
+        InputEvent e = of(Kind::Text);
+        e.text = std::move(text);
+        return e;
+    }
+    static InputEvent key_event(Key key, bool pressed, Modifiers mods = {}, bool repeat = false) {
+        InputEvent e = of(Kind::Key);
+        e.key = key;
+        e.pressed = pressed;
+        e.repeat = repeat;
+        e.modifiers = mods;
+        return e;
+    }
+    static InputEvent preedit(std::string text) {
+        InputEvent e = of(Kind::Ime);
+        e.ime = ImePhase::Preedit;
+        e.text = std::move(text);
+        return e;
+    }
+    static InputEvent commit(std::string text) {
+        InputEvent e = of(Kind::Ime);
+        e.ime = ImePhase::Commit;
+        e.text = std::move(text);
+        return e;
+    }
+    static InputEvent pointer_moved(Point pos) {
+        InputEvent e = of(Kind::PointerMoved);
+        e.pos = pos;
+        return e;
+    }
+    static InputEvent pointer_button(Point pos, PointerButton button, bool pressed, Modifiers mods = {}) {
+        InputEvent e = of(Kind::PointerButton);
+        e.pos = pos;
+        e.button = button;
+        e.pressed = pressed;
+        e.modifiers = mods;
+        return e;
+    }
+    static InputEvent pointer_gone() { return of(Kind::PointerGone); }
+    static InputEvent files_dropped(std::vector<std::string> paths, Point pos) {
+        InputEvent e = of(Kind::FilesDropped);
+        e.paths = std::move(paths);
+        e.pos = pos;
+        return e;
+    }
+    static InputEvent scroll(Point delta) {
+        InputEvent e = of(Kind::Scroll);
+        e.delta = delta;
+        return e;
+    }
+
+    bool is_key_press(Key k) const { return kind == Kind::Key && pressed && key == k; }
+};
+
+using InputEvents = std::vector<InputEvent>;
+
+}  // namespace tavrik

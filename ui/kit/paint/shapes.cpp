@@ -1,0 +1,156 @@
+#include "ui/kit/paint/shapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavrik {
+namespace {
+
+CornerRadii clamp_radii(const ImRect& r, CornerRadii radii) {
+    float limit = std::max(0.0f, std::min(r.GetWidth(), r.GetHeight()) * 0.5f);
+    auto c = [limit](float v) { return std::clamp(v, 0.0f, limit); };
+    return {c(radii.nw), c(radii.ne), c(radii.sw), c(radii.se)};
+}
+
+void add_corner(std::vector<ImVec2>& out, ImVec2 center, float radius, float a0, int segments) {
+    if (radius <= 0.0f) {
+        out.push_back(center);
+        return;
+    }
+    for (int i = 0; i <= segments; ++i) {
+        float a = a0 + (IM_PI * 0.5f) * static_cast<float>(i) / static_cast<float>(segments);
+        out.emplace_back(center.x + std::cos(a) * radius, center.y + std::sin(a) * radius);
+    }
+}
+
+// Fills a convex polygon (a fan from its first point) with one colour per vertex.
+void fill_convex(ImDrawList* dl, const std::vector<ImVec2>& pts, ImU32 col) {
+    if (pts.size() < 3) return;
+    auto n = static_cast<int>(pts.size());
+    dl->PrimReserve((n - 2) * 3, n);
+    ImVec2 uv = dl->_Data->TexUvWhitePixel;
+    auto base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+    for (const ImVec2& p : pts) dl->PrimWriteVtx(p, uv, col);
+    for (int i = 2; i < n; ++i) {
+        dl->PrimWriteIdx(base);
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i - 1));
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+    }
+}
+
+// A band between two outlines with the same number of points.
+void fill_band(ImDrawList* dl, const std::vector<ImVec2>& inner, ImU32 inner_col,
+               const std::vector<ImVec2>& outer, ImU32 outer_col) {
+    auto n = static_cast<int>(inner.size());
+    if (n < 2 || outer.size() != inner.size()) return;
+    dl->PrimReserve(n * 6, n * 2);
+    ImVec2 uv = dl->_Data->TexUvWhitePixel;
+    auto base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+    for (int i = 0; i < n; ++i) {
+        dl->PrimWriteVtx(inner[i], uv, inner_col);
+        dl->PrimWriteVtx(outer[i], uv, outer_col);
+    }
+    for (int i = 0; i < n; ++i) {
+        int j = (i + 1) % n;
+        auto a = static_cast<ImDrawIdx>(base + 2 * i), b = static_cast<ImDrawIdx>(base + 2 * i + 1);
+        auto c = static_cast<ImDrawIdx>(base + 2 * j), d = static_cast<ImDrawIdx>(base + 2 * j + 1);
+        dl->PrimWriteIdx(a);
+        dl->PrimWriteIdx(b);
+        dl->PrimWriteIdx(d);
+        dl->PrimWriteIdx(a);
+        dl->PrimWriteIdx(d);
+        dl->PrimWriteIdx(c);
+    }
+}
+
+ImRect expanded(const ImRect& r, float by) { return ImRect(r.Min - ImVec2(by, by), r.Max + ImVec2(by, by)); }
+
+CornerRadii grown(CornerRadii radii, float by) {
+    auto g = [by](float v) { return std::max(0.0f, v + by); };
+    return {g(radii.nw), g(radii.ne), g(radii.sw), g(radii.se)};
+}
+
+}  // namespace
+
+std::vector<ImVec2> rounded_rect_path(const ImRect& rect, CornerRadii radii, int segments) {
+    CornerRadii r = clamp_radii(rect, radii);
+    std::vector<ImVec2> out;
+    out.reserve(4 * static_cast<std::size_t>(segments + 1));
+    add_corner(out, ImVec2(rect.Min.x + r.nw, rect.Min.y + r.nw), r.nw, IM_PI, segments);
+    add_corner(out, ImVec2(rect.Max.x - r.ne, rect.Min.y + r.ne), r.ne, IM_PI * 1.5f, segments);
+    add_corner(out, ImVec2(rect.Max.x - r.se, rect.Max.y - r.se), r.se, 0.0f, segments);
+    add_corner(out, ImVec2(rect.Min.x + r.sw, rect.Max.y - r.sw), r.sw, IM_PI * 0.5f, segments);
+    return out;
+}
+
+void fill_rect(ImDrawList* dl, const ImRect& rect, CornerRadii radii, Color32 fill) {
+    if (fill.a == 0 || rect.GetWidth() <= 0 || rect.GetHeight() <= 0) return;
+    fill_convex(dl, rounded_rect_path(rect, radii), fill.to_imgui());
+}
+
+void stroke_rect_inside(ImDrawList* dl, const ImRect& rect, CornerRadii radii, float width, Color32 color) {
+    if (width <= 0 || color.a == 0) return;
+    ImRect inner = expanded(rect, -width);
+    if (inner.GetWidth() <= 0 || inner.GetHeight() <= 0) {
+        fill_rect(dl, rect, radii, color);
+        return;
+    }
+    CornerRadii outer_r = clamp_radii(rect, radii);
+    // The inner outline follows the outer one at a constant distance.
+    std::vector<ImVec2> outer = rounded_rect_path(rect, outer_r);
+    std::vector<ImVec2> inner_path = rounded_rect_path(inner, grown(outer_r, -width));
+    ImU32 col = color.to_imgui();
+    fill_band(dl, inner_path, col, outer, col);
+}
+
+void paint_shadow(ImDrawList* dl, const ImRect& rect, CornerRadii radii, const Shadow& shadow) {
+    if (shadow.color.a == 0) return;
+    ImRect base = expanded(rect, shadow.spread);
+    base.Translate(ImVec2(shadow.offset_x, shadow.offset_y));
+    CornerRadii base_r = grown(clamp_radii(rect, radii), shadow.spread);
+    ImU32 col = shadow.color.to_imgui();
+    if (shadow.blur == 0) {
+        fill_convex(dl, rounded_rect_path(base, base_r), col);
+        return;
+    }
+    // The edge fades over `blur` points centred on the shape's outline.
+    float half = shadow.blur * 0.5f;
+    float shrink = std::min(half, std::min(base.GetWidth(), base.GetHeight()) * 0.5f);
+    ImRect inner = expanded(base, -shrink);
+    ImRect outer = expanded(base, half);
+    std::vector<ImVec2> inner_path = rounded_rect_path(inner, grown(base_r, -shrink));
+    std::vector<ImVec2> outer_path = rounded_rect_path(outer, grown(base_r, half));
+    ImU32 clear = col & ~IM_COL32_A_MASK;
+    fill_convex(dl, inner_path, col);
+    fill_band(dl, inner_path, col, outer_path, clear);
+}
+
+void paint_mesh(ImDrawList* dl, const TriangleMesh& mesh) {
+    if (mesh.indices.empty() || mesh.positions.empty()) return;
+    auto nv = static_cast<int>(mesh.positions.size());
+    dl->PrimReserve(static_cast<int>(mesh.indices.size()), nv);
+    ImVec2 uv = dl->_Data->TexUvWhitePixel;
+    auto base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+    for (int i = 0; i < nv; ++i) dl->PrimWriteVtx(mesh.positions[i], uv, mesh.colors[i].to_imgui());
+    for (std::uint32_t idx : mesh.indices) dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + idx));
+}
+
+void transform_painted(ImDrawList* dl, int first_vertex, LayerTransform t) {
+    for (int i = std::max(0, first_vertex); i < dl->VtxBuffer.Size; ++i) {
+        ImDrawVert& v = dl->VtxBuffer[i];
+        v.pos = v.pos * t.scale + t.translation;
+    }
+}
+
+void fade_painted(ImDrawList* dl, int first_vertex, float opacity) {
+    if (opacity >= 1.0f) return;
+    opacity = std::max(0.0f, opacity);
+    for (int i = std::max(0, first_vertex); i < dl->VtxBuffer.Size; ++i) {
+        ImU32& col = dl->VtxBuffer[i].col;
+        const auto a = static_cast<float>((col >> IM_COL32_A_SHIFT) & 0xFF);
+        const auto faded = static_cast<ImU32>(std::lround(a * opacity));
+        col = (col & ~IM_COL32_A_MASK) | (faded << IM_COL32_A_SHIFT);
+    }
+}
+
+}  // namespace tavrik

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ui/kit/harness/harness.h"
+#include "ui/kit/paint/layers.h"
+#include "ui/kit/paint/shapes.h"
+
+namespace tavrik {
+namespace {
+
+ImRect bounds_of(const ImDrawList* dl, int from) {
+    ImRect r(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+    for (int i = from; i < dl->VtxBuffer.Size; ++i) r.Add(dl->VtxBuffer[i].pos);
+    return r;
+}
+
+TEST(Shapes, RoundedPathsHonourEachCornerAndClampRadii) {
+    const ImRect rect(0, 0, 100, 40);
+    std::vector<ImVec2> path = rounded_rect_path(rect, CornerRadii{14, 0, 0, 6}, 4);
+    // nw arc (5 points), ne corner (1), se arc (5), sw corner (1)
+    ASSERT_EQ(path.size(), 12u);
+    EXPECT_FLOAT_EQ(path.front().x, 0.0f);
+    EXPECT_FLOAT_EQ(path.front().y, 14.0f);
+    EXPECT_NEAR(path[4].x, 14.0f, 1e-4f);
+    EXPECT_NEAR(path[4].y, 0.0f, 1e-4f);
+    EXPECT_EQ(path[5].x, 100.0f);  // square top-right corner
+    EXPECT_EQ(path[5].y, 0.0f);
+    EXPECT_EQ(path[11].x, 0.0f);  // square bottom-left corner
+    EXPECT_EQ(path[11].y, 40.0f);
+    // A radius past half the shorter side is limited to it.
+    std::vector<ImVec2> pill = rounded_rect_path(rect, CornerRadii::same(99), 4);
+    EXPECT_NEAR(pill.front().y, 20.0f, 1e-4f);
+    for (const ImVec2& p : pill) {
+        EXPECT_TRUE(p.x >= -1e-3f && p.x <= 100.001f && p.y >= -1e-3f && p.y <= 40.001f);
+    }
+}
+
+TEST(Shapes, StrokesStayInsideAndShadowsSpreadByOffsetAndBlur) {
+    Harness h;
+    h.frame([&] {
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        const ImRect rect(50, 50, 150, 110);
+        int from = dl->VtxBuffer.Size;
+        stroke_rect_inside(dl, rect, CornerRadii::same(8), 2.0f, Color32::rgb(255, 0, 0));
+        ImRect stroke = bounds_of(dl, from);
+        EXPECT_GE(stroke.Min.x, rect.Min.x - 1e-3f);
+        EXPECT_LE(stroke.Max.y, rect.Max.y + 1e-3f);
+        EXPECT_NEAR(stroke.GetWidth(), rect.GetWidth(), 1e-3f);
+
+        from = dl->VtxBuffer.Size;
+        paint_shadow(dl, rect, CornerRadii::same(8), Shadow{0, 10, 20, 4, Color32::rgb(0, 0, 0)});
+        ImRect shadow = bounds_of(dl, from);
+        // grown by spread 4 and half the blur, moved down by 10
+        EXPECT_NEAR(shadow.Min.x, 50.0f - 4 - 10, 1e-3f);
+        EXPECT_NEAR(shadow.Min.y, 50.0f - 4 - 10 + 10, 1e-3f);
+        EXPECT_NEAR(shadow.Max.y, 110.0f + 4 + 10 + 10, 1e-3f);
+        // The outermost ring is fully transparent, the inside opaque.
+        unsigned min_alpha = 255, max_alpha = 0;
+        for (int i = from; i < dl->VtxBuffer.Size; ++i) {
+            unsigned a = dl->VtxBuffer[i].col >> IM_COL32_A_SHIFT;
+            min_alpha = std::min(min_alpha, a);
+            max_alpha = std::max(max_alpha, a);
+        }
+        EXPECT_EQ(min_alpha, 0u);
+        EXPECT_EQ(max_alpha, 255u);
+
+        from = dl->VtxBuffer.Size;
+        paint_shadow(dl, rect, {}, Shadow{});  // transparent: nothing
+        EXPECT_EQ(dl->VtxBuffer.Size, from);
+    });
+}
+
+TEST(Shapes, MeshesAndLayerTransforms) {
+    Harness h;
+    h.frame([&] {
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        int from = dl->VtxBuffer.Size;
+        TriangleMesh mesh;
+        mesh.vertex(ImVec2(0, 0), Color32::rgb(255, 0, 0));
+        mesh.vertex(ImVec2(10, 0), Color32::from_straight(0, 255, 0, 128));
+        mesh.vertex(ImVec2(0, 10), Color32::transparent());
+        mesh.triangle(0, 1, 2);
+        paint_mesh(dl, mesh);
+        ASSERT_EQ(dl->VtxBuffer.Size - from, 3);
+        EXPECT_EQ(dl->VtxBuffer[from + 1].col, IM_COL32(0, 255, 0, 128));  // straight alpha for ImGui
+        transform_painted(dl, from, LayerTransform{ImVec2(5, 7), 2.0f});
+        EXPECT_EQ(dl->VtxBuffer[from + 1].pos.x, 25.0f);
+        EXPECT_EQ(dl->VtxBuffer[from + 2].pos.y, 27.0f);
+    });
+}
+
+TEST(Layers, TooltipLayerIsDrawnLast) {
+    Harness h;
+    h.frame([&] {
+        layer_painter(Layer::Foreground)->AddRectFilled(ImVec2(0, 0), ImVec2(10, 10), IM_COL32_WHITE);
+        layer_painter(Layer::Tooltip)->AddRectFilled(ImVec2(0, 0), ImVec2(10, 10), IM_COL32_BLACK);
+        layer_painter(Layer::Background)->AddRectFilled(ImVec2(0, 0), ImVec2(10, 10), IM_COL32_BLACK);
+    });
+    const FrameDrawData& d = h.draw_data();
+    ASSERT_GE(d.data.CmdListsCount, 3);
+    const ImDrawList* last = d.data.CmdLists[d.data.CmdListsCount - 1];
+    EXPECT_STREQ(last->_OwnerName, "tooltip");
+    // Nothing painted in the tooltip layer: the list is left out.
+    h.frame([] {});
+    for (int i = 0; i < h.draw_data().data.CmdListsCount; ++i) {
+        EXPECT_STRNE(h.draw_data().data.CmdLists[i]->_OwnerName, "tooltip");
+    }
+}
+
+}  // namespace
+}  // namespace tavrik

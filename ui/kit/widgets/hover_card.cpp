@@ -1,0 +1,136 @@
+#include "ui/kit/widgets/hover_card.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/kit/widgets/hover_card_body.h"
+#include "ui/kit/widgets/kit_support.h"
+
+namespace tavrik {
+
+namespace {
+
+bool pointer_busy() {
+    const ImGuiIO& io = ImGui::GetIO();
+    for (bool down : io.MouseDown)
+        if (down) return true;
+    return pointer_pressed_at().has_value();
+}
+
+bool context_menu_showing() {
+    ImGuiWindow* w = ImGui::FindWindowByName("context-menu");
+    return w && w->Active;
+}
+
+}  // namespace
+
+Id hover_card_id() { return make_id("hover-card"); }
+
+std::optional<Id> hover_card_owner() {
+    auto* slots = gui().memory().get<HoverCardSlots>(hover_card_id());
+    if (!slots || !slots->slot) return std::nullopt;
+    return slots->slot->owner;
+}
+
+void hover_card(const HoverCardParams& p, bool hovered, const std::function<void()>& content) {
+    GuiContext& g = gui();
+    HoverCardSlots& slots = g.memory().get_or_insert<HoverCardSlots>(hover_card_id());
+
+    HoverCardInput in;
+    in.owner = p.owner;
+    in.anchor = {p.anchor.Min, p.anchor.Max};
+    in.interactive = p.interactive;
+    in.enabled = p.enabled;
+    in.hovered = hovered;
+    in.pointer = pointer_position();
+    in.busy = pointer_busy();
+    in.now = g.time();
+    const HoverCardFrame frame = hover_card_step(slots, in);
+    if (frame.repaint_after) g.request_repaint_after(*frame.repaint_after);
+    if (!frame.draw || !p.theme) return;
+
+    const Id size_id = id_with(p.owner, "card-size");
+    const ImVec2* known = g.memory().get<ImVec2>(size_id);
+    const ImVec2 size = known ? *known : ImVec2(p.width, 200.0f);
+    const CardRect screen{{0, 0}, g.screen_size()};
+    const CardSide side = hover_card_side(p.side, in.anchor, size, screen);
+    const ImVec2 origin = hover_card_origin(side, in.anchor, size, frame.appear);
+
+    Id area = id_with(id_with(hover_card_id(), "area"), static_cast<std::uint64_t>(
+                                                             (p.interactive ? 4 : 0) + static_cast<int>(side)));
+    char name[48];
+    std::snprintf(name, sizeof name, "##hover-card-%08x", area);
+    ImGui::SetNextWindowPos(origin);
+    ImGui::SetNextWindowSize(ImVec2(p.width, 0.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(p.margin, p.margin));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 2.0f));
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                             ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
+                             ImGuiWindowFlags_AlwaysAutoResize |
+                             // The toolkit draws tooltip windows above popups and menus.
+                             ImGuiWindowFlags_Tooltip;
+    if (!p.interactive) flags |= ImGuiWindowFlags_NoInputs;
+    ImGui::Begin(name, nullptr, flags);
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const int first_vertex = dl->VtxBuffer.Size;
+    ImDrawListSplitter splitter;
+    splitter.Split(dl, 2);
+    splitter.SetCurrentChannel(dl, 1);
+    const ImVec2 top_left = ImGui::GetCursorScreenPos();
+    ImGui::BeginGroup();
+    if (content) content();
+    ImGui::EndGroup();
+    const float bottom = std::max(ImGui::GetItemRectMax().y, top_left.y);
+    const ImRect card(origin, ImVec2(origin.x + p.width, bottom + p.margin));
+    splitter.SetCurrentChannel(dl, 0);
+    dl->PushClipRectFullScreen();
+    const Frame frame_look =
+        card_frame(*p.theme, 1, p.theme->bg, p.margin < 12.0f ? 8.0f : 12.0f, p.margin);
+    frame_look.paint(dl, card);
+    if (p.tint)
+        paint_soft_shadow(dl, ImRect(card.Min, ImVec2(card.Max.x, card.Min.y + 44.0f)),
+                          p.tint->scaled(0.55f), 12.0f);
+    dl->PopClipRect();
+    splitter.Merge(dl);
+    fade_painted(dl, first_vertex, frame.opacity);
+    ImGui::End();
+    ImGui::PopStyleVar(3);
+
+    g.memory().insert<ImVec2>(size_id, card.GetSize());
+    if (p.interactive) slots.card = HoverCardSlots::Drawn{p.owner, {card.Min, card.Max}};
+}
+
+void hover_tip(const KitContext& kit, const Response& anchor, std::string_view tip) {
+    GuiContext& g = gui();
+    if (AccessNode* node = g.access_tree().find(anchor.id)) node->description = std::string(tip);
+    const bool hovered = anchor.hovered && !context_menu_showing();
+    const Id owner = id_with(anchor.id, "tip");
+    if (!hovered && hover_card_owner() != owner) return;
+
+    const std::size_t newline = tip.find('\n');
+    const std::string_view title = tip.substr(0, newline);
+    const std::string_view detail =
+        newline == std::string_view::npos ? std::string_view{} : tip.substr(newline + 1);
+    const float title_w = text_width(kit, title, 12.5f, 400.0f);
+    const float detail_w = detail.empty() ? 0.0f : text_width(kit, detail, 11.5f, 400.0f);
+
+    HoverCardParams p;
+    p.theme = &kit.theme;
+    p.owner = owner;
+    p.anchor = anchor.rect;
+    p.width = std::ceil(std::max(title_w, detail_w)) + 16.0f + 2.0f;
+    p.margin = 8.0f;
+    p.side = anchor.rect.Max.y > g.screen_size().y - 120.0f ? CardSide::Above : CardSide::Below;
+    hover_card(p, hovered, [&] {
+        (void)hover_card_body(kit, {.title = title,
+                                    .detail = detail,
+                                    .wrap_width = std::max(title_w, detail_w),
+                                    .card_width = p.width,
+                                    .margin = p.margin});
+    });
+}
+
+}  // namespace tavrik

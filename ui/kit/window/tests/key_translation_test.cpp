@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "ui/kit/window/key_translation.h"
+
+namespace tavrik {
+namespace {
+
+TEST(KeyTranslation, ClipboardChordsBecomeClipboardEvents) {
+    Modifiers ctrl = Modifiers::ctrl_only(), shift = Modifiers::shift_only();
+    Modifiers ctrl_shift = ctrl;
+    ctrl_shift.shift = true;
+    int reads = 0;
+    auto clipboard = [&] {
+        ++reads;
+        return std::string("from clipboard");
+    };
+    using K = InputEvent::Kind;
+    struct Case {
+        const char* name;
+        Key key;
+        Modifiers mods;
+        bool pressed;
+        K want;
+    };
+    const Case cases[] = {
+        {"ctrl c", Key::C, ctrl, true, K::Copy},
+        {"ctrl insert", Key::Insert, ctrl, true, K::Copy},
+        {"ctrl x", Key::X, ctrl, true, K::Cut},
+        {"shift delete", Key::Delete, shift, true, K::Cut},
+        {"ctrl v", Key::V, ctrl, true, K::Paste},
+        {"shift insert", Key::Insert, shift, true, K::Paste},
+        {"ctrl shift c stays a key", Key::C, ctrl_shift, true, K::Key},
+        {"plain c stays a key", Key::C, Modifiers{}, true, K::Key},
+        {"releases stay keys", Key::V, ctrl, false, K::Key},
+        {"plain delete stays a key", Key::Delete, Modifiers{}, true, K::Key},
+    };
+    for (const Case& c : cases) {
+        InputEvent e = translate_key(c.key, c.pressed, false, c.mods, clipboard);
+        EXPECT_EQ(e.kind, c.want) << c.name;
+        if (c.want == K::Key) {
+            EXPECT_EQ(e.key, c.key) << c.name;
+            EXPECT_EQ(e.pressed, c.pressed) << c.name;
+            EXPECT_EQ(e.modifiers, c.mods) << c.name;
+        }
+        if (c.want == K::Paste) {
+            EXPECT_EQ(e.text, "from clipboard") << c.name;
+        }
+    }
+    EXPECT_EQ(reads, 2);  // only pastes read the clipboard
+}
+
+TEST(KeyTranslation, ShiftedPunctuationComesFromTypedCharacters) {
+    const struct {
+        char32_t c;
+        std::optional<Key> key;
+    } cases[] = {
+        {U':', Key::Colon},           {U'|', Key::Pipe},           {U'?', Key::Questionmark},
+        {U'!', Key::Exclamationmark}, {U'{', Key::OpenCurlyBracket}, {U'}', Key::CloseCurlyBracket},
+        {U'+', Key::Plus},            {U';', std::nullopt},        {U'a', std::nullopt},
+        {U'/', std::nullopt},         {U'\u00e9', std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(key_from_typed_char(c.c), c.key) << static_cast<std::uint32_t>(c.c);
+
+    Modifiers held = Modifiers::shift_only();
+    held.alt = true;
+    const std::vector<InputEvent> events = typed_key_events(U'?', held);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].key, Key::Questionmark);
+    EXPECT_TRUE(events[0].pressed);
+    EXPECT_FALSE(events[1].pressed);
+    Modifiers without_shift = held;
+    without_shift.shift = false;  // the character already carries the shift
+    EXPECT_EQ(events[0].modifiers, without_shift);
+    EXPECT_TRUE(typed_key_events(U'x', held).empty());
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,131 @@
+#pragma once
+// The desktop window: GLFW 3.3 with OpenGL 3 through Dear ImGui's renderer. GLFW callbacks
+// become our ordered event list (Ctrl+C/X/V and their Insert/Delete forms become Copy, Cut
+// and Paste); each frame the list, the clock and the scale go to the GuiContext, and the
+// platform output comes back as clipboard text, the pointer cursor, window commands and the
+// time of the next wanted repaint.
+
+#include <cstdint>
+#include <array>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shared/result.h"
+#include "ui/kit/fonts/font_registry.h"
+#include "ui/kit/gui/gui_context.h"
+#include "ui/kit/window/window_app.h"
+
+struct GLFWwindow;
+
+namespace tavrik {
+
+struct WindowOptions {
+    std::string title = "tavrik";
+    int width = 1280;
+    int height = 800;
+    bool visible = true;
+    bool vsync = true;
+    int min_width = 0;
+    int min_height = 0;
+    bool transparent = false;
+    bool maximised = false;
+    // No frame from the window system: the application draws its own title bar and edges.
+    bool undecorated = false;
+    std::optional<std::pair<int, int>> position;  // screen pixels
+    // The window is placed at `position` only when this rectangle (x, y, width, height) meets a
+    // monitor; otherwise the window system places it.
+    std::optional<std::array<int, 4>> position_rect;
+};
+
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;  // top row first
+
+    std::uint32_t pixel(int x, int y) const;
+    Result<void> write_png(const std::string& path) const;
+};
+
+class Window {
+public:
+    static Result<std::unique_ptr<Window>> open(WindowOptions options);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    GuiContext& gui() { return gui_; }
+    FontRegistry& fonts() { return fonts_; }
+    // For the window chrome (ui/kit/window/glfw_window_chrome.h).
+    GLFWwindow* native_handle() const { return window_; }
+
+    // Runs one frame with the events gathered since the last one.
+    PlatformOutput frame(const std::function<void()>& body);
+    // Sleeps until input arrives, a repaint is due or `max_wait` seconds pass.
+    void wait(double max_wait);
+    // Frames until the window is closed, sleeping while nothing needs painting.
+    void run(const std::function<void()>& body);
+    bool should_close() const;
+
+    // The application hooks: called by frame() when set.
+    void set_raw_input_hook(std::function<void(RawInput&)> hook) { raw_input_hook_ = std::move(hook); }
+    void set_clear_color(std::function<std::array<float, 4>()> color) { clear_color_ = std::move(color); }
+    // The window as it is now (after the frame's events were taken).
+    WindowFacts facts() const;
+    void apply_requests(const std::vector<WindowRequest>& requests);
+    // GL_RENDERER of the window's context.
+    std::string renderer() const;
+
+    // The last frame as rendered (read back before the buffers are swapped).
+    Screenshot screenshot() const { return last_frame_; }
+    void set_capture(bool on) { capture_ = on; }
+
+    std::string clipboard_text() const;
+    void set_clipboard_text(const std::string& text);
+
+    // Called by the GLFW callbacks.
+    void push_event(InputEvent event) { pending_.push_back(std::move(event)); }
+    Modifiers modifiers_from_glfw(int mods) const;
+    // The modifier keys held now.
+    Modifiers held_modifiers() const;
+
+private:
+    Window() = default;
+    void apply(const PlatformOutput& out);
+    void upload_fonts();
+
+    GLFWwindow* window_ = nullptr;
+    ImGuiContext* context_ = nullptr;
+    FontRegistry fonts_;
+    GuiContext gui_;
+    class ImGuiInputFeeder* feeder_ = nullptr;
+    InputEvents pending_;
+    std::vector<void*> cursors_;
+    std::uint64_t uploaded_generation_ = 0;
+    double next_repaint_ = 0.0;  // absolute glfw time; infinity: none wanted
+    bool capture_ = false;
+    Screenshot last_frame_;
+    bool screenshot_wanted_ = false;  // asked before capturing was on: deliver the next frame
+    std::vector<std::shared_ptr<const Screenshot>> delivered_;
+    float pixels_per_point_ = 1.0f;
+    bool fullscreen_ = false;
+    int windowed_[4] = {0, 0, 0, 0};
+    std::function<void(RawInput&)> raw_input_hook_;
+    std::function<std::array<float, 4>()> clear_color_;
+    std::optional<double> last_frame_cpu_;
+    int max_texture_side_ = 0;
+};
+
+// Keeps the OpenGL driver loaded after the window system shuts down, so that leak reports can
+// name its frames and the leak suppressions for it apply.
+void keep_gl_driver_loaded();
+
+// Opens the window, builds the application with `create` once the window exists, runs frames
+// until the window closes, then calls the application's exit hook and drops it.
+Result<void> run_window_app(WindowOptions options,
+                            const std::function<std::unique_ptr<WindowApp>(CreationContext&)>& create);
+
+}  // namespace tavrik

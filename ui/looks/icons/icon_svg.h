@@ -1,0 +1,36 @@
+#pragma once
+// SVG text drawn with librsvg. The text is read from memory with no base file, so references
+// to other files or addresses (images, styles, fonts) load nothing; text over 1 MiB is refused
+// before it is parsed.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "ui/kit/paint/icon_texture.h"
+
+namespace tavrik {
+
+inline constexpr std::size_t max_svg_text_bytes = std::size_t{1} << 20;
+inline constexpr std::uint32_t icon_picture_side = 64;
+
+// The drawing scaled uniformly so its declared size's longer side is 64 pixels, centred on a
+// transparent 64 by 64 canvas; none when the text is not UTF-8, not SVG, or too long.
+std::optional<RgbaPixels> render_icon_svg(std::string_view svg);
+
+// The drawing with every length multiplied by `scale`, from the canvas's top-left corner, on a
+// transparent width by height canvas. Pixels stay premultiplied.
+std::optional<RgbaPixels> render_svg(std::string_view svg, std::uint32_t width, std::uint32_t height, double scale);
+
+// Premultiplied pixels to straight alpha, as PNG files keep them. The app mark's: each colour
+// channel divided by alpha / 255 in doubles, rounded down after adding half, at most 255; a
+// fully transparent pixel becomes all zero.
+void unpremultiply_mark(RgbaPixels& pixels);
+// A board card's picture before it is embedded in an SVG export: each colour channel times
+// 255 / alpha in floats, rounded down after adding half, at most 255; pixels of alpha 0 or
+// 255 are kept as they are. A trailing partial pixel is left alone.
+void unpremultiply_embedded(std::span<std::uint8_t> rgba);
+
+}  // namespace tavrik

@@ -1,0 +1,51 @@
+#pragma once
+// Icons plugins bring: a picture file (SVG or a raster picture) or a drawing made by the
+// plugin's script, registered under a custom icon name and stored in `custom_icon_pictures`.
+// Also the table of plugin names by plugin id (`icon_owner_table`) that says whose an icon is.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/result.h"
+#include "ui/kit/paint/icon_pictures.h"
+
+namespace tavrik {
+
+// The index of `name` in the registry: lower-case letters, digits, ".", "-" and "_" only, and
+// not a built-in icon's name.
+Result<std::uint32_t> register_icon_name(std::string_view name, Icon fallback);
+
+// Frames of an SVG animation, one complete SVG text each, with their playback.
+struct SampledSvgAnimation {
+    std::vector<std::string> frames;
+    double seconds = 0.0;
+    bool loop = true;
+};
+// The animated-SVG sampler of the media viewers, which are not in this build: it answers
+// nothing, so every SVG is a still picture.
+using AnimatedSvgSampler = std::function<std::optional<SampledSvgAnimation>(std::string_view svg, int max_frames, int fps)>;
+void set_animated_svg_sampler(AnimatedSvgSampler sampler);
+std::optional<SampledSvgAnimation> sample_animated_svg(std::string_view svg, int max_frames, int fps);
+
+// A plugin's picture (at most 8 MiB): SVG when its first non-blank byte is "<", else a raster
+// picture; a white mask when `tint` is set. A name that is registered keeps its number.
+Result<Icon> load_icon_image(std::string_view name, std::string_view bytes, bool tint, Icon fallback);
+
+// Checks a script drawing (the plugin views' check, handed in by the caller): none, or why not.
+using IconDrawingCheck = std::function<std::optional<std::string>(const ScriptIconDrawing& drawing)>;
+Result<Icon> register_script_icon(std::string_view name, std::shared_ptr<const ScriptIconDrawing> drawing,
+                                  Icon fallback, const IconDrawingCheck& check_icon_drawing);
+
+// Drops the picture of a registered custom icon; it keeps its name and shows its fallback.
+void forget_icon_picture(std::string_view name);
+
+void note_icon_owner(std::string_view plugin_id, std::string_view plugin_name);
+// The name of the plugin whose id is the longest part of the icon name before a ".".
+std::optional<std::string> icon_owner_name(std::string_view icon_name);
+
+}  // namespace tavrik

@@ -1,0 +1,161 @@
+#include "ui/looks/onboarding/slide_deck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "ui/kit/paint/layers.h"
+#include "ui/kit/widgets/overlays.h"
+
+namespace tavrik {
+namespace {
+
+constexpr float deck_margin = 48.0f;  // kept around the design, 24 per side
+constexpr float backdrop_strength = 0.92f;
+
+bool pressed(const GuiContext& g, Key key) {
+    for (const InputEvent& e : g.events())
+        if (e.is_key_press(key) && e.modifiers.none()) return true;
+    return false;
+}
+
+ImVec2 apply(LayerTransform t, ImVec2 p) { return p * t.scale + t.translation; }
+
+// Everything painted into `dl` from the given vertex and command on is drawn with `t`, clip
+// rectangles included. The child layer that follows the deck's layer goes through this too.
+void follow_layer(ImDrawList* dl, int first_vertex, int first_command, LayerTransform t) {
+    if (t.scale == 1.0f && t.translation.x == 0.0f && t.translation.y == 0.0f) return;
+    transform_painted(dl, first_vertex, t);
+    for (int i = std::max(0, first_command); i < dl->CmdBuffer.Size; ++i) {
+        ImVec4& clip = dl->CmdBuffer[i].ClipRect;
+        const ImVec2 lo = apply(t, ImVec2(clip.x, clip.y));
+        const ImVec2 hi = apply(t, ImVec2(clip.z, clip.w));
+        clip = ImVec4(lo.x, lo.y, hi.x, hi.y);
+    }
+}
+
+// Starts a fresh draw command so that what follows can be moved without what came before.
+int fresh_command(ImDrawList* dl) {
+    dl->PushClipRect(ImVec2(-8192.0f, -8192.0f), ImVec2(8192.0f, 8192.0f), false);
+    dl->AddDrawCmd();
+    return dl->CmdBuffer.Size - 1;
+}
+
+}  // namespace
+
+std::uint32_t deck_keys(const GuiContext& g, bool keyboard_free) {
+    std::uint32_t keys = 0;
+    if (keyboard_free) {
+        if (pressed(g, Key::ArrowRight) || pressed(g, Key::Enter)) keys |= deck_key_next;
+        if (pressed(g, Key::ArrowLeft)) keys |= deck_key_previous;
+        if (pressed(g, Key::Space)) keys |= deck_key_space;
+    }
+    if (pressed(g, Key::Escape)) keys |= deck_key_escape;
+    return keys;
+}
+
+float deck_zoom(float w, float h) {
+    const float comfortable =
+        std::clamp(std::min(0.6f * w / slide_design_width, 0.6f * h / slide_design_height), 1.0f, 1.5f);
+    const float fits = std::min({comfortable, (w - deck_margin) / slide_design_width,
+                                 (h - deck_margin) / slide_design_height});
+    const float zoom = std::max(fits, 0.6f);
+    return std::round(zoom * 20.0f) / 20.0f;
+}
+
+void centred_overlay(GuiContext& g, std::string_view name, float w, float h, const Theme& theme,
+                     LayerTransform transform, const std::function<void(const ImRect&)>& contents) {
+    modal_backdrop(std::string(name) + "-backdrop", theme, Layer::Foreground, backdrop_strength);
+    const ImVec2 screen = g.screen_size();
+    const std::string window = "##" + std::string(name);
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(screen);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+    ImGui::Begin(window.c_str(), nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                     ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollbar |
+                     ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+
+    ImDrawList* own = ImGui::GetWindowDrawList();
+    ImDrawList* drawn = layer_painter(Layer::Tooltip);
+    const int own_vertex = own->VtxBuffer.Size;
+    const int own_command = fresh_command(own);
+    const int drawn_vertex = drawn->VtxBuffer.Size;
+    const int drawn_command = fresh_command(drawn);
+
+    // Widgets lay themselves out at design size; the pointer is carried to match.
+    ImGuiIO& io = ImGui::GetIO();
+    const ImVec2 pointer = io.MousePos;
+    const bool pointer_valid = ImGui::IsMousePosValid(&pointer);
+    if (pointer_valid) io.MousePos = (pointer - transform.translation) / transform.scale;
+
+    const ImRect area(ImVec2((screen.x - w) / 2.0f, (screen.y - h) / 2.0f),
+                      ImVec2((screen.x + w) / 2.0f, (screen.y + h) / 2.0f));
+    ImGui::SetCursorScreenPos(area.Min);
+    if (contents) contents(area);
+
+    if (pointer_valid) io.MousePos = pointer;
+    follow_layer(own, own_vertex, own_command, transform);
+    follow_layer(drawn, drawn_vertex, drawn_command, transform);
+    drawn->PopClipRect();
+    own->PopClipRect();
+    ImGui::End();
+    ImGui::PopStyleVar(3);
+}
+
+std::uint8_t play_slide_deck(SlideDeckState& state, GuiContext& g, const SlideDeckSpec& spec,
+                             const Theme& theme, double now, const SlideContents& contents) {
+    const std::size_t last = spec.count == 0 ? 0 : spec.count - 1;
+    std::uint8_t result = deck_open;
+
+    const bool keyboard_free = !g.focused().has_value();
+    const std::uint32_t keys = deck_keys(g, keyboard_free);
+
+    const ImVec2 area = g.screen_size();
+    const float zoom = deck_zoom(area.x, area.y);
+    const LayerTransform transform{ImVec2(area.x / 2.0f, area.y / 2.0f) * (1.0f - zoom), zoom};
+
+    const bool active = g.window_focused();
+    if (active && !spec.hold && !state.paused)
+        state.elapsed += std::clamp(now - state.last_time, 0.0, slide_clock_step);
+    state.last_time = now;
+
+    const bool armed = spec.autoplay && spec.advance && !spec.hold && state.index < last;
+
+    SlideFrame frame{.state = state,
+                     .spec = spec,
+                     .theme = theme,
+                     .card = {},
+                     .next = (keys & deck_key_next) != 0,
+                     .previous = (keys & deck_key_previous) != 0,
+                     .armed = armed ? std::optional<double>(spec.duration) : std::nullopt,
+                     .window_active = active,
+                     .last = last};
+    centred_overlay(g, spec.name, slide_design_width, slide_design_height, theme, transform,
+                    [&](const ImRect& card) {
+                        frame.card = card;
+                        if (contents) contents(frame);
+                    });
+    result = frame.result;
+
+    if (armed && (frame.toggle_pause || (keys & deck_key_space) != 0)) state.paused = !state.paused;
+
+    std::optional<std::size_t> target = frame.target;
+    if (!target && armed && result == deck_open && !state.paused && state.elapsed >= spec.duration)
+        target = static_cast<std::size_t>(state.index) + 1;
+
+    if ((keys & deck_key_escape) != 0) result = deck_closed;
+
+    if (target && *target <= last && *target != state.index) {
+        state.index = *target;
+        state.elapsed = 0.0;
+        state.paused = false;
+    }
+    return result;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,75 @@
+#include "ui/looks/onboarding/tool_registry.h"
+
+#include <gtest/gtest.h>
+
+namespace tavrik {
+namespace {
+
+ToolItem item(std::string id, ToolZone zone, std::int32_t order, std::string hint = {}) {
+    ToolItem t;
+    t.id = std::move(id);
+    t.zone = zone;
+    t.order = order;
+    t.hint = std::move(hint);
+    return t;
+}
+
+std::vector<std::string> ids(const std::vector<ToolItem>& items) {
+    std::vector<std::string> out;
+    for (const ToolItem& t : items) out.push_back(t.id);
+    return out;
+}
+
+TEST(ToolItemRegistry, PluginButtonsAreKeptPerPluginAndName) {
+    ToolItemRegistry r;
+    put_plugin_tool(r, "alpha", item("sync", ToolZone::Right, 10, "first"));
+    put_plugin_tool(r, "beta", item("sync", ToolZone::Right, 10));
+    put_plugin_tool(r, "alpha", item("sync", ToolZone::Right, 10, "second"));
+    put_plugin_tool(r, "alpha", item("Sync", ToolZone::Right, 10));  // names compare exactly
+    ASSERT_EQ(r.plugin_items.size(), 3u);
+    EXPECT_EQ(r.plugin_items[0].first, "alpha");
+    EXPECT_EQ(r.plugin_items[0].second.hint, "second");  // replaced in place
+    EXPECT_EQ(r.plugin_items[1].first, "beta");
+    EXPECT_EQ(r.plugin_items[2].second.id, "Sync");
+}
+
+TEST(ToolItemRegistry, CollectsInZoneAndOrderKeepingTiesInSourceOrder) {
+    ToolItemRegistry r;
+    put_plugin_tool(r, "p1", item("plugin-a", ToolZone::Left, 5));
+    put_plugin_tool(r, "p2", item("plugin-b", ToolZone::Left, 5));
+    put_plugin_tool(r, "p1", item("plugin-right", ToolZone::Right, -100));
+    r.providers.push_back([](const FormattingState&) { return std::optional<ToolItem>(item("given", ToolZone::Left, 5)); });
+    r.providers.push_back([](const FormattingState&) { return std::optional<ToolItem>(); });  // gives nothing
+    r.providers.push_back([](const FormattingState& s) {
+        return s.bold ? std::optional<ToolItem>(item("bold-only", ToolZone::Center, 0)) : std::nullopt;
+    });
+    const std::vector<ToolItem> own = {item("own-late", ToolZone::Left, 9), item("own-tie", ToolZone::Left, 5),
+                                       item("own-centre", ToolZone::Center, 1)};
+    EXPECT_EQ(ids(collect_tools(r, own, FormattingState{})),
+              (std::vector<std::string>{"own-tie", "plugin-a", "plugin-b", "given", "own-late", "own-centre",
+                                        "plugin-right"}));
+    FormattingState bold;
+    bold.bold = true;
+    const auto with_bold = ids(collect_tools(r, own, bold));
+    EXPECT_EQ(with_bold[5], "bold-only");
+    EXPECT_EQ(with_bold.size(), 8u);
+}
+
+TEST(ToolItemRegistry, WithoutThePluginBridgeNoRequestsArrive) {
+    ToolItemRegistry r;
+    take_plugin_tools(r, plugin_tool_requests_not_built());
+    take_plugin_tools(r, plugin_tool_requests_not_built());
+    EXPECT_TRUE(r.plugin_items.empty());
+
+    struct Queue final : PluginToolRequests {
+        std::vector<std::pair<std::string, ToolItem>> take() override { return std::exchange(pending, {}); }
+        std::vector<std::pair<std::string, ToolItem>> pending;
+    } queue;
+    queue.pending = {{"p", item("x", ToolZone::Left, 1)}, {"p", item("x", ToolZone::Left, 2)}};
+    take_plugin_tools(r, queue);
+    ASSERT_EQ(r.plugin_items.size(), 1u);
+    EXPECT_EQ(r.plugin_items[0].second.order, 2);
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,80 @@
+#include "ui/pages/settings/config_file.h"
+
+#include <spdlog/spdlog.h>
+
+#include <ctime>
+#include <mutex>
+#include <utility>
+
+#include "shared/utf8.h"
+
+namespace tavrik {
+namespace {
+
+std::mutex notices_lock;
+std::vector<std::string> notices;
+
+std::optional<std::string> noted(std::optional<std::string> notice) {
+    if (notice) {
+        std::lock_guard guard(notices_lock);
+        notices.push_back(*notice);
+    }
+    return notice;
+}
+
+}  // namespace
+
+std::vector<std::string> take_config_file_notices() {
+    std::lock_guard guard(notices_lock);
+    return std::exchange(notices, {});
+}
+
+std::string damaged_name(std::string_view file_name, std::chrono::system_clock::time_point now) {
+    std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return std::string(file_name) + ".damaged-" + stamp;
+}
+
+ConfigFileRead read_config_file(Fs& home, std::string_view file_name, std::string_view what,
+                                std::chrono::system_clock::time_point now) {
+    ConfigFileRead out;
+    const std::string path = (home.root() / std::string(file_name)).string();
+    FsResult<std::string> read = home.read(file_name);
+    if (read.ok() && is_utf8(*read)) {
+        out.text = std::move(*read);
+        return out;
+    }
+    if (!read.ok() && read.kind() == FsErrorKind::not_found) return out;
+
+    const std::string kept_as = "Your " + std::string(what) + " file " + path +
+                                " couldn't be read, so tavrik started without it. It is left as it is, and "
+                                "what changes now isn't saved to it.";
+    if (!read.ok()) {
+        spdlog::warn("The {} file {} couldn't be read ({}); it won't be written this run", what, path, read.error());
+        out.writable = false;
+        out.notice = noted(kept_as);
+        return out;
+    }
+    // Not text: keep the bytes under a name of their own before anything writes here.
+    std::string aside = damaged_name(file_name, now);
+    for (int n = 2; home.exists(aside) && n < 100; ++n) aside = damaged_name(file_name, now) + "-" + std::to_string(n);
+    FsResult<void> moved = home.exists(aside) ? FsResult<void>(fs_other("every name for it is taken"))
+                                              : home.rename(file_name, aside);
+    if (!moved.ok()) {
+        spdlog::warn("The {} file {} isn't text and couldn't be moved aside ({}); it won't be written this run", what,
+                     path, moved.error());
+        out.writable = false;
+        out.notice = noted(kept_as);
+        return out;
+    }
+    const std::string aside_path = (home.root() / aside).string();
+    spdlog::warn("The {} file {} isn't text; it was moved to {}", what, path, aside_path);
+    out.notice = noted("Your " + std::string(what) + " file couldn't be read, so tavrik started without it. The "
+                       "old file is kept as " + aside_path + ".");
+    return out;
+}
+
+}  // namespace tavrik

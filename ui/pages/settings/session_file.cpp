@@ -1,0 +1,226 @@
+#include "ui/pages/settings/session_file.h"
+
+#include "core/vault/state_writer.h"
+#include "fs/disk_fs.h"
+#include "shared/config_dir.h"
+#include "ui/pages/settings/config_file.h"
+#include "core/history/history_fields.h"
+#include "ui/pages/settings/setting_number.h"
+
+namespace tavrik {
+namespace {
+
+constexpr std::string_view kViewPrefix = "view:";
+
+std::string escape_state(std::string_view state) {
+    std::string out;
+    out.reserve(state.size());
+    for (char c : state) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string unescape_state(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        char next = text[++i];
+        out += next == 't' ? '\t' : next == 'n' ? '\n' : next;
+    }
+    return out;
+}
+
+std::optional<bool> read_flag(std::string_view value) {
+    if (value == "true") return true;
+    if (value == "false") return false;
+    return std::nullopt;
+}
+
+std::optional<SessionWindow> read_window(std::string_view value) {
+    std::vector<std::string_view> f = tab_fields(value);
+    if (f.size() != 5) return std::nullopt;
+    std::optional<float> w = read_setting_number(f[0]);
+    std::optional<float> h = read_setting_number(f[1]);
+    if (!w || !h) return std::nullopt;
+    SessionWindow out;
+    out.width = *w;
+    out.height = *h;
+    std::optional<float> x = read_setting_number(f[2]);
+    std::optional<float> y = read_setting_number(f[3]);
+    if (x && y) {
+        out.x = *x;
+        out.y = *y;
+        out.position_read = true;
+    }
+    out.maximised = f[4] == "true";
+    return out;
+}
+
+}  // namespace
+
+namespace session {
+
+std::optional<std::size_t> chosen_tab(const TabGroup& group) {
+    if (group.current && *group.current < group.entries.size()) return group.current;
+    return std::nullopt;
+}
+
+std::string write_group_lines(const TabGroup& group) {
+    std::string out = group.current ? std::to_string(*group.current) : std::string("-");
+    out += '\t';
+    for (std::size_t i = 0; i < group.entries.size(); ++i) {
+        if (i) out += '\t';
+        if (const auto* path = std::get_if<std::filesystem::path>(&group.entries[i])) {
+            out += path->string();
+        } else {
+            const ViewEntry& view = std::get<ViewEntry>(group.entries[i]);
+            out += kViewPrefix;
+            out += view.id;
+            out += '=';
+            out += escape_state(view.state);
+        }
+    }
+    return out;
+}
+
+TabGroup parse_group_line(std::string_view value) {
+    TabGroup group;
+    std::vector<std::string_view> fields = tab_fields(value);
+    group.current = read_setting_index(fields[0]);
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+        std::string_view field = fields[i];
+        while (!field.empty() && field.back() == '\r') field.remove_suffix(1);
+        if (field.empty()) continue;
+        if (field.starts_with(kViewPrefix)) {
+            std::string_view rest = field.substr(kViewPrefix.size());
+            if (std::size_t eq = rest.find('='); eq != std::string_view::npos) {
+                group.entries.emplace_back(ViewEntry{std::string(rest.substr(0, eq)), unescape_state(rest.substr(eq + 1))});
+                continue;
+            }
+        }
+        group.entries.emplace_back(std::filesystem::path(std::string(field)));
+    }
+    return group;
+}
+
+}  // namespace session
+
+AppSession parse_session(std::string_view text) {
+    AppSession s;
+    for (std::string_view line : text_lines(text)) {
+        // Every carriage return at the line's end goes, so no value read ends with one that the
+        // writer would put before its line feed.
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) continue;
+        std::string_view key = line.substr(0, tab);
+        std::string_view value = line.substr(tab + 1);
+        if (key == "vault") {
+            s.vault = std::filesystem::path(std::string(value));
+        } else if (key == "tab") {
+            s.tabs.emplace_back(std::string(value));
+        } else if (key == "recent_vault") {
+            s.recent_vaults.emplace_back(std::string(value));
+        } else if (key == "sidebar_collapsed") {
+            s.sidebar_collapsed.emplace_back(value);
+        } else if (key == "group") {
+            s.groups.push_back(session::parse_group_line(value));
+        } else if (key == "layout") {
+            s.layout = std::string(value);
+        } else if (key == "focus") {
+            s.focus = read_setting_index(value);
+        } else if (key == "active") {
+            s.active = read_setting_index(value);
+        } else if (key == "sidebar_width") {
+            s.sidebar_width = read_setting_number(value);
+        } else if (key == "panel_width") {
+            s.panel_width = read_setting_number(value);
+        } else if (key == "sidebar_visible") {
+            s.sidebar_visible = read_flag(value);
+        } else if (key == "window") {
+            s.window = read_window(value);
+        }
+    }
+    return s;
+}
+
+std::string session_text(const AppSession& s) {
+    std::string out;
+    auto add = [&out](std::string_view key, std::string_view value) {
+        out += key;
+        out += '\t';
+        out += value;
+        out += '\n';
+    };
+    if (s.vault) add("vault", s.vault->string());
+    for (const auto& tab : s.tabs) add("tab", tab.string());
+    for (const session::TabGroup& group : s.groups) add("group", session::write_group_lines(group));
+    if (s.layout) add("layout", *s.layout);
+    if (s.focus) add("focus", std::to_string(*s.focus));
+    if (s.active) add("active", std::to_string(*s.active));
+    if (s.sidebar_width) add("sidebar_width", setting_number_text(*s.sidebar_width));
+    if (s.sidebar_visible) add("sidebar_visible", *s.sidebar_visible ? "true" : "false");
+    if (s.panel_width) add("panel_width", setting_number_text(*s.panel_width));
+    for (const std::string& folder : s.sidebar_collapsed) add("sidebar_collapsed", folder);
+    if (s.window) {
+        const SessionWindow& w = *s.window;
+        std::string value = setting_number_text(w.width) + "\t" + setting_number_text(w.height) + "\t";
+        value += w.position_read ? setting_number_text(w.x) + "\t" + setting_number_text(w.y) : std::string("-\t-");
+        value += w.maximised ? "\ttrue" : "\tfalse";
+        add("window", value);
+    }
+    for (const auto& vault : s.recent_vaults) add("recent_vault", vault.string());
+    return out;
+}
+
+SessionRead read_session_from(Fs& home, std::chrono::system_clock::time_point now) {
+    wait_for_state_writes();
+    ConfigFileRead read = read_config_file(home, kSessionFileName, "session", now);
+    if (!read.writable) session_write_refused().store(true);
+    return SessionRead{read.text ? parse_session(*read.text) : AppSession{}, std::move(read.notice)};
+}
+
+void write_session_to(std::shared_ptr<Fs> home, const AppSession& session) {
+    if (session_write_refused().load()) return;
+    std::filesystem::path target = home->root() / std::string(kSessionFileName);
+    queue_state_write(std::move(target), false, [home, text = session_text(session)]() -> Result<void> {
+        FsResult<void> wrote = home->write(kSessionFileName, text);
+        if (!wrote.ok()) return make_error(std::move(wrote).take_error().message);
+        return {};
+    });
+}
+
+SessionRead read_session_with_notice() {
+    std::optional<std::filesystem::path> home = config_dir();
+    if (!home) return SessionRead{};
+    DiskFs fs(*home);
+    return read_session_from(fs, std::chrono::system_clock::now());
+}
+
+AppSession read_session_file() { return read_session_with_notice().session; }
+
+std::atomic<bool>& session_write_refused() {
+    static std::atomic<bool> refused{false};
+    return refused;
+}
+
+void write_session_file(const AppSession& session) {
+    std::optional<std::filesystem::path> home = config_dir();
+    if (!home) return;
+    write_session_to(std::make_shared<DiskFs>(*home), session);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,91 @@
+#include "ui/pages/settings/settings_store.h"
+
+#include <spdlog/spdlog.h>
+
+#include "fs/disk_fs.h"
+#include "shared/config_dir.h"
+#include "ui/pages/settings/config_file.h"
+#include "ui/pages/settings/settings_file.h"
+
+namespace tavrik {
+namespace {
+
+std::string path_text(Fs& home, std::string_view name) { return (home.root() / std::string(name)).string(); }
+
+}  // namespace
+
+LoadedSettings load_settings_from(Fs& home, std::string_view file_name, std::chrono::system_clock::time_point now) {
+    ConfigFileRead read = read_config_file(home, file_name, "settings", now);
+    LoadedSettings out{read.text ? parse_settings(*read.text) : default_settings(), read.writable,
+                       std::move(read.notice)};
+    return out;
+}
+
+LoadedSettings load_settings_with_notice() {
+    std::optional<std::filesystem::path> home = config_dir();
+    if (!home) return LoadedSettings{default_settings(), false, std::nullopt};
+    DiskFs fs(*home);
+    return load_settings_from(fs, kSettingsFileName, std::chrono::system_clock::now());
+}
+
+Settings load_settings() { return load_settings_with_notice().settings; }
+
+Result<void> save_settings(const Settings& settings, const std::filesystem::path& home) {
+    DiskFs fs(home);
+    FsResult<void> wrote = fs.write(kSettingsFileName, settings_text(settings));
+    if (!wrote.ok()) return make_error(std::move(wrote).take_error().message);
+    return {};
+}
+
+SettingsSaver::SettingsSaver(std::shared_ptr<Fs> home, std::string file_name, bool writable)
+    : home_(std::move(home)), file_name_(std::move(file_name)), writable_(writable && home_ != nullptr) {}
+
+void SettingsSaver::save(const Settings& settings, Clock::time_point now) {
+    if (!writable_) return;
+    pending_ = settings_text(settings);
+    unsaved_.reset();
+    tick(now);
+}
+
+void SettingsSaver::tick(Clock::time_point now) {
+    if (!pending_) return;
+    if (last_write_at_ && now - *last_write_at_ < kSettingsWriteGap) return;
+    write_now(now);
+}
+
+void SettingsSaver::flush() {
+    if (!pending_ && unsaved_) pending_ = std::move(unsaved_);
+    unsaved_.reset();
+    if (pending_) write_now(Clock::now());
+}
+
+void SettingsSaver::write_now(Clock::time_point now) {
+    std::string text = std::move(*pending_);
+    pending_.reset();
+    if (last_written_ && *last_written_ == text) return;
+    last_write_at_ = now;
+    ++writes_;
+    FsResult<void> wrote = home_->write(file_name_, text);
+    if (wrote.ok()) {
+        last_written_ = std::move(text);
+        unsaved_.reset();
+        return;
+    }
+    // Tried again at the next change, or at flush.
+    unsaved_ = std::move(text);
+    std::string path = path_text(*home_, file_name_);
+    spdlog::error("Saving the settings to {} failed: {}", path, wrote.error());
+    if (!failure_reported_) {
+        failure_reported_ = true;
+        notice_ = "tavrik couldn't save your settings to " + path + " (" + wrote.error() +
+                  "). They stay as you set them until tavrik quits, and it tries again at the next change.";
+    }
+}
+
+std::optional<std::string> SettingsSaver::take_notice() {
+    std::optional<std::string> out = std::move(notice_);
+    notice_.reset();
+    return out;
+}
+
+}  // namespace tavrik

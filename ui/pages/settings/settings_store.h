@@ -1,0 +1,76 @@
+#pragma once
+// The settings file in the configuration home, kept safe: a file that exists but is not text
+// is moved aside (never deleted) before defaults are used; one that cannot be read, or cannot
+// be moved aside, is never written over this run. Saves are throttled to one every half
+// second, and the last state always lands on flush (close and quit). A failed write is logged
+// with its path and error and reported once per run; memory keeps the settings.
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "fs/fs.h"
+#include "ui/pages/settings/settings.h"
+
+namespace tavrik {
+
+inline constexpr std::string_view kSettingsFileName = "settings";
+inline constexpr std::chrono::milliseconds kSettingsWriteGap{500};
+
+struct LoadedSettings {
+    Settings settings;
+    // False when the file must not be written over this run.
+    bool writable = true;
+    // One sentence for the user, when the file could not be used.
+    std::optional<std::string> notice;
+};
+
+// `home` is the configuration home's file system; `now` names a damaged file's aside copy.
+LoadedSettings load_settings_from(Fs& home, std::string_view file_name,
+                                  std::chrono::system_clock::time_point now);
+
+// Writes the settings file into the folder at once (the folder is made when missing). The
+// application saves through a SettingsSaver instead, which keeps a damaged file and throttles.
+Result<void> save_settings(const Settings& settings, const std::filesystem::path& home);
+
+// The defaults without a configuration home; otherwise the file read as above.
+LoadedSettings load_settings_with_notice();
+// The record alone, as start-up reads it before logging exists.
+Settings load_settings();
+
+class SettingsSaver {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Nothing is ever written when home is null or the file is not writable.
+    SettingsSaver(std::shared_ptr<Fs> home, std::string file_name, bool writable);
+
+    // Asks for the settings to be kept: written now when the last write is half a second
+    // old, else when tick or flush comes after that.
+    void save(const Settings& settings, Clock::time_point now);
+    void tick(Clock::time_point now);
+    // Writes what waits, whatever the time: on closing the settings window and at quit.
+    void flush();
+    bool pending() const { return pending_.has_value() || unsaved_.has_value(); }
+    // The write-failure sentence, once per run; none afterwards.
+    std::optional<std::string> take_notice();
+    std::size_t writes() const { return writes_; }
+
+private:
+    void write_now(Clock::time_point now);
+
+    std::shared_ptr<Fs> home_;
+    std::string file_name_;
+    bool writable_;
+    std::optional<std::string> pending_;
+    std::optional<std::string> unsaved_;  // the text of a failed write
+    std::optional<std::string> last_written_;
+    std::optional<Clock::time_point> last_write_at_;
+    std::optional<std::string> notice_;
+    bool failure_reported_ = false;
+    std::size_t writes_ = 0;
+};
+
+}  // namespace tavrik

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "fs/disk_fs.h"
+#include "shared/private_temp_dir.h"
+#include "ui/pages/settings/config_file.h"
+#include "ui/pages/settings/settings_file.h"
+#include "ui/pages/settings/settings_store.h"
+#include "ui/pages/settings/tests/scripted_fs.h"
+
+namespace tavrik {
+namespace {
+
+using namespace std::chrono_literals;
+
+// 2026-03-04 05:06:07 in local time.
+std::chrono::system_clock::time_point fixed_now() {
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 2;
+    t.tm_mday = 4;
+    t.tm_hour = 5;
+    t.tm_min = 6;
+    t.tm_sec = 7;
+    t.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&t));
+}
+
+TEST(SettingsLoad, MissingFileGivesWritableDefaults) {
+    ScriptedFs home;
+    LoadedSettings loaded = load_settings_from(home, "settings", fixed_now());
+    EXPECT_EQ(loaded.settings, default_settings());
+    EXPECT_TRUE(loaded.writable);
+    EXPECT_FALSE(loaded.notice);
+}
+
+TEST(SettingsLoad, ReadsTheFile) {
+    ScriptedFs home;
+    ASSERT_TRUE(home.write("settings", "defaults\t3\ngreeting\tAda\n").ok());
+    LoadedSettings loaded = load_settings_from(home, "settings", fixed_now());
+    EXPECT_EQ(loaded.settings.greeting, "Ada");
+    EXPECT_TRUE(loaded.writable);
+}
+
+TEST(SettingsLoad, NotTextIsMovedAsideWithItsBytesAndTheNewFileIsWritten) {
+    auto home = std::make_shared<ScriptedFs>();
+    const std::string damaged = "greeting\t\xff\xfe broken\n";
+    ASSERT_TRUE(home->write("settings", damaged).ok());
+    LoadedSettings loaded = load_settings_from(*home, "settings", fixed_now());
+    EXPECT_EQ(loaded.settings, default_settings());
+    EXPECT_TRUE(loaded.writable);
+    ASSERT_TRUE(loaded.notice);
+    EXPECT_NE(loaded.notice->find("settings.damaged-20260304-050607"), std::string::npos) << *loaded.notice;
+    EXPECT_EQ(*home->read("settings.damaged-20260304-050607"), damaged);
+    EXPECT_FALSE(home->exists("settings"));
+
+    SettingsSaver saver(home, "settings", loaded.writable);
+    Settings changed = loaded.settings;
+    changed.greeting = "new";
+    saver.save(changed, std::chrono::steady_clock::now());
+    EXPECT_EQ(*home->read("settings"), settings_text(changed));
+    EXPECT_EQ(*home->read("settings.damaged-20260304-050607"), damaged);
+
+    // A second damaged file in the same second gets a name of its own.
+    ASSERT_TRUE(home->write("settings", "\xff").ok());
+    (void)load_settings_from(*home, "settings", fixed_now());
+    EXPECT_EQ(*home->read("settings.damaged-20260304-050607-2"), "\xff");
+    EXPECT_EQ(*home->read("settings.damaged-20260304-050607"), damaged);
+}
+
+TEST(SettingsLoad, UnreadableOrUnmovableFileIsNeverWrittenOver) {
+    struct Case {
+        std::string_view name;
+        bool fail_read;
+        bool fail_rename;
+    };
+    for (const Case& c : {Case{"permission", true, false}, Case{"can't move aside", false, true}}) {
+        SCOPED_TRACE(c.name);
+        auto home = std::make_shared<ScriptedFs>();
+        ASSERT_TRUE(home->write("settings", "\xff\xff").ok());
+        int writes_before = home->write_count;
+        if (c.fail_read) home->fail_reads = FsErrorKind::permission_denied;
+        if (c.fail_rename) home->fail_renames = FsErrorKind::other;
+        LoadedSettings loaded = load_settings_from(*home, "settings", fixed_now());
+        EXPECT_EQ(loaded.settings, default_settings());
+        EXPECT_FALSE(loaded.writable);
+        ASSERT_TRUE(loaded.notice);
+        EXPECT_NE(loaded.notice->find("/config/settings"), std::string::npos);
+
+        SettingsSaver saver(home, "settings", loaded.writable);
+        saver.save(loaded.settings, std::chrono::steady_clock::now());
+        saver.flush();
+        EXPECT_EQ(home->write_count, writes_before);
+        home->fail_reads.reset();
+        EXPECT_EQ(*home->read("settings"), "\xff\xff");
+    }
+}
+
+TEST(SettingsSave, WritesAtOnceAndMakesTheFolder) {
+    std::filesystem::path dir = private_temp_dir("settings-save").value();
+    Settings s = default_settings();
+    s.greeting = "now";
+    ASSERT_TRUE(save_settings(s, dir / "deeper" / "tavrik").ok());
+    EXPECT_EQ(*read_disk_file(dir / "deeper" / "tavrik" / "settings"), settings_text(s));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SettingsSaver, WritesAtMostEveryHalfSecondAndTheLastStateLands) {
+    auto home = std::make_shared<ScriptedFs>();
+    SettingsSaver saver(home, "settings", true);
+    const auto t0 = std::chrono::steady_clock::time_point{} + 100s;
+    Settings s = default_settings();
+    // A slider dragged for a second, one change per frame.
+    for (int frame = 0; frame < 60; ++frame) {
+        s.backdrop_opacity = 0.3f + frame * 0.01f;
+        saver.save(s, t0 + frame * 16ms);
+        saver.tick(t0 + frame * 16ms);
+    }
+    EXPECT_EQ(home->write_count, 2);  // at 0 ms and at 512 ms
+    EXPECT_TRUE(saver.pending());
+    saver.tick(t0 + 1100ms);
+    EXPECT_EQ(home->write_count, 3);
+    EXPECT_EQ(*home->read("settings"), settings_text(s));
+
+    s.greeting = "quit";
+    saver.save(s, t0 + 1200ms);
+    EXPECT_TRUE(saver.pending());
+    saver.flush();
+    EXPECT_FALSE(saver.pending());
+    EXPECT_EQ(*home->read("settings"), settings_text(s));
+
+    // The same text again is not written again.
+    int writes = home->write_count;
+    saver.save(s, t0 + 5s);
+    EXPECT_EQ(home->write_count, writes);
+}
+
+TEST(SettingsSaver, AFailedWriteIsReportedOnceAndTriedAgain) {
+    auto home = std::make_shared<ScriptedFs>();
+    home->fail_writes = FsErrorKind::other;
+    SettingsSaver saver(home, "settings", true);
+    const auto t0 = std::chrono::steady_clock::time_point{} + 100s;
+    Settings s = default_settings();
+    saver.save(s, t0);
+    std::optional<std::string> notice = saver.take_notice();
+    ASSERT_TRUE(notice);
+    EXPECT_NE(notice->find("/config/settings"), std::string::npos);
+    EXPECT_NE(notice->find("No space left on device"), std::string::npos);
+    s.greeting = "again";
+    saver.save(s, t0 + 1s);
+    EXPECT_FALSE(saver.take_notice());
+    EXPECT_EQ(home->write_count, 2);
+    home->fail_writes.reset();
+    EXPECT_TRUE(saver.pending());
+    saver.flush();
+    EXPECT_EQ(*home->read("settings"), settings_text(s));
+}
+
+// A child process saves the settings over and over and is killed at a random moment; the
+// file then always reads as one whole version, old or new.
+TEST(SettingsSaver, KilledMidSaveLeavesAWholeFile) {
+    std::filesystem::path dir = private_temp_dir("settings-kill").value();
+    for (int round = 0; round < 12; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto home = std::make_shared<DiskFs>(dir);
+            SettingsSaver saver(home, "settings", true);
+            Settings s = default_settings();
+            for (int i = 0;; ++i) {
+                s.greeting = "version " + std::to_string(i);
+                s.kept_lines.assign(1, "padding\t" + std::string(static_cast<std::size_t>(i % 4000), 'x'));
+                saver.save(s, std::chrono::steady_clock::time_point{} + i * 1s);
+            }
+        }
+        ::usleep(static_cast<useconds_t>(3000 + round * 1700));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        FsResult<std::string> text = read_disk_file(dir / "settings");
+        if (!text.ok()) continue;  // killed before the first rename
+        Settings read = parse_settings(*text);
+        EXPECT_TRUE(read.greeting.starts_with("version ")) << round;
+        EXPECT_EQ(settings_text(read), *text) << round;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,137 @@
+#include "ui/pages/settings/workspace_file.h"
+
+#include <algorithm>
+
+#include "core/vault/state_writer.h"
+#include "core/vault/text_file.h"
+#include "fs/vault_path.h"
+#include "shared/utf8.h"
+#include "core/history/history_fields.h"
+#include "ui/pages/settings/setting_number.h"
+#include "ui/pages/settings/workspace_write.h"
+
+namespace tavrik {
+using session::TabEntry;
+using session::TabGroup;
+using session::ViewEntry;
+
+namespace {
+
+bool is_drive(const std::string& part) {
+    return part.size() >= 2 && part[1] == ':' &&
+           ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z'));
+}
+
+std::optional<std::filesystem::path> under_root(const std::filesystem::path& path, const std::filesystem::path& root) {
+    auto p = path.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+        if (r->empty()) continue;  // a trailing separator of the root
+        if (p == path.end() || *p != *r) return std::nullopt;
+    }
+    std::filesystem::path rest;
+    for (; p != path.end(); ++p) {
+        if (!p->empty()) rest /= *p;
+    }
+    if (rest.empty()) return std::nullopt;
+    return rest;
+}
+
+}  // namespace
+
+bool is_plain_relative_path(const std::filesystem::path& path) {
+    if (path.empty() || path.has_root_name() || path.has_root_directory()) return false;
+    // The vault's file systems refuse control characters in a path.
+    if (has_control_character(path.string())) return false;
+    for (const auto& part : path) {
+        const std::string text = part.string();
+        if (text == "." || text == ".." || is_drive(text) || text.find('\\') != std::string::npos) return false;
+    }
+    return true;
+}
+
+TabGroup workspace_tab_entries(const TabGroup& group, const std::filesystem::path& root) {
+    TabGroup relative;
+    const std::optional<std::size_t> chosen = chosen_tab(group);
+    for (std::size_t i = 0; i < group.entries.size(); ++i) {
+        if (const auto* path = std::get_if<std::filesystem::path>(&group.entries[i])) {
+            // The file travels with the vault: a path outside it would tell others where this
+            // computer keeps its files, and means nothing elsewhere.
+            std::optional<std::filesystem::path> rest = under_root(*path, root);
+            if (!rest) continue;
+            if (chosen == i) relative.current = relative.entries.size();
+            relative.entries.emplace_back(*rest);
+        } else {
+            if (chosen == i) relative.current = relative.entries.size();
+            relative.entries.push_back(group.entries[i]);
+        }
+    }
+    return relative;
+}
+
+std::string workspace_text(const Workspace& workspace, const std::filesystem::path& root) {
+    std::string out(kWorkspaceFirstLine);
+    out += '\n';
+    for (const TabGroup& group : workspace.groups) out += "group\t" + write_group_lines(workspace_tab_entries(group, root)) + "\n";
+    if (workspace.layout) out += "layout\t" + *workspace.layout + "\n";
+    if (workspace.focus) out += "focus\t" + std::to_string(*workspace.focus) + "\n";
+    return out;
+}
+
+Workspace parse_workspace(std::string_view text, const std::filesystem::path& root) {
+    Workspace w;
+    for (std::string_view line : text_lines(text)) {
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) continue;
+        std::string_view key = line.substr(0, tab);
+        std::string_view value = line.substr(tab + 1);
+        if (key == "group") {
+            TabGroup read = session::parse_group_line(value);
+            // The current tab keeps its place among the entries that stay (an equal tab
+            // elsewhere in the group is another tab).
+            std::optional<std::size_t> chosen = chosen_tab(read);
+            std::optional<std::size_t> current;
+            std::vector<TabEntry> kept;
+            for (std::size_t i = 0; i < read.entries.size(); ++i) {
+                const auto* path = std::get_if<std::filesystem::path>(&read.entries[i]);
+                if (path && !is_plain_relative_path(*path)) continue;
+                if (chosen == i) current = kept.size();
+                kept.push_back(std::move(read.entries[i]));
+            }
+            read.entries = std::move(kept);
+            read.current = current;
+            for (TabEntry& entry : read.entries) {
+                if (auto* path = std::get_if<std::filesystem::path>(&entry)) *path = root / *path;
+            }
+            w.groups.push_back(std::move(read));
+        } else if (key == "layout") {
+            w.layout = std::string(value);
+        } else if (key == "focus") {
+            w.focus = read_setting_index(value);
+        }
+    }
+    return w;
+}
+
+std::optional<Workspace> read_workspace_file(Fs& fs) {
+    wait_for_state_writes();
+    FsResult<std::string> read = fs.read(kWorkspacePath);
+    if (!read.ok() || !is_utf8(*read)) return std::nullopt;
+    return parse_workspace(*read, fs.root());
+}
+
+void write_workspace_file(std::shared_ptr<Fs> fs, const Workspace& workspace) {
+    std::string text = workspace_text(workspace, fs->root());
+    std::filesystem::path key = fs->root() / std::string(kWorkspacePath);
+    const Fs* vault = fs.get();
+    WorkspaceWriteJob job{std::string(kWorkspacePath), std::move(text), std::string(kWorkspaceIgnorePath), std::move(fs)};
+    // The job logs its own failures, once each; the next save tries again.
+    StateWriter::process().queue(std::move(key), false,
+                                 [job = std::move(job)]() mutable {
+                                     workspace_write_job(job);
+                                     return Result<void>{};
+                                 },
+                                 vault);
+}
+
+}  // namespace tavrik

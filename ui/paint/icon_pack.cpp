@@ -1,7 +1,0 @@
-#include "ui/paint/icon_pack.h"
-
-namespace tavrik {
-
-IconPack builtin_icon_pack() { return IconPack{}; }
-
-}  // namespace tavrik

@@ -1,0 +1,86 @@
+#pragma once
+// The palette's modes and the result rows of each: notes, tags, commands, text hits and the
+// items of an open picker.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ui/shell/palette/palette_scoring.h"
+#include "ui/shell/palette/palette_state.h"
+
+namespace tavrik {
+
+class SearchIndex;
+
+// What the frame loop hands the palette each frame.
+struct PaletteSources {
+    std::span<const std::filesystem::path> recent_notes;  // most recent first
+    std::span<const PaletteNote> notes;                   // the vault tree's notes, in tree order
+    const VaultIndex& index;
+    std::filesystem::path vault_folder;
+    std::span<const PaletteCommandEntry>
+        commands;                                  // collected only while the query starts with ">"
+    std::span<const std::string> recent_commands;  // most recent first
+    SearchIndex* search = nullptr;
+    bool search_reading = false;  // the search entries are still being read
+    std::uint64_t notes_stamp = 0;
+    std::uint64_t recent_stamp = 0;
+};
+
+// A note as the palette shows it: its path, title and folder, its colour property read as a
+// colour word or hex (none when neither reads it) and its tags.
+palette_row::Note palette_note_entry(const PaletteNote& note, const PaletteSources& sources);
+// The ten best of the candidates (indices into the sources' notes) by palette_score, ties in
+// tree order, each made by palette_note_entry. Uses the state's prepared-notes cache.
+std::vector<PaletteItem> palette_top_notes(std::span<const std::size_t> candidates, std::string_view query,
+                                           PaletteState& state, const PaletteSources& sources);
+// A candidate of the palette's note list: its path, a one-byte flag and an optional excerpt
+// (a text and byte ranges [start, end) in it).
+struct PaletteExcerpt {
+    std::string text;
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    friend bool operator==(const PaletteExcerpt&, const PaletteExcerpt&) = default;
+};
+struct PaletteNoteCandidate {
+    std::filesystem::path path;
+    std::uint8_t flag = 0;
+    std::optional<PaletteExcerpt> excerpt;
+};
+// A candidate as the palette shows it: the byte ranges of its path's text where the query's
+// characters match (in order, each at its first place, merged when adjacent; none for an
+// empty or unmatched query), its colour as palette_note_entry reads it, its flag and excerpt.
+struct PaletteShownNote {
+    std::filesystem::path path;
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    std::optional<Color32> colour;
+    std::uint8_t flag = 0;
+    std::optional<PaletteExcerpt> excerpt;
+    friend bool operator==(const PaletteShownNote&, const PaletteShownNote&) = default;
+};
+std::vector<PaletteShownNote> palette_note_entries(std::span<const PaletteNoteCandidate> candidates,
+                                                   std::string_view query, const VaultIndex& index);
+// The vault search's best hits (at most six) for the rest of a "/" query, each with its first snippet's
+// line; none while the search entries are still being read or for an empty rest.
+std::vector<PaletteItem> palette_top_hits(std::string_view rest, const PaletteSources& sources);
+
+PaletteMode palette_mode_of(std::string_view query);
+// The query without the mode's prefix, trimmed.
+std::string_view palette_rest(std::string_view query, PaletteMode mode);
+// The query a click on another mode's button leaves.
+std::string palette_query_for_mode(std::string_view query, PaletteMode target);
+
+// This frame's rows. Notes and Tags rows come from the state's cache while the query and both
+// stamps are unchanged; text hits are searched again only when the rest changed.
+const std::vector<PaletteItem>& palette_results(PaletteState& state, const PaletteSources& sources);
+
+// Picker items that match the query: title matches first, then those matching by subtitle and
+// title, each group by score; every item in order for an empty query.
+std::vector<PaletteItem> picker_results(const PalettePicker& picker, std::string_view query);
+
+}  // namespace tavrik

@@ -1,0 +1,187 @@
+#pragma once
+// The open palette's state, its result rows, what a chosen row carries and what the overlay
+// hands back each frame.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "ui/kit/paint/color32.h"
+#include "ui/kit/paint/icon.h"
+#include "ui/shell/palette/palette_scoring.h"
+
+namespace tavrik {
+
+enum class PaletteMode : std::uint8_t { Notes = 0, Text = 1, Tags = 2, Commands = 3 };
+
+inline constexpr std::size_t palette_window_rows = 10;
+
+// Four colours a theme picker row shows as a small swatch.
+struct ColourPreview {
+    Color32 fill;
+    Color32 strip;
+    Color32 dot;
+    Color32 lines;
+    friend bool operator==(const ColourPreview&, const ColourPreview&) = default;
+};
+
+struct PickerItem {
+    std::string key;
+    std::string title;
+    std::string subtitle;
+    std::optional<ColourPreview> preview;
+    bool in_use = false;
+    friend bool operator==(const PickerItem&, const PickerItem&) = default;
+};
+
+// A list another part of the application offers in the palette.
+struct PalettePicker {
+    std::string id;
+    std::string heading;
+    std::string placeholder;
+    Icon icon;
+    std::vector<PickerItem> items;
+};
+
+namespace palette_row {
+struct Note {
+    std::filesystem::path path;
+    std::string title;
+    std::string subtitle;
+    std::optional<Color32> colour;
+    std::vector<std::string> tags;
+    friend bool operator==(const Note&, const Note&) = default;
+};
+struct Create {
+    std::string name;
+    friend bool operator==(const Create&, const Create&) = default;
+};
+struct Command {
+    std::string id;
+    std::string label;
+    std::string section;
+    std::optional<std::string> chord;
+    friend bool operator==(const Command&, const Command&) = default;
+};
+struct HitLine {
+    std::uint32_t line = 0;  // 0 for the note's first line
+    std::string text;
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;  // byte ranges [start, end) in text
+    friend bool operator==(const HitLine&, const HitLine&) = default;
+};
+struct TextHit {
+    std::filesystem::path path;
+    std::string title;
+    std::string subtitle;
+    std::optional<Color32> colour;
+    std::optional<HitLine> line;
+    std::uint64_t matches = 0;
+    friend bool operator==(const TextHit&, const TextHit&) = default;
+};
+struct Picker {
+    std::string key;
+    std::string title;
+    std::string subtitle;
+    std::optional<ColourPreview> preview;
+    bool in_use = false;
+    friend bool operator==(const Picker&, const Picker&) = default;
+};
+}  // namespace palette_row
+
+using PaletteItem = std::variant<palette_row::Note, palette_row::Create, palette_row::Command,
+                                 palette_row::TextHit, palette_row::Picker>;
+
+// 28 points; 44 for a text hit.
+float palette_row_height(const PaletteItem& item);
+
+namespace palette_choice {
+struct OpenNote {
+    std::filesystem::path path;
+    friend bool operator==(const OpenNote&, const OpenNote&) = default;
+};
+struct OpenNoteAt {
+    std::filesystem::path path;
+    std::uint32_t line = 0;
+    friend bool operator==(const OpenNoteAt&, const OpenNoteAt&) = default;
+};
+struct CreateNote {
+    std::string name;
+    friend bool operator==(const CreateNote&, const CreateNote&) = default;
+};
+struct RunCommand {
+    std::string id;
+    friend bool operator==(const RunCommand&, const RunCommand&) = default;
+};
+struct Picked {
+    std::string picker_id;
+    std::string key;
+    friend bool operator==(const Picked&, const Picked&) = default;
+};
+}  // namespace palette_choice
+
+using PaletteChoice =
+    std::variant<palette_choice::OpenNote, palette_choice::OpenNoteAt, palette_choice::CreateNote,
+                 palette_choice::RunCommand, palette_choice::Picked>;
+
+PaletteChoice build_palette_choice(std::string_view picker_id, const PaletteItem& item);
+
+namespace palette_outcome {
+struct Preview {
+    std::string picker_id;
+    std::string key;
+    friend bool operator==(const Preview&, const Preview&) = default;
+};
+struct Close {
+    friend bool operator==(const Close&, const Close&) = default;
+};
+}  // namespace palette_outcome
+
+// Nothing, a chosen row, a preview of a picker item, or close.
+using PaletteResult =
+    std::variant<std::monostate, PaletteChoice, palette_outcome::Preview, palette_outcome::Close>;
+
+struct PaletteResultCache {
+    bool valid = false;
+    std::string query;
+    std::uint64_t notes_stamp = 0;
+    std::uint64_t recent_stamp = 0;
+    std::vector<PaletteItem> rows;
+};
+
+struct TextSearchCache {
+    bool valid = false;
+    std::string rest;
+    std::vector<PaletteItem> hits;
+};
+
+// The notes' candidate texts, made again when the notes' change stamp moves.
+struct PreparedNotesCache {
+    bool valid = false;
+    std::uint64_t notes_stamp = 0;
+    std::vector<PreparedNote> notes;
+};
+
+struct PaletteState {
+    std::optional<double> opened_at;  // set on the first frame
+    std::string query;
+    TextSearchCache text_search;
+    std::optional<PalettePicker> picker;
+    std::optional<std::string> previewed_key;
+    PaletteResultCache results;
+    PreparedNotesCache prepared;
+    std::size_t selected = 0;
+    std::size_t first_visible = 0;
+    bool caret_placed = false;
+    bool keyboard_moved = false;
+};
+
+// The first visible row that keeps the selected row inside the ten-row window.
+std::size_t palette_window_first(std::size_t first, std::size_t selected, std::size_t rows);
+
+}  // namespace tavrik

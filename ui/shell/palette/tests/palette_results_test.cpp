@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include "core/search/search_index.h"
+#include "core/vault/vault_index.h"
+#include "ui/shell/palette/palette_results.h"
+#include "ui/shell/palette/tag_prefix.h"
+#include "ui/kit/theme/color_words.h"
+
+namespace tavrik {
+namespace {
+
+class PaletteResultsTest : public ::testing::Test {
+protected:
+    PaletteNote add(const std::string& rel, std::vector<std::string> tags = {}) {
+        const std::filesystem::path p = folder / rel;
+        index_insert(index, p, build_note_entry(""));
+        if (!tags.empty()) set_note_tags(index, p, std::move(tags));
+        std::string name = p.filename().string();
+        notes.push_back({p, name.substr(0, name.rfind('.'))});
+        return notes.back();
+    }
+    PaletteSources sources() {
+        return {recent,          notes,  index, folder,      commands,
+                recent_commands, search, false, notes_stamp, 0};
+    }
+    std::vector<std::string> titles(const std::string& query) {
+        state.query = query;
+        std::vector<std::string> out;
+        for (const PaletteItem& item : palette_results(state, sources())) {
+            if (auto* n = std::get_if<palette_row::Note>(&item)) out.push_back(n->title);
+            if (auto* c = std::get_if<palette_row::Create>(&item)) out.push_back("+" + c->name);
+            if (auto* c = std::get_if<palette_row::Command>(&item)) out.push_back(c->id);
+            if (auto* t = std::get_if<palette_row::TextHit>(&item)) out.push_back("=" + t->title);
+            if (auto* p = std::get_if<palette_row::Picker>(&item)) out.push_back(p->key);
+        }
+        return out;
+    }
+
+    std::filesystem::path folder = "/v";
+    VaultIndex index;
+    std::vector<PaletteNote> notes;
+    std::vector<std::filesystem::path> recent;
+    std::vector<PaletteCommandEntry> commands;
+    std::vector<std::string> recent_commands;
+    SearchIndex* search = nullptr;
+    std::uint64_t notes_stamp = 1;
+    PaletteState state;
+};
+
+using Titles = std::vector<std::string>;
+
+TEST(PaletteModes, PrefixRestAndRewrite) {
+    EXPECT_EQ(palette_mode_of(""), PaletteMode::Notes);
+    EXPECT_EQ(palette_mode_of("/x"), PaletteMode::Text);
+    EXPECT_EQ(palette_mode_of("#x"), PaletteMode::Tags);
+    EXPECT_EQ(palette_mode_of(">x"), PaletteMode::Commands);
+    EXPECT_EQ(palette_mode_of(" >x"), PaletteMode::Notes);
+    EXPECT_EQ(palette_rest("> theme ", PaletteMode::Commands), "theme");
+    const struct {
+        const char* query;
+        PaletteMode target;
+        const char* result;
+    } cases[] = {
+        {"> theme", PaletteMode::Tags, "#theme"},
+        {"> theme", PaletteMode::Notes, "theme"},
+        {"> theme", PaletteMode::Text, "/ theme"},
+        {"#tag words", PaletteMode::Commands, "> tag words"},
+        {"plain", PaletteMode::Text, "/ plain"},
+        {"", PaletteMode::Commands, "> "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(palette_query_for_mode(c.query, c.target), c.result) << c.query;
+}
+
+TEST(PaletteWindow, KeepsTheSelectionInsideTenRows) {
+    std::size_t first = 0;
+    for (std::size_t selected = 1; selected <= 12; ++selected)
+        first = palette_window_first(first, selected, 25);
+    EXPECT_EQ(first, 3u);
+    EXPECT_EQ(palette_window_first(3, 0, 25), 0u);
+    EXPECT_EQ(palette_window_first(20, 24, 25), 15u);
+    EXPECT_EQ(palette_window_first(5, 2, 4), 0u);
+}
+
+TEST_F(PaletteResultsTest, NotesRecentFirstThenTreeOrderAndCreateRow) {
+    for (const char* n : {"alpha.md", "beta.md", "gamma.md", "delta.md"}) add(n);
+    recent = {"/v/gamma.md", "/v/beta.md"};
+    EXPECT_EQ(titles(""), (Titles{"gamma", "beta", "alpha", "delta"}));
+    EXPECT_EQ(titles("ALPHA"), (Titles{"alpha"}));  // names the note: no create row
+    EXPECT_EQ(titles("alp"), (Titles{"alpha", "+alp"}));
+    EXPECT_EQ(titles("zzz"), (Titles{"+zzz"}));
+}
+
+TEST_F(PaletteResultsTest, NotesAreCappedAtTen) {
+    for (int i = 0; i < 25; ++i) add("n" + std::to_string(i) + ".md");
+    EXPECT_EQ(titles("").size(), 10u);
+    EXPECT_EQ(titles("n").size(), 11u);  // ten notes and the create row
+}
+
+TEST_F(PaletteResultsTest, ANoteEntryReadsItsColourAsAWordOrHexAndCarriesItsTags) {
+    const struct {
+        const char* colour;
+        std::optional<Color32> shown;
+    } cases[] = {
+        {"#123456", Color32::rgb(0x12, 0x34, 0x56)},
+        {"", std::nullopt},
+        {"not a colour", std::nullopt},
+        {"#12345", std::nullopt},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const PaletteNote note = add("c" + std::to_string(n++) + ".md", {"work"});
+        set_note_looks(index, note.path, std::string(c.colour), std::nullopt, std::nullopt);
+        const palette_row::Note entry = palette_note_entry(note, sources());
+        EXPECT_EQ(entry.path, note.path);
+        EXPECT_EQ(entry.colour, c.shown) << c.colour;
+        EXPECT_EQ(entry.tags, std::vector<std::string>{"work"});
+    }
+    const PaletteNote red = add("red.md");
+    set_note_looks(index, red.path, std::string("red"), std::nullopt, std::nullopt);
+    EXPECT_EQ(palette_note_entry(red, sources()).colour, color_from_name("red"));
+    EXPECT_TRUE(color_from_name("red"));
+    const PaletteNote plain = add("plain.md");
+    EXPECT_EQ(palette_note_entry(plain, sources()).colour, std::nullopt);
+}
+
+TEST_F(PaletteResultsTest, NoteListCandidatesKeepTheirFlagAndExcerptAndGainRangesAndColour) {
+    using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
+    const struct {
+        const char* query;
+        const char* path;
+        Ranges ranges;
+    } cases[] = {
+        {"", "/v/plan.md", {}},
+        {"pln", "/v/plan.md", {{3, 5}, {6, 7}}},
+        {"PLAN", "/v/plan.md", {{3, 7}}},
+        {"d n", "/v/daily notes.md", {{3, 4}, {9, 10}}},
+        {"vv", "/v/v.md", {{1, 2}, {3, 4}}},
+        {"\u00e9t", "/v/\u00c9t\u00e9.md", {{3, 6}}},
+        {"xyz", "/v/plan.md", {}},
+        {"nalp", "/v/plan.md", {}},
+    };
+    for (const auto& c : cases) {
+        const PaletteNoteCandidate candidate{c.path, 1, PaletteExcerpt{"a line", {{2, 6}}}};
+        const std::vector<PaletteShownNote> shown = palette_note_entries({&candidate, 1}, c.query, index);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].path, candidate.path) << c.query;
+        EXPECT_EQ(shown[0].ranges, c.ranges) << c.query << " in " << c.path;
+        EXPECT_EQ(shown[0].flag, 1) << c.query;
+        EXPECT_EQ(shown[0].excerpt, candidate.excerpt) << c.query;
+    }
+    const PaletteNote red = add("red.md");
+    set_note_looks(index, red.path, std::string("red"), std::nullopt, std::nullopt);
+    const PaletteNote hex = add("hex.md");
+    set_note_looks(index, hex.path, std::string("#123456"), std::nullopt, std::nullopt);
+    const std::vector<PaletteNoteCandidate> list = {{red.path, 0, std::nullopt}, {"/v/unknown.md", 255, std::nullopt},
+                                                    {hex.path, 2, std::nullopt}};
+    const std::vector<PaletteShownNote> shown = palette_note_entries(list, "", index);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].colour, color_from_name("red"));
+    EXPECT_EQ(shown[1].colour, std::nullopt);
+    EXPECT_EQ(shown[1].flag, 255);
+    EXPECT_EQ(shown[1].excerpt, std::nullopt);
+    EXPECT_EQ(shown[2].colour, Color32::rgb(0x12, 0x34, 0x56));
+    EXPECT_EQ(shown[2].path, hex.path);
+    EXPECT_TRUE(palette_note_entries({}, "x", index).empty());
+}
+
+TEST_F(PaletteResultsTest, TopNotesRankOnlyTheCandidatesAndKeepTen) {
+    for (int i = 0; i < 14; ++i) add("n" + std::to_string(i) + ".md");
+    auto names = [](const std::vector<PaletteItem>& rows) {
+        Titles out;
+        for (const PaletteItem& r : rows) out.push_back(std::get<palette_row::Note>(r).title);
+        return out;
+    };
+    const std::vector<std::size_t> some = {12, 3, 7};
+    EXPECT_EQ(names(palette_top_notes(some, "", state, sources())), (Titles{"n3", "n7", "n12"}));
+    EXPECT_EQ(names(palette_top_notes(some, "n7", state, sources())), (Titles{"n7"}));
+    std::vector<std::size_t> all(notes.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    EXPECT_EQ(palette_top_notes(all, "", state, sources()).size(), 10u);
+    EXPECT_TRUE(palette_top_notes({}, "n", state, sources()).empty());
+}
+
+TEST_F(PaletteResultsTest, TagsFilterByTagInAnyCaseAndRankByTheRest) {
+    add("plan.md", {"Work"});
+    add("review.md", {"work"});
+    add("holiday.md", {"home"});
+    recent = {"/v/holiday.md"};
+    EXPECT_EQ(titles("#WORK"), (Titles{"plan", "review"}));
+    EXPECT_EQ(titles("#work rev"), (Titles{"review"}));
+    EXPECT_EQ(titles("#nosuchtag"), Titles{});
+    EXPECT_EQ(titles("#"), (Titles{"holiday", "plan", "review"}));
+}
+
+TEST_F(PaletteResultsTest, CommandsRankRecentFirstThenByText) {
+    commands = {{"b_cmd", "View", "Bravo", {}},
+                {"a_cmd", "View", "Alpha", {}},
+                {"c_cmd", "Edit", "Charlie", {}}};
+    recent_commands = {"c_cmd"};
+    EXPECT_EQ(titles(">"), (Titles{"c_cmd", "a_cmd", "b_cmd"}));
+    EXPECT_EQ(titles("> alpha"), (Titles{"a_cmd"}));
+}
+
+TEST_F(PaletteResultsTest, ResultCacheHoldsUntilQueryOrStampChanges) {
+    add("one.md");
+    EXPECT_EQ(titles(""), (Titles{"one"}));
+    add("two.md");
+    EXPECT_EQ(titles(""), (Titles{"one"}));  // same query and stamps: cached rows
+    ++notes_stamp;
+    EXPECT_EQ(titles(""), (Titles{"one", "two"}));
+}
+
+TEST_F(PaletteResultsTest, TextSearchRunsOnceForTheSameRest) {
+    SearchIndex idx;
+    idx.update_note("/v/a.md", "first line\nthe needle is here\n", false);
+    idx.update_note("/v/b.md", "nothing to see", false);
+    add("a.md");
+    add("b.md");
+    search = &idx;
+    EXPECT_EQ(titles("/"), Titles{});
+    EXPECT_EQ(titles("/ needle"), (Titles{"=a"}));
+    const auto& hit = std::get<palette_row::TextHit>(state.results.rows.front());
+    ASSERT_TRUE(hit.line);
+    EXPECT_EQ(hit.line->line, 1u);
+    EXPECT_EQ(build_palette_choice("", state.results.rows.front()),
+              PaletteChoice(palette_choice::OpenNoteAt{"/v/a.md", 1}));
+    idx.update_note("/v/b.md", "a needle too", false);
+    EXPECT_EQ(titles("/needle"), (Titles{"=a"}));  // same rest: the cached hits
+    state.text_search.valid = false;
+    EXPECT_EQ(titles("/needle").size(), 2u);
+}
+
+TEST(PalettePicker, TitleMatchesBeforeSubtitleMatches) {
+    PalettePicker picker{"theme", "THEMES", "Pick a theme", {}, {}};
+    picker.items = {{"dark", "Night", "dark theme", {}, true},
+                    {"sol", "Solarised", "", {}, false},
+                    {"light", "Day", "light theme", {}, false},
+                    {"ng", "Nightingale", "", {}, false}};
+    auto keys = [&](std::string_view q) {
+        std::vector<std::string> out;
+        for (const PaletteItem& i : picker_results(picker, q))
+            out.push_back(std::get<palette_row::Picker>(i).key);
+        return out;
+    };
+    EXPECT_EQ(keys(""), (Titles{"dark", "sol", "light", "ng"}));
+    EXPECT_EQ(keys("night"), (Titles{"dark", "ng"}));
+    EXPECT_EQ(keys("theme"), (Titles{"dark", "light"}));  // by subtitle, picker order on ties
+    EXPECT_EQ(keys("xyz"), Titles{});
+    EXPECT_EQ(build_palette_choice("theme", picker_results(picker, "day").front()),
+              PaletteChoice(palette_choice::Picked{"theme", "light"}));
+}
+
+TEST(TagPrefix, TheLongestKnownTagEndingAtASpaceOrTheEnd) {
+    const std::vector<std::string> tags = {"work", "work-notes", "\u00e9t\u00e9"};
+    const struct {
+        std::string query;
+        std::size_t start, length;
+    } cases[] = {
+        {"Work-Notes and more words", 0, 10},
+        {"work", 0, 4},
+        {"workshop", 0, 0},
+        {"wor", 0, 0},
+        {"work notes", 0, 4},
+        {"work", 7, 7},
+        {"\u00c9T\u00c9 plans", 0, 5},
+        {"", 0, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tag_prefix_length(tags, c.query, c.start), c.length) << c.query;
+    // A tag whose length ends inside a character of the query doesn't count.
+    const std::vector<std::string> short_tag = {"a"};
+    EXPECT_EQ(tag_prefix_length(short_tag, "\u00e0", 0), 0u);
+}
+
+}  // namespace
+}  // namespace tavrik

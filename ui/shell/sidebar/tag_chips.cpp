@@ -1,0 +1,131 @@
+#include "ui/shell/sidebar/tag_chips.h"
+
+#include <cmath>
+
+#include "core/vault/index_queries.h"
+#include "shared/text_case.h"
+#include "ui/kit/paint/icon.h"
+#include "ui/kit/widgets/chips_field.h"
+#include "ui/kit/widgets/kit_support.h"
+
+namespace tavrik {
+namespace {
+
+std::string_view group_part(std::string_view name) {
+    const std::size_t slash = name.find('/');
+    return slash == std::string_view::npos ? name : name.substr(0, slash);
+}
+
+}  // namespace
+
+bool tag_cache_fresh(const TagCache& cache, std::span<const TagCount> tags, std::uint64_t generation) {
+    if (!cache.built || cache.generation != generation || cache.tags.size() != tags.size()) return false;
+    for (std::size_t i = 0; i < tags.size(); ++i)
+        if (cache.tags[i].name != tags[i].name || cache.tags[i].notes != tags[i].notes) return false;
+    return true;
+}
+
+std::vector<TagDisplay> tag_chip_texts(std::span<const TagCount> tags) {
+    std::vector<TagDisplay> out;
+    out.reserve(tags.size());
+    for (const TagCount& t : tags) out.push_back({"#" + t.name, std::to_string(t.notes)});
+    return out;
+}
+
+std::vector<std::string> count_texts(std::span<const std::pair<std::string, std::size_t>> entries) {
+    std::vector<std::string> out;
+    for (const auto& [name, number] : entries) out.push_back(std::to_string(number));
+    return out;
+}
+
+void rebuild_tag_cache(TagCache& cache, std::span<const TagCount> tags, std::uint64_t generation,
+                       const VaultIndex* index) {
+    cache = TagCache{};
+    cache.built = true;
+    cache.generation = generation;
+    cache.tags.assign(tags.begin(), tags.end());
+    std::vector<std::string> names;
+    names.reserve(tags.size());
+    cache.displays = tag_chip_texts(tags);
+    for (const TagCount& t : tags) names.push_back(t.name);
+    // Groups by the lower-cased part before the first "/", in order of first appearance.
+    std::vector<std::string> keys;
+    std::vector<std::vector<std::size_t>> members;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        const std::string key = lower_text(group_part(tags[i].name));
+        std::size_t g = 0;
+        while (g < keys.size() && keys[g] != key) ++g;
+        if (g == keys.size()) {
+            keys.push_back(key);
+            members.emplace_back();
+        }
+        members[g].push_back(i);
+    }
+    for (std::vector<std::size_t>& group : members) {
+        const bool nested = std::any_of(group.begin(), group.end(), [&](std::size_t i) {
+            return tags[i].name.find('/') != std::string::npos;
+        });
+        if (!nested) {
+            cache.loose.insert(cache.loose.end(), group.begin(), group.end());
+            continue;
+        }
+        sort_tag_positions(names, group);
+        TagGroupCard card;
+        card.name = std::string(group_part(tags[group.front()].name));
+        std::size_t count = index ? notes_with_tag(*index, card.name).size() : 0;
+        if (count == 0)
+            for (std::size_t i : group) count += tags[i].notes;
+        card.label = "#" + card.name;
+        card.count = std::to_string(count);
+        card.members = std::move(group);
+        cache.groups.push_back(std::move(card));
+    }
+    std::vector<std::size_t> all(tags.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    cache.all_chips = chips_at(all, cache.displays);
+    cache.loose_chips = chips_at(cache.loose, cache.displays);
+    for (const TagGroupCard& g : cache.groups) cache.member_chips.push_back(chips_at(g.members, cache.displays));
+}
+
+void show_tag_flow(const KitContext& kit, const TagCache& cache, std::vector<SidebarAction>& actions, Id id,
+                   std::span<const std::size_t> positions, std::span<const Chip> chips, float indent) {
+    if (indent > 0.0f) allocate_rect(available_width(), 2.0f);
+    const float inset = std::round(indent * 32.0f) / 32.0f;
+    const ChipsResponse r = chips_field(kit, id, chips, inset);
+    auto name_at = [&](std::size_t i) -> const std::string& {
+        return cache.tags[positions.empty() ? i : positions[i]].name;
+    };
+    if (r.clicked) actions.push_back(sidebar_action::SearchTag{name_at(*r.clicked)});
+    if (r.menu) actions.push_back(sidebar_action::TagMenu{name_at(r.menu->index), {r.menu->pos.x, r.menu->pos.y}});
+}
+
+void show_tag_chips(SidebarState& state, const SidebarContext& ctx, std::vector<SidebarAction>& actions) {
+    const std::uint64_t generation = ctx.index ? ctx.index->generation : 0;
+    TagCache& cache = state.tag_cache;
+    if (!tag_cache_fresh(cache, ctx.tags, generation)) rebuild_tag_cache(cache, ctx.tags, generation, ctx.index);
+    const KitContext kit = ctx.kit();
+    if (cache.groups.empty()) {
+        show_tag_flow(kit, cache, actions, make_id("tag-chips"), {}, cache.all_chips, 0.0f);
+        return;
+    }
+    if (!cache.loose.empty())
+        show_tag_flow(kit, cache, actions, make_id("tag-chips"), cache.loose, cache.loose_chips, 0.0f);
+    for (std::size_t g = 0; g < cache.groups.size(); ++g) {
+        const TagGroupCard& card = cache.groups[g];
+        const bool open = state.expanded_tag_groups.contains(card.name);
+        const Chip header{Icon{open ? icon_chevron_down : icon_chevron_right, 0}, card.label, card.count};
+        const ChipsResponse r = chips_field(kit, sidebar_id("tag-group", card.name), {&header, 1}, 14.0f);
+        if (r.clicked) {
+            if (open)
+                state.expanded_tag_groups.erase(card.name);
+            else
+                state.expanded_tag_groups.insert(card.name);
+        }
+        if (r.menu) actions.push_back(sidebar_action::TagMenu{card.name, {r.menu->pos.x, r.menu->pos.y}});
+        if (open)
+            show_tag_flow(kit, cache, actions, sidebar_id("tag-group-members", card.name), card.members,
+                          cache.member_chips[g], 14.0f);
+    }
+}
+
+}  // namespace tavrik

@@ -1,0 +1,62 @@
+#pragma once
+// The hover card's one facts slot, filled by a worker thread: the folder walk and the file
+// reads never run on the UI thread. The card shows its header until the facts arrive; facts
+// are kept 10 seconds for the same item, then rebuilt (the old ones stay shown meanwhile).
+
+#include <condition_variable>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "ui/views/cards/card_facts.h"
+
+namespace tavrik {
+
+inline constexpr double card_facts_lifetime = 10.0;
+
+class CardFactsCache {
+public:
+    // `wake` is called on the worker when facts are ready (a repaint request).
+    explicit CardFactsCache(std::function<void()> wake = {});
+    // Waits for the build in progress, if any.
+    ~CardFactsCache();
+    CardFactsCache(const CardFactsCache&) = delete;
+    CardFactsCache& operator=(const CardFactsCache&) = delete;
+
+    // UI thread: the facts to show for the item now, or null while its first build runs.
+    const CardFacts* facts_for(const VaultTreeNode& item, std::shared_ptr<Fs> fs, const VaultIndex& index,
+                               double now);
+    // Blocks until no build waits or runs (tests and benchmarks).
+    void wait_idle();
+    std::size_t builds_started() const { return builds_; }
+
+private:
+    struct Job {
+        CardFactsRequest request;
+        std::shared_ptr<Fs> fs;
+        double now = 0.0;
+    };
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::optional<Job> pending;
+        std::optional<CardFacts> finished;
+        bool busy = false;
+        bool stop = false;
+    };
+    void run();
+    void take_finished();
+
+    std::function<void()> wake_;
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+    std::thread worker_;
+    std::optional<CardFacts> slot_;
+    std::optional<std::filesystem::path> in_flight_;
+    std::size_t builds_ = 0;
+};
+
+}  // namespace tavrik
