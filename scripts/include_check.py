@@ -4,9 +4,14 @@
 Fails (exit 1) on an include that goes up the order
     shared <- fs (<- remote) <- core <- plugin <- script <- ui <- editor <- app
 (perf, spell and update are leaves over shared that any library above shared may use),
-and on a cycle between folders two levels deep (core/document, ui/gui, ...).
-Tests, benchmarks and fuzz targets are outside the cycle check; a test still may not
-include a library above its own.
+and on a cycle between folders two levels deep (core/document, ui/kit/gui, ...).
+Inside app/ and ui/ the same holds between areas: each top folder of those libraries is an
+area with a place in the order below, and a file may include only its own area or one below
+it. A folder of app/ or ui/ that is not an area (but tests/ and tools/) is a fault too. Their
+cycle check goes one level deeper (app/notes/documents, ui/kit/widgets, ...).
+Tests, benchmarks and fuzz targets are outside the cycle check and the area order (a test
+drives its area through the areas above it); a test still may not include a library above
+its own.
 """
 import os
 import re
@@ -16,6 +21,13 @@ LEVEL = {"shared": 0, "fs": 1, "remote": 1.5, "core": 2, "plugin": 3, "script": 
          "ui": 4, "editor": 5, "app": 6}
 LEAVES = {"perf", "spell", "update"}
 SKIPPED_DIRS = {".git", "build", "third_party", "node_modules"}
+# Areas of app/ and ui/, lowest first.
+AREAS = {
+    "app": ["desktop", "process", "plugins", "notes", "panels", "commands", "area", "vaults",
+            "frame", "launch"],
+    "ui": ["kit", "views", "shell", "pages", "looks"],
+}
+AREA_EXEMPT = {"tests", "tools"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
 
@@ -29,8 +41,17 @@ def may_include(lib, target):
     return LEVEL[target] < LEVEL[lib]
 
 
-def folder_of(parts):
-    return "/".join(parts[:2]) if len(parts) > 2 else parts[0]
+def folder_of(parts, areas=AREAS):
+    depth = 3 if parts[0] in areas else 2
+    return "/".join(parts[:depth]) if len(parts) > depth else "/".join(parts[:-1]) or parts[0]
+
+
+def area_of(parts, areas):
+    """The area a path lies in, None outside app/ and ui/ or in their tests/ and tools/, and
+    "" for a folder of app/ or ui/ that is not an area."""
+    if parts[0] not in areas or len(parts) < 3 or parts[1] in AREA_EXEMPT:
+        return None
+    return parts[1] if parts[1] in areas[parts[0]] else ""
 
 
 def strongly_connected(edges):
@@ -65,7 +86,7 @@ def strongly_connected(edges):
     return out
 
 
-def check(root):
+def check(root, areas=AREAS):
     edges = {}  # folder -> folder -> first include line seen
     problems = []
     for lib in sorted(set(LEVEL) | LEAVES):
@@ -80,6 +101,9 @@ def check(root):
                 if not name.endswith((".h", ".hpp", ".cpp", ".cc")):
                     continue
                 rel = f"{rel_dir}/{name}"
+                src_area = area_of(rel.split("/"), areas)
+                if src_area == "":
+                    problems.append(f"area: {rel} (not in one of {lib}'s areas: {', '.join(areas[lib])})")
                 with open(os.path.join(dirpath, name), encoding="utf-8", errors="replace") as f:
                     text = f.read()
                 for number, line in enumerate(text.splitlines(), 1):
@@ -92,9 +116,14 @@ def check(root):
                     where = f"{rel}:{number}: {m.group(1)}"
                     if not may_include(lib, target[0]):
                         problems.append(f"up: {where} ({lib} may not include {target[0]})")
+                    dst_area = area_of(target, areas)
+                    if src_area and dst_area and target[0] == lib and not in_tests:
+                        order = areas[lib]
+                        if order.index(dst_area) > order.index(src_area):
+                            problems.append(f"up: {where} ({lib}/{src_area} may not include {lib}/{dst_area})")
                     if in_tests:
                         continue
-                    src, dst = folder_of(rel.split("/")), folder_of(target)
+                    src, dst = folder_of(rel.split("/"), areas), folder_of(target, areas)
                     if src != dst:
                         edges.setdefault(src, {}).setdefault(dst, where)
     for group in strongly_connected(edges):

@@ -11,11 +11,20 @@ import include_check  # noqa: E402
 
 class IncludeCheckTest(unittest.TestCase):
     def test_fixture_tree(self):
-        problems = include_check.check(os.path.join(HERE, "include_check_data"))
+        areas = {"app": ["low", "high", "m"], "ui": ["k"]}
+        problems = include_check.check(os.path.join(HERE, "include_check_data"), areas)
         self.assertEqual(problems, [
+            # An area includes one above it; a folder that is no area. A test of an area
+            # (app/high/tests) and the library's own tests/ may include any area.
+            "up: app/low/a/a.h:1: app/high/b/b.h (app/low may not include app/high)",
+            "area: app/stray/x.h (not in one of app's areas: low, high, m)",
             "up: core/z/w.cpp:2: ui/k/kit.h (core may not include ui)",
             "up: shared/up.h:1: app/m/main.h (shared may not include app)",
             "up: spell/s.h:1: fs/f.h (spell may not include fs)",
+            # Inside an area, folders one level deeper form the cycle.
+            "cycle: app/high/b <-> app/low/a",
+            "  app/high/b -> app/low/a: app/high/b/b.h:1: app/low/a/a.h",
+            "  app/low/a -> app/high/b: app/low/a/a.h:1: app/high/b/b.h",
             "cycle: core/w <-> core/x <-> core/z",
             "  core/w -> core/x: core/w/v.h:1: core/x/y.h",
             "  core/x -> core/z: core/x/y.h:1: core/z/w.h",

@@ -1,0 +1,1 @@
+#include "app/low/a/a.h"

@@ -1,0 +1,1 @@
+#include "app/m/main.h"

@@ -1,0 +1,1 @@
+#include "app/high/b/b.h"
