@@ -22,9 +22,9 @@ std::string vault_text(const std::filesystem::path& root, const std::filesystem:
     return path.generic_string();
 }
 
-class ExportResolver final : public PlainLinkResolver {
+class PlainExportResolver final : public PlainLinkResolver {
 public:
-    ExportResolver(const LinkLookup& lookup, std::filesystem::path folder) : lookup_(lookup), folder_(std::move(folder)) {}
+    PlainExportResolver(const LinkLookup& lookup, std::filesystem::path folder) : lookup_(lookup), folder_(std::move(folder)) {}
 
     std::optional<std::string> resolve(std::string_view note_part) const override {
         const std::filesystem::path* found = resolve_link(lookup_, folder_, note_part);
@@ -41,7 +41,7 @@ private:
 
 std::unique_ptr<PlainLinkResolver> plain_export_resolver(const App& app, const std::filesystem::path& note) {
     std::filesystem::path folder = note.has_parent_path() ? note.parent_path() : app.links.root;
-    return std::make_unique<ExportResolver>(app.links, std::move(folder));
+    return std::make_unique<PlainExportResolver>(app.links, std::move(folder));
 }
 
 std::string plain_markdown_text(const App& app, const std::filesystem::path& note, std::string_view text) {

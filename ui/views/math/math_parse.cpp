@@ -7,8 +7,6 @@
 namespace tavrik::math {
 namespace {
 
-[[noreturn]] void fail(std::string message, std::size_t at) { throw TexFailure{TexError{std::move(message), at}}; }
-
 enum Stop : unsigned {
     kEof = 1,
     kEnd = 2,
@@ -38,7 +36,7 @@ public:
 private:
     struct Depth {
         explicit Depth(Parser& p) : p_(p) {
-            if (++p_.depth_ > kMaxGroupDepth) fail("The formula is nested too deeply", p_.where());
+            if (++p_.depth_ > kMaxGroupDepth) tex_fail("The formula is nested too deeply", p_.where());
         }
         ~Depth() { --p_.depth_; }
         Parser& p_;
@@ -70,17 +68,17 @@ private:
     [[noreturn]] void misplaced(unsigned stop, unsigned allowed) {
         const std::size_t at = where();
         const bool closed = stop == kEof || stop == kEnd;
-        if (allowed & kRight) fail("Missing \\right for a \\left", at);
-        if ((allowed & kBracket) && closed) fail("Missing ] for an optional argument", at);
-        if ((allowed & kEndEnv) && closed) fail("Missing \\end for a \\begin", at);
+        if (allowed & kRight) tex_fail("Missing \\right for a \\left", at);
+        if ((allowed & kBracket) && closed) tex_fail("Missing ] for an optional argument", at);
+        if ((allowed & kEndEnv) && closed) tex_fail("Missing \\end for a \\begin", at);
         switch (stop) {
-            case kEof: fail("Missing } at the end of a group", at);
-            case kEnd: fail("Unmatched }", at);
-            case kRight: fail("\\right without a matching \\left", at);
-            case kEndEnv: fail("\\end without a matching \\begin", at);
-            case kAlign: fail("& can only be used in a matrix", at);
-            case kRow: fail("\\\\ can only be used in a matrix", at);
-            default: fail("Unexpected ]", at);
+            case kEof: tex_fail("Missing } at the end of a group", at);
+            case kEnd: tex_fail("Unmatched }", at);
+            case kRight: tex_fail("\\right without a matching \\left", at);
+            case kEndEnv: tex_fail("\\end without a matching \\begin", at);
+            case kAlign: tex_fail("& can only be used in a matrix", at);
+            case kRow: tex_fail("\\\\ can only be used in a matrix", at);
+            default: tex_fail("Unexpected ]", at);
         }
     }
 
@@ -115,7 +113,7 @@ private:
 
     void attach_script(MathList& list, bool up, const Token& op) {
         MathNode& base = script_base(list);
-        if (up ? base.has_sup : base.has_sub) fail(up ? "Double superscript" : "Double subscript", op.at);
+        if (up ? base.has_sup : base.has_sub) tex_fail(up ? "Double superscript" : "Double subscript", op.at);
         MathList script = parse_argument(up ? "^" : "_");
         MathNode& again = list.back();  // parse_argument never touches `list`
         (up ? again.sup : again.sub) = std::move(script);
@@ -128,7 +126,7 @@ private:
         prime.ch = 0x2032;
         if (base.has_sup) {
             for (const MathNode& n : base.sup)
-                if (n.kind != NodeKind::Glyph || n.ch != 0x2032) fail("Double superscript", op.at);
+                if (n.kind != NodeKind::Glyph || n.ch != 0x2032) tex_fail("Double superscript", op.at);
         }
         base.has_sup = true;
         base.sup.push_back(std::move(prime));
@@ -138,7 +136,7 @@ private:
     MathList parse_argument(std::string_view what) {
         skip_spaces();
         const std::string missing = "Missing argument for " + std::string(what.size() == 1 ? "" : "\\") + std::string(what);
-        if (ex_.at_end()) fail(missing, ex_.end_offset());
+        if (ex_.at_end()) tex_fail(missing, ex_.end_offset());
         const Token& t = ex_.peek();
         if (t.kind == TokenKind::Begin) {
             ex_.next();
@@ -147,7 +145,7 @@ private:
             ex_.next();
             return list;
         }
-        if (terminator(0) || t.kind == TokenKind::Sup || t.kind == TokenKind::Sub) fail(missing, t.at);
+        if (terminator(0) || t.kind == TokenKind::Sup || t.kind == TokenKind::Sub) tex_fail(missing, t.at);
         MathList one;
         Depth guard(*this);
         parse_atom(one);
@@ -172,12 +170,12 @@ private:
     std::string read_text_argument(std::string_view command) {
         skip_spaces();
         if (ex_.at_end() || ex_.peek().kind != TokenKind::Begin)
-            fail("\\" + std::string(command) + " needs its text in braces", where());
+            tex_fail("\\" + std::string(command) + " needs its text in braces", where());
         const Token open = ex_.next();
         std::string out;
         std::size_t depth = 1;
         for (;;) {
-            if (ex_.at_end()) fail("Missing } after the text of \\" + std::string(command), open.at);
+            if (ex_.at_end()) tex_fail("Missing } after the text of \\" + std::string(command), open.at);
             const Token t = ex_.next();
             switch (t.kind) {
                 case TokenKind::Begin: ++depth; break;
@@ -193,15 +191,15 @@ private:
                         out += t.name;
                         break;
                     }
-                    fail("\\" + t.name + " can't be used inside \\" + std::string(command), t.at);
-                default: fail("Only plain text can be inside \\" + std::string(command), t.at);
+                    tex_fail("\\" + t.name + " can't be used inside \\" + std::string(command), t.at);
+                default: tex_fail("Only plain text can be inside \\" + std::string(command), t.at);
             }
         }
     }
 
     char32_t read_delimiter(std::string_view command) {
         skip_spaces();
-        if (ex_.at_end()) fail("Missing delimiter after \\" + std::string(command), ex_.end_offset());
+        if (ex_.at_end()) tex_fail("Missing delimiter after \\" + std::string(command), ex_.end_offset());
         const Token t = ex_.next();
         std::optional<char32_t> d;
         std::string shown;
@@ -212,7 +210,7 @@ private:
             shown = "\\" + t.name;
             d = delimiter_char(shown);
         }
-        if (!d) fail(shown.empty() ? "Missing delimiter after \\" + std::string(command)
+        if (!d) tex_fail(shown.empty() ? "Missing delimiter after \\" + std::string(command)
                                    : shown + " can't be used as a delimiter after \\" + std::string(command),
                      t.at);
         return *d;
@@ -220,14 +218,14 @@ private:
 
     std::string read_environment_name() {
         skip_spaces();
-        if (ex_.at_end() || ex_.peek().kind != TokenKind::Begin) fail("Missing environment name", where());
+        if (ex_.at_end() || ex_.peek().kind != TokenKind::Begin) tex_fail("Missing environment name", where());
         ex_.next();
         std::string name;
         for (;;) {
-            if (ex_.at_end()) fail("Missing } after the environment name", ex_.end_offset());
+            if (ex_.at_end()) tex_fail("Missing } after the environment name", ex_.end_offset());
             const Token t = ex_.next();
             if (t.kind == TokenKind::End) return name;
-            if (t.kind != TokenKind::Char) fail("Bad environment name", t.at);
+            if (t.kind != TokenKind::Char) tex_fail("Bad environment name", t.at);
             append_utf8(name, t.ch);
         }
     }
@@ -242,7 +240,7 @@ private:
             m.left = '{';
             m.cases = true;
         } else if (env != "matrix") {
-            fail("Unknown environment " + env, at);
+            tex_fail("Unknown environment " + env, at);
         }
         m.rows.emplace_back();
         for (;;) {
@@ -256,7 +254,7 @@ private:
                 continue;
             }
             const std::string end = read_environment_name();
-            if (end != env) fail("\\begin{" + env + "} ended by \\end{" + end + "}", t.at);
+            if (end != env) tex_fail("\\begin{" + env + "} ended by \\end{" + end + "}", t.at);
             break;
         }
         // A row break after the last row makes no empty row.
@@ -282,15 +280,15 @@ private:
                 list.push_back(std::move(g));
                 return;
             }
-            case TokenKind::Param: fail("#" + std::string(1, static_cast<char>(t.ch)) + " outside a \\def", t.at);
+            case TokenKind::Param: tex_fail("#" + std::string(1, static_cast<char>(t.ch)) + " outside a \\def", t.at);
             case TokenKind::Char: {
                 const std::optional<Symbol> s = char_symbol(t.ch);
-                if (!s) fail("Unexpected character " + utf8_of(t.ch), t.at);
+                if (!s) tex_fail("Unexpected character " + utf8_of(t.ch), t.at);
                 list.push_back(glyph(*s));
                 return;
             }
             case TokenKind::Command: command(list, t); return;
-            default: fail("Unexpected token", t.at);
+            default: tex_fail("Unexpected token", t.at);
         }
     }
 
@@ -375,7 +373,7 @@ private:
         }
         if (name == "limits" || name == "nolimits") {
             if (list.empty() || list.back().cls != AtomClass::Op)
-                fail("\\" + name + " must follow an operator", t.at);
+                tex_fail("\\" + name + " must follow an operator", t.at);
             list.back().limits = name == "limits" ? Limits::Above : Limits::Beside;
             return;
         }
@@ -388,7 +386,7 @@ private:
             list.push_back(glyph(*s));
             return;
         }
-        fail("Unknown command \\" + name, t.at);
+        tex_fail("Unknown command \\" + name, t.at);
     }
 
     Expander ex_;

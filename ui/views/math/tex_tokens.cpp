@@ -8,14 +8,14 @@
 namespace tavrik::math {
 namespace {
 
-[[noreturn]] void fail(std::string message, std::size_t at) { throw TexFailure{TexError{std::move(message), at}}; }
-
 bool is_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_white(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 std::string command_text(const std::string& name) { return "\\" + name; }
 
 }  // namespace
+
+void tex_fail(std::string message, std::size_t at) { throw TexFailure{TexError{std::move(message), at}}; }
 
 std::vector<Token> lex_formula(std::string_view text) {
     std::vector<Token> out;
@@ -27,7 +27,7 @@ std::vector<Token> lex_formula(std::string_view text) {
         t.at = at;
         switch (c) {
             case '\\': {
-                if (i >= text.size()) fail("A formula can't end with a lone \\", at);
+                if (i >= text.size()) tex_fail("A formula can't end with a lone \\", at);
                 std::size_t j = i;
                 const char32_t first = next_utf8(text, j);
                 t.kind = TokenKind::Command;
@@ -54,7 +54,7 @@ std::vector<Token> lex_formula(std::string_view text) {
             case '~': t.kind = TokenKind::Tie; break;
             case '#': {
                 if (i >= text.size() || text[i] < '1' || text[i] > '9')
-                    fail("# must be followed by a digit from 1 to 9", at);
+                    tex_fail("# must be followed by a digit from 1 to 9", at);
                 t.kind = TokenKind::Param;
                 t.ch = static_cast<char32_t>(text[i]);
                 ++i;
@@ -82,12 +82,12 @@ Expander::Expander(std::vector<Token> tokens) {
 
 void Expander::push_front(std::vector<Token> tokens) {
     produced_ += tokens.size();
-    if (produced_ > kMaxExpandedTokens) fail(std::string(kTooManyExpansions), pending_.empty() ? end_ : pending_.back().at);
+    if (produced_ > kMaxExpandedTokens) tex_fail(std::string(kTooManyExpansions), pending_.empty() ? end_ : pending_.back().at);
     pending_.insert(pending_.end(), std::make_move_iterator(tokens.rbegin()), std::make_move_iterator(tokens.rend()));
 }
 
 Token Expander::next_raw() {
-    if (pending_.empty()) fail("The formula ends too early", end_);
+    if (pending_.empty()) tex_fail("The formula ends too early", end_);
     Token t = std::move(pending_.back());
     pending_.pop_back();
     return t;
@@ -96,13 +96,13 @@ Token Expander::next_raw() {
 std::vector<Token> Expander::read_argument(const std::string& macro) {
     while (!pending_.empty() && pending_.back().kind == TokenKind::Space) pending_.pop_back();
     if (pending_.empty() || pending_.back().kind == TokenKind::End)
-        fail("Missing argument for " + command_text(macro), pending_.empty() ? end_ : pending_.back().at);
+        tex_fail("Missing argument for " + command_text(macro), pending_.empty() ? end_ : pending_.back().at);
     Token first = next_raw();
     if (first.kind != TokenKind::Begin) return {std::move(first)};
     std::vector<Token> out;
     std::size_t depth = 1;
     for (;;) {
-        if (pending_.empty()) fail("Missing } in the argument of " + command_text(macro), first.at);
+        if (pending_.empty()) tex_fail("Missing } in the argument of " + command_text(macro), first.at);
         Token t = next_raw();
         if (t.kind == TokenKind::Begin) ++depth;
         if (t.kind == TokenKind::End && --depth == 0) return out;
@@ -113,26 +113,26 @@ std::vector<Token> Expander::read_argument(const std::string& macro) {
 void Expander::define() {
     const Token def = next_raw();
     if (pending_.empty() || pending_.back().kind != TokenKind::Command)
-        fail("\\def must be followed by a command name", def.at);
+        tex_fail("\\def must be followed by a command name", def.at);
     const std::string name = next_raw().name;
     Macro m;
     while (!pending_.empty() && pending_.back().kind == TokenKind::Param) {
         const Token p = next_raw();
         if (p.ch != static_cast<char32_t>('1' + m.params))
-            fail("The parameters of \\" + name + " must be #1, #2, … in order", p.at);
+            tex_fail("The parameters of \\" + name + " must be #1, #2, … in order", p.at);
         ++m.params;
     }
     if (pending_.empty() || pending_.back().kind != TokenKind::Begin)
-        fail("The body of \\" + name + " must be in braces after its parameters", pending_.empty() ? end_ : pending_.back().at);
+        tex_fail("The body of \\" + name + " must be in braces after its parameters", pending_.empty() ? end_ : pending_.back().at);
     const Token open = next_raw();
     std::size_t depth = 1;
     for (;;) {
-        if (pending_.empty()) fail("Missing } in the definition of \\" + name, open.at);
+        if (pending_.empty()) tex_fail("Missing } in the definition of \\" + name, open.at);
         Token t = next_raw();
         if (t.kind == TokenKind::Begin) ++depth;
         if (t.kind == TokenKind::End && --depth == 0) break;
         if (t.kind == TokenKind::Param && t.ch - '0' > m.params)
-            fail("\\" + name + " has no parameter #" + std::string(1, static_cast<char>(t.ch)), t.at);
+            tex_fail("\\" + name + " has no parameter #" + std::string(1, static_cast<char>(t.ch)), t.at);
         m.body.push_back(std::move(t));
     }
     produced_ += m.body.size();
@@ -149,7 +149,7 @@ void Expander::expand_front() {
         auto it = macros_.find(name);
         if (it == macros_.end()) return;
         const Token call = next_raw();
-        if (++expansions_ > kMaxMacroExpansions) fail(std::string(kTooManyExpansions), call.at);
+        if (++expansions_ > kMaxMacroExpansions) tex_fail(std::string(kTooManyExpansions), call.at);
         const Macro& m = it->second;
         std::vector<std::vector<Token>> args;
         for (std::uint8_t k = 0; k < m.params; ++k) args.push_back(read_argument(call.name));
@@ -158,7 +158,7 @@ void Expander::expand_front() {
         for (const Token& t : m.body) {
             if (t.kind == TokenKind::Param) {
                 const std::vector<Token>& arg = args[t.ch - '1'];
-                if (out.size() + arg.size() > kMaxExpandedTokens) fail(std::string(kTooManyExpansions), call.at);
+                if (out.size() + arg.size() > kMaxExpandedTokens) tex_fail(std::string(kTooManyExpansions), call.at);
                 out.insert(out.end(), arg.begin(), arg.end());
             } else {
                 out.push_back(t);
@@ -171,7 +171,7 @@ void Expander::expand_front() {
 
 const Token& Expander::peek() {
     expand_front();
-    if (pending_.empty()) fail("The formula ends too early", end_);
+    if (pending_.empty()) tex_fail("The formula ends too early", end_);
     return pending_.back();
 }
 

@@ -45,6 +45,9 @@ struct TexFailure {
     TexError error;
 };
 
+// Throws a TexFailure with the message at that byte of the source.
+[[noreturn]] void tex_fail(std::string message, std::size_t at);
+
 inline constexpr std::size_t kMaxMacroExpansions = 1000;
 inline constexpr std::size_t kMaxExpandedTokens = 50000;
 inline constexpr std::size_t kMaxGroupDepth = 64;
