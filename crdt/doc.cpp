@@ -139,9 +139,11 @@ void merge_deleted(Doc& doc, const DeleteSet& ds) {
         Structs& structs = doc.clients[client];
         for (std::size_t di = ranges.size(); di-- > 0;) {
             const DeleteRange& r = ranges[di];
-            std::size_t si = std::min(structs.size() - 1,
-                                      1 + find_struct_index(structs, r.clock + r.length - 1));
-            while (si > 0 && structs[si]->id.clock >= r.clock) si -= 1 + merge_with_lefts(structs, si);
+            auto si = static_cast<std::ptrdiff_t>(
+                std::min(structs.size() - 1, 1 + find_struct_index(structs, r.clock + r.length - 1)));
+            while (si > 0 && structs[static_cast<std::size_t>(si)]->id.clock >= r.clock) {
+                si -= 1 + static_cast<std::ptrdiff_t>(merge_with_lefts(structs, static_cast<std::size_t>(si)));
+            }
         }
     }
 }

@@ -70,6 +70,12 @@ struct Transaction {
 };
 
 struct Doc {
+    Doc() = default;
+    Doc(const Doc&) = delete;
+    Doc& operator=(const Doc&) = delete;
+    Doc(Doc&&) = default;
+    Doc& operator=(Doc&&) = default;
+
     ClientId client_id = 0;
     std::unordered_map<ClientId, Structs> clients;
     std::map<std::string, std::unique_ptr<TypeNode>> roots;
