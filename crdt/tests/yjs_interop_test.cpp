@@ -101,5 +101,37 @@ TEST(YjsInterop, ConcurrentEditsMeet) {
     }
 }
 
+// yjs cuts a surrogate pair when an edit lands inside it: both halves become U+FFFD, here
+// as there.
+TEST(YjsInterop, SplitSurrogatePairsTurnIntoReplacementCharacters) {
+    YjsPeer peer;
+    TAVRIK_START_YJS_PEER(peer);
+    struct Case {
+        const char* name;
+        bool insert;  // else delete one unit
+        std::size_t unit;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"insert inside", true, 2, "a\uFFFDx\uFFFDb"},
+        {"delete the low half", false, 2, "a\uFFFDb"},
+        {"delete the high half", false, 1, "a\uFFFDb"},
+    };
+    int doc = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++doc;
+        peer.new_doc(doc, 4000 + doc);
+        PageDoc ours = new_page_doc();
+        replace_page_text(ours, "a😀b");
+        ASSERT_TRUE(peer.apply(doc, page_snapshot(ours)));
+        const Bytes edit = c.insert ? peer.insert(doc, c.unit, "x") : peer.erase(doc, c.unit, 1);
+        ASSERT_TRUE(import_update(ours, edit).ok());
+        EXPECT_EQ(page_text(ours), c.text);
+        EXPECT_EQ(peer.text(doc), c.text);
+        EXPECT_EQ(page_snapshot(ours), peer.export_since(doc));
+    }
+}
+
 }  // namespace
 }  // namespace tavrik::crdt
