@@ -1,5 +1,7 @@
 #include "crdt/page_doc.h"
 
+#include <algorithm>
+
 #include "crdt/text_edit.h"
 #include "crdt/update_codec.h"
 #include "shared/diff_sequences.h"
@@ -41,17 +43,27 @@ std::u16string utf16_from_code_points(std::span<const std::uint32_t> code_points
 
 // The common prefix and suffix in bytes, on character boundaries of both texts.
 std::pair<std::size_t, std::size_t> common_ends(std::string_view a, std::string_view b) {
-    std::size_t prefix = 0;
     const std::size_t most = std::min(a.size(), b.size());
-    while (prefix < most && a[prefix] == b[prefix]) ++prefix;
+    std::size_t prefix = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(most), b.begin()).first - a.begin());
     while (prefix > 0 && (is_utf8_continuation(a[prefix]) || (prefix < b.size() && is_utf8_continuation(b[prefix])))) {
         --prefix;
     }
-    std::size_t suffix = 0;
     const std::size_t room = most - prefix;
-    while (suffix < room && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix]) ++suffix;
+    std::size_t suffix = static_cast<std::size_t>(
+        std::mismatch(a.rbegin(), a.rbegin() + static_cast<std::ptrdiff_t>(room), b.rbegin()).first - a.rbegin());
     while (suffix > 0 && is_utf8_continuation(a[a.size() - suffix])) --suffix;
     return {prefix, suffix};
+}
+
+// UTF-16 units of valid UTF-8: one per character, two for those past U+FFFF.
+std::size_t utf16_units_of(std::string_view utf8) {
+    std::size_t n = 0;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        n += (b & 0xC0) != 0x80;
+        n += b >= 0xF0;
+    }
+    return n;
 }
 
 }  // namespace
@@ -72,6 +84,7 @@ Result<void> import_update(PageDoc& page, std::span<const std::uint8_t> update) 
     if (update.empty()) return {};
     auto decoded = decode_update(update);
     if (!decoded) return std::move(decoded).take_error();
+    page.text.reset();
     Transaction txn;
     begin_transaction(page.doc, txn, false);
     apply_update(page.doc, std::move(decoded.value()));
@@ -80,8 +93,11 @@ Result<void> import_update(PageDoc& page, std::span<const std::uint8_t> update) 
 }
 
 std::string page_text(const PageDoc& page) {
-    auto it = page.doc.roots.find(kPageTextName);
-    return it == page.doc.roots.end() ? std::string() : text_of(*it->second);
+    if (!page.text) {
+        auto it = page.doc.roots.find(kPageTextName);
+        page.text = it == page.doc.roots.end() ? std::string() : text_of(*it->second);
+    }
+    return *page.text;
 }
 
 std::vector<std::uint8_t> page_version(const PageDoc& page) { return encode_state_vector(state_vector(page.doc)); }
@@ -93,11 +109,11 @@ std::vector<std::uint8_t> export_since(const PageDoc& page, std::span<const std:
 std::vector<std::uint8_t> page_snapshot(const PageDoc& page) { return encode_update(page.doc, {}); }
 
 bool replace_page_text(PageDoc& page, std::string_view text, std::chrono::milliseconds deadline) {
-    const std::string old_text = page_text(page);
-    const std::string target = is_utf8(text) ? std::string(text) : lossy_utf8(text);
+    page_text(page);
+    const std::string& old_text = *page.text;
+    std::string target = is_utf8(text) ? std::string(text) : lossy_utf8(text);
     if (old_text == target) return false;
     const auto [prefix, suffix] = common_ends(old_text, target);
-    const std::vector<std::uint32_t> head = code_points_of(std::string_view(old_text).substr(0, prefix));
     const auto a = code_points_of(std::string_view(old_text).substr(prefix, old_text.size() - prefix - suffix));
     const auto b = code_points_of(std::string_view(target).substr(prefix, target.size() - prefix - suffix));
     const auto runs = diff_sequences(a, b, DiffClock::now() + deadline);
@@ -106,7 +122,7 @@ bool replace_page_text(PageDoc& page, std::string_view text, std::chrono::millis
     Transaction txn;
     begin_transaction(doc, txn, true);
     TextWalker walker(doc, root_type(doc, kPageTextName));
-    walker.advance(utf16_units(head));
+    walker.advance(utf16_units_of(std::string_view(old_text).substr(0, prefix)));
     std::size_t i = 0, j = 0;
     for (const DiffRun& run : runs) {
         const std::span<const std::uint32_t> from_a(a.data() + i, run.kind == DiffKind::Insert ? 0 : run.count);
@@ -120,6 +136,8 @@ bool replace_page_text(PageDoc& page, std::string_view text, std::chrono::millis
         }
     }
     end_transaction(doc);
+    // Whole characters were edited, so the text is the target now.
+    page.text = std::move(target);
     return true;
 }
 

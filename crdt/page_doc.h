@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ inline constexpr const char* kPageTextName = "text";
 
 struct PageDoc {
     Doc doc;
+    // The text as last read or written; dropped by every import.
+    mutable std::optional<std::string> text;
 };
 
 // An empty document with a random client id.
