@@ -42,8 +42,12 @@ void merge_content(Content& left, Content&& right);
 bool read_content(Lib0Reader& in, ContentKind kind, Content& out);
 void write_content(Lib0Writer& out, const Content& c, std::uint64_t offset);
 
+inline bool is_high_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+inline bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
 // UTF-16 and UTF-8 conversions; a lone surrogate is written as U+FFFD, as a TextEncoder does.
 std::u16string utf16_of(std::string_view utf8);
+void append_utf16(std::u16string& out, char32_t c);
 std::string utf8_of(std::u16string_view utf16);
 
 }  // namespace tavrik::crdt

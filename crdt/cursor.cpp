@@ -5,16 +5,13 @@
 namespace tavrik::crdt {
 namespace {
 
-bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-bool is_lead_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-
 // Characters that start in the first `units` units of s.
 std::size_t chars_in(std::u16string_view s, std::size_t units) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < units && i < s.size(); ++i) {
-        if (!(is_low_surrogate(s[i]) && i > 0 && is_lead_surrogate(s[i - 1]))) ++n;
+        if (!(is_low_surrogate(s[i]) && i > 0 && is_high_surrogate(s[i - 1]))) ++n;
     }
-    if (units > 0 && units < s.size() && is_lead_surrogate(s[units - 1]) && is_low_surrogate(s[units])) --n;
+    if (units > 0 && units < s.size() && is_high_surrogate(s[units - 1]) && is_low_surrogate(s[units])) --n;
     return n;
 }
 
@@ -47,7 +44,7 @@ std::vector<std::uint8_t> make_cursor(const PageDoc& page, CharIdx position) {
             // The unit where character `position` starts.
             std::size_t unit = 0, seen = 0;
             for (; unit < s.size(); ++unit) {
-                if (is_low_surrogate(s[unit]) && unit > 0 && is_lead_surrogate(s[unit - 1])) continue;
+                if (is_low_surrogate(s[unit]) && unit > 0 && is_high_surrogate(s[unit - 1])) continue;
                 if (seen++ == position.value - chars) break;
             }
             return encode_cursor({item->id.client, item->id.clock + unit}, 0);

@@ -30,14 +30,7 @@ std::vector<std::uint32_t> code_points_of(std::string_view text) {
 
 std::u16string utf16_from_code_points(std::span<const std::uint32_t> code_points) {
     std::u16string out;
-    for (std::uint32_t c : code_points) {
-        if (c >= 0x10000) {
-            out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(c));
-        }
-    }
+    for (std::uint32_t c : code_points) append_utf16(out, c);
     return out;
 }
 

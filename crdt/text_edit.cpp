@@ -37,11 +37,12 @@ void TextWalker::step() {
     right_ = right_->right;
 }
 
-void TextWalker::advance(Clock units) {
+void TextWalker::pass(Clock units, bool erase) {
     while (right_ && units > 0) {
         if (!right_->is_deleted() && right_->content.kind == ContentKind::String) {
             if (units < right_->length) split_item(doc_, right_, units);
             units -= right_->length;
+            if (erase) delete_item(doc_, right_);
         }
         step();
     }
@@ -64,17 +65,6 @@ void TextWalker::insert(std::u16string text) {
     content.text = std::move(text);
     left_ = insert_item(doc_, type_, left_, right_, std::move(content));
     right_ = left_->right;
-}
-
-void TextWalker::erase(Clock units) {
-    while (right_ && units > 0) {
-        if (!right_->is_deleted() && right_->content.kind == ContentKind::String) {
-            if (units < right_->length) split_item(doc_, right_, units);
-            units -= right_->length;
-            delete_item(doc_, right_);
-        }
-        step();
-    }
 }
 
 }  // namespace tavrik::crdt

@@ -19,11 +19,13 @@ class TextWalker {
 public:
     TextWalker(Doc& doc, TypeNode& type) : doc_(doc), type_(type), right_(type.start) {}
 
-    void advance(Clock units);
+    void advance(Clock units) { pass(units, false); }
     void insert(std::u16string text);
-    void erase(Clock units);
+    void erase(Clock units) { pass(units, true); }
 
 private:
+    // Moves over `units` units of strings, deleting them when erase is set.
+    void pass(Clock units, bool erase);
     void step();
 
     Doc& doc_;

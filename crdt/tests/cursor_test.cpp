@@ -65,29 +65,29 @@ TEST(Cursor, PlacesAndFollowsEdits) {
 
 TEST(Cursor, BytesThatCantBePlacedResolveToNothing) {
     PageDoc page = page_with("hello");
-    Lib0Writer unknown_client;
-    unknown_client.var_uint(0);
-    unknown_client.var_uint(424242);
-    unknown_client.var_uint(0);
-    unknown_client.var_int(0);
-    Lib0Writer other_root;
-    other_root.var_uint(1);
-    other_root.var_string("notes");
-    other_root.var_int(0);
-    Lib0Writer text_root_end;
-    text_root_end.var_uint(1);
-    text_root_end.var_string("text");
-    text_root_end.var_int(0);
+    // tag 0 with an id, or tag 1 with a root's name; then assoc.
+    auto cursor_bytes = [](std::uint64_t tag, std::uint64_t client, const char* name) {
+        Lib0Writer w;
+        w.var_uint(tag);
+        if (tag == 0) {
+            w.var_uint(client);
+            w.var_uint(0);
+        } else {
+            w.var_string(name);
+        }
+        w.var_int(0);
+        return w.take();
+    };
     const std::vector<std::pair<const char*, Bytes>> cases = {
         {"empty", {}},
         {"unknown tag", {7, 1, 2}},
         {"cut off", {0, 0x85}},
-        {"a client not seen here", unknown_client.bytes()},
-        {"another root", other_root.bytes()},
+        {"a client not seen here", cursor_bytes(0, 424242, "")},
+        {"another root", cursor_bytes(1, 0, "notes")},
         {"a nested type", {2, 1, 0, 0}},
     };
     for (const auto& [name, bytes] : cases) EXPECT_FALSE(resolve_cursor(page, bytes).has_value()) << name;
-    EXPECT_EQ(resolve_cursor(page, text_root_end.bytes()), CharIdx(5));
+    EXPECT_EQ(resolve_cursor(page, cursor_bytes(1, 0, "text")), CharIdx(5));
 }
 
 // A cursor made on either side resolves to the same place on the other, and ours are the
