@@ -62,10 +62,6 @@ std::uint64_t content_length(const Content& c) {
     }
 }
 
-bool content_countable(const Content& c) {
-    return c.kind != ContentKind::Deleted && c.kind != ContentKind::Format;
-}
-
 bool content_mergeable(ContentKind kind) {
     return kind == ContentKind::String || kind == ContentKind::Deleted || kind == ContentKind::Json ||
            kind == ContentKind::Any;

@@ -29,8 +29,6 @@ struct Content {
 };
 
 std::uint64_t content_length(const Content& c);
-// Counted in a sequence's length: everything but deletions and formatting marks.
-bool content_countable(const Content& c);
 bool content_mergeable(ContentKind kind);
 // Splits c at offset; c keeps the head, the tail is returned. A cut inside a surrogate pair
 // turns both halves into U+FFFD, as yjs does.

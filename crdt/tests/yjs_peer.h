@@ -78,6 +78,8 @@ public:
         const auto modules = checkout / "third_party/npm/node_modules";
         if (!std::filesystem::exists(modules / "yjs/package.json")) return "yjs is not installed (run scripts/setup)";
         if (std::system("node --version > /dev/null 2>&1") != 0) return "node is not on PATH";
+        // A peer that died must fail the request, not end the test program.
+        signal(SIGPIPE, SIG_IGN);
         int to_child[2], from_child[2];
         if (pipe(to_child) != 0 || pipe(from_child) != 0) return "no pipes";
         posix_spawn_file_actions_t actions;
