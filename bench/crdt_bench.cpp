@@ -97,3 +97,19 @@ static void BM_CrdtMemoryOfMegabyteNote(benchmark::State& state) {
     state.counters["heap_bytes"] = static_cast<double>(used);
 }
 BENCHMARK(BM_CrdtMemoryOfMegabyteNote)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A keystroke in the middle of the note that 100,000 edits made: the walk to the caret passes
+// the items that history left.
+static void BM_CrdtKeystrokeAfterLongHistory(benchmark::State& state) {
+    auto page = load_page_snapshot(history_snapshot());
+    std::string text = page_text(*page);
+    std::size_t at = text.size() / 2;
+    std::size_t items = 0;
+    for (const auto& [client, structs] : page->doc.clients) items += structs.size();
+    for (auto _ : state) {
+        text.insert(at++, 1, 'k');
+        benchmark::DoNotOptimize(replace_page_text(*page, text));
+    }
+    state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK(BM_CrdtKeystrokeAfterLongHistory)->Unit(benchmark::kMicrosecond);

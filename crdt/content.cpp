@@ -1,7 +1,6 @@
 #include "crdt/content.h"
 
-#include <nlohmann/json.hpp>
-
+#include "crdt/json_syntax.h"
 #include "shared/utf8.h"
 
 namespace tavrik::crdt {
@@ -43,7 +42,7 @@ bool skip_any(Lib0Reader& in, int depth) {
 
 bool read_json_text(Lib0Reader& in) {
     std::string_view text;
-    return in.var_string(text) && nlohmann::json::accept(text);
+    return in.var_string(text) && is_json_text(text);
 }
 
 std::vector<std::uint8_t> bytes_since(const Lib0Reader& in, std::size_t from) {
