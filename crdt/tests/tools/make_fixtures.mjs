@@ -66,6 +66,7 @@ const fixture = (name, updates, extra = {}) => {
   t.format(6, 4, { bold: true })
   t.format(11, 6, { italic: { depth: 2 } })
   t.insertEmbed(5, { image: 'a.png', size: [3, 4] })
+  t.insertEmbed(0, { lone: '\ud800' })
   t.insert(0, 'start ', { color: '#ff0000' })
   fixture('formats_embeds', [Y.encodeStateAsUpdate(doc)])
 }
