@@ -1,6 +1,7 @@
 #include "crdt/page_doc.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "crdt/text_edit.h"
 #include "crdt/update_codec.h"
@@ -38,7 +39,8 @@ std::u16string utf16_from_code_points(std::span<const std::uint32_t> code_points
 std::pair<std::size_t, std::size_t> common_ends(std::string_view a, std::string_view b) {
     const std::size_t most = std::min(a.size(), b.size());
     std::size_t prefix = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(most), b.begin()).first - a.begin());
-    while (prefix > 0 && (is_utf8_continuation(a[prefix]) || (prefix < b.size() && is_utf8_continuation(b[prefix])))) {
+    while (prefix > 0 && ((prefix < a.size() && is_utf8_continuation(a[prefix])) ||
+                          (prefix < b.size() && is_utf8_continuation(b[prefix])))) {
         --prefix;
     }
     const std::size_t room = most - prefix;
@@ -104,9 +106,16 @@ std::vector<std::uint8_t> page_snapshot(const PageDoc& page) { return encode_upd
 bool replace_page_text(PageDoc& page, std::string_view text, std::chrono::milliseconds deadline) {
     page_text(page);
     const std::string& old_text = *page.text;
-    std::string target = is_utf8(text) ? std::string(text) : lossy_utf8(text);
-    if (old_text == target) return false;
-    const auto [prefix, suffix] = common_ends(old_text, target);
+    // The old text is valid UTF-8, so the new one is when the part between the common ends is.
+    std::string lossy;
+    std::string_view target = text;
+    auto [prefix, suffix] = common_ends(old_text, target);
+    if (!is_utf8(target.substr(prefix, target.size() - prefix - suffix))) {
+        lossy = lossy_utf8(text);
+        target = lossy;
+        std::tie(prefix, suffix) = common_ends(old_text, target);
+    }
+    if (prefix == old_text.size() && prefix == target.size()) return false;
     const auto a = code_points_of(std::string_view(old_text).substr(prefix, old_text.size() - prefix - suffix));
     const auto b = code_points_of(std::string_view(target).substr(prefix, target.size() - prefix - suffix));
     const auto runs = diff_sequences(a, b, DiffClock::now() + deadline);
@@ -130,7 +139,7 @@ bool replace_page_text(PageDoc& page, std::string_view text, std::chrono::millis
     }
     end_transaction(doc);
     // Whole characters were edited, so the text is the target now.
-    page.text = std::move(target);
+    page.text = std::string(target);
     return true;
 }
 

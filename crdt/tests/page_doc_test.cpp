@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "crdt/update_codec.h"
+#include "shared/utf8.h"
 
 namespace tavrik::crdt {
 namespace {
@@ -32,13 +33,16 @@ TEST(PageDoc, ReplaceTextEditsByDifference) {
         {"combining mark added", "e", "e\u0301", true},
         {"crlf split", "a\r\nb", "a\rX\nb", true},
         {"invalid UTF-8 is read lossily", "a", "a\xff", true},
+        {"invalid UTF-8 between common ends", "abc", "a\xff\xfe" "bc", true},
+        {"text appended", "ab", "abc", true},
+        {"an ending cut off", "abc😀", "abc", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PageDoc page = page_with(c.before, 7);
         const Bytes before = page_version(page);
         EXPECT_EQ(replace_page_text(page, c.after), c.changed);
-        const std::string expected = c.after == "a\xff" ? "a\uFFFD" : c.after;
+        const std::string expected = lossy_utf8(c.after);
         EXPECT_EQ(page_text(page), expected);
         // The edit reloads.
         auto reloaded = load_page_snapshot(page_snapshot(page));
