@@ -20,6 +20,8 @@ import sys
 LEVEL = {"shared": 0, "fs": 1, "remote": 1.5, "core": 2, "plugin": 3, "script": 3.5,
          "ui": 4, "editor": 5, "app": 6}
 LEAVES = {"perf", "spell", "update"}
+# The CRDT document library is a leaf over shared too.
+LEAVES.add("crdt")
 SKIPPED_DIRS = {".git", "build", "third_party", "node_modules"}
 # Areas of app/ and ui/, lowest first.
 AREAS = {
