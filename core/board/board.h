@@ -91,7 +91,7 @@ struct CanvasLosses {
 struct Board {
     std::vector<BoardNode> nodes;  // file order, which is drawing order (last on top)
     std::vector<BoardEdge> edges;
-    JsonObject extra;              // top-level keys other than "nodes" and "edges"
+    JsonObject extra;                // top-level keys other than "nodes" and "edges"
     std::deque<BoardSnapshot> undo;  // oldest first
     std::deque<BoardSnapshot> redo;
     std::uint64_t revision = 0;
@@ -101,15 +101,16 @@ struct Board {
 };
 
 // A new arrow with a fresh id, an arrowhead at the end only, no colour, label or extra keys.
-BoardEdge new_board_edge(std::string from_node, std::optional<BoardSide> from_side, std::string to_node,
-                         std::optional<BoardSide> to_side);
+BoardEdge new_board_edge(std::string from_node, std::optional<BoardSide> from_side,
+                         std::string to_node, std::optional<BoardSide> to_side);
 
 // "styleAttributes" of a card or arrow: the text under name, when the key holds an object that
 // holds a text there.
 std::optional<std::string> style_attribute(const JsonObject& extra, std::string_view name);
 // Sets (or with no value removes) the text under name, making "styleAttributes" an object
 // first; an empty object is removed.
-void set_style_attribute(JsonObject& extra, std::string_view name, std::optional<std::string> value);
+void set_style_attribute(JsonObject& extra, std::string_view name,
+                         std::optional<std::string> value);
 
 template <typename Item>
 std::optional<std::string> style_attribute(const Item& item, std::string_view name) {

@@ -34,9 +34,9 @@ void take_coordinate(JsonObject& object, std::string_view key, float& into) {
 template <typename Item>
 std::size_t shadowed_keys(const Item& item) {
     const std::vector<std::string_view> written = canvas_field_keys(item);
-    return static_cast<std::size_t>(std::count_if(written.begin(), written.end(), [&](std::string_view key) {
-        return item.extra.find(key) != item.extra.end();
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        written.begin(), written.end(),
+        [&](std::string_view key) { return item.extra.find(key) != item.extra.end(); }));
 }
 
 NodeKind take_kind(JsonObject& object) {
@@ -113,7 +113,8 @@ std::optional<BoardEdge> read_canvas_edge(JsonValue value, CanvasLosses* losses)
     JsonObject& object = value.get_ref<JsonObject&>();
     auto from = object.find("fromNode");
     auto to = object.find("toNode");
-    if (from == object.end() || !from->second.is_string() || to == object.end() || !to->second.is_string())
+    if (from == object.end() || !from->second.is_string() || to == object.end() ||
+        !to->second.is_string())
         return std::nullopt;
     BoardEdge edge;
     edge.from_node = *take_text(object, "fromNode");
@@ -136,8 +137,10 @@ std::vector<BoardNode> read_canvas_nodes(JsonValue::array_t values, CanvasLosses
     std::vector<BoardNode> nodes;
     nodes.reserve(values.size());
     for (JsonValue& value : values) {
-        if (auto node = read_canvas_node(std::move(value), &losses)) nodes.push_back(std::move(*node));
-        else ++losses.skipped_nodes;
+        if (auto node = read_canvas_node(std::move(value), &losses))
+            nodes.push_back(std::move(*node));
+        else
+            ++losses.skipped_nodes;
     }
     return nodes;
 }
@@ -146,8 +149,10 @@ std::vector<BoardEdge> read_canvas_edges(JsonValue::array_t values, CanvasLosses
     std::vector<BoardEdge> edges;
     edges.reserve(values.size());
     for (JsonValue& value : values) {
-        if (auto edge = read_canvas_edge(std::move(value), &losses)) edges.push_back(std::move(*edge));
-        else ++losses.skipped_edges;
+        if (auto edge = read_canvas_edge(std::move(value), &losses))
+            edges.push_back(std::move(*edge));
+        else
+            ++losses.skipped_edges;
     }
     return edges;
 }

@@ -22,8 +22,8 @@ void text_member(std::string& out, std::string_view key, std::string_view text, 
     append_json_string(out, text);
 }
 
-void optional_text_member(std::string& out, std::string_view key, const std::optional<std::string>& text,
-                          bool& first) {
+void optional_text_member(std::string& out, std::string_view key,
+                          const std::optional<std::string>& text, bool& first) {
     if (text) text_member(out, key, *text, first);
 }
 
@@ -32,8 +32,8 @@ void coordinate_member(std::string& out, std::string_view key, float value, bool
     out += std::to_string(canvas_coordinate(value));
 }
 
-void extra_members(std::string& out, const JsonObject& extra, const std::vector<std::string_view>& written,
-                   bool& first) {
+void extra_members(std::string& out, const JsonObject& extra,
+                   const std::vector<std::string_view>& written, bool& first) {
     for (const auto& [key, value] : extra) {
         if (std::find(written.begin(), written.end(), key) != written.end()) continue;
         begin_member(out, key, first);
@@ -85,7 +85,8 @@ void append_canvas_edge(std::string& out, const BoardEdge& edge) {
 }
 
 template <typename Item, typename Append>
-void append_item_list(std::string& out, std::string_view key, const std::vector<Item>& items, Append append) {
+void append_item_list(std::string& out, std::string_view key, const std::vector<Item>& items,
+                      Append append) {
     out += '\t';
     append_json_string(out, key);
     out += ":[";

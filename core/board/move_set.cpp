@@ -16,7 +16,8 @@ bool lies_inside(const BoardNode& card, const BoardNode& group) {
            card.y + card.height <= group.y + group.height;
 }
 
-std::vector<std::string> move_set(const std::vector<BoardNode>& nodes, const std::vector<std::string>& selection) {
+std::vector<std::string> move_set(const std::vector<BoardNode>& nodes,
+                                  const std::vector<std::string>& selection) {
     std::vector<std::string> ids;
     for (const std::string& id : selection)
         if (find_canvas_node(nodes, id)) add_once(ids, id);

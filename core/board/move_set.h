@@ -12,7 +12,8 @@ namespace tavrik {
 // The selected ids that name a card, in selection order; then for each selected group, in
 // selection order, the ids of the other cards wholly inside its rectangle (edges touching
 // count), in board order. Each id is listed once.
-std::vector<std::string> move_set(const std::vector<BoardNode>& nodes, const std::vector<std::string>& selection);
+std::vector<std::string> move_set(const std::vector<BoardNode>& nodes,
+                                  const std::vector<std::string>& selection);
 
 // The card's rectangle lies wholly inside the group's, edges included.
 bool lies_inside(const BoardNode& card, const BoardNode& group);

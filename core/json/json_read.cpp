@@ -76,7 +76,8 @@ private:
 
     bool open(JsonValue container) {
         if (stack_.size() >= kMaxJsonDepth)
-            return fail(fmt::format("arrays and objects nest deeper than {} levels", kMaxJsonDepth));
+            return fail(
+                fmt::format("arrays and objects nest deeper than {} levels", kMaxJsonDepth));
         JsonValue* at = slot();
         *at = std::move(container);
         stack_.push_back(at);
@@ -95,12 +96,14 @@ Result<JsonValue> read_json(std::string_view text) {
     JsonBuilder builder;
     bool ok = false;
     try {
-        ok = JsonValue::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
+        ok = JsonValue::sax_parse(text.begin(), text.end(), &builder,
+                                  nlohmann::json::input_format_t::json,
                                   /*strict=*/true, /*ignore_comments=*/false);
     } catch (const nlohmann::json::exception& e) {
         builder.error = e.what();
     }
-    if (!ok) return make_error(builder.error.empty() ? std::string("unreadable JSON") : builder.error);
+    if (!ok)
+        return make_error(builder.error.empty() ? std::string("unreadable JSON") : builder.error);
     return std::move(builder.root);
 }
 

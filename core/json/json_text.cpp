@@ -12,13 +12,27 @@ void append_json_string(std::string& out, std::string_view text) {
     for (char c : text) {
         const auto b = static_cast<unsigned char>(c);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
                 if (b < 0x20) {
                     out += "\\u00";
@@ -83,13 +97,27 @@ std::string json_float_text(double value) {
 void append_json_compact(std::string& out, const JsonValue& value) {
     switch (value.type()) {
         case JsonValue::value_t::null:
-        case JsonValue::value_t::discarded: out += "null"; break;
-        case JsonValue::value_t::boolean: out += value.get<bool>() ? "true" : "false"; break;
-        case JsonValue::value_t::number_unsigned: out += std::to_string(value.get<std::uint64_t>()); break;
-        case JsonValue::value_t::number_integer: out += std::to_string(value.get<std::int64_t>()); break;
-        case JsonValue::value_t::number_float: out += json_float_text(value.get<double>()); break;
-        case JsonValue::value_t::string: append_json_string(out, value.get_ref<const std::string&>()); break;
-        case JsonValue::value_t::binary: out += "null"; break;
+        case JsonValue::value_t::discarded:
+            out += "null";
+            break;
+        case JsonValue::value_t::boolean:
+            out += value.get<bool>() ? "true" : "false";
+            break;
+        case JsonValue::value_t::number_unsigned:
+            out += std::to_string(value.get<std::uint64_t>());
+            break;
+        case JsonValue::value_t::number_integer:
+            out += std::to_string(value.get<std::int64_t>());
+            break;
+        case JsonValue::value_t::number_float:
+            out += json_float_text(value.get<double>());
+            break;
+        case JsonValue::value_t::string:
+            append_json_string(out, value.get_ref<const std::string&>());
+            break;
+        case JsonValue::value_t::binary:
+            out += "null";
+            break;
         case JsonValue::value_t::array: {
             out.push_back('[');
             bool first = true;

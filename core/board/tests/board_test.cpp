@@ -48,24 +48,33 @@ TEST(BoardPath, CanvasExtensionIgnoringAsciiCase) {
         bool board;
     };
     const Case cases[] = {
-        {"a.canvas", true},    {"notes/Plan.CANVAS", true}, {"x.y.Canvas", true}, {"..canvas", true},
-        {".canvas", false},    {"canvas", false},           {"a.canvas/", false}, {"a.canvas.md", false},
-        {"dir.canvas/a", false}, {"a.canvasx", false},      {"", false},
+        {"a.canvas", true},
+        {"notes/Plan.CANVAS", true},
+        {"x.y.Canvas", true},
+        {"..canvas", true},
+        {".canvas", false},
+        {"canvas", false},
+        {"a.canvas/", false},
+        {"a.canvas.md", false},
+        {"dir.canvas/a", false},
+        {"a.canvasx", false},
+        {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(is_board_path(c.path), c.board) << c.path;
 }
 
 TEST(BoardLists, FindDropAndReorder) {
-    std::vector<BoardNode> nodes = {card("a", 0, 0, 1, 1), card("b", 0, 0, 1, 1), card("c", 0, 0, 1, 1),
-                                    card("d", 0, 0, 1, 1)};
+    std::vector<BoardNode> nodes = {card("a", 0, 0, 1, 1), card("b", 0, 0, 1, 1),
+                                    card("c", 0, 0, 1, 1), card("d", 0, 0, 1, 1)};
     send_nodes_to_back(nodes, {"c", "d"});
     EXPECT_EQ(ids_of(nodes), "cdab");
     bring_nodes_to_front(nodes, {"d", "c"});
     EXPECT_EQ(ids_of(nodes), "abcd");
     EXPECT_EQ(find_canvas_node(nodes, "x"), nullptr);
 
-    std::vector<BoardEdge> edges = {new_board_edge("a", {}, "b", {}), new_board_edge("b", {}, "c", {}),
-                                    new_board_edge("c", {}, "d", {}), new_board_edge("a", {}, "d", {})};
+    std::vector<BoardEdge> edges = {
+        new_board_edge("a", {}, "b", {}), new_board_edge("b", {}, "c", {}),
+        new_board_edge("c", {}, "d", {}), new_board_edge("a", {}, "d", {})};
     edges[0].id = "ab";
     edges[1].id = "bc";
     edges[2].id = "cd";
@@ -95,9 +104,11 @@ TEST(BoardStyles, OtherKeysSurviveAndTheLastRemovalRemovesTheObject) {
 
 TEST(MoveSet, GroupsCarryTheCardsWhollyInside) {
     const std::vector<BoardNode> nodes = {
-        card("g", 0, 0, 100, 100, true),  card("same", 0, 0, 100, 100),  card("wider", 0, 0, 101, 100),
-        card("in", 10, 10, 20, 20),       card("h", 50, 50, 100, 100, true), card("both", 60, 60, 10, 10),
-        card("neg", 0, 0, -10, 100, true), card("n1", 0, 0, 1, 1),       card("out", 500, 500, 1, 1),
+        card("g", 0, 0, 100, 100, true),   card("same", 0, 0, 100, 100),
+        card("wider", 0, 0, 101, 100),     card("in", 10, 10, 20, 20),
+        card("h", 50, 50, 100, 100, true), card("both", 60, 60, 10, 10),
+        card("neg", 0, 0, -10, 100, true), card("n1", 0, 0, 1, 1),
+        card("out", 500, 500, 1, 1),
     };
     struct Case {
         std::vector<std::string> selection;
@@ -105,12 +116,18 @@ TEST(MoveSet, GroupsCarryTheCardsWhollyInside) {
         const char* name;
     };
     const Case cases[] = {
-        {{"g"}, {"g", "same", "in", "both", "neg", "n1"}, "touching edges count, one unit wider does not"},
-        {{"g", "h"}, {"g", "h", "same", "in", "both", "neg", "n1"}, "a card inside both groups listed once"},
+        {{"g"},
+         {"g", "same", "in", "both", "neg", "n1"},
+         "touching edges count, one unit wider does not"},
+        {{"g", "h"},
+         {"g", "h", "same", "in", "both", "neg", "n1"},
+         "a card inside both groups listed once"},
         {{"h", "g"}, {"h", "g", "both", "same", "in", "neg", "n1"}, "groups in selection order"},
         {{"neg"}, {"neg"}, "a group of negative width holds nothing"},
         {{"ghost", "in", "out"}, {"in", "out"}, "ids of no card and plain cards add nothing"},
-        {{"in", "g"}, {"in", "g", "same", "both", "neg", "n1"}, "a selected card is not listed again"},
+        {{"in", "g"},
+         {"in", "g", "same", "both", "neg", "n1"},
+         "a selected card is not listed again"},
     };
     for (const Case& c : cases) EXPECT_EQ(move_set(nodes, c.selection), c.moved) << c.name;
 }

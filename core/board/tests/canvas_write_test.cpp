@@ -10,7 +10,9 @@
 namespace tavrik {
 namespace {
 
-BoardSnapshot contents(const Board& b) { return {b.nodes, b.edges, b.extra}; }
+BoardSnapshot contents(const Board& b) {
+    return {b.nodes, b.edges, b.extra};
+}
 
 TEST(WriteCanvas, LayoutOfEmptyAndFullBoards) {
     EXPECT_EQ(write_canvas(Board{}), "{\n\t\"nodes\":[],\n\t\"edges\":[]\n}");
@@ -29,9 +31,11 @@ TEST(WriteCanvas, LayoutOfEmptyAndFullBoards) {
     EXPECT_EQ(write_canvas(b),
               "{\n"
               "\t\"nodes\":[\n"
-              "\t\t{\"id\":\"a\",\"type\":\"text\",\"text\":\"say \\\"hi\\\"\\n\\ttab/é\",\"x\":0,\"y\":0,\"width\":260,"
+              "\t\t{\"id\":\"a\",\"type\":\"text\",\"text\":\"say "
+              "\\\"hi\\\"\\n\\ttab/é\",\"x\":0,\"y\":0,\"width\":260,"
               "\"height\":140},\n"
-              "\t\t{\"id\":\"g\",\"type\":\"group\",\"x\":-10,\"y\":0,\"width\":260,\"height\":140,\"label\":\"G\"}\n"
+              "\t\t{\"id\":\"g\",\"type\":\"group\",\"x\":-10,\"y\":0,\"width\":260,\"height\":140,"
+              "\"label\":\"G\"}\n"
               "\t],\n"
               "\t\"edges\":[\n"
               "\t\t{\"id\":\"e\",\"fromNode\":\"a\",\"fromSide\":\"bottom\",\"toNode\":\"g\"}\n"
@@ -45,9 +49,16 @@ TEST(WriteCanvas, CoordinatesAsWholeNumbers) {
         float value;
         long long written;
     };
-    const Case cases[] = {{10.6f, 11},         {-0.5f, -1},     {2.5f, 3},       {-0.4f, 0},
-                          {1e10f, 10000000000}, {NAN, 0},        {INFINITY, INT64_MAX}, {-INFINITY, INT64_MIN},
-                          {9.3e18f, INT64_MAX}, {-9.3e18f, INT64_MIN}};
+    const Case cases[] = {{10.6f, 11},
+                          {-0.5f, -1},
+                          {2.5f, 3},
+                          {-0.4f, 0},
+                          {1e10f, 10000000000},
+                          {NAN, 0},
+                          {INFINITY, INT64_MAX},
+                          {-INFINITY, INT64_MIN},
+                          {9.3e18f, INT64_MAX},
+                          {-9.3e18f, INT64_MIN}};
     for (const Case& c : cases) EXPECT_EQ(canvas_coordinate(c.value), c.written) << c.value;
 }
 
@@ -68,7 +79,9 @@ TEST(WriteCanvas, RoundTripKeepsEveryKeyAndIsAFixpoint) {
 
 // The model's values as JSON, built without the writer: what a reader of the file must see.
 JsonValue expected_json(const Board& b) {
-    auto whole = [](float v) { return static_cast<std::int64_t>(std::llround(static_cast<double>(v))); };
+    auto whole = [](float v) {
+        return static_cast<std::int64_t>(std::llround(static_cast<double>(v)));
+    };
     JsonValue out = JsonValue(b.extra);
     out["nodes"] = JsonValue::array();
     out["edges"] = JsonValue::array();
@@ -114,7 +127,8 @@ JsonValue expected_json(const Board& b) {
 // One line per board: [written text, expected value], as nlohmann writes them.
 std::string oracle_input(const std::vector<Board>& boards) {
     std::string input;
-    for (const Board& b : boards) input += JsonValue::array({write_canvas(b), expected_json(b)}).dump() + "\n";
+    for (const Board& b : boards)
+        input += JsonValue::array({write_canvas(b), expected_json(b)}).dump() + "\n";
     return input;
 }
 
@@ -122,7 +136,8 @@ TEST(WriteCanvasOracle, PythonReadsTheModelsValues) {
     if (!json_oracle::have_python()) TAVRIK_MISSING_TOOL("python3 is missing: run scripts/setup");
     std::mt19937_64 rng(17101);
     std::vector<Board> boards;
-    for (int i = 0; i < 500; ++i) boards.push_back(board_testing::random_board(rng, false, i % 2 == 0));
+    for (int i = 0; i < 500; ++i)
+        boards.push_back(board_testing::random_board(rng, false, i % 2 == 0));
     auto out = json_oracle::run_python(R"(import json, math, sys
 def same(a, b):
     if type(a) is not type(b): return False
@@ -197,13 +212,17 @@ TEST(WriteCanvasOracle, BoardsOfTheFormatsFieldsPassAJsonCanvasSchema) {
         TAVRIK_MISSING_TOOL("python3-jsonschema is missing: run scripts/setup");
     std::mt19937_64 rng(10);
     std::vector<Board> boards;
-    for (int i = 0; i < 300; ++i) boards.push_back(board_testing::random_board(rng, true, i % 2 == 0));
+    for (int i = 0; i < 300; ++i)
+        boards.push_back(board_testing::random_board(rng, true, i % 2 == 0));
     std::string input = JsonValue(std::string(kCanvasSchema)).dump() + "\n";
     for (const Board& b : boards) input += JsonValue(write_canvas(b)).dump() + "\n";
     // A board with a damaged node must fail, so the schema is known to bite.
-    input += JsonValue(std::string(R"({"nodes":[{"id":"a","type":"text","x":1.5,"y":0,"width":1,"height":1,"text":""}]})"))
-                 .dump() +
-             "\n";
+    input +=
+        JsonValue(
+            std::string(
+                R"({"nodes":[{"id":"a","type":"text","x":1.5,"y":0,"width":1,"height":1,"text":""}]})"))
+            .dump() +
+        "\n";
     auto out = json_oracle::run_python(R"(import json, sys, jsonschema
 lines = open(sys.argv[1], encoding='utf-8', newline='').read().split('\n')[:-1]
 validator = jsonschema.Draft7Validator(json.loads(json.loads(lines[0])))

@@ -39,7 +39,8 @@ inline float random_coordinate(std::mt19937_64& rng, bool whole) {
     return whole ? v : v / 8.0f;
 }
 
-inline Board random_board(std::mt19937_64& rng, bool spec_fields_only = false, bool whole_coordinates = true) {
+inline Board random_board(std::mt19937_64& rng, bool spec_fields_only = false,
+                          bool whole_coordinates = true) {
     static const char* const kBackgroundStyles[] = {"cover", "ratio", "repeat"};
     Board board;
     const std::size_t cards = rng() % 6;
@@ -47,16 +48,24 @@ inline Board random_board(std::mt19937_64& rng, bool spec_fields_only = false, b
         BoardNode n;
         n.id = "n" + std::to_string(i) + json_oracle::random_json_text(rng);
         switch (rng() % (spec_fields_only ? 4 : 5)) {
-            case 0: n.kind = TextCard{json_oracle::random_json_text(rng)}; break;
-            case 1: n.kind = FileCard{"notes/" + json_oracle::random_json_text(rng) + ".md", maybe_text(rng)}; break;
-            case 2: n.kind = LinkCard{"https://example.org/" + json_oracle::random_json_text(rng)}; break;
+            case 0:
+                n.kind = TextCard{json_oracle::random_json_text(rng)};
+                break;
+            case 1:
+                n.kind = FileCard{"notes/" + json_oracle::random_json_text(rng) + ".md",
+                                  maybe_text(rng)};
+                break;
+            case 2:
+                n.kind = LinkCard{"https://example.org/" + json_oracle::random_json_text(rng)};
+                break;
             case 3: {
                 GroupCard g{maybe_text(rng), maybe_text(rng), std::nullopt};
                 if (rng() % 2) g.background_style = kBackgroundStyles[rng() % 3];
                 n.kind = g;
                 break;
             }
-            default: n.kind = OtherCard{json_oracle::random_json_text(rng)};
+            default:
+                n.kind = OtherCard{json_oracle::random_json_text(rng)};
         }
         n.x = random_coordinate(rng, whole_coordinates);
         n.y = random_coordinate(rng, whole_coordinates);

@@ -7,7 +7,9 @@
 namespace tavrik {
 namespace {
 
-std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string nested(std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
 
 TEST(ReadJson, AcceptsOneValueAndRefusesTheRest) {
     struct Case {
@@ -63,8 +65,9 @@ TEST(ReadJson, LastRepeatedKeyWins) {
 }
 
 TEST(ReadJson, KeepsEachNumbersForm) {
-    Result<JsonValue> r =
-        read_json("[0,18446744073709551615,-1,-9223372036854775808,1.0,1e2,-0.0,18446744073709551616,-9223372036854775809]");
+    Result<JsonValue> r = read_json(
+        "[0,18446744073709551615,-1,-9223372036854775808,1.0,1e2,-0.0,18446744073709551616,-"
+        "9223372036854775809]");
     ASSERT_TRUE(r.ok());
     const JsonValue& v = *r;
     EXPECT_TRUE(v[0].is_number_unsigned());

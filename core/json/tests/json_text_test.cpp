@@ -86,7 +86,8 @@ TEST(JsonTextOracle, CompactValuesEqualPythonsDumps) {
         "import json, sys\n"
         "for line in open(sys.argv[1], encoding='utf-8'):\n"
         "    v = json.loads(line)\n"
-        "    sys.stdout.write(json.dumps(v, separators=(',', ':'), sort_keys=True, ensure_ascii=False) + '\\n')\n",
+        "    sys.stdout.write(json.dumps(v, separators=(',', ':'), sort_keys=True, "
+        "ensure_ascii=False) + '\\n')\n",
         input);
     ASSERT_TRUE(out.has_value());
     std::istringstream lines(*out);
