@@ -76,7 +76,11 @@ struct BoardSnapshot {
     std::vector<BoardNode> nodes;
     std::vector<BoardEdge> edges;
     JsonObject extra;
-    friend bool operator==(const BoardSnapshot&, const BoardSnapshot&) = default;
+    std::size_t bytes = 0;  // about how much memory it holds, counted when it is taken
+    // Equal contents; the byte count is not compared.
+    friend bool operator==(const BoardSnapshot& a, const BoardSnapshot& b) {
+        return a.nodes == b.nodes && a.edges == b.edges && a.extra == b.extra;
+    }
 };
 
 // What reading a damaged file left out, so that a save would lose it: entries of "nodes" or
