@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/board/board_id.h"
-#include "shared/ascii_upper.h"
+#include "core/vault/vault_tree.h"
 
 namespace tavrik {
 namespace {
@@ -114,12 +114,7 @@ void bring_nodes_to_front(std::vector<BoardNode>& nodes, const std::vector<std::
 }
 
 bool is_board_path(std::string_view path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..") return false;
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return false;
-    return upper_ascii(name.substr(dot + 1)) == "CANVAS";
+    return is_board_file(path);
 }
 
 }  // namespace tavrik

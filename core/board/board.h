@@ -140,7 +140,7 @@ void send_nodes_to_back(std::vector<BoardNode>& nodes, const std::vector<std::st
 void bring_nodes_to_front(std::vector<BoardNode>& nodes, const std::vector<std::string>& ids);
 
 // The last component is a file name whose extension (after a last "." that is not the name's
-// first character) is "canvas", ignoring ASCII case.
+// first character) is "canvas", ignoring ASCII case (the vault tree's is_board_file).
 bool is_board_path(std::string_view path);
 
 }  // namespace tavrik

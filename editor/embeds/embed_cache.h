@@ -68,7 +68,7 @@ struct EmbedCache {
     std::unordered_map<std::filesystem::path, NoteEmbedEntry, PathHash> notes;
     std::unordered_map<std::filesystem::path, BoardEmbedEntry, PathHash> boards;
     std::unordered_map<std::filesystem::path, FileSizeEntry, PathHash> sizes;
-    std::shared_ptr<BoardReader> board_reader = std::make_shared<NoBoardReader>();
+    std::shared_ptr<BoardReader> board_reader = std::make_shared<CanvasBoardReader>();
     std::function<EmbedInstant()> clock = [] { return std::chrono::steady_clock::now(); };
 };
 

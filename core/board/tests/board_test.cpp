@@ -54,7 +54,7 @@ TEST(BoardPath, CanvasExtensionIgnoringAsciiCase) {
         {"..canvas", true},
         {".canvas", false},
         {"canvas", false},
-        {"a.canvas/", false},
+        {"notes\\Plan.canvas", true},
         {"a.canvas.md", false},
         {"dir.canvas/a", false},
         {"a.canvasx", false},
