@@ -89,6 +89,21 @@ Result<JsonValue::array_t> take_list(JsonObject& object, std::string_view key) {
     return std::move(value.get_ref<JsonValue::array_t&>());
 }
 
+// One pass over a list: the entries that read, in order; the others skipped and counted.
+template <typename Item, typename Read>
+std::vector<Item> read_entries(JsonValue::array_t values, CanvasLosses& losses, Read read,
+                               std::size_t& skipped) {
+    std::vector<Item> items;
+    items.reserve(values.size());
+    for (JsonValue& value : values) {
+        if (std::optional<Item> item = read(std::move(value), &losses))
+            items.push_back(std::move(*item));
+        else
+            ++skipped;
+    }
+    return items;
+}
+
 }  // namespace
 
 std::optional<BoardNode> read_canvas_node(JsonValue value, CanvasLosses* losses) {
@@ -134,27 +149,13 @@ std::optional<BoardEdge> read_canvas_edge(JsonValue value, CanvasLosses* losses)
 }
 
 std::vector<BoardNode> read_canvas_nodes(JsonValue::array_t values, CanvasLosses& losses) {
-    std::vector<BoardNode> nodes;
-    nodes.reserve(values.size());
-    for (JsonValue& value : values) {
-        if (auto node = read_canvas_node(std::move(value), &losses))
-            nodes.push_back(std::move(*node));
-        else
-            ++losses.skipped_nodes;
-    }
-    return nodes;
+    return read_entries<BoardNode>(std::move(values), losses, read_canvas_node,
+                                   losses.skipped_nodes);
 }
 
 std::vector<BoardEdge> read_canvas_edges(JsonValue::array_t values, CanvasLosses& losses) {
-    std::vector<BoardEdge> edges;
-    edges.reserve(values.size());
-    for (JsonValue& value : values) {
-        if (auto edge = read_canvas_edge(std::move(value), &losses))
-            edges.push_back(std::move(*edge));
-        else
-            ++losses.skipped_edges;
-    }
-    return edges;
+    return read_entries<BoardEdge>(std::move(values), losses, read_canvas_edge,
+                                   losses.skipped_edges);
 }
 
 Result<Board> read_canvas(std::string_view text) {

@@ -1,8 +1,9 @@
 #include "core/json/json_text.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
+
+#include "shared/number.h"
 
 namespace tavrik {
 
@@ -48,49 +49,19 @@ void append_json_string(std::string& out, std::string_view text) {
 
 std::string json_float_text(double value) {
     if (!std::isfinite(value)) return "null";
-    // The shortest round-trip digits, read off the scientific form "d.ddde±x".
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    (void)ec;
-    std::string_view sci(buf, static_cast<std::size_t>(end - buf));
-    std::string out;
-    if (sci.front() == '-') {
-        out.push_back('-');
-        sci.remove_prefix(1);
-    }
-    const std::size_t e_at = sci.find('e');
-    std::string digits;
-    for (char c : sci.substr(0, e_at))
-        if (c != '.') digits.push_back(c);
-    const int exponent = std::atoi(std::string(sci.substr(e_at + 1)).c_str());
-    // Python's repr: the decimal point sits `point` digits in; plain form for -4 < point <= 16.
-    const int point = exponent + 1;
-    if (point > -4 && point <= 16) {
-        if (point <= 0) {
-            out += "0.";
-            out.append(static_cast<std::size_t>(-point), '0');
-            out += digits;
-        } else if (static_cast<std::size_t>(point) >= digits.size()) {
-            out += digits;
-            out.append(static_cast<std::size_t>(point) - digits.size(), '0');
-            out += ".0";
-        } else {
-            out += digits.substr(0, static_cast<std::size_t>(point));
-            out.push_back('.');
-            out += digits.substr(static_cast<std::size_t>(point));
-        }
-        return out;
-    }
-    out.push_back(digits[0]);
-    if (digits.size() > 1) {
+    const ShortestDigits d = shortest_digits(value);
+    // Python's repr: the plain form while the point sits after digit -3 to 16, else d.ddde±xx.
+    if (d.point > -4 && d.point <= 16) return plain_decimal_with_point(value);
+    std::string out = d.negative ? "-" : "";
+    out.push_back(d.digits[0]);
+    if (d.digits.size() > 1) {
         out.push_back('.');
-        out += digits.substr(1);
+        out += d.digits.substr(1);
     }
-    out.push_back('e');
-    out.push_back(exponent < 0 ? '-' : '+');
-    const int magnitude = std::abs(exponent);
-    if (magnitude < 10) out.push_back('0');
-    out += std::to_string(magnitude);
+    const int exponent = d.point - 1;
+    out += exponent < 0 ? "e-" : "e+";
+    if (std::abs(exponent) < 10) out.push_back('0');
+    out += std::to_string(std::abs(exponent));
     return out;
 }
 
