@@ -4,10 +4,16 @@
 #include <cstdlib>
 
 #include "shared/number.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 
 void append_json_string(std::string& out, std::string_view text) {
+    // A text from outside (a clipboard, a plugin) may not be UTF-8: what is written must read.
+    if (!is_utf8(text)) {
+        append_json_string(out, lossy_utf8(text));
+        return;
+    }
     static constexpr char kHex[] = "0123456789abcdef";
     out.push_back('"');
     for (char c : text) {
@@ -114,12 +120,6 @@ void append_json_compact(std::string& out, const JsonValue& value) {
             break;
         }
     }
-}
-
-std::string json_compact(const JsonValue& value) {
-    std::string out;
-    append_json_compact(out, value);
-    return out;
 }
 
 }  // namespace tavrik

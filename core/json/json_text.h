@@ -13,7 +13,8 @@
 namespace tavrik {
 
 // A JSON string: quotation mark and backslash after a backslash; \b \t \n \f \r; any other
-// character below U+0020 as \u00 and two lower-case hex digits; the rest as it stands.
+// character below U+0020 as \u00 and two lower-case hex digits; the rest as it stands. Bytes
+// that are not UTF-8 are written as U+FFFD, so that every text written reads back.
 void append_json_string(std::string& out, std::string_view text);
 
 // The shortest decimal that reads back to the same double, as Python's repr writes it: a
@@ -24,6 +25,5 @@ std::string json_float_text(double value);
 
 // A value written compactly.
 void append_json_compact(std::string& out, const JsonValue& value);
-std::string json_compact(const JsonValue& value);
 
 }  // namespace tavrik

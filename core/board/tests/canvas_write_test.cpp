@@ -44,6 +44,21 @@ TEST(WriteCanvas, LayoutOfEmptyAndFullBoards) {
               "}");
 }
 
+// Text that is not UTF-8 (pasted, or from a plugin) is written so that the file still reads.
+TEST(WriteCanvas, TextThatIsNotUtf8StillReadsBack) {
+    Board b;
+    BoardNode n;
+    n.id = "a\xff";
+    n.kind = LinkCard{"https://example\xdf.org"};
+    n.extra["k\xc3"] = "v\xe2\x82";
+    b.nodes.push_back(n);
+    Result<Board> read = read_canvas(write_canvas(b));
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(read->nodes[0].id, "a\uFFFD");
+    EXPECT_EQ(std::get<LinkCard>(read->nodes[0].kind).url, "https://example\uFFFD.org");
+    EXPECT_EQ(read->nodes[0].extra.count("k\uFFFD"), 1u);
+}
+
 TEST(WriteCanvas, CoordinatesAsWholeNumbers) {
     struct Case {
         float value;

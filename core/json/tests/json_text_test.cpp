@@ -10,6 +10,12 @@
 namespace tavrik {
 namespace {
 
+std::string json_compact(const JsonValue& value) {
+    std::string out;
+    append_json_compact(out, value);
+    return out;
+}
+
 TEST(JsonText, EscapesOnlyWhatJsonNeeds) {
     struct Case {
         std::string text;
@@ -21,6 +27,7 @@ TEST(JsonText, EscapesOnlyWhatJsonNeeds) {
         {"\b\t\n\f\r", R"("\b\t\n\f\r")"},
         {std::string("\x00\x01\x1f", 3), R"("\u0000\u0001\u001f")"},
         {"\x7f/é😀\u2028", "\"\x7f/é😀\u2028\""},
+        {"a\xdf.b\xff", "\"a\uFFFD.b\uFFFD\""},
     };
     for (const Case& c : cases) {
         std::string out;
