@@ -61,8 +61,6 @@ std::string plain_decimal_of(Float value) {
 
 ShortestDigits shortest_digits(double value) { return shortest_digits_of(value); }
 
-ShortestDigits shortest_digits_f32(float value) { return shortest_digits_of(value); }
-
 std::string plain_decimal(double value) { return plain_decimal_of(value); }
 
 std::string plain_decimal_f32(float value) { return plain_decimal_of(value); }

@@ -16,7 +16,6 @@ struct ShortestDigits {
     int point = 0;
 };
 ShortestDigits shortest_digits(double value);
-ShortestDigits shortest_digits_f32(float value);
 
 // The shortest decimal digits that read back to the same double, written without an
 // exponent (1e300 in full, 1e-7 as 0.0000001): 2.0 gives "2", 0.5 gives "0.5".

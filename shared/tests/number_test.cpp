@@ -53,5 +53,4 @@ TEST(ShortestDigits, DigitsAndWhereThePointSits) {
         EXPECT_EQ(d.digits, c.digits) << c.value;
         EXPECT_EQ(d.point, c.point) << c.value;
     }
-    EXPECT_EQ(shortest_digits_f32(0.1f).digits, "1");
 }
