@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "fs/disk_fs.h"
-#include "ui/kit/basics/sip_hash.h"
+#include "shared/sip_hash.h"
 
 namespace tavrik {
 
