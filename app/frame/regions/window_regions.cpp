@@ -116,8 +116,8 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     ctx.favourites_section = favourites_section_for_sidebar(app, sidebar.expanded_groups);
     for (const std::filesystem::path& favourite : app.favourite_paths) ctx.favourites.insert(favourite.string());
     std::vector<SidebarAction> actions;
+    // The tree's keys are taken inside the panel, only while the tree has the keyboard.
     sidebar_panel(*r.sidebar, sidebar, ctx, actions);
-    sidebar_tree_keys(sidebar, ctx, actions);
     run_sidebar_actions(app, actions, now);
 }
 
