@@ -1,5 +1,7 @@
 #include "app/frame/regions/settings_stage.h"
 
+#include "ui/shell/commands/command_registry.h"
+
 #include <chrono>
 #include <cstdio>
 #include <type_traits>
@@ -251,6 +253,12 @@ void settings_page_actions(App& app, const SettingsAction& action, double now) {
     }
 }
 
+void run_settings_key_capture(App& app, GuiContext& gui) {
+    if (!app.settings_window_open) return;
+    std::optional<SettingsAction> answer = settings_pages(app).open_page().take_key(gui);
+    if (answer && std::holds_alternative<settings_action::Changed>(*answer)) persist_settings(app);
+}
+
 void run_settings_stage(App& app, GuiContext& gui, double now) {
     SpanGuard span("show_settings");
     RegionsState& state = regions_state(app);
@@ -261,6 +269,9 @@ void run_settings_stage(App& app, GuiContext& gui, double now) {
         context.dev_run = app.dev_mode_applied;
         context.version = std::string(kVersion);
         context.icon_packs = app.icon_packs;
+        // The keybindings page lists every built-in command.
+        static const commands::CommandRegistry registry = commands::builtin_registry();
+        context.commands = &registry;
         if (app.dialog_hosts.plugins) context.plugin_facts = app.dialog_hosts.plugins->plugin_facts();
         std::vector<SettingsAction> actions;
         {
