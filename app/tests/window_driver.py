@@ -174,6 +174,17 @@ def read_text(path):
         return None
 
 
+def note_body(text):
+    """A note's text without its front matter (which a save may add to) and trailing newlines."""
+    if text is None:
+        return None
+    if text.startswith("---\n"):
+        end = text.find("\n---\n", 4)
+        if end >= 0:
+            text = text[end + 5:]
+    return text.rstrip("\n")
+
+
 def wait_for(condition, timeout=10.0, interval=0.1):
     """Polls `condition()` until it returns a true value or the time runs out; returns its last value."""
     deadline = time.monotonic() + timeout
@@ -213,7 +224,7 @@ KEY_NAMES = {
 class Window:
     """A running tavrik on a private copy of a vault, its X display and its window."""
 
-    def __init__(self, tavrik, fixture, settings=None, args=(), size_timeout=20.0):
+    def __init__(self, tavrik, fixture, settings=None, args=(), env=None, size_timeout=20.0):
         self.work = tempfile.mkdtemp(prefix="tavrik-journey-")
         self.vault = os.path.join(self.work, "vault")
         self.home = os.path.join(self.work, "home")
@@ -234,10 +245,12 @@ class Window:
             write_settings(self.settings_path(), settings)
         try:
             self.xvfb, name, self.disp = start_xvfb()
-            env = dict(os.environ, DISPLAY=name, HOME=self.home, XDG_CONFIG_HOME=self.config, LIBGL_ALWAYS_SOFTWARE="1")
-            env.pop("APPDATA", None)
+            environ = dict(os.environ, DISPLAY=name, HOME=self.home, XDG_CONFIG_HOME=self.config,
+                           LIBGL_ALWAYS_SOFTWARE="1")
+            environ.pop("APPDATA", None)
+            environ.update(env or {})
             self._err = open(os.path.join(self.work, "stderr.txt"), "wb")
-            self.app = subprocess.Popen([tavrik, *args, self.vault], env=env, stdout=subprocess.DEVNULL, stderr=self._err)
+            self.app = subprocess.Popen([tavrik, *args, self.vault], env=environ, stdout=subprocess.DEVNULL, stderr=self._err)
             self.win = wait_for(self._shown, size_timeout, 0.2)
             if not self.win:
                 raise RuntimeError("no tavrik window was drawn within %d s (%s)" % (size_timeout, self._ended()))
@@ -464,11 +477,11 @@ def write_settings(path, settings):
             f.write(f"{key}\t{value}\n")
 
 
-def start(tavrik, fixture, settings=None, args=()):
+def start(tavrik, fixture, settings=None, args=(), env=None):
     """Starts tavrik on a copy of `fixture` (None: an empty vault) with a temporary HOME and
-    XDG_CONFIG_HOME, `settings` written to its settings file first; returns the Window once it is
-    drawn. Raises RuntimeError when no window is drawn."""
-    return Window(tavrik, fixture, settings, args)
+    XDG_CONFIG_HOME, `settings` written to its settings file first and `env` added to its
+    environment; returns the Window once it is drawn. Raises RuntimeError when no window is drawn."""
+    return Window(tavrik, fixture, settings, args, env)
 
 
 class Journey:
