@@ -54,6 +54,9 @@ Guard arm_front_matter_guard(NoteEditor& e, const NoteEditorContext& ctx, const 
     Guard g;
     const std::size_t n = e.front_matter_lines;
     if (n == 0 || !e.live_preview || !all_empty(e.doc)) return g;
+    // The line count is the last layout's: an edit earlier in this frame (typing over the whole
+    // text) may have taken the front matter away, and then there is nothing left to guard.
+    if (trim_white(line_text(e.doc.rope(), LineIdx(0))) != "---") return g;
     bool kind_ok = (ev.kind == InputEvent::Kind::Key && ev.pressed) ||
                    ev.kind == InputEvent::Kind::Text || ev.kind == InputEvent::Kind::Paste ||
                    (ev.kind == InputEvent::Kind::Ime && ev.ime == ImePhase::Commit);
