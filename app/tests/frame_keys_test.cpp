@@ -82,6 +82,30 @@ TEST_F(FrameKeys, ChordsRunTheirCommandsAndTheirKeysGoNoFurther) {
     EXPECT_EQ(app->notes.size(), notes);
 }
 
+TEST_F(FrameKeys, AChordOnTheKeysOfAClipboardEventRunsItsCommand) {
+    build();
+    settle();
+    open("Welcome.md");
+    run_frame();
+    // The window layer reports Shift+Delete as a cut; delete-forever's chord still runs.
+    InputEvent cut = InputEvent::cut();
+    cut.key = Key::Delete;
+    cut.modifiers.shift = true;
+    h.push(cut);
+    run_frame();
+    ASSERT_TRUE(app->pending_dialog);
+    EXPECT_TRUE(std::holds_alternative<dialog_kind::DeletePermanently>(*app->pending_dialog));
+    // A cut of unknown origin, or one whose keys no chord holds, stays a cut.
+    EXPECT_FALSE(clipboard_key(InputEvent::cut()));
+    EXPECT_FALSE(clipboard_key(InputEvent::key_event(Key::Delete, true)));
+    InputEvent ctrl_x = InputEvent::cut();
+    ctrl_x.key = Key::X;
+    ctrl_x.modifiers = ctrl();
+    ASSERT_TRUE(clipboard_key(ctrl_x));
+    EXPECT_TRUE(commands::chord_matches(commands::KeyChord{.command = true, .key = Key::X}, clipboard_key(ctrl_x)->key,
+                                        clipboard_key(ctrl_x)->modifiers));
+}
+
 TEST_F(FrameKeys, ABindingReplacesTheDefaultChord) {
     build();
     commands::KeyChord chord{.shift = true, .command = true, .key = Key::J};

@@ -34,6 +34,13 @@ bool keys_held_elsewhere(App& app) {
 
 }  // namespace
 
+std::optional<InputEvent> clipboard_key(const InputEvent& event) {
+    const bool clipboard =
+        event.kind == InputEvent::Kind::Copy || event.kind == InputEvent::Kind::Cut || event.kind == InputEvent::Kind::Paste;
+    if (!clipboard || event.key == Key::Count) return std::nullopt;
+    return InputEvent::key_event(event.key, true, event.modifiers);
+}
+
 std::vector<commands::ChordInForce> chords_in_force(const App& app) {
     std::vector<commands::ChordInForce> out;
     const bool board = board_in_front(app);
@@ -77,6 +84,9 @@ void run_chord_stage(App& app, GuiContext& gui, double now) {
     const auto hit_of = [&](const InputEvent& event) -> std::optional<Hit> {
         if (auto at = commands::match_chords(std::span<const InputEvent>(&event, 1), chords))
             return Hit{chords[*at].id, std::nullopt};
+        if (std::optional<InputEvent> key = clipboard_key(event))
+            if (auto at = commands::match_chords(std::span<const InputEvent>(&*key, 1), chords))
+                return Hit{chords[*at].id, std::nullopt};
         if (!app.groups.groups.empty())
             if (std::optional<TabId> tab = tab_at_digit(focused_group(app.groups), event)) return Hit{std::nullopt, tab};
         return std::nullopt;

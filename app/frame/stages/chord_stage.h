@@ -22,6 +22,10 @@ class GuiContext;
 // the extra commands' chords. Board commands only while a board is in front.
 std::vector<commands::ChordInForce> chords_in_force(const App& app);
 
+// The key press that made a clipboard event (Shift+Delete cuts, Ctrl+Insert copies), for the
+// chords bound to those keys; none for an event of another kind or of unknown origin.
+std::optional<InputEvent> clipboard_key(const InputEvent& event);
+
 // The tab Ctrl+1…8 (that position) or Ctrl+9 (the last) places, or none for any other key or a
 // position beyond the group's tabs.
 std::optional<TabId> tab_at_digit(const EditorGroup& group, const InputEvent& event);
