@@ -123,6 +123,7 @@ SettingsPages& settings_pages(App& app) {
 
 void close_settings_window(App& app) {
     app.settings_window_open = false;
+    app.focus_editor_request = true;
     regions_state(app).settings_pages.reset();
     app.focus_editor_request = true;
 }
@@ -173,7 +174,13 @@ std::optional<std::string> slow_settings_report(const SettingsAction& action, do
     return "Slow in Settings: " + settings_action_text(action) + " took " + number + " ms";
 }
 
-void open_settings_window(App& app) { app.settings_window_open = true; }
+void open_settings_window(App& app) {
+    // The window takes the keyboard from whatever had it (the note's editor would otherwise
+    // keep reading Escape and the arrows under it); the note takes it back when it closes.
+    if (!app.settings_window_open)
+        if (GuiContext* g = gui_if_any(); g && g->focused()) g->surrender_focus(*g->focused());
+    app.settings_window_open = true;
+}
 
 bool open_settings_page(App& app, std::string_view page_path) {
     open_settings_window(app);
