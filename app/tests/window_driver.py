@@ -245,6 +245,10 @@ class Window:
             write_settings(self.settings_path(), settings)
         try:
             self.xvfb, name, self.disp = start_xvfb()
+            # Keys go down and up as pressed: a busy machine must not turn a short press into
+            # the server's repeats.
+            self.disp.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeOff)
+            self.disp.sync()
             environ = dict(os.environ, DISPLAY=name, HOME=self.home, XDG_CONFIG_HOME=self.config,
                            LIBGL_ALWAYS_SOFTWARE="1")
             environ.pop("APPDATA", None)
