@@ -258,6 +258,10 @@ class Window:
             self.win = wait_for(self._shown, size_timeout, 0.2)
             if not self.win:
                 raise RuntimeError("no tavrik window was drawn within %d s (%s)" % (size_timeout, self._ended()))
+            # The first frame's report ("Started: …" or "Slow to start: …") is written once the
+            # frame loop runs: keys pressed before then could meet a window not yet listening.
+            wait_for(lambda: "Started: " in self.log_text() or "Slow to start: " in self.log_text(), size_timeout, 0.1)
+            time.sleep(0.3)
         except BaseException:
             self.stop()
             raise
