@@ -98,17 +98,8 @@ class Run:
     def changed(self, before, region, least=20, timeout=3.0):
         return self.w.wait_for_change(before, timeout, region, least)
 
-    def settled(self, timeout=1.5):
-        """A screenshot once two in a row agree (animations done)."""
-        last = self.w.grab()
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            time.sleep(0.15)
-            shot = self.w.grab()
-            if (shot.width, shot.height) == (last.width, last.height) and not shot.differs(last):
-                return shot
-            last = shot
-        return last
+    def settled(self):
+        return self.w.settled()
 
 
 # ---- the editor's rows: each on Alpha.md, judged by the note's text once saved ----
@@ -213,37 +204,31 @@ def files(run):
     return set(wd.tree_files(run.w.vault))
 
 
-def opens_and_escape_closes(region_of):
+def shows_then_goes(region_of, closing=None):
+    """The chord changes a region of the window; `closing` (a chord; None: the row's own chord
+    again) puts the region back as it was."""
     def judge(run, command):
         before = run.settled()
         run.chord(command)
         region = region_of(run.w)
         shot = run.changed(before, region, 60)
-        run.w.chord("Escape", 0.4)
-        if not shot:
-            return f"nothing showed in {region}"
-        after = run.settled()
-        if after.differs(before, *region) >= 60:
-            run.w.chord("Escape", 0.4)
-            again = run.settled()
-            return "Escape did not close it" + (" (a second Escape did)" if again.differs(before, *region) < 60 else "")
-        return ""
-    return judge
-
-
-def toggles(region_of):
-    """The chord changes a region of the window; pressed again, the region is as before."""
-    def judge(run, command):
-        before = run.settled()
-        run.chord(command)
-        region = region_of(run.w)
-        shot = run.changed(before, region, 60)
-        run.chord(command)
+        if closing:
+            run.w.chord(closing, 0.4)
+        else:
+            run.chord(command)
         if not shot:
             return f"nothing changed in {region}"
         after = run.settled()
-        return "" if after.differs(before, *region) < 60 else "pressed again, it did not go back"
+        return "" if after.differs(before, *region) < 60 else f"{closing or 'pressed again'} did not put it back"
     return judge
+
+
+def opens_and_escape_closes(region_of):
+    return shows_then_goes(region_of, "Escape")
+
+
+def toggles(region_of):
+    return shows_then_goes(region_of)
 
 
 def palette_region(w):
@@ -273,21 +258,7 @@ def typed_into(run, rel, marker):
 
 
 def note_in_front(run, marker):
-    """Types the marker at the end of the note in front, saves, and names the note that got it."""
-    had = {rel: wd.read_text(p) for rel, p in wd.tree_files(run.w.vault).items() if rel.endswith(".md")}
-    run.w.chord("ctrl+End", 0.1)
-    run.w.type_text(marker)
-    time.sleep(0.2)
-    run.w.chord("ctrl+s", 0.1)
-
-    def landed():
-        for rel, p in wd.tree_files(run.w.vault).items():
-            text = wd.read_text(p)
-            if rel.endswith(".md") and text != had.get(rel) and (wd.note_body(text) or "").endswith(marker):
-                return rel
-        return None
-
-    return wd.wait_for(landed, 3)
+    return run.w.note_in_front(marker)
 
 
 def tab_switches(run, command):
@@ -509,10 +480,10 @@ def main():
         with open(os.path.join(other, "Elsewhere.md"), "w", encoding="utf-8") as f:
             f.write("# Elsewhere\n")
         env["PATH"] = fake_zenity(work, other) + os.pathsep + os.environ.get("PATH", "")
-    try:
-        w = wd.start(tavrik, fixture, settings={"welcome_seen": "true"}, env=env)
-    except RuntimeError as e:
-        journey.check(False, str(e))
+    w = journey.start(tavrik, fixture, settings={"welcome_seen": "true"}, env=env)
+    if not w:
+        if work:
+            shutil.rmtree(work, ignore_errors=True)
         return journey.finish("")
     ran = 0
     try:

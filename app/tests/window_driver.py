@@ -414,6 +414,41 @@ class Window:
 
         return wait_for(changed, timeout, 0.15)
 
+    def settled(self, timeout=3.0, region=None):
+        """A screenshot once two in a row agree (in `region` (x0, y0, x1, y1) when given):
+        animations and results that arrive a frame late are done."""
+        box = region or (0, 0, None, None)
+        last = grab(self.win)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            time.sleep(0.15)
+            shot = grab(self.win)
+            if (shot.width, shot.height) == (last.width, last.height) and not shot.differs(last, *box):
+                return shot
+            last = shot
+        return last
+
+    def notes(self):
+        """The vault's Markdown files by path relative to the vault, with their text."""
+        return {rel: read_text(p) for rel, p in tree_files(self.vault).items() if rel.endswith(".md")}
+
+    def note_in_front(self, marker, timeout=4.0):
+        """Types the marker at the end of the note that has the keyboard, saves with Ctrl+S, and
+        returns the note (relative path) whose text now ends with it; None when none does."""
+        had = self.notes()
+        self.chord("ctrl+End", 0.1)
+        self.type_text(marker)
+        time.sleep(0.2)  # the save runs before the editor takes the same frame's typing
+        self.chord("ctrl+s", 0.1)
+
+        def landed():
+            for rel, text in self.notes().items():
+                if text != had.get(rel) and (note_body(text) or "").endswith(marker):
+                    return rel
+            return None
+
+        return wait_for(landed, timeout)
+
     def running(self):
         return self.app is not None and self.app.poll() is None
 
@@ -505,6 +540,14 @@ class Journey:
             print(f"{self.name}: FAILED {what}", file=sys.stderr, flush=True)
         return ok
 
+    def start(self, tavrik, fixture, **options):
+        """start() for a journey: the Window, or None with the failure noted."""
+        try:
+            return start(tavrik, fixture, **options)
+        except RuntimeError as e:
+            self.check(False, str(e))
+            return None
+
     def finish(self, passed_line):
         for f in self.failures:
             print(f"{self.name}: {f}", file=sys.stderr)
@@ -519,10 +562,8 @@ def main():
         return 2
     tavrik, fixture, png_out = sys.argv[1:]
     journey = Journey("window_driver")
-    try:
-        w = start(tavrik, fixture)
-    except RuntimeError as e:
-        journey.check(False, str(e))
+    w = journey.start(tavrik, fixture)
+    if not w:
         return journey.finish("")
     try:
         shot = w.screenshot(png_out)

@@ -26,41 +26,15 @@ def main():
     tavrik, fixture, png_dir = sys.argv[1:]
     os.makedirs(png_dir, exist_ok=True)
     journey = wd.Journey("window_palette_keys")
-    try:
-        w = wd.start(tavrik, fixture, settings={"welcome_seen": "true"})
-    except RuntimeError as e:
-        journey.check(False, str(e))
+    w = journey.start(tavrik, fixture, settings={"welcome_seen": "true"})
+    if not w:
         return journey.finish("")
 
-    def notes():
-        return {rel: wd.read_text(p) for rel, p in wd.tree_files(w.vault).items() if rel.endswith(".md")}
-
-    def note_in_front(marker):
-        had = notes()
-        w.chord("ctrl+End", 0.1)
-        w.type_text(marker)
-        time.sleep(0.2)
-        w.chord("ctrl+s", 0.1)
-
-        def landed():
-            for rel, text in notes().items():
-                if text != had.get(rel) and (wd.note_body(text) or "").endswith(marker):
-                    return rel
-            return None
-
-        return wd.wait_for(landed, 4)
+    notes = w.notes
+    note_in_front = w.note_in_front
 
     def settled(region):
-        """A screenshot once the region stops changing (the palette's results arrive a frame or
-        more after the typing)."""
-        last = w.grab()
-        for _ in range(20):
-            time.sleep(0.15)
-            now = w.grab()
-            if now.differs(last, *region) == 0:
-                return now
-            last = now
-        return last
+        return w.settled(region=region)
 
     def shot(name):
         return w.screenshot(os.path.join(png_dir, name + ".png"))

@@ -24,10 +24,8 @@ def main():
         return 2
     tavrik, fixture, png_out = sys.argv[1:]
     journey = wd.Journey("window_writing")
-    try:
-        w = wd.start(tavrik, fixture, settings={"welcome_seen": "true"})
-    except RuntimeError as e:
-        journey.check(False, str(e))
+    w = journey.start(tavrik, fixture, settings={"welcome_seen": "true"})
+    if not w:
         return journey.finish("")
     note = w.path("Alpha.md")
 
