@@ -1,9 +1,21 @@
 #!/usr/bin/env python3
-"""Starts the built tavrik on a copy of a fixture vault under a virtual X server, waits until
-its window shows more than one colour, keeps that screenshot as a PNG, asks the window to close
-as a window manager does (WM_DELETE_WINDOW), and checks that tavrik quit cleanly: exit status
-0, every fixture file byte-identical (the state folder aside), no temporary files left, and the
-log's "Quit in" line naming all six quit steps.
+"""The real-window driver: starts the built tavrik on a copy of a fixture vault under a virtual
+X server, with a temporary HOME and XDG_CONFIG_HOME, and drives it as a person does, through
+XTEST key presses and pointer clicks; journeys import it and read the files on disk and the
+screenshots.
+
+    import window_driver as wd
+    with wd.start(tavrik, fixture, settings={"welcome_seen": "true"}) as w:
+        w.click(640, 400)
+        w.type_text("hello")
+        w.press("Return")
+        w.chord("ctrl+b")
+        wd.wait_for_text(w.path("Welcome.md"), lambda t: "hello" in t)
+        w.screenshot("out.png")
+    # leaving the block closes the window as a window manager does and ends the server
+
+Run as a program, it is the smoke test: the window is shown, closed and quits cleanly, the
+vault byte-identical:
 
     window_driver.py TAVRIK FIXTURE_VAULT PNG_OUT
 
@@ -14,7 +26,6 @@ import filecmp
 import os
 import pathlib
 import shutil
-import signal
 import struct
 import subprocess
 import sys
@@ -35,7 +46,8 @@ def missing(what):
     virtual_display.missing("window_driver", what)
 
 try:
-    from Xlib import X, display as xdisplay, error as xerror
+    from Xlib import X, XK, display as xdisplay, error as xerror
+    from Xlib.ext import xtest
     from Xlib.protocol import event as xevent
 except ImportError:
     missing("python3-xlib")
@@ -89,6 +101,39 @@ def find_window(disp, title):
     return walk(disp.screen().root)
 
 
+class Shot:
+    """A screenshot: width, height, rows of RGB bytes, and a sample of its colours."""
+
+    def __init__(self, width, height, rows, colours):
+        self.width, self.height, self.rows, self.colours = width, height, rows, colours
+
+    def __iter__(self):  # unpacks as the (w, h, rows, colours) tuple older journeys take
+        return iter((self.width, self.height, self.rows, self.colours))
+
+    def __getitem__(self, i):
+        return (self.width, self.height, self.rows, self.colours)[i]
+
+    def pixel(self, x, y):
+        row = self.rows[y]
+        return tuple(row[x * 3:x * 3 + 3])
+
+    def colours_in(self, x0, y0, x1, y1, step=2):
+        """The distinct colours in a rectangle, sampled every `step` pixels."""
+        x0, y0 = max(0, x0), max(0, y0)
+        x1, y1 = min(self.width, x1), min(self.height, y1)
+        return {self.pixel(x, y) for y in range(y0, y1, step) for x in range(x0, x1, step)}
+
+    def differs(self, other, x0=0, y0=0, x1=None, y1=None, step=3):
+        """How many sampled pixels of a rectangle differ from another shot of the same size."""
+        x1 = self.width if x1 is None else x1
+        y1 = self.height if y1 is None else y1
+        return sum(1 for y in range(y0, min(y1, self.height), step) for x in range(x0, min(x1, self.width), step)
+                   if self.pixel(x, y) != other.pixel(x, y))
+
+    def save(self, path):
+        write_png(path, self.width, self.height, self.rows)
+
+
 def grab(win):
     geometry = win.get_geometry()
     w, h = geometry.width, geometry.height
@@ -99,14 +144,15 @@ def grab(win):
     colours = set()
     for y in range(h):
         line = data[y * stride:y * stride + w * 4]
-        rgb = bytearray()
-        for x in range(w):
-            b, g, r = line[x * 4], line[x * 4 + 1], line[x * 4 + 2]
-            rgb += bytes((r, g, b))
-            if x % 7 == 0 and y % 7 == 0:
-                colours.add((r, g, b))
+        rgb = bytearray(w * 3)
+        rgb[0::3] = line[2::4][:w]
+        rgb[1::3] = line[1::4][:w]
+        rgb[2::3] = line[0::4][:w]
+        if y % 7 == 0:
+            for x in range(0, w, 7):
+                colours.add((rgb[x * 3], rgb[x * 3 + 1], rgb[x * 3 + 2]))
         rows.append(bytes(rgb))
-    return w, h, rows, colours
+    return Shot(w, h, rows, colours)
 
 
 def tree_files(root):
@@ -119,108 +165,433 @@ def tree_files(root):
     return out
 
 
+def read_text(path):
+    """The file's text, or None when it is not there (or not readable yet)."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            return f.read()
+    except (OSError, UnicodeDecodeError):
+        return None
+
+
+def note_body(text):
+    """A note's text without its front matter (which a save may add to) and trailing newlines."""
+    if text is None:
+        return None
+    if text.startswith("---\n"):
+        end = text.find("\n---\n", 4)
+        if end >= 0:
+            text = text[end + 5:]
+    return text.rstrip("\n")
+
+
+def wait_for(condition, timeout=10.0, interval=0.1):
+    """Polls `condition()` until it returns a true value or the time runs out; returns its last value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value or time.monotonic() >= deadline:
+            return value
+        time.sleep(interval)
+
+
+def wait_for_text(path, want, timeout=10.0):
+    """Waits until the file's text satisfies `want` (a substring, or a function of the text);
+    returns the last text read (None when the file never appeared). The autosave writes a note
+    about 3 s after typing stops, so give it time."""
+    test = want if callable(want) else (lambda text: want in text)
+    last = [None]
+
+    def ready():
+        last[0] = read_text(path)
+        return last[0] is not None and test(last[0])
+
+    wait_for(ready, timeout)
+    return last[0]
+
+
+# Names for keys a chord may give, as a person says them, to X keysym names.
+KEY_NAMES = {
+    "ctrl": "Control_L", "control": "Control_L", "shift": "Shift_L", "alt": "Alt_L", "super": "Super_L",
+    "enter": "Return", "return": "Return", "esc": "Escape", "escape": "Escape", "backspace": "BackSpace",
+    "del": "Delete", "delete": "Delete", "tab": "Tab", "space": "space", "up": "Up", "down": "Down",
+    "left": "Left", "right": "Right", "home": "Home", "end": "End", "pageup": "Prior", "pagedown": "Next",
+    ",": "comma", ".": "period", "/": "slash", "\\": "backslash", "[": "bracketleft", "]": "bracketright",
+    "-": "minus", "=": "equal", ";": "semicolon", "'": "apostrophe", "`": "grave",
+}
+
+
+class Window:
+    """A running tavrik on a private copy of a vault, its X display and its window."""
+
+    def __init__(self, tavrik, fixture, settings=None, args=(), env=None, size_timeout=20.0):
+        self.work = tempfile.mkdtemp(prefix="tavrik-journey-")
+        self.vault = os.path.join(self.work, "vault")
+        self.home = os.path.join(self.work, "home")
+        self.config = os.path.join(self.work, "config")
+        self.xvfb = None
+        self.app = None
+        self.disp = None
+        self.win = None
+        self.returncode = None
+        self.stderr = b""
+        if fixture:
+            shutil.copytree(fixture, self.vault, symlinks=True)
+        else:
+            os.makedirs(self.vault)
+        os.makedirs(self.home)
+        os.makedirs(os.path.join(self.config, "tavrik"))
+        if settings:
+            write_settings(self.settings_path(), settings)
+        try:
+            self.xvfb, name, self.disp = start_xvfb()
+            # Keys go down and up as pressed: a busy machine must not turn a short press into
+            # the server's repeats.
+            self.disp.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeOff)
+            self.disp.sync()
+            environ = dict(os.environ, DISPLAY=name, HOME=self.home, XDG_CONFIG_HOME=self.config,
+                           LIBGL_ALWAYS_SOFTWARE="1")
+            environ.pop("APPDATA", None)
+            environ.update(env or {})
+            self._err = open(os.path.join(self.work, "stderr.txt"), "wb")
+            self.app = subprocess.Popen([tavrik, *args, self.vault], env=environ, stdout=subprocess.DEVNULL, stderr=self._err)
+            self.win = wait_for(self._shown, size_timeout, 0.2)
+            if not self.win:
+                raise RuntimeError("no tavrik window was drawn within %d s (%s)" % (size_timeout, self._ended()))
+            # The first frame's report ("Started: …" or "Slow to start: …") is written once the
+            # frame loop runs: keys pressed before then could meet a window not yet listening.
+            wait_for(lambda: "Started: " in self.log_text() or "Slow to start: " in self.log_text(), size_timeout, 0.1)
+            time.sleep(0.3)
+        except BaseException:
+            self.stop()
+            raise
+
+    def _shown(self):
+        if self.app.poll() is not None:
+            raise RuntimeError("tavrik ended before its window was shown (%s)" % self._ended())
+        win = find_window(self.disp, "tavrik")
+        if not win:
+            return None
+        try:
+            return win if len(grab(win).colours) > 10 else None
+        except xerror.XError:
+            return None
+
+    def _ended(self):
+        code = self.app.poll() if self.app else None
+        self._err.flush()
+        tail = (read_text(os.path.join(self.work, "stderr.txt")) or "")[-2000:]
+        return f"status {code}: {tail}" if code is not None else "still running"
+
+    # Paths.
+    def path(self, rel):
+        """A path inside the vault copy."""
+        return os.path.join(self.vault, rel)
+
+    def settings_path(self):
+        return os.path.join(self.config, "tavrik", "settings")
+
+    def log_text(self):
+        logs = os.path.join(self.config, "tavrik", "logs")
+        text = ""
+        if os.path.isdir(logs):
+            for f in sorted(os.listdir(logs)):
+                text += read_text(os.path.join(logs, f)) or ""
+        return text
+
+    # Geometry.
+    @property
+    def width(self):
+        return self.win.get_geometry().width
+
+    @property
+    def height(self):
+        return self.win.get_geometry().height
+
+    # Input through XTEST: real keycodes, pressed and released as a person does.
+    def _keycode(self, name):
+        keysym = XK.string_to_keysym(KEY_NAMES.get(name.lower(), name) if len(name) > 1 or name in KEY_NAMES else name)
+        if keysym == 0 and len(name) == 1:
+            keysym = ord(name)
+        code = self.disp.keysym_to_keycode(keysym)
+        if not code:
+            raise ValueError(f"no key on this keyboard gives {name!r}")
+        return code
+
+    def _settle(self, pause):
+        self.disp.sync()
+        time.sleep(pause)
+
+    def key_down(self, name):
+        xtest.fake_input(self.disp, X.KeyPress, self._keycode(name))
+        self._settle(0.02)
+
+    def key_up(self, name):
+        xtest.fake_input(self.disp, X.KeyRelease, self._keycode(name))
+        self._settle(0.02)
+
+    def chord(self, spec, pause=0.15):
+        """Presses a chord such as "ctrl+shift+p", "F2", "alt+Up" or "ctrl+,": the modifiers are held
+        down in order, the last key pressed and released, the modifiers let go in reverse."""
+        parts = spec.split("+") if spec != "+" else ["+"]
+        if spec.endswith("++"):
+            parts = spec[:-2].split("+") + ["+"]
+        *mods, key = parts
+        for m in mods:
+            self.key_down(m)
+        code = self._keycode(key)
+        xtest.fake_input(self.disp, X.KeyPress, code)
+        self._settle(0.03)
+        xtest.fake_input(self.disp, X.KeyRelease, code)
+        self._settle(0.03)
+        for m in reversed(mods):
+            self.key_up(m)
+        time.sleep(pause)
+
+    press = chord
+
+    def type_text(self, text, pause=0.03):
+        """Types the characters one key at a time, holding Shift for those that need it;
+        "\\n" presses Return and "\\t" Tab."""
+        for ch in text:
+            if ch == "\n":
+                self.chord("Return", pause)
+                continue
+            if ch == "\t":
+                self.chord("Tab", pause)
+                continue
+            keysym = XK.string_to_keysym(XK_CHAR_NAMES.get(ch, ch))
+            if keysym == 0:
+                keysym = ord(ch)
+            codes = list(self.disp.keysym_to_keycodes(keysym))
+            if not codes:
+                raise ValueError(f"no key on this keyboard types {ch!r}")
+            code, index = codes[0]
+            if index & 1:
+                xtest.fake_input(self.disp, X.KeyPress, self._keycode("Shift_L"))
+            xtest.fake_input(self.disp, X.KeyPress, code)
+            xtest.fake_input(self.disp, X.KeyRelease, code)
+            if index & 1:
+                xtest.fake_input(self.disp, X.KeyRelease, self._keycode("Shift_L"))
+            self._settle(pause)
+        time.sleep(0.1)
+
+    def move_to(self, x, y):
+        """Moves the pointer to a point of the window (window coordinates)."""
+        origin = self.win.translate_coords(self.disp.screen().root, 0, 0)
+        xtest.fake_input(self.disp, X.MotionNotify, x=-origin.x + int(x), y=-origin.y + int(y))
+        self._settle(0.15)
+
+    def click(self, x, y, button=1, pause=0.3):
+        """Moves to a point of the window and clicks there (1 left, 2 middle, 3 right)."""
+        self.move_to(x, y)
+        xtest.fake_input(self.disp, X.ButtonPress, button)
+        self._settle(0.03)
+        xtest.fake_input(self.disp, X.ButtonRelease, button)
+        self._settle(pause)
+
+    # What the window shows.
+    def grab(self):
+        return grab(self.win)
+
+    def screenshot(self, png_path=None):
+        """Grabs the window; writes it as a PNG when a path is given. Returns the Shot."""
+        shot = grab(self.win)
+        if png_path:
+            shot.save(png_path)
+        return shot
+
+    def wait_for_change(self, before, timeout=3.0, region=None, least=20):
+        """Waits until the window differs from `before` in at least `least` sampled pixels
+        (within region (x0, y0, x1, y1) when given); returns the new Shot or None."""
+        box = region or (0, 0, None, None)
+
+        def changed():
+            shot = grab(self.win)
+            if (shot.width, shot.height) != (before.width, before.height):
+                return shot
+            return shot if shot.differs(before, *box) >= least else None
+
+        return wait_for(changed, timeout, 0.15)
+
+    def settled(self, timeout=3.0, region=None):
+        """A screenshot once two in a row agree (in `region` (x0, y0, x1, y1) when given):
+        animations and results that arrive a frame late are done."""
+        box = region or (0, 0, None, None)
+        last = grab(self.win)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            time.sleep(0.15)
+            shot = grab(self.win)
+            if (shot.width, shot.height) == (last.width, last.height) and not shot.differs(last, *box):
+                return shot
+            last = shot
+        return last
+
+    def notes(self):
+        """The vault's Markdown files by path relative to the vault, with their text."""
+        return {rel: read_text(p) for rel, p in tree_files(self.vault).items() if rel.endswith(".md")}
+
+    def note_in_front(self, marker, timeout=4.0):
+        """Types the marker at the end of the note that has the keyboard, saves with Ctrl+S, and
+        returns the note (relative path) whose text now ends with it; None when none does."""
+        had = self.notes()
+        self.chord("ctrl+End", 0.1)
+        self.type_text(marker)
+        time.sleep(0.2)  # the save runs before the editor takes the same frame's typing
+        self.chord("ctrl+s", 0.1)
+
+        def landed():
+            for rel, text in self.notes().items():
+                if text != had.get(rel) and (note_body(text) or "").endswith(marker):
+                    return rel
+            return None
+
+        return wait_for(landed, timeout)
+
+    def running(self):
+        return self.app is not None and self.app.poll() is None
+
+    # Ending.
+    def close(self, timeout=20.0):
+        """Asks the window to close as a window manager does (WM_DELETE_WINDOW) and waits for
+        tavrik to quit; returns its exit status (None when it did not quit in time; then killed)."""
+        if self.running() and self.win:
+            protocols = self.disp.intern_atom("WM_PROTOCOLS")
+            delete = self.disp.intern_atom("WM_DELETE_WINDOW")
+            message = xevent.ClientMessage(window=self.win, client_type=protocols,
+                                           data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+            self.win.send_event(message, event_mask=X.NoEventMask)
+            self.disp.flush()
+        if self.app is None:
+            return None
+        try:
+            self.returncode = self.app.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.app.kill()
+            self.app.wait()
+            self.returncode = None
+        return self.returncode
+
+    def stderr_text(self):
+        if hasattr(self, "_err"):
+            self._err.flush()
+        return read_text(os.path.join(self.work, "stderr.txt")) or ""
+
+    def stop(self, keep=False):
+        """Ends tavrik (killed when still running), the X server, and removes the work folder
+        unless `keep`."""
+        if self.app and self.app.poll() is None:
+            self.app.kill()
+            self.app.wait()
+        if self.xvfb:
+            virtual_display.stop_xvfb(self.xvfb)
+            self.xvfb = None
+        if hasattr(self, "_err"):
+            self._err.close()
+        if not keep:
+            shutil.rmtree(self.work, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_exc):
+        if self.running():
+            self.close()
+        self.stop()
+        return False
+
+
+XK_CHAR_NAMES = {
+    " ": "space", "\n": "Return", "!": "exclam", "\"": "quotedbl", "#": "numbersign", "$": "dollar",
+    "%": "percent", "&": "ampersand", "'": "apostrophe", "(": "parenleft", ")": "parenright",
+    "*": "asterisk", "+": "plus", ",": "comma", "-": "minus", ".": "period", "/": "slash", ":": "colon",
+    ";": "semicolon", "<": "less", "=": "equal", ">": "greater", "?": "question", "@": "at",
+    "[": "bracketleft", "\\": "backslash", "]": "bracketright", "^": "asciicircum", "_": "underscore",
+    "`": "grave", "{": "braceleft", "|": "bar", "}": "braceright", "~": "asciitilde",
+}
+
+
+def write_settings(path, settings):
+    """Writes a settings file of `key<TAB>value` lines, as tavrik keeps it."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        for key, value in settings.items():
+            f.write(f"{key}\t{value}\n")
+
+
+def start(tavrik, fixture, settings=None, args=(), env=None):
+    """Starts tavrik on a copy of `fixture` (None: an empty vault) with a temporary HOME and
+    XDG_CONFIG_HOME, `settings` written to its settings file first and `env` added to its
+    environment; returns the Window once it is drawn. Raises RuntimeError when no window is drawn."""
+    return Window(tavrik, fixture, settings, args, env)
+
+
+class Journey:
+    """Collects a journey's failures and reports them: `check(ok, what)`, then `finish()`."""
+
+    def __init__(self, name):
+        self.name = name
+        self.failures = []
+
+    def check(self, ok, what):
+        if not ok:
+            self.failures.append(what)
+            print(f"{self.name}: FAILED {what}", file=sys.stderr, flush=True)
+        return ok
+
+    def start(self, tavrik, fixture, **options):
+        """start() for a journey: the Window, or None with the failure noted."""
+        try:
+            return start(tavrik, fixture, **options)
+        except RuntimeError as e:
+            self.check(False, str(e))
+            return None
+
+    def finish(self, passed_line):
+        for f in self.failures:
+            print(f"{self.name}: {f}", file=sys.stderr)
+        if not self.failures:
+            print(f"{self.name}: {passed_line}")
+        return 1 if self.failures else 0
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
         return 2
     tavrik, fixture, png_out = sys.argv[1:]
-    failures = []
-    work = tempfile.mkdtemp(prefix="tavrik-window-")
-    xvfb = None
-    app = None
+    journey = Journey("window_driver")
+    w = journey.start(tavrik, fixture)
+    if not w:
+        return journey.finish("")
     try:
-        vault = os.path.join(work, "vault")
-        shutil.copytree(fixture, vault, symlinks=True)
-        home = os.path.join(work, "home")
-        config = os.path.join(work, "config")
-        os.makedirs(home)
-        os.makedirs(config)
-        xvfb, name, disp = start_xvfb()
-        env = dict(os.environ, DISPLAY=name, HOME=home, XDG_CONFIG_HOME=config, LIBGL_ALWAYS_SOFTWARE="1")
-        env.pop("APPDATA", None)
-        app = subprocess.Popen([tavrik, vault], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-
-        win = None
-        shot = None
-        deadline = time.time() + 20
-        while time.time() < deadline and app.poll() is None:
-            win = win or find_window(disp, "tavrik")
-            if win:
-                try:
-                    shot = grab(win)
-                except xerror.XError:
-                    shot = None
-                if shot and len(shot[3]) > 1:
-                    break
-            time.sleep(0.2)
-        if app.poll() is not None:
-            failures.append(f"tavrik ended before the window was shown (status {app.returncode})")
-        elif not win:
-            failures.append("no window titled tavrik appeared within 20 s")
-        elif not shot or len(shot[3]) <= 1:
-            failures.append("the window stayed one colour for 20 s")
-        if shot:
-            write_png(png_out, shot[0], shot[1], shot[2])
-            if len(shot[3]) < 10:
-                failures.append(f"the window shows only {len(shot[3])} colours")
-
-        if win and app.poll() is None:
-            protocols = disp.intern_atom("WM_PROTOCOLS")
-            delete = disp.intern_atom("WM_DELETE_WINDOW")
-            message = xevent.ClientMessage(window=win, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-            win.send_event(message, event_mask=X.NoEventMask)
-            disp.flush()
-        try:
-            out, err = app.communicate(timeout=20)
-        except subprocess.TimeoutExpired:
-            app.kill()
-            out, err = app.communicate()
-            failures.append("tavrik did not quit within 20 s of WM_DELETE_WINDOW")
-        if app.returncode != 0:
-            failures.append(f"exit status {app.returncode}: {err.decode(errors='replace')}")
+        shot = w.screenshot(png_out)
+        journey.check(len(shot.colours) >= 10, f"the window shows only {len(shot.colours)} colours")
+        status = w.close()
+        journey.check(status is not None, "tavrik did not quit within 20 s of WM_DELETE_WINDOW")
+        journey.check(status in (0, None), f"exit status {status}: {w.stderr_text()}")
 
         before = tree_files(fixture)
-        after = tree_files(vault)
+        after = tree_files(w.vault)
         for rel, path in before.items():
-            if rel not in after:
-                failures.append(f"{rel} is gone")
-            elif not filecmp.cmp(path, after[rel], shallow=False):
-                failures.append(f"{rel} changed")
+            if journey.check(rel in after, f"{rel} is gone"):
+                journey.check(filecmp.cmp(path, after[rel], shallow=False), f"{rel} changed")
         for rel in after:
-            if rel not in before:
-                failures.append(f"{rel} appeared in the vault")
-        for folder in (vault, config):
+            journey.check(rel in before, f"{rel} appeared in the vault")
+        for folder in (w.vault, w.config):
             for root, _dirs, files in os.walk(folder):
                 for f in files:
-                    if f.endswith(".tavrik-tmp"):
-                        failures.append(f"a temporary file was left: {os.path.join(root, f)}")
+                    journey.check(not f.endswith(".tavrik-tmp"), f"a temporary file was left: {os.path.join(root, f)}")
 
-        logs = os.path.join(config, "tavrik", "logs")
-        text = ""
-        if os.path.isdir(logs):
-            for f in sorted(os.listdir(logs)):
-                with open(os.path.join(logs, f), encoding="utf-8", errors="replace") as fh:
-                    text += fh.read()
+        text = w.log_text()
         quit_lines = [line for line in text.splitlines() if "Quit in " in line or "Quitting took " in line]
-        if not quit_lines:
-            failures.append("the log has no quit line:\n" + text)
-        else:
+        if journey.check(quit_lines, "the log has no quit line:\n" + text):
             for step in QUIT_STEPS:
-                if f"{step} " not in quit_lines[-1]:
-                    failures.append(f"the quit line does not name \u201c{step}\u201d: {quit_lines[-1]}")
+                journey.check(f"{step} " in quit_lines[-1], f"the quit line does not name \u201c{step}\u201d: {quit_lines[-1]}")
     finally:
-        if app and app.poll() is None:
-            app.kill()
-            app.wait()
-        if xvfb:
-            virtual_display.stop_xvfb(xvfb)
-        shutil.rmtree(work, ignore_errors=True)
-
-    for f in failures:
-        print(f"window_driver: {f}", file=sys.stderr)
-    if not failures:
-        print(f"window_driver: window shown, closed and quit cleanly; screenshot in {png_out}")
-    return 1 if failures else 0
+        w.stop()
+    return journey.finish(f"window shown, closed and quit cleanly; screenshot in {png_out}")
 
 
 if __name__ == "__main__":

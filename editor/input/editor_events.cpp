@@ -54,6 +54,9 @@ Guard arm_front_matter_guard(NoteEditor& e, const NoteEditorContext& ctx, const 
     Guard g;
     const std::size_t n = e.front_matter_lines;
     if (n == 0 || !e.live_preview || !all_empty(e.doc)) return g;
+    // The line count is the last layout's: an edit earlier in this frame (typing over the whole
+    // text) may have taken the front matter away, and then there is nothing left to guard.
+    if (trim_white(line_text(e.doc.rope(), LineIdx(0))) != "---") return g;
     bool kind_ok = (ev.kind == InputEvent::Kind::Key && ev.pressed) ||
                    ev.kind == InputEvent::Kind::Text || ev.kind == InputEvent::Kind::Paste ||
                    (ev.kind == InputEvent::Kind::Ime && ev.ime == ImePhase::Commit);
@@ -92,7 +95,8 @@ bool fences_whole(const NoteEditor& e, std::size_t n, std::ptrdiff_t delta) {
     const Rope& r = e.doc.rope();
     if (trim_white(line_text(r, LineIdx(0))) != "---") return false;
     for (std::size_t i = 1; i < r.len_lines(); ++i) {
-        std::string_view t = trim_white(line_text(r, LineIdx(i)));
+        const std::string line = line_text(r, LineIdx(i));
+        const std::string_view t = trim_white(line);
         if (t == "---" || t == "...") {
             auto want = static_cast<std::ptrdiff_t>(n - 1);
             auto at = static_cast<std::ptrdiff_t>(i);

@@ -20,6 +20,7 @@
 #include "app/process/timing_seam.h"
 #include "app/process/repaint_waker.h"
 #include "core/vault/note_path.h"
+#include "ui/kit/gui/gui_context.h"
 #include "ui/shell/palette/palette_overlay.h"
 #include "ui/shell/palette/palette_results.h"
 #include "ui/looks/icons/icon_pack_folders.h"
@@ -212,7 +213,10 @@ void run_palette_stage(App& app, double now) {
         .notes_stamp = app.index_generation,
         .recent_stamp = 0,
     };
+    const std::string query_before = app.palette->query;
     const PaletteResult outcome = palette_overlay(*app.palette, sources, KitContext{app.theme, app.face});
+    // The rows were laid out for the query as it was: another frame shows the new query's rows.
+    if (app.palette && app.palette->query != query_before) gui().request_repaint();
     run_palette_outcome(app, outcome, now);
     undo_preview_when_left(app);
 }

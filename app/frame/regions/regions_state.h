@@ -58,6 +58,8 @@ struct RegionsState {
     // to put back when the picker is left without a choice.
     std::optional<Theme> saved_look;
     std::optional<IconLook> held_icons;
+    // The window was put into full screen by the command.
+    bool fullscreen = false;
     std::optional<std::string> previewed_pack;
     // The settings window's pages while it is open, and a close waiting for a field to let go
     // of the keyboard (the frame number it was asked in).

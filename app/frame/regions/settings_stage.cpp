@@ -1,5 +1,7 @@
 #include "app/frame/regions/settings_stage.h"
 
+#include "ui/shell/commands/command_registry.h"
+
 #include <chrono>
 #include <cstdio>
 #include <type_traits>
@@ -121,6 +123,7 @@ SettingsPages& settings_pages(App& app) {
 
 void close_settings_window(App& app) {
     app.settings_window_open = false;
+    app.focus_editor_request = true;
     regions_state(app).settings_pages.reset();
     app.focus_editor_request = true;
 }
@@ -171,7 +174,13 @@ std::optional<std::string> slow_settings_report(const SettingsAction& action, do
     return "Slow in Settings: " + settings_action_text(action) + " took " + number + " ms";
 }
 
-void open_settings_window(App& app) { app.settings_window_open = true; }
+void open_settings_window(App& app) {
+    // The window takes the keyboard from whatever had it (the note's editor would otherwise
+    // keep reading Escape and the arrows under it); the note takes it back when it closes.
+    if (!app.settings_window_open)
+        if (GuiContext* g = gui_if_any(); g && g->focused()) g->surrender_focus(*g->focused());
+    app.settings_window_open = true;
+}
 
 bool open_settings_page(App& app, std::string_view page_path) {
     open_settings_window(app);
@@ -251,6 +260,12 @@ void settings_page_actions(App& app, const SettingsAction& action, double now) {
     }
 }
 
+void run_settings_key_capture(App& app, GuiContext& gui) {
+    if (!app.settings_window_open) return;
+    std::optional<SettingsAction> answer = settings_pages(app).open_page().take_key(gui);
+    if (answer && std::holds_alternative<settings_action::Changed>(*answer)) persist_settings(app);
+}
+
 void run_settings_stage(App& app, GuiContext& gui, double now) {
     SpanGuard span("show_settings");
     RegionsState& state = regions_state(app);
@@ -261,6 +276,9 @@ void run_settings_stage(App& app, GuiContext& gui, double now) {
         context.dev_run = app.dev_mode_applied;
         context.version = std::string(kVersion);
         context.icon_packs = app.icon_packs;
+        // The keybindings page lists every built-in command.
+        static const commands::CommandRegistry registry = commands::builtin_registry();
+        context.commands = &registry;
         if (app.dialog_hosts.plugins) context.plugin_facts = app.dialog_hosts.plugins->plugin_facts();
         std::vector<SettingsAction> actions;
         {

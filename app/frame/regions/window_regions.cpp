@@ -12,6 +12,7 @@
 #include "app/process/status/status_sources.h"
 #include "app/area/editors/spell_follower.h"
 #include "app/process/logging/not_in_build.h"
+#include "app/frame/stage_trace.h"
 #include "app/notes/note_ops/favourites.h"
 #include "app/notes/note_ops/new_files.h"
 #include "app/notes/note_ops/new_note.h"
@@ -40,6 +41,7 @@
 #include "ui/shell/notices/notice_cards.h"
 #include "ui/kit/paint/layers.h"
 #include "ui/shell/sidebar/sidebar_panel.h"
+#include "ui/shell/sidebar/tree_rows.h"
 #include "ui/shell/status/status_bar.h"
 
 namespace tavrik {
@@ -116,8 +118,8 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     ctx.favourites_section = favourites_section_for_sidebar(app, sidebar.expanded_groups);
     for (const std::filesystem::path& favourite : app.favourite_paths) ctx.favourites.insert(favourite.string());
     std::vector<SidebarAction> actions;
+    // The tree's keys are taken inside the panel, only while the tree has the keyboard.
     sidebar_panel(*r.sidebar, sidebar, ctx, actions);
-    sidebar_tree_keys(sidebar, ctx, actions);
     run_sidebar_actions(app, actions, now);
 }
 
@@ -259,9 +261,21 @@ Color32 notice_kind_color(const Theme& theme, NoticeKind kind) {
 }
 
 void run_window_command(App& app, std::string_view id, double now) {
-    // The window's zoom and full screen are not followed in this build: a fresh record each time.
+    RegionsState& state = regions_state(app);
     CommandGui window;
+    window.fullscreen = state.fullscreen;
+    GuiContext* g = gui_if_any();
+    window.tree_has_focus = g && g->has_focus(sidebar_tree_keys_id());
     run_command_by_id(app, window, id, now);
+    if (window.fullscreen_request && g) {
+        state.fullscreen = *window.fullscreen_request;
+        g->send_command(WindowCommand{.kind = WindowCommand::Kind::Fullscreen, .flag = state.fullscreen, .text = {}});
+    }
+    if (window.zoom != 1.0f) {
+        // The window layer draws at one scale: zooming is not in this build.
+        note_not_in_build("zooming the window");
+        set_status_str(app, "Zooming isn't in this build", now);
+    }
 }
 
 void run_pending_commands(App& app, double now) {
@@ -433,22 +447,28 @@ void draw_window_regions(App& app, GuiContext& gui, WindowFrame& frame, double n
     const ImVec2 screen = gui.screen_size();
     const WindowRegions r = window_regions(screen, app.sidebar_shown ? app.sidebar_width : 0.0f,
                                            shown_side_panel(app) ? app.side_panel_width : 0.0f);
+    stage_ran(28);
     layer_painter(Layer::Background)
         ->AddRectFilled(ImVec2(0, 0), screen, app.theme.bg.scaled(app.surface_alpha[0]).to_imgui());
 
+    stage_ran(29);
     title_stage(app, r, chrome, now);
+    stage_ran(30);
     sidebar_stage(app, r, now);
     const bool bars = app.settings.formatting_bar != FormattingBar::Never;
     const auto [rects, dividers] = group_rects(app.groups, r.editor_area);
     (void)dividers;
     std::vector<GroupFrame> frames = tab_group_frames(rects, r.editor_area, rects.size() == 1, app, bars, r.tab_row);
+    stage_ran(31);
     run_tab_strips(app, frames, now);
     // The tabs may have changed: lay the groups out again for the bars and the editors.
     const auto [after, after_dividers] = group_rects(app.groups, r.editor_area);
     frames = tab_group_frames(after, r.editor_area, after.size() == 1, app, bars, r.tab_row);
     if (editors) editors(r, frames, after_dividers);
+    stage_ran(34);
     run_side_panel_stage(app, r.side_panel, now);
     tab_list_stage(app, now);
+    stage_ran(35);
     status_stage(app, r, now);
     edges_stage(app, r, chrome);
 }

@@ -1,5 +1,7 @@
 #include "app/frame/stages/formatting_stage.h"
 
+#include "app/frame/stage_trace.h"
+
 #include <charconv>
 
 #include "app/commands/runner/command_runner.h"
@@ -122,7 +124,9 @@ void tools_stage(App& app, const std::vector<GroupFrame>& frames, double now) {
 
 void editor_stages(App& app, const WindowRegions& r, const std::vector<GroupFrame>& frames,
                    const std::vector<Divider>& dividers, double now) {
+    stage_ran(32);
     tools_stage(app, frames, now);
+    stage_ran(33);
     // The editor area over the groups' content: each pane below its strip and bar.
     EditorAreaLayout layout;
     layout.area = r.editor_area;

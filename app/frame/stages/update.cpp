@@ -14,7 +14,10 @@
 #include "app/process/logging/log.h"
 #include "app/commands/looks/window_look.h"
 #include "app/process/logging/not_in_build.h"
+#include "app/frame/stage_trace.h"
+#include "app/frame/stages/absent_stages.h"
 #include "app/frame/stages/autosave_stage.h"
+#include "app/frame/stages/chord_stage.h"
 #include "app/frame/stages/end_of_frame.h"
 #include "app/frame/stages/formatting_stage.h"
 #include "app/notes/documents/note_writes.h"
@@ -37,6 +40,7 @@
 #include "app/process/vault/switch_vault.h"
 #include "app/area/interim_view.h"
 #include "core/vault/vault_tree.h"
+#include "editor/code/code_highlighter.h"
 #include "ui/kit/paint/layers.h"
 
 #include <imgui.h>
@@ -162,47 +166,83 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     const double now = gui.time();
     app.frame_number += 1;
     if (!app.queued_input.empty()) gui.request_repaint();
+    stage_ran(1);
     // 2-3. Second starts and the paths they asked to open.
+    stage_ran(2);
     take_handovers(app, frame, now);
+    stage_ran(3);
     open_pending(app, frame, now);
     // 4-9. Followers.
+    stage_ran(4);
     follow_dev_mode(app);
+    stage_ran(5);
     // No accessibility bridge on this window layer: no client ever asks for the tree.
     if (std::optional<bool> output = follow_screen_reader(app, false)) gui.set_accessibility(*output);
+    stage_ran(6);
     if (follow_spelling(app)) gui.request_repaint();
+    stage_ran(7);
+    // The font settings: built at the first frame, then again only when they change.
+    if (apply_fonts(app, gui)) gui.request_repaint();
+    stage_ran(8);
+    follow_sound(app);
+    stage_ran(9);
+    follow_media_player(app);
     // 10. Update checks.
+    stage_ran(10);
     {
         SpanGuard span("updates");
         schedule_update_checks(regions_state(app).update_checks, gui, app.settings, app.preview_mode, update_feed(),
                                app.waker, now);
     }
-    // 11-12. Grants and the plugin pump.
+    // 11-13. Grants, the plugin pump and frame recording.
+    stage_ran(11);
+    hand_over_grants(app);
+    stage_ran(12);
     {
         SpanGuard span("pump_scripts");
         pump_scripts(app, now);
     }
+    stage_ran(13);
     if (app.recorder) record_frame(*app.recorder, gui, frame);
     // 14. Worker results and files changed on disk.
+    stage_ran(14);
     {
         SpanGuard span("check_disk");
         check_disk(app, gui, now);
     }
-    // 16. Picture, diagram and highlight workers; files dropped or pasted on the window.
+    // 15-16. Math renderers; highlight results.
+    stage_ran(15);
+    follow_math_renderers(app);
+    stage_ran(16);
     {
         SpanGuard span("workers");
-        take_dropped_files(app, gui, now);
+        if (app.highlighter) app.highlighter->take_highlight_results();
     }
+    // 17. The settings window's key capture, before plugins and chords see the keys.
+    stage_ran(17);
+    run_settings_key_capture(app, gui);
     // 18. Keys for plugins.
+    stage_ran(18);
     {
         SpanGuard span("hear_keys");
         if (any_pointer_press(gui.events())) app.last_press_frame = app.frame_number;
     }
+    // 19. Command chords and tab placing.
+    stage_ran(19);
+    run_chord_stage(app, gui, now);
+    // 20. Files dropped or pasted on the window.
+    stage_ran(20);
+    take_dropped_files(app, gui, now);
     // 21. Close request.
+    stage_ran(21);
     handle_close_request(app, frame);
     // 22-23. Placement and size.
+    stage_ran(22);
     check_placement(app, frame);
+    stage_ran(23);
     keep_window_size(app, frame.facts, now);
     // 24. Focus.
+    stage_ran(24);
     if (frame.facts.focused != app.focused) {
         if (frame.facts.focused) {
             {
@@ -220,39 +260,46 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
         app.focused = frame.facts.focused;
     }
     // 25-26. Folder watcher and look.
+    stage_ran(25);
     {
         SpanGuard span("watch_the_folder");
         watch_the_folder(app, now);
     }
+    stage_ran(26);
     {
         SpanGuard span("keep_look_current");
         keep_look_current(app, ImGui::GetStyle(), now);
-        // The font settings: built at the first frame, then again only when they change.
-        if (apply_fonts(app, gui)) gui.request_repaint();
     }
     // 27. See-through and the background picture.
+    stage_ran(27);
     const ImVec2 screen = gui.screen_size();
     if (std::optional<double> next =
             keep_backdrop(app, ImGui::GetStyle(), no_backdrop_pictures(), layer_painter(Layer::Background), screen, now))
         gui.request_repaint_after(*next);
-    // 28-35. Title bar, sidebar, tab strips, tools, editors, side panel, status, edges.
+    // 28-35. Layout, title bar, sidebar, tab strips, tools, editors, side panel, status, edges.
     draw_window_regions(app, gui, frame, now,
                         [&](const WindowRegions& regions, const std::vector<GroupFrame>& groups,
                             const std::vector<Divider>& dividers) { editor_stages(app, regions, groups, dividers, now); });
     // 36-39. Search corpus, palette, settings, overlays.
+    stage_ran(36);
     refresh_corpus_stage(app, now);
+    stage_ran(37);
     run_palette_stage(app, now);
     run_panel_picker(app);
+    stage_ran(38);
     run_settings_stage(app, gui, now);
+    stage_ran(39);
     show_overlays(app, KitContext{app.theme, app.face}, &frame, now);
     show_welcome_overlay(app, gui, now);
     // 40. Autosave.
+    stage_ran(40);
     {
         SpanGuard span("autosave");
         tick_settings_save(app);
         if (std::optional<double> wait = run_autosave_stage(app, now)) gui.request_repaint_after(*wait);
     }
     // 41. End of frame.
+    stage_ran(41);
     end_frame_stage(app, started, frame.facts.previous_frame_cpu, now);
 }
 

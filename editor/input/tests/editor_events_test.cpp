@@ -167,6 +167,12 @@ TEST(EditorEvents, FrontMatterGuard) {
     EditorFixture g("--‸-\ntitle: a\n---\nbody");
     send(g, InputEvent::typed("x"));
     EXPECT_EQ(g.text(), "---\nxtitle: a\n---\nbody");
+    // Typing over the whole text took the front matter away; the line count is still the last
+    // layout's for the rest of the frame, and the next letter stays typed.
+    EditorFixture k("‸b");
+    k.editor.front_matter_lines = 3;
+    send(k, InputEvent::typed("a"));
+    EXPECT_EQ(k.text(), "ab");
     // Without live preview the guard is off.
     EditorFixture h(fm + "‸body");
     h.editor.live_preview = false;

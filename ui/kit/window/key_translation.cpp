@@ -9,9 +9,15 @@ InputEvent translate_key(Key key, bool pressed, bool repeat, Modifiers m,
         bool copy = (plain_command && key == Key::C) || (m.ctrl && !m.shift && key == Key::Insert);
         bool cut = (plain_command && key == Key::X) || (m.shift && !m.ctrl && key == Key::Delete);
         bool paste = (plain_command && key == Key::V) || (m.shift && !m.ctrl && key == Key::Insert);
-        if (copy) return InputEvent::copy();
-        if (cut) return InputEvent::cut();
-        if (paste) return InputEvent::paste(clipboard ? clipboard() : std::string());
+        // A clipboard event keeps the key and modifiers that made it, for chords bound to them.
+        const auto made_by = [&](InputEvent e) {
+            e.key = key;
+            e.modifiers = m;
+            return e;
+        };
+        if (copy) return made_by(InputEvent::copy());
+        if (cut) return made_by(InputEvent::cut());
+        if (paste) return made_by(InputEvent::paste(clipboard ? clipboard() : std::string()));
     }
     return InputEvent::key_event(key, pressed, m, repeat);
 }

@@ -85,7 +85,9 @@ void palette_query(const KitContext& kit, PaletteState& state, Icon icon, Color3
     restore_layout(saved);
     report_widget({.id = id, .rect = field},
                   {.role = AccessRole::TextInput, .label = "Search", .value = state.query});
-    if (!state.caret_placed)
+    // Only once the field edits this query: the editing state left by an earlier palette
+    // still holds that palette's text and caret.
+    if (!state.caret_placed && ImGui::GetActiveID() == editor)
         if (ImGuiInputTextState* edit = ImGui::GetInputTextState(editor)) {
             edit->Stb.cursor = edit->CurLenW;
             edit->ClearSelection();

@@ -60,6 +60,8 @@ Color32 sidebar_fill(const Theme& theme, const float* opacity) {
 }
 
 void sidebar_tree_keys(SidebarState& state, const SidebarContext& ctx, std::vector<SidebarAction>& actions) {
+    // The tree's keys act on a selection; with none they stay with whatever else has them.
+    if (!state.selected && state.multi.size() < 2) return;
     GuiContext& g = gui();
     const bool del = g.consume_key(Key::Delete);
     const bool back = g.consume_key(Key::Backspace);
@@ -69,11 +71,11 @@ void sidebar_tree_keys(SidebarState& state, const SidebarContext& ctx, std::vect
     if (del || back || back_cmd) {
         if (state.multi.size() >= 2)
             actions.push_back(sidebar_action::ConfirmDeleteMany{selection_in_view_order(state, ctx)});
-        else
+        else if (state.selected)
             actions.push_back(sidebar_action::ConfirmDelete{*state.selected});
         return;
     }
-    if (enter && is_note_path(*state.selected) && state.multi.size() <= 1) {
+    if (enter && state.selected && is_note_path(*state.selected) && state.multi.size() <= 1) {
         actions.push_back(sidebar_action::Open{*state.selected, true});
         return;
     }

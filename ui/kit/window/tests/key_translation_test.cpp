@@ -37,10 +37,11 @@ TEST(KeyTranslation, ClipboardChordsBecomeClipboardEvents) {
     for (const Case& c : cases) {
         InputEvent e = translate_key(c.key, c.pressed, false, c.mods, clipboard);
         EXPECT_EQ(e.kind, c.want) << c.name;
+        // Every event keeps the key and modifiers that made it.
+        EXPECT_EQ(e.key, c.key) << c.name;
+        EXPECT_EQ(e.modifiers, c.mods) << c.name;
         if (c.want == K::Key) {
-            EXPECT_EQ(e.key, c.key) << c.name;
             EXPECT_EQ(e.pressed, c.pressed) << c.name;
-            EXPECT_EQ(e.modifiers, c.mods) << c.name;
         }
         if (c.want == K::Paste) {
             EXPECT_EQ(e.text, "from clipboard") << c.name;

@@ -1,0 +1,107 @@
+#include "app/frame/stages/chord_stage.h"
+
+#include <algorithm>
+
+#include "app/frame/regions/regions_state.h"
+#include "app/frame/regions/window_regions.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/frame/regions/palette_stage.h"
+#include "app/process/record/app_settings.h"
+#include "app/process/record/app.h"
+#include "ui/kit/gui/gui_context.h"
+#include "ui/shell/commands/command_table.h"
+
+namespace tavrik {
+namespace {
+
+bool board_in_front(const App& app) {
+    if (app.groups.groups.empty()) return false;
+    const std::optional<TabId> current = focused_group(app.groups).current;
+    return current && std::any_of(app.boards.begin(), app.boards.end(),
+                                  [&](const OpenBoard& board) { return board.tab_id == *current; });
+}
+
+commands::KeyChord command_chord(const KeyChord& chord) {
+    return commands::KeyChord{.alt = chord.mods.alt, .ctrl = chord.mods.ctrl, .shift = chord.mods.shift,
+                              .mac_cmd = chord.mods.mac_cmd, .command = chord.mods.command, .key = chord.key};
+}
+
+// Anything but the window's regions holds the keys: those take their own.
+bool keys_held_elsewhere(App& app) {
+    return app.settings_window_open || app.pending_dialog || app.context_menu || app.replace_all || app.board_export ||
+           palette_open(app) || (app.regions && app.regions->sidebar.rename_target);
+}
+
+}  // namespace
+
+std::optional<InputEvent> clipboard_key(const InputEvent& event) {
+    const bool clipboard =
+        event.kind == InputEvent::Kind::Copy || event.kind == InputEvent::Kind::Cut || event.kind == InputEvent::Kind::Paste;
+    if (!clipboard || event.key == Key::Count) return std::nullopt;
+    return InputEvent::key_event(event.key, true, event.modifiers);
+}
+
+std::vector<commands::ChordInForce> chords_in_force(const App& app) {
+    std::vector<commands::ChordInForce> out;
+    const bool board = board_in_front(app);
+    for (int i = 0; i < commands::command_count; ++i) {
+        const auto command = static_cast<commands::Command>(i);
+        if (commands::command_scope(command) == commands::CommandScope::Board && !board) continue;
+        const std::string_view id = commands::command_id(command);
+        std::optional<commands::KeyChord> chord = commands::default_chord(command);
+        if (auto bound = app.settings.bindings.find(id); bound != app.settings.bindings.end()) chord = bound->second;
+        if (chord) out.push_back({std::string(id), *chord});
+    }
+    const KeyBindings bindings = app_key_bindings(app.settings.bindings);
+    for (const ExtraCommand& extra : app.registry.commands) {
+        if (commands::command_by_id(extra.id) != commands::no_command) continue;
+        if (std::optional<KeyChord> chord = extra_command_chord(bindings, app.registry.commands, extra.id))
+            out.push_back({extra.id, command_chord(*chord)});
+    }
+    return out;
+}
+
+std::optional<TabId> tab_at_digit(const EditorGroup& group, const InputEvent& event) {
+    if (event.kind != InputEvent::Kind::Key || !event.pressed) return std::nullopt;
+    const Modifiers& m = event.modifiers;
+    if (!(m.ctrl || m.command) || m.alt || m.shift || m.mac_cmd) return std::nullopt;
+    if (event.key < Key::Num1 || event.key > Key::Num9) return std::nullopt;
+    if (group.tabs.empty()) return std::nullopt;
+    if (event.key == Key::Num9) return group.tabs.back();
+    const auto position = static_cast<std::size_t>(static_cast<int>(event.key) - static_cast<int>(Key::Num1));
+    if (position >= group.tabs.size()) return std::nullopt;
+    return group.tabs[position];
+}
+
+void run_chord_stage(App& app, GuiContext& gui, double now) {
+    if (keys_held_elsewhere(app)) return;
+    const std::vector<commands::ChordInForce> chords = chords_in_force(app);
+    struct Hit {
+        std::optional<std::string> command;
+        std::optional<TabId> tab;
+    };
+    std::vector<Hit> hits;
+    const auto hit_of = [&](const InputEvent& event) -> std::optional<Hit> {
+        if (auto at = commands::match_chords(std::span<const InputEvent>(&event, 1), chords))
+            return Hit{chords[*at].id, std::nullopt};
+        if (std::optional<InputEvent> key = clipboard_key(event))
+            if (auto at = commands::match_chords(std::span<const InputEvent>(&*key, 1), chords))
+                return Hit{chords[*at].id, std::nullopt};
+        if (!app.groups.groups.empty())
+            if (std::optional<TabId> tab = tab_at_digit(focused_group(app.groups), event)) return Hit{std::nullopt, tab};
+        return std::nullopt;
+    };
+    gui.remove_events_if([&](const InputEvent& event) {
+        std::optional<Hit> hit = hit_of(event);
+        if (hit) hits.push_back(std::move(*hit));
+        return hit.has_value();
+    });
+    for (const Hit& hit : hits) {
+        if (hit.command)
+            run_window_command(app, *hit.command, now);
+        else if (hit.tab)
+            place_tab(app, *hit.tab, now);
+    }
+}
+
+}  // namespace tavrik
