@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <linux/openat2.h>
 #include <sys/random.h>
+#include <sys/syscall.h>
+
+#include <ext/stdio_filebuf.h>
 
 #include <atomic>
 #include <cerrno>
@@ -101,7 +105,130 @@ FsResult<void> confine(const stdfs::path& root, const stdfs::path& path, bool la
     return {};
 }
 
+// Refuses "." and ".." components: a vault path never climbs out of the root.
+FsResult<void> refuse_climbing(std::string_view path) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (part == "." || part == "..")
+            return fs_error(FsErrorKind::invalid_input, curly_quoted(path) + " isn't a plain path");
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return {};
+}
+
+// Whether a disk path, links and all, stays below the root once resolved. A path that does
+// not exist yet is judged by the folders that do.
+bool resolves_inside(const stdfs::path& root, const stdfs::path& path) {
+    std::error_code ec;
+    stdfs::path real_root = stdfs::canonical(root, ec);
+    if (ec) return false;
+    stdfs::path real = stdfs::weakly_canonical(path, ec);
+    if (ec) return false;
+    auto r = real_root.begin();
+    auto p = real.begin();
+    for (; r != real_root.end(); ++r, ++p) {
+        if (r->empty()) continue;
+        if (p == real.end() || *p != *r) return false;
+    }
+    return true;
+}
+
+FsError outside_error(const stdfs::path& path) {
+    return fs_error(FsErrorKind::permission_denied, curly_quoted(path.string()) + " leads out of the vault");
+}
+
+// Opens a file below root for reading without blocking on a pipe or a device. Links are
+// followed only while they stay below root (openat2's RESOLVE_BENEATH; a kernel without it
+// gets the same answer from the resolved path).
+int open_beneath(const stdfs::path& root, std::string_view path, const stdfs::path& disk) {
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int dir = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return -1;
+    std::string relative(path);
+    while (!relative.empty() && relative.front() == '/') relative.erase(0, 1);
+    if (relative.empty()) relative = ".";
+    struct open_how how {};
+    how.flags = kFlags;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    long fd = ::syscall(SYS_openat2, dir, relative.c_str(), &how, sizeof how);
+    int saved = errno;
+    ::close(dir);
+    if (fd >= 0) return static_cast<int>(fd);
+    if (saved != ENOSYS && saved != EPERM) {
+        errno = saved;
+        return -1;
+    }
+    if (!resolves_inside(root, disk)) {
+        errno = EXDEV;
+        return -1;
+    }
+    return ::open(disk.c_str(), kFlags);
+}
+
+// Reads an open file whole: only a regular file, and at most max_bytes of it.
+FsResult<std::string> read_open_file(int fd, const stdfs::path& disk, std::uint64_t max_bytes) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        auto err = errno_error(disk);
+        ::close(fd);
+        return err;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(st.st_mode)) return fs_system_error(EISDIR, disk.string());
+        return not_a_regular_file(disk);
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+        ::close(fd);
+        return larger_than(disk, max_bytes);
+    }
+    std::string out;
+    out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    while (true) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            auto err = errno_error(disk);
+            ::close(fd);
+            return err;
+        }
+        if (n == 0) break;
+        // A file that grows while it is read still stops at the limit.
+        if (out.size() + static_cast<std::size_t>(n) > max_bytes) {
+            ::close(fd);
+            return larger_than(disk, max_bytes);
+        }
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+// A stream that owns the descriptor it reads.
+class DescriptorStream final : public std::istream {
+public:
+    explicit DescriptorStream(int fd) : std::istream(nullptr), buf_(fd, std::ios::in | std::ios::binary) {
+        rdbuf(&buf_);
+    }
+
+private:
+    __gnu_cxx::stdio_filebuf<char> buf_;
+};
+
 }  // namespace
+
+FsError not_a_regular_file(const std::filesystem::path& path) {
+    return fs_error(FsErrorKind::invalid_data, curly_quoted(path.string()) + " isn't a regular file");
+}
+
+FsError larger_than(const std::filesystem::path& path, std::uint64_t max_bytes) {
+    return fs_error(FsErrorKind::invalid_data, curly_quoted(path.string()) + " is larger than " +
+                                                   std::to_string(max_bytes / (1024 * 1024)) + " MB");
+}
 
 std::optional<WatchSpec> DiskFs::watch_spec() const { return WatchSpec{root_, std::nullopt, true}; }
 
@@ -112,32 +239,41 @@ std::optional<std::filesystem::path> DiskFs::disk_path(std::string_view path) {
 
 FsResult<std::unique_ptr<std::istream>> DiskFs::open_read(std::string_view path) {
     if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
+    if (auto bad = refuse_climbing(path); !bad) return std::move(bad).take_fs_error();
     auto disk = disk_path_of(root_, path);
-    // Opened through a descriptor first, so a failure carries the system's reason.
-    int fd = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno_error(disk);
+    int fd = open_beneath(root_, path, disk);
+    if (fd < 0) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
     struct stat st;
-    bool is_dir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-    ::close(fd);
-    if (is_dir) return fs_system_error(EISDIR, disk.string());
-    auto stream = std::make_unique<std::ifstream>(disk, std::ios::binary);
-    if (!*stream) return errno_error(disk);
-    return std::unique_ptr<std::istream>(std::move(stream));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool is_dir = S_ISDIR(st.st_mode);
+        ::close(fd);
+        if (is_dir) return fs_system_error(EISDIR, disk.string());
+        return not_a_regular_file(disk);
+    }
+    return std::unique_ptr<std::istream>(std::make_unique<DescriptorStream>(fd));
 }
 
 FsResult<std::string> DiskFs::read(std::string_view path) {
     if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
-    return read_disk_file(disk_path_of(root_, path));
+    if (auto bad = refuse_climbing(path); !bad) return std::move(bad).take_fs_error();
+    auto disk = disk_path_of(root_, path);
+    int fd = open_beneath(root_, path, disk);
+    if (fd < 0) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
+    return read_open_file(fd, disk, kMaxFileReadBytes);
 }
 
 FsResult<void> DiskFs::prepare_write(std::string_view path, bool last_may_be_link) {
     if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
+    if (auto bad = refuse_climbing(path); !bad) return std::move(bad).take_fs_error();
     auto disk = disk_path_of(root_, path);
     // A vault from elsewhere may hold links in its state folder; state files must not
     // land outside the vault through them.
     if (in_state_folder(path)) {
         auto confined = confine(root_, disk, last_may_be_link);
         if (!confined) return confined;
+    } else if (!resolves_inside(root_, disk)) {
+        // A note's link may point elsewhere in the vault, never out of it.
+        return outside_error(disk);
     }
     return make_parent_folders(disk);
 }
@@ -400,26 +536,10 @@ std::size_t remove_stale_write_temporaries(const std::filesystem::path& root, st
     return removed;
 }
 
-FsResult<std::string> read_disk_file(const std::filesystem::path& disk) {
-    int fd = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
+FsResult<std::string> read_disk_file(const std::filesystem::path& disk, std::uint64_t max_bytes) {
+    int fd = ::open(disk.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return errno_error(disk);
-    std::string out;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) out.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[65536];
-    while (true) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            auto err = errno_error(disk);
-            ::close(fd);
-            return err;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return out;
+    return read_open_file(fd, disk, max_bytes);
 }
 
 FsResult<void> append_disk_file(const std::filesystem::path& path, std::string_view bytes) {

@@ -24,8 +24,11 @@ public:
     std::optional<WatchSpec> watch_spec() const override;
     FsResult<std::unique_ptr<std::istream>> open_read(std::string_view path) override;
     FsResult<std::string> read(std::string_view path) override;
+    // Reads open only regular files, never block on a pipe or a device, and follow links
+    // only while they stay inside the vault. No path with a "." or ".." component is used.
     // Writes below the state folder are confined (a link on the way is refused); other
-    // writes follow a link at the target and replace what it points at.
+    // writes follow a link at the target and replace what it points at, when that is inside
+    // the vault.
     FsResult<void> write(std::string_view path, std::string_view bytes) override;
     FsResult<void> create_new(std::string_view path, std::string_view bytes) override;
     FsResult<void> append(std::string_view path, std::string_view bytes) override;
@@ -72,8 +75,15 @@ std::string write_temporary_name();
 // A name atomic_write may leave behind after a crash (also the older ".{name}.tavrik-tmp").
 bool is_write_temporary_name(std::string_view name);
 
-// The whole file, or the system's error.
-FsResult<std::string> read_disk_file(const std::filesystem::path& path);
+// The most one read of a whole file takes; readers with a lower limit pass their own.
+inline constexpr std::uint64_t kMaxFileReadBytes = 1024ull * 1024 * 1024;
+
+// The whole file, or the system's error. Only a regular file is read (a pipe or a device is
+// refused without blocking), and never more than max_bytes.
+FsResult<std::string> read_disk_file(const std::filesystem::path& path, std::uint64_t max_bytes = kMaxFileReadBytes);
+// "“path” isn't a regular file" and "“path” is larger than N MB", both invalid_data.
+FsError not_a_regular_file(const std::filesystem::path& path);
+FsError larger_than(const std::filesystem::path& path, std::uint64_t max_bytes);
 // Appends the bytes, creating the file when missing (not atomic, not flushed).
 FsResult<void> append_disk_file(const std::filesystem::path& path, std::string_view bytes);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "fs/tests/fs_test_util.h"
+#include "shared/tests/bounded_child.h"
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -66,7 +68,7 @@ TEST_F(DiskFsTest, WriteMakesFoldersAndLeavesNoTemporaryFile) {
     EXPECT_EQ(temporaries_in(root_), std::vector<std::string>{});
 }
 
-TEST_F(DiskFsTest, WriteKeepsPermissionsAndFollowsNoteLinks) {
+TEST_F(DiskFsTest, WriteKeepsPermissionsAndFollowsNoteLinksInsideTheVault) {
     put(root_ / "private.md", "old");
     ::chmod((root_ / "private.md").c_str(), 0600);
     ASSERT_TRUE(fs_->write("private.md", "new"));
@@ -74,11 +76,73 @@ TEST_F(DiskFsTest, WriteKeepsPermissionsAndFollowsNoteLinks) {
     ASSERT_EQ(::stat((root_ / "private.md").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    put(outside_ / "elsewhere.md", "before");
-    stdfs::create_symlink(outside_ / "elsewhere.md", root_ / "linked.md");
+    put(root_ / "real.md", "before");
+    stdfs::create_symlink(root_ / "real.md", root_ / "linked.md");
     ASSERT_TRUE(fs_->write("linked.md", "after"));
     EXPECT_TRUE(stdfs::is_symlink(root_ / "linked.md"));
-    EXPECT_EQ(slurp(outside_ / "elsewhere.md"), "after");
+    EXPECT_EQ(slurp(root_ / "real.md"), "after");
+
+    // A link out of the vault, at the target or on the way, is neither read nor written.
+    put(outside_ / "elsewhere.md", "before");
+    stdfs::create_symlink(outside_ / "elsewhere.md", root_ / "out.md");
+    stdfs::create_symlink(outside_, root_ / "out-folder");
+    for (const char* path : {"out.md", "out-folder/elsewhere.md", "out-folder/new.md"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(fs_->write(path, "after"));
+        EXPECT_FALSE(fs_->append(path, "after"));
+        EXPECT_FALSE(fs_->read(path));
+        EXPECT_FALSE(fs_->open_read(path));
+    }
+    EXPECT_EQ(slurp(outside_ / "elsewhere.md"), "before");
+    EXPECT_FALSE(stdfs::exists(outside_ / "new.md"));
+}
+
+TEST_F(DiskFsTest, PathsThatClimbOutAreRefused) {
+    for (const char* path : {"../x", "a/../../x", "./x", "a/./b"}) {
+        SCOPED_TRACE(path);
+        auto written = fs_->write(path, "bad");
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.kind(), FsErrorKind::invalid_input);
+        EXPECT_FALSE(fs_->create_new(path, "bad"));
+        EXPECT_FALSE(fs_->append(path, "bad"));
+        EXPECT_FALSE(fs_->read(path));
+    }
+    EXPECT_FALSE(stdfs::exists(base_ / "x"));
+}
+
+// Files a hostile vault can hold: each read ends at once with an error, in little memory.
+TEST_F(DiskFsTest, HostileFilesAreRefusedWithoutHangingOrGrowing) {
+    ASSERT_EQ(::mkfifo((root_ / "pipe.md").c_str(), 0644), 0);
+    stdfs::create_symlink("/dev/zero", root_ / "zero.md");
+    stdfs::create_symlink("/dev/zero", root_ / ".tavrik-zero");
+    // A sparse file far over the read limit costs no disk.
+    {
+        int fd = ::open((root_ / "huge.md").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kMaxFileReadBytes) + 1), 0);
+        ::close(fd);
+    }
+    for (const char* path : {"pipe.md", "zero.md", ".tavrik-zero", "huge.md"}) {
+        SCOPED_TRACE(path);
+        auto end = testing_child::run_bounded(
+            [&] {
+                DiskFs fs(root_);
+                // A stream reads only what is asked of it: a huge file may be opened.
+                bool refused = !fs.read(path) && (std::string_view(path) == "huge.md" || !fs.open_read(path));
+                bool disk_refused = !read_disk_file(root_ / path);
+                return refused && disk_refused ? 0 : 1;
+            },
+            std::chrono::seconds(10));
+        EXPECT_TRUE(end.finished);
+        EXPECT_EQ(end.exit_code, 0);
+        EXPECT_LT(end.peak_kib, 512u * 1024u);
+    }
+    auto too_big = read_disk_file(root_ / "huge.md", 1024);
+    ASSERT_FALSE(too_big);
+    EXPECT_NE(too_big.error().find("is larger than"), std::string::npos);
+    auto pipe = fs_->read("pipe.md");
+    ASSERT_FALSE(pipe);
+    EXPECT_NE(pipe.error().find("isn't a regular file"), std::string::npos);
 }
 
 TEST_F(DiskFsTest, CreateNewAndAppend) {
