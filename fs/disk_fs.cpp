@@ -123,7 +123,7 @@ FsResult<void> refuse_climbing(std::string_view path) {
 // not exist yet is judged by the folders that do.
 bool resolves_inside(const stdfs::path& root, const stdfs::path& path) {
     std::error_code ec;
-    stdfs::path real_root = stdfs::canonical(root, ec);
+    stdfs::path real_root = stdfs::weakly_canonical(root, ec);
     if (ec) return false;
     stdfs::path real = stdfs::weakly_canonical(path, ec);
     if (ec) return false;
@@ -322,13 +322,21 @@ FsResult<std::vector<ListEntry>> DiskFs::list(std::optional<std::string_view> fo
         // unknown are asked.
         bool is_dir = entry->d_type == DT_DIR;
         bool is_link = entry->d_type == DT_LNK;
+        bool is_special = entry->d_type != DT_DIR && entry->d_type != DT_REG && entry->d_type != DT_LNK;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat st;
             if (::fstatat(::dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             is_link = S_ISLNK(st.st_mode);
             is_dir = S_ISDIR(st.st_mode);
+            is_special = !is_link && !is_dir && !S_ISREG(st.st_mode);
         }
-        out.push_back({path_component_text(stdfs::path(std::string(name))), is_dir && !is_link, is_link});
+        if (is_link) {
+            struct stat target;
+            is_special = ::fstatat(::dirfd(d), entry->d_name, &target, 0) != 0 ||
+                         !(S_ISREG(target.st_mode) || S_ISDIR(target.st_mode)) ||
+                         !resolves_inside(root_, dir / entry->d_name);
+        }
+        out.push_back({path_component_text(stdfs::path(std::string(name))), is_dir && !is_link, is_link, is_special});
     }
     ::closedir(d);
     return out;
