@@ -30,4 +30,12 @@ std::vector<std::string> take_config_file_notices();
 // "NAME.damaged-YYYYMMDD-HHMMSS" in local time.
 std::string damaged_name(std::string_view file_name, std::chrono::system_clock::time_point now);
 
+// Renames a damaged file or folder of `fs` aside to a free damaged_name (a "-2" … suffix when
+// taken), never deleting it; the aside path's vault path, or none when it could not be moved
+// (logged). `what` names it in the log ("device", "tabs").
+std::optional<std::string> move_damaged_aside(Fs& fs, std::string_view path, std::string_view what,
+                                              std::chrono::system_clock::time_point now);
+// Adds a notice to those take_config_file_notices gives.
+void add_config_file_notice(std::string notice);
+
 }  // namespace tavrik

@@ -52,14 +52,14 @@ std::optional<bool> read_flag(std::string_view value) {
 std::optional<SessionWindow> read_window(std::string_view value) {
     std::vector<std::string_view> f = tab_fields(value);
     if (f.size() != 5) return std::nullopt;
-    std::optional<float> w = read_setting_number(f[0]);
-    std::optional<float> h = read_setting_number(f[1]);
+    std::optional<float> w = read_finite_setting_number(f[0], 1.0f, kLargestWindowSide);
+    std::optional<float> h = read_finite_setting_number(f[1], 1.0f, kLargestWindowSide);
     if (!w || !h) return std::nullopt;
     SessionWindow out;
     out.width = *w;
     out.height = *h;
-    std::optional<float> x = read_setting_number(f[2]);
-    std::optional<float> y = read_setting_number(f[3]);
+    std::optional<float> x = read_finite_setting_number(f[2], -kLargestWindowSide, kLargestWindowSide);
+    std::optional<float> y = read_finite_setting_number(f[3], -kLargestWindowSide, kLargestWindowSide);
     if (x && y) {
         out.x = *x;
         out.y = *y;
@@ -145,9 +145,9 @@ AppSession parse_session(std::string_view text) {
         } else if (key == "active") {
             s.active = read_setting_index(value);
         } else if (key == "sidebar_width") {
-            s.sidebar_width = read_setting_number(value);
+            s.sidebar_width = read_finite_setting_number(value, 0.0f, kLargestWindowSide);
         } else if (key == "panel_width") {
-            s.panel_width = read_setting_number(value);
+            s.panel_width = read_finite_setting_number(value, 0.0f, kLargestWindowSide);
         } else if (key == "sidebar_visible") {
             s.sidebar_visible = read_flag(value);
         } else if (key == "window") {
