@@ -1,8 +1,9 @@
 #pragma once
 // The frame's last stage but one: keeps each open note's looks and tags in step with its
 // unsaved text, puts back edits of read-only notes, hears note changes at most every quarter
-// second per note, saves every document left alone for the autosave delay, and asks for a
-// frame at the moment the next one becomes due.
+// second per note, saves every document left alone for the autosave delay (or unsaved for the
+// longest wait, however the typing goes on), and asks for a frame at the moment the next one
+// becomes due.
 
 #include <optional>
 
@@ -12,6 +13,8 @@ struct App;
 class GuiContext;
 
 inline constexpr double kChangeEventGap = 0.25;
+// The most seconds a note stays unsaved after its first unsaved edit while typing goes on.
+inline constexpr double kLongestAutosaveWait = 10.0;
 
 // Returns the seconds until the next document is due (a frame is wanted then), or none.
 std::optional<double> run_autosave_stage(App& app, double now);

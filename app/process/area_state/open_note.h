@@ -25,6 +25,8 @@ struct OpenNote {
     std::uint64_t seen_version = 0;   // the edit version the frame loop last saw
     std::uint64_t saved_version = 0;  // the edit version at the last load, reload or save
     double last_edit = 0.0;
+    // When the frame loop first saw an edit since the saved point; none while saved.
+    std::optional<double> unsaved_since;
     bool name_from_title = false;
     bool preview = false;
     bool read_only = false;
