@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -473,6 +474,8 @@ FsResult<void> atomic_write(const std::filesystem::path& target, std::string_vie
         if (fd < 0 && errno != EEXIST) return errno_error(temp);
     }
     if (fd < 0) return errno_error(temp);
+    // Held until the rename: a clean-up never removes a temporary a live writer holds.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
     auto fail = [&](FsError err) -> FsResult<void> {
         ::close(fd);
         ::unlink(temp.c_str());
@@ -527,6 +530,24 @@ std::string write_temporary_name() {
     return std::string(kWriteTemporaryPrefix) + hex_encode(std::string_view(reinterpret_cast<const char*>(random), sizeof random));
 }
 
+namespace {
+
+// Removes a temporary no writer holds (a live atomic_write keeps its lock until the rename).
+bool remove_if_abandoned(const stdfs::path& path, stdfs::file_time_type now, std::chrono::seconds min_age) {
+    std::error_code ec;
+    const auto written = stdfs::last_write_time(path, ec);
+    if (ec || now - written < min_age) return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool removed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                         ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+}  // namespace
+
 std::size_t remove_stale_write_temporaries(const std::filesystem::path& root, std::chrono::seconds min_age) {
     std::size_t removed = 0;
     const auto now = stdfs::file_time_type::clock::now();
@@ -537,9 +558,22 @@ std::size_t remove_stale_write_temporaries(const std::filesystem::path& root, st
         std::error_code entry_ec;
         if (!it->is_regular_file(entry_ec) || it->is_symlink(entry_ec)) continue;
         if (!is_write_temporary_name(it->path().filename().native())) continue;
-        const auto written = it->last_write_time(entry_ec);
-        if (entry_ec || now - written < min_age) continue;
-        if (::unlink(it->path().c_str()) == 0) ++removed;
+        if (remove_if_abandoned(it->path(), now, min_age)) ++removed;
+    }
+    return removed;
+}
+
+std::size_t remove_stale_temporaries_beside(const std::filesystem::path& file, std::chrono::seconds min_age) {
+    std::size_t removed = 0;
+    const auto now = stdfs::file_time_type::clock::now();
+    const stdfs::path folder = file.has_parent_path() ? file.parent_path() : stdfs::path(".");
+    std::error_code ec;
+    for (stdfs::directory_iterator it(folder, stdfs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        std::error_code entry_ec;
+        if (!it->is_regular_file(entry_ec) || it->is_symlink(entry_ec)) continue;
+        if (!is_write_temporary_name(it->path().filename().native())) continue;
+        if (remove_if_abandoned(it->path(), now, min_age)) ++removed;
     }
     return removed;
 }

@@ -94,10 +94,15 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> modified_and_size(const s
 // Whether two paths name one file once links are resolved; false when either fails.
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// Removes what crashed writes left anywhere below the vault folder (links are not entered),
-// only files at least min_age old: a younger one may be a write still at work. Called when a
-// vault opens; the number removed.
+// Removes what crashed writes left anywhere below the vault folder (links are not entered):
+// temporaries no writer holds (atomic_write holds a lock on its own until the rename) and at
+// least min_age old, so one just made and not yet locked stays. Called when a vault opens;
+// the number removed.
 std::size_t remove_stale_write_temporaries(const std::filesystem::path& root,
-                                           std::chrono::seconds min_age = std::chrono::seconds(60));
+                                           std::chrono::seconds min_age = std::chrono::seconds(2));
+// The same for the folder of one file, not below it: the whole copies an encrypted vault's
+// crashed seals left beside its file.
+std::size_t remove_stale_temporaries_beside(const std::filesystem::path& file,
+                                            std::chrono::seconds min_age = std::chrono::seconds(2));
 
 }  // namespace tavrik

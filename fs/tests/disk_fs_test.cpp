@@ -5,6 +5,7 @@
 #include "fs/tests/fs_test_util.h"
 #include "shared/tests/bounded_child.h"
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "fs/vault_path.h"
 
@@ -459,8 +461,8 @@ TEST_F(DiskFsTest, ControlCharactersInPathsAreRefused) {
     EXPECT_FALSE(stdfs::exists(root_ / "Alpha.md.txt"));
 }
 
-// Temporaries a crash left behind go when the vault opens, once they are a minute old;
-// younger ones may belong to a writer still at work.
+// Temporaries a crash left behind go when the vault opens; one just made, or one a writer
+// still holds, stays.
 TEST_F(DiskFsTest, StaleTemporariesAreRemovedWhenOld) {
     stdfs::create_directories(root_ / "sub");
     const std::vector<stdfs::path> old_ones = {root_ / ".tavrik-tmp-0123456789abcdef",
@@ -482,14 +484,51 @@ TEST_F(DiskFsTest, StaleTemporariesAreRemovedWhenOld) {
     stdfs::last_write_time(outside_ / ".tavrik-tmp-1111111111111111",
                            stdfs::file_time_type::clock::now() - std::chrono::hours(1));
     stdfs::create_directory_symlink(outside_, root_ / "out");
+    // Old, but a writer holds it.
+    put(root_ / ".tavrik-tmp-00000000000000bb", "held");
+    stdfs::last_write_time(root_ / ".tavrik-tmp-00000000000000bb", stdfs::file_time_type::clock::now() - std::chrono::hours(1));
+    int held = ::open((root_ / ".tavrik-tmp-00000000000000bb").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
     EXPECT_EQ(remove_stale_write_temporaries(root_), 3u);
+    EXPECT_TRUE(stdfs::exists(root_ / ".tavrik-tmp-00000000000000bb"));
+    ::close(held);
     for (const auto& p : old_ones) EXPECT_FALSE(stdfs::exists(p)) << p;
     EXPECT_TRUE(stdfs::exists(root_ / ".tavrik-tmp-00000000000000aa"));
     EXPECT_TRUE(stdfs::exists(root_ / "sub/keep.md"));
     EXPECT_TRUE(stdfs::exists(root_ / ".tavrik-tmpnot"));
     EXPECT_TRUE(stdfs::exists(root_ / ".tavrik-tmp-notes.md"));
     EXPECT_TRUE(stdfs::exists(outside_ / ".tavrik-tmp-1111111111111111"));
+}
+
+// A writer killed again and again in the middle of whole-file writes beside an encrypted
+// vault's file: the next open finds every copy it left, and the file itself is whole.
+TEST_F(DiskFsTest, KilledWritersLeaveNoTemporaryAfterTheNextOpen) {
+    const stdfs::path vault_file = outside_ / "notes.tvault";
+    const std::string old_text(1 << 20, 'a'), new_text(1 << 20, 'b');
+    ASSERT_TRUE(atomic_write(vault_file, old_text));
+    std::mt19937 rng(7);
+    for (int kill = 0; kill < 20; ++kill) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0; i < 200; ++i) (void)atomic_write(vault_file, i % 2 ? new_text : old_text);
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(200, 5000)(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    put(outside_ / "mine.txt", "not a temporary");
+    // Nearly every kill lands inside a write, between its temporary's creation and its rename.
+    EXPECT_GT(remove_stale_temporaries_beside(vault_file, std::chrono::seconds(0)), 0u);
+    std::vector<std::string> left;
+    for (const auto& entry : stdfs::directory_iterator(outside_)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"mine.txt", "notes.tvault"}));
+    const std::string now_text = slurp(vault_file);
+    EXPECT_TRUE(now_text == old_text || now_text == new_text);
 }
 
 }  // namespace

@@ -157,12 +157,14 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
         app.vault_state.keep_id = vault_keep_id(sealed_vault_id(*sealed));
         if (!app.device_id.empty()) (void)set_writer_id(*sealed, writer_id_for(app.device_id));
     }
-    if (app.fs->is_on_disk()) {
-        // Leftovers of writes a crash cut short; a young one may still be another process's write.
-        if (std::size_t removed = remove_stale_write_temporaries(location)) {
-            log_at(LogLevel::Info, kAppLogTarget,
-                   "Removed " + std::to_string(removed) + " unfinished write file(s) from " + location_label(location));
-        }
+    // Leftovers of writes a crash cut short; one a live writer still holds stays. An encrypted
+    // vault's are whole copies of its file, beside it.
+    std::size_t removed = 0;
+    if (app.fs->is_on_disk()) removed = remove_stale_write_temporaries(location);
+    else if (std::shared_ptr<SealedVault> sealed = app.fs->as_sealed()) removed = remove_stale_temporaries_beside(sealed->path());
+    if (removed > 0) {
+        log_at(LogLevel::Info, kAppLogTarget,
+               "Removed " + std::to_string(removed) + " unfinished write file(s) from " + location_label(location));
     }
 
     app.tree = VaultTree{};
@@ -185,6 +187,7 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     state.favourite_paths = favourites == state.state_db.end() ? Favourites{} : parse_favourites(favourites->second);
     state.index_body_keys.clear();
     state.unusable_names.clear();
+    state.unreadable_files.clear();
     state.pending_view_tabs.clear();
     state.links_panel = LinksPanelCache{};
     state.seal_owed = false;
