@@ -15,6 +15,7 @@
 #include "app/process/vault/switch_vault.h"
 #include "app/process/vault/sealed_ops.h"
 #include "app/commands/vault_choice/vault_folders.h"
+#include "app/vaults/opening/damaged_state.h"
 #include "app/vaults/opening/vault_target.h"
 #include "app/area/workspace.h"
 #include "core/dates/dates.h"
@@ -167,6 +168,9 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
                "Removed " + std::to_string(removed) + " unfinished write file(s) from " + location_label(location));
     }
 
+    const auto wall_now = std::chrono::system_clock::now();
+    std::vector<std::string> damaged = keep_damaged_state_folder_aside(*app.fs, wall_now);
+
     app.tree = VaultTree{};
     app.links = LinkLookup{};
     load_index(app, location, *app.fs);
@@ -185,6 +189,8 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     state.state_db = read_state_db(*app.fs);
     auto favourites = state.state_db.find("favourites");
     state.favourite_paths = favourites == state.state_db.end() ? Favourites{} : parse_favourites(favourites->second);
+    // After the readers took what they could, before anything writes these files again.
+    for (std::string& copy : keep_damaged_state_files_aside(*app.fs, wall_now)) damaged.push_back(std::move(copy));
     state.index_body_keys.clear();
     state.unusable_names.clear();
     state.unreadable_files.clear();
@@ -195,6 +201,7 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     app.view = InterimView{};
 
     rescan_vault(app, std::move(early_tree), std::move(early_links), now);
+    post_damaged_state_notice(app, damaged, now);
     tidy_note_order(app);
     restore_or_write_workspace(app, now);
 
