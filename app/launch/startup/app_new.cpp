@@ -95,6 +95,7 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     if (app->config_home && app->saves_settings) {
         app->settings_saver = std::make_unique<SettingsSaver>(std::make_shared<DiskFs>(*app->config_home),
                                                               std::string(kSettingsFileName), loaded.writable);
+        if (loaded.unkept_text) app->settings_saver->keep_before_first_write(std::move(*loaded.unkept_text));
     }
     app->device_id = read_or_make_device_id(app->config_home);
     show_settings_notices(*app, 0.0);
