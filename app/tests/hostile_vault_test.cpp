@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/reload_changed.h"
+#include "app/notes/documents/save_document.h"
 #include "app/tests/app_fixture.h"
 #include "core/vault/text_file.h"
 
@@ -98,6 +100,27 @@ TEST_F(HostileVault, PipesDevicesAndOutsideLinksAreListedButNeverRead) {
         open_document(*app, vault / name, true, OpenOptions{}, 2.0);
         EXPECT_NE(app->notes[*app->current_note].path, vault / name);
     }
+}
+
+// A note open for editing that grows past the limit on disk is read again read-only, its head
+// only, so no save can write the cut text over the file.
+TEST_F(HostileVault, ANoteThatGrowsTooLargeOnDiskTurnsReadOnly) {
+    build();
+    open_document(*app, vault / "Welcome.md", true, OpenOptions{}, 1.0);
+    ASSERT_TRUE(app->current_note);
+    ASSERT_FALSE(app->notes[*app->current_note].read_only);
+    {
+        std::ofstream grown(vault / "Welcome.md", std::ios::binary | std::ios::app);
+        const std::string line = "more and more text\n";
+        for (std::uint64_t written = 0; written <= kNoteSizeLimit; written += line.size()) grown << line;
+    }
+    const std::uintmax_t size = stdfs::file_size(vault / "Welcome.md");
+    reload_changed_documents(*app, true, 2.0);
+    const OpenNote& note = app->notes[*app->current_note];
+    EXPECT_TRUE(note.read_only);
+    EXPECT_LE(note.editor.doc.rope().len_bytes().value, kNoteSizeLimit);
+    (void)save_document(*app, *app->current_note, true, 3.0);
+    EXPECT_EQ(stdfs::file_size(vault / "Welcome.md"), size);
 }
 
 }  // namespace
