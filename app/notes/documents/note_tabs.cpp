@@ -138,7 +138,11 @@ void open_note(App& app, const std::filesystem::path& path, bool permanent, cons
     Document doc(*text);
     if (markdown) {
         if (std::optional<std::string> inside = vault_path_in(app, path)) {
-            if (std::optional<nlohmann::json> kept = read_kept_undo(*app.fs, *inside, *text)) restore_undo(doc, *kept);
+            std::optional<std::string> damaged;
+            if (std::optional<nlohmann::json> kept = read_kept_undo(*app.fs, *inside, *text, &damaged)) restore_undo(doc, *kept);
+            if (damaged)
+                post_warning(app, "This note's undo history was damaged",
+                             "tavrik starts it afresh; the old file is kept as " + *damaged + ".", now);
         }
         const std::size_t body = body_start(*text);
         if (body > 0) {
