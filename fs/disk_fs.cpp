@@ -142,8 +142,8 @@ FsError outside_error(const stdfs::path& path) {
 }
 
 // Opens a file below root for reading without blocking on a pipe or a device. Links are
-// followed only while they stay below root (openat2's RESOLVE_BENEATH; a kernel without it
-// gets the same answer from the resolved path).
+// followed only while they stay below root: openat2's RESOLVE_BENEATH answers at once for
+// relative links; an absolute link, or a kernel without openat2, is judged by the resolved path.
 int open_beneath(const stdfs::path& root, std::string_view path, const stdfs::path& disk) {
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     int dir = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -158,7 +158,7 @@ int open_beneath(const stdfs::path& root, std::string_view path, const stdfs::pa
     int saved = errno;
     ::close(dir);
     if (fd >= 0) return static_cast<int>(fd);
-    if (saved != ENOSYS && saved != EPERM) {
+    if (saved != ENOSYS && saved != EPERM && saved != EXDEV) {
         errno = saved;
         return -1;
     }

@@ -80,6 +80,9 @@ TEST_F(DiskFsTest, WriteKeepsPermissionsAndFollowsNoteLinksInsideTheVault) {
 
     put(root_ / "real.md", "before");
     stdfs::create_symlink(root_ / "real.md", root_ / "linked.md");
+    stdfs::create_symlink("real.md", root_ / "relative.md");
+    EXPECT_EQ(*fs_->read("linked.md"), "before");
+    EXPECT_EQ(*fs_->read("relative.md"), "before");
     ASSERT_TRUE(fs_->write("linked.md", "after"));
     EXPECT_TRUE(stdfs::is_symlink(root_ / "linked.md"));
     EXPECT_EQ(slurp(root_ / "real.md"), "after");
