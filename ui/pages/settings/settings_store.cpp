@@ -15,13 +15,16 @@ namespace {
 
 std::string path_text(Fs& home, std::string_view name) { return (home.root() / std::string(name)).string(); }
 
-// Whether a line of the file (blank lines aside) is missing from the text a save would write.
+// Whether a line of the file (blank lines aside) has a key the text a save would write lacks:
+// a line without a TAB or without a key. A known key's value that didn't read is written
+// anew under the same key, as it always was.
 bool has_unkept_lines(std::string_view file, std::string_view saved) {
-    std::set<std::string_view> lines;
-    for (std::string_view line : text_lines(saved)) lines.insert(line);
+    auto key_of = [](std::string_view line) { return line.substr(0, line.find('\t')); };
+    std::set<std::string_view> keys;
+    for (std::string_view line : text_lines(saved)) keys.insert(key_of(line));
     for (std::string_view line : text_lines(file)) {
         while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!line.empty() && !lines.contains(line)) return true;
+        if (!line.empty() && (line.find('\t') == std::string_view::npos || !keys.contains(key_of(line)))) return true;
     }
     return false;
 }

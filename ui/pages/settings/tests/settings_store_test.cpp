@@ -59,8 +59,11 @@ TEST(SettingsLoad, OddLinesAreKeptAsideBeforeTheFirstSave) {
         changed.kept_lines = {"later_key\tlater value"};
         ASSERT_TRUE(home.write("settings", settings_text(changed)).ok());
         EXPECT_FALSE(load_settings_from(home, "settings", fixed_now()).unkept_text);
+        // A value that doesn't read, or an older form of one, is written anew under its key.
+        ASSERT_TRUE(home.write("settings", "defaults\t1\nfont_size\tnan\nline_width\t700.0\n").ok());
+        EXPECT_FALSE(load_settings_from(home, "settings", fixed_now()).unkept_text);
     }
-    const char* odd[] = {"font_size\tnan\n", "\tno key\n", "a line without a tab\n", "line_width\t1e39\n"};
+    const char* odd[] = {"\tno key\n", "a line without a tab\n", "\t\t\n"};
     for (const char* line : odd) {
         SCOPED_TRACE(line);
         auto home = std::make_shared<ScriptedFs>();
