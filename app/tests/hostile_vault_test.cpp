@@ -11,6 +11,9 @@
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/reload_changed.h"
 #include "app/notes/documents/save_document.h"
+#include "app/vaults/opening/open_vault.h"
+#include "fs/sealed_fs.h"
+#include "fs/sealed_vault.h"
 #include "app/tests/app_fixture.h"
 #include "core/vault/text_file.h"
 
@@ -121,6 +124,25 @@ TEST_F(HostileVault, ANoteThatGrowsTooLargeOnDiskTurnsReadOnly) {
     EXPECT_LE(note.editor.doc.rope().len_bytes().value, kNoteSizeLimit);
     (void)save_document(*app, *app->current_note, true, 3.0);
     EXPECT_EQ(stdfs::file_size(vault / "Welcome.md"), size);
+}
+
+// The whole copies a killed seal left beside an encrypted vault's file go when it opens; what
+// else lies in that folder stays.
+TEST_F(HostileVault, AnEncryptedVaultsLeftoverCopiesGoWhenItOpens) {
+    build();
+    const stdfs::path folder = homes.root / "sealed";
+    stdfs::create_directories(folder);
+    const stdfs::path file = folder / "Secret.tvault";
+    auto sealed = create_vault_file(file, "pw", KdfParams{64, 1, 1, kKdfArgon2id});
+    ASSERT_TRUE(sealed);
+    const stdfs::path leftover = folder / ".tavrik-tmp-0123456789abcdef";
+    stdfs::copy_file(file, leftover);
+    stdfs::last_write_time(leftover, stdfs::file_time_type::clock::now() - std::chrono::minutes(1));
+    testing_app::write_file(folder / "mine.txt", "kept");
+    open_vault(*app, file, std::make_shared<SealedFs>(*sealed), 1.0);
+    EXPECT_FALSE(stdfs::exists(leftover));
+    EXPECT_TRUE(stdfs::exists(folder / "mine.txt"));
+    EXPECT_TRUE(stdfs::exists(file));
 }
 
 }  // namespace
