@@ -95,7 +95,7 @@ TEST_F(HostileVault, PipesDevicesAndOutsideLinksAreListedButNeverRead) {
     const OpenNote& note = app->notes[*app->current_note];
     EXPECT_EQ(note.path, vault / "Big.md");
     EXPECT_TRUE(note.read_only);
-    EXPECT_LE(note.editor.doc.rope().len_bytes().value, kNoteSizeLimit);
+    EXPECT_LE(note.editor.doc.rope().len_bytes().value, kLargeNoteShownBytes);
     EXPECT_EQ(notices_headed("This note opens read-only").size(), 1u);
 
     for (const char* name : {"pipe.md", "zero.md", "outside.md"}) {
@@ -121,7 +121,7 @@ TEST_F(HostileVault, ANoteThatGrowsTooLargeOnDiskTurnsReadOnly) {
     reload_changed_documents(*app, true, 2.0);
     const OpenNote& note = app->notes[*app->current_note];
     EXPECT_TRUE(note.read_only);
-    EXPECT_LE(note.editor.doc.rope().len_bytes().value, kNoteSizeLimit);
+    EXPECT_LE(note.editor.doc.rope().len_bytes().value, kLargeNoteShownBytes);
     (void)save_document(*app, *app->current_note, true, 3.0);
     EXPECT_EQ(stdfs::file_size(vault / "Welcome.md"), size);
 }

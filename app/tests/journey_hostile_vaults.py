@@ -27,7 +27,7 @@ from window_driver import X, xevent, xerror  # noqa: E402
 DRAW_WITHIN_S = float(os.environ.get("TAVRIK_DRAW_WITHIN_S", "5"))
 # Resident memory the process may reach: the sanitizer build's own overhead included, far
 # below what reading /dev/zero or a whole 50 MB note into the editor would take.
-PEAK_MIB = 1500
+PEAK_MIB = 1024
 
 
 def make_vault(work):

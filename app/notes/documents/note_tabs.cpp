@@ -120,7 +120,7 @@ void open_note(App& app, const std::filesystem::path& path, bool permanent, cons
     // A note too large to edit is shown read-only as plain text, and only its head is read,
     // so the window never waits on the whole file.
     const bool too_large = stamp && stamp->size > kNoteSizeLimit;
-    FsResult<std::string> text = too_large ? read_text_head(app, path, kNoteSizeLimit) : read_text_anywhere(app, path);
+    FsResult<std::string> text = too_large ? read_text_head(app, path, kLargeNoteShownBytes) : read_text_anywhere(app, path);
     if (!text) {
         couldnt_open(app, lossy_utf8(path.string()), text.error(), now);
         return;
@@ -130,7 +130,7 @@ void open_note(App& app, const std::filesystem::path& path, bool permanent, cons
                      tab_title(path) + " is " + std::to_string(stamp->size / (1024 * 1024)) +
                          " MB, more than the " + std::to_string(kNoteSizeLimit / (1024 * 1024)) +
                          " MB tavrik edits, so it's shown as plain text and only its first " +
-                         std::to_string(kNoteSizeLimit / (1024 * 1024)) + " MB.",
+                         std::to_string(kLargeNoteShownBytes / (1024 * 1024)) + " MB.",
                      now);
     }
     const bool markdown = is_markdown(path) && !too_large;

@@ -23,7 +23,7 @@ bool reload_note(App& app, OpenNote& note, std::optional<FileStamp> stamp) {
     // Grown past what tavrik edits: only its head is read, and the tab never writes that back.
     const bool too_large = stamp && stamp->size > kNoteSizeLimit;
     FsResult<std::string> text =
-        too_large ? read_text_head(app, note.path, kNoteSizeLimit) : read_text_anywhere(app, note.path);
+        too_large ? read_text_head(app, note.path, kLargeNoteShownBytes) : read_text_anywhere(app, note.path);
     if (!text) return false;  // the old stamp stays, so the next check tries again
     if (too_large) note.read_only = true;
     note.file_stamp = stamp;
