@@ -238,11 +238,16 @@ std::optional<std::filesystem::path> DiskFs::disk_path(std::string_view path) {
     return disk_path_of(root_, path);
 }
 
+int DiskFs::open_for_reading(std::string_view path, const std::filesystem::path& disk) const {
+    if (outside_ == OutsideLinks::followed) return ::open(disk.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    return open_beneath(root_, path, disk);
+}
+
 FsResult<std::unique_ptr<std::istream>> DiskFs::open_read(std::string_view path) {
     if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
     if (auto bad = refuse_climbing(path); !bad) return std::move(bad).take_fs_error();
     auto disk = disk_path_of(root_, path);
-    int fd = open_beneath(root_, path, disk);
+    int fd = open_for_reading(path, disk);
     if (fd < 0) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -258,7 +263,7 @@ FsResult<std::string> DiskFs::read(std::string_view path) {
     if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
     if (auto bad = refuse_climbing(path); !bad) return std::move(bad).take_fs_error();
     auto disk = disk_path_of(root_, path);
-    int fd = open_beneath(root_, path, disk);
+    int fd = open_for_reading(path, disk);
     if (fd < 0) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
     return read_open_file(fd, disk, kMaxFileReadBytes);
 }
@@ -272,7 +277,7 @@ FsResult<void> DiskFs::prepare_write(std::string_view path, bool last_may_be_lin
     if (in_state_folder(path)) {
         auto confined = confine(root_, disk, last_may_be_link);
         if (!confined) return confined;
-    } else if (!resolves_inside(root_, disk)) {
+    } else if (outside_ == OutsideLinks::refused && !resolves_inside(root_, disk)) {
         // A note's link may point elsewhere in the vault, never out of it.
         return outside_error(disk);
     }
@@ -335,7 +340,7 @@ FsResult<std::vector<ListEntry>> DiskFs::list(std::optional<std::string_view> fo
             struct stat target;
             is_special = ::fstatat(::dirfd(d), entry->d_name, &target, 0) != 0 ||
                          !(S_ISREG(target.st_mode) || S_ISDIR(target.st_mode)) ||
-                         !resolves_inside(root_, dir / entry->d_name);
+                         (outside_ == OutsideLinks::refused && !resolves_inside(root_, dir / entry->d_name));
         }
         out.push_back({path_component_text(stdfs::path(std::string(name))), is_dir && !is_link, is_link, is_special});
     }

@@ -15,9 +15,14 @@ inline constexpr std::string_view kStateFolder = ".tavrik";
 // something is at the target.
 FsResult<void> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Whether links that lead out of the root are followed: never in a vault, which anyone could
+// hand over; in the configuration home, whose files a user may link to where they keep them.
+enum class OutsideLinks { refused, followed };
+
 class DiskFs final : public Fs {
 public:
-    explicit DiskFs(std::filesystem::path root) : root_(std::move(root)) {}
+    explicit DiskFs(std::filesystem::path root, OutsideLinks outside = OutsideLinks::refused)
+        : root_(std::move(root)), outside_(outside) {}
 
     const std::filesystem::path& root() const override { return root_; }
     bool is_on_disk() const override { return true; }
@@ -25,7 +30,8 @@ public:
     FsResult<std::unique_ptr<std::istream>> open_read(std::string_view path) override;
     FsResult<std::string> read(std::string_view path) override;
     // Reads open only regular files, never block on a pipe or a device, and follow links
-    // only while they stay inside the vault. No path with a "." or ".." component is used.
+    // only while they stay inside the vault (unless OutsideLinks::followed). No path with a
+    // "." or ".." component is used.
     // Writes below the state folder are confined (a link on the way is refused); other
     // writes follow a link at the target and replace what it points at, when that is inside
     // the vault.
@@ -51,7 +57,11 @@ private:
     // A move's checks: the source confined when in the state folder, the target prepared.
     FsResult<void> prepare_move(std::string_view from, std::string_view to);
 
+    // A read's descriptor, or -1 with errno (EXDEV for a link out of the root).
+    int open_for_reading(std::string_view path, const std::filesystem::path& disk) const;
+
     std::filesystem::path root_;
+    OutsideLinks outside_;
 };
 
 // Refuses a path outside root ("{} isn't inside {}"), a link anywhere below root, the

@@ -53,7 +53,7 @@ std::string read_or_make_device_id(const std::optional<std::filesystem::path>& c
     std::filesystem::create_directories(*config_home, ec);
     if (text.kind() != FsErrorKind::not_found) {
         // Something else holds the name: kept aside, never deleted; this run uses a new id.
-        DiskFs home(*config_home);
+        DiskFs home(*config_home, OutsideLinks::followed);
         std::optional<std::string> aside = move_damaged_aside(home, "device", "device", std::chrono::system_clock::now());
         if (!aside) return id;
         add_config_file_notice("The device file in " + config_home->string() +

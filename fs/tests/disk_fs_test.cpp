@@ -100,6 +100,13 @@ TEST_F(DiskFsTest, WriteKeepsPermissionsAndFollowsNoteLinksInsideTheVault) {
     }
     EXPECT_EQ(slurp(outside_ / "elsewhere.md"), "before");
     EXPECT_FALSE(stdfs::exists(outside_ / "new.md"));
+
+    // The configuration home follows a user's links wherever they lead.
+    DiskFs home(root_, OutsideLinks::followed);
+    EXPECT_EQ(*home.read("out.md"), "before");
+    ASSERT_TRUE(home.write("out.md", "after"));
+    EXPECT_EQ(slurp(outside_ / "elsewhere.md"), "after");
+    EXPECT_TRUE(stdfs::is_symlink(root_ / "out.md"));
 }
 
 TEST_F(DiskFsTest, PathsThatClimbOutAreRefused) {

@@ -93,7 +93,7 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     app->saves_settings = !app->preview_mode;
     if (options.preview) open_preview_tour(*app, *options.preview, gui.time());
     if (app->config_home && app->saves_settings) {
-        app->settings_saver = std::make_unique<SettingsSaver>(std::make_shared<DiskFs>(*app->config_home),
+        app->settings_saver = std::make_unique<SettingsSaver>(std::make_shared<DiskFs>(*app->config_home, OutsideLinks::followed),
                                                               std::string(kSettingsFileName), loaded.writable);
         if (loaded.unkept_text) app->settings_saver->keep_before_first_write(std::move(*loaded.unkept_text));
     }

@@ -206,7 +206,7 @@ void write_session_to(std::shared_ptr<Fs> home, const AppSession& session) {
 SessionRead read_session_with_notice() {
     std::optional<std::filesystem::path> home = config_dir();
     if (!home) return SessionRead{};
-    DiskFs fs(*home);
+    DiskFs fs(*home, OutsideLinks::followed);
     return read_session_from(fs, std::chrono::system_clock::now());
 }
 
@@ -220,7 +220,7 @@ std::atomic<bool>& session_write_refused() {
 void write_session_file(const AppSession& session) {
     std::optional<std::filesystem::path> home = config_dir();
     if (!home) return;
-    write_session_to(std::make_shared<DiskFs>(*home), session);
+    write_session_to(std::make_shared<DiskFs>(*home, OutsideLinks::followed), session);
 }
 
 }  // namespace tavrik

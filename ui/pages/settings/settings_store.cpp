@@ -42,14 +42,14 @@ LoadedSettings load_settings_from(Fs& home, std::string_view file_name, std::chr
 LoadedSettings load_settings_with_notice() {
     std::optional<std::filesystem::path> home = config_dir();
     if (!home) return LoadedSettings{default_settings(), false, std::nullopt};
-    DiskFs fs(*home);
+    DiskFs fs(*home, OutsideLinks::followed);
     return load_settings_from(fs, kSettingsFileName, std::chrono::system_clock::now());
 }
 
 Settings load_settings() { return load_settings_with_notice().settings; }
 
 Result<void> save_settings(const Settings& settings, const std::filesystem::path& home) {
-    DiskFs fs(home);
+    DiskFs fs(home, OutsideLinks::followed);
     FsResult<void> wrote = fs.write(kSettingsFileName, settings_text(settings));
     if (!wrote.ok()) return make_error(std::move(wrote).take_error().message);
     return {};
