@@ -249,7 +249,7 @@ FsResult<std::unique_ptr<std::istream>> DiskFs::open_read(std::string_view path)
     auto disk = disk_path_of(root_, path);
     int fd = open_for_reading(path, disk);
     if (fd < 0) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
-    struct stat st;
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const bool is_dir = S_ISDIR(st.st_mode);
         ::close(fd);

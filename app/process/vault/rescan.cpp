@@ -41,8 +41,8 @@ std::string unusable_names_text(const std::vector<std::filesystem::path>& paths)
 
 std::string unreadable_files_text(const std::vector<std::filesystem::path>& paths) {
     return first_names_text(paths) +
-           ": each is a pipe, a device or a link that leads out of the vault, so tavrik lists it but never "
-           "reads it as a note.";
+           ": each is a pipe, a device, or a link that leads out of the vault or to nothing, so tavrik lists "
+           "it but never reads it as a note.";
 }
 
 void rescan_vault(App& app, std::optional<VaultTree> tree, std::optional<LinkLookup> links, double now) {
