@@ -13,8 +13,6 @@ struct App;
 class GuiContext;
 
 inline constexpr double kChangeEventGap = 0.25;
-// The most seconds a note stays unsaved after its first unsaved edit while typing goes on.
-inline constexpr double kLongestAutosaveWait = 10.0;
 
 // Returns the seconds until the next document is due (a frame is wanted then), or none.
 std::optional<double> run_autosave_stage(App& app, double now);

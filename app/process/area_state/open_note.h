@@ -37,6 +37,9 @@ struct OpenNote {
     bool unsaved() const { return edit_version() != saved_version; }
 };
 
+// The most seconds a document stays unsaved after its first unsaved edit while the edits go on.
+inline constexpr double kLongestAutosaveWait = 10.0;
+
 struct OpenOptions {
     std::optional<std::string> language;  // code language of a file that is not a note
     bool read_only = false;
