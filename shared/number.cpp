@@ -21,39 +21,45 @@ std::string group_digits(std::uint64_t n) {
 namespace {
 
 template <typename Float>
+ShortestDigits shortest_digits_of(Float value) {
+    // Shortest round-trip digits in scientific form, d0.d1d2...e±x.
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+    ShortestDigits out;
+    if (sci.front() == '-') {
+        out.negative = true;
+        sci.remove_prefix(1);
+    }
+    const std::size_t e = sci.find('e');
+    for (char c : sci.substr(0, e))
+        if (c != '.') out.digits += c;
+    while (out.digits.size() > 1 && out.digits.back() == '0') out.digits.pop_back();
+    out.point = std::atoi(std::string(sci.substr(e + 1)).c_str()) + 1;
+    return out;
+}
+
+template <typename Float>
 std::string plain_decimal_of(Float value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-    // Shortest round-trip digits in scientific form, then the exponent spelled out.
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string sci(buf, res.ptr);
-    std::string out;
-    std::size_t i = 0;
-    if (sci[0] == '-') {
-        out += '-';
-        i = 1;
-    }
-    std::size_t e = sci.find('e');
-    std::string digits;
-    for (std::size_t j = i; j < e; ++j)
-        if (sci[j] != '.') digits += sci[j];
-    int exp = std::atoi(sci.c_str() + e + 1);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    if (digits == "0") return out + "0";
-    // digits d0 d1 d2 ... stand for d0.d1d2... x 10^exp.
-    long point = static_cast<long>(exp) + 1;  // digits before the point
+    const ShortestDigits d = shortest_digits_of(value);
+    std::string out = d.negative ? "-" : "";
+    if (d.digits == "0") return out + "0";
+    const long point = d.point;  // digits before the point
     if (point <= 0) {
-        out += "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
-    } else if (static_cast<std::size_t>(point) >= digits.size()) {
-        out += digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
+        out += "0." + std::string(static_cast<std::size_t>(-point), '0') + d.digits;
+    } else if (static_cast<std::size_t>(point) >= d.digits.size()) {
+        out += d.digits + std::string(static_cast<std::size_t>(point) - d.digits.size(), '0');
     } else {
-        out += digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+        out += d.digits.substr(0, static_cast<std::size_t>(point)) + "." + d.digits.substr(static_cast<std::size_t>(point));
     }
     return out;
 }
 
 }  // namespace
+
+ShortestDigits shortest_digits(double value) { return shortest_digits_of(value); }
 
 std::string plain_decimal(double value) { return plain_decimal_of(value); }
 

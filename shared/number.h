@@ -8,6 +8,15 @@ namespace tavrik {
 // Decimal with "," between groups of three digits: 1234567 -> "1,234,567".
 std::string group_digits(std::uint64_t n);
 
+// The shortest decimal digits that read back to the same finite value, with no trailing zeros
+// ("0" for zero): the value is ±0.d1d2... × 10^point.
+struct ShortestDigits {
+    bool negative = false;
+    std::string digits;
+    int point = 0;
+};
+ShortestDigits shortest_digits(double value);
+
 // The shortest decimal digits that read back to the same double, written without an
 // exponent (1e300 in full, 1e-7 as 0.0000001): 2.0 gives "2", 0.5 gives "0.5".
 // "inf", "-inf" and "NaN" for the special values.

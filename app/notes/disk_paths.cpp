@@ -13,7 +13,7 @@
 #include "fs/fs.h"
 #include "fs/vault_path.h"
 #include "shared/private_temp_dir.h"
-#include "ui/kit/basics/sip_hash.h"
+#include "shared/sip_hash.h"
 
 namespace tavrik {
 namespace {

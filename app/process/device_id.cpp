@@ -4,12 +4,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "fs/disk_fs.h"
+#include "shared/sip_hash.h"
 #include "ui/pages/settings/config_file.h"
-#include "ui/kit/basics/sip_hash.h"
 
 namespace tavrik {
 

@@ -1,16 +1,12 @@
 #include "core/markdown/waypoint_range.h"
 
+#include "shared/ascii_trim.h"
+
 namespace tavrik {
 
 namespace {
 
 constexpr std::string_view SINGLE = "%% Waypoint %%";
-
-std::string_view trim(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n\f\v") - first + 1);
-}
 
 }  // namespace
 
@@ -24,7 +20,7 @@ std::optional<WaypointRange> find_waypoint(std::string_view text) {
         const std::size_t line_end = nl == std::string_view::npos ? text.size() : nl;
         std::size_t content_end = line_end;
         if (content_end > start && text[content_end - 1] == '\r') --content_end;
-        const std::string_view line = trim(text.substr(start, content_end - start));
+        const std::string_view line = trim_ascii_space(text.substr(start, content_end - start));
         if (line.size() >= 3 && (line.starts_with("```") || line.starts_with("~~~"))) {
             if (!fence) {
                 fence = line[0];

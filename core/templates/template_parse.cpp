@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "shared/ascii_trim.h"
+
 namespace tavrik {
 
 namespace {
@@ -18,18 +20,6 @@ bool is_ascii_letter(char c) {
 }
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
-}
-
-std::string_view trim(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(SPACE);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(SPACE) - first + 1);
-}
-
-std::string_view trim_any(std::string_view s, std::string_view chars) {
-    while (!s.empty() && chars.find(s.front()) != std::string_view::npos) s.remove_prefix(1);
-    while (!s.empty() && chars.find(s.back()) != std::string_view::npos) s.remove_suffix(1);
-    return s;
 }
 
 void skip_space(TemplateCursor& c) {
@@ -185,9 +175,9 @@ std::optional<std::string> template_folder(std::string_view text) {
     if (!front) return std::nullopt;
     for (std::string_view line : front->second) {
         if (!line.starts_with(TEMPLATE_FOR)) continue;
-        std::string_view value = trim(line.substr(TEMPLATE_FOR.size()));
-        value = trim_any(value, "\"'");
-        value = trim_any(value, "/");
+        std::string_view value = trim_ascii_space(line.substr(TEMPLATE_FOR.size()));
+        value = trim_any_of(value, "\"'");
+        value = trim_any_of(value, "/");
         if (value.empty()) return std::nullopt;
         return std::string(value);
     }
@@ -205,7 +195,7 @@ std::string strip_template_for(std::string_view text) {
     const std::string_view body = text.substr(front->first);
     bool blank = true;
     for (std::string_view line : kept) {
-        if (!trim(line).empty()) blank = false;
+        if (!trim_ascii_space(line).empty()) blank = false;
     }
     if (blank) return std::string(body);
     std::string out = "---\n";
@@ -268,13 +258,13 @@ std::vector<TemplatePart> parse_template(std::string_view text) {
                 pos = text.size();
                 break;
             }
-            const std::string_view inner = trim(text.substr(open + 2, close - open - 2));
+            const std::string_view inner = trim_ascii_space(text.substr(open + 2, close - open - 2));
             TemplateBrace field;
             const std::size_t colon = inner.find(':');
             if (colon == std::string_view::npos) {
                 field.name = std::string(inner);
             } else {
-                field.name = std::string(trim(inner.substr(0, colon)));
+                field.name = std::string(trim_ascii_space(inner.substr(0, colon)));
                 field.format = std::string(inner.substr(colon + 1));
             }
             field.raw = std::string(text.substr(open, close + 2 - open));

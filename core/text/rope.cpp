@@ -20,16 +20,6 @@ constexpr std::size_t kMaxLeaf = 1024;
 constexpr std::size_t kBuildLeaf = 768;  // room left in fresh leaves for typing
 constexpr std::size_t kMinLeaf = 256;    // smaller rebuilt leaves are merged with a neighbour
 
-bool is_continuation(char c) {
-    return is_utf8_continuation(c);
-}
-std::size_t count_chars(std::string_view s) {
-    return utf8_char_count(s);
-}
-std::size_t byte_of_char(std::string_view s, std::size_t chars) {
-    return utf8_byte_of_char(s, chars);
-}
-
 char32_t decode_at(std::string_view s, std::size_t i) {
     auto b = static_cast<unsigned char>(s[i]);
     int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
@@ -64,7 +54,7 @@ int height_of(const NodePtr& n) {
 
 // Byte offset of a character inside a leaf; all-ASCII leaves need no scan.
 std::size_t leaf_byte(const Node* n, std::size_t chars) {
-    return n->sum.chars == n->sum.bytes ? chars : byte_of_char(n->text, chars);
+    return n->sum.chars == n->sum.bytes ? chars : utf8_byte_of_char(n->text, chars);
 }
 
 NodePtr make_leaf(std::string text) {
@@ -143,7 +133,7 @@ NodePtr build(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = std::min(text.size(), pos + target);
-        while (end < text.size() && is_continuation(text[end])) ++end;
+        while (end < text.size() && is_utf8_continuation(text[end])) ++end;
         leaves.push_back(make_leaf(std::string(text.substr(pos, end - pos))));
         pos = end;
     }
@@ -451,7 +441,7 @@ CharIdx Rope::line_to_char(LineIdx line) const {
     const std::string& t = n->text;
     for (std::size_t i = 0; i < t.size(); ++i) {
         char c = t[i];
-        if (is_continuation(c)) continue;
+        if (is_utf8_continuation(c)) continue;
         bool is_break = c == '\r' || (c == '\n' && !prev_cr);
         prev_cr = c == '\r';
         ++ci;
@@ -497,8 +487,8 @@ CharIdx Rope::byte_to_char(ByteIdx at) const {
     }
     if (n) {
         std::string_view t = n->text;
-        while (rest > 0 && rest < t.size() && is_continuation(t[rest])) --rest;
-        chars += count_chars(t.substr(0, std::min(rest, t.size())));
+        while (rest > 0 && rest < t.size() && is_utf8_continuation(t[rest])) --rest;
+        chars += utf8_char_count(t.substr(0, std::min(rest, t.size())));
     }
     return CharIdx(chars);
 }
@@ -530,7 +520,7 @@ CharIdx Rope::next_grapheme_boundary(CharIdx at) const {
         while (lo > 0 && is_regional_indicator(char_at(CharIdx(lo - 1)))) --lo;
         std::size_t hi = std::min(len, at.value + ahead);
         std::string window = slice(CharIdx(lo), CharIdx(hi));
-        std::size_t offset = byte_of_char(window, at.value - lo);
+        std::size_t offset = utf8_byte_of_char(window, at.value - lo);
         long r = window_boundary(window, offset, true);
         bool reached_end = r < 0 || static_cast<std::size_t>(r) >= window.size();
         if (reached_end && hi < len) {
@@ -539,7 +529,7 @@ CharIdx Rope::next_grapheme_boundary(CharIdx at) const {
         }
         if (r < 0) return at + 1;
         return CharIdx(
-            lo + count_chars(std::string_view(window).substr(0, static_cast<std::size_t>(r))));
+            lo + utf8_char_count(std::string_view(window).substr(0, static_cast<std::size_t>(r))));
     }
 }
 
@@ -553,7 +543,7 @@ CharIdx Rope::prev_grapheme_boundary(CharIdx at) const {
         while (lo > 0 && is_regional_indicator(char_at(CharIdx(lo - 1)))) --lo;
         std::size_t hi = std::min(len, at.value + 8);
         std::string window = slice(CharIdx(lo), CharIdx(hi));
-        std::size_t offset = byte_of_char(window, at.value - lo);
+        std::size_t offset = utf8_byte_of_char(window, at.value - lo);
         long r = window_boundary(window, offset, false);
         if (r <= 0 && lo > 0) {
             back *= 4;
@@ -561,7 +551,7 @@ CharIdx Rope::prev_grapheme_boundary(CharIdx at) const {
         }
         if (r < 0) return at - 1;
         return CharIdx(
-            lo + count_chars(std::string_view(window).substr(0, static_cast<std::size_t>(r))));
+            lo + utf8_char_count(std::string_view(window).substr(0, static_cast<std::size_t>(r))));
     }
 }
 

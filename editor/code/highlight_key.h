@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "editor/code/language.h"
-#include "ui/kit/basics/sip_hash.h"
+#include "shared/sip_hash.h"
 
 namespace tavrik {
 

@@ -1,6 +1,5 @@
 #pragma once
-// How the embed cache reads a board file. Boards are not in this build: the stand-in reads
-// nothing and says so.
+// How the embed cache reads a board file: the cards of a JSON Canvas text, as embeds show them.
 
 #include <cstdint>
 #include <memory>
@@ -32,8 +31,8 @@ public:
     virtual Result<std::shared_ptr<const EmbedBoard>> read_board(std::string_view text) = 0;
 };
 
-// "boards aren't in this build".
-class NoBoardReader : public BoardReader {
+// Reads with read_canvas; its refusal is the error. A damaged board shows the cards that read.
+class CanvasBoardReader : public BoardReader {
 public:
     Result<std::shared_ptr<const EmbedBoard>> read_board(std::string_view text) override;
 };

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ui/kit/basics/sip_hash.h"
+#include "shared/sip_hash.h"
 #include "ui/views/math/math_renderer.h"
 #include "ui/kit/paint/icon_texture.h"
 

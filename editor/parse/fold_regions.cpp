@@ -8,7 +8,7 @@
 
 #include "core/markdown/unicode_text.h"
 #include "editor/parse/line_checks.h"
-#include "ui/kit/basics/sip_hash.h"
+#include "shared/sip_hash.h"
 
 namespace tavrik {
 

@@ -10,7 +10,7 @@
 #include "core/text/rope.h"
 #include "shared/config_dir.h"
 #include "shared/utf8.h"
-#include "ui/kit/basics/sip_hash.h"
+#include "shared/sip_hash.h"
 
 namespace tavrik {
 

@@ -37,3 +37,20 @@ TEST(PlainDecimal, LargeValuesAreWrittenInFull) {
     EXPECT_EQ(text.find_first_not_of('0', 1), std::string::npos);
     EXPECT_EQ(std::strtod(plain_decimal(5e-324).c_str(), nullptr), 5e-324);
 }
+
+TEST(ShortestDigits, DigitsAndWhereThePointSits) {
+    struct Case {
+        double value;
+        bool negative;
+        const char* digits;
+        int point;
+    };
+    const Case cases[] = {{1234.5, false, "12345", 4}, {0.001, false, "1", -2}, {-0.0, true, "0", 1},
+                          {1e16, false, "1", 17},      {-2.5e-7, true, "25", -6}};
+    for (const Case& c : cases) {
+        const ShortestDigits d = shortest_digits(c.value);
+        EXPECT_EQ(d.negative, c.negative) << c.value;
+        EXPECT_EQ(d.digits, c.digits) << c.value;
+        EXPECT_EQ(d.point, c.point) << c.value;
+    }
+}

@@ -131,15 +131,15 @@ TEST(EmbedCache, SectionsTable) {
         "---\ntitle: x\n---\n\n## Plan ##\ntext\n### Sub\nmore\n## Next\nend\n# Top\nlast\n## Plan\n", {});
     struct Case {
         std::optional<std::string> heading;
-        std::optional<LineRange> want;
+        std::optional<EmbedLineRange> want;
     };
     const Case cases[] = {
-        {std::nullopt, LineRange{4, 14}},
-        {"plan", LineRange{4, 8}},
-        {"  PLAN ", LineRange{4, 8}},
+        {std::nullopt, EmbedLineRange{4, 14}},
+        {"plan", EmbedLineRange{4, 8}},
+        {"  PLAN ", EmbedLineRange{4, 8}},
         {"## plan", std::nullopt},
-        {"next", LineRange{8, 10}},
-        {"top", LineRange{10, 14}},
+        {"next", EmbedLineRange{8, 10}},
+        {"top", EmbedLineRange{10, 14}},
         {"^block", std::nullopt},
         {"missing", std::nullopt},
     };
@@ -149,16 +149,29 @@ TEST(EmbedCache, SectionsTable) {
     }
     EXPECT_TRUE(doc.sections.contains("#  PLAN "));
     const EmbedContent only = embed_content_from_text("---\na: 1\n---\n\n", {});
-    EXPECT_EQ(embed_fragment_lines(only, std::nullopt), (LineRange{only.lines.size(), only.lines.size()}));
+    EXPECT_EQ(embed_fragment_lines(only, std::nullopt), (EmbedLineRange{only.lines.size(), only.lines.size()}));
 }
 
-TEST(EmbedCache, BoardsAreNotInThisBuild) {
+TEST(EmbedCache, BoardsShowTheCardsThatRead) {
     TempVault v;
     DiskFs fs(v.root);
     Clocked c;
-    const auto board = v.write("vault/b.canvas", "{\"nodes\":[]}");
-    EXPECT_FALSE(embed_board(c.cache, fs, board));
-    EXPECT_EQ(NoBoardReader().read_board("{}").error(), "boards aren't in this build");
+    const auto board = v.write("vault/b.canvas", R"({"nodes":[
+        {"id":"t","type":"text","text":"Hello"},{"id":"f","type":"file","file":"a/b.png"},7,
+        {"id":"l","type":"link","url":"https://x.org"},{"id":"g","type":"group","label":"G"},
+        {"id":"o","type":"Odd"}]})");
+    const auto content = embed_board(c.cache, fs, board);
+    ASSERT_TRUE(content);
+    ASSERT_EQ(content->cards.size(), 5u);
+    const EmbedBoardCard& text = content->cards[0];
+    EXPECT_TRUE(text.id == "t" && text.kind == EmbedCardKind::Text && text.text == "Hello");
+    EXPECT_TRUE(content->cards[1].kind == EmbedCardKind::File && content->cards[1].file == "a/b.png");
+    EXPECT_TRUE(content->cards[2].kind == EmbedCardKind::Link && content->cards[2].text == "https://x.org");
+    EXPECT_TRUE(content->cards[3].kind == EmbedCardKind::Group && content->cards[3].label == "G");
+    EXPECT_EQ(content->cards[4].kind, EmbedCardKind::Other);
+    const auto not_a_board = v.write("vault/n.canvas", "[1]");
+    EXPECT_FALSE(embed_board(c.cache, fs, not_a_board));
+    EXPECT_EQ(CanvasBoardReader().read_board("[1]").error(), "it isn't a canvas file");
     // A card's document is kept with its board's entry until the board changes.
     const auto first = embed_text_content(c.cache, board, "c1", "one", {});
     EXPECT_EQ(embed_text_content(c.cache, board, "c1", "changed", {}), first);

@@ -97,6 +97,9 @@ int main(int argc, char** argv) {
     MemFs vault("/vault");
     if (!vault.write("Second note.md", "# Second note\nText of the second note, shown in its card.\n").ok()) return 1;
     if (!vault.write("sound.mp3", std::string(2048, '\0')).ok()) return 1;
+    if (!vault.write("Plan.canvas", R"({"nodes":[{"id":"idea","type":"text","text":"# Idea\nA card of the board, )"
+                                    R"(shown in its embed.","x":0,"y":0,"width":260,"height":140}],"edges":[]})").ok())
+        return 1;
     const VaultTree tree = read_vault_tree(vault);
     const LinkLookup links = build_link_lookup("/vault", tree.nodes);
     EmbedCache embeds;
@@ -249,32 +252,36 @@ int main(int argc, char** argv) {
             if (!accent) check.fail("caret colour", "no caret of the accent colour at the selection's head");
         }
     }
-    // The embedded note's card: its outline, its title and its text.
-    if (const auto* r = row_of("![[Second note]]")) {
-        if (!r->layout.embed || r->layout.embed->empty) {
-            check.fail("embed card", "the embed line has no card with content");
+    // The embedded note's card and the embedded board card: outline, title and text.
+    auto check_embed_card = [&](std::string_view line, const char* what) {
+        if (const auto* r = row_of(line)) {
+            if (!r->layout.embed || r->layout.embed->empty) {
+                check.fail(what, "the embed line has no card with content");
+            } else {
+                const auto& e = *r->layout.embed;
+                const float x0 = column.left + r->layout.indent, top = r->y + r->layout.top_space + e.top;
+                if (gap(at(x0 + 0.5f, top + e.height * 0.5f), theme.border.to_straight()) > 24 &&
+                    gap(at(x0 + 1.0f, top + e.height * 0.5f), theme.border.to_straight()) > 24)
+                    check.fail(what, "no outline on the card's left edge");
+                if (gap(at(x0 + e.width - 60.0f, top + e.height - 10.0f), theme.raised.to_straight()) > 6)
+                    check.fail(what, "the card is not filled");
+                int title = 0, body = 0;
+                for (float y = top + 8.0f; y < top + 28.0f; y += 1.0f)
+                    for (float x = x0 + 38.0f; x < x0 + 38.0f + e.title->rect.GetWidth(); x += 1.0f)
+                        if (gap(at(x, y), theme.text_muted.to_straight()) < 40) ++title;
+                for (float y = top + 44.0f; y < top + e.height - 8.0f; y += 1.0f)
+                    for (float x = x0 + 16.0f; x < x0 + e.width - 16.0f; x += 1.0f)
+                        if (gap(at(x, y), theme.heading.to_straight()) < 40 || gap(at(x, y), theme.text.to_straight()) < 40)
+                            ++body;
+                if (title < 20) check.fail(what, std::to_string(title) + " pixels of title text");
+                if (body < 60) check.fail(what, std::to_string(body) + " pixels of the embedded text");
+            }
         } else {
-            const auto& e = *r->layout.embed;
-            const float x0 = column.left + r->layout.indent, top = r->y + r->layout.top_space + e.top;
-            if (gap(at(x0 + 0.5f, top + e.height * 0.5f), theme.border.to_straight()) > 24 &&
-                gap(at(x0 + 1.0f, top + e.height * 0.5f), theme.border.to_straight()) > 24)
-                check.fail("embed card", "no outline on the card's left edge");
-            if (gap(at(x0 + e.width - 60.0f, top + e.height - 10.0f), theme.raised.to_straight()) > 6)
-                check.fail("embed card", "the card is not filled");
-            int title = 0, body = 0;
-            for (float y = top + 8.0f; y < top + 28.0f; y += 1.0f)
-                for (float x = x0 + 38.0f; x < x0 + 38.0f + e.title->rect.GetWidth(); x += 1.0f)
-                    if (gap(at(x, y), theme.text_muted.to_straight()) < 40) ++title;
-            for (float y = top + 44.0f; y < top + e.height - 8.0f; y += 1.0f)
-                for (float x = x0 + 16.0f; x < x0 + e.width - 16.0f; x += 1.0f)
-                    if (gap(at(x, y), theme.heading.to_straight()) < 40 || gap(at(x, y), theme.text.to_straight()) < 40)
-                        ++body;
-            if (title < 20) check.fail("embed card", std::to_string(title) + " pixels of title text");
-            if (body < 60) check.fail("embed card", std::to_string(body) + " pixels of the embedded note's text");
+            check.fail(what, "the embed line is not on screen");
         }
-    } else {
-        check.fail("embed card", "the embed line is not on screen");
-    }
+    };
+    check_embed_card("![[Second note]]", "embed card");
+    check_embed_card("![[Plan.canvas#^idea]]", "board card embed");
 
     // The column block: two columns side by side with a separator between them.
     if (const auto* r = row_of("::: columns")) {

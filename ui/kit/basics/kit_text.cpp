@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "ui/kit/gui/gui_context.h"
-#include "ui/kit/basics/sip_hash.h"
+#include "shared/sip_hash.h"
 #include "ui/kit/text/galley_cache.h"
 
 namespace tavrik {

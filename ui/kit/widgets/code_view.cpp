@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "ui/kit/fonts/font_registry.h"
-#include "ui/kit/basics/sip_hash.h"
+#include "shared/sip_hash.h"
 #include "ui/kit/text/galley_cache.h"
 #include "ui/kit/widgets/buttons.h"
 #include "ui/kit/widgets/hover_card.h"

@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "shared/text_case.h"
-#include "ui/kit/basics/sip_hash.h"
+#include "shared/sip_hash.h"
 
 namespace tavrik::math {
 namespace {

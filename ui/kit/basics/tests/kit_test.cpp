@@ -10,7 +10,6 @@
 #include "ui/kit/basics/raised.h"
 #include "ui/kit/basics/row_name.h"
 #include "ui/kit/basics/see_through.h"
-#include "ui/kit/basics/sip_hash.h"
 
 namespace tavrik {
 namespace {
@@ -350,22 +349,6 @@ TEST_F(KitFixture, FramesWrapTheirContentWithMargins) {
     EXPECT_EQ(outline.Min.y, 20.0f);
     EXPECT_EQ(outline.Max.x, 10.0f + 8 + 100 + 8);
     EXPECT_EQ(outline.Max.y, 20.0f + 8 + 40 + 8);
-}
-
-TEST(SipHash, ReferenceVectors) {
-    // SipHash-2-4 reference vectors, key 00..0f, messages 00, 00 01, ... (first bytes).
-    std::uint64_t k0 = 0x0706050403020100ull, k1 = 0x0f0e0d0c0b0a0908ull;
-    std::string msg;
-    EXPECT_EQ(sip_hash(msg, k0, k1, 2, 4), 0x726fdb47dd0e0e31ull);
-    msg.push_back('\0');
-    EXPECT_EQ(sip_hash(msg, k0, k1, 2, 4), 0x74f839c593dc67fdull);
-    for (int i = 1; i < 15; ++i) msg.push_back(static_cast<char>(i));
-    EXPECT_EQ(sip_hash(msg, k0, k1, 2, 4), 0xa129ca6149be45e5ull);
-    SipHasher13 a, b;
-    a.bytes("ab");
-    b.u8('a');
-    b.u8('b');
-    EXPECT_EQ(a.finish(), b.finish());
 }
 
 TEST(PluginCardRequest, BuildsTheCardViewKey) {

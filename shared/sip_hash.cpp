@@ -1,4 +1,4 @@
-#include "ui/kit/basics/sip_hash.h"
+#include "shared/sip_hash.h"
 
 namespace tavrik {
 namespace {

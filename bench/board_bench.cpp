@@ -1,0 +1,58 @@
+// Boards of 10,000 cards: reading and writing the JSON Canvas file, and the undo point every
+// change takes (a copy of all cards and arrows).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "core/board/board_undo.h"
+#include "core/board/canvas_read.h"
+#include "core/board/canvas_write.h"
+
+namespace {
+namespace board_bench {
+
+using namespace tavrik;
+
+Board cards_board(int cards) {
+    Board b;
+    for (int i = 0; i < cards; ++i) {
+        BoardNode n;
+        n.id = "card" + std::to_string(i);
+        n.kind = TextCard{"Card " + std::to_string(i) + " with a line of text about it"};
+        n.x = static_cast<float>(i % 100) * 300;
+        n.y = static_cast<float>(i / 100) * 200;
+        if (i % 7 == 0) n.extra["styleAttributes"] = {{"shape", "pill"}};
+        b.nodes.push_back(std::move(n));
+    }
+    for (int i = 1; i < cards; i += 2)
+        b.edges.push_back(new_board_edge("card" + std::to_string(i - 1), {}, "card" + std::to_string(i), {}));
+    return b;
+}
+
+void BM_ReadCanvas10000Cards(benchmark::State& state) {
+    const std::string text = write_canvas(cards_board(10000));
+    for (auto _ : state) {
+        Result<Board> b = read_canvas(text);
+        benchmark::DoNotOptimize(b);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadCanvas10000Cards)->Unit(benchmark::kMillisecond);
+
+void BM_WriteCanvas10000Cards(benchmark::State& state) {
+    const Board board = cards_board(10000);
+    for (auto _ : state) benchmark::DoNotOptimize(write_canvas(board));
+}
+BENCHMARK(BM_WriteCanvas10000Cards)->Unit(benchmark::kMillisecond);
+
+void BM_UndoPoint10000Cards(benchmark::State& state) {
+    Board board = cards_board(10000);
+    for (auto _ : state) {
+        if (!board_undo_point(board, false)) state.SkipWithError("refused");
+        if (board.undo.size() >= kMaxBoardUndo) board.undo.clear();
+    }
+}
+BENCHMARK(BM_UndoPoint10000Cards)->Unit(benchmark::kMillisecond);
+
+}  // namespace board_bench
+}  // namespace

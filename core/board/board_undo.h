@@ -1,0 +1,32 @@
+#pragma once
+// The board's undo history: before every change a snapshot of its cards, arrows and extra keys
+// goes onto `undo`; undo and redo swap whole snapshots. Every undo point, undo and redo raises
+// `revision`. The undo list keeps at most kMaxBoardUndo entries and, past kMaxBoardUndoBytes,
+// drops its oldest entries while they hold more, always keeping the newest.
+// A board that lost anything on reading (`losses`) takes no undo point, and so no change.
+
+#include <cstddef>
+
+#include "core/board/board.h"
+
+namespace tavrik {
+
+inline constexpr std::size_t kMaxBoardUndo = 200;
+inline constexpr std::size_t kMaxBoardUndoBytes = std::size_t{64} << 20;
+
+// Records the state before a change. With merge and a non-empty undo list no snapshot is
+// taken (a later frame of one gesture). Redo is emptied either way. False, and nothing
+// recorded, when the board may not change: callers then change nothing.
+[[nodiscard]] bool board_undo_point(Board& board, bool merge);
+
+// The last snapshot of undo (redo) replaces the board's contents, the current contents going
+// onto the other list. False when the list was empty.
+bool undo_board_change(Board& board);
+bool redo_board_change(Board& board);
+
+// A copy of the board's contents with its byte count.
+BoardSnapshot board_snapshot(const Board& board);
+// About how many bytes of memory a snapshot's contents hold.
+std::size_t snapshot_bytes(const BoardSnapshot& snapshot);
+
+}  // namespace tavrik

@@ -1,0 +1,28 @@
+#pragma once
+// The JSON Canvas writer. It never fails and always writes one layout: a tab-indented outer
+// object with one card or arrow per line, each object's members in a fixed order, then the
+// kept keys in ascending byte order; the file's other keys after the arrow list, one a line.
+// Line feeds only, no line break at the end. Positions and sizes are written as integers.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/board/board.h"
+
+namespace tavrik {
+
+std::string write_canvas(const Board& board);
+std::string write_canvas_node(const BoardNode& node);
+std::string write_canvas_edge(const BoardEdge& edge);
+
+// The keys the writer writes from the item's own fields, in the order written. A kept key of
+// the same name (a value of the wrong type read into `extra`) is not written a second time.
+std::vector<std::string_view> canvas_field_keys(const BoardNode& node);
+std::vector<std::string_view> canvas_field_keys(const BoardEdge& edge);
+
+// A position or size as written: rounded half away from zero, saturated to the signed 64-bit
+// range, not-a-number as 0.
+long long canvas_coordinate(float value);
+
+}  // namespace tavrik

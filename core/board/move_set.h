@@ -1,0 +1,21 @@
+#pragma once
+// The cards a move of the selection takes along: moving a group carries the cards lying wholly
+// inside it.
+
+#include <string>
+#include <vector>
+
+#include "core/board/board.h"
+
+namespace tavrik {
+
+// The selected ids that name a card, in selection order; then for each selected group, in
+// selection order, the ids of the other cards wholly inside its rectangle (edges touching
+// count), in board order. Each id is listed once.
+std::vector<std::string> move_set(const std::vector<BoardNode>& nodes,
+                                  const std::vector<std::string>& selection);
+
+// The card's rectangle lies wholly inside the group's, edges included.
+bool lies_inside(const BoardNode& card, const BoardNode& group);
+
+}  // namespace tavrik

@@ -1,0 +1,136 @@
+#include "core/board/board.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/board/board_id.h"
+#include "core/board/move_set.h"
+
+namespace tavrik {
+namespace {
+
+BoardNode card(std::string id, float x, float y, float w, float h, bool group = false) {
+    BoardNode n;
+    n.id = std::move(id);
+    n.x = x;
+    n.y = y;
+    n.width = w;
+    n.height = h;
+    if (group) n.kind = GroupCard{};
+    return n;
+}
+
+std::string ids_of(const std::vector<BoardNode>& nodes) {
+    std::string out;
+    for (const BoardNode& n : nodes) out += n.id;
+    return out;
+}
+
+TEST(BoardIds, SixteenHexDigitsAndDistinct) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 2000; ++i) {
+        std::string id = new_board_id();
+        ASSERT_EQ(id.size(), 16u);
+        ASSERT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+        seen.insert(std::move(id));
+    }
+    EXPECT_EQ(seen.size(), 2000u);
+    BoardEdge e = new_board_edge("a", BoardSide::Right, "b", std::nullopt);
+    EXPECT_EQ(e.id.size(), 16u);
+    EXPECT_TRUE(!e.from_arrowhead && e.to_arrowhead && !e.color && !e.label && e.extra.empty());
+    EXPECT_EQ(e.from_side, BoardSide::Right);
+}
+
+TEST(BoardPath, CanvasExtensionIgnoringAsciiCase) {
+    struct Case {
+        const char* path;
+        bool board;
+    };
+    const Case cases[] = {
+        {"a.canvas", true},
+        {"notes/Plan.CANVAS", true},
+        {"x.y.Canvas", true},
+        {"..canvas", true},
+        {".canvas", false},
+        {"canvas", false},
+        {"notes\\Plan.canvas", true},
+        {"a.canvas.md", false},
+        {"dir.canvas/a", false},
+        {"a.canvasx", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_board_path(c.path), c.board) << c.path;
+}
+
+TEST(BoardLists, FindDropAndReorder) {
+    std::vector<BoardNode> nodes = {card("a", 0, 0, 1, 1), card("b", 0, 0, 1, 1),
+                                    card("c", 0, 0, 1, 1), card("d", 0, 0, 1, 1)};
+    send_nodes_to_back(nodes, {"c", "d"});
+    EXPECT_EQ(ids_of(nodes), "cdab");
+    bring_nodes_to_front(nodes, {"d", "c"});
+    EXPECT_EQ(ids_of(nodes), "abcd");
+    EXPECT_EQ(find_canvas_node(nodes, "x"), nullptr);
+
+    std::vector<BoardEdge> edges = {
+        new_board_edge("a", {}, "b", {}), new_board_edge("b", {}, "c", {}),
+        new_board_edge("c", {}, "d", {}), new_board_edge("a", {}, "d", {})};
+    edges[0].id = "ab";
+    edges[1].id = "bc";
+    edges[2].id = "cd";
+    edges[3].id = "ad";
+    drop_board_nodes(nodes, {"b"});
+    EXPECT_EQ(ids_of(nodes), "acd");
+    // "ab" and "bc" lost their end card; "cd" is listed itself.
+    drop_board_edges(edges, {"cd"}, nodes);
+    ASSERT_EQ(edges.size(), 1u);
+    EXPECT_EQ(edges[0].id, "ad");
+}
+
+TEST(BoardStyles, OtherKeysSurviveAndTheLastRemovalRemovesTheObject) {
+    BoardEdge e = new_board_edge("a", {}, "b", {});
+    e.extra["styleAttributes"] = 5;  // not an object: replaced
+    set_style_attribute(e, "path", "dotted");
+    EXPECT_EQ(style_attribute(e, "path"), "dotted");
+    e.extra["styleAttributes"]["custom"] = {{"nested", 1}};
+    set_style_attribute(e, "path", std::nullopt);
+    EXPECT_EQ(e.extra["styleAttributes"], JsonValue::parse(R"({"custom":{"nested":1}})"));
+    EXPECT_EQ(style_attribute(e, "custom"), std::nullopt);  // not a text
+    e.extra["styleAttributes"].erase("custom");
+    set_style_attribute(e, "pathfindingMethod", "square");
+    set_style_attribute(e, "pathfindingMethod", std::nullopt);
+    EXPECT_EQ(e.extra.count("styleAttributes"), 0u);
+}
+
+TEST(MoveSet, GroupsCarryTheCardsWhollyInside) {
+    const std::vector<BoardNode> nodes = {
+        card("g", 0, 0, 100, 100, true),   card("same", 0, 0, 100, 100),
+        card("wider", 0, 0, 101, 100),     card("in", 10, 10, 20, 20),
+        card("h", 50, 50, 100, 100, true), card("both", 60, 60, 10, 10),
+        card("neg", 0, 0, -10, 100, true), card("n1", 0, 0, 1, 1),
+        card("out", 500, 500, 1, 1),
+    };
+    struct Case {
+        std::vector<std::string> selection;
+        std::vector<std::string> moved;
+        const char* name;
+    };
+    const Case cases[] = {
+        {{"g"},
+         {"g", "same", "in", "both", "neg", "n1"},
+         "touching edges count, one unit wider does not"},
+        {{"g", "h"},
+         {"g", "h", "same", "in", "both", "neg", "n1"},
+         "a card inside both groups listed once"},
+        {{"h", "g"}, {"h", "g", "both", "same", "in", "neg", "n1"}, "groups in selection order"},
+        {{"neg"}, {"neg"}, "a group of negative width holds nothing"},
+        {{"ghost", "in", "out"}, {"in", "out"}, "ids of no card and plain cards add nothing"},
+        {{"in", "g"},
+         {"in", "g", "same", "both", "neg", "n1"},
+         "a selected card is not listed again"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(move_set(nodes, c.selection), c.moved) << c.name;
+}
+
+}  // namespace
+}  // namespace tavrik

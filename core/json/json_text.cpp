@@ -1,0 +1,125 @@
+#include "core/json/json_text.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "shared/number.h"
+#include "shared/utf8.h"
+
+namespace tavrik {
+
+void append_json_string(std::string& out, std::string_view text) {
+    // A text from outside (a clipboard, a plugin) may not be UTF-8: what is written must read.
+    if (!is_utf8(text)) {
+        append_json_string(out, lossy_utf8(text));
+        return;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    out.push_back('"');
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                if (b < 0x20) {
+                    out += "\\u00";
+                    out.push_back(kHex[b >> 4]);
+                    out.push_back(kHex[b & 15]);
+                } else {
+                    out.push_back(c);
+                }
+        }
+    }
+    out.push_back('"');
+}
+
+std::string json_float_text(double value) {
+    if (!std::isfinite(value)) return "null";
+    const ShortestDigits d = shortest_digits(value);
+    // Python's repr: the plain form while the point sits after digit -3 to 16, else d.ddde±xx.
+    if (d.point > -4 && d.point <= 16) return plain_decimal_with_point(value);
+    std::string out = d.negative ? "-" : "";
+    out.push_back(d.digits[0]);
+    if (d.digits.size() > 1) {
+        out.push_back('.');
+        out += d.digits.substr(1);
+    }
+    const int exponent = d.point - 1;
+    out += exponent < 0 ? "e-" : "e+";
+    if (std::abs(exponent) < 10) out.push_back('0');
+    out += std::to_string(std::abs(exponent));
+    return out;
+}
+
+void append_json_compact(std::string& out, const JsonValue& value) {
+    switch (value.type()) {
+        case JsonValue::value_t::null:
+        case JsonValue::value_t::discarded:
+            out += "null";
+            break;
+        case JsonValue::value_t::boolean:
+            out += value.get<bool>() ? "true" : "false";
+            break;
+        case JsonValue::value_t::number_unsigned:
+            out += std::to_string(value.get<std::uint64_t>());
+            break;
+        case JsonValue::value_t::number_integer:
+            out += std::to_string(value.get<std::int64_t>());
+            break;
+        case JsonValue::value_t::number_float:
+            out += json_float_text(value.get<double>());
+            break;
+        case JsonValue::value_t::string:
+            append_json_string(out, value.get_ref<const std::string&>());
+            break;
+        case JsonValue::value_t::binary:
+            out += "null";
+            break;
+        case JsonValue::value_t::array: {
+            out.push_back('[');
+            bool first = true;
+            for (const JsonValue& item : value) {
+                if (!first) out.push_back(',');
+                first = false;
+                append_json_compact(out, item);
+            }
+            out.push_back(']');
+            break;
+        }
+        case JsonValue::value_t::object: {
+            out.push_back('{');
+            bool first = true;
+            for (const auto& [key, item] : value.get_ref<const JsonObject&>()) {
+                if (!first) out.push_back(',');
+                first = false;
+                append_json_string(out, key);
+                out.push_back(':');
+                append_json_compact(out, item);
+            }
+            out.push_back('}');
+            break;
+        }
+    }
+}
+
+}  // namespace tavrik

@@ -1,0 +1,29 @@
+#pragma once
+// The text forms every JSON writer of documents shares, so that boards and drawings write
+// values the same way: texts with the short escapes and everything else unescaped UTF-8,
+// numbers in the form they were read, and compact values (no blanks, keys in byte order).
+// A compact value is what Python's json.dumps(v, separators=(",", ":"), sort_keys=True,
+// ensure_ascii=False) writes for it.
+
+#include <string>
+#include <string_view>
+
+#include "core/json/json_value.h"
+
+namespace tavrik {
+
+// A JSON string: quotation mark and backslash after a backslash; \b \t \n \f \r; any other
+// character below U+0020 as \u00 and two lower-case hex digits; the rest as it stands. Bytes
+// that are not UTF-8 are written as U+FFFD, so that every text written reads back.
+void append_json_string(std::string& out, std::string_view text);
+
+// The shortest decimal that reads back to the same double, as Python's repr writes it: a
+// fractional part in plain form ("1.0", "0.0001"), the exponent form below 1e-4 and from 1e16
+// ("1e-05", "1.5e+16"). Infinities and not-a-number, which no JSON number can be (the
+// reader refuses a number beyond the double range), are written as null.
+std::string json_float_text(double value);
+
+// A value written compactly.
+void append_json_compact(std::string& out, const JsonValue& value);
+
+}  // namespace tavrik
