@@ -2,10 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <linux/openat2.h>
 #include <sys/random.h>
+#include <sys/syscall.h>
+
+#include <ext/stdio_filebuf.h>
 
 #include <atomic>
 #include <cerrno>
@@ -101,7 +106,130 @@ FsResult<void> confine(const stdfs::path& root, const stdfs::path& path, bool la
     return {};
 }
 
+// Refuses "." and ".." components: a vault path never climbs out of the root.
+FsResult<void> refuse_climbing(std::string_view path) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (part == "." || part == "..")
+            return fs_error(FsErrorKind::invalid_input, curly_quoted(path) + " isn't a plain path");
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return {};
+}
+
+// Whether a disk path, links and all, stays below the root once resolved. A path that does
+// not exist yet is judged by the folders that do.
+bool resolves_inside(const stdfs::path& root, const stdfs::path& path) {
+    std::error_code ec;
+    stdfs::path real_root = stdfs::weakly_canonical(root, ec);
+    if (ec) return false;
+    stdfs::path real = stdfs::weakly_canonical(path, ec);
+    if (ec) return false;
+    auto r = real_root.begin();
+    auto p = real.begin();
+    for (; r != real_root.end(); ++r, ++p) {
+        if (r->empty()) continue;
+        if (p == real.end() || *p != *r) return false;
+    }
+    return true;
+}
+
+FsError outside_error(const stdfs::path& path) {
+    return fs_error(FsErrorKind::permission_denied, curly_quoted(path.string()) + " leads out of the vault");
+}
+
+// Opens a file below root for reading without blocking on a pipe or a device. Links are
+// followed only while they stay below root: openat2's RESOLVE_BENEATH answers at once for
+// relative links; an absolute link, or a kernel without openat2, is judged by the resolved path.
+int open_beneath(const stdfs::path& root, std::string_view path, const stdfs::path& disk) {
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int dir = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return -1;
+    std::string relative(path);
+    while (!relative.empty() && relative.front() == '/') relative.erase(0, 1);
+    if (relative.empty()) relative = ".";
+    struct open_how how {};
+    how.flags = kFlags;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    long fd = ::syscall(SYS_openat2, dir, relative.c_str(), &how, sizeof how);
+    int saved = errno;
+    ::close(dir);
+    if (fd >= 0) return static_cast<int>(fd);
+    if (saved != ENOSYS && saved != EPERM && saved != EXDEV) {
+        errno = saved;
+        return -1;
+    }
+    if (!resolves_inside(root, disk)) {
+        errno = EXDEV;
+        return -1;
+    }
+    return ::open(disk.c_str(), kFlags);
+}
+
+// Reads an open file whole: only a regular file, and at most max_bytes of it.
+FsResult<std::string> read_open_file(int fd, const stdfs::path& disk, std::uint64_t max_bytes) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        auto err = errno_error(disk);
+        ::close(fd);
+        return err;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(st.st_mode)) return fs_system_error(EISDIR, disk.string());
+        return not_a_regular_file(disk);
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+        ::close(fd);
+        return larger_than(disk, max_bytes);
+    }
+    std::string out;
+    out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    while (true) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            auto err = errno_error(disk);
+            ::close(fd);
+            return err;
+        }
+        if (n == 0) break;
+        // A file that grows while it is read still stops at the limit.
+        if (out.size() + static_cast<std::size_t>(n) > max_bytes) {
+            ::close(fd);
+            return larger_than(disk, max_bytes);
+        }
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+// A stream that owns the descriptor it reads.
+class DescriptorStream final : public std::istream {
+public:
+    explicit DescriptorStream(int fd) : std::istream(nullptr), buf_(fd, std::ios::in | std::ios::binary) {
+        rdbuf(&buf_);
+    }
+
+private:
+    __gnu_cxx::stdio_filebuf<char> buf_;
+};
+
 }  // namespace
+
+FsError not_a_regular_file(const std::filesystem::path& path) {
+    return fs_error(FsErrorKind::invalid_data, curly_quoted(path.string()) + " isn't a regular file");
+}
+
+FsError larger_than(const std::filesystem::path& path, std::uint64_t max_bytes) {
+    return fs_error(FsErrorKind::invalid_data, curly_quoted(path.string()) + " is larger than " +
+                                                   std::to_string(max_bytes / (1024 * 1024)) + " MB");
+}
 
 std::optional<WatchSpec> DiskFs::watch_spec() const { return WatchSpec{root_, std::nullopt, true}; }
 
@@ -110,34 +238,48 @@ std::optional<std::filesystem::path> DiskFs::disk_path(std::string_view path) {
     return disk_path_of(root_, path);
 }
 
+int DiskFs::open_for_reading(std::string_view path, const std::filesystem::path& disk) const {
+    if (outside_ == OutsideLinks::followed) return ::open(disk.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    return open_beneath(root_, path, disk);
+}
+
 FsResult<std::unique_ptr<std::istream>> DiskFs::open_read(std::string_view path) {
     if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
+    if (auto bad = refuse_climbing(path); !bad) return std::move(bad).take_fs_error();
     auto disk = disk_path_of(root_, path);
-    // Opened through a descriptor first, so a failure carries the system's reason.
-    int fd = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno_error(disk);
-    struct stat st;
-    bool is_dir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-    ::close(fd);
-    if (is_dir) return fs_system_error(EISDIR, disk.string());
-    auto stream = std::make_unique<std::ifstream>(disk, std::ios::binary);
-    if (!*stream) return errno_error(disk);
-    return std::unique_ptr<std::istream>(std::move(stream));
+    int fd = open_for_reading(path, disk);
+    if (fd < 0) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool is_dir = S_ISDIR(st.st_mode);
+        ::close(fd);
+        if (is_dir) return fs_system_error(EISDIR, disk.string());
+        return not_a_regular_file(disk);
+    }
+    return std::unique_ptr<std::istream>(std::make_unique<DescriptorStream>(fd));
 }
 
 FsResult<std::string> DiskFs::read(std::string_view path) {
     if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
-    return read_disk_file(disk_path_of(root_, path));
+    if (auto bad = refuse_climbing(path); !bad) return std::move(bad).take_fs_error();
+    auto disk = disk_path_of(root_, path);
+    int fd = open_for_reading(path, disk);
+    if (fd < 0) return errno == EXDEV ? outside_error(disk) : errno_error(disk);
+    return read_open_file(fd, disk, kMaxFileReadBytes);
 }
 
 FsResult<void> DiskFs::prepare_write(std::string_view path, bool last_may_be_link) {
     if (auto bad = refuse_control_characters(path); !bad) return std::move(bad).take_fs_error();
+    if (auto bad = refuse_climbing(path); !bad) return std::move(bad).take_fs_error();
     auto disk = disk_path_of(root_, path);
     // A vault from elsewhere may hold links in its state folder; state files must not
     // land outside the vault through them.
     if (in_state_folder(path)) {
         auto confined = confine(root_, disk, last_may_be_link);
         if (!confined) return confined;
+    } else if (outside_ == OutsideLinks::refused && !resolves_inside(root_, disk)) {
+        // A note's link may point elsewhere in the vault, never out of it.
+        return outside_error(disk);
     }
     return make_parent_folders(disk);
 }
@@ -186,13 +328,21 @@ FsResult<std::vector<ListEntry>> DiskFs::list(std::optional<std::string_view> fo
         // unknown are asked.
         bool is_dir = entry->d_type == DT_DIR;
         bool is_link = entry->d_type == DT_LNK;
+        bool is_special = entry->d_type != DT_DIR && entry->d_type != DT_REG && entry->d_type != DT_LNK;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat st;
             if (::fstatat(::dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             is_link = S_ISLNK(st.st_mode);
             is_dir = S_ISDIR(st.st_mode);
+            is_special = !is_link && !is_dir && !S_ISREG(st.st_mode);
         }
-        out.push_back({path_component_text(stdfs::path(std::string(name))), is_dir && !is_link, is_link});
+        if (is_link) {
+            struct stat target;
+            is_special = ::fstatat(::dirfd(d), entry->d_name, &target, 0) != 0 ||
+                         !(S_ISREG(target.st_mode) || S_ISDIR(target.st_mode)) ||
+                         (outside_ == OutsideLinks::refused && !resolves_inside(root_, dir / entry->d_name));
+        }
+        out.push_back({path_component_text(stdfs::path(std::string(name))), is_dir && !is_link, is_link, is_special});
     }
     ::closedir(d);
     return out;
@@ -329,6 +479,8 @@ FsResult<void> atomic_write(const std::filesystem::path& target, std::string_vie
         if (fd < 0 && errno != EEXIST) return errno_error(temp);
     }
     if (fd < 0) return errno_error(temp);
+    // Held until the rename: a clean-up never removes a temporary a live writer holds.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
     auto fail = [&](FsError err) -> FsResult<void> {
         ::close(fd);
         ::unlink(temp.c_str());
@@ -383,6 +535,24 @@ std::string write_temporary_name() {
     return std::string(kWriteTemporaryPrefix) + hex_encode(std::string_view(reinterpret_cast<const char*>(random), sizeof random));
 }
 
+namespace {
+
+// Removes a temporary no writer holds (a live atomic_write keeps its lock until the rename).
+bool remove_if_abandoned(const stdfs::path& path, stdfs::file_time_type now, std::chrono::seconds min_age) {
+    std::error_code ec;
+    const auto written = stdfs::last_write_time(path, ec);
+    if (ec || now - written < min_age) return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool removed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                         ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+}  // namespace
+
 std::size_t remove_stale_write_temporaries(const std::filesystem::path& root, std::chrono::seconds min_age) {
     std::size_t removed = 0;
     const auto now = stdfs::file_time_type::clock::now();
@@ -393,33 +563,30 @@ std::size_t remove_stale_write_temporaries(const std::filesystem::path& root, st
         std::error_code entry_ec;
         if (!it->is_regular_file(entry_ec) || it->is_symlink(entry_ec)) continue;
         if (!is_write_temporary_name(it->path().filename().native())) continue;
-        const auto written = it->last_write_time(entry_ec);
-        if (entry_ec || now - written < min_age) continue;
-        if (::unlink(it->path().c_str()) == 0) ++removed;
+        if (remove_if_abandoned(it->path(), now, min_age)) ++removed;
     }
     return removed;
 }
 
-FsResult<std::string> read_disk_file(const std::filesystem::path& disk) {
-    int fd = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno_error(disk);
-    std::string out;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) out.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[65536];
-    while (true) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            auto err = errno_error(disk);
-            ::close(fd);
-            return err;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
+std::size_t remove_stale_temporaries_beside(const std::filesystem::path& file, std::chrono::seconds min_age) {
+    std::size_t removed = 0;
+    const auto now = stdfs::file_time_type::clock::now();
+    const stdfs::path folder = file.has_parent_path() ? file.parent_path() : stdfs::path(".");
+    std::error_code ec;
+    for (stdfs::directory_iterator it(folder, stdfs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        std::error_code entry_ec;
+        if (!it->is_regular_file(entry_ec) || it->is_symlink(entry_ec)) continue;
+        if (!is_write_temporary_name(it->path().filename().native())) continue;
+        if (remove_if_abandoned(it->path(), now, min_age)) ++removed;
     }
-    ::close(fd);
-    return out;
+    return removed;
+}
+
+FsResult<std::string> read_disk_file(const std::filesystem::path& disk, std::uint64_t max_bytes) {
+    int fd = ::open(disk.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return errno_error(disk);
+    return read_open_file(fd, disk, max_bytes);
 }
 
 FsResult<void> append_disk_file(const std::filesystem::path& path, std::string_view bytes) {

@@ -15,17 +15,26 @@ inline constexpr std::string_view kStateFolder = ".tavrik";
 // something is at the target.
 FsResult<void> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Whether links that lead out of the root are followed: never in a vault, which anyone could
+// hand over; in the configuration home, whose files a user may link to where they keep them.
+enum class OutsideLinks { refused, followed };
+
 class DiskFs final : public Fs {
 public:
-    explicit DiskFs(std::filesystem::path root) : root_(std::move(root)) {}
+    explicit DiskFs(std::filesystem::path root, OutsideLinks outside = OutsideLinks::refused)
+        : root_(std::move(root)), outside_(outside) {}
 
     const std::filesystem::path& root() const override { return root_; }
     bool is_on_disk() const override { return true; }
     std::optional<WatchSpec> watch_spec() const override;
     FsResult<std::unique_ptr<std::istream>> open_read(std::string_view path) override;
     FsResult<std::string> read(std::string_view path) override;
+    // Reads open only regular files, never block on a pipe or a device, and follow links
+    // only while they stay inside the vault (unless OutsideLinks::followed). No path with a
+    // "." or ".." component is used.
     // Writes below the state folder are confined (a link on the way is refused); other
-    // writes follow a link at the target and replace what it points at.
+    // writes follow a link at the target and replace what it points at, when that is inside
+    // the vault.
     FsResult<void> write(std::string_view path, std::string_view bytes) override;
     FsResult<void> create_new(std::string_view path, std::string_view bytes) override;
     FsResult<void> append(std::string_view path, std::string_view bytes) override;
@@ -48,7 +57,11 @@ private:
     // A move's checks: the source confined when in the state folder, the target prepared.
     FsResult<void> prepare_move(std::string_view from, std::string_view to);
 
+    // A read's descriptor, or -1 with errno (EXDEV for a link out of the root).
+    int open_for_reading(std::string_view path, const std::filesystem::path& disk) const;
+
     std::filesystem::path root_;
+    OutsideLinks outside_;
 };
 
 // Refuses a path outside root ("{} isn't inside {}"), a link anywhere below root, the
@@ -72,8 +85,15 @@ std::string write_temporary_name();
 // A name atomic_write may leave behind after a crash (also the older ".{name}.tavrik-tmp").
 bool is_write_temporary_name(std::string_view name);
 
-// The whole file, or the system's error.
-FsResult<std::string> read_disk_file(const std::filesystem::path& path);
+// The most one read of a whole file takes; readers with a lower limit pass their own.
+inline constexpr std::uint64_t kMaxFileReadBytes = 1024ull * 1024 * 1024;
+
+// The whole file, or the system's error. Only a regular file is read (a pipe or a device is
+// refused without blocking), and never more than max_bytes.
+FsResult<std::string> read_disk_file(const std::filesystem::path& path, std::uint64_t max_bytes = kMaxFileReadBytes);
+// "“path” isn't a regular file" and "“path” is larger than N MB", both invalid_data.
+FsError not_a_regular_file(const std::filesystem::path& path);
+FsError larger_than(const std::filesystem::path& path, std::uint64_t max_bytes);
 // Appends the bytes, creating the file when missing (not atomic, not flushed).
 FsResult<void> append_disk_file(const std::filesystem::path& path, std::string_view bytes);
 
@@ -84,10 +104,15 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> modified_and_size(const s
 // Whether two paths name one file once links are resolved; false when either fails.
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// Removes what crashed writes left anywhere below the vault folder (links are not entered),
-// only files at least min_age old: a younger one may be a write still at work. Called when a
-// vault opens; the number removed.
+// Removes what crashed writes left anywhere below the vault folder (links are not entered):
+// temporaries no writer holds (atomic_write holds a lock on its own until the rename) and at
+// least min_age old, so one just made and not yet locked stays. Called when a vault opens;
+// the number removed.
 std::size_t remove_stale_write_temporaries(const std::filesystem::path& root,
-                                           std::chrono::seconds min_age = std::chrono::seconds(60));
+                                           std::chrono::seconds min_age = std::chrono::seconds(2));
+// The same for the folder of one file, not below it: the whole copies an encrypted vault's
+// crashed seals left beside its file.
+std::size_t remove_stale_temporaries_beside(const std::filesystem::path& file,
+                                            std::chrono::seconds min_age = std::chrono::seconds(2));
 
 }  // namespace tavrik

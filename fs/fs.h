@@ -43,6 +43,9 @@ struct ListEntry {
     std::string name;
     bool is_dir = false;   // a link to a folder is not a folder here
     bool is_link = false;
+    // Nothing a vault can read: a pipe, a device or a socket, or a link that leads out of the
+    // vault or to nothing.
+    bool is_unreadable = false;
 };
 
 // Paths are vault paths; bytes travel as std::string (any bytes, not necessarily UTF-8).

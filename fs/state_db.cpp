@@ -22,21 +22,23 @@ std::string encode_state_db(const StateDb& db) {
     return out;
 }
 
-StateDb decode_state_db(std::string_view bytes) {
+StateDb decode_state_db(std::string_view bytes, bool* whole) {
     StateDb db;
+    if (whole) *whole = false;
     if (bytes.size() < 5 || bytes.substr(0, 4) != kStateDbMagic) return db;
     auto count = decode_varint(bytes, 4);
     if (!count) return db;
     std::size_t pos = count->end;
     for (std::uint64_t i = 0; i < count->value; ++i) {
         auto name = decode_prefixed(bytes, pos);
-        if (!name) break;
+        if (!name) return db;
         auto value = decode_prefixed(bytes, name->end);
-        if (!value || !is_utf8(name->bytes)) break;
+        if (!value || !is_utf8(name->bytes)) return db;
         pos = value->end;
         if (name->bytes.empty()) continue;
         db.insert_or_assign(std::string(name->bytes), std::string(value->bytes));
     }
+    if (whole) *whole = pos == bytes.size();
     return db;
 }
 

@@ -19,7 +19,8 @@ inline constexpr std::string_view kStateDbPath = ".tavrik/tavrik.tdb";
 
 std::string encode_state_db(const StateDb& db);
 // Never fails: keeps what decoded before any damage.
-StateDb decode_state_db(std::string_view bytes);
+// Reads what it can; `whole` (when given) tells whether every byte read as an entry.
+StateDb decode_state_db(std::string_view bytes, bool* whole = nullptr);
 // An empty value removes the name.
 void put_db_value(StateDb& db, std::string_view name, std::string value);
 // The database as stored once every queued state write has finished; missing reads empty.

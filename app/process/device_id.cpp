@@ -4,11 +4,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "fs/disk_fs.h"
 #include "shared/sip_hash.h"
+#include "ui/pages/settings/config_file.h"
 
 namespace tavrik {
 
@@ -41,17 +40,25 @@ std::string make_device_id() {
 }
 
 std::string read_or_make_device_id(const std::optional<std::filesystem::path>& config_home) {
-    if (config_home) {
-        std::ifstream in(*config_home / "device", std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (std::optional<std::string> id = valid_device_id(text)) return *id;
-    }
     std::string id = make_device_id();
-    if (config_home) {
-        std::error_code ec;
-        std::filesystem::create_directories(*config_home, ec);
-        (void)write_file_atomic(*config_home / "device", id);
+    if (!config_home) return id;
+    // A few bytes at most: a folder, a pipe or a device in its place never stops the start.
+    FsResult<std::string> text = read_disk_file(*config_home / "device", 4096);
+    if (text) {
+        if (std::optional<std::string> kept = valid_device_id(*text)) return *kept;
     }
+    std::error_code ec;
+    std::filesystem::create_directories(*config_home, ec);
+    if (text.kind() != FsErrorKind::not_found) {
+        // Something else holds the name: kept aside, never deleted; this run uses a new id.
+        DiskFs home(*config_home, OutsideLinks::followed);
+        std::optional<std::string> aside = move_damaged_aside(home, "device", "device", std::chrono::system_clock::now());
+        if (!aside) return id;
+        add_config_file_notice("The device file in " + config_home->string() +
+                               " couldn't be read, so tavrik made a new one. The old one is kept as " +
+                               (*config_home / *aside).string() + ".");
+    }
+    (void)write_file_atomic(*config_home / "device", id);
     return id;
 }
 

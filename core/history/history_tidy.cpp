@@ -88,8 +88,9 @@ Result<std::uint64_t> tidy_history(const HistoryStore& store, std::uint64_t now)
     for (const std::string& list : *lists) {
         auto bytes = fs.read(list);
         if (!bytes) return std::move(bytes).take_error();
-        if (!is_utf8(*bytes)) continue;
+        // Line by line, as the lists are read: a garbled line keeps the objects of the others.
         for (std::string_view line : text_lines(*bytes)) {
+            if (!is_utf8(line)) continue;
             if (auto entry = parse_list_line(line)) stack.push_back(std::move(entry->object));
         }
     }

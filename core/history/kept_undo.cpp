@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/history/history_fields.h"
+#include "core/vault/damaged_file.h"
 #include "fs/prefix_varint.h"
 #include "fs/state_writes.h"
 #include "fs/vault_path.h"
@@ -47,13 +48,19 @@ void queue_kept_undo(std::shared_ptr<Fs> fs, std::string_view note, std::string 
                            std::move(key));
 }
 
-std::optional<nlohmann::json> read_kept_undo(Fs& fs, std::string_view note, std::string_view text) {
+std::optional<nlohmann::json> read_kept_undo(Fs& fs, std::string_view note, std::string_view text,
+                                            std::optional<std::string>* kept_aside) {
     const auto path = undo_file_path(note);
     if (!path) return std::nullopt;
     auto bytes = fs.read(*path);
     if (!bytes) return std::nullopt;
     nlohmann::json file = nlohmann::json::parse(*bytes, nullptr, false);
-    if (file.is_discarded() || !file.is_object()) return std::nullopt;
+    if (file.is_discarded() || !file.is_object()) {
+        // Kept, not written over by the next save.
+        std::optional<std::string> aside = move_damaged_aside(fs, *path, "undo", std::chrono::system_clock::now());
+        if (kept_aside) *kept_aside = std::move(aside);
+        return std::nullopt;
+    }
     const auto fingerprint = file.find("text");
     if (fingerprint == file.end() || !fingerprint->is_string() ||
         fingerprint->get_ref<const std::string&>() != text_fingerprint(text)) {
@@ -70,7 +77,8 @@ void prune_kept_undo(Fs& fs, FsTime now) {
     auto entries = fs.list(std::string_view(*folder));
     if (!entries) return;
     for (const ListEntry& entry : *entries) {
-        if (entry.is_dir) continue;
+        // Only kept undo files: a damaged one's copy stays.
+        if (entry.is_dir || !entry.name.ends_with(".json")) continue;
         const auto path = join_vault_path(*folder, entry.name);
         if (!path) continue;
         auto meta = fs.metadata(*path);

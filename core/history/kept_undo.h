@@ -33,7 +33,9 @@ std::string kept_undo_json(std::string_view text, const nlohmann::json& steps);
 void queue_kept_undo(std::shared_ptr<Fs> fs, std::string_view note, std::string file_text);
 
 // The kept "steps" when the file's fingerprint matches the text exactly; none otherwise.
-std::optional<nlohmann::json> read_kept_undo(Fs& fs, std::string_view note, std::string_view text);
+// A file that isn't JSON is renamed aside (NAME.damaged-…), its copy's path in kept_aside.
+std::optional<nlohmann::json> read_kept_undo(Fs& fs, std::string_view note, std::string_view text,
+                                            std::optional<std::string>* kept_aside = nullptr);
 
 // Removes kept files last written more than kKeptUndoLifetime before now.
 void prune_kept_undo(Fs& fs, FsTime now);

@@ -128,8 +128,10 @@ std::vector<VersionEntry> HistoryStore::list_versions(std::string_view note) con
             const auto path = vault_path(file.path);
             if (!path) continue;
             auto bytes = fs->read(*path);
-            if (!bytes || !is_utf8(*bytes)) continue;
+            if (!bytes) continue;
+            // A line cut by a crash or garbled is skipped alone; the lines around it still read.
             for (std::string_view line : text_lines(*bytes)) {
+                if (!is_utf8(line)) continue;
                 auto entry = parse_list_line(line);
                 if (!entry || entry->time <= item.from || entry->time > item.to) continue;
                 entry->device = file.device;
@@ -207,9 +209,11 @@ Result<bool> HistoryStore::save_version(std::string_view note, std::string_view 
     if (!list_path) return make_error(list.string() + " isn't in the vault");
     const std::optional<std::string> parent =
         base ? std::optional<std::string>(base->digest) : std::nullopt;
-    if (auto appended = append_vault_file(*fs, *list_path,
-                                        format_list_line(now, *id, object_id(text), parent));
-        !appended) {
+    std::string line = format_list_line(now, *id, object_id(text), parent);
+    // A list whose last line was cut short gets the new line after it, never glued onto it.
+    if (auto before = fs->read(*list_path); before && !before->empty() && before->back() != '\n')
+        line.insert(line.begin(), '\n');
+    if (auto appended = append_vault_file(*fs, *list_path, line); !appended) {
         return std::move(appended).take_error();
     }
 
@@ -281,7 +285,6 @@ Result<void> thin_list(const HistoryStore& store, std::string_view note, std::ui
     if (!path) return make_error("the list isn't in the vault");
     auto bytes = store.fs->read(*path);
     if (!bytes) return std::move(bytes).take_error();
-    if (!is_utf8(*bytes)) return make_error("not UTF-8 text");
     return write_vault_file(*store.fs, *path, thin_list_text(*bytes, now));
 }
 

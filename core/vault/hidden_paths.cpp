@@ -14,7 +14,7 @@ namespace tavrik {
 
 namespace {
 
-constexpr std::string_view kHiddenFile = ".tavrik/hidden";
+constexpr std::string_view kHiddenFile = kHiddenFilePath;
 
 }  // namespace
 

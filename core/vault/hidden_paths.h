@@ -11,6 +11,8 @@
 
 namespace tavrik {
 
+inline constexpr std::string_view kHiddenFilePath = ".tavrik/hidden";
+
 class Fs;
 
 using HiddenPaths = std::set<std::string, std::less<>>;

@@ -19,7 +19,7 @@ namespace tavrik {
 namespace {
 
 constexpr std::string_view kManualOrderMagic{"tdo\x02", 4};
-constexpr std::string_view kOrderFile = ".tavrik/order.tdo";
+constexpr std::string_view kOrderFile = kOrderFilePath;
 constexpr double kSpacing = 1024.0;
 
 
@@ -62,6 +62,7 @@ struct Reader {
         pos += 8;
         return value;
     }
+    bool at_end() const { return pos == bytes.size(); }
 };
 
 }  // namespace
@@ -71,17 +72,18 @@ std::optional<std::string> order_folder_key(const std::filesystem::path& root, c
     return vault_path_of(root, folder);
 }
 
-ManualOrder parse_order_file(std::string_view bytes) {
+ManualOrder parse_order_file(std::string_view bytes, bool* whole) {
     ManualOrder order;
+    if (whole) *whole = false;
     if (bytes.size() < 4 || bytes.substr(0, 4) != kManualOrderMagic) return order;
     Reader in{bytes, 4};
     auto folders = in.count();
     if (!folders) return order;
     for (std::uint64_t f = 0; f < *folders; ++f) {
         auto key = in.text();
-        if (!key) break;
+        if (!key) return order;
         auto entries = in.count();
-        if (!entries) break;
+        if (!entries) return order;
         FolderOrder& list = order[std::string(*key)];
         for (std::uint64_t e = 0; e < *entries; ++e) {
             auto name = in.text();
@@ -92,6 +94,7 @@ ManualOrder parse_order_file(std::string_view bytes) {
             list[std::string(*name)] = *position;
         }
     }
+    if (whole) *whole = in.at_end();
     return order;
 }
 

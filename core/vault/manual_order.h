@@ -36,7 +36,9 @@ ManualOrder read_order_file(Fs& fs);
 void write_order_file(const ManualOrder& order, std::shared_ptr<Fs> fs);
 
 // Never fails: decoding stops at the first damage and keeps what it read.
-ManualOrder parse_order_file(std::string_view bytes);
+// Reads what it can; `whole` (when given) tells whether every byte read as an entry.
+ManualOrder parse_order_file(std::string_view bytes, bool* whole = nullptr);
+inline constexpr std::string_view kOrderFilePath = ".tavrik/order.tdo";
 std::string encode_order_file(const ManualOrder& order);
 
 std::optional<double> folder_entry_position(const ManualOrder& order, const std::filesystem::path& root,

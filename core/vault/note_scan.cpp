@@ -8,6 +8,7 @@ namespace tavrik {
 std::optional<std::string> read_scanned_note(Fs& fs, const std::filesystem::path& path) {
     auto vault_path = vault_path_of(fs.root(), path);
     if (!vault_path) return std::nullopt;
+    if (auto meta = fs.metadata(*vault_path); meta && meta->len > kNoteSizeLimit) return std::nullopt;
     auto text = read_text(fs, *vault_path);
     if (!text) return std::nullopt;
     return std::move(*text);

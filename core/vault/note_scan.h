@@ -10,8 +10,9 @@
 
 namespace tavrik {
 
-// The note's text; none when the path is not in the vault or the file cannot be read as
-// UTF-8 text (the error is dropped). Waits for queued state writes first.
+// The note's text; none when the path is not in the vault, the file is larger than
+// kNoteSizeLimit or cannot be read as UTF-8 text (the error is dropped). Waits for queued
+// state writes first.
 std::optional<std::string> read_scanned_note(Fs& fs, const std::filesystem::path& path);
 
 }  // namespace tavrik

@@ -12,6 +12,11 @@
 
 namespace tavrik {
 
+// The largest note the scan reads and the editor edits: a larger one opens read-only as
+// plain text showing only its head, and the index leaves it out.
+inline constexpr std::uint64_t kNoteSizeLimit = 16ull * 1024 * 1024;
+inline constexpr std::uint64_t kLargeNoteShownBytes = 1024ull * 1024;
+
 // Waits for queued state writes, then reads; "not UTF-8 text" (invalid data) for other bytes.
 FsResult<std::string> read_text(Fs& fs, std::string_view path);
 FsResult<std::string> read_text_file(const std::filesystem::path& path);

@@ -101,7 +101,8 @@ void sort_tree_level(std::vector<VaultTreeNode>& nodes) {
 }
 
 std::vector<VaultTreeNode> read_tree_level(Fs& fs, std::optional<std::string_view> folder,
-                                           std::vector<std::filesystem::path>& unaddressable) {
+                                           std::vector<std::filesystem::path>& unaddressable,
+                                           std::vector<std::filesystem::path>* unreadable) {
     auto listed = fs.list(folder);
     if (!listed) return {};
     std::filesystem::path folder_disk = folder ? disk_path_of(fs.root(), *folder) : fs.root();
@@ -115,12 +116,17 @@ std::vector<VaultTreeNode> read_tree_level(Fs& fs, std::optional<std::string_vie
             unaddressable.push_back(std::move(path));
             continue;
         }
+        if (entry.is_unreadable) {
+            if (unreadable) unreadable->push_back(path);
+            nodes.push_back(VaultTreeNode{entry.name, std::move(path), std::nullopt, true});
+            continue;
+        }
         if (!entry.is_dir) {
             nodes.push_back(VaultTreeNode{node_name_for_file(entry.name, path), std::move(path), std::nullopt});
             continue;
         }
         std::string vault_path = folder ? std::string(*folder) + "/" + entry.name : entry.name;
-        auto children = read_tree_level(fs, vault_path, unaddressable);
+        auto children = read_tree_level(fs, vault_path, unaddressable, unreadable);
         nodes.push_back(VaultTreeNode{entry.name, std::move(path), std::move(children)});
     }
     sort_tree_level(nodes);
@@ -129,8 +135,9 @@ std::vector<VaultTreeNode> read_tree_level(Fs& fs, std::optional<std::string_vie
 
 VaultTree read_vault_tree(Fs& fs, std::optional<std::string_view> folder) {
     VaultTree tree;
-    tree.nodes = read_tree_level(fs, folder, tree.unaddressable);
+    tree.nodes = read_tree_level(fs, folder, tree.unaddressable, &tree.unreadable);
     std::sort(tree.unaddressable.begin(), tree.unaddressable.end(), compare_paths_bytes);
+    std::sort(tree.unreadable.begin(), tree.unreadable.end(), compare_paths_bytes);
     return tree;
 }
 
@@ -141,7 +148,7 @@ std::vector<const VaultTreeNode*> note_nodes(const std::vector<VaultTreeNode>& n
 }
 
 void collect_note_nodes(const std::vector<VaultTreeNode>& nodes, std::vector<const VaultTreeNode*>& out) {
-    walk_files(nodes, out, [](const VaultTreeNode& n) { return is_note_path(n.path.native()); });
+    walk_files(nodes, out, [](const VaultTreeNode& n) { return !n.unreadable && is_note_path(n.path.native()); });
 }
 
 void collect_attachment_nodes(const std::vector<VaultTreeNode>& nodes,

@@ -22,6 +22,8 @@ struct VaultTreeNode {
     std::filesystem::path path;
     // Present, possibly empty, exactly for folders.
     std::optional<std::vector<VaultTreeNode>> children;
+    // A pipe, a device, or a link out of the vault: listed, never read as a note.
+    bool unreadable = false;
 
     bool is_folder() const { return children.has_value(); }
 };
@@ -30,6 +32,8 @@ struct VaultTree {
     std::vector<VaultTreeNode> nodes;
     // Entries whose names cannot be vault paths, sorted by path.
     std::vector<std::filesystem::path> unaddressable;
+    // Entries listed but never read (VaultTreeNode::unreadable), sorted by path.
+    std::vector<std::filesystem::path> unreadable;
 };
 
 // File name (exact) to disk path; the first entry met keeps a name.
@@ -39,7 +43,8 @@ using FileNameIndex = std::unordered_map<std::string, std::filesystem::path>;
 VaultTree read_vault_tree(Fs& fs, std::optional<std::string_view> folder = std::nullopt);
 
 std::vector<VaultTreeNode> read_tree_level(Fs& fs, std::optional<std::string_view> folder,
-                                           std::vector<std::filesystem::path>& unaddressable);
+                                           std::vector<std::filesystem::path>& unaddressable,
+                                           std::vector<std::filesystem::path>* unreadable = nullptr);
 
 // Folders first, then names compared by their lower-cased code points; stable.
 void sort_tree_level(std::vector<VaultTreeNode>& nodes);

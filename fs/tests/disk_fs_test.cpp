@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "fs/tests/fs_test_util.h"
+#include "shared/tests/bounded_child.h"
+#include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +13,7 @@
 
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "fs/vault_path.h"
 
@@ -66,7 +70,7 @@ TEST_F(DiskFsTest, WriteMakesFoldersAndLeavesNoTemporaryFile) {
     EXPECT_EQ(temporaries_in(root_), std::vector<std::string>{});
 }
 
-TEST_F(DiskFsTest, WriteKeepsPermissionsAndFollowsNoteLinks) {
+TEST_F(DiskFsTest, WriteKeepsPermissionsAndFollowsNoteLinksInsideTheVault) {
     put(root_ / "private.md", "old");
     ::chmod((root_ / "private.md").c_str(), 0600);
     ASSERT_TRUE(fs_->write("private.md", "new"));
@@ -74,11 +78,83 @@ TEST_F(DiskFsTest, WriteKeepsPermissionsAndFollowsNoteLinks) {
     ASSERT_EQ(::stat((root_ / "private.md").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    put(outside_ / "elsewhere.md", "before");
-    stdfs::create_symlink(outside_ / "elsewhere.md", root_ / "linked.md");
+    put(root_ / "real.md", "before");
+    stdfs::create_symlink(root_ / "real.md", root_ / "linked.md");
+    stdfs::create_symlink("real.md", root_ / "relative.md");
+    EXPECT_EQ(*fs_->read("linked.md"), "before");
+    EXPECT_EQ(*fs_->read("relative.md"), "before");
     ASSERT_TRUE(fs_->write("linked.md", "after"));
     EXPECT_TRUE(stdfs::is_symlink(root_ / "linked.md"));
+    EXPECT_EQ(slurp(root_ / "real.md"), "after");
+
+    // A link out of the vault, at the target or on the way, is neither read nor written.
+    put(outside_ / "elsewhere.md", "before");
+    stdfs::create_symlink(outside_ / "elsewhere.md", root_ / "out.md");
+    stdfs::create_symlink(outside_, root_ / "out-folder");
+    for (const char* path : {"out.md", "out-folder/elsewhere.md", "out-folder/new.md"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(fs_->write(path, "after"));
+        EXPECT_FALSE(fs_->append(path, "after"));
+        EXPECT_FALSE(fs_->read(path));
+        EXPECT_FALSE(fs_->open_read(path));
+    }
+    EXPECT_EQ(slurp(outside_ / "elsewhere.md"), "before");
+    EXPECT_FALSE(stdfs::exists(outside_ / "new.md"));
+
+    // The configuration home follows a user's links wherever they lead.
+    DiskFs home(root_, OutsideLinks::followed);
+    EXPECT_EQ(*home.read("out.md"), "before");
+    ASSERT_TRUE(home.write("out.md", "after"));
     EXPECT_EQ(slurp(outside_ / "elsewhere.md"), "after");
+    EXPECT_TRUE(stdfs::is_symlink(root_ / "out.md"));
+}
+
+TEST_F(DiskFsTest, PathsThatClimbOutAreRefused) {
+    for (const char* path : {"../x", "a/../../x", "./x", "a/./b"}) {
+        SCOPED_TRACE(path);
+        auto written = fs_->write(path, "bad");
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.kind(), FsErrorKind::invalid_input);
+        EXPECT_FALSE(fs_->create_new(path, "bad"));
+        EXPECT_FALSE(fs_->append(path, "bad"));
+        EXPECT_FALSE(fs_->read(path));
+    }
+    EXPECT_FALSE(stdfs::exists(base_ / "x"));
+}
+
+// Files a hostile vault can hold: each read ends at once with an error, in little memory.
+TEST_F(DiskFsTest, HostileFilesAreRefusedWithoutHangingOrGrowing) {
+    ASSERT_EQ(::mkfifo((root_ / "pipe.md").c_str(), 0644), 0);
+    stdfs::create_symlink("/dev/zero", root_ / "zero.md");
+    stdfs::create_symlink("/dev/zero", root_ / ".tavrik-zero");
+    // A sparse file far over the read limit costs no disk.
+    {
+        int fd = ::open((root_ / "huge.md").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kMaxFileReadBytes) + 1), 0);
+        ::close(fd);
+    }
+    for (const char* path : {"pipe.md", "zero.md", ".tavrik-zero", "huge.md"}) {
+        SCOPED_TRACE(path);
+        auto end = testing_child::run_bounded(
+            [&] {
+                DiskFs fs(root_);
+                // A stream reads only what is asked of it: a huge file may be opened.
+                bool refused = !fs.read(path) && (std::string_view(path) == "huge.md" || !fs.open_read(path));
+                bool disk_refused = !read_disk_file(root_ / path);
+                return refused && disk_refused ? 0 : 1;
+            },
+            std::chrono::seconds(10));
+        EXPECT_TRUE(end.finished);
+        EXPECT_EQ(end.exit_code, 0);
+        EXPECT_LT(end.peak_kib, 512u * 1024u);
+    }
+    auto too_big = read_disk_file(root_ / "huge.md", 1024);
+    ASSERT_FALSE(too_big);
+    EXPECT_NE(too_big.error().find("is larger than"), std::string::npos);
+    auto pipe = fs_->read("pipe.md");
+    ASSERT_FALSE(pipe);
+    EXPECT_NE(pipe.error().find("isn't a regular file"), std::string::npos);
 }
 
 TEST_F(DiskFsTest, CreateNewAndAppend) {
@@ -395,8 +471,8 @@ TEST_F(DiskFsTest, ControlCharactersInPathsAreRefused) {
     EXPECT_FALSE(stdfs::exists(root_ / "Alpha.md.txt"));
 }
 
-// Temporaries a crash left behind go when the vault opens, once they are a minute old;
-// younger ones may belong to a writer still at work.
+// Temporaries a crash left behind go when the vault opens; one just made, or one a writer
+// still holds, stays.
 TEST_F(DiskFsTest, StaleTemporariesAreRemovedWhenOld) {
     stdfs::create_directories(root_ / "sub");
     const std::vector<stdfs::path> old_ones = {root_ / ".tavrik-tmp-0123456789abcdef",
@@ -418,14 +494,51 @@ TEST_F(DiskFsTest, StaleTemporariesAreRemovedWhenOld) {
     stdfs::last_write_time(outside_ / ".tavrik-tmp-1111111111111111",
                            stdfs::file_time_type::clock::now() - std::chrono::hours(1));
     stdfs::create_directory_symlink(outside_, root_ / "out");
+    // Old, but a writer holds it.
+    put(root_ / ".tavrik-tmp-00000000000000bb", "held");
+    stdfs::last_write_time(root_ / ".tavrik-tmp-00000000000000bb", stdfs::file_time_type::clock::now() - std::chrono::hours(1));
+    int held = ::open((root_ / ".tavrik-tmp-00000000000000bb").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
     EXPECT_EQ(remove_stale_write_temporaries(root_), 3u);
+    EXPECT_TRUE(stdfs::exists(root_ / ".tavrik-tmp-00000000000000bb"));
+    ::close(held);
     for (const auto& p : old_ones) EXPECT_FALSE(stdfs::exists(p)) << p;
     EXPECT_TRUE(stdfs::exists(root_ / ".tavrik-tmp-00000000000000aa"));
     EXPECT_TRUE(stdfs::exists(root_ / "sub/keep.md"));
     EXPECT_TRUE(stdfs::exists(root_ / ".tavrik-tmpnot"));
     EXPECT_TRUE(stdfs::exists(root_ / ".tavrik-tmp-notes.md"));
     EXPECT_TRUE(stdfs::exists(outside_ / ".tavrik-tmp-1111111111111111"));
+}
+
+// A writer killed again and again in the middle of whole-file writes beside an encrypted
+// vault's file: the next open finds every copy it left, and the file itself is whole.
+TEST_F(DiskFsTest, KilledWritersLeaveNoTemporaryAfterTheNextOpen) {
+    const stdfs::path vault_file = outside_ / "notes.tvault";
+    const std::string old_text(1 << 20, 'a'), new_text(1 << 20, 'b');
+    ASSERT_TRUE(atomic_write(vault_file, old_text));
+    std::mt19937 rng(7);
+    for (int kill = 0; kill < 20; ++kill) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0; i < 200; ++i) (void)atomic_write(vault_file, i % 2 ? new_text : old_text);
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(200, 5000)(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    put(outside_ / "mine.txt", "not a temporary");
+    // Nearly every kill lands inside a write, between its temporary's creation and its rename.
+    EXPECT_GT(remove_stale_temporaries_beside(vault_file, std::chrono::seconds(0)), 0u);
+    std::vector<std::string> left;
+    for (const auto& entry : stdfs::directory_iterator(outside_)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"mine.txt", "notes.tvault"}));
+    const std::string now_text = slurp(vault_file);
+    EXPECT_TRUE(now_text == old_text || now_text == new_text);
 }
 
 }  // namespace

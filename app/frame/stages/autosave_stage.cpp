@@ -97,8 +97,14 @@ std::optional<double> run_autosave_stage(App& app, double now) {
             note.last_edit = now;
             follow_text(app, note, now, changed);
         }
-        if (!note.unsaved()) continue;
-        double remaining = delay - (now - note.last_edit);
+        if (!note.unsaved()) {
+            note.unsaved_since.reset();
+            continue;
+        }
+        if (!note.unsaved_since) note.unsaved_since = now;
+        // Typing without a pause still saves: never later than the longest wait after the first
+        // unsaved edit.
+        double remaining = std::min(delay - (now - note.last_edit), kLongestAutosaveWait - (now - *note.unsaved_since));
         if (mark != marks.end()) remaining = std::max(remaining, mark->second.retry_at - now);
         if (remaining > 0.0) {
             soonest(wait, remaining);
@@ -110,6 +116,8 @@ std::optional<double> run_autosave_stage(App& app, double now) {
         tries.retry_at = now + delay;
         const StatusLine before = app.status;
         std::optional<std::string> failed = save_document(app, i, false, now);
+        // Edits after this save wait from their own first one.
+        if (i < app.notes.size()) app.notes[i].unsaved_since.reset();
         if (failed) {
             // The reason is what counts: the text may name a temporary file that differs each try.
             const std::string reason = failure_reason(*failed);

@@ -1,8 +1,9 @@
 #pragma once
 // The frame's last stage but one: keeps each open note's looks and tags in step with its
 // unsaved text, puts back edits of read-only notes, hears note changes at most every quarter
-// second per note, saves every document left alone for the autosave delay, and asks for a
-// frame at the moment the next one becomes due.
+// second per note, saves every document left alone for the autosave delay (or unsaved for the
+// longest wait, however the typing goes on), and asks for a frame at the moment the next one
+// becomes due.
 
 #include <optional>
 

@@ -1,6 +1,7 @@
 #include "app/launch/startup/app_new.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/process/device_id.h"
 #include "app/process/record/dev_mode.h"
@@ -35,11 +36,14 @@ constexpr std::chrono::milliseconds kFirstLookWait{150};
 
 }  // namespace
 
+// A width that is not a finite number (a "nan" in the file) is the default, never a clamp's input.
 float sidebar_width_from(std::optional<float> w) {
-    return w ? std::clamp(*w, kSidebarMin, kSidebarMax) : kSidebarDefault;
+    return w && std::isfinite(*w) ? std::clamp(*w, kSidebarMin, kSidebarMax) : kSidebarDefault;
 }
 
-float panel_width_from(std::optional<float> w) { return w ? std::clamp(*w, kPanelMin, kPanelMax) : kPanelDefault; }
+float panel_width_from(std::optional<float> w) {
+    return w && std::isfinite(*w) ? std::clamp(*w, kPanelMin, kPanelMax) : kPanelDefault;
+}
 
 VaultChoice choose_vault(const RunOptions& options, const AppSession& session) {
     VaultChoice choice;
@@ -89,9 +93,11 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     app->saves_settings = !app->preview_mode;
     if (options.preview) open_preview_tour(*app, *options.preview, gui.time());
     if (app->config_home && app->saves_settings) {
-        app->settings_saver = std::make_unique<SettingsSaver>(std::make_shared<DiskFs>(*app->config_home),
+        app->settings_saver = std::make_unique<SettingsSaver>(std::make_shared<DiskFs>(*app->config_home, OutsideLinks::followed),
                                                               std::string(kSettingsFileName), loaded.writable);
+        if (loaded.unkept_text) app->settings_saver->keep_before_first_write(std::move(*loaded.unkept_text));
     }
+    app->device_id = read_or_make_device_id(app->config_home);
     show_settings_notices(*app, 0.0);
     // The theme the settings choose, for the system's look; a problem in its file shows on the
     // status line.
@@ -102,7 +108,6 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
         apply_theme(*app, ImGui::GetCurrentContext() ? ImGui::GetStyle() : scratch, 0.0);
     }
     app->dev_mode = options.dev;
-    app->device_id = read_or_make_device_id(app->config_home);
     set_log_level(log_level_of_detail(static_cast<int>(app->settings.log_detail)));
     register_builtin_commands(app->registry);
     register_graph_view_kind(app->view_kinds);

@@ -32,9 +32,15 @@ std::optional<double> autosave_list(App& app, std::vector<Record>& list, double 
             record.seen_revision = record.editor->revision();
             record.changed_at = now;
         }
-        if (!record.changed()) continue;
-        const double remaining = delay - (now - record.changed_at);
+        if (!record.changed()) {
+            record.unsaved_since.reset();
+            continue;
+        }
+        if (!record.unsaved_since) record.unsaved_since = now;
+        const double remaining =
+            std::min(delay - (now - record.changed_at), kLongestAutosaveWait - (now - *record.unsaved_since));
         if (remaining <= 0.0) {
+            record.unsaved_since.reset();
             // A failure waits a whole delay before the next try.
             if (save_record(app, record, now)) {
                 record.changed_at = now;

@@ -5,6 +5,9 @@
 #include "core/vault/text_file.h"
 #include "fs/disk_fs.h"
 #include "fs/vault_path.h"
+#include "shared/utf8.h"
+
+#include <fstream>
 
 namespace tavrik {
 
@@ -30,6 +33,29 @@ std::optional<FileStamp> modified_time(const App& app, const std::filesystem::pa
 FsResult<std::string> read_text_anywhere(const App& app, const std::filesystem::path& path) {
     if (std::optional<std::string> inside = vault_path_in(app, path)) return read_text(*app.fs, *inside);
     return read_text_file(path);
+}
+
+FsResult<std::string> read_text_head(const App& app, const std::filesystem::path& path, std::uint64_t max_bytes) {
+    std::unique_ptr<std::istream> stream;
+    if (std::optional<std::string> inside = vault_path_in(app, path)) {
+        FsResult<std::unique_ptr<std::istream>> opened = app.fs->open_read(*inside);
+        if (!opened) return std::move(opened).take_fs_error();
+        stream = std::move(*opened);
+    } else {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) return not_a_regular_file(path);
+        stream = std::make_unique<std::ifstream>(path, std::ios::binary);
+    }
+    std::string text(static_cast<std::size_t>(max_bytes), '\0');
+    stream->read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(stream->gcount()));
+    // A character the cut split is left out whole.
+    std::size_t end = text.size();
+    std::size_t lead = end;
+    while (lead > 0 && end - lead < 4 && is_utf8_continuation(text[lead - 1])) --lead;
+    if (lead > 0 && lead - 1 + utf8_sequence_length(static_cast<unsigned char>(text[lead - 1])) > end) text.resize(lead - 1);
+    if (!is_utf8(text)) return fs_error(FsErrorKind::invalid_data, "not UTF-8 text");
+    return text;
 }
 
 FsResult<void> write_file(const App& app, const std::filesystem::path& path, std::string_view bytes) {

@@ -18,6 +18,8 @@ struct App;
 std::optional<FileStamp> modified_time(const App& app, const std::filesystem::path& path);
 // The file as UTF-8 text.
 FsResult<std::string> read_text_anywhere(const App& app, const std::filesystem::path& path);
+// The first max_bytes of the file as UTF-8 text, cut back to a whole character.
+FsResult<std::string> read_text_head(const App& app, const std::filesystem::path& path, std::uint64_t max_bytes);
 // Replaces the file atomically (parent folders made); inside an on-disk vault the write is
 // confined to the vault.
 FsResult<void> write_file(const App& app, const std::filesystem::path& path, std::string_view bytes);

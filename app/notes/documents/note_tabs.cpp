@@ -9,6 +9,7 @@
 #include "app/process/record/app.h"
 #include "app/desktop/shell.h"
 #include "app/process/vault/switch_vault.h"
+#include "app/process/vault/vault_notice.h"
 #include "core/document/undo_json.h"
 #include "core/history/kept_undo.h"
 #include "core/markdown/file_kinds.h"
@@ -116,17 +117,32 @@ void reopen_note(App& app, std::size_t i, bool permanent, const OpenOptions& opt
 
 void open_note(App& app, const std::filesystem::path& path, bool permanent, const OpenOptions& options, double now) {
     std::optional<FileStamp> stamp = modified_time(app, path);
-    FsResult<std::string> text = read_text_anywhere(app, path);
+    // A note too large to edit is shown read-only as plain text, and only its head is read,
+    // so the window never waits on the whole file.
+    const bool too_large = stamp && stamp->size > kNoteSizeLimit;
+    FsResult<std::string> text = too_large ? read_text_head(app, path, kLargeNoteShownBytes) : read_text_anywhere(app, path);
     if (!text) {
         couldnt_open(app, lossy_utf8(path.string()), text.error(), now);
         return;
     }
-    const bool markdown = is_markdown(path);
+    if (too_large) {
+        post_warning(app, "This note opens read-only",
+                     tab_title(path) + " is " + std::to_string(stamp->size / (1024 * 1024)) +
+                         " MB, more than the " + std::to_string(kNoteSizeLimit / (1024 * 1024)) +
+                         " MB tavrik edits, so it's shown as plain text and only its first " +
+                         std::to_string(kLargeNoteShownBytes / (1024 * 1024)) + " MB.",
+                     now);
+    }
+    const bool markdown = is_markdown(path) && !too_large;
     const TabId tab = app.next_tab_id++;
     Document doc(*text);
     if (markdown) {
         if (std::optional<std::string> inside = vault_path_in(app, path)) {
-            if (std::optional<nlohmann::json> kept = read_kept_undo(*app.fs, *inside, *text)) restore_undo(doc, *kept);
+            std::optional<std::string> damaged;
+            if (std::optional<nlohmann::json> kept = read_kept_undo(*app.fs, *inside, *text, &damaged)) restore_undo(doc, *kept);
+            if (damaged)
+                post_warning(app, "This note's undo history was damaged",
+                             "tavrik starts it afresh; the old file is kept as " + *damaged + ".", now);
         }
         const std::size_t body = body_start(*text);
         if (body > 0) {
@@ -136,7 +152,8 @@ void open_note(App& app, const std::filesystem::path& path, bool permanent, cons
     }
     OpenNote note;
     note.editor = new_note_editor(std::move(doc), note_editor_id(tab));
-    if (!markdown) set_code_language(note.editor, options.language ? options.language : file_kind_key_lower(path.generic_string()));
+    if (too_large) set_code_language(note.editor, "txt");
+    else if (!markdown) set_code_language(note.editor, options.language ? options.language : file_kind_key_lower(path.generic_string()));
     note.file_stamp = stamp;
     note.path = path;
     note.title = tab_title(path);
@@ -146,7 +163,7 @@ void open_note(App& app, const std::filesystem::path& path, bool permanent, cons
     note.saved_version = note.edit_version();
     note.preview = !permanent;
     // Remote vaults and openers that only show a file are not in this build.
-    note.read_only = options.read_only;
+    note.read_only = options.read_only || too_large;
 
     EditorGroup& target = focused_group(app.groups);
     if (!permanent) {

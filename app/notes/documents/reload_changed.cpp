@@ -8,6 +8,7 @@
 #include "app/notes/documents/document_files.h"
 #include "app/process/record/app.h"
 #include "core/markdown/property_lines.h"
+#include "core/vault/text_file.h"
 #include "core/vault/vault_index.h"
 #include "shared/utf8.h"
 #include "ui/kit/theme/color_words.h"
@@ -19,8 +20,12 @@ std::string changed_message(const std::string& name) { return "â€œ" + name + "â€
 
 // True when the note took the new text.
 bool reload_note(App& app, OpenNote& note, std::optional<FileStamp> stamp) {
-    FsResult<std::string> text = read_text_anywhere(app, note.path);
+    // Grown past what tavrik edits: only its head is read, and the tab never writes that back.
+    const bool too_large = stamp && stamp->size > kNoteSizeLimit;
+    FsResult<std::string> text =
+        too_large ? read_text_head(app, note.path, kLargeNoteShownBytes) : read_text_anywhere(app, note.path);
     if (!text) return false;  // the old stamp stays, so the next check tries again
+    if (too_large) note.read_only = true;
     note.file_stamp = stamp;
     Document& doc = note.editor.doc;
     if (doc.rope().to_string() == *text) return false;
@@ -74,7 +79,9 @@ void reload_changed_documents(App& app, bool force, double now) {
     reload_boards(app, app.drawings, files);
     for (const std::string& name : files) set_status(app, changed_message(name), now);
     for (const auto& [path, title] : notes) {
-        if (vault_path_in(app, path)) {
+        std::optional<FileStamp> stamp = modified_time(app, path);
+        // The index leaves a note too large to edit out, as the scan does.
+        if (vault_path_in(app, path) && stamp && stamp->size <= kNoteSizeLimit) {
             FsResult<std::string> text = read_text_anywhere(app, path);
             update_note_entry(app.index, path, text ? *text : std::string());
         }

@@ -145,6 +145,7 @@ struct OpenBoard {
     std::uint64_t saved_revision = 0;
     std::uint64_t seen_revision = 0;
     double changed_at = 0.0;  // frame clock: when the autosave first saw the current revision
+    std::optional<double> unsaved_since;  // when the autosave first saw it changed since its save
     bool changed() const { return editor && editor->revision() != saved_revision; }
 };
 

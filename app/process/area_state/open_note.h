@@ -25,6 +25,8 @@ struct OpenNote {
     std::uint64_t seen_version = 0;   // the edit version the frame loop last saw
     std::uint64_t saved_version = 0;  // the edit version at the last load, reload or save
     double last_edit = 0.0;
+    // When the frame loop first saw an edit since the saved point; none while saved.
+    std::optional<double> unsaved_since;
     bool name_from_title = false;
     bool preview = false;
     bool read_only = false;
@@ -34,6 +36,9 @@ struct OpenNote {
     std::uint64_t edit_version() const { return editor.doc.change_counter(); }
     bool unsaved() const { return edit_version() != saved_version; }
 };
+
+// The most seconds a document stays unsaved after its first unsaved edit while the edits go on.
+inline constexpr double kLongestAutosaveWait = 10.0;
 
 struct OpenOptions {
     std::optional<std::string> language;  // code language of a file that is not a note

@@ -21,12 +21,26 @@ KeyBindings app_key_bindings(const commands::KeyBindings& bindings) {
     return out;
 }
 
+namespace {
+
+// What a save had to say (a failure, a damaged file kept aside) reaches the user as it happens.
+void pass_on_saver_notice(App& app) {
+    if (std::optional<std::string> notice = app.settings_saver->take_notice())
+        post_notice(app.notices.sender, Notice::warning(std::move(*notice)));
+}
+
+}  // namespace
+
 void save_app_settings(App& app) {
-    if (app.settings_saver && app.saves_settings) app.settings_saver->save(app.settings, std::chrono::steady_clock::now());
+    if (!app.settings_saver || !app.saves_settings) return;
+    app.settings_saver->save(app.settings, std::chrono::steady_clock::now());
+    pass_on_saver_notice(app);
 }
 
 void tick_settings_save(App& app) {
-    if (app.settings_saver) app.settings_saver->tick(std::chrono::steady_clock::now());
+    if (!app.settings_saver) return;
+    app.settings_saver->tick(std::chrono::steady_clock::now());
+    pass_on_saver_notice(app);
 }
 
 void flush_settings_save(App& app) {

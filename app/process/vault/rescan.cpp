@@ -20,9 +20,7 @@ void mark_links_panel_stale(App& app) {
     cache.mentions_stale = true;
 }
 
-}  // namespace
-
-std::string unusable_names_text(const std::vector<std::filesystem::path>& paths) {
+std::string first_names_text(const std::vector<std::filesystem::path>& paths) {
     std::string text;
     const std::size_t named = std::min<std::size_t>(paths.size(), 3);
     for (std::size_t i = 0; i < named; ++i) {
@@ -31,8 +29,20 @@ std::string unusable_names_text(const std::vector<std::filesystem::path>& paths)
         text += vault::lossy_utf8(name.empty() ? paths[i].native() : name.native());
     }
     if (paths.size() > 3) text += ", and " + std::to_string(paths.size() - 3) + " more";
-    text += ": a name with a colon or a backslash in it can't be used in a vault. Rename them to see them here.";
     return text;
+}
+
+}  // namespace
+
+std::string unusable_names_text(const std::vector<std::filesystem::path>& paths) {
+    return first_names_text(paths) +
+           ": a name with a colon or a backslash in it can't be used in a vault. Rename them to see them here.";
+}
+
+std::string unreadable_files_text(const std::vector<std::filesystem::path>& paths) {
+    return first_names_text(paths) +
+           ": each is a pipe, a device, or a link that leads out of the vault or to nothing, so tavrik lists "
+           "it but never reads it as a note.";
 }
 
 void rescan_vault(App& app, std::optional<VaultTree> tree, std::optional<LinkLookup> links, double now) {
@@ -65,6 +75,12 @@ void rescan_vault(App& app, std::optional<VaultTree> tree, std::optional<LinkLoo
 void rescan_tail(App& app, std::vector<std::filesystem::path> unusable, double now) {
     if (app.vault_path && !app.vault_state.note_order.empty()) {
         sort_tree_by_manual_order(app.vault_state.note_order, *app.vault_path, *app.vault_path, app.tree.nodes);
+    }
+    if (app.tree.unreadable != app.vault_state.unreadable_files) {
+        app.vault_state.unreadable_files = app.tree.unreadable;
+        if (!app.vault_state.unreadable_files.empty()) {
+            post_warning(app, "Some files can't be read", unreadable_files_text(app.vault_state.unreadable_files), now);
+        }
     }
     if (unusable != app.vault_state.unusable_names) {
         app.vault_state.unusable_names = std::move(unusable);

@@ -15,6 +15,7 @@
 #include "app/process/vault/switch_vault.h"
 #include "app/process/vault/sealed_ops.h"
 #include "app/commands/vault_choice/vault_folders.h"
+#include "app/vaults/opening/damaged_state.h"
 #include "app/vaults/opening/vault_target.h"
 #include "app/area/workspace.h"
 #include "core/dates/dates.h"
@@ -157,13 +158,18 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
         app.vault_state.keep_id = vault_keep_id(sealed_vault_id(*sealed));
         if (!app.device_id.empty()) (void)set_writer_id(*sealed, writer_id_for(app.device_id));
     }
-    if (app.fs->is_on_disk()) {
-        // Leftovers of writes a crash cut short; a young one may still be another process's write.
-        if (std::size_t removed = remove_stale_write_temporaries(location)) {
-            log_at(LogLevel::Info, kAppLogTarget,
-                   "Removed " + std::to_string(removed) + " unfinished write file(s) from " + location_label(location));
-        }
+    // Leftovers of writes a crash cut short; one a live writer still holds stays. An encrypted
+    // vault's are whole copies of its file, beside it.
+    std::size_t removed = 0;
+    if (app.fs->is_on_disk()) removed = remove_stale_write_temporaries(location);
+    else if (std::shared_ptr<SealedVault> sealed = app.fs->as_sealed()) removed = remove_stale_temporaries_beside(sealed->path());
+    if (removed > 0) {
+        log_at(LogLevel::Info, kAppLogTarget,
+               "Removed " + std::to_string(removed) + " unfinished write file(s) from " + location_label(location));
     }
+
+    const auto wall_now = std::chrono::system_clock::now();
+    std::vector<std::string> damaged = keep_damaged_state_folder_aside(*app.fs, wall_now);
 
     app.tree = VaultTree{};
     app.links = LinkLookup{};
@@ -183,8 +189,11 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     state.state_db = read_state_db(*app.fs);
     auto favourites = state.state_db.find("favourites");
     state.favourite_paths = favourites == state.state_db.end() ? Favourites{} : parse_favourites(favourites->second);
+    // After the readers took what they could, before anything writes these files again.
+    for (std::string& copy : keep_damaged_state_files_aside(*app.fs, wall_now)) damaged.push_back(std::move(copy));
     state.index_body_keys.clear();
     state.unusable_names.clear();
+    state.unreadable_files.clear();
     state.pending_view_tabs.clear();
     state.links_panel = LinksPanelCache{};
     state.seal_owed = false;
@@ -192,6 +201,7 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     app.view = InterimView{};
 
     rescan_vault(app, std::move(early_tree), std::move(early_links), now);
+    post_damaged_state_notice(app, damaged, now);
     tidy_note_order(app);
     restore_or_write_workspace(app, now);
 

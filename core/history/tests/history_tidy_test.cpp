@@ -90,14 +90,19 @@ TEST_F(TidyTest, ObjectBecomingReachableAgainLeavesTheRecord) {
 }
 
 TEST_F(TidyTest, DamagedListLineDoesNotHideItsNeighbours) {
-    const std::string before = object({HistoryObject::Whole{"1\n"}});
-    const std::string after = object({HistoryObject::Whole{"2\n"}});
-    write(".tavrik/history/notes/n.md.dev1.log",
-          "1\t" + before + "\td\t-\nnot a line\n3\t" + after + "\td\t-\n");
-    EXPECT_EQ(*tidy_history(store, 10 * kGrace), 0u);
-    EXPECT_EQ(*tidy_history(store, 20 * kGrace), 0u);
-    EXPECT_TRUE(present(before));
-    EXPECT_TRUE(present(after));
+    // Text that doesn't read, and bytes that aren't even UTF-8 (a crash's garbage).
+    for (const std::string& damage : {std::string("not a line"), std::string("\xff\xfe\x01")}) {
+        fs = std::shared_ptr<MemFs>(MemFs::empty());
+        store = HistoryStore::open(fs, "dev1");
+        const std::string before = object({HistoryObject::Whole{"1\n"}});
+        const std::string after = object({HistoryObject::Whole{"2\n"}});
+        write(".tavrik/history/notes/n.md.dev1.log",
+              "1\t" + before + "\td\t-\n" + damage + "\n3\t" + after + "\td\t-\n" + damage);
+        EXPECT_EQ(*tidy_history(store, 10 * kGrace), 0u);
+        EXPECT_EQ(*tidy_history(store, 20 * kGrace), 0u);
+        EXPECT_TRUE(present(before));
+        EXPECT_TRUE(present(after));
+    }
 }
 
 TEST_F(TidyTest, ForeignNamesUnderObjectsAreLeftAlone) {

@@ -76,6 +76,25 @@ TEST_F(KeptUndoStore, MalformedFilesRestoreNothing) {
     EXPECT_EQ(read_kept_undo(*fs, "n.md", "t"), nlohmann::json(nullptr));  // any value is handed on
 }
 
+// Bytes that aren't JSON at all are kept under a name of their own, so the next save can't
+// write over them; a file that only doesn't match the text stays where it is.
+TEST_F(KeptUndoStore, AFileThatIsNotJsonIsKeptAside) {
+    const std::string path = *undo_file_path("n.md");
+    write(path, "{\"steps\": [cut");
+    std::optional<std::string> aside;
+    EXPECT_FALSE(read_kept_undo(*fs, "n.md", "t", &aside).has_value());
+    ASSERT_TRUE(aside);
+    EXPECT_TRUE(aside->starts_with(path + ".damaged-"));
+    EXPECT_EQ(read(*aside), "{\"steps\": [cut");
+    EXPECT_FALSE(fs->exists(path));
+
+    keep("n.md", "other text", kSteps);
+    std::optional<std::string> untouched;
+    EXPECT_FALSE(read_kept_undo(*fs, "n.md", "t", &untouched).has_value());
+    EXPECT_FALSE(untouched);
+    EXPECT_TRUE(fs->exists(path));
+}
+
 TEST_F(KeptUndoStore, LaterSaveWins) {
     keep("n.md", "v1", kSteps);
     keep("n.md", "v2", nlohmann::json::parse(R"({"redo":[],"undo":[]})"));
@@ -102,6 +121,7 @@ TEST(KeptUndoPrune, ThirtyDaysAreKeptOneSecondMoreIsNot) {
         {".tavrik/undo/older.json", now - kKeptUndoLifetime - std::chrono::seconds(1)},
         {".tavrik/undo/future.json", now + std::chrono::hours(24 * 400)},
         {".tavrik/undo/fresh.json", now},
+        {".tavrik/undo/old.json.damaged-20200101-000000", now - kKeptUndoLifetime * 2},
     };
     for (const auto& [path, time] : files) {
         ASSERT_TRUE(fs->write(path, "{}").ok());
@@ -114,6 +134,7 @@ TEST(KeptUndoPrune, ThirtyDaysAreKeptOneSecondMoreIsNot) {
     EXPECT_TRUE(fs->exists(".tavrik/undo/future.json"));
     EXPECT_TRUE(fs->exists(".tavrik/undo/fresh.json"));
     EXPECT_TRUE(fs->exists(".tavrik/undo/old-folder"));
+    EXPECT_TRUE(fs->exists(".tavrik/undo/old.json.damaged-20200101-000000"));
 }
 
 TEST(KeptUndoDisk, WriteDoesNotFollowALinkOutOfTheVault) {

@@ -167,6 +167,32 @@ TEST_F(VersionListTest, EverySavedTextReadsBackThroughPatchChains) {
     }
 }
 
+// A crash mid-append, or garbage, at the list's end: the versions before it still read, and
+// every version written after it reads back.
+TEST_F(VersionListTest, ABrokenTailIsSkippedAndNewVersionsStartAFreshLine) {
+    const std::string tails[] = {"17", "1000300\tcut", std::string("\xff\xfe garbage \x01", 13), "\t\t\t"};
+    for (const std::string& tail : tails) {
+        SCOPED_TRACE(testing::PrintToString(tail));
+        fs = std::shared_ptr<MemFs>(MemFs::empty());
+        store = HistoryStore::open(fs, "dev1");
+        ASSERT_TRUE(*store.save_version("n.md", "one\n", 1'000'000, false));
+        const std::string list = *store.vault_path(list_file_path(store, "n.md"));
+        write(list, read(list) + tail);
+        ASSERT_EQ(store.list_versions("n.md").size(), 1u);
+        ASSERT_TRUE(*store.save_version("n.md", "two\n", 1'000'600, false));
+        ASSERT_TRUE(*store.save_version("n.md", "three\n", 1'001'200, false));
+        const auto versions = store.list_versions("n.md");
+        ASSERT_EQ(versions.size(), 3u);
+        TextCache cache;
+        EXPECT_EQ(store.read_version_text(versions[0], cache), "one\n");
+        EXPECT_EQ(store.read_version_text(versions[1], cache), "two\n");
+        EXPECT_EQ(store.read_version_text(versions[2], cache), "three\n");
+        // Thinning keeps the damaged line as it found it and loses no version.
+        ASSERT_TRUE(thin_list(store, "n.md", 1'001'300).ok());
+        EXPECT_EQ(store.list_versions("n.md").size(), 3u);
+    }
+}
+
 TEST_F(VersionListTest, TwentiethConsecutivePatchIsWrittenWhole) {
     std::uint64_t now = 10'000;
     for (int i = 0; i < 42; ++i) {

@@ -15,6 +15,12 @@
 #include "fs/disk_fs.h"
 #include "shared/text_case.h"
 #include "fs/mem_fs.h"
+#include "core/vault/text_file.h"
+#include "shared/tests/bounded_child.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
 
 namespace tavrik {
 namespace {
@@ -135,6 +141,44 @@ TEST(VaultScan, ASavedNoteIsNotReadAgainOnDisk) {
     update_note_entry(index, root / "a.md", "saved text");
     EXPECT_EQ(scan_vault(index, fs, read_vault_tree(fs).nodes), 0u);
     std::filesystem::remove_all(root);
+}
+
+// A hostile vault: a pipe, links to a device, to a note and to a folder outside, and a note
+// over the size limit. The scan ends at once in little memory, lists the first four as
+// unreadable, reads none of them, and never reads outside text.
+TEST(VaultScan, HostileEntriesAreListedButNeverRead) {
+    namespace stdfs = std::filesystem;
+    char base_name[] = "/tmp/tavrik-hostile-XXXXXX";
+    ASSERT_NE(::mkdtemp(base_name), nullptr);
+    const stdfs::path base = base_name, root = base / "vault", outside = base / "outside";
+    stdfs::create_directories(root);
+    stdfs::create_directories(outside / "folder");
+    std::ofstream(outside / "secret.md") << "outside text #secret";
+    std::ofstream(outside / "folder" / "inner.md") << "inner #secret";
+    std::ofstream(root / "plain.md") << "#mine";
+    ASSERT_EQ(::mkfifo((root / "pipe.md").c_str(), 0644), 0);
+    stdfs::create_symlink("/dev/zero", root / "zero.md");
+    stdfs::create_symlink(outside / "secret.md", root / "secret.md");
+    stdfs::create_symlink(outside / "folder", root / "folder");
+    std::ofstream(root / "big.md") << "# big #huge\n";
+    stdfs::resize_file(root / "big.md", kNoteSizeLimit + 1);
+
+    auto end = testing_child::run_bounded(
+        [&] {
+            DiskFs fs(root);
+            VaultTree tree = read_vault_tree(fs);
+            VaultIndex index;
+            const std::size_t read = scan_vault(index, fs, tree.nodes);
+            std::vector<stdfs::path> expected{root / "folder", root / "pipe.md", root / "secret.md", root / "zero.md"};
+            bool ok = read == 1 && index.entries.size() == 1 && find_entry(index, root / "plain.md") &&
+                      tree.unreadable == expected;
+            return ok ? 0 : 1;
+        },
+        std::chrono::seconds(20));
+    EXPECT_TRUE(end.finished);
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_LT(end.peak_kib, 512u * 1024u);
+    stdfs::remove_all(base);
 }
 
 TEST(VaultScan, UnreadableNotesKeepWhatTheyHad) {

@@ -154,6 +154,20 @@ bool rect_meets_a_monitor(const std::array<int, 4>& r) {
     return false;
 }
 
+void fit_to_largest_monitor(int& width, int& height) {
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    int largest_w = 0, largest_h = 0;
+    for (int i = 0; i < count; ++i) {
+        int mx = 0, my = 0, mw = 0, mh = 0;
+        glfwGetMonitorWorkarea(monitors[i], &mx, &my, &mw, &mh);
+        largest_w = std::max(largest_w, mw);
+        largest_h = std::max(largest_h, mh);
+    }
+    if (largest_w > 0) width = std::clamp(width, 1, largest_w);
+    if (largest_h > 0) height = std::clamp(height, 1, largest_h);
+}
+
 double cpu_seconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -206,6 +220,8 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
     glfwWindowHint(GLFW_TRANSPARENT_FRAMEBUFFER, options.transparent ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_MAXIMIZED, options.maximised ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_DECORATED, options.undecorated ? GLFW_FALSE : GLFW_TRUE);
+    // A size no screen here can show (a damaged session file) is cut to the largest work area.
+    fit_to_largest_monitor(options.width, options.height);
     GLFWwindow* w = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
     if (!w) {
         glfwTerminate();

@@ -29,14 +29,7 @@ std::vector<std::string> take_config_file_notices() {
     return std::exchange(notices, {});
 }
 
-std::string damaged_name(std::string_view file_name, std::chrono::system_clock::time_point now) {
-    std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    ::localtime_r(&t, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return std::string(file_name) + ".damaged-" + stamp;
-}
+void add_config_file_notice(std::string notice) { (void)noted(std::move(notice)); }
 
 ConfigFileRead read_config_file(Fs& home, std::string_view file_name, std::string_view what,
                                 std::chrono::system_clock::time_point now) {
@@ -59,19 +52,13 @@ ConfigFileRead read_config_file(Fs& home, std::string_view file_name, std::strin
         return out;
     }
     // Not text: keep the bytes under a name of their own before anything writes here.
-    std::string aside = damaged_name(file_name, now);
-    for (int n = 2; home.exists(aside) && n < 100; ++n) aside = damaged_name(file_name, now) + "-" + std::to_string(n);
-    FsResult<void> moved = home.exists(aside) ? FsResult<void>(fs_other("every name for it is taken"))
-                                              : home.rename(file_name, aside);
-    if (!moved.ok()) {
-        spdlog::warn("The {} file {} isn't text and couldn't be moved aside ({}); it won't be written this run", what,
-                     path, moved.error());
+    std::optional<std::string> aside = move_damaged_aside(home, file_name, what, now);
+    if (!aside) {
         out.writable = false;
         out.notice = noted(kept_as);
         return out;
     }
-    const std::string aside_path = (home.root() / aside).string();
-    spdlog::warn("The {} file {} isn't text; it was moved to {}", what, path, aside_path);
+    const std::string aside_path = (home.root() / *aside).string();
     out.notice = noted("Your " + std::string(what) + " file couldn't be read, so tavrik started without it. The "
                        "old file is kept as " + aside_path + ".");
     return out;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/vault/damaged_file.h"
 #include "fs/fs.h"
 
 namespace tavrik {
@@ -27,7 +28,7 @@ ConfigFileRead read_config_file(Fs& home, std::string_view file_name, std::strin
 // The notices of every read so far in this process, taken once: start-up reads the files
 // before the application exists to show them.
 std::vector<std::string> take_config_file_notices();
-// "NAME.damaged-YYYYMMDD-HHMMSS" in local time.
-std::string damaged_name(std::string_view file_name, std::chrono::system_clock::time_point now);
+// Adds a notice to those take_config_file_notices gives.
+void add_config_file_notice(std::string notice);
 
 }  // namespace tavrik

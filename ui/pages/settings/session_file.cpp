@@ -52,14 +52,14 @@ std::optional<bool> read_flag(std::string_view value) {
 std::optional<SessionWindow> read_window(std::string_view value) {
     std::vector<std::string_view> f = tab_fields(value);
     if (f.size() != 5) return std::nullopt;
-    std::optional<float> w = read_setting_number(f[0]);
-    std::optional<float> h = read_setting_number(f[1]);
+    std::optional<float> w = read_finite_setting_number(f[0], 1.0f, kLargestWindowSide);
+    std::optional<float> h = read_finite_setting_number(f[1], 1.0f, kLargestWindowSide);
     if (!w || !h) return std::nullopt;
     SessionWindow out;
     out.width = *w;
     out.height = *h;
-    std::optional<float> x = read_setting_number(f[2]);
-    std::optional<float> y = read_setting_number(f[3]);
+    std::optional<float> x = read_finite_setting_number(f[2], -kLargestWindowSide, kLargestWindowSide);
+    std::optional<float> y = read_finite_setting_number(f[3], -kLargestWindowSide, kLargestWindowSide);
     if (x && y) {
         out.x = *x;
         out.y = *y;
@@ -145,9 +145,9 @@ AppSession parse_session(std::string_view text) {
         } else if (key == "active") {
             s.active = read_setting_index(value);
         } else if (key == "sidebar_width") {
-            s.sidebar_width = read_setting_number(value);
+            s.sidebar_width = read_finite_setting_number(value, 0.0f, kLargestWindowSide);
         } else if (key == "panel_width") {
-            s.panel_width = read_setting_number(value);
+            s.panel_width = read_finite_setting_number(value, 0.0f, kLargestWindowSide);
         } else if (key == "sidebar_visible") {
             s.sidebar_visible = read_flag(value);
         } else if (key == "window") {
@@ -206,7 +206,7 @@ void write_session_to(std::shared_ptr<Fs> home, const AppSession& session) {
 SessionRead read_session_with_notice() {
     std::optional<std::filesystem::path> home = config_dir();
     if (!home) return SessionRead{};
-    DiskFs fs(*home);
+    DiskFs fs(*home, OutsideLinks::followed);
     return read_session_from(fs, std::chrono::system_clock::now());
 }
 
@@ -220,7 +220,7 @@ std::atomic<bool>& session_write_refused() {
 void write_session_file(const AppSession& session) {
     std::optional<std::filesystem::path> home = config_dir();
     if (!home) return;
-    write_session_to(std::make_shared<DiskFs>(*home), session);
+    write_session_to(std::make_shared<DiskFs>(*home, OutsideLinks::followed), session);
 }
 
 }  // namespace tavrik

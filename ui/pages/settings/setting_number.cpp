@@ -1,6 +1,7 @@
 #include "ui/pages/settings/setting_number.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -83,6 +84,12 @@ std::optional<std::size_t> read_setting_index(std::string_view text) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+std::optional<float> read_finite_setting_number(std::string_view text, float low, float high) {
+    std::optional<float> value = read_setting_number(text);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
+    return std::clamp(*value, low, high);
 }
 
 }  // namespace tavrik

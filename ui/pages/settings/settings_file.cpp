@@ -167,7 +167,8 @@ void read_settings_size(Settings& s, std::string_view value) {
     if (x == std::string_view::npos) return;
     std::optional<float> w = read_finite(value.substr(0, x));
     std::optional<float> h = read_finite(value.substr(x + 1));
-    if (w && h && *w > 0 && *h > 0) s.settings_size = SettingsSize{*w, *h};
+    if (w && h && *w > 0 && *h > 0)
+        s.settings_size = SettingsSize{std::min(*w, kLargestWindowSide), std::min(*h, kLargestWindowSide)};
 }
 
 bool has_spec_named(const std::vector<PropertySpec>& specs, std::string_view name) {

@@ -2,9 +2,12 @@
 
 #include <spdlog/spdlog.h>
 
+#include <set>
+
 #include "fs/disk_fs.h"
 #include "shared/config_dir.h"
 #include "ui/pages/settings/config_file.h"
+#include "core/history/history_fields.h"
 #include "ui/pages/settings/settings_file.h"
 
 namespace tavrik {
@@ -12,26 +15,41 @@ namespace {
 
 std::string path_text(Fs& home, std::string_view name) { return (home.root() / std::string(name)).string(); }
 
+// Whether a line of the file (blank lines aside) has a key the text a save would write lacks:
+// a line without a TAB or without a key. A known key's value that didn't read is written
+// anew under the same key, as it always was.
+bool has_unkept_lines(std::string_view file, std::string_view saved) {
+    auto key_of = [](std::string_view line) { return line.substr(0, line.find('\t')); };
+    std::set<std::string_view> keys;
+    for (std::string_view line : text_lines(saved)) keys.insert(key_of(line));
+    for (std::string_view line : text_lines(file)) {
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && (line.find('\t') == std::string_view::npos || !keys.contains(key_of(line)))) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 LoadedSettings load_settings_from(Fs& home, std::string_view file_name, std::chrono::system_clock::time_point now) {
     ConfigFileRead read = read_config_file(home, file_name, "settings", now);
     LoadedSettings out{read.text ? parse_settings(*read.text) : default_settings(), read.writable,
                        std::move(read.notice)};
+    if (read.text && has_unkept_lines(*read.text, settings_text(out.settings))) out.unkept_text = std::move(read.text);
     return out;
 }
 
 LoadedSettings load_settings_with_notice() {
     std::optional<std::filesystem::path> home = config_dir();
     if (!home) return LoadedSettings{default_settings(), false, std::nullopt};
-    DiskFs fs(*home);
+    DiskFs fs(*home, OutsideLinks::followed);
     return load_settings_from(fs, kSettingsFileName, std::chrono::system_clock::now());
 }
 
 Settings load_settings() { return load_settings_with_notice().settings; }
 
 Result<void> save_settings(const Settings& settings, const std::filesystem::path& home) {
-    DiskFs fs(home);
+    DiskFs fs(home, OutsideLinks::followed);
     FsResult<void> wrote = fs.write(kSettingsFileName, settings_text(settings));
     if (!wrote.ok()) return make_error(std::move(wrote).take_error().message);
     return {};
@@ -65,6 +83,22 @@ void SettingsSaver::write_now(Clock::time_point now) {
     if (last_written_ && *last_written_ == text) return;
     last_write_at_ = now;
     ++writes_;
+    if (keep_first_) {
+        std::string aside = damaged_name(file_name_, std::chrono::system_clock::now());
+        for (int n = 2; home_->exists(aside) && n < 100; ++n)
+            aside = damaged_name(file_name_, std::chrono::system_clock::now()) + "-" + std::to_string(n);
+        FsResult<void> kept = home_->create_new(aside, *keep_first_);
+        if (!kept.ok()) {
+            spdlog::error("The settings file {} has lines tavrik can't read, and no copy of it could be made ({}); "
+                          "it isn't written over",
+                          path_text(*home_, file_name_), kept.error());
+            unsaved_ = std::move(text);
+            return;
+        }
+        keep_first_.reset();
+        notice_ = "Your settings file had lines tavrik couldn't read. It was saved anew, and the old one is kept as " +
+                  path_text(*home_, aside) + ".";
+    }
     FsResult<void> wrote = home_->write(file_name_, text);
     if (wrote.ok()) {
         last_written_ = std::move(text);

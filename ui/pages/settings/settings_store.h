@@ -25,6 +25,9 @@ struct LoadedSettings {
     bool writable = true;
     // One sentence for the user, when the file could not be used.
     std::optional<std::string> notice;
+    // The file as read, when some of its lines don't come back in the text a save writes:
+    // the saver keeps it aside before its first write (SettingsSaver::keep_before_first_write).
+    std::optional<std::string> unkept_text;
 };
 
 // `home` is the configuration home's file system; `now` names a damaged file's aside copy.
@@ -57,6 +60,9 @@ public:
     // The write-failure sentence, once per run; none afterwards.
     std::optional<std::string> take_notice();
     std::size_t writes() const { return writes_; }
+    // The first write first keeps this text as NAME.damaged-…, with a notice naming the copy;
+    // while no copy can be made, nothing is written over the file.
+    void keep_before_first_write(std::string original) { keep_first_ = std::move(original); }
 
 private:
     void write_now(Clock::time_point now);
@@ -70,6 +76,7 @@ private:
     std::optional<Clock::time_point> last_write_at_;
     std::optional<std::string> notice_;
     bool failure_reported_ = false;
+    std::optional<std::string> keep_first_;
     std::size_t writes_ = 0;
 };
 

@@ -48,6 +48,31 @@ TEST_F(Autosave, ANoteIsSavedTheDelayAfterTheFrameThatSawItsLastEdit) {
     EXPECT_TRUE(save_started());
 }
 
+// Typing with no pause as long as the delay: the save still starts the longest wait after the
+// first unsaved edit, and the next edits wait from their own first one.
+TEST_F(Autosave, TypingWithoutAPauseSavesAtTheLongestWait) {
+    double t = 10.0;
+    type("a");
+    (void)run_autosave_stage(*app, t);
+    while (t < 10.0 + kLongestAutosaveWait - 0.5) {
+        t += 0.5;
+        type("b");
+        std::optional<double> wait = run_autosave_stage(*app, t);
+        ASSERT_FALSE(save_started()) << t;
+        ASSERT_TRUE(wait);
+        EXPECT_LE(*wait, 10.0 + kLongestAutosaveWait - t + 1e-9);
+    }
+    type("c");
+    (void)run_autosave_stage(*app, 10.0 + kLongestAutosaveWait);
+    EXPECT_TRUE(save_started());
+    app->writes_in_flight.clear();
+    note().saved_version = note().edit_version();
+    type("d");
+    std::optional<double> wait = run_autosave_stage(*app, 20.5);
+    ASSERT_TRUE(wait);
+    EXPECT_EQ(*wait, 3.0);
+}
+
 TEST_F(Autosave, AReadOnlyNoteGoesBackToItsSavedTextNotFurther) {
     type(" one");
     type(" two");

@@ -14,6 +14,13 @@
 #include "app/process/tabs/tab_groups.h"
 #include "app/tests/app_test_util.h"
 #include "shared/config_dir.h"
+#include "shared/tests/bounded_child.h"
+#include "ui/pages/settings/config_file.h"
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <limits>
 
 namespace tavrik {
 namespace {
@@ -75,7 +82,44 @@ TEST(DeviceId, AcceptsSixteenHexDigitsAndReplacesAnythingElse) {
     EXPECT_EQ(read_or_make_device_id(std::nullopt).size(), 16u);
 }
 
+// What a configuration home can hold under the name: each start goes on, keeps the old entry
+// aside under a name of its own, says so once, and stores a new id.
+TEST(DeviceId, AFolderPipeOrDeviceInItsPlaceIsKeptAside) {
+    const std::function<void(const std::filesystem::path&)> makers[] = {
+        [](const std::filesystem::path& p) { std::filesystem::create_directories(p / "inside"); },
+        [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+        [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+    };
+    for (const auto& make : makers) {
+        TempHomes homes;
+        const std::filesystem::path home = homes.config_home();
+        std::filesystem::create_directories(home);
+        make(home / "device");
+        (void)take_config_file_notices();
+        auto end = testing_child::run_bounded(
+            [&] {
+                std::string id = read_or_make_device_id(home);
+                std::vector<std::string> notices = take_config_file_notices();
+                bool ok = valid_device_id(id) && read_file(home / "device") == id && notices.size() == 1 &&
+                          notices[0].find("device.damaged-") != std::string::npos;
+                return ok ? 0 : 1;
+            },
+            std::chrono::seconds(10));
+        EXPECT_TRUE(end.finished);
+        EXPECT_EQ(end.exit_code, 0);
+        EXPECT_LT(end.peak_kib, 512u * 1024u);
+        std::size_t aside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(home))
+            aside += entry.path().filename().string().starts_with("device.damaged-");
+        EXPECT_EQ(aside, 1u);
+    }
+}
+
 TEST(PanelWidths, SessionWidthsAreClamped) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(sidebar_width_from(nan), 260);
+    EXPECT_EQ(sidebar_width_from(-inf), 260);
+    EXPECT_EQ(panel_width_from(nan), panel_width_from(std::nullopt));
     const std::pair<std::optional<float>, float> sidebar[] = {{std::nullopt, 260}, {100, 180}, {900, 480}, {300, 300}};
     for (const auto& [given, want] : sidebar) EXPECT_EQ(sidebar_width_from(given), want);
     const std::pair<std::optional<float>, float> panel[] = {{std::nullopt, 340}, {1000, 560}, {10, 240}};

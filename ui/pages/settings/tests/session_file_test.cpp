@@ -8,6 +8,7 @@
 #include "shared/config_dir.h"
 #include "shared/private_temp_dir.h"
 #include "ui/pages/settings/session_file.h"
+#include "ui/pages/settings/setting_number.h"
 #include "shared/tests/outside_tools.h"
 #include "ui/pages/settings/tests/scripted_fs.h"
 #include "ui/pages/settings/workspace_file.h"
@@ -83,6 +84,35 @@ TEST(SessionText, ReadTable) {
     // Carriage returns at a line's or an entry's end are dropped, so written text reads back the same.
     EXPECT_EQ(parse_session("vault\t/v\r\r\n").vault, Path("/v"));
     EXPECT_EQ(parse_session("group\t-\ta.md\r\t\n").groups[0], (TabGroup{std::nullopt, {Path("a.md")}}));
+}
+
+// Numbers no screen allows: none for what isn't finite, cut to the largest side otherwise.
+TEST(SessionText, NumbersAreFiniteAndClamped) {
+    struct Case {
+        const char* text;
+        std::optional<float> sidebar, panel;
+    } cases[] = {
+        {"sidebar_width\tnan\npanel_width\t-nan\n", std::nullopt, std::nullopt},
+        {"sidebar_width\tinf\npanel_width\t-inf\n", std::nullopt, std::nullopt},
+        {"sidebar_width\t1e39\npanel_width\t-5\n", std::nullopt, 0.0f},
+        {"sidebar_width\t99999999\npanel_width\t300\n", kLargestWindowSide, 300.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        AppSession s = parse_session(c.text);
+        EXPECT_EQ(s.sidebar_width, c.sidebar);
+        EXPECT_EQ(s.panel_width, c.panel);
+    }
+    EXPECT_EQ(parse_session("window\tnan\t700\t-\t-\tfalse\n").window, std::nullopt);
+    EXPECT_EQ(parse_session("window\t800\tinf\t-\t-\tfalse\n").window, std::nullopt);
+    SessionWindow absurd = *parse_session("window\t520\t57600000\t-1e30\tnan\tfalse\n").window;
+    EXPECT_EQ(absurd.width, 520.0f);
+    EXPECT_EQ(absurd.height, kLargestWindowSide);
+    EXPECT_FALSE(absurd.position_read);
+    SessionWindow far = *parse_session("window\t0\t600\t-1e30\t1e30\tfalse\n").window;
+    EXPECT_EQ(far.width, 1.0f);
+    EXPECT_EQ(far.x, -kLargestWindowSide);
+    EXPECT_EQ(far.y, kLargestWindowSide);
 }
 
 TEST(SessionText, WriteOrderAndRoundTrip) {

@@ -46,6 +46,50 @@ TEST(SettingsLoad, ReadsTheFile) {
     EXPECT_TRUE(loaded.writable);
 }
 
+// Lines a save would not write back (a number that is no number, a line without a key or a
+// TAB): the first save keeps the old file aside and names the copy; a file as tavrik writes
+// it is never copied.
+TEST(SettingsLoad, OddLinesAreKeptAsideBeforeTheFirstSave) {
+    {
+        ScriptedFs home;
+        ASSERT_TRUE(home.write("settings", settings_text(default_settings())).ok());
+        EXPECT_FALSE(load_settings_from(home, "settings", fixed_now()).unkept_text);
+        Settings changed = default_settings();
+        changed.greeting = "Ada";
+        changed.kept_lines = {"later_key\tlater value"};
+        ASSERT_TRUE(home.write("settings", settings_text(changed)).ok());
+        EXPECT_FALSE(load_settings_from(home, "settings", fixed_now()).unkept_text);
+        // A value that doesn't read, or an older form of one, is written anew under its key.
+        ASSERT_TRUE(home.write("settings", "defaults\t1\nfont_size\tnan\nline_width\t700.0\n").ok());
+        EXPECT_FALSE(load_settings_from(home, "settings", fixed_now()).unkept_text);
+    }
+    const char* odd[] = {"\tno key\n", "a line without a tab\n", "\t\t\n"};
+    for (const char* line : odd) {
+        SCOPED_TRACE(line);
+        auto home = std::make_shared<ScriptedFs>();
+        const std::string original = std::string("greeting\tAda\n") + line;
+        ASSERT_TRUE(home->write("settings", original).ok());
+        LoadedSettings loaded = load_settings_from(*home, "settings", fixed_now());
+        ASSERT_TRUE(loaded.unkept_text);
+        EXPECT_EQ(loaded.settings.greeting, "Ada");
+        SettingsSaver saver(home, "settings", loaded.writable);
+        saver.keep_before_first_write(std::move(*loaded.unkept_text));
+        saver.save(loaded.settings, std::chrono::steady_clock::now());
+        std::optional<std::string> notice = saver.take_notice();
+        ASSERT_TRUE(notice);
+        const std::size_t at = notice->find("settings.damaged-");
+        ASSERT_NE(at, std::string::npos);
+        std::string aside = notice->substr(at, notice->size() - at - 1);
+        EXPECT_EQ(*home->read(aside), original);
+        EXPECT_EQ(*home->read("settings"), settings_text(loaded.settings));
+        // Only the first write copies.
+        loaded.settings.greeting = "Grace";
+        saver.flush();
+        saver.save(loaded.settings, std::chrono::steady_clock::now() + 1s);
+        EXPECT_FALSE(saver.take_notice());
+    }
+}
+
 TEST(SettingsLoad, NotTextIsMovedAsideWithItsBytesAndTheNewFileIsWritten) {
     auto home = std::make_shared<ScriptedFs>();
     const std::string damaged = "greeting\t\xff\xfe broken\n";
