@@ -191,7 +191,7 @@ bool blank_line(const EmbedContent& doc, std::uint64_t i) {
 
 // The block whose last line ends with " ^id", or the block just above a line that holds only
 // "^id": a list item alone, else the run of non-blank lines of one kind up to it.
-std::optional<LineRange> find_block(const EmbedContent& doc, std::uint64_t first, std::string_view id) {
+std::optional<FragmentLines> find_block(const EmbedContent& doc, std::uint64_t first, std::string_view id) {
     const std::uint64_t count = doc.lines.size();
     if (id.empty()) return std::nullopt;
     for (std::uint64_t i = first; i < count; ++i) {
@@ -207,20 +207,20 @@ std::optional<LineRange> find_block(const EmbedContent& doc, std::uint64_t first
             continue;
         }
         const LineKind kind = doc.lines[last].kind;
-        if (kind == LineKind::Heading || kind == LineKind::ListItem) return LineRange{last, i + 1};
+        if (kind == LineKind::Heading || kind == LineKind::ListItem) return FragmentLines{last, i + 1};
         std::uint64_t start = last;
         while (start > first && !blank_line(doc, start - 1) && doc.lines[start - 1].kind == kind) --start;
-        return LineRange{start, i + 1};
+        return FragmentLines{start, i + 1};
     }
     return std::nullopt;
 }
 
-std::optional<LineRange> find_section(const EmbedContent& doc, std::optional<std::string_view> heading) {
+std::optional<FragmentLines> find_section(const EmbedContent& doc, std::optional<std::string_view> heading) {
     const std::uint64_t count = doc.lines.size();
     std::uint64_t first = 0;
     while (first < count && doc.lines[first].kind == LineKind::FrontMatterLine) ++first;
     while (first < count && blank_line(doc, first)) ++first;
-    if (!heading) return LineRange{first, count};
+    if (!heading) return FragmentLines{first, count};
     if (heading->starts_with('^')) return find_block(doc, first, mdtext::trim_white(heading->substr(1)));
     const std::string wanted = lower_text(mdtext::trim_white(*heading));
     for (std::uint64_t i = first; i < count; ++i) {
@@ -230,14 +230,14 @@ std::optional<LineRange> find_section(const EmbedContent& doc, std::optional<std
         std::uint64_t end = i + 1;
         while (end < count && !(doc.lines[end].kind == LineKind::Heading && doc.lines[end].level <= line.level))
             ++end;
-        return LineRange{i, end};
+        return FragmentLines{i, end};
     }
     return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<LineRange> embed_fragment_lines(const EmbedContent& doc, std::optional<std::string_view> heading) {
+std::optional<FragmentLines> embed_fragment_lines(const EmbedContent& doc, std::optional<std::string_view> heading) {
     const std::string key = heading ? "#" + std::string(*heading) : std::string();
     if (const auto it = doc.sections.find(key); it != doc.sections.end()) return it->second;
     const auto range = find_section(doc, heading);

@@ -29,7 +29,8 @@
 namespace tavrik {
 
 using EmbedInstant = std::chrono::steady_clock::time_point;
-using LineRange = std::pair<std::uint64_t, std::uint64_t>;  // end excluded
+// Lines of an embedded document by index: the first and one past the last.
+using FragmentLines = std::pair<std::uint64_t, std::uint64_t>;
 
 struct EmbedContent {
     std::vector<ParsedLine> lines;
@@ -38,7 +39,7 @@ struct EmbedContent {
     Rope text;
     std::shared_ptr<HighlightBlocks> highlights = std::make_shared<HighlightBlocks>();
     // Memos; the only parts that change after the document is made.
-    mutable std::map<std::string, std::optional<LineRange>, std::less<>> sections;
+    mutable std::map<std::string, std::optional<FragmentLines>, std::less<>> sections;
     mutable std::optional<std::uint64_t> highlighted_at;
 };
 
@@ -86,7 +87,7 @@ std::optional<std::uint64_t> embedded_file_size(EmbedCache& cache, Fs& fs,
 // block that ends in that id (a paragraph, a list item, or the block above a line holding only
 // the id); without a fragment the whole text after the front matter and leading blank lines.
 // None when the fragment names nothing.
-std::optional<LineRange> embed_fragment_lines(const EmbedContent& doc, std::optional<std::string_view> heading);
+std::optional<FragmentLines> embed_fragment_lines(const EmbedContent& doc, std::optional<std::string_view> heading);
 // The document's highlight list, made again when the highlighter's languages changed.
 const std::shared_ptr<HighlightBlocks>& embed_highlights(const EmbedContent& doc,
                                                          CodeHighlighter& highlighter);

@@ -131,15 +131,15 @@ TEST(EmbedCache, SectionsTable) {
         "---\ntitle: x\n---\n\n## Plan ##\ntext\n### Sub\nmore\n## Next\nend\n# Top\nlast\n## Plan\n", {});
     struct Case {
         std::optional<std::string> heading;
-        std::optional<LineRange> want;
+        std::optional<FragmentLines> want;
     };
     const Case cases[] = {
-        {std::nullopt, LineRange{4, 14}},
-        {"plan", LineRange{4, 8}},
-        {"  PLAN ", LineRange{4, 8}},
+        {std::nullopt, FragmentLines{4, 14}},
+        {"plan", FragmentLines{4, 8}},
+        {"  PLAN ", FragmentLines{4, 8}},
         {"## plan", std::nullopt},
-        {"next", LineRange{8, 10}},
-        {"top", LineRange{10, 14}},
+        {"next", FragmentLines{8, 10}},
+        {"top", FragmentLines{10, 14}},
         {"^block", std::nullopt},
         {"missing", std::nullopt},
     };
@@ -149,7 +149,7 @@ TEST(EmbedCache, SectionsTable) {
     }
     EXPECT_TRUE(doc.sections.contains("#  PLAN "));
     const EmbedContent only = embed_content_from_text("---\na: 1\n---\n\n", {});
-    EXPECT_EQ(embed_fragment_lines(only, std::nullopt), (LineRange{only.lines.size(), only.lines.size()}));
+    EXPECT_EQ(embed_fragment_lines(only, std::nullopt), (FragmentLines{only.lines.size(), only.lines.size()}));
 }
 
 TEST(EmbedCache, BoardsAreNotInThisBuild) {
