@@ -222,6 +222,17 @@ TEST_F(VaultFileTest, BodyCodec) {
     // Names that are no vault paths are read as they are; opening deals with them.
     const std::string odd = u64(1) + u32(7) + "../x.md" + u64(0) + u64(1) + u32(0);
     EXPECT_EQ(parse_vault_body(odd).value(), (VaultBody{{{"../x.md", ""}}, {""}}));
+
+    // Found by the body fuzzer: a count of 1, then zeros, is one empty note with an empty
+    // name. It decodes and re-encodes as it is, and recovery gives it a vault path.
+    const std::string unnamed = u64(1) + u32(0) + u64(0) + u64(0);
+    ASSERT_EQ(unnamed.size(), 28u);
+    auto decoded = parse_vault_body(unnamed);
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ(*decoded, (VaultBody{{{"", ""}}, {}}));
+    EXPECT_EQ(encode_vault_body(*decoded), unnamed);
+    EXPECT_EQ(recover_unsafe_names(*decoded), (std::vector<RecoveredName>{{"", "recovered/unnamed", false}}));
+    EXPECT_EQ(*decoded, (VaultBody{{{"recovered/unnamed", ""}}, {}}));
 }
 
 TEST_F(VaultFileTest, UnsafeNamesAreRecoveredUnderSafeOnes) {
