@@ -218,8 +218,10 @@ def shows_then_goes(region_of, closing=None):
             run.chord(command)
         if not shot:
             return f"nothing changed in {region}"
-        after = run.settled()
-        return "" if after.differs(before, *region) < 60 else f"{closing or 'pressed again'} did not put it back"
+        # A closing animation on a loaded machine may outlast one settled shot: wait for the
+        # region to come back.
+        back = wd.wait_for(lambda: run.settled().differs(before, *region) < 60, 4.0, 0.15)
+        return "" if back else f"{closing or 'pressed again'} did not put it back"
     return judge
 
 
