@@ -168,3 +168,30 @@ TEST(SignersLog, ChangingSigners) {
               "that's its only signer: add another first, or no one could sign its updates");
     EXPECT_EQ(empty.changes.size(), 1u);
 }
+
+// A log may hold kMaxSignerChanges changes and name kMaxSigners signers; one more of either is
+// refused, by the check a package goes through and by a change made here.
+TEST(SignersLog, CapsOnChangesAndSigners) {
+    SignersLog most;
+    sign_change(most, kId, Kind::Add, kA.public_hex(), kA);
+    for (std::size_t i = 1; i < kMaxSigners; ++i) sign_change(most, kId, Kind::Add, key_of(100 + i).public_hex(), kA);
+    EXPECT_EQ(current_signers(most).size(), kMaxSigners);
+    EXPECT_EQ(error_of(check_signers_log(most, kId)), "");
+
+    SignersLog one_signer_too_many = most;
+    sign_change(one_signer_too_many, kId, Kind::Add, key_of(99).public_hex(), kA);
+    EXPECT_NE(error_of(check_signers_log(one_signer_too_many, kId)).find(too_many_signers_text()), std::string::npos);
+    SignersLog changed = most;
+    EXPECT_NE(error_of(change_signers(changed, kId, Kind::Add, key_of(99).public_hex(), kA)), "");
+    EXPECT_EQ(changed.changes.size(), most.changes.size());
+
+    // Adding and removing one key over and over keeps the signers few but the log long.
+    SignersLog churn;
+    sign_change(churn, kId, Kind::Add, kA.public_hex(), kA);
+    while (churn.changes.size() < kMaxSignerChanges)
+        sign_change(churn, kId, churn.changes.size() % 2 ? Kind::Add : Kind::Remove, kB.public_hex(), kA);
+    EXPECT_EQ(error_of(check_signers_log(churn, kId)), "");
+    sign_change(churn, kId, churn.changes.size() % 2 ? Kind::Add : Kind::Remove, kB.public_hex(), kA);
+    EXPECT_NE(error_of(check_signers_log(churn, kId)).find("more than " + std::to_string(kMaxSignerChanges)),
+              std::string::npos);
+}
