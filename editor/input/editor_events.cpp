@@ -92,7 +92,8 @@ bool fences_whole(const NoteEditor& e, std::size_t n, std::ptrdiff_t delta) {
     const Rope& r = e.doc.rope();
     if (trim_white(line_text(r, LineIdx(0))) != "---") return false;
     for (std::size_t i = 1; i < r.len_lines(); ++i) {
-        std::string_view t = trim_white(line_text(r, LineIdx(i)));
+        const std::string line = line_text(r, LineIdx(i));
+        const std::string_view t = trim_white(line);
         if (t == "---" || t == "...") {
             auto want = static_cast<std::ptrdiff_t>(n - 1);
             auto at = static_cast<std::ptrdiff_t>(i);

@@ -60,6 +60,7 @@ Color32 sidebar_fill(const Theme& theme, const float* opacity) {
 }
 
 void sidebar_tree_keys(SidebarState& state, const SidebarContext& ctx, std::vector<SidebarAction>& actions) {
+    if (!state.selected) return;
     GuiContext& g = gui();
     const bool del = g.consume_key(Key::Delete);
     const bool back = g.consume_key(Key::Backspace);
