@@ -14,6 +14,7 @@
 #include "app/frame/regions/regions_state.h"
 #include "app/frame/regions/window_regions.h"
 #include "app/commands/looks/look_settings.h"
+#include "app/commands/looks/window_look.h"
 #include "app/process/timing_seam.h"
 #include "app/desktop/shell.h"
 #include "app/commands/vault_choice/vault_settings.h"
@@ -254,13 +255,21 @@ void settings_page_actions(App& app, const SettingsAction& action, double now) {
 void run_settings_stage(App& app, GuiContext& gui, double now) {
     SpanGuard span("show_settings");
     RegionsState& state = regions_state(app);
+    if (!app.settings_window_open) state.settings_looks_read = false;
     if (app.settings_window_open) {
+        // The Appearance page lists what is on disk as the window opens.
+        if (!state.settings_looks_read) {
+            reload_app_looks(app);
+            state.settings_looks_read = true;
+        }
         std::vector<SettingsAction> gathered;
         PageContext context{app.settings, gathered, app.theme, app.face};
         context.vault_folder = app.vault_path;
         context.dev_run = app.dev_mode_applied;
         context.version = std::string(kVersion);
         context.icon_packs = app.icon_packs;
+        for (const ThemeEntry& entry : app.themes)
+            context.themes.push_back(ThemeOffer{entry.id, entry.name, entry.bg, entry.chrome, entry.text, entry.accent, entry.dark});
         if (app.dialog_hosts.plugins) context.plugin_facts = app.dialog_hosts.plugins->plugin_facts();
         std::vector<SettingsAction> actions;
         {
