@@ -365,10 +365,13 @@ TEST(CommandRunner, RenameTakesTheFolderOfAFolderNote) {
     f.open("Projects/Projects.md");
     f.run(Command::RenameNote);
     EXPECT_EQ(f.v.app.sidebar_selection, f.v.root / "Projects");
+    EXPECT_EQ(f.v.app.sidebar_rename, f.v.root / "Projects");
     f.v.app.sidebar_selection.reset();
     f.open("Projects/Plan.md");
-    f.run(Command::RenameNote);
+    // By its id too, as its key chord runs it: the tree's name field is asked for.
+    f.run("rename_note");
     EXPECT_EQ(f.v.app.sidebar_selection, f.v.root / "Projects/Plan.md");
+    EXPECT_EQ(f.v.app.sidebar_rename, f.v.root / "Projects/Plan.md");
 }
 
 TEST(CommandRunner, TheNoteInFrontBecomesAFavouriteAndThePickerListsIt) {
