@@ -269,12 +269,6 @@ TEST(SaveNote, PluginsHearOfEachWrittenNoteAndWaypointsFollowTitles) {
     EXPECT_EQ(read_file(v.root / "F/Index.md"), "%% Begin Waypoint %%\n- [[a|Renamed]]\n%% End Waypoint %%\n");
 }
 
-}  // namespace
-}  // namespace tavrik
-
-namespace tavrik {
-namespace {
-
 // The automatic properties a save writes are no step of the user's: each Undo after saves
 // takes back the user's own edits, and the next save writes the properties again.
 TEST(SaveNote, UndoAfterSavesTakesBackTheUsersEditsNotTheProperties) {

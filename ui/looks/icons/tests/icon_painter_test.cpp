@@ -195,12 +195,6 @@ TEST_F(IconPainterTest, WithoutATextureMakerPicturesWaitAndTheFallbackShows) {
     remove_custom_icon_picture(icon.custom);
 }
 
-}  // namespace
-}  // namespace tavrik
-
-namespace tavrik {
-namespace {
-
 // The coverage of one icon painted into a 24-point square, rasterised at four samples a
 // pixel side from the triangles the draw list got, glyphs read from the font atlas.
 using Coverage = std::vector<std::uint8_t>;
