@@ -33,7 +33,7 @@ struct Vault : BenchVault {
         // The demo vault's notes, then plain ones up to the count.
         for (const char* demo : {"Welcome.md", "Ideas.md"}) {
             std::error_code ec;
-            std::filesystem::copy_file(std::filesystem::path(tavrik::bench_source_dir()) / "app" / "demo" / demo, folder / demo, ec);
+            std::filesystem::copy_file(std::filesystem::path(tavrik::bench_source_dir()) / "app" / "launch" / "demo" / demo, folder / demo, ec);
         }
         write_notes(notes, 5, "Folder", [notes](std::ofstream& out, int i) {
             out << "# Note " << i << "\n\nA paragraph with **bold**, a [[Note " << (i + 1) % notes << "]] link and #tag"

@@ -39,7 +39,14 @@ void sign_change(SignersLog& log, std::string_view plugin_id, Kind kind, std::st
     log.changes.push_back(std::move(c));
 }
 
+std::string too_many_signers_text() {
+    return "its " + std::string(kSignersFileName) + " names more than " + std::to_string(kMaxSigners) + " signers";
+}
+
 Result<void> check_signers_log(const SignersLog& log, std::string_view plugin_id) {
+    if (log.changes.size() > kMaxSignerChanges)
+        return make_error("its " + std::string(kSignersFileName) + " has more than " + std::to_string(kMaxSignerChanges) +
+                          " changes");
     std::string held;
     for (std::size_t i = 0; i < log.changes.size(); ++i) {
         const Change& c = log.changes[i];
@@ -53,6 +60,7 @@ Result<void> check_signers_log(const SignersLog& log, std::string_view plugin_id
             return make_error(label(n) + ": the first change adds the key that signs it");
         held = change_digest(c, plugin_id);
     }
+    if (current_signers(log).size() > kMaxSigners) return make_error(too_many_signers_text());
     return {};
 }
 
@@ -98,7 +106,12 @@ Result<void> change_signers(SignersLog& log, std::string_view plugin_id, Kind ki
         if (signers.size() == 1) return make_error("that's its only signer: add another first, or no one could sign its updates");
     } else if (kind == Kind::Remove) {
         return make_error("that key isn't one of its signers");
+    } else if (signers.size() >= kMaxSigners) {
+        return make_error("it has " + std::to_string(kMaxSigners) + " signers, the most it may have: remove one first");
     }
+    if (log.changes.size() >= kMaxSignerChanges)
+        return make_error("its " + std::string(kSignersFileName) + " has " + std::to_string(kMaxSignerChanges) +
+                          " changes, the most it may have");
     sign_change(log, plugin_id, kind, key, signing_key);
     return {};
 }

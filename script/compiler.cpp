@@ -153,6 +153,7 @@ private:
     ScriptModule* prelude_ = nullptr;
     FnState* fs_ = nullptr;
     std::unordered_map<std::string, std::int32_t> string_ids_;
+    std::size_t tokens_ = 0;  // of the script's own sources, for their limit together
 
     [[noreturn]] void fail(Span span, std::string message) {
         diags_.push_back({Severity::Error, span, std::move(message)});
@@ -177,7 +178,7 @@ private:
 
     void parse_into(ScriptModule* m, std::uint32_t source, Span at) {
         (void)at;
-        ParseResult r = parse_source(sources_[source].text, source);
+        ParseResult r = parse_source(sources_[source].text, source, m == prelude_ ? nullptr : &tokens_);
         if (r.error) {
             diags_.push_back(*r.error);
             throw CompileError{};

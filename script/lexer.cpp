@@ -28,6 +28,7 @@ struct Lexer {
     std::uint32_t end;
     std::vector<Token> out;
     bool failed = false;
+    std::size_t max_tokens = SIZE_MAX;
 
     char peek(std::uint32_t k = 0) const { return pos + k < end ? src[pos + k] : '\0'; }
 
@@ -305,9 +306,10 @@ struct Lexer {
             return;
         }
         Token& t = push(Tok::Int, start);
-        // 2^63 itself is kept for a minus sign in front of it.
-        t.int_too_big = big || v > (std::uint64_t{1} << 63);
-        t.int_value = static_cast<std::int64_t>(v);
+        // Too big from 2^63 on; 2^63 itself keeps its value for a minus sign in front of it,
+        // and anything past 64 bits keeps none.
+        t.int_too_big = big || v >= (std::uint64_t{1} << 63);
+        t.int_value = big ? 0 : static_cast<std::int64_t>(v);
     }
 
     bool char_literal(std::uint32_t start, bool byte) {
@@ -352,6 +354,7 @@ struct Lexer {
 
     void run() {
         while (!failed) {
+            if (out.size() > max_tokens) return;  // the caller refuses what is this long
             if (!skip_space()) return;
             if (pos >= end) break;
             std::uint32_t start = pos;
@@ -476,8 +479,8 @@ struct Lexer {
 }  // namespace
 
 std::vector<Token> lex(std::string_view src, std::uint32_t source, std::uint32_t begin,
-                       std::uint32_t end) {
-    Lexer lx{src, source, begin, end, {}, false};
+                       std::uint32_t end, std::size_t max_tokens) {
+    Lexer lx{src, source, begin, end, {}, false, max_tokens};
     lx.run();
     return std::move(lx.out);
 }

@@ -42,9 +42,10 @@ struct Token {
     std::vector<TemplatePiece> pieces;
 };
 
-// Tokens of src[begin, end). The last token is End, or Error with its message in `text`.
+// Tokens of src[begin, end). The last token is End, or Error with its message in `text`;
+// past `max_tokens` tokens it stops, with more than that many and neither at the end.
 std::vector<Token> lex(std::string_view src, std::uint32_t source, std::uint32_t begin,
-                       std::uint32_t end);
+                       std::uint32_t end, std::size_t max_tokens = SIZE_MAX);
 
 const char* token_name(Tok t);
 

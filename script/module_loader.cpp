@@ -92,7 +92,7 @@ Result<std::string> read_script_file(const fs::path& path, const fs::path& folde
     }
     if (static_cast<std::uint64_t>(st.st_size) > kMaxScriptBytes) {
         ::close(dir);
-        return make_error("it's larger than 16 MiB");
+        return make_error("it's larger than " + std::string(kMaxScriptSizeText));
     }
     std::string text;
     char buf[65536];
@@ -108,7 +108,7 @@ Result<std::string> read_script_file(const fs::path& path, const fs::path& folde
         text.append(buf, static_cast<std::size_t>(n));
         if (text.size() > kMaxScriptBytes) {
             ::close(dir);
-            return make_error("it's larger than 16 MiB");
+            return make_error("it's larger than " + std::string(kMaxScriptSizeText));
         }
     }
     ::close(dir);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "script/parser.h"
 #include "shared/result.h"
 #include "script/compiler.h"
 
@@ -30,8 +31,6 @@ Result<void> check_script_path(const std::filesystem::path& path, const std::fil
 
 // The parts of `path` after `base`, joined by "/"; the whole path when it isn't under `base`.
 std::string relative_path_text(const std::filesystem::path& path, const std::optional<std::filesystem::path>& base);
-
-inline constexpr std::size_t kMaxScriptBytes = 16 * 1024 * 1024;
 
 // Reads a checked script file, opening every folder below `folder` without following links.
 Result<std::string> read_script_file(const std::filesystem::path& path, const std::filesystem::path& folder);

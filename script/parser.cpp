@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shared/utf8.h"
+
 namespace tavrik::script {
 
 namespace {
@@ -1070,9 +1072,25 @@ private:
 
 }  // namespace
 
-ParseResult parse_source(std::string_view text, std::uint32_t source) {
+ParseResult parse_source(std::string_view text, std::uint32_t source, std::size_t* tokens_before) {
     ParseResult r;
-    Parser p(text, source, lex(text, source, 0, static_cast<std::uint32_t>(text.size())), 0);
+    auto refuse = [&](std::size_t at, std::string message) {
+        const auto start = static_cast<std::uint32_t>(std::min(at, text.size()));
+        r.error = Diagnostic{Severity::Error, Span{source, start, start}, std::move(message)};
+        return std::move(r);
+    };
+    if (text.size() > kMaxScriptBytes) return refuse(0, "this script is larger than " + std::string(kMaxScriptSizeText));
+    if (std::optional<std::size_t> bad = first_invalid_utf8(text))
+        return refuse(*bad, "this script isn't UTF-8 text: the byte here can't be read");
+    const std::size_t before = tokens_before ? *tokens_before : 0;
+    std::vector<Token> tokens = lex(text, source, 0, static_cast<std::uint32_t>(text.size()),
+                                    kMaxScriptTokens - std::min(before, kMaxScriptTokens));
+    std::size_t counted = before + tokens.size();
+    if (tokens_before) *tokens_before = counted;
+    if (counted > kMaxScriptTokens)
+        return refuse(0, "this script is too long: its files have more than " + std::to_string(kMaxScriptTokens) +
+                             " words and signs together");
+    Parser p(text, source, std::move(tokens), 0);
     r.file = p.file();
     r.error = p.error;
     return r;

@@ -1,8 +1,10 @@
 #pragma once
 // Parses one Rune source into a syntax tree. Nesting is limited (kMaxNesting levels of
 // expressions, patterns and blocks), so no input makes the parser, the compiler or the tree's
-// destruction recurse without bound.
+// destruction recurse without bound; a source is at most kMaxScriptBytes of UTF-8 and
+// kMaxScriptTokens tokens, so what compiling takes stays bounded.
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -12,12 +14,17 @@
 namespace tavrik::script {
 
 inline constexpr int kMaxNesting = 128;
+inline constexpr std::size_t kMaxScriptBytes = 4 * 1024 * 1024;
+inline constexpr std::string_view kMaxScriptSizeText = "4 MiB";
+inline constexpr std::size_t kMaxScriptTokens = 500'000;
 
 struct ParseResult {
     ParsedFile file;
     std::optional<Diagnostic> error;
 };
 
-ParseResult parse_source(std::string_view text, std::uint32_t source);
+// `tokens_before` counts the tokens of the sources parsed before this one, for the limit on
+// all of them together; the result adds this source's.
+ParseResult parse_source(std::string_view text, std::uint32_t source, std::size_t* tokens_before = nullptr);
 
 }  // namespace tavrik::script

@@ -40,14 +40,22 @@ RunOutcome run_script_text(std::string text, std::string name, const fs::path& f
             CallResult r = vm.call(*main_fn, {});
             out.budget_left = current_limits().budget;
             if (r.ok) {
-                out.status = RunOutcome::Status::Value;
+                // Showing the value runs under the same limits: when they run out, what was
+                // shown so far is no value.
                 std::string shown, debug;
-                if (vm.debug(r.value, debug)) out.debug_text = debug;
-                if (r.value.kind() == Kind::String || r.value.kind() == Kind::Char) {
-                    vm.display(r.value, shown);
-                    out.text = shown;
+                bool showed = vm.debug(r.value, debug);
+                if (showed && (r.value.kind() == Kind::String || r.value.kind() == Kind::Char))
+                    showed = vm.display(r.value, shown);
+                else shown = debug;
+                out.budget_left = current_limits().budget;
+                if (showed) {
+                    out.status = RunOutcome::Status::Value;
+                    out.debug_text = std::move(debug);
+                    out.text = std::move(shown);
                 } else {
-                    out.text = debug;
+                    out.status = RunOutcome::Status::Error;
+                    out.error_kind = vm.last_error().kind;
+                    out.text = describe(vm.last_error());
                 }
             } else {
                 out.status = RunOutcome::Status::Error;

@@ -295,7 +295,7 @@ bool Vm::format(const Value& v, bool top_display, std::string& out, int depth) {
         return fail(ErrorKind::Depth, "it nests more than " + std::to_string(kMaxValueDepth) +
                                           " deep (or holds itself), so it can't be shown");
     }
-    if (!work(1 + out.size() / 4096)) return false;
+    if (!work(1 + out.size() / 4096) || !charge_format_growth(out)) return false;
     switch (v.kind()) {
     case Kind::Unit: out += "()"; return true;
     case Kind::Bool: out += v.as_bool() ? "true" : "false"; return true;
@@ -395,8 +395,27 @@ bool Vm::format(const Value& v, bool top_display, std::string& out, int depth) {
     return true;
 }
 
-bool Vm::display(const Value& v, std::string& out) { return format(v, true, out, 0); }
-bool Vm::debug(const Value& v, std::string& out) { return format(v, false, out, 0); }
+bool Vm::charge_format_growth(const std::string& out) {
+    if (out.size() <= format_charged_) return true;
+    if (!charge_memory(out.size() - format_charged_))
+        return fail(ErrorKind::Allocation, "memory allowance exceeded: the value's text is too long to show");
+    format_charged_ = out.size();
+    return true;
+}
+
+bool Vm::format_charged(const Value& v, bool top_display, std::string& out) {
+    const std::size_t before = out.size();
+    const std::size_t saved = format_charged_;
+    format_charged_ = before;
+    bool ok = format(v, top_display, out, 0) && charge_format_growth(out);
+    // The text is the caller's now: what it took is given back.
+    credit_memory(format_charged_ - before);
+    format_charged_ = saved;
+    return ok;
+}
+
+bool Vm::display(const Value& v, std::string& out) { return format_charged(v, true, out); }
+bool Vm::debug(const Value& v, std::string& out) { return format_charged(v, false, out); }
 
 int Vm::equals_at(const Value& a, const Value& b, int depth) {
     if (depth > kMaxValueDepth) {
@@ -978,6 +997,9 @@ CallResult Vm::call(const Value& fn, std::vector<Value> args) {
     failed_ = false;
     error_ = {};
     CollectorScope collector(&Heap::collect_hook, &heap_);
+    // The run loop counts every instruction down; a call without a budget gets none back to
+    // count, so the thread's budget stays unlimited.
+    const bool unlimited = detail::thread_limits().budget == kUnlimited;
     std::size_t entry_depth = frames_.size();
     std::size_t start = stack_.size();
     stack_.push_back(fn);
@@ -1006,6 +1028,7 @@ CallResult Vm::call(const Value& fn, std::vector<Value> args) {
     result.ok = ok;
     running_ = false;
     failed_ = false;
+    if (unlimited) detail::thread_limits().budget = kUnlimited;
     // The call is over: collecting after it doesn't count against its budget.
     if (heap_.maybe_cycles()) {
         std::uint64_t budget = detail::thread_limits().budget;

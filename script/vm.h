@@ -138,6 +138,11 @@ private:
     bool get_index(const Value& target, const Value& index, Value& out);
     bool set_index(const Value& target, const Value& index, Value v);
     bool format(const Value& v, bool top_display, std::string& out, int depth);
+    // display or debug with the text's growth charged to the allowance while it is made.
+    bool format_charged(const Value& v, bool top_display, std::string& out);
+    // Charges what `out` grew by since the last charge of this formatting.
+    bool charge_format_growth(const std::string& out);
+    std::size_t format_charged_ = 0;  // the size of `out` charged so far
     int equals_at(const Value& a, const Value& b, int depth);
     bool cast(Value& v, std::int32_t to);
     bool pattern_eq(const Value& a, const Value& b);

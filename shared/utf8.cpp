@@ -70,7 +70,7 @@ std::size_t utf8_sequence_length(unsigned char lead) {
     return 1;
 }
 
-bool is_utf8(std::string_view bytes) {
+std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         // ASCII runs are the common case.
         if (static_cast<std::uint8_t>(bytes[i]) < 0x80) {
@@ -78,11 +78,14 @@ bool is_utf8(std::string_view bytes) {
             continue;
         }
         bool complete = false;
-        i += maximal_subpart(bytes, i, complete);
-        if (!complete) return false;
+        const std::size_t n = maximal_subpart(bytes, i, complete);
+        if (!complete) return i;
+        i += n;
     }
-    return true;
+    return std::nullopt;
 }
+
+bool is_utf8(std::string_view bytes) { return !first_invalid_utf8(bytes); }
 
 std::string lossy_utf8(std::string_view bytes) {
     if (is_utf8(bytes)) return std::string(bytes);

@@ -5,6 +5,7 @@
 // sequences or values above U+10FFFF.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,8 @@ char32_t next_utf8(std::string_view text, std::size_t& i);
 std::size_t utf8_sequence_length(unsigned char lead);
 
 bool is_utf8(std::string_view bytes);
+// The offset of the first byte that isn't part of a well-formed sequence; none for UTF-8.
+std::optional<std::size_t> first_invalid_utf8(std::string_view bytes);
 
 // Each maximal ill-formed subpart replaced by one U+FFFD (the Unicode recommendation).
 std::string lossy_utf8(std::string_view bytes);

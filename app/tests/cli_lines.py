@@ -125,7 +125,9 @@ def plugin_new(home, work):
                        "description": "", "main": "main.rn", "tavrik": "1.0", "permissions": ["notes.read"]},
           "its manifest reads back through tomllib")
     script = open(os.path.join(folder, "main.rn")).read()
-    check('log::info("Word goal is ready");' in script and "${event.path}" in script, "its script logs the name")
+    check("Word goal" in script and "pub fn ready() {" in script, "its script names the plugin")
+    rc, out, err = run(["plugin", "check", folder], cwd=work, home=home)
+    check((rc, out) == (0, "Word goal 0.1.0 is ready to pack\n"), "the new plugin passes its own check: " + err)
     check(open(os.path.join(folder, "README.md")).read().startswith("# Word goal\n\n"), "its readme")
     rc, out, err = run(["plugin", "new", "you.word-goal"], cwd=work, home=home)
     check((rc, err) == (1, "tavrik plugin new: you.word-goal is there already\n"), "new twice")

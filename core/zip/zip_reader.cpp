@@ -213,7 +213,7 @@ ZipEntriesOrProblems read_zip(std::string_view archive_bytes, const ZipReadLimit
         if (total > limits.max_unpacked) {
             return one("it unpacks to more than " + std::to_string(limits.max_unpacked >> 20) + " MiB");
         }
-        files.push_back({name, std::move(bytes)});
+        files.push_back({name, std::move(bytes), attributes >> 16});
     }
     check_file_folder_names(file_names, folder_names, problems);
     if (!problems.empty()) return problems;

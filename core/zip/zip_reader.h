@@ -26,6 +26,7 @@ struct ZipReadLimits {
 struct ZipFileEntry {
     std::string name;  // raw, as stored
     std::string bytes;
+    std::uint32_t mode = 0;  // the Unix mode in the upper half of its attributes; 0 when none
 };
 
 // The file entries in archive order (folder entries dropped), or the problems (never empty).

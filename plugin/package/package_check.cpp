@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 
 #include "core/zip/zip_reader.h"
 #include "plugin/manifest/manifest_check.h"
@@ -20,6 +21,41 @@ constexpr std::array<std::string_view, 12> kRunnable = {"so",  "sh",  "dll", "ex
                                                         "bat", "cmd", "ps1", "msi", "wasm", "dylib"};
 
 bool is_exempt(std::string_view name) { return name == "PACKAGE" || name == "SIGNATURE"; }
+
+constexpr std::uint32_t kTypeBits = 0170000;
+constexpr std::uint32_t kRegularFile = 0100000;
+constexpr std::uint32_t kRunAsBits = 07000;  // setuid, setgid, sticky
+
+// A file entry's mode, when it has one, is a plain file's without the bits that run it as
+// another user: an entry that says it's a device, a pipe or a socket would otherwise be
+// unpacked as a plain file.
+std::optional<std::string> mode_problem(const ZipFileEntry& entry) {
+    const std::string name = curly_quoted(lossy_utf8(entry.name));
+    const std::uint32_t type = entry.mode & kTypeBits;
+    if (type != 0 && type != kRegularFile) return name + " is a device, a pipe or a socket; a package holds only files";
+    if (entry.mode & kRunAsBits) return name + " asks to run as its owner (setuid, setgid or sticky); a package's files never do";
+    return std::nullopt;
+}
+
+// Folders below the plugin's folder a file lies in: how deep, and how many in all.
+std::vector<std::string> shape_problems(const std::vector<ZipFileEntry>& entries) {
+    std::vector<std::string> problems;
+    std::set<std::string_view> folders;
+    for (const ZipFileEntry& entry : entries) {
+        std::string_view name = entry.name;
+        std::size_t depth = 0;
+        for (std::size_t slash = name.find('/'); slash != std::string_view::npos; slash = name.find('/', slash + 1)) {
+            ++depth;
+            folders.insert(name.substr(0, slash));
+        }
+        if (depth > kMaxPackageDepth)
+            problems.push_back(curly_quoted(lossy_utf8(name)) + " is more than " + std::to_string(kMaxPackageDepth) +
+                               " folders deep");
+    }
+    if (folders.size() > kMaxPackageFolders)
+        problems.push_back("it has more than " + std::to_string(kMaxPackageFolders) + " folders");
+    return problems;
+}
 
 const PackedFile* find_file(const std::vector<PackedFile>& files, std::string_view path) {
     for (const PackedFile& file : files)
@@ -46,9 +82,15 @@ CheckedPackageOrProblems check_package(std::string_view package_bytes,
     });
     if (auto* problems = std::get_if<std::vector<std::string>>(&read)) return std::move(*problems);
 
+    std::vector<ZipFileEntry>& entries = std::get<std::vector<ZipFileEntry>>(read);
+    std::vector<std::string> refused = shape_problems(entries);
+    for (const ZipFileEntry& entry : entries)
+        if (std::optional<std::string> problem = mode_problem(entry)) refused.push_back(std::move(*problem));
+    if (!refused.empty()) return refused;
+
     CheckedPackage package;
     std::optional<std::string> list_bytes;
-    for (ZipFileEntry& entry : std::get<std::vector<ZipFileEntry>>(read)) {
+    for (ZipFileEntry& entry : entries) {
         if (entry.name == "PACKAGE") list_bytes = std::move(entry.bytes);
         else if (entry.name == "SIGNATURE") package.signature = std::move(entry.bytes);
         else package.files.push_back(PackedFile{std::move(entry.name), std::move(entry.bytes)});

@@ -1,9 +1,11 @@
 #pragma once
 // A plugin package taken apart in memory and examined whole before anything is shown or
-// installed: a readable zip within the limits, no links and nothing that runs, every file as
+// installed: a readable zip within the limits, no links, devices or setuid files and nothing
+// that runs, folders at most kMaxPackageDepth deep, every file as
 // PACKAGE lists it, its signatures, a valid manifest agreeing with the list, and a signers
 // log that names the signing key.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,11 @@
 #include "shared/result.h"
 
 namespace tavrik {
+
+// A file lies at most this many folders below the plugin's folder, and the package has at
+// most this many folders, so unpacking, replacing and removing it stay within bounds.
+inline constexpr std::size_t kMaxPackageDepth = 32;
+inline constexpr std::size_t kMaxPackageFolders = 1000;
 
 struct PackedFile {
     std::string path;

@@ -1,5 +1,6 @@
 #include "plugin/package/package_install.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "fs/disk_fs.h"
 #include "plugin/keys/signing_key.h"
@@ -44,6 +46,7 @@ public:
     }
     int get() const { return fd_; }
     bool ok() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -93,10 +96,76 @@ Result<void> unpack(const CheckedPackage& package, const fs::path& staging) {
     return {};
 }
 
-void remove_quietly(const fs::path& path) {
-    std::error_code ec;
-    fs::remove_all(path, ec);  // removes a link itself, never what it points at
+// Removes `path` and everything below it with one folder open at a time, however deep: down
+// by name, back up by "..", each step up checked to be the folder it came down from. A link
+// is removed itself, never what it points at.
+Result<void> remove_tree(const fs::path& path) {
+    auto system_error = [](int error) { return make_error(std::strerror(error)); };
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Result<void>{} : system_error(errno);
+    if (!S_ISDIR(st.st_mode)) return ::unlink(path.c_str()) == 0 ? Result<void>{} : system_error(errno);
+    Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir.ok()) return system_error(errno);
+    struct Step {
+        std::string name;  // the folder entered, in its parent
+        dev_t parent_dev;
+        ino_t parent_ino;
+    };
+    std::vector<Step> steps;
+    while (true) {
+        Fd listing(::dup(dir.get()));
+        if (!listing.ok()) return system_error(errno);
+        DIR* d = ::fdopendir(listing.get());
+        if (!d) return system_error(errno);
+        listing.release();  // the DIR owns it now
+        ::rewinddir(d);
+        std::optional<std::string> folder;
+        int error = 0;
+        while (dirent* entry = ::readdir(d)) {
+            std::string_view name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            struct stat child;
+            if (::fstatat(dir.get(), entry->d_name, &child, AT_SYMLINK_NOFOLLOW) != 0) {
+                error = errno;
+                break;
+            }
+            if (S_ISDIR(child.st_mode)) {
+                folder = std::string(name);
+                break;
+            }
+            if (::unlinkat(dir.get(), entry->d_name, 0) != 0) {
+                error = errno;
+                break;
+            }
+        }
+        ::closedir(d);
+        if (error) return system_error(error);
+        if (folder) {
+            struct stat here;
+            if (::fstat(dir.get(), &here) != 0) return system_error(errno);
+            Fd next(::openat(dir.get(), folder->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!next.ok()) return system_error(errno);
+            steps.push_back({std::move(*folder), here.st_dev, here.st_ino});
+            dir = std::move(next);
+            continue;
+        }
+        if (steps.empty()) break;
+        Fd parent(::openat(dir.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!parent.ok()) return system_error(errno);
+        struct stat up;
+        if (::fstat(parent.get(), &up) != 0) return system_error(errno);
+        if (up.st_dev != steps.back().parent_dev || up.st_ino != steps.back().parent_ino)
+            return make_error("a folder in it was moved while it was being removed");
+        if (::unlinkat(parent.get(), steps.back().name.c_str(), AT_REMOVEDIR) != 0) return system_error(errno);
+        steps.pop_back();
+        dir = std::move(parent);
+    }
+    dir = Fd(-1);
+    if (::rmdir(path.c_str()) != 0) return system_error(errno);
+    return {};
 }
+
+void remove_quietly(const fs::path& path) { (void)remove_tree(path); }
 
 std::optional<fs::file_status> own_status(const fs::path& path) {
     std::error_code ec;
@@ -127,7 +196,9 @@ Result<fs::path> install_package(const CheckedPackage& package, const fs::path& 
     fs::path staging = plugins / ("." + id + ".installing");
     fs::path old = plugins / ("." + id + ".old");
     fs::path target = plugins / id;
-    remove_quietly(staging);
+    // What a failed install left behind.
+    if (auto cleared = remove_tree(staging); !cleared)
+        return make_error("couldn't clear " + staging.string() + " left by an earlier install: " + cleared.error());
     if (auto unpacked = unpack(package, staging); !unpacked) {
         remove_quietly(staging);
         return make_error("couldn't write it: " + unpacked.error());
@@ -179,6 +250,7 @@ Result<Trust> check_update_trust(const CheckedPackage& package, const std::optio
         result.keys = std::move(*handed);
         result.log = mark_of(*package.signers, package.manifest.id);
     }
+    if (result.keys.size() > kMaxSigners) return make_error(too_many_signers_text());
     if (std::find(result.keys.begin(), result.keys.end(), *package.author) == result.keys.end())
         return make_error("it's signed by a key the version you have doesn't trust (" + key_fingerprint(*package.author) +
                           "): an update has to be signed by one it trusts, or one they handed over to");
@@ -240,16 +312,10 @@ Result<void> delete_installed_plugin(const fs::path& config_home, std::string_vi
     fs::path folder = config_home / "plugins" / std::string(id);
     std::optional<fs::file_status> existing = own_status(folder);
     if (!existing) return make_error(std::string(id) + " isn't installed");
-    std::error_code ec;
-    if (fs::is_symlink(*existing)) fs::remove(folder, ec);
-    else fs::remove_all(folder, ec);
-    if (ec) return make_error("couldn't remove it: " + ec.message());
+    if (auto removed = remove_tree(folder); !removed) return make_error("couldn't remove it: " + removed.error());
     if (!keep_data) {
         fs::path data = config_home / "plugin-data" / std::string(id);
-        if (own_status(data)) {
-            fs::remove_all(data, ec);
-            if (ec) return make_error("couldn't remove its data: " + ec.message());
-        }
+        if (auto removed = remove_tree(data); !removed) return make_error("couldn't remove its data: " + removed.error());
     }
     return {};
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "script/compiler.h"
+#include "script/parser.h"
 #include "script/run_script.h"
 #include "script/vm.h"
 
@@ -131,7 +132,8 @@ TEST(ScriptLimits, DeepNestingInTheSourceIsADiagnostic) {
         {"closures", "pub fn main() { " + repeat("|| ", n) + "1 }"},
         {"patterns", "pub fn main() { let " + repeat("(", n) + "a" + repeat(",)", n) + " = 1; }"},
         {"templates", "pub fn main() { " + repeat("`${", 2000) + "1" + repeat("}`", 2000) + " }"},
-        {"if else", "pub fn main() { if true { 1 }" + repeat(" else if true { 1 }", n) + " else { 2 } }"},
+        // Six tokens a step: half as many steps stay within the limit on a script's tokens.
+        {"if else", "pub fn main() { if true { 1 }" + repeat(" else if true { 1 }", n / 2) + " else { 2 } }"},
         {"modules", "pub fn main() { 1 } " + repeat("mod m { ", n) + repeat("}", n)},
         {"use groups", "use std::" + repeat("{x::", n) + "y" + repeat("}", n) + "; pub fn main() { 1 }"},
     };
@@ -248,6 +250,60 @@ TEST(ScriptLimits, LimitsAreRestoredOnEveryExit) {
     EXPECT_EQ(current_limits().budget, outer.budget);
     EXPECT_EQ(current_limits().allowance, outer.allowance);
     set_limits(Limits{});
+}
+
+}  // namespace
+}  // namespace tavrik::script
+
+namespace tavrik::script {
+namespace {
+
+// Sources a hostile author writes: refused when compiled, with their message.
+TEST(ScriptLimits, HostileSourcesAreRefusedWhenCompiled) {
+    struct Case {
+        const char* name;
+        std::string src;
+        const char* message;
+    } cases[] = {
+        {"2^63", "pub fn main() { 9223372036854775808 }", "this number doesn't fit in 64 bits"},
+        {"2^63 in hex", "pub fn main() { 0x8000000000000000 }", "this number doesn't fit in 64 bits"},
+        {"past 64 bits", "pub fn main() { -18446744073709551616 }", "this number doesn't fit in 64 bits"},
+        {"a byte that isn't UTF-8", "pub fn main() { \"a\xff\" }", "this script isn't UTF-8 text"},
+        {"a lone continuation byte", "pub fn main() { 1 } // \x80", "this script isn't UTF-8 text"},
+        {"too many tokens", "pub fn main() { [" + [] {
+             std::string items;
+             for (std::size_t i = 0; i <= kMaxScriptTokens / 2; ++i) items += "1,";
+             return items;
+         }() + "1] }",
+         "this script is too long"},
+        {"too many bytes", "pub fn main() { 1 }" + std::string(kMaxScriptBytes, ' '), "this script is larger than 4 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOutcome r = run_script_text(c.src, "hostile.rn", {}, RunOptions{});
+        EXPECT_EQ(r.status, RunOutcome::Status::Diagnostic);
+        EXPECT_NE(r.text.find(c.message), std::string::npos) << r.text.substr(0, 300);
+    }
+    // The smallest number still reads, with its minus sign.
+    RunOutcome smallest = run_script_text("pub fn main() { -9223372036854775808 }", "m.rn", {}, RunOptions{});
+    EXPECT_EQ(smallest.text, "-9223372036854775808");
+}
+
+// Showing main's value runs under the call's limits: running out there is a failure, never a
+// value cut short.
+TEST(ScriptLimits, ShowingTheValueRunsUnderTheLimits) {
+    const std::string src = "pub fn main() { let v = []; for i in 0..20000 { v.push(\"some text to show\"); } v }";
+    RunOptions roomy;
+    roomy.budget = 10'000'000;
+    RunOutcome whole = run_script_text(src, "m.rn", {}, roomy);
+    ASSERT_EQ(whole.status, RunOutcome::Status::Value) << whole.text.substr(0, 200);
+    std::uint64_t used = roomy.budget - whole.budget_left;
+
+    RunOptions tight = roomy;
+    tight.budget = used - 10;  // enough to build it, not to show it
+    RunOutcome cut = run_script_text(src, "m.rn", {}, tight);
+    EXPECT_EQ(cut.status, RunOutcome::Status::Error);
+    EXPECT_EQ(cut.error_kind, ErrorKind::Budget);
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ class IncludeCheckTest(unittest.TestCase):
             ("editor", "ui", True), ("ui", "editor", False), ("app", "editor", True),
             ("perf", "shared", True), ("perf", "fs", False), ("perf", "spell", False),
             ("ui", "spell", True), ("fs", "perf", True), ("shared", "perf", False),
+            # the CRDT document library: a leaf over shared
+            ("crdt", "shared", True), ("crdt", "fs", False), ("remote", "crdt", True),
+            ("shared", "crdt", False),
         ]
         for lib, target, allowed in cases:
             with self.subTest(lib=lib, target=target):

@@ -20,6 +20,7 @@
 #include "shared/semver.h"
 #include "fs/private_file.h"
 #include "plugin/manifest/plugin_id.h"
+#include "plugin/package/package_file.h"
 #include "app/process/command_line/package_plugin_tools.h"
 #include "plugin/tools_seam/plugin_tools.h"
 #include "shared/config_dir.h"
@@ -76,8 +77,8 @@ Result<void> run_new(const PluginCommand::New& c) {
     const std::string manifest = "id = \"" + c.id + "\"\nname = \"" + name + "\"\nversion = \"0.1.0\"\nauthor = \"" + author +
                                  "\"\nlicense = \"MIT\"\ndescription = \"\"\nmain = \"main.rn\"\ntavrik = \"1.0\"\n"
                                  "permissions = [\"notes.read\"]\n";
-    const std::string script = "use tavrik::{events, log, Event};\n\npub fn ready() {\n    log::info(\"" + name +
-                               " is ready\");\n    events::on(Event::NoteSaved, |event| log::info(`saved ${event.path}`));\n}\n";
+    // Only what this build's script API has, so the new plugin passes its own check.
+    const std::string script = "// tavrik calls ready() once " + name + " is loaded.\npub fn ready() {\n}\n";
     const std::string readme = "# " + name +
                                "\n\nA tavrik plugin. See tavrik's docs/plugins for the API.\n\n    tavrik plugin check\n"
                                "    tavrik plugin dev\n    tavrik plugin pack\n";
@@ -153,12 +154,23 @@ Result<LoadedPlugin> load_plugin(const PluginTools& tools, const stdfs::path& fo
     return std::get<LoadedPlugin>(std::move(loaded));
 }
 
-// grants.toml; a missing or unreadable file reads as empty.
-Grants load_home_grants(const stdfs::path& home) {
-    FsResult<std::string> text = read_disk_file(grants_toml_path(home));
-    if (!text) return {};
+// grants.toml; a missing file reads as empty. One that is there but can't be read or
+// doesn't parse stops the command: writing over it would drop every plugin's pinned keys.
+Result<Grants> load_home_grants(const stdfs::path& home) {
+    const stdfs::path path = grants_toml_path(home);
+    auto unreadable = [&](const std::string& why) {
+        return make_error(path.string() + " can't be read (" + why +
+                          "), so nothing was changed: it holds the keys your plugins' updates must be signed with. "
+                          "Mend it, or move it aside to start again without them");
+    };
+    FsResult<std::string> text = read_disk_file(path);
+    if (!text) {
+        if (text.kind() == FsErrorKind::not_found) return Grants{};
+        return unreadable(text.error());
+    }
+    if (!is_utf8(*text)) return unreadable("it isn't UTF-8 text");
     toml::ReadResult<Grants> parsed = parse_grants(*text);
-    if (!parsed) return {};
+    if (!parsed) return unreadable(parsed.error().message);
     return std::move(parsed).value();
 }
 
@@ -175,8 +187,33 @@ Result<void> save_home_grants(const stdfs::path& home, const Grants& grants) {
     return {};
 }
 
+std::string signed_text(const PackageReview& package) {
+    return package.author_key ? "signed; its key is " + key_fingerprint(*package.author_key) : std::string("unsigned");
+}
+
+// A package file read and checked as install takes it.
+Result<PackageReview> read_and_check_package(const stdfs::path& file, const PluginTools& tools) {
+    Result<std::string> bytes = read_package_file(file);
+    if (!bytes) return make_error("couldn't read " + file.string() + ": " + bytes.error());
+    if (!tools.available()) return make_error(std::string(kPluginPackagesNotInBuild));
+    auto checked = tools.check_package(*bytes);
+    if (auto* problems = std::get_if<Problems>(&checked)) {
+        return make_error("it can't be installed:" + problem_lines(*problems));
+    }
+    return std::get<PackageReview>(std::move(checked));
+}
+
 Result<void> run_check(const PluginCommand::Check& c, const PluginTools& tools) {
     const stdfs::path folder = folder_or_here(c.folder);
+    std::error_code ec;
+    if (c.folder && !stdfs::is_directory(folder, ec) && stdfs::exists(folder, ec)) {
+        // A package file: checked as install checks it, nothing installed.
+        Result<PackageReview> package = read_and_check_package(folder, tools);
+        if (!package) return make_error(package.error());
+        print(stdout, package->plugin.name + " " + package->plugin.version + " (" + signed_text(*package) +
+                          ") can be installed\n");
+        return {};
+    }
     if (!tools.available()) return not_in_build();
     Result<LoadedPlugin> plugin = load_plugin(tools, folder);
     if (!plugin) return make_error(plugin.error());
@@ -232,18 +269,15 @@ Result<void> run_dev(const PluginCommand::Dev& c, const PluginTools& tools) {
 }
 
 Result<void> run_install(const PluginCommand::Install& c, const PluginTools& tools) {
-    FsResult<std::string> bytes = read_disk_file(c.file);
-    if (!bytes) return make_error("couldn't read " + c.file.string() + ": " + bytes.error());
-    if (!tools.available()) return not_in_build();
-    auto checked = tools.check_package(*bytes);
-    if (auto* problems = std::get_if<Problems>(&checked)) {
-        return make_error("it can't be installed:" + problem_lines(*problems));
-    }
-    const PackageReview& package = std::get<PackageReview>(checked);
+    Result<PackageReview> checked = read_and_check_package(c.file, tools);
+    if (!checked) return make_error(checked.error());
+    const PackageReview& package = *checked;
     const std::string& id = package.plugin.id;
     Result<stdfs::path> home = home_or_error();
     if (!home) return make_error(home.error());
-    Grants grants = load_home_grants(*home);
+    Result<Grants> loaded = load_home_grants(*home);
+    if (!loaded) return make_error(loaded.error());
+    Grants& grants = *loaded;
     std::optional<Pinned> pinned;
     if (auto it = grants.signers.find(id); it != grants.signers.end()) pinned = it->second;
     Result<Pinned> trust = tools.check_update_trust(package, pinned);
@@ -264,9 +298,8 @@ Result<void> run_install(const PluginCommand::Install& c, const PluginTools& too
     if (const auto* t = std::get_if<Trust>(&*trust); t && t->keys.empty()) grants.signers.erase(id);
     else grants.signers[id] = *trust;
     if (Result<void> saved = save_home_grants(*home, grants); !saved) return saved;
-    print(stdout, "Installed " + package.plugin.name + " " + package.plugin.version + " (" +
-                      (package.author_key ? "signed; its key is " + key_fingerprint(*package.author_key) : std::string("unsigned")) +
-                      ") in " + folder->string() + ". Open tavrik to turn it on.\n");
+    print(stdout, "Installed " + package.plugin.name + " " + package.plugin.version + " (" + signed_text(package) + ") in " +
+                      folder->string() + ". Open tavrik to turn it on.\n");
     return {};
 }
 
@@ -275,6 +308,10 @@ Result<void> run_uninstall(const PluginCommand::Uninstall& c, const PluginTools&
     Result<stdfs::path> home = home_or_error();
     if (!home) return make_error(home.error());
     if (!tools.available()) return not_in_build();
+    // Read first: a plugin removed while its grants can't be forgotten would leave them behind.
+    Result<Grants> loaded = load_home_grants(*home);
+    if (!loaded) return make_error(loaded.error());
+    Grants& grants = *loaded;
     if (!c.keep_data) {
         KeychainBackend keychain = keychain_store();
         if (keychain.message) print(stderr, "tavrik plugin uninstall: " + *keychain.message + "\n");
@@ -284,7 +321,6 @@ Result<void> run_uninstall(const PluginCommand::Uninstall& c, const PluginTools&
         }
     }
     if (Result<void> removed = tools.delete_installed_plugin(*home, c.id, c.keep_data); !removed) return removed;
-    Grants grants = load_home_grants(*home);
     grants.plugins.erase(c.id);
     grants.signers.erase(c.id);
     grants.withheld.erase(c.id);

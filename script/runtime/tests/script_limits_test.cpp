@@ -59,36 +59,44 @@ TEST(FailureWindow, CountsSixtySecondsBack) {
 }
 
 TEST(RunWithLimits, BudgetsAndScriptErrors) {
-    auto compiled = compile_text(R"(
-        pub fn spin(n) { let i = 0; while i < n { i += 1; } i }
-        pub fn err_text() { Err("no luck") }
-        pub fn err_data() { Err(#{ code: 7 }) }
-        pub fn err_fn() { Err(|x| x) }
-        pub fn fine() { Ok(5) }
-    )");
-    Vm vm(compiled.unit, compiled.context);
-    ScriptLimits limits = make_script_limits(kCallBudget, kDrawBudget, kMemoryLimit, 3);
+    // Three passes in one process: a call without a budget (the thread's own) must not count
+    // the unlimited budget down.
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        auto compiled = compile_text(R"(
+            pub fn spin(n) { let i = 0; while i < n { i += 1; } i }
+            pub fn err_text() { Err("no luck") }
+            pub fn err_data() { Err(#{ code: 7 }) }
+            pub fn err_fn() { Err(|x| x) }
+            pub fn fine() { Ok(5) }
+        )");
+        Vm vm(compiled.unit, compiled.context);
+        ScriptLimits limits = make_script_limits(kCallBudget, kDrawBudget, kMemoryLimit, 3);
 
-    // 2,000,000 instructions pass under the drawing budget and fail under the ordinary one.
-    auto long_loop = run_with_limits(limits, vm, *vm.function("spin"), {Value::integer(300'000)}, kDrawBudget);
-    EXPECT_TRUE(long_loop.ok());
-    auto halted = run_with_limits(limits, vm, *vm.function("spin"), {Value::integer(300'000)}, kCallBudget);
-    ASSERT_FALSE(halted.ok());
-    EXPECT_EQ(halted.error(), "it ran too long and was halted (its instruction budget ran out)");
+        // 2,000,000 instructions pass under the drawing budget and fail under the ordinary one.
+        auto long_loop = run_with_limits(limits, vm, *vm.function("spin"), {Value::integer(300'000)}, kDrawBudget);
+        EXPECT_TRUE(long_loop.ok());
+        auto halted = run_with_limits(limits, vm, *vm.function("spin"), {Value::integer(300'000)}, kCallBudget);
+        ASSERT_FALSE(halted.ok());
+        EXPECT_EQ(halted.error(), "it ran too long and was halted (its instruction budget ran out)");
 
-    auto text = run_with_limits(limits, vm, *vm.function("err_text"), {}, kCallBudget);
-    ASSERT_FALSE(text.ok());
-    EXPECT_EQ(text.error(), "no luck");
-    auto data = run_with_limits(limits, vm, *vm.function("err_data"), {}, kCallBudget);
-    ASSERT_FALSE(data.ok());
-    EXPECT_EQ(data.error(), R"({"code":7})");
-    auto fn = run_with_limits(limits, vm, *vm.function("err_fn"), {}, kCallBudget);
-    ASSERT_FALSE(fn.ok());
-    EXPECT_EQ(fn.error().rfind("it failed with a ", 0), 0u) << fn.error();
-    EXPECT_TRUE(run_with_limits(limits, vm, *vm.function("fine"), {}, kCallBudget).ok());
-    // The thread's own limits are back as they were.
-    EXPECT_EQ(current_limits().budget, kUnlimited);
-    EXPECT_EQ(current_limits().allowance, kUnlimited);
+        auto text = run_with_limits(limits, vm, *vm.function("err_text"), {}, kCallBudget);
+        ASSERT_FALSE(text.ok());
+        EXPECT_EQ(text.error(), "no luck");
+        auto data = run_with_limits(limits, vm, *vm.function("err_data"), {}, kCallBudget);
+        ASSERT_FALSE(data.ok());
+        EXPECT_EQ(data.error(), R"({"code":7})");
+        auto fn = run_with_limits(limits, vm, *vm.function("err_fn"), {}, kCallBudget);
+        ASSERT_FALSE(fn.ok());
+        EXPECT_EQ(fn.error().rfind("it failed with a ", 0), 0u) << fn.error();
+        EXPECT_TRUE(run_with_limits(limits, vm, *vm.function("fine"), {}, kCallBudget).ok());
+        // The thread's own limits are back as they were.
+        EXPECT_EQ(current_limits().budget, kUnlimited);
+        EXPECT_EQ(current_limits().allowance, kUnlimited);
+        // Unlimited, a call leaves the thread's budget unlimited.
+        EXPECT_TRUE(vm.call(*vm.function("fine"), {}).ok);
+        EXPECT_EQ(current_limits().budget, kUnlimited);
+    }
 }
 
 TEST(RunWithLimits, MemoryKeptBetweenCallsStaysCharged) {

@@ -49,7 +49,7 @@ std::vector<std::string> katex_answers(const std::vector<std::string_view>& form
     // The checkout's pinned packages (scripts/setup), then the machine's global ones.
     const std::string modules = std::string(TAVRIK_SOURCE_DIR) + "/third_party/npm/node_modules";
     const std::string command = "NODE_PATH='" + modules + "':\"$(npm root -g 2>/dev/null)\" node '" +
-                                std::string(TAVRIK_SOURCE_DIR) + "/ui/math/tests/data/katex_check.js' '" +
+                                std::string(TAVRIK_SOURCE_DIR) + "/ui/views/math/tests/data/katex_check.js' '" +
                                 list.string() + "' 2>&1";
     std::istringstream in(command_output(command));
     std::vector<std::string> answers;

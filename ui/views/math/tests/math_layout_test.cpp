@@ -46,7 +46,7 @@ protected:
         EXPECT_TRUE(r) << formula << ": " << (r ? "" : r.error());
         if (!r) return {};
         std::string command = "/usr/bin/python3 " + std::string(TAVRIK_SOURCE_DIR) +
-                              "/ui/math/tests/data/math_font_facts.py '" + font->bytes().path + "'";
+                              "/ui/views/math/tests/data/math_font_facts.py '" + font->bytes().path + "'";
         for (const PlacedGlyph& g : r->list.glyphs) command += " '#" + std::to_string(g.glyph) + "'";
         std::istringstream in(command_output(command));
         std::string kind;

@@ -1,0 +1,166 @@
+#include "crdt/page_doc.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "crdt/text_edit.h"
+#include "crdt/update_codec.h"
+#include "shared/diff_sequences.h"
+#include "shared/utf8.h"
+
+namespace tavrik::crdt {
+namespace {
+
+StateVector version_or_empty(std::span<const std::uint8_t> version) {
+    auto sv = decode_state_vector(version);
+    return sv ? std::move(sv.value()) : StateVector{};
+}
+
+std::size_t utf16_units(std::span<const std::uint32_t> code_points) {
+    std::size_t n = 0;
+    for (std::uint32_t c : code_points) n += c >= 0x10000 ? 2 : 1;
+    return n;
+}
+
+std::vector<std::uint32_t> code_points_of(std::string_view text) {
+    std::vector<std::uint32_t> out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) out.push_back(next_utf8(text, i));
+    return out;
+}
+
+std::u16string utf16_from_code_points(std::span<const std::uint32_t> code_points) {
+    std::u16string out;
+    for (std::uint32_t c : code_points) append_utf16(out, c);
+    return out;
+}
+
+// The common prefix and suffix in bytes, on character boundaries of both texts.
+std::pair<std::size_t, std::size_t> common_ends(std::string_view a, std::string_view b) {
+    const std::size_t most = std::min(a.size(), b.size());
+    std::size_t prefix = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(most), b.begin()).first - a.begin());
+    while (prefix > 0 && ((prefix < a.size() && is_utf8_continuation(a[prefix])) ||
+                          (prefix < b.size() && is_utf8_continuation(b[prefix])))) {
+        --prefix;
+    }
+    const std::size_t room = most - prefix;
+    std::size_t suffix = static_cast<std::size_t>(
+        std::mismatch(a.rbegin(), a.rbegin() + static_cast<std::ptrdiff_t>(room), b.rbegin()).first - a.rbegin());
+    while (suffix > 0 && is_utf8_continuation(a[a.size() - suffix])) --suffix;
+    return {prefix, suffix};
+}
+
+// UTF-16 units of valid UTF-8: one per character, two for those past U+FFFF.
+std::size_t utf16_units_of(std::string_view utf8) {
+    std::size_t n = 0;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        n += (b & 0xC0) != 0x80;
+        n += b >= 0xF0;
+    }
+    return n;
+}
+
+}  // namespace
+
+PageDoc new_page_doc() {
+    PageDoc page;
+    page.doc.client_id = new_client_id();
+    return page;
+}
+
+Result<PageDoc> load_page_snapshot(std::span<const std::uint8_t> bytes) {
+    PageDoc page = new_page_doc();
+    if (auto imported = import_update(page, bytes); !imported) return std::move(imported).take_error();
+    return page;
+}
+
+Result<void> import_update(PageDoc& page, std::span<const std::uint8_t> update) {
+    if (update.empty()) return {};
+    auto decoded = decode_update(update);
+    if (!decoded) return std::move(decoded).take_error();
+    page.text.reset();
+    Transaction txn;
+    begin_transaction(page.doc, txn, false);
+    apply_update(page.doc, std::move(decoded.value()));
+    end_transaction(page.doc);
+    return {};
+}
+
+std::string page_text(const PageDoc& page) {
+    if (!page.text) {
+        auto it = page.doc.roots.find(kPageTextName);
+        page.text = it == page.doc.roots.end() ? std::string() : text_of(*it->second);
+    }
+    return *page.text;
+}
+
+std::vector<std::uint8_t> page_version(const PageDoc& page) { return encode_state_vector(state_vector(page.doc)); }
+
+std::vector<std::uint8_t> export_since(const PageDoc& page, std::span<const std::uint8_t> version) {
+    return encode_update(page.doc, version_or_empty(version));
+}
+
+std::vector<std::uint8_t> page_snapshot(const PageDoc& page) { return encode_update(page.doc, {}); }
+
+bool replace_page_text(PageDoc& page, std::string_view text, std::chrono::milliseconds deadline) {
+    page_text(page);
+    const std::string& old_text = *page.text;
+    // The old text is valid UTF-8, so the new one is when the part between the common ends is.
+    std::string lossy;
+    std::string_view target = text;
+    auto [prefix, suffix] = common_ends(old_text, target);
+    if (!is_utf8(target.substr(prefix, target.size() - prefix - suffix))) {
+        lossy = lossy_utf8(text);
+        target = lossy;
+        std::tie(prefix, suffix) = common_ends(old_text, target);
+    }
+    if (prefix == old_text.size() && prefix == target.size()) return false;
+    const auto a = code_points_of(std::string_view(old_text).substr(prefix, old_text.size() - prefix - suffix));
+    const auto b = code_points_of(std::string_view(target).substr(prefix, target.size() - prefix - suffix));
+    const auto runs = diff_sequences(a, b, DiffClock::now() + deadline);
+
+    Doc& doc = page.doc;
+    Transaction txn;
+    begin_transaction(doc, txn, true);
+    TextWalker walker(doc, root_type(doc, kPageTextName));
+    walker.advance(utf16_units_of(std::string_view(old_text).substr(0, prefix)));
+    std::size_t i = 0, j = 0;
+    for (const DiffRun& run : runs) {
+        const std::span<const std::uint32_t> from_a(a.data() + i, run.kind == DiffKind::Insert ? 0 : run.count);
+        switch (run.kind) {
+        case DiffKind::Equal: walker.advance(utf16_units(from_a)); i += run.count; j += run.count; break;
+        case DiffKind::Delete: walker.erase(utf16_units(from_a)); i += run.count; break;
+        case DiffKind::Insert:
+            walker.insert(utf16_from_code_points(std::span<const std::uint32_t>(b.data() + j, run.count)));
+            j += run.count;
+            break;
+        }
+    }
+    end_transaction(doc);
+    // Whole characters were edited, so the text is the target now.
+    page.text = std::string(target);
+    return true;
+}
+
+bool is_empty_update(std::span<const std::uint8_t> update) {
+    if (update.empty()) return true;
+    auto decoded = decode_update(update);
+    if (!decoded) return false;
+    for (const ClientRefs& c : decoded->clients) {
+        if (!c.refs.empty()) return false;
+    }
+    return decoded->deletes.empty();
+}
+
+bool covers(std::span<const std::uint8_t> version, const PageDoc& page) {
+    const StateVector sv = version_or_empty(version);
+    for (const auto& [client, clock] : state_vector(page.doc)) {
+        auto it = sv.find(client);
+        if (it == sv.end() || it->second < clock) return false;
+    }
+    if (!page.doc.pending.empty() || !page.doc.pending_deletes.empty()) return false;
+    return delete_set_of_store(page.doc).empty();
+}
+
+}  // namespace tavrik::crdt

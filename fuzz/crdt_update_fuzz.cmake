@@ -1,0 +1,1 @@
+target_link_libraries(crdt_update_fuzz PRIVATE tavrik::crdt)
