@@ -121,6 +121,14 @@ class Window:
             else:
                 self.key(names.get(ch, ch))
 
+    def region(self, x0, y0, x1, y1):
+        """The raw pixels of a box of the window, to compare with a later look."""
+        return self.win.get_image(x0, y0, x1 - x0, y1 - y0, X.ZPixmap, 0xFFFFFFFF).data
+
+    def wait_for_change(self, box, before, seconds=5.0):
+        """Waits until the pixels in the box differ from `before` (a region() of it)."""
+        return wait_for(lambda: self.region(*box) != before, seconds)
+
     def shot(self, png=None):
         shot = wd.grab(self.win)
         if png:
@@ -188,6 +196,17 @@ def body(text):
     return text
 
 
+def title_buttons_differ(w, failures):
+    """The title bar's tool buttons each draw their own icon."""
+    shot = w.shot()
+    centres = [927, 955, 983, 1011, 1039, 1076, 1116, 1156]
+    crops = [tuple(shot[2][y][(x - 8) * 3:(x + 8) * 3] for y in range(12, 28)) for x in centres]
+    for i in range(len(crops)):
+        for j in range(i):
+            if crops[i] == crops[j]:
+                failures.append(f"the title bar's buttons at x={centres[j]} and x={centres[i]} draw the same icon")
+
+
 def undo_after_autosave(w, failures):
     """Types twice, each time past the autosave, then undoes twice: the note is as before."""
     note = os.path.join(w.vault, "Inbox", "Waiting.md")
@@ -206,6 +225,20 @@ def undo_after_autosave(w, failures):
             return
 
 
+def tree_menu(w, row_y, entry, opens):
+    """Right-clicks the row, waits for its menu, picks the entry and waits for what it opens
+    (the row's name field, or the palette's picker) to show."""
+    menu_box = (entry[0] - 20, entry[1] - 10, entry[0] + 60, entry[1] + 10)
+    before = w.region(*menu_box)
+    w.click(ROW_X, row_y, button=3, pause=0.2)
+    w.wait_for_change(menu_box, before)
+    time.sleep(0.3)
+    before = w.region(*opens)
+    w.click(*entry, pause=0.2)
+    w.wait_for_change(opens, before)
+    time.sleep(0.6)
+
+
 def links_are(vault, want, failures, what):
     for rel, parts in want.items():
         text = read(os.path.join(vault, rel)) or ""
@@ -217,8 +250,7 @@ def links_are(vault, want, failures, what):
 def rename_and_move(w, failures):
     v = w.vault
     # The tree's menu: Rename, a new name typed over the selected one.
-    w.click(ROW_X, ROW_TARGET, button=3, pause=0.6)
-    w.click(*MENU_RENAME, pause=0.6)
+    tree_menu(w, ROW_TARGET, MENU_RENAME, (ROW_X - 40, ROW_TARGET - 10, ROW_X + 100, ROW_TARGET + 10))
     w.type("Tango")
     w.key("Return")
     wait_for(lambda: os.path.exists(os.path.join(v, "Tango.md")))
@@ -229,11 +261,19 @@ def rename_and_move(w, failures):
 
     # The Rename note command from the palette, on the note in front.
     w.click(ROW_X, ROW_TARGET, pause=0.8)
-    w.click(w.width // 2, 20, pause=0.6)
-    w.type(">Rename note")
+    # The palette's list opens under the search box; the command list once ">" is typed.
+    below_search = (w.width // 2 - 200, 40, w.width // 2 + 200, 120)
+    before = w.region(*below_search)
+    w.click(w.width // 2, 20, pause=0.2)
+    w.wait_for_change(below_search, before)
     time.sleep(0.3)
+    w.type(">Rename note")
+    time.sleep(0.6)
+    row = (ROW_X - 40, ROW_TARGET - 10, ROW_X + 100, ROW_TARGET + 10)
+    before = w.region(*row)
     w.key("Return")
-    time.sleep(0.4)
+    w.wait_for_change(row, before)
+    time.sleep(0.3)
     w.type("Topic")
     w.key("Return")
     wait_for(lambda: os.path.exists(os.path.join(v, "Topic.md")))
@@ -243,8 +283,7 @@ def rename_and_move(w, failures):
               failures, "after the command's rename")
 
     # The folder's own Rename: links that name a path through it follow.
-    w.click(ROW_X, ROW_INBOX, button=3, pause=0.6)
-    w.click(*FOLDER_MENU_RENAME, pause=0.6)
+    tree_menu(w, ROW_INBOX, FOLDER_MENU_RENAME, (ROW_X - 40, ROW_INBOX - 10, ROW_X + 100, ROW_INBOX + 10))
     w.type("Later")
     w.key("Return")
     wait_for(lambda: os.path.exists(os.path.join(v, "Later", "Waiting.md")))
@@ -253,10 +292,10 @@ def rename_and_move(w, failures):
     links_are(v, {"Alpha.md": ["[what waits](Later/Waiting.md)"]}, failures, "after the folder's rename")
 
     # "Move to…" from the tree's menu, into the folder.
-    w.click(ROW_X, ROW_TARGET, button=3, pause=0.6)
-    w.click(*MENU_MOVE, pause=0.6)
+    tree_menu(w, ROW_TARGET, MENU_MOVE, (w.width // 2 - 200, 40, w.width // 2 + 200, 120))
     w.type("Later")
-    time.sleep(0.3)
+    time.sleep(0.8)
+    w.shot(os.path.join(os.environ.get("JOURNEY_SHOTS", "/nonexistent"), "move.png")) if os.environ.get("JOURNEY_SHOTS") else None
     w.key("Return")
     wait_for(lambda: os.path.exists(os.path.join(v, "Later", "Topic.md")))
     if not os.path.exists(os.path.join(v, "Later", "Topic.md")) or os.path.exists(os.path.join(v, "Topic.md")):
@@ -316,6 +355,7 @@ def main():
         shutil.copytree(fixture, vault, symlinks=True)
         w = Window(disp, name, tavrik, vault, os.path.join(work, "one"))
         windows.append(w)
+        title_buttons_differ(w, failures)
         undo_after_autosave(w, failures)
         rename_and_move(w, failures)
         pick_theme(w, os.path.join(png_folder, "wiring_theme.png"), failures)
