@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Journeys through parts of the real tavrik window that change files: renaming a note from the
-file tree's menu and with the Rename command keeps the links in other notes (on disk), moving a
-note into a folder keeps them too, Undo after the autosave takes back the typing itself, and
-the demo vault's links open their notes. Each starts tavrik under a virtual X server on a copy
-of a fixture vault, presses real keys and clicks through XTEST, and reads the files on disk.
+"""Journeys through parts of the real tavrik window that had been built but not reached: the
+title bar's buttons each draw their own icon; Undo after autosaves takes back the typing itself;
+renaming a note from the file tree's menu and with the Rename note command, renaming a folder,
+"Move to…" and dragging in the tree keep the links in other notes (on disk); a theme picked on
+the Appearance page applies; and the demo vault's links open the notes they name. Each window
+starts under a virtual X server on a copy of a vault, gets real key presses and clicks through
+XTEST, and the files on disk are read.
 
     journey_wiring.py TAVRIK FIXTURE_VAULT DEMO_VAULT PNG_FOLDER
 
@@ -295,7 +297,6 @@ def rename_and_move(w, failures):
     tree_menu(w, ROW_TARGET, MENU_MOVE, (w.width // 2 - 200, 40, w.width // 2 + 200, 120))
     w.type("Later")
     time.sleep(0.8)
-    w.shot(os.path.join(os.environ.get("JOURNEY_SHOTS", "/nonexistent"), "move.png")) if os.environ.get("JOURNEY_SHOTS") else None
     w.key("Return")
     wait_for(lambda: os.path.exists(os.path.join(v, "Later", "Topic.md")))
     if not os.path.exists(os.path.join(v, "Later", "Topic.md")) or os.path.exists(os.path.join(v, "Topic.md")):
