@@ -20,6 +20,10 @@ void show_note(App& app, const std::filesystem::path& note, double now) {
 }
 
 std::optional<std::filesystem::path> first_note(const App& app) {
+    // The vault's own welcome note comes first, as the demo vault's does.
+    for (const VaultTreeNode& top : app.tree.nodes) {
+        if (!top.is_folder() && top.path.filename() == "Welcome.md") return top.path;
+    }
     std::vector<const VaultTreeNode*> notes = note_nodes(app.tree.nodes);
     for (const VaultTreeNode* n : notes) {
         if (is_note_path(n->path.native())) return n->path;

@@ -12,7 +12,8 @@ struct App;
 
 // Opens a note (a disk path inside the open vault) in the editor.
 void show_note(App& app, const std::filesystem::path& note, double now = 0.0);
-// The first note of the tree, if the vault has one.
+// The note a vault opens on: "Welcome.md" at the vault's top, else the first note of the tree,
+// if the vault has one.
 std::optional<std::filesystem::path> first_note(const App& app);
 
 }  // namespace tavrik

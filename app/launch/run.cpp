@@ -24,6 +24,9 @@
 #include "app/process/version.h"
 #include "core/vault/state_writer.h"
 #include "perf/watchdog.h"
+#include "ui/kit/paint/icon_texture.h"
+#include "ui/looks/icons/gl_texture_maker.h"
+#include "ui/looks/icons/icon_painter.h"
 #include "shared/config_dir.h"
 
 namespace tavrik {
@@ -76,6 +79,10 @@ std::unique_ptr<WindowApp> create_app(CreationContext& context, const RunOptions
     TimingClock::time_point start = TimingClock::now();
     log_at(LogLevel::Info, "tavrik_app", "Drawing with " + context.renderer);
     renderer_label().set(renderer_label_text(context.renderer));
+    // The window's OpenGL context is current from here on: icon pictures can be uploaded, and
+    // every icon is drawn by the appearance layer instead of the kit's interim shapes.
+    set_texture_maker(make_gl_texture_maker());
+    install_icon_painter();
     std::unique_ptr<App> app = make_app(context.gui, options, !claim.held_elsewhere);
     // The window outlives the application record: the record only borrows its chrome.
     if (context.chrome) app->window_chrome = std::shared_ptr<WindowChrome>(context.chrome, [](WindowChrome*) {});

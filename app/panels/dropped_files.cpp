@@ -17,18 +17,6 @@ std::string dropped_name(const std::filesystem::path& path) { return vault::loss
 
 }  // namespace
 
-std::pair<std::vector<std::filesystem::path>, std::vector<std::filesystem::path>> split_plugin_packages(
-    const std::vector<std::filesystem::path>& files) {
-    std::pair<std::vector<std::filesystem::path>, std::vector<std::filesystem::path>> out;
-    for (const std::filesystem::path& file : files) {
-        const std::string name = dropped_name(file);
-        const std::size_t dot = name.rfind('.');
-        const bool package = name != ".." && dot != std::string::npos && name.substr(dot + 1) == "tavrik-plugin";
-        (package ? out.first : out.second).push_back(file);
-    }
-    return out;
-}
-
 CardSize dropped_card_size(const std::filesystem::path& file, std::optional<std::pair<int, int>> picture_size) {
     const std::string text = file.generic_string();
     if (is_note_path(text)) return {400.0f, 400.0f};

@@ -20,11 +20,6 @@ struct CardSize {
     friend bool operator==(const CardSize&, const CardSize&) = default;
 };
 
-// Files whose extension is exactly "tavrik-plugin" go to the install review; the rest are kept
-// in order.
-std::pair<std::vector<std::filesystem::path>, std::vector<std::filesystem::path>> split_plugin_packages(
-    const std::vector<std::filesystem::path>& files);
-
 // A note 400 x 400; a picture 360 wide at its own proportions (height kept within 60..900), or
 // 360 x 270 when its size is unknown; any other file 320 x 100.
 CardSize dropped_card_size(const std::filesystem::path& file, std::optional<std::pair<int, int>> picture_size);

@@ -5,6 +5,7 @@
 #include "app/notes/documents/note_tabs.h"
 #include "app/process/logging/not_in_build.h"
 #include "app/notes/note_ops/attachments.h"
+#include "app/notes/note_ops/path_lists.h"
 #include "app/panels/dropped_files.h"
 #include "app/process/record/app.h"
 #include "app/process/vault/rescan.h"
@@ -88,7 +89,7 @@ void add_to_folder(App& app, const std::vector<std::filesystem::path>& files, co
 void add_files_to_vault(App& app, const std::vector<std::filesystem::path>& files,
                         const std::optional<std::filesystem::path>& sidebar_folder, double now,
                         const std::vector<std::filesystem::path>& stored_pictures) {
-    auto [packages, rest] = split_plugin_packages(files);
+    auto [packages, rest] = split_dropped_paths(files);
     if (!packages.empty()) note_not_in_build("installing plugin packages");
     if ((rest.empty() && stored_pictures.empty()) || !app.vault_path || !app.fs) return;
     if (sidebar_folder) {

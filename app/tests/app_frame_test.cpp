@@ -270,7 +270,7 @@ TEST_F(AppFixture, RegainingTheFocusRescansTheVault) {
     EXPECT_FALSE(spawn_vault_scan(*app));
 }
 
-TEST_F(AppFixture, AScanFromAnOlderGenerationIsDropped) {
+TEST_F(AppFixture, AScanFromAnOlderGenerationGivesWayToAFreshOne) {
     build();
     app->focused = true;  // no focus change starts a scan of its own
     ASSERT_TRUE(spawn_vault_scan(*app));
@@ -281,9 +281,11 @@ TEST_F(AppFixture, AScanFromAnOlderGenerationIsDropped) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         run_frame();
     }
+    // The older result is dropped and a fresh scan follows it, which is taken in.
     EXPECT_FALSE(app->scan_rx);
-    EXPECT_FALSE(app->last_scan_at);
-    EXPECT_EQ(app->index.entries.size(), 2u);
+    EXPECT_TRUE(app->last_scan_at);
+    EXPECT_EQ(app->scan_generation + 1, app->index_generation);
+    EXPECT_EQ(app->index.entries.size(), 3u);
 }
 
 TEST_F(AppFixture, TheUpdaterQuitsOnlyAfterACleanSave) {

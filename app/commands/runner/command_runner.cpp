@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "app/process/record/note_targets.h"
@@ -18,6 +19,7 @@
 #include "app/notes/note_ops/duplicate_note.h"
 #include "app/notes/note_ops/merge_notes.h"
 #include "app/notes/note_ops/new_note.h"
+#include "app/notes/note_ops/path_lists.h"
 #include "app/notes/note_ops/periodic_notes.h"
 #include "app/notes/note_ops/plain_export.h"
 #include "app/notes/note_ops/waypoints.h"
@@ -204,8 +206,11 @@ void empty_recently_deleted(App& app, double now) {
 void delete_forever(App& app, const CommandGui& gui, double now) {
     std::vector<std::filesystem::path> items;
     if (gui.tree_has_focus && !app.sidebar_multi_selection.empty()) {
+        // A selected folder's contents go with it, not again on their own.
+        const std::set<std::filesystem::path> selected(app.sidebar_multi_selection.begin(),
+                                                       app.sidebar_multi_selection.end());
         for (const auto& path : app.sidebar_multi_selection)
-            if (!refuse_read_only(app, path, now)) items.push_back(path);
+            if (outside_other_selected(selected, path) && !refuse_read_only(app, path, now)) items.push_back(path);
     } else if (auto target = command_target(app, gui, true, now)) {
         items.push_back(*target);
     }

@@ -5,7 +5,6 @@
 #include "app/process/record/note_targets.h"
 #include "app/commands/runner/note_commands.h"
 #include "app/notes/documents/document_files.h"
-#include "app/process/logging/not_in_build.h"
 #include "app/notes/note_ops/follow_link.h"
 #include "app/notes/note_ops/new_files.h"
 #include "app/notes/note_ops/new_note.h"
@@ -18,6 +17,7 @@
 #include "core/vault/text_file.h"
 #include "core/vault/trash.h"
 #include "fs/vault_path.h"
+#include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
 
@@ -83,7 +83,9 @@ void reveal_in_tree(App& app, const std::filesystem::path& path) {
 void reveal_in_sidebar(App& app, const std::filesystem::path& path) {
     reveal_in_tree(app, path);
     app.sidebar_selection = path;
-    note_not_in_build("renaming in the file tree");
+    app.sidebar_rename = path;
+    // The sidebar opens the field in the next frame, which comes at once, before any key.
+    if (GuiContext* g = gui_if_any()) g->request_repaint();
 }
 
 void pick_move_destination(App& app, std::vector<std::filesystem::path> paths, double now) {

@@ -1,6 +1,7 @@
 #include "app/commands/runner/picker_choice.h"
 
 #include <charconv>
+#include <set>
 
 #include "app/process/record/note_targets.h"
 #include "app/notes/documents/note_tabs.h"
@@ -8,6 +9,7 @@
 #include "app/notes/documents/trash_ops.h"
 #include "app/notes/note_ops/merge_notes.h"
 #include "app/notes/note_ops/new_note.h"
+#include "app/notes/note_ops/path_lists.h"
 #include "app/notes/note_ops/template_jobs.h"
 #include "app/commands/looks/look_picker.h"
 #include "app/plugins/plugins_not_built.h"
@@ -29,8 +31,13 @@ std::optional<std::size_t> position(std::string_view key, std::size_t count) {
 
 void move_selection_to_folder(App& app, const std::vector<std::filesystem::path>& items,
                               const std::filesystem::path& folder, double now) {
+    // A selected folder's contents move with it, not again on their own.
+    const std::set<std::filesystem::path> members(items.begin(), items.end());
     std::size_t moved = 0;
+    std::size_t asked = 0;
     for (const auto& item : items) {
+        if (!outside_other_selected(members, item)) continue;
+        ++asked;
         if (!can_move_into(item, folder)) continue;
         FsResult<RewriteCounts> done = rename_entry(app, item, folder / item.filename(), now);
         if (done) {
@@ -40,7 +47,7 @@ void move_selection_to_folder(App& app, const std::vector<std::filesystem::path>
         }
     }
     app.sidebar_multi_selection.clear();
-    if (moved == 0 || moved != items.size()) return;
+    if (moved == 0 || moved != asked) return;
     const std::string where = app.vault_path && folder == *app.vault_path ? "the top of the vault" : quoted_name(app, folder);
     if (items.size() == 1)
         set_status(app, "Moved " + quoted_name(app, folder / items.front().filename()) + " to " + where, now);

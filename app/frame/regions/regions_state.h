@@ -65,6 +65,8 @@ struct RegionsState {
     // of the keyboard (the frame number it was asked in).
     std::unique_ptr<SettingsPages> settings_pages;
     std::optional<int> settings_close_after;
+    // The themes and icon packs on disk were read again for the settings window now open.
+    bool settings_looks_read = false;
     // Looking for updates: when the next look is due and the look still reading.
     UpdateChecks update_checks;
 };

@@ -16,6 +16,7 @@
 #include "app/frame/regions/regions_state.h"
 #include "app/frame/regions/window_regions.h"
 #include "app/commands/looks/look_settings.h"
+#include "app/commands/looks/window_look.h"
 #include "app/process/timing_seam.h"
 #include "app/desktop/shell.h"
 #include "app/commands/vault_choice/vault_settings.h"
@@ -269,7 +270,13 @@ void run_settings_key_capture(App& app, GuiContext& gui) {
 void run_settings_stage(App& app, GuiContext& gui, double now) {
     SpanGuard span("show_settings");
     RegionsState& state = regions_state(app);
+    if (!app.settings_window_open) state.settings_looks_read = false;
     if (app.settings_window_open) {
+        // The Appearance page lists what is on disk as the window opens.
+        if (!state.settings_looks_read) {
+            reload_app_looks(app);
+            state.settings_looks_read = true;
+        }
         std::vector<SettingsAction> gathered;
         PageContext context{app.settings, gathered, app.theme, app.face};
         context.vault_folder = app.vault_path;
@@ -279,6 +286,8 @@ void run_settings_stage(App& app, GuiContext& gui, double now) {
         // The keybindings page lists every built-in command.
         static const commands::CommandRegistry registry = commands::builtin_registry();
         context.commands = &registry;
+        for (const ThemeEntry& entry : app.themes)
+            context.themes.push_back(ThemeOffer{entry.id, entry.name, entry.bg, entry.chrome, entry.text, entry.accent, entry.dark});
         if (app.dialog_hosts.plugins) context.plugin_facts = app.dialog_hosts.plugins->plugin_facts();
         std::vector<SettingsAction> actions;
         {

@@ -5,6 +5,7 @@
 
 #include "app/commands/runner/command_runner.h"
 #include "app/notes/documents/board_tab.h"
+#include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/rename_entry.h"
 #include "app/desktop/shell.h"
@@ -32,6 +33,7 @@
 #include "core/vault/index_queries.h"
 #include "core/vault/note_path.h"
 #include "editor/code/code_highlighter.h"
+#include "fs/vault_path.h"
 #include "editor/frame/editor_ui.h"
 #include "editor/layout/engine_formulas.h"
 #include "editor/queries/note_queries.h"
@@ -95,12 +97,28 @@ const std::vector<TagCount>& sidebar_tags(App& app) {
     return state.tags;
 }
 
+// Opens the row's name field with its name as shown (a note's without ".md"), the folders
+// above it open and the row scrolled into view.
+void start_tree_rename(const App& app, SidebarState& sidebar, const std::filesystem::path& path) {
+    if (!app.vault_path || !vault_path_of(*app.vault_path, path)) return;
+    for (std::filesystem::path folder = path.parent_path(); folder != *app.vault_path && vault_path_of(*app.vault_path, folder);
+         folder = folder.parent_path())
+        sidebar.open_folders.insert(folder.string());
+    sidebar.selected = path.string();
+    sidebar.reveal_target = path.string();
+    sidebar.rename_target = path.string();
+    sidebar.rename_text = is_note_path(path.native()) ? file_stem_text(path) : path_component_text(path.filename());
+    sidebar.rename_focused = false;
+}
+
 void sidebar_stage(App& app, const WindowRegions& r, double now) {
     SpanGuard span("show_sidebar");
     if (!r.sidebar) return;
     SidebarState& sidebar = regions_state(app).sidebar;
     sidebar.width = app.sidebar_width;
     sidebar.visible = true;
+    if (app.sidebar_rename) start_tree_rename(app, sidebar, *app.sidebar_rename);
+    app.sidebar_rename.reset();
     SidebarContext ctx;
     ctx.vault_root = app.vault_path;
     ctx.fs = app.fs.get();

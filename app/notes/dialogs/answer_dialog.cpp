@@ -183,7 +183,7 @@ struct Answer {
             app.pending_dialog = std::move(again);
             return;
         }
-        if (Result<void> started = app.dialog_hosts.vaults->change_passphrase(app, d.passphrase.view()); !started)
+        if (Result<void> started = app.dialog_hosts.vaults->change_passphrase(app, d.passphrase.view(), now); !started)
             set_status(app, "Couldn't change the passphrase: " + started.error(), now);
     }
 

@@ -378,6 +378,8 @@ FsResult<RewriteCounts> rename_entry(App& app, const std::filesystem::path& old_
     }
 
     RewriteCounts counts = rewrite_links_to(app, old_path, repoint, repoint_through(new_path, old_path));
+    // A scan already running read the vault before this: its result gives way to a new scan.
+    app.index_generation += 1;
 
     for (OpenNote& note : app.notes) {
         std::optional<std::filesystem::path> moved = repoint(note.path);

@@ -14,6 +14,7 @@
 #include "core/dates/dates.h"
 #include "app/process/vault/switch_vault.h"
 #include "core/history/history_store.h"
+#include "core/document/remote_edit.h"
 #include "core/history/kept_undo.h"
 #include "core/markdown/properties.h"
 #include <nlohmann/json.hpp>
@@ -22,14 +23,15 @@
 #include "core/vault/vault_scan.h"
 #include "editor/input/table_hooks.h"
 #include "fs/vault_path.h"
+#include "shared/utf8.h"
 
 namespace tavrik {
 namespace {
 
 constexpr std::size_t kFrontMatterLines = 400;
 
-// Sets the at-save properties in the note's front matter (one undo step); a block opened and
-// never closed within the first 400 lines is left alone.
+// Sets the at-save properties in the note's front matter, outside the undo history; a block
+// opened and never closed within the first 400 lines is left alone.
 void set_automatic_properties(App& app, OpenNote& note) {
     if (note.editor.code_language) return;
     std::vector<std::pair<std::string, std::string>> values = automatic_values(app, 2);
@@ -54,10 +56,26 @@ void set_automatic_properties(App& app, OpenNote& note) {
     FrontMatter front = parse_properties(head);
     if (front.unclosed) return;
     for (auto& [name, value] : values) set_property(front.properties, name, PropertyValue::text(value));
-    std::string block = format_properties(front.properties);
-    const CharIdx from = rope.byte_to_char(ByteIdx{front.span.start});
-    const CharIdx to = rope.byte_to_char(ByteIdx{front.span.end});
-    (void)doc.replace_range(from, to, block);
+    const std::string block = format_properties(front.properties);
+    // Only the bytes that differ change, so the user's own steps around them stay undoable.
+    const std::string_view old_block = std::string_view(head).substr(
+        std::min(front.span.start, head.size()), std::min(front.span.end, head.size()) - std::min(front.span.start, head.size()));
+    std::size_t same_front = 0;
+    while (same_front < old_block.size() && same_front < block.size() && old_block[same_front] == block[same_front])
+        ++same_front;
+    while (same_front > 0 && is_utf8_continuation(block[same_front])) --same_front;
+    std::size_t same_back = 0;
+    while (same_back < old_block.size() - same_front && same_back < block.size() - same_front &&
+           old_block[old_block.size() - 1 - same_back] == block[block.size() - 1 - same_back])
+        ++same_back;
+    while (same_back > 0 && is_utf8_continuation(block[block.size() - same_back])) --same_back;
+    if (same_front == old_block.size() && same_front == block.size()) return;
+    const CharIdx from = rope.byte_to_char(ByteIdx{front.span.start + same_front});
+    const CharIdx to = rope.byte_to_char(ByteIdx{front.span.end - same_back});
+    // Not an undo step: Undo takes back the user's edits, and the next save writes the
+    // properties again.
+    (void)doc.apply_remote_edits(
+        {RemoteEdit{from, to, block.substr(same_front, block.size() - same_front - same_back)}});
 }
 
 // The leading heading: among the first five lines after the front matter, the first that

@@ -4,32 +4,10 @@
 #include "core/daily/daily_note.h"
 #include "core/markdown/tags.h"
 #include "core/text/rope.h"
-#include "core/vault/link_lookup.h"
-#include "core/vault/link_target.h"
 #include "core/vault/vault_tree.h"
 #include "shared/ascii_trim.h"
 
 namespace tavrik {
-std::vector<LinkEdit> link_edits_for_move(std::vector<NoteLink> links, const LinkLookup& lookup,
-                                          const std::filesystem::path& note,
-                                          const std::function<std::optional<std::filesystem::path>(
-                                              const std::filesystem::path&)>& moved) {
-    std::vector<LinkEdit> edits;
-    // A note at the top resolves from the vault's top; only a path without any parent falls
-    // back to the lookup's own folder.
-    const std::filesystem::path folder = note.has_parent_path() ? note.parent_path() : lookup.root;
-    for (const NoteLink& link : links) {
-        const std::filesystem::path* target = resolve_link(lookup, folder, link.target);
-        if (!target) continue;
-        std::optional<std::filesystem::path> to = moved(*target);
-        if (!to) continue;
-        std::optional<std::string> rebuilt = rewrite_link_target(link.target, *target, *to, link.kind);
-        if (!rebuilt || *rebuilt == link.target) continue;
-        edits.push_back({link.start, link.end, std::move(*rebuilt)});
-    }
-    return edits;
-}
-
 std::vector<DailyEntry> daily_note_entries(const std::vector<VaultFileEntry>& entries, std::string_view folder,
                                            std::string_view pattern) {
     std::vector<DailyEntry> out;

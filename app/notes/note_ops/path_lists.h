@@ -1,13 +1,12 @@
 #pragma once
-// Routines over lists of notes, links and paths that the note operations, the file-tree
-// actions and the tab-group layout call: the link edits after a move, the daily notes that
-// exist, dropped files split into plugin packages and the rest, the top-level members of a
+// Routines over lists of notes and paths that the note operations, the file-tree actions and
+// the tab-group layout call (the links after a move are rewritten by rewrite_links_to): the
+// daily notes that exist, dropped files split into plugin packages and the rest, the top-level members of a
 // selection, the outline's titles and the shares of a split scaled.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,28 +15,12 @@
 #include <vector>
 
 #include "core/dates/civil_date.h"
-#include "core/markdown/links.h"
 #include "editor/find/find_match.h"
 
 namespace tavrik {
 
 struct App;
-struct LinkLookup;
 class Rope;
-
-struct LinkEdit {
-    std::size_t start = 0;
-    std::size_t end = 0;
-    std::string target;
-    friend bool operator==(const LinkEdit&, const LinkEdit&) = default;
-};
-
-// The edits that keep a note's links pointing at files that moved: `moved` answers the new
-// path of a file, or none when it did not move.
-std::vector<LinkEdit> link_edits_for_move(std::vector<NoteLink> links, const LinkLookup& lookup,
-                                          const std::filesystem::path& note,
-                                          const std::function<std::optional<std::filesystem::path>(
-                                              const std::filesystem::path&)>& moved);
 
 // An entry of a list of vault files: its vault path and a flag byte that is copied, never read.
 struct VaultFileEntry {

@@ -5,6 +5,7 @@
 #include "app/notes/documents/auto_properties.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/note_ops/new_files.h"
+#include "app/notes/note_ops/path_lists.h"
 #include "app/notes/note_ops/template_jobs.h"
 #include "app/process/record/app.h"
 #include "core/daily/daily_note.h"
@@ -83,18 +84,19 @@ void step_daily_note(App& app, bool earlier, double now) {
     }
     std::vector<const VaultTreeNode*> notes;
     collect_note_nodes(app.tree.nodes, notes);
-    std::optional<std::pair<CivilDate, std::filesystem::path>> found;
+    std::vector<VaultFileEntry> entries;
     for (const VaultTreeNode* node : notes) {
-        const auto inside = vault_path_of(*app.vault_path, node->path);
-        if (!inside) continue;
-        const auto date = daily_note_date(*inside, s.daily_folder, s.daily_format);
-        if (!date) continue;
+        if (auto inside = vault_path_of(*app.vault_path, node->path)) entries.push_back({*inside, 0});
+    }
+    std::optional<std::pair<CivilDate, std::filesystem::path>> found;
+    for (const DailyEntry& entry : daily_note_entries(entries, s.daily_folder, s.daily_format)) {
+        const CivilDate& date = entry.date;
         if (earlier) {
             // The latest before; the last in tree order among equals.
-            if (*date < reference && (!found || *date >= found->first)) found = {{*date, node->path}};
+            if (date < reference && (!found || date >= found->first)) found = {{date, *app.vault_path / entry.path}};
         } else {
             // The earliest after; the first in tree order among equals.
-            if (*date > reference && (!found || *date < found->first)) found = {{*date, node->path}};
+            if (date > reference && (!found || date < found->first)) found = {{date, *app.vault_path / entry.path}};
         }
     }
     if (!found) {

@@ -1,5 +1,7 @@
 #include "app/notes/rewrite/replace_all.h"
 
+#include "app/notes/note_ops/path_lists.h"
+
 #include <algorithm>
 #include <chrono>
 #include <set>
@@ -9,6 +11,7 @@
 
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
+#include "app/notes/note_ops/path_lists.h"
 #include "app/process/record/app.h"
 #include "core/dates/dates.h"
 #include "core/vault/index_queries.h"
@@ -101,10 +104,11 @@ void ask_rename_tag(App& app, std::string_view tag) {
     ReplaceAllDialog d;
     std::vector<const VaultTreeNode*> nodes;
     collect_note_nodes(app.tree.nodes, nodes);
+    std::vector<std::filesystem::path> tagged;
     for (const VaultTreeNode* node : nodes) {
-        if (!note_has_tag(app.index, node->path, tag)) continue;
-        if (std::optional<std::string> text = read_note_text(app, node->path)) d.tagged_notes.emplace_back(node->path, std::move(*text));
+        if (note_has_tag(app.index, node->path, tag)) tagged.push_back(node->path);
     }
+    for (NoteText& note : notes_for_rename(app, tagged)) d.tagged_notes.emplace_back(std::move(note.path), std::move(note.text));
     d.with_text = std::string(tag);
     d.query = std::string(tag);
     app.replace_all = std::move(d);

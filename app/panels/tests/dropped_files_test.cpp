@@ -1,4 +1,4 @@
-// Plugin packages among dropped files, board card sizes and the sidebar drop message.
+// Board card sizes and the sidebar drop message.
 #include "app/panels/dropped_files.h"
 
 #include <gtest/gtest.h>
@@ -7,13 +7,6 @@ namespace tavrik {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-TEST(DroppedFiles, PluginPackagesGoToTheReview) {
-    auto [packages, rest] = split_plugin_packages({"/d/a.tavrik-plugin", "/d/b.md", "/d/..", "/d/c.TAVRIK-PLUGIN",
-                                                   "/d/x.tavrik-plugin.zip", "/d/.tavrik-plugin"});
-    EXPECT_EQ(packages, (std::vector<stdfs::path>{"/d/a.tavrik-plugin", "/d/.tavrik-plugin"}));
-    EXPECT_EQ(rest.size(), 4u);
-}
 
 TEST(DroppedFiles, CardSizes) {
     struct Case {

@@ -1,9 +1,11 @@
-// Renaming through the vault or on disk, the light/dark switch, the plugin view in front.
+// Moving through the vault or on disk, the light/dark switch, the plugin view in front.
 #include "app/panels/rename_and_toggle.h"
 
 #include <gtest/gtest.h>
 
+#include "app/notes/documents/note_names.h"
 #include "app/notes/documents/note_tabs.h"
+#include "app/process/record/app.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "fs/sealed_fs.h"
 
@@ -12,24 +14,29 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-TEST(SmallOps, RenamesGoThroughAnEncryptedVaultAndOutsideOnDisk) {
+TEST(SmallOps, MovesGoThroughAnEncryptedVaultAndOutsideOnDisk) {
     testing_app::TempVault v("tavrik-rename");
     const stdfs::path file = v.root / "Secret.tvault";
     auto vault = create_vault_file(file, "pw", {64, 1, 1, kKdfArgon2id});
     ASSERT_TRUE(vault);
-    SealedFs sealed(*vault);
-    ASSERT_TRUE(sealed.write("a.md", "A"));
+    App sealed_app;
+    auto sealed = std::make_shared<SealedFs>(*vault);
+    sealed_app.fs = sealed;
+    sealed_app.vault_path = file;
+    ASSERT_TRUE(sealed->write("a.md", "A"));
     const auto disk_before = stdfs::last_write_time(file);
-    ASSERT_TRUE(rename_path(sealed, file / "a.md", file / "b.md"));
-    EXPECT_TRUE(sealed.exists("b.md"));
-    EXPECT_FALSE(sealed.exists("a.md"));
+    ASSERT_TRUE(move_path(sealed_app, file / "a.md", file / "b.md"));
+    EXPECT_TRUE(sealed->exists("b.md"));
+    EXPECT_FALSE(sealed->exists("a.md"));
     EXPECT_EQ(stdfs::last_write_time(file), disk_before);
+    // Out of an encrypted vault there is no disk path to move to.
+    EXPECT_FALSE(move_path(sealed_app, file / "b.md", v.root / "b.md"));
 
     const stdfs::path outside = testing_app::make_temp_dir("tavrik-rename-out");
     v.note("n.md", "N");
-    ASSERT_TRUE(rename_path(*v.app.fs, v.root / "n.md", outside / "n.md"));
+    ASSERT_TRUE(move_path(v.app, v.root / "n.md", outside / "n.md"));
     EXPECT_TRUE(stdfs::exists(outside / "n.md"));
-    EXPECT_FALSE(rename_path(*v.app.fs, v.root / "missing.md", v.root / "other.md"));
+    EXPECT_FALSE(move_path(v.app, v.root / "missing.md", v.root / "other.md"));
     stdfs::remove_all(outside);
 }
 

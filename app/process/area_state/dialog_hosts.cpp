@@ -19,7 +19,7 @@ public:
     Result<void> create_encrypted_vault(App&, const std::filesystem::path&, std::string_view) override {
         return missing("encrypted vaults", "Encrypted vaults aren't in this build");
     }
-    Result<void> change_passphrase(App&, std::string_view) override {
+    Result<void> change_passphrase(App&, std::string_view, double) override {
         return missing("encrypted vaults", "Encrypted vaults aren't in this build");
     }
     void stop_waiting(App&) override {}

@@ -35,7 +35,7 @@ public:
     virtual Result<void> unlock_vault(App& app, const std::filesystem::path& vault, std::string_view passphrase) = 0;
     virtual Result<void> create_encrypted_vault(App& app, const std::filesystem::path& location,
                                                 std::string_view passphrase) = 0;
-    virtual Result<void> change_passphrase(App& app, std::string_view passphrase) = 0;
+    virtual Result<void> change_passphrase(App& app, std::string_view passphrase, double now) = 0;
     // Drops the vault-open receiver: a running unlock or create is no longer waited for.
     virtual void stop_waiting(App& app) = 0;
 };

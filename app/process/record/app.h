@@ -273,6 +273,9 @@ struct App {
     // The file tree's selected item and the items selected together.
     std::optional<std::filesystem::path> sidebar_selection;
     std::vector<std::filesystem::path> sidebar_multi_selection;
+    // The file-tree row whose name field the Rename command asked for; the sidebar opens it
+    // in its next frame.
+    std::optional<std::filesystem::path> sidebar_rename;
     // The folder for the note made from the template being picked, when the tree asked.
     std::optional<std::filesystem::path> template_new_folder;
     std::optional<PendingMove> pending_move;

@@ -75,7 +75,13 @@ void take_scan_result(App& app, double now) {
     Received<ScanResult> got = app.scan_rx->try_recv();
     if (got.status == RecvStatus::Empty) return;
     app.scan_rx.reset();
-    if (!got.has_value() || app.scan_generation != app.index_generation) return;
+    if (!got.has_value()) return;
+    if (app.scan_generation != app.index_generation) {
+        // Read before the index last changed here: scan again for what the vault holds now.
+        app.last_scan_at.reset();
+        (void)spawn_vault_scan(app);
+        return;
+    }
     SpanGuard span("rescan: taken in");
     app.index_generation += 1;
     app.last_scan_at = std::chrono::steady_clock::now();

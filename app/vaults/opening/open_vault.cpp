@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/process/jobs/history_jobs.h"
 #include "app/process/logging/log.h"
 #include "app/plugins/plugins_not_built.h"
 #include "app/process/record/app.h"
@@ -20,7 +21,6 @@
 #include "app/area/workspace.h"
 #include "core/dates/dates.h"
 #include "core/history/history_store.h"
-#include "core/history/history_tidy.h"
 #include "core/history/kept_undo.h"
 #include "core/vault/note_path.h"
 #include "core/vault/state_writer.h"
@@ -90,15 +90,10 @@ void tidy_note_order(App& app) {
     if (dropped) write_order_file(order, app.fs);
 }
 
-void start_version_cleanup(const App& app, std::uint64_t now) {
-    HistoryStore store = HistoryStore::open(app.fs, history_writer(app));
+void start_version_cleanup(const App& app) {
+    auto store = std::make_shared<HistoryStore>(HistoryStore::open(app.fs, history_writer(app)));
     try {
-        std::thread([store = std::move(store), now] {
-            Result<std::uint64_t> gone = maybe_tidy(store, now);
-            if (gone && *gone > 0) {
-                log_at(LogLevel::Info, kAppLogTarget, "Let go of old versions nothing needs gone=" + std::to_string(*gone));
-            }
-        }).detach();
+        std::thread(prune_history_job, std::move(store)).detach();
     } catch (const std::system_error& e) {
         log_at(LogLevel::Warn, kAppLogTarget, std::string("Couldn't start the version clean-up: ") + e.what());
     }
@@ -206,7 +201,7 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     restore_or_write_workspace(app, now);
 
     const std::uint64_t seconds = unix_now();
-    if (!app.preview_mode) start_version_cleanup(app, seconds);
+    if (!app.preview_mode) start_version_cleanup(app);
     if (!app.recycle_bin) app.recycle_bin = system_recycle_bin();
     tidy_vault_trash(app.fs, *app.recycle_bin, history_writer(app), seconds);
     prune_kept_undo(*app.fs, std::chrono::system_clock::now());

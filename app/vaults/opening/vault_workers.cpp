@@ -127,6 +127,31 @@ void change_passphrase(App& app, SecretText passphrase, double now) {
     });
 }
 
+namespace {
+
+class SealedVaultWorkers final : public VaultWorkers {
+public:
+    Result<void> unlock_vault(App& app, const std::filesystem::path& vault, std::string_view passphrase) override {
+        tavrik::unlock_vault(app, vault, SecretText(passphrase));
+        return {};
+    }
+    Result<void> create_encrypted_vault(App& app, const std::filesystem::path& location,
+                                        std::string_view passphrase) override {
+        spawn_create_encrypted_vault(app, location, SecretText(passphrase));
+        return {};
+    }
+    Result<void> change_passphrase(App& app, std::string_view passphrase, double now) override {
+        if (!app.fs || !app.fs->as_sealed()) return make_error(std::string(kNoPassphraseToChange));
+        tavrik::change_passphrase(app, SecretText(passphrase), now);
+        return {};
+    }
+    void stop_waiting(App& app) override { app.vault_state.vault_open_rx.reset(); }
+};
+
+}  // namespace
+
+std::shared_ptr<VaultWorkers> sealed_vault_workers() { return std::make_shared<SealedVaultWorkers>(); }
+
 void take_vault_worker_results(App& app, double now) {
     if (app.vault_state.vault_open_rx) {
         Received<VaultOpenResult> got = app.vault_state.vault_open_rx->try_recv();

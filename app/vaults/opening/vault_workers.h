@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/process/area_state/dialog_hosts.h"
 #include "app/process/area_state/pending_dialog.h"
 #include "app/process/vault_state/vault_results.h"
 #include "fs/sealed_vault.h"
@@ -42,6 +43,8 @@ VaultOpenResult create_sealed_vault(const std::filesystem::path& path, std::stri
 void unlock_vault(App& app, const std::filesystem::path& path, SecretText passphrase);
 void spawn_create_encrypted_vault(App& app, const std::filesystem::path& path, SecretText passphrase);
 void change_passphrase(App& app, SecretText passphrase, double now);
+// The workers above as the dialogs' host (`DialogHosts::vaults`).
+std::shared_ptr<VaultWorkers> sealed_vault_workers();
 // Takes at most one result of each kind: an opened vault becomes the open vault (its key kept
 // here when that was asked), a wrong passphrase asks again, other failures are posted.
 void take_vault_worker_results(App& app, double now);

@@ -1,9 +1,11 @@
 #include "app/vaults/tree/tree_moves.h"
 
 #include <algorithm>
+#include <set>
 
 #include "app/commands/runner/note_commands.h"
 #include "app/notes/documents/rename_entry.h"
+#include "app/notes/note_ops/path_lists.h"
 #include "app/process/record/note_targets.h"
 #include "app/process/record/app.h"
 #include "app/process/vault/rescan.h"
@@ -53,8 +55,11 @@ bool move_to_vault_top(App& app, const std::filesystem::path& item, const std::f
 void move_selection_to_vault_top(App& app, const std::vector<std::filesystem::path>& selected,
                                  const std::filesystem::path& folder, double now) {
     // A copy: the caller may pass the sidebar's selection itself, which each move re-points and
-    // the end empties.
-    const std::vector<std::filesystem::path> items = selected;
+    // the end empties. A selected folder's contents move with it, not again on their own.
+    const std::set<std::filesystem::path> members(selected.begin(), selected.end());
+    std::vector<std::filesystem::path> items;
+    for (const std::filesystem::path& item : selected)
+        if (outside_other_selected(members, item)) items.push_back(item);
     if (items.size() == 1) {
         (void)move_to_vault_top(app, items.front(), folder, now);
         return;

@@ -73,6 +73,10 @@ void rename_field(const KitContext& kit, const ImRect& rect, const std::string& 
         if (ImGuiInputTextState* edit = ImGui::GetInputTextState(editor)) {
             edit->SelectAll();
             g.memory().remove<bool>(select_pending);
+        } else {
+            // The field takes the focus in this frame: the name is selected in the next, which
+            // comes before the first key.
+            g.request_repaint();
         }
     }
     if (r.lost_focus) {

@@ -258,6 +258,12 @@ TEST(CommandRunner, DeletingAsksFirstAndSparesReadOnlyNotes) {
     EXPECT_EQ(f.status(), kOnlyToRead);
     EXPECT_EQ(std::get<dialog_kind::DeletePermanently>(*f.v.app.pending_dialog).paths,
               std::vector<std::filesystem::path>{f.v.root / "Old.md"});
+    // A selected folder's notes go with the folder, not again on their own.
+    f.v.app.pending_dialog.reset();
+    f.v.app.sidebar_multi_selection = {f.v.root / "Old.md", f.v.root / "Projects", f.v.root / "Projects/Plan.md"};
+    f.run(Command::NoteDeleteForever);
+    EXPECT_EQ(std::get<dialog_kind::DeletePermanently>(*f.v.app.pending_dialog).paths,
+              (std::vector<std::filesystem::path>{f.v.root / "Old.md", f.v.root / "Projects"}));
 
     // A read-only note in front is refused.
     f.v.app.pending_dialog.reset();
@@ -365,10 +371,13 @@ TEST(CommandRunner, RenameTakesTheFolderOfAFolderNote) {
     f.open("Projects/Projects.md");
     f.run(Command::RenameNote);
     EXPECT_EQ(f.v.app.sidebar_selection, f.v.root / "Projects");
+    EXPECT_EQ(f.v.app.sidebar_rename, f.v.root / "Projects");
     f.v.app.sidebar_selection.reset();
     f.open("Projects/Plan.md");
-    f.run(Command::RenameNote);
+    // By its id too, as its key chord runs it: the tree's name field is asked for.
+    f.run("rename_note");
     EXPECT_EQ(f.v.app.sidebar_selection, f.v.root / "Projects/Plan.md");
+    EXPECT_EQ(f.v.app.sidebar_rename, f.v.root / "Projects/Plan.md");
 }
 
 TEST(CommandRunner, TheNoteInFrontBecomesAFavouriteAndThePickerListsIt) {

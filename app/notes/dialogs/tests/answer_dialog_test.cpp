@@ -35,7 +35,7 @@ public:
         calls_.passphrase_seen = std::string(passphrase);
         return {};
     }
-    Result<void> change_passphrase(App&, std::string_view passphrase) override {
+    Result<void> change_passphrase(App&, std::string_view passphrase, double) override {
         calls_.log.push_back("rekey");
         calls_.passphrase_seen = std::string(passphrase);
         return {};

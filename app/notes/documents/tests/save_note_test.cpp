@@ -269,5 +269,54 @@ TEST(SaveNote, PluginsHearOfEachWrittenNoteAndWaypointsFollowTitles) {
     EXPECT_EQ(read_file(v.root / "F/Index.md"), "%% Begin Waypoint %%\n- [[a|Renamed]]\n%% End Waypoint %%\n");
 }
 
+// The automatic properties a save writes are no step of the user's: each Undo after saves
+// takes back the user's own edits, and the next save writes the properties again.
+TEST(SaveNote, UndoAfterSavesTakesBackTheUsersEditsNotTheProperties) {
+    struct Case {
+        const char* name;
+        const char* before;
+    };
+    const Case cases[] = {
+        {"a note without front matter", "body\n"},
+        {"a note with other properties", "---\ntitle: T\n---\nbody\n"},
+    };
+    for (const Case& c : cases) {
+        SaveVault v;
+        v.app.settings.suggested_properties = parse_property_specs(kDefaultPropertySpecs);
+        int stamp = 0;
+        OpenNote& note = v.open("n.md", c.before);
+        Document& doc = note.editor.doc;
+        auto save = [&] {
+            v.app.settings.timestamp_format = "stamp" + std::to_string(++stamp);
+            ASSERT_EQ(save_document(v.app, 0, true, 0), std::nullopt) << c.name;
+        };
+        doc.set_selection(Selection::caret(doc.len_chars()));
+        doc.insert_text("one");
+        save();
+        doc.seal_newest_step();
+        doc.insert_text(" two");
+        save();
+        ASSERT_NE(read_file(v.root / "n.md").find("body\none two"), std::string::npos) << c.name;
+
+        ASSERT_TRUE(doc.undo()) << c.name;
+        EXPECT_NE(doc.rope().to_string().find("body\none"), std::string::npos) << c.name;
+        EXPECT_EQ(doc.rope().to_string().find("two"), std::string::npos) << c.name;
+        save();
+        ASSERT_TRUE(doc.undo()) << c.name;
+        const std::string back = doc.rope().to_string();
+        EXPECT_TRUE(back.ends_with("body\n")) << c.name << ": " << back;
+        EXPECT_EQ(back.find("one"), std::string::npos) << c.name;
+        // The properties stay, and the next save writes them afresh.
+        EXPECT_NE(back.find("updated:"), std::string::npos) << c.name;
+        save();
+        const std::string on_disk = read_file(v.root / "n.md");
+        EXPECT_TRUE(on_disk.ends_with("body\n")) << c.name << ": " << on_disk;
+        EXPECT_NE(on_disk.find("stamp4"), std::string::npos) << c.name << ": " << on_disk;
+        if (std::string_view(c.before).starts_with("---")) {
+            EXPECT_NE(on_disk.find("title: T"), std::string::npos);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -8,10 +8,8 @@
 #include "app/notes/documents/auto_properties.h"
 #include "app/notes/note_ops/path_lists.h"
 #include "app/tests/app_fixture.h"
-#include "core/markdown/links.h"
 #include "core/markdown/tags.h"
 #include "core/text/rope.h"
-#include "core/vault/link_lookup.h"
 #include "core/vault/vault_tree.h"
 
 namespace tavrik {
@@ -64,31 +62,6 @@ TEST(NoteRoutines, DailyNotesOutsideTheFolderOrPatternAreLeftOut) {
     EXPECT_EQ(got[0].flag, 1);  // copied as it came
     EXPECT_EQ(got[1].path, "Daily/2024-03-07.md");
     EXPECT_EQ(got[1].flag, 2);
-}
-
-TEST(NoteRoutines, OnlyLinksIntoWhatMovedAreEdited) {
-    const fs::path root = "/v";
-    std::vector<VaultTreeNode> tree;
-    VaultTreeNode plan;
-    plan.path = root / "Plan.md";
-    plan.name = "Plan";
-    VaultTreeNode other;
-    other.path = root / "Other.md";
-    other.name = "Other";
-    tree = {plan, other};
-    const LinkLookup lookup = build_link_lookup(root, tree);
-    const std::vector<NoteLink> links = {{"Plan", 0, 8, false, LinkKind::Wiki}, {"Other", 10, 19, false, LinkKind::Wiki}};
-    auto moved = [&](const fs::path& p) -> std::optional<fs::path> {
-        if (p == root / "Plan.md") return root / "Projects" / "Roadmap.md";
-        return std::nullopt;
-    };
-    const std::vector<LinkEdit> edits = link_edits_for_move(links, lookup, root / "Notes.md", moved);
-    ASSERT_EQ(edits.size(), 1u);
-    EXPECT_EQ(edits[0].start, 0u);
-    EXPECT_EQ(edits[0].end, 8u);
-    EXPECT_NE(edits[0].target, "Plan");
-    auto nothing = [](const fs::path&) -> std::optional<fs::path> { return std::nullopt; };
-    EXPECT_TRUE(link_edits_for_move(links, lookup, root / "Notes.md", nothing).empty());
 }
 
 TEST_F(AppFixture, NotesForRenameTakeTheOpenTabsText) {

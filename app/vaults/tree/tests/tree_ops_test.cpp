@@ -197,6 +197,17 @@ TEST(TreeMoves, ASelectionMovesTogetherAndTheSelectionIsEmptied) {
     EXPECT_EQ(v.status(), "Done already has a \u201ce.md\u201d");
     EXPECT_TRUE(stdfs::exists(v.root / "Done/d.md"));
     EXPECT_EQ(read_file(v.root / "Done/e.md"), "taken\n");
+
+    // A folder selected with a note inside it: the note goes along inside the folder.
+    v.folder("Box");
+    v.note("Box/f.md", "z\n");
+    v.note("g.md", "z\n");
+    v.rescan();
+    move_selection_to_vault_top(v.app, {v.root / "Box", v.root / "Box/f.md", v.root / "g.md"}, v.root / "Done", 3.0);
+    EXPECT_EQ(v.status(), "Moved 2 items to Done");
+    EXPECT_TRUE(stdfs::exists(v.root / "Done/Box/f.md"));
+    EXPECT_FALSE(stdfs::exists(v.root / "Done/f.md"));
+    EXPECT_TRUE(stdfs::exists(v.root / "Done/g.md"));
 }
 
 std::vector<std::string> listed(TreeVault& v, const std::string& folder) {

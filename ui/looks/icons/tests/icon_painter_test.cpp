@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ui/kit/harness/harness.h"
 #include "ui/looks/icons/icon_painter.h"
 #include "ui/looks/icons/tests/fake_texture_maker.h"
@@ -191,6 +193,78 @@ TEST_F(IconPainterTest, WithoutATextureMakerPicturesWaitAndTheFallbackShows) {
     EXPECT_TRUE(pics.empty());
     EXPECT_GT(n, 0);
     remove_custom_icon_picture(icon.custom);
+}
+
+// The coverage of one icon painted into a 24-point square, rasterised at four samples a
+// pixel side from the triangles the draw list got, glyphs read from the font atlas.
+using Coverage = std::vector<std::uint8_t>;
+constexpr int raster_side = 24;
+
+int atlas_alpha(const ImFontAtlas* atlas, ImVec2 uv) {
+    const int x = std::clamp(static_cast<int>(uv.x * static_cast<float>(atlas->TexWidth)), 0, atlas->TexWidth - 1);
+    const int y = std::clamp(static_cast<int>(uv.y * static_cast<float>(atlas->TexHeight)), 0, atlas->TexHeight - 1);
+    const int at = y * atlas->TexWidth + x;
+    if (atlas->TexPixelsAlpha8) return atlas->TexPixelsAlpha8[at];
+    if (atlas->TexPixelsRGBA32) return static_cast<int>((atlas->TexPixelsRGBA32[at] >> IM_COL32_A_SHIFT) & 0xFF);
+    return 255;
+}
+
+Coverage rasterise(const ImDrawList* dl, int first_index) {
+    const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    std::vector<int> sum(static_cast<std::size_t>(raster_side * raster_side), 0);
+    auto vertex = [&](int i) -> const ImDrawVert& { return dl->VtxBuffer[static_cast<int>(dl->IdxBuffer[i])]; };
+    for (int i = first_index; i + 2 < dl->IdxBuffer.Size; i += 3) {
+        const ImDrawVert &a = vertex(i), &b = vertex(i + 1), &c = vertex(i + 2);
+        const float area = (b.pos.x - a.pos.x) * (c.pos.y - a.pos.y) - (b.pos.y - a.pos.y) * (c.pos.x - a.pos.x);
+        if (area == 0.0f) continue;
+        const int alpha = static_cast<int>((a.col >> IM_COL32_A_SHIFT) & 0xFF);
+        for (int sy = 0; sy < raster_side * 4; ++sy) {
+            for (int sx = 0; sx < raster_side * 4; ++sx) {
+                const ImVec2 p((static_cast<float>(sx) + 0.5f) / 4.0f, (static_cast<float>(sy) + 0.5f) / 4.0f);
+                auto edge = [&](const ImVec2& u, const ImVec2& v) {
+                    return ((v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x)) / area;
+                };
+                const float wa = edge(b.pos, c.pos), wb = edge(c.pos, a.pos), wc = edge(a.pos, b.pos);
+                if (wa < 0 || wb < 0 || wc < 0) continue;
+                const ImVec2 uv(wa * a.uv.x + wb * b.uv.x + wc * c.uv.x, wa * a.uv.y + wb * b.uv.y + wc * c.uv.y);
+                sum[static_cast<std::size_t>((sy / 4) * raster_side + sx / 4)] += alpha * atlas_alpha(atlas, uv) / 255;
+            }
+        }
+    }
+    Coverage out(sum.size());
+    for (std::size_t i = 0; i < sum.size(); ++i) out[i] = static_cast<std::uint8_t>(std::min(255, sum[i] / 16));
+    return out;
+}
+
+Coverage painted(Harness& h, Icon icon) {
+    Coverage got;
+    h.frame([&] {
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        const int first = dl->IdxBuffer.Size;
+        paint_icon(builtin_icon_pack(), dl, icon, ImRect(0, 0, raster_side, raster_side), Color32::rgb(255, 255, 255),
+                   18, 20);
+        got = rasterise(dl, first);
+    });
+    return got;
+}
+
+TEST(BuiltinIconPixels, EveryIconDrawsItsOwnPictureAndNoneThePlaceholder) {
+    Harness h;
+    set_icon_painter(nullptr);
+    // The kit's interim painter draws a ring for every icon it has no shape of.
+    const Coverage placeholder = painted(h, Icon(IconKind::Sun));
+    install_icon_painter();
+    std::vector<Coverage> drawn;
+    for (std::int32_t n = 0; n < builtin_icon_count; ++n) {
+        const Icon icon(n);
+        drawn.push_back(painted(h, icon));
+        const Coverage& mine = drawn.back();
+        EXPECT_TRUE(std::any_of(mine.begin(), mine.end(), [](std::uint8_t v) { return v > 0; })) << icon_name(icon);
+        EXPECT_NE(mine, placeholder) << icon_name(icon) << " is drawn as the placeholder ring";
+        for (std::int32_t m = 0; m < n; ++m)
+            EXPECT_NE(mine, drawn[static_cast<std::size_t>(m)]) << icon_name(icon) << " and " << icon_name(Icon(m));
+    }
+    set_icon_painter(nullptr);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/frame/stages/history_jobs.h"
+#include "app/process/jobs/history_jobs.h"
 
 #include <chrono>
 #include <string>

@@ -1,0 +1,396 @@
+#!/usr/bin/env python3
+"""Journeys through parts of the real tavrik window that had been built but not reached: the
+title bar's buttons each draw their own icon; Undo after autosaves takes back the typing itself;
+renaming a note from the file tree's menu and with the Rename note command, renaming a folder,
+"Move to…" and dragging in the tree keep the links in other notes (on disk); a theme picked on
+the Appearance page applies; and the demo vault's links open the notes they name. Each window
+starts under a virtual X server on a copy of a vault, gets real key presses and clicks through
+XTEST, and the files on disk are read.
+
+    journey_wiring.py TAVRIK FIXTURE_VAULT DEMO_VAULT PNG_FOLDER
+
+Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_driver as wd  # noqa: E402
+from window_driver import X, xevent, xerror  # noqa: E402
+
+try:
+    from Xlib import XK
+    from Xlib.ext import xtest
+except ImportError:
+    wd.missing("python3-xlib")
+
+
+class Window:
+    """One tavrik process on its own vault and configuration home, under the shared X server."""
+
+    def __init__(self, disp, display_name, tavrik, vault, work, settings=("welcome_seen\ttrue", "autosave_delay\t1")):
+        self.disp = disp
+        self.vault = vault
+        self.config = os.path.join(work, "config")
+        home = os.path.join(work, "home")
+        os.makedirs(home, exist_ok=True)
+        os.makedirs(os.path.join(self.config, "tavrik"), exist_ok=True)
+        with open(os.path.join(self.config, "tavrik", "settings"), "w", encoding="utf-8") as f:
+            f.write("".join(line + "\n" for line in settings))
+        env = dict(os.environ, DISPLAY=display_name, HOME=home, XDG_CONFIG_HOME=self.config,
+                   LIBGL_ALWAYS_SOFTWARE="1")
+        env.pop("APPDATA", None)
+        self.proc = subprocess.Popen([tavrik, vault], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.win = None
+        deadline = time.time() + 30
+        while time.time() < deadline and self.proc.poll() is None:
+            self.win = self.win or wd.find_window(disp, "tavrik")
+            if self.win:
+                try:
+                    if len(wd.grab(self.win)[3]) > 10:
+                        break
+                except xerror.XError:
+                    pass
+            time.sleep(0.2)
+        if not self.win or self.proc.poll() is not None:
+            raise RuntimeError("no tavrik window appeared")
+        time.sleep(0.5)
+        geometry = self.win.get_geometry()
+        self.width, self.height = geometry.width, geometry.height
+
+    def move(self, x, y):
+        origin = self.win.translate_coords(self.disp.screen().root, 0, 0)
+        xtest.fake_input(self.disp, X.MotionNotify, x=-origin.x + x, y=-origin.y + y)
+        self.disp.sync()
+        time.sleep(0.15)
+
+    def click(self, x, y, button=1, pause=0.4, mods=()):
+        self.move(x, y)
+        codes = [self.disp.keysym_to_keycode(XK.string_to_keysym(m)) for m in mods]
+        for c in codes:
+            xtest.fake_input(self.disp, X.KeyPress, c)
+        self.disp.sync()
+        time.sleep(0.05)
+        xtest.fake_input(self.disp, X.ButtonPress, button)
+        self.disp.sync()
+        time.sleep(0.05)
+        xtest.fake_input(self.disp, X.ButtonRelease, button)
+        self.disp.sync()
+        time.sleep(0.05)
+        for c in reversed(codes):
+            xtest.fake_input(self.disp, X.KeyRelease, c)
+        self.disp.sync()
+        time.sleep(pause)
+
+    def drag(self, start, end):
+        self.move(*start)
+        xtest.fake_input(self.disp, X.ButtonPress, 1)
+        self.disp.sync()
+        time.sleep(0.2)
+        steps = 8
+        for i in range(1, steps + 1):
+            self.move(start[0] + (end[0] - start[0]) * i // steps, start[1] + (end[1] - start[1]) * i // steps)
+        time.sleep(0.2)
+        xtest.fake_input(self.disp, X.ButtonRelease, 1)
+        self.disp.sync()
+        time.sleep(0.5)
+
+    def key(self, name, mods=()):
+        codes = [self.disp.keysym_to_keycode(XK.string_to_keysym(m)) for m in mods]
+        code = self.disp.keysym_to_keycode(XK.string_to_keysym(name))
+        for c in codes:
+            xtest.fake_input(self.disp, X.KeyPress, c)
+        xtest.fake_input(self.disp, X.KeyPress, code)
+        xtest.fake_input(self.disp, X.KeyRelease, code)
+        for c in reversed(codes):
+            xtest.fake_input(self.disp, X.KeyRelease, c)
+        self.disp.sync()
+        time.sleep(0.06)
+
+    def type(self, text):
+        names = {" ": "space", ".": "period", "-": "minus", "/": "slash", "[": "bracketleft", "]": "bracketright"}
+        shifted = {">": "period", "|": "backslash", "_": "minus", "(": "9", ")": "0"}
+        for ch in text:
+            if ch.isupper():
+                self.key(ch.lower(), ("Shift_L",))
+            elif ch in shifted:
+                self.key(shifted[ch], ("Shift_L",))
+            else:
+                self.key(names.get(ch, ch))
+
+    def region(self, x0, y0, x1, y1):
+        """The raw pixels of a box of the window, to compare with a later look."""
+        return self.win.get_image(x0, y0, x1 - x0, y1 - y0, X.ZPixmap, 0xFFFFFFFF).data
+
+    def wait_for_change(self, box, before, seconds=5.0):
+        """Waits until the pixels in the box differ from `before` (a region() of it)."""
+        return wait_for(lambda: self.region(*box) != before, seconds)
+
+    def shot(self, png=None):
+        shot = wd.grab(self.win)
+        if png:
+            wd.write_png(png, shot[0], shot[1], shot[2])
+        return shot
+
+    def close(self):
+        """Closes the window as a window manager does; the failure text, or None."""
+        if self.proc.poll() is None:
+            protocols = self.disp.intern_atom("WM_PROTOCOLS")
+            delete = self.disp.intern_atom("WM_DELETE_WINDOW")
+            self.win.send_event(xevent.ClientMessage(window=self.win, client_type=protocols,
+                                                     data=(32, [delete, X.CurrentTime, 0, 0, 0])),
+                                event_mask=X.NoEventMask)
+            self.disp.flush()
+        try:
+            _out, err = self.proc.communicate(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.communicate()
+            return "tavrik did not quit within 20 s"
+        if self.proc.returncode != 0:
+            return f"exit status {self.proc.returncode}: {err.decode(errors='replace')[-2000:]}"
+        return None
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def read(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def wait_for(check, seconds=8.0):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if check():
+            return True
+        time.sleep(0.25)
+    return check()
+
+
+# Rows of the wiring fixture's file tree, the sidebar's top-level rows 28 points apart.
+ROW_X = 72
+ROW_INBOX, ROW_ALPHA, ROW_BETA, ROW_TARGET = 130, 158, 186, 214
+# The tree menu's entries, as the menu opens for the last row and for the folder's row.
+MENU_RENAME, MENU_MOVE = (132, 372), (137, 402)
+FOLDER_MENU_RENAME = (132, 350)
+# The formatting bar's Undo button.
+UNDO_BUTTON = (280, 91)
+
+
+def body(text):
+    """A note's text after its front matter."""
+    if text and text.startswith("---\n"):
+        end = text.find("\n---\n", 3)
+        if end >= 0:
+            return text[end + 5:].lstrip("\n")
+    return text
+
+
+def title_buttons_differ(w, failures):
+    """The title bar's tool buttons each draw their own icon."""
+    shot = w.shot()
+    centres = [927, 955, 983, 1011, 1039, 1076, 1116, 1156]
+    crops = [tuple(shot[2][y][(x - 8) * 3:(x + 8) * 3] for y in range(12, 28)) for x in centres]
+    for i in range(len(crops)):
+        for j in range(i):
+            if crops[i] == crops[j]:
+                failures.append(f"the title bar's buttons at x={centres[j]} and x={centres[i]} draw the same icon")
+
+
+def undo_after_autosave(w, failures):
+    """Types twice, each time past the autosave, then undoes twice: the note is as before."""
+    note = os.path.join(w.vault, "Inbox", "Waiting.md")
+    before = read(note)
+    w.click(int(w.width * 0.6), int(w.height * 0.8))
+    for word in ("one", "two"):
+        w.type(" " + word)
+        if not wait_for(lambda: body(read(note)).rstrip("\n").endswith(word)):
+            failures.append(f"the autosave didn't write {word!r}: {read(note)!r}")
+            return
+    # Words, as the click may have put the caret on a line of its own.
+    for left in (["one"], []):
+        w.click(*UNDO_BUTTON)
+        if not wait_for(lambda: body(read(note)).split() == body(before).split() + left):
+            failures.append(f"Undo didn't take back the typing (left {left!r} expected): {read(note)!r}")
+            return
+
+
+def tree_menu(w, row_y, entry, opens):
+    """Right-clicks the row, waits for its menu, picks the entry and waits for what it opens
+    (the row's name field, or the palette's picker) to show."""
+    menu_box = (entry[0] - 20, entry[1] - 10, entry[0] + 60, entry[1] + 10)
+    before = w.region(*menu_box)
+    w.click(ROW_X, row_y, button=3, pause=0.2)
+    w.wait_for_change(menu_box, before)
+    time.sleep(0.3)
+    before = w.region(*opens)
+    w.click(*entry, pause=0.2)
+    w.wait_for_change(opens, before)
+    time.sleep(0.6)
+
+
+def links_are(vault, want, failures, what):
+    for rel, parts in want.items():
+        text = read(os.path.join(vault, rel)) or ""
+        for part in parts:
+            if part not in text:
+                failures.append(f"{what}: {rel} lacks {part!r}: {text!r}")
+
+
+def rename_and_move(w, failures):
+    v = w.vault
+    # The tree's menu: Rename, a new name typed over the selected one.
+    tree_menu(w, ROW_TARGET, MENU_RENAME, (ROW_X - 40, ROW_TARGET - 10, ROW_X + 100, ROW_TARGET + 10))
+    w.type("Tango")
+    w.key("Return")
+    wait_for(lambda: os.path.exists(os.path.join(v, "Tango.md")))
+    if os.path.exists(os.path.join(v, "Target.md")) or not os.path.exists(os.path.join(v, "Tango.md")):
+        failures.append("the tree menu's Rename didn't rename Target.md to Tango.md")
+    links_are(v, {"Alpha.md": ["[[Tango]]", "[[Tango|the target]]"], "Beta.md": ["[link](Tango.md)", "![[Tango]]"]},
+              failures, "after the tree's rename")
+
+    # The Rename note command from the palette, on the note in front.
+    w.click(ROW_X, ROW_TARGET, pause=0.8)
+    # The palette's list opens under the search box; the command list once ">" is typed.
+    below_search = (w.width // 2 - 200, 40, w.width // 2 + 200, 120)
+    before = w.region(*below_search)
+    w.click(w.width // 2, 20, pause=0.2)
+    w.wait_for_change(below_search, before)
+    time.sleep(0.3)
+    w.type(">Rename note")
+    time.sleep(0.6)
+    row = (ROW_X - 40, ROW_TARGET - 10, ROW_X + 100, ROW_TARGET + 10)
+    before = w.region(*row)
+    w.key("Return")
+    w.wait_for_change(row, before)
+    time.sleep(0.3)
+    w.type("Topic")
+    w.key("Return")
+    wait_for(lambda: os.path.exists(os.path.join(v, "Topic.md")))
+    if not os.path.exists(os.path.join(v, "Topic.md")):
+        failures.append("the Rename note command didn't rename Tango.md to Topic.md")
+    links_are(v, {"Alpha.md": ["[[Topic]]", "[[Topic|the target]]"], "Beta.md": ["[link](Topic.md)", "![[Topic]]"]},
+              failures, "after the command's rename")
+
+    # The folder's own Rename: links that name a path through it follow.
+    tree_menu(w, ROW_INBOX, FOLDER_MENU_RENAME, (ROW_X - 40, ROW_INBOX - 10, ROW_X + 100, ROW_INBOX + 10))
+    w.type("Later")
+    w.key("Return")
+    wait_for(lambda: os.path.exists(os.path.join(v, "Later", "Waiting.md")))
+    if not os.path.exists(os.path.join(v, "Later", "Waiting.md")):
+        failures.append("the folder's Rename didn't rename Inbox to Later")
+    links_are(v, {"Alpha.md": ["[what waits](Later/Waiting.md)"]}, failures, "after the folder's rename")
+
+    # "Move to…" from the tree's menu, into the folder.
+    tree_menu(w, ROW_TARGET, MENU_MOVE, (w.width // 2 - 200, 40, w.width // 2 + 200, 120))
+    w.type("Later")
+    time.sleep(0.8)
+    w.key("Return")
+    wait_for(lambda: os.path.exists(os.path.join(v, "Later", "Topic.md")))
+    if not os.path.exists(os.path.join(v, "Later", "Topic.md")) or os.path.exists(os.path.join(v, "Topic.md")):
+        failures.append("Move to… didn't move Topic.md into Later")
+    # Links by name still find it where it went.
+    links_are(v, {"Alpha.md": ["[[Topic]]"], "Beta.md": ["[link](Topic.md)", "![[Topic]]"]}, failures, "after Move to…")
+
+    # Dragging Beta onto the folder.
+    w.drag((ROW_X, ROW_BETA), (ROW_X, ROW_INBOX))
+    wait_for(lambda: os.path.exists(os.path.join(v, "Later", "Beta.md")))
+    if not os.path.exists(os.path.join(v, "Later", "Beta.md")) or os.path.exists(os.path.join(v, "Beta.md")):
+        failures.append("dragging Beta onto Later didn't move it")
+    links_are(v, {"Later/Beta.md": ["[link](Topic.md)", "![[Topic]]"]}, failures, "after the drag")
+
+
+def pick_theme(w, png, failures):
+    """Settings, Appearance, the Nord card: the window takes its colours."""
+    w.click(178, 60, pause=1.0)
+    w.click(264, 193, pause=0.8)
+    before = w.shot()
+    w.click(658, 425, pause=0.5)
+    w.move(1000, 700)
+    settings = os.path.join(w.config, "tavrik", "settings")
+    if not wait_for(lambda: "dark_theme\tnord" in (read(settings) or "")):
+        failures.append("picking Nord on the Appearance page wasn't kept in the settings")
+    time.sleep(0.5)
+    after = w.shot(png)
+    pixel = lambda shot, x, y: shot[2][y][x * 3:x * 3 + 3]
+    if pixel(before, 100, 600) == pixel(after, 100, 600):
+        failures.append("the sidebar kept its colour after picking Nord")
+
+
+def follow_demo_links(w, failures):
+    """The demo's links open the notes they name; none makes a new note."""
+    names = sorted(os.listdir(w.vault))
+    w.click(440, 295, pause=1.0, mods=("Control_L",))  # [[Ideas]] on Welcome
+    w.click(686, 190, pause=1.0, mods=("Control_L",))  # [[Welcome]] on Ideas
+    time.sleep(0.5)
+    added = sorted(set(os.listdir(w.vault)) - set(names) - {".tavrik"})
+    if added:
+        failures.append(f"following the demo's links made new notes: {added}")
+    return added
+
+
+def main():
+    if len(sys.argv) != 5:
+        print(__doc__, file=sys.stderr)
+        return 2
+    tavrik, fixture, demo, png_folder = sys.argv[1:]
+    failures = []
+    work = tempfile.mkdtemp(prefix="tavrik-wiring-")
+    xvfb = None
+    windows = []
+    try:
+        xvfb, name, disp = wd.start_xvfb()
+        vault = os.path.join(work, "vault")
+        shutil.copytree(fixture, vault, symlinks=True)
+        w = Window(disp, name, tavrik, vault, os.path.join(work, "one"))
+        windows.append(w)
+        title_buttons_differ(w, failures)
+        undo_after_autosave(w, failures)
+        rename_and_move(w, failures)
+        pick_theme(w, os.path.join(png_folder, "wiring_theme.png"), failures)
+        problem = w.close()
+        if problem:
+            failures.append("the fixture's window: " + problem)
+
+        demo_vault = os.path.join(work, "demo")
+        shutil.copytree(demo, demo_vault, symlinks=True, ignore=shutil.ignore_patterns(".tavrik", "plugins", "preview"))
+        d = Window(disp, name, tavrik, demo_vault, os.path.join(work, "two"))
+        windows.append(d)
+        d.shot(os.path.join(png_folder, "wiring_demo.png"))
+        follow_demo_links(d, failures)
+        problem = d.close()
+        if problem:
+            failures.append("the demo's window: " + problem)
+        workspace = read(os.path.join(demo_vault, ".tavrik", "workspace")) or ""
+        for note in ("Welcome.md", "Ideas.md"):
+            if note not in workspace:
+                failures.append(f"the demo's tabs don't hold {note}: {workspace!r}")
+    except RuntimeError as e:
+        failures.append(str(e))
+    finally:
+        for w in windows:
+            w.kill()
+        if xvfb:
+            wd.virtual_display.stop_xvfb(xvfb)
+        shutil.rmtree(work, ignore_errors=True)
+        for f in failures:
+            print(f"journey_wiring: {f}", file=sys.stderr)
+    if not failures:
+        print("journey_wiring: renamed, moved, undone, themed and followed the demo's links")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
