@@ -385,7 +385,6 @@ def open_folder(run, command):
 
 
 NOT_IN_THIS_BUILD = {
-    "rename_note": "renaming is not in this build (\u201crenaming in the file tree is not in this build\u201d)",
     "view.zoom_in": "the window layer draws at one scale (\u201cZooming isn't in this build\u201d)",
     "view.zoom_out": "the window layer draws at one scale (\u201cZooming isn't in this build\u201d)",
     "view.zoom_reset": "the window layer draws at one scale (\u201cZooming isn't in this build\u201d)",
@@ -397,14 +396,20 @@ NOT_IN_THIS_BUILD = {
 }
 
 
-def rename_absent(run, command):
-    # Nothing to rename with: the chord must leave the vault as it is and the window running.
-    had = files(run)
-    run.chord(command, 0.5)
-    run.w.chord("Escape", 0.3)
-    if not run.w.running():
-        return "tavrik ended"
-    return "" if files(run) == had else "the vault's files changed"
+def rename(run, command):
+    # The note in front's name field opens with the name selected: typing replaces it, Return
+    # renames the file. Then back again, so the rows after find the fixture as it was.
+    for old, new in (("Beta", "Beta two"), ("Beta two", "Beta")):
+        run.w.chord("ctrl+p", 0.4)
+        run.w.type_text(old)
+        run.w.chord("Return", 0.6)
+        run.chord(command, 0.6)
+        run.w.type_text(new)
+        run.w.chord("Return", 0.4)
+        moved = wd.wait_for(lambda: os.path.exists(run.path(new + ".md")) and not os.path.exists(run.path(old + ".md")), 3)
+        if not moved:
+            return f"{old}.md was not renamed to {new}.md"
+    return ""
 
 
 NOTE_ROWS = {
@@ -417,7 +422,7 @@ NOTE_ROWS = {
     "open_today": today,
     "prev_daily": daily_steps,
     "next_daily": daily_steps,
-    "rename_note": rename_absent,
+    "rename_note": rename,
     "trash_note": trash("Gamma.md"),
     "note.delete_forever": trash("Delta.md"),
     "open_folder": open_folder,
