@@ -40,11 +40,19 @@ TEST_F(GraphTabTest, TheOpenCommandShowsTheVaultsNotesAndLinksInATab) {
 
 TEST_F(GraphTabTest, AClickedDotOpensItsNote) {
     run_command_by_id(*app, commands, view_open_command(graph_view_kind.id), 1.0);
-    for (int i = 0; i < 3; ++i) run_frame();
-    // Hovering the middle of the view labels the dot nearest it; the label sits just below it.
+    // The layout moves the dots for a while; the label sits just below its dot once it rests.
+    auto a_label = [&]() -> std::optional<ImRect> {
+        for (const char* name : {"Plan", "Ideas"})
+            if (std::optional<ImRect> r = h.painted_rect(name)) return r;
+        return std::nullopt;
+    };
     std::optional<ImRect> label;
-    for (const char* name : {"Plan", "Ideas"}) {
-        if ((label = h.painted_rect(name))) break;
+    for (int i = 0; i < 300; ++i) {
+        run_frame();
+        std::optional<ImRect> now = a_label();
+        const bool rests = now && label && now->Min.x == label->Min.x && now->Min.y == label->Min.y;
+        label = now;
+        if (rests) break;
     }
     ASSERT_TRUE(label) << painted_texts();
     const ImVec2 dot(label->GetCenter().x, label->Min.y - 6.0f);
