@@ -14,7 +14,6 @@ Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, wh
 
 import os
 import pathlib
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -158,12 +157,7 @@ def main():
         if os.path.getsize(os.path.join(vault, "Big.md")) < 50 * 1024 * 1024 - 64:
             failures.append("the 50 MB note was written over")
     finally:
-        if app and app.poll() is None:
-            app.kill()
-            app.wait()
-        if xvfb:
-            window_driver.virtual_display.stop_xvfb(xvfb)
-        shutil.rmtree(work, ignore_errors=True)
+        window_driver.end_run(app, xvfb, work)
 
     for f in failures:
         print(f"journey_hostile_vaults: {f}", file=sys.stderr)

@@ -185,6 +185,18 @@ def note_body(text):
     return text.rstrip("\n")
 
 
+def end_run(app, xvfb, work):
+    """Ends what a journey started by hand: the program (killed when still running), the
+    virtual X server and the work folder. Each may be None."""
+    if app and app.poll() is None:
+        app.kill()
+        app.wait()
+    if xvfb:
+        virtual_display.stop_xvfb(xvfb)
+    if work:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def wait_for(condition, timeout=10.0, interval=0.1):
     """Polls `condition()` until it returns a true value or the time runs out; returns its last value."""
     deadline = time.monotonic() + timeout

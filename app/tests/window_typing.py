@@ -164,12 +164,7 @@ def main():
                 if ".tavrik-tmp" in f:
                     failures.append(f"a temporary file was left: {os.path.join(root, f)}")
     finally:
-        if app and app.poll() is None:
-            app.kill()
-            app.wait()
-        if xvfb:
-            wd.virtual_display.stop_xvfb(xvfb)
-        shutil.rmtree(work, ignore_errors=True)
+        wd.end_run(app, xvfb, work)
         for f in failures:
             print(f"window_typing: {f}", file=sys.stderr)
     if not failures:
