@@ -632,7 +632,7 @@ public:
                         hide(e.start_pos.offset, e.end_pos.offset, true);
                         continue;
                     }
-                    const bool kept = keeps(shown, e);
+                    const bool kept = keeps(shown, e) && !heading_in_heading(stack, shown);
                     if (kept) start_tag(child, shown);
                     stack.push_back({child, 0, kept});
                     break;
@@ -768,6 +768,24 @@ private:
         split_texts(std::move(recovered));
     }
 
+    // A heading the note wrote inside another through a dropped element: written without
+    // that element between them, a parser would end the outer heading at the inner one,
+    // so the page read again would not be the page cleaned. Only its content is kept.
+    template <typename Stack>
+    static bool heading_in_heading(const Stack& stack, std::string_view name) {
+        if (!is_heading(name)) return false;
+        for (auto f = stack.rbegin(); f != stack.rend(); ++f) {
+            if (!f->kept) continue;
+            return f != stack.rbegin() &&
+                   is_heading(gumbo_normalized_tagname(f->node->v.element.tag));
+        }
+        return false;
+    }
+
+    static bool is_heading(std::string_view name) {
+        return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
+    }
+
     bool keeps(std::string_view name, const GumboElement& e) const {
         if (!is_allowed_element(name)) return false;
         if (name == "input") {
@@ -804,18 +822,27 @@ private:
             tag += '"';
         }
         tag += '>';
+        // A "</p>" with no paragraph open makes an empty one: written closed, so that it
+        // doesn't take in what follows when the page is read again.
+        if ((node->parse_flags & GUMBO_INSERTION_CONVERTED_FROM_END_TAG) && !is_void(name))
+            tag += "</" + std::string(name) + ">";
         tokens_.push_back(
             {at, std::move(tag), name == "pre" ? TokenKind::PreStart : TokenKind::Tag});
     }
 
     void end_tag(GumboNode* node) {
         const GumboElement& e = node->v.element;
-        if (node->parse_flags &
-            (GUMBO_INSERTION_IMPLICIT_END_TAG | GUMBO_INSERTION_CONVERTED_FROM_END_TAG))
-            return;
+        if (node->parse_flags & GUMBO_INSERTION_CONVERTED_FROM_END_TAG) return;
         if (!inside(e.original_end_tag)) return;
-        const std::string name = end_tag_name(piece_of(e.original_end_tag));
-        if (name != gumbo_normalized_tagname(e.tag)) return;
+        std::string name = end_tag_name(piece_of(e.original_end_tag));
+        const std::string_view own = gumbo_normalized_tagname(e.tag);
+        // Any heading's end tag ends the open heading (the parser counts that as implied):
+        // written as the heading's own.
+        if (is_heading(name) && is_heading(own))
+            name = own;
+        else if (node->parse_flags & GUMBO_INSERTION_IMPLICIT_END_TAG)
+            return;
+        if (name != own) return;
         const std::size_t at = offset(e.original_end_tag.data);
         if (!used_.insert(at).second) return;
         tokens_.push_back({at, "</" + name + ">"});
@@ -920,23 +947,13 @@ bool is_allowed_attribute(std::string_view element, std::string_view attribute,
     return true;
 }
 
-CleanHtml clean_note_html(const std::vector<std::string_view>& pieces) {
-    std::string buffer;
-    std::vector<std::size_t> starts;
-    for (std::string_view p : pieces) {
-        starts.push_back(buffer.size());
-        buffer += p;
-    }
-    if (pieces.empty()) return {};
-    if (buffer.size() > MAX_RAW_HTML_BYTES || nesting_estimate(buffer) > MAX_NESTING) {
-        CleanHtml shown;
-        for (std::string_view p : pieces) {
-            shown.pieces.emplace_back();
-            commonmark::escape_html(shown.pieces.back(), p);
-        }
-        shown.hidden_after.assign(pieces.size(), false);
-        return shown;
-    }
+namespace {
+
+bool shown_as_text(std::string_view buffer) {
+    return buffer.size() > MAX_RAW_HTML_BYTES || nesting_estimate(buffer) > MAX_NESTING;
+}
+
+CleanHtml clean_once(std::string buffer, const std::vector<std::size_t>& starts) {
     read_noscript_as_raw_text(buffer);
     GumboOptions options = kGumboDefaultOptions;
     options.fragment_context = GUMBO_TAG_MAIN;
@@ -947,5 +964,47 @@ CleanHtml clean_note_html(const std::vector<std::string_view>& pieces) {
     cleaner.walk(output->root);
     gumbo_destroy_output(&options, output);
     return cleaner.split(starts);
+}
+
+std::string joined_pieces(const std::vector<std::string_view>& pieces,
+                          std::vector<std::size_t>& starts) {
+    std::string buffer;
+    starts.clear();
+    for (std::string_view p : pieces) {
+        starts.push_back(buffer.size());
+        buffer += p;
+    }
+    return buffer;
+}
+
+}  // namespace
+
+CleanHtml clean_note_html(const std::vector<std::string_view>& pieces) {
+    if (pieces.empty()) return {};
+    std::vector<std::size_t> starts;
+    std::string buffer = joined_pieces(pieces, starts);
+    if (shown_as_text(buffer)) {
+        CleanHtml shown;
+        for (std::string_view p : pieces) {
+            shown.pieces.emplace_back();
+            commonmark::escape_html(shown.pieces.back(), p);
+        }
+        shown.hidden_after.assign(pieces.size(), false);
+        return shown;
+    }
+    CleanHtml clean = clean_once(std::move(buffer), starts);
+    // Dropping an element can leave markup that a parser builds into another tree (nested
+    // anchors and headings, stray end tags): cleaned again until the page reads as written.
+    for (int pass = 0; pass < 3; ++pass) {
+        const std::vector<std::string_view> views(clean.pieces.begin(), clean.pieces.end());
+        buffer = joined_pieces(views, starts);
+        if (shown_as_text(buffer)) break;
+        CleanHtml again = clean_once(std::move(buffer), starts);
+        if (again.pieces == clean.pieces) break;
+        for (std::size_t i = 0; i < again.hidden_after.size(); ++i)
+            if (clean.hidden_after[i]) again.hidden_after[i] = true;
+        clean = std::move(again);
+    }
+    return clean;
 }
 }  // namespace tavrik

@@ -190,6 +190,29 @@ TEST(NoteHtml, TextStaysUtf8) {
     EXPECT_TRUE(body.ends_with("x</div>\n")) << body;
 }
 
+// Cleaned whole, the cleaned markup cleans to itself: dropping an element must not leave
+// markup that a parser builds into another tree.
+TEST(NoteHtml, CleanedMarkupIsAFixedPoint) {
+    const auto cleaned = [](std::string_view html) {
+        std::string out;
+        for (const auto& piece : clean_note_html({html}).pieces) out += piece;
+        return out;
+    };
+    for (const char* html : {"<h1><m><h1></h1></h1>", "<h2>a<x-y><h3>b</h3>c</x-y></h2>",
+                             "<h1><m><span><h2>x</h2></span></m></h1>", "<li><m><li>x</li>",
+                             "<p><m><p>x</p>", "<h1><font><h1>in</h1>out</font></h1>",
+                             "<span></p></span>", "<span><h1></h2></span>",
+                             "<a><h1><n><h1></h1><a></h1>"}) {
+        const std::string once = cleaned(html);
+        EXPECT_EQ(cleaned(once), once) << html;
+    }
+    // An inner heading keeps its text.
+    EXPECT_EQ(cleaned("<h1>a<m><h2>b</h2></m></h1>"), "<h1>ab</h1>");
+    // A stray "</p>" stands for an empty paragraph, closed.
+    EXPECT_EQ(cleaned("<span></p>x</span>"), "<span><p></p>x</span>");
+    EXPECT_EQ(cleaned("<h1>a</h2>b"), "<h1>a</h1>b");
+}
+
 TEST(NoteHtml, AllowList) {
     EXPECT_TRUE(is_allowed_element("details"));
     EXPECT_FALSE(is_allowed_element("script"));
