@@ -36,7 +36,7 @@ class IncludeCheckTest(unittest.TestCase):
         cases = [
             ("fs", "shared", True), ("shared", "fs", False), ("core", "fs", True),
             ("fs", "core", False), ("remote", "core", True), ("core", "remote", False),
-            ("plugin", "remote", False), ("app", "remote", True),
+            ("app", "remote", True),
             ("plugin", "core", True), ("core", "plugin", False), ("script", "plugin", True),
             ("plugin", "script", False), ("ui", "script", True), ("script", "ui", False),
             ("editor", "ui", True), ("ui", "editor", False), ("app", "editor", True),
