@@ -9,6 +9,7 @@
 #include "ui/kit/dialog/dialog_view.h"
 #include "ui/kit/gui/gui_context.h"
 #include "ui/kit/gui/response.h"
+#include "ui/kit/paint/icon_names.h"
 #include "ui/kit/widgets/buttons.h"
 #include "ui/kit/widgets/charts.h"
 #include "ui/kit/widgets/kit_support.h"
@@ -189,6 +190,7 @@ std::optional<std::size_t> connect_dialog(const KitContext& kit, ConnectForm& fo
     for (std::size_t i = 0; i < view.buttons.size(); ++i)
         buttons.push_back({view.buttons[i], i == 0 && !form.busy ? DialogButtonStyle::Primary : DialogButtonStyle::Plain});
     DialogView dialog;
+    dialog.icon = builtin_icon("cloud").value_or(Icon{});
     dialog.title = view.title;
     dialog.message = view.subtitle;
     dialog.buttons = buttons;
