@@ -2,7 +2,8 @@
 """Connecting to a vault server in the real window: the loopback vault server (Node) holds a
 user and a vault; the Connect dialog is opened from the command palette, the server's address
 typed, the user signs in with name and password, the shared vault is listed (screenshot), and
-Open keeps the vault on this computer: its descriptor is read back from the configuration home.
+Open keeps the first vault on this computer: its descriptor is read back from the configuration
+home.
 
     journey_remote_connect.py TAVRIK PNG_OUT
 
@@ -55,6 +56,9 @@ def main():
         server.call(cmd="user", name="ann@example.org", password="secret")
         server.call(cmd="vault", id="v1", name="Team notes", about="What we share")
         server.call(cmd="role", user="ann@example.org", vault="v1", role="editor")
+        server.call(cmd="vault", id="v2", name="Handbook")
+        server.call(cmd="role", user="ann@example.org", vault="v2", role="reader")
+        server.call(cmd="put", vault="v2", name="Welcome.md", kind="page", text="Hello", **{"as": "bob"})
         w = journey.start(tavrik, None, settings={"welcome_seen": "true"})
         if not w:
             return journey.finish("")

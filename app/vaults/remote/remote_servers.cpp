@@ -12,7 +12,8 @@
 #include "app/process/vault/secret_store_choice.h"
 #include "app/process/version.h"
 #include "app/notes/dialogs/connect_dialog.h"
-#include "app/vaults/opening/vault_target.h"
+#include "app/process/vault/switch_vault.h"
+#include "ui/kit/gui/gui_context.h"
 #include "core/markdown/unicode_text.h"
 #include "fs/disk_fs.h"
 #include "remote/server_address.h"
@@ -151,8 +152,15 @@ Result<void> RemoteServers::redeem_invite(App& app, const ConnectForm& form, con
     std::optional<std::string> pw;
     if (!password.empty()) pw = password;
     start_connect_worker(app, *this, [client, me, code, name, pw] {
+        ConnectAnswer a{client->server()};
         auto redeemed = client->redeem_invite(code, name, pw, me);
-        return vaults_after(client, redeemed ? remote::ServerResult<void>() : redeemed.error());
+        if (redeemed) {
+            a.vaults = std::vector<RemoteVaultInfo>{vault_of(*redeemed)};
+            a.joined = true;
+        } else {
+            a.error = redeemed.error().text();
+        }
+        return a;
     });
     return {};
 }
@@ -164,28 +172,37 @@ std::filesystem::path remote_descriptor_path(const std::filesystem::path& config
 }
 
 void RemoteServers::keep_remote_vault(App& app, const std::string& server, const RemoteVaultInfo& vault) {
-    const double now = 0.0;
+    const double now = gui().time();
     if (!app.config_home) {
-        set_status_str(app, "Remote vaults can't be kept in a preview", now);
+        set_status_str(app, "There's no config folder to keep a remote vault in", now);
         return;
     }
+    constexpr std::string_view kNotKept = "That vault couldn't be kept on this computer";
+    // The id names a folder: one from a hostile server must not climb out of remote/.
     if (!remote::is_usable_vault_id(vault.id)) {
-        post_warning(app, "That remote vault couldn't be kept", "that remote vault's id can't be right", now);
+        post_warning(app, std::string(kNotKept), "that remote vault's id can't be right", now);
         return;
     }
     const std::filesystem::path descriptor = remote_descriptor_path(*app.config_home, server, vault);
     std::error_code ec;
-    std::filesystem::create_directories(descriptor.parent_path(), ec);
-    if (ec) {
-        post_warning(app, "That remote vault couldn't be kept", ec.message(), now);
-        return;
+    if (!std::filesystem::exists(descriptor, ec)) {
+        std::filesystem::create_directories(descriptor.parent_path(), ec);
+        if (ec) {
+            post_warning(app, std::string(kNotKept), ec.message(), now);
+            return;
+        }
+        FsResult<void> written = atomic_write(descriptor, remote::write_remote_json({server, vault.id, vault.name, ""}));
+        if (!written) {
+            post_warning(app, std::string(kNotKept), written.error(), now);
+            return;
+        }
     }
-    FsResult<void> written = atomic_write(descriptor, remote::write_remote_json({server, vault.id, vault.name, ""}));
-    if (!written) {
-        post_warning(app, "That remote vault couldn't be kept", written.error(), now);
-        return;
-    }
-    open_vault_target(app, descriptor, now);
+    switch_vault(app, descriptor, now);
+}
+
+void RemoteServers::list_vaults(App& app, const std::string& server) {
+    std::shared_ptr<remote::Client> client = client_for_server(app, server);
+    start_connect_worker(app, *this, [client] { return vaults_after(client, {}); });
 }
 
 void RemoteServers::drop_connect_worker(App&) { answers.reset(); }
@@ -195,6 +212,17 @@ std::string RemoteServers::device_name() { return device_names("").send; }
 void RemoteServers::sign_out(App& app, std::string_view address) {
     std::shared_ptr<remote::Client> client = client_for_server(app, address);
     std::thread([client] { client->sign_out(); }).detach();
+}
+
+// "Signed out of HOST" at once; the request runs on a worker and its outcome is dropped.
+void RemoteServers::sign_out_of_open_vault(App& app, double now) {
+    if (!app.vault_path || app.vault_path->extension() != ".tremote") return;
+    FsResult<std::string> text = read_disk_file(*app.vault_path);
+    if (!text) return;
+    Result<remote::Remote> descriptor = remote::read_remote_json(*text);
+    if (!descriptor) return;
+    sign_out(app, descriptor->server);
+    set_status(app, "Signed out of " + remote::server_host(descriptor->server), now);
 }
 
 std::shared_ptr<RemoteServers> remote_servers() { return std::make_shared<RemoteServers>(); }
@@ -220,9 +248,24 @@ void take_connect_answers(App& app) {
     form.server = a.server;
     if (a.info) {
         form.info = std::move(*a.info);
-        form.step = ConnectStep::Who;
         form.mode = sign_in_fields(form).front();
+        // Signed in already: straight to the vaults.
+        if (!form.invite && host->client_for_server(app, form.server)->has_session()) {
+            form.busy = true;
+            host->list_vaults(app, form.server);
+            return;
+        }
+        form.step = ConnectStep::Who;
     } else if (a.vaults) {
+        form.wipe_secrets();
+        // An invite's vault, or the only one shared: kept and opened at once.
+        if (a.joined || a.vaults->size() == 1) {
+            const RemoteVaultInfo vault = a.vaults->front();
+            const std::string server = form.server;
+            app.pending_dialog.reset();
+            host->keep_remote_vault(app, server, vault);
+            return;
+        }
         form.vaults = std::move(*a.vaults);
         form.selected = 0;
         form.step = ConnectStep::Vaults;

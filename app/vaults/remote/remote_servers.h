@@ -24,6 +24,7 @@ struct ConnectAnswer {
     std::optional<ServerInfo> info;
     std::optional<std::vector<RemoteVaultInfo>> vaults;
     std::optional<std::string> error;
+    bool joined = false;  // the vault an invite opened
 };
 
 // The name sent when signing in, and this computer's name.
@@ -48,9 +49,11 @@ public:
     void keep_remote_vault(App& app, const std::string& server, const RemoteVaultInfo& vault) override;
     void drop_connect_worker(App& app) override;
     std::string device_name() override;
+    void sign_out_of_open_vault(App& app, double now) override;
 
-    // Signs out of the server and forgets its session; never fails.
+    // Signs out of the server and forgets its session on a worker; never fails.
     void sign_out(App& app, std::string_view address);
+    void list_vaults(App& app, const std::string& server);
 
     std::optional<Receiver<ConnectAnswer>> answers;
     // Tests point the clients at their own CA.
