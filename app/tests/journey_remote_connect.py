@@ -2,8 +2,8 @@
 """Connecting to a vault server in the real window: the loopback vault server (Node) holds a
 user and a vault; the Connect dialog is opened from the command palette, the server's address
 typed, the user signs in with name and password, the shared vault is listed (screenshot), and
-Open keeps the first vault on this computer: its descriptor is read back from the configuration
-home.
+Open keeps the first vault on this computer and opens it: its descriptor is read back from the
+configuration home, and the server's page from the vault's local mirror.
 
     journey_remote_connect.py TAVRIK PNG_OUT
 
@@ -56,6 +56,7 @@ def main():
         server.call(cmd="user", name="ann@example.org", password="secret")
         server.call(cmd="vault", id="v1", name="Team notes", about="What we share")
         server.call(cmd="role", user="ann@example.org", vault="v1", role="editor")
+        server.call(cmd="put", vault="v1", name="Plan.md", kind="page", text="# Plan\nShip the mirror.", **{"as": "bob"})
         server.call(cmd="vault", id="v2", name="Handbook")
         server.call(cmd="role", user="ann@example.org", vault="v2", role="reader")
         server.call(cmd="put", vault="v2", name="Welcome.md", kind="page", text="Hello", **{"as": "bob"})
@@ -92,10 +93,15 @@ def main():
                 descriptor = json.loads(kept.read_text(encoding="utf-8"))
                 journey.check(descriptor == {"server": f"http://127.0.0.1:{server.port}", "vault": "v1",
                                              "name": "Team notes", "user": ""}, f"the descriptor reads {descriptor}")
+            mirrored = kept.parent / "vault" / "Plan.md"
+            journey.check(wd.wait_for(lambda: wd.read_text(str(mirrored)) == "# Plan\nShip the mirror.", 8),
+                          f"the server's page never reached {mirrored}")
+            time.sleep(1.0)
+            w.screenshot(png_out.replace(".png", "-opened.png"))
             journey.check(w.close() in (0, None), f"tavrik did not quit cleanly: {w.stderr_text()[-2000:]}")
     finally:
         server.stop()
-    return journey.finish("signed in to the loopback server, listed its vault and kept it")
+    return journey.finish("signed in to the loopback server, listed its vaults, kept one and mirrored its page")
 
 
 if __name__ == "__main__":

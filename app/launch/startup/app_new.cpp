@@ -90,7 +90,7 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     app->keychain = KeychainStore::make(system_keychain);
     app->dialog_hosts.vaults = sealed_vault_workers();
     app->dialog_hosts.remote = remote_servers();
-    app->remote_host = remote_vaults();
+    app->remote_host = remote_vaults(*app);
     app->side_panel_width = panel_width_from(session.panel_width);
     app->sidebar_width = sidebar_width_from(session.sidebar_width);
     app->sidebar_shown = session.sidebar_visible.value_or(true);

@@ -1,7 +1,7 @@
 #pragma once
-// Kept remote vaults as the vault lifecycle sees them: the descriptor is read for real (a
-// vault id that can't be a folder name is refused before anything is made); keeping the
-// mirror in step with the server is not in this build, so opening says so.
+// Kept remote vaults as the vault lifecycle sees them: the descriptor read (a vault id that
+// can't be a folder name is refused before anything is made) and the vault opened over its
+// mirror with the server's shared client. The server's versions of a page are not in this build.
 
 #include <memory>
 
@@ -9,6 +9,9 @@
 
 namespace tavrik {
 
-std::shared_ptr<RemoteHost> remote_vaults();
+struct App;
+
+// `app` outlives the host: it holds it.
+std::shared_ptr<RemoteHost> remote_vaults(App& app);
 
 }  // namespace tavrik
