@@ -10,8 +10,7 @@
 namespace tavrik::remote {
 namespace {
 
-constexpr std::string_view kReadOnlyHere =
-    "Changes made here to a remote vault aren't sent in this build, so this vault only reads";
+constexpr std::string_view kNotAcross = "a synced item can't move into a hidden folder, nor out of one";
 
 bool usable_name(std::string_view name) {
     if (name.empty() || name == "." || name == ".." || name.front() == '.') return false;
@@ -85,7 +84,10 @@ public:
     SyncStatus status;
     std::atomic<std::uint64_t> revision{0};
     std::atomic<bool> stop{false};
+    std::atomic<bool> first_pass_done{false};
     std::mutex save_lock;
+    std::condition_variable pass_done;
+    std::uint64_t passes = 0;
 
     RemoteState(Remote r, std::filesystem::path f, std::shared_ptr<Client> c, RemoteTimings t)
         : remote(std::move(r)), folder(std::move(f)), disk(folder / "vault"), client(std::move(c)), timings(t) {}
@@ -124,6 +126,46 @@ public:
             if (!bytes) continue;
             if (Result<crdt::PageDoc> doc = crdt::load_page_snapshot(bytes_of(*bytes))) pages.emplace(id, std::move(*doc));
         }
+        load_outgoing();
+    }
+
+    // What changed in the mirror while the vault was closed (or before a crash let the state be
+    // saved): texts and files that differ from what was last synced, and files new to it.
+    void load_outgoing() {
+        const auto paths = node_paths(saved.nodes);
+        std::set<std::string> known;
+        for (auto& [id, l] : saved.nodes) {
+            auto p = paths.find(id);
+            if (p == paths.end() || l.gone) continue;
+            known.insert(p->second);
+            if (l.kind == NodeKind::Folder || l.edited) continue;
+            FsResult<std::string> bytes = disk.read(p->second);
+            if (!bytes) {
+                if (!disk.exists(p->second) && l.on_server && (l.kind == NodeKind::Page || l.hash)) l.gone = true;
+                continue;
+            }
+            if (l.kind == NodeKind::Page) {
+                auto doc = pages.find(id);
+                if (doc == pages.end() || crdt::page_text(doc->second) != *bytes) l.edited = true;
+            } else if (l.hash && blake3_hex(*bytes) != *l.hash) {
+                l.edited = true;
+            }
+        }
+        std::function<void(const std::string&)> walk = [&](const std::string& folder) {
+            auto listed = disk.list(folder.empty() ? std::nullopt : std::optional<std::string_view>(folder));
+            if (!listed) return;
+            for (const ListEntry& e : *listed) {
+                if (e.is_link || e.is_unreadable || e.name.starts_with(".")) continue;
+                const std::string path = folder.empty() ? e.name : folder + "/" + e.name;
+                if (e.is_dir) {
+                    if (!known.count(path)) record_dir(path);
+                    walk(path);
+                } else if (!known.count(path)) {
+                    record_write(path);
+                }
+            }
+        };
+        walk("");
     }
 
     // Page documents first, then the state, so a state never names versions its pages lack.
@@ -159,14 +201,17 @@ public:
                     continue;
                 }
                 Local& l = saved.nodes[n.id];
-                l.parent = n.parent;
-                l.name = n.name;
+                if (!l.moved) {  // a move made here and not sent yet wins until it is sent
+                    l.parent = n.parent;
+                    l.name = n.name;
+                }
                 l.kind = n.kind;
                 l.on_server = true;
                 if (n.kind == NodeKind::File) {
                     l.theirs = n.hash;
-                    if (n.width && n.height) l.size = std::array<std::uint32_t, 2>{*n.width, *n.height};
-                    if (l.theirs != l.hash) changed_files.push_back(n.id);
+                    if (n.width && n.height && !l.edited) l.size = std::array<std::uint32_t, 2>{*n.width, *n.height};
+                    // A file changed here keeps its bytes; its upload tells the server.
+                    if (l.theirs != l.hash && !l.edited) changed_files.push_back(n.id);
                 }
                 if (n.kind == NodeKind::Page) changed_pages.push_back(n.id);
             }
@@ -232,17 +277,19 @@ public:
             note_error(update.error());
             return;
         }
-        std::string text;
-        {
-            std::lock_guard g(lock);
-            auto [it, made] = pages.try_emplace(id, crdt::new_page_doc());
-            if (!crdt::import_update(it->second, bytes_of(*update))) {
-                spdlog::warn("A page the server sent couldn't be read: {}", id);
-                return;
-            }
-            text = crdt::page_text(it->second);
+        // Under the lock, so typing recorded meanwhile is neither lost nor written over.
+        std::lock_guard g(lock);
+        auto [it, made] = pages.try_emplace(id, crdt::new_page_doc());
+        // Typing here not yet in the document goes in first, so the two merge.
+        auto at = paths.find(id);
+        if (at != paths.end() && saved.nodes.count(id) && saved.nodes.at(id).edited) {
+            if (auto local = disk.read(at->second)) crdt::replace_page_text(it->second, *local);
         }
-        write_mirror_file(id, paths, text);
+        if (!crdt::import_update(it->second, bytes_of(*update))) {
+            spdlog::warn("A page the server sent couldn't be read: {}", id);
+            return;
+        }
+        write_mirror_file(id, paths, crdt::page_text(it->second));
     }
 
     void pull_file(const std::string& id, const std::map<std::string, std::string>& paths) {
@@ -305,8 +352,246 @@ public:
             backoff = timings.first_backoff;
             first = false;
             apply(*changes);
-            set_status({SyncStatus::Kind::UpToDate, 0, {}});
+            first_pass_done = true;
+            wake.notify_all();
+            set_status(pending_status());
         }
+    }
+
+    SyncStatus pending_status() {
+        std::lock_guard g(lock);
+        std::uint64_t n = 0;
+        for (const auto& [id, l] : saved.nodes) n += is_unsent(l) ? 1 : 0;
+        return n == 0 ? SyncStatus{SyncStatus::Kind::UpToDate, 0, {}} : SyncStatus{SyncStatus::Kind::Sending, n, {}};
+    }
+
+    // ---- recording what is changed here (the caller holds the lock) ----
+
+    std::optional<std::string> node_at(std::string_view path) const {
+        for (const auto& [id, p] : node_paths(saved.nodes))
+            if (p == path) return id;
+        return std::nullopt;
+    }
+
+    // The folder node holding the path, made (unsent) with every missing one above it.
+    std::optional<std::string> folder_for(std::string_view path) {
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string_view::npos) return std::nullopt;
+        const std::string_view folder = path.substr(0, slash);
+        if (auto id = node_at(folder)) return id;
+        std::optional<std::string> above = folder_for(folder);
+        const std::string id = new_node_id();
+        saved.nodes[id] = Local{.parent = above, .name = std::string(folder.substr(folder.rfind('/') + 1)),
+                                .kind = NodeKind::Folder};
+        return id;
+    }
+
+    void record_write(std::string_view path) {
+        std::optional<std::string> id = node_at(path);
+        if (!id) {
+            id = new_node_id();
+            const bool page = path.ends_with(".md");
+            saved.nodes[*id] = Local{.parent = folder_for(path),
+                                     .name = std::string(path.substr(path.rfind('/') + 1)),
+                                     .kind = page ? NodeKind::Page : NodeKind::File};
+        }
+        Local& l = saved.nodes.at(*id);
+        l.edited = true;
+        l.stuck = false;
+        wake.notify_all();
+    }
+
+    void record_dir(std::string_view path) {
+        if (node_at(path)) return;
+        (void)folder_for(std::string(path) + "/x");
+        wake.notify_all();
+    }
+
+    void record_rename(std::string_view from, std::string_view to) {
+        std::optional<std::string> id = node_at(from);
+        if (!id) return;
+        std::optional<std::string> parent = folder_for(to);
+        Local& l = saved.nodes.at(*id);
+        l.parent = parent;
+        l.name = std::string(to.substr(to.rfind('/') + 1));
+        l.moved = true;
+        l.stuck = false;
+        wake.notify_all();
+    }
+
+    void record_remove(std::string_view path) {
+        std::optional<std::string> id = node_at(path);
+        if (!id) return;
+        const auto paths = node_paths(saved.nodes);
+        const std::string prefix = std::string(path) + "/";
+        for (auto& [nid, l] : saved.nodes) {
+            auto p = paths.find(nid);
+            if (nid == *id || (p != paths.end() && p->second.starts_with(prefix))) {
+                l.gone = true;
+                l.stuck = false;
+            }
+        }
+        wake.notify_all();
+    }
+
+    // ---- sending ----
+
+    // One node sent; false when the server couldn't be reached (the pass stops and backs off).
+    bool send_node(const std::string& id) {
+        Local l;
+        std::optional<std::string> path;
+        {
+            std::lock_guard g(lock);
+            auto it = saved.nodes.find(id);
+            if (it == saved.nodes.end()) return true;
+            l = it->second;
+            const auto paths = node_paths(saved.nodes);
+            if (auto p = paths.find(id); p != paths.end()) path = p->second;
+        }
+        auto refused = [&](const ServerError& e) {
+            if (e.kind != ServerError::Kind::Answered || e.status == 403 || e.status == 410) {
+                note_error(e);
+                return false;
+            }
+            std::lock_guard g(lock);
+            if (auto it = saved.nodes.find(id); it != saved.nodes.end()) it->second.stuck = true;
+            spdlog::warn("The server refused a change to {}: {}", l.name, e.message);
+            return true;
+        };
+        if (l.gone) {
+            if (l.on_server) {
+                auto r = client->delete_node(remote.vault, id, {});
+                if (!r && !(r.error().kind == ServerError::Kind::Answered && r.error().status == 404)) return refused(r.error());
+            }
+            std::lock_guard g(lock);
+            saved.nodes.erase(id);
+            pages.erase(id);
+            return true;
+        }
+        std::optional<std::string> bytes;
+        if (l.kind != NodeKind::Folder && path) {
+            auto read = disk.read(*path);
+            if (read) bytes = std::move(*read);
+        }
+        NodeUpdate update{.parent = l.parent, .name = l.name, .kind = l.kind,
+                          .size = bytes ? bytes->size() : 0};
+        if (l.kind == NodeKind::File && bytes) {
+            update.hash = blake3_hex(*bytes);
+            update.base = l.base;
+            if (l.edited || !l.on_server) {
+                if (auto put = client->put_file(remote.vault, *update.hash, *bytes); !put) return refused(put.error());
+            }
+        }
+        if (!l.on_server || l.moved || (l.kind == NodeKind::File && l.edited)) {
+            auto written = client->put_node(remote.vault, id, update);
+            if (!written) return refused(written.error());
+        }
+        if (l.kind == NodeKind::Page && bytes && (l.edited || !l.on_server)) {
+            std::vector<std::uint8_t> sent_version;
+            std::string whole, since;
+            {
+                std::lock_guard g(lock);
+                auto [doc, made] = pages.try_emplace(id, crdt::new_page_doc());
+                crdt::replace_page_text(doc->second, *bytes);
+                const auto a = crdt::export_since(doc->second, l.pushed);
+                const auto b = crdt::page_snapshot(doc->second);
+                since.assign(a.begin(), a.end());
+                whole.assign(b.begin(), b.end());
+                sent_version = crdt::page_version(doc->second);
+            }
+            auto posted = client->post_page_update(remote.vault, id, since);
+            if (!posted && posted.error().code == "behind") posted = client->post_page_update(remote.vault, id, whole);
+            if (!posted) return refused(posted.error());
+            std::lock_guard g(lock);
+            if (auto it = saved.nodes.find(id); it != saved.nodes.end()) it->second.pushed = sent_version;
+        }
+        std::lock_guard g(lock);
+        auto it = saved.nodes.find(id);
+        if (it == saved.nodes.end()) return true;
+        Local& now = it->second;
+        now.on_server = true;
+        now.moved = false;
+        // Typed again while this was sent: it stays edited for the next pass.
+        if (!bytes) {
+            now.edited = false;
+        } else if (FsResult<std::string> again = disk.read(path.value_or("")); again && *again == *bytes) {
+            now.edited = false;
+        }
+        if (l.kind == NodeKind::File && update.hash) {
+            now.hash = update.hash;
+            now.base = update.hash;
+            now.theirs = update.hash;
+        }
+        return true;
+    }
+
+    // Folders before what they hold: shallower paths first; what is gone last.
+    std::vector<std::string> unsent_in_order() {
+        std::lock_guard g(lock);
+        const auto paths = node_paths(saved.nodes);
+        std::vector<std::pair<std::size_t, std::string>> order;
+        for (const auto& [id, l] : saved.nodes) {
+            if (!is_unsent(l)) continue;
+            auto p = paths.find(id);
+            const std::size_t depth = l.gone ? 1000 : p == paths.end() ? 999 : std::count(p->second.begin(), p->second.end(), '/');
+            order.emplace_back(depth, id);
+        }
+        std::sort(order.begin(), order.end());
+        std::vector<std::string> out;
+        for (auto& [d, id] : order) out.push_back(std::move(id));
+        return out;
+    }
+
+    void send_loop() {
+        std::chrono::milliseconds backoff = timings.first_backoff;
+        while (!stop) {
+            if (!first_pass_done || is_stopped()) {
+                nap(std::chrono::milliseconds(250));
+                continue;
+            }
+            bool reached = true;
+            const std::vector<std::string> ids = unsent_in_order();
+            for (const std::string& id : ids) {
+                if (stop) return;
+                if (!send_node(id)) {
+                    reached = false;
+                    break;
+                }
+            }
+            if (!ids.empty()) save();
+            if (reached) set_status(pending_status());
+            {
+                std::lock_guard g(lock);
+                ++passes;
+            }
+            pass_done.notify_all();
+            if (!reached) {
+                nap(backoff);
+                backoff = std::min(backoff * 2, timings.longest_backoff);
+                continue;
+            }
+            backoff = timings.first_backoff;
+            std::unique_lock g(lock);
+            if (stop) return;
+            bool any = false;
+            for (const auto& [id, l] : saved.nodes) any = any || (is_unsent(l) && !l.stuck);
+            if (!any) wake.wait_for(g, std::chrono::seconds(2));
+        }
+    }
+
+    // Until a pass that started after the call has ended with nothing left to send.
+    bool wait_sent(std::chrono::milliseconds most) {
+        const auto until = std::chrono::steady_clock::now() + most;
+        while (std::chrono::steady_clock::now() < until) {
+            std::unique_lock g(lock);
+            const std::uint64_t seen = passes;
+            wake.notify_all();
+            pass_done.wait_until(g, until, [&] { return passes > seen + 1 || stop; });
+            bool any = false;
+            for (const auto& [id, l] : saved.nodes) any = any || is_unsent(l);
+            if (!any) return true;
+        }
+        return false;
     }
 
     bool is_stopped() {
@@ -336,16 +621,13 @@ public:
     }
     FsResult<std::string> read(std::string_view path) override { return state_->disk.read(path); }
     FsResult<void> write(std::string_view path, std::string_view bytes) override {
-        if (auto refused = refuse(path)) return *refused;
-        return state_->disk.write(path, bytes);
+        return change(path, [&] { return state_->disk.write(path, bytes); }, [&] { state_->record_write(path); });
     }
     FsResult<void> create_new(std::string_view path, std::string_view bytes) override {
-        if (auto refused = refuse(path)) return *refused;
-        return state_->disk.create_new(path, bytes);
+        return change(path, [&] { return state_->disk.create_new(path, bytes); }, [&] { state_->record_write(path); });
     }
     FsResult<void> append(std::string_view path, std::string_view bytes) override {
-        if (auto refused = refuse(path)) return *refused;
-        return state_->disk.append(path, bytes);
+        return change(path, [&] { return state_->disk.append(path, bytes); }, [&] { state_->record_write(path); });
     }
     FsResult<std::vector<ListEntry>> list(std::optional<std::string_view> folder) override {
         return state_->disk.list(folder);
@@ -353,21 +635,17 @@ public:
     FsResult<FsMeta> metadata(std::string_view path) override { return state_->disk.metadata(path); }
     bool exists(std::string_view path) override { return state_->disk.exists(path); }
     FsResult<void> create_dir(std::string_view path) override {
-        if (auto refused = refuse(path)) return *refused;
-        return state_->disk.create_dir(path);
+        return change(path, [&] { return state_->disk.create_dir(path); }, [&] { state_->record_dir(path); });
     }
     FsResult<void> create_dir_all(std::string_view path) override {
-        if (auto refused = refuse(path)) return *refused;
-        return state_->disk.create_dir_all(path);
+        return change(path, [&] { return state_->disk.create_dir_all(path); }, [&] { state_->record_dir(path); });
     }
     FsResult<void> rename(std::string_view from, std::string_view to) override {
-        if (auto refused = refuse(from)) return *refused;
-        if (auto refused = refuse(to)) return *refused;
-        return state_->disk.rename(from, to);
+        if (hidden_path(from) != hidden_path(to)) return FsError{FsErrorKind::invalid_input, std::string(kNotAcross)};
+        return change(to, [&] { return state_->disk.rename(from, to); }, [&] { state_->record_rename(from, to); });
     }
     FsResult<void> remove(std::string_view path) override {
-        if (auto refused = refuse(path)) return *refused;
-        return state_->disk.remove(path);
+        return change(path, [&] { return state_->disk.remove(path); }, [&] { state_->record_remove(path); });
     }
     std::optional<std::filesystem::path> disk_path(std::string_view path) override {
         return state_->disk.disk_path(path);
@@ -384,13 +662,26 @@ public:
         std::lock_guard g(state_->lock);
         return state_->status;
     }
-    bool can_write(std::string_view path) const override { return hidden_path(path); }
+    bool can_write(std::string_view path) const override {
+        if (hidden_path(path)) return true;
+        std::lock_guard g(state_->lock);
+        return role_writes(state_->saved.role);
+    }
     const std::string& server() const override { return state_->remote.server; }
+    bool wait_sent(std::chrono::milliseconds most) override { return state_->wait_sent(most); }
 
 private:
-    std::optional<FsError> refuse(std::string_view path) const {
-        if (hidden_path(path)) return std::nullopt;
-        return FsError{FsErrorKind::permission_denied, std::string(kReadOnlyHere)};
+    // The disk change and its recording under one lock, so the mirror and the state agree.
+    // Hidden paths (the program's own state) are kept here and never sent.
+    template <typename Disk, typename Record>
+    FsResult<void> change(std::string_view path, Disk disk, Record record) {
+        if (hidden_path(path)) return disk();
+        std::lock_guard g(state_->lock);
+        if (!role_writes(state_->saved.role))
+            return FsError{FsErrorKind::permission_denied, "You can only read this vault."};
+        FsResult<void> done = disk();
+        if (done) record();
+        return done;
     }
 
     std::filesystem::path root_;
@@ -417,6 +708,7 @@ Result<std::shared_ptr<Fs>> open_remote(const std::filesystem::path& descriptor,
     state->load();
     state->save();
     try {
+        std::thread([state] { state->send_loop(); }).detach();
         std::thread([state] { state->take_loop(); }).detach();
     } catch (const std::system_error& e) {
         state->stop = true;

@@ -1,9 +1,10 @@
 #pragma once
 // An open remote vault: its local mirror (the folder `vault` beside the descriptor), its sync
-// state, and the take thread that keeps the mirror in step with the server. This build takes
-// the server's changes and refuses changes made here (a path under a hidden folder, the
-// program's own state, is written locally and never sent), so nothing typed here is lost to
-// the next pull.
+// state, the take thread that brings the server's changes into the mirror and the send thread
+// that sends what changed here. A page changed on both sides merges through its CRDT
+// document: typing recorded here goes into the document before the server's update does. A
+// path under a hidden folder (the program's own state) is kept here and never sent. What
+// changed in the mirror while the vault was closed is found again when it opens.
 
 #include <atomic>
 #include <condition_variable>
@@ -47,6 +48,8 @@ public:
     // Whether a note at the path may be changed here.
     virtual bool can_write(std::string_view path) const = 0;
     virtual const std::string& server() const = 0;
+    // Until what was changed here has reached the server, or the time is up.
+    virtual bool wait_sent(std::chrono::milliseconds most) = 0;
 };
 
 }  // namespace tavrik

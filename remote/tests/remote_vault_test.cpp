@@ -98,11 +98,8 @@ TEST_F(RemoteVault, MirrorsTheServerAndFollowsItsChanges) {
         << read(mirror / "Plans" / "Q3 plan.md").value_or("(none)") << " / " << read(mirror / "Plans" / "Q3.md").value_or("(none)");
     EXPECT_FALSE(std::filesystem::exists(mirror / "Plans" / "Q3.md"));
 
-    // Nothing typed here is taken and lost: writes outside hidden folders are refused.
-    EXPECT_FALSE((*fs)->write("Plans/Q3 plan.md", "mine").ok());
-    EXPECT_TRUE((*fs)->write(".tavrik/workspace.json", "{}").ok());
     ASSERT_NE((*fs)->as_remote(), nullptr);
-    EXPECT_FALSE((*fs)->as_remote()->can_write("Plans/Q3 plan.md"));
+    EXPECT_TRUE((*fs)->as_remote()->can_write("Plans/Q3 plan.md"));
 
     server.must({{"cmd", "delete"}, {"vault", "v1"}, {"id", folder}, {"as", "bob"}});
     EXPECT_TRUE(wait_until([&] { return !std::filesystem::exists(mirror / "Plans"); }));
@@ -117,6 +114,80 @@ TEST_F(RemoteVault, MirrorsTheServerAndFollowsItsChanges) {
     ASSERT_TRUE(saved.ok()) << saved.error();
     EXPECT_GT(saved->seq, 0u);
     EXPECT_EQ(saved->role, Role::Editor);
+}
+
+// Two computers of the same team on one server: each makes, edits, renames and deletes; after
+// both have sent, both mirrors and the server hold the same texts.
+TEST_F(RemoteVault, TwoComputersMeetOnTheServer) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto ann = signed_in(server);
+    server.must({{"cmd", "user"}, {"name", "bob@example.org"}, {"password", "pw2"}});
+    server.must({{"cmd", "role"}, {"user", "bob@example.org"}, {"vault", "v1"}, {"role", "editor"}});
+    auto bob = std::make_shared<Client>(server.address(), KeptEntry(keychain, "k2"),
+                                        ClientConfig{.timeout = 5000ms, .long_poll_extra = 1000ms});
+    ASSERT_TRUE(bob->sign_in("bob@example.org", "pw2", {"e", "laptop"}).ok());
+    const std::string page = server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Shared.md"}, {"kind", "page"},
+                                          {"text", "one\ntwo\nthree\n"}, {"as", "bob"}})["id"];
+
+    auto place = [&](const std::string& who) {
+        const auto path = home / who / "v1" / "Team.tremote";
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << write_remote_json({server.address(), "v1", "Team", ""});
+        return path;
+    };
+    auto a = open_remote(place("a"), ann, {.long_poll = 1s});
+    auto b = open_remote(place("b"), bob, {.long_poll = 1s});
+    ASSERT_TRUE(a.ok() && b.ok());
+    const auto mirror_a = home / "a" / "v1" / "vault", mirror_b = home / "b" / "v1" / "vault";
+    ASSERT_TRUE(wait_until([&] { return read(mirror_a / "Shared.md") && read(mirror_b / "Shared.md"); }));
+
+    // New notes, a folder and a picture from one side reach the other.
+    ASSERT_TRUE((*a)->create_dir_all("Ideas").ok());
+    ASSERT_TRUE((*a)->write("Ideas/Spark.md", "# Spark\n").ok());
+    ASSERT_TRUE((*a)->write("Ideas/dot.png", std::string("\x89PNG\0bytes", 11)).ok());
+    EXPECT_TRUE((*a)->as_remote()->wait_sent(8s));
+    EXPECT_TRUE(wait_until([&] { return read(mirror_b / "Ideas" / "Spark.md") == "# Spark\n"; }));
+    EXPECT_TRUE(wait_until([&] { return read(mirror_b / "Ideas" / "dot.png") == std::string("\x89PNG\0bytes", 11); }));
+
+    // Both edit one page at once: neither edit is lost.
+    ASSERT_TRUE((*a)->write("Shared.md", "one (ann)\ntwo\nthree\n").ok());
+    ASSERT_TRUE((*b)->write("Shared.md", "one\ntwo\nthree (bob)\n").ok());
+    EXPECT_TRUE((*a)->as_remote()->wait_sent(8s));
+    EXPECT_TRUE((*b)->as_remote()->wait_sent(8s));
+    const std::string merged = "one (ann)\ntwo\nthree (bob)\n";
+    auto server_text = [&] { return server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", page}})["text"].get<std::string>(); };
+    EXPECT_TRUE(wait_until([&] { return server_text() == merged; })) << server_text();
+    EXPECT_TRUE(wait_until([&] { return read(mirror_a / "Shared.md") == merged; })) << read(mirror_a / "Shared.md").value_or("");
+    EXPECT_TRUE(wait_until([&] { return read(mirror_b / "Shared.md") == merged; })) << read(mirror_b / "Shared.md").value_or("");
+
+    // A rename and a delete travel too.
+    ASSERT_TRUE((*b)->rename("Ideas/Spark.md", "Spark.md").ok());
+    ASSERT_TRUE((*b)->remove("Ideas/dot.png").ok());
+    EXPECT_TRUE((*b)->as_remote()->wait_sent(8s));
+    EXPECT_TRUE(wait_until([&] { return read(mirror_a / "Spark.md") == "# Spark\n"; }));
+    EXPECT_TRUE(wait_until([&] { return !std::filesystem::exists(mirror_a / "Ideas" / "dot.png"); }));
+
+    // Written while the vault was closed (or before a crash saved the state): sent at the next opening.
+    a->reset();
+    std::ofstream(mirror_a / "Offline.md") << "typed offline";
+    a = open_remote(place("a"), ann, {.long_poll = 1s});
+    ASSERT_TRUE(a.ok());
+    EXPECT_TRUE(wait_until([&] { return read(mirror_b / "Offline.md") == "typed offline"; }));
+}
+
+TEST_F(RemoteVault, AReaderCantChangeAnything) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    server.must({{"cmd", "role"}, {"user", "ann@example.org"}, {"vault", "v1"}, {"role", "reader"}});
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    ASSERT_TRUE(wait_until([&] { return !(*fs)->as_remote()->can_write("a.md"); }));
+    auto refused = (*fs)->write("a.md", "x");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "You can only read this vault.");
+    EXPECT_TRUE((*fs)->write(".tavrik/state", "kept here").ok());
 }
 
 TEST_F(RemoteVault, RefusesADescriptorWhoseIdCantBeAFolder) {
