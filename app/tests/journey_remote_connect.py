@@ -3,7 +3,8 @@
 user and a vault; the Connect dialog is opened from the command palette, the server's address
 typed, the user signs in with name and password, the shared vault is listed (screenshot), and
 Open keeps the first vault on this computer and opens it: its descriptor is read back from the
-configuration home, and the server's page from the vault's local mirror.
+configuration home, and the server's page from the vault's local mirror; typing in the note
+reaches the server.
 
     journey_remote_connect.py TAVRIK PNG_OUT
 
@@ -56,11 +57,12 @@ def main():
         server.call(cmd="user", name="ann@example.org", password="secret")
         server.call(cmd="vault", id="v1", name="Team notes", about="What we share")
         server.call(cmd="role", user="ann@example.org", vault="v1", role="editor")
-        server.call(cmd="put", vault="v1", name="Plan.md", kind="page", text="# Plan\nShip the mirror.", **{"as": "bob"})
+        plan = server.call(cmd="put", vault="v1", name="Plan.md", kind="page", text="# Plan\nShip the mirror.",
+                           **{"as": "bob"})["id"]
         server.call(cmd="vault", id="v2", name="Handbook")
         server.call(cmd="role", user="ann@example.org", vault="v2", role="reader")
         server.call(cmd="put", vault="v2", name="Welcome.md", kind="page", text="Hello", **{"as": "bob"})
-        w = journey.start(tavrik, None, settings={"welcome_seen": "true"})
+        w = journey.start(tavrik, None, settings={"welcome_seen": "true", "autosave_delay": "1"})
         if not w:
             return journey.finish("")
         with w:
@@ -97,11 +99,19 @@ def main():
             journey.check(wd.wait_for(lambda: wd.read_text(str(mirrored)) == "# Plan\nShip the mirror.", 8),
                           f"the server's page never reached {mirrored}")
             time.sleep(1.0)
+            # Typing in the mirrored note reaches the server.
+            w.chord("ctrl+p", 0.4)
+            w.type_text("Plan")
+            w.chord("Return", 0.8)
+            w.chord("ctrl+End", 0.2)
+            w.type_text(" Typed here.")
+            sent = wd.wait_for(lambda: server.call(cmd="text", vault="v1", page=plan)["text"].endswith("Typed here."), 10)
+            journey.check(sent, "the typing never reached the server: " + server.call(cmd="text", vault="v1", page=plan)["text"])
             w.screenshot(png_out.replace(".png", "-opened.png"))
             journey.check(w.close() in (0, None), f"tavrik did not quit cleanly: {w.stderr_text()[-2000:]}")
     finally:
         server.stop()
-    return journey.finish("signed in to the loopback server, listed its vaults, kept one and mirrored its page")
+    return journey.finish("signed in to the loopback server, listed its vaults, kept one, mirrored its page and sent the typing")
 
 
 if __name__ == "__main__":
