@@ -7,7 +7,8 @@ namespace tavrik {
 
 FsResult<void> write_confined(Fs& fs, std::string_view path, std::string_view bytes) {
     if (auto bad = refuse_control_characters(path); !bad) return bad;
-    auto disk = fs.disk_path(path);
+    // A remote vault records each change as it writes it: its own write, which is confined too.
+    auto disk = fs.as_remote() ? std::nullopt : fs.disk_path(path);
     if (!disk) return fs.write(path, bytes);
     if (auto confined = check_confined(fs.root(), *disk); !confined) return confined;
     return atomic_write(*disk, bytes);
@@ -15,7 +16,7 @@ FsResult<void> write_confined(Fs& fs, std::string_view path, std::string_view by
 
 FsResult<void> append_confined(Fs& fs, std::string_view path, std::string_view bytes) {
     if (auto bad = refuse_control_characters(path); !bad) return bad;
-    auto disk = fs.disk_path(path);
+    auto disk = fs.as_remote() ? std::nullopt : fs.disk_path(path);
     if (!disk) return fs.append(path, bytes);
     if (auto confined = check_confined(fs.root(), *disk); !confined) return confined;
     return append_disk_file(*disk, bytes);

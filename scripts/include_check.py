@@ -2,7 +2,7 @@
 """Checks the #include lines of a checkout against the library order.
 
 Fails (exit 1) on an include that goes up the order
-    shared <- fs (<- remote) <- core <- plugin <- script <- ui <- editor <- app
+    shared <- fs <- core (<- remote) <- plugin <- script <- ui <- editor <- app
 (perf, spell, update and crdt are leaves over shared that any library above shared may use),
 and on a cycle between folders two levels deep (core/document, ui/kit/gui, ...).
 Inside app/ and ui/ the same holds between areas: each top folder of those libraries is an
@@ -17,7 +17,7 @@ import os
 import re
 import sys
 
-LEVEL = {"shared": 0, "fs": 1, "remote": 1.5, "core": 2, "plugin": 3, "script": 3.5,
+LEVEL = {"shared": 0, "fs": 1, "core": 2, "remote": 2.5, "plugin": 3, "script": 3.5,
          "ui": 4, "editor": 5, "app": 6}
 LEAVES = {"perf", "spell", "update", "crdt"}
 SKIPPED_DIRS = {".git", "build", "third_party", "node_modules"}

@@ -10,6 +10,8 @@
 #include "app/notes/documents/reload_changed.h"
 #include "app/process/logging/log.h"
 #include "app/notes/note_ops/template_jobs.h"
+#include "app/vaults/remote/remote_servers.h"
+#include "remote/remote_vault.h"
 #include "app/process/record/app.h"
 #include "app/vaults/opening/vault_workers.h"
 #include "app/process/vault/switch_vault.h"
@@ -92,10 +94,19 @@ void check_disk(App& app, GuiContext& gui, double now) {
     take_write_results(app, now);
     take_scan_result(app, now);
     take_vault_worker_results(app, now);
-    // Connect-dialog results and a remote vault's revision, role and status: remote vaults
-    // are not in this build, so there is nothing to take or watch.
+    take_connect_answers(app);
+    if (const RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr) {
+        // The server's changes reached the mirror: the tree and the open notes follow.
+        if (const std::uint64_t revision = remote->revision(); revision != app.vault_state.remote_revision) {
+            app.vault_state.remote_revision = revision;
+            spawn_vault_scan(app);
+            reload_changed_documents(app, true, now);
+        }
+        gui.request_repaint_after(1.0);
+    }
     note_vault_moved_on(app, now);
     if (app.vault_state.vault_open_rx || app.vault_state.passphrase_rx) gui.request_repaint();
+    if (const RemoteServers* servers = remote_servers_of(app); servers && servers->answers) gui.request_repaint();
     take_link_titles(app, now);
     if (!app.template_jobs.empty()) apply_template(app, now);
     reload_changed_documents(app, false, now);

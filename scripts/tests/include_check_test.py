@@ -35,7 +35,8 @@ class IncludeCheckTest(unittest.TestCase):
     def test_layer_table(self):
         cases = [
             ("fs", "shared", True), ("shared", "fs", False), ("core", "fs", True),
-            ("fs", "core", False), ("core", "remote", True), ("remote", "core", False),
+            ("fs", "core", False), ("remote", "core", True), ("core", "remote", False),
+            ("app", "remote", True),
             ("plugin", "core", True), ("core", "plugin", False), ("script", "plugin", True),
             ("plugin", "script", False), ("ui", "script", True), ("script", "ui", False),
             ("editor", "ui", True), ("ui", "editor", False), ("app", "editor", True),

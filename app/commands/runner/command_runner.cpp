@@ -253,7 +253,6 @@ float stepped_zoom(float zoom, float delta) {
 
 void open_connect_dialog(App& app) {
     dialog_kind::Connect form;
-    if (app.vault_path && app.vault_path->extension() == ".tremote") note_not_in_build("remote vaults");
     app.pending_dialog = std::move(form);
 }
 
@@ -274,7 +273,7 @@ void run_command(App& app, CommandGui& gui, Command command, double now) {
     case Command::OpenVault: pick_encrypted_vault(app, now); return;
     case Command::NewVault: open_new_vault_dialog(app); return;
     case Command::VaultConnect: open_connect_dialog(app); return;
-    case Command::VaultSignOut: note_not_in_build("remote vaults"); return;
+    case Command::VaultSignOut: app.dialog_hosts.remote->sign_out_of_open_vault(app, now); return;
     case Command::VaultNewFolder:
         if (app.vault_path) new_folder(app, *app.vault_path, now);
         return;

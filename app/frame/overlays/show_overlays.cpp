@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/notes/dialogs/answer_dialog.h"
+#include "app/notes/dialogs/connect_dialog.h"
 #include "app/notes/dialogs/dialog_bodies.h"
 #include "app/notes/dialogs/dialog_spec.h"
 #include "app/commands/menus/menu_rows.h"
@@ -103,10 +104,9 @@ std::function<void()> body_of(const KitContext& kit, PendingDialog& dialog) {
 bool show_pending_dialog(App& app, const KitContext& kit, WindowFrame* frame, double now) {
     if (!app.pending_dialog) return false;
     std::optional<std::size_t> answer;
-    if (std::holds_alternative<dialog_kind::Connect>(*app.pending_dialog)) {
-        // The Connect dialog draws itself with the remote-vault layer, which this build lacks:
-        // it closes as cancelled.
-        answer = 2;
+    if (auto* connect = std::get_if<dialog_kind::Connect>(&*app.pending_dialog)) {
+        if (!connect->form) return false;
+        answer = connect_dialog(kit, *connect->form, gui().time());
     } else {
         std::optional<DialogSpec> spec = dialog_spec(*app.pending_dialog);
         if (!spec) return false;

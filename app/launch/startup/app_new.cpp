@@ -22,6 +22,8 @@
 #include "app/process/vault/switch_vault.h"
 #include "app/process/vault/system_keychain.h"
 #include "app/vaults/opening/vault_workers.h"
+#include "app/vaults/remote/remote_servers.h"
+#include "app/vaults/remote/remote_vaults.h"
 #include "fs/disk_fs.h"
 #include "shared/config_dir.h"
 #include "ui/looks/applied_looks.h"
@@ -87,6 +89,8 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     if (!options.preview) app->config_home = config_dir();
     app->keychain = KeychainStore::make(system_keychain);
     app->dialog_hosts.vaults = sealed_vault_workers();
+    app->dialog_hosts.remote = remote_servers();
+    app->remote_host = remote_vaults(*app);
     app->side_panel_width = panel_width_from(session.panel_width);
     app->sidebar_width = sidebar_width_from(session.sidebar_width);
     app->sidebar_shown = session.sidebar_visible.value_or(true);

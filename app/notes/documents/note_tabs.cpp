@@ -21,6 +21,7 @@
 #include "plugin/manifest/file_kind.h"
 #include "shared/utf8.h"
 #include "ui/kit/theme/color_words.h"
+#include "remote/remote_vault.h"
 
 namespace tavrik {
 namespace {
@@ -162,8 +163,9 @@ void open_note(App& app, const std::filesystem::path& path, bool permanent, cons
     note.seen_version = note.edit_version();
     note.saved_version = note.edit_version();
     note.preview = !permanent;
-    // Remote vaults and openers that only show a file are not in this build.
-    note.read_only = options.read_only || too_large;
+    // A remote vault's notes only read while changes made here can't be sent.
+    const RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr;
+    note.read_only = options.read_only || too_large || (remote && !remote->can_write(path.generic_string()));
 
     EditorGroup& target = focused_group(app.groups);
     if (!permanent) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "remote/server_records.h"
+
 namespace tavrik {
 
 // A vault a server offers.
@@ -20,10 +22,13 @@ struct RemoteVaultInfo {
     friend bool operator==(const RemoteVaultInfo&, const RemoteVaultInfo&) = default;
 };
 
-// What the server tells about itself; the account rules are checked by the remote-vault layer.
+// What the server tells about itself: its name, the sign-in kinds it offers and how its sign-in
+// form's entries are described and checked.
 struct ServerInfo {
     std::string name;
     std::string version;
+    std::vector<remote::SignInKind> kinds;
+    remote::Fields fields;
 };
 
 enum class ConnectStep : std::uint8_t { Where = 0, Who = 1, Vaults = 2 };

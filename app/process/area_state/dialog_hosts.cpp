@@ -68,6 +68,7 @@ public:
     }
     void drop_connect_worker(App&) override {}
     std::string device_name() override { return "tavrik on Linux"; }
+    void sign_out_of_open_vault(App&, double) override { note_not_in_build("remote vaults"); }
 };
 
 }  // namespace

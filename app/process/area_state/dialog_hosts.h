@@ -95,6 +95,8 @@ public:
     // Drops the connect receiver: a running worker's result is thrown away.
     virtual void drop_connect_worker(App& app) = 0;
     virtual std::string device_name() = 0;
+    // Signs out of the open remote vault's server; nothing when the open vault isn't remote.
+    virtual void sign_out_of_open_vault(App& app, double now) = 0;
 };
 
 // The hosts an App starts with: stand-ins for subsystems not in this build.

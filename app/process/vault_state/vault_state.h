@@ -59,6 +59,8 @@ struct PropertiesPanelCache {
 };
 
 struct VaultState {
+    // The open remote vault's revision when the frame last looked: a new one rescans.
+    std::uint64_t remote_revision = 0;
     // Names the open encrypted vault in the secret store; none for other vaults.
     std::optional<std::string> keep_id;
     HiddenPaths hidden_paths;

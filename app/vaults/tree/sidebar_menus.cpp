@@ -287,8 +287,7 @@ bool sidebar_menus(App& app, const SidebarAction& action, const SidebarInput& in
     } else if (std::holds_alternative<ConnectServer>(action)) {
         open_connect_dialog(app);
     } else if (std::holds_alternative<SignOut>(action)) {
-        note_not_in_build("remote vaults");
-        set_status_str(app, "Remote vaults aren't in this build", now);
+        app.dialog_hosts.remote->sign_out_of_open_vault(app, now);
     } else if (std::holds_alternative<OpenSettings>(action)) {
         app.settings_window_open = true;
     } else if (std::holds_alternative<OpenToday>(action)) {

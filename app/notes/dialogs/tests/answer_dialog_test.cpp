@@ -103,6 +103,7 @@ public:
     }
     void drop_connect_worker(App&) override { calls_.log.push_back("drop worker"); }
     std::string device_name() override { return "tavrik on test"; }
+    void sign_out_of_open_vault(App&, double) override { calls_.log.push_back("sign out"); }
 
 private:
     Calls& calls_;

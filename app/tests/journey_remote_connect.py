@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Connecting to a vault server in the real window: the loopback vault server (Node) holds a
+user and a vault; the Connect dialog is opened from the command palette, the server's address
+typed, the user signs in with name and password, the shared vault is listed (screenshot), and
+Open keeps the first vault on this computer and opens it: its descriptor is read back from the
+configuration home, and the server's page from the vault's local mirror; typing in the note
+reaches the server.
+
+    journey_remote_connect.py TAVRIK PNG_OUT
+
+Exit 77 (skipped) when Xvfb, python3-xlib, node or the npm packages are missing, except under
+CI=true, where that fails.
+"""
+
+import json
+import os
+import pathlib
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_driver as wd  # noqa: E402
+
+CHECKOUT = pathlib.Path(__file__).resolve().parents[2]
+MODULES = CHECKOUT / "third_party" / "npm" / "node_modules"
+
+
+class VaultServer:
+    def __init__(self):
+        self.proc = subprocess.Popen(["node", str(CHECKOUT / "remote/tests/server/vault_server.mjs"), str(MODULES)],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.port = json.loads(self.proc.stdout.readline())["port"]
+
+    def call(self, **command):
+        self.proc.stdin.write(json.dumps(command) + "\n")
+        self.proc.stdin.flush()
+        return json.loads(self.proc.stdout.readline())
+
+    def stop(self):
+        self.proc.stdin.close()
+        self.proc.wait(5)
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    tavrik, png_out = sys.argv[1:]
+    if subprocess.call(["node", "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) != 0:
+        wd.missing("node")
+    if not (MODULES / "yjs").exists() or not (MODULES / "@noble" / "hashes").exists():
+        wd.missing("the npm packages yjs and @noble/hashes (run scripts/setup)")
+    journey = wd.Journey("journey_remote_connect")
+    server = VaultServer()
+    try:
+        server.call(cmd="user", name="ann@example.org", password="secret")
+        server.call(cmd="vault", id="v1", name="Team notes", about="What we share")
+        server.call(cmd="role", user="ann@example.org", vault="v1", role="editor")
+        plan = server.call(cmd="put", vault="v1", name="Plan.md", kind="page", text="# Plan\nShip the mirror.",
+                           **{"as": "bob"})["id"]
+        server.call(cmd="vault", id="v2", name="Handbook")
+        server.call(cmd="role", user="ann@example.org", vault="v2", role="reader")
+        server.call(cmd="put", vault="v2", name="Welcome.md", kind="page", text="Hello", **{"as": "bob"})
+        w = journey.start(tavrik, None, settings={"welcome_seen": "true", "autosave_delay": "1"})
+        if not w:
+            return journey.finish("")
+        with w:
+            before = w.settled()
+            w.chord("ctrl+p", 0.4)
+            w.type_text(">Connect to a server")
+            w.chord("Return", 0.8)
+            w.type_text(f"http://127.0.0.1:{server.port}")
+            w.chord("Return", 0.3)
+            asked = wd.wait_for(lambda: any(e["path"] == "/tavrik/v1/info" for e in server.call(cmd="log")["log"]), 5)
+            journey.check(asked, "the server was never asked for its info")
+            time.sleep(0.8)
+            w.type_text("ann@example.org")
+            w.chord("Tab", 0.2)
+            w.type_text("secret")
+            w.chord("Return", 0.3)
+
+            def listed():
+                return any(e["path"] == "/tavrik/v1/vaults" and (e["authorization"] or "").startswith("Bearer ")
+                           for e in server.call(cmd="log")["log"])
+            journey.check(wd.wait_for(listed, 8), "the vaults were never listed with a session")
+            time.sleep(1.0)
+            shot = w.screenshot(png_out)
+            journey.check(shot.differs(before), "the dialog never showed")
+
+            w.chord("Return", 1.0)
+            kept = pathlib.Path(w.config) / "tavrik" / "remote" / f"127.0.0.1_{server.port}" / "v1" / "Team notes.tremote"
+            journey.check(wd.wait_for(kept.exists, 5), f"{kept} was not written")
+            if kept.exists():
+                descriptor = json.loads(kept.read_text(encoding="utf-8"))
+                journey.check(descriptor == {"server": f"http://127.0.0.1:{server.port}", "vault": "v1",
+                                             "name": "Team notes", "user": ""}, f"the descriptor reads {descriptor}")
+            mirrored = kept.parent / "vault" / "Plan.md"
+            journey.check(wd.wait_for(lambda: wd.read_text(str(mirrored)) == "# Plan\nShip the mirror.", 8),
+                          f"the server's page never reached {mirrored}")
+            time.sleep(1.0)
+            # Typing in the mirrored note reaches the server.
+            w.chord("ctrl+p", 0.4)
+            w.type_text("Plan")
+            w.chord("Return", 0.8)
+            w.chord("ctrl+End", 0.2)
+            w.type_text(" Typed here.")
+            sent = wd.wait_for(lambda: server.call(cmd="text", vault="v1", page=plan)["text"].endswith("Typed here."), 10)
+            journey.check(sent, "the typing never reached the server: " + server.call(cmd="text", vault="v1", page=plan)["text"])
+            w.screenshot(png_out.replace(".png", "-opened.png"))
+            journey.check(w.close() in (0, None), f"tavrik did not quit cleanly: {w.stderr_text()[-2000:]}")
+    finally:
+        server.stop()
+    return journey.finish("signed in to the loopback server, listed its vaults, kept one, mirrored its page and sent the typing")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

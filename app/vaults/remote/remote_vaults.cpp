@@ -1,0 +1,44 @@
+#include "app/vaults/remote/remote_vaults.h"
+
+#include "app/process/logging/not_in_build.h"
+#include "app/vaults/remote/remote_servers.h"
+#include "fs/disk_fs.h"
+#include "remote/remote_vault.h"
+#include "remote/state_records.h"
+
+namespace tavrik {
+namespace {
+
+constexpr std::string_view kVersionsNotInBuild = "the server's versions of a page aren't in this build";
+
+class RemoteVaults final : public RemoteHost {
+public:
+    explicit RemoteVaults(App& app) : app_(app) {}
+
+    Result<RemoteDescriptor> read_descriptor(const std::filesystem::path& marker) override {
+        FsResult<std::string> text = read_disk_file(marker);
+        if (!text) return make_error(text.error());
+        Result<remote::Remote> remote = remote::read_remote_json(*text);
+        if (!remote) return make_error("invalid data: " + remote.error());
+        if (!remote::is_usable_vault_id(remote->vault)) return make_error("that remote vault's id can't be right");
+        return RemoteDescriptor{remote->server, remote->vault};
+    }
+    Result<std::shared_ptr<Fs>> open(const std::filesystem::path& marker, const RemoteDescriptor& vault) override {
+        RemoteServers* servers = remote_servers_of(app_);
+        if (!servers) return make_error("there's no vault-server client in this run");
+        return remote::open_remote(marker, servers->client_for_server(app_, vault.server));
+    }
+    Result<std::vector<RemoteVersion>> page_versions(std::string_view) override {
+        note_not_in_build("the server's versions of a page");
+        return make_error(std::string(kVersionsNotInBuild));
+    }
+
+private:
+    App& app_;
+};
+
+}  // namespace
+
+std::shared_ptr<RemoteHost> remote_vaults(App& app) { return std::make_shared<RemoteVaults>(app); }
+
+}  // namespace tavrik

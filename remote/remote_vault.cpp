@@ -1,0 +1,721 @@
+#include "remote/remote_vault.h"
+
+#include <set>
+
+#include <spdlog/spdlog.h>
+
+#include "fs/vault_path.h"
+#include "shared/blake3.h"
+
+namespace tavrik::remote {
+namespace {
+
+constexpr std::string_view kNotAcross = "a synced item can't move into a hidden folder, nor out of one";
+
+bool usable_name(std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.front() == '.') return false;
+    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+bool hidden_path(std::string_view path) {
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        const std::size_t end = std::min(path.find('/', at), path.size());
+        if (end > at && path[at] == '.') return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+std::vector<std::uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
+
+}  // namespace
+
+std::map<std::string, std::string> node_paths(const std::map<std::string, Local>& nodes) {
+    std::map<std::string, std::string> out;
+    std::set<std::string> failed;
+    // Resolves one node, parents first; `on_way` catches cycles.
+    std::function<std::optional<std::string>(const std::string&, std::set<std::string>&)> resolve =
+        [&](const std::string& id, std::set<std::string>& on_way) -> std::optional<std::string> {
+        if (auto done = out.find(id); done != out.end()) return done->second;
+        if (failed.count(id) || !on_way.insert(id).second) return std::nullopt;
+        auto it = nodes.find(id);
+        if (it == nodes.end() || it->second.gone || !usable_name(it->second.name)) {
+            failed.insert(id);
+            return std::nullopt;
+        }
+        std::string path = it->second.name;
+        if (const auto& parent = it->second.parent) {
+            auto p = nodes.find(*parent);
+            std::optional<std::string> above =
+                (p == nodes.end() || p->second.kind != NodeKind::Folder) ? std::nullopt : resolve(*parent, on_way);
+            if (!above) {
+                failed.insert(id);
+                return std::nullopt;
+            }
+            path = *above + "/" + path;
+        }
+        if (!normalize_vault_path(path)) {
+            failed.insert(id);
+            return std::nullopt;
+        }
+        out.emplace(id, path);
+        return path;
+    };
+    for (const auto& [id, local] : nodes) {
+        std::set<std::string> on_way;
+        resolve(id, on_way);
+    }
+    return out;
+}
+
+class RemoteState {
+public:
+    Remote remote;
+    std::filesystem::path folder;
+    DiskFs disk;
+    std::shared_ptr<Client> client;
+    RemoteTimings timings;
+
+    std::mutex lock;
+    std::condition_variable wake;
+    Saved saved;
+    std::map<std::string, crdt::PageDoc> pages;
+    SyncStatus status;
+    std::atomic<std::uint64_t> revision{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> first_pass_done{false};
+    std::mutex save_lock;
+    std::condition_variable pass_done;
+    std::uint64_t passes = 0;
+
+    RemoteState(Remote r, std::filesystem::path f, std::shared_ptr<Client> c, RemoteTimings t)
+        : remote(std::move(r)), folder(std::move(f)), disk(folder / "vault"), client(std::move(c)), timings(t) {}
+
+    std::filesystem::path sync_dir() const { return folder / "sync"; }
+    std::filesystem::path page_file(const std::string& id) const { return sync_dir() / "pages" / (id + ".ydoc"); }
+
+    void set_status(SyncStatus next) {
+        std::lock_guard g(lock);
+        status = std::move(next);
+    }
+
+    // Whether syncing stopped.
+    bool note_error(const ServerError& e) {
+        SyncStatus next{SyncStatus::Kind::Offline, 0, e.message};
+        if (e.kind == ServerError::Kind::SignedOut) next = {SyncStatus::Kind::SignedOut, 0, e.message};
+        if (e.kind == ServerError::Kind::Answered && e.status == 403) next = {SyncStatus::Kind::NoLongerShared, 0, e.message};
+        if (e.kind == ServerError::Kind::Answered && (e.status == 404 || e.status == 410))
+            next = {SyncStatus::Kind::DeletedOnServer, 0, {}};
+        set_status(next);
+        return next.stopped();
+    }
+
+    void nap(std::chrono::milliseconds how_long) {
+        std::unique_lock g(lock);
+        if (!stop) wake.wait_for(g, how_long);
+    }
+
+    void load() {
+        if (FsResult<std::string> text = read_disk_file(sync_dir() / "state.json")) {
+            if (Result<Saved> s = read_saved_json(*text)) saved = std::move(*s);
+        }
+        for (const auto& [id, local] : saved.nodes) {
+            if (local.kind != NodeKind::Page) continue;
+            FsResult<std::string> bytes = read_disk_file(page_file(id));
+            if (!bytes) continue;
+            if (Result<crdt::PageDoc> doc = crdt::load_page_snapshot(bytes_of(*bytes))) pages.emplace(id, std::move(*doc));
+        }
+        load_outgoing();
+    }
+
+    // What changed in the mirror while the vault was closed (or before a crash let the state be
+    // saved): texts and files that differ from what was last synced, and files new to it.
+    void load_outgoing() {
+        const auto paths = node_paths(saved.nodes);
+        std::set<std::string> known;
+        for (auto& [id, l] : saved.nodes) {
+            auto p = paths.find(id);
+            if (p == paths.end() || l.gone) continue;
+            known.insert(p->second);
+            if (l.kind == NodeKind::Folder || l.edited) continue;
+            FsResult<std::string> bytes = disk.read(p->second);
+            if (!bytes) {
+                if (!disk.exists(p->second) && l.on_server && (l.kind == NodeKind::Page || l.hash)) l.gone = true;
+                continue;
+            }
+            if (l.kind == NodeKind::Page) {
+                auto doc = pages.find(id);
+                if (doc == pages.end() || crdt::page_text(doc->second) != *bytes) l.edited = true;
+            } else if (l.hash && blake3_hex(*bytes) != *l.hash) {
+                l.edited = true;
+            }
+        }
+        std::function<void(const std::string&)> walk = [&](const std::string& folder) {
+            auto listed = disk.list(folder.empty() ? std::nullopt : std::optional<std::string_view>(folder));
+            if (!listed) return;
+            for (const ListEntry& e : *listed) {
+                if (e.is_link || e.is_unreadable || e.name.starts_with(".")) continue;
+                const std::string path = folder.empty() ? e.name : folder + "/" + e.name;
+                if (e.is_dir) {
+                    if (!known.count(path)) record_dir(path);
+                    walk(path);
+                } else if (!known.count(path)) {
+                    record_write(path);
+                }
+            }
+        };
+        walk("");
+    }
+
+    // Page documents first, then the state, so a state never names versions its pages lack.
+    void save() {
+        std::lock_guard s(save_lock);
+        std::vector<std::pair<std::filesystem::path, std::string>> docs;
+        std::string state;
+        {
+            std::lock_guard g(lock);
+            for (const auto& [id, doc] : pages) {
+                const auto snapshot = crdt::page_snapshot(doc);
+                docs.emplace_back(page_file(id), std::string(snapshot.begin(), snapshot.end()));
+            }
+            state = write_saved_json(saved);
+        }
+        for (const auto& [path, bytes] : docs) (void)atomic_write(path, bytes);
+        (void)atomic_write(sync_dir() / "state.json", state);
+    }
+
+    // One reply of the server applied: the records, then the mirror.
+    void apply(const Changes& changes) {
+        std::map<std::string, std::string> before, after;
+        std::vector<std::string> changed_pages, changed_files;
+        {
+            std::lock_guard g(lock);
+            before = node_paths(saved.nodes);
+            std::set<std::string> listed;
+            for (const Node& n : changes.nodes) {
+                listed.insert(n.id);
+                if (n.deleted) {
+                    saved.nodes.erase(n.id);
+                    pages.erase(n.id);
+                    continue;
+                }
+                Local& l = saved.nodes[n.id];
+                if (!l.moved) {  // a move made here and not sent yet wins until it is sent
+                    l.parent = n.parent;
+                    l.name = n.name;
+                }
+                l.kind = n.kind;
+                l.on_server = true;
+                if (n.kind == NodeKind::File) {
+                    l.theirs = n.hash;
+                    if (n.width && n.height && !l.edited) l.size = std::array<std::uint32_t, 2>{*n.width, *n.height};
+                    // A file changed here keeps its bytes; its upload tells the server.
+                    if (l.theirs != l.hash && !l.edited) changed_files.push_back(n.id);
+                }
+                if (n.kind == NodeKind::Page) changed_pages.push_back(n.id);
+            }
+            if (changes.whole) {
+                for (auto it = saved.nodes.begin(); it != saved.nodes.end();) {
+                    if (!listed.count(it->first) && it->second.on_server) {
+                        pages.erase(it->first);
+                        it = saved.nodes.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+            }
+            saved.seq = changes.seq;
+            saved.role = changes.role;
+            after = node_paths(saved.nodes);
+        }
+        arrange_mirror(before, after);
+        for (const std::string& id : changed_pages) pull_page(id, after);
+        for (const std::string& id : changed_files) pull_file(id, after);
+        save();
+        ++revision;
+    }
+
+    // Renames and moves first, then what is gone (files, then emptied folders), then new folders.
+    void arrange_mirror(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
+        std::set<std::string> taken;
+        for (const auto& [id, path] : after) taken.insert(path);
+        for (const auto& [id, old_path] : before) {
+            auto now = after.find(id);
+            if (now == after.end() || now->second == old_path || disk.exists(now->second)) continue;
+            if (const auto slash = now->second.rfind('/'); slash != std::string::npos)
+                (void)disk.create_dir_all(now->second.substr(0, slash));
+            (void)disk.rename(old_path, now->second);
+        }
+        std::vector<std::string> gone;
+        for (const auto& [id, old_path] : before)
+            if (!after.count(id) && !taken.count(old_path)) gone.push_back(old_path);
+        // Deepest first, so a folder is emptied before it goes.
+        std::sort(gone.begin(), gone.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+        for (const std::string& path : gone) {
+            FsResult<FsMeta> meta = disk.metadata(path);
+            if (!meta) continue;
+            if (meta->is_dir) {
+                auto listed = disk.list(path);
+                if (!listed || !listed->empty()) continue;  // whatever is left here stays
+            }
+            (void)disk.remove(path);
+        }
+        std::lock_guard g(lock);
+        for (const auto& [id, path] : after)
+            if (saved.nodes.at(id).kind == NodeKind::Folder) (void)disk.create_dir_all(path);
+    }
+
+    void pull_page(const std::string& id, const std::map<std::string, std::string>& paths) {
+        std::vector<std::uint8_t> since;
+        {
+            std::lock_guard g(lock);
+            if (auto p = pages.find(id); p != pages.end()) since = crdt::page_version(p->second);
+        }
+        ServerResult<std::string> update = client->get_page(remote.vault, id, since);
+        if (!update) {
+            note_error(update.error());
+            return;
+        }
+        // Under the lock, so typing recorded meanwhile is neither lost nor written over.
+        std::lock_guard g(lock);
+        auto [it, made] = pages.try_emplace(id, crdt::new_page_doc());
+        // Typing here not yet in the document goes in first, so the two merge.
+        auto at = paths.find(id);
+        if (at != paths.end() && saved.nodes.count(id) && saved.nodes.at(id).edited) {
+            if (auto local = disk.read(at->second)) crdt::replace_page_text(it->second, *local);
+        }
+        if (!crdt::import_update(it->second, bytes_of(*update))) {
+            spdlog::warn("A page the server sent couldn't be read: {}", id);
+            return;
+        }
+        write_mirror_file(id, paths, crdt::page_text(it->second));
+    }
+
+    void pull_file(const std::string& id, const std::map<std::string, std::string>& paths) {
+        std::optional<std::string> want;
+        {
+            std::lock_guard g(lock);
+            want = saved.nodes.at(id).theirs;
+        }
+        if (!want) return;
+        ServerResult<std::string> bytes = client->get_file(remote.vault, *want);
+        if (!bytes) {
+            note_error(bytes.error());
+            return;
+        }
+        if (blake3_hex(*bytes) != *want) {
+            spdlog::warn("A file the server sent doesn't match its hash: {}", id);
+            return;
+        }
+        if (write_mirror_file(id, paths, *bytes)) {
+            std::lock_guard g(lock);
+            Local& l = saved.nodes.at(id);
+            l.hash = want;
+            l.base = want;
+        }
+    }
+
+    bool write_mirror_file(const std::string& id, const std::map<std::string, std::string>& paths,
+                           std::string_view bytes) {
+        auto at = paths.find(id);
+        if (at == paths.end()) return false;
+        if (const auto slash = at->second.rfind('/'); slash != std::string::npos)
+            (void)disk.create_dir_all(at->second.substr(0, slash));
+        if (auto now = disk.read(at->second); now && *now == bytes) return true;
+        return disk.write(at->second, bytes).ok();
+    }
+
+    void take_loop() {
+        std::chrono::milliseconds backoff = timings.first_backoff;
+        bool first = true;
+        while (!stop) {
+            if (is_stopped()) {
+                nap(std::chrono::seconds(60));
+                continue;
+            }
+            std::uint64_t since;
+            {
+                std::lock_guard g(lock);
+                since = saved.seq;
+            }
+            const std::uint32_t wait = first ? 0 : static_cast<std::uint32_t>(timings.long_poll.count());
+            ServerResult<Changes> changes = client->get_changes(remote.vault, since, wait);
+            if (stop) return;
+            if (!changes) {
+                if (!note_error(changes.error())) {
+                    nap(backoff);
+                    backoff = std::min(backoff * 2, timings.longest_backoff);
+                }
+                continue;
+            }
+            backoff = timings.first_backoff;
+            first = false;
+            apply(*changes);
+            first_pass_done = true;
+            wake.notify_all();
+            set_status(pending_status());
+        }
+    }
+
+    SyncStatus pending_status() {
+        std::lock_guard g(lock);
+        std::uint64_t n = 0;
+        for (const auto& [id, l] : saved.nodes) n += is_unsent(l) ? 1 : 0;
+        return n == 0 ? SyncStatus{SyncStatus::Kind::UpToDate, 0, {}} : SyncStatus{SyncStatus::Kind::Sending, n, {}};
+    }
+
+    // ---- recording what is changed here (the caller holds the lock) ----
+
+    std::optional<std::string> node_at(std::string_view path) const {
+        for (const auto& [id, p] : node_paths(saved.nodes))
+            if (p == path) return id;
+        return std::nullopt;
+    }
+
+    // The folder node holding the path, made (unsent) with every missing one above it.
+    std::optional<std::string> folder_for(std::string_view path) {
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string_view::npos) return std::nullopt;
+        const std::string_view folder = path.substr(0, slash);
+        if (auto id = node_at(folder)) return id;
+        std::optional<std::string> above = folder_for(folder);
+        const std::string id = new_node_id();
+        saved.nodes[id] = Local{.parent = above, .name = std::string(folder.substr(folder.rfind('/') + 1)),
+                                .kind = NodeKind::Folder};
+        return id;
+    }
+
+    void record_write(std::string_view path) {
+        std::optional<std::string> id = node_at(path);
+        if (!id) {
+            id = new_node_id();
+            const bool page = path.ends_with(".md");
+            saved.nodes[*id] = Local{.parent = folder_for(path),
+                                     .name = std::string(path.substr(path.rfind('/') + 1)),
+                                     .kind = page ? NodeKind::Page : NodeKind::File};
+        }
+        Local& l = saved.nodes.at(*id);
+        l.edited = true;
+        l.stuck = false;
+        wake.notify_all();
+    }
+
+    void record_dir(std::string_view path) {
+        if (node_at(path)) return;
+        (void)folder_for(std::string(path) + "/x");
+        wake.notify_all();
+    }
+
+    void record_rename(std::string_view from, std::string_view to) {
+        std::optional<std::string> id = node_at(from);
+        if (!id) return;
+        std::optional<std::string> parent = folder_for(to);
+        Local& l = saved.nodes.at(*id);
+        l.parent = parent;
+        l.name = std::string(to.substr(to.rfind('/') + 1));
+        l.moved = true;
+        l.stuck = false;
+        wake.notify_all();
+    }
+
+    void record_remove(std::string_view path) {
+        std::optional<std::string> id = node_at(path);
+        if (!id) return;
+        const auto paths = node_paths(saved.nodes);
+        const std::string prefix = std::string(path) + "/";
+        for (auto& [nid, l] : saved.nodes) {
+            auto p = paths.find(nid);
+            if (nid == *id || (p != paths.end() && p->second.starts_with(prefix))) {
+                l.gone = true;
+                l.stuck = false;
+            }
+        }
+        wake.notify_all();
+    }
+
+    // ---- sending ----
+
+    // One node sent; false when the server couldn't be reached (the pass stops and backs off).
+    bool send_node(const std::string& id) {
+        Local l;
+        std::optional<std::string> path;
+        {
+            std::lock_guard g(lock);
+            auto it = saved.nodes.find(id);
+            if (it == saved.nodes.end()) return true;
+            l = it->second;
+            const auto paths = node_paths(saved.nodes);
+            if (auto p = paths.find(id); p != paths.end()) path = p->second;
+        }
+        auto refused = [&](const ServerError& e) {
+            if (e.kind != ServerError::Kind::Answered || e.status == 403 || e.status == 410) {
+                note_error(e);
+                return false;
+            }
+            std::lock_guard g(lock);
+            if (auto it = saved.nodes.find(id); it != saved.nodes.end()) it->second.stuck = true;
+            spdlog::warn("The server refused a change to {}: {}", l.name, e.message);
+            return true;
+        };
+        if (l.gone) {
+            if (l.on_server) {
+                auto r = client->delete_node(remote.vault, id, {});
+                if (!r && !(r.error().kind == ServerError::Kind::Answered && r.error().status == 404)) return refused(r.error());
+            }
+            std::lock_guard g(lock);
+            saved.nodes.erase(id);
+            pages.erase(id);
+            return true;
+        }
+        std::optional<std::string> bytes;
+        if (l.kind != NodeKind::Folder && path) {
+            auto read = disk.read(*path);
+            if (read) bytes = std::move(*read);
+        }
+        NodeUpdate update{.parent = l.parent, .name = l.name, .kind = l.kind,
+                          .size = bytes ? bytes->size() : 0};
+        if (l.kind == NodeKind::File && bytes) {
+            update.hash = blake3_hex(*bytes);
+            update.base = l.base;
+            if (l.edited || !l.on_server) {
+                if (auto put = client->put_file(remote.vault, *update.hash, *bytes); !put) return refused(put.error());
+            }
+        }
+        if (!l.on_server || l.moved || (l.kind == NodeKind::File && l.edited)) {
+            auto written = client->put_node(remote.vault, id, update);
+            if (!written) return refused(written.error());
+        }
+        if (l.kind == NodeKind::Page && bytes && (l.edited || !l.on_server)) {
+            std::vector<std::uint8_t> sent_version;
+            std::string whole, since;
+            {
+                std::lock_guard g(lock);
+                auto [doc, made] = pages.try_emplace(id, crdt::new_page_doc());
+                crdt::replace_page_text(doc->second, *bytes);
+                const auto a = crdt::export_since(doc->second, l.pushed);
+                const auto b = crdt::page_snapshot(doc->second);
+                since.assign(a.begin(), a.end());
+                whole.assign(b.begin(), b.end());
+                sent_version = crdt::page_version(doc->second);
+            }
+            auto posted = client->post_page_update(remote.vault, id, since);
+            if (!posted && posted.error().code == "behind") posted = client->post_page_update(remote.vault, id, whole);
+            if (!posted) return refused(posted.error());
+            std::lock_guard g(lock);
+            if (auto it = saved.nodes.find(id); it != saved.nodes.end()) it->second.pushed = sent_version;
+        }
+        std::lock_guard g(lock);
+        auto it = saved.nodes.find(id);
+        if (it == saved.nodes.end()) return true;
+        Local& now = it->second;
+        now.on_server = true;
+        now.moved = false;
+        // Typed again while this was sent: it stays edited for the next pass.
+        if (!bytes) {
+            now.edited = false;
+        } else if (FsResult<std::string> again = disk.read(path.value_or("")); again && *again == *bytes) {
+            now.edited = false;
+        }
+        if (l.kind == NodeKind::File && update.hash) {
+            now.hash = update.hash;
+            now.base = update.hash;
+            now.theirs = update.hash;
+        }
+        return true;
+    }
+
+    // Folders before what they hold: shallower paths first; what is gone last.
+    std::vector<std::string> unsent_in_order() {
+        std::lock_guard g(lock);
+        const auto paths = node_paths(saved.nodes);
+        std::vector<std::pair<std::size_t, std::string>> order;
+        for (const auto& [id, l] : saved.nodes) {
+            if (!is_unsent(l)) continue;
+            auto p = paths.find(id);
+            const std::size_t depth = l.gone ? 1000 : p == paths.end() ? 999 : std::count(p->second.begin(), p->second.end(), '/');
+            order.emplace_back(depth, id);
+        }
+        std::sort(order.begin(), order.end());
+        std::vector<std::string> out;
+        for (auto& [d, id] : order) out.push_back(std::move(id));
+        return out;
+    }
+
+    void send_loop() {
+        std::chrono::milliseconds backoff = timings.first_backoff;
+        while (!stop) {
+            if (!first_pass_done || is_stopped()) {
+                nap(std::chrono::milliseconds(250));
+                continue;
+            }
+            bool reached = true;
+            const std::vector<std::string> ids = unsent_in_order();
+            for (const std::string& id : ids) {
+                if (stop) return;
+                if (!send_node(id)) {
+                    reached = false;
+                    break;
+                }
+            }
+            if (!ids.empty()) save();
+            if (reached) set_status(pending_status());
+            {
+                std::lock_guard g(lock);
+                ++passes;
+            }
+            pass_done.notify_all();
+            if (!reached) {
+                nap(backoff);
+                backoff = std::min(backoff * 2, timings.longest_backoff);
+                continue;
+            }
+            backoff = timings.first_backoff;
+            std::unique_lock g(lock);
+            if (stop) return;
+            bool any = false;
+            for (const auto& [id, l] : saved.nodes) any = any || (is_unsent(l) && !l.stuck);
+            if (!any) wake.wait_for(g, std::chrono::seconds(2));
+        }
+    }
+
+    // Until a pass that started after the call has ended with nothing left to send.
+    bool wait_sent(std::chrono::milliseconds most) {
+        const auto until = std::chrono::steady_clock::now() + most;
+        while (std::chrono::steady_clock::now() < until) {
+            std::unique_lock g(lock);
+            const std::uint64_t seen = passes;
+            wake.notify_all();
+            pass_done.wait_until(g, until, [&] { return passes > seen + 1 || stop; });
+            bool any = false;
+            for (const auto& [id, l] : saved.nodes) any = any || is_unsent(l);
+            if (!any) return true;
+        }
+        return false;
+    }
+
+    bool is_stopped() {
+        std::lock_guard g(lock);
+        return status.stopped();
+    }
+};
+
+namespace {
+
+class RemoteFs final : public Fs, public RemoteVaultOps {
+public:
+    RemoteFs(std::filesystem::path descriptor, std::shared_ptr<RemoteState> state)
+        : root_(std::move(descriptor)), state_(std::move(state)) {}
+
+    ~RemoteFs() override {
+        state_->save();
+        state_->stop = true;
+        state_->wake.notify_all();
+    }
+
+    const std::filesystem::path& root() const override { return root_; }
+    bool is_on_disk() const override { return true; }
+    std::optional<WatchSpec> watch_spec() const override { return state_->disk.watch_spec(); }
+    FsResult<std::unique_ptr<std::istream>> open_read(std::string_view path) override {
+        return state_->disk.open_read(path);
+    }
+    FsResult<std::string> read(std::string_view path) override { return state_->disk.read(path); }
+    FsResult<void> write(std::string_view path, std::string_view bytes) override {
+        return change(path, [&] { return state_->disk.write(path, bytes); }, [&] { state_->record_write(path); });
+    }
+    FsResult<void> create_new(std::string_view path, std::string_view bytes) override {
+        return change(path, [&] { return state_->disk.create_new(path, bytes); }, [&] { state_->record_write(path); });
+    }
+    FsResult<void> append(std::string_view path, std::string_view bytes) override {
+        return change(path, [&] { return state_->disk.append(path, bytes); }, [&] { state_->record_write(path); });
+    }
+    FsResult<std::vector<ListEntry>> list(std::optional<std::string_view> folder) override {
+        return state_->disk.list(folder);
+    }
+    FsResult<FsMeta> metadata(std::string_view path) override { return state_->disk.metadata(path); }
+    bool exists(std::string_view path) override { return state_->disk.exists(path); }
+    FsResult<void> create_dir(std::string_view path) override {
+        return change(path, [&] { return state_->disk.create_dir(path); }, [&] { state_->record_dir(path); });
+    }
+    FsResult<void> create_dir_all(std::string_view path) override {
+        return change(path, [&] { return state_->disk.create_dir_all(path); }, [&] { state_->record_dir(path); });
+    }
+    FsResult<void> rename(std::string_view from, std::string_view to) override {
+        if (hidden_path(from) != hidden_path(to)) return FsError{FsErrorKind::invalid_input, std::string(kNotAcross)};
+        return change(to, [&] { return state_->disk.rename(from, to); }, [&] { state_->record_rename(from, to); });
+    }
+    FsResult<void> remove(std::string_view path) override {
+        return change(path, [&] { return state_->disk.remove(path); }, [&] { state_->record_remove(path); });
+    }
+    std::optional<std::filesystem::path> disk_path(std::string_view path) override {
+        return state_->disk.disk_path(path);
+    }
+    std::shared_ptr<SealedVault> as_sealed() override { return nullptr; }
+    FsResult<void> flush() override {
+        state_->wake.notify_all();
+        return {};
+    }
+    RemoteVaultOps* as_remote() override { return this; }
+
+    std::uint64_t revision() const override { return state_->revision; }
+    SyncStatus status() const override {
+        std::lock_guard g(state_->lock);
+        return state_->status;
+    }
+    bool can_write(std::string_view path) const override {
+        if (hidden_path(path)) return true;
+        std::lock_guard g(state_->lock);
+        return role_writes(state_->saved.role);
+    }
+    const std::string& server() const override { return state_->remote.server; }
+    bool wait_sent(std::chrono::milliseconds most) override { return state_->wait_sent(most); }
+
+private:
+    // The disk change and its recording under one lock, so the mirror and the state agree.
+    // Hidden paths (the program's own state) are kept here and never sent.
+    template <typename Disk, typename Record>
+    FsResult<void> change(std::string_view path, Disk disk, Record record) {
+        if (hidden_path(path)) return disk();
+        std::lock_guard g(state_->lock);
+        if (!role_writes(state_->saved.role))
+            return FsError{FsErrorKind::permission_denied, "You can only read this vault."};
+        FsResult<void> done = disk();
+        if (done) record();
+        return done;
+    }
+
+    std::filesystem::path root_;
+    std::shared_ptr<RemoteState> state_;
+};
+
+}  // namespace
+
+Result<std::shared_ptr<Fs>> open_remote(const std::filesystem::path& descriptor, std::shared_ptr<Client> client,
+                                        RemoteTimings timings) {
+    FsResult<std::string> text = read_disk_file(descriptor);
+    if (!text) return make_error(text.error());
+    Result<Remote> remote = read_remote_json(*text);
+    if (!remote) return make_error("invalid data: " + remote.error());
+    if (!is_usable_vault_id(remote->vault)) return make_error("that remote vault's id can't be right");
+    const std::filesystem::path folder = descriptor.parent_path();
+    if (folder.empty()) return make_error("the remote vault's folder wasn't found");
+    std::error_code ec;
+    for (const char* sub : {"vault", "sync/pages", "sync/outgoing"}) {
+        std::filesystem::create_directories(folder / sub, ec);
+        if (ec) return make_error(ec.message());
+    }
+    auto state = std::make_shared<RemoteState>(std::move(*remote), folder, std::move(client), timings);
+    state->load();
+    state->save();
+    try {
+        std::thread([state] { state->send_loop(); }).detach();
+        std::thread([state] { state->take_loop(); }).detach();
+    } catch (const std::system_error& e) {
+        state->stop = true;
+        state->wake.notify_all();
+        return make_error(e.what());
+    }
+    return std::shared_ptr<Fs>(std::make_shared<RemoteFs>(descriptor, std::move(state)));
+}
+
+}  // namespace tavrik::remote

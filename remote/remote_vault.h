@@ -1,0 +1,77 @@
+#pragma once
+// An open remote vault: its local mirror (the folder `vault` beside the descriptor), its sync
+// state, the take thread that brings the server's changes into the mirror and the send thread
+// that sends what changed here. A page changed on both sides merges through its CRDT
+// document: typing recorded here goes into the document before the server's update does. A
+// path under a hidden folder (the program's own state) is kept here and never sent. What
+// changed in the mirror while the vault was closed is found again when it opens.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "crdt/page_doc.h"
+#include "fs/disk_fs.h"
+#include "remote/client.h"
+#include "remote/state_records.h"
+
+
+namespace tavrik::remote {
+
+struct SyncStatus {
+    enum class Kind : std::uint8_t { Connecting, UpToDate, Sending, Offline, SignedOut, NoLongerShared, DeletedOnServer };
+    Kind kind = Kind::Connecting;
+    std::uint64_t count = 0;
+    std::string message;
+    bool operator==(const SyncStatus&) const = default;
+    bool stopped() const { return kind >= Kind::SignedOut; }
+};
+
+}  // namespace tavrik::remote
+
+namespace tavrik {
+
+// What the application asks of the open remote vault.
+class RemoteVaultOps {
+public:
+    virtual ~RemoteVaultOps() = default;
+    // Raised each time the server's changes were applied to the mirror.
+    virtual std::uint64_t revision() const = 0;
+    virtual remote::SyncStatus status() const = 0;
+    // Whether a note at the path may be changed here.
+    virtual bool can_write(std::string_view path) const = 0;
+    virtual const std::string& server() const = 0;
+    // Until what was changed here has reached the server, or the time is up.
+    virtual bool wait_sent(std::chrono::milliseconds most) = 0;
+};
+
+}  // namespace tavrik
+
+namespace tavrik::remote {
+
+struct RemoteTimings {
+    std::chrono::seconds long_poll{25};
+    std::chrono::milliseconds first_backoff{2000};
+    std::chrono::milliseconds longest_backoff{60000};
+};
+
+// The mirror path of every node that has one: names joined up through parents. A node whose
+// name can't be a file name here ("", ".", "..", a leading ".", "/", "\" or NUL), whose parent
+// is missing or not a folder, or that sits in a parent cycle has none.
+std::map<std::string, std::string> node_paths(const std::map<std::string, Local>& nodes);
+
+class RemoteState;
+
+// Opens the descriptor's remote vault: makes its folders, reads its sync state and starts the
+// take thread. The file system answers writes outside hidden folders with an error.
+Result<std::shared_ptr<Fs>> open_remote(const std::filesystem::path& descriptor, std::shared_ptr<Client> client,
+                                        RemoteTimings timings = {});
+
+}  // namespace tavrik::remote

@@ -1,0 +1,204 @@
+// A remote vault's mirror following the loopback vault server.
+
+#include "remote/remote_vault.h"
+
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "remote/tests/vault_server.h"
+#include "shared/hex.h"
+#include "shared/private_temp_dir.h"
+
+namespace tavrik::remote {
+namespace {
+
+using testing::VaultServer;
+using namespace std::chrono_literals;
+
+TEST(NodePaths, SkipsNamesThatCantBeFilesAndCycles) {
+    std::map<std::string, Local> nodes;
+    auto add = [&](std::string id, std::optional<std::string> parent, std::string name, NodeKind kind = NodeKind::Page) {
+        nodes[id] = Local{.parent = std::move(parent), .name = std::move(name), .kind = kind};
+    };
+    add("f", std::nullopt, "Folder", NodeKind::Folder);
+    add("a", "f", "a.md");
+    add("up", std::nullopt, "..");
+    add("trash", std::nullopt, ".trash", NodeKind::Folder);
+    add("in-trash", "trash", "x.md");
+    add("slash", "f", "a/.b");
+    add("nul", "f", std::string("n\0x.md", 6));
+    add("back", "f", "b\\c.md");
+    add("c1", "c2", "one", NodeKind::Folder);
+    add("c2", "c1", "two", NodeKind::Folder);
+    add("under-cycle", "c1", "x.md");
+    add("orphan", "missing", "x.md");
+    add("in-page", "a", "x.md");
+    const auto paths = node_paths(nodes);
+    EXPECT_EQ(paths, (std::map<std::string, std::string>{{"f", "Folder"}, {"a", "Folder/a.md"}}));
+}
+
+class RemoteVault : public ::testing::Test {
+protected:
+    std::shared_ptr<MemorySecretStore> keychain = std::make_shared<MemorySecretStore>();
+    std::filesystem::path home = private_temp_dir("tavrik-remote-vault").value();
+    ~RemoteVault() override { std::filesystem::remove_all(home); }
+
+    std::filesystem::path descriptor(const VaultServer& server) {
+        const auto path = home / "v1" / "Team.tremote";
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << write_remote_json({server.address(), "v1", "Team", ""});
+        return path;
+    }
+    std::shared_ptr<Client> signed_in(VaultServer& server) {
+        server.add_team();
+        auto c = std::make_shared<Client>(server.address(), KeptEntry(keychain, "k"),
+                                          ClientConfig{.timeout = 5000ms, .long_poll_extra = 1000ms});
+        EXPECT_TRUE(c->sign_in("ann@example.org", "pw", {"d", "desk"}).ok());
+        return c;
+    }
+    static std::optional<std::string> read(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        if (!in) return std::nullopt;
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    static bool wait_until(const std::function<bool()>& ok) {
+        for (int i = 0; i < 100; ++i) {
+            if (ok()) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return ok();
+    }
+};
+
+TEST_F(RemoteVault, MirrorsTheServerAndFollowsItsChanges) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    const std::string folder = server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Plans"}, {"kind", "folder"}})["id"];
+    const std::string page = server.must({{"cmd", "put"}, {"vault", "v1"}, {"parent", folder}, {"name", "Q3.md"},
+                                          {"kind", "page"}, {"text", "# Q3\nShip it."}, {"as", "bob"}})["id"];
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "dot.png"}, {"kind", "file"},
+                 {"bytes_hex", hex_encode(std::string_view("\x89PNG not really"))}});
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", ".."}, {"kind", "page"}, {"text", "hostile"}});
+
+    const auto desc = descriptor(server);
+    auto fs = open_remote(desc, client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    const auto mirror = home / "v1" / "vault";
+    EXPECT_TRUE(wait_until([&] { return read(mirror / "Plans" / "Q3.md") == "# Q3\nShip it."; }));
+    EXPECT_TRUE(wait_until([&] { return read(mirror / "dot.png") == "\x89PNG not really"; }));
+    EXPECT_FALSE(std::filesystem::exists(home / "v1" / "..md"));
+
+    // Another device edits, renames and moves; then deletes the folder's page.
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", page}, {"parent", folder}, {"name", "Q3 plan.md"}, {"kind", "page"},
+                 {"text", "# Q3\nShip it soon."}, {"as", "bob"}});
+    EXPECT_TRUE(wait_until([&] { return read(mirror / "Plans" / "Q3 plan.md") == "# Q3\nShip it soon."; }))
+        << read(mirror / "Plans" / "Q3 plan.md").value_or("(none)") << " / " << read(mirror / "Plans" / "Q3.md").value_or("(none)");
+    EXPECT_FALSE(std::filesystem::exists(mirror / "Plans" / "Q3.md"));
+
+    ASSERT_NE((*fs)->as_remote(), nullptr);
+    EXPECT_TRUE((*fs)->as_remote()->can_write("Plans/Q3 plan.md"));
+
+    server.must({{"cmd", "delete"}, {"vault", "v1"}, {"id", folder}, {"as", "bob"}});
+    EXPECT_TRUE(wait_until([&] { return !std::filesystem::exists(mirror / "Plans"); }));
+    EXPECT_GE((*fs)->as_remote()->revision(), 2u);
+    EXPECT_EQ((*fs)->as_remote()->status().kind, SyncStatus::Kind::UpToDate);
+
+    // Closed and opened again, it starts from the kept state and page documents.
+    fs->reset();
+    auto state = read(home / "v1" / "sync" / "state.json");
+    ASSERT_TRUE(state.has_value());
+    auto saved = read_saved_json(*state);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_GT(saved->seq, 0u);
+    EXPECT_EQ(saved->role, Role::Editor);
+}
+
+// Two computers of the same team on one server: each makes, edits, renames and deletes; after
+// both have sent, both mirrors and the server hold the same texts.
+TEST_F(RemoteVault, TwoComputersMeetOnTheServer) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto ann = signed_in(server);
+    server.must({{"cmd", "user"}, {"name", "bob@example.org"}, {"password", "pw2"}});
+    server.must({{"cmd", "role"}, {"user", "bob@example.org"}, {"vault", "v1"}, {"role", "editor"}});
+    auto bob = std::make_shared<Client>(server.address(), KeptEntry(keychain, "k2"),
+                                        ClientConfig{.timeout = 5000ms, .long_poll_extra = 1000ms});
+    ASSERT_TRUE(bob->sign_in("bob@example.org", "pw2", {"e", "laptop"}).ok());
+    const std::string page = server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Shared.md"}, {"kind", "page"},
+                                          {"text", "one\ntwo\nthree\n"}, {"as", "bob"}})["id"];
+
+    auto place = [&](const std::string& who) {
+        const auto path = home / who / "v1" / "Team.tremote";
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << write_remote_json({server.address(), "v1", "Team", ""});
+        return path;
+    };
+    auto a = open_remote(place("a"), ann, {.long_poll = 1s});
+    auto b = open_remote(place("b"), bob, {.long_poll = 1s});
+    ASSERT_TRUE(a.ok() && b.ok());
+    const auto mirror_a = home / "a" / "v1" / "vault", mirror_b = home / "b" / "v1" / "vault";
+    ASSERT_TRUE(wait_until([&] { return read(mirror_a / "Shared.md") && read(mirror_b / "Shared.md"); }));
+
+    // New notes, a folder and a picture from one side reach the other.
+    ASSERT_TRUE((*a)->create_dir_all("Ideas").ok());
+    ASSERT_TRUE((*a)->write("Ideas/Spark.md", "# Spark\n").ok());
+    ASSERT_TRUE((*a)->write("Ideas/dot.png", std::string("\x89PNG\0bytes", 11)).ok());
+    EXPECT_TRUE((*a)->as_remote()->wait_sent(8s));
+    EXPECT_TRUE(wait_until([&] { return read(mirror_b / "Ideas" / "Spark.md") == "# Spark\n"; }));
+    EXPECT_TRUE(wait_until([&] { return read(mirror_b / "Ideas" / "dot.png") == std::string("\x89PNG\0bytes", 11); }));
+
+    // Both edit one page at once: neither edit is lost.
+    ASSERT_TRUE((*a)->write("Shared.md", "one (ann)\ntwo\nthree\n").ok());
+    ASSERT_TRUE((*b)->write("Shared.md", "one\ntwo\nthree (bob)\n").ok());
+    EXPECT_TRUE((*a)->as_remote()->wait_sent(8s));
+    EXPECT_TRUE((*b)->as_remote()->wait_sent(8s));
+    const std::string merged = "one (ann)\ntwo\nthree (bob)\n";
+    auto server_text = [&] { return server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", page}})["text"].get<std::string>(); };
+    EXPECT_TRUE(wait_until([&] { return server_text() == merged; })) << server_text();
+    EXPECT_TRUE(wait_until([&] { return read(mirror_a / "Shared.md") == merged; })) << read(mirror_a / "Shared.md").value_or("");
+    EXPECT_TRUE(wait_until([&] { return read(mirror_b / "Shared.md") == merged; })) << read(mirror_b / "Shared.md").value_or("");
+
+    // A rename and a delete travel too.
+    ASSERT_TRUE((*b)->rename("Ideas/Spark.md", "Spark.md").ok());
+    ASSERT_TRUE((*b)->remove("Ideas/dot.png").ok());
+    EXPECT_TRUE((*b)->as_remote()->wait_sent(8s));
+    EXPECT_TRUE(wait_until([&] { return read(mirror_a / "Spark.md") == "# Spark\n"; }));
+    EXPECT_TRUE(wait_until([&] { return !std::filesystem::exists(mirror_a / "Ideas" / "dot.png"); }));
+
+    // Written while the vault was closed (or before a crash saved the state): sent at the next opening.
+    a->reset();
+    std::ofstream(mirror_a / "Offline.md") << "typed offline";
+    a = open_remote(place("a"), ann, {.long_poll = 1s});
+    ASSERT_TRUE(a.ok());
+    EXPECT_TRUE(wait_until([&] { return read(mirror_b / "Offline.md") == "typed offline"; }));
+}
+
+TEST_F(RemoteVault, AReaderCantChangeAnything) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    server.must({{"cmd", "role"}, {"user", "ann@example.org"}, {"vault", "v1"}, {"role", "reader"}});
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    ASSERT_TRUE(wait_until([&] { return !(*fs)->as_remote()->can_write("a.md"); }));
+    auto refused = (*fs)->write("a.md", "x");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "You can only read this vault.");
+    EXPECT_TRUE((*fs)->write(".tavrik/state", "kept here").ok());
+}
+
+TEST_F(RemoteVault, RefusesADescriptorWhoseIdCantBeAFolder) {
+    const auto path = home / "bad.tremote";
+    std::ofstream(path) << write_remote_json({"https://example.org", "../x", "Bad", ""});
+    auto client = std::make_shared<Client>("https://example.org", KeptEntry(keychain, "k"));
+    auto fs = open_remote(path, client);
+    ASSERT_FALSE(fs.ok());
+    EXPECT_EQ(fs.error(), "that remote vault's id can't be right");
+    EXPECT_FALSE(std::filesystem::exists(home / "vault"));
+}
+
+}  // namespace
+}  // namespace tavrik::remote

@@ -1,0 +1,414 @@
+// A loopback vault server for tests: the /tavrik/v1 API over node:http or node:https, page
+// documents in yjs, content hashes by @noble/hashes' BLAKE3. Listens on 127.0.0.1 only.
+//
+//   node vault_server.mjs <node_modules> [--tls cert.pem key.pem]
+//
+// Prints {"port":N} once listening. Control lines on stdin (JSON, one a line), each answered
+// with one JSON line on stdout:
+//   {"cmd":"user","name":"ann","password":"pw"}         a user (colour and id made up)
+//   {"cmd":"vault","id":"v1","name":"Team","about":".."} a vault
+//   {"cmd":"role","user":"ann","vault":"v1","role":"editor"}
+//   {"cmd":"invite","code":"c1","vault":"v1","role":"editor"}
+//   {"cmd":"setup","code":"s1"}                           a one-time set-up code
+//   {"cmd":"token","user":"ann","token":"t","expires_in":N}  an access token for a user
+//   {"cmd":"expire","user":"ann"}                        every access token of the user expires
+//   {"cmd":"lifetime","seconds":N}                        expires_in of sessions handed out
+//   {"cmd":"put","vault":"v1","as":"bob","id":..,"parent":..,"name":..,"kind":..,"text":..,"bytes_hex":..}
+//                                                         a change made as another device
+//   {"cmd":"delete","vault":"v1","as":"bob","id":".."}
+//   {"cmd":"text","vault":"v1","page":".."}              a page's text
+//   {"cmd":"nodes","vault":"v1"}                          every live node
+//   {"cmd":"fault","match":"/vaults","kind":..,"count":N,...}  the next N matching requests:
+//       "status" (status, body, headers), "stall" (never answered), "cut" (half a body, then
+//       silence), "big" (a declared length of 1 GiB + 1), "endless" (a body that never ends),
+//       "redirect" (302 to location)
+//   {"cmd":"log"}                                          requests seen: method, path, authorization
+'use strict';
+import { createRequire } from 'node:module';
+import http from 'node:http';
+import https from 'node:https';
+import fs from 'node:fs';
+import readline from 'node:readline';
+import path from 'node:path';
+
+const modules = process.argv[2];
+const require = createRequire(path.join(path.resolve(modules), 'x.js'));
+const Y = require('yjs');
+const { blake3 } = require('@noble/hashes/blake3');
+
+const users = new Map();     // name -> {id, name, password, color}
+const access = new Map();    // token -> {user, expired}
+const refreshes = new Map(); // token -> user
+const vaults = new Map();    // id -> vault
+const invites = new Map();   // code -> {vault, role}
+const setups = new Set();
+const faults = [];
+const log = [];
+let lifetime = null;
+let counter = 0;
+const fresh = (p) => `${p}${(++counter).toString(16).padStart(8, '0')}`;
+
+function vault(id) {
+  let v = vaults.get(id);
+  if (!v) {
+    v = { id, name: id, about: null, seq: 0, nodes: new Map(), docs: new Map(), versions: new Map(),
+          files: new Map(), roles: new Map(), waiters: [] };
+    vaults.set(id, v);
+  }
+  return v;
+}
+
+function user(name, password) {
+  let u = users.get(name);
+  if (!u) {
+    u = { id: fresh('u'), name, password: password ?? '', color: '#3366cc' };
+    users.set(name, u);
+  }
+  if (password !== undefined) u.password = password;
+  return u;
+}
+
+function hashOf(bytes) { return Buffer.from(blake3(bytes)).toString('hex'); }
+
+function session(u) {
+  const a = fresh('a'), r = fresh('r');
+  access.set(a, { user: u.name, expired: false });
+  refreshes.set(r, u.name);
+  const s = { access: a, refresh: r };
+  if (lifetime !== null) s.expires_in = lifetime;
+  return s;
+}
+
+function vaultInfo(v, role) {
+  const pages = [...v.nodes.values()].filter((n) => n.kind === 'page' && !n.deleted).length;
+  const out = { id: v.id, name: v.name, role, pages };
+  if (v.about) out.about = v.about;
+  return out;
+}
+
+function bump(v, node, by) {
+  v.seq += 1;
+  node.seq = v.seq;
+  node.modified = Date.now();
+  node.changed_by = by;
+  const waiters = v.waiters;
+  v.waiters = [];
+  for (const w of waiters) w();
+}
+
+function docOf(v, id) {
+  let d = v.docs.get(id);
+  if (!d) { d = new Y.Doc(); v.docs.set(id, d); }
+  return d;
+}
+
+function noteVersion(v, id, person) {
+  const list = v.versions.get(id) ?? [];
+  const now = Date.now();
+  const text = docOf(v, id).getText('text').toString();
+  const last = list[list.length - 1];
+  if (last && last.author.id === person.id) {
+    last.ended = now; last.text = text;
+  } else {
+    list.push({ n: list.length + 1, started: Math.floor(now / 1000), ended: now,
+                author: { id: person.id, name: person.name, color: person.color }, text });
+  }
+  v.versions.set(id, list);
+}
+
+function putNode(v, id, update, by) {
+  const old = v.nodes.get(id);
+  if (update.parent != null) {
+    const p = v.nodes.get(update.parent);
+    if (!p || p.deleted || p.kind !== 'folder') return [400, { error: 'That folder is not on the server.' }];
+    for (let at = p; at; at = at.parent ? v.nodes.get(at.parent) : null) {
+      if (at.id === id) return [400, { error: 'A folder cannot go inside itself.' }];
+    }
+  }
+  if (old && !old.deleted && old.kind !== update.kind) return [409, { error: 'That is another kind of item.', code: 'kind' }];
+  if (update.kind === 'file') {
+    if (!update.hash || !v.files.has(update.hash)) return [409, { error: 'The file has not been uploaded.', code: 'bytes' }];
+    if (old && !old.deleted && old.hash && old.hash !== update.hash && update.base !== old.hash)
+      return [409, { error: 'Someone else changed this file.', code: 'conflict' }];
+  }
+  const node = old && !old.deleted ? old : { id, created: Math.floor(Date.now() / 1000), created_by: by, deleted: false };
+  node.parent = update.parent ?? null;
+  node.name = update.name;
+  node.kind = update.kind;
+  node.size = update.size ?? 0;
+  node.deleted = false;
+  if (update.kind === 'file') {
+    node.hash = update.hash;
+    if (update.width != null && update.height != null) { node.width = update.width; node.height = update.height; }
+  }
+  v.nodes.set(id, node);
+  bump(v, node, by);
+  return [200, { seq: v.seq, node: wire(node) }];
+}
+
+function deleteNode(v, id, by) {
+  const node = v.nodes.get(id);
+  if (!node || node.deleted) return [404, { error: 'That item is not on the server.' }];
+  const under = [id];
+  for (let i = 0; i < under.length; i++)
+    for (const n of v.nodes.values()) if (n.parent === under[i] && !n.deleted) under.push(n.id);
+  for (const nid of under) { const n = v.nodes.get(nid); n.deleted = true; bump(v, n, by); }
+  return [200, {}];
+}
+
+function wire(n) {
+  const out = { id: n.id, name: n.name, kind: n.kind, size: n.size ?? 0, modified: n.modified ?? 0,
+                deleted: !!n.deleted, seq: n.seq ?? 0, created: n.created ?? 0 };
+  if (n.parent) out.parent = n.parent;
+  if (n.hash) out.hash = n.hash;
+  if (n.width != null) { out.width = n.width; out.height = n.height; }
+  if (n.created_by) out.created_by = n.created_by;
+  if (n.changed_by) out.changed_by = n.changed_by;
+  return out;
+}
+
+function control(msg) {
+  switch (msg.cmd) {
+    case 'user': { const u = user(msg.name, msg.password); return { id: u.id }; }
+    case 'vault': { const v = vault(msg.id); v.name = msg.name ?? v.name; v.about = msg.about ?? null; return {}; }
+    case 'role': vault(msg.vault).roles.set(msg.user, msg.role); return {};
+    case 'invite': invites.set(msg.code, { vault: msg.vault, role: msg.role }); return {};
+    case 'setup': setups.add(msg.code); return {};
+    case 'token': access.set(msg.token, { user: msg.user, expired: false }); return {};
+    case 'expire': for (const t of access.values()) if (t.user === msg.user) t.expired = true; return {};
+    case 'lifetime': lifetime = msg.seconds; return {};
+    case 'put': {
+      const v = vault(msg.vault);
+      const id = msg.id ?? fresh('n');
+      let hash;
+      if (msg.kind === 'file') {
+        const bytes = Buffer.from(msg.bytes_hex ?? '', 'hex');
+        hash = hashOf(bytes);
+        v.files.set(hash, bytes);
+      }
+      const old = v.nodes.get(id);
+      const [status, body] = putNode(v, id, { parent: msg.parent ?? null, name: msg.name, kind: msg.kind, hash,
+                                               base: old?.hash, size: msg.size ?? 0 }, msg.as ?? 'server');
+      if (status !== 200) return { ok: false, status, body };
+      if (msg.kind === 'page' && msg.text !== undefined) {
+        const doc = docOf(v, id);
+        const t = doc.getText('text');
+        doc.transact(() => { t.delete(0, t.length); t.insert(0, msg.text); });
+        noteVersion(v, id, user(msg.as ?? 'server'));
+        bump(v, v.nodes.get(id), msg.as ?? 'server');
+      }
+      return { id };
+    }
+    case 'delete': { const [status] = deleteNode(vault(msg.vault), msg.id, msg.as ?? 'server'); return { status }; }
+    case 'text': return { text: docOf(vault(msg.vault), msg.page).getText('text').toString() };
+    case 'nodes': return { nodes: [...vault(msg.vault).nodes.values()].filter((n) => !n.deleted).map(wire) };
+    case 'fault': faults.push({ ...msg, count: msg.count ?? 1 }); return {};
+    case 'log': return { log };
+    default: return { ok: false, error: `unknown command ${msg.cmd}` };
+  }
+}
+
+function send(res, status, body, headers = {}) {
+  const text = typeof body === 'string' || Buffer.isBuffer(body) ? body : JSON.stringify(body);
+  const type = typeof body === 'string' || Buffer.isBuffer(body) ? 'application/octet-stream' : 'application/json';
+  res.writeHead(status, { 'content-type': type, 'content-length': Buffer.byteLength(text), ...headers });
+  res.end(text);
+}
+
+function takeFault(url) {
+  const i = faults.findIndex((f) => url.includes(f.match ?? ''));
+  if (i < 0) return null;
+  const f = faults[i];
+  if (--f.count <= 0) faults.splice(i, 1);
+  return f;
+}
+
+function playFault(f, res) {
+  switch (f.kind) {
+    case 'status': send(res, f.status, f.body ?? '', f.headers ?? {}); return;
+    case 'redirect': res.writeHead(302, { location: f.location, 'content-length': 0 }); res.end(); return;
+    case 'stall': return;
+    case 'cut': res.writeHead(200, { 'content-length': 1000 }); res.write('{"name":"'); return;
+    case 'big': res.writeHead(200, { 'content-length': String(1073741825) }); res.write('x'); return;
+    case 'endless': {
+      res.writeHead(200, { 'content-type': 'application/json' });
+      const chunk = Buffer.alloc(1 << 20, 0x20);
+      const pump = () => { while (res.write(chunk)) {} };
+      res.on('drain', pump); pump();
+      res.on('close', () => res.removeAllListeners('drain'));
+      return;
+    }
+    default: send(res, 500, { error: `unknown fault ${f.kind}` });
+  }
+}
+
+function personOf(req) {
+  const h = req.headers.authorization ?? '';
+  if (!h.startsWith('Bearer ')) return [null, [401, { error: 'Sign in to use this server.' }]];
+  const t = access.get(h.slice(7));
+  if (!t) return [null, [401, { error: 'That session has ended.' }]];
+  if (t.expired) return [null, [401, { error: 'The session has expired.', code: 'expired' }]];
+  return [users.get(t.user), null];
+}
+
+async function route(req, body) {
+  const url = new URL(req.url, 'http://x');
+  const p = url.pathname.replace(/^\/tavrik\/v1/, '');
+  const parts = p.split('/').filter(Boolean).map(decodeURIComponent);
+  const m = req.method;
+  const json = () => JSON.parse(body.toString('utf8') || 'null');
+
+  if (m === 'GET' && p === '/info')
+    return [200, { name: 'Loopback vaults', auth: ['password', 'token', 'invite'],
+                   fields: { user: { label: 'Email', kind: 'email' }, password: { min: 3 } } }];
+  if (m === 'POST' && p === '/session') {
+    const b = json();
+    const u = users.get(b.user);
+    if (!u || u.password !== b.password) return [401, { error: 'That name and password don\'t match.' }];
+    return [200, session(u)];
+  }
+  if (m === 'POST' && p === '/session/refresh') {
+    const b = json();
+    const name = refreshes.get(b.refresh);
+    if (!name) return [401, { error: 'Sign in again.' }];
+    refreshes.delete(b.refresh);
+    return [200, session(users.get(name))];
+  }
+  if (m === 'POST' && p === '/setup') {
+    const b = json();
+    if (!setups.has(b.code)) return [403, { error: 'That set-up code is not right.' }];
+    setups.delete(b.code);
+    return [200, session(user(b.name, b.password))];
+  }
+  if (m === 'POST' && p === '/invite/redeem') {
+    const b = json();
+    const inv = invites.get(b.code);
+    if (!inv) return [404, { error: 'That invite has been used or never was.' }];
+    invites.delete(b.code);
+    const u = user(b.name, b.password ?? undefined);
+    const v = vault(inv.vault);
+    v.roles.set(u.name, inv.role);
+    return [200, { session: session(u), vault: vaultInfo(v, inv.role) }];
+  }
+
+  const [person, refusal] = personOf(req);
+  if (refusal) return refusal;
+
+  if (m === 'DELETE' && p === '/session') {
+    access.delete(req.headers.authorization.slice(7));
+    return [200, {}];
+  }
+  if (m === 'GET' && p === '/me') return [200, { id: person.id, name: person.name, color: person.color }];
+  if (m === 'GET' && p === '/vaults') {
+    const out = [];
+    for (const v of vaults.values()) { const r = v.roles.get(person.name); if (r) out.push(vaultInfo(v, r)); }
+    return [200, out];
+  }
+  if (parts[0] !== 'vaults' || parts.length < 3) return [404, { error: 'No such endpoint.' }];
+  const v = vaults.get(parts[1]);
+  const role = v?.roles.get(person.name);
+  if (!v || !role) return [404, { error: 'That vault is not on the server.' }];
+  const writer = role === 'editor' || role === 'admin';
+  const what = parts[2];
+
+  if (m === 'GET' && what === 'changes') {
+    const since = Number(url.searchParams.get('since') ?? 0);
+    const wait = Number(url.searchParams.get('wait') ?? 0);
+    const pick = () => {
+      if (since === 0) return { seq: v.seq, nodes: [...v.nodes.values()].filter((n) => !n.deleted).map(wire), whole: true, role };
+      return { seq: v.seq, nodes: [...v.nodes.values()].filter((n) => n.seq > since).map(wire), role };
+    };
+    if (since !== 0 && since >= v.seq && wait > 0) {
+      await new Promise((done) => { const t = setTimeout(done, wait * 1000); v.waiters.push(() => { clearTimeout(t); done(); }); });
+    }
+    return [200, pick()];
+  }
+  if (what === 'pages' && parts.length === 4) {
+    const id = parts[3];
+    if (m === 'GET') {
+      const sv = url.searchParams.get('since') ?? '';
+      const doc = docOf(v, id);
+      return [200, Buffer.from(sv ? Y.encodeStateAsUpdate(doc, Buffer.from(sv, 'hex')) : Y.encodeStateAsUpdate(doc))];
+    }
+    if (m === 'POST') {
+      if (!writer) return [403, { error: 'You may only read this vault.' }];
+      const node = v.nodes.get(id);
+      if (!node || node.deleted || node.kind !== 'page') return [404, { error: 'That page is not on the server.' }];
+      const doc = docOf(v, id);
+      const trial = new Y.Doc();
+      Y.applyUpdate(trial, Y.encodeStateAsUpdate(doc));
+      try { Y.applyUpdate(trial, body); } catch { return [400, { error: 'That page update could not be read.' }]; }
+      if (trial.store.pendingStructs || trial.store.pendingDs) return [409, { error: 'The server is missing earlier changes.', code: 'behind' }];
+      Y.applyUpdate(doc, body);
+      noteVersion(v, id, person);
+      bump(v, node, person.name);
+      return [200, { seq: v.seq, node: wire(node) }];
+    }
+  }
+  if (what === 'pages' && parts[4] === 'versions') {
+    const list = v.versions.get(parts[3]) ?? [];
+    if (parts.length === 5) return [200, list.map(({ text, ...rest }) => rest)];
+    const found = list.find((x) => x.n === Number(parts[5]));
+    if (!found) return [404, { error: 'No such version.' }];
+    return [200, Buffer.from(found.text, 'utf8')];
+  }
+  if (what === 'nodes' && parts.length === 4) {
+    if (!writer) return [403, { error: 'You may only read this vault.' }];
+    if (m === 'PUT') return putNode(v, parts[3], json(), person.name);
+    if (m === 'DELETE') {
+      const seen = json()?.seen ?? {};
+      const node = v.nodes.get(parts[3]);
+      if (node && !node.deleted && node.kind === 'page' && seen[node.id]?.page !== undefined) {
+        const now = Buffer.from(Y.encodeStateVector(docOf(v, node.id))).toString('hex');
+        if (seen[node.id].page !== now) return [409, { error: 'Someone changed this page meanwhile.', code: 'changed' }];
+      }
+      return deleteNode(v, parts[3], person.name);
+    }
+  }
+  if (what === 'files' && parts.length === 4) {
+    if (m === 'GET') {
+      const bytes = v.files.get(parts[3]);
+      return bytes ? [200, bytes] : [404, { error: 'No such file.' }];
+    }
+    if (m === 'PUT') {
+      if (!writer) return [403, { error: 'You may only read this vault.' }];
+      if (hashOf(body) !== parts[3]) return [400, { error: 'The bytes do not match their hash.' }];
+      v.files.set(parts[3], Buffer.from(body));
+      return [200, ''];
+    }
+  }
+  return [404, { error: 'No such endpoint.' }];
+}
+
+function handler(req, res) {
+  const chunks = [];
+  req.on('data', (c) => chunks.push(c));
+  req.on('end', async () => {
+    log.push({ method: req.method, path: req.url, authorization: req.headers.authorization ?? null });
+    const f = takeFault(req.url);
+    if (f) { playFault(f, res); return; }
+    try {
+      const [status, body] = await route(req, Buffer.concat(chunks));
+      send(res, status, body);
+    } catch (e) {
+      send(res, 500, { error: String(e) });
+    }
+  });
+}
+
+const tls = process.argv.indexOf('--tls');
+const server = tls > 0
+  ? https.createServer({ cert: fs.readFileSync(process.argv[tls + 1]), key: fs.readFileSync(process.argv[tls + 2]) }, handler)
+  : http.createServer(handler);
+server.keepAliveTimeout = 1000;
+server.listen(0, '127.0.0.1', () => {
+  process.stdout.write(JSON.stringify({ port: server.address().port }) + '\n');
+});
+
+const lines = readline.createInterface({ input: process.stdin });
+lines.on('line', (line) => {
+  let answer;
+  try { answer = { ok: true, ...control(JSON.parse(line)) }; } catch (e) { answer = { ok: false, error: String(e) }; }
+  process.stdout.write(JSON.stringify(answer) + '\n');
+});
+lines.on('close', () => process.exit(0));
