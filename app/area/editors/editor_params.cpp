@@ -40,6 +40,7 @@ EditorParams note_editor_params(App& app, const OpenNote& note, WordChecker* spe
     p.vault_index = &app.index;
     p.link_lookup = &app.links;
     p.vault_fs = app.fs.get();
+    if (app.media_card) p.media_playing = &*app.media_card;
     if (app.vault_path) p.vault_root = *app.vault_path;
     if (std::optional<std::filesystem::path> folder = note_folder(note.path)) p.note_folder = *folder;
     if (app.highlighter) p.highlighter = app.highlighter.get();

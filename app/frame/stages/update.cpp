@@ -16,6 +16,7 @@
 #include "app/process/logging/not_in_build.h"
 #include "app/frame/stage_trace.h"
 #include "app/frame/stages/absent_stages.h"
+#include "app/frame/stages/sound_follow.h"
 #include "app/frame/stages/autosave_stage.h"
 #include "app/frame/stages/chord_stage.h"
 #include "app/frame/stages/end_of_frame.h"
@@ -186,7 +187,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     stage_ran(8);
     follow_sound(app);
     stage_ran(9);
-    follow_media_player(app);
+    follow_media_player(app, gui);
     // 10. Update checks.
     stage_ran(10);
     {

@@ -22,6 +22,8 @@
 #include "app/process/area_state/context_menu.h"
 #include "app/process/area_state/lightbox_request.h"
 #include "app/process/area_state/link_title_requests.h"
+#include "app/process/media/media_player.h"
+#include "app/process/sound/sound_state.h"
 #include "app/process/vault_state/folder_watch.h"
 #include "app/process/area_state/new_vault_request.h"
 #include "app/process/area_state/open_note.h"
@@ -164,6 +166,9 @@ struct App {
     std::shared_ptr<BoardFiles> board_files = boards_not_in_build();
     LinkTitles link_titles;
     FolderWatch folder_watch;
+    std::optional<SoundState> sound;  // made on first use
+    MediaPlayer media_player;
+    std::optional<MediaPlaying> media_card;  // the player's sound as its card shows it, each frame
     std::optional<PendingDialog> pending_dialog;
     std::optional<ReplaceAllDialog> replace_all;
     std::optional<ContextMenu> context_menu;
