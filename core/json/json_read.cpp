@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "shared/json_sax.h"
+
 namespace tavrik {
 namespace {
 
@@ -41,13 +43,7 @@ public:
     }
 
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-        std::string_view what = e.what();
-        // Drop nlohmann's "[json.exception.parse_error.101] " tag.
-        if (!what.empty() && what.front() == '[') {
-            std::size_t close_at = what.find("] ");
-            if (close_at != std::string_view::npos) what.remove_prefix(close_at + 2);
-        }
-        return fail(std::string(what));
+        return fail(json_error_text(e));
     }
 
 private:
@@ -94,16 +90,7 @@ private:
 
 Result<JsonValue> read_json(std::string_view text) {
     JsonBuilder builder;
-    bool ok = false;
-    try {
-        ok = JsonValue::sax_parse(text.begin(), text.end(), &builder,
-                                  nlohmann::json::input_format_t::json,
-                                  /*strict=*/true, /*ignore_comments=*/false);
-    } catch (const nlohmann::json::exception& e) {
-        builder.error = e.what();
-    }
-    if (!ok)
-        return make_error(builder.error.empty() ? std::string("unreadable JSON") : builder.error);
+    if (!run_json_sax(text, builder, builder.error)) return make_error(builder.error);
     return std::move(builder.root);
 }
 

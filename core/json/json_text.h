@@ -9,13 +9,9 @@
 #include <string_view>
 
 #include "core/json/json_value.h"
+#include "shared/json_string.h"
 
 namespace tavrik {
-
-// A JSON string: quotation mark and backslash after a backslash; \b \t \n \f \r; any other
-// character below U+0020 as \u00 and two lower-case hex digits; the rest as it stands. Bytes
-// that are not UTF-8 are written as U+FFFD, so that every text written reads back.
-void append_json_string(std::string& out, std::string_view text);
 
 // The shortest decimal that reads back to the same double, as Python's repr writes it: a
 // fractional part in plain form ("1.0", "0.0001"), the exponent form below 1e-4 and from 1e16
