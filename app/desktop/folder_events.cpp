@@ -17,7 +17,7 @@ namespace {
 constexpr std::uint32_t kFolderMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
                                       IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW | IN_ONLYDIR;
 
-std::string system_error(std::string_view what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string errno_text(std::string_view what) { return std::string(what) + ": " + std::strerror(errno); }
 
 }  // namespace
 
@@ -89,7 +89,7 @@ struct FolderEvents::Impl {
         for (;;) {
             if (::poll(fds, 2, -1) < 0) {
                 if (errno == EINTR) continue;
-                handler(FolderEvent{{}, system_error("couldn't wait for folder events")});
+                handler(FolderEvent{{}, errno_text("couldn't wait for folder events")});
                 return;
             }
             if (fds[0].revents) return;
@@ -98,7 +98,7 @@ struct FolderEvents::Impl {
                 ssize_t n = ::read(inotify, buffer, sizeof buffer);
                 if (n < 0) {
                     if (errno == EINTR) continue;
-                    if (errno != EAGAIN) handler(FolderEvent{{}, system_error("couldn't read folder events")});
+                    if (errno != EAGAIN) handler(FolderEvent{{}, errno_text("couldn't read folder events")});
                     break;
                 }
                 for (ssize_t at = 0; at < n;) {
@@ -129,10 +129,10 @@ Result<std::unique_ptr<FolderEvents>> watch_folder(const std::filesystem::path& 
     impl->options = std::move(options);
     impl->handler = std::move(handler);
     impl->inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (impl->inotify < 0) return make_error(system_error("couldn't start watching folders"));
+    if (impl->inotify < 0) return make_error(errno_text("couldn't start watching folders"));
     impl->stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (impl->stop < 0) return make_error(system_error("couldn't start watching folders"));
-    if (!impl->add(folder)) return make_error(system_error("couldn't watch " + folder.string()));
+    if (impl->stop < 0) return make_error(errno_text("couldn't start watching folders"));
+    if (!impl->add(folder)) return make_error(errno_text("couldn't watch " + folder.string()));
     if (impl->options.recursive) impl->add_below(folder);
     try {
         impl->thread = std::thread([raw = impl.get()] { raw->run(); });

@@ -14,7 +14,7 @@ void put_error(PlayerShared& shared, std::string text) {
     shared.error = std::move(text);
 }
 
-bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+bool same_media_file(const std::filesystem::path& a, const std::filesystem::path& b) {
     return a.lexically_normal() == b.lexically_normal();
 }
 
@@ -77,7 +77,7 @@ void spawn_player(MediaPlayer& player, const std::filesystem::path& file, const 
 void handle_media_action(MediaPlayer& player, const MediaRequest& request, const std::string& owner,
                          std::shared_ptr<Fs> fs, PlayerOutput& output) {
     ActiveMedia* media = player.active ? &*player.active : nullptr;
-    const bool same = media && same_file(media->file, request.file);
+    const bool same = media && same_media_file(media->file, request.file);
     switch (request.kind) {
         case MediaRequest::Kind::Play:
             if (!same) {
