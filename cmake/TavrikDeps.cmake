@@ -36,6 +36,8 @@ tavrik_pkg(fontconfig fontconfig)
 tavrik_pkg(gio gio-2.0)
 tavrik_pkg(webp libwebp)
 tavrik_pkg(secret libsecret-1)
+tavrik_pkg(sdl2 sdl2)
+tavrik_pkg(sndfile sndfile)
 
 find_package(nlohmann_json 3 QUIET)
 if(nlohmann_json_FOUND)

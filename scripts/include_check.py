@@ -3,7 +3,7 @@
 
 Fails (exit 1) on an include that goes up the order
     shared <- fs <- core (<- remote) <- plugin <- script <- ui <- editor <- app
-(perf, spell, update and crdt are leaves over shared that any library above shared may use),
+(perf, spell, update, crdt and audio are leaves over shared that any library above shared may use),
 and on a cycle between folders two levels deep (core/document, ui/kit/gui, ...).
 Inside app/ and ui/ the same holds between areas: each top folder of those libraries is an
 area with a place in the order below, and a file may include only its own area or one below
@@ -19,7 +19,7 @@ import sys
 
 LEVEL = {"shared": 0, "fs": 1, "core": 2, "remote": 2.5, "plugin": 3, "script": 3.5,
          "ui": 4, "editor": 5, "app": 6}
-LEAVES = {"perf", "spell", "update", "crdt"}
+LEAVES = {"perf", "spell", "update", "crdt", "audio"}
 SKIPPED_DIRS = {".git", "build", "third_party", "node_modules"}
 # Areas of app/ and ui/, lowest first.
 AREAS = {

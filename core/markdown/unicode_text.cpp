@@ -1,5 +1,7 @@
 #include "core/markdown/unicode_text.h"
 
+#include "shared/white_space.h"
+
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
@@ -38,15 +40,7 @@ std::size_t count_chars(std::string_view text) {
     return n;
 }
 
-bool is_white_space(char32_t c) {
-    switch (c) {
-        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
-        case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-            return true;
-        default:
-            return c >= 0x2000 && c <= 0x200A;
-    }
-}
+bool is_white_space(char32_t c) { return is_unicode_white_space(c); }
 
 bool is_alphabetic(char32_t c) {
     if (c < 0x80) return is_ascii_alpha(static_cast<char>(c));
@@ -65,26 +59,9 @@ bool is_uppercase(char32_t c) {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE);
 }
 
-std::string_view trim_white_start(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t j = i;
-        if (!is_white_space(decode_utf8(text, j))) break;
-        i = j;
-    }
-    return text.substr(i);
-}
+std::string_view trim_white_start(std::string_view text) { return trim_unicode_white_start(text); }
 
-std::string_view trim_white_end(std::string_view text) {
-    std::size_t e = text.size();
-    while (e > 0) {
-        std::size_t s = 0;
-        char32_t c = previous_char(text, e, &s);
-        if (!is_white_space(c)) break;
-        e = s;
-    }
-    return text.substr(0, e);
-}
+std::string_view trim_white_end(std::string_view text) { return trim_unicode_white_end(text); }
 
 std::string_view trim_white(std::string_view text) { return trim_white_end(trim_white_start(text)); }
 

@@ -24,11 +24,20 @@ std::string video_subline(const note_layout::PlayerLayout& media) {
     return "Video";
 }
 
-AudioPlayerView audio_view(const note_layout::PlayerLayout& media) {
+AudioPlayerView audio_view(const note_layout::PlayerLayout& media, const MediaPlaying* playing) {
     AudioPlayerView v;
     v.title = media.title;
     v.available = media.path.has_value();
-    if (!v.available) v.status = "Not found";
+    if (!v.available) {
+        v.status = "Not found";
+    } else if (playing && playing->path == *media.path) {
+        v.playing = playing->playing;
+        v.has_position = true;
+        v.position = playing->position;
+        v.has_duration = playing->length.has_value();
+        v.duration = playing->length.value_or(0.0f);
+        v.status = playing->status;
+    }
     return v;
 }
 

@@ -11,6 +11,7 @@
 
 #include "editor/frame/editor_response.h"
 #include "editor/layout/laid_line.h"
+#include "editor/model/media_playing.h"
 #include "ui/kit/widgets/audio_player.h"
 
 namespace tavrik {
@@ -27,9 +28,9 @@ std::string format_file_size(std::uint64_t bytes);
 // The line under a video block's title: "Not found", "Video, " and its size, or "Video".
 std::string video_subline(const note_layout::PlayerLayout& media);
 
-// The player card of a sound block. This build has no media player, so the card never shows
-// a file as playing; a missing file reads "Not found" and cannot be played.
-AudioPlayerView audio_view(const note_layout::PlayerLayout& media);
+// The player card of a sound block: its position, length and state when it is the sound the
+// media player has; a missing file reads "Not found" and cannot be played.
+AudioPlayerView audio_view(const note_layout::PlayerLayout& media, const MediaPlaying* playing = nullptr);
 
 // The action of a player card's answer (0 play or pause, 1 seek to `position`, 2 back to the
 // start); none for no answer and for a missing file. Negative and NaN seeks go to 0.

@@ -46,7 +46,7 @@ void media_blocks_stage(EditorFrame& f) {
             if (action_row(kit, r, id, film, m->title, video_subline(*m), play) && m->path)
                 action = MediaAction{MediaAction::Kind::OpenOutside, *m->path, 0, 0};
         } else {
-            const AudioPlayerView view = audio_view(*m);
+            const AudioPlayerView view = audio_view(*m, f.params.media_playing);
             const auto [answer, position] = audio_player(kit, r, id, view);
             if (auto a = audio_action(answer, position, *m, view)) action = std::move(a);
         }

@@ -18,6 +18,7 @@
 #include "core/markdown/parse_options.h"
 #include "core/markdown/properties.h"
 #include "editor/model/editor_command.h"
+#include "editor/model/media_playing.h"
 #include "editor/code/code_blocks.h"
 #include "editor/find/find_state.h"
 #include "editor/menus/link_menu.h"
@@ -195,6 +196,8 @@ struct EditorParams {
     note_layout::DiagramRenderers* diagram_pictures = nullptr;
     // What link and footnote peeks show; none: footnotes as text, links not previewed.
     PeekCards* peek_cards = nullptr;
+    // The sound the media player has; none: no card shows a sound as playing.
+    const MediaPlaying* media_playing = nullptr;
     // The spell checker; none: nothing is marked.
     WordChecker* speller = nullptr;
     float font_size = 16.0f;

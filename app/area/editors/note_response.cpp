@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/area/editors/editor_params.h"
+#include "app/area/editors/media_actions.h"
 #include "app/area/editors/note_menu.h"
 #include "app/area/editors/set_context_menu.h"
 #include "app/commands/runner/command_runner.h"
@@ -10,7 +11,6 @@
 #include "app/notes/documents/link_titles.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/commands/menus/table_menu.h"
-#include "app/process/logging/not_in_build.h"
 #include "app/notes/note_ops/follow_link.h"
 #include "app/process/record/app.h"
 #include "editor/queries/note_queries.h"
@@ -110,13 +110,12 @@ void act_on_note_response(App& app, CommandGui& gui, std::size_t note, EditorRes
     }
     // 8. A file.
     if (r.file_to_open) open_file(app, r.file_to_open->path, now);
-    // 9. Media: files open outside; the player itself is not in this build.
+    // 9. Media: videos open outside; sounds play in the media player.
     if (r.media) {
         if (r.media->kind == MediaAction::Kind::OpenOutside) {
             open_file(app, r.media->path, now);
         } else {
-            note_not_in_build("the media player");
-            set_status_str(app, "Playing sound and video isn't in this build", now);
+            act_on_media(app, app.notes[note], *r.media);
         }
     }
     if (!still_open()) return;

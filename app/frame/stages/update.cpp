@@ -16,6 +16,7 @@
 #include "app/process/logging/not_in_build.h"
 #include "app/frame/stage_trace.h"
 #include "app/frame/stages/absent_stages.h"
+#include "app/frame/stages/sound_follow.h"
 #include "app/frame/stages/autosave_stage.h"
 #include "app/frame/stages/chord_stage.h"
 #include "app/frame/stages/end_of_frame.h"
@@ -40,6 +41,7 @@
 #include "app/process/vault/switch_vault.h"
 #include "app/area/interim_view.h"
 #include "core/vault/vault_tree.h"
+#include "editor/embeds/embed_cache.h"
 #include "editor/code/code_highlighter.h"
 #include "ui/kit/paint/layers.h"
 
@@ -186,7 +188,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     stage_ran(8);
     follow_sound(app);
     stage_ran(9);
-    follow_media_player(app);
+    follow_media_player(app, gui);
     // 10. Update checks.
     stage_ran(10);
     {
@@ -217,6 +219,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     {
         SpanGuard span("workers");
         if (app.highlighter) app.highlighter->take_highlight_results();
+        if (app.embeds) prune_embed_cache(*app.embeds);
     }
     // 17. The settings window's key capture, before plugins and chords see the keys.
     stage_ran(17);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/process/device_id.h"
+#include "app/process/jobs/feed_over_source.h"
 #include "app/process/record/dev_mode.h"
 #include "app/area/editors/graph_tab.h"
 #include "app/process/logging/log.h"
@@ -154,6 +155,7 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     record_startup_step_since("start plugins", starting);
     emit_app_ready(*app);
     if (!options.preview) {
+        use_built_update_source();
         // The look at a pending update happens before the window, and says nothing in this build.
         startup_notices(*app, UpdateOutcome{});
         if (options.after_update) show_release_notes(*app, gui.time());

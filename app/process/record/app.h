@@ -22,6 +22,8 @@
 #include "app/process/area_state/context_menu.h"
 #include "app/process/area_state/lightbox_request.h"
 #include "app/process/area_state/link_title_requests.h"
+#include "app/process/media/media_player.h"
+#include "app/process/sound/sound_state.h"
 #include "app/process/vault_state/folder_watch.h"
 #include "app/process/area_state/new_vault_request.h"
 #include "app/process/area_state/open_note.h"
@@ -75,6 +77,7 @@
 namespace tavrik {
 
 class CodeHighlighter;
+struct EmbedCache;
 struct FormulaEngine;
 struct Onboarding;
 class SpellService;
@@ -164,6 +167,9 @@ struct App {
     std::shared_ptr<BoardFiles> board_files = boards_not_in_build();
     LinkTitles link_titles;
     FolderWatch folder_watch;
+    std::optional<SoundState> sound;  // made on first use
+    MediaPlayer media_player;
+    std::optional<MediaPlaying> media_card;  // the player's sound as its card shows it, each frame
     std::optional<PendingDialog> pending_dialog;
     std::optional<ReplaceAllDialog> replace_all;
     std::optional<ContextMenu> context_menu;
@@ -308,6 +314,8 @@ struct App {
     std::shared_ptr<RepaintWaker> waker;
     // Colours code blocks on its own worker; shared so the record needs only its name.
     std::shared_ptr<CodeHighlighter> highlighter;
+    // What embedded notes, files and board cards show, read while the layout runs; made on first use.
+    std::shared_ptr<EmbedCache> embeds;
     // Measures and draws formulas while the setting draw_math is on; made on first use.
     std::shared_ptr<FormulaEngine> formula_engine;
     // The running spelling service of the window, when one runs.

@@ -1,6 +1,7 @@
 #include "app/process/vault/ignored_path.h"
 
 #include "core/vault/path_compare.h"
+#include "fs/disk_fs.h"
 #include "shared/utf8.h"
 
 namespace tavrik {
@@ -13,6 +14,7 @@ bool is_ignored_path(const std::filesystem::path& changed, const std::filesystem
     std::string_view name;
     PathComponents components(changed.native());
     while (std::optional<std::string_view> c = components.next()) name = *c;
+    if (is_write_temporary_name(name)) return true;
     return is_utf8(name) && name.starts_with('.') && utf8_char_count(name) >= 11 && name.ends_with(".tavrik-tmp");
 }
 

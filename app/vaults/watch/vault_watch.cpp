@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "app/desktop/folder_events.h"
 #include "app/process/logging/log.h"
+#include "app/process/repaint_waker.h"
+#include "app/process/vault/ignored_path.h"
 #include "app/process/record/app.h"
 #include "app/process/timing_seam.h"
 #include "app/process/vault/switch_vault.h"
@@ -26,7 +29,33 @@ bool same_watch(const WatchKey& a, const WatchKey& b) {
            same_optional_path(a.spec.file, b.spec.file) && a.spec.recursive == b.spec.recursive;
 }
 
-Result<VaultWatcher> start_vault_watch(const WatchKey&) { return make_error(std::string(kWatchingNotInBuild)); }
+bool is_vault_change(const WatchSpec& spec, const std::optional<std::filesystem::path>& second_root,
+                     const std::filesystem::path& path) {
+    if (path.empty()) return false;
+    if (spec.file) return path.filename().native() == spec.file->native();
+    if (is_ignored_path(path, spec.folder)) return false;
+    return !second_root || !is_ignored_path(path, *second_root);
+}
+
+Result<VaultWatcher> start_vault_watch(const WatchSpec& spec, std::shared_ptr<RepaintWaker> waker) {
+    VaultWatcher watcher;
+    std::optional<std::filesystem::path> second_root;
+    std::error_code ec;
+    std::filesystem::path canonical = std::filesystem::canonical(spec.folder, ec);
+    if (!ec && !same_path(canonical, spec.folder)) second_root = std::move(canonical);
+    FolderEventHandler handler = [spec, second_root = std::move(second_root), changed = watcher.changed,
+                                  waker = std::move(waker)](const FolderEvent& event) {
+        if (!event.error && !is_vault_change(spec, second_root, event.path)) return;
+        if (!changed->exchange(true) && waker) waker->wake();
+    };
+    FolderWatchOptions options{spec.recursive && !spec.file, spec.file ? std::string() : std::string(kStateFolder)};
+    Result<std::unique_ptr<FolderEvents>> events = watch_folder(spec.folder, std::move(options), std::move(handler));
+    if (!events) return std::move(events).take_error();
+    watcher.handle = std::shared_ptr<FolderEvents>(std::move(*events));
+    log_event(LogLevel::Debug, "tavrik_app::watch",
+              {{"message", "Watching the vault"}, {"path", spec.folder.string()}, {"deep", spec.recursive ? "true" : "false"}});
+    return watcher;
+}
 
 void watch_the_folder(App& app, double /*now*/) {
     FolderWatch& watch = app.folder_watch;
@@ -39,13 +68,14 @@ void watch_the_folder(App& app, double /*now*/) {
     WatchKey wanted{*app.vault_path, std::move(*spec)};
     if (!watch.watch_key || !same_watch(*watch.watch_key, wanted)) {
         watch.watcher.reset();
-        Result<VaultWatcher> started = watch.start ? watch.start(wanted) : start_vault_watch(wanted);
+        Result<VaultWatcher> started = watch.start ? watch.start(wanted) : start_vault_watch(wanted.spec, app.waker);
         watch.watch_key = std::move(wanted);
         if (started) {
             watch.watcher = std::move(*started);
         } else {
-            log_at(LogLevel::Info, "tavrik_app::app",
-                   "This vault can't be watched; it will be looked at when the window is focused: " + started.error());
+            log_at(LogLevel::Info, "tavrik_app::watch",
+                   "This vault can't be watched; it will be looked at when the window is focused");
+            log_at(LogLevel::Debug, "tavrik_app::watch", started.error());
         }
     }
     if (!watch.watcher || !watch.watcher->changed->exchange(false)) return;

@@ -47,6 +47,19 @@ TEST(MediaControls, VideoSublineAndSoundCard) {
     EXPECT_FALSE(v.playing);
     EXPECT_FALSE(v.has_duration);
     EXPECT_FALSE(v.status);
+    // The sound the player has shows its position, length and state; another sound does not.
+    const MediaPlaying playing{"song.mp3", true, 12.5f, 61.0f, std::nullopt};
+    const AudioPlayerView p = audio_view(sound, &playing);
+    EXPECT_TRUE(p.playing);
+    EXPECT_TRUE(p.has_position);
+    EXPECT_FLOAT_EQ(p.position, 12.5f);
+    EXPECT_TRUE(p.has_duration);
+    EXPECT_FLOAT_EQ(p.duration, 61.0f);
+    const MediaPlaying failed{"song.mp3", false, 0.0f, std::nullopt, "Not found"};
+    EXPECT_EQ(audio_view(sound, &failed).status, "Not found");
+    EXPECT_FALSE(audio_view(sound, &failed).has_duration);
+    const MediaPlaying other{"other.mp3", true, 3.0f, 9.0f, std::nullopt};
+    EXPECT_FALSE(audio_view(sound, &other).playing);
     sound.path.reset();
     EXPECT_FALSE(audio_view(sound).available);
     EXPECT_EQ(audio_view(sound).status, "Not found");

@@ -86,7 +86,8 @@ TEST(NoteResponse, PropertiesFilesMediaAndCommands) {
     EditorResponse play;
     play.media = MediaAction{MediaAction::Kind::Play, "song.ogg"};
     f.act(0, std::move(play));
-    EXPECT_EQ(f.app.status.text, "Playing sound and video isn't in this build");
+    ASSERT_TRUE(f.app.media_player.active) << "the media player loads the sound";
+    EXPECT_EQ(f.app.media_player.active->file.filename(), "song.ogg");
 }
 
 TEST(NoteResponse, TheTableMenuShowsTheSectionOfItsHandle) {

@@ -25,6 +25,8 @@ TEST(IgnoredPath, StateFolderAndWriteTemporaries) {
         {"/elsewhere/.x.tavrik-tmp", true},
         {"/elsewhere/.tavrik/index.tdx", false},
         {"/home/u/Notes/plan.md", false},
+        {"/home/u/Notes/sub/.tavrik-tmp-0123456789abcdef", true},
+        {"/home/u/Notes/.tavrik-tmp-notes.md", false},
         {"/home/u/Notes/\xff.tavrik-tmp", false},
     };
     for (const Case& c : cases) EXPECT_EQ(is_ignored_path(c.path, root), c.ignored) << c.path;

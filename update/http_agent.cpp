@@ -1,0 +1,67 @@
+#include "update/http_agent.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace tavrik {
+namespace {
+
+struct Body {
+    std::string bytes;
+    std::uint64_t limit = 0;
+    bool too_long = false;
+};
+
+std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* body = static_cast<Body*>(user);
+    const std::size_t n = size * count;
+    if (body->bytes.size() + n > body->limit) {
+        body->too_long = true;
+        return 0;  // stops the transfer
+    }
+    body->bytes.append(data, n);
+    return n;
+}
+
+}  // namespace
+
+Result<std::string> update_http_get(const HttpAgent& agent, const std::string& address, std::uint64_t max_bytes) {
+    static std::once_flag init;
+    std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) return make_error("couldn't reach " + address + ": the request could not be made");
+    CURL* c = curl.get();
+    Body body;
+    body.limit = max_bytes;
+    char error[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(agent.limits.connect.count()));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(agent.limits.total.count()));
+    if (agent.limits.stall.count() > 0) {
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, agent.limits.low_speed_bytes);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(agent.limits.stall.count()));
+    }
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, agent.user_agent.c_str());
+    if (!agent.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, agent.ca_file.c_str());
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    const CURLcode code = curl_easy_perform(c);
+    const std::string reason = error[0] ? error : curl_easy_strerror(code);
+    if (body.too_long) return make_error("couldn't read " + address + ": the body is longer than " +
+                                         std::to_string(max_bytes) + " bytes");
+    if (code == CURLE_WRITE_ERROR || code == CURLE_RECV_ERROR || code == CURLE_PARTIAL_FILE)
+        return make_error("couldn't read " + address + ": " + reason);
+    if (code != CURLE_OK) return make_error("couldn't reach " + address + ": " + reason);
+    return std::move(body.bytes);
+}
+
+}  // namespace tavrik
