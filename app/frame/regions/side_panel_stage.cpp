@@ -99,9 +99,9 @@ void run_side_panel_stage(App& app, const std::optional<ImRect>& area, double no
     } else if (!note) {
         empty_panel(app, content, "No note open", side_panel_empty_text(kind.id).value_or(""));
     } else if (kind.id == "links") {
-        inside(kind.id, [&] { show_links_panel(app, *note, now); });
+        show_links_panel(app, content, *note, now);
     } else if (kind.id == "outline") {
-        inside(kind.id, [&] { outline_side_panel(app, *note); });
+        outline_side_panel(app, content, *note);
     } else if (kind.id == "properties") {
         inside(kind.id, [&] { properties_panel(app, *note, now); });
     } else if (kind.id == "history") {
