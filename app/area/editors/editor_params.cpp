@@ -4,6 +4,7 @@
 
 #include "app/area/onboarding.h"
 #include "app/process/record/app.h"
+#include "editor/embeds/embed_cache.h"
 #include "editor/layout/engine_formulas.h"
 #include "ui/kit/gui/gui_context.h"
 
@@ -40,6 +41,8 @@ EditorParams note_editor_params(App& app, const OpenNote& note, WordChecker* spe
     p.vault_index = &app.index;
     p.link_lookup = &app.links;
     p.vault_fs = app.fs.get();
+    if (!app.embeds) app.embeds = std::make_shared<EmbedCache>();
+    p.embed_cache = app.embeds.get();
     if (app.vault_path) p.vault_root = *app.vault_path;
     if (std::optional<std::filesystem::path> folder = note_folder(note.path)) p.note_folder = *folder;
     if (app.highlighter) p.highlighter = app.highlighter.get();

@@ -40,6 +40,7 @@
 #include "app/process/vault/switch_vault.h"
 #include "app/area/interim_view.h"
 #include "core/vault/vault_tree.h"
+#include "editor/embeds/embed_cache.h"
 #include "editor/code/code_highlighter.h"
 #include "ui/kit/paint/layers.h"
 
@@ -217,6 +218,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     {
         SpanGuard span("workers");
         if (app.highlighter) app.highlighter->take_highlight_results();
+        if (app.embeds) prune_embed_cache(*app.embeds);
     }
     // 17. The settings window's key capture, before plugins and chords see the keys.
     stage_ran(17);

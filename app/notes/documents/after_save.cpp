@@ -6,12 +6,16 @@
 #include "app/process/record/app.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_index.h"
+#include "editor/embeds/embed_cache.h"
 
 namespace tavrik {
 
 void after_note_saved(App& app, const std::filesystem::path& path) {
     if (!is_note_path(path.native())) return;
-    if (std::optional<std::string> inside = vault_path_in(app, path)) emit_event(app, "note.saved", *inside);
+    if (std::optional<std::string> inside = vault_path_in(app, path)) {
+        if (app.embeds) invalidate_embeds(*app.embeds, path);
+        emit_event(app, "note.saved", *inside);
+    }
 }
 
 void waypoints_after_save(App& app, const std::filesystem::path& path, const std::optional<std::string>& old_title,

@@ -8,6 +8,7 @@
 #include "app/notes/documents/document_files.h"
 #include "app/process/record/app.h"
 #include "core/markdown/property_lines.h"
+#include "editor/embeds/embed_cache.h"
 #include "core/vault/text_file.h"
 #include "core/vault/vault_index.h"
 #include "shared/utf8.h"
@@ -81,6 +82,7 @@ void reload_changed_documents(App& app, bool force, double now) {
     for (const auto& [path, title] : notes) {
         std::optional<FileStamp> stamp = modified_time(app, path);
         // The index leaves a note too large to edit out, as the scan does.
+        if (app.embeds && vault_path_in(app, path)) invalidate_embeds(*app.embeds, path);
         if (vault_path_in(app, path) && stamp && stamp->size <= kNoteSizeLimit) {
             FsResult<std::string> text = read_text_anywhere(app, path);
             update_note_entry(app.index, path, text ? *text : std::string());

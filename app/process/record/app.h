@@ -75,6 +75,7 @@
 namespace tavrik {
 
 class CodeHighlighter;
+struct EmbedCache;
 struct FormulaEngine;
 struct Onboarding;
 class SpellService;
@@ -308,6 +309,8 @@ struct App {
     std::shared_ptr<RepaintWaker> waker;
     // Colours code blocks on its own worker; shared so the record needs only its name.
     std::shared_ptr<CodeHighlighter> highlighter;
+    // What embedded notes, files and board cards show, read while the layout runs; made on first use.
+    std::shared_ptr<EmbedCache> embeds;
     // Measures and draws formulas while the setting draw_math is on; made on first use.
     std::shared_ptr<FormulaEngine> formula_engine;
     // The running spelling service of the window, when one runs.
