@@ -141,14 +141,8 @@ TEST(OpenDocument, PreviewAndCloseFlowsOnAVaultInMemory) {
     EXPECT_TRUE(app.notes.empty());
     EXPECT_EQ(*mem->read("b.md"), "more B");
     EXPECT_EQ(app.closed_tabs, std::vector<std::filesystem::path>{"/vault/b.md"});
-}
 
-TEST(OpenDocument, ANoteMadeInAVaultInMemoryShowsInTheTree) {
-    App app;
-    auto mem = std::make_shared<MemFs>("/vault");
-    app.fs = mem;
-    app.vault_path = std::filesystem::path("/vault");
-    ASSERT_TRUE(mem->write("a.md", "A"));
+    // A note made in it shows in the tree at once: no background scan runs for a vault in memory.
     ASSERT_TRUE(create_and_open(app, "/vault/Untitled.md", "", true, 0));
     std::vector<std::string> names;
     for (const VaultTreeNode& node : app.tree.nodes) names.push_back(node.name);
