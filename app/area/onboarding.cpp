@@ -7,7 +7,6 @@
 #include "app/process/record/app_settings.h"
 #include "app/process/record/app.h"
 #include "ui/kit/basics/kit_context.h"
-#include "ui/kit/paint/layers.h"
 
 namespace tavrik {
 namespace {
@@ -15,14 +14,6 @@ namespace {
 Onboarding& onboarding(App& app) {
     if (!app.onboarding) app.onboarding = std::make_shared<Onboarding>();
     return *app.onboarding;
-}
-
-// The greeting's box in an area: as the tour's first page sizes it.
-ImRect greeting_box(const ImRect& area) {
-    const float w = std::min(0.62f * area.GetWidth(), 360.0f);
-    const float h = 0.42f * w;
-    const ImVec2 c = area.GetCenter();
-    return ImRect(c.x - w / 2.0f, c.y - h / 2.0f, c.x + w / 2.0f, c.y + h / 2.0f);
 }
 
 }  // namespace
@@ -46,14 +37,6 @@ void open_preview_tour(App& app, const PreviewScene& scene, double now) {
     Onboarding& o = onboarding(app);
     open_welcome_tour(o.stage, now);
     o.stage.tour->page = static_cast<std::uint32_t>(std::min<std::uint64_t>(scene.slide.value_or(0), 6));
-}
-
-void show_empty_greeting(App& app, const ImRect& area, double now) {
-    Onboarding& o = onboarding(app);
-    if (!o.hello_frame || *o.hello_frame + 1 < app.frame_number) o.hello_since = now;
-    o.hello_frame = app.frame_number;
-    play_hello(KitContext{app.theme, app.face}, layer_painter(Layer::Middle), greeting_box(area),
-               app.settings.greeting, std::max(0.0, now - o.hello_since), app.settings.motion);
 }
 
 }  // namespace tavrik

@@ -1,6 +1,6 @@
 #pragma once
-// The window's welcome: the tour over everything on first start and after app.welcome, and the
-// hello greeting where the editor area has no note open.
+// The window's welcome: the tour over everything on first start and after app.welcome (the
+// editor area's own greeting is the empty area's, app/panels/empty_area.h).
 
 #include <cstdint>
 #include <optional>
@@ -21,9 +21,6 @@ struct Onboarding {
     WelcomeStage stage;
     // The built-in commands, for the chords the tour's hint rows show.
     commands::CommandRegistry commands = commands::builtin_registry();
-    // When the empty editor's greeting appeared, and the frame that last drew it.
-    double hello_since = 0.0;
-    std::optional<std::uint64_t> hello_frame;
 };
 
 // Per frame, in the overlay stage: app.welcome's request opens a fresh tour; the first start
@@ -32,9 +29,5 @@ void show_welcome_overlay(App& app, GuiContext& g, double now);
 
 // A preview of the tour opens on `scene`'s slide (0 is the greeting, 1 to 6 the slides).
 void open_preview_tour(App& app, const PreviewScene& scene, double now);
-
-// The greeting of an editor area with no note open, centred in `area`; it starts again each time
-// the area turns empty.
-void show_empty_greeting(App& app, const ImRect& area, double now);
 
 }  // namespace tavrik

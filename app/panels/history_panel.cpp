@@ -7,6 +7,7 @@
 #include "app/panels/keep_version.h"
 #include "app/process/record/app.h"
 #include "app/process/timing_seam.h"
+#include "ui/kit/widgets/placed_panels.h"
 
 namespace tavrik {
 namespace {
@@ -64,12 +65,11 @@ void history_panel(App& app, const ImRect& region, std::size_t note_index, std::
 
     const KitContext kit{app.theme, app.face};
     std::vector<VersionsAction> actions;
-    ImGui::SetCursorScreenPos(region.Min);
-    ImGui::BeginChild("history-scroll", region.GetSize());
     const bool remote = !state->remote.empty();
-    versions_panel(kit, remote ? state->remote.size() : state->view.versions.size(), version_rows(*state),
-                   remote ? VersionSource::ServerFetched : VersionSource::LocalHistory, now, selected, actions);
-    ImGui::EndChild();
+    scroll_panel(region, make_id("history-scroll"), 0.0f, [&] {
+        versions_panel(kit, remote ? state->remote.size() : state->view.versions.size(), version_rows(*state),
+                       remote ? VersionSource::ServerFetched : VersionSource::LocalHistory, now, selected, actions);
+    });
 
     for (const VersionsAction& action : actions) {
         if (std::holds_alternative<versions_action::ShowOlder>(action)) {
@@ -93,3 +93,4 @@ void history_panel(App& app, const ImRect& region, std::size_t note_index, std::
 }
 
 }  // namespace tavrik
+

@@ -18,6 +18,7 @@
 #include "shared/text_case.h"
 #include "shared/utf8.h"
 #include "ui/kit/theme/color_words.h"
+#include "ui/kit/widgets/placed_panels.h"
 #include "ui/shell/panels/links_panel.h"
 
 #include <imgui.h>
@@ -322,15 +323,14 @@ void open_at(App& app, const std::filesystem::path& path, std::optional<std::siz
 
 }  // namespace
 
-void show_links_panel(App& app, std::size_t note_index, double now) {
+void show_links_panel(App& app, const ImRect& region, std::size_t note_index, double now) {
     if (note_index >= app.notes.size()) return;
     refresh_links_panel(app, note_index);
     std::vector<LinksPanelAction> actions;
     LinksPanelCache& cache = app.vault_state.links_panel;
     if (!cache.shown) cache.shown = panel_data(cache);
-    ImGui::BeginChild("links-scroll");
-    backlinks_panel(KitContext{app.theme, app.face}, *cache.shown, actions);
-    ImGui::EndChild();
+    scroll_panel(region, make_id("links-scroll"), 0.0f,
+                 [&] { backlinks_panel(KitContext{app.theme, app.face}, *cache.shown, actions); });
     for (LinksPanelAction& action : actions) {
         if (auto* open = std::get_if<links_panel_action::Open>(&action)) {
             open_at(app, std::filesystem::path(open->path), open->at, now);

@@ -13,6 +13,8 @@
 
 #include "app/process/vault_state/links_cache.h"
 
+#include <imgui_internal.h>
+
 namespace tavrik {
 
 struct App;
@@ -48,6 +50,6 @@ void link_mention(App& app, std::size_t front, const std::filesystem::path& ment
 // Draws the links panel of the open note at that index in the current region (backlinks,
 // unlinked mentions with "Link it", outgoing links with "Create" for a missing note) and carries
 // out what was clicked once the panel is drawn.
-void show_links_panel(App& app, std::size_t note_index, double now);
+void show_links_panel(App& app, const ImRect& region, std::size_t note_index, double now);
 
 }  // namespace tavrik

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "app/process/record/app.h"
-#include "core/markdown/unicode_text.h"
+#include "app/notes/note_ops/path_lists.h"
 #include "editor/queries/note_queries.h"
+#include "ui/kit/widgets/placed_panels.h"
 #include "ui/shell/panels/outline_panel.h"
 
 #include <imgui.h>
@@ -16,16 +17,9 @@ const std::vector<OutlineHeading>& outline_of(App& app, OutlineCache& cache, std
     if (note_index >= app.notes.size()) return kNone;
     OpenNote& note = app.notes[note_index];
     if (cache.entries && cache.tab == note.tab_id && cache.edit_version == note.edit_version()) return *cache.entries;
-    std::vector<OutlineHeading> entries;
-    const Rope& rope = note.editor.doc.rope();
     const ParsedLines& parsed = *note.editor.parsed_lines;
-    for (const OutlineEntry& heading : outline_headings(parsed, 0, parsed)) {
-        const std::string line = rope.line(heading.line);
-        std::string_view title = mdtext::trim_white(line);
-        while (!title.empty() && title.front() == '#') title.remove_prefix(1);
-        entries.push_back({std::string(mdtext::trim_white(title)), heading.line.value,
-                           std::clamp<std::uint8_t>(heading.level, 1, 6)});
-    }
+    std::vector<OutlineHeading> entries =
+        outline_titles(note.editor.doc.rope(), parsed, outline_headings(parsed, 0, parsed));
     cache.entries = std::move(entries);
     cache.tab = note.tab_id;
     cache.edit_version = note.edit_version();
@@ -52,16 +46,14 @@ void go_to_outline_line(App& app, std::size_t note_index, std::size_t line) {
     app.focus_editor_request = true;
 }
 
-void outline_side_panel(App& app, std::size_t note_index) {
+void outline_side_panel(App& app, const ImRect& region, std::size_t note_index) {
     if (note_index >= app.notes.size()) return;
     const KitContext kit{app.theme, app.face};
     const std::vector<OutlineHeading> entries = outline_of(app, app.vault_state.outline, note_index);
     const std::size_t caret_line = caret_line_column(app.notes[note_index].editor.doc).first;
     const std::optional<std::size_t> current = current_heading(entries, caret_line);
     std::optional<std::size_t> clicked;
-    ImGui::BeginChild("outline-scroll");
-    outline_panel(kit, entries, current, clicked);
-    ImGui::EndChild();
+    scroll_panel(region, make_id("outline-scroll"), 0.0f, [&] { outline_panel(kit, entries, current, clicked); });
     if (clicked) go_to_outline_line(app, note_index, *clicked);
 }
 

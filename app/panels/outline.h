@@ -10,6 +10,8 @@
 
 #include "app/process/vault_state/outline_cache.h"
 
+#include <imgui_internal.h>
+
 namespace tavrik {
 
 struct App;
@@ -21,8 +23,8 @@ std::optional<std::size_t> current_heading(const std::vector<OutlineHeading>& en
 // Puts the caret at the start of the heading's line (within the text) and gives the note focus.
 void go_to_outline_line(App& app, std::size_t note_index, std::size_t line);
 
-// Draws the outline of the note at `note_index` in the current region (the heading under the
+// Draws the outline of the note at `note_index` in the panel's region (the heading under the
 // caret marked) and moves the caret to a clicked heading.
-void outline_side_panel(App& app, std::size_t note_index);
+void outline_side_panel(App& app, const ImRect& region, std::size_t note_index);
 
 }  // namespace tavrik

@@ -21,6 +21,9 @@
 #include "app/process/vault/index_copy.h"
 #include "app/process/vault/startup_index.h"
 #include "app/process/vault/switch_vault.h"
+#include "core/vault/manual_order.h"
+#include "fs/disk_fs.h"
+#include "fs/state_writes.h"
 #include "ui/kit/harness/harness.h"
 
 namespace tavrik {
@@ -59,6 +62,18 @@ TEST_F(AppFixture, BuildsWithTheStepsInOrderAndOpensTheVault) {
     EXPECT_FALSE(has_command(app->registry, kFrameTimingsCommand));
     // The first note is shown.
     ASSERT_TRUE(app->view.shown);
+}
+
+TEST_F(AppFixture, OpeningTheVaultDropsOrderEntriesOfNamesNoLongerThere) {
+    const ManualOrder stale = {{"", {{"Welcome.md", 1.0}, {"Gone.md", 2.0}, {"Projects", 3.0}}},
+                               {"Vanished", {{"x.md", 1.0}}}};
+    testing_app::write_file(vault / std::string(kOrderFilePath), encode_order_file(stale));
+    build();
+    const ManualOrder want = {{"", {{"Welcome.md", 1.0}, {"Projects", 3.0}}}};
+    EXPECT_EQ(app->vault_state.note_order, want);
+    wait_for_state_file_writes();
+    DiskFs fs(vault);
+    EXPECT_EQ(read_order_file(fs), want) << "the order file was not written again";
 }
 
 TEST_F(AppFixture, OpeningTheVaultRemovesOnlyOldUnfinishedWrites) {

@@ -249,6 +249,30 @@ TEST_F(RegionsFixture, TheStatusTextShowsForFourSeconds) {
     EXPECT_FALSE(h.painted_rect("Copied path"));
 }
 
+TEST_F(RegionsFixture, TheWordCountFollowsTheNoteInFront) {
+    // Two notes opened unedited have the same edit count: the status bar must count each.
+    testing_app::write_file(vault / "One.md", "one\n");
+    testing_app::write_file(vault / "Five.md", "a b c d e\n");
+    open_document(*app, vault / "One.md", true, {}, 1.0);
+    run_frame();
+    EXPECT_TRUE(h.painted_rect("1 word"));
+    open_document(*app, vault / "Five.md", true, {}, 1.0);
+    run_frame();
+    EXPECT_TRUE(h.painted_rect("5 words"));
+    EXPECT_FALSE(h.painted_rect("1 word"));
+}
+
+TEST_F(AppFixture, AnEmbeddedNoteShowsItsText) {
+    testing_app::write_file(vault / "Inner.md", "# Inner\n\nwords from inside\n");
+    testing_app::write_file(vault / "Outer.md", "# Outer\n\n![[Inner]]\n");
+    build();
+    settle();
+    open_document(*app, vault / "Outer.md", true, {}, 1.0);
+    run_frame();
+    run_frame();
+    EXPECT_TRUE(h.painted_rect("words from inside")) << "the embed card shows no text of the note it names";
+}
+
 TEST_F(AppFixture, PaletteNotesGoToTheVaultsTopAndNeverLeaveIt) {
     build();
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {

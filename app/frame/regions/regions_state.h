@@ -38,7 +38,9 @@ struct RegionsState {
     // The sidebar's tag list, rebuilt when the application's tags change.
     std::vector<TagCount> tags;
     std::optional<std::vector<std::string>> tags_of;
+    // The status bar's word count and the tab it counts: another tab is counted afresh.
     WordCountCache words;
+    TabId words_of = 0;
     // The notices panel was the side panel shown when the status bar was last drawn.
     bool notices_panel_was_shown = false;
     std::map<TabId, SavedMark> saved_marks;

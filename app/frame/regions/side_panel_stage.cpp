@@ -27,9 +27,12 @@
 namespace tavrik {
 namespace {
 
-void empty_panel(App& app, const ImRect& content, std::string_view title, std::string_view text) {
+// The empty state under the panel's own icon.
+void empty_panel(App& app, const ImRect& content, const PanelKind& kind, std::string_view title, std::string_view text) {
     const ImRect block(content.Min.x, content.Min.y + 24.0f, content.Max.x, content.Min.y + 24.0f + 240.0f);
-    (void)empty_state_in(EmptyState{.kit = KitContext{app.theme, app.face}, .title = title, .description = text}, block);
+    (void)empty_state_in(
+        EmptyState{.icon = kind.icon, .kit = KitContext{app.theme, app.face}, .title = title, .description = text},
+        block);
 }
 
 }  // namespace
@@ -89,7 +92,7 @@ void run_side_panel_stage(App& app, const std::optional<ImRect>& area, double no
     };
     if (kind.plugin) {
         if (Result<void> shown = app.dialog_hosts.plugins->show_panel(app, kind, content); !shown)
-            empty_panel(app, content, kind.label, shown.error());
+            empty_panel(app, content, kind, kind.label, shown.error());
     } else if (kind.id == "notices") {
         age_notices(app.notices, now);
         state.notices_panel_was_shown = true;
@@ -97,11 +100,11 @@ void run_side_panel_stage(App& app, const std::optional<ImRect>& area, double no
                 notices_side_panel(content, app.notices.listed, app.notices.muted, now, kit))
             apply_notices_request(app, *request, now);
     } else if (!note) {
-        empty_panel(app, content, "No note open", side_panel_empty_text(kind.id).value_or(""));
+        empty_panel(app, content, kind, "No note open", side_panel_empty_text(kind.id).value_or(""));
     } else if (kind.id == "links") {
-        inside(kind.id, [&] { show_links_panel(app, *note, now); });
+        show_links_panel(app, content, *note, now);
     } else if (kind.id == "outline") {
-        inside(kind.id, [&] { outline_side_panel(app, *note); });
+        outline_side_panel(app, content, *note);
     } else if (kind.id == "properties") {
         inside(kind.id, [&] { properties_panel(app, *note, now); });
     } else if (kind.id == "history") {

@@ -205,7 +205,12 @@ void status_stage(App& app, const WindowRegions& r, double now) {
         info.caret_column = column;
         info.cursor_count = doc.selections().size();
         info.selected = selected_chars(doc);
-        info.words = word_count(regions_state(app).words, doc);
+        RegionsState& state = regions_state(app);
+        if (state.words_of != note.tab_id) {
+            state.words = {};
+            state.words_of = note.tab_id;
+        }
+        info.words = word_count(state.words, doc);
         info.edited = note.unsaved();
         info.read_only = note.read_only;
         info.color = note.color;

@@ -2,8 +2,10 @@
 
 #include "app/notes/documents/document_files.h"
 #include "app/process/record/app.h"
+#include "app/process/vault/rescan.h"
 #include "app/process/vault/switch_vault.h"
 #include "fs/disk_fs.h"
+#include "ui/kit/gui/gui_context.h"
 
 namespace tavrik {
 namespace {
@@ -48,7 +50,15 @@ FsResult<void> move_path(const App& app, const std::filesystem::path& from, cons
 }
 
 void rescan_vault(App& app) {
-    if (app.fs) (void)spawn_vault_scan(app);
+    if (!app.fs) return;
+    // A vault held in memory (an encrypted one) has no folder to scan in the background: its
+    // tree is read again at once, so a note made in it shows in the sidebar.
+    if (!app.fs->is_on_disk()) {
+        const GuiContext* g = gui_if_any();
+        rescan_vault(app, std::nullopt, std::nullopt, g ? g->time() : 0.0);
+        return;
+    }
+    (void)spawn_vault_scan(app);
 }
 
 void rescan_vault_and_workspace(App& app) {

@@ -21,7 +21,7 @@ std::string file_name_from_title(std::string_view title);
 FsResult<void> move_path(const App& app, const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Reads the vault's tree again in the background; the tree, the link lookup and the tags
-// follow when it is taken in.
+// follow when it is taken in. A vault held in memory is read again at once.
 void rescan_vault(App& app);
 // A rescan followed by writing the workspace, for operations that moved open tabs.
 void rescan_vault_and_workspace(App& app);

@@ -1,5 +1,7 @@
 #include "app/notes/note_ops/path_lists.h"
 
+#include <algorithm>
+
 #include "app/notes/documents/document_files.h"
 #include "core/daily/daily_note.h"
 #include "core/markdown/tags.h"
@@ -46,18 +48,35 @@ std::vector<NoteText> notes_for_rename(const App& app, const std::vector<std::fi
     return out;
 }
 
-std::string outline_title(std::string_view line) {
-    std::string_view t = trim_ascii_space(line);
+std::string outline_title(std::string_view line, const ParsedLine& parsed) {
+    std::string shown;
+    std::size_t at = 0;
+    for (const StyleRun& run : parsed.runs) {
+        const std::size_t start = std::min(run.start, line.size()), end = std::min(run.end, line.size());
+        if (start < at || start >= end) continue;
+        shown.append(line.substr(at, start - at));
+        at = end;
+        if (run.mask & SYNTAX) continue;
+        std::string_view piece = line.substr(start, end - start);
+        if (run.mask & WIKILINK) {
+            if (const std::size_t bar = piece.find('|'); bar != std::string_view::npos) piece.remove_prefix(bar + 1);
+        }
+        shown.append(piece);
+    }
+    shown.append(line.substr(std::min(at, line.size())));
+    std::string_view t = trim_ascii_space(shown);
     while (!t.empty() && t.front() == '#') t.remove_prefix(1);
     while (!t.empty() && t.back() == '#') t.remove_suffix(1);
     return std::string(trim_ascii_space(t));
 }
 
-std::vector<OutlineTitle> outline_titles(const Rope& text, const std::vector<std::pair<std::size_t, std::uint8_t>>& headings) {
-    std::vector<OutlineTitle> out;
-    for (const auto& [line, level] : headings) {
-        if (line >= text.len_lines()) continue;
-        out.push_back({outline_title(text.line(LineIdx(line))), line, level});
+std::vector<OutlineHeading> outline_titles(const Rope& text, const std::vector<ParsedLine>& parsed,
+                                           const std::vector<OutlineEntry>& headings) {
+    std::vector<OutlineHeading> out;
+    for (const OutlineEntry& heading : headings) {
+        if (heading.line.value >= text.len_lines() || heading.line.value >= parsed.size()) continue;
+        out.push_back({outline_title(text.line(heading.line), parsed[heading.line.value]), heading.line.value,
+                       std::clamp<std::uint8_t>(heading.level, 1, 6)});
     }
     return out;
 }

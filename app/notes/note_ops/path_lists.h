@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "core/dates/civil_date.h"
+#include "core/markdown/parsed_line.h"
 #include "editor/find/find_match.h"
+#include "editor/queries/note_queries.h"
+#include "ui/shell/panels/outline_heading.h"
 
 namespace tavrik {
 
@@ -48,16 +51,12 @@ std::pair<std::vector<std::filesystem::path>, std::vector<std::filesystem::path>
 // False when the path lies under another member of the selection.
 bool outside_other_selected(const std::set<std::filesystem::path>& selected, const std::filesystem::path& path);
 
-struct OutlineTitle {
-    std::string title;
-    std::size_t line = 0;
-    std::uint8_t level = 0;
-    friend bool operator==(const OutlineTitle&, const OutlineTitle&) = default;
-};
-
-// A heading's title: its line trimmed, the "#"s at both ends taken off, trimmed again.
-std::string outline_title(std::string_view line);
-std::vector<OutlineTitle> outline_titles(const Rope& text, const std::vector<std::pair<std::size_t, std::uint8_t>>& headings);
+// A heading's title: its line as a reader sees it (the Markdown marks of `parsed` left out, a
+// wiki link shown by its label), trimmed, the "#"s at both ends taken off, trimmed again.
+std::string outline_title(std::string_view line, const ParsedLine& parsed);
+// The titles of the headings found in the parse, in order; lines past the text are left out.
+std::vector<OutlineHeading> outline_titles(const Rope& text, const std::vector<ParsedLine>& parsed,
+                                           const std::vector<OutlineEntry>& headings);
 
 struct NoteText {
     std::filesystem::path path;

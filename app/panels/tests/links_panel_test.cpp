@@ -195,7 +195,8 @@ TEST(LinksPanel, ThePanelDrawsItsSectionsAndOpensAClickedBacklink) {
     v.scan();
     const std::size_t plan = v.open("Plan.md");
     Harness h({.screen_size = {400, 700}});
-    auto body = [&] { show_links_panel(v.app, plan, 0); };
+    const ImRect panel(0, 0, 400, 700);
+    auto body = [&] { show_links_panel(v.app, panel, plan, 0); };
     h.frame(body);
     EXPECT_TRUE(h.painted_rect("LINKED MENTIONS  \u00b7  1"));
     EXPECT_TRUE(h.painted_rect("OUTGOING LINKS  \u00b7  0"));
@@ -211,7 +212,7 @@ TEST(LinksPanel, ThePanelDrawsItsSectionsAndOpensAClickedBacklink) {
     EXPECT_EQ(opened.editor.doc.primary_selection().head, opened.editor.doc.rope().byte_to_char(ByteIdx(17)));
 
     const std::size_t lonely = v.open("Lonely.md");
-    h.frame([&] { show_links_panel(v.app, lonely, 0); });
+    h.frame([&] { show_links_panel(v.app, panel, lonely, 0); });
     EXPECT_TRUE(h.painted_rect("No notes link here yet. Link to this note with [[its name]] and it shows up here."));
 }
 

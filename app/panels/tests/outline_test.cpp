@@ -54,17 +54,21 @@ TEST(Outline, ThePanelListsHeadingsAndAClickMovesTheCaret) {
     refresh_parse(v.app.notes[0].editor);
     refresh_parse(v.app.notes[1].editor);
     Harness h;
-    auto body = [&] { outline_side_panel(v.app, 0); };
+    const ImRect panel(480, 40, 780, 580);
+    auto body = [&] { outline_side_panel(v.app, panel, 0); };
     h.frame(body);
     const std::optional<ImRect> plans = h.painted_rect("Plans");
     ASSERT_TRUE(plans);
+    // The rows keep the panel's 16-point insets.
+    EXPECT_GE(plans->Min.x, panel.Min.x + 16.0f);
+    EXPECT_LE(plans->Max.x, panel.Max.x - 16.0f);
     EXPECT_TRUE(h.painted_rect("Top"));
     v.app.focus_editor_request = false;
     h.click(plans->GetCenter(), body);
     EXPECT_EQ(v.app.notes[0].editor.doc.primary_selection().head, v.app.notes[0].editor.doc.line_start(LineIdx(2)));
     EXPECT_TRUE(v.app.focus_editor_request);
 
-    h.frame([&] { outline_side_panel(v.app, 1); });
+    h.frame([&] { outline_side_panel(v.app, panel, 1); });
     EXPECT_TRUE(h.painted_rect("No headings yet. Start a line with # and it shows up here."));
 }
 

@@ -72,22 +72,14 @@ void load_index(App& app, const std::filesystem::path& location, Fs& fs) {
     app.index = index_from_bytes(bytes ? *bytes : std::string(), kSealedRootLabel, location, &fs);
 }
 
-// Keeps only order entries whose folder still exists.
+// Keeps only the order entries of folders and names that still exist, and writes the order
+// file again when that dropped any.
 void tidy_note_order(App& app) {
     ManualOrder& order = app.vault_state.note_order;
     if (!app.vault_path || std::none_of(order.begin(), order.end(), [](const auto& e) { return !e.second.empty(); })) return;
     FolderChildren folders;
     collect_folder_children(*app.vault_path, *app.vault_path, app.tree.nodes, folders);
-    bool dropped = false;
-    for (auto it = order.begin(); it != order.end();) {
-        if (!folders.contains(it->first)) {
-            it = order.erase(it);
-            dropped = true;
-        } else {
-            ++it;
-        }
-    }
-    if (dropped) write_order_file(order, app.fs);
+    if (prune_manual_order(order, folders)) write_order_file(order, app.fs);
 }
 
 void start_version_cleanup(const App& app) {

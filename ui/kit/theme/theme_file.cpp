@@ -151,8 +151,6 @@ std::string float_text(float v) {
 
 }  // namespace
 
-std::span<const std::string_view> builtin_theme_ids() { return kBuiltinIds; }
-
 bool is_builtin_theme_id(std::string_view id) {
     if (id == "dark" || id == "light") return true;
     for (std::string_view b : kBuiltinIds)

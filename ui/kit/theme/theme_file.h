@@ -46,8 +46,6 @@ struct ThemeEntry {
     bool dark = true;
 };
 
-// The ten built-in ids in table order.
-std::span<const std::string_view> builtin_theme_ids();
 // "dark", "light" and the ten built-in ids, exactly.
 bool is_builtin_theme_id(std::string_view id);
 // The built-in theme files and their licence notices ("nord.toml", "licenses/nord.txt").

@@ -54,7 +54,7 @@ void hover_card(const HoverCardParams& p, bool hovered, const std::function<void
     const ImVec2 size = known ? *known : ImVec2(p.width, 200.0f);
     const CardRect screen{{0, 0}, g.screen_size()};
     const CardSide side = hover_card_side(p.side, in.anchor, size, screen);
-    const ImVec2 origin = hover_card_origin(side, in.anchor, size, frame.appear);
+    const ImVec2 origin = keep_card_on_screen(hover_card_origin(side, in.anchor, size, frame.appear), size, screen);
 
     Id area = id_with(id_with(hover_card_id(), "area"), static_cast<std::uint64_t>(
                                                              (p.interactive ? 4 : 0) + static_cast<int>(side)));

@@ -118,4 +118,12 @@ ImVec2 hover_card_origin(CardSide side, const CardRect& anchor, ImVec2 size, flo
     return anchor.min;
 }
 
+ImVec2 keep_card_on_screen(ImVec2 origin, ImVec2 size, const CardRect& screen) {
+    constexpr float margin = 8.0f;
+    const auto keep = [](float at, float length, float low, float high) {
+        return std::max(std::min(at, high - margin - length), low + margin);
+    };
+    return {keep(origin.x, size.x, screen.min.x, screen.max.x), keep(origin.y, size.y, screen.min.y, screen.max.y)};
+}
+
 }  // namespace tavrik

@@ -67,5 +67,8 @@ CardSide hover_card_side(CardSide preferred, const CardRect& anchor, ImVec2 size
 
 // The card's top-left corner for the side, size and appearance f (it slides in as f grows).
 ImVec2 hover_card_origin(CardSide side, const CardRect& anchor, ImVec2 size, float appear);
+// The origin moved so that the card keeps 8 points inside the screen; a card larger than the
+// screen starts at its top or left margin.
+ImVec2 keep_card_on_screen(ImVec2 origin, ImVec2 size, const CardRect& screen);
 
 }  // namespace tavrik

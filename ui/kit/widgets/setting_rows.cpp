@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "ui/kit/basics/kit_text.h"
 #include "ui/kit/widgets/kit_support.h"
 #include "ui/kit/widgets/widget_geometry.h"
 
@@ -22,6 +24,28 @@ Color32 mix_rounded(Color32 a, Color32 b, float t) {
     return {ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
 }
 
+// A row's description: plain text, with the parts between backticks as inline code.
+GalleyPtr description_text(const KitContext& kit, std::string_view text, float wrap) {
+    const Theme& t = kit.theme;
+    if (text.find('`') == std::string_view::npos) return plain_text(text, 12.5f, t.text_faint, wrap);
+    std::vector<TextSpan> spans;
+    bool code = false;
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t tick = text.find('`', at);
+        // An opening backtick without its closing one is shown as written.
+        if (!code && tick != std::string_view::npos && text.find('`', tick + 1) == std::string_view::npos)
+            tick = std::string_view::npos;
+        const std::string_view part = text.substr(at, tick == std::string_view::npos ? text.size() - at : tick - at);
+        if (!part.empty())
+            spans.push_back({.text = part, .color = code ? t.code_text : t.text_faint,
+                             .background = code ? t.code_bg : Color32::transparent(), .monospace = code});
+        if (tick == std::string_view::npos) break;
+        code = !code;
+        at = tick + 1;
+    }
+    return text_galley(kit, spans, unlimited_rows, 12.5f, wrap);
+}
+
 }  // namespace
 
 ImRect setting_row(const KitContext& kit, Icon icon, std::string_view title,
@@ -30,7 +54,7 @@ ImRect setting_row(const KitContext& kit, Icon icon, std::string_view title,
     const float w = available_width();
     const float wrap = setting_row_wrap(w, control_width);
     GalleyPtr head = face_text(kit, title, 14.0f, 500.0f, t.text, wrap);
-    GalleyPtr desc = description ? plain_text(*description, 12.5f, t.text_faint, wrap) : nullptr;
+    GalleyPtr desc = description ? description_text(kit, *description, wrap) : nullptr;
     const float text_h = height_of(head) + (desc ? height_of(desc) + 3.0f : 0.0f);
     Response row = allocate_hover(w, std::max(text_h + 24.0f, 60.0f));
     const ImRect& r = row.rect;

@@ -235,7 +235,8 @@ bool draw_row(const KitContext& kit, const PaletteItem& item, const ImRect& rect
         preview_swatch(t, dl, *swatch, {x + 20.0f, cy});
     else
         kit_icon(t, dl, look.icon, centred({x + 16.0f, cy}, 16.0f, 16.0f), look.icon_colour);
-    palette_row_text(kit, dl, look, x + 32.0f, text_right, cy, selected);
+    // A swatch reaches 34 points in: the name keeps 8 points clear of it.
+    palette_row_text(kit, dl, look, x + (swatch ? 42.0f : 32.0f), text_right, cy, selected);
     if (line) hit_line(kit, dl, *line, x + 32.0f, rect.Max.x - 10.0f, rect.Min.y + 33.0f);
 
     std::string label = look.title;

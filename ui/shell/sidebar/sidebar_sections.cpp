@@ -101,7 +101,14 @@ void tag_chip_area(SidebarState& state, const SidebarContext& ctx, std::vector<S
             return;
         }
     }
+    // The chips keep the rows' 8-point margin from the sidebar's edges.
+    constexpr float margin = 8.0f;
+    ImGui::Indent(margin);
+    const float saved_right = window->WorkRect.Max.x;
+    window->WorkRect.Max.x -= margin;
     show_tag_chips(state, ctx, actions);
+    window->WorkRect.Max.x = saved_right;
+    ImGui::Unindent(margin);
     state.tag_area = TagAreaCache{true, cursor_y() - at.y, w, ctx.tag_count};
 }
 

@@ -165,8 +165,4 @@ CardFacts build_card_facts_from(const CardFactsRequest& request, Fs& fs, double 
     return facts;
 }
 
-CardFacts build_card_facts(const VaultTreeNode& item, Fs& fs, const VaultIndex& index, double now) {
-    return build_card_facts_from(card_facts_request(item, index), fs, now);
-}
-
 }  // namespace tavrik

@@ -4,7 +4,7 @@
 // holds (walked up to 2000 entries) with its folder note's description.
 //
 // The walk and the reads touch the file system, so the cards build facts on a worker
-// (CardFactsCache); build_card_facts is the same work done in place.
+// (CardFactsCache).
 
 #include <cstdint>
 #include <filesystem>
@@ -66,7 +66,6 @@ struct CardFactsRequest {
 
 CardFactsRequest card_facts_request(const VaultTreeNode& item, const VaultIndex& index);
 CardFacts build_card_facts_from(const CardFactsRequest& request, Fs& fs, double now);
-CardFacts build_card_facts(const VaultTreeNode& item, Fs& fs, const VaultIndex& index, double now);
 
 // The recursive walk; tag_table is keyed by lower-cased tag, holding the first form met.
 void summarize_folder(const std::vector<VaultTreeNode>& children, Fs& fs, const CardTagTable& tags,

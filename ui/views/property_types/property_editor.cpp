@@ -124,8 +124,9 @@ std::optional<PropertyValue> colour_editor(EditorContext& c, std::string_view sh
     return text_value(std::move(answer));
 }
 
-std::vector<NamedIcon> custom_icons() {
-    std::vector<NamedIcon> icons;
+// Every usable icon: the built-in ones, then the registered custom icons.
+std::vector<NamedIcon> all_icons() {
+    std::vector<NamedIcon> icons = builtin_named_icons();
     for (std::size_t i = 0; i < custom_icon_count(); ++i) {
         const std::string_view name = custom_icon_name(static_cast<std::uint32_t>(i));
         icons.push_back({Icon(static_cast<std::int32_t>(IconKind::Named), static_cast<std::uint32_t>(i)), std::string(name)});
@@ -140,13 +141,13 @@ std::optional<PropertyValue> icon_editor(EditorContext& c, std::string_view show
     if (!button.open) return std::nullopt;
     const Id area = id_with(button.id, "area");
     std::string& search = gui().memory().get_or_insert<std::string>(search_id, std::string());
-    const std::vector<NamedIcon> icons = custom_icons();
+    const std::vector<NamedIcon> icons = all_icons();
     std::optional<std::string> answer;
     const bool dismissed = popup_under(c, button, area, ImVec2(256.0f, 370.0f), [&] {
         icon_picker_body(c.kit, {.popup = area,
                                  .query = search,
                                  .icons = icons,
-                                 .default_group = "custom",
+                                 .default_group = "Icons",
                                  .current = icon,
                                  .allow_clear = !shown.empty()},
                          answer);

@@ -107,13 +107,6 @@ const PropertyType& find_property_type(const PropertyTypes& types, std::string_v
     return *text;
 }
 
-std::optional<BuiltinType> builtin_type_from_name(std::string_view word) {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].name == word) return static_cast<BuiltinType>(i);
-    }
-    return std::nullopt;
-}
-
 PropertyKindEntry property_kind_entry(const PropertyType& type) {
     return {std::string(type.name()), std::string(type.label()), type.icon(), std::string(type.group())};
 }

@@ -85,8 +85,6 @@ const PropertyTypes& builtin_property_types();
 
 // The first type whose name is exactly the word, else "text" (which a registry always holds).
 const PropertyType& find_property_type(const PropertyTypes& types, std::string_view word);
-// The built-in type with exactly that name, if any.
-std::optional<BuiltinType> builtin_type_from_name(std::string_view word);
 
 // Operation 6 of the built-in types: empty text, "false", an empty list, the property spec's first
 // choice, or the current time for the automatic types.

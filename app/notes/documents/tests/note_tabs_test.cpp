@@ -11,9 +11,11 @@
 #include "app/notes/documents/save_document.h"
 #include "app/process/record/app.h"
 #include "app/notes/documents/tests/temp_vault.h"
+#include "app/notes/note_ops/new_files.h"
 #include "app/tests/app_test_util.h"
 #include "core/history/history_store.h"
 #include "core/history/kept_undo.h"
+#include "core/vault/vault_tree.h"
 #include "fs/disk_fs.h"
 #include "fs/mem_fs.h"
 
@@ -139,6 +141,12 @@ TEST(OpenDocument, PreviewAndCloseFlowsOnAVaultInMemory) {
     EXPECT_TRUE(app.notes.empty());
     EXPECT_EQ(*mem->read("b.md"), "more B");
     EXPECT_EQ(app.closed_tabs, std::vector<std::filesystem::path>{"/vault/b.md"});
+
+    // A note made in it shows in the tree at once: no background scan runs for a vault in memory.
+    ASSERT_TRUE(create_and_open(app, "/vault/Untitled.md", "", true, 0));
+    std::vector<std::string> names;
+    for (const VaultTreeNode& node : app.tree.nodes) names.push_back(node.name);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Untitled"), names.end());
 }
 
 TEST(OpenDocument, APreviewWhoseSaveFailsKeepsItsTab) {

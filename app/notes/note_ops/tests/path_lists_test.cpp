@@ -8,6 +8,7 @@
 #include "app/notes/documents/auto_properties.h"
 #include "app/notes/note_ops/path_lists.h"
 #include "app/tests/app_fixture.h"
+#include "core/markdown/parse.h"
 #include "core/markdown/tags.h"
 #include "core/text/rope.h"
 #include "core/vault/vault_tree.h"
@@ -35,13 +36,26 @@ TEST(NoteRoutines, ASelectedFoldersContentsAreNotHandledAgain) {
     EXPECT_TRUE(outside_other_selected({"/v/A"}, "/v/AB/c.md"));
 }
 
-TEST(NoteRoutines, OutlineTitlesLoseTheirMarkers) {
+TEST(NoteRoutines, OutlineTitlesAreTheHeadingsAsShown) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"## Title ##", "Title"}, {"#", ""}, {"  ### Deep  ", "Deep"}, {"# C# notes", "C# notes"}, {"#Tag#", "Tag"}};
-    for (const auto& [line, title] : cases) EXPECT_EQ(outline_title(line), title) << line;
-    const Rope text("# One\nbody\n## Two ##\n");
-    EXPECT_EQ(outline_titles(text, {{0, 1}, {2, 2}, {99, 1}}),
-              (std::vector<OutlineTitle>{{"One", 0, 1}, {"Two", 2, 2}}));
+        {"## Title ##", "Title"},
+        {"#", ""},
+        {"  ### Deep  ", "Deep"},
+        {"# C# notes", "C# notes"},
+        {"## My ***heading***", "My heading"},
+        {"# A [link](https://example.com) and `code`", "A link and code"},
+        {"# See [[Target|the target]] or [[Plain]]", "See the target or Plain"},
+        {"# ~~old~~ ==new==", "old new"},
+    };
+    for (const auto& [line, title] : cases) {
+        const std::vector<ParsedLine> parsed = parse_markdown(line, default_parse_options());
+        ASSERT_FALSE(parsed.empty()) << line;
+        EXPECT_EQ(outline_title(line, parsed[0]), title) << line;
+    }
+    const std::string text = "# One\nbody\n## *Two* ##\n";
+    const std::vector<ParsedLine> parsed = parse_markdown(text, default_parse_options());
+    EXPECT_EQ(outline_titles(Rope(text), parsed, {{LineIdx(0), 1}, {LineIdx(2), 2}, {LineIdx(99), 1}}),
+              (std::vector<OutlineHeading>{{"One", 0, 1}, {"Two", 2, 2}}));
 }
 
 TEST(NoteRoutines, SharesScaleByAOverB) {

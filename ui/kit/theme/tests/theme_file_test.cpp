@@ -303,8 +303,12 @@ TEST(BuiltInThemes, OpenCleanlyWithTheirTableColours) {
         {"gruvbox-light", {"Gruvbox Light", false, "#fbf1c7", "#3c3836", "#af3a03"}},
         {"everforest-light", {"Everforest Light", false, "#fdf6e3", "#5c6a72", "#8da101"}},
     };
-    ASSERT_EQ(builtin_theme_ids().size(), 10u);
-    for (std::string_view id : builtin_theme_ids()) {
+    // The theme list holds "dark", "light" and the ten built-ins, in table order.
+    const std::vector<ThemeEntry> listed = list_themes(std::nullopt);
+    ASSERT_EQ(listed.size(), 12u);
+    for (std::size_t i = 2; i < listed.size(); ++i) EXPECT_TRUE(want.contains(listed[i].id)) << listed[i].id;
+    for (const auto& [key, _] : want) {
+        const std::string_view id = key;
         EXPECT_TRUE(is_builtin_theme_id(id));
         const auto& [name, dark, bg, text, accent] = want.at(std::string(id));
         const OpenedTheme t = open_theme(id, std::nullopt);
@@ -386,8 +390,8 @@ TEST(Contrast, RatiosAgreeWithCulori) {
         TAVRIK_MISSING_TOOL("node or npm culori is missing: run scripts/setup");
     std::vector<std::pair<std::string, std::string>> pairs = {{"#000000", "#000000"}, {"#777777", "#000000"},
                                                               {"#595959", "#3a3a3a"}, {"#ffffff", "#ffff00"}};
-    for (std::string_view id : builtin_theme_ids()) {
-        const Theme t = open_theme(id, std::nullopt).theme;
+    for (const ThemeEntry& entry : list_themes(std::nullopt)) {
+        const Theme t = open_theme(entry.id, std::nullopt).theme;
         pairs.emplace_back(theme_color_text(t.text), theme_color_text(t.bg));
     }
     const fs::path input = fs::temp_directory_path() / ("tavrik-wcag-" + std::to_string(::getpid()));

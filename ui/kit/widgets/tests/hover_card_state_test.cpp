@@ -190,5 +190,25 @@ TEST(HoverCardState, OriginSlidesIn) {
     EXPECT_EQ(hover_card_origin(CardSide::Above, anchor, size, 0.5f).y, 100 - 6 - 2 - 40);
 }
 
+TEST(HoverCardState, ACardNearTheEdgeIsMovedInside) {
+    const CardRect screen{{0, 0}, {1000, 800}};
+    struct Case {
+        ImVec2 origin, size, kept;
+    };
+    const Case cases[] = {
+        {{400, 300}, {80, 40}, {400, 300}},    // inside: left where it is
+        {{960, 20}, {80, 40}, {912, 20}},      // past the right edge
+        {{-30, 20}, {80, 40}, {8, 20}},        // past the left edge
+        {{400, 790}, {80, 40}, {400, 752}},    // past the bottom
+        {{400, -50}, {80, 40}, {400, 8}},      // past the top
+        {{100, 100}, {1200, 40}, {8, 100}},    // wider than the screen: from the left margin
+    };
+    for (const Case& c : cases) {
+        const ImVec2 kept = keep_card_on_screen(c.origin, c.size, screen);
+        EXPECT_EQ(kept.x, c.kept.x) << c.origin.x << "," << c.origin.y;
+        EXPECT_EQ(kept.y, c.kept.y) << c.origin.x << "," << c.origin.y;
+    }
+}
+
 }  // namespace
 }  // namespace tavrik

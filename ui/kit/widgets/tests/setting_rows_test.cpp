@@ -31,6 +31,18 @@ TEST_F(RowsTest, SettingRowHeightAndControlRect) {
     EXPECT_NEAR(y_after2 - y_after, title_h + 3 + desc_h + 24, 1.0);  // the layout rounds to whole points
 }
 
+TEST_F(RowsTest, ADescriptionShowsInlineCodeWithoutItsBackticks) {
+    const std::array<std::pair<std::string_view, std::string_view>, 3> cases = {{
+        {"Code blocks and `inline code`.", "Code blocks and inline code."},
+        {"`a` and `b`", "a and b"},
+        {"An odd ` stays", "An odd ` stays"},  // no closing backtick: shown as written
+    }};
+    for (const auto& [description, shown] : cases) {
+        frame([&] { setting_row(kit, kit_icons::bell, "Font", description, 160); });
+        EXPECT_TRUE(h.painted_rect(shown)) << description;
+    }
+}
+
 TEST_F(RowsTest, SwitchRowFlipsAndTakesTheTitle) {
     bool on = false;
     bool changed = false;

@@ -118,6 +118,15 @@ TEST_F(PaletteOverlayTest, ArrowsMoveTheSelectionAndTheTenRowWindow) {
     EXPECT_FALSE(h.painted_rect("Item 14"));  // only ten rows are drawn
 }
 
+TEST_F(PaletteOverlayTest, APreviewSwatchStaysClearOfTheName) {
+    open_picker(2);
+    state.picker->items[1].preview = ColourPreview{};
+    frame();
+    // The swatch reaches 34 points into the row, an icon 24: the name starts 8 points past either.
+    const float plain = row_rect("Item 0").Min.x, swatched = row_rect("Item 1").Min.x;
+    EXPECT_GE(swatched - plain, 34.0f - 24.0f);
+}
+
 TEST_F(PaletteOverlayTest, KeyboardPreviewsOncePerNewRowAndThePointerNever) {
     open_picker(5);
     h.pointer_move({5, 5});

@@ -91,6 +91,8 @@ TEST_F(SectionsTest, ColumnOrderAndCounts) {
     EXPECT_TRUE(h.painted_rect("#idea"));
     EXPECT_TRUE(h.painted_rect("#project"));
     EXPECT_FALSE(h.painted_rect("#project/alpha"));  // inside the closed group
+    // The chips keep the rows' 8-point margin from the sidebar's edge (a chip's label sits 8 in).
+    EXPECT_GE(h.painted_rect("#idea")->Min.x, 16.0f);
 
     ctx.favourites_section = PluginSection{"favourites", "Favourites", {}, {}};
     ctx.favourites_section->items.push_back(SectionItem{.key = "r", .label = "Readme",

@@ -15,6 +15,11 @@
 namespace tavrik {
 namespace {
 
+// The facts the cards' worker builds for an item, built in place.
+CardFacts build_card_facts(const VaultTreeNode& item, Fs& fs, const VaultIndex& index, double now) {
+    return build_card_facts_from(card_facts_request(item, index), fs, now);
+}
+
 namespace fsys = std::filesystem;
 
 void write_png(const fsys::path& path, int w, int h) {

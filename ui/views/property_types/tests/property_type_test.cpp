@@ -43,7 +43,6 @@ TEST(PropertyType, RegistryTable) {
         EXPECT_EQ(t.auto_kind(), r.automatic);
         EXPECT_EQ(t.auto_value("%Y").has_value(), r.automatic != AutoKind::None);
         EXPECT_EQ(&find_property_type(types, r.name), &t);
-        EXPECT_EQ(builtin_type_from_name(r.name), static_cast<BuiltinType>(i));
     }
     // A word no type has, or one in other letter case, falls back to text.
     EXPECT_EQ(find_property_type(types, "Text").name(), "text");
