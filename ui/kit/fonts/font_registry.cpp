@@ -241,7 +241,7 @@ const std::vector<StandardFamily>& standard_families() {
 
 FontRegistry::FontRegistry() : atlas_(std::make_unique<ImFontAtlas>()) {
     reset_families();
-    default_key_ = make_key(family_proportional, 400.0f, 14.0f, 0.0f);
+    default_key_ = key_for(family_proportional, 400.0f, 14.0f, 0.0f);
 }
 
 FontRegistry::~FontRegistry() = default;
@@ -304,7 +304,7 @@ const FontRegistry::Family* FontRegistry::family(std::string_view name) const {
     return it != families_.end() ? &it->second : nullptr;
 }
 
-FontRegistry::Key FontRegistry::make_key(std::string_view name, float weight, float size_px, float opsz) const {
+FontKey FontRegistry::key_for(std::string_view name, float weight, float size_px, float opsz) const {
     const Family* f = family(name);
     Key key;
     key.family = f ? f->name : std::string(family_proportional);
@@ -316,7 +316,7 @@ FontRegistry::Key FontRegistry::make_key(std::string_view name, float weight, fl
 
 ResolvedFont FontRegistry::resolve(std::string_view name, float weight, float size_px, float opsz) {
     if (!(size_px > 0.0f) || !std::isfinite(size_px)) size_px = 1.0f;
-    Key key = make_key(name, weight, size_px, opsz);
+    Key key = key_for(name, weight, size_px, opsz);
     if (auto it = built_.find(key); it != built_.end()) {
         it->second.asked = generation_;
         it->second.frame = frame_;
@@ -371,10 +371,20 @@ bool FontRegistry::rebuild_due() const {
 bool FontRegistry::glyph_unavailable(char32_t cp) const { return cp > 0xFFFF || unavailable_.count(cp) > 0; }
 
 void FontRegistry::set_default_size(float size_px) {
-    Key key = make_key(family_proportional, 400.0f, size_px, 0.0f);
+    Key key = key_for(family_proportional, 400.0f, size_px, 0.0f);
     if (default_key_ == key) return;
     default_key_ = key;
     changed_ = true;
+}
+
+std::vector<FontKey> FontRegistry::fonts_asked_last_frame() const {
+    std::vector<FontKey> out;
+    if (frame_ == 0) return out;
+    for (const auto& [key, built] : built_)
+        if (built.frame == frame_ - 1) out.push_back(key);
+    for (const auto& [key, queued] : queued_)
+        if (queued.frame == frame_ - 1 && !built_.count(key)) out.push_back(key);
+    return out;
 }
 
 std::size_t FontRegistry::font_count() const {
