@@ -132,7 +132,7 @@ TEST_F(ScanEntries, EqualOneThreadsEntriesAndTheOnesMadeBefore) {
         for (const std::string& line : scanned) out << line << '\n';
         GTEST_SKIP() << "wrote " << write;
     }
-    std::ifstream before(std::filesystem::path(TAVRIK_SOURCE_DIR) / "core/vault/tests/data/scan_entries.txt");
+    std::ifstream before(TAVRIK_TEST_DATA "/scan_entries.txt");
     ASSERT_TRUE(before) << "data/scan_entries.txt is missing";
     std::string line;
     for (int i = 0; i < kScanEntryNotes; ++i) {

@@ -18,11 +18,12 @@ namespace tavrik {
 
 namespace {
 
-// Latin, combining marks, Greek, Cyrillic, punctuation, currency, arrows, shapes; other
-// characters join the atlas when text asks for them.
+// Latin-1, punctuation, currency, arrows and shapes, which the window's own text uses; other
+// characters (other scripts, combining marks) join the atlas when text asks for them. Every
+// font of the atlas is rasterised with every character here at each rebuild, so the list is
+// kept short: a rebuild after the first frame builds a dozen fonts or more.
 constexpr ImWchar base_ranges[] = {
-    0x0020, 0x017F, 0x0300, 0x036F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000, 0x206F,
-    0x20A0, 0x20BF, 0x2190, 0x21FF, 0x2500, 0x257F, 0x25A0, 0x25FF, 0xFFFD, 0xFFFD, 0,
+    0x0020, 0x00FF, 0x2000, 0x206F, 0x20A0, 0x20BF, 0x2190, 0x21FF, 0x25A0, 0x25FF, 0xFFFD, 0xFFFD, 0,
 };
 
 // A font nobody asked for during this many rebuilds is left out of the next one.
