@@ -327,6 +327,9 @@ void Window::upload_fonts() {
     ImGui_ImplOpenGL3_CreateFontsTexture();
     note_texture_upload(io.Fonts->TexWidth, io.Fonts->TexHeight);
     note_texture_made(io.Fonts->TexID, io.Fonts->TexWidth, io.Fonts->TexHeight);
+    // The atlas's pixels live on in the texture: their copies here (one byte and four bytes a
+    // pixel, 20 MB at 2048 by 2048) go until the next rebuild makes new ones.
+    io.Fonts->ClearTexData();
     uploaded_generation_ = fonts_.generation();
 }
 
