@@ -2,7 +2,11 @@
 
 #include "ui/kit/fonts/system_fonts.h"
 
+#include "core/vault/vault_scan.h"
+#include "shared/processors.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -23,7 +27,7 @@ namespace {
 // font of the atlas is rasterised with every character here at each rebuild, so the list is
 // kept short: a rebuild after the first frame builds a dozen fonts or more.
 constexpr ImWchar base_ranges[] = {
-    0x0020, 0x00FF, 0x2000, 0x206F, 0x20A0, 0x20BF, 0x2190, 0x21FF, 0x25A0, 0x25FF, 0xFFFD, 0xFFFD, 0,
+    0x0020, 0x00FF, 0x2000, 0x206F, 0x20A0, 0x20BF, 0xFFFD, 0xFFFD, 0,
 };
 
 // A font nobody asked for during this many rebuilds is left out of the next one.
@@ -420,6 +424,27 @@ Result<void> FontRegistry::rebuild() {
     ranges.BuildRanges(&ranges_);
     fallback_ranges_.clear();
 
+    // The variable fonts' new glyphs first, on several threads: each raster and each FreeType
+    // face is one thread's alone, and the atlas is not touched.
+    std::vector<std::pair<VariableRaster*, const Key*>> to_raster;
+    for (const auto& [key, entry] : keys) {
+        const Family* fam = family(key.family);
+        if (!fam || fam->faces.empty() || !(fam->axes.wght || fam->axes.opsz)) continue;
+        std::unique_ptr<VariableRaster>& raster = rasters_[key];
+        if (!raster) raster = std::make_unique<VariableRaster>();
+        to_raster.emplace_back(raster.get(), &key);
+    }
+    std::atomic<std::size_t> next_raster{0};
+    const auto raster_some = [&](std::size_t) {
+        for (std::size_t i = next_raster++; i < to_raster.size(); i = next_raster++) {
+            const Key& key = *to_raster[i].second;
+            rasterise_new_glyphs(*to_raster[i].first, family(key.family)->faces.front(), key.weight, key.opsz,
+                                 key.size_px, ranges_);
+        }
+    };
+    run_chunk_tasks(std::min<std::size_t>({to_raster.size(), logical_processors(), kMaxScanThreads}), raster_some, true,
+                    spawn_thread);
+
     std::vector<std::pair<int, const VariableRaster::Glyph*>> placed;
     static const ImWchar metrics_only[] = {0x20, 0x20, 0};
     for (auto& [key, entry] : keys) {
@@ -463,9 +488,7 @@ Result<void> FontRegistry::rebuild() {
         if (!font) return make_error("Cannot load the font family \"" + key.family + "\".");
         if (variable) {
             // Custom glyphs are added after the merged fallbacks, so they win where both exist.
-            std::unique_ptr<VariableRaster>& raster = rasters_[key];
-            if (!raster) raster = std::make_unique<VariableRaster>();
-            rasterise_new_glyphs(*raster, fam->faces.front(), key.weight, key.opsz, key.size_px, ranges_);
+            const std::unique_ptr<VariableRaster>& raster = rasters_[key];
             for (const VariableRaster::Glyph& g : raster->glyphs)
                 placed.emplace_back(atlas_->AddCustomRectFontGlyph(font, g.codepoint, g.width, g.height, g.advance, g.offset), &g);
         }
