@@ -1,5 +1,6 @@
 #include "ui/kit/fonts/font_registry.h"
 
+#include "ui/kit/fonts/font_set.h"
 #include "ui/kit/fonts/system_fonts.h"
 
 #include "core/vault/vault_scan.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -219,13 +221,16 @@ const std::vector<StandardFamily>& standard_families() {
             {family_monospace_bold, "DejaVu Sans Mono", 700, false, "DejaVu Sans"},
             {family_monospace_bold_italic, "DejaVu Sans Mono", 700, true, "DejaVu Sans"},
         };
+        // Through the font cache: a start whose families it holds asks fontconfig nothing.
         const std::shared_ptr<const SystemFonts> system = system_font_database();
+        std::map<std::string, std::optional<FaceSet>, std::less<>> sets;
         const auto face = [&](const char* family, int weight, bool italic) -> std::optional<FontData> {
-            std::optional<SystemFace> found = system->match(family, weight, italic);
-            if (!found || found->italic != italic || (found->weight >= 600) != (weight >= 600)) return std::nullopt;
-            std::optional<FontBytes> bytes = map_font_file(found->path);
-            if (!bytes) return std::nullopt;
-            return FontData{std::move(*bytes), found->index};
+            auto it = sets.find(family);
+            if (it == sets.end()) it = sets.emplace(family, resolve_font_family(*system, family)).first;
+            if (!it->second) return std::nullopt;
+            const FaceSet& set = *it->second;
+            if (weight < 600) return italic ? set.italic : std::optional<FontData>(set.regular);
+            return italic ? set.bold_italic : set.bold;
         };
         std::vector<StandardFamily> out;
         for (const Want& w : wants) {
