@@ -1,37 +1,21 @@
 #!/usr/bin/env bash
 # Whole-process throughput of commonmark_html next to cmark-gfm, both with tables,
-# strikethrough and task lists, on the same corpus: 20 copies of the CommonMark spec text plus
-# prose (about 4.3 MB).
+# strikethrough and task lists, on the same corpus (bench/markdown_corpus.sh, about 4.3 MB).
+# scripts/bench-report times the same with md4c beside them.
 # Usage: bench/commonmark_bench_cli.sh [path/to/commonmark_html]  (default: the bench build)
 # ROUNDS and RUNS set how many hyperfine rounds run and how many runs each command gets in one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tool=${1:-build/bench/core/commonmark_html}
-spec=third_party/npm/node_modules/commonmark-spec/spec.txt
 for p in hyperfine cmark-gfm; do
   command -v "$p" >/dev/null || { echo "missing $p: run scripts/setup" >&2; exit 1; }
 done
-[ -x "$tool" ] || { echo "missing $tool: /work/benchbuild.sh commonmark_html" >&2; exit 1; }
+[ -x "$tool" ] || { echo "missing $tool: scripts/bench-report --build-only builds it" >&2; exit 1; }
 
 corpus=$(mktemp --suffix=.md)
 out=$(mktemp -d)
 trap 'rm -f "$corpus"; rm -rf "$out"' EXIT
-for _ in $(seq 20); do cat "$spec"; done >"$corpus"
-prose='The notes app keeps *plain* Markdown files, so a **note** written today opens anywhere.
-Lists of ~~old~~ tasks, tables and [links](https://example.org/a) mix with `code` and prose
-that runs on for a while, the way a journal entry does when nobody is in a hurry.
-
-- [x] write the morning page
-- [ ] answer the letters
-- [ ] water the plants
-
-| day | hours | note |
-|:----|------:|:----:|
-| Mon | 3 | *fine* |
-| Tue | 5 | ~~late~~ |
-
-'
-for _ in $(seq 450); do printf '%s' "$prose"; done >>"$corpus"
+bench/markdown_corpus.sh "$corpus"
 echo "corpus: $(stat -c %s "$corpus") bytes"
 
 # The machine is shared, so its load drifts: the two commands run side by side in short

@@ -3,6 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "plugin/store_file.h"
@@ -53,9 +56,12 @@ void BM_WriteMegabyteStore(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteMegabyteStore)->Unit(benchmark::kMillisecond);
 
-// The TOML document alone, the larger share of parse_store.
+// The TOML document alone, the larger share of parse_store. TAVRIK_BENCH_KEEP names a folder
+// that gets the document as megabyte-store.toml, for scripts/bench-report's tomllib reference.
 void BM_TomlDocumentOfMegabyteStore(benchmark::State& state) {
     std::string text = *store_text(megabyte_store());
+    if (const char* keep = std::getenv("TAVRIK_BENCH_KEEP"))
+        std::ofstream(std::filesystem::path(keep) / "megabyte-store.toml", std::ios::binary) << text;
     for (auto _ : state) {
         auto doc = toml::parse_toml(text);
         benchmark::DoNotOptimize(doc);

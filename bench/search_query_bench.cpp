@@ -1,5 +1,6 @@
 // A query over a generated 10,000-note vault with a warm index, beside ripgrep searching the
-// same files for the same word. The ratio of the two is the figure to watch (goal: 10x).
+// same files for the same word. The ratio of the two is the figure to watch (goal: 10x). Both
+// are timed by the clock: the query runs on several threads and ripgrep in its own process.
 
 #include <benchmark/benchmark.h>
 
@@ -88,10 +89,10 @@ void BM_Ripgrep(benchmark::State& state, const char* word) {
     }
 }
 
-BENCHMARK_CAPTURE(BM_IndexQuery, rare_word, "quartzite")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Ripgrep, rare_word, "quartzite")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_IndexQuery, common_word, "lantern")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Ripgrep, common_word, "lantern")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IndexQuery, rare_word, "quartzite")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Ripgrep, rare_word, "quartzite")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_IndexQuery, common_word, "lantern")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Ripgrep, common_word, "lantern")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace search_query_bench
 }  // namespace

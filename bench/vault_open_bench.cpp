@@ -1,6 +1,7 @@
 // Opening a vault of 10,000 notes into the application record, with its index file warm in the
-// configuration home (target: 300 ms or less) and with none; rescanning the open vault; and the
-// links panel of a note with 500 backlinks.
+// configuration home (target: 300 ms or less) and with none (the tree is read; the notes are
+// read on a worker, not timed); rescanning the open vault; and the links panel of a note with
+// 500 backlinks.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -17,6 +18,7 @@
 #include "app/process/vault/index_copy.h"
 #include "app/process/vault/rescan.h"
 #include "bench/bench_vault.h"
+#include "bench/opened_vault.h"
 #include "core/vault/state_writer.h"
 
 namespace {
@@ -53,7 +55,7 @@ void BM_OpenVaultWarmIndex(benchmark::State& state) {
     Vault& v = vault();
     {
         auto app = fresh_app();
-        open_vault_target(*app, v.folder, 0);
+        open_vault_and_scan(*app, v.folder);
         wait_for_state_writes();
     }
     for (auto _ : state) {
@@ -83,7 +85,7 @@ void BM_RescanVault(benchmark::State& state) {
     Vault& v = vault();
     auto app = fresh_app();
     app->persists = false;
-    open_vault_target(*app, v.folder, 0);
+    open_vault_and_scan(*app, v.folder);
     for (auto _ : state) rescan_vault(*app, std::nullopt, std::nullopt, 0);
 }
 BENCHMARK(BM_RescanVault)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -92,7 +94,7 @@ void BM_LinksPanel500Backlinks(benchmark::State& state) {
     Vault& v = vault();
     auto app = fresh_app();
     app->persists = false;
-    open_vault_target(*app, v.folder, 0);
+    open_vault_and_scan(*app, v.folder);
     app->search.build(*app->fs, app->tree);
     app->corpus_ready = true;
     open_document(*app, v.folder / "Hub.md", true, {}, 0);

@@ -21,6 +21,7 @@
 #include "core/search/search_index.h"
 #include "core/vault/state_writer.h"
 #include "shared/private_temp_dir.h"
+#include "bench/opened_vault.h"
 
 namespace {
 namespace vault_scan_bench {
@@ -62,7 +63,7 @@ void BM_BackgroundScan(benchmark::State& state) {
     app.persists = false;
     app.device_id = "bench";
     app.recycle_bin = std::make_shared<RecordingRecycleBin>();
-    open_vault_target(app, v.folder, 0);
+    open_vault_and_scan(app, v.folder);
     double worst_frame = 0.0, worst_start = 0.0, taken_in = 0.0, frames = 0.0;
     for (auto _ : state) {
         app.last_scan_at.reset();

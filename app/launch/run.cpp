@@ -24,6 +24,7 @@
 #include "app/process/version.h"
 #include "core/vault/state_writer.h"
 #include "perf/watchdog.h"
+#include "ui/kit/fonts/font_cache.h"
 #include "ui/kit/paint/icon_texture.h"
 #include "ui/looks/icons/gl_texture_maker.h"
 #include "ui/looks/icons/icon_painter.h"
@@ -148,6 +149,8 @@ int run(RunOptions options) {
     log_event(LogLevel::Info, "tavrik_app", {{"message", "Started"}, {"version", kVersion}});
     install_state_writer();
 
+    // The font files fontconfig named last time, so the window's fonts need not ask it again.
+    if (home) read_font_cache(*home / "fonts");
     WindowOptions window = window_options(multi_name(), settings.see_through_window);
     if (settings.see_through_window) see_through_flag().set(true);
     TimingClock::time_point marking = TimingClock::now();

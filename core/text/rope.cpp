@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <string_view>
 #include <vector>
 
 namespace tavrik {
@@ -502,10 +503,83 @@ ByteIdx Rope::line_to_byte(LineIdx line) const {
 }
 
 std::string Rope::line(LineIdx line) const {
-    CharIdx start = line_to_char(line);
-    CharIdx end =
-        line.value + 1 < len_lines() ? line_to_char(LineIdx(line.value + 1)) : len_chars();
-    return slice(start, end);
+    assert(line.value < len_lines());
+    std::string out;
+    if (!root_) return out;
+    // One descent by breaks to the leaf where the line starts, keeping the right-hand subtrees
+    // passed by: the leaves after it, in order, for a line that runs on.
+    std::vector<const Node*> after;
+    const std::size_t want = line.value;
+    Summary acc;
+    const Node* n = root_.get();
+    while (!n->is_leaf()) {
+        Summary with_left = Summary::combine(acc, n->left->sum);
+        if (with_left.breaks >= want) {
+            after.push_back(n->right.get());
+            n = n->left.get();
+        } else {
+            acc = with_left;
+            n = n->right.get();
+        }
+    }
+    const auto next_leaf = [&after]() -> const Node* {
+        if (after.empty()) return nullptr;
+        const Node* m = after.back();
+        after.pop_back();
+        while (!m->is_leaf()) {
+            after.push_back(m->right.get());
+            m = m->left.get();
+        }
+        return m;
+    };
+    // The line's first byte in its leaf: just after the line's break before it.
+    std::size_t at = 0;
+    bool skip_lf = false;  // that break is a "\r" ending the leaf, which a "\n" may follow
+    if (want > 0) {
+        std::size_t count = acc.breaks;
+        bool prev_cr = acc.ends_cr;
+        const std::string& t = n->text;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const char c = t[i];
+            const bool is_break = c == '\r' || (c == '\n' && !prev_cr);
+            prev_cr = c == '\r';
+            if (is_break && ++count == want) {
+                at = i + 1;
+                if (c == '\r') {
+                    if (at < t.size() && t[at] == '\n') ++at;
+                    else if (at == t.size()) skip_lf = true;
+                }
+                break;
+            }
+        }
+    }
+    // Bytes up to and with the line's own break.
+    bool after_cr = false;  // the line's break is a "\r" that ended the leaf before
+    for (const Node* leaf = n; leaf; leaf = next_leaf(), at = 0) {
+        std::string_view t = std::string_view(leaf->text).substr(std::min(at, leaf->text.size()));
+        if (t.empty()) continue;
+        if (skip_lf) {
+            skip_lf = false;
+            if (t.front() == '\n') t.remove_prefix(1);
+        }
+        if (after_cr) {
+            if (t.front() == '\n') out += '\n';
+            return out;
+        }
+        const std::size_t end = t.find_first_of("\r\n");
+        if (end == std::string_view::npos) {
+            out.append(t);
+            continue;
+        }
+        out.append(t.substr(0, end + 1));
+        if (t[end] == '\n') return out;
+        if (end + 1 < t.size()) {
+            if (t[end + 1] == '\n') out += '\n';
+            return out;
+        }
+        after_cr = true;
+    }
+    return out;
 }
 
 CharIdx Rope::next_grapheme_boundary(CharIdx at) const {

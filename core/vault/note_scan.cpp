@@ -5,10 +5,15 @@
 
 namespace tavrik {
 
-std::optional<std::string> read_scanned_note(Fs& fs, const std::filesystem::path& path) {
+std::optional<std::string> read_scanned_note(Fs& fs, const std::filesystem::path& path,
+                                             std::optional<std::uint64_t> known_size) {
     auto vault_path = vault_path_of(fs.root(), path);
     if (!vault_path) return std::nullopt;
-    if (auto meta = fs.metadata(*vault_path); meta && meta->len > kNoteSizeLimit) return std::nullopt;
+    if (known_size) {
+        if (*known_size > kNoteSizeLimit) return std::nullopt;
+    } else if (auto meta = fs.metadata(*vault_path); meta && meta->len > kNoteSizeLimit) {
+        return std::nullopt;
+    }
     auto text = read_text(fs, *vault_path);
     if (!text) return std::nullopt;
     return std::move(*text);

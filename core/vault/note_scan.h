@@ -2,6 +2,7 @@
 // The vault scan's read of one found note: its text through the vault's Fs. Runs on several
 // scan threads at once.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,7 +13,8 @@ namespace tavrik {
 
 // The note's text; none when the path is not in the vault, the file is larger than
 // kNoteSizeLimit or cannot be read as UTF-8 text (the error is dropped). Waits for queued
-// state writes first.
-std::optional<std::string> read_scanned_note(Fs& fs, const std::filesystem::path& path);
+// state writes first. A size the caller has just read stands in for the file's own.
+std::optional<std::string> read_scanned_note(Fs& fs, const std::filesystem::path& path,
+                                             std::optional<std::uint64_t> known_size = std::nullopt);
 
 }  // namespace tavrik

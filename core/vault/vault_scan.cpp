@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/markdown/tags.h"
 #include "core/vault/note_scan.h"
@@ -11,32 +12,33 @@
 namespace tavrik {
 namespace {
 
-// Runs work on the items: on the calling thread below kParallelScanItems, otherwise one
-// contiguous chunk per processor (at most kMaxScanThreads), the first on the calling thread.
-// A worker that faults contributes nothing. Results in item order.
+// Runs work on the items: on the calling thread below kParallelScanItems, otherwise on up to
+// one thread per processor (at most kMaxScanThreads), the calling thread among them, which take
+// pieces of kScanPieceItems in turn, so a thread given slow notes holds up no others. A piece
+// that faults contributes nothing. Results in item order.
 template <typename Item, typename Work>
-std::vector<ScanRead> run_in_chunks(std::span<const Item> items, const Work& work, unsigned processors,
+std::vector<ScanRead> run_in_pieces(std::span<const Item> items, const Work& work, unsigned processors,
                                     const SpawnThread& spawn) {
     if (items.size() < kParallelScanItems) return work(items);
-    std::size_t threads = std::clamp(processors, 1u, kMaxScanThreads);
-    std::size_t length = items.size() / threads + (items.size() % threads != 0 ? 1 : 0);
-
-    std::vector<std::span<const Item>> chunks;
-    for (std::size_t at = 0; at < items.size(); at += length) {
-        chunks.push_back(items.subspan(at, std::min(length, items.size() - at)));
-    }
-    std::vector<std::vector<ScanRead>> outs(chunks.size());
+    const std::size_t pieces = (items.size() + kScanPieceItems - 1) / kScanPieceItems;
+    const std::size_t threads = std::min<std::size_t>(std::clamp(processors, 1u, kMaxScanThreads), pieces);
+    std::vector<std::vector<ScanRead>> outs(pieces);
+    std::atomic<std::size_t> next{0};
     run_chunk_tasks(
-        chunks.size(),
-        [&](std::size_t c) {
-            try {
-                outs[c] = work(chunks[c]);
-            } catch (const std::exception& e) {
-                outs[c].clear();
-                spdlog::error("A scan worker failed: {}", e.what());
-            } catch (...) {
-                outs[c].clear();
-                spdlog::error("A scan worker failed");
+        threads,
+        [&](std::size_t) {
+            for (std::size_t p = next.fetch_add(1, std::memory_order_relaxed); p < pieces;
+                 p = next.fetch_add(1, std::memory_order_relaxed)) {
+                const std::size_t at = p * kScanPieceItems;
+                try {
+                    outs[p] = work(items.subspan(at, std::min(kScanPieceItems, items.size() - at)));
+                } catch (const std::exception& e) {
+                    outs[p].clear();
+                    spdlog::error("A scan worker failed: {}", e.what());
+                } catch (...) {
+                    outs[p].clear();
+                    spdlog::error("A scan worker failed");
+                }
             }
         },
         true, spawn);
@@ -69,7 +71,7 @@ std::optional<ScanRead> check_and_read(const std::filesystem::path& root, Fs& fs
 }
 
 // The notes of the tree, each disk path entered into present, checked and read on the scan
-// workers (in chunks, as read_scan_items does); results in tree order.
+// workers (in pieces, as read_scan_items does); results in tree order.
 template <typename Reference>
 std::vector<ScanRead> scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree, PathSet& present, bool skip_offline,
                                  const Reference& reference_stamp) {
@@ -86,7 +88,7 @@ std::vector<ScanRead> scan_notes(Fs& fs, const std::vector<VaultTreeNode>& tree,
         }
         return out;
     };
-    return run_in_chunks(std::span<const VaultTreeNode* const>(notes), chunk, logical_processors(), spawn_thread);
+    return run_in_pieces(std::span<const VaultTreeNode* const>(notes), chunk, logical_processors(), spawn_thread);
 }
 
 std::vector<ScanRead> read_chunk(const std::filesystem::path& root, Fs& fs, std::span<const ScanItem> chunk) {
@@ -131,7 +133,8 @@ void run_chunk_tasks(std::size_t count, const std::function<void(std::size_t)>& 
 
 std::optional<ScanRead> read_scan_item(const std::filesystem::path& root, Fs& fs, const ScanItem& item) {
     if (!vault_path_of(root, item.path)) return std::nullopt;
-    auto text = read_scanned_note(fs, item.path);
+    // The stamp's size was read just now: the note's size is not asked again.
+    auto text = read_scanned_note(fs, item.path, item.stamp ? std::optional(item.stamp->size) : std::nullopt);
     if (!text) return std::nullopt;
     NoteEntry entry = build_note_entry(*text);
     entry.stamp = item.stamp;
@@ -140,7 +143,7 @@ std::optional<ScanRead> read_scan_item(const std::filesystem::path& root, Fs& fs
 
 std::vector<ScanRead> read_scan_items(const std::filesystem::path& root, Fs& fs, std::span<const ScanItem> items,
                                       unsigned processors, const SpawnThread& spawn) {
-    return run_in_chunks(
+    return run_in_pieces(
         items, [&](std::span<const ScanItem> chunk) { return read_chunk(root, fs, chunk); }, processors, spawn);
 }
 

@@ -28,7 +28,7 @@ namespace tavrik {
 
 struct ScanItem {
     std::filesystem::path path;  // disk path
-    std::optional<FileStamp> stamp;
+    std::optional<FileStamp> stamp;  // as read just before: its size stands for the file's
 };
 
 struct ScanRead {
@@ -53,6 +53,7 @@ std::optional<std::thread> spawn_thread(std::function<void()> work);
 
 inline constexpr std::size_t kParallelScanItems = 64;
 inline constexpr unsigned kMaxScanThreads = 8;
+inline constexpr std::size_t kScanPieceItems = 8;
 
 // Returns the number of notes read.
 std::size_t scan_vault(VaultIndex& index, Fs& fs, const std::vector<VaultTreeNode>& tree);
@@ -64,9 +65,10 @@ std::size_t apply_scan_result(VaultIndex& index, ScanResult& result);
 
 std::optional<ScanRead> read_scan_item(const std::filesystem::path& root, Fs& fs, const ScanItem& item);
 
-// Reads the items: on the calling thread below 64, otherwise one contiguous chunk per
-// processor (at most 8), the first on the calling thread. A chunk whose worker cannot start is
-// read on the calling thread; a worker that faults contributes nothing. Results in item order.
+// Reads the items: on the calling thread below 64, otherwise on one thread per processor (at
+// most 8, the calling thread among them) that take pieces of kScanPieceItems in turn; a worker
+// that cannot start leaves its share to the others, a piece that faults contributes nothing.
+// Results in item order.
 std::vector<ScanRead> read_scan_items(const std::filesystem::path& root, Fs& fs, std::span<const ScanItem> items,
                                       unsigned processors = logical_processors(),
                                       const SpawnThread& spawn = spawn_thread);

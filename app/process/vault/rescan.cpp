@@ -32,6 +32,12 @@ std::string first_names_text(const std::vector<std::filesystem::path>& paths) {
     return text;
 }
 
+std::size_t note_count(const std::vector<VaultTreeNode>& nodes) {
+    std::vector<const VaultTreeNode*> notes;
+    collect_note_nodes(nodes, notes);
+    return notes.size();
+}
+
 }  // namespace
 
 std::string unusable_names_text(const std::vector<std::filesystem::path>& paths) {
@@ -63,12 +69,24 @@ void rescan_vault(App& app, std::optional<VaultTree> tree, std::optional<LinkLoo
         app.links = links ? std::move(*links) : build_link_lookup(*app.vault_path, app.tree.nodes);
         mark_links_panel_stale(app);
     }
-    {
+    // With no index yet (a first start) a large vault shows its tree at once: its notes are
+    // read on a worker and taken in by a later frame.
+    const bool in_background = app.index.entries.empty() && app.fs->is_on_disk() &&
+                               note_count(app.tree.nodes) >= kBackgroundFirstScanNotes;
+    if (!in_background) {
         SpanGuard span("rescan: tags");
         scan_vault(app.index, *app.fs, app.tree.nodes);
         app.tags = tag_names_of(app.index);
     }
     app.index_generation += 1;
+    if (in_background) {
+        app.last_scan_at.reset();
+        if (!spawn_vault_scan(app)) {
+            SpanGuard span("rescan: tags");
+            scan_vault(app.index, *app.fs, app.tree.nodes);
+            app.tags = tag_names_of(app.index);
+        }
+    }
     rescan_tail(app, std::move(unusable), now);
 }
 

@@ -2,6 +2,7 @@
 // Keeping the open vault's tree, link lookup, note index and tag list current after its files
 // changed, and writing its index file.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -15,7 +16,12 @@ namespace tavrik {
 
 struct App;
 
-// Re-reads the tree (unless given), rebuilds the link lookup (unless given) and the note index.
+// From this many notes, a vault with no index yet has its notes read in the background.
+inline constexpr std::size_t kBackgroundFirstScanNotes = 1000;
+
+// Re-reads the tree (unless given), rebuilds the link lookup (unless given) and the note index;
+// a vault of kBackgroundFirstScanNotes or more with an empty index is scanned on a worker
+// instead (its result is taken in like any background scan's).
 void rescan_vault(App& app, std::optional<VaultTree> tree, std::optional<LinkLookup> links, double now);
 // What every rescan ends with: the manual order, the report of unusable names, the index file.
 void rescan_tail(App& app, std::vector<std::filesystem::path> unusable, double now);

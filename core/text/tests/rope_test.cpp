@@ -182,6 +182,9 @@ TEST(RopeBreaks, PairAcrossLeavesIsOneBreak) {
     EXPECT_EQ(rope.char_to_line(CharIdx(768)).value, 0u);  // between CR and LF
     EXPECT_EQ(rope.char_to_line(CharIdx(769)).value, 1u);
     EXPECT_EQ(rope.line_to_char(LineIdx(1)).value, 769u);
+    // A line's text ends with its whole break, and the next one starts past it.
+    EXPECT_EQ(rope.line(LineIdx(0)), straddling_pair().substr(0, 769));
+    EXPECT_EQ(rope.line(LineIdx(1)), straddling_pair().substr(769));
     EXPECT_EQ(rope.next_grapheme_boundary(CharIdx(767)).value, 769u);
     EXPECT_EQ(rope.prev_grapheme_boundary(CharIdx(769)).value, 767u);
 }

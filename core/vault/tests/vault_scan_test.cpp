@@ -295,18 +295,18 @@ TEST(VaultScan, ChunksAcrossThreads) {
     EXPECT_EQ(spawned.load(), 0);  // below 64: the calling thread alone
 
     in_order(read_scan_items("/v", fs, std::span(items).first(64), 4, counting), 64);
-    EXPECT_EQ(spawned.load(), 3);  // chunks of 16: three workers and the calling thread
+    EXPECT_EQ(spawned.load(), 3);  // three workers and the calling thread
 
     spawned = 0;
     in_order(read_scan_items("/v", fs, items, 32, counting), 70);
     EXPECT_EQ(spawned.load(), 7);  // at most 8 threads
 
-    // Workers that cannot start: their chunks are read on the calling thread.
+    // Workers that cannot start: the calling thread reads every piece.
     SpawnThread refusing = [](std::function<void()>) -> std::optional<std::thread> { return std::nullopt; };
     in_order(read_scan_items("/v", fs, items, 8, refusing), 70);
 }
 
-TEST(VaultScan, AFaultingWorkerContributesNothing) {
+TEST(VaultScan, AFaultingPieceContributesNothing) {
     ScanFs fs;
     std::vector<ScanItem> items;
     for (int i = 0; i < 64; ++i) {
@@ -314,11 +314,12 @@ TEST(VaultScan, AFaultingWorkerContributesNothing) {
         fs.put(name, "x");
         items.push_back({"/v/" + name, std::nullopt});
     }
-    fs.throwing.insert("n40.md");  // in the third of four chunks
+    fs.throwing.insert("n42.md");  // in the piece of n40 to n47
     auto reads = read_scan_items("/v", fs, items, 4);
-    ASSERT_EQ(reads.size(), 48u);
-    EXPECT_EQ(reads[31].path, "/v/n31.md");
-    EXPECT_EQ(reads[32].path, "/v/n48.md");
+    ASSERT_EQ(reads.size(), 64u - kScanPieceItems);
+    EXPECT_EQ(reads[39].path, "/v/n39.md");
+    EXPECT_EQ(reads[40].path, "/v/n48.md");
+    EXPECT_EQ(reads.back().path, "/v/n63.md");
 }
 
 TEST(ParallelChunks, ResultsInChunkOrderAndFaultsRaised) {

@@ -1,11 +1,17 @@
 #include "ui/kit/fonts/font_registry.h"
 
+#include "ui/kit/fonts/font_set.h"
 #include "ui/kit/fonts/system_fonts.h"
 
+#include "core/vault/vault_scan.h"
+#include "shared/processors.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -18,11 +24,12 @@ namespace tavrik {
 
 namespace {
 
-// Latin, combining marks, Greek, Cyrillic, punctuation, currency, arrows, shapes; other
-// characters join the atlas when text asks for them.
+// Latin-1, punctuation, currency, arrows and shapes, which the window's own text uses; other
+// characters (other scripts, combining marks) join the atlas when text asks for them. Every
+// font of the atlas is rasterised with every character here at each rebuild, so the list is
+// kept short: a rebuild after the first frame builds a dozen fonts or more.
 constexpr ImWchar base_ranges[] = {
-    0x0020, 0x017F, 0x0300, 0x036F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000, 0x206F,
-    0x20A0, 0x20BF, 0x2190, 0x21FF, 0x2500, 0x257F, 0x25A0, 0x25FF, 0xFFFD, 0xFFFD, 0,
+    0x0020, 0x00FF, 0x2000, 0x206F, 0x20A0, 0x20BF, 0xFFFD, 0xFFFD, 0,
 };
 
 // A font nobody asked for during this many rebuilds is left out of the next one.
@@ -214,13 +221,16 @@ const std::vector<StandardFamily>& standard_families() {
             {family_monospace_bold, "DejaVu Sans Mono", 700, false, "DejaVu Sans"},
             {family_monospace_bold_italic, "DejaVu Sans Mono", 700, true, "DejaVu Sans"},
         };
+        // Through the font cache: a start whose families it holds asks fontconfig nothing.
         const std::shared_ptr<const SystemFonts> system = system_font_database();
+        std::map<std::string, std::optional<FaceSet>, std::less<>> sets;
         const auto face = [&](const char* family, int weight, bool italic) -> std::optional<FontData> {
-            std::optional<SystemFace> found = system->match(family, weight, italic);
-            if (!found || found->italic != italic || (found->weight >= 600) != (weight >= 600)) return std::nullopt;
-            std::optional<FontBytes> bytes = map_font_file(found->path);
-            if (!bytes) return std::nullopt;
-            return FontData{std::move(*bytes), found->index};
+            auto it = sets.find(family);
+            if (it == sets.end()) it = sets.emplace(family, resolve_font_family(*system, family)).first;
+            if (!it->second) return std::nullopt;
+            const FaceSet& set = *it->second;
+            if (weight < 600) return italic ? set.italic : std::optional<FontData>(set.regular);
+            return italic ? set.bold_italic : set.bold;
         };
         std::vector<StandardFamily> out;
         for (const Want& w : wants) {
@@ -241,7 +251,7 @@ const std::vector<StandardFamily>& standard_families() {
 
 FontRegistry::FontRegistry() : atlas_(std::make_unique<ImFontAtlas>()) {
     reset_families();
-    default_key_ = make_key(family_proportional, 400.0f, 14.0f, 0.0f);
+    default_key_ = key_for(family_proportional, 400.0f, 14.0f, 0.0f);
 }
 
 FontRegistry::~FontRegistry() = default;
@@ -304,7 +314,7 @@ const FontRegistry::Family* FontRegistry::family(std::string_view name) const {
     return it != families_.end() ? &it->second : nullptr;
 }
 
-FontRegistry::Key FontRegistry::make_key(std::string_view name, float weight, float size_px, float opsz) const {
+FontKey FontRegistry::key_for(std::string_view name, float weight, float size_px, float opsz) const {
     const Family* f = family(name);
     Key key;
     key.family = f ? f->name : std::string(family_proportional);
@@ -316,7 +326,7 @@ FontRegistry::Key FontRegistry::make_key(std::string_view name, float weight, fl
 
 ResolvedFont FontRegistry::resolve(std::string_view name, float weight, float size_px, float opsz) {
     if (!(size_px > 0.0f) || !std::isfinite(size_px)) size_px = 1.0f;
-    Key key = make_key(name, weight, size_px, opsz);
+    Key key = key_for(name, weight, size_px, opsz);
     if (auto it = built_.find(key); it != built_.end()) {
         it->second.asked = generation_;
         it->second.frame = frame_;
@@ -371,10 +381,20 @@ bool FontRegistry::rebuild_due() const {
 bool FontRegistry::glyph_unavailable(char32_t cp) const { return cp > 0xFFFF || unavailable_.count(cp) > 0; }
 
 void FontRegistry::set_default_size(float size_px) {
-    Key key = make_key(family_proportional, 400.0f, size_px, 0.0f);
+    Key key = key_for(family_proportional, 400.0f, size_px, 0.0f);
     if (default_key_ == key) return;
     default_key_ = key;
     changed_ = true;
+}
+
+std::vector<FontKey> FontRegistry::fonts_asked_last_frame() const {
+    std::vector<FontKey> out;
+    if (frame_ == 0) return out;
+    for (const auto& [key, built] : built_)
+        if (built.frame == frame_ - 1) out.push_back(key);
+    for (const auto& [key, queued] : queued_)
+        if (queued.frame == frame_ - 1 && !built_.count(key)) out.push_back(key);
+    return out;
 }
 
 std::size_t FontRegistry::font_count() const {
@@ -408,6 +428,27 @@ Result<void> FontRegistry::rebuild() {
     ranges_.clear();
     ranges.BuildRanges(&ranges_);
     fallback_ranges_.clear();
+
+    // The variable fonts' new glyphs first, on several threads: each raster and each FreeType
+    // face is one thread's alone, and the atlas is not touched.
+    std::vector<std::pair<VariableRaster*, const Key*>> to_raster;
+    for (const auto& [key, entry] : keys) {
+        const Family* fam = family(key.family);
+        if (!fam || fam->faces.empty() || !(fam->axes.wght || fam->axes.opsz)) continue;
+        std::unique_ptr<VariableRaster>& raster = rasters_[key];
+        if (!raster) raster = std::make_unique<VariableRaster>();
+        to_raster.emplace_back(raster.get(), &key);
+    }
+    std::atomic<std::size_t> next_raster{0};
+    const auto raster_some = [&](std::size_t) {
+        for (std::size_t i = next_raster++; i < to_raster.size(); i = next_raster++) {
+            const Key& key = *to_raster[i].second;
+            rasterise_new_glyphs(*to_raster[i].first, family(key.family)->faces.front(), key.weight, key.opsz,
+                                 key.size_px, ranges_);
+        }
+    };
+    run_chunk_tasks(std::min<std::size_t>({to_raster.size(), logical_processors(), kMaxScanThreads}), raster_some, true,
+                    spawn_thread);
 
     std::vector<std::pair<int, const VariableRaster::Glyph*>> placed;
     static const ImWchar metrics_only[] = {0x20, 0x20, 0};
@@ -452,9 +493,7 @@ Result<void> FontRegistry::rebuild() {
         if (!font) return make_error("Cannot load the font family \"" + key.family + "\".");
         if (variable) {
             // Custom glyphs are added after the merged fallbacks, so they win where both exist.
-            std::unique_ptr<VariableRaster>& raster = rasters_[key];
-            if (!raster) raster = std::make_unique<VariableRaster>();
-            rasterise_new_glyphs(*raster, fam->faces.front(), key.weight, key.opsz, key.size_px, ranges_);
+            const std::unique_ptr<VariableRaster>& raster = rasters_[key];
             for (const VariableRaster::Glyph& g : raster->glyphs)
                 placed.emplace_back(atlas_->AddCustomRectFontGlyph(font, g.codepoint, g.width, g.height, g.advance, g.offset), &g);
         }

@@ -54,6 +54,15 @@ std::optional<FontAxes> read_font_axes(const FontData& data);
 // The same, with no axes for an unreadable face.
 FontAxes font_axes(const FontData& data);
 
+// One font of an atlas: a family at a weight, an optical size and a whole pixel size.
+struct FontKey {
+    std::string family;
+    float weight = 0;
+    float opsz = 0;
+    int size_px = 0;
+    auto operator<=>(const FontKey&) const = default;
+};
+
 struct ResolvedFont {
     ImFont* font = nullptr;
     // Multiply the font's metrics by this to get the asked pixel size.
@@ -109,14 +118,14 @@ public:
     // The pixel size of the default font (ImGui's own widgets use it).
     void set_default_size(float size_px);
 
+    // The font `resolve` would use for these: unknown families and out-of-range axes as it
+    // reads them.
+    FontKey key_for(std::string_view family, float weight, float size_px, float opsz = 0.0f) const;
+    // The fonts text asked for during the last frame `end_frame` closed, built or not.
+    std::vector<FontKey> fonts_asked_last_frame() const;
+
 private:
-    struct Key {
-        std::string family;
-        float weight = 0;
-        float opsz = 0;
-        int size_px = 0;
-        auto operator<=>(const Key&) const = default;
-    };
+    using Key = FontKey;
     struct Family {
         std::string name;
         std::vector<FontData> faces;  // the main face first
@@ -124,7 +133,6 @@ private:
     };
 
     const Family* family(std::string_view name) const;
-    Key make_key(std::string_view family, float weight, float size_px, float opsz) const;
 
     std::unique_ptr<ImFontAtlas> atlas_;
     std::map<std::string, Family, std::less<>> families_;

@@ -51,14 +51,14 @@ std::optional<SystemFace> face_of(FcPattern* p) {
 
 class FontconfigFonts final : public SystemFonts {
 public:
-    FontconfigFonts() : config_(FcInitLoadConfigAndFonts()) {}
     ~FontconfigFonts() override {
         if (config_) FcConfigDestroy(config_);
     }
 
     std::optional<SystemFace> match(std::string_view family, int weight, bool italic) const override {
-        if (!config_ || family.empty()) return std::nullopt;
+        if (family.empty()) return std::nullopt;
         std::lock_guard lock(mutex_);
+        if (!loaded()) return std::nullopt;
         const std::string name(family);
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
@@ -82,8 +82,8 @@ public:
 
     std::vector<SystemFace> faces() const override {
         std::vector<SystemFace> out;
-        if (!config_) return out;
         std::lock_guard lock(mutex_);
+        if (!loaded()) return out;
         FcPattern* pattern = FcPatternCreate();
         FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_SPACING, nullptr);
         FcFontSet* set = FcFontList(config_, pattern, objects);
@@ -98,7 +98,18 @@ public:
     }
 
 private:
-    FcConfig* config_ = nullptr;
+    // Fontconfig reads its configuration and caches only when first asked (tens of
+    // milliseconds): a start whose fonts the font cache names never asks. Under mutex_.
+    bool loaded() const {
+        if (!tried_) {
+            tried_ = true;
+            config_ = FcInitLoadConfigAndFonts();
+        }
+        return config_ != nullptr;
+    }
+
+    mutable FcConfig* config_ = nullptr;
+    mutable bool tried_ = false;
     mutable std::mutex mutex_;
 };
 

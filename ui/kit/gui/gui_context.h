@@ -62,9 +62,19 @@ struct FocusLock {
     bool escape = false;
 };
 
+// A font a painted text drew glyphs with: its family, weight and optical size as asked, and its
+// size in physical pixels.
+struct PaintedFont {
+    std::string family;
+    float weight = 0;
+    float opsz = 0;
+    float size_px = 0;
+};
+
 struct PaintedText {
     std::string text;
     ImRect rect;
+    std::vector<PaintedFont> fonts{};
 };
 
 class GuiContext {

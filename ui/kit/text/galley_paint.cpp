@@ -34,10 +34,21 @@ void paint_lines(ImDrawList* dl, ImVec2 origin, const Galley& galley, const Gall
 }
 
 void paint_laid(ImDrawList* dl, ImVec2 pos, const Galley& galley, Color32 fallback, GuiContext* g) {
-    if (g && g->log_painted_text) {
-        g->painted_text().push_back(PaintedText{galley.job->text, ImRect(pos + galley.rect.Min, pos + galley.rect.Max)});
-    }
     const float ppp = galley.job->pixels_per_point > 0 ? galley.job->pixels_per_point : 1.0f;
+    if (g && g->log_painted_text) {
+        PaintedText painted{galley.job->text, ImRect(pos + galley.rect.Min, pos + galley.rect.Max)};
+        std::vector<bool> seen(galley.job->sections.size());
+        for (const GalleyRow& row : galley.rows) {
+            for (std::uint32_t i = row.glyph_begin; i < row.glyph_end; ++i) {
+                const std::uint32_t sec = galley.glyphs[i].section;
+                if (seen[sec]) continue;
+                seen[sec] = true;
+                const TextFormat& f = galley.job->sections[sec].format;
+                painted.fonts.push_back(PaintedFont{f.family, f.weight, f.opsz, f.size * ppp});
+            }
+        }
+        g->painted_text().push_back(std::move(painted));
+    }
     // Whole physical pixels keep the glyphs sharp.
     ImVec2 origin(std::round(pos.x * ppp) / ppp, std::round(pos.y * ppp) / ppp);
     const auto& sections = galley.job->sections;

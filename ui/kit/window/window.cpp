@@ -1,6 +1,7 @@
 #include "ui/kit/window/window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <dlfcn.h>
@@ -12,6 +13,7 @@
 #include <stb/stb_image_write.h>
 
 #include "core/markdown/unicode_text.h"
+#include "perf/collector.h"
 #include "ui/kit/gui/imgui_input.h"
 #include "ui/kit/gui/root_window.h"
 #include "ui/kit/paint/layers.h"
@@ -216,6 +218,9 @@ Modifiers Window::held_modifiers() const {
 }
 
 Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
+    // "open the window" in its own steps: the window with its GL context, the fonts found
+    // through fontconfig, and the glyph atlas of the fonts the first frame starts with.
+    const PerfClock::time_point opening = PerfClock::now();
     if (!glfwInit()) return make_error("Cannot start the window system (is a display available?).");
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
@@ -233,7 +238,9 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
         glfwTerminate();
         return make_error("Cannot open a window with OpenGL 3.");
     }
+    const PerfClock::time_point finding_fonts = PerfClock::now();
     std::unique_ptr<Window> win(new Window());
+    const double fonts_ms = std::chrono::duration<double, std::milli>(PerfClock::now() - finding_fonts).count();
     win->window_ = w;
     glfwSetWindowUserPointer(w, win.get());
     glfwMakeContextCurrent(w);
@@ -284,9 +291,15 @@ Result<std::unique_ptr<Window>> Window::open(WindowOptions options) {
     for (int shape : shapes) win->cursors_.push_back(glfwCreateStandardCursor(shape));
 
     if (!ImGui_ImplOpenGL3_Init("#version 130")) return make_error("Cannot start the OpenGL renderer.");
+    const double window_ms =
+        std::chrono::duration<double, std::milli>(PerfClock::now() - opening).count() - fonts_ms;
+    push_startup_step("open the window: window and GL context", window_ms);
+    push_startup_step("open the window: fonts", fonts_ms);
+    const PerfClock::time_point atlas = PerfClock::now();
     Result<void> built = win->fonts_.rebuild();
     if (!built) return std::move(built).take_error();
     win->upload_fonts();
+    record_startup_step(atlas, "open the window: glyph atlas");
     win->next_repaint_ = 0.0;
     return win;
 }
@@ -314,6 +327,9 @@ void Window::upload_fonts() {
     ImGui_ImplOpenGL3_CreateFontsTexture();
     note_texture_upload(io.Fonts->TexWidth, io.Fonts->TexHeight);
     note_texture_made(io.Fonts->TexID, io.Fonts->TexWidth, io.Fonts->TexHeight);
+    // The atlas's pixels live on in the texture: their copies here (one byte and four bytes a
+    // pixel, 20 MB at 2048 by 2048) go until the next rebuild makes new ones.
+    io.Fonts->ClearTexData();
     uploaded_generation_ = fonts_.generation();
 }
 

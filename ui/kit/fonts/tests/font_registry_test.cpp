@@ -153,6 +153,7 @@ protected:
 
 TEST_F(InterFonts, AVariableFacesFallbacksFillOnlyTheCharactersItLacks) {
     fonts.resolve("Inter", 400, 20.0f);
+    fonts.want_glyph(0x21D2);  // arrows join the atlas when text asks for them
     ASSERT_TRUE(fonts.rebuild().ok());
     ImFont* font = fonts.resolve("Inter", 400, 20.0f).font;
     // Every character once (the space twice: the face's metrics come with it): the fallback

@@ -1,0 +1,65 @@
+// A first start on a vault of 10,000 notes with no index: the tree is there at once while the
+// notes are read on a worker, and the first frame asks the font atlas only for fonts it draws.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "app/tests/app_fixture.h"
+#include "core/vault/vault_tree.h"
+
+namespace tavrik {
+namespace {
+
+constexpr int kLargeVaultNotes = 10'000;
+
+std::size_t notes_in_tree(const VaultTree& tree) {
+    std::vector<const VaultTreeNode*> notes;
+    collect_note_nodes(tree.nodes, notes);
+    return notes.size();
+}
+
+struct LargeVaultStart : AppFixture {
+    void SetUp() override {
+        AppFixture::SetUp();
+        for (int i = 0; i < kLargeVaultNotes; ++i) {
+            const std::filesystem::path folder = vault / ("Folder " + std::to_string(i % 40));
+            if (i < 40) std::filesystem::create_directories(folder);
+            std::ofstream(folder / ("Note " + std::to_string(i) + ".md"))
+                << "# Note " << i << "\n\nSee [[Note " << (i + 1) % kLargeVaultNotes << "]] #topic" << i % 50 << "\n";
+        }
+    }
+};
+
+TEST_F(LargeVaultStart, ShowsTheTreeAtOnceAndTakesTheNotesInFromTheBackground) {
+    build();
+    // The two notes of the small fixture and the 10,000.
+    const std::size_t all = kLargeVaultNotes + 2;
+    EXPECT_EQ(notes_in_tree(app->tree), all);
+    EXPECT_TRUE(app->scan_rx) << "the notes are read on a worker";
+    EXPECT_LT(app->index.entries.size(), all);
+    settle();
+    EXPECT_EQ(app->index.entries.size(), all);
+    EXPECT_EQ(notes_in_tree(app->tree), all);
+    const std::set<std::string> tags(app->tags.begin(), app->tags.end());
+    EXPECT_TRUE(tags.count("topic0") && tags.count("topic49") && tags.count("start")) << tags.size() << " tags";
+}
+
+TEST_F(LargeVaultStart, TheFirstFrameAsksForNoFontItDoesNotDraw) {
+    build();
+    run_frame();
+    std::set<FontKey> drawn;
+    for (const PaintedText& text : h.painted_text())
+        for (const PaintedFont& f : text.fonts) drawn.insert(h.fonts().key_for(f.family, f.weight, f.size_px, f.opsz));
+    const std::vector<FontKey> asked = h.fonts().fonts_asked_last_frame();
+    ASSERT_FALSE(asked.empty());
+    for (const FontKey& key : asked) {
+        EXPECT_TRUE(drawn.count(key)) << "asked for " << key.family << " " << key.weight << " at " << key.size_px
+                                      << " px, which nothing in the frame drew";
+    }
+}
+
+}  // namespace
+}  // namespace tavrik
