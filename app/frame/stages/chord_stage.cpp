@@ -14,11 +14,13 @@
 namespace tavrik {
 namespace {
 
+// The board in front holds the keyboard itself (not a card or label being edited in it).
 bool board_in_front(const App& app) {
     if (app.groups.groups.empty()) return false;
     const std::optional<TabId> current = focused_group(app.groups).current;
-    return current && std::any_of(app.boards.begin(), app.boards.end(),
-                                  [&](const OpenBoard& board) { return board.tab_id == *current; });
+    return current && std::any_of(app.boards.begin(), app.boards.end(), [&](const OpenBoard& board) {
+               return board.tab_id == *current && board.editor && board.editor->focused();
+           });
 }
 
 commands::KeyChord command_chord(const KeyChord& chord) {

@@ -161,7 +161,7 @@ struct App {
     std::optional<Sender<WriteResult>> write_results_sender;
     std::shared_ptr<RecycleBin> recycle_bin;  // the system's, made on first use
     std::shared_ptr<Shell> shell;             // the desktop's, made on first use
-    std::shared_ptr<BoardFiles> board_files = boards_not_in_build();
+    std::shared_ptr<BoardFiles> board_files = board_and_drawing_files();
     LinkTitles link_titles;
     FolderWatch folder_watch;
     std::optional<PendingDialog> pending_dialog;
