@@ -1033,7 +1033,7 @@ BoardResponse board_ui(BoardView& view, const ImRect& rect, const BoardParams& p
         view.hovered_card.reset();
     }
     // 6: a click or drag on the board ends editing in place.
-    if (area.clicked || area.secondary_clicked || area.drag_started) {
+    if ((area.clicked && ImGui::GetIO().MouseReleased[0]) || area.secondary_clicked || area.drag_started) {
         if (!(over_editor && !area.drag_started)) view.editing_card.reset();
         commit_label_edit(view);
     }
@@ -1041,8 +1041,9 @@ BoardResponse board_ui(BoardView& view, const ImRect& rect, const BoardParams& p
     if (area.drag_started) start_drag(view, rect, in, ImGui::GetIO().MouseClickedPos[0]);
     if (area.dragged && !area.drag_started) continue_drag(view, rect, in);
     if (area.drag_stopped) stop_drag(view, rect);
-    // 10-12: clicks.
-    if (area.clicked && !area.double_clicked && !over_editor) {
+    // 10-12: clicks: a pointer released without a drag (not Enter or Space on the focused area).
+    const bool clicked = area.clicked && !area.drag_stopped && ImGui::GetIO().MouseReleased[0];
+    if (clicked && !area.double_clicked && !over_editor) {
         if (view.tool == BoardTool::Text || view.tool == BoardTool::Group) {
             const BoardTool tool = view.tool;
             view.tool = BoardTool::Select;
