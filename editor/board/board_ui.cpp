@@ -1024,13 +1024,15 @@ BoardResponse board_ui(BoardView& view, const ImRect& rect, const BoardParams& p
         }
     }
     // 5: hover.
+    // A held button keeps the hover of its press: a drag starts from what was under it.
     BoardHit hover;
-    if (!view.drag && in.over) {
-        hover = board_hit_test(view, rect, in.pointer);
+    const bool held = ImGui::GetIO().MouseDown[0] && !area.pressed;
+    if (!view.drag && !held) {
         view.hovered_card.reset();
-        if (hover.kind <= BoardHitKind::Card) view.hovered_card = hover.id;
-    } else if (!view.drag) {
-        view.hovered_card.reset();
+        if (in.over) {
+            hover = board_hit_test(view, rect, in.pointer);
+            if (hover.kind <= BoardHitKind::Card) view.hovered_card = hover.id;
+        }
     }
     // 6: a click or drag on the board ends editing in place.
     if ((area.clicked && ImGui::GetIO().MouseReleased[0]) || area.secondary_clicked || area.drag_started) {
