@@ -72,7 +72,8 @@ public:
     virtual bool focused() const { return false; }
     virtual bool text_focused() const { return false; }
 
-    // Board queries.
+    // Board queries. The board itself; none for a drawing.
+    virtual const Board* board() const { return nullptr; }
     virtual std::vector<std::string> selection() const { return {}; }
     virtual std::optional<BoardCardInfo> card(std::string_view) const { return std::nullopt; }
     virtual std::optional<BoardArrowInfo> arrow(std::string_view) const { return std::nullopt; }

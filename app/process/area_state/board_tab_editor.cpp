@@ -52,6 +52,7 @@ public:
     bool focused() const override { return board_focused(view_); }
     bool text_focused() const override { return board_text_focused(view_); }
 
+    const Board* board() const override { return &view_.board; }
     std::vector<std::string> selection() const override { return view_.selection; }
 
     std::optional<BoardCardInfo> card(std::string_view id) const override {

@@ -179,7 +179,7 @@ struct App {
     std::optional<VersionCompare> version_compare;
     // The history panel's per-note version lists, made on first use.
     std::shared_ptr<HistoryViews> history_views;
-    std::shared_ptr<BoardExporter> board_exporter = board_export_not_in_build();
+    std::shared_ptr<BoardExporter> board_exporter = board_file_exporter();
     std::vector<ViewKind> view_kinds;       // in registration order
     std::deque<PluginDialog> plugin_dialogs;  // oldest first
     // The window is asked for a paste; the clipboard's text arrives as a paste event.
