@@ -327,6 +327,25 @@ std::vector<std::string> cards_in_box(const std::vector<BoardNode>& cards, Point
     return ids;
 }
 
+float route_length(const std::vector<ImVec2>& points) {
+    float total = 0;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) total += length_of(points[i + 1] - points[i]);
+    return total;
+}
+
+void trim_route_end(std::vector<ImVec2>& points, float by) {
+    while (points.size() > 1) {
+        const ImVec2 a = points[points.size() - 2];
+        const float len = length_of(points.back() - a);
+        if (len > by) {
+            points.back() = points.back() + (a - points.back()) * (by / len);
+            return;
+        }
+        by -= len;
+        points.pop_back();
+    }
+}
+
 ImVec2 halfway_along(const std::vector<ImVec2>& points) {
     if (points.empty()) return ImVec2(0, 0);
     float total = 0;

@@ -90,5 +90,8 @@ void fit_all(BoardView& view);
 std::vector<std::string> cards_in_box(const std::vector<BoardNode>& cards, Point a, Point b);
 // The point halfway along a polyline's length; the last point of a one-point line.
 ImVec2 halfway_along(const std::vector<ImVec2>& points);
+float route_length(const std::vector<ImVec2>& points);
+// Shortens the line at its last point by `by`, dropping whole segments (never below one point).
+void trim_route_end(std::vector<ImVec2>& points, float by);
 
 }  // namespace tavrik

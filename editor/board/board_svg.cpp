@@ -55,21 +55,6 @@ bool picked(const std::vector<std::string>& ids, const std::string& id) {
     return ids.empty() || std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-float segment(ImVec2 a, ImVec2 b) { return std::sqrt(ImLengthSqr(b - a)); }
-
-void trim_back(std::vector<ImVec2>& points, float by) {
-    while (points.size() > 1) {
-        const float len = segment(points[points.size() - 2], points.back());
-        if (len > by) {
-            const ImVec2 a = points[points.size() - 2];
-            points.back() = points.back() + (a - points.back()) * (by / len);
-            return;
-        }
-        by -= len;
-        points.pop_back();
-    }
-}
-
 ImVec2 unit(ImVec2 d) {
     const float len = std::sqrt(ImLengthSqr(d));
     return len > 0 ? d / len : d;
@@ -242,7 +227,7 @@ std::string export_board_svg(const Board& board, const Theme& theme, Fs& fs,
     for (const BoardNode* card : cards) {
         const auto* group = std::get_if<GroupCard>(&card->kind);
         if (!group) continue;
-        const std::optional<Color32> c = board_colour(card->color);
+        const std::optional<Color32> c = resolve_board_color(card->color);
         const Color32 fill = c ? *c : theme.text, stroke = c ? *c : theme.border;
         out += "<rect x=\"" + one(card->x) + "\" y=\"" + one(card->y) + "\" width=\"" + one(card->width) +
                "\" height=\"" + one(card->height) + "\" rx=\"12\" fill=\"" + hex(fill) + "\" fill-opacity=\"" +
@@ -265,7 +250,7 @@ std::string export_board_svg(const Board& board, const Theme& theme, Fs& fs,
             route_arrow(ImRect(from->x, from->y, from->x + from->width, from->y + from->height), edge.from_side,
                         ImRect(to->x, to->y, to->x + to->width, to->y + to->height), edge.to_side, style.method, 1.0f);
         if (route.points.empty()) continue;
-        const Color32 colour = board_colour(edge.color).value_or(theme.text_faint);
+        const Color32 colour = resolve_board_color(edge.color).value_or(theme.text_faint);
         const ImVec2 first = route.points.front(), last = route.points.back();
         ImVec2 end_dir = side_normal(route.to_side) * -1.0f, start_dir = side_normal(route.from_side) * -1.0f;
         if (style.method == RouteMethod::Direct) {
@@ -273,15 +258,14 @@ std::string export_board_svg(const Board& board, const Theme& theme, Fs& fs,
             start_dir = unit(first - last);
         }
         const ImVec2 middle = halfway_along(route.points);
-        float total = 0;
-        for (std::size_t i = 0; i + 1 < route.points.size(); ++i) total += segment(route.points[i], route.points[i + 1]);
+        const float total = route_length(route.points);
         std::vector<ImVec2> line = route.points;
         if (line.size() > 1) {
             const float trim = std::min(0.25f * total, 8.4f);
-            if (edge.to_arrowhead) trim_back(line, trim);
+            if (edge.to_arrowhead) trim_route_end(line, trim);
             if (edge.from_arrowhead) {
                 std::reverse(line.begin(), line.end());
-                trim_back(line, trim);
+                trim_route_end(line, trim);
                 std::reverse(line.begin(), line.end());
             }
         }
@@ -306,7 +290,7 @@ std::string export_board_svg(const Board& board, const Theme& theme, Fs& fs,
     std::optional<FileNameIndex> names;
     for (const BoardNode* card : cards) {
         if (std::holds_alternative<GroupCard>(card->kind)) continue;
-        const std::optional<Color32> c = board_colour(card->color);
+        const std::optional<Color32> c = resolve_board_color(card->color);
         Color32 fill = theme.raised, stroke = theme.border;
         if (c) {
             auto mix = [](std::uint8_t a, std::uint8_t b) {

@@ -365,7 +365,7 @@ void paint_groups(const BoardView& view, const Paint& p) {
         if (!group) continue;
         const ImRect r = card_screen_rect(view, p.rect, card);
         if (!ImRect(r.Min - ImVec2(0, band), r.Max).Overlaps(p.rect)) continue;
-        const std::optional<Color32> c = board_colour(card.color);
+        const std::optional<Color32> c = resolve_board_color(card.color);
         const float radius = std::round(std::clamp(view.zoom * 12.0f, 2.0f, 14.0f));
         fill(p.dl, r, radius, c ? c->scaled(0.09f) : p.theme.text.scaled(0.035f));
         outline(p.dl, r, radius, 1.0f, c ? *c : p.theme.border);
@@ -378,27 +378,6 @@ void paint_groups(const BoardView& view, const Paint& p) {
                                     std::max(r.GetWidth(), 120.0f));
         draw_text(p.dl, label, ImVec2(r.Min.x + 2, r.Min.y - std::min(view.zoom, 1.0f) * 4 - height_of(label)), ink);
     }
-}
-
-// The polyline shortened at its end by `by`.
-std::vector<ImVec2> trim_end(std::vector<ImVec2> points, float by) {
-    while (points.size() >= 2 && by > 0) {
-        const ImVec2 a = points[points.size() - 2], b = points.back();
-        const float len = std::sqrt(ImLengthSqr(b - a));
-        if (len > by) {
-            points.back() = b + (a - b) * (by / len);
-            return points;
-        }
-        by -= len;
-        points.pop_back();
-    }
-    return points;
-}
-
-float route_length(const std::vector<ImVec2>& points) {
-    float total = 0;
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) total += std::sqrt(ImLengthSqr(points[i + 1] - points[i]));
-    return total;
 }
 
 void stroke_dashed(ImDrawList* dl, const std::vector<ImVec2>& pts, float dash, float gap, float width, ImU32 c) {
@@ -444,7 +423,7 @@ void paint_arrows(const BoardView& view, const Paint& p) {
         if (!bounds.Overlaps(p.rect)) continue;
         const EdgeStyle style = edge_style(edge);
         const bool is_selected = selected(view, edge.id);
-        const std::optional<Color32> own = board_colour(edge.color);
+        const std::optional<Color32> own = resolve_board_color(edge.color);
         const Color32 colour = is_selected ? p.theme.accent : own.value_or(p.theme.text_faint);
         const float width = is_selected ? p.w + 0.8f : p.w;
         const float head = std::clamp(view.zoom * 10.0f, 7.0f, 15.0f) + width;
@@ -456,10 +435,10 @@ void paint_arrows(const BoardView& view, const Paint& p) {
         }
         const float trim = std::min(head * 0.7f, route_length(pts) * 0.25f);
         std::vector<ImVec2> line = pts;
-        if (style.to_arrowhead) line = trim_end(std::move(line), trim);
+        if (style.to_arrowhead) trim_route_end(line, trim);
         if (style.from_arrowhead) {
             std::reverse(line.begin(), line.end());
-            line = trim_end(std::move(line), trim);
+            trim_route_end(line, trim);
             std::reverse(line.begin(), line.end());
         }
         const ImU32 c = colour.to_imgui();
@@ -562,7 +541,7 @@ void paint_cards(const BoardView& view, const BoardParams& params, const Paint& 
         const ImRect r = card_screen_rect(view, p.rect, card);
         if (!r.Overlaps(shown)) continue;
         if (view.editing_card == card.id) continue;
-        const std::optional<Color32> c = board_colour(card.color);
+        const std::optional<Color32> c = resolve_board_color(card.color);
         const float stroke = c ? 1.5f : 1.0f;
         if (c) {
             const Color32 a = p.theme.raised.scaled(0.9f), b = c->scaled(0.1f);
@@ -940,7 +919,7 @@ float card_text_size(float font_size, float zoom) {
     return font_size * q;
 }
 
-std::optional<Color32> board_colour(const std::optional<std::string>& value) {
+std::optional<Color32> resolve_board_color(const std::optional<std::string>& value) {
     if (!value) return std::nullopt;
     static constexpr const char* presets[] = {"red", "orange", "yellow", "green", "teal", "purple"};
     if (value->size() == 1 && (*value)[0] >= '1' && (*value)[0] <= '6') {

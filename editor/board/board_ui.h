@@ -60,7 +60,7 @@ bool board_focused(const BoardView& view);
 // quarters above.
 float card_text_size(float font_size, float zoom);
 // "1" to "6" name the preset colours; anything else is a colour word or hex colour.
-std::optional<Color32> board_colour(const std::optional<std::string>& value);
+std::optional<Color32> resolve_board_color(const std::optional<std::string>& value);
 // The caption of a file card: the last path part without a final ".md".
 std::string file_card_caption(std::string_view file);
 
