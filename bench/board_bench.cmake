@@ -1,1 +1,1 @@
-target_link_libraries(${bench} PRIVATE tavrik::core)
+target_link_libraries(${bench} PRIVATE tavrik::core tavrik::editor)

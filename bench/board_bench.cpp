@@ -1,5 +1,6 @@
 // Boards of 10,000 cards: reading and writing the JSON Canvas file, and the undo point every
-// change takes (a copy of all cards and arrows).
+// change takes (a copy of all cards and arrows); the SVG export of 2,000 cards and one board
+// editor frame of 500 cards and 500 curved arrows.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -7,6 +8,12 @@
 #include "core/board/board_undo.h"
 #include "core/board/canvas_read.h"
 #include "core/board/canvas_write.h"
+#include "editor/board/board_svg.h"
+#include "editor/board/board_ui.h"
+#include "editor/layout/line_figures.h"
+#include "fs/mem_fs.h"
+#include "ui/kit/harness/harness.h"
+#include "ui/kit/theme/theme.h"
 
 namespace {
 namespace board_bench {
@@ -53,6 +60,34 @@ void BM_UndoPoint10000Cards(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UndoPoint10000Cards)->Unit(benchmark::kMillisecond);
+
+void BM_ExportSvg2000Cards(benchmark::State& state) {
+    const Board board = cards_board(2000);
+    const Theme theme = Theme::base_light();
+    MemFs fs("/bench");
+    for (auto _ : state) benchmark::DoNotOptimize(export_board_svg(board, theme, fs, std::nullopt, std::nullopt, {}));
+}
+BENCHMARK(BM_ExportSvg2000Cards)->Unit(benchmark::kMillisecond);
+
+// Cards not being edited: the frame's own drawing, without card editors.
+void BM_BoardFrame500Cards500Arrows(benchmark::State& state) {
+    Board board = cards_board(1000);
+    board.nodes.resize(500);
+    board.edges.clear();
+    for (int i = 0; i < 500; ++i)
+        board.edges.push_back(new_board_edge("card" + std::to_string(i), {}, "card" + std::to_string((i * 7 + 3) % 500), {}));
+    Harness harness(HarnessOptions{{1600, 1000}});
+    Theme theme = Theme::base_light();
+    note_layout::PicturesNotBuilt pictures;
+    BoardParams params;
+    params.editor.theme = &theme;
+    params.editor.fonts = &harness.fonts();
+    params.editor.pictures = &pictures;
+    BoardView view = new_board_view(std::move(board), 3);
+    const ImRect rect(0, 0, 1600, 1000);
+    for (auto _ : state) harness.frame([&] { benchmark::DoNotOptimize(board_ui(view, rect, params)); });
+}
+BENCHMARK(BM_BoardFrame500Cards500Arrows)->Unit(benchmark::kMillisecond);
 
 }  // namespace board_bench
 }  // namespace

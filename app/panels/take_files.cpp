@@ -20,14 +20,6 @@ namespace {
 
 std::string name_of(const std::filesystem::path& path) { return vault::lossy_utf8(path.filename().native()); }
 
-OpenBoard* board_in_front(App& app) {
-    const EditorGroup& group = focused_group(app.groups);
-    if (!group.current) return nullptr;
-    for (OpenBoard& board : app.boards)
-        if (board.tab_id == *group.current && board.editor) return &board;
-    return nullptr;
-}
-
 std::optional<std::pair<int, int>> picture_size(App& app, const std::filesystem::path& file) {
     if (!is_image_path(file.generic_string())) return std::nullopt;
     const std::optional<std::string> inside = vault_path_of(*app.vault_path, file);
@@ -85,6 +77,15 @@ void add_to_folder(App& app, const std::vector<std::filesystem::path>& files, co
 }
 
 }  // namespace
+
+OpenBoard* board_in_front(App& app) {
+    const EditorGroup& group = focused_group(app.groups);
+    if (!group.current) return nullptr;
+    for (OpenBoard& board : app.boards)
+        if (board.tab_id == *group.current && board.editor) return &board;
+    return nullptr;
+}
+
 
 void add_files_to_vault(App& app, const std::vector<std::filesystem::path>& files,
                         const std::optional<std::filesystem::path>& sidebar_folder, double now,

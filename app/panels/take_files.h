@@ -13,6 +13,10 @@
 namespace tavrik {
 
 struct App;
+struct OpenBoard;
+
+// The board of the focused tab group's current tab, when it has an editor.
+OpenBoard* board_in_front(App& app);
 
 void add_files_to_vault(App& app, const std::vector<std::filesystem::path>& files,
                         const std::optional<std::filesystem::path>& sidebar_folder, double now,

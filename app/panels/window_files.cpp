@@ -71,8 +71,11 @@ void take_dropped_files(App& app, GuiContext& gui, double now) {
     const bool modal = modal_open(app);
     PasteContext context;
     context.modal = modal;
-    // Boards have no editor in this build: only a note can hold the keyboard here.
     context.note_focused = note_focused(app, gui);
+    if (const OpenBoard* board = board_in_front(app); board && board->editor) {
+        context.board_focused = board->editor->focused();
+        context.board_text_focused = board->editor->text_focused();
+    }
     const std::optional<std::filesystem::path> picture_target = note_in_front(app);
     std::optional<std::filesystem::path> picture_folder;
     if (app.vault_path) picture_folder = attachments_folder(*app.vault_path, app.settings.attachment_folder, picture_target);

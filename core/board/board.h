@@ -102,6 +102,8 @@ struct Board {
     std::uint64_t saved_revision = 0;
     // Left out by read_canvas; a board that lost anything is shown read-only and never saved.
     CanvasLosses losses;
+    // Set when a newer file could not be read: what is shown may not be saved over it.
+    bool read_only = false;
 };
 
 // A new arrow with a fresh id, an arrowhead at the end only, no colour, label or extra keys.

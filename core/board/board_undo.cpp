@@ -71,7 +71,7 @@ std::size_t snapshot_bytes(const BoardSnapshot& snapshot) {
 }
 
 bool board_undo_point(Board& board, bool merge) {
-    if (board.losses.total() > 0) return false;
+    if (board.read_only || board.losses.total() > 0) return false;
     if (!merge || board.undo.empty()) {
         board.undo.push_back(board_snapshot(board));
         while (board.undo.size() > kMaxBoardUndo) board.undo.pop_front();

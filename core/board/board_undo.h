@@ -3,7 +3,8 @@
 // goes onto `undo`; undo and redo swap whole snapshots. Every undo point, undo and redo raises
 // `revision`. The undo list keeps at most kMaxBoardUndo entries and, past kMaxBoardUndoBytes,
 // drops its oldest entries while they hold more, always keeping the newest.
-// A board that lost anything on reading (`losses`) takes no undo point, and so no change.
+// A board that lost anything on reading (`losses`) or is marked `read_only` takes no undo
+// point, and so no change.
 
 #include <cstddef>
 

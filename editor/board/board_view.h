@@ -4,12 +4,19 @@
 // board_clipboard.h) change it; the application saves the board when its revision moves.
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "core/board/board.h"
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "editor/board/board_response.h"
+#include "editor/model/note_editor.h"
 #include "ui/kit/gui/input_event.h"
 
 namespace tavrik {
@@ -39,7 +46,40 @@ struct BoardMoveDrag {
     Point start;  // world point where the drag began
     bool undo_taken = false;
 };
-using BoardDrag = std::variant<BoardMoveDrag>;
+struct BoardPanDrag {};
+struct BoardBoxSelect {
+    std::vector<std::string> base;  // selected before the box (kept with Shift)
+    Point start, current;
+};
+struct BoardResizeDrag {
+    std::string card;
+    Point start;
+    float x = 0, y = 0, width = 0, height = 0;  // the card when the drag began
+    bool undo_taken = false;
+    std::uint8_t handle = 0;  // the resize handle's number
+};
+struct BoardConnectDrag {
+    std::string from;
+    Point end;
+    BoardSide side = BoardSide::Right;
+};
+struct BoardNewCardDrag {
+    Point start, current;
+    BoardTool tool = BoardTool::Text;
+};
+using BoardDrag = std::variant<BoardMoveDrag, BoardPanDrag, BoardBoxSelect, BoardResizeDrag, BoardConnectDrag,
+                               BoardNewCardDrag>;
+
+// The note editor that shows or edits one text card, made again when the text changed from
+// outside it.
+struct CardEditor {
+    std::string card;
+    std::unique_ptr<NoteEditor> editor;
+    std::uint64_t text_hash = 0;
+    std::uint64_t seen_version = 0;
+    double last_used = 0.0;
+};
+
 
 struct BoardView {
     Board board;
@@ -47,7 +87,13 @@ struct BoardView {
     std::vector<std::string> plugin_cards;  // text cards a plugin draws: never edited as text
     std::optional<std::string> editing_card;
     std::optional<LabelEdit> label_edit;
+    std::optional<TrayClick> tray_click;
+    std::optional<std::string> hovered_card;
     std::optional<BoardDrag> drag;
+    std::uint32_t area_id = 1;
+    std::map<std::string, CardEditor> card_editors;
+    ImRect view_rect{0, 0, 800, 600};
+    std::optional<Point> pointer_world;
     Point centre;  // world point at the middle of the view
     float zoom = 1.0f;
     std::uint32_t editing_frames = 0;
@@ -56,6 +102,7 @@ struct BoardView {
     BoardTool tool = BoardTool::Select;
 };
 
-BoardView new_board_view(Board board);
+// `ui_id` names the board's area; the ids of its parts are made from it.
+BoardView new_board_view(Board board, std::uint64_t ui_id = 1);
 
 }  // namespace tavrik

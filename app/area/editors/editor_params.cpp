@@ -33,6 +33,10 @@ std::optional<std::filesystem::path> note_folder(const std::filesystem::path& no
 }
 
 EditorParams note_editor_params(App& app, const OpenNote& note, WordChecker* speller) {
+    return file_editor_params(app, note.path, note.read_only, speller);
+}
+
+EditorParams file_editor_params(App& app, const std::filesystem::path& file, bool read_only, WordChecker* speller) {
     const Settings& s = app.settings;
     EditorParams p;
     p.theme = &app.theme;
@@ -45,9 +49,9 @@ EditorParams note_editor_params(App& app, const OpenNote& note, WordChecker* spe
     p.embed_cache = app.embeds.get();
     if (app.media_card) p.media_playing = &*app.media_card;
     if (app.vault_path) p.vault_root = *app.vault_path;
-    if (std::optional<std::filesystem::path> folder = note_folder(note.path)) p.note_folder = *folder;
+    if (std::optional<std::filesystem::path> folder = note_folder(file)) p.note_folder = *folder;
     if (app.highlighter) p.highlighter = app.highlighter.get();
-    if (speller && s.spell_check && !note.read_only) p.speller = speller;
+    if (speller && s.spell_check && !read_only) p.speller = speller;
     p.key_map = &s.bindings;
     p.font_size = s.font_size;
     p.line_width = s.line_width;
@@ -67,7 +71,7 @@ EditorParams note_editor_params(App& app, const OpenNote& note, WordChecker* spe
         p.diagrams = &app.formula_engine->renderers;
     }
     p.keys_allowed = keys_free(app);
-    p.read_only = note.read_only;
+    p.read_only = read_only;
     return p;
 }
 

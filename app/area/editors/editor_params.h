@@ -31,5 +31,7 @@ std::optional<std::filesystem::path> note_folder(const std::filesystem::path& no
 // The parameters for one note; `speller` is the frame's checker (none when no checker runs),
 // handed on only when spell checking is on and the note may be edited.
 EditorParams note_editor_params(App& app, const OpenNote& note, WordChecker* speller);
+// The same for any file shown in a note editor (a board's text cards).
+EditorParams file_editor_params(App& app, const std::filesystem::path& file, bool read_only, WordChecker* speller);
 
 }  // namespace tavrik

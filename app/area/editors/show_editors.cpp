@@ -4,13 +4,13 @@
 #include <cmath>
 #include <memory>
 
+#include "app/area/editors/board_tab.h"
 #include "app/area/editors/editor_params.h"
 #include "app/process/area_state/first_shown.h"
 #include "app/area/editors/note_response.h"
 #include "app/area/editors/tab_drop.h"
 #include "app/process/area_state/view_context.h"
 #include "app/commands/runner/command_runner.h"
-#include "app/notes/documents/board_tab.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/process/logging/not_in_build.h"
@@ -92,7 +92,7 @@ void show_drawing_pane(App& app, std::size_t index, const ImRect& rect, bool foc
         app.focus_editor_request = false;
     }
     // Drawing tray items come from plugins, which have no host in this build.
-    (void)drawing.editor->show(rect);
+    (void)drawing.editor->show(rect, board_params(app, drawing.path));
 }
 
 void show_divider(App& app, const EditorAreaLayout& layout, const Divider& d, std::size_t index) {
@@ -190,7 +190,7 @@ void show_editors(App& app, CommandGui& gui, const KitContext& kit, const Editor
         if (const std::optional<std::size_t> view = index_of_tab(app.plugin_view_tabs, tab)) {
             show_view_pane(app, gui, *view, pane.rect, now);
         } else if (const std::optional<std::size_t> board = index_of_tab(app.boards, tab)) {
-            board_tab_ui(app, *board, pane.rect, !other_group, now);
+            board_tab_ui(app, gui, *board, pane.rect, !other_group, now);
         } else if (const std::optional<std::size_t> drawing = index_of_tab(app.drawings, tab)) {
             show_drawing_pane(app, *drawing, pane.rect, !other_group);
         } else {

@@ -48,7 +48,7 @@ void run_board_export(App& app, const BoardExportDialog& request, Dialogs& dialo
     if (format == 0) {
         bytes = exporter.canvas(*board, picked);
     } else {
-        bytes = exporter.svg(*board, app.fs.get(), app.vault_path, board->path.parent_path(), picked,
+        bytes = exporter.svg(*board, app.theme, app.fs.get(), app.vault_path, board->path.parent_path(), picked,
                              request.background);
         if (bytes && format == 2) {
             std::optional<std::string> png = exporter.svg_to_png(*bytes, request.scale);

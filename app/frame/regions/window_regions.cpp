@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "app/commands/runner/command_runner.h"
-#include "app/notes/documents/board_tab.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/rename_entry.h"

@@ -14,11 +14,14 @@
 namespace tavrik {
 namespace {
 
-bool board_in_front(const App& app) {
-    if (app.groups.groups.empty()) return false;
+// The board of the focused group's current tab, with its editor.
+const BoardEditor* board_in_front(const App& app) {
+    if (app.groups.groups.empty()) return nullptr;
     const std::optional<TabId> current = focused_group(app.groups).current;
-    return current && std::any_of(app.boards.begin(), app.boards.end(),
-                                  [&](const OpenBoard& board) { return board.tab_id == *current; });
+    if (!current) return nullptr;
+    for (const OpenBoard& board : app.boards)
+        if (board.tab_id == *current && board.editor) return board.editor.get();
+    return nullptr;
 }
 
 commands::KeyChord command_chord(const KeyChord& chord) {
@@ -43,10 +46,17 @@ std::optional<InputEvent> clipboard_key(const InputEvent& event) {
 
 std::vector<commands::ChordInForce> chords_in_force(const App& app) {
     std::vector<commands::ChordInForce> out;
-    const bool board = board_in_front(app);
+    // The board's tools answer while the board itself holds the keyboard (not a card or label
+    // being edited in it); the note editor's commands are then the board's own keys (undo,
+    // select all, ...) or those of the card's editor.
+    const BoardEditor* board = board_in_front(app);
+    const bool board_keys = board && board->focused();
+    const bool board_text = board && board->text_focused();
     for (int i = 0; i < commands::command_count; ++i) {
         const auto command = static_cast<commands::Command>(i);
-        if (commands::command_scope(command) == commands::CommandScope::Board && !board) continue;
+        const commands::CommandScope scope = commands::command_scope(command);
+        if (scope == commands::CommandScope::Board && !board_keys) continue;
+        if (scope == commands::CommandScope::Editor && (board_keys || board_text)) continue;
         const std::string_view id = commands::command_id(command);
         std::optional<commands::KeyChord> chord = commands::default_chord(command);
         if (auto bound = app.settings.bindings.find(id); bound != app.settings.bindings.end()) chord = bound->second;

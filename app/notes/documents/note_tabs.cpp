@@ -65,6 +65,15 @@ void remember_and_reveal(App& app, const std::filesystem::path& path) {
     }
 }
 
+// A save would drop what reading left out, so such a board is never changed or saved.
+void post_read_only_board(App& app, const std::filesystem::path& path, std::size_t lost, double now) {
+    const std::string count = std::to_string(lost) + (lost == 1 ? " entry or value" : " entries or values");
+    post_warning(app, "This board opens read-only",
+                 file_stem_text(path) + " holds " + count + " tavrik can't read. Saving would lose " +
+                     (lost == 1 ? "it" : "them") + ", so the board is shown read-only.",
+                 now);
+}
+
 void couldnt_open(App& app, const std::string& name, const std::string& error, double now) {
     set_status(app, "Couldn't open " + name + ": " + error, now);
 }
@@ -100,6 +109,7 @@ void open_board_like(App& app, std::vector<Record>& list, const std::filesystem:
     record.tab_id = tab;
     record.saved_revision = record.editor->revision();
     record.seen_revision = record.saved_revision;
+    if (const std::size_t lost = record.editor->losses(); lost > 0) post_read_only_board(app, path, lost, now);
     list.push_back(std::move(record));
     insert_after_current(app.groups, tab);
     place_tab(app, tab, now);
@@ -218,7 +228,7 @@ void refresh_current_note(App& app) {
 
 void open_document(App& app, const std::filesystem::path& path, bool permanent, const OpenOptions& options,
                    double now) {
-    if (is_board_path(path)) return open_board_like(app, app.boards, path, false, now);
+    if (is_board_path(path.generic_string())) return open_board_like(app, app.boards, path, false, now);
     if (is_drawing_path(path)) return open_board_like(app, app.drawings, path, true, now);
     if (std::optional<std::size_t> i = note_index_of_path(app, path)) return reopen_note(app, *i, permanent, options, now);
     open_note(app, path, permanent, options, now);
@@ -293,7 +303,7 @@ void close_tab(App& app, TabId tab, double now) {
 }
 
 void open_vault_file(App& app, const std::filesystem::path& path, double now) {
-    if (is_markdown(path) || is_board_path(path) || is_drawing_path(path)) return open_document(app, path, true, {}, now);
+    if (is_markdown(path) || is_board_path(path.generic_string()) || is_drawing_path(path)) return open_document(app, path, true, {}, now);
     const std::string name = path_component_text(path.has_filename() ? path.filename() : path);
     if (is_image_path(path.generic_string())) {
         app.lightbox = LightboxRequest{{path.generic_string()}, 0, std::nullopt, false};

@@ -140,7 +140,7 @@ bool repoint_settings(App& app, const Repoint& repoint) {
 }
 
 // Board files of the vault (as it was before the move) whose file cards pointed at the moved
-// item are written with the new paths; open boards keep theirs until they are saved.
+// item are written with the new paths; open boards change theirs in one undo step and save.
 void repoint_board_files_on_disk(App& app, const Repoint& repoint) {
     if (!app.vault_path) return;
     std::vector<std::filesystem::path> boards;
@@ -151,14 +151,17 @@ void repoint_board_files_on_disk(App& app, const Repoint& repoint) {
         stack.pop_back();
         if (node->children) {
             for (const VaultTreeNode& child : *node->children) stack.push_back(&child);
-        } else if (is_board_path(node->path)) {
+        } else if (is_board_path(node->path.generic_string())) {
             boards.push_back(repoint(node->path).value_or(node->path));
         }
     }
     for (const std::filesystem::path& board : boards) {
-        const bool open = std::any_of(app.boards.begin(), app.boards.end(),
-                                      [&](const OpenBoard& tab) { return tab.path == board; });
-        if (open) continue;
+        auto open = std::find_if(app.boards.begin(), app.boards.end(),
+                                 [&](const OpenBoard& tab) { return tab.path == board; });
+        if (open != app.boards.end()) {
+            if (open->editor) open->editor->repoint_file_cards(moved_card_path(*app.vault_path, repoint));
+            continue;
+        }
         FsResult<std::string> text = read_text_anywhere(app, board);
         if (!text) continue;
         if (std::optional<std::string> changed = repoint_board_files(*text, *app.vault_path, repoint))

@@ -32,7 +32,7 @@ void make_missing(App& app, const std::string& name, double now) {
     std::optional<std::string> vault_path = missing_link_path(name);
     if (!vault_path) return;
     const std::filesystem::path path = disk_path_of(*app.vault_path, *vault_path);
-    if (is_board_path(path)) return create_empty_board(app, path, now);
+    if (is_board_path(path.generic_string())) return create_empty_board(app, path, now);
     if (is_drawing_path(path)) return new_drawing_at(app, path, now);
     if (is_image_path(*vault_path) || is_pdf_path(*vault_path) || media_kind(*vault_path)) {
         set_status(app, "There's no " + *vault_path + " in this vault", now);
@@ -55,7 +55,7 @@ void follow_vault(App& app, const std::string& text, double now) {
     const std::filesystem::path* found = resolve_link(app.links, folder, text);
     if (!found) return make_missing(app, parts.name, now);
     const std::filesystem::path path = *found;
-    if (is_board_path(path)) {
+    if (is_board_path(path.generic_string())) {
         open_document(app, path, true, {}, now);
         if (parts.block_id) {
             for (OpenBoard& board : app.boards) {

@@ -1,17 +1,18 @@
 #include "app/process/area_state/board_files.h"
 
+#include "app/process/area_state/board_tab_editor.h"
 #include "ui/kit/gui/id.h"
 
 namespace tavrik {
 namespace {
 
-class NotInBuild final : public BoardFiles {
+class EditorFiles final : public BoardFiles {
 public:
-    Result<std::unique_ptr<BoardEditor>> open_board(std::string_view, std::uint64_t) override {
-        return make_error(std::string(kBoardsNotInBuild));
+    Result<std::unique_ptr<BoardEditor>> open_board(std::string_view text, std::uint64_t gui_id) override {
+        return open_board_editor(text, gui_id);
     }
-    Result<std::unique_ptr<BoardEditor>> open_drawing(std::string_view, std::uint64_t) override {
-        return make_error(std::string(kBoardsNotInBuild));
+    Result<std::unique_ptr<BoardEditor>> open_drawing(std::string_view text, std::uint64_t gui_id) override {
+        return open_drawing_file(text, gui_id);
     }
 };
 
@@ -22,7 +23,7 @@ std::uint64_t canvas_id(std::string_view word, TabId tab) {
 
 }  // namespace
 
-std::shared_ptr<BoardFiles> boards_not_in_build() { return std::make_shared<NotInBuild>(); }
+std::shared_ptr<BoardFiles> board_and_drawing_files() { return std::make_shared<EditorFiles>(); }
 
 std::uint64_t board_canvas_id(TabId tab) { return canvas_id("board", tab); }
 std::uint64_t drawing_canvas_id(TabId tab) { return canvas_id("drawing", tab); }

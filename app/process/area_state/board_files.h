@@ -1,10 +1,11 @@
 #pragma once
-// Open boards and drawings. Their editors come from the boards subsystem, which the
-// application reaches through BoardFiles; this build's stand-in refuses every file, so a
-// board or drawing tab never opens ("Boards and drawings open in a later build").
+// Open boards and drawings. Their editors come from the boards and drawings subsystems, which
+// the application reaches through BoardFiles: a board opens in the board editor; drawings are
+// refused ("Drawings open in a later build") until their editor comes.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,17 +16,13 @@
 #include <vector>
 
 #include "app/process/tabs/tab_groups.h"
+#include "core/board/board.h"
+#include "editor/board/board_ui.h"
 #include "core/vault/note_entry.h"
 #include "core/vault/vault_tree.h"
 #include "shared/result.h"
 
 namespace tavrik {
-
-struct BoardPoint {
-    float x = 0.0f;
-    float y = 0.0f;
-    friend bool operator==(const BoardPoint&, const BoardPoint&) = default;
-};
 
 // What the board menus read of a card.
 struct BoardCardInfo {
@@ -47,33 +44,8 @@ struct BoardArrowInfo {
     std::optional<std::string> pattern;  // styleAttributes "path"
 };
 
-namespace board_target {
-struct Canvas { BoardPoint at; };
-struct Card { std::string id; };
-struct Arrow { std::string id; };
-}  // namespace board_target
-using BoardMenuTarget = std::variant<board_target::Canvas, board_target::Card, board_target::Arrow>;
-
-struct CardLink {
-    std::optional<std::string> url;
-    std::optional<std::string> file;  // a vault path
-};
-
-struct TrayClick {
-    std::string plugin;
-    std::string key;
-    bool menu = false;
-};
-
-// What the board editor hands back from a frame, in the order it is acted on.
-struct BoardResponse {
-    std::optional<std::string> link;  // a link target clicked in a card's text
-    std::vector<std::string> commands;
-    std::optional<std::pair<std::filesystem::path, std::string>> add_link;  // note, line
-    std::optional<TrayClick> tray_click;
-    std::optional<CardLink> open_card;
-    std::optional<std::tuple<float, float, BoardMenuTarget>> context_menu;  // screen point
-};
+// A file card's vault path to the path it moved to; none when it didn't move.
+using CardPathChange = std::function<std::optional<std::string>(const std::string&)>;
 
 // The editor state of one open board or drawing. Boards answer the menu queries and
 // operations; every edit records an undo point first and moves the revision.
@@ -90,9 +62,18 @@ public:
     virtual Reload reload(std::string_view text) = 0;
 
     // Draws the board in the area for one frame.
-    virtual BoardResponse show(const ImRect&) { return {}; }
+    virtual BoardResponse show(const ImRect&, const BoardParams&) { return {}; }
+    // What reading the file left out (entries and values a save would drop); such a board is
+    // shown read-only and never saved.
+    virtual std::size_t losses() const { return 0; }
+    // Changes are refused: the file lost something on reading, or a newer file couldn't be read.
+    virtual bool read_only() const { return false; }
+    // The board itself, or the text card being edited in it, has the keyboard.
+    virtual bool focused() const { return false; }
+    virtual bool text_focused() const { return false; }
 
-    // Board queries.
+    // Board queries. The board itself; none for a drawing.
+    virtual const Board* board() const { return nullptr; }
     virtual std::vector<std::string> selection() const { return {}; }
     virtual std::optional<BoardCardInfo> card(std::string_view) const { return std::nullopt; }
     virtual std::optional<BoardArrowInfo> arrow(std::string_view) const { return std::nullopt; }
@@ -123,6 +104,8 @@ public:
     virtual bool editing_text_card() const { return false; }
     virtual void insert_into_text_card(std::string_view) {}
     virtual void add_file_card(std::string_view, BoardPoint, float, float) {}
+    // File cards follow moved vault items, in one undo step; false when nothing changed.
+    virtual bool repoint_file_cards(const CardPathChange&) { return false; }
 };
 
 class BoardFiles {
@@ -134,8 +117,11 @@ public:
     virtual Result<std::unique_ptr<BoardEditor>> open_drawing(std::string_view text, std::uint64_t gui_id) = 0;
 };
 
-inline constexpr std::string_view kBoardsNotInBuild = "Boards and drawings open in a later build";
-std::shared_ptr<BoardFiles> boards_not_in_build();
+// Boards open in the board editor; drawings through open_drawing_file.
+std::shared_ptr<BoardFiles> board_and_drawing_files();
+// The drawing side of BoardFiles. Its stand-in refuses every file with kDrawingsOpenLater.
+inline constexpr std::string_view kDrawingsOpenLater = "Drawings open in a later build";
+Result<std::unique_ptr<BoardEditor>> open_drawing_file(std::string_view text, std::uint64_t gui_id);
 
 struct OpenBoard {
     std::optional<FileStamp> file_stamp;
@@ -152,8 +138,7 @@ struct OpenBoard {
 // A drawing's record has the same fields; a separate type keeps the lists apart.
 struct OpenDrawing : OpenBoard {};
 
-// ".canvas" and ".excalidraw", ASCII case-insensitive.
-inline bool is_board_path(const std::filesystem::path& path) { return is_board_file(path.generic_string()); }
+// ".excalidraw", ASCII case-insensitive (boards: core's is_board_path).
 inline bool is_drawing_path(const std::filesystem::path& path) { return is_drawing_file(path.generic_string()); }
 
 // The GUI ids of board and drawing canvases: ("board" | "drawing", tab id) hashed, never 0.

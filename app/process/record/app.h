@@ -164,7 +164,7 @@ struct App {
     std::optional<Sender<WriteResult>> write_results_sender;
     std::shared_ptr<RecycleBin> recycle_bin;  // the system's, made on first use
     std::shared_ptr<Shell> shell;             // the desktop's, made on first use
-    std::shared_ptr<BoardFiles> board_files = boards_not_in_build();
+    std::shared_ptr<BoardFiles> board_files = board_and_drawing_files();
     LinkTitles link_titles;
     FolderWatch folder_watch;
     std::optional<SoundState> sound;  // made on first use
@@ -185,7 +185,7 @@ struct App {
     std::optional<VersionCompare> version_compare;
     // The history panel's per-note version lists, made on first use.
     std::shared_ptr<HistoryViews> history_views;
-    std::shared_ptr<BoardExporter> board_exporter = board_export_not_in_build();
+    std::shared_ptr<BoardExporter> board_exporter = board_file_exporter();
     std::vector<ViewKind> view_kinds;       // in registration order
     std::deque<PluginDialog> plugin_dialogs;  // oldest first
     // The window is asked for a paste; the clipboard's text arrives as a paste event.

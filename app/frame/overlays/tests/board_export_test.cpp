@@ -4,6 +4,7 @@
 
 #include "app/process/file_dialogs.h"
 #include "app/notes/documents/tests/temp_vault.h"
+#include "app/process/area_state/board_tab_editor.h"
 #include "app/process/record/app.h"
 
 namespace tavrik {
@@ -30,7 +31,7 @@ public:
         picked_seen.assign(picked.begin(), picked.end());
         return std::string("{\"nodes\":[]}");
     }
-    Result<std::string> svg(const OpenBoard&, const Fs*, const std::optional<std::filesystem::path>&,
+    Result<std::string> svg(const OpenBoard&, const Theme&, Fs*, const std::optional<std::filesystem::path>&,
                             const std::filesystem::path&, std::span<const std::string> picked, bool background) override {
         picked_seen.assign(picked.begin(), picked.end());
         background_seen = background;
@@ -82,18 +83,56 @@ TEST(BoardExport, SuggestedNamesAndRows) {
     EXPECT_FALSE(board_export_rows(0, true).background);
 }
 
-TEST(BoardExport, StandInSaysSoAndLeavesTheChosenFileAlone) {
+// The program's exporter on a real board: each format, the selection's cards and the arrows
+// between them only; an editor without a board exports nothing and leaves the file alone.
+TEST(BoardExport, TheExporterWritesTheBoardsCardsInEachFormat) {
     ExportVault f;
+    Result<std::unique_ptr<BoardEditor>> real = open_board_editor(
+        R"({"nodes":[{"id":"a","type":"text","text":"Fish & <chips>","x":0,"y":0,"width":200,"height":100},)"
+        R"({"id":"b","type":"link","url":"https://example.com","x":300,"y":0,"width":200,"height":100},)"
+        R"({"id":"c","type":"text","text":"C","x":0,"y":300,"width":200,"height":100}],)"
+        R"("edges":[{"id":"ab","fromNode":"a","toNode":"b"},{"id":"bc","fromNode":"b","toNode":"c"}],"mine":1})",
+        7);
+    ASSERT_TRUE(real.ok());
+    f.app.boards[0].editor = std::move(*real);
+    BoardEditor& editor = *f.app.boards[0].editor;
+    auto exporter = board_file_exporter();
+    const std::vector<std::string> picked = {"a", "b"};
+    Result<std::string> part = exporter->canvas(f.app.boards[0], picked);
+    ASSERT_TRUE(part.ok());
+    EXPECT_EQ(*part, "{\n\t\"nodes\":[\n"
+                     "\t\t{\"id\":\"a\",\"type\":\"text\",\"text\":\"Fish & <chips>\",\"x\":0,\"y\":0,\"width\":200,\"height\":100},\n"
+                     "\t\t{\"id\":\"b\",\"type\":\"link\",\"url\":\"https://example.com\",\"x\":300,\"y\":0,\"width\":200,\"height\":100}\n"
+                     "\t],\n\t\"edges\":[\n\t\t{\"id\":\"ab\",\"fromNode\":\"a\",\"toNode\":\"b\"}\n\t],\n\t\"mine\":1\n}");
+    EXPECT_EQ(*exporter->canvas(f.app.boards[0], {}), editor.write_text());
+    Result<std::string> svg = exporter->svg(f.app.boards[0], f.app.theme, f.app.fs.get(), f.root, f.root, picked, true);
+    ASSERT_TRUE(svg.ok());
+    EXPECT_TRUE(svg->starts_with("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                                 "width=\"580\" height=\"180\" viewBox=\"-40.0 -40.0 580.0 180.0\">\n"));
+    EXPECT_NE(svg->find(">Fish &amp; &lt;chips&gt;</text>"), std::string::npos);
+    EXPECT_NE(svg->find("<polyline"), std::string::npos);
+    EXPECT_EQ(svg->find(">C</text>"), std::string::npos);
+    // Drawn at twice its size (a document without text: fontconfig keeps its caches to the end).
+    std::optional<std::string> png = exporter->svg_to_png(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"20\" viewBox=\"-10.0 0.0 30.0 20.0\">\n"
+        "<rect x=\"-10.0\" y=\"0.0\" width=\"30.0\" height=\"20.0\" fill=\"#ff0000\"/>\n</svg>\n",
+        2.0f);
+    ASSERT_TRUE(png);
+    ASSERT_GE(png->size(), 24u);
+    EXPECT_TRUE(png->starts_with("\x89PNG\r\n\x1a\n"));
+    EXPECT_EQ(png->substr(16, 8), std::string("\0\0\0\x3c\0\0\0\x28", 8));  // 60 x 40
+    EXPECT_FALSE(exporter->svg_to_png("<svg/>", 2.0f));
+
+    f.app.boards[0].editor = std::make_unique<PickedBoard>();
     write_file(f.out / "Plan.canvas", "precious");
     f.dialogs.answer({f.out / "Plan.canvas"});
-    auto stand_in = board_export_not_in_build();
-    f.run({9, 2.0f, false, 0, true}, *stand_in);
-    EXPECT_EQ(f.status(), "Couldn't export the board: board export isn't in this build");
+    f.run({9, 2.0f, false, 0, true}, *exporter);
+    EXPECT_EQ(f.status(), "Couldn't export the board: it isn't a board");
     EXPECT_EQ(read_file(f.out / "Plan.canvas"), "precious");
     EXPECT_EQ(f.files_out(), 1u);
 
     f.dialogs.answer({f.out / "Plan.png"});
-    f.run({9, 2.0f, false, 2, true}, *stand_in);
+    f.run({9, 2.0f, false, 2, true}, *exporter);
     EXPECT_FALSE(std::filesystem::exists(f.out / "Plan.png"));
     EXPECT_EQ(f.files_out(), 1u);
 }

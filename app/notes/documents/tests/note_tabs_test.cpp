@@ -249,12 +249,54 @@ TEST(CloseNoteTab, AFailedSaveRaisesTheDialogAndClosedTabsKeepTwenty) {
     EXPECT_EQ(read_file(v.root / "gone"), "a file where the folder was");
 }
 
+// The board editor itself: a board opens and saves what it shows; one whose reading lost
+// entries opens read-only with a notice giving the count, refuses changes and is never saved,
+// and so is one whose newer file can't be read.
+TEST(OpenDocument, DamagedBoardsOpenReadOnlyAndAreNeverWritten) {
+    TabsVault v;
+    const std::string damaged = R"({"nodes":[{"id":"a","type":"text","text":"A","x":0,"y":0,"width":10,"height":10},7,)"
+                                R"({"id":"b","type":"text","text":5,"x":0,"y":0,"width":10,"height":10}],"edges":[{"id":"e"}]})";
+    auto plan = v.note("plan.canvas", damaged);
+    open_document(v.app, plan, true, {}, 0);
+    ASSERT_EQ(v.app.boards.size(), 1u);
+    BoardEditor& editor = *v.app.boards[0].editor;
+    EXPECT_EQ(editor.losses(), 3u);  // the 7, the mistyped text, the edge without ends
+    EXPECT_TRUE(editor.read_only());
+    EXPECT_EQ(v.status(), "This board opens read-only: plan holds 3 entries or values tavrik can't read. Saving "
+                          "would lose them, so the board is shown read-only.");
+    editor.add_text_card("new", {0, 0});
+    editor.select_all();
+    editor.delete_selection();
+    EXPECT_EQ(editor.revision(), 0u);
+    EXPECT_EQ(save_board(v.app, 0, 1), std::nullopt);
+    EXPECT_EQ(read_file(plan), damaged);
+
+    auto good = v.note("good.canvas", R"({"nodes":[{"id":"a","type":"text","text":"A","x":0,"y":0,"width":10,"height":10}]})");
+    open_document(v.app, good, true, {}, 0);
+    ASSERT_EQ(v.app.boards.size(), 2u);
+    BoardEditor& fine = *v.app.boards[1].editor;
+    EXPECT_FALSE(fine.read_only());
+    fine.add_text_card("B", {100, 100});
+    EXPECT_TRUE(v.app.boards[1].changed());
+    EXPECT_EQ(save_board(v.app, 1, 1), std::nullopt);
+    EXPECT_NE(read_file(good).find("\"text\":\"B\""), std::string::npos);
+    // A newer file that isn't a board: what is shown stays, read-only, and is never saved.
+    EXPECT_EQ(fine.reload("not json"), BoardEditor::Reload::Unreadable);
+    EXPECT_TRUE(fine.read_only());
+    fine.add_text_card("C", {0, 0});
+    EXPECT_FALSE(v.app.boards[1].changed());
+    // A readable one makes it a board that may change again.
+    EXPECT_EQ(fine.reload(R"({"nodes":[]})"), BoardEditor::Reload::Replaced);
+    EXPECT_FALSE(fine.read_only());
+    EXPECT_TRUE(fine.selection().empty());
+}
+
 TEST(PlaceTab, BoardsOpenThroughTheirSeamAndNotesFollowTheFocus) {
     TabsVault v;
     auto board = v.note("plan.canvas", "{}");
-    open_document(v.app, board, true, {}, 0);
-    EXPECT_TRUE(v.app.boards.empty());
-    EXPECT_EQ(v.status(), "Couldn't open plan: Boards and drawings open in a later build");
+    open_document(v.app, v.note("sketch.excalidraw", "{}"), true, {}, 0);
+    EXPECT_TRUE(v.app.drawings.empty());
+    EXPECT_EQ(v.status(), "Couldn't open sketch: Drawings open in a later build");
 
     v.app.board_files = std::make_shared<FakeBoardFiles>();
     auto a = v.note("a.md", "A");

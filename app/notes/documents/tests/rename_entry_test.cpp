@@ -158,8 +158,8 @@ TEST(RenameEntry, SettingsBoardsAndTheSidebarFollowAFolder) {
     EXPECT_EQ(s.templates_folder, "Moved");
     EXPECT_EQ(s.attachment_folder, "./Folder");
     const std::string board = v.text("Board.canvas");
-    EXPECT_NE(board.find("\"file\": \"Moved/Inside.md\""), std::string::npos) << board;
-    EXPECT_NE(board.find("\"text\": \"Folder/Inside.md\""), std::string::npos) << board;
+    EXPECT_NE(board.find("\"file\":\"Moved/Inside.md\""), std::string::npos) << board;
+    EXPECT_NE(board.find("\"text\":\"Folder/Inside.md\""), std::string::npos) << board;
     EXPECT_EQ(v.app.sidebar_collapsed, (std::set<std::string>{"Moved", "Projects"}));
     EXPECT_EQ(v.app.sidebar_selection, v.root / "Moved/Inside.md");
     // Folders fire nothing; a note tells the plugins its old and new path.

@@ -1,4 +1,6 @@
-#include "app/notes/documents/board_tab.h"
+#include "app/area/editors/board_tab.h"
+
+#include "app/commands/runner/command_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include "app/process/record/app.h"
 #include "app/tests/app_test_util.h"
 #include "fs/disk_fs.h"
+#include "ui/kit/harness/harness.h"
 
 namespace tavrik {
 namespace {
@@ -23,7 +26,7 @@ public:
     std::uint64_t revision() const override { return 0; }
     std::string write_text() const override { return "{}"; }
     Reload reload(std::string_view) override { return Reload::Same; }
-    BoardResponse show(const ImRect&) override { return std::exchange(next, BoardResponse{}); }
+    BoardResponse show(const ImRect&, const BoardParams&) override { return std::exchange(next, BoardResponse{}); }
     void focus_canvas() override { ++focused; }
 };
 
@@ -52,36 +55,46 @@ TEST(BoardTab, TakesTheFocusOnceAndActsOnItsResponse) {
     open_document(app, root / "b.canvas", true, {}, 0);
     ScriptedBoard& board = *files->last;
     const ImRect area(0, 0, 800, 600);
+    CommandGui gui;
+    Harness h;
 
     app.focus_editor_request = true;
-    board_tab_ui(app, 0, area, false, 1);  // its group is not the focused one
+    h.frame([&] { board_tab_ui(app, gui, 0, area, false, 1); });  // its group is not the focused one
     EXPECT_EQ(board.focused, 0);
     app.pending_dialog = dialog_kind::CouldntSaveNote{"x", 1};
-    board_tab_ui(app, 0, area, true, 1);  // a dialog is open
+    h.frame([&] { board_tab_ui(app, gui, 0, area, true, 1); });  // a dialog is open
     EXPECT_EQ(board.focused, 0);
     app.pending_dialog.reset();
-    board_tab_ui(app, 0, area, true, 1);
+    h.frame([&] { board_tab_ui(app, gui, 0, area, true, 1); });
     EXPECT_EQ(board.focused, 1);
     EXPECT_FALSE(app.focus_editor_request);
-    board_tab_ui(app, 0, area, true, 1);
+    h.frame([&] { board_tab_ui(app, gui, 0, area, true, 1); });
     EXPECT_EQ(board.focused, 1);
 
-    board.next.add_link = {root / "notes/a.md", "[[b.canvas]]"};
-    board.next.context_menu = std::tuple(12.0f, 34.0f, BoardMenuTarget(board_target::Canvas{{1, 2}}));
-    board_tab_ui(app, 0, area, true, 2);
+    std::error_code ec;
+    board.next.append_to_note = {"notes/a.md", "[[b.canvas]]"};
+    board.next.menu = std::tuple(12.0f, 34.0f, BoardMenuTarget(board_target::Canvas{{1, 2}}));
+    h.frame([&] { board_tab_ui(app, gui, 0, area, true, 2); });
     EXPECT_EQ(read_file(root / "notes/a.md"), "A\n[[b.canvas]]\n");
     ASSERT_TRUE(app.context_menu);
     EXPECT_EQ(app.context_menu->x, 12.0f);
     EXPECT_EQ(app.context_menu->opened_at, 2.0);
 
-    board.next.open_card = CardLink{std::nullopt, "notes/a.md"};
-    board_tab_ui(app, 0, area, true, 3);
+    board.next.open = CardLink{std::nullopt, "notes/a.md"};
+    h.frame([&] { board_tab_ui(app, gui, 0, area, true, 3); });
     ASSERT_EQ(app.notes.size(), 1u);
     EXPECT_EQ(app.notes[0].path, root / "notes/a.md");
-    board.next.open_card = CardLink{std::nullopt, "../outside.md"};
-    board_tab_ui(app, 0, area, true, 3);
+    // A card's path that leaves the vault opens nothing and appends to nothing.
+    write_file(root.parent_path() / "outside.md", "O");
+    board.next.open = CardLink{std::nullopt, "../outside.md"};
+    h.frame([&] { board_tab_ui(app, gui, 0, area, true, 3); });
     EXPECT_EQ(app.notes.size(), 1u);
-    std::error_code ec;
+    EXPECT_EQ(app.status.text.value_or(""), "“../outside.md” isn't in this vault");
+    board.next.append_to_note = {"notes/../../outside.md", "[[b.canvas]]"};
+    h.frame([&] { board_tab_ui(app, gui, 0, area, true, 4); });
+    EXPECT_EQ(app.status.text.value_or(""), "“notes/../../outside.md” isn't in this vault");
+    EXPECT_EQ(read_file(root.parent_path() / "outside.md"), "O");
+    std::filesystem::remove(root.parent_path() / "outside.md", ec);
     std::filesystem::remove_all(root, ec);
 }
 

@@ -1,0 +1,78 @@
+#include "app/area/editors/board_tab.h"
+
+#include "app/area/editors/editor_params.h"
+#include "app/commands/runner/command_runner.h"
+#include "app/notes/documents/board_menu.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/note_ops/follow_link.h"
+#include "app/process/record/app.h"
+#include "fs/vault_path.h"
+
+namespace tavrik {
+namespace {
+
+bool board_overlay_open(const App& app) { return app.pending_dialog || app.replace_all || app.board_export; }
+
+// A card's vault path as a disk path; none (and a message) when it isn't inside the vault.
+std::optional<std::filesystem::path> card_file(App& app, const std::string& file, double now) {
+    if (!app.vault_path) return std::nullopt;
+    const std::optional<std::string> inside = normalize_vault_path(file);
+    if (!inside || inside->empty()) {
+        set_status(app, "“" + file + "” isn't in this vault", now);
+        return std::nullopt;
+    }
+    return disk_path_of(*app.vault_path, *inside);
+}
+
+}  // namespace
+
+BoardParams board_params(App& app, const std::filesystem::path& file) {
+    BoardParams params;
+    params.editor = file_editor_params(app, file, false, nullptr);
+    params.vault_folder = app.vault_path;
+    params.key_bindings = &app.settings.bindings;
+    params.font_size = app.settings.font_size;
+    params.scroll_zooms = app.settings.wheel == WheelMode::Zooms;
+    return params;
+}
+
+void board_tab_ui(App& app, CommandGui& gui, std::size_t index, const ImRect& area, bool group_focused, double now) {
+    if (index >= app.boards.size() || !app.boards[index].editor) return;
+    BoardEditor& editor = *app.boards[index].editor;
+    if (group_focused && app.focus_editor_request && !board_overlay_open(app)) {
+        editor.focus_canvas();
+        app.focus_editor_request = false;
+    }
+    act_on_board_response(app, gui, index, editor.show(area, board_params(app, app.boards[index].path)), now);
+}
+
+void act_on_board_response(App& app, CommandGui& gui, std::size_t index, BoardResponse response, double now) {
+    if (index >= app.boards.size()) return;
+    const TabId tab = app.boards[index].tab_id;
+    if (response.followed_link) {
+        const FollowLink& link = *response.followed_link;
+        follow_link(app, link.kind == FollowLink::Kind::Web ? LinkTarget::Url(link.target) : LinkTarget::Note(link.target),
+                    now);
+    }
+    for (const std::string& id : response.commands) run_command_by_id(app, gui, id, now);
+    if (response.append_to_note) {
+        if (std::optional<std::filesystem::path> note = card_file(app, response.append_to_note->first, now)) {
+            add_link_line(app, *note, response.append_to_note->second, now);
+        }
+    }
+    // Tray items come from plugins, which have no host in this build: a click reaches nobody.
+    if (response.open) {
+        const CardLink& link = *response.open;
+        if (link.file) {
+            if (std::optional<std::filesystem::path> file = card_file(app, *link.file, now)) open_vault_file(app, *file, now);
+        } else if (link.url) {
+            follow_link(app, LinkTarget::Url(*link.url), now);
+        }
+    }
+    if (response.menu) {
+        const auto& [x, y, target] = *response.menu;
+        open_board_menu(app, tab, target, x, y, now);
+    }
+}
+
+}  // namespace tavrik

@@ -1,0 +1,362 @@
+#include "editor/board/board_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavrik {
+namespace {
+
+float length_of(ImVec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+float distance_to_segment(ImVec2 p, ImVec2 a, ImVec2 b) {
+    const ImVec2 ab = b - a;
+    const float len2 = ab.x * ab.x + ab.y * ab.y;
+    float t = len2 == 0.0f ? 0.0f : ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2;
+    t = std::clamp(t, 0.0f, 1.0f);
+    return length_of(p - (a + ab * t));
+}
+
+bool inside(const ImRect& r, ImVec2 p) { return p.x >= r.Min.x && p.x <= r.Max.x && p.y >= r.Min.y && p.y <= r.Max.y; }
+
+bool is_group(const BoardNode& card) { return std::holds_alternative<GroupCard>(card.kind); }
+
+// A missing side: the side of `from` facing `to`.
+BoardSide facing_side(const ImRect& from, const ImRect& to) {
+    const ImVec2 d = to.GetCenter() - from.GetCenter();
+    const float w = from.GetWidth(), h = from.GetHeight();
+    if (h * std::fabs(d.x) > w * std::fabs(d.y)) return d.x > 0 ? BoardSide::Right : BoardSide::Left;
+    return d.y > 0 ? BoardSide::Bottom : BoardSide::Top;
+}
+
+bool vertical(BoardSide side) { return side == BoardSide::Top || side == BoardSide::Bottom; }
+
+ImVec2 unit_towards(ImVec2 from, ImVec2 to) {
+    const ImVec2 d = to - from;
+    const float len = length_of(d);
+    return len == 0.0f ? ImVec2(0, 0) : d / len;
+}
+
+std::vector<ImVec2> clean_path(const std::vector<ImVec2>& raw) {
+    std::vector<ImVec2> kept;
+    for (ImVec2 p : raw) {
+        if (!kept.empty() && length_of(p - kept.back()) < 0.5f) continue;
+        kept.push_back(p);
+        if (kept.size() >= 3) {
+            const ImVec2 a = kept[kept.size() - 3], b = kept[kept.size() - 2], c = kept.back();
+            const ImVec2 s1 = b - a, s2 = c - b;
+            const float cross = s1.x * s2.y - s1.y * s2.x;
+            const float dot = s1.x * s2.x + s1.y * s2.y;
+            if (std::fabs(cross) < 0.01f && dot > 0) kept.erase(kept.end() - 2);
+        }
+    }
+    return kept;
+}
+
+std::vector<ImVec2> round_corners(const std::vector<ImVec2>& path, float zoom) {
+    if (path.size() < 2) return path;
+    std::vector<ImVec2> out{path.front()};
+    for (std::size_t i = 1; i + 1 < path.size(); ++i) {
+        const ImVec2 a = path[i - 1], p = path[i], c = path[i + 1];
+        const float r = std::min({10.0f * zoom, length_of(a - p) / 2, length_of(c - p) / 2});
+        const ImVec2 q0 = p + unit_towards(p, a) * r, q2 = p + unit_towards(p, c) * r;
+        for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+            const float u = 1 - t;
+            out.push_back(q0 * (u * u) + p * (2 * u * t) + q2 * (t * t));
+        }
+    }
+    out.push_back(path.back());
+    return out;
+}
+
+}  // namespace
+
+ImVec2 board_to_screen(const BoardView& view, const ImRect& screen, Point world) {
+    const ImVec2 vc = screen.GetCenter();
+    return ImVec2(vc.x + (world.x - view.centre.x) * view.zoom, vc.y + (world.y - view.centre.y) * view.zoom);
+}
+
+Point board_to_world(const BoardView& view, const ImRect& screen, ImVec2 point) {
+    const ImVec2 vc = screen.GetCenter();
+    return {view.centre.x + (point.x - vc.x) / view.zoom, view.centre.y + (point.y - vc.y) / view.zoom};
+}
+
+ImRect card_screen_rect(const BoardView& view, const ImRect& screen, const BoardNode& card) {
+    return ImRect(board_to_screen(view, screen, {card.x, card.y}),
+                  board_to_screen(view, screen, {card.x + card.width, card.y + card.height}));
+}
+
+ImVec2 side_midpoint(const ImRect& r, BoardSide side) {
+    switch (side) {
+        case BoardSide::Top: return ImVec2((r.Min.x + r.Max.x) / 2, r.Min.y);
+        case BoardSide::Right: return ImVec2(r.Max.x, (r.Min.y + r.Max.y) / 2);
+        case BoardSide::Bottom: return ImVec2((r.Min.x + r.Max.x) / 2, r.Max.y);
+        case BoardSide::Left: return ImVec2(r.Min.x, (r.Min.y + r.Max.y) / 2);
+    }
+    return r.GetCenter();
+}
+
+ImVec2 side_normal(BoardSide side) {
+    switch (side) {
+        case BoardSide::Top: return ImVec2(0, -1);
+        case BoardSide::Right: return ImVec2(1, 0);
+        case BoardSide::Bottom: return ImVec2(0, 1);
+        case BoardSide::Left: return ImVec2(-1, 0);
+    }
+    return ImVec2(0, 0);
+}
+
+BoardHit board_hit_test(const BoardView& view, const ImRect& screen, ImVec2 p) {
+    const std::vector<BoardNode>& cards = view.board.nodes;
+    // 1: connection handles of the hovered card, then of the selected ones.
+    std::vector<const std::string*> candidates;
+    if (view.hovered_card) candidates.push_back(&*view.hovered_card);
+    for (const std::string& id : view.selection) candidates.push_back(&id);
+    for (const std::string* id : candidates) {
+        const BoardNode* card = find_canvas_node(cards, *id);
+        if (!card) continue;
+        const ImRect r = card_screen_rect(view, screen, *card);
+        for (std::uint8_t s = 0; s < 4; ++s) {
+            if (length_of(side_midpoint(r, static_cast<BoardSide>(s)) - p) <= 9.0f) {
+                return {BoardHitKind::ConnectionHandle, s, card->id};
+            }
+        }
+    }
+    // 2: resize handles of a card selected alone.
+    if (view.selection.size() == 1) {
+        if (const BoardNode* card = find_canvas_node(cards, view.selection.front())) {
+            const ImRect r = card_screen_rect(view, screen, *card);
+            if (p.x >= r.Min.x - 6 && p.x <= r.Max.x + 6 && p.y >= r.Min.y - 6 && p.y <= r.Max.y + 6) {
+                std::optional<ResizeHandle> h;
+                const bool near_top = std::fabs(p.y - r.Min.y) <= 6, near_bottom = std::fabs(p.y - r.Max.y) <= 6;
+                if (std::fabs(p.x - r.Min.x) <= 6) {
+                    h = near_top ? ResizeHandle::TopLeft : near_bottom ? ResizeHandle::BottomLeft : ResizeHandle::Left;
+                } else if (std::fabs(p.x - r.Max.x) <= 6) {
+                    h = near_top ? ResizeHandle::TopRight : near_bottom ? ResizeHandle::BottomRight : ResizeHandle::Right;
+                } else if (near_top) {
+                    h = ResizeHandle::Top;
+                } else if (near_bottom) {
+                    h = ResizeHandle::Bottom;
+                }
+                if (h) return {BoardHitKind::ResizeHandle, static_cast<std::uint8_t>(*h), card->id};
+            }
+        }
+    }
+    // 3: cards, topmost first.
+    for (auto it = cards.rbegin(); it != cards.rend(); ++it) {
+        if (!is_group(*it) && inside(card_screen_rect(view, screen, *it), p)) return {BoardHitKind::Card, 0, it->id};
+    }
+    // 4: arrows, last first.
+    for (auto it = view.board.edges.rbegin(); it != view.board.edges.rend(); ++it) {
+        const std::optional<RoutedArrow> route = route_board_edge(view, screen, *it);
+        if (!route || route->points.size() < 2) continue;
+        for (std::size_t i = 0; i + 1 < route->points.size(); ++i) {
+            if (distance_to_segment(p, route->points[i], route->points[i + 1]) <= 6.0f) {
+                return {BoardHitKind::Arrow, 0, it->id};
+            }
+        }
+    }
+    // 5: groups and their label tabs.
+    const float band = 28.0f * std::clamp(view.zoom, 0.6f, 1.6f);
+    for (auto it = cards.rbegin(); it != cards.rend(); ++it) {
+        if (!is_group(*it)) continue;
+        const ImRect r = card_screen_rect(view, screen, *it);
+        const ImRect tab(ImVec2(r.Min.x, r.Min.y - band),
+                         ImVec2(r.Min.x + std::min(r.GetWidth(), 320.0f * std::max(view.zoom, 0.5f)), r.Min.y));
+        if (inside(r, p) || inside(tab, p)) return {BoardHitKind::Card, 0, it->id};
+    }
+    return {};
+}
+
+BoardRect resize_rect(BoardRect rect, ResizeHandle handle, float dx, float dy) {
+    float left = rect.x, top = rect.y, right = rect.x + rect.width, bottom = rect.y + rect.height;
+    const bool moves_top = handle == ResizeHandle::Top || handle == ResizeHandle::TopRight || handle == ResizeHandle::TopLeft;
+    const bool moves_bottom =
+        handle == ResizeHandle::Bottom || handle == ResizeHandle::BottomRight || handle == ResizeHandle::BottomLeft;
+    const bool moves_right =
+        handle == ResizeHandle::Right || handle == ResizeHandle::TopRight || handle == ResizeHandle::BottomRight;
+    const bool moves_left =
+        handle == ResizeHandle::Left || handle == ResizeHandle::TopLeft || handle == ResizeHandle::BottomLeft;
+    if (moves_left) left = std::min(left + dx, right - 60);
+    if (moves_right) right = std::max(right + dx, left + 60);
+    if (moves_top) top = std::min(top + dy, bottom - 40);
+    if (moves_bottom) bottom = std::max(bottom + dy, top + 40);
+    return {left, top, right - left, bottom - top};
+}
+
+CursorIcon resize_cursor(ResizeHandle handle) {
+    switch (handle) {
+        case ResizeHandle::Top:
+        case ResizeHandle::Bottom: return CursorIcon::ResizeVertical;
+        case ResizeHandle::Right:
+        case ResizeHandle::Left: return CursorIcon::ResizeHorizontal;
+        case ResizeHandle::TopRight:
+        case ResizeHandle::BottomLeft: return CursorIcon::ResizeNeSw;
+        case ResizeHandle::TopLeft:
+        case ResizeHandle::BottomRight: return CursorIcon::ResizeNwSe;
+    }
+    return CursorIcon::Default;
+}
+
+BoardSide nearest_side(const ImRect& r, ImVec2 p) {
+    BoardSide best = BoardSide::Top;
+    float best_distance = std::fabs(p.y - r.Min.y);
+    const std::pair<BoardSide, float> others[] = {{BoardSide::Right, std::fabs(p.x - r.Max.x)},
+                                                  {BoardSide::Bottom, std::fabs(p.y - r.Max.y)},
+                                                  {BoardSide::Left, std::fabs(p.x - r.Min.x)}};
+    for (const auto& [side, distance] : others) {
+        if (distance < best_distance) {
+            best = side;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+EdgeStyle edge_style(const BoardEdge& arrow) {
+    EdgeStyle style;
+    style.from_arrowhead = arrow.from_arrowhead;
+    style.to_arrowhead = arrow.to_arrowhead;
+    const std::optional<std::string> method = style_attribute(arrow, "pathfindingMethod");
+    if (method == "direct") style.method = RouteMethod::Direct;
+    else if (method == "square" || method == "a-star") style.method = RouteMethod::Square;
+    const std::optional<std::string> path = style_attribute(arrow, "path");
+    if (path == "short-dashed" || path == "long-dashed") style.line = LineStyle::Dashed;
+    else if (path == "dotted") style.line = LineStyle::Dotted;
+    return style;
+}
+
+std::optional<RoutedArrow> route_board_edge(const BoardView& view, const ImRect& screen, const BoardEdge& arrow) {
+    const BoardNode* from = find_canvas_node(view.board.nodes, arrow.from_node);
+    const BoardNode* to = find_canvas_node(view.board.nodes, arrow.to_node);
+    if (!from || !to) return std::nullopt;
+    return route_arrow(card_screen_rect(view, screen, *from), arrow.from_side, card_screen_rect(view, screen, *to),
+                       arrow.to_side, edge_style(arrow).method, view.zoom);
+}
+
+RoutedArrow route_arrow(const ImRect& from, std::optional<BoardSide> from_side, const ImRect& to,
+                        std::optional<BoardSide> to_side, RouteMethod method, float zoom) {
+    RoutedArrow routed;
+    routed.from_side = from_side.value_or(facing_side(from, to));
+    routed.to_side = to_side.value_or(facing_side(to, from));
+    const ImVec2 a = side_midpoint(from, routed.from_side), b = side_midpoint(to, routed.to_side);
+    const ImVec2 da = side_normal(routed.from_side), db = side_normal(routed.to_side);
+    switch (method) {
+        case RouteMethod::Direct: routed.points = {a, b}; break;
+        case RouteMethod::Curve: {
+            const float l = std::clamp(0.4f * length_of(a - b), 24.0f * zoom, 160.0f * zoom);
+            const ImVec2 c1 = a + da * l, c2 = b + db * l;
+            const float polygon = length_of(a - c1) + length_of(c1 - c2) + length_of(c2 - b);
+            const int n = static_cast<int>(std::clamp(polygon / 8.0f, 8.0f, 64.0f));
+            routed.points.reserve(static_cast<std::size_t>(n) + 1);
+            for (int i = 0; i <= n; ++i) {
+                const float t = static_cast<float>(i) / static_cast<float>(n), u = 1 - t;
+                routed.points.push_back(a * (u * u * u) + c1 * (3 * u * u * t) + c2 * (3 * u * t * t) + b * (t * t * t));
+            }
+            break;
+        }
+        case RouteMethod::Square: {
+            const ImVec2 p1 = a + da * (20.0f * zoom), p2 = b + db * (20.0f * zoom);
+            std::vector<ImVec2> raw{a, p1};
+            const bool v1 = vertical(routed.from_side), v2 = vertical(routed.to_side);
+            if (v1 && v2) {
+                const float m = (p1.y + p2.y) / 2;
+                raw.insert(raw.end(), {ImVec2(p1.x, m), ImVec2(p2.x, m)});
+            } else if (!v1 && !v2) {
+                const float m = (p1.x + p2.x) / 2;
+                raw.insert(raw.end(), {ImVec2(m, p1.y), ImVec2(m, p2.y)});
+            } else if (v1) {
+                raw.push_back(ImVec2(p1.x, p2.y));
+            } else {
+                raw.push_back(ImVec2(p2.x, p1.y));
+            }
+            raw.insert(raw.end(), {p2, b});
+            routed.points = round_corners(clean_path(raw), zoom);
+            break;
+        }
+    }
+    return routed;
+}
+
+void draw_arrowhead(ImDrawList* painter, Color32 colour, ImVec2 tip, ImVec2 direction, float size) {
+    const float len = length_of(direction);
+    const ImVec2 u = len == 0.0f ? direction : direction / len;
+    const ImVec2 base = tip - u * size;
+    const ImVec2 n = ImVec2(u.y, -u.x) * (0.42f * size);
+    const ImU32 c = colour.to_imgui();
+    painter->AddTriangleFilled(tip, base + n, base - n, c);
+    painter->AddTriangle(tip, base + n, base - n, c, colour == Color32{} ? 0.0f : 1.0f);
+}
+
+ViewFit fit_rect(const ImRect& v, const BoardRect& box, float largest_zoom) {
+    float zoom = std::min(std::max(v.GetWidth() - 96, 40.0f) / std::max(box.width, 1.0f),
+                          std::max(v.GetHeight() - 96, 40.0f) / std::max(box.height, 1.0f));
+    zoom = std::min(std::max(zoom, 0.1f), largest_zoom);
+    return {{box.x + box.width / 2, box.y + box.height / 2}, zoom};
+}
+
+std::optional<BoardRect> cards_bounds(const std::vector<BoardNode>& cards) {
+    if (cards.empty()) return std::nullopt;
+    float l = cards.front().x, t = cards.front().y, r = l + cards.front().width, b = t + cards.front().height;
+    for (const BoardNode& c : cards) {
+        l = std::min(l, c.x);
+        t = std::min(t, c.y);
+        r = std::max(r, c.x + c.width);
+        b = std::max(b, c.y + c.height);
+    }
+    return BoardRect{l, t, r - l, b - t};
+}
+
+void fit_all(BoardView& view) {
+    const std::optional<BoardRect> box = cards_bounds(view.board.nodes);
+    if (!box) {
+        view.centre = {};
+        view.zoom = 1.0f;
+        return;
+    }
+    const ViewFit fit = fit_rect(view.view_rect, *box, 1.0f);
+    view.centre = fit.centre;
+    view.zoom = fit.zoom;
+}
+
+std::vector<std::string> cards_in_box(const std::vector<BoardNode>& cards, Point a, Point b) {
+    const float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+    std::vector<std::string> ids;
+    for (const BoardNode& c : cards) {
+        if (x0 <= c.x + c.width && c.x <= x1 && y0 <= c.y + c.height && c.y <= y1) ids.push_back(c.id);
+    }
+    return ids;
+}
+
+float route_length(const std::vector<ImVec2>& points) {
+    float total = 0;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) total += length_of(points[i + 1] - points[i]);
+    return total;
+}
+
+void trim_route_end(std::vector<ImVec2>& points, float by) {
+    while (points.size() > 1) {
+        const ImVec2 a = points[points.size() - 2];
+        const float len = length_of(points.back() - a);
+        if (len > by) {
+            points.back() = points.back() + (a - points.back()) * (by / len);
+            return;
+        }
+        by -= len;
+        points.pop_back();
+    }
+}
+
+ImVec2 halfway_along(const std::vector<ImVec2>& points) {
+    if (points.empty()) return ImVec2(0, 0);
+    float total = 0;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) total += length_of(points[i + 1] - points[i]);
+    float left = total / 2;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const float step = length_of(points[i + 1] - points[i]);
+        if (step >= left && step > 0) return points[i] + (points[i + 1] - points[i]) * (left / step);
+        left -= step;
+    }
+    return points.back();
+}
+
+}  // namespace tavrik

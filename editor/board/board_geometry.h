@@ -1,0 +1,97 @@
+#pragma once
+// Where things are on a board's screen: the hit test of cards, handles and arrows, resizing by
+// a handle, the three arrow routes and the arrowhead, fitting a box into the view and the
+// cards a selection box touches. Screen points are the window's; world points the board's.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "core/board/board.h"
+#include "editor/board/board_view.h"
+#include "ui/kit/gui/cursor.h"
+#include "ui/kit/paint/color32.h"
+
+namespace tavrik {
+
+enum class BoardHitKind : std::uint8_t { ResizeHandle = 0, ConnectionHandle = 1, Card = 2, Arrow = 3, Nothing = 4 };
+
+// `sub` is the resize handle's number or the connection handle's side.
+struct BoardHit {
+    BoardHitKind kind = BoardHitKind::Nothing;
+    std::uint8_t sub = 0;
+    std::string id;
+    friend bool operator==(const BoardHit&, const BoardHit&) = default;
+};
+
+// Resize handles: 0 top, 1 bottom, 2 right, 3 left, 4 top-right, 5 top-left, 6 bottom-right,
+// 7 bottom-left.
+enum class ResizeHandle : std::uint8_t {
+    Top = 0, Bottom = 1, Right = 2, Left = 3, TopRight = 4, TopLeft = 5, BottomRight = 6, BottomLeft = 7
+};
+
+enum class RouteMethod : std::uint8_t { Curve = 0, Direct = 1, Square = 2 };
+enum class LineStyle : std::uint8_t { Solid = 0, Dashed = 1, Dotted = 2 };
+
+struct EdgeStyle {
+    bool from_arrowhead = false, to_arrowhead = true;
+    RouteMethod method = RouteMethod::Curve;
+    LineStyle line = LineStyle::Solid;
+    friend bool operator==(const EdgeStyle&, const EdgeStyle&) = default;
+};
+
+struct RoutedArrow {
+    std::vector<ImVec2> points;
+    BoardSide from_side = BoardSide::Right, to_side = BoardSide::Left;
+};
+
+// x, y, width, height.
+struct BoardRect {
+    float x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const BoardRect&, const BoardRect&) = default;
+};
+
+struct ViewFit {
+    Point centre;
+    float zoom = 1.0f;
+};
+
+// screen(p) = centre of the screen rectangle + (p - centre) * zoom, and its inverse.
+ImVec2 board_to_screen(const BoardView& view, const ImRect& screen, Point world);
+Point board_to_world(const BoardView& view, const ImRect& screen, ImVec2 point);
+ImRect card_screen_rect(const BoardView& view, const ImRect& screen, const BoardNode& card);
+
+BoardHit board_hit_test(const BoardView& view, const ImRect& screen, ImVec2 pointer);
+// A card is never narrowed below 60 nor lowered below 40; the opposite edge stays put.
+BoardRect resize_rect(BoardRect rect, ResizeHandle handle, float dx, float dy);
+CursorIcon resize_cursor(ResizeHandle handle);
+// The side whose edge line is nearest; ties go to top, then right, then bottom.
+BoardSide nearest_side(const ImRect& rect, ImVec2 point);
+EdgeStyle edge_style(const BoardEdge& arrow);
+// None when either end card is missing.
+std::optional<RoutedArrow> route_board_edge(const BoardView& view, const ImRect& screen, const BoardEdge& arrow);
+RoutedArrow route_arrow(const ImRect& from, std::optional<BoardSide> from_side, const ImRect& to,
+                        std::optional<BoardSide> to_side, RouteMethod method, float zoom);
+// The midpoint of a side of the rectangle and the side's outward direction.
+ImVec2 side_midpoint(const ImRect& rect, BoardSide side);
+ImVec2 side_normal(BoardSide side);
+void draw_arrowhead(ImDrawList* painter, Color32 colour, ImVec2 tip, ImVec2 direction, float size);
+// The box's centre and the zoom that shows it with 48-pixel margins, within 0.1 and largest.
+ViewFit fit_rect(const ImRect& view_rect, const BoardRect& box, float largest_zoom);
+// The bounding box of all cards, none without cards.
+std::optional<BoardRect> cards_bounds(const std::vector<BoardNode>& cards);
+// Fits every card into the view rectangle (at most zoom 1); no cards: centre (0, 0), zoom 1.
+void fit_all(BoardView& view);
+// The cards whose rectangles meet the box (corners in any order), edges included, card order.
+std::vector<std::string> cards_in_box(const std::vector<BoardNode>& cards, Point a, Point b);
+// The point halfway along a polyline's length; the last point of a one-point line.
+ImVec2 halfway_along(const std::vector<ImVec2>& points);
+float route_length(const std::vector<ImVec2>& points);
+// Shortens the line at its last point by `by`, dropping whole segments (never below one point).
+void trim_route_end(std::vector<ImVec2>& points, float by);
+
+}  // namespace tavrik

@@ -1,0 +1,51 @@
+#pragma once
+// A board as one standalone SVG document (groups, arrows with their heads and label pills,
+// cards with their text, file names, links and pictures embedded as data URIs), and the JSON
+// Canvas text of a board's selected cards.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+
+#include "core/board/board.h"
+#include "ui/kit/paint/color32.h"
+
+namespace tavrik {
+
+class Fs;
+struct Theme;
+
+struct SvgExportOptions {
+    std::vector<std::string> selected;  // card ids; empty: the whole board
+    bool background = true;
+};
+
+struct SvgTextStyle {
+    const char* anchor = "start";
+    float size = 14.0f;
+    int weight = 400;
+    Color32 colour;
+};
+
+// Never fails: pictures that can't be had are left out and their cards show their text.
+std::string export_board_svg(const Board& board, const Theme& theme, Fs& fs,
+                             const std::optional<std::filesystem::path>& vault_root,
+                             const std::optional<std::filesystem::path>& board_folder, const SvgExportOptions& options);
+
+// The whole board as write_canvas writes it, or the selected cards, the arrows between them
+// and the board's other top-level keys.
+std::string board_selection_canvas(const Board& board, const std::vector<std::string>& selected);
+
+// "&", "<", ">" and '"' as entities; characters XML 1.0 forbids (control characters other
+// than tab, line feed and carriage return) are left out.
+std::string escape_xml_text(std::string_view text);
+
+void write_svg_head(std::string& out, float x, float y, float width, float height, Color32 background, bool draw);
+void write_svg_text(std::string& out, std::string_view text, const SvgTextStyle& style, float x, float y);
+void write_arrowhead(std::string& out, Color32 colour, ImVec2 tip, ImVec2 direction);
+
+}  // namespace tavrik

@@ -1,0 +1,1083 @@
+#include "editor/board/board_ui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/board/board_id.h"
+#include "core/board/board_undo.h"
+#include "editor/board/board_clipboard.h"
+#include "editor/board/board_edits.h"
+#include "editor/board/board_geometry.h"
+#include "editor/frame/editor_frame.h"
+#include "editor/frame/editor_ui.h"
+#include "shared/sip_hash.h"
+#include "ui/kit/basics/kit_context.h"
+#include "ui/kit/fonts/font_face.h"
+#include "ui/kit/gui/gui_context.h"
+#include "ui/kit/gui/response.h"
+#include "ui/kit/theme/color_words.h"
+#include "ui/kit/theme/theme.h"
+#include "ui/kit/widgets/kit_support.h"
+#include "ui/kit/widgets/text_input.h"
+
+namespace tavrik {
+namespace {
+
+constexpr float kMinZoom = 0.1f, kMaxZoom = 2.5f;
+
+Id part_id(const BoardView& view, std::string_view word) { return id_with(view.area_id, word); }
+
+bool selected(const BoardView& view, const std::string& id) {
+    return std::find(view.selection.begin(), view.selection.end(), id) != view.selection.end();
+}
+
+bool is_text(const BoardNode& card) { return std::holds_alternative<TextCard>(card.kind); }
+bool is_group_card(const BoardNode& card) { return std::holds_alternative<GroupCard>(card.kind); }
+
+std::uint64_t text_hash(std::string_view text) { return sip_hash(text, 0, 0, 1, 3); }
+
+float round_half_away(float v) { return std::round(v); }
+
+void zoom_about(BoardView& view, const ImRect& rect, ImVec2 pointer, float new_zoom) {
+    new_zoom = std::clamp(new_zoom, kMinZoom, kMaxZoom);
+    const ImVec2 a = pointer - rect.GetCenter();
+    view.centre.x += a.x / view.zoom - a.x / new_zoom;
+    view.centre.y += a.y / view.zoom - a.y / new_zoom;
+    view.zoom = new_zoom;
+}
+
+void fit_view(BoardView& view) { fit_all(view); }
+
+// Everything one frame reads of the input.
+struct BoardInput {
+    ImVec2 pointer;
+    ImVec2 delta;
+    ImVec2 scroll;
+    Modifiers mods;
+    bool space = false;
+    bool middle = false;
+    bool over = false;
+};
+
+BoardInput read_input(const BoardView& view, const ImRect& rect, const Response& area) {
+    const ImGuiIO& io = ImGui::GetIO();
+    BoardInput in;
+    in.pointer = io.MousePos;
+    in.delta = io.MouseDelta;
+    in.mods = gui().modifiers();
+    in.space = ImGui::IsKeyDown(ImGuiKey_Space);
+    in.middle = io.MouseDown[2];
+    for (const InputEvent& e : gui().events()) {
+        if (e.kind == InputEvent::Kind::Scroll) in.scroll += ImVec2(e.delta.x, e.delta.y);
+    }
+    in.over = ImGui::IsMousePosValid(&io.MousePos) && rect.Contains(in.pointer) && area.hovered;
+    (void)view;
+    return in;
+}
+
+void select_only_or_toggle(BoardView& view, const std::string& id, const Modifiers& mods) {
+    if (!mods.shift && !mods.command && !mods.ctrl) {
+        view.selection = {id};
+        return;
+    }
+    auto it = std::find(view.selection.begin(), view.selection.end(), id);
+    if (it != view.selection.end()) view.selection.erase(it);
+    else view.selection.push_back(id);
+}
+
+void start_drag(BoardView& view, const ImRect& rect, const BoardInput& in, ImVec2 press) {
+    const Point p = board_to_world(view, rect, press);
+    gui().request_focus(view.area_id);
+    if (in.space || in.middle || view.tool == BoardTool::Hand) {
+        view.drag = BoardPanDrag{};
+        return;
+    }
+    if (view.tool == BoardTool::Text || view.tool == BoardTool::Group) {
+        view.drag = BoardNewCardDrag{p, p, view.tool};
+        return;
+    }
+    const BoardHit hit = board_hit_test(view, rect, press);
+    if (view.tool == BoardTool::Arrow) {
+        const BoardNode* card = hit.kind <= BoardHitKind::Card ? find_canvas_node(view.board.nodes, hit.id) : nullptr;
+        if (card) {
+            view.drag = BoardConnectDrag{card->id, p, nearest_side(card_screen_rect(view, rect, *card), press)};
+        } else {
+            view.drag = BoardPanDrag{};
+        }
+        return;
+    }
+    switch (hit.kind) {
+        case BoardHitKind::ConnectionHandle:
+            view.drag = BoardConnectDrag{hit.id, p, static_cast<BoardSide>(hit.sub)};
+            break;
+        case BoardHitKind::ResizeHandle:
+            if (const BoardNode* card = find_canvas_node(view.board.nodes, hit.id)) {
+                view.drag = BoardResizeDrag{card->id, p, card->x, card->y, card->width, card->height, false, hit.sub};
+            }
+            break;
+        case BoardHitKind::Card:
+            if (!selected(view, hit.id)) {
+                if (in.mods.shift) view.selection.push_back(hit.id);
+                else view.selection = {hit.id};
+            }
+            begin_move_drag(view, p);
+            break;
+        case BoardHitKind::Arrow:
+            view.selection = {hit.id};
+            view.drag = BoardPanDrag{};
+            break;
+        case BoardHitKind::Nothing:
+            view.drag = BoardBoxSelect{in.mods.shift ? view.selection : std::vector<std::string>{}, p, p};
+            break;
+    }
+}
+
+void continue_drag(BoardView& view, const ImRect& rect, const BoardInput& in) {
+    if (!view.drag) return;
+    const Point p = board_to_world(view, rect, in.pointer);
+    std::visit(
+        [&](auto& d) {
+            using D = std::decay_t<decltype(d)>;
+            if constexpr (std::is_same_v<D, BoardPanDrag>) {
+                view.centre.x -= in.delta.x / view.zoom;
+                view.centre.y -= in.delta.y / view.zoom;
+            } else if constexpr (std::is_same_v<D, BoardBoxSelect>) {
+                d.current = p;
+            } else if constexpr (std::is_same_v<D, BoardMoveDrag>) {
+                drag_move_to(view, p);
+            } else if constexpr (std::is_same_v<D, BoardResizeDrag>) {
+                const float dx = p.x - d.start.x, dy = p.y - d.start.y;
+                if (dx == 0 && dy == 0) return;
+                const BoardRect r = resize_rect({d.x, d.y, d.width, d.height}, static_cast<ResizeHandle>(d.handle), dx, dy);
+                BoardNode* card = find_canvas_node(view.board.nodes, d.card);
+                if (!card || !board_undo_point(view.board, d.undo_taken)) return;
+                d.undo_taken = true;
+                card->x = round_half_away(r.x);
+                card->y = round_half_away(r.y);
+                card->width = round_half_away(r.width);
+                card->height = round_half_away(r.height);
+            } else if constexpr (std::is_same_v<D, BoardConnectDrag>) {
+                d.end = p;
+            } else if constexpr (std::is_same_v<D, BoardNewCardDrag>) {
+                d.current = p;
+            }
+        },
+        *view.drag);
+}
+
+void finish_connect(BoardView& view, const ImRect& rect, const BoardConnectDrag& d) {
+    view.tool = BoardTool::Select;
+    const ImVec2 e = board_to_screen(view, rect, d.end);
+    const BoardNode* target = nullptr;
+    for (auto it = view.board.nodes.rbegin(); it != view.board.nodes.rend(); ++it) {
+        if (it->id != d.from && card_screen_rect(view, rect, *it).Contains(e)) {
+            target = &*it;
+            break;
+        }
+    }
+    if (target) {
+        const BoardSide to_side = nearest_side(card_screen_rect(view, rect, *target), e);
+        for (const BoardEdge& edge : view.board.edges) {
+            if (edge.from_node == d.from && edge.to_node == target->id) return;
+        }
+        const std::string to = target->id;
+        if (!board_undo_point(view.board, false)) return;
+        view.board.edges.push_back(new_board_edge(d.from, d.side, to, to_side));
+        return;
+    }
+    const BoardNode* from = find_canvas_node(view.board.nodes, d.from);
+    if (!from) return;
+    if (d.end.x >= from->x && d.end.x <= from->x + from->width && d.end.y >= from->y &&
+        d.end.y <= from->y + from->height) {
+        return;
+    }
+    BoardNode card;
+    card.id = new_board_id();
+    card.kind = TextCard{};
+    card.x = round_half_away(d.end.x - 130);
+    card.y = round_half_away(d.end.y - 70);
+    const std::optional<std::string> id = add_board_node(view, std::move(card));
+    if (!id) return;
+    // The arrow joins the card's undo step.
+    if (!board_undo_point(view.board, true)) return;
+    view.board.edges.push_back(new_board_edge(d.from, d.side, *id, std::nullopt));
+    select_and_edit_card(view, *id);
+}
+
+void stop_drag(BoardView& view, const ImRect& rect) {
+    if (!view.drag) return;
+    BoardDrag drag = std::move(*view.drag);
+    view.drag.reset();
+    if (auto* box = std::get_if<BoardBoxSelect>(&drag)) {
+        std::vector<std::string> picked = box->base;
+        for (std::string& id : cards_in_box(view.board.nodes, box->start, box->current)) {
+            if (std::find(picked.begin(), picked.end(), id) == picked.end()) picked.push_back(std::move(id));
+        }
+        view.selection = std::move(picked);
+    } else if (auto* made = std::get_if<BoardNewCardDrag>(&drag)) {
+        view.tool = BoardTool::Select;
+        place_drawn_card(view, made->tool, made->start, made->current);
+    } else if (auto* connect = std::get_if<BoardConnectDrag>(&drag)) {
+        finish_connect(view, rect, *connect);
+    }
+}
+
+void double_click(BoardView& view, const ImRect& rect, const BoardParams& params, ImVec2 pointer,
+                  BoardResponse& response) {
+    const BoardHit hit = board_hit_test(view, rect, pointer);
+    const Point p = board_to_world(view, rect, pointer);
+    if (hit.kind == BoardHitKind::Nothing) {
+        add_text_card(view, "", p.x, p.y);
+    } else if (hit.kind == BoardHitKind::Arrow) {
+        begin_label_edit(view, {LabelKind::Arrow, hit.id});
+    } else if (hit.kind == BoardHitKind::Card) {
+        const BoardNode* card = find_canvas_node(view.board.nodes, hit.id);
+        if (!card) return;
+        if (is_text(*card)) {
+            if (std::find(view.plugin_cards.begin(), view.plugin_cards.end(), card->id) == view.plugin_cards.end()) {
+                select_and_edit_card(view, card->id);
+            }
+        } else if (const auto* file = std::get_if<FileCard>(&card->kind)) {
+            if (params.vault_folder) response.open = CardLink{std::nullopt, file->file};
+        } else if (const auto* link = std::get_if<LinkCard>(&card->kind)) {
+            response.open = CardLink{link->url, std::nullopt};
+        } else if (is_group_card(*card)) {
+            begin_label_edit(view, {LabelKind::Group, card->id});
+        }
+    }
+}
+
+void secondary_click(BoardView& view, const ImRect& rect, ImVec2 pointer, BoardResponse& response) {
+    const BoardHit hit = board_hit_test(view, rect, pointer);
+    if (hit.kind == BoardHitKind::Arrow) {
+        if (!selected(view, hit.id)) view.selection = {hit.id};
+        response.menu = std::tuple(pointer.x, pointer.y, BoardMenuTarget(board_target::Arrow{hit.id}));
+    } else if (hit.kind == BoardHitKind::Nothing) {
+        view.selection.clear();
+        const Point p = board_to_world(view, rect, pointer);
+        response.menu = std::tuple(pointer.x, pointer.y, BoardMenuTarget(board_target::Canvas{{p.x, p.y}}));
+    } else {
+        if (!selected(view, hit.id)) view.selection = {hit.id};
+        response.menu = std::tuple(pointer.x, pointer.y, BoardMenuTarget(board_target::Card{hit.id}));
+    }
+    gui().request_focus(view.area_id);
+}
+
+void keyboard(BoardView& view) {
+    GuiContext& g = gui();
+    if (!g.has_focus(view.area_id) || view.editing_card || view.label_edit) return;
+    g.lock_focus(view.area_id, FocusLock{false, true, true});
+    for (const InputEvent& e : std::vector<InputEvent>(g.events())) {
+        if (view.editing_card || view.label_edit) return;
+        if (e.kind == InputEvent::Kind::Copy || e.kind == InputEvent::Kind::Cut) {
+            if (std::optional<std::string> text = copy_selection(view)) {
+                g.copy_text(std::move(*text));
+                if (e.kind == InputEvent::Kind::Cut) delete_selection(view);
+            }
+            continue;
+        }
+        if (e.kind == InputEvent::Kind::Paste) {
+            const Point at = view.pointer_world.value_or(view.centre);
+            paste_board_text(view, e.text, at.x, at.y);
+            continue;
+        }
+        if (e.kind != InputEvent::Kind::Key || !e.pressed) continue;
+        const Modifiers& m = e.modifiers;
+        const bool command = m.command || m.ctrl;
+        const float step = m.shift ? 10.0f : 1.0f;
+        switch (e.key) {
+            case Key::ArrowLeft: move_selection(view, -step, 0); break;
+            case Key::ArrowRight: move_selection(view, step, 0); break;
+            case Key::ArrowUp: move_selection(view, 0, -step); break;
+            case Key::ArrowDown: move_selection(view, 0, step); break;
+            case Key::Escape:
+                if (view.tool != BoardTool::Select) view.tool = BoardTool::Select;
+                else view.selection.clear();
+                break;
+            case Key::Backspace:
+            case Key::Delete: delete_selection(view); break;
+            case Key::Enter:
+                if (view.selection.size() == 1) edit_item(view, view.selection.front());
+                break;
+            case Key::Num0:
+                if (command) view.zoom = 1.0f;
+                break;
+            case Key::Num1:
+                if (m.shift) fit_view(view);
+                break;
+            case Key::A:
+                if (command && !m.shift) select_all(view);
+                break;
+            case Key::D:
+                if (command && !m.shift) duplicate_selection(view);
+                break;
+            case Key::Z:
+                if (command && m.shift) board_redo(view);
+                else if (command) board_undo(view);
+                break;
+            case Key::Y:
+                if (command) board_redo(view);
+                break;
+            default: break;
+        }
+    }
+}
+
+// --- Painting ---
+
+struct Paint {
+    ImDrawList* dl;
+    const Theme& theme;
+    KitContext kit;
+    const ImRect& rect;
+    float t, r, w;
+};
+
+void paint_grid(const BoardView& view, const Paint& p) {
+    float g = 20.0f;
+    while (g * view.zoom < 20.0f) g *= 2.0f;
+    const Point tl = board_to_world(view, p.rect, p.rect.Min);
+    const Color32 c = p.theme.text_faint.scaled(0.28f);
+    TriangleMesh mesh;
+    for (float wx = std::ceil(tl.x / g) * g;; wx += g) {
+        const float x = board_to_screen(view, p.rect, {wx, 0}).x;
+        if (x >= p.rect.Max.x) break;
+        for (float wy = std::ceil(tl.y / g) * g;; wy += g) {
+            const float y = board_to_screen(view, p.rect, {0, wy}).y;
+            if (y >= p.rect.Max.y) break;
+            const auto base = static_cast<std::uint32_t>(mesh.positions.size());
+            mesh.vertex(ImVec2(x - 0.8f, y - 0.8f), c);
+            mesh.vertex(ImVec2(x + 0.8f, y - 0.8f), c);
+            mesh.vertex(ImVec2(x + 0.8f, y + 0.8f), c);
+            mesh.vertex(ImVec2(x - 0.8f, y + 0.8f), c);
+            mesh.triangle(base, base + 1, base + 2);
+            mesh.triangle(base, base + 2, base + 3);
+        }
+    }
+    paint_mesh(p.dl, mesh);
+}
+
+void paint_groups(const BoardView& view, const Paint& p) {
+    const float band = std::clamp(view.zoom, 0.6f, 1.6f) * 28.0f;
+    for (const BoardNode& card : view.board.nodes) {
+        const auto* group = std::get_if<GroupCard>(&card.kind);
+        if (!group) continue;
+        const ImRect r = card_screen_rect(view, p.rect, card);
+        if (!ImRect(r.Min - ImVec2(0, band), r.Max).Overlaps(p.rect)) continue;
+        const std::optional<Color32> c = resolve_board_color(card.color);
+        const float radius = std::round(std::clamp(view.zoom * 12.0f, 2.0f, 14.0f));
+        fill(p.dl, r, radius, c ? c->scaled(0.09f) : p.theme.text.scaled(0.035f));
+        outline(p.dl, r, radius, 1.0f, c ? *c : p.theme.border);
+        const bool editing = view.label_edit && view.label_edit->target == LabelTarget{LabelKind::Group, card.id};
+        if (editing || view.zoom < 0.2f) continue;
+        const bool named = group->label && !group->label->empty();
+        const Color32 ink = named ? (c ? *c : p.theme.text_muted) : p.theme.text_faint;
+        GalleyPtr label = face_text(p.kit, named ? *group->label : "Group",
+                                    std::round(std::clamp(view.zoom, 0.6f, 1.6f) * 15.0f), 600.0f, ink,
+                                    std::max(r.GetWidth(), 120.0f));
+        draw_text(p.dl, label, ImVec2(r.Min.x + 2, r.Min.y - std::min(view.zoom, 1.0f) * 4 - height_of(label)), ink);
+    }
+}
+
+void stroke_dashed(ImDrawList* dl, const std::vector<ImVec2>& pts, float dash, float gap, float width, ImU32 c) {
+    float carry = 0;
+    bool on = true;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        const ImVec2 a = pts[i], b = pts[i + 1];
+        const float len = std::sqrt(ImLengthSqr(b - a));
+        float at = 0;
+        while (at < len) {
+            const float piece = std::min((on ? dash : gap) - carry, len - at);
+            if (on) dl->AddLine(a + (b - a) * (at / len), a + (b - a) * ((at + piece) / len), c, width);
+            at += piece;
+            carry += piece;
+            if (carry >= (on ? dash : gap)) {
+                carry = 0;
+                on = !on;
+            }
+        }
+    }
+}
+
+void stroke_dotted(ImDrawList* dl, const std::vector<ImVec2>& pts, float spacing, float radius, ImU32 c) {
+    float next = 0;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        const ImVec2 a = pts[i], b = pts[i + 1];
+        const float len = std::sqrt(ImLengthSqr(b - a));
+        while (next <= len) {
+            dl->AddCircleFilled(a + (b - a) * (len == 0 ? 0 : next / len), radius, c);
+            next += spacing;
+        }
+        next -= len;
+    }
+}
+
+void paint_arrows(const BoardView& view, const Paint& p) {
+    for (const BoardEdge& edge : view.board.edges) {
+        const std::optional<RoutedArrow> route = route_board_edge(view, p.rect, edge);
+        if (!route || route->points.empty()) continue;
+        ImRect bounds(route->points.front(), route->points.front());
+        for (ImVec2 q : route->points) bounds.Add(q);
+        bounds.Expand(20.0f);
+        if (!bounds.Overlaps(p.rect)) continue;
+        const EdgeStyle style = edge_style(edge);
+        const bool is_selected = selected(view, edge.id);
+        const std::optional<Color32> own = resolve_board_color(edge.color);
+        const Color32 colour = is_selected ? p.theme.accent : own.value_or(p.theme.text_faint);
+        const float width = is_selected ? p.w + 0.8f : p.w;
+        const float head = std::clamp(view.zoom * 10.0f, 7.0f, 15.0f) + width;
+        const std::vector<ImVec2>& pts = route->points;
+        ImVec2 to_dir = side_normal(route->to_side) * -1.0f, from_dir = side_normal(route->from_side) * -1.0f;
+        if (style.method == RouteMethod::Direct && pts.size() >= 2) {
+            to_dir = pts.back() - pts.front();
+            from_dir = pts.front() - pts.back();
+        }
+        const float trim = std::min(head * 0.7f, route_length(pts) * 0.25f);
+        std::vector<ImVec2> line = pts;
+        if (style.to_arrowhead) trim_route_end(line, trim);
+        if (style.from_arrowhead) {
+            std::reverse(line.begin(), line.end());
+            trim_route_end(line, trim);
+            std::reverse(line.begin(), line.end());
+        }
+        const ImU32 c = colour.to_imgui();
+        if (style.line == LineStyle::Dotted) {
+            stroke_dotted(p.dl, line, std::max(width * 2.6f, 4.0f), width * 0.6f, c);
+        } else if (style.line == LineStyle::Dashed) {
+            const float unit = std::max(view.zoom, 0.5f);
+            stroke_dashed(p.dl, line, unit * 7, unit * 5, width, c);
+        } else if (line.size() >= 2) {
+            p.dl->AddPolyline(line.data(), static_cast<int>(line.size()), c, ImDrawFlags_None,
+                              colour == Color32{} ? 0.0f : width);
+        }
+        if (style.to_arrowhead) draw_arrowhead(p.dl, colour, pts.back(), to_dir, head);
+        if (style.from_arrowhead) draw_arrowhead(p.dl, colour, pts.front(), from_dir, head);
+        const bool editing = view.label_edit && view.label_edit->target == LabelTarget{LabelKind::Arrow, edge.id};
+        if (view.zoom < 0.25f || !edge.label || edge.label->empty() || editing) continue;
+        const ImVec2 at = halfway_along(pts);
+        GalleyPtr text = face_text(p.kit, *edge.label, std::round(std::clamp(view.zoom, 0.6f, 1.5f) * 13.0f), 500.0f,
+                                   p.theme.text, std::max(view.zoom, 0.6f) * 260.0f);
+        const ImVec2 size = ImVec2(width_of(text), height_of(text)) +
+                            ImVec2(14, 6) * std::clamp(view.zoom, 0.6f, 1.2f);
+        const ImRect pill(at - size * 0.5f, at + size * 0.5f);
+        fill(p.dl, pill, std::round(size.y / 2), p.theme.bg);
+        Color32 rim = colour;
+        rim.r = static_cast<std::uint8_t>(rim.r * 0.6f);
+        rim.g = static_cast<std::uint8_t>(rim.g * 0.6f);
+        rim.b = static_cast<std::uint8_t>(rim.b * 0.6f);
+        outline(p.dl, pill, std::round(size.y / 2), 1.0f, rim);
+        draw_text(p.dl, text, at - ImVec2(width_of(text), height_of(text)) * 0.5f, p.theme.text);
+    }
+}
+
+void paint_placeholder_lines(ImDrawList* dl, const ImRect& r, std::size_t count, const Theme& theme) {
+    const float f = std::clamp(0.08f * r.GetHeight(), 1.0f, 6.0f);
+    const float g = std::min(0.08f * r.GetWidth(), 12.0f);
+    const float w = r.GetWidth() - 2 * g;
+    const float widths[] = {0.9f, 0.7f, 0.8f, 0.5f};
+    const std::size_t bars = std::clamp<std::size_t>(count, 1, 4);
+    for (std::size_t k = 0; k < bars; ++k) {
+        const float top = r.Min.y + g + static_cast<float>(k) * 2.2f * f;
+        if (top + f > r.Max.y - g) break;
+        fill(dl, ImRect(r.Min.x + g, top, r.Min.x + g + widths[k] * w, top + f), std::round(f / 2),
+             theme.text_faint.scaled(0.35f));
+    }
+}
+
+void paint_card_header(const Paint& p, const ImRect& r, Icon icon, std::string_view title, std::string_view subtitle) {
+    if (p.t < 7) {
+        paint_placeholder_lines(p.dl, r, 2, p.theme);
+        return;
+    }
+    const float u = p.t / 16.0f, pad = 14.0f * u;
+    const float side = 16.0f * std::max(u, 0.8f);
+    const ImRect box(ImVec2(r.Min.x + pad, r.Min.y + pad), ImVec2(r.Min.x + pad + side, r.Min.y + pad + side));
+    kit_icon(p.theme, p.dl, icon, box, p.theme.accent);
+    const float x = box.Max.x + 10.0f * u;
+    GalleyPtr head = face_text(p.kit, title, std::max(std::round(15.0f * u), 8.0f), 600.0f, p.theme.heading,
+                               std::max(r.Max.x - pad - x, 10.0f));
+    draw_text(p.dl, head, ImVec2(x, box.GetCenter().y - height_of(head) / 2), p.theme.heading);
+    GalleyPtr sub = face_text(p.kit, subtitle, std::max(std::round(12.0f * u), 7.0f), 400.0f, p.theme.text_faint,
+                              std::max(r.GetWidth() - 2 * pad, 10.0f));
+    const float y = box.GetCenter().y + height_of(head) / 2 + 6.0f * u;
+    if (y + height_of(sub) < r.Max.y - 4) draw_text(p.dl, sub, ImVec2(r.Min.x + pad, y), p.theme.text_faint);
+}
+
+std::string url_host(std::string_view url) {
+    std::string_view rest = url;
+    if (const std::size_t at = rest.find("://"); at != std::string_view::npos) rest = rest.substr(at + 3);
+    return std::string(rest.substr(0, rest.find('/')));
+}
+
+void paint_card_text(const Paint& p, const ImRect& c, std::string_view text) {
+    std::size_t lines = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (text.substr(start, end - start).find_first_not_of(" \t\r") != std::string_view::npos) ++lines;
+        start = end + 1;
+    }
+    if (p.t < 7) {
+        paint_placeholder_lines(p.dl, c, std::min<std::size_t>(lines, 4), p.theme);
+        return;
+    }
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        GalleyPtr hint = plain_text("Double-click to write", p.t * 0.85f, p.theme.text_faint, c.GetWidth());
+        draw_text(p.dl, hint, c.GetCenter() - ImVec2(width_of(hint), height_of(hint)) * 0.5f, p.theme.text_faint);
+        return;
+    }
+    const float pad = std::max(p.t * 0.6f, 2.0f);
+    GalleyPtr body = plain_text(text, p.t, p.theme.text, std::max(c.GetWidth() - 2 * pad, 1.0f));
+    p.dl->PushClipRect(c.Min, c.Max, true);
+    draw_text(p.dl, body, c.Min + ImVec2(pad, pad), p.theme.text);
+    p.dl->PopClipRect();
+}
+
+void paint_cards(const BoardView& view, const BoardParams& params, const Paint& p) {
+    const ImRect shown(p.rect.Min, p.rect.Max + ImVec2(24, 24));
+    for (const BoardNode& card : view.board.nodes) {
+        if (is_group_card(card)) continue;
+        const ImRect r = card_screen_rect(view, p.rect, card);
+        if (!r.Overlaps(shown)) continue;
+        if (view.editing_card == card.id) continue;
+        const std::optional<Color32> c = resolve_board_color(card.color);
+        const float stroke = c ? 1.5f : 1.0f;
+        if (c) {
+            const Color32 a = p.theme.raised.scaled(0.9f), b = c->scaled(0.1f);
+            auto add = [](std::uint8_t x, std::uint8_t y) { return static_cast<std::uint8_t>(std::min(255, x + y)); };
+            fill(p.dl, r, p.r, Color32{add(a.r, b.r), add(a.g, b.g), add(a.b, b.b), add(a.a, b.a)});
+        } else {
+            fill(p.dl, r, p.r, p.theme.raised);
+        }
+        outline(p.dl, r, p.r, stroke, c.value_or(p.theme.border));
+        const ImRect inner(r.Min + ImVec2(stroke, stroke), r.Max - ImVec2(stroke, stroke));
+        if (const auto* text = std::get_if<TextCard>(&card.kind)) {
+            paint_card_text(p, inner, text->text);
+        } else if (const auto* file = std::get_if<FileCard>(&card.kind)) {
+            const std::string caption = file_card_caption(file->file);
+            if (view.zoom >= 0.3f) {
+                GalleyPtr cap = face_text(p.kit, caption, std::round(std::clamp(view.zoom, 0.8f, 1.4f) * 12.0f), 500.0f,
+                                          p.theme.text_muted, inner.GetWidth());
+                draw_text(p.dl, cap, ImVec2(inner.Min.x + 2, inner.Min.y - 4 - height_of(cap)), p.theme.text_muted);
+            }
+            bool found = false;
+            if (params.vault_folder) {
+                std::error_code ec;
+                found = std::filesystem::exists(*params.vault_folder / std::filesystem::u8path(file->file), ec);
+            }
+            paint_card_header(p, inner, Icon(is_board_path(file->file) ? IconKind::Canvas : IconKind::File), caption,
+                              found ? "Double-click to open" : "Not found in this vault");
+        } else if (const auto* link = std::get_if<LinkCard>(&card.kind)) {
+            paint_card_header(p, inner, Icon(IconKind::Link), url_host(link->url), link->url);
+        } else if (const auto* other = std::get_if<OtherCard>(&card.kind)) {
+            paint_card_header(p, inner, Icon(IconKind::Help), "A “" + other->type + "” card", "tavrik doesn't draw these");
+        }
+    }
+}
+
+void text_card_editor(BoardView& view, const BoardParams& params, const Paint& p, BoardResponse& response) {
+    if (!view.editing_card) return;
+    BoardNode* card = find_canvas_node(view.board.nodes, *view.editing_card);
+    if (!card || !is_text(*card)) return;
+    GuiContext& g = gui();
+    const ImRect r = card_screen_rect(view, p.rect, *card);
+    const ImRect e(r.Min + ImVec2(1, 1), r.Max - ImVec2(1, 1));
+    const std::string& text = std::get<TextCard>(card->kind).text;
+    const std::string id = card->id;
+    NoteEditor& editor = card_editor(view, id, text_hash(text), text, g.time());
+    CardEditor& entry = view.card_editors.at(id);
+    const Id focus = editor_ids(editor.widget_id).text;
+    if (view.editing_frames == 0) {
+        const CharIdx end = editor.doc.len_chars();
+        editor.doc.set_selection(Selection{end, end});
+        entry.seen_version = editor.doc.change_counter();
+    }
+    if (view.editing_frames < 2 && !g.has_focus(focus)) g.request_focus(focus);
+    ++view.editing_frames;
+    if (g.has_focus(focus) && key_pressed(Key::Escape) && editor.slash_menu.phase == SlashMenuPhase::Closed &&
+        editor.link_menu.phase == LinkMenuPhase::Closed) {
+        view.editing_card.reset();
+        g.request_focus(view.area_id);
+        return;
+    }
+    fill(p.dl, r, p.r, p.theme.raised);
+    outline(p.dl, r, p.r, 2.0f, p.theme.accent);
+    EditorParams ep = params.editor;
+    ep.font_size = std::max(p.t, 9.0f);
+    ep.line_width = 1.0e6f;
+    ep.compact = true;
+    ep.read_only = false;
+    EditorResponse er = editor_ui(editor, e, ep);
+    const bool ends = view.editing_frames >= 3 && !g.has_focus(focus);
+    if (editor.doc.change_counter() != entry.seen_version) {
+        entry.seen_version = editor.doc.change_counter();
+        std::string now_text = editor.doc.rope().to_string();
+        entry.text_hash = text_hash(now_text);
+        if (board_undo_point(view.board, view.merge_typing)) {
+            if (BoardNode* still = find_canvas_node(view.board.nodes, id)) {
+                if (auto* t = std::get_if<TextCard>(&still->kind)) t->text = std::move(now_text);
+            }
+            view.merge_typing = true;
+        }
+    }
+    if (ends) view.editing_card.reset();
+    response.followed_link = std::move(er.link);
+    response.commands = std::move(er.commands);
+}
+
+void label_editor(BoardView& view, const Paint& p) {
+    if (!view.label_edit) return;
+    GuiContext& g = gui();
+    const float s = std::round(std::clamp(view.zoom, 0.6f, 1.6f) * 14.0f);
+    const float fw = std::round(std::clamp(view.zoom, 0.6f, 1.4f) * 240.0f), fh = s * 1.9f;
+    ImRect field;
+    const LabelTarget target = view.label_edit->target;
+    if (target.kind == LabelKind::Group) {
+        const BoardNode* group = find_canvas_node(view.board.nodes, target.id);
+        if (!group) {
+            view.label_edit.reset();
+            return;
+        }
+        const ImRect r = card_screen_rect(view, p.rect, *group);
+        field = ImRect(ImVec2(r.Min.x, r.Min.y - fh - 4), ImVec2(r.Min.x + fw, r.Min.y - 4));
+    } else {
+        auto it = std::find_if(view.board.edges.begin(), view.board.edges.end(),
+                               [&](const BoardEdge& e) { return e.id == target.id; });
+        std::optional<RoutedArrow> route;
+        if (it != view.board.edges.end()) route = route_board_edge(view, p.rect, *it);
+        if (!route || route->points.empty()) {
+            view.label_edit.reset();
+            return;
+        }
+        const ImVec2 at = halfway_along(route->points);
+        field = ImRect(at - ImVec2(fw, fh) * 0.5f, at + ImVec2(fw, fh) * 0.5f);
+    }
+    fill(p.dl, field, 6.0f, p.theme.bg);
+    outline(p.dl, field, 6.0f, 1.5f, p.theme.accent);
+    const Id id = part_id(view, "label");
+    const float inner_w = fw - 20.0f * std::min(view.zoom, 1.0f), row = std::ceil(s * 1.35f);
+    const ImRect edit_rect(field.GetCenter() - ImVec2(inner_w, row) * 0.5f, field.GetCenter() + ImVec2(inner_w, row) * 0.5f);
+    TextEditLook look;
+    look.size = s;
+    look.weight = 500.0f;
+    look.color = p.theme.text;
+    if (view.label_edit->frames < 2 && !g.has_focus(id)) g.request_focus(id);
+    ++view.label_edit->frames;
+    const bool enter = g.has_focus(id) && key_pressed(Key::Enter);
+    const bool escape = g.has_focus(id) && key_pressed(Key::Escape);
+    const EditResponse er = place_text_edit(edit_rect, id, view.label_edit->buffer, look);
+    if (escape) {
+        view.label_edit.reset();
+        g.request_focus(view.area_id);
+    } else if (enter) {
+        commit_label_edit(view);
+        g.request_focus(view.area_id);
+    } else if (view.label_edit->frames > 2 && !g.has_focus(id) && !er.has_focus) {
+        commit_label_edit(view);
+    }
+}
+
+void paint_marks(const BoardView& view, const Paint& p, ImVec2 pointer) {
+    std::vector<std::string> boxed;
+    if (view.drag) {
+        if (const auto* box = std::get_if<BoardBoxSelect>(&*view.drag)) {
+            boxed = cards_in_box(view.board.nodes, box->start, box->current);
+        }
+    }
+    for (const BoardNode& card : view.board.nodes) {
+        if (view.editing_card == card.id) continue;
+        if (!selected(view, card.id) && std::find(boxed.begin(), boxed.end(), card.id) == boxed.end()) continue;
+        ImRect r = card_screen_rect(view, p.rect, card);
+        r.Expand(1.0f);
+        outline(p.dl, r, p.r, 2.0f, p.theme.accent);
+    }
+    if (view.selection.size() == 1 && !view.editing_card) {
+        if (const BoardNode* card = find_canvas_node(view.board.nodes, view.selection.front())) {
+            const ImRect r = card_screen_rect(view, p.rect, *card);
+            for (ImVec2 corner : {r.Min, ImVec2(r.Max.x, r.Min.y), r.Max, ImVec2(r.Min.x, r.Max.y)}) {
+                const ImRect sq = centred(corner, 7, 7);
+                fill(p.dl, sq, 2.0f, p.theme.bg);
+                outline(p.dl, sq, 2.0f, 1.5f, p.theme.accent);
+            }
+        }
+    }
+    const BoardConnectDrag* connect = view.drag ? std::get_if<BoardConnectDrag>(&*view.drag) : nullptr;
+    std::optional<std::string> handles_on;
+    if (connect) handles_on = connect->from;
+    else if (view.hovered_card) handles_on = view.hovered_card;
+    else if (!view.selection.empty() && find_canvas_node(view.board.nodes, view.selection.front())) handles_on = view.selection.front();
+    if (handles_on && handles_on != view.editing_card) {
+        if (const BoardNode* card = find_canvas_node(view.board.nodes, *handles_on)) {
+            const ImRect r = card_screen_rect(view, p.rect, *card);
+            for (std::uint8_t s = 0; s < 4; ++s) {
+                const ImVec2 m = side_midpoint(r, static_cast<BoardSide>(s));
+                const float radius = std::sqrt(ImLengthSqr(m - pointer)) <= 9.0f ? 6.5f : 5.0f;
+                circle(p.dl, m, radius, p.theme.bg);
+                ring(p.dl, m, radius, 1.5f, p.theme.accent);
+            }
+        }
+    }
+    if (connect) {
+        const ImVec2 e = board_to_screen(view, p.rect, connect->end);
+        for (const BoardNode& card : view.board.nodes) {
+            if (card.id == connect->from || is_group_card(card)) continue;
+            const ImRect r = card_screen_rect(view, p.rect, card);
+            if (!r.Overlaps(p.rect)) continue;
+            const bool in = r.Contains(e);
+            const BoardSide near = nearest_side(r, e);
+            for (std::uint8_t s = 0; s < 4; ++s) {
+                const ImVec2 m = side_midpoint(r, static_cast<BoardSide>(s));
+                circle(p.dl, m, in && near == static_cast<BoardSide>(s) ? 6.5f : 5.0f, p.theme.bg);
+                ring(p.dl, m, 5.0f, 1.5f, in ? p.theme.accent : p.theme.accent.scaled(0.4f));
+            }
+        }
+        if (const BoardNode* from = find_canvas_node(view.board.nodes, connect->from)) {
+            const ImVec2 s = side_midpoint(card_screen_rect(view, p.rect, *from), connect->side);
+            const float d = std::clamp(std::sqrt(ImLengthSqr(e - s)) * 0.4f, view.zoom * 24, view.zoom * 160);
+            p.dl->AddBezierCubic(s, s + side_normal(connect->side) * d, e, e, p.theme.accent.to_imgui(), p.w);
+            circle(p.dl, e, 5.0f, p.theme.accent);
+        }
+    }
+    if (view.drag) {
+        if (const auto* box = std::get_if<BoardBoxSelect>(&*view.drag)) {
+            ImRect r(board_to_screen(view, p.rect, box->start), board_to_screen(view, p.rect, box->start));
+            r.Add(board_to_screen(view, p.rect, box->current));
+            fill(p.dl, r, 2.0f, p.theme.accent.scaled(0.08f));
+            outline(p.dl, r, 2.0f, 1.0f, p.theme.accent.scaled(0.8f));
+        } else if (const auto* made = std::get_if<BoardNewCardDrag>(&*view.drag)) {
+            ImRect r(board_to_screen(view, p.rect, made->start), board_to_screen(view, p.rect, made->start));
+            r.Add(board_to_screen(view, p.rect, made->current));
+            if (made->tool == BoardTool::Text) {
+                fill(p.dl, r, p.r, p.theme.accent.scaled(0.08f));
+                outline(p.dl, r, p.r, 1.5f, p.theme.accent);
+            } else {
+                const ImVec2 corners[] = {r.Min, ImVec2(r.Max.x, r.Min.y), r.Max, ImVec2(r.Min.x, r.Max.y), r.Min};
+                stroke_dashed(p.dl, std::vector<ImVec2>(std::begin(corners), std::end(corners)), 6, 4, 1.5f,
+                              p.theme.accent.to_imgui());
+            }
+        }
+    }
+}
+
+// --- The tool bar and the zoom control ---
+
+struct ToolRow {
+    IconKind icon;
+    const char* hint;
+    const char* command;
+};
+constexpr ToolRow kTools[] = {
+    {IconKind::Pointer, "Select and move", "board.tool.select"},
+    {IconKind::Pan, "Pan (or hold Space)", "board.tool.hand"},
+    {IconKind::Type, "Text card: drag it out, or click", "board.tool.text"},
+    {IconKind::Group, "Group: drag it out, or click", "board.tool.group"},
+    {IconKind::Connector, "Arrow: drag from one card to another", "board.tool.arrow"},
+};
+
+std::string tool_hint(const BoardParams& params, const ToolRow& tool) {
+    std::string hint = tool.hint;
+    static const commands::CommandRegistry registry = commands::builtin_registry();
+    const commands::KeyBindings none;
+    const std::optional<commands::KeyChord> chord =
+        commands::effective_chord(params.key_bindings ? *params.key_bindings : none, registry, tool.command);
+    if (chord) hint += "   " + commands::chord_text(*chord);
+    return hint;
+}
+
+bool contains_rect(const ImRect& outer, const ImRect& inner) {
+    return inner.Min.x >= outer.Min.x && inner.Max.x <= outer.Max.x && inner.Min.y >= outer.Min.y &&
+           inner.Max.y <= outer.Max.y;
+}
+
+std::vector<ImRect> bars(BoardView& view, const BoardParams& params, const Paint& p) {
+    std::vector<ImRect> drawn;
+    const ImVec2 vc = p.rect.GetCenter();
+    const ImRect bar(ImVec2(vc.x - 83, p.rect.Min.y + 12), ImVec2(vc.x + 83, p.rect.Min.y + 50));
+    if (contains_rect(p.rect, bar)) {
+        drawn.push_back(bar);
+        fill(p.dl, bar, 10.0f, p.theme.raised);
+        outline(p.dl, bar, 10.0f, 1.0f, p.theme.border);
+        for (std::size_t i = 0; i < std::size(kTools); ++i) {
+            const ImRect b(ImVec2(bar.Min.x + 4 + 32.0f * static_cast<float>(i), bar.Min.y + 4),
+                           ImVec2(bar.Min.x + 34 + 32.0f * static_cast<float>(i), bar.Min.y + 34));
+            const Response r = interact(b, id_with(id_with(view.area_id, "tool"), i), Sense::clicks());
+            const bool on = static_cast<std::size_t>(view.tool) == i;
+            if (on) fill(p.dl, b, 6.0f, p.theme.accent_soft);
+            else if (r.hovered) fill(p.dl, b, 6.0f, p.theme.hover);
+            kit_icon(p.theme, p.dl, Icon(kTools[i].icon), centred(b.GetCenter(), 16, 16),
+                     on ? p.theme.accent : r.hovered ? p.theme.heading : p.theme.text_muted);
+            show_tooltip(p.kit, r, tool_hint(params, kTools[i]));
+            if (r.clicked) {
+                view.tool = static_cast<BoardTool>(i);
+                gui().request_focus(view.area_id);
+            }
+        }
+    }
+    const std::size_t n = params.tray_items.size();
+    const float width = n == 0 ? 152.0f : static_cast<float>(n) * 30.0f + 9.0f + 152.0f;
+    const ImRect zoom_bar(ImVec2(p.rect.Max.x - (width + 14), p.rect.Max.y - 44),
+                          ImVec2(p.rect.Max.x - 14, p.rect.Max.y - 14));
+    if (!contains_rect(p.rect, zoom_bar)) return drawn;
+    drawn.push_back(zoom_bar);
+    fill(p.dl, zoom_bar, 8.0f, p.theme.raised);
+    outline(p.dl, zoom_bar, 8.0f, 1.0f, p.theme.border);
+    BoardView probe;
+    probe.board.nodes = view.board.nodes;
+    probe.view_rect = view.view_rect;
+    fit_all(probe);
+    const bool in_view = std::fabs(probe.zoom - view.zoom) < 0.005f &&
+                         std::hypot(probe.centre.x - view.centre.x, probe.centre.y - view.centre.y) < 1.0f;
+    float x = zoom_bar.Min.x + 4;
+    for (std::size_t i = 0; i < n; ++i) {
+        const ImRect b(ImVec2(x, zoom_bar.Min.y + 3), ImVec2(x + 30, zoom_bar.Min.y + 27));
+        const Response r = interact(b, id_with(id_with(view.area_id, "tray"), i), Sense::clicks());
+        if (r.hovered) fill(p.dl, b, 6.0f, p.theme.hover);
+        kit_icon(p.theme, p.dl, params.tray_items[i].icon, centred(b.GetCenter(), 16, 16),
+                 r.hovered ? p.theme.heading : p.theme.text_muted);
+        show_tooltip(p.kit, r, params.tray_items[i].hint);
+        if (r.clicked || r.secondary_clicked) {
+            view.tray_click = TrayClick{params.tray_items[i].owner, params.tray_items[i].key, r.secondary_clicked};
+        }
+        x += 30;
+    }
+    if (n > 0) {
+        line(p.dl, ImVec2(x + 4, zoom_bar.Min.y + 8), ImVec2(x + 4, zoom_bar.Max.y - 8), 1.0f, p.theme.border);
+        x += 9;
+    }
+    const float widths[] = {30, 54, 30, 30};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const ImRect b(ImVec2(x, zoom_bar.Min.y + 3), ImVec2(x + widths[i], zoom_bar.Min.y + 27));
+        x += widths[i];
+        const Response r = interact(b, id_with(id_with(view.area_id, "zoom-control"), i), Sense::clicks());
+        if (r.hovered) fill(p.dl, b, 6.0f, p.theme.hover);
+        const Color32 ink = r.hovered ? p.theme.heading : p.theme.text_muted;
+        const ImRect icon_box = centred(b.GetCenter(), 16, 16);
+        if (i == 0) {
+            kit_icon(p.theme, p.dl, Icon(IconKind::Minus), icon_box, ink);
+            if (r.clicked) view.zoom = std::clamp(view.zoom * 0.8f, kMinZoom, kMaxZoom);
+        } else if (i == 1) {
+            char percent[16];
+            std::snprintf(percent, sizeof percent, "%.0f%%", static_cast<double>(view.zoom) * 100.0);
+            GalleyPtr text = face_text(p.kit, percent, 12.0f, 550.0f, ink, b.GetWidth());
+            draw_text(p.dl, text, b.GetCenter() - ImVec2(width_of(text), height_of(text)) * 0.5f, ink);
+            if (r.clicked) view.zoom = 1.0f;
+        } else if (i == 2) {
+            kit_icon(p.theme, p.dl, Icon(IconKind::Plus), icon_box, ink);
+            if (r.clicked) view.zoom = std::clamp(view.zoom * 1.25f, kMinZoom, kMaxZoom);
+        } else {
+            const bool closer = probe.zoom < view.zoom;
+            kit_icon(p.theme, p.dl, Icon(in_view || closer ? IconKind::Fit : IconKind::FitOut), icon_box,
+                     in_view ? p.theme.accent : ink);
+            show_tooltip(p.kit, r, in_view ? "Everything's in view" : closer ? "Show everything" : "Fill the view");
+            if (r.clicked) {
+                view.centre = probe.centre;
+                view.zoom = probe.zoom;
+            }
+        }
+    }
+    return drawn;
+}
+
+void set_cursor(const BoardView& view, const BoardHit& hover, const BoardInput& in) {
+    GuiContext& g = gui();
+    if (view.drag) {
+        std::visit(
+            [&](const auto& d) {
+                using D = std::decay_t<decltype(d)>;
+                if constexpr (std::is_same_v<D, BoardPanDrag> || std::is_same_v<D, BoardMoveDrag>) {
+                    g.set_cursor(CursorIcon::Grabbing);
+                } else if constexpr (std::is_same_v<D, BoardResizeDrag>) {
+                    g.set_cursor(resize_cursor(static_cast<ResizeHandle>(d.handle)));
+                }
+            },
+            *view.drag);
+        return;
+    }
+    if (view.tool == BoardTool::Hand || in.space) g.set_cursor(CursorIcon::Grab);
+    else if (view.tool == BoardTool::Select && hover.kind == BoardHitKind::ResizeHandle) {
+        g.set_cursor(resize_cursor(static_cast<ResizeHandle>(hover.sub)));
+    }
+}
+
+void evict_editors(BoardView& view, double now) {
+    for (auto it = view.card_editors.begin(); it != view.card_editors.end();) {
+        if (now - it->second.last_used >= 10.0 && view.editing_card != it->first) it = view.card_editors.erase(it);
+        else ++it;
+    }
+    while (view.card_editors.size() > 96) {
+        auto oldest = std::min_element(view.card_editors.begin(), view.card_editors.end(),
+                                       [](const auto& a, const auto& b) { return a.second.last_used < b.second.last_used; });
+        view.card_editors.erase(oldest);
+    }
+}
+
+}  // namespace
+
+float card_text_size(float font_size, float zoom) {
+    const float q = zoom < 1.0f ? std::round(zoom * 10.0f) / 10.0f : std::round(zoom * 4.0f) / 4.0f;
+    return font_size * q;
+}
+
+std::optional<Color32> resolve_board_color(const std::optional<std::string>& value) {
+    if (!value) return std::nullopt;
+    static constexpr const char* presets[] = {"red", "orange", "yellow", "green", "teal", "purple"};
+    if (value->size() == 1 && (*value)[0] >= '1' && (*value)[0] <= '6') {
+        return color_from_name_or_hex(presets[(*value)[0] - '1']);
+    }
+    return color_from_name_or_hex(*value);
+}
+
+std::string file_card_caption(std::string_view file) {
+    std::string_view name = file.substr(file.rfind('/') == std::string_view::npos ? 0 : file.rfind('/') + 1);
+    if (name.ends_with(".md")) name.remove_suffix(3);
+    return std::string(name);
+}
+
+NoteEditor& card_editor(BoardView& view, const std::string& card, std::uint64_t hash, std::string_view text,
+                        double now) {
+    CardEditor& entry = view.card_editors[card];
+    if (!entry.editor || entry.text_hash != hash) {
+        entry.card = card;
+        const std::uint64_t id = id_with(id_with(view.area_id, "card"), card);
+        entry.editor = std::make_unique<NoteEditor>(new_note_editor(Document(std::string(text)), id));
+        entry.text_hash = hash;
+        entry.seen_version = entry.editor->doc.change_counter();
+    }
+    entry.last_used = now;
+    return *entry.editor;
+}
+
+void insert_into_edited_card(BoardView& view, std::string_view text) {
+    if (!view.editing_card) return;
+    auto it = view.card_editors.find(*view.editing_card);
+    if (it == view.card_editors.end() || !it->second.editor) return;
+    it->second.editor->doc.insert_block(text);
+}
+
+bool board_text_focused(const BoardView& view) {
+    if (!view.editing_card) return false;
+    auto it = view.card_editors.find(*view.editing_card);
+    if (it == view.card_editors.end() || !it->second.editor) return false;
+    const GuiContext* g = gui_if_any();
+    return g && g->has_focus(editor_ids(it->second.editor->widget_id).text);
+}
+
+bool board_focused(const BoardView& view) {
+    const GuiContext* g = gui_if_any();
+    return g && g->has_focus(view.area_id);
+}
+
+BoardResponse board_ui(BoardView& view, const ImRect& rect, const BoardParams& params) {
+    BoardResponse response;
+    GuiContext& g = gui();
+    // 1: plugin cards.
+    view.plugin_cards.clear();
+    if (params.is_plugin_card) {
+        for (const BoardNode& card : view.board.nodes) {
+            if (is_text(card) && params.is_plugin_card(card)) view.plugin_cards.push_back(card.id);
+        }
+    }
+    // 2-3: the first fit, the area and the input.
+    view.view_rect = rect;
+    if (!view.fitted) {
+        view.fitted = true;
+        fit_all(view);
+    }
+    const Response area = interact(rect, view.area_id, Sense::click_and_drag());
+    ImGui::SetItemAllowOverlap();
+    g.register_focusable(view.area_id);
+    const BoardInput in = read_input(view, rect, area);
+    // 4: pointer, zoom and scroll.
+    const BoardNode* edited = view.editing_card ? find_canvas_node(view.board.nodes, *view.editing_card) : nullptr;
+    const bool over_editor = edited && card_screen_rect(view, rect, *edited).Contains(in.pointer);
+    if (in.over) view.pointer_world = board_to_world(view, rect, in.pointer);
+    if (in.over && !over_editor && (in.scroll.x != 0 || in.scroll.y != 0)) {
+        const bool command = in.mods.command || in.mods.ctrl;
+        if (params.scroll_zooms == command) {
+            view.centre.x -= in.scroll.x / view.zoom;
+            view.centre.y -= in.scroll.y / view.zoom;
+        } else {
+            const float factor = std::clamp(1.0f + in.scroll.y * 0.004f, 0.5f, 2.0f);
+            zoom_about(view, rect, in.pointer, view.zoom * factor);
+        }
+    }
+    // 5: hover.
+    // A held button keeps the hover of its press: a drag starts from what was under it.
+    BoardHit hover;
+    const bool held = ImGui::GetIO().MouseDown[0] && !area.pressed;
+    if (!view.drag && !held) {
+        view.hovered_card.reset();
+        if (in.over) {
+            hover = board_hit_test(view, rect, in.pointer);
+            if (hover.kind <= BoardHitKind::Card) view.hovered_card = hover.id;
+        }
+    }
+    // 6: a click or drag on the board ends editing in place.
+    if ((area.clicked && ImGui::GetIO().MouseReleased[0]) || area.secondary_clicked || area.drag_started) {
+        if (!(over_editor && !area.drag_started)) view.editing_card.reset();
+        commit_label_edit(view);
+    }
+    // 7-9: drags.
+    if (area.drag_started) start_drag(view, rect, in, ImGui::GetIO().MouseClickedPos[0]);
+    if (area.dragged && !area.drag_started) continue_drag(view, rect, in);
+    if (area.drag_stopped) stop_drag(view, rect);
+    // 10-12: clicks: a pointer released without a drag (not Enter or Space on the focused area).
+    const bool clicked = area.clicked && !area.drag_stopped && ImGui::GetIO().MouseReleased[0];
+    if (clicked && !area.double_clicked && !over_editor) {
+        if (view.tool == BoardTool::Text || view.tool == BoardTool::Group) {
+            const BoardTool tool = view.tool;
+            view.tool = BoardTool::Select;
+            const Point p = board_to_world(view, rect, in.pointer);
+            place_drawn_card(view, tool, p, p);
+        } else {
+            const BoardHit hit = board_hit_test(view, rect, in.pointer);
+            if (hit.kind != BoardHitKind::Nothing) select_only_or_toggle(view, hit.id, in.mods);
+            else if (!in.mods.shift) view.selection.clear();
+        }
+        g.request_focus(view.area_id);
+    }
+    if (area.double_clicked && in.over && !over_editor) double_click(view, rect, params, in.pointer, response);
+    if (area.secondary_clicked && in.over) secondary_click(view, rect, in.pointer, response);
+    // 13: keys.
+    keyboard(view);
+    // 14: stale ids.
+    prune_selection(view);
+    if (view.editing_card) {
+        const BoardNode* card = find_canvas_node(view.board.nodes, *view.editing_card);
+        if (!card || !is_text(*card)) view.editing_card.reset();
+    }
+    // 15: painting and the editors in place.
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const Theme& theme = *params.editor.theme;
+    static const FontFace face = default_ui_face();
+    const Paint p{dl,
+                  theme,
+                  KitContext{theme, face},
+                  rect,
+                  card_text_size(params.font_size, view.zoom),
+                  std::round(std::clamp(view.zoom * 10.0f, 2.0f, 12.0f)),
+                  std::clamp(view.zoom * 2.0f, 1.2f, 3.5f)};
+    dl->PushClipRect(rect.Min, rect.Max, true);
+    if (theme.bg.a == 255) fill(dl, rect, 0.0f, theme.bg);
+    paint_grid(view, p);
+    paint_groups(view, p);
+    paint_arrows(view, p);
+    paint_cards(view, params, p);
+    text_card_editor(view, params, p, response);
+    label_editor(view, p);
+    paint_marks(view, p, in.pointer);
+    dl->PopClipRect();
+    // 16: the bars.
+    const std::vector<ImRect> overlays = bars(view, params, p);
+    // 18: the cursor.
+    const bool over_bars = std::any_of(overlays.begin(), overlays.end(), [&](const ImRect& r) { return r.Contains(in.pointer); });
+    if (in.over && !over_bars && !over_editor) set_cursor(view, hover, in);
+    // 19: caches.
+    evict_editors(view, g.time());
+    // 20: the response.
+    response.tray_click = std::exchange(view.tray_click, std::nullopt);
+    return response;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,119 @@
+#include "editor/board/board_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include "core/board/canvas_read.h"
+
+namespace tavrik {
+namespace {
+
+// At zoom 1 and centre (400, 300) in an 800 x 600 screen, world and screen points are equal.
+const ImRect kScreen(0, 0, 800, 600);
+
+BoardView geometry_view(const char* text, std::vector<std::string> selection = {}) {
+    Result<Board> board = read_canvas(text);
+    EXPECT_TRUE(board.ok());
+    BoardView view = new_board_view(std::move(*board));
+    view.centre = {400, 300};
+    view.selection = std::move(selection);
+    return view;
+}
+
+constexpr const char* kStack = R"({"nodes":[
+    {"id":"g","type":"group","x":0,"y":300,"width":700,"height":250},
+    {"id":"a","type":"text","text":"","x":100,"y":100,"width":100,"height":100},
+    {"id":"b","type":"text","text":"","x":150,"y":150,"width":100,"height":100},
+    {"id":"c","type":"text","text":"","x":450,"y":400,"width":100,"height":100},
+    {"id":"d","type":"text","text":"","x":50,"y":400,"width":100,"height":100}],
+  "edges":[{"id":"dc","fromNode":"d","toNode":"c","fromSide":"right","toSide":"left","styleAttributes":{"pathfindingMethod":"direct"}}]})";
+
+TEST(BoardHitTest, HandlesCardsArrowsAndGroupsInTheirOrder) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> selection;
+        ImVec2 at;
+        BoardHit hit;
+    };
+    const Case cases[] = {
+        {"3 px outside a selected card's top-left corner", {"c"}, {447, 397}, {BoardHitKind::ResizeHandle, 5, "c"}},
+        {"on its left edge away from the corners", {"c"}, {450, 430}, {BoardHitKind::ResizeHandle, 3, "c"}},
+        {"7 px outside is no handle: the group under it", {"c"}, {443, 430}, {BoardHitKind::Card, 0, "g"}},
+        {"the connection handle wins over the resize handle", {"c"}, {500, 401}, {BoardHitKind::ConnectionHandle, 0, "c"}},
+        {"the later of stacked cards", {}, {175, 175}, {BoardHitKind::Card, 0, "b"}},
+        {"the earlier one where only it lies", {}, {110, 110}, {BoardHitKind::Card, 0, "a"}},
+        {"an arrow over a group", {}, {300, 450}, {BoardHitKind::Arrow, 0, "dc"}},
+        {"a group away from its cards", {}, {300, 520}, {BoardHitKind::Card, 0, "g"}},
+        {"a group's label tab above it", {}, {20, 280}, {BoardHitKind::Card, 0, "g"}},
+        {"above the tab's height", {}, {20, 271}, {BoardHitKind::Nothing, 0, ""}},
+        {"past the tab's 320 px width", {}, {330, 290}, {BoardHitKind::Nothing, 0, ""}},
+    };
+    for (const Case& c : cases) {
+        const BoardView view = geometry_view(kStack, c.selection);
+        EXPECT_EQ(board_hit_test(view, kScreen, c.at), c.hit) << c.name;
+    }
+}
+
+TEST(BoardGeometry, ResizingKeepsTheSmallestSizeAndTheOppositeEdge) {
+    EXPECT_EQ(resize_rect({0, 0, 100, 100}, ResizeHandle::Left, 80, 0), (BoardRect{40, 0, 60, 100}));
+    EXPECT_EQ(resize_rect({0, 0, 100, 100}, ResizeHandle::BottomRight, 20, -90), (BoardRect{0, 0, 120, 40}));
+    EXPECT_EQ(resize_rect({0, 0, 100, 100}, ResizeHandle::TopLeft, -10, -10), (BoardRect{-10, -10, 110, 110}));
+    EXPECT_EQ(resize_cursor(ResizeHandle::TopRight), CursorIcon::ResizeNeSw);
+    EXPECT_EQ(resize_cursor(ResizeHandle::BottomRight), CursorIcon::ResizeNwSe);
+    // Ties go to top, then right, then bottom.
+    EXPECT_EQ(nearest_side(ImRect(0, 0, 100, 100), ImVec2(0, 0)), BoardSide::Top);
+    EXPECT_EQ(nearest_side(ImRect(0, 0, 100, 100), ImVec2(100, 100)), BoardSide::Right);
+    EXPECT_EQ(nearest_side(ImRect(0, 0, 100, 100), ImVec2(2, 50)), BoardSide::Left);
+}
+
+TEST(BoardGeometry, RoutesChooseFacingSidesAndKeepTheirPointCounts) {
+    const ImRect left(0, 0, 100, 100), right(300, 0, 400, 100), below(0, 300, 100, 400);
+    RoutedArrow beside = route_arrow(left, std::nullopt, right, std::nullopt, RouteMethod::Direct, 1);
+    EXPECT_EQ(beside.from_side, BoardSide::Right);
+    EXPECT_EQ(beside.to_side, BoardSide::Left);
+    ASSERT_EQ(beside.points.size(), 2u);
+    EXPECT_EQ(beside.points[0].x, 100);
+    EXPECT_EQ(beside.points[1].x, 300);
+    RoutedArrow stacked = route_arrow(left, std::nullopt, below, std::nullopt, RouteMethod::Curve, 1);
+    EXPECT_EQ(stacked.from_side, BoardSide::Bottom);
+    EXPECT_EQ(stacked.to_side, BoardSide::Top);
+    EXPECT_GE(stacked.points.size(), 9u);
+    EXPECT_LE(stacked.points.size(), 65u);
+    EXPECT_EQ(stacked.points.front().y, 100);
+    EXPECT_EQ(stacked.points.back().y, 300);
+    // Facing each other at one height, a square route is a straight line.
+    RoutedArrow square = route_arrow(left, BoardSide::Right, right, BoardSide::Left, RouteMethod::Square, 1);
+    ASSERT_EQ(square.points.size(), 2u);
+    EXPECT_EQ(square.points[0].y, square.points[1].y);
+    // A bend is rounded: five points replace each corner.
+    RoutedArrow bent = route_arrow(left, BoardSide::Right, below, BoardSide::Top, RouteMethod::Square, 1);
+    EXPECT_GT(bent.points.size(), 4u);
+    EXPECT_EQ(bent.points.back().y, 300);
+
+    BoardEdge edge;
+    set_style_attribute(edge, "pathfindingMethod", "a-star");
+    set_style_attribute(edge, "path", "long-dashed");
+    EXPECT_EQ(edge_style(edge).method, RouteMethod::Square);
+    EXPECT_EQ(edge_style(edge).line, LineStyle::Dashed);
+    set_style_attribute(edge, "pathfindingMethod", "Direct");  // the words are exact
+    EXPECT_EQ(edge_style(edge).method, RouteMethod::Curve);
+}
+
+TEST(BoardGeometry, FittingAndBoxSelection) {
+    EXPECT_EQ(fit_rect(ImRect(0, 0, 800, 600), {0, 0, 10, 10}, 1.0f).zoom, 1.0f);
+    EXPECT_FLOAT_EQ(fit_rect(ImRect(0, 0, 800, 600), {0, 0, 10000, 10}, 1.0f).zoom, 0.1f);
+    BoardView view = geometry_view(kStack);
+    view.view_rect = ImRect(0, 0, 800, 600);
+    fit_all(view);
+    EXPECT_EQ(view.centre, (Point{350, 325}));
+    BoardView empty = geometry_view(R"({"nodes":[]})");
+    empty.centre = {5, 5};
+    fit_all(empty);
+    EXPECT_EQ(empty.centre, (Point{0, 0}));
+    EXPECT_EQ(empty.zoom, 1.0f);
+    // A box touching a card's edge takes it; corners in any order.
+    const std::vector<std::string> touched = cards_in_box(view.board.nodes, {250, 250}, {200, 200});
+    EXPECT_EQ(touched, (std::vector<std::string>{"a", "b"}));
+}
+
+}  // namespace
+}  // namespace tavrik

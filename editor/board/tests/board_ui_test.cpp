@@ -1,0 +1,190 @@
+#include "editor/board/board_ui.h"
+
+#include <gtest/gtest.h>
+
+#include "core/board/board_undo.h"
+#include "core/board/canvas_read.h"
+#include "editor/board/board_edits.h"
+#include "editor/layout/line_figures.h"
+#include "ui/kit/harness/harness.h"
+#include "ui/kit/theme/theme.h"
+
+namespace tavrik {
+namespace {
+
+// Two text cards side by side at zoom 1; the view's centre puts world and screen points equal.
+constexpr const char* kTwoCards = R"({"nodes":[
+    {"id":"a","type":"text","text":"A","x":100,"y":200,"width":200,"height":100},
+    {"id":"b","type":"text","text":"B","x":500,"y":200,"width":200,"height":100}],"edges":[]})";
+
+struct BoardFrame {
+    Harness harness;
+    Theme theme = Theme::base_light();
+    note_layout::PicturesNotBuilt pictures;
+    BoardView view;
+    BoardParams params;
+    BoardResponse response;
+    const ImRect rect{0, 0, 800, 600};
+
+    explicit BoardFrame(const char* text) : view(new_board_view(std::move(*read_canvas(text)), 9)) {
+        params.editor.theme = &theme;
+        params.editor.fonts = &harness.fonts();
+        params.editor.pictures = &pictures;
+        params.editor.caret_blink = false;
+        view.fitted = true;
+        view.centre = {400, 300};
+        frame();
+        frame();
+    }
+    void frame() {
+        harness.frame([&] { response = board_ui(view, rect, params); });
+    }
+    void drag(ImVec2 from, ImVec2 to, Modifiers mods = {}) {
+        harness.pointer_move(from);
+        frame();
+        harness.push(InputEvent::pointer_button({from.x, from.y}, PointerButton::Primary, true, mods));
+        frame();
+        for (int i = 1; i <= 4; ++i) {
+            harness.pointer_move(from + (to - from) * (static_cast<float>(i) / 4.0f));
+            frame();
+        }
+        harness.push(InputEvent::pointer_button({to.x, to.y}, PointerButton::Primary, false, mods));
+        frame();
+        frame();
+    }
+    void double_click(ImVec2 at) {
+        harness.pointer_move(at);
+        frame();
+        for (int i = 0; i < 2; ++i) {
+            harness.push(InputEvent::pointer_button({at.x, at.y}, PointerButton::Primary, true));
+            frame();
+            harness.push(InputEvent::pointer_button({at.x, at.y}, PointerButton::Primary, false));
+            frame();
+        }
+        frame();
+    }
+    const BoardNode& card(const std::string& id) const { return *find_canvas_node(view.board.nodes, id); }
+};
+
+TEST(BoardFrame, DragsMoveCardsInOneUndoStepAndConnectCards) {
+    BoardFrame f(kTwoCards);
+    f.drag({150, 250}, {163.4f, 281});
+    EXPECT_EQ(f.card("a").x, 113);  // rounded
+    EXPECT_EQ(f.card("a").y, 231);
+    EXPECT_EQ(f.view.selection, (std::vector<std::string>{"a"}));
+    board_undo(f.view);
+    EXPECT_EQ(f.card("a").x, 100);
+    EXPECT_TRUE(f.view.board.undo.empty());
+
+    // From a's right connection handle onto b: one arrow, right to left; twice still one.
+    f.drag({300, 250}, {520, 240});
+    ASSERT_EQ(f.view.board.edges.size(), 1u);
+    EXPECT_EQ(f.view.board.edges[0].from_node, "a");
+    EXPECT_EQ(f.view.board.edges[0].to_node, "b");
+    EXPECT_EQ(f.view.board.edges[0].from_side, BoardSide::Right);
+    EXPECT_EQ(f.view.board.edges[0].to_side, BoardSide::Left);
+    f.drag({300, 250}, {600, 210});
+    EXPECT_EQ(f.view.board.edges.size(), 1u);
+    // Released on empty space: a new empty card there, joined to a and open for typing.
+    f.drag({200, 300}, {200, 480});
+    ASSERT_EQ(f.view.board.nodes.size(), 3u);
+    const BoardNode& made = f.view.board.nodes.back();
+    EXPECT_EQ(made.x, 70);
+    EXPECT_EQ(made.y, 410);
+    EXPECT_EQ(f.view.editing_card, made.id);
+    EXPECT_EQ(f.view.board.edges.back().to_node, made.id);
+    board_undo(f.view);  // the card and its arrow are one step
+    EXPECT_EQ(f.view.board.nodes.size(), 2u);
+    EXPECT_EQ(f.view.board.edges.size(), 1u);
+}
+
+TEST(BoardFrame, TypingInACardThenEscapeIsOneUndoStep) {
+    BoardFrame f(kTwoCards);
+    f.double_click({200, 250});
+    ASSERT_EQ(f.view.editing_card, "a");
+    f.harness.type("bc");
+    f.frame();
+    f.harness.type("d");
+    f.frame();
+    f.harness.key(Key::Escape);
+    f.frame();
+    f.frame();
+    EXPECT_FALSE(f.view.editing_card);
+    EXPECT_EQ(std::get<TextCard>(f.card("a").kind).text, "Abcd");
+    board_undo(f.view);
+    EXPECT_EQ(std::get<TextCard>(f.card("a").kind).text, "A");
+    EXPECT_TRUE(f.view.board.undo.empty());
+
+    // A double click on empty space makes a card there, open for typing.
+    f.double_click({400, 500});
+    ASSERT_EQ(f.view.board.nodes.size(), 3u);
+    EXPECT_EQ(f.view.editing_card, f.view.board.nodes.back().id);
+}
+
+TEST(BoardFrame, KeysDeleteUndoCopyAndPaste) {
+    BoardFrame f(kTwoCards);
+    f.harness.pointer_move({150, 250});
+    f.frame();
+    f.harness.push(InputEvent::pointer_button({150, 250}, PointerButton::Primary, true));
+    f.frame();
+    f.harness.push(InputEvent::pointer_button({150, 250}, PointerButton::Primary, false));
+    f.frame();
+    ASSERT_EQ(f.view.selection, (std::vector<std::string>{"a"}));
+    ASSERT_TRUE(board_focused(f.view));
+    f.harness.push(InputEvent::copy());
+    f.frame();
+    ASSERT_TRUE(f.harness.last_output().copied_text);
+    const std::string copied = *f.harness.last_output().copied_text;
+    EXPECT_NE(copied.find("\"text\":\"A\""), std::string::npos);
+    f.harness.key(Key::ArrowRight, Modifiers{.shift = true});
+    f.frame();
+    EXPECT_EQ(f.card("a").x, 110);
+    f.harness.key(Key::Delete);
+    f.frame();
+    EXPECT_EQ(f.view.board.nodes.size(), 1u);
+    f.harness.key(Key::Z, Modifiers{.ctrl = true, .command = true});
+    f.frame();
+    EXPECT_EQ(f.view.board.nodes.size(), 2u);
+    f.harness.paste(copied);
+    f.frame();
+    ASSERT_EQ(f.view.board.nodes.size(), 3u);
+    EXPECT_EQ(std::get<TextCard>(f.view.board.nodes.back().kind).text, "A");
+    EXPECT_NE(f.view.board.nodes.back().id, "a");  // a fresh id
+}
+
+TEST(BoardFrame, TheWheelZoomsWithinItsLimitsAndTheToolBarPicksTools) {
+    BoardFrame f(kTwoCards);
+    Modifiers ctrl{.ctrl = true, .command = true};
+    f.harness.pointer_move({400, 300});
+    for (int i = 0; i < 40; ++i) {
+        InputEvent wheel = InputEvent::of(InputEvent::Kind::Scroll);
+        wheel.delta = {0, 1000};
+        wheel.modifiers = ctrl;
+        f.harness.push(wheel);
+        f.harness.push(InputEvent::key_event(Key::ControlLeft, true, ctrl));
+        f.frame();
+    }
+    EXPECT_FLOAT_EQ(f.view.zoom, 2.5f);
+    f.harness.push(InputEvent::key_event(Key::ControlLeft, false));
+    f.frame();
+    f.view.zoom = 1.0f;
+    f.view.centre = {400, 300};
+    // The wheel alone pans.
+    InputEvent wheel = InputEvent::of(InputEvent::Kind::Scroll);
+    wheel.delta = {0, 50};
+    f.harness.push(wheel);
+    f.frame();
+    EXPECT_EQ(f.view.zoom, 1.0f);
+    EXPECT_EQ(f.view.centre.y, 250);
+    // The text tool's button (the third), then a click, makes a 260 x 140 card and goes back to select.
+    f.harness.pointer_move({400 - 83 + 4 + 64 + 15, 12 + 4 + 15});
+    f.frame();
+    f.harness.push(InputEvent::pointer_button({400 - 83 + 4 + 64 + 15, 31}, PointerButton::Primary, true));
+    f.frame();
+    f.harness.push(InputEvent::pointer_button({400 - 83 + 4 + 64 + 15, 31}, PointerButton::Primary, false));
+    f.frame();
+    EXPECT_EQ(f.view.tool, BoardTool::Text);
+}
+
+}  // namespace
+}  // namespace tavrik
