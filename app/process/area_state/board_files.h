@@ -1,7 +1,7 @@
 #pragma once
-// Open boards and drawings. Their editors come from the boards subsystem, which the
-// application reaches through BoardFiles; this build's stand-in refuses every file, so a
-// board or drawing tab never opens ("Boards and drawings open in a later build").
+// Open boards and drawings. Their editors come from the boards and drawings subsystem, which
+// the application reaches through BoardFiles; this build's stand-in refuses every board
+// ("Boards and drawings open in a later build"); drawings open (app/area/editors/drawing_editor.h).
 
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/process/tabs/tab_groups.h"
+#include "core/excalidraw/drawing_library.h"
 #include "core/vault/note_entry.h"
 #include "core/vault/vault_tree.h"
 #include "shared/result.h"
@@ -123,6 +124,11 @@ public:
     virtual bool editing_text_card() const { return false; }
     virtual void insert_into_text_card(std::string_view) {}
     virtual void add_file_card(std::string_view, BoardPoint, float, float) {}
+
+    // A drawing whose file could not be read whole is shown but never changed or saved.
+    virtual bool read_only() const { return false; }
+    // A warning for the user, once: (heading, text).
+    virtual std::optional<std::pair<std::string, std::string>> take_notice() { return std::nullopt; }
 };
 
 class BoardFiles {
@@ -152,9 +158,8 @@ struct OpenBoard {
 // A drawing's record has the same fields; a separate type keeps the lists apart.
 struct OpenDrawing : OpenBoard {};
 
-// ".canvas" and ".excalidraw", ASCII case-insensitive.
+// ".canvas", ASCII case-insensitive (drawings: is_drawing_path, core/excalidraw/drawing_library.h).
 inline bool is_board_path(const std::filesystem::path& path) { return is_board_file(path.generic_string()); }
-inline bool is_drawing_path(const std::filesystem::path& path) { return is_drawing_file(path.generic_string()); }
 
 // The GUI ids of board and drawing canvases: ("board" | "drawing", tab id) hashed, never 0.
 std::uint64_t board_canvas_id(TabId tab);
