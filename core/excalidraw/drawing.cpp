@@ -22,6 +22,10 @@ ElementKind element_kind_of(std::string_view word) {
     return ElementKind::other;
 }
 
+std::string_view DrawingElement::type_word() const {
+    return kind == ElementKind::other ? std::string_view(otherType) : element_kind_word(kind);
+}
+
 bool is_linear_kind(ElementKind kind) {
     return kind == ElementKind::arrow || kind == ElementKind::line || kind == ElementKind::freedraw;
 }

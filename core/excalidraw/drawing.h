@@ -56,7 +56,7 @@ struct DrawingElement {
     JsonObject extra;
 
     // The element's "type" word.
-    std::string_view type_word() const { return kind == ElementKind::other ? std::string_view(otherType) : element_kind_word(kind); }
+    std::string_view type_word() const;
     friend bool operator==(const DrawingElement&, const DrawingElement&) = default;
 };
 

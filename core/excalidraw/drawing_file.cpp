@@ -226,7 +226,7 @@ JsonObject write_element(const DrawingElement& e) {
     return o;
 }
 
-Result<DrawingRead> read_drawing_counted(std::string_view text) {
+Result<DrawingRead> read_drawing(std::string_view text) {
     Result<JsonValue> parsed = read_json(text);
     if (!parsed) return make_error("this isn't an Excalidraw drawing: " + parsed.error());
     if (!parsed->is_object()) return make_error("this isn't an Excalidraw drawing");
@@ -254,19 +254,8 @@ Result<DrawingRead> read_drawing_counted(std::string_view text) {
     return out;
 }
 
-Result<Drawing> read_drawing(std::string_view text) {
-    Result<DrawingRead> read = read_drawing_counted(text);
-    if (!read) return std::move(read).take_error();
-    return std::move(read->drawing);
-}
-
-Result<DrawingRead> read_drawing_or_empty_counted(std::string_view text) {
+Result<DrawingRead> read_drawing_or_empty(std::string_view text) {
     if (is_blank_text(text)) return DrawingRead{};
-    return read_drawing_counted(text);
-}
-
-Result<Drawing> read_drawing_or_empty(std::string_view text) {
-    if (is_blank_text(text)) return Drawing{};
     return read_drawing(text);
 }
 

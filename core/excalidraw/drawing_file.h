@@ -23,11 +23,9 @@ struct DrawingRead {
 };
 
 // "this isn't an Excalidraw drawing" (not an object), or that and ": " with the JSON fault.
-Result<DrawingRead> read_drawing_counted(std::string_view text);
-Result<Drawing> read_drawing(std::string_view text);
+Result<DrawingRead> read_drawing(std::string_view text);
 // A blank text (empty or white space only) is an empty drawing.
-Result<DrawingRead> read_drawing_or_empty_counted(std::string_view text);
-Result<Drawing> read_drawing_or_empty(std::string_view text);
+Result<DrawingRead> read_drawing_or_empty(std::string_view text);
 
 std::optional<DrawingElement> read_element(const JsonValue& value);
 JsonObject write_element(const DrawingElement& element);

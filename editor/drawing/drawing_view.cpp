@@ -61,6 +61,7 @@ std::uint64_t system_clock_ms() {
 DrawingView new_drawing_view(Drawing drawing, Id canvas_id) {
     DrawingView view;
     view.drawing = std::move(drawing);
+    view.style = default_drawing_style();
     view.canvas_id = canvas_id;
     return view;
 }
@@ -85,22 +86,22 @@ void drop_undo_point(DrawingView& view) {
 
 bool drawing_undo(DrawingView& view) {
     if (view.read_only || view.undo.empty()) return false;
-    Result<Drawing> read = read_drawing(view.undo.back());
+    Result<DrawingRead> read = read_drawing(view.undo.back());
     std::string snapshot = std::move(view.undo.back());
     view.undo.pop_back();
     if (!read) return false;
     view.redo.push_back(write_drawing(view.drawing));
-    replace_drawing(view, std::move(*read));
+    replace_drawing(view, std::move(read->drawing));
     return true;
 }
 
 bool drawing_redo(DrawingView& view) {
     if (view.read_only || view.redo.empty()) return false;
-    Result<Drawing> read = read_drawing(view.redo.back());
+    Result<DrawingRead> read = read_drawing(view.redo.back());
     view.redo.pop_back();
     if (!read) return false;
     view.undo.push_back(write_drawing(view.drawing));
-    replace_drawing(view, std::move(*read));
+    replace_drawing(view, std::move(read->drawing));
     return true;
 }
 

@@ -76,7 +76,7 @@ std::uint64_t system_clock_ms();
 
 struct DrawingView {
     Drawing drawing;
-    DrawingStyle style = default_drawing_style();
+    DrawingStyle style;
     std::vector<std::string> selection;
     std::vector<std::string> undo;  // oldest first
     std::vector<std::string> redo;  // newest last

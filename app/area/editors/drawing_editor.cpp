@@ -23,7 +23,7 @@ public:
     bool read_only() const override { return view_.read_only; }
 
     Reload reload(std::string_view text) override {
-        Result<DrawingRead> read = read_drawing_or_empty_counted(text);
+        Result<DrawingRead> read = read_drawing_or_empty(text);
         if (!read) {
             view_.read_only = true;
             notice_ = {"This drawing is now read-only",
@@ -93,7 +93,7 @@ private:
 
 Result<std::unique_ptr<BoardEditor>> open_drawing_editor(std::string_view text, std::uint64_t gui_id, const Theme& theme,
                                                          const FontFace& face, DrawingClock clock) {
-    Result<DrawingRead> read = read_drawing_or_empty_counted(text);
+    Result<DrawingRead> read = read_drawing_or_empty(text);
     if (!read) return std::move(read).take_error();
     DrawingView view = new_drawing_view(std::move(read->drawing), gui_id);
     view.clock = clock;

@@ -1,5 +1,7 @@
 #include "core/excalidraw/drawing_file.h"
 
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -14,9 +16,9 @@ namespace tavrik {
 namespace {
 
 Drawing read_ok(std::string_view text) {
-    Result<Drawing> d = read_drawing(text);
+    Result<DrawingRead> d = read_drawing(text);
     EXPECT_TRUE(d.ok()) << (d.ok() ? "" : d.error());
-    return d.ok() ? *d : Drawing{};
+    return d.ok() ? d->drawing : Drawing{};
 }
 
 JsonValue element_json(const std::string& member) {
@@ -41,12 +43,12 @@ TEST(DrawingFile, RefusesWhatIsNotAnObject) {
     // Nesting deeper than the JSON reader's limit is refused, not followed.
     const std::string deep = R"({"x":)" + std::string(200, '[') + std::string(200, ']') + "}";
     EXPECT_TRUE(read_drawing(deep).error().starts_with("this isn't an Excalidraw drawing: "));
-    EXPECT_EQ(read_drawing_or_empty(" \n\t ")->elements.size(), 0u);
+    EXPECT_EQ(read_drawing_or_empty(" \n\t ")->drawing.elements.size(), 0u);
     EXPECT_EQ(read_drawing_or_empty("[]").error(), "this isn't an Excalidraw drawing");
 }
 
 TEST(DrawingFile, ElementsWithoutATypeAreDroppedAndCounted) {
-    Result<DrawingRead> r = read_drawing_counted(
+    Result<DrawingRead> r = read_drawing(
         R"({"elements":[{"type":"ellipse","id":"e"},5,{"id":"x"},{"type":7},{"type":"text","id":"t"}]})");
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r->dropped, 3u);
@@ -213,6 +215,31 @@ std::string random_drawing_text(std::mt19937_64& rng) {
     }
     top["elements"] = elements;
     return top.dump();
+}
+
+TEST(DrawingFile, EveryKindFixtureKeepsWhatOtherProgramsWrote) {
+    std::ifstream in("core/excalidraw/tests/data/every_kind.excalidraw", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Result<DrawingRead> r = read_drawing(text);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->dropped, 0u);
+    ASSERT_EQ(r->drawing.elements.size(), 10u);
+    const std::string written = write_drawing(r->drawing);
+    EXPECT_EQ(write_drawing(read_ok(written)), written);
+    const JsonValue before = JsonValue::parse(text), after = JsonValue::parse(written);
+    EXPECT_EQ(after["files"], before["files"]);
+    EXPECT_EQ(after["appState"]["gridSize"], 20);
+    EXPECT_EQ(after["source"], "https://excalidraw.com");
+    for (std::size_t i = 0; i < 10; ++i) {
+        for (const auto& [key, value] : before["elements"][i].items()) {
+            // Every member comes back; owned numbers may only gain a fractional form.
+            ASSERT_TRUE(after["elements"][i].contains(key)) << i << " " << key;
+            if (!value.is_number()) {
+                EXPECT_EQ(after["elements"][i][key], value) << i << " " << key;
+            }
+        }
+    }
+    EXPECT_EQ(after["elements"][8]["text"], "not mine");  // an unknown kind keeps its text
 }
 
 TEST(DrawingFile, WrittenFilesMatchPythonsLayoutAndReadBackToThemselves) {

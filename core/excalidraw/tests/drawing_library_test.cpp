@@ -1,5 +1,8 @@
 #include "core/excalidraw/drawing_library.h"
 
+#include <fstream>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 namespace tavrik {
@@ -53,6 +56,21 @@ TEST(DrawingLibrary, DrawingPaths) {
     for (const char* yes : {"Sketch.excalidraw", "Notes/Sketch.EXCALIDRAW", "a.ExCaLiDrAw"}) EXPECT_TRUE(is_drawing_path(yes)) << yes;
     for (const char* no : {".excalidraw", "Sketch.excalidraw.bak", "excalidraw", "Sketch.excalidrawlib", "..", "/", ""})
         EXPECT_FALSE(is_drawing_path(no)) << no;
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+TEST(DrawingLibrary, TheStampsFixture) {
+    std::ifstream in("core/excalidraw/tests/data/stamps.excalidrawlib", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Result<std::vector<DrawingLibraryItem>> r = read_drawing_library(text);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(names(r), (std::vector<std::string>{"Labelled box", "Item 2"}));
+    EXPECT_EQ((*r)[0].elements[1].containerId, "b");  // ids as written: copies renew them
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST_F(SvgRendering, HostileTextsAndColoursStayWellFormed) {
         const std::string text = std::string(R"({"elements":[{"type":")") + kind +
                                  R"(","width":40,"height":30,"points":[[0,0],[40,30],[0,30]],"endArrowhead":"dot",)"
                                  R"("startArrowhead":"bar","backgroundColor":"#ffc9c9","fillStyle":"cross-hatch","angle":0.4,"text":"Hi"}]})";
-        EXPECT_TRUE(well_formed(drawing_to_svg(*read_drawing(text), false, 16))) << kind;
+        EXPECT_TRUE(well_formed(drawing_to_svg(read_drawing(text)->drawing, false, 16))) << kind;
     }
 }
 
