@@ -83,8 +83,11 @@ void BM_DrawingFrame2000Cached(benchmark::State& state) {
     DrawingView view = new_drawing_view(many_elements(2000), 7);
     const DrawingToolbarExtras extras;
     const ImRect canvas(0, 0, 1400, 900);
-    harness.frame([&] { drawing_ui(view, canvas, kit, extras); });
-    for (auto _ : state) harness.frame([&] { drawing_ui(view, canvas, kit, extras); });
+    // The window's OpenGL renderer draws lists past 65,536 vertices through vertex offsets.
+    ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    const auto frame = [&] { drawing_ui(view, canvas, kit, extras); };
+    harness.frame(frame);
+    for (auto _ : state) harness.frame(frame);
 }
 BENCHMARK(BM_DrawingFrame2000Cached)->Unit(benchmark::kMillisecond);
 

@@ -33,8 +33,9 @@ public:
         }
         if (!read->dropped && !view_.read_only && write_drawing(read->drawing) == write_drawing(view_.drawing))
             return Reload::Same;
-        view_.read_only = false;
+        // A drawing that was read-only leaves no undo step back to what was shown of it.
         reload_drawing(view_, std::move(read->drawing));
+        view_.read_only = false;
         if (read->dropped) mark_damaged(read->dropped);
         return Reload::Replaced;
     }
