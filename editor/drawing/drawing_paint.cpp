@@ -17,6 +17,19 @@ using drawing_shape::Text;
 
 ImVec2 mapped(DrawingPoint p, ImVec2 offset, float scale) { return {offset.x + p.x * scale, offset.y + p.y * scale}; }
 
+// Whether points, grown by `reach` on every side, can show inside the painter's clip.
+bool may_show(ImDrawList* dl, const std::vector<ImVec2>& pts, float reach) {
+    const ImVec2 lo = dl->GetClipRectMin(), hi = dl->GetClipRectMax();
+    float min_x = pts[0].x, max_x = pts[0].x, min_y = pts[0].y, max_y = pts[0].y;
+    for (const ImVec2& p : pts) {
+        min_x = std::min(min_x, p.x);
+        max_x = std::max(max_x, p.x);
+        min_y = std::min(min_y, p.y);
+        max_y = std::max(max_y, p.y);
+    }
+    return max_x + reach >= lo.x && min_x - reach <= hi.x && max_y + reach >= lo.y && min_y - reach <= hi.y;
+}
+
 Color32 faded(Color32 c, float opacity) { return c.scaled(std::clamp(opacity, 0.0f, 1.0f)); }
 
 void dashed_polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, float dash, float gap, float width, ImU32 col) {
@@ -83,6 +96,8 @@ void paint_drawing_shape(const KitContext& kit, ImDrawList* dl, const DrawingSha
         std::vector<ImVec2> pts;
         pts.reserve(s->points.size());
         for (const DrawingPoint& p : s->points) pts.push_back(mapped(p, offset, scale));
+        // Shapes wholly outside the canvas cost no tessellation.
+        if (!may_show(dl, pts, width)) return;
         if (pts.size() == 1) {
             dl->AddCircleFilled(pts[0], width / 2, col);
         } else if (s->dash) {
@@ -94,6 +109,7 @@ void paint_drawing_shape(const KitContext& kit, ImDrawList* dl, const DrawingSha
         if (f->points.size() < 3) return;
         std::vector<ImVec2> pts;
         for (const DrawingPoint& p : f->points) pts.push_back(mapped(p, offset, scale));
+        if (!may_show(dl, pts, 1.0f)) return;
         dl->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), faded(display_color(f->color, dark), f->opacity).to_imgui());
     } else if (const auto* t = std::get_if<Text>(&shape)) {
         const float size = std::clamp(t->font_size * scale, 1.0f, kDrawingMaxFontSize);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/excalidraw/drawing_shapes.h"
 #include "core/excalidraw/element_edits.h"
 #include "editor/drawing/drawing_paint.h"
 #include "ui/kit/fonts/font_face.h"
@@ -156,6 +157,31 @@ TEST_F(DrawingUiTest, AStampLandsInViewSelectedAndUndoesInOneStep) {
     EXPECT_EQ(view.selection, std::vector<std::string>{view.drawing.elements[0].id});
     EXPECT_TRUE(drawing_undo(view));
     EXPECT_TRUE(view.drawing.elements.empty());
+}
+
+TEST_F(DrawingUiTest, ShapesOutsideTheCanvasCostNoVertices) {
+    DrawingElement near_box, far_box;
+    near_box.id = "near";
+    near_box.width = near_box.height = 50;
+    near_box.strokeStyle = "dashed";
+    far_box = near_box;
+    far_box.id = "far";
+    far_box.x = 100000;
+    std::vector<DrawingShape> near_shapes, far_shapes;
+    element_shapes(near_box, near_shapes);
+    element_shapes(far_box, far_shapes);
+    const auto vertices = [&](const std::vector<DrawingShape>& shapes) {
+        h.frame([&] {
+            ImDrawList* dl = ImGui::GetWindowDrawList();
+            dl->PushClipRect({0, 0}, {400, 400});
+            for (const DrawingShape& s : shapes) paint_drawing_shape(kit, dl, s, false, {100, 100}, 1.0f);
+            dl->PopClipRect();
+        });
+        return h.vertex_count();
+    };
+    const int none = vertices({});
+    EXPECT_GT(vertices(near_shapes), none);
+    EXPECT_EQ(vertices(far_shapes), none);
 }
 
 TEST(DrawingPaint, DisplayColours) {
