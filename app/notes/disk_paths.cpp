@@ -68,13 +68,19 @@ Result<std::filesystem::path> preview_folder(std::optional<std::string_view> scr
     return folder;
 }
 
-std::optional<std::filesystem::path> free_board_path(Fs* fs, const std::filesystem::path& folder) {
+std::optional<std::filesystem::path> free_numbered_path(Fs* fs, const std::filesystem::path& folder, std::string_view base,
+                                                        std::string_view ext) {
     for (int n = 0; n < 1000; ++n) {
-        const std::string name = n == 0 ? std::string("Untitled.canvas") : "Untitled " + std::to_string(n) + ".canvas";
+        const std::string name =
+            std::string(base) + (n == 0 ? std::string() : " " + std::to_string(n)) + "." + std::string(ext);
         std::filesystem::path candidate = folder / name;
         if (!path_exists(fs, candidate)) return candidate;
     }
     return std::nullopt;
+}
+
+std::optional<std::filesystem::path> free_board_path(Fs* fs, const std::filesystem::path& folder) {
+    return free_numbered_path(fs, folder, "Untitled", "canvas");
 }
 
 }  // namespace tavrik

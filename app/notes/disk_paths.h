@@ -33,8 +33,11 @@ std::uint64_t preview_folder_hash(std::optional<std::string_view> screen, std::u
 // itself, so nobody can plant the folder or a link in its place. Each call gives a new folder.
 Result<std::filesystem::path> preview_folder(std::optional<std::string_view> screen);
 
-// The first free board name in the folder: "Untitled.canvas", else "Untitled N.canvas" for the
-// first free N from 1 to 999; none when all 1000 are taken. Other kinds of file don't count.
+// The first free name in the folder: "{base}.{ext}", else "{base} N.{ext}" for the first free N
+// from 1 to 999; none when all 1000 are taken.
+std::optional<std::filesystem::path> free_numbered_path(Fs* fs, const std::filesystem::path& folder, std::string_view base,
+                                                        std::string_view ext);
+// "Untitled.canvas", "Untitled 1.canvas", ...
 std::optional<std::filesystem::path> free_board_path(Fs* fs, const std::filesystem::path& folder);
 
 }  // namespace tavrik

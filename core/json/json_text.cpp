@@ -77,4 +77,38 @@ void append_json_compact(std::string& out, const JsonValue& value) {
     }
 }
 
+void append_json_indented(std::string& out, const JsonValue& value, std::size_t level) {
+    const auto new_line = [&out](std::size_t depth) {
+        out.push_back('\n');
+        out.append(depth * 2, ' ');
+    };
+    if (value.is_array() && !value.empty()) {
+        out.push_back('[');
+        bool first = true;
+        for (const JsonValue& item : value) {
+            if (!first) out.push_back(',');
+            first = false;
+            new_line(level + 1);
+            append_json_indented(out, item, level + 1);
+        }
+        new_line(level);
+        out.push_back(']');
+    } else if (value.is_object() && !value.empty()) {
+        out.push_back('{');
+        bool first = true;
+        for (const auto& [key, item] : value.get_ref<const JsonObject&>()) {
+            if (!first) out.push_back(',');
+            first = false;
+            new_line(level + 1);
+            append_json_string(out, key);
+            out += ": ";
+            append_json_indented(out, item, level + 1);
+        }
+        new_line(level);
+        out.push_back('}');
+    } else {
+        append_json_compact(out, value);
+    }
+}
+
 }  // namespace tavrik

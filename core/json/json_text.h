@@ -5,6 +5,7 @@
 // A compact value is what Python's json.dumps(v, separators=(",", ":"), sort_keys=True,
 // ensure_ascii=False) writes for it.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,11 @@ std::string json_float_text(double value);
 
 // A value written compactly.
 void append_json_compact(std::string& out, const JsonValue& value);
+
+// A value written as Python's json.dumps(v, indent=2, sort_keys=True, ensure_ascii=False)
+// writes it: each member of a non-empty array or object on its own line, two spaces deeper
+// per level, "," at the line's end, ": " after keys; empty ones as [] and {}. `level` is the
+// depth of the line the value starts on.
+void append_json_indented(std::string& out, const JsonValue& value, std::size_t level = 0);
 
 }  // namespace tavrik

@@ -18,6 +18,7 @@
 #include "app/area/editors/spell_follower.h"
 #include "app/process/timing_seam.h"
 #include "app/process/vault/switch_vault.h"
+#include "app/process/vault/vault_notice.h"
 #include "editor/code/code_highlighter.h"
 #include "editor/frame/editor_frame.h"
 #include "editor/frame/editor_ui.h"
@@ -83,7 +84,7 @@ void show_view_pane(App& app, CommandGui& gui, std::size_t index, const ImRect& 
     }
 }
 
-void show_drawing_pane(App& app, std::size_t index, const ImRect& rect, bool focused_group) {
+void show_drawing_pane(App& app, std::size_t index, const ImRect& rect, bool focused_group, double now) {
     OpenDrawing& drawing = app.drawings[index];
     if (!drawing.editor) return;
     if (focused_group && app.focus_editor_request && keys_free(app) && !app.palette) {
@@ -93,6 +94,7 @@ void show_drawing_pane(App& app, std::size_t index, const ImRect& rect, bool foc
     }
     // Drawing tray items come from plugins, which have no host in this build.
     (void)drawing.editor->show(rect, board_params(app, drawing.path));
+    if (auto notice = drawing.editor->take_notice()) post_warning(app, std::move(notice->first), std::move(notice->second), now);
 }
 
 void show_divider(App& app, const EditorAreaLayout& layout, const Divider& d, std::size_t index) {
@@ -192,7 +194,7 @@ void show_editors(App& app, CommandGui& gui, const KitContext& kit, const Editor
         } else if (const std::optional<std::size_t> board = index_of_tab(app.boards, tab)) {
             board_tab_ui(app, gui, *board, pane.rect, !other_group, now);
         } else if (const std::optional<std::size_t> drawing = index_of_tab(app.drawings, tab)) {
-            show_drawing_pane(app, *drawing, pane.rect, !other_group);
+            show_drawing_pane(app, *drawing, pane.rect, !other_group, now);
         } else {
             continue;
         }

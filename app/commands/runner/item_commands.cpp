@@ -183,7 +183,8 @@ void new_board_in(App& app, const std::optional<std::filesystem::path>& folder, 
 void new_drawing_in(App& app, const std::optional<std::filesystem::path>& folder, double now) {
     const std::optional<std::filesystem::path> where = folder ? folder : app.vault_path;
     if (!where) return;
-    new_drawing_at(app, free_attachment_path(app, *where, "Untitled", "excalidraw"), now);
+    if (std::optional<std::filesystem::path> path = free_numbered_path(app.fs.get(), *where, "Drawing", "excalidraw"))
+        new_drawing_at(app, *path, now);
 }
 
 }  // namespace tavrik

@@ -24,6 +24,19 @@ const BoardEditor* board_in_front(const App& app) {
     return nullptr;
 }
 
+bool drawing_in_front(const App& app) {
+    if (app.groups.groups.empty()) return false;
+    const std::optional<TabId> current = focused_group(app.groups).current;
+    return current && std::any_of(app.drawings.begin(), app.drawings.end(),
+                                  [&](const OpenDrawing& drawing) { return drawing.tab_id == *current; });
+}
+
+// The drawing editor's own chords: undo, redo, select all and duplicate act on the drawing.
+bool drawing_chord(const InputEvent& event) {
+    if (event.kind != InputEvent::Kind::Key || !event.pressed || !event.modifiers.command || event.modifiers.alt) return false;
+    return event.key == Key::Z || event.key == Key::Y || event.key == Key::A || event.key == Key::D;
+}
+
 commands::KeyChord command_chord(const KeyChord& chord) {
     return commands::KeyChord{.alt = chord.mods.alt, .ctrl = chord.mods.ctrl, .shift = chord.mods.shift,
                               .mac_cmd = chord.mods.mac_cmd, .command = chord.mods.command, .key = chord.key};
@@ -101,7 +114,9 @@ void run_chord_stage(App& app, GuiContext& gui, double now) {
             if (std::optional<TabId> tab = tab_at_digit(focused_group(app.groups), event)) return Hit{std::nullopt, tab};
         return std::nullopt;
     };
+    const bool drawing = drawing_in_front(app);
     gui.remove_events_if([&](const InputEvent& event) {
+        if (drawing && drawing_chord(event)) return false;
         std::optional<Hit> hit = hit_of(event);
         if (hit) hits.push_back(std::move(*hit));
         return hit.has_value();

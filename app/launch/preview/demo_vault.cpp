@@ -4,7 +4,8 @@
 #include <span>
 #include <string>
 
-#include "app/launch/preview/drawing_file.h"
+#include "core/excalidraw/drawing_file.h"
+#include "core/excalidraw/element_edits.h"
 #include "core/history/history_store.h"
 #include "fs/disk_fs.h"
 #include "shared/embedded_file.h"
@@ -32,22 +33,22 @@ fs::path put_sample(const fs::path& vault, std::string_view vault_path, std::str
 // label.
 Drawing sketch_drawing() {
     Drawing d;
-    auto filled = [&](std::string_view type, double x, double y, double w, double h, std::string_view background) {
-        DrawingElement e = new_element(type, x, y, w, h);
-        e.background_color = std::string(background);
-        e.fill_style = "hachure";
+    d.viewBackgroundColor = "#ffffff";
+    auto filled = [&](ElementKind kind, float x, float y, float w, float h, std::string_view background) {
+        DrawingElement e = new_element(kind, x, y, w, h);
+        e.backgroundColor = std::string(background);
+        e.fillStyle = "hachure";
         d.elements.push_back(std::move(e));
     };
-    filled("rectangle", 0, 0, 200, 110, "#a5d8ff");
-    filled("ellipse", 320, 10, 170, 100, "#b2f2bb");
-    filled("diamond", 160, 190, 180, 120, "#ffec99");
-    DrawingElement arrow = new_element("arrow", 205, 55, 110, 0);
+    filled(ElementKind::rectangle, 0, 0, 200, 110, "#a5d8ff");
+    filled(ElementKind::ellipse, 320, 10, 170, 100, "#b2f2bb");
+    filled(ElementKind::diamond, 160, 190, 180, 120, "#ffec99");
+    DrawingElement arrow = new_element(ElementKind::arrow, 205, 55, 110, 0);
     arrow.points = {{0, 0}, {110, 0}};
-    arrow.end_arrowhead = "arrow";
+    arrow.endArrowhead = "arrow";
     d.elements.push_back(std::move(arrow));
-    DrawingElement label = new_element("text", 40, 40, 120, 25);
+    DrawingElement label = new_element(ElementKind::text, 40, 40, 120, 25);
     label.text = "Idea";
-    label.font_size = 20;
     d.elements.push_back(std::move(label));
     return d;
 }

@@ -9,7 +9,8 @@ namespace tavrik {
 namespace {
 
 std::optional<std::string> save_record(App& app, OpenBoard& record, double now) {
-    if (app.recorder || !record.changed()) return std::nullopt;
+    // A drawing read without some of its elements is never written over.
+    if (app.recorder || !record.changed() || record.editor->read_only()) return std::nullopt;
     const std::uint64_t revision = record.editor->revision();
     FsResult<void> written = write_file(app, record.path, record.editor->write_text());
     if (!written) {

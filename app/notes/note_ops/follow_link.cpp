@@ -10,6 +10,7 @@
 #include "app/process/record/note_targets.h"
 #include "app/process/record/app.h"
 #include "app/desktop/shell.h"
+#include "core/excalidraw/drawing_file.h"
 #include "core/markdown/file_kinds.h"
 #include "core/vault/note_path.h"
 #include "fs/vault_path.h"
@@ -161,9 +162,14 @@ void create_linked_note(App& app, const std::filesystem::path& path, double now)
     create_and_open(app, path, auto_properties_block(app), false, now);
 }
 
-void new_drawing_at(App& app, const std::filesystem::path&, double now) {
-    note_not_in_build("Drawings");
-    set_status_str(app, kDrawingsNotInBuild, now);
+void new_drawing_at(App& app, const std::filesystem::path& path, double now) {
+    FsResult<std::filesystem::path> made = create_with_free_name(app, path, write_drawing(Drawing{}));
+    if (!made) {
+        set_status(app, "Couldn't make a drawing: " + made.error(), now);
+        return;
+    }
+    rescan_vault(app);
+    open_document(app, *made, true, {}, now);
 }
 
 }  // namespace tavrik

@@ -51,13 +51,10 @@ void create_empty_board(App& app, const std::filesystem::path& path, double now)
 // The note a followed link names: the automatic properties as its text, made and opened.
 void create_linked_note(App& app, const std::filesystem::path& path, double now);
 
-// An empty drawing at the path. Drawings are not in this build: nothing is written and the
-// status says so.
+// An empty drawing at the path (or the next free name beside it), opened in a tab.
 void new_drawing_at(App& app, const std::filesystem::path& path, double now);
 
 // The 28 bytes of a board with no cards and no arrows.
 inline constexpr std::string_view kEmptyBoardText = "{\n\t\"nodes\":[],\n\t\"edges\":[]\n}";
-
-inline constexpr std::string_view kDrawingsNotInBuild = "Drawings aren't in this build";
 
 }  // namespace tavrik

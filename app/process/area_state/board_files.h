@@ -1,7 +1,7 @@
 #pragma once
 // Open boards and drawings. Their editors come from the boards and drawings subsystems, which
-// the application reaches through BoardFiles: a board opens in the board editor; drawings are
-// refused ("Drawings open in a later build") until their editor comes.
+// the application reaches through BoardFiles: a board opens in the board editor, a drawing in
+// the drawing editor (app/area/editors/drawing_editor.h).
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +17,7 @@
 
 #include "app/process/tabs/tab_groups.h"
 #include "core/board/board.h"
+#include "core/excalidraw/drawing_library.h"
 #include "editor/board/board_ui.h"
 #include "core/vault/note_entry.h"
 #include "core/vault/vault_tree.h"
@@ -106,6 +107,8 @@ public:
     virtual void add_file_card(std::string_view, BoardPoint, float, float) {}
     // File cards follow moved vault items, in one undo step; false when nothing changed.
     virtual bool repoint_file_cards(const CardPathChange&) { return false; }
+    // A warning for the user, once: (heading, text).
+    virtual std::optional<std::pair<std::string, std::string>> take_notice() { return std::nullopt; }
 };
 
 class BoardFiles {
@@ -138,8 +141,7 @@ struct OpenBoard {
 // A drawing's record has the same fields; a separate type keeps the lists apart.
 struct OpenDrawing : OpenBoard {};
 
-// ".excalidraw", ASCII case-insensitive (boards: core's is_board_path).
-inline bool is_drawing_path(const std::filesystem::path& path) { return is_drawing_file(path.generic_string()); }
+// Boards: core's is_board_path; drawings: is_drawing_path (core/excalidraw/drawing_library.h).
 
 // The GUI ids of board and drawing canvases: ("board" | "drawing", tab id) hashed, never 0.
 std::uint64_t board_canvas_id(TabId tab);

@@ -47,7 +47,7 @@ EditResponse run_text_edit(const ImRect& rect, Id id, std::string& buffer, const
     const float font_h = ImGui::GetFontSize();
     ImGui::SetCursorScreenPos(rect.Min);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
-                        ImVec2(0.0f, std::max(0.0f, (rect.GetHeight() - font_h) * 0.5f)));
+                        ImVec2(0.0f, look.multiline ? 0.0f : std::max(0.0f, (rect.GetHeight() - font_h) * 0.5f)));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
     ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_Text, look.color.to_imgui());
@@ -55,7 +55,9 @@ EditResponse run_text_edit(const ImRect& rect, Id id, std::string& buffer, const
     if (want && !was_active) ImGui::SetKeyboardFocusHere();
     ImGui::SetNextItemWidth(rect.GetWidth());
     ImGuiInputTextFlags flags = look.masked ? ImGuiInputTextFlags_Password : 0;
-    const bool changed = ImGui::InputText("##text-edit", &buffer, flags);
+    const bool changed = look.multiline
+                             ? ImGui::InputTextMultiline("##text-edit", &buffer, rect.GetSize(), flags)
+                             : ImGui::InputText("##text-edit", &buffer, flags);
     ImGui::PopItemFlag();
     ImGui::PopStyleColor(2);
     ImGui::PopStyleVar(2);

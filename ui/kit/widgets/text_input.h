@@ -40,6 +40,8 @@ struct TextEditLook {
     float weight = 420.0f;
     Color32 color = {};
     bool masked = false;
+    // Enter breaks the line; the text fills the whole rectangle from its top.
+    bool multiline = false;
 };
 
 // Puts the single-line editor into exactly `rect` and advances the region's cursor past it.

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <mutex>
 
-#include <spdlog/spdlog.h>
-
+#include "core/excalidraw/drawing_shapes.h"
+#include "core/excalidraw/element_edits.h"
 #include "ui/kit/basics/kit_text.h"
 #include "ui/looks/onboarding/tween.h"
 #include "ui/looks/onboarding/welcome_slides.h"
@@ -28,17 +28,34 @@ using tween::smoothstep;
 using scene::text_at;
 using scene::text_centred_on;
 
-class ShapesNotBuilt final : public DrawingShapes {
+// The drawing model's own hand-drawn shapes of the scene's elements.
+class ExcalidrawShapes final : public DrawingShapes {
 public:
-    std::vector<ElementShape> element_shapes(const WelcomeElement&) const override {
-        static const bool logged = [] {
-            spdlog::info("The welcome tour's drawing shows no shapes: drawings are not in this build");
-            return true;
-        }();
-        (void)logged;
-        return {};
+    std::vector<ElementShape> element_shapes(const WelcomeElement& w) const override {
+        const ElementKind kind = element_kind_of(w.kind);
+        DrawingElement e = new_element(kind, w.x, w.y, w.width, w.height);
+        e.id = w.id;
+        e.seed = w.seed;
+        e.backgroundColor = w.background.empty() ? "transparent" : w.background;
+        if (is_linear_kind(kind)) e.points = {{0.0f, 0.0f}, {w.width, w.height}};
+        if (kind == ElementKind::arrow) e.endArrowhead = "arrow";
+        std::vector<DrawingShape> shapes;
+        tavrik::element_shapes(e, shapes);
+        std::vector<ElementShape> out;
+        const auto points_of = [](const std::vector<DrawingPoint>& pts) {
+            std::vector<ImVec2> v;
+            v.reserve(pts.size());
+            for (const DrawingPoint& p : pts) v.emplace_back(p.x, p.y);
+            return v;
+        };
+        for (const DrawingShape& s : shapes) {
+            if (const auto* stroke = std::get_if<drawing_shape::Stroke>(&s))
+                out.push_back({points_of(stroke->points), false, "transparent", stroke->color, stroke->width});
+            else if (const auto* f = std::get_if<drawing_shape::Fill>(&s))
+                out.push_back({points_of(f->points), true, f->color, f->color, 0.0f});
+        }
+        return out;
     }
-    std::string dark_drawing_colour(std::string_view colour) const override { return std::string(colour); }
 };
 
 }  // namespace
@@ -49,9 +66,9 @@ WelcomeElement new_welcome_element(std::string_view kind, float x, float y, floa
     return WelcomeElement{named.kind, x, y, width, height, named.id, named.seed, std::string(background)};
 }
 
-const DrawingShapes& drawing_shapes_not_built() {
-    static const ShapesNotBuilt none;
-    return none;
+const DrawingShapes& excalidraw_shapes() {
+    static const ExcalidrawShapes shapes;
+    return shapes;
 }
 
 void paint_drawing_element(ImDrawList* dl, const WelcomeElement& element, bool dark, ImVec2 origin,
@@ -59,10 +76,7 @@ void paint_drawing_element(ImDrawList* dl, const WelcomeElement& element, bool d
     for (const ElementShape& shape : shapes.element_shapes(element)) {
         std::vector<ImVec2> points = shape.points;
         for (ImVec2& p : points) p += origin;
-        auto colour = [&](const std::string& text) {
-            const std::string mapped = dark ? shapes.dark_drawing_colour(text) : text;
-            return drawing_colour(false, mapped, nullptr);
-        };
+        auto colour = [&](const std::string& text) { return drawing_colour(dark, text, &dark_color); };
         if (points.size() >= 3 && shape.fill != "transparent" && !shape.fill.empty())
             dl->AddConvexPolyFilled(points.data(), static_cast<int>(points.size()), colour(shape.fill).to_imgui());
         if (points.size() >= 2 && shape.width > 0.0f)

@@ -1,7 +1,6 @@
 #pragma once
 // What the tour's "Draw it out" scene needs of the drawing model: elements made from a kind, a
-// place and a size, the shapes that draw them, and the dark-background colour map. The drawing
-// model is not in this build; its stand-in draws none of the elements (logged once).
+// place and a size, the shapes that draw them, and the dark-background colour map.
 
 #include <cstdint>
 #include <string>
@@ -38,9 +37,9 @@ class DrawingShapes {
 public:
     virtual ~DrawingShapes() = default;
     virtual std::vector<ElementShape> element_shapes(const WelcomeElement& element) const = 0;
-    virtual std::string dark_drawing_colour(std::string_view colour) const = 0;
 };
-const DrawingShapes& drawing_shapes_not_built();
+// The drawing model's hand-drawn shapes and dark colours.
+const DrawingShapes& excalidraw_shapes();
 
 // Paints an element's shapes moved by `origin`.
 void paint_drawing_element(ImDrawList* dl, const WelcomeElement& element, bool dark, ImVec2 origin,

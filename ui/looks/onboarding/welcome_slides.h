@@ -30,7 +30,7 @@ void finding_scene(const KitContext& kit, ImDrawList* dl, const ImRect& stage, d
 void boards_scene(const KitContext& kit, ImDrawList* dl, const ImRect& stage, double t);
 // Its drawing elements come from the drawing model, through `shapes`.
 void drawing_scene(const KitContext& kit, ImDrawList* dl, const ImRect& stage, double t,
-                   const DrawingShapes& shapes = drawing_shapes_not_built());
+                   const DrawingShapes& shapes = excalidraw_shapes());
 void together_scene(const KitContext& kit, ImDrawList* dl, const ImRect& stage, double t);
 void looks_scene(const KitContext& kit, ImDrawList* dl, const ImRect& stage, double t);
 

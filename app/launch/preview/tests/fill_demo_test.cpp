@@ -183,11 +183,13 @@ TEST_F(PreviewScenes, ReleaseNotesOpenAsAPageAndDrawingOpensBothFiles) {
     ASSERT_TRUE(app->current_note);
     EXPECT_EQ(app->notes[*app->current_note].path.filename(), "Release notes.md");
 
-    // Drawings don't open in this build: the note stays alone in its one group.
+    // The drawing opens beside the note, each in its own group.
     build(scene(SceneKind::Drawing));
     ASSERT_EQ(app->notes.size(), 1u);
     EXPECT_EQ(app->notes[0].path.filename(), "Ideas.md");
-    EXPECT_EQ(app->groups.groups.size(), 1u);
+    ASSERT_EQ(app->drawings.size(), 1u);
+    EXPECT_EQ(app->drawings[0].path.filename(), "Sketch.excalidraw");
+    EXPECT_EQ(app->groups.groups.size(), 2u);
 }
 
 }  // namespace

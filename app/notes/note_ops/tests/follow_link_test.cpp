@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/area/editors/drawing_editor.h"
 #include "app/notes/documents/go_to_heading.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/note_ops/tests/ops_vault.h"
 #include "app/process/record/app.h"
+#include "core/excalidraw/drawing_file.h"
 
 namespace tavrik {
 namespace {
@@ -113,11 +115,12 @@ TEST(FollowLink, MissingItemsAreMadeInsideTheVault) {
         {"photo.PNG", "", "There's no photo.PNG in this vault"},
         {"scan.pdf", "", "There's no scan.pdf in this vault"},
         {"talk.mp3", "", "There's no talk.mp3 in this vault"},
-        {"sketch.excalidraw", "", std::string(kDrawingsNotInBuild)},
+        {"Art/sketch.excalidraw", "Art/sketch.excalidraw", ""},
         {"..", "", ""},
     };
     for (const Case& c : cases) {
         OpsVault v = sample_vault();
+        v.app.board_files = with_drawings(v.app.board_files, v.app.theme, v.app.face);
         const auto before = std::distance(std::filesystem::recursive_directory_iterator(v.root),
                                           std::filesystem::recursive_directory_iterator());
         follow_link(v.app, LinkTarget::Note(c.link), 0);
@@ -130,7 +133,11 @@ TEST(FollowLink, MissingItemsAreMadeInsideTheVault) {
         }
         ASSERT_TRUE(v.has(c.made)) << c.link;
         EXPECT_FALSE(std::filesystem::exists(v.root.parent_path() / "Elsewhere.md"));
-        if (c.made.ends_with(".canvas")) {
+        if (c.made.ends_with(".excalidraw")) {
+            EXPECT_EQ(v.text(c.made), write_drawing(Drawing{}));
+            ASSERT_EQ(v.app.drawings.size(), 1u);
+            EXPECT_EQ(v.app.drawings[0].path, v.root / c.made);
+        } else if (c.made.ends_with(".canvas")) {
             EXPECT_EQ(v.text(c.made), kEmptyBoardText);
             EXPECT_EQ(v.text(c.made).size(), 28u);
         } else {

@@ -3,6 +3,8 @@
 
 #include <set>
 
+#include "app/area/editors/drawing_editor.h"
+#include "app/commands/runner/note_commands.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/notes/note_ops/follow_link.h"
@@ -12,6 +14,7 @@
 #include "app/vaults/tree/tree_actions.h"
 #include "app/vaults/tree/tree_moves.h"
 #include "app/vaults/tree/tree_rename.h"
+#include "core/excalidraw/drawing_file.h"
 #include "core/vault/link_lookup.h"
 #include "core/vault/manual_order.h"
 #include "core/vault/vault_scan.h"
@@ -282,6 +285,23 @@ TEST(NewBoard, TheFirstFreeUntitledNameIsTaken) {
         for (const char* name : c.present) ASSERT_TRUE(fs.write(name, "{}"));
         EXPECT_EQ(free_board_path(&fs, "/v"), stdfs::path("/v") / c.expected) << c.expected;
     }
+}
+
+TEST(NewDrawing, TakesTheFirstFreeDrawingNameAndOpensAnEmptyDrawing) {
+    TreeVault v;
+    v.app.board_files = with_drawings(v.app.board_files, v.app.theme, v.app.face);
+    v.folder("Sketches");
+    v.rescan();
+    new_drawing_in(v.app, v.root / "Sketches", 1.0);
+    new_drawing_in(v.app, v.root / "Sketches", 1.0);
+    EXPECT_EQ(read_file(v.root / "Sketches/Drawing.excalidraw"), write_drawing(Drawing{}));
+    EXPECT_TRUE(stdfs::exists(v.root / "Sketches/Drawing 1.excalidraw"));
+    ASSERT_EQ(v.app.drawings.size(), 2u);
+    EXPECT_EQ(v.app.drawings[1].path, v.root / "Sketches/Drawing 1.excalidraw");
+    // A freed name is taken again.
+    stdfs::remove(v.root / "Sketches/Drawing.excalidraw");
+    EXPECT_EQ(free_numbered_path(v.app.fs.get(), v.root / "Sketches", "Drawing", "excalidraw"),
+              v.root / "Sketches/Drawing.excalidraw");
 }
 
 TEST(NewBoard, AFullFolderGetsNoBoardAndNoVaultNothing) {

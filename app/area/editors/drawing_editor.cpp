@@ -1,0 +1,108 @@
+#include "app/area/editors/drawing_editor.h"
+
+#include "core/excalidraw/drawing_file.h"
+#include "editor/drawing/drawing_gestures.h"
+#include "editor/drawing/drawing_ui.h"
+#include "ui/kit/basics/kit_context.h"
+#include "ui/kit/gui/gui_context.h"
+
+namespace tavrik {
+namespace {
+
+std::string elements_word(std::size_t n) { return n == 1 ? "1 element" : std::to_string(n) + " elements"; }
+
+class DrawingEditor final : public BoardEditor {
+public:
+    DrawingEditor(DrawingView view, std::size_t dropped, const Theme& theme, const FontFace& face)
+        : view_(std::move(view)), theme_(theme), face_(face) {
+        if (dropped) mark_damaged(dropped);
+    }
+
+    std::uint64_t revision() const override { return view_.edits; }
+    std::string write_text() const override { return write_drawing(view_.drawing); }
+    bool read_only() const override { return view_.read_only; }
+
+    Reload reload(std::string_view text) override {
+        Result<DrawingRead> read = read_drawing_or_empty(text);
+        if (!read) {
+            view_.read_only = true;
+            notice_ = {"This drawing is now read-only",
+                       "It changed on disk and can't be read any more (" + read.error() +
+                           "). It stays as it was and isn't saved, so the file isn't written over."};
+            return Reload::Unreadable;
+        }
+        if (!read->dropped && !view_.read_only && write_drawing(read->drawing) == write_drawing(view_.drawing))
+            return Reload::Same;
+        // A drawing that was read-only leaves no undo step back to what was shown of it.
+        reload_drawing(view_, std::move(read->drawing));
+        view_.read_only = false;
+        if (read->dropped) mark_damaged(read->dropped);
+        return Reload::Replaced;
+    }
+
+    BoardResponse show(const ImRect& rect, const BoardParams&) override {
+        const KitContext kit{theme_, face_};
+        drawing_ui(view_, rect, kit, extras_);
+        return {};
+    }
+
+    void focus_canvas() override { gui().request_focus(view_.canvas_id); }
+    std::optional<std::pair<std::string, std::string>> take_notice() override {
+        std::optional<std::pair<std::string, std::string>> out = std::move(notice_);
+        notice_.reset();
+        return out;
+    }
+
+    std::vector<std::string> selection() const override { return view_.selection; }
+    void select_all() override { select_all_elements(view_); }
+    void delete_selection() override { tavrik::delete_selection(view_); }
+    void duplicate_selection() override { tavrik::duplicate_selection(view_); }
+
+private:
+    void mark_damaged(std::size_t dropped) {
+        view_.read_only = true;
+        notice_ = {"This drawing opens read-only",
+                   elements_word(dropped) + " in its file can't be read, so it's shown without them and never saved: "
+                                            "saving would lose them."};
+    }
+
+    DrawingView view_;
+    const Theme& theme_;
+    const FontFace& face_;
+    DrawingToolbarExtras extras_;  // plugin buttons and stamps: none until plugins run
+    std::optional<std::pair<std::string, std::string>> notice_;
+};
+
+class WithDrawings final : public BoardFiles {
+public:
+    WithDrawings(std::shared_ptr<BoardFiles> boards, const Theme& theme, const FontFace& face)
+        : boards_(std::move(boards)), theme_(theme), face_(face) {}
+    Result<std::unique_ptr<BoardEditor>> open_board(std::string_view text, std::uint64_t gui_id) override {
+        return boards_->open_board(text, gui_id);
+    }
+    Result<std::unique_ptr<BoardEditor>> open_drawing(std::string_view text, std::uint64_t gui_id) override {
+        return open_drawing_editor(text, gui_id, theme_, face_);
+    }
+
+private:
+    std::shared_ptr<BoardFiles> boards_;
+    const Theme& theme_;
+    const FontFace& face_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<BoardEditor>> open_drawing_editor(std::string_view text, std::uint64_t gui_id, const Theme& theme,
+                                                         const FontFace& face, DrawingClock clock) {
+    Result<DrawingRead> read = read_drawing_or_empty(text);
+    if (!read) return std::move(read).take_error();
+    DrawingView view = new_drawing_view(std::move(read->drawing), gui_id);
+    view.clock = clock;
+    return std::unique_ptr<BoardEditor>(std::make_unique<DrawingEditor>(std::move(view), read->dropped, theme, face));
+}
+
+std::shared_ptr<BoardFiles> with_drawings(std::shared_ptr<BoardFiles> boards, const Theme& theme, const FontFace& face) {
+    return std::make_shared<WithDrawings>(std::move(boards), theme, face);
+}
+
+}  // namespace tavrik

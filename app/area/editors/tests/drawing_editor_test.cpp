@@ -1,0 +1,94 @@
+#include "app/area/editors/drawing_editor.h"
+
+#include <gtest/gtest.h>
+
+#include "app/notes/documents/board_saves.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/process/record/app.h"
+#include "app/tests/app_test_util.h"
+#include "core/excalidraw/drawing_file.h"
+#include "fs/disk_fs.h"
+
+namespace tavrik {
+namespace {
+
+using testing_app::make_temp_dir;
+using testing_app::read_file;
+using testing_app::write_file;
+
+constexpr std::string_view kTwoBoxes =
+    R"({"elements":[{"type":"rectangle","id":"a","width":10,"height":10},{"type":"ellipse","id":"b"}]})";
+constexpr std::string_view kOneUnreadable = R"({"elements":[{"type":"rectangle","id":"a"},{"id":"no type"}]})";
+
+struct DrawingVault {
+    DrawingVault() {
+        app.vault_path = root;
+        app.fs = std::make_shared<DiskFs>(root);
+        app.board_files = with_drawings(app.board_files, app.theme, app.face);
+    }
+    OpenDrawing& open(std::string_view text) {
+        write_file(root / "d.excalidraw", std::string(text));
+        open_document(app, root / "d.excalidraw", true, {}, 0);
+        EXPECT_EQ(app.drawings.size(), 1u);
+        return app.drawings.back();
+    }
+    std::filesystem::path root = make_temp_dir("tavrik-drawing-editor");
+    App app;
+};
+
+TEST(DrawingEditor, ChangesAreSavedAsExcalidraw) {
+    DrawingVault v;
+    OpenDrawing& d = v.open(kTwoBoxes);
+    EXPECT_FALSE(d.editor->read_only());
+    EXPECT_FALSE(d.editor->take_notice());
+    d.editor->select_all();
+    d.editor->delete_selection();
+    EXPECT_TRUE(d.changed());
+    EXPECT_FALSE(save_drawing(v.app, 0, 1));
+    Result<DrawingRead> saved = read_drawing(read_file(v.root / "d.excalidraw"));
+    ASSERT_TRUE(saved.ok());
+    ASSERT_EQ(saved->drawing.elements.size(), 2u);
+    EXPECT_TRUE(saved->drawing.elements[0].isDeleted);
+    EXPECT_EQ(saved->drawing.elements[0].extra.at("version"), 2u);
+}
+
+TEST(DrawingEditor, AFileWithUnreadableElementsOpensReadOnlyAndIsNeverWritten) {
+    DrawingVault v;
+    OpenDrawing& d = v.open(kOneUnreadable);
+    EXPECT_TRUE(d.editor->read_only());
+    const auto notice = d.editor->take_notice();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->first, "This drawing opens read-only");
+    EXPECT_NE(notice->second.find("1 element"), std::string::npos);
+    EXPECT_FALSE(d.editor->take_notice());  // told once
+    d.editor->select_all();
+    d.editor->delete_selection();
+    d.editor->duplicate_selection();
+    EXPECT_FALSE(d.changed());
+    d.saved_revision = d.editor->revision() + 1;  // even a record that looks changed is not written
+    EXPECT_FALSE(save_drawing(v.app, 0, 1));
+    EXPECT_EQ(read_file(v.root / "d.excalidraw"), kOneUnreadable);
+
+    // A reload that reads whole makes it editable again; one that fails keeps it read-only.
+    EXPECT_EQ(d.editor->reload(kTwoBoxes), BoardEditor::Reload::Replaced);
+    EXPECT_FALSE(d.editor->read_only());
+    EXPECT_EQ(d.editor->reload(kTwoBoxes), BoardEditor::Reload::Same);
+    EXPECT_EQ(d.editor->reload("{not json"), BoardEditor::Reload::Unreadable);
+    EXPECT_TRUE(d.editor->read_only());
+    EXPECT_EQ(d.editor->take_notice()->first, "This drawing is now read-only");
+    EXPECT_EQ(d.editor->reload(kOneUnreadable), BoardEditor::Reload::Replaced);
+    EXPECT_TRUE(d.editor->read_only());
+}
+
+TEST(DrawingEditor, BlankFilesOpenAsEmptyDrawingsAndOthersAreRefused) {
+    DrawingVault v;
+    OpenDrawing& d = v.open("  \n");
+    EXPECT_EQ(d.editor->write_text(), write_drawing(Drawing{}));
+    write_file(v.root / "bad.excalidraw", "[]");
+    open_document(v.app, v.root / "bad.excalidraw", true, {}, 0);
+    EXPECT_EQ(v.app.drawings.size(), 1u);
+    EXPECT_EQ(v.app.status.text.value_or(""), "Couldn't open bad: this isn't an Excalidraw drawing");
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,282 @@
+#include "core/excalidraw/drawing_file.h"
+
+#include <cfloat>
+#include <cmath>
+#include <unordered_set>
+
+#include "core/document/edit_text.h"
+#include "core/excalidraw/element_id.h"
+#include "core/json/json_read.h"
+#include "core/json/json_text.h"
+#include "fs/prefix_varint.h"
+
+namespace tavrik {
+namespace {
+
+constexpr std::string_view kOwnedKeys[] = {
+    "id",          "type",        "x",           "y",         "width",          "height",       "angle",
+    "strokeColor", "backgroundColor", "fillStyle", "strokeWidth", "strokeStyle", "roughness",   "opacity",
+    "seed",        "points",      "startArrowhead", "endArrowhead", "text",      "fontSize",     "fontFamily",
+    "textAlign",   "containerId", "groupIds",    "isDeleted", "locked"};
+
+bool owned_key(std::string_view key) {
+    for (std::string_view k : kOwnedKeys)
+        if (k == key) return true;
+    return false;
+}
+
+bool written_for_every_kind(std::string_view key) {
+    for (std::string_view k : {"points", "startArrowhead", "endArrowhead", "text", "fontSize", "fontFamily",
+                               "textAlign", "containerId"})
+        if (k == key) return false;
+    return true;
+}
+
+const JsonValue* member(const JsonObject& object, std::string_view key) {
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &it->second;
+}
+
+// A JSON number as a finite 32-bit float.
+std::optional<float> finite_f32(const JsonValue* v) {
+    if (!v || !v->is_number()) return std::nullopt;
+    const double d = v->get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX)) return std::nullopt;
+    return static_cast<float>(d);
+}
+
+void read_f32(const JsonObject& o, std::string_view key, float& field) {
+    if (std::optional<float> v = finite_f32(member(o, key))) field = *v;
+}
+
+void read_text(const JsonObject& o, std::string_view key, std::string& field) {
+    if (const JsonValue* v = member(o, key); v && v->is_string()) field = v->get<std::string>();
+}
+
+std::optional<std::string> optional_text(const JsonObject& o, std::string_view key) {
+    if (const JsonValue* v = member(o, key); v && v->is_string()) return v->get<std::string>();
+    return std::nullopt;
+}
+
+// A non-negative whole number's low 32 bits; else the default.
+std::uint32_t read_u32(const JsonObject& o, std::string_view key, std::uint32_t fallback) {
+    const JsonValue* v = member(o, key);
+    if (!v) return fallback;
+    if (v->is_number_unsigned()) return static_cast<std::uint32_t>(v->get<std::uint64_t>());
+    if (v->is_number_integer()) {
+        const std::int64_t i = v->get<std::int64_t>();
+        return i < 0 ? fallback : static_cast<std::uint32_t>(i);
+    }
+    if (v->is_number_float()) {
+        const double d = v->get<double>();
+        if (d >= 0.0 && d < 18446744073709551616.0 && std::floor(d) == d)
+            return static_cast<std::uint32_t>(static_cast<std::uint64_t>(d));
+    }
+    return fallback;
+}
+
+JsonValue rounded(float value) {
+    const double r = rounded_number(value);
+    return std::isfinite(r) ? JsonValue(r) : JsonValue(nullptr);
+}
+
+JsonValue widened(float value) {
+    return std::isfinite(value) ? JsonValue(static_cast<double>(value)) : JsonValue(nullptr);
+}
+
+JsonValue optional_json(const std::optional<std::string>& text) {
+    return text ? JsonValue(*text) : JsonValue(nullptr);
+}
+
+void add_absent(JsonObject& o, std::string_view key, JsonValue value) {
+    if (o.find(key) == o.end()) o.emplace(std::string(key), std::move(value));
+}
+
+void repair_ids(std::vector<DrawingElement>& elements) {
+    std::unordered_set<std::string> used;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        DrawingElement& e = elements[i];
+        if (!e.id.empty() && used.insert(e.id).second) continue;
+        std::string basis = std::to_string(i) + ":" + e.id + ":";
+        append_json_compact(basis, JsonValue(write_element(e)));
+        std::uint64_t seed = fnv1a64(basis);
+        std::string candidate = seeded_id(seed, 20);
+        while (used.count(candidate)) candidate = seeded_id(++seed, 20);
+        e.id = candidate;
+        used.insert(e.id);
+    }
+}
+
+}  // namespace
+
+double rounded_number(float value) { return std::round(static_cast<double>(value) * 100.0) / 100.0; }
+
+std::optional<DrawingElement> read_element(const JsonValue& value) {
+    if (!value.is_object()) return std::nullopt;
+    const JsonObject& o = value.get_ref<const JsonObject&>();
+    const JsonValue* type = member(o, "type");
+    if (!type || !type->is_string()) return std::nullopt;
+    DrawingElement e;
+    e.kind = element_kind_of(type->get_ref<const std::string&>());
+    if (e.kind == ElementKind::other) e.otherType = type->get<std::string>();
+    if (const JsonValue* points = member(o, "points"); points && points->is_array()) {
+        for (const JsonValue& p : *points) {
+            if (!p.is_array() || p.size() < 2) continue;
+            const std::optional<float> px = finite_f32(&p[0]), py = finite_f32(&p[1]);
+            if (px && py) e.points.push_back({*px, *py});
+        }
+    }
+    // An unknown kind writes only the members every kind writes; the other owned ones it came
+    // with are kept as read, so another program's element survives a save whole.
+    for (const auto& [key, item] : o) {
+        if (!owned_key(key) || (e.kind == ElementKind::other && !written_for_every_kind(key))) e.extra.emplace(key, item);
+    }
+    read_text(o, "id", e.id);
+    read_f32(o, "x", e.x);
+    read_f32(o, "y", e.y);
+    read_f32(o, "width", e.width);
+    read_f32(o, "height", e.height);
+    read_f32(o, "angle", e.angle);
+    read_text(o, "strokeColor", e.strokeColor);
+    read_text(o, "backgroundColor", e.backgroundColor);
+    read_text(o, "fillStyle", e.fillStyle);
+    read_f32(o, "strokeWidth", e.strokeWidth);
+    read_text(o, "strokeStyle", e.strokeStyle);
+    read_f32(o, "roughness", e.roughness);
+    read_f32(o, "opacity", e.opacity);
+    e.seed = read_u32(o, "seed", 1);
+    e.startArrowhead = optional_text(o, "startArrowhead");
+    e.endArrowhead = optional_text(o, "endArrowhead");
+    read_text(o, "text", e.text);
+    read_f32(o, "fontSize", e.fontSize);
+    e.fontFamily = read_u32(o, "fontFamily", 1);
+    read_text(o, "textAlign", e.textAlign);
+    e.containerId = optional_text(o, "containerId");
+    if (const JsonValue* groups = member(o, "groupIds"); groups && groups->is_array()) {
+        for (const JsonValue& g : *groups)
+            if (g.is_string()) e.groupIds.push_back(g.get<std::string>());
+    }
+    if (const JsonValue* v = member(o, "isDeleted"); v && v->is_boolean()) e.isDeleted = v->get<bool>();
+    if (const JsonValue* v = member(o, "locked"); v && v->is_boolean()) e.locked = v->get<bool>();
+    if (const JsonValue* v = member(o, "roundness"); v && !v->is_null()) e.rounded = true;
+    return e;
+}
+
+JsonObject write_element(const DrawingElement& e) {
+    JsonObject o = e.extra;
+    o["id"] = e.id;
+    o["type"] = std::string(e.type_word());
+    o["x"] = rounded(e.x);
+    o["y"] = rounded(e.y);
+    o["width"] = rounded(e.width);
+    o["height"] = rounded(e.height);
+    o["angle"] = widened(e.angle);
+    o["strokeColor"] = e.strokeColor;
+    o["backgroundColor"] = e.backgroundColor;
+    o["fillStyle"] = e.fillStyle;
+    o["strokeWidth"] = rounded(e.strokeWidth);
+    o["strokeStyle"] = e.strokeStyle;
+    o["roughness"] = rounded(e.roughness);
+    o["opacity"] = rounded(e.opacity);
+    o["seed"] = static_cast<std::uint64_t>(e.seed);
+    JsonValue groups = JsonValue::array();
+    for (const std::string& g : e.groupIds) groups.push_back(g);
+    o["groupIds"] = std::move(groups);
+    o["isDeleted"] = e.isDeleted;
+    o["locked"] = e.locked;
+    const bool linear = is_linear_kind(e.kind);
+    if (!e.rounded) {
+        o["roundness"] = nullptr;
+    } else if (auto it = o.find("roundness"); it == o.end() || it->second.is_null()) {
+        o["roundness"] = JsonObject{{"type", JsonValue(std::uint64_t{linear ? 2u : 3u})}};
+    }
+    add_absent(o, "version", std::uint64_t{1});
+    add_absent(o, "versionNonce", (static_cast<std::uint64_t>(e.seed) * 2654435761ull) % 4294967296ull);
+    add_absent(o, "boundElements", nullptr);
+    add_absent(o, "updated", std::uint64_t{0});
+    add_absent(o, "link", nullptr);
+    add_absent(o, "frameId", nullptr);
+    if (linear) {
+        JsonValue points = JsonValue::array();
+        for (const DrawingPoint& p : e.points) points.push_back(JsonValue::array({rounded(p.x), rounded(p.y)}));
+        o["points"] = std::move(points);
+    }
+    if (e.kind == ElementKind::arrow || e.kind == ElementKind::line) {
+        o["startArrowhead"] = optional_json(e.startArrowhead);
+        o["endArrowhead"] = optional_json(e.endArrowhead);
+        add_absent(o, "startBinding", nullptr);
+        add_absent(o, "endBinding", nullptr);
+        add_absent(o, "lastCommittedPoint", nullptr);
+    }
+    if (e.kind == ElementKind::freedraw) {
+        add_absent(o, "pressures", JsonValue::array());
+        add_absent(o, "simulatePressure", true);
+    }
+    if (e.kind == ElementKind::text) {
+        o["text"] = e.text;
+        add_absent(o, "originalText", e.text);
+        o["fontSize"] = rounded(e.fontSize);
+        o["fontFamily"] = static_cast<std::uint64_t>(e.fontFamily);
+        o["textAlign"] = e.textAlign;
+        add_absent(o, "verticalAlign", "top");
+        o["containerId"] = optional_json(e.containerId);
+        add_absent(o, "lineHeight", 1.25);
+        add_absent(o, "autoResize", true);
+    }
+    return o;
+}
+
+Result<DrawingRead> read_drawing(std::string_view text) {
+    Result<JsonValue> parsed = read_json(text);
+    if (!parsed) return make_error("this isn't an Excalidraw drawing: " + parsed.error());
+    if (!parsed->is_object()) return make_error("this isn't an Excalidraw drawing");
+    JsonObject top = std::move(parsed->get_ref<JsonObject&>());
+    DrawingRead out;
+    if (auto it = top.find("elements"); it != top.end()) {
+        if (it->second.is_array()) {
+            for (const JsonValue& item : it->second) {
+                if (std::optional<DrawingElement> e = read_element(item)) out.drawing.elements.push_back(std::move(*e));
+                else ++out.dropped;
+            }
+        }
+        top.erase(it);
+    }
+    repair_ids(out.drawing.elements);
+    if (auto it = top.find("appState"); it != top.end()) {
+        if (it->second.is_object()) {
+            out.drawing.appState = std::move(it->second.get_ref<JsonObject&>());
+            if (const JsonValue* bg = member(out.drawing.appState, "viewBackgroundColor"); bg && bg->is_string())
+                out.drawing.viewBackgroundColor = bg->get<std::string>();
+        }
+        top.erase(it);
+    }
+    out.drawing.extra = std::move(top);
+    return out;
+}
+
+Result<DrawingRead> read_drawing_or_empty(std::string_view text) {
+    if (is_blank_text(text)) return DrawingRead{};
+    return read_drawing(text);
+}
+
+std::string write_drawing(const Drawing& drawing) {
+    JsonObject top = drawing.extra;
+    top["type"] = "excalidraw";
+    add_absent(top, "version", std::uint64_t{2});
+    add_absent(top, "source", std::string(kDrawingSource));
+    JsonValue elements = JsonValue::array();
+    elements.get_ptr<JsonValue::array_t*>()->reserve(drawing.elements.size());
+    for (const DrawingElement& e : drawing.elements) elements.push_back(write_element(e));
+    top["elements"] = std::move(elements);
+    JsonObject app_state = drawing.appState;
+    if (drawing.viewBackgroundColor) app_state["viewBackgroundColor"] = *drawing.viewBackgroundColor;
+    add_absent(app_state, "gridSize", nullptr);
+    top["appState"] = std::move(app_state);
+    add_absent(top, "files", JsonObject{});
+    std::string out;
+    append_json_indented(out, JsonValue(std::move(top)));
+    out.push_back('\n');
+    return out;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,279 @@
+#include "core/excalidraw/drawing_file.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "core/excalidraw/element_edits.h"
+#include "core/excalidraw/element_id.h"
+#include "core/json/json_read.h"
+#include "core/json/tests/json_oracle.h"
+#include "fs/prefix_varint.h"
+
+namespace tavrik {
+namespace {
+
+Drawing read_ok(std::string_view text) {
+    Result<DrawingRead> d = read_drawing(text);
+    EXPECT_TRUE(d.ok()) << (d.ok() ? "" : d.error());
+    return d.ok() ? d->drawing : Drawing{};
+}
+
+JsonValue element_json(const std::string& member) {
+    return JsonValue::parse(R"({"type":"rectangle","id":"a",)" + member + "}");
+}
+
+TEST(DrawingFile, EmptyObjectReadsEmptyAndWritesTheDefaults) {
+    const Drawing d = read_ok("{}");
+    EXPECT_TRUE(d.elements.empty());
+    EXPECT_FALSE(d.viewBackgroundColor);
+    EXPECT_TRUE(d.appState.empty());
+    EXPECT_TRUE(d.extra.empty());
+    EXPECT_EQ(write_drawing(d), "{\n  \"appState\": {\n    \"gridSize\": null\n  },\n  \"elements\": [],\n  \"files\": {},\n"
+                                "  \"source\": \"https://tavrik.app\",\n  \"type\": \"excalidraw\",\n  \"version\": 2\n}\n");
+}
+
+TEST(DrawingFile, RefusesWhatIsNotAnObject) {
+    EXPECT_EQ(read_drawing("[]").error(), "this isn't an Excalidraw drawing");
+    EXPECT_EQ(read_drawing("5").error(), "this isn't an Excalidraw drawing");
+    EXPECT_TRUE(read_drawing("").error().starts_with("this isn't an Excalidraw drawing: "));
+    EXPECT_TRUE(read_drawing(R"({"elements": [)").error().starts_with("this isn't an Excalidraw drawing: "));
+    // Nesting deeper than the JSON reader's limit is refused, not followed.
+    const std::string deep = R"({"x":)" + std::string(200, '[') + std::string(200, ']') + "}";
+    EXPECT_TRUE(read_drawing(deep).error().starts_with("this isn't an Excalidraw drawing: "));
+    EXPECT_EQ(read_drawing_or_empty(" \n\t ")->drawing.elements.size(), 0u);
+    EXPECT_EQ(read_drawing_or_empty("[]").error(), "this isn't an Excalidraw drawing");
+}
+
+TEST(DrawingFile, ElementsWithoutATypeAreDroppedAndCounted) {
+    Result<DrawingRead> r = read_drawing(
+        R"({"elements":[{"type":"ellipse","id":"e"},5,{"id":"x"},{"type":7},{"type":"text","id":"t"}]})");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->dropped, 3u);
+    ASSERT_EQ(r->drawing.elements.size(), 2u);
+    EXPECT_EQ(r->drawing.elements[1].kind, ElementKind::text);
+}
+
+TEST(DrawingFile, MembersTakeDefaultsWhenMalformed) {
+    struct Case {
+        const char* member;
+        float x;
+        std::uint32_t seed;
+    };
+    const Case cases[] = {
+        {R"("seed":-5)", 0, 1},         {R"("seed":1.5)", 0, 1},   {R"("seed":"7")", 0, 1},
+        {R"("seed":4294967301)", 0, 5}, {R"("x":"12")", 0, 1},     {R"("x":1e39)", 0, 1},
+        {R"("x":-3.5)", -3.5f, 1},
+    };
+    for (const Case& c : cases) {
+        const std::optional<DrawingElement> e = read_element(element_json(c.member));
+        ASSERT_TRUE(e) << c.member;
+        EXPECT_EQ(e->x, c.x) << c.member;
+        EXPECT_EQ(e->seed, c.seed) << c.member;
+    }
+    const std::optional<DrawingElement> p = read_element(JsonValue::parse(
+        R"({"type":"line","points":[[0,0],[10],[5,"a"],[3,4,9],[1e39,0]],"groupIds":["g",5,"h"]})"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->points, (std::vector<DrawingPoint>{{0, 0}, {3, 4}}));
+    EXPECT_EQ(p->groupIds, (std::vector<std::string>{"g", "h"}));
+    EXPECT_FALSE(read_element(JsonValue::parse(R"({"id":"x"})")));
+}
+
+TEST(DrawingFile, NumbersAreRoundedToTwoDecimals) {
+    const std::optional<DrawingElement> e =
+        read_element(element_json(R"("x":0.125,"y":-0.125,"width":12.345,"opacity":50,"angle":0)"));
+    const JsonObject o = write_element(*e);
+    EXPECT_EQ(o.at("x").get<double>(), 0.13);
+    EXPECT_EQ(o.at("y").get<double>(), -0.13);
+    EXPECT_EQ(o.at("width").get<double>(), 12.35);
+    EXPECT_TRUE(o.at("opacity").is_number_float());
+    EXPECT_TRUE(o.at("angle").is_number_float());
+    EXPECT_EQ(o.at("version"), 1u);
+    EXPECT_EQ(o.at("versionNonce"), 2654435761u);
+    EXPECT_FALSE(o.count("startArrowhead"));
+    EXPECT_FALSE(o.count("text"));
+}
+
+TEST(DrawingFile, RoundnessRule) {
+    const auto roundness = [](const std::string& member, ElementKind kind = ElementKind::rectangle, bool rounded = false) {
+        DrawingElement e = member.empty() ? DrawingElement{} : *read_element(element_json(member));
+        if (member.empty()) {
+            e.kind = kind;
+            e.rounded = rounded;
+        }
+        return write_element(e).at("roundness");
+    };
+    EXPECT_EQ(roundness(R"("roundness":{"type":3,"value":8})"), JsonValue::parse(R"({"type":3,"value":8})"));
+    EXPECT_TRUE(roundness(R"("roundness":null)").is_null());
+    EXPECT_TRUE(roundness(R"("x":1)").is_null());
+    EXPECT_EQ(roundness("", ElementKind::arrow, true), JsonValue::parse(R"({"type":2})"));
+    EXPECT_EQ(roundness("", ElementKind::ellipse, true), JsonValue::parse(R"({"type":3})"));
+}
+
+TEST(DrawingFile, KindMembersAndDefaults) {
+    DrawingElement arrow;
+    arrow.kind = ElementKind::arrow;
+    const JsonObject a = write_element(arrow);
+    EXPECT_TRUE(a.at("startArrowhead").is_null());
+    EXPECT_TRUE(a.at("startBinding").is_null());
+    EXPECT_TRUE(a.at("points").is_array());
+    EXPECT_FALSE(a.count("containerId"));
+    DrawingElement text;
+    text.kind = ElementKind::text;
+    text.text = "hi";
+    const JsonObject t = write_element(text);
+    EXPECT_EQ(t.at("originalText"), "hi");
+    EXPECT_TRUE(t.at("containerId").is_null());
+    EXPECT_EQ(t.at("lineHeight"), 1.25);
+    text.extra["originalText"] = "before";
+    EXPECT_EQ(write_element(text).at("originalText"), "before");
+    DrawingElement pen;
+    pen.kind = ElementKind::freedraw;
+    EXPECT_EQ(write_element(pen).at("simulatePressure"), true);
+}
+
+TEST(DrawingFile, UnknownKindKeepsEverythingItCameWith) {
+    const char* text = R"({"elements":[{"type":"Rectangle","id":"r","points":[[1,2]],"text":"kept","fontSize":"big","zz":1}]})";
+    const Drawing d = read_ok(text);
+    ASSERT_EQ(d.elements.size(), 1u);
+    EXPECT_EQ(d.elements[0].kind, ElementKind::other);
+    const JsonObject o = write_element(d.elements[0]);
+    EXPECT_EQ(o.at("type"), "Rectangle");
+    EXPECT_EQ(o.at("points"), JsonValue::parse("[[1,2]]"));
+    EXPECT_EQ(o.at("text"), "kept");
+    EXPECT_EQ(o.at("fontSize"), "big");
+    EXPECT_EQ(o.at("zz"), 1);
+}
+
+TEST(DrawingFile, RepeatedAndEmptyIdsAreRepairedTheSameWayEveryTime) {
+    const char* text = R"({"elements":[{"type":"rectangle","id":"a"},{"type":"ellipse","id":"a"},{"type":"line","id":""}]})";
+    const Drawing first = read_ok(text), again = read_ok(text);
+    ASSERT_EQ(first.elements.size(), 3u);
+    EXPECT_EQ(first.elements[0].id, "a");
+    for (std::size_t i : {1u, 2u}) {
+        EXPECT_EQ(first.elements[i].id.size(), 20u);
+        EXPECT_EQ(first.elements[i].id.find_first_not_of(
+                      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"),
+                  std::string::npos);
+        EXPECT_EQ(first.elements[i].id, again.elements[i].id);
+    }
+    EXPECT_NE(first.elements[1].id, first.elements[2].id);
+}
+
+TEST(DrawingFile, SeededIdsAndFnvFollowTheirVectors) {
+    // FNV-1a 64 published vectors.
+    EXPECT_EQ(fnv1a64(""), 0xcbf29ce484222325ull);
+    EXPECT_EQ(fnv1a64("a"), 0xaf63dc4c8601ec8cull);
+    EXPECT_EQ(fnv1a64("foobar"), 0x85944171f73967e8ull);
+    EXPECT_EQ(seeded_id(0, 20), seeded_id(0, 20));
+    EXPECT_EQ(seeded_id(42, 20).size(), 20u);
+    EXPECT_NE(seeded_id(1, 20), seeded_id(2, 20));
+    // The first character of seed 0: (1442695040888963407 >> 33) % 62 = 7.
+    EXPECT_EQ(seeded_id(0, 1), "h");
+    EXPECT_NE(new_element_id(), new_element_id());
+}
+
+TEST(DrawingFile, KeptMembersSurviveAndAppStateFollowsItsRules) {
+    const char* text = R"({"type":"excalidraw","version":2,"source":"elsewhere","files":{"f":{"mimeType":"image/png"}},)"
+                       R"("custom":[1,2.5,"x"],"appState":{"viewBackgroundColor":5,"zoom":{"value":1}},)"
+                       R"("elements":[{"type":"image","id":"i","fileId":"f","customData":{"k":null}}]})";
+    const Drawing d = read_ok(text);
+    EXPECT_FALSE(d.viewBackgroundColor);
+    const JsonValue back = JsonValue::parse(write_drawing(d));
+    EXPECT_EQ(back["source"], "elsewhere");
+    EXPECT_EQ(back["custom"], JsonValue::parse(R"([1,2.5,"x"])"));
+    EXPECT_EQ(back["files"], JsonValue::parse(R"({"f":{"mimeType":"image/png"}})"));
+    EXPECT_EQ(back["appState"]["viewBackgroundColor"], 5);
+    EXPECT_EQ(back["appState"]["zoom"], JsonValue::parse(R"({"value":1})"));
+    EXPECT_EQ(back["elements"][0]["fileId"], "f");
+    EXPECT_EQ(back["elements"][0]["customData"], JsonValue::parse(R"({"k":null})"));
+    const Drawing odd = read_ok(R"({"appState":3})");
+    EXPECT_EQ(JsonValue::parse(write_drawing(odd))["appState"], JsonValue::parse(R"({"gridSize":null})"));
+    const Drawing bg = read_ok(R"({"appState":{"viewBackgroundColor":"#fff"}})");
+    EXPECT_EQ(bg.viewBackgroundColor, "#fff");
+}
+
+// A drawing text with the parts that trip a writer up: kept members of every JSON form at
+// the top level, in appState and in elements.
+std::string random_drawing_text(std::mt19937_64& rng) {
+    JsonValue top = JsonValue::object();
+    for (int i = 0; i < 3; ++i) top[json_oracle::random_json_text(rng) + "k"] = json_oracle::random_json(rng);
+    top["appState"] = JsonValue::object({{"theme", json_oracle::random_json(rng)}});
+    JsonValue elements = JsonValue::array();
+    static const char* const kKinds[] = {"rectangle", "ellipse", "diamond", "arrow", "line", "freedraw", "text", "image", "star"};
+    for (int i = 0; i < 6; ++i) {
+        JsonValue e = JsonValue::object();
+        e["type"] = kKinds[rng() % std::size(kKinds)];
+        e["id"] = i % 3 == 0 ? std::string("dup") : json_oracle::random_json_text(rng);
+        e["x"] = json_oracle::random_double(rng);
+        e["points"] = JsonValue::parse("[[0,0],[10.5,-3]]");
+        e["text"] = json_oracle::random_json_text(rng);
+        e[json_oracle::random_json_text(rng) + "own"] = json_oracle::random_json(rng);
+        elements.push_back(e);
+    }
+    top["elements"] = elements;
+    return top.dump();
+}
+
+TEST(DrawingFile, EveryKindFixtureKeepsWhatOtherProgramsWrote) {
+    std::ifstream in("core/excalidraw/tests/data/every_kind.excalidraw", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Result<DrawingRead> r = read_drawing(text);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->dropped, 0u);
+    ASSERT_EQ(r->drawing.elements.size(), 10u);
+    const std::string written = write_drawing(r->drawing);
+    EXPECT_EQ(write_drawing(read_ok(written)), written);
+    const JsonValue before = JsonValue::parse(text), after = JsonValue::parse(written);
+    EXPECT_EQ(after["files"], before["files"]);
+    EXPECT_EQ(after["appState"]["gridSize"], 20);
+    EXPECT_EQ(after["source"], "https://excalidraw.com");
+    for (std::size_t i = 0; i < 10; ++i) {
+        for (const auto& [key, value] : before["elements"][i].items()) {
+            // Every member comes back; owned numbers may only gain a fractional form.
+            ASSERT_TRUE(after["elements"][i].contains(key)) << i << " " << key;
+            if (!value.is_number()) {
+                EXPECT_EQ(after["elements"][i][key], value) << i << " " << key;
+            }
+        }
+    }
+    EXPECT_EQ(after["elements"][8]["text"], "not mine");  // an unknown kind keeps its text
+}
+
+TEST(DrawingFile, WrittenFilesMatchPythonsLayoutAndReadBackToThemselves) {
+    if (!json_oracle::have_python()) TAVRIK_MISSING_TOOL("python3 is not installed");
+    std::mt19937_64 rng(60);
+    std::string inputs;
+    std::vector<std::string> written;
+    for (int i = 0; i < 40; ++i) {
+        const std::string text = random_drawing_text(rng);
+        const Drawing d = read_ok(text);
+        written.push_back(write_drawing(d));
+        // One pass normalises; writing what was written changes nothing.
+        EXPECT_EQ(write_drawing(read_ok(written.back())), written.back());
+        // Kept members compare equal as values before and after.
+        const JsonValue before = JsonValue::parse(text), after = JsonValue::parse(written.back());
+        for (const auto& [key, value] : before.items()) {
+            if (key != "elements" && key != "appState") {
+                EXPECT_EQ(after[key], value) << key;
+            }
+        }
+        inputs += written.back();
+        inputs.push_back('\0');
+    }
+    const std::string script =
+        "import json, sys\n"
+        "data = open(sys.argv[1], encoding='utf-8').read().split('\\0')[:-1]\n"
+        "for t in data:\n"
+        "    sys.stdout.write('same\\n' if json.dumps(json.loads(t), indent=2, sort_keys=True, ensure_ascii=False) + '\\n' == t else 'differs\\n')\n";
+    const std::optional<std::string> out = json_oracle::run_python(script, inputs);
+    ASSERT_TRUE(out);
+    std::string expected;
+    for (std::size_t i = 0; i < written.size(); ++i) expected += "same\n";
+    EXPECT_EQ(*out, expected);
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -1,0 +1,177 @@
+#include "editor/drawing/drawing_paint.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "shared/color.h"
+#include "ui/kit/basics/kit_text.h"
+#include "ui/kit/widgets/kit_support.h"
+
+namespace tavrik {
+namespace {
+
+using drawing_shape::Fill;
+using drawing_shape::Picture;
+using drawing_shape::Stroke;
+using drawing_shape::Text;
+
+ImVec2 mapped(DrawingPoint p, ImVec2 offset, float scale) { return {offset.x + p.x * scale, offset.y + p.y * scale}; }
+
+// Whether points, grown by `reach` on every side, can show inside the painter's clip.
+bool may_show(ImDrawList* dl, const std::vector<ImVec2>& pts, float reach) {
+    const ImVec2 lo = dl->GetClipRectMin(), hi = dl->GetClipRectMax();
+    float min_x = pts[0].x, max_x = pts[0].x, min_y = pts[0].y, max_y = pts[0].y;
+    for (const ImVec2& p : pts) {
+        min_x = std::min(min_x, p.x);
+        max_x = std::max(max_x, p.x);
+        min_y = std::min(min_y, p.y);
+        max_y = std::max(max_y, p.y);
+    }
+    return max_x + reach >= lo.x && min_x - reach <= hi.x && max_y + reach >= lo.y && min_y - reach <= hi.y;
+}
+
+Color32 faded(Color32 c, float opacity) { return c.scaled(std::clamp(opacity, 0.0f, 1.0f)); }
+
+void dashed_polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, float dash, float gap, float width, ImU32 col) {
+    const float period = std::max(dash + gap, 0.01f);
+    ImRect clip(dl->GetClipRectMin(), dl->GetClipRectMax());
+    clip.Expand(dash + gap + width);
+    float phase = 0.0f;  // distance travelled, carried from segment to segment
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        const ImVec2 a = pts[i], b = pts[i + 1];
+        const float len = std::hypot(b.x - a.x, b.y - a.y);
+        if (len <= 0.0f) continue;
+        const ImVec2 u{(b.x - a.x) / len, (b.y - a.y) / len};
+        // Clip the segment to the grown rectangle (Liang-Barsky), so only the shown part is cut.
+        float t0 = 0.0f, t1 = len;
+        const float p[4] = {-u.x, u.x, -u.y, u.y};
+        const float q[4] = {a.x - clip.Min.x, clip.Max.x - a.x, a.y - clip.Min.y, clip.Max.y - a.y};
+        bool inside = true;
+        for (int k = 0; k < 4 && inside; ++k) {
+            if (p[k] == 0.0f) {
+                inside = q[k] >= 0.0f;
+            } else {
+                const float t = q[k] / p[k];
+                if (p[k] < 0.0f) t0 = std::max(t0, t);
+                else t1 = std::min(t1, t);
+            }
+        }
+        if (inside && t0 < t1) {
+            float start = t0 - std::fmod(phase + t0, period);
+            for (float s = start; s < t1; s += period) {
+                const float from = std::max(s, t0), to = std::min(s + dash, t1);
+                if (to > from) dl->AddLine({a.x + u.x * from, a.y + u.y * from}, {a.x + u.x * to, a.y + u.y * to}, col, width);
+            }
+        }
+        phase += len;
+    }
+}
+
+void mix(std::uint64_t& h, std::string_view bytes) {
+    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+}
+
+template <typename T>
+void mix_value(std::uint64_t& h, const T& v) {
+    mix(h, std::string_view(reinterpret_cast<const char*>(&v), sizeof v));
+}
+
+}  // namespace
+
+Color32 display_color(std::string_view color, bool dark) {
+    if (color == "transparent") return Color32::transparent();
+    const std::string shown = dark ? dark_color(color) : std::string(color);
+    if (shown.size() > 1 && shown.front() == '#') {
+        if (std::optional<Color> c = parse_color(std::string_view(shown).substr(1))) return Color32::rgb(c->r, c->g, c->b);
+    }
+    return Color32::rgb(0xa0, 0xa0, 0xa0);
+}
+
+void paint_drawing_shape(const KitContext& kit, ImDrawList* dl, const DrawingShape& shape, bool dark, ImVec2 offset,
+                         float scale) {
+    if (const auto* s = std::get_if<Stroke>(&shape)) {
+        if (s->points.empty()) return;
+        const ImU32 col = faded(display_color(s->color, dark), s->opacity).to_imgui();
+        const float width = std::max(s->width * scale, 0.75f);
+        std::vector<ImVec2> pts;
+        pts.reserve(s->points.size());
+        for (const DrawingPoint& p : s->points) pts.push_back(mapped(p, offset, scale));
+        // Shapes wholly outside the canvas cost no tessellation.
+        if (!may_show(dl, pts, width)) return;
+        if (pts.size() == 1) {
+            dl->AddCircleFilled(pts[0], width / 2, col);
+        } else if (s->dash) {
+            dashed_polyline(dl, pts, s->dash->first * scale, s->dash->second * scale, width, col);
+        } else {
+            dl->AddPolyline(pts.data(), static_cast<int>(pts.size()), col, ImDrawFlags_None, width);
+        }
+    } else if (const auto* f = std::get_if<Fill>(&shape)) {
+        if (f->points.size() < 3) return;
+        std::vector<ImVec2> pts;
+        for (const DrawingPoint& p : f->points) pts.push_back(mapped(p, offset, scale));
+        if (!may_show(dl, pts, 1.0f)) return;
+        dl->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), faded(display_color(f->color, dark), f->opacity).to_imgui());
+    } else if (const auto* t = std::get_if<Text>(&shape)) {
+        const float size = std::clamp(t->font_size * scale, 1.0f, kDrawingMaxFontSize);
+        const Color32 col = faded(display_color(t->color, dark), t->opacity);
+        for (std::size_t i = 0; i < t->lines.size(); ++i) {
+            if (t->lines[i].empty()) continue;
+            TextSpan span{t->lines[i], col};
+            span.monospace = t->font_family == 3;
+            const GalleyPtr g = text_galley(kit, std::span<const TextSpan>(&span, 1), 1, size, 1e9f);
+            const float w = width_of(g);
+            float x = offset.x + t->x * scale;
+            if (t->align == "right") x -= w;
+            else if (t->align == "center") x -= w / 2;
+            const float y = offset.y + (t->y + static_cast<float>(i) * t->font_size * 1.25f) * scale;
+            draw_text(dl, g, {x, y}, col);
+        }
+    } else if (const auto* p = std::get_if<Picture>(&shape)) {
+        const ImRect box(mapped(p->min, offset, scale), mapped(p->max, offset, scale));
+        outline(dl, box, 2.0f, 1.0f, Color32::rgb(0xa0, 0xa0, 0xa0));
+    }
+}
+
+std::uint64_t drawing_cache_key(const DrawingView& view) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    const std::uint64_t editing = view.editing ? 1 : 0;
+    mix_value(h, editing);
+    if (view.editing) {
+        mix(h, view.editing->first);
+        mix(h, "\xff");
+    }
+    for (const DrawingElement& e : view.drawing.elements) {
+        if (e.isDeleted) continue;
+        mix(h, e.id);
+        mix(h, e.type_word());
+        for (float v : {e.x, e.y, e.width, e.height, e.angle, e.strokeWidth, e.roughness, e.opacity, e.fontSize}) mix_value(h, v);
+        for (const std::string* s : {&e.strokeColor, &e.backgroundColor, &e.fillStyle, &e.strokeStyle, &e.text, &e.textAlign}) {
+            mix(h, *s);
+            mix(h, "\xff");
+        }
+        for (const DrawingPoint& p : e.points) mix_value(h, p);
+        mix_value(h, e.seed);
+        mix_value(h, e.fontFamily);
+        mix_value(h, e.rounded);
+        for (const std::optional<std::string>* o : {&e.startArrowhead, &e.endArrowhead, &e.containerId}) {
+            mix(h, *o ? "\x01" + **o : std::string("\x00", 1));
+            mix(h, "\xff");
+        }
+        mix(h, "\xfe");
+    }
+    return h;
+}
+
+bool refresh_drawing_cache(DrawingView& view) {
+    const std::uint64_t key = drawing_cache_key(view);
+    if (key == view.cache_key && !view.cache.empty()) return false;
+    view.cache.clear();
+    for (const DrawingElement& e : view.drawing.elements) {
+        if (e.isDeleted || (view.editing && e.id == view.editing->first)) continue;
+        element_shapes(e, view.cache);
+    }
+    view.cache_key = key;
+    return true;
+}
+
+}  // namespace tavrik

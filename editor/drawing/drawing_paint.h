@@ -1,0 +1,29 @@
+#pragma once
+// Putting a drawing on the screen: drawing colours as screen colours, one shape at an offset
+// and scale, and the cache of the visible elements' shapes with its key.
+
+#include <cstdint>
+#include <string_view>
+
+#include <imgui.h>
+
+#include "core/excalidraw/drawing_shapes.h"
+#include "editor/drawing/drawing_view.h"
+#include "ui/kit/basics/kit_context.h"
+#include "ui/kit/paint/color32.h"
+
+namespace tavrik {
+
+// "transparent" is clear; on a dark canvas a colour is first turned by dark_color; "#" and
+// hex digits are opaque; anything else is grey #a0a0a0.
+Color32 display_color(std::string_view color, bool dark);
+
+void paint_drawing_shape(const KitContext& kit, ImDrawList* painter, const DrawingShape& shape, bool dark,
+                         ImVec2 offset, float scale);
+
+// A hash of the editing state and of every visible element's painted fields.
+std::uint64_t drawing_cache_key(const DrawingView& view);
+// Rebuilds the cache when its key moved or it is empty. True when it was rebuilt.
+bool refresh_drawing_cache(DrawingView& view);
+
+}  // namespace tavrik

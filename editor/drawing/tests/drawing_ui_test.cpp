@@ -1,0 +1,195 @@
+#include "editor/drawing/drawing_ui.h"
+
+#include <gtest/gtest.h>
+
+#include "core/excalidraw/drawing_shapes.h"
+#include "core/excalidraw/element_edits.h"
+#include "editor/drawing/drawing_paint.h"
+#include "ui/kit/fonts/font_face.h"
+#include "ui/kit/harness/harness.h"
+#include "ui/kit/theme/theme.h"
+
+namespace tavrik {
+namespace {
+
+class DrawingUiTest : public ::testing::Test {
+protected:
+    DrawingUiTest() : kit{theme, face} { h.gui().log_painted_text = true; }
+
+    DrawingResponse frame() {
+        DrawingResponse r;
+        h.frame([&] { r = drawing_ui(view, canvas, kit, extras); });
+        return r;
+    }
+    void click(ImVec2 at) {
+        h.pointer_move(at);
+        frame();
+        h.pointer_press(at);
+        frame();
+        h.pointer_release(at);
+        frame();
+        frame();
+    }
+    void drag(ImVec2 from, ImVec2 to) {
+        h.pointer_move(from);
+        frame();
+        h.pointer_press(from);
+        frame();
+        h.pointer_move(from + ImVec2(6, 6));
+        frame();
+        h.pointer_move(to);
+        frame();
+        h.pointer_release(to);
+        frame();
+        frame();
+    }
+
+    Harness h{HarnessOptions{.screen_size = {1200, 800}}};
+    Theme theme = Theme::base_dark();
+    FontFace face = default_ui_face();
+    KitContext kit;
+    ImRect canvas{20, 20, 1180, 780};  // 1160 x 760
+    DrawingView view = new_drawing_view(Drawing{}, make_id("drawing-ui-test"));
+    DrawingToolbarExtras extras;
+};
+
+TEST_F(DrawingUiTest, CameraToolbarAndHint) {
+    frame();
+    EXPECT_EQ(view.zoom, 1.0f);
+    EXPECT_EQ(view.pan, (DrawingPoint{580, 380}));  // world (0, 0) at the canvas centre
+    EXPECT_TRUE(h.painted_rect("Pick a tool above and draw, or press R for a rectangle, P to draw by hand, T for text"));
+
+    DrawingView fitted = new_drawing_view(Drawing{}, make_id("fitted"));
+    DrawingElement e;
+    e.width = e.height = 100;
+    fitted.drawing.elements = {e};
+    place_drawing_camera(fitted, canvas);
+    EXPECT_EQ(fitted.zoom, 1.0f);  // min(1000 / 100, 600 / 100) held at 1
+
+    EXPECT_EQ(drawing_toolbar_width(extras), 352.0f);
+    extras.buttons.push_back({"plugin", "key", "Label", Icon{}});
+    EXPECT_EQ(drawing_toolbar_width(extras), 395.0f);
+    extras.stamps.push_back({"Box", "Shapes", {e}});
+    EXPECT_EQ(drawing_toolbar_width(extras), 429.0f);
+
+    for (float f : {100.0f, 0.0001f}) {
+        zoom_drawing_about(fitted, canvas, {300, 300}, f);
+        EXPECT_TRUE(fitted.zoom == 8.0f || fitted.zoom == 0.1f);
+    }
+}
+
+TEST_F(DrawingUiTest, KeysPickToolsAndTheCanvasDraws) {
+    click({900, 600});  // gives the canvas the keyboard
+    h.key(Key::R);
+    frame();
+    EXPECT_EQ(view.tool, DrawingTool::Rectangle);
+    h.key(Key::Num9);
+    frame();
+    EXPECT_EQ(view.tool, DrawingTool::Rectangle);
+    drag({700, 300}, {900, 450});
+    ASSERT_EQ(view.drawing.elements.size(), 1u);
+    EXPECT_EQ(view.drawing.elements[0].width, 200.0f);
+    EXPECT_EQ(view.tool, DrawingTool::Select);
+    EXPECT_EQ(view.edits, 1u);
+    EXPECT_FALSE(view.cache.empty());
+
+    // Selection and panning keep the cache; moving the element rebuilds it.
+    const std::uint64_t key = view.cache_key;
+    view.selection.clear();
+    view.pan.x += 30;
+    frame();
+    EXPECT_EQ(view.cache_key, key);
+    view.drawing.elements[0].x += 5;
+    frame();
+    EXPECT_NE(view.cache_key, key);
+
+    h.key(Key::Z, Modifiers::ctrl_only());
+    frame();
+    EXPECT_TRUE(view.drawing.elements.empty());
+    h.key(Key::Y, Modifiers::ctrl_only());
+    frame();
+    EXPECT_EQ(view.drawing.elements.size(), 1u);
+}
+
+TEST_F(DrawingUiTest, EscapeAfterATextClickLeavesNothing) {
+    view.tool = DrawingTool::Text;
+    click({800, 400});
+    ASSERT_TRUE(view.editing);
+    h.key(Key::Escape);
+    frame();
+    frame();
+    EXPECT_FALSE(view.editing);
+    EXPECT_TRUE(view.drawing.elements.empty());
+    EXPECT_TRUE(view.undo.empty());
+    EXPECT_EQ(view.edits, 0u);
+}
+
+TEST_F(DrawingUiTest, TheStylePanelRestylesTheSelection) {
+    DrawingElement oval;
+    oval.id = "e";
+    oval.kind = ElementKind::ellipse;
+    oval.width = oval.height = 60;
+    oval.opacity = 35;
+    view.drawing.elements = {oval};
+    view.selection = {"e"};
+    frame();
+    const std::optional<ImRect> cross = h.painted_rect("Cross");
+    ASSERT_TRUE(cross);
+    click(cross->GetCenter());
+    EXPECT_EQ(view.drawing.elements[0].fillStyle, "cross-hatch");
+    EXPECT_EQ(view.drawing.elements[0].opacity, 35.0f);
+    EXPECT_EQ(view.undo.size(), 1u);
+}
+
+TEST_F(DrawingUiTest, AStampLandsInViewSelectedAndUndoesInOneStep) {
+    DrawingElement a;
+    a.id = "a";
+    a.x = 1000;
+    a.width = a.height = 20;
+    extras.stamps.push_back({"Box", "Shapes", {a}});
+    frame();
+    ASSERT_TRUE(view.visible);
+    place_stamp(view, extras.stamps[0]);
+    ASSERT_EQ(view.drawing.elements.size(), 1u);
+    const ElementBox b = element_bounds(view.drawing.elements[0]);
+    EXPECT_NEAR((b.min_x + b.max_x) / 2, (view.visible->min_x + view.visible->max_x) / 2, 0.01);
+    EXPECT_NE(view.drawing.elements[0].id, "a");
+    EXPECT_EQ(view.selection, std::vector<std::string>{view.drawing.elements[0].id});
+    EXPECT_TRUE(drawing_undo(view));
+    EXPECT_TRUE(view.drawing.elements.empty());
+}
+
+TEST_F(DrawingUiTest, ShapesOutsideTheCanvasCostNoVertices) {
+    DrawingElement near_box, far_box;
+    near_box.id = "near";
+    near_box.width = near_box.height = 50;
+    near_box.strokeStyle = "dashed";
+    far_box = near_box;
+    far_box.id = "far";
+    far_box.x = 100000;
+    std::vector<DrawingShape> near_shapes, far_shapes;
+    element_shapes(near_box, near_shapes);
+    element_shapes(far_box, far_shapes);
+    const auto vertices = [&](const std::vector<DrawingShape>& shapes) {
+        h.frame([&] {
+            ImDrawList* dl = ImGui::GetWindowDrawList();
+            dl->PushClipRect({0, 0}, {400, 400});
+            for (const DrawingShape& s : shapes) paint_drawing_shape(kit, dl, s, false, {100, 100}, 1.0f);
+            dl->PopClipRect();
+        });
+        return h.vertex_count();
+    };
+    const int none = vertices({});
+    EXPECT_GT(vertices(near_shapes), none);
+    EXPECT_EQ(vertices(far_shapes), none);
+}
+
+TEST(DrawingPaint, DisplayColours) {
+    EXPECT_EQ(display_color("transparent", false), Color32::transparent());
+    EXPECT_EQ(display_color("#ffffff", true), Color32::rgb(0x12, 0x12, 0x12));
+    EXPECT_EQ(display_color("#33669980", false), Color32::rgb(0x33, 0x66, 0x99));
+    EXPECT_EQ(display_color("red", false), Color32::rgb(0xa0, 0xa0, 0xa0));
+}
+
+}  // namespace
+}  // namespace tavrik

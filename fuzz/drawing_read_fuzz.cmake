@@ -1,0 +1,1 @@
+target_link_libraries(drawing_read_fuzz PRIVATE tavrik::core)
