@@ -42,6 +42,8 @@ EditorParams note_editor_params(App& app, const OpenNote& note, WordChecker* spe
     p.vault_fs = app.fs.get();
     if (app.vault_path) p.vault_root = *app.vault_path;
     if (std::optional<std::filesystem::path> folder = note_folder(note.path)) p.note_folder = *folder;
+    app.note_pictures.set_note(note_folder(note.path), app.vault_path);
+    p.pictures = &app.note_pictures;
     if (app.highlighter) p.highlighter = app.highlighter.get();
     if (speller && s.spell_check && !note.read_only) p.speller = speller;
     p.key_map = &s.bindings;

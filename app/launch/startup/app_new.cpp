@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/process/device_id.h"
+#include "app/process/pictures/app_pictures.h"
 #include "app/process/record/dev_mode.h"
 #include "app/area/editors/graph_tab.h"
 #include "app/process/logging/log.h"
@@ -81,6 +82,7 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     app->waker = RepaintWaker::make(&gui);
     app->highlighter = std::make_shared<CodeHighlighter>(make_tree_sitter_engine,
                                                          [waker = app->waker] { waker->wake(); });
+    app->images->repaint_after = picture_repaints(app->waker);
     LoadedSettings loaded = load_settings_with_notice();
     app->settings = std::move(loaded.settings);
     // A preview writes nothing into the configuration home, not even a device id.

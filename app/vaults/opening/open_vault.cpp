@@ -1,3 +1,4 @@
+#include "app/process/pictures/app_pictures.h"
 #include "app/vaults/opening/open_vault.h"
 
 #include <algorithm>
@@ -148,6 +149,7 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     add_recent_vault(app.recent_vaults, location);
     app.vault_path = location;
     app.fs = std::move(fs);
+    start_vault_pictures(app);
     app.vault_state.keep_id.reset();
     if (std::shared_ptr<SealedVault> sealed = app.fs->as_sealed()) {
         app.vault_state.keep_id = vault_keep_id(sealed_vault_id(*sealed));
