@@ -1,6 +1,7 @@
 #include "app/process/area_state/board_exporter.h"
 
 #include "app/process/logging/not_in_build.h"
+#include "ui/views/images/file_previews.h"
 
 namespace tavrik {
 namespace {
@@ -12,9 +13,8 @@ public:
                             const std::filesystem::path&, std::span<const std::string>, bool) override {
         return missing();
     }
-    std::optional<std::string> svg_to_png(std::string_view, float) override {
-        note_not_in_build("board export");
-        return std::nullopt;
+    std::optional<std::string> svg_to_png(std::string_view svg, float scale) override {
+        return tavrik::svg_to_png(svg, scale);
     }
 
 private:

@@ -343,6 +343,11 @@ std::vector<KnownSize> known_image_sizes(const ImageStore& store) {
     return out;
 }
 
+std::uint64_t known_sizes_changes(const ImageStore& store) {
+    std::lock_guard guard(store.known_sizes->lock);
+    return store.known_sizes->changes;
+}
+
 Sender<DecodeJob> start_image_workers(ImageStore& store) {
     if (store.jobs_out) return *store.jobs_out;
     auto [out, in] = make_channel<DecodeJob>();

@@ -168,6 +168,8 @@ struct KnownSize {
 };
 void load_known_image_sizes(ImageStore& store, const std::vector<KnownSize>& sizes);
 std::vector<KnownSize> known_image_sizes(const ImageStore& store);
+// The known sizes' change counter: saving the index compares it with the one it last wrote.
+std::uint64_t known_sizes_changes(const ImageStore& store);
 
 // The decode pool's job queue, started with `worker_count` threads (1..8) the first time.
 Sender<DecodeJob> start_image_workers(ImageStore& store);
