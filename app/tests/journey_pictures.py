@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Pictures in a note, in the real window: a note embedding a solid red PNG (200 x 120) and a
 solid green JPEG (160 x 100) shows each colour in a rectangle of its picture's proportions, in
-the order of the note; typing a third embed at the end of the note shows a third red rectangle below the
+the order of the note, and a two-frame GIF below them blinks blue and yellow; typing a third embed at the end of the note shows a third red rectangle below the
 green one and saves the typed line to the note on disk. The pictures stay byte for byte.
 
     journey_pictures.py TAVRIK FIXTURE_VAULT OUT_DIR
@@ -19,6 +19,8 @@ import window_driver as wd  # noqa: E402
 
 RED = (230, 20, 20)
 GREEN = (0, 170, 0)
+BLUE = (20, 40, 230)
+YELLOW = (240, 220, 0)
 
 
 def near(a, b, tolerance=12):
@@ -77,6 +79,19 @@ def main():
             # Nothing but the picture inside its rectangle: no failure text, no frame.
             inner = shot.colours_in(reds[0][0] + 4, reds[0][1] + 4, reds[0][2] - 4, reds[0][3] - 4)
             journey.check(all(near(c, RED) for c in inner), f"the red picture holds other colours: {sorted(inner)[:5]}")
+
+        # The two-frame GIF below them blinks between blue and yellow, 0.4 s a frame.
+        seen = set()
+
+        def blinked():
+            shot = w.grab()
+            for name, colour in (("blue", BLUE), ("yellow", YELLOW)):
+                for box in boxes_of(shot, colour, *editor):
+                    if proportion_ok(box, 120, 80) and (not greens or box[1] > greens[0][3]):
+                        seen.add(name)
+            return seen == {"blue", "yellow"}
+
+        journey.check(wd.wait_for(blinked, timeout=6.0, interval=0.05), f"the GIF showed only {sorted(seen)}")
 
         # A third embed typed at the end of the note.
         w.click(700, 560)

@@ -1,6 +1,10 @@
 #include "app/process/pictures/note_pictures.h"
 
+#include <algorithm>
+
+#include "ui/kit/gui/gui_context.h"
 #include "ui/views/images/image_store.h"
+#include "ui/views/images/picture_animation.h"
 
 namespace tavrik {
 
@@ -20,6 +24,11 @@ PictureState NotePictures::picture(std::string_view source, std::optional<float>
             out.width = look.width;
             out.height = look.height;
             out.texture = look.texture;
+            if (look.animated) {
+                const double change = store_.animation_clock + look.wait;
+                next_frame_change_ = std::min(next_frame_change_.value_or(change), change);
+                gui().request_repaint_after(animation_repaint_wait(gui().time(), look.wait));
+            }
             return out;
         case PictureLook::Kind::Failed:
             out.kind = PictureState::Kind::Failed;
@@ -51,6 +60,12 @@ std::optional<note_layout::KnownPicture> NotePictures::known_picture_size(std::s
     return out;
 }
 
-std::uint64_t NotePictures::picture_generation() const { return picture_revision(store_); }
+std::uint64_t NotePictures::picture_generation() const {
+    if (next_frame_change_ && store_.animation_clock >= *next_frame_change_) {
+        ++frame_changes_;
+        next_frame_change_.reset();
+    }
+    return picture_revision(store_) + frame_changes_;
+}
 
 }  // namespace tavrik

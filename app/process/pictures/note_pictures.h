@@ -2,7 +2,7 @@
 // What a note's layout asks of the picture store, from the note's folder and the vault root:
 // its pictures (a texture once decoded, the size to reserve while loading, or the store's
 // failure text), the sizes the store already knows, and a revision that changes when either
-// changes so the note lays itself out again.
+// changes, or an animated picture's shown frame does, so the note lays itself out again.
 
 #include <filesystem>
 #include <optional>
@@ -30,6 +30,10 @@ private:
     ImageStore& store_;
     std::optional<std::filesystem::path> folder_;
     std::optional<std::filesystem::path> vault_root_;
+    // The animation clock's time at which a shown animated picture changes frame: the layout
+    // is made again then, with the new frame's texture.
+    mutable std::optional<double> next_frame_change_;
+    mutable std::uint64_t frame_changes_ = 0;
 };
 
 }  // namespace tavrik

@@ -142,12 +142,6 @@ void take_result(ImageStore& store, ResultMessage result, double now, bool& stor
 
 }  // namespace
 
-AnimateMode animate_mode_of(std::string_view word) {
-    if (word == "hover") return AnimateMode::Hover;
-    if (word == "never") return AnimateMode::Never;
-    return AnimateMode::Always;
-}
-
 ImageStore::ImageStore() {
     auto [out, in] = make_channel<ResultMessage>();
     results_out = std::move(out);
@@ -257,13 +251,6 @@ PictureLook request_image(ImageStore& store, std::string_view source, const std:
         (void)jobs.send(DecodeJob{std::move(where->first), std::move(where->second), *key, g});
     }
     return PictureLook{};
-}
-
-void hover_picture(ImageStore& store, std::string_view source, const std::optional<std::filesystem::path>& base,
-                   const std::optional<std::filesystem::path>& vault_root) {
-    if (store.animate != AnimateMode::Hover) return;
-    if (std::optional<std::string> key = resolve_picture_path(store, source, base, vault_root))
-        store.hovered_this_frame.insert(*key);
 }
 
 std::optional<SizeHint> picture_size_hint(ImageStore& store, std::string_view source,

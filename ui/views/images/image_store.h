@@ -36,8 +36,6 @@ inline constexpr std::string_view image_not_found = "Image not found";
 inline constexpr std::string_view remote_images_not_loaded = "Remote images aren't loaded";
 
 enum class AnimateMode : std::uint8_t { Always = 0, Hover = 1, Never = 2 };
-// "always", "hover" or "never"; anything else is Always.
-AnimateMode animate_mode_of(std::string_view word);
 
 struct PictureLook {
     enum class Kind : std::uint8_t { Loading, Sized, Ready, Failed };
@@ -130,8 +128,6 @@ struct ImageStore {
 
 PictureLook request_image(ImageStore& store, std::string_view source, const std::optional<std::filesystem::path>& base,
                           const std::optional<std::filesystem::path>& vault_root, bool play);
-void hover_picture(ImageStore& store, std::string_view source, const std::optional<std::filesystem::path>& base,
-                   const std::optional<std::filesystem::path>& vault_root);
 
 struct SizeHint {
     PictureDims size;

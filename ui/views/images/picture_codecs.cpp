@@ -34,16 +34,6 @@ bool within_picture_limits(std::uint64_t width, std::uint64_t height, std::uint3
     return width * height * bytes_per_pixel <= picture_memory_limit;
 }
 
-std::optional<PictureSize> probe_gif(std::istream& in) {
-    char head[10];
-    in.read(head, sizeof head);
-    if (in.gcount() != sizeof head) return std::nullopt;
-    const auto u = [&](int i) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(head[i])); };
-    const std::uint32_t w = u(6) | u(7) << 8, h = u(8) | u(9) << 8;
-    if (!within_picture_limits(w, h)) return std::nullopt;
-    return PictureSize{w, h};
-}
-
 std::optional<PictureSize> probe_webp(std::istream& in) {
     // The sizes sit in the first chunk's header, within the first 30 bytes.
     std::uint8_t head[64];

@@ -6,6 +6,8 @@
 // through libwebp. Any failure is none: the caller shows "Unsupported image format".
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 #include <istream>
 #include <optional>
 #include <span>
@@ -44,6 +46,19 @@ std::optional<StraightPixels> decode_bmp(std::istream& in);
 std::optional<StraightPixels> decode_ico(std::istream& in);
 // The first frame of a WebP file held in memory.
 std::optional<StraightPixels> decode_webp(std::string_view bytes);
+
+// GIF frames, each the whole logical screen with the frame composed onto it, straight RGBA,
+// with its delay in milliseconds as the file states it. `more` sees each frame as it is made
+// and stops the reading by answering false. None when the file is damaged before its first
+// frame or its screen passes the limits; damage later keeps the frames before it.
+struct GifFrame {
+    StraightPixels image;
+    int delay_ms = 0;
+};
+std::optional<std::vector<GifFrame>> decode_gif(std::istream& in, const std::function<bool(const GifFrame&)>& more);
+
+// A GIF frame's own rectangle is refused beyond this many pixels.
+inline constexpr std::uint64_t gif_frame_pixel_limit = 16'777'216;
 
 // Scans a progressive JPEG may hold before its decode stops.
 inline constexpr int jpeg_scan_limit = 1000;

@@ -5,6 +5,7 @@
 #include "fs/fs.h"
 #include "shared/ascii_upper.h"
 #include "ui/views/images/file_previews.h"
+#include "ui/views/images/picture_animation.h"
 
 namespace tavrik {
 
@@ -104,6 +105,7 @@ DecodedPicture decode_picture_file(Fs& fs, std::string_view path) {
     if (!opened || !*opened) return DecodedPicture::failed(couldnt_read_image);
     std::istream& in = **opened;
     const PictureFormat format = sniff_picture_format(first);
+    if (format == PictureFormat::Gif) return decode_gif_picture(in);
     std::optional<StraightPixels> still;
     if (format == PictureFormat::WebP) {
         // WebP is read whole; a file past the whole-read limit is a failed read.

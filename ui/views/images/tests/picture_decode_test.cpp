@@ -4,6 +4,7 @@
 
 #include "fs/mem_fs.h"
 #include "ui/views/images/fit_picture.h"
+#include "ui/views/images/picture_animation.h"
 #include "ui/views/images/picture_decode.h"
 #include "ui/views/images/tests/picture_fixtures.h"
 
@@ -159,6 +160,70 @@ TEST(FitPicture, BoxFilterAveragesStraightChannels) {
     RgbaPixels t = premultiplied(s);
     EXPECT_EQ(t.rgba[0], 63);  // 127 * 127 / 255, rounded
     EXPECT_EQ(t.rgba.size(), 1600u * 4);
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+TEST(GifPictures, FramesAreHeldWithinTheirLimits) {
+    const std::vector<fx::GifColour> rgb = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::size_t frames;
+        double first_delay;
+    };
+    const Row rows[] = {
+        {"one.gif", fx::solid_gif(30, 20, 1, rgb, 5), 1, 0.0},
+        {"three.gif", fx::solid_gif(30, 20, 3, rgb, 2), 3, 0.02},   // 20 ms plays as it is
+        {"fast.gif", fx::solid_gif(30, 20, 3, rgb, 1), 3, 0.1},     // 10 ms plays as 0.1 s
+        {"held.gif", fx::solid_gif(10, 10, 300, rgb, 5), 300, 0.05},
+        {"long.gif", fx::solid_gif(10, 10, 301, rgb, 5), 1, 0.0},   // too long: its first frame, still
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DecodedPicture d = decode_bytes(row.name, row.bytes);
+        ASSERT_EQ(d.kind, DecodedPicture::Kind::Frames) << d.message;
+        ASSERT_EQ(d.frames.size(), row.frames);
+        EXPECT_DOUBLE_EQ(d.frames[0].delay, row.first_delay);
+        EXPECT_EQ(pixel(d, 1, 1), (std::array<int, 4>{255, 0, 0, 255}));
+        if (row.frames >= 3) {
+            const RgbaPixels& second = d.frames[1].image;
+            EXPECT_EQ(second.rgba[1], 255);  // green
+        }
+    }
+    EXPECT_EQ(probe_bytes("three.gif", fx::solid_gif(30, 20, 3, rgb, 2)), (PictureSize{30, 20}));
+}
+
+TEST(GifPictures, HostileGifsFailOrStayStill) {
+    const std::vector<fx::GifColour> red = {{255, 0, 0}};
+    const std::string whole = fx::solid_gif(30, 20, 3, {{255, 0, 0}, {0, 255, 0}}, 5);
+    // A 1 x 1 screen claiming a 16384 x 16384 frame: refused before its rows are read.
+    EXPECT_EQ(decode_bytes("huge.gif", fx::solid_gif(1, 1, 1, red, 5, 16384)).message, unsupported_image);
+    EXPECT_EQ(decode_bytes("head.gif", whole.substr(0, 20)).message, unsupported_image);
+    // Cut after the first frame: the frames before the damage are kept.
+    DecodedPicture cut = decode_bytes("cut.gif", whole.substr(0, whole.size() - 20));
+    EXPECT_EQ(cut.kind, DecodedPicture::Kind::Frames);
+}
+
+}  // namespace
+}  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+TEST(AnimationRepaints, FallOnTheSharedGrid) {
+    struct Row {
+        double now, until, wait;
+    };
+    for (const Row& r : {Row{10.0, 0.01, 0.05}, Row{10.01, 0.2, 0.24}, Row{10.0, 0.1, 0.1}, Row{3.02, 0.0, 0.08}})
+        EXPECT_NEAR(animation_repaint_wait(r.now, r.until), r.wait, 1e-9) << r.now << " + " << r.until;
+    EXPECT_DOUBLE_EQ(frame_delay_seconds(0), 0.1);
+    EXPECT_DOUBLE_EQ(frame_delay_seconds(19), 0.1);
+    EXPECT_DOUBLE_EQ(frame_delay_seconds(20), 0.02);
 }
 
 }  // namespace

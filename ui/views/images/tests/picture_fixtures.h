@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tavrik::picture_fixtures {
 
@@ -18,5 +19,13 @@ std::string jpeg_with_scans(int scans);
 std::string solid_bmp(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 // An icon of one 32-bit DIB entry, or one PNG entry.
 std::string solid_ico(std::uint32_t side, std::uint8_t r, std::uint8_t g, std::uint8_t b, bool png_inside);
+
+// A GIF of `frames` frames over the whole screen, frame i of colour colours[i % size] and the
+// given delay in hundredths of a second; `frame_side` other than 0 states a frame of that side.
+struct GifColour {
+    std::uint8_t r = 0, g = 0, b = 0;
+};
+std::string solid_gif(std::uint32_t width, std::uint32_t height, std::size_t frames, const std::vector<GifColour>& colours,
+                      int delay_cs, std::uint32_t frame_side = 0);
 
 }  // namespace tavrik::picture_fixtures

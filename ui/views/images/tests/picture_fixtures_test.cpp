@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <gif_lib.h>
 #include <zlib.h>
 
 #include <vector>
@@ -145,6 +146,41 @@ std::string solid_ico(std::uint32_t side, std::uint8_t r, std::uint8_t g, std::u
     put32le(out, static_cast<std::uint32_t>(image.size()));
     put32le(out, 22);
     return out + image;
+}
+
+namespace {
+
+int gif_to_string(GifFileType* gif, const GifByteType* data, int length) {
+    static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+    return length;
+}
+
+}  // namespace
+
+std::string solid_gif(std::uint32_t width, std::uint32_t height, std::size_t frames, const std::vector<GifColour>& colours,
+                      int delay_cs, std::uint32_t frame_side) {
+    std::string out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, gif_to_string, &error);
+    GifColorType palette[4] = {};
+    for (std::size_t i = 0; i < colours.size() && i < 4; ++i) palette[i] = {colours[i].r, colours[i].g, colours[i].b};
+    ColorMapObject* map = GifMakeMapObject(4, palette);
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, static_cast<int>(width), static_cast<int>(height), 2, 0, map);
+    const std::uint32_t fw = frame_side ? frame_side : width, fh = frame_side ? frame_side : height;
+    std::vector<GifPixelType> line(fw);
+    for (std::size_t f = 0; f < frames; ++f) {
+        GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, delay_cs, NO_TRANSPARENT_COLOR};
+        GifByteType ext[4];
+        EGifGCBToExtension(&control, ext);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+        EGifPutImageDesc(gif, 0, 0, static_cast<int>(fw), static_cast<int>(fh), false, nullptr);
+        std::fill(line.begin(), line.end(), static_cast<GifPixelType>(colours.empty() ? 0 : f % colours.size()));
+        for (std::uint32_t y = 0; y < fh; ++y) EGifPutLine(gif, line.data(), static_cast<int>(fw));
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return out;
 }
 
 }  // namespace tavrik::picture_fixtures
