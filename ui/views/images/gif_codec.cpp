@@ -95,14 +95,14 @@ std::optional<PictureSize> probe_gif(std::istream& in) {
     return PictureSize{w, h};
 }
 
-std::optional<std::vector<GifFrame>> decode_gif(std::istream& in, const std::function<bool(const GifFrame&)>& more) {
+std::optional<std::vector<AnimatedFrame>> decode_gif(std::istream& in, const std::function<bool(const AnimatedFrame&)>& more) {
     GifHandle gif = open_gif(in);
     if (!gif) return std::nullopt;
     const std::uint64_t sw = static_cast<std::uint64_t>(std::max(gif->SWidth, 0));
     const std::uint64_t sh = static_cast<std::uint64_t>(std::max(gif->SHeight, 0));
     if (!within_picture_limits(sw, sh)) return std::nullopt;
     std::vector<std::uint8_t> canvas(sw * sh * 4, 0), before;
-    std::vector<GifFrame> frames;
+    std::vector<AnimatedFrame> frames;
     GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
     while (true) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
@@ -128,7 +128,7 @@ std::optional<std::vector<GifFrame>> decode_gif(std::istream& in, const std::fun
         const GifImageDesc desc = gif->Image;
         if (control.DisposalMode == DISPOSE_PREVIOUS) before = canvas;
         if (!draw_image(gif.get(), control, canvas)) break;
-        GifFrame frame{StraightPixels{static_cast<std::uint32_t>(sw), static_cast<std::uint32_t>(sh), 4, canvas},
+        AnimatedFrame frame{StraightPixels{static_cast<std::uint32_t>(sw), static_cast<std::uint32_t>(sh), 4, canvas},
                        control.DelayTime * 10};
         const bool go_on = more(frame);
         frames.push_back(std::move(frame));

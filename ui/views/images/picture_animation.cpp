@@ -10,11 +10,15 @@ namespace tavrik {
 
 double frame_delay_seconds(int milliseconds) { return milliseconds < 20 ? 0.1 : milliseconds / 1000.0; }
 
-DecodedPicture decode_gif_picture(std::istream& in) {
+namespace {
+
+using FrameReader = std::function<std::optional<std::vector<AnimatedFrame>>(const std::function<bool(const AnimatedFrame&)>&)>;
+
+DecodedPicture held_animation(const FrameReader& read) {
     std::uint64_t pixels = 0;
     std::size_t count = 0;
     bool over = false;
-    std::optional<std::vector<GifFrame>> frames = decode_gif(in, [&](const GifFrame& f) {
+    std::optional<std::vector<AnimatedFrame>> frames = read([&](const AnimatedFrame& f) {
         const FittedSize size = fitted_size(f.image.width, f.image.height);
         pixels += std::uint64_t{size.width} * size.height;
         if (++count > held_frame_limit) over = true;
@@ -33,6 +37,18 @@ DecodedPicture decode_gif_picture(std::istream& in) {
         const double delay = kept > 1 ? frame_delay_seconds((*frames)[i].delay_ms) : 0.0;
         out.frames.push_back({premultiplied(std::move(fitted)), delay});
     }
+    return out;
+}
+
+}  // namespace
+
+DecodedPicture decode_gif_picture(std::istream& in) {
+    return held_animation([&](const auto& more) { return decode_gif(in, more); });
+}
+
+std::optional<DecodedPicture> decode_webp_animation(std::string_view bytes) {
+    DecodedPicture out = held_animation([&](const auto& more) { return decode_webp_frames(bytes, more); });
+    if (out.kind == DecodedPicture::Kind::Failed) return std::nullopt;
     return out;
 }
 

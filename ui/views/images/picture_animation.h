@@ -1,5 +1,5 @@
 #pragma once
-// Animated GIF pictures held in memory: every frame composed, scaled and timed, up to 300
+// Animated GIF and WebP pictures held in memory: every frame composed, scaled and timed, up to 300
 // frames and 16,777,216 scaled pixels. A longer or larger animation shows its first frame as a
 // still (its frames are not streamed in this build). And the one repaint grid every animation
 // on screen shares.
@@ -7,6 +7,7 @@
 #include <functional>
 #include <istream>
 #include <optional>
+#include <string_view>
 
 #include "ui/views/images/picture_frame.h"
 
@@ -22,6 +23,8 @@ double frame_delay_seconds(int milliseconds);
 // The GIF as frames (two or more: an animation; one: a still); a failure when nothing could
 // be read from it.
 DecodedPicture decode_gif_picture(std::istream& in);
+// An animated WebP the same way; none for a still one (the still decoder takes it).
+std::optional<DecodedPicture> decode_webp_animation(std::string_view bytes);
 
 // The wait until the repaint that shows an animation's next frame: the first point of the
 // 0.05 s grid at least max(`until_change`, 0.05) seconds after `now`.

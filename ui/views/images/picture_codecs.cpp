@@ -60,7 +60,15 @@ std::optional<StraightPixels> decode_webp(std::string_view bytes) {
             return std::nullopt;
         return out;
     }
-    // An animation shows its first frame, composed on its canvas.
+    // An animation: its first frame, composed on its canvas.
+    std::optional<std::vector<AnimatedFrame>> frames = decode_webp_frames(bytes, [](const AnimatedFrame&) { return false; });
+    if (!frames || frames->empty()) return std::nullopt;
+    return std::move(frames->front().image);
+}
+
+std::optional<std::vector<AnimatedFrame>> decode_webp_frames(std::string_view bytes,
+                                                             const std::function<bool(const AnimatedFrame&)>& more) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     WebPData whole{data, bytes.size()};
     WebPAnimDecoderOptions options;
     if (!WebPAnimDecoderOptionsInit(&options)) return std::nullopt;
@@ -70,17 +78,28 @@ std::optional<StraightPixels> decode_webp(std::string_view bytes) {
     if (!demux) return std::nullopt;
     const std::uint32_t cw = WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH);
     const std::uint32_t ch = WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT);
+    const bool animated = (WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) != 0;
     WebPDemuxDelete(demux);
-    if (!within_picture_limits(cw, ch)) return std::nullopt;
+    // The canvas of an animation is held as RGBA while its frames are composed.
+    if (!animated || !within_picture_limits(cw, ch) || std::uint64_t{cw} * ch * 4 > webp_canvas_limit) return std::nullopt;
     std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)> dec(WebPAnimDecoderNew(&whole, &options),
                                                                       WebPAnimDecoderDelete);
     if (!dec) return std::nullopt;
-    std::uint8_t* frame = nullptr;
-    int timestamp = 0;
-    if (!WebPAnimDecoderGetNext(dec.get(), &frame, &timestamp) || !frame) return std::nullopt;
-    StraightPixels out{cw, ch, 4, {}};
-    out.bytes.assign(frame, frame + static_cast<std::size_t>(cw) * ch * 4);
-    return out;
+    std::vector<AnimatedFrame> frames;
+    int previous = 0;
+    while (WebPAnimDecoderHasMoreFrames(dec.get())) {
+        std::uint8_t* frame = nullptr;
+        int timestamp = 0;
+        if (!WebPAnimDecoderGetNext(dec.get(), &frame, &timestamp) || !frame) break;
+        AnimatedFrame f{StraightPixels{cw, ch, 4, {}}, timestamp - previous};
+        previous = timestamp;
+        f.image.bytes.assign(frame, frame + static_cast<std::size_t>(cw) * ch * 4);
+        const bool go_on = more(f);
+        frames.push_back(std::move(f));
+        if (!go_on) break;
+    }
+    if (frames.empty()) return std::nullopt;
+    return frames;
 }
 
 }  // namespace tavrik

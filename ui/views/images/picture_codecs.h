@@ -51,11 +51,17 @@ std::optional<StraightPixels> decode_webp(std::string_view bytes);
 // with its delay in milliseconds as the file states it. `more` sees each frame as it is made
 // and stops the reading by answering false. None when the file is damaged before its first
 // frame or its screen passes the limits; damage later keeps the frames before it.
-struct GifFrame {
+struct AnimatedFrame {
     StraightPixels image;
     int delay_ms = 0;
 };
-std::optional<std::vector<GifFrame>> decode_gif(std::istream& in, const std::function<bool(const GifFrame&)>& more);
+std::optional<std::vector<AnimatedFrame>> decode_gif(std::istream& in,
+                                                     const std::function<bool(const AnimatedFrame&)>& more);
+// The frames of an animated WebP held in memory, composed by libwebp, in the same form; none
+// for a still WebP or a canvas past 16384 a side or 64 MiB of RGBA.
+std::optional<std::vector<AnimatedFrame>> decode_webp_frames(std::string_view bytes,
+                                                             const std::function<bool(const AnimatedFrame&)>& more);
+inline constexpr std::uint64_t webp_canvas_limit = 67'108'864;
 
 // A GIF frame's own rectangle is refused beyond this many pixels.
 inline constexpr std::uint64_t gif_frame_pixel_limit = 16'777'216;

@@ -112,6 +112,7 @@ DecodedPicture decode_picture_file(Fs& fs, std::string_view path) {
         if (too_large) return DecodedPicture::failed(couldnt_read_image);
         FsResult<std::string> bytes = fs.read(path);
         if (!bytes) return DecodedPicture::failed(couldnt_read_image);
+        if (std::optional<DecodedPicture> animation = decode_webp_animation(*bytes)) return std::move(*animation);
         still = decode_webp(*bytes);
     } else {
         still = decode_still(format, in);

@@ -198,6 +198,18 @@ TEST(GifPictures, FramesAreHeldWithinTheirLimits) {
     EXPECT_EQ(probe_bytes("three.gif", fx::solid_gif(30, 20, 3, rgb, 2)), (PictureSize{30, 20}));
 }
 
+TEST(WebPPictures, AnimationsAreHeldFrameByFrame) {
+    const std::string webp = fx::animated_webp(30, 20, 3, {{255, 0, 0}, {0, 0, 255}}, 50);
+    DecodedPicture d = decode_bytes("moving.webp", webp);
+    ASSERT_EQ(d.kind, DecodedPicture::Kind::Frames) << d.message;
+    ASSERT_EQ(d.frames.size(), 3u);
+    EXPECT_DOUBLE_EQ(d.frames[0].delay, 0.05);
+    EXPECT_EQ(pixel(d, 2, 2), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(d.frames[1].image.rgba[2], 255);
+    // Cut short, it is no animation and no still either.
+    EXPECT_EQ(decode_bytes("cut.webp", webp.substr(0, webp.size() / 2)).kind, DecodedPicture::Kind::Failed);
+}
+
 TEST(GifPictures, HostileGifsFailOrStayStill) {
     const std::vector<fx::GifColour> red = {{255, 0, 0}};
     const std::string whole = fx::solid_gif(30, 20, 3, {{255, 0, 0}, {0, 255, 0}}, 5);

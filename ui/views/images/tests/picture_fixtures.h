@@ -28,4 +28,8 @@ struct GifColour {
 std::string solid_gif(std::uint32_t width, std::uint32_t height, std::size_t frames, const std::vector<GifColour>& colours,
                       int delay_cs, std::uint32_t frame_side = 0);
 
+// An animated WebP of `frames` frames, frame i of colour colours[i % size], each `delay_ms` long.
+std::string animated_webp(std::uint32_t width, std::uint32_t height, std::size_t frames,
+                          const std::vector<GifColour>& colours, int delay_ms);
+
 }  // namespace tavrik::picture_fixtures

@@ -3,6 +3,8 @@
 
 #include <jpeglib.h>
 #include <gif_lib.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
 #include <zlib.h>
 
 #include <vector>
@@ -180,6 +182,39 @@ std::string solid_gif(std::uint32_t width, std::uint32_t height, std::size_t fra
     }
     EGifCloseFile(gif, &error);
     GifFreeMapObject(map);
+    return out;
+}
+
+std::string animated_webp(std::uint32_t width, std::uint32_t height, std::size_t frames,
+                          const std::vector<GifColour>& colours, int delay_ms) {
+    WebPAnimEncoderOptions options;
+    WebPAnimEncoderOptionsInit(&options);
+    WebPAnimEncoder* enc = WebPAnimEncoderNew(static_cast<int>(width), static_cast<int>(height), &options);
+    WebPConfig config;
+    WebPConfigInit(&config);
+    config.lossless = 1;
+    int timestamp = 0;
+    for (std::size_t f = 0; f < frames; ++f) {
+        WebPPicture pic;
+        WebPPictureInit(&pic);
+        pic.use_argb = 1;
+        pic.width = static_cast<int>(width);
+        pic.height = static_cast<int>(height);
+        WebPPictureAlloc(&pic);
+        const GifColour c = colours[f % colours.size()];
+        for (std::uint32_t i = 0; i < width * height; ++i)
+            pic.argb[i] = 0xff000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+        WebPAnimEncoderAdd(enc, &pic, timestamp, &config);
+        WebPPictureFree(&pic);
+        timestamp += delay_ms;
+    }
+    WebPAnimEncoderAdd(enc, nullptr, timestamp, nullptr);
+    WebPData data;
+    WebPDataInit(&data);
+    WebPAnimEncoderAssemble(enc, &data);
+    std::string out(reinterpret_cast<const char*>(data.bytes), data.size);
+    WebPDataClear(&data);
+    WebPAnimEncoderDelete(enc);
     return out;
 }
 
