@@ -30,7 +30,7 @@ std::string megabyte_prose() {
 struct Setup {
     Harness harness{HarnessOptions{ImVec2(1200, 900)}};
     Theme theme = Theme::base_light();
-    note_layout::PicturesNotBuilt pictures;
+    note_layout::NoPictures pictures;
     NoteEditor editor;
     EditorParams params;
     ImRect rect{0, 0, 1200, 900};

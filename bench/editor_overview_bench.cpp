@@ -32,7 +32,7 @@ void BM_MinimapTable(benchmark::State& state) {
     const std::string text = megabyte_note();
     const Rope rope(text);
     const auto lines = parse_markdown(text, {});
-    note_layout::PicturesNotBuilt pictures;
+    note_layout::NoPictures pictures;
     for (auto _ : state) {
         MinimapTable t = build_minimap_table(rope, lines, &pictures, 16.0f, 720.0f, 1);
         benchmark::DoNotOptimize(t.tops.data());
@@ -45,7 +45,7 @@ void BM_MinimapLinesInView(benchmark::State& state) {
     const std::string text = megabyte_note();
     const Rope rope(text);
     const auto lines = parse_markdown(text, {});
-    note_layout::PicturesNotBuilt pictures;
+    note_layout::NoPictures pictures;
     const MinimapTable t = build_minimap_table(rope, lines, &pictures, 16.0f, 720.0f, 1);
     float at = 0.0f;
     for (auto _ : state) {

@@ -9,6 +9,11 @@ void RepaintWaker::wake() {
     if (gui_) gui_->request_repaint();
 }
 
+void RepaintWaker::wake_after(double seconds) {
+    std::lock_guard guard(lock_);
+    if (gui_) gui_->request_repaint_after(seconds);
+}
+
 void RepaintWaker::detach() {
     std::lock_guard guard(lock_);
     gui_ = nullptr;

@@ -16,6 +16,7 @@ public:
         return std::shared_ptr<RepaintWaker>(new RepaintWaker(gui));
     }
     void wake();
+    void wake_after(double seconds);
     // After this, wake() does nothing.
     void detach();
 

@@ -221,7 +221,7 @@ EmbedLayout layout_picture(const LayoutContext& ctx, std::string_view target, fl
     const float room = ctx.available_width - inset - 32.0f;
     const PictureState answer = ctx.pictures ? ctx.pictures->picture(target, std::nullopt)
                                              : PictureState{PictureState::Kind::Failed, 0.0f, 0.0f,
-                                                            std::string(pictures_not_built)};
+                                                            std::string(no_picture_store)};
     FigureLayout f;
     f.picture = answer;
     const bool known = answer.width > 0.0f && answer.height > 0.0f;

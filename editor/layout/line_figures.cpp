@@ -20,7 +20,7 @@ constexpr std::string_view video_message = "A YouTube video: click to watch it";
 }  // namespace
 
 PdfPageAnswer PictureSource::pdf_page(std::string_view, std::uint32_t, float) {
-    return {{PictureState::Kind::Failed, 0.0f, 0.0f, std::string(pictures_not_built)}, 0.0f, 0};
+    return {{PictureState::Kind::Failed, 0.0f, 0.0f, std::string(pdf_pages_not_built)}, 0.0f, 0};
 }
 
 bool is_safe_video_id(std::string_view id) {

@@ -1,8 +1,7 @@
 #pragma once
 // Pictures and video thumbnails below a note line: the picture store is asked through a
-// narrow interface and the figure is sized from its answer. This build loads no pictures; its
-// stand-in answers every request with a failure, so such lines show that message in a small
-// box.
+// narrow interface and the figure is sized from its answer; a failure shows its text in a
+// small box.
 
 #include <filesystem>
 #include <optional>
@@ -39,7 +38,7 @@ public:
     // A video thumbnail by its checked video id.
     virtual PictureState video_thumbnail(std::string_view video_id) = 0;
     // One page of a PDF of the vault, rendered `pixel_width` pixels wide; a source that renders
-    // no PDF pages answers that it failed.
+    // no PDF pages answers that they aren't in this build.
     virtual PdfPageAnswer pdf_page(std::string_view vault_path, std::uint32_t page_index, float pixel_width);
     // The size a picture is known to have, asked without loading it; none while it is not known.
     virtual std::optional<KnownPicture> known_picture_size(std::string_view) { return std::nullopt; }
@@ -47,17 +46,15 @@ public:
     virtual std::uint64_t picture_generation() const { return 0; }
 };
 
-inline constexpr std::string_view pictures_not_built = "Pictures are not loaded in this build";
+inline constexpr std::string_view pdf_pages_not_built = "PDF pages aren't shown in this build";
+inline constexpr std::string_view no_picture_store = "Pictures aren't shown here";
 
-class PicturesNotBuilt final : public PictureSource {
+// For layouts drawn where the program's picture store is not (tools, benchmarks): every
+// picture stays on its way.
+class NoPictures final : public PictureSource {
 public:
-    PictureState picture(std::string_view, std::optional<float>) override { return failed(); }
-    PictureState video_thumbnail(std::string_view) override { return failed(); }
-
-private:
-    static PictureState failed() {
-        return {PictureState::Kind::Failed, 0.0f, 0.0f, std::string(pictures_not_built)};
-    }
+    PictureState picture(std::string_view, std::optional<float>) override { return {}; }
+    PictureState video_thumbnail(std::string_view) override { return {}; }
 };
 
 // A video id as the thumbnail path takes it: exactly 11 of A-Z, a-z, 0-9, "_" and "-".

@@ -8,14 +8,11 @@
 #include "core/vault/vault_tree.h"
 #include "ui/kit/basics/see_through.h"
 #include "ui/kit/theme/theme_visuals.h"
+#include "ui/views/images/file_previews.h"
+#include "ui/views/images/image_store.h"
 
 namespace tavrik {
 namespace {
-
-class NoPictureCache final : public PictureCache {
-public:
-    std::size_t drop_pictures(const std::function<bool(const std::filesystem::path&)>&) override { return 0; }
-};
 
 std::atomic<bool> made_see_through{false};
 std::atomic<std::uint8_t> last_dark{0};
@@ -23,11 +20,6 @@ std::atomic<std::uint8_t> last_dark{0};
 float two_decimals(float v) { return static_cast<float>(std::round(static_cast<double>(v) * 100.0) / 100.0); }
 
 }  // namespace
-
-PictureCache& no_picture_cache() {
-    static NoPictureCache none;
-    return none;
-}
 
 void set_window_made_see_through(bool see_through) { made_see_through.store(see_through); }
 bool window_made_see_through() { return made_see_through.load(); }
@@ -48,15 +40,16 @@ SeeThroughLooks see_through_for(const Looks& looks, const Settings& settings, co
 }
 
 Theme apply_theme_to_context(Looks& looks, ImGuiStyle& style, const Settings& settings, Theme theme,
-                             PictureCache& pictures) {
+                             ImageStore* pictures) {
     looks.see_through = see_through_for(looks, settings, theme);
     if (looks.see_through.in_use)
         set_theme_opacities(theme, looks.see_through.cards, looks.see_through.fields, looks.see_through.code);
     apply_theme_visuals(theme, style);
     const bool was_dark = last_dark.exchange(theme.dark ? 1 : 0) != 0;
-    if (was_dark != theme.dark) {
-        pictures.drop_pictures([](const std::filesystem::path& path) {
-            const std::string text = path.generic_string();
+    set_previews_dark(theme.dark);
+    if (was_dark != theme.dark && pictures) {
+        forget_pictures_if(*pictures, [](const std::string& key) {
+            const std::string text = std::filesystem::path(key).generic_string();
             return is_board_file(text) || is_drawing_file(text);
         });
     }

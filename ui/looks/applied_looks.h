@@ -1,6 +1,6 @@
 #pragma once
 // The chosen looks put into effect: the current theme with its see-through surfaces, ImGui's
-// style made from it, board and drawing pictures dropped when the mode turns, and the lists of
+// style made from it, board and drawing previews dropped when the mode turns, and the lists of
 // themes and icon packs the pickers offer.
 
 #include <filesystem>
@@ -17,15 +17,7 @@ struct ImGuiStyle;
 
 namespace tavrik {
 
-// The picture store's cache by source path. The media viewers that fill it are not in this
-// build: the stand-in holds no pictures.
-class PictureCache {
-public:
-    virtual ~PictureCache() = default;
-    // Frees every cached picture whose source path the predicate picks; the number freed.
-    virtual std::size_t drop_pictures(const std::function<bool(const std::filesystem::path&)>& pick) = 0;
-};
-PictureCache& no_picture_cache();
+struct ImageStore;
 
 struct SeeThroughLooks {
     bool in_use = false;
@@ -50,9 +42,11 @@ bool window_made_see_through();
 // The see-through values the settings and theme give now (what the frame loop compares).
 SeeThroughLooks see_through_for(const Looks& looks, const Settings& settings, const Theme& theme);
 
-// Makes `theme` current and hands back the previous one.
+// Makes `theme` current and hands back the previous one. When the theme turns between dark and
+// light, the store's board and drawing previews are dropped so they are drawn again in the new
+// look.
 Theme apply_theme_to_context(Looks& looks, ImGuiStyle& style, const Settings& settings, Theme theme,
-                             PictureCache& pictures = no_picture_cache());
+                             ImageStore* pictures = nullptr);
 
 // The icon packs on offer for a home; the built-in pack alone until icon packs are listed.
 using IconPackLister = std::function<std::vector<IconPackOption>(const std::optional<std::filesystem::path>&)>;

@@ -50,6 +50,8 @@ EditorParams file_editor_params(App& app, const std::filesystem::path& file, boo
     if (app.media_card) p.media_playing = &*app.media_card;
     if (app.vault_path) p.vault_root = *app.vault_path;
     if (std::optional<std::filesystem::path> folder = note_folder(file)) p.note_folder = *folder;
+    app.note_pictures.set_note(note_folder(file), app.vault_path);
+    p.pictures = &app.note_pictures;
     if (app.highlighter) p.highlighter = app.highlighter.get();
     if (speller && s.spell_check && !read_only) p.speller = speller;
     p.key_map = &s.bindings;

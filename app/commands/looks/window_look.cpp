@@ -17,13 +17,6 @@ namespace {
 
 constexpr std::string_view kBuiltinPack = "builtin";
 
-class NoBackdropPictures final : public BackdropPictures {
-public:
-    BackdropPicture request_image(std::string_view) override {
-        return BackdropPicture{BackdropPicture::State::Failed, ImTextureID{}, 0, 0, false, 0, "pictures aren't in this build"};
-    }
-};
-
 std::optional<bool> system_light(const App& app) {
     return app.system_look ? app.system_look->light() : std::nullopt;
 }
@@ -52,7 +45,7 @@ Theme put_in_effect(App& app, ImGuiStyle& style, Theme theme) {
     Looks looks;
     looks.theme = app.theme;
     looks.backdrop_drawn = app.backdrop_shown;
-    Theme before = apply_theme_to_context(looks, style, app.settings, std::move(theme));
+    Theme before = apply_theme_to_context(looks, style, app.settings, std::move(theme), app.images.get());
     app.theme = std::move(looks.theme);
     app.see_through_applied = looks.see_through;
     return before;
@@ -77,9 +70,31 @@ void reload_app_looks(App& app) {
     app.icon_packs = std::move(lists.icon_packs);
 }
 
-BackdropPictures& no_backdrop_pictures() {
-    static NoBackdropPictures none;
-    return none;
+BackdropPicture StoreBackdrop::request_image(std::string_view path) {
+    const PictureLook look = tavrik::request_image(store_, path, std::nullopt, vault_root_, true);
+    BackdropPicture out;
+    switch (look.kind) {
+        case PictureLook::Kind::Ready:
+            // Without a texture (no renderer) there is nothing to paint yet.
+            if (!look.texture) {
+                out.state = BackdropPicture::State::Loading;
+                break;
+            }
+            out.state = BackdropPicture::State::Ready;
+            out.texture = look.texture->id();
+            out.width = look.width;
+            out.height = look.height;
+            out.animated = look.animated;
+            out.next_frame_in = look.wait;
+            break;
+        case PictureLook::Kind::Failed:
+            out.state = BackdropPicture::State::Failed;
+            out.error = look.message;
+            break;
+        case PictureLook::Kind::Loading:
+        case PictureLook::Kind::Sized: out.state = BackdropPicture::State::Loading; break;
+    }
+    return out;
 }
 
 std::string wanted_theme(const Settings& settings, std::optional<bool> light) {

@@ -15,6 +15,7 @@
 
 #include "ui/pages/settings/settings.h"
 #include "ui/kit/theme/theme.h"
+#include "ui/views/images/image_store.h"
 
 struct ImGuiStyle;
 
@@ -34,14 +35,24 @@ struct BackdropPicture {
     std::string error;
 };
 
-// The pictures the background is painted from. The picture store is not in this build: the
-// stand-in answers every path with "pictures aren't in this build".
+// The pictures the background is painted from.
 class BackdropPictures {
 public:
     virtual ~BackdropPictures() = default;
     virtual BackdropPicture request_image(std::string_view path) = 0;
 };
-BackdropPictures& no_backdrop_pictures();
+
+// The background picture through the picture store: a full path, or one below the vault.
+class StoreBackdrop final : public BackdropPictures {
+public:
+    StoreBackdrop(ImageStore& store, std::optional<std::filesystem::path> vault_root)
+        : store_(store), vault_root_(std::move(vault_root)) {}
+    BackdropPicture request_image(std::string_view path) override;
+
+private:
+    ImageStore& store_;
+    std::optional<std::filesystem::path> vault_root_;
+};
 
 // The theme id the settings want now: `light_theme` when `mode` is light, or "system" with a
 // light system look; else `dark_theme`. A system that states no look counts as dark.

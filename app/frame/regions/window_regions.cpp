@@ -121,6 +121,7 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     SidebarContext ctx;
     ctx.vault_root = app.vault_path;
     ctx.fs = app.fs.get();
+    ctx.pictures = app.images.get();
     ctx.tree = &app.tree.nodes;
     ctx.index = &app.index;
     ctx.tags = sidebar_tags(app);

@@ -1,3 +1,4 @@
+#include "app/process/pictures/app_pictures.h"
 #include "app/frame/stages/update.h"
 
 #include <cstdio>
@@ -220,6 +221,8 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
         SpanGuard span("workers");
         if (app.highlighter) app.highlighter->take_highlight_results();
         if (app.embeds) prune_embed_cache(*app.embeds);
+        SpanGuard pictures("images: upload");
+        take_pictures(app, now, !frame.facts.minimised);
     }
     // 17. The settings window's key capture, before plugins and chords see the keys.
     stage_ran(17);
@@ -276,8 +279,9 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     // 27. See-through and the background picture.
     stage_ran(27);
     const ImVec2 screen = gui.screen_size();
+    StoreBackdrop backdrop(*app.images, app.vault_path);
     if (std::optional<double> next =
-            keep_backdrop(app, ImGui::GetStyle(), no_backdrop_pictures(), layer_painter(Layer::Background), screen, now))
+            keep_backdrop(app, ImGui::GetStyle(), backdrop, layer_painter(Layer::Background), screen, now))
         gui.request_repaint_after(*next);
     // 28-35. Layout, title bar, sidebar, tab strips, tools, editors, side panel, status, edges.
     draw_window_regions(app, gui, frame, now,

@@ -6,6 +6,7 @@
 #include "app/area/editors/drawing_editor.h"
 #include "app/process/device_id.h"
 #include "app/process/jobs/feed_over_source.h"
+#include "app/process/pictures/app_pictures.h"
 #include "app/process/record/dev_mode.h"
 #include "app/area/editors/graph_tab.h"
 #include "app/process/logging/log.h"
@@ -86,6 +87,7 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     app->waker = RepaintWaker::make(&gui);
     app->highlighter = std::make_shared<CodeHighlighter>(make_tree_sitter_engine,
                                                          [waker = app->waker] { waker->wake(); });
+    app->images->repaint_after = picture_repaints(app->waker);
     LoadedSettings loaded = load_settings_with_notice();
     app->settings = std::move(loaded.settings);
     // A preview writes nothing into the configuration home, not even a device id.

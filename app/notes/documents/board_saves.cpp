@@ -20,7 +20,8 @@ std::optional<std::string> save_record(App& app, OpenBoard& record, double now) 
     }
     record.file_stamp = modified_time(app, record.path);
     record.saved_revision = revision;
-    // No picture store and no plugin host in this build: nothing else to tell.
+    // Its preview in notes and cards is drawn again from the saved file.
+    forget_picture(*app.images, record.path.string());
     return std::nullopt;
 }
 

@@ -1,28 +1,13 @@
 #include "app/process/area_state/board_exporter.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
 #include "editor/board/board_svg.h"
-#include "ui/looks/icons/icon_svg.h"
-#include "ui/looks/mark/app_mark.h"
+#include "ui/views/images/file_previews.h"
 
 namespace tavrik {
 namespace {
-
-// The whole-number attribute of the document's head, as the SVG export writes it.
-std::optional<double> head_number(std::string_view svg, std::string_view name) {
-    const std::size_t head_end = svg.find('>');
-    const std::string key = " " + std::string(name) + "=\"";
-    const std::size_t at = svg.find(key);
-    if (at == std::string_view::npos || at > head_end) return std::nullopt;
-    try {
-        return std::stod(std::string(svg.substr(at + key.size(), 24)));
-    } catch (...) {
-        return std::nullopt;
-    }
-}
 
 class Exporter final : public BoardExporter {
 public:
@@ -44,17 +29,7 @@ public:
         return export_board_svg(*board, theme, *vault_fs, vault_root, board_folder, options);
     }
     std::optional<std::string> svg_to_png(std::string_view svg, float scale) override {
-        const std::optional<double> w = head_number(svg, "width"), h = head_number(svg, "height");
-        if (!w || !h || !(scale > 0)) return std::nullopt;
-        const double pw = std::ceil(*w * scale), ph = std::ceil(*h * scale);
-        if (pw < 1 || ph < 1 || pw > 16384 || ph > 16384) return std::nullopt;
-        std::optional<RgbaPixels> pixels =
-            render_svg(svg, static_cast<std::uint32_t>(pw), static_cast<std::uint32_t>(ph), scale);
-        if (!pixels) return std::nullopt;
-        unpremultiply_mark(*pixels);
-        Result<std::string> png = encode_png(*pixels);
-        if (!png) return std::nullopt;
-        return std::move(*png);
+        return tavrik::svg_to_png(svg, scale);
     }
 };
 

@@ -66,6 +66,8 @@
 #include "ui/pages/settings/settings.h"
 #include "ui/pages/settings/settings_store.h"
 #include "ui/looks/applied_looks.h"
+#include "ui/views/images/image_store.h"
+#include "app/process/pictures/note_pictures.h"
 #include "ui/shell/notices/notice_center.h"
 #include "ui/shell/palette/palette_state.h"
 #include "ui/shell/status/status_items.h"
@@ -316,6 +318,10 @@ struct App {
     std::shared_ptr<CodeHighlighter> highlighter;
     // What embedded notes, files and board cards show, read while the layout runs; made on first use.
     std::shared_ptr<EmbedCache> embeds;
+    // Every picture a note, board, card or backdrop shows, decoded on its own workers.
+    std::unique_ptr<ImageStore> images = std::make_unique<ImageStore>();
+    // The store as the note editor asks it, pointed at the note being drawn.
+    NotePictures note_pictures{*images};
     // Measures and draws formulas while the setting draw_math is on; made on first use.
     std::shared_ptr<FormulaEngine> formula_engine;
     // The running spelling service of the window, when one runs.

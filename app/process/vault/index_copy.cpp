@@ -82,8 +82,16 @@ VaultIndex index_from_bytes(std::string_view bytes, std::string_view root_text, 
     return index;
 }
 
+std::vector<DecodedPictureSize> picture_sizes_from_bytes(std::string_view bytes, std::string_view root_text) {
+    if (bytes.empty()) return {};
+    std::optional<DecodedIndex> decoded = decode_index(bytes, root_text);
+    if (!decoded) return {};
+    return decode_picture_sizes(*decoded, root_text);
+}
+
 EncodedIndexFile encode_index_file(const VaultIndex& index, std::string_view root_text,
-                                   const std::vector<std::uint64_t>& written_before) {
+                                   const std::vector<std::uint64_t>& written_before,
+                                   const std::vector<KnownPictureSize>& pictures) {
     IndexEntriesBody body = encode_index_entries(index);
     IndexInput input;
     input.root = std::string(root_text);
@@ -94,6 +102,7 @@ EncodedIndexFile encode_index_file(const VaultIndex& index, std::string_view roo
     section.version = kIndexEntriesVersion;
     section.may_keep_outside = true;
     input.sections.push_back(std::move(section));
+    if (!pictures.empty()) input.sections.push_back(encode_picture_sizes(root_text, pictures));
     input.kept_outside_before = written_before;
     input.threshold = kOutsideBodyThreshold;
     EncodedIndex encoded = encode_index(std::move(input));
@@ -123,10 +132,19 @@ void save_index(App& app) {
     // A preview's vault is a throwaway folder: its index stays in memory, and nothing lands in
     // the configuration home.
     if (!app.persists || app.preview_mode || !app.vault_path || !app.fs) return;
-    if (!app.index.dirty) return;
     const bool on_disk = app.fs->is_on_disk();
+    // Picture sizes are kept for folder vaults, where their keys are disk paths under the root.
+    const std::uint64_t sizes_now = known_sizes_changes(*app.images);
+    const bool sizes_changed = on_disk && sizes_now != app.vault_state.picture_sizes_saved;
+    if (!app.index.dirty && !sizes_changed) return;
     app.index.dirty = false;
-    EncodedIndexFile file = encode_index_file(app.index, root_label(app), app.vault_state.index_body_keys);
+    std::vector<KnownPictureSize> pictures;
+    if (on_disk) {
+        for (const KnownSize& known : known_image_sizes(*app.images))
+            pictures.push_back({known.key, static_cast<std::uint32_t>(known.width), static_cast<std::uint32_t>(known.height)});
+        app.vault_state.picture_sizes_saved = sizes_now;
+    }
+    EncodedIndexFile file = encode_index_file(app.index, root_label(app), app.vault_state.index_body_keys, pictures);
     app.vault_state.index_body_keys = file.outside_keys;
     for (auto& [key, bytes] : file.new_bodies) {
         queue_index_write(app, index_body_path(*app.vault_path, key, on_disk), std::move(bytes));

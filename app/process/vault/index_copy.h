@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/search/picture_sizes.h"
 #include "core/vault/vault_index.h"
 
 namespace tavrik {
@@ -49,8 +50,12 @@ struct EncodedIndexFile {
     std::vector<std::uint64_t> outside_keys;
     std::vector<std::pair<std::uint64_t, std::string>> new_bodies;
 };
+// With the picture store's known sizes of pictures under the root, when given.
 EncodedIndexFile encode_index_file(const VaultIndex& index, std::string_view root_text,
-                                   const std::vector<std::uint64_t>& written_before);
+                                   const std::vector<std::uint64_t>& written_before,
+                                   const std::vector<KnownPictureSize>& pictures = {});
+// The picture sizes an index file kept, as full paths; none for other roots or damaged bytes.
+std::vector<DecodedPictureSize> picture_sizes_from_bytes(std::string_view bytes, std::string_view root_text);
 // The bytes of the index file for this vault (bodies inside the file).
 std::string index_to_bytes(const VaultIndex& index, std::string_view root_text);
 

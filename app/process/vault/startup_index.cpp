@@ -41,11 +41,12 @@ void startup_index_job(std::filesystem::path vault) {
     if (std::optional<std::filesystem::path> file = index_file_path(path)) bytes = read_index_bytes(*file);
     const std::string display = vault::lossy_utf8(path.native());
     VaultIndex index = index_from_bytes(bytes, display, path);
+    std::vector<DecodedPictureSize> picture_sizes = picture_sizes_from_bytes(bytes, display);
     DiskFs fs(path);
     VaultTree tree = read_vault_tree(fs);
     scan_vault(index, fs, tree.nodes);
     LinkLookup links = build_link_lookup(path, tree.nodes);
-    store_startup_index(StartupIndex{path, std::move(index), std::move(tree), std::move(links)});
+    store_startup_index(StartupIndex{path, std::move(index), std::move(tree), std::move(links), std::move(picture_sizes)});
 }
 
 void spawn_startup_index(std::filesystem::path vault) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "core/search/picture_sizes.h"
 #include "core/vault/link_lookup.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_tree.h"
@@ -23,6 +24,7 @@ struct StartupIndex {
     VaultIndex index;
     VaultTree tree;
     LinkLookup links;
+    std::vector<DecodedPictureSize> picture_sizes;  // the picture sizes the index file kept
 };
 
 // Starts the reader for an existing folder (links followed); does nothing otherwise.

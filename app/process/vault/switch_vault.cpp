@@ -89,6 +89,8 @@ void take_scan_result(App& app, double now) {
     app.tags = tag_names_of(app.index);
     app.tree = std::move(got.value->tree);
     app.links = std::move(got.value->lookup);
+    // Pictures found again, failures retried, changed files decoded again.
+    refresh_pictures(*app.images);
     rescan_tail(app, app.tree.unaddressable, now);
 }
 

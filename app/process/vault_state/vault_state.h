@@ -73,6 +73,8 @@ struct VaultState {
     std::vector<PendingViewTab> pending_view_tabs;
     // Index bodies kept outside the index file that were written already.
     std::vector<std::uint64_t> index_body_keys;
+    // The picture store's known-sizes counter when the index file last took them.
+    std::uint64_t picture_sizes_saved = 0;
     // The paths last reported as having names a vault can't use.
     std::vector<std::filesystem::path> unusable_names;
     std::vector<std::filesystem::path> unreadable_files;  // the last set a notice named

@@ -1,3 +1,4 @@
+#include "app/process/pictures/app_pictures.h"
 #include "app/vaults/opening/open_vault.h"
 
 #include <algorithm>
@@ -56,15 +57,23 @@ void load_index(App& app, const std::filesystem::path& location, Fs& fs) {
     if (fs.is_on_disk()) {
         std::optional<StartupIndex> early = take_startup_index(location);
         close_startup_index();
+        std::vector<DecodedPictureSize> sizes;
         if (early) {
             app.index = std::move(early->index);
             app.tree = std::move(early->tree);
             app.links = std::move(early->links);
-            return;
+            sizes = std::move(early->picture_sizes);
+        } else {
+            std::string bytes;
+            if (std::optional<std::filesystem::path> file = index_file_path(location)) bytes = read_index_bytes(*file);
+            const std::string root = vault::lossy_utf8(location.native());
+            app.index = index_from_bytes(bytes, root, location, &fs);
+            sizes = picture_sizes_from_bytes(bytes, root);
         }
-        std::string bytes;
-        if (std::optional<std::filesystem::path> file = index_file_path(location)) bytes = read_index_bytes(*file);
-        app.index = index_from_bytes(bytes, vault::lossy_utf8(location.native()), location, &fs);
+        std::vector<KnownSize> known;
+        for (DecodedPictureSize& size : sizes) known.push_back({std::move(size.path), size.width, size.height});
+        load_known_image_sizes(*app.images, known);
+        app.vault_state.picture_sizes_saved = known_sizes_changes(*app.images);
         return;
     }
     wait_for_state_writes();
@@ -140,6 +149,7 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     add_recent_vault(app.recent_vaults, location);
     app.vault_path = location;
     app.fs = std::move(fs);
+    start_vault_pictures(app);
     app.vault_state.keep_id.reset();
     if (std::shared_ptr<SealedVault> sealed = app.fs->as_sealed()) {
         app.vault_state.keep_id = vault_keep_id(sealed_vault_id(*sealed));

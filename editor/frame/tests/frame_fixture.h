@@ -15,7 +15,7 @@ namespace tavrik::test {
 struct FrameFixture {
     Harness harness;
     Theme theme = Theme::base_light();
-    note_layout::PicturesNotBuilt pictures;
+    note_layout::NoPictures pictures;
     NoteEditor editor;
     EditorParams params;
     ImRect rect{0, 0, 800, 600};

@@ -237,11 +237,11 @@ TEST(EmbedLayout, PicturesAreSizedFromTheStoresAnswer) {
     EXPECT_FLOAT_EQ(inset.width, 600.0f);
     EXPECT_NEAR(inset.figure->width, 568.0f, 0.01);
 
-    // Without a picture store the card says pictures aren't loaded; it never shows a picture.
+    // Without a picture store the card says pictures aren't shown there; it never shows one.
     f.ctx.pictures = nullptr;
     const EmbedLayout none = layout_picture(f.ctx, "a.png", 0, 0);
     ASSERT_TRUE(none.figure);
-    EXPECT_EQ(none.figure->message, std::string(pictures_not_built));
+    EXPECT_EQ(none.figure->message, std::string(no_picture_store));
     EXPECT_EQ(none.figure->picture.kind, K::Failed);
     EXPECT_FLOAT_EQ(none.height, 44.0f + 68.0f);
 }

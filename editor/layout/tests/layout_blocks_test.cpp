@@ -339,11 +339,16 @@ TEST(LayoutBlocks, HitColumnsPicksNearestColumnAndLine) {
 
 TEST(LayoutBlocks, PictureLinesAskThePictureSource) {
     LayoutFixture fx;
-    PicturesNotBuilt none;
-    fx.ctx.pictures = &none;
+    struct Missing final : PictureSource {
+        PictureState picture(std::string_view, std::optional<float>) override {
+            return {PictureState::Kind::Failed, 0.0f, 0.0f, "Image not found"};
+        }
+        PictureState video_thumbnail(std::string_view) override { return {}; }
+    } missing;
+    fx.ctx.pictures = &missing;
     LineLayout pic = fx.lay("x\n![[photo.png]]", 1);
     ASSERT_TRUE(pic.figure);
-    EXPECT_EQ(pic.figure->message, std::string(pictures_not_built));
+    EXPECT_EQ(pic.figure->message, "Image not found");
     EXPECT_FLOAT_EQ(pic.figure->height, 44.0f);
     EXPECT_FLOAT_EQ(pic.figure->width, 380.0f);
     EXPECT_FLOAT_EQ(pic.figure->top, 8.0f);

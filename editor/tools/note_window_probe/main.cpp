@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     });
     window.set_capture(true);
 
-    note_layout::PicturesNotBuilt pictures;
+    note_layout::NoPictures pictures;
     NoteEditor editor = new_note_editor(Document(text.str()), note_editor_id(1));
     EditorParams params;
     params.theme = &theme;

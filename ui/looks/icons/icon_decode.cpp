@@ -7,7 +7,7 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_resize.h>
 
-#include "ui/looks/icons/icon_svg.h"
+#include "ui/kit/paint/icon_svg.h"
 
 namespace tavrik {
 

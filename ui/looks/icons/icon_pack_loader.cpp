@@ -7,7 +7,7 @@
 #include "shared/color.h"
 #include "shared/utf8.h"
 #include "ui/looks/icons/icon_decode.h"
-#include "ui/looks/icons/icon_svg.h"
+#include "ui/kit/paint/icon_svg.h"
 #include "ui/looks/icons/pack_listing.h"
 #include "ui/looks/icons/pack_file.h"
 #include "ui/looks/icons/pack_toml.h"

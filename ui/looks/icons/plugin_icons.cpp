@@ -7,7 +7,7 @@
 #include "shared/quote.h"
 #include "shared/utf8.h"
 #include "ui/looks/icons/icon_decode.h"
-#include "ui/looks/icons/icon_svg.h"
+#include "ui/kit/paint/icon_svg.h"
 #include "ui/kit/paint/icon_names.h"
 
 namespace tavrik {

@@ -3,7 +3,7 @@
 #include <stb/stb_image_write.h>
 
 #include "ui/kit/fonts/font_set.h"
-#include "ui/looks/icons/icon_svg.h"
+#include "ui/kit/paint/icon_svg.h"
 
 namespace tavrik {
 namespace {

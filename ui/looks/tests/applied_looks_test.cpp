@@ -6,25 +6,24 @@
 #include <set>
 
 #include "ui/looks/applied_looks.h"
+#include "ui/views/images/file_previews.h"
+#include "ui/views/images/image_store.h"
 
 namespace tavrik {
 namespace {
 namespace fs = std::filesystem;
 
-class CountingCache final : public PictureCache {
-public:
-    std::set<std::string> paths = {"a/board.canvas", "b/sketch.excalidraw", "c/photo.png", "Note.md"};
-    std::size_t drop_pictures(const std::function<bool(const fs::path&)>& pick) override {
-        std::size_t n = 0;
-        for (auto it = paths.begin(); it != paths.end();) {
-            if (pick(*it)) {
-                it = paths.erase(it);
-                ++n;
-            } else {
-                ++it;
-            }
-        }
-        return n;
+// A store holding four decoded pictures; their keys, as a set.
+struct CountingCache {
+    ImageStore store;
+    CountingCache() {
+        for (const char* key : {"a/board.canvas", "b/sketch.excalidraw", "c/photo.png", "Note.md"})
+            store.pictures[key].kind = PictureEntry::Kind::Ready;
+    }
+    std::set<std::string> paths() const {
+        std::set<std::string> out;
+        for (const auto& [key, entry] : store.pictures) out.insert(key);
+        return out;
     }
 };
 
@@ -71,10 +70,12 @@ TEST_F(LooksTest, BackdropTakesSettingsThenThemeThenDefaultsToTwoDecimals) {
 
 TEST_F(LooksTest, TurningTheModeDropsBoardAndDrawingPicturesOnly) {
     CountingCache cache;
-    apply_theme_to_context(looks, style, settings, open_theme("nord", std::nullopt).theme, cache);
-    EXPECT_EQ(cache.paths.size(), 4u);  // dark after dark
-    const Theme previous = apply_theme_to_context(looks, style, settings, paper_theme(), cache);
-    EXPECT_EQ(cache.paths, (std::set<std::string>{"c/photo.png", "Note.md"}));
+    apply_theme_to_context(looks, style, settings, open_theme("nord", std::nullopt).theme, &cache.store);
+    EXPECT_EQ(cache.paths().size(), 4u);  // dark after dark
+    EXPECT_TRUE(previews_dark());
+    const Theme previous = apply_theme_to_context(looks, style, settings, paper_theme(), &cache.store);
+    EXPECT_EQ(cache.paths(), (std::set<std::string>{"c/photo.png", "Note.md"}));
+    EXPECT_FALSE(previews_dark());
     EXPECT_EQ(previous.name, "Nord");
     EXPECT_EQ(looks.theme.name, "Paper");
     EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_Text]), paper_theme().text.to_imgui());

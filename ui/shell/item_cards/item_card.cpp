@@ -14,7 +14,7 @@
 #include "ui/views/cards/file_kind_label.h"
 #include "ui/shell/chrome/surface.h"
 #include "ui/kit/paint/icon_names.h"
-#include "ui/shell/sidebar/picture_store.h"
+#include "ui/views/images/image_store.h"
 #include "ui/shell/sidebar/tree_icons.h"
 #include "ui/kit/widgets/buttons.h"
 #include "ui/kit/widgets/charts.h"
@@ -152,18 +152,20 @@ void file_card(const ItemCardInputs& in, const CardFacts* facts, const SidebarCo
     if (picture) {
         icon_summary(kit, builtin_icon_or_none("image"), in.icon_color, in.item.name, subtitle);
         thin_gap(4.0f);
-        PictureStore& store = ctx.pictures ? *ctx.pictures : picture_store_stand_in();
-        const PictureState state = store.request_image(in.item.path);
+        PictureLook look;  // without a store the place stays as while loading
+        if (ctx.pictures) look = request_image(*ctx.pictures, path, std::nullopt, ctx.vault_root, false);
         const float w = available_width();
-        if (state.kind == PictureState::Kind::Loading) {
+        if (look.kind == PictureLook::Kind::Failed) {
+            hint_text(kit, look.message, t.text_faint, Icon{});
+        } else if (look.kind == PictureLook::Kind::Ready) {
+            const ImVec2 size = picture_preview_size(w, static_cast<std::uint32_t>(look.width),
+                                                     static_cast<std::uint32_t>(look.height));
+            const ImRect r = allocate_rect(w, size.y);
+            const ImVec2 at(r.Min.x + (w - size.x) * 0.5f, r.Min.y);
+            if (look.texture) region_painter()->AddImage(look.texture->id(), at, at + size);
+        } else {
             const ImRect r = allocate_rect(w, 120.0f);
             fill(region_painter(), r, 9.0f, t.hover);
-        } else if (state.kind == PictureState::Kind::Failed) {
-            hint_text(kit, state.message, t.text_faint, Icon{});
-        } else {
-            // The picture store draws nothing in this build; its space is kept.
-            const ImVec2 size = picture_preview_size(w, state.width, state.height);
-            allocate_rect(w, size.y);
         }
     } else {
         icon_summary(kit, builtin_icon_or_none("file"), in.icon_color, in.item.name, subtitle);

@@ -7,7 +7,7 @@
 #include "core/vault/note_path.h"
 #include "ui/views/cards/file_kind_label.h"
 #include "ui/kit/paint/icon_names.h"
-#include "ui/shell/sidebar/picture_store.h"
+#include "ui/views/images/image_store.h"
 #include "ui/kit/widgets/color_math.h"
 #include "ui/kit/widgets/hover_card.h"
 #include "ui/kit/widgets/kit_support.h"
@@ -163,12 +163,14 @@ void row_card(Id row_id, bool hovered, const VaultTreeNode& item, const SidebarC
     std::optional<Color32> picture;
     const std::string& p = item.path.native();
     if (hovered && !item.is_folder() && is_image_path(p) && dwelt) {
-        PictureStore& store = ctx.pictures ? *ctx.pictures : picture_store_stand_in();
-        if (store.request_image(item.path).kind == PictureState::Kind::Loaded) {
-            std::string vault_path = p;
-            if (ctx.vault_root)
-                if (auto rel = relative_to_vault(*ctx.vault_root, item.path)) vault_path = *rel;
-            picture = store.picture_colour(vault_path);
+        if (ctx.pictures && request_image(*ctx.pictures, p, std::nullopt, ctx.vault_root, false).kind ==
+                                PictureLook::Kind::Ready) {
+            // The picture's one colour: its accent, else its largest swatch.
+            if (const Swatches* swatches = picture_swatches(*ctx.pictures, p)) {
+                std::optional<SwatchColor> colour = swatches->accent;
+                if (!colour && !swatches->colours.empty()) colour = swatches->colours.front().colour;
+                if (colour) picture = Color32::from_straight(colour->r, colour->g, colour->b, colour->a);
+            }
         }
     }
     const float t = gui().animate_bool(id_with(row_id, "tint"), picture.has_value(), 0.3f);

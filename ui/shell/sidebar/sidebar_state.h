@@ -28,7 +28,7 @@
 namespace tavrik {
 
 class Fs;
-class PictureStore;
+struct ImageStore;
 
 // Paths ordered component by component.
 struct PathOrder {
@@ -173,7 +173,7 @@ struct SidebarContext {
     std::optional<std::string> today_chord;
     const Theme* theme = nullptr;
     const FontFace* face = nullptr;
-    PictureStore* pictures = nullptr;  // none: the stand-in
+    ImageStore* pictures = nullptr;  // none: pictures stay as while loading
     bool no_overlay_open = true;
     SidebarTiming timing;
 

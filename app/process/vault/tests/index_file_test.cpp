@@ -146,3 +146,34 @@ TEST(IndexFile, UnusableNamesAreReportedOncePerList) {
 
 }  // namespace
 }  // namespace tavrik
+
+namespace tavrik {
+namespace {
+
+// The picture sizes the store measured travel through the index file: saved when only they
+// changed, read back by the next opening of the vault.
+TEST(IndexFile, KnownPictureSizesAreSavedAndOpenedAgain) {
+    TempHomes homes;
+    const stdfs::path root = homes.root / "Pictures vault";
+    stdfs::create_directories(root);
+    App app;
+    app.persists = true;
+    app.vault_path = root;
+    app.fs = std::make_shared<DiskFs>(root);
+    load_known_image_sizes(*app.images, {{(root / "a.png").string(), 40, 30}, {"/elsewhere/b.png", 5, 5}});
+    save_index(app);
+    wait_for_state_writes();
+    const std::string bytes = read_index_bytes(index_file_path(root).value());
+    const std::string label = vault::lossy_utf8(root.native());
+    EXPECT_EQ(picture_sizes_from_bytes(bytes, label),
+              (std::vector<DecodedPictureSize>{{(root / "a.png").string(), 40, 30}}));
+    EXPECT_TRUE(picture_sizes_from_bytes(bytes, "another vault").empty());
+
+    App again;
+    again.persists = true;
+    open_vault(again, root, std::make_shared<DiskFs>(root), 0.0);
+    EXPECT_EQ(known_image_sizes(*again.images), (std::vector<KnownSize>{{(root / "a.png").string(), 40, 30}}));
+}
+
+}  // namespace
+}  // namespace tavrik

@@ -8,7 +8,7 @@
 #include "ui/looks/icons/icon_decode.h"
 #include "ui/looks/icons/icon_pack_folders.h"
 #include "ui/looks/icons/icon_pack_loader.h"
-#include "ui/looks/icons/icon_svg.h"
+#include "ui/kit/paint/icon_svg.h"
 #include "ui/looks/icons/pack_toml.h"
 #include "ui/looks/icons/tests/fake_texture_maker.h"
 #include "ui/looks/icons/tests/test_pictures.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "shared/private_temp_dir.h"
-#include "ui/looks/icons/icon_svg.h"
+#include "ui/kit/paint/icon_svg.h"
 #include "ui/looks/icons/pack_listing.h"
 
 namespace tavrik {

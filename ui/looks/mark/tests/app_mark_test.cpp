@@ -5,7 +5,7 @@
 
 #include "shared/private_temp_dir.h"
 #include "shared/tests/outside_tools.h"
-#include "ui/looks/icons/icon_svg.h"
+#include "ui/kit/paint/icon_svg.h"
 #include "ui/looks/mark/app_mark.h"
 #include "ui/looks/mark/icon_assets.h"
 

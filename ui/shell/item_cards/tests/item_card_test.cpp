@@ -4,6 +4,7 @@
 #include "ui/shell/item_cards/item_card.h"
 #include "ui/shell/item_cards/preview_lines.h"
 #include "ui/kit/widgets/tests/kit_fixture.h"
+#include "ui/views/images/image_store.h"
 
 namespace tavrik {
 namespace {
@@ -76,8 +77,10 @@ TEST_F(ItemCardTest, PictureCardShowsTheStoreFailureAndDimensions) {
     facts.path = picture.path;
     facts.note = NoteDates{};
     facts.dimensions = std::make_pair(400u, 200u);
+    ImageStore store;
+    ctx.pictures = &store;
     draw(picture, &facts);
-    EXPECT_TRUE(painted("Pictures are shown in a later build"));
+    EXPECT_TRUE(painted("Image not found"));
     EXPECT_TRUE(painted("PNG image"));
     EXPECT_TRUE(painted("400 × 200"));
     EXPECT_TRUE(painted("Click to view it larger."));

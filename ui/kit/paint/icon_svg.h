@@ -1,7 +1,7 @@
 #pragma once
 // SVG text drawn with librsvg. The text is read from memory with no base file, so references
 // to other files or addresses (images, styles, fonts) load nothing; text over 1 MiB is refused
-// before it is parsed.
+// before it is parsed unless the caller names a larger limit.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +20,19 @@ inline constexpr std::uint32_t icon_picture_side = 64;
 // transparent 64 by 64 canvas; none when the text is not UTF-8, not SVG, or too long.
 std::optional<RgbaPixels> render_icon_svg(std::string_view svg);
 
+// The declared size: width and height in pixels, else the view box, else 100 by 100; none when
+// the text is not UTF-8, not SVG, or longer than `limit`.
+struct SvgSize {
+    double width = 0.0;
+    double height = 0.0;
+};
+std::optional<SvgSize> svg_declared_size(std::string_view svg, std::size_t limit = max_svg_text_bytes);
+
 // The drawing with every length multiplied by `scale`, from the canvas's top-left corner, on a
-// transparent width by height canvas. Pixels stay premultiplied.
-std::optional<RgbaPixels> render_svg(std::string_view svg, std::uint32_t width, std::uint32_t height, double scale);
+// transparent width by height canvas (at most 16384 a side; a canvas that can't be made gives
+// none). Pixels stay premultiplied.
+std::optional<RgbaPixels> render_svg(std::string_view svg, std::uint32_t width, std::uint32_t height, double scale,
+                                     std::size_t limit = max_svg_text_bytes);
 
 // Premultiplied pixels to straight alpha, as PNG files keep them. The app mark's: each colour
 // channel divided by alpha / 255 in doubles, rounded down after adding half, at most 255; a

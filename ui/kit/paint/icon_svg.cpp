@@ -1,4 +1,4 @@
-#include "ui/looks/icons/icon_svg.h"
+#include "ui/kit/paint/icon_svg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +19,8 @@ struct Handle {
 };
 
 // Parses from memory without a base file: librsvg then refuses every external reference.
-bool open_svg(std::string_view svg, Handle& out) {
-    if (svg.size() > max_svg_text_bytes || !is_utf8(svg)) return false;
+bool open_svg(std::string_view svg, Handle& out, std::size_t limit = max_svg_text_bytes) {
+    if (svg.size() > limit || !is_utf8(svg)) return false;
     GInputStream* stream = g_memory_input_stream_new_from_data(svg.data(), static_cast<gssize>(svg.size()), nullptr);
     GError* error = nullptr;
     out.handle = rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
@@ -100,9 +100,18 @@ std::optional<RgbaPixels> render_icon_svg(std::string_view svg) {
     });
 }
 
-std::optional<RgbaPixels> render_svg(std::string_view svg, std::uint32_t width, std::uint32_t height, double scale) {
+std::optional<SvgSize> svg_declared_size(std::string_view svg, std::size_t limit) {
     Handle h;
-    if (!open_svg(svg, h)) return std::nullopt;
+    if (!open_svg(svg, h, limit)) return std::nullopt;
+    SvgSize size;
+    declared_size(h.handle, size.width, size.height);
+    return size;
+}
+
+std::optional<RgbaPixels> render_svg(std::string_view svg, std::uint32_t width, std::uint32_t height, double scale,
+                                     std::size_t limit) {
+    Handle h;
+    if (!open_svg(svg, h, limit)) return std::nullopt;
     double w = 0, ht = 0;
     declared_size(h.handle, w, ht);
     const RsvgRectangle viewport{0, 0, w * scale, ht * scale};

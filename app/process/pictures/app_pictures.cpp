@@ -1,0 +1,49 @@
+#include "app/process/pictures/app_pictures.h"
+
+#include <cmath>
+
+#include "app/process/record/app.h"
+#include "app/process/repaint_waker.h"
+
+namespace tavrik {
+
+namespace {
+
+AnimateMode animate_of(AnimatePictures setting) {
+    switch (setting) {
+        case AnimatePictures::Hover: return AnimateMode::Hover;
+        case AnimatePictures::Never: return AnimateMode::Never;
+        case AnimatePictures::Always: break;
+    }
+    return AnimateMode::Always;
+}
+
+std::uint32_t worker_count_of(float threads) {
+    if (!(threads >= 1.0f)) return 1;  // 0, below and NaN
+    if (threads >= 8.0f) return 8;
+    return static_cast<std::uint32_t>(threads);
+}
+
+}  // namespace
+
+std::function<void(double)> picture_repaints(std::shared_ptr<RepaintWaker> waker) {
+    return [waker = std::move(waker)](double seconds) {
+        if (!waker) return;
+        if (seconds <= 0.0) waker->wake();
+        else waker->wake_after(seconds);
+    };
+}
+
+void take_pictures(App& app, double now, bool window_shown) {
+    ImageStore& store = *app.images;
+    store.animate = animate_of(app.settings.animate_pictures);
+    store.worker_count = worker_count_of(app.settings.decode_threads);
+    upload_pictures(store, now, window_shown);
+}
+
+void start_vault_pictures(App& app) {
+    reset_picture_store(*app.images);
+    app.images->fs = app.fs;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Pictures in a note, in the real window: a note embedding a solid red PNG (200 x 120) and a
+solid green JPEG (160 x 100) shows each colour in a rectangle of its picture's proportions, in
+the order of the note, and a two-frame GIF below them blinks blue and yellow; typing a third embed at the end of the note shows a third red rectangle below the
+green one and saves the typed line to the note on disk. The pictures stay byte for byte.
+
+    journey_pictures.py TAVRIK FIXTURE_VAULT OUT_DIR
+
+Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
+"""
+
+import filecmp
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_driver as wd  # noqa: E402
+
+RED = (230, 20, 20)
+GREEN = (0, 170, 0)
+BLUE = (20, 40, 230)
+YELLOW = (240, 220, 0)
+
+
+def near(a, b, tolerance=12):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+def boxes_of(shot, colour, x0=0, y0=0, x1=None, y1=None):
+    """The rectangles (left, top, right, bottom) of runs of rows holding `colour`, top to bottom,
+    in a region; sampled every other pixel."""
+    x1 = shot.width if x1 is None else x1
+    y1 = shot.height if y1 is None else y1
+    boxes, current = [], None
+    for y in range(y0, y1, 2):
+        xs = [x for x in range(x0, x1, 2) if near(shot.pixel(x, y), colour)]
+        if len(xs) >= 4:
+            if current and y - current[3] <= 2:
+                current[:] = [min(current[0], xs[0]), current[1], max(current[2], xs[-1]), y]
+            else:
+                current = [xs[0], y, xs[-1], y]
+                boxes.append(current)
+    return [tuple(b) for b in boxes]
+
+
+def proportion_ok(box, width, height):
+    w, h = box[2] - box[0] + 2, box[3] - box[1] + 2
+    return w >= 40 and abs(w / h - width / height) < 0.08
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    tavrik, fixture, out_dir = sys.argv[1:]
+    os.makedirs(out_dir, exist_ok=True)
+    journey = wd.Journey("journey_pictures")
+    w = journey.start(tavrik, fixture, settings={"welcome_seen": "true"})
+    if not w:
+        return journey.finish("")
+    try:
+        editor = (270, 110, w.width, w.height - 30)
+        shot = None
+
+        def both_shown():
+            nonlocal shot
+            shot = w.grab()
+            return boxes_of(shot, RED, *editor) and boxes_of(shot, GREEN, *editor)
+
+        journey.check(wd.wait_for(both_shown, timeout=15.0), "the red and green pictures were not drawn")
+        shot.save(os.path.join(out_dir, "pictures_note.png"))
+        reds, greens = boxes_of(shot, RED, *editor), boxes_of(shot, GREEN, *editor)
+        if reds and greens:
+            journey.check(len(reds) == 1 and len(greens) == 1, f"one rectangle each: red {reds}, green {greens}")
+            journey.check(proportion_ok(reds[0], 200, 120), f"the red rectangle {reds[0]} is not 200:120")
+            journey.check(proportion_ok(greens[0], 160, 100), f"the green rectangle {greens[0]} is not 160:100")
+            journey.check(reds[0][3] < greens[0][1], "the PNG is not above the JPEG, as in the note")
+            # Nothing but the picture inside its rectangle: no failure text, no frame.
+            inner = shot.colours_in(reds[0][0] + 4, reds[0][1] + 4, reds[0][2] - 4, reds[0][3] - 4)
+            journey.check(all(near(c, RED) for c in inner), f"the red picture holds other colours: {sorted(inner)[:5]}")
+
+        # The two-frame GIF below them blinks between blue and yellow, 0.4 s a frame.
+        seen = set()
+
+        def blinked():
+            shot = w.grab()
+            for name, colour in (("blue", BLUE), ("yellow", YELLOW)):
+                for box in boxes_of(shot, colour, *editor):
+                    if proportion_ok(box, 120, 80) and (not greens or box[1] > greens[0][3]):
+                        seen.add(name)
+            return seen == {"blue", "yellow"}
+
+        journey.check(wd.wait_for(blinked, timeout=6.0, interval=0.05), f"the GIF showed only {sorted(seen)}")
+
+        # A third embed typed at the end of the note.
+        w.click(700, 560)
+        w.chord("ctrl+End")
+        w.chord("Return")
+        w.chord("Return")
+        w.type_text("![[red.png]]")
+        w.chord("Return")
+        journey.check(wd.wait_for_text(w.path("Welcome.md"), lambda t: t.rstrip().endswith("![[red.png]]"), timeout=10.0),
+                      "the typed embed did not reach Welcome.md: " + (wd.read_text(w.path("Welcome.md")) or ""))
+        typed = None
+
+        def third_shown():
+            nonlocal typed
+            typed = w.grab()
+            found = boxes_of(typed, RED, *editor)
+            return any(b[1] > g[3] and proportion_ok(b, 200, 120) for b in found for g in boxes_of(typed, GREEN, *editor))
+
+        journey.check(wd.wait_for(third_shown, timeout=8.0), "the typed embed shows no red picture below the green one")
+        typed.save(os.path.join(out_dir, "pictures_typed.png"))
+
+        status = w.close()
+        journey.check(status in (0, None), f"exit status {status}: {w.stderr_text()}")
+        for name in ("red.png", "green.jpg"):
+            journey.check(filecmp.cmp(os.path.join(fixture, name), w.path(name), shallow=False), f"{name} changed")
+    finally:
+        w.stop()
+    return journey.finish(f"pictures drawn in their rectangles; screenshots in {out_dir}")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,386 @@
+#include "ui/views/images/image_store.h"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+#include "core/markdown/links.h"
+#include "fs/disk_fs.h"
+#include "fs/fs.h"
+#include "fs/vault_path.h"
+#include "shared/sip_hash.h"
+#include "ui/views/images/image_workers.h"
+
+namespace tavrik {
+
+namespace {
+
+constexpr std::size_t resolution_cache_limit = 4096;
+constexpr double not_found_believed = 5.0;
+constexpr double failure_check_interval = 1.0;
+
+bool is_remote_source(std::string_view s) {
+    return (s.size() >= 7 && s.substr(0, 7) == "http://") || (s.size() >= 8 && s.substr(0, 8) == "https://");
+}
+
+std::uint64_t resolution_hash(std::string_view source, const std::optional<std::filesystem::path>& base) {
+    SipHasher13 h(0, 0);
+    h.u8(base ? 1 : 0);
+    if (base) {
+        const std::string folder = base->string();
+        h.u64(folder.size());
+        h.bytes(folder);
+    }
+    h.bytes(source);
+    return h.finish();
+}
+
+PictureLook failed_look(std::string_view text) {
+    PictureLook look;
+    look.kind = PictureLook::Kind::Failed;
+    look.message = std::string(text);
+    return look;
+}
+
+double retry_wait(std::uint32_t attempts) { return std::ldexp(1.0, static_cast<int>(std::min<std::uint32_t>(attempts, 6))); }
+
+bool vault_on_disk(const ImageStore& store) { return !store.fs || store.fs->is_on_disk(); }
+
+std::optional<std::string> resolve_uncached(ImageStore& store, std::string_view source,
+                                            const std::optional<std::filesystem::path>& base,
+                                            const std::optional<std::filesystem::path>& vault_root) {
+    const std::filesystem::path d(percent_decode(source));
+    if (d.empty()) return std::nullopt;
+    if (d.is_absolute()) {
+        if (is_picture_file(store, d)) return d.string();
+        return std::nullopt;
+    }
+    if (base) {
+        std::filesystem::path joined = *base / d;
+        if (is_picture_file(store, joined)) return joined.string();
+    }
+    if (!vault_root) return std::nullopt;
+    std::filesystem::path joined = *vault_root / d;
+    if (is_picture_file(store, joined)) return joined.string();
+    const std::filesystem::path name = d.filename();
+    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    if (!store.name_index)
+        store.name_index = store.fs ? index_vault_files_by_name(*store.fs) : index_disk_files_by_name(*vault_root);
+    auto hit = store.name_index->find(name.string());
+    if (hit == store.name_index->end()) return std::nullopt;
+    return hit->second.string();
+}
+
+// Ready: the frame the animation clock has reached.
+PictureLook choose_frame(const ImageStore& store, const std::string& key, const PictureEntry& e, bool play) {
+    PictureLook look;
+    look.kind = PictureLook::Kind::Ready;
+    std::size_t shown = 0;
+    const bool animates = store.animate == AnimateMode::Always ||
+                          (store.animate == AnimateMode::Hover && (play || store.hovered_last_frame.contains(key)));
+    const std::size_t n = e.delays.size();
+    double sum = 0.0;
+    for (double d : e.delays) sum += d;
+    if (animates && n >= 2 && sum > 0.0) {
+        double t = std::fmod(store.animation_clock, sum);
+        if (t < 0) t += std::abs(sum);
+        look.animated = true;
+        shown = n - 1;
+        look.wait = 0.01;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (t < e.delays[i]) {
+                shown = i;
+                look.wait = e.delays[i] - t;
+                break;
+            }
+            t -= e.delays[i];
+        }
+    }
+    if (shown < e.textures.size()) look.texture = e.textures[shown];
+    if (shown < e.sizes.size()) {
+        look.width = e.sizes[shown].width;
+        look.height = e.sizes[shown].height;
+    }
+    return look;
+}
+
+std::optional<FileStamp> stamp_of_key(const std::string& key) { return file_stamp_of(std::filesystem::path(key)); }
+
+void take_result(ImageStore& store, ResultMessage result, double now, bool& stored_ready) {
+    auto it = store.pictures.find(result.key);
+    if (it == store.pictures.end() || it->second.kind != PictureEntry::Kind::Loading ||
+        it->second.generation != result.generation)
+        return;
+    const std::uint32_t attempts = it->second.attempts;
+    PictureEntry entry;
+    if (result.outcome.kind == DecodedPicture::Kind::Failed || result.outcome.frames.empty()) {
+        entry.kind = PictureEntry::Kind::Failed;
+        entry.message = result.outcome.frames.empty() && result.outcome.kind == DecodedPicture::Kind::Frames
+                            ? std::string(unsupported_image)
+                            : result.outcome.message;
+        entry.failed_at = entry.last_check = now;
+        entry.attempts = attempts + 1;
+        entry.stamp = stamp_of_key(result.key);
+    } else {
+        entry.kind = PictureEntry::Kind::Ready;
+        for (std::size_t i = 0; i < result.outcome.frames.size(); ++i) {
+            const PictureFrame& f = result.outcome.frames[i];
+            entry.cost += std::uint64_t{f.image.width} * f.image.height * 4;
+            entry.textures.push_back(make_icon_texture(result.key + "#" + std::to_string(i), f.image));
+            entry.sizes.push_back({static_cast<float>(f.image.width), static_cast<float>(f.image.height)});
+            entry.delays.push_back(f.delay);
+        }
+        entry.swatches = std::move(result.swatches);
+        entry.last_used = now;
+        entry.attempts = attempts;
+        entry.stamp = stamp_of_key(result.key);
+        ++store.revision;
+        stored_ready = true;
+    }
+    it->second = std::move(entry);
+}
+
+}  // namespace
+
+ImageStore::ImageStore() {
+    auto [out, in] = make_channel<ResultMessage>();
+    results_out = std::move(out);
+    results_in = std::move(in);
+}
+
+ImageStore::~ImageStore() {
+    // Closing the queue ends every worker once it finishes its job.
+    jobs_out.reset();
+    results_in = Receiver<ResultMessage>();
+    for (std::thread& t : workers)
+        if (t.joinable()) t.join();
+}
+
+std::optional<FileStamp> file_stamp_of(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return std::nullopt;
+    const auto time = std::filesystem::last_write_time(path, ec);
+    if (ec) return std::nullopt;
+    const auto since = std::chrono::file_clock::to_sys(time).time_since_epoch();
+    if (since.count() < 0) return std::nullopt;
+    return FileStamp{static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count()),
+                     static_cast<std::uint64_t>(size)};
+}
+
+bool is_picture_file(const ImageStore& store, const std::filesystem::path& path) {
+    if (store.fs) {
+        if (std::optional<std::string> inside = vault_path_of(store.fs->root(), path)) {
+            FsResult<FsMeta> meta = store.fs->metadata(*inside);
+            return meta && !meta->is_dir;
+        }
+    }
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(path, ec);
+    return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
+}
+
+std::optional<std::pair<std::shared_ptr<Fs>, std::string>> picture_file_source(const ImageStore& store,
+                                                                                 const std::filesystem::path& path) {
+    if (store.fs)
+        if (std::optional<std::string> inside = vault_path_of(store.fs->root(), path)) return std::pair(store.fs, *inside);
+    const std::filesystem::path name = path.filename();
+    if (!path.has_parent_path() || name.empty() || name == "." || name == "..") return std::nullopt;
+    std::optional<std::string> vault_name = normalize_vault_path(name.string());
+    if (!vault_name) return std::nullopt;
+    return std::pair(std::shared_ptr<Fs>(std::make_shared<DiskFs>(path.parent_path())), *vault_name);
+}
+
+std::optional<std::string> resolve_picture_path(ImageStore& store, std::string_view source,
+                                                const std::optional<std::filesystem::path>& base,
+                                                const std::optional<std::filesystem::path>& vault_root) {
+    const std::uint64_t h = resolution_hash(source, base);
+    if (auto it = store.resolutions.find(h); it != store.resolutions.end()) {
+        if (it->second.first) return it->second.first;
+        if (store.now - it->second.second < not_found_believed) return std::nullopt;
+    }
+    std::optional<std::string> answer = resolve_uncached(store, source, base, vault_root);
+    if (store.resolutions.size() >= resolution_cache_limit) store.resolutions.clear();
+    store.resolutions[h] = {answer, store.now};
+    return answer;
+}
+
+PictureLook request_image(ImageStore& store, std::string_view source, const std::optional<std::filesystem::path>& base,
+                          const std::optional<std::filesystem::path>& vault_root, bool play) {
+    // Fetched thumbnails are not in this build: every address is refused.
+    if (is_remote_source(source)) return failed_look(remote_images_not_loaded);
+    std::optional<std::string> key = resolve_picture_path(store, source, base, vault_root);
+    if (!key) return failed_look(image_not_found);
+    const double now = store.now;
+    std::uint32_t attempts = 0;
+    if (auto it = store.pictures.find(*key); it != store.pictures.end()) {
+        PictureEntry& e = it->second;
+        switch (e.kind) {
+            case PictureEntry::Kind::Loading: return PictureLook{};
+            case PictureEntry::Kind::Ready:
+                e.last_used = now;
+                return choose_frame(store, *key, e, play);
+            case PictureEntry::Kind::Failed: {
+                const bool unreadable = e.message == couldnt_read_image;
+                const double due = e.failed_at + retry_wait(e.attempts);
+                bool retry = false;
+                if (now - e.last_check >= failure_check_interval) {
+                    e.last_check = now;
+                    if (vault_on_disk(store)) {
+                        std::optional<FileStamp> stamp = stamp_of_key(*key);
+                        retry = stamp ? (!e.stamp || *e.stamp != *stamp) : e.stamp.has_value();
+                    }
+                    if (!retry && unreadable && now >= due) retry = true;
+                }
+                if (!retry) {
+                    if (unreadable && store.repaint_after) store.repaint_after(std::max(due - now, 1.0));
+                    return failed_look(e.message);
+                }
+                attempts = e.attempts;
+                break;
+            }
+        }
+    }
+    const std::uint64_t g = ++store.next_generation;
+    PictureEntry loading;
+    loading.generation = g;
+    loading.attempts = attempts;
+    store.pictures[*key] = std::move(loading);
+    if (auto where = picture_file_source(store, std::filesystem::path(*key))) {
+        Sender<DecodeJob> jobs = start_image_workers(store);
+        (void)jobs.send(DecodeJob{std::move(where->first), std::move(where->second), *key, g});
+    }
+    return PictureLook{};
+}
+
+std::optional<SizeHint> picture_size_hint(ImageStore& store, std::string_view source,
+                                          const std::optional<std::filesystem::path>& base,
+                                          const std::optional<std::filesystem::path>& vault_root) {
+    if (is_remote_source(source)) return std::nullopt;
+    std::optional<std::string> key = resolve_picture_path(store, source, base, vault_root);
+    if (!key) return std::nullopt;
+    auto it = store.pictures.find(*key);
+    if (it == store.pictures.end()) return std::nullopt;
+    const PictureEntry& e = it->second;
+    if (e.kind == PictureEntry::Kind::Loading) {
+        std::lock_guard guard(store.known_sizes->lock);
+        auto known = store.known_sizes->sizes.find(*key);
+        if (known == store.known_sizes->sizes.end()) return std::nullopt;
+        return SizeHint{known->second, std::nullopt};
+    }
+    if (e.kind != PictureEntry::Kind::Ready || e.sizes.empty()) return std::nullopt;
+    SizeHint hint{e.sizes.front(), e.swatches.accent};
+    if (!hint.colour && !e.swatches.colours.empty()) hint.colour = e.swatches.colours.front().colour;
+    return hint;
+}
+
+const Swatches* picture_swatches(const ImageStore& store, std::string_view key) {
+    auto it = store.pictures.find(std::string(key));
+    if (it == store.pictures.end() || it->second.kind != PictureEntry::Kind::Ready) return nullptr;
+    return &it->second.swatches;
+}
+
+std::uint64_t picture_revision(const ImageStore& store) {
+    std::lock_guard guard(store.known_sizes->lock);
+    return store.known_sizes->changes + store.revision;
+}
+
+void forget_picture(ImageStore& store, std::string_view key) { store.pictures.erase(std::string(key)); }
+
+std::size_t forget_pictures_if(ImageStore& store, const std::function<bool(const std::string& key)>& pick) {
+    return std::erase_if(store.pictures, [&](const auto& kv) { return pick(kv.first); });
+}
+
+void refresh_pictures(ImageStore& store) {
+    store.resolutions.clear();
+    store.name_index.reset();
+    const bool on_disk = vault_on_disk(store);
+    std::erase_if(store.pictures, [&](const auto& kv) {
+        const PictureEntry& e = kv.second;
+        if (e.kind == PictureEntry::Kind::Loading) return false;
+        if (e.kind == PictureEntry::Kind::Failed) return true;
+        if (!on_disk) return false;
+        std::optional<FileStamp> stamp = stamp_of_key(kv.first);
+        if (!stamp) return e.stamp.has_value();
+        return !e.stamp || *e.stamp != *stamp;
+    });
+}
+
+void reset_picture_store(ImageStore& store) {
+    store.pictures.clear();
+    store.resolutions.clear();
+    store.name_index.reset();
+    std::lock_guard guard(store.known_sizes->lock);
+    store.known_sizes->sizes.clear();
+    ++store.known_sizes->changes;
+}
+
+void load_known_image_sizes(ImageStore& store, const std::vector<KnownSize>& sizes) {
+    std::lock_guard guard(store.known_sizes->lock);
+    for (const KnownSize& s : sizes) store.known_sizes->sizes[s.key] = {s.width, s.height};
+    ++store.known_sizes->changes;
+}
+
+std::vector<KnownSize> known_image_sizes(const ImageStore& store) {
+    std::vector<KnownSize> out;
+    std::lock_guard guard(store.known_sizes->lock);
+    out.reserve(store.known_sizes->sizes.size());
+    for (const auto& [key, dims] : store.known_sizes->sizes) out.push_back({key, dims.width, dims.height});
+    std::sort(out.begin(), out.end(), [](const KnownSize& a, const KnownSize& b) { return a.key < b.key; });
+    return out;
+}
+
+std::uint64_t known_sizes_changes(const ImageStore& store) {
+    std::lock_guard guard(store.known_sizes->lock);
+    return store.known_sizes->changes;
+}
+
+Sender<DecodeJob> start_image_workers(ImageStore& store) {
+    if (store.jobs_out) return *store.jobs_out;
+    auto [out, in] = make_channel<DecodeJob>();
+    auto shared = std::make_shared<SharedJobs>(std::move(in));
+    const std::uint32_t n = std::clamp<std::uint32_t>(store.worker_count, 1, 8);
+    for (std::uint32_t i = 0; i < n; ++i)
+        store.workers.emplace_back(picture_worker_loop, shared, store.known_sizes, store.results_out, store.repaint_after);
+    store.jobs_out = std::move(out);
+    return *store.jobs_out;
+}
+
+void upload_pictures(ImageStore& store, double now, bool window_shown) {
+    store.now = now;
+    store.hovered_last_frame = std::move(store.hovered_this_frame);
+    store.hovered_this_frame.clear();
+    const std::optional<double> previous = store.last_frame_time;
+    store.last_frame_time = now;
+    if (previous && window_shown && store.animate != AnimateMode::Never)
+        store.animation_clock += std::min(std::max(now - *previous, 0.0), 0.25);
+    bool stored_ready = false;
+    while (true) {
+        Received<ResultMessage> r = store.results_in.try_recv();
+        if (!r.has_value()) break;
+        take_result(store, std::move(*r.value), now, stored_ready);
+    }
+    if (stored_ready) trim_pictures(store.pictures, now, picture_cache_grace, picture_cache_budget);
+}
+
+void trim_pictures(PictureCache& cache, double now, double grace, std::uint64_t budget) {
+    std::uint64_t total = 0;
+    std::vector<std::pair<double, const std::string*>> candidates;
+    for (const auto& [key, e] : cache) {
+        if (e.kind != PictureEntry::Kind::Ready) continue;
+        total += e.cost;
+        if (now - e.last_used > grace) candidates.emplace_back(e.last_used, &key);
+    }
+    if (total <= budget) return;
+    std::sort(candidates.begin(), candidates.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> evicted;
+    for (const auto& [used, key] : candidates) {
+        if (total <= budget) break;
+        total -= cache.at(*key).cost;
+        evicted.push_back(*key);
+    }
+    for (const std::string& key : evicted) cache.erase(key);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,105 @@
+#include "ui/views/images/picture_codecs.h"
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "ui/views/images/picture_frame.h"
+
+namespace tavrik {
+
+namespace {
+
+bool starts(std::span<const std::uint8_t> head, std::string_view sig, std::size_t at = 0) {
+    return head.size() >= at + sig.size() && std::memcmp(head.data() + at, sig.data(), sig.size()) == 0;
+}
+
+}  // namespace
+
+PictureFormat sniff_picture_format(std::span<const std::uint8_t> head) {
+    if (starts(head, "\x89PNG\r\n\x1a\n")) return PictureFormat::Png;
+    if (starts(head, "\xff\xd8\xff")) return PictureFormat::Jpeg;
+    if (starts(head, "GIF87a") || starts(head, "GIF89a")) return PictureFormat::Gif;
+    if (starts(head, "RIFF") && starts(head, "WEBP", 8)) return PictureFormat::WebP;
+    if (starts(head, "BM")) return PictureFormat::Bmp;
+    if (starts(head, std::string_view("\0\0\1\0", 4))) return PictureFormat::Ico;
+    return PictureFormat::Unknown;
+}
+
+bool within_picture_limits(std::uint64_t width, std::uint64_t height, std::uint32_t bytes_per_pixel) {
+    if (width == 0 || height == 0 || width > picture_side_limit || height > picture_side_limit) return false;
+    return width * height * bytes_per_pixel <= picture_memory_limit;
+}
+
+std::optional<PictureSize> probe_webp(std::istream& in) {
+    // The sizes sit in the first chunk's header, within the first 30 bytes.
+    std::uint8_t head[64];
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    const auto got = static_cast<std::size_t>(in.gcount());
+    WebPBitstreamFeatures f;
+    if (WebPGetFeatures(head, got, &f) != VP8_STATUS_OK) return std::nullopt;
+    if (!within_picture_limits(static_cast<std::uint64_t>(f.width), static_cast<std::uint64_t>(f.height)))
+        return std::nullopt;
+    return PictureSize{static_cast<std::uint32_t>(f.width), static_cast<std::uint32_t>(f.height)};
+}
+
+std::optional<StraightPixels> decode_webp(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    WebPBitstreamFeatures f;
+    if (WebPGetFeatures(data, bytes.size(), &f) != VP8_STATUS_OK) return std::nullopt;
+    if (!f.has_animation) {
+        if (!within_picture_limits(static_cast<std::uint64_t>(f.width), static_cast<std::uint64_t>(f.height)))
+            return std::nullopt;
+        StraightPixels out{static_cast<std::uint32_t>(f.width), static_cast<std::uint32_t>(f.height), 4, {}};
+        out.bytes.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+        if (!WebPDecodeRGBAInto(data, bytes.size(), out.bytes.data(), out.bytes.size(),
+                                static_cast<int>(out.width) * 4))
+            return std::nullopt;
+        return out;
+    }
+    // An animation: its first frame, composed on its canvas.
+    std::optional<std::vector<AnimatedFrame>> frames = decode_webp_frames(bytes, [](const AnimatedFrame&) { return false; });
+    if (!frames || frames->empty()) return std::nullopt;
+    return std::move(frames->front().image);
+}
+
+std::optional<std::vector<AnimatedFrame>> decode_webp_frames(std::string_view bytes,
+                                                             const std::function<bool(const AnimatedFrame&)>& more) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    WebPData whole{data, bytes.size()};
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) return std::nullopt;
+    options.color_mode = MODE_RGBA;
+    options.use_threads = 0;
+    WebPDemuxer* demux = WebPDemux(&whole);
+    if (!demux) return std::nullopt;
+    const std::uint32_t cw = WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH);
+    const std::uint32_t ch = WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT);
+    const bool animated = (WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) != 0;
+    WebPDemuxDelete(demux);
+    // The canvas of an animation is held as RGBA while its frames are composed.
+    if (!animated || !within_picture_limits(cw, ch) || std::uint64_t{cw} * ch * 4 > webp_canvas_limit) return std::nullopt;
+    std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)> dec(WebPAnimDecoderNew(&whole, &options),
+                                                                      WebPAnimDecoderDelete);
+    if (!dec) return std::nullopt;
+    std::vector<AnimatedFrame> frames;
+    int previous = 0;
+    while (WebPAnimDecoderHasMoreFrames(dec.get())) {
+        std::uint8_t* frame = nullptr;
+        int timestamp = 0;
+        if (!WebPAnimDecoderGetNext(dec.get(), &frame, &timestamp) || !frame) break;
+        AnimatedFrame f{StraightPixels{cw, ch, 4, {}}, timestamp - previous};
+        previous = timestamp;
+        f.image.bytes.assign(frame, frame + static_cast<std::size_t>(cw) * ch * 4);
+        const bool go_on = more(f);
+        frames.push_back(std::move(f));
+        if (!go_on) break;
+    }
+    if (frames.empty()) return std::nullopt;
+    return frames;
+}
+
+}  // namespace tavrik

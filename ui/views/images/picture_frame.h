@@ -1,0 +1,53 @@
+#pragma once
+// What decoding one picture file gives: display-ready frames (premultiplied RGBA, at most 1600
+// pixels on the longest side) or a fixed failure text shown in place of the picture.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <optional>
+
+#include "ui/kit/paint/icon_texture.h"
+#include "ui/kit/swatches.h"
+
+namespace tavrik {
+
+inline constexpr std::string_view couldnt_read_image = "Couldn't read image";
+inline constexpr std::string_view unsupported_image = "Unsupported image format";
+inline constexpr std::string_view image_too_large = "Image too large";
+
+// Limits every decode keeps, checked on the header's fields before any pixel buffer exists.
+inline constexpr std::uint32_t picture_side_limit = 16384;
+inline constexpr std::uint64_t picture_memory_limit = 536'870'912;  // bytes one decode may allocate
+inline constexpr std::uint64_t whole_read_limit = 268'435'456;      // files read whole
+inline constexpr std::uint32_t picture_shown_side = 1600;
+
+struct PictureFrame {
+    RgbaPixels image;    // premultiplied
+    double delay = 0.0;  // seconds on screen; 0 for a still
+};
+
+struct DecodedPicture {
+    enum class Kind : std::uint8_t { Frames, Failed };
+    Kind kind = Kind::Failed;
+    std::vector<PictureFrame> frames;
+    std::string message;  // of a failure
+    // The first frame's swatches, taken from its straight-alpha pixels when the decoder had them.
+    std::optional<Swatches> first_swatches;
+
+    static DecodedPicture still(RgbaPixels image) {
+        DecodedPicture d;
+        d.kind = Kind::Frames;
+        d.frames.push_back({std::move(image), 0.0});
+        return d;
+    }
+    static DecodedPicture failed(std::string_view text) {
+        DecodedPicture d;
+        d.message = std::string(text);
+        return d;
+    }
+};
+
+}  // namespace tavrik

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include "fs/mem_fs.h"
+#include "ui/views/images/file_previews.h"
+#include "ui/views/images/picture_decode.h"
+
+namespace tavrik {
+namespace {
+
+std::string svg_of(double w, double h, const char* fill = "#ff0000", const char* opacity = "1") {
+    return "<svg xmlns='http://www.w3.org/2000/svg' width='" + std::to_string(w) + "' height='" + std::to_string(h) +
+           "'><rect width='100%' height='100%' fill='" + fill + "' fill-opacity='" + opacity + "'/></svg>";
+}
+
+struct PngFacts {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+PngFacts read_png(const std::string& bytes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    PngFacts out;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return out;
+    image.format = PNG_FORMAT_RGBA;
+    out.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) return {};
+    out.width = image.width;
+    out.height = image.height;
+    return out;
+}
+
+TEST(FilePreviews, SvgIsDrawnAtMostTwiceItsSizeAndWithin1600) {
+    struct Row {
+        double w, h;
+        std::uint32_t pw, ph;
+    };
+    for (const Row& r : {Row{100, 50, 200, 100}, Row{4000, 1000, 1600, 400}, Row{1600, 1600, 1600, 1600}}) {
+        DecodedPicture d = rasterize_svg(svg_of(r.w, r.h));
+        ASSERT_EQ(d.kind, DecodedPicture::Kind::Frames);
+        EXPECT_EQ(d.frames[0].image.width, r.pw);
+        EXPECT_EQ(d.frames[0].image.height, r.ph);
+        EXPECT_EQ(d.frames[0].image.rgba[0], 255);
+    }
+    EXPECT_EQ(rasterize_svg("not svg at all").kind, DecodedPicture::Kind::Failed);
+}
+
+TEST(FilePreviews, SvgToPngScalesWithinItsBoundsAndStraightensAlpha) {
+    PngFacts small = read_png(svg_to_png(svg_of(1000, 500), 0.0f).value());
+    EXPECT_EQ(small.width, 10u);  // scale 0 draws at 0.01
+    EXPECT_EQ(small.height, 5u);
+    PngFacts half = read_png(svg_to_png(svg_of(20, 10, "#ff0000", "0.5"), 1.0f).value());
+    ASSERT_EQ(half.width, 20u);
+    EXPECT_EQ(half.rgba[0], 255);  // premultiplied 128, 0, 0, 128 exports as 255, 0, 0, 128
+    EXPECT_NEAR(half.rgba[3], 128, 1);
+    PngFacts clear = read_png(svg_to_png("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>", 1.0f).value());
+    EXPECT_EQ(clear.rgba, std::vector<std::uint8_t>(4 * 4 * 4, 0));
+    EXPECT_FALSE(svg_to_png("<svg", 1.0f));
+}
+
+// Until the board and drawing renderers are installed their files say so; the size and blank
+// checks come first.
+TEST(FilePreviews, BoardsAndDrawingsBeforeTheirRenderers) {
+    std::unique_ptr<MemFs> fs = MemFs::empty();
+    ASSERT_TRUE(fs->write("Plan.CANVAS", "{\"nodes\":[]}"));
+    ASSERT_TRUE(fs->write("blank.excalidraw", "  \n\t\n"));
+    ASSERT_TRUE(fs->write("sketch.excalidraw", "{\"elements\":[]}"));
+    ASSERT_TRUE(fs->write("big.canvas", std::string(preview_file_limit + 1, ' ')));
+    ASSERT_TRUE(fs->write("big.excalidraw", std::string(preview_file_limit + 1, ' ')));
+    ASSERT_TRUE(fs->write("bad.excalidraw", std::string("\xff\xfe", 2)));
+    const std::pair<const char*, std::string_view> rows[] = {
+        {"Plan.CANVAS", couldnt_show_board},
+        {"big.canvas", board_too_large},
+        {"blank.excalidraw", nothing_drawn_yet},
+        {"sketch.excalidraw", drawing_previews_not_built},
+        {"big.excalidraw", drawing_too_large},
+        {"bad.excalidraw", couldnt_read_drawing},
+        {"missing.excalidraw", couldnt_read_drawing},
+    };
+    for (const auto& [path, text] : rows) EXPECT_EQ(decode_picture_file(*fs, path).message, text) << path;
+}
+
+// After the renderers are installed (once for the process: this test runs after the one above).
+TEST(FilePreviews, InstalledRenderersDrawTheirSvg) {
+    set_board_svg_hook([](Fs& fs, std::string_view path, bool dark) -> std::optional<std::string> {
+        FsResult<std::string> text = fs.read(path);
+        if (!text || text->find("card") == std::string::npos) return std::nullopt;
+        return svg_of(100, 50, dark ? "#000080" : "#ffff00");
+    });
+    set_board_svg_hook([](Fs&, std::string_view, bool) -> std::optional<std::string> { return "ignored"; });
+    set_drawing_svg_hook([](std::string_view text, bool) {
+        if (text.find("none") != std::string_view::npos) return DrawingSvg{DrawingSvg::Kind::Empty, {}};
+        if (text.find("junk") != std::string_view::npos) return DrawingSvg{DrawingSvg::Kind::Unreadable, {}};
+        if (text.find("broken") != std::string_view::npos) return DrawingSvg{DrawingSvg::Kind::Svg, "<svg"};
+        return DrawingSvg{DrawingSvg::Kind::Svg, svg_of(30, 30)};
+    });
+    std::unique_ptr<MemFs> fs = MemFs::empty();
+    ASSERT_TRUE(fs->write("a.canvas", "a card"));
+    ASSERT_TRUE(fs->write("empty.canvas", "{}"));
+    ASSERT_TRUE(fs->write("d.excalidraw", "drawn"));
+    ASSERT_TRUE(fs->write("none.excalidraw", "none"));
+    ASSERT_TRUE(fs->write("junk.excalidraw", "junk"));
+    ASSERT_TRUE(fs->write("broken.excalidraw", "broken"));
+    set_previews_dark(true);
+    DecodedPicture dark = decode_picture_file(*fs, "a.canvas");
+    ASSERT_EQ(dark.kind, DecodedPicture::Kind::Frames);
+    EXPECT_EQ(dark.frames[0].image.width, 200u);
+    EXPECT_EQ(dark.frames[0].image.rgba[2], 128);  // the dark look's navy
+    set_previews_dark(false);
+    EXPECT_EQ(decode_picture_file(*fs, "a.canvas").frames.at(0).image.rgba[1], 255);  // the light look's yellow
+    EXPECT_EQ(decode_picture_file(*fs, "empty.canvas").message, nothing_on_board);
+    EXPECT_EQ(decode_picture_file(*fs, "d.excalidraw").frames.at(0).image.width, 60u);
+    EXPECT_EQ(decode_picture_file(*fs, "none.excalidraw").message, nothing_drawn_yet);
+    EXPECT_EQ(decode_picture_file(*fs, "junk.excalidraw").message, couldnt_read_drawing);
+    EXPECT_EQ(decode_picture_file(*fs, "broken.excalidraw").message, couldnt_read_drawing);
+}
+
+}  // namespace
+}  // namespace tavrik

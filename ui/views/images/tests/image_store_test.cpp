@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "fs/disk_fs.h"
+#include "ui/views/images/image_store.h"
+#include "ui/views/images/tests/picture_fixtures.h"
+
+namespace tavrik {
+namespace {
+
+namespace fx = picture_fixtures;
+namespace sfs = std::filesystem;
+
+// Counts the textures made and still held.
+class CountingMaker final : public TextureMaker {
+public:
+    std::atomic<int> made{0}, released{0};
+    ImTextureID make(std::string_view, const RgbaPixels&) override {
+        return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(++made));
+    }
+    void release(ImTextureID) override { ++released; }
+};
+
+class ImageStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = sfs::temp_directory_path() / ("tavrik-images-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        sfs::remove_all(root);
+        sfs::create_directories(root / "notes" / "deep");
+        write("red.png", fx::solid_png(40, 30, 255, 0, 0));
+        write("notes/with space.png", fx::solid_png(20, 10, 0, 255, 0));
+        write("notes/deep/hidden.jpg", fx::solid_jpeg(16, 16, 0, 0, 255));
+        write("bad.png", "not a picture at all");
+        store.fs = std::make_shared<DiskFs>(root);
+        set_texture_maker(maker);
+    }
+    void TearDown() override {
+        set_texture_maker(nullptr);
+        sfs::remove_all(root);
+    }
+    void write(const std::string& rel, const std::string& bytes) {
+        std::ofstream(root / rel, std::ios::binary) << bytes;
+    }
+    PictureLook ask(std::string_view source, std::optional<sfs::path> base = std::nullopt) {
+        return request_image(store, source, base, root, false);
+    }
+    // Frames go by (0.1 s each) until the answer is no longer Loading.
+    PictureLook settle(std::string_view source, std::optional<sfs::path> base = std::nullopt) {
+        PictureLook look = ask(source, base);
+        for (int i = 0; i < 500 && (look.kind == PictureLook::Kind::Loading || look.kind == PictureLook::Kind::Sized);
+             ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            now += 0.1;
+            upload_pictures(store, now, true);
+            look = ask(source, base);
+        }
+        return look;
+    }
+
+    sfs::path root;
+    std::shared_ptr<CountingMaker> maker = std::make_shared<CountingMaker>();
+    ImageStore store;
+    double now = 0.0;
+};
+
+TEST_F(ImageStoreTest, SourcesResolveOrFailWithTheirText) {
+    struct Row {
+        std::string source;
+        std::optional<sfs::path> base;
+        PictureLook::Kind kind;
+        std::string message;
+        float width;
+    };
+    const Row rows[] = {
+        {"red.png", std::nullopt, PictureLook::Kind::Ready, "", 40},
+        {(root / "red.png").string(), std::nullopt, PictureLook::Kind::Ready, "", 40},
+        {"with%20space.png", root / "notes", PictureLook::Kind::Ready, "", 20},
+        {"hidden.jpg", std::nullopt, PictureLook::Kind::Ready, "", 16},  // by name, anywhere in the vault
+        {"missing.png", std::nullopt, PictureLook::Kind::Failed, "Image not found", 0},
+        {"bad.png", std::nullopt, PictureLook::Kind::Failed, "Unsupported image format", 0},
+        {"http://example.com/a.png", std::nullopt, PictureLook::Kind::Failed, "Remote images aren't loaded", 0},
+        {"https://www.youtube.com/watch?v=abc", std::nullopt, PictureLook::Kind::Failed, "Remote images aren't loaded", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.source);
+        const PictureLook look = settle(row.source, row.base);
+        EXPECT_EQ(look.kind, row.kind);
+        EXPECT_EQ(look.message, row.message);
+        EXPECT_EQ(look.width, row.width);
+        if (look.kind == PictureLook::Kind::Ready) {
+            EXPECT_TRUE(look.texture);
+        }
+    }
+    // Without the vault root a bare name found only elsewhere in the vault is not found.
+    EXPECT_EQ(request_image(store, "hidden2.jpg", std::nullopt, std::nullopt, false).message, "Image not found");
+    // Two sources naming one file share its entry and its one decode.
+    const int made = maker->made;
+    EXPECT_EQ(ask((root / "red.png").string()).kind, PictureLook::Kind::Ready);
+    EXPECT_EQ(maker->made, made);
+}
+
+TEST_F(ImageStoreTest, KnownSizesAndRevisionFollowTheDecode) {
+    const std::uint64_t before = picture_revision(store);
+    ASSERT_EQ(settle("red.png").kind, PictureLook::Kind::Ready);
+    EXPECT_GT(picture_revision(store), before);
+    const std::vector<KnownSize> sizes = known_image_sizes(store);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes[0], (KnownSize{(root / "red.png").string(), 40, 30}));
+    std::optional<SizeHint> hint = picture_size_hint(store, "red.png", std::nullopt, root);
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->size, (PictureDims{40, 30}));
+    ASSERT_TRUE(hint->colour);
+    EXPECT_EQ(hint->colour->r, 255);
+
+    reset_picture_store(store);
+    EXPECT_TRUE(known_image_sizes(store).empty());
+    load_known_image_sizes(store, {{"/elsewhere/x.png", 7, 9}});
+    EXPECT_EQ(known_image_sizes(store), (std::vector<KnownSize>{{"/elsewhere/x.png", 7, 9}}));
+}
+
+// Results of forgotten, re-requested or previous-vault work never become textures.
+TEST_F(ImageStoreTest, StaleResultsAreDropped) {
+    ASSERT_EQ(ask("red.png").kind, PictureLook::Kind::Loading);
+    const std::string key = (root / "red.png").string();
+    const std::uint64_t asked = store.pictures.at(key).generation;
+    auto result = [&](std::uint64_t generation) {
+        ResultMessage m;
+        m.key = key;
+        m.generation = generation;
+        m.outcome = DecodedPicture::still(RgbaPixels{2, 2, std::vector<std::uint8_t>(16, 255)});
+        return m;
+    };
+    // Let the real worker's result arrive and be dropped after a vault switch.
+    reset_picture_store(store);
+    for (int i = 0; i < 200 && known_image_sizes(store).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(store.results_out.send(result(asked + 7)));
+    upload_pictures(store, 1.0, true);
+    EXPECT_EQ(maker->made, 0);
+    EXPECT_TRUE(store.pictures.empty());
+
+    // Asked again: only the new generation's result is taken.
+    ASSERT_EQ(ask("red.png").kind, PictureLook::Kind::Loading);
+    const std::uint64_t again = store.pictures.at(key).generation;
+    ASSERT_TRUE(store.results_out.send(result(asked)));
+    upload_pictures(store, 1.1, true);
+    EXPECT_EQ(store.pictures.at(key).kind, PictureEntry::Kind::Loading);
+    forget_picture(store, key);
+    ASSERT_TRUE(store.results_out.send(result(again)));
+    upload_pictures(store, 1.2, true);
+    EXPECT_FALSE(store.pictures.contains(key));
+    EXPECT_EQ(maker->made, 0);
+}
+
+TEST_F(ImageStoreTest, FailuresAreRetriedByTheirRules) {
+    ASSERT_EQ(settle("bad.png").message, "Unsupported image format");
+    const std::string key = (root / "bad.png").string();
+    // Not retried while the file stays as it is.
+    store.now = now += 30;
+    EXPECT_EQ(ask("bad.png").kind, PictureLook::Kind::Failed);
+    // A changed file is tried again at once.
+    write("bad.png", fx::solid_png(8, 8, 1, 2, 3));
+    store.now = now += 1;
+    EXPECT_EQ(ask("bad.png").kind, PictureLook::Kind::Loading);
+    EXPECT_EQ(settle("bad.png").kind, PictureLook::Kind::Ready);
+
+    // An unreadable file: again after 2^attempts seconds, one check a second at most.
+    PictureEntry failed;
+    failed.kind = PictureEntry::Kind::Failed;
+    failed.message = "Couldn't read image";
+    failed.attempts = 2;
+    failed.failed_at = failed.last_check = store.now;
+    failed.stamp = file_stamp_of(root / "red.png");
+    const std::string red = (root / "red.png").string();
+    (void)ask("red.png");  // resolves and caches the path
+    store.pictures[red] = failed;
+    struct Step {
+        double after;
+        PictureLook::Kind kind;
+    };
+    const double start = store.now;
+    // Due at 4 s, but checked at 3.9 s: the next check, at 4.9 s, retries.
+    for (const Step& s : {Step{1.5, PictureLook::Kind::Failed}, Step{3.9, PictureLook::Kind::Failed},
+                          Step{4.0, PictureLook::Kind::Failed}, Step{4.9, PictureLook::Kind::Loading}}) {
+        store.now = start + s.after;
+        EXPECT_EQ(ask("red.png").kind, s.kind) << s.after;
+    }
+    EXPECT_EQ(store.pictures.at(red).attempts, 2u);
+
+    // A rescan forgets failures and keeps pictures whose files did not change.
+    ASSERT_EQ(settle("missing-then.png").message, "Image not found");
+    refresh_pictures(store);
+    EXPECT_FALSE(store.pictures.contains(key) && store.pictures.at(key).kind == PictureEntry::Kind::Failed);
+}
+
+TEST_F(ImageStoreTest, AnimationFramesFollowTheClock) {
+    PictureEntry e;
+    e.kind = PictureEntry::Kind::Ready;
+    e.delays = {0.1, 0.1, 0.2};
+    e.sizes = {{10, 10}, {10, 10}, {10, 10}};
+    e.textures.resize(3);
+    const std::string key = (root / "red.png").string();
+    (void)ask("red.png");
+    store.pictures[key] = e;
+    struct Row {
+        AnimateMode mode;
+        bool hovered;
+        bool play;
+        double clock;
+        bool animated;
+        double wait;
+    };
+    const Row rows[] = {
+        {AnimateMode::Always, false, false, 1.25, true, 0.05},  // 1.25 mod 0.4 = 0.05: frame 0
+        {AnimateMode::Always, false, false, 0.15, true, 0.05},  // frame 1
+        {AnimateMode::Never, false, false, 1.25, false, 0.0},
+        {AnimateMode::Hover, false, false, 1.25, false, 0.0},
+        {AnimateMode::Hover, true, false, 1.25, true, 0.05},
+        {AnimateMode::Hover, false, true, 1.25, true, 0.05},
+    };
+    for (const Row& r : rows) {
+        store.animate = r.mode;
+        store.animation_clock = r.clock;
+        store.hovered_last_frame.clear();
+        if (r.hovered) store.hovered_last_frame.insert(key);
+        const PictureLook look = request_image(store, "red.png", std::nullopt, root, r.play);
+        EXPECT_EQ(look.animated, r.animated) << r.clock;
+        if (r.animated) {
+            EXPECT_NEAR(look.wait, r.wait, 1e-9);
+        }
+    }
+    // A single frame, or delays of 0, never animate.
+    store.animate = AnimateMode::Always;
+    store.pictures[key].delays = {0.0, 0.0, 0.0};
+    EXPECT_FALSE(ask("red.png").animated);
+
+    // The clock: at most a quarter second a frame, still while hidden and under "never".
+    ImageStore clock;
+    upload_pictures(clock, 10.0, true);
+    upload_pictures(clock, 13.0, true);
+    EXPECT_DOUBLE_EQ(clock.animation_clock, 0.25);
+    upload_pictures(clock, 73.0, false);
+    EXPECT_DOUBLE_EQ(clock.animation_clock, 0.25);
+    clock.animate = AnimateMode::Never;
+    upload_pictures(clock, 73.1, true);
+    EXPECT_DOUBLE_EQ(clock.animation_clock, 0.25);
+}
+
+TEST(PictureTrim, EvictsTheLeastRecentlyShownBeyondTheGrace) {
+    auto ready = [](std::uint64_t mib, double used) {
+        PictureEntry e;
+        e.kind = PictureEntry::Kind::Ready;
+        e.cost = mib << 20;
+        e.last_used = used;
+        return e;
+    };
+    PictureCache cache;
+    cache["old"] = ready(60, 1.0);
+    cache["older"] = ready(60, 0.5);
+    cache["recent"] = ready(60, 9.0);
+    cache["shown"] = ready(20, 9.5);
+    cache["loading"] = PictureEntry{};
+    trim_pictures(cache, 10.0, 2.0, 192u << 20);  // 200 MiB held
+    EXPECT_FALSE(cache.contains("older"));
+    EXPECT_TRUE(cache.contains("old"));
+    EXPECT_TRUE(cache.contains("recent"));
+    EXPECT_TRUE(cache.contains("loading"));
+    // Pictures on the screen stay even over the budget.
+    trim_pictures(cache, 10.0, 2.0, 1);
+    EXPECT_EQ(cache.size(), 3u);
+    EXPECT_TRUE(cache.contains("recent") && cache.contains("shown") && cache.contains("loading"));
+}
+
+TEST(ImageWorkers, CountIsKeptWithinOneToEight) {
+    for (auto [asked, started] : {std::pair{0u, 1u}, {3u, 3u}, {20u, 8u}}) {
+        ImageStore store;
+        store.worker_count = asked;
+        (void)start_image_workers(store);
+        (void)start_image_workers(store);  // once only
+        EXPECT_EQ(store.workers.size(), started);
+    }
+}
+
+}  // namespace
+}  // namespace tavrik

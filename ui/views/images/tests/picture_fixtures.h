@@ -1,0 +1,35 @@
+#pragma once
+// Pictures made in memory for the decode tests: solid PNG and JPEG files and their damaged
+// forms.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavrik::picture_fixtures {
+
+std::string solid_png(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                      std::uint8_t a = 255);
+std::string solid_jpeg(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                       bool progressive = false);
+// A PNG whose header states width by height and whose one IDAT holds a few zero rows.
+std::string png_claiming(std::uint32_t width, std::uint32_t height);
+// A progressive JPEG with one of its scans repeated until it holds `scans` scans.
+std::string jpeg_with_scans(int scans);
+std::string solid_bmp(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+// An icon of one 32-bit DIB entry, or one PNG entry.
+std::string solid_ico(std::uint32_t side, std::uint8_t r, std::uint8_t g, std::uint8_t b, bool png_inside);
+
+// A GIF of `frames` frames over the whole screen, frame i of colour colours[i % size] and the
+// given delay in hundredths of a second; `frame_side` other than 0 states a frame of that side.
+struct GifColour {
+    std::uint8_t r = 0, g = 0, b = 0;
+};
+std::string solid_gif(std::uint32_t width, std::uint32_t height, std::size_t frames, const std::vector<GifColour>& colours,
+                      int delay_cs, std::uint32_t frame_side = 0);
+
+// An animated WebP of `frames` frames, frame i of colour colours[i % size], each `delay_ms` long.
+std::string animated_webp(std::uint32_t width, std::uint32_t height, std::size_t frames,
+                          const std::vector<GifColour>& colours, int delay_ms);
+
+}  // namespace tavrik::picture_fixtures
