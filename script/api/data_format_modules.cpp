@@ -1,0 +1,68 @@
+#include "script/api/data_format_modules.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/json/json_read.h"
+#include "core/json/json_text.h"
+#include "core/value/plain_json.h"
+#include "script/api/api_support.h"
+#include "script/api/install_api.h"
+#include "script/plain_data.h"
+
+namespace tavrik::script::api {
+
+namespace {
+
+// Ok with the tree as script values; a failing conversion stops the call.
+bool parsed(Vm& vm, const nlohmann::json& tree, Value& out) {
+    Result<Value> v = json_to_value(vm, tree);
+    if (!v) return raise(vm, v.error());
+    return make_result(vm, true, std::move(*v), out);
+}
+
+bool refused(Vm& vm, std::string_view why, Value& out) {
+    Value text;
+    return make_text(vm, why, text) && make_result(vm, false, std::move(text), out);
+}
+
+}  // namespace
+
+Result<std::string> data_json_text(const PlainData& data) {
+    Result<nlohmann::json> tree = data_to_json(data);
+    if (!tree) return std::move(tree).take_error();
+    std::string out;
+    append_json_compact(out, *tree);
+    return out;
+}
+
+Result<void> install_json_module(Module& module) {
+    std::vector<NativeFunction> fns;
+    fns.push_back(module_fn("parse", 1, [](Vm& vm, std::span<Value> args, Value& out) {
+        std::string_view text;
+        if (!vm.arg_string(args, 0, text)) return false;
+        Result<JsonValue> tree = read_json(text);
+        if (!tree) return refused(vm, "it isn't JSON: " + tree.error(), out);
+        return parsed(vm, *tree, out);
+    }));
+    fns.push_back(module_fn("text", 1, [](Vm& vm, std::span<Value> args, Value& out) {
+        Result<PlainData> data = value_to_data(vm, args[0]);
+        if (!data) return raise(vm, data.error());
+        Result<std::string> text = data_json_text(*data);
+        if (!text) return raise(vm, text.error());
+        return make_text(vm, *text, out);
+    }));
+    return add_functions(module, std::move(fns));
+}
+
+Result<void> install_toml_module(Module& module) {
+    return add_functions(module, {module_fn("parse", 1, not_built_body("toml::parse")),
+                                  module_fn("text", 1, not_built_body("toml::text"))});
+}
+
+Result<void> install_yaml_module(Module& module) {
+    return add_functions(module, {module_fn("parse", 1, not_built_body("yaml::parse")),
+                                  module_fn("text", 1, not_built_body("yaml::text")),
+                                  module_fn("front_matter", 1, not_built_body("yaml::front_matter"))});
+}
+
+}  // namespace tavrik::script::api
