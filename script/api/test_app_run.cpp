@@ -64,10 +64,13 @@ AskAnswer answer_from(const json& entry) {
     return answer::Failed{"the test app's answer is \"done\", {\"data\": ...} or {\"error\": ...}"};
 }
 
-PluginManifest manifest_for(const TestAppOptions& options) {
+Result<PluginManifest> manifest_for(const TestAppOptions& options) {
     if (options.plugin_folder) {
         LoadedPluginOrProblems loaded = load_installed_plugin(*options.plugin_folder);
         if (auto* read = std::get_if<PluginWithProblems>(&loaded)) return read->manifest;
+        std::string problems;
+        for (const std::string& p : std::get<std::vector<std::string>>(loaded)) problems += p + "\n";
+        return make_error(problems);
     }
     PluginManifest manifest;
     manifest.id = "test.script";
@@ -123,8 +126,15 @@ TestAppOutcome run_with_test_app(const fs::path& file, const TestAppOptions& opt
     auto [answer_tx, answer_rx] = make_channel<SerialAnswer>();
     auto [inbox_tx, inbox_rx] = make_channel<ScriptMessage>();
 
+    TestAppOutcome outcome;
+    Result<PluginManifest> manifest = manifest_for(options);
+    if (!manifest) {
+        outcome.run.status = RunOutcome::Status::Diagnostic;
+        outcome.run.text = manifest.error();
+        return outcome;
+    }
     ScriptStart start;
-    start.manifest = manifest_for(options);
+    start.manifest = std::move(*manifest);
     start.grant.permissions = options.grant;
     start.data_folder = options.data_folder;
     start.secrets = std::make_shared<MemorySecretStore>();
@@ -133,7 +143,6 @@ TestAppOutcome run_with_test_app(const fs::path& file, const TestAppOptions& opt
         start.services.unix_clock = [fixed] { return fixed; };
     }
 
-    TestAppOutcome outcome;
     const PermissionSet grant = options.grant;
     std::thread app([&, rx = std::move(request_rx), tx = std::move(answer_tx)]() mutable {
         for (;;) {
