@@ -2,6 +2,8 @@
 
 #include "script/api/api_support.h"
 #include "script/api/install_api.h"
+#include "script/api/zip_archive.h"
+#include "script/runtime/script_limits.h"
 #include "script/runtime/host_requests.h"
 #include "script/runtime/script_host.h"
 #include "shared/utf8.h"
@@ -58,6 +60,26 @@ NativeFunction hand_to_app(const char* name) {
     });
 }
 
+// files::zip: the entries read in order, then the archive as a bytes value.
+bool zip_body(Vm& vm, std::span<Value> args, Value& out) {
+    if (args[0].kind() != Kind::Vec) return raise(vm, "a zip is made from [#{ name, data }, …]");
+    std::vector<ZipPart> parts;
+    for (const Value& item : static_cast<const ListObj*>(args[0].obj())->items) {
+        if (item.kind() != Kind::Object) return raise(vm, "a zip's entry is #{ name, data }");
+        const auto& map = static_cast<const ObjectObj*>(item.obj())->map;
+        auto name = map.find("name"), data = map.find("data");
+        if (name == map.end() || data == map.end()) return raise(vm, "a zip's entry is #{ name, data }");
+        if (name->second.kind() != Kind::String) return raise(vm, "an entry's name is text");
+        Result<std::string> bytes = bytes_from_value(data->second, "an entry");
+        if (!bytes) return raise(vm, bytes.error());
+        parts.push_back({static_cast<const StringObj*>(name->second.obj())->s, std::move(*bytes)});
+    }
+    // What a script can hold bounds what it can zip.
+    Result<std::string> archive = stored_zip(parts, kMemoryLimit);
+    if (!archive) return raise(vm, archive.error());
+    return vm.make_bytes(*archive, out);
+}
+
 }  // namespace
 
 Result<void> install_files_module(Module& module, const PermissionSet& permissions) {
@@ -105,7 +127,7 @@ Result<void> install_files_module(Module& module, const PermissionSet& permissio
     }));
     fns.push_back(hand_to_app<req::OpenFile>("open"));
     fns.push_back(hand_to_app<req::ShowFile>("show"));
-    fns.push_back(module_fn("zip", 1, not_built_body("files::zip")));
+    fns.push_back(module_fn("zip", 1, zip_body));
     if (permissions.contains(Permission::FilesPick)) {
         fns.push_back(module_fn("pick", 1, not_built_body("files::pick")));
         fns.push_back(module_fn("list_picked", 1, not_built_body("files::list_picked")));

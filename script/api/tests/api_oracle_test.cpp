@@ -259,5 +259,22 @@ print(json.dumps(out))
     EXPECT_EQ(json::parse(parsed), json::parse(expected));
 }
 
+TEST_F(ApiOracle, ZipArchivesReadBackInPythonsZipfile) {
+    run_script("use tavrik::files;\npub fn main() {\n    files::write(\"out.zip\", files::zip([#{ name: \"a.txt\","
+               " data: \"hello\" }, #{ name: \"dir/bé.bin\", data: b\"\\x00\\xff\" },"
+               " #{ name: \"empty\", data: \"\" }]));\n}\n");
+    const fs::path archive = home / "data" / "files" / "out.zip";
+    ASSERT_TRUE(fs::exists(archive));
+    const std::string listed = run_python(R"(
+import json, sys, zipfile
+z = zipfile.ZipFile(sys.stdin.readline().strip())
+assert z.testzip() is None
+print(json.dumps([[i.filename, i.compress_type, i.date_time[:3], list(z.read(i))] for i in z.infolist()]))
+)",
+                                          archive.string() + "\n");
+    EXPECT_EQ(json::parse(listed), json::parse(R"([["a.txt", 0, [1980, 1, 1], [104, 101, 108, 108, 111]],
+        ["dir/bé.bin", 0, [1980, 1, 1], [0, 255]], ["empty", 0, [1980, 1, 1], []]])"));
+}
+
 }  // namespace
 }  // namespace tavrik::script::api
