@@ -2,6 +2,7 @@
 
 #include "script/api/api_support.h"
 #include "script/api/install_api.h"
+#include "script/api/pickers.h"
 #include "script/api/zip_archive.h"
 #include "script/runtime/script_limits.h"
 #include "script/runtime/host_requests.h"
@@ -129,13 +130,9 @@ Result<void> install_files_module(Module& module, const PermissionSet& permissio
     fns.push_back(hand_to_app<req::ShowFile>("show"));
     fns.push_back(module_fn("zip", 1, zip_body));
     if (permissions.contains(Permission::FilesPick)) {
-        fns.push_back(module_fn("pick", 1, not_built_body("files::pick")));
-        fns.push_back(module_fn("list_picked", 1, not_built_body("files::list_picked")));
-        fns.push_back(module_fn("read_picked", 2, not_built_body("files::read_picked")));
-        fns.push_back(module_fn("read_picked_bytes", 2, not_built_body("files::read_picked_bytes")));
+        for (NativeFunction& f : picker_functions()) fns.push_back(std::move(f));
     }
-    if (permissions.contains(Permission::FilesSave))
-        fns.push_back(module_fn("save", 2, not_built_body("files::save")));
+    if (permissions.contains(Permission::FilesSave)) fns.push_back(save_function());
     return add_functions(module, std::move(fns));
 }
 

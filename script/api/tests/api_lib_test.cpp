@@ -5,7 +5,7 @@
 //   // grant: a,b            the permissions it holds (none by default)
 //   // plugin: NAME          the fixture plugin (script/tests/data/plugins/NAME) whose manifest it has
 //   // clock: SECONDS        what the wall clock reads
-//   // app: {JSON}           the test app's answers
+//   // app: {JSON}           the test app's answers (@source@ stands for the checkout)
 //   // request: {JSON}       each request it sends, in order (all of them)
 //   // file: PATH = TEXT     a file in its files folder before it runs
 // A script may also name `// files: PATH = TEXT` lines checked after it ran.
@@ -65,7 +65,12 @@ Expected read_header(const fs::path& script) {
         else if (key == "request") e.requests.emplace_back(rest), e.requests_listed = true;
         else if (key == "requests" && rest == "none") e.requests_listed = true;
         else if (key == "clock") e.options.clock = std::stoull(std::string(rest));
-        else if (key == "app") e.options.answers = nlohmann::json::parse(rest);
+        else if (key == "app") {
+            std::string answers(rest);
+            for (std::size_t at; (at = answers.find("@source@")) != std::string::npos;)
+                answers.replace(at, 8, std::string(TAVRIK_SOURCE_DIR));
+            e.options.answers = nlohmann::json::parse(answers);
+        }
         else if (key == "file") e.before.push_back(file_line(rest));
         else if (key == "files") e.after.push_back(file_line(rest));
         else if (key == "plugin")
