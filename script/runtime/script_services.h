@@ -140,6 +140,7 @@ std::shared_ptr<SocketConnector> sockets_not_in_build();
 
 // What a browser sign-in started: the state the waiter finishes.
 struct SignInState {
+    std::string code;  // what the browser brought back
     std::string state;
     std::string verifier;
     std::string redirect;
