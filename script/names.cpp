@@ -85,8 +85,8 @@ NativeFunction key_method(std::string name, std::vector<std::string> docs, bool 
 }  // namespace
 
 Result<void> install_script_enums(Module& root) {
-    for (ScriptEnum e : {ScriptEnum::Icon, ScriptEnum::Color, ScriptEnum::Tone, ScriptEnum::Side, ScriptEnum::Method,
-                         ScriptEnum::Command, ScriptEnum::Zone, ScriptEnum::KeySource, ScriptEnum::Key}) {
+    for (ScriptEnum e : {ScriptEnum::Method, ScriptEnum::Command, ScriptEnum::KeySource, ScriptEnum::Key, ScriptEnum::Icon,
+                         ScriptEnum::Side, ScriptEnum::Tone, ScriptEnum::Zone, ScriptEnum::Color}) {
         if (auto r = install_script_enum(root, e); !r) return r;
     }
     std::int32_t key_type = -1;

@@ -580,7 +580,7 @@ std::optional<std::string_view> enum_value_name(const Context& context, const Va
 // variant test, the declaration, and a constructor per variant.
 Result<void> install_script_enum(Module& module, ScriptEnum e);
 
-// Registers Icon, Color, Tone, Side, Method, Command, Zone, KeySource and Key into the root
+// Registers Method, Command, KeySource, Key, Icon, Side, Tone, Zone and Color into the root
 // module `tavrik`, then Key's methods is_modifier, is_letter and is_digit. Event and the
 // socket enumerations are registered by the API installer itself.
 Result<void> install_script_enums(Module& root);

@@ -63,6 +63,7 @@ RunOutcome run_script_text(std::string text, std::string name, const fs::path& f
                 out.text = describe(r.error);
             }
         }
+        if (options.before_values_go) options.before_values_go();
     }
     out.allowance_left = current_limits().allowance;
     return out;

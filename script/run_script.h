@@ -18,6 +18,9 @@ struct RunOptions {
     std::uint64_t allowance = 64ull * 1024 * 1024;
     // Installs extra modules into the context before compiling.
     std::function<void(Context&)> install;
+    // Called once main has run, before the script's values go: a host that keeps handlers
+    // lets go of them here.
+    std::function<void()> before_values_go;
 };
 
 struct RunOutcome {

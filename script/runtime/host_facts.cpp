@@ -19,7 +19,7 @@ bool listed(const std::vector<std::string>& list, std::string_view name) {
 
 // ---- files folder ----
 
-Result<std::string> read_plugin_file(ScriptHost& host, std::string_view path) {
+Result<std::optional<std::string>> read_plugin_file(ScriptHost& host, std::string_view path) {
     return host.services.files->read(host.plugin_files, path);
 }
 Result<std::vector<FolderEntry>> list_plugin_files(ScriptHost& host, std::string_view path) {
@@ -43,6 +43,8 @@ Result<void> write_plugin_file(ScriptHost& host, std::string_view path, std::str
     }
     return written;
 }
+
+FolderUsage plugin_files_usage(ScriptHost& host) { return host.services.files->usage(host.plugin_files); }
 
 Result<std::filesystem::path> openable_plugin_file(const std::filesystem::path& resolved, std::string_view given) {
     const std::string quoted = "“" + std::string(given) + "”";

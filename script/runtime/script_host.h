@@ -267,12 +267,13 @@ Received<SerialAnswer> wait_for_answer(ScriptHost& host, std::chrono::nanosecond
 
 // ---- the plugin files folder and picked files ----
 
-Result<std::string> read_plugin_file(ScriptHost& host, std::string_view path);
+Result<std::optional<std::string>> read_plugin_file(ScriptHost& host, std::string_view path);
 Result<std::vector<FolderEntry>> list_plugin_files(ScriptHost& host, std::string_view path);
 Result<bool> plugin_file_exists(ScriptHost& host, std::string_view path);
 Result<void> remove_plugin_file(ScriptHost& host, std::string_view path);
 Result<void> rename_plugin_file(ScriptHost& host, std::string_view from, std::string_view to);
 Result<void> write_plugin_file(ScriptHost& host, std::string_view path, std::string_view data, bool append);
+FolderUsage plugin_files_usage(ScriptHost& host);
 // Needs `ui`; then only a note's kind of file (.md, .markdown, .txt) in the files folder.
 Result<std::filesystem::path> open_plugin_file(ScriptHost& host, std::string_view path);
 // The checks on a resolved file that a tab will open; {0} is the path the script gave.

@@ -13,8 +13,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include "script/names.h"
-#include "script/object_types.h"
 #include "shared/alloc_counts.h"
 
 namespace tavrik::script {
@@ -26,19 +24,6 @@ PermissionCheck default_permission_check() {
 }
 
 namespace {
-
-class FilesFolderStandIn final : public FilesFolder {
-    static Error refused() { return make_error(not_in_build("a plugin's files folder")); }
-
-public:
-    Result<std::string> read(PluginFiles&, std::string_view) override { return refused(); }
-    Result<std::vector<FolderEntry>> list(PluginFiles&, std::string_view) override { return refused(); }
-    Result<bool> exists(PluginFiles&, std::string_view) override { return refused(); }
-    Result<void> remove(PluginFiles&, std::string_view) override { return refused(); }
-    Result<void> rename(PluginFiles&, std::string_view, std::string_view) override { return refused(); }
-    Result<void> write(PluginFiles&, std::string_view, std::string_view, bool) override { return refused(); }
-    Result<std::filesystem::path> resolve(PluginFiles&, std::string_view) override { return refused(); }
-};
 
 class SocketsStandIn final : public SocketConnector {
 public:
@@ -107,25 +92,8 @@ void default_log(const PluginLogEvent& e) {
     }
 }
 
-Module& module_at(std::vector<Module>& modules, std::vector<std::string> path) {
-    for (Module& m : modules) {
-        if (m.path() == path) return m;
-    }
-    modules.emplace_back(std::move(path));
-    return modules.back();
-}
-
-Result<void> add_types(std::vector<Module>& modules, std::vector<std::string> path, std::initializer_list<ObjectType> types) {
-    Module& m = module_at(modules, std::move(path));
-    for (ObjectType t : types) {
-        if (auto r = register_object_type(m, t); !r) return std::move(r).take_error();
-    }
-    return {};
-}
-
 }  // namespace
 
-std::shared_ptr<FilesFolder> files_folder_not_in_build() { return std::make_shared<FilesFolderStandIn>(); }
 std::shared_ptr<SocketConnector> sockets_not_in_build() { return std::make_shared<SocketsStandIn>(); }
 std::shared_ptr<OAuthExchange> oauth_not_in_build() { return std::make_shared<OAuthStandIn>(); }
 
@@ -171,51 +139,9 @@ void set_plugin_log_sink(PluginLogSink sink) {
 Result<std::vector<Module>> install_api(const PermissionSet& permissions,
                                         const std::vector<ModuleInstaller>& installers) {
     std::vector<Module> modules;
-    {
-        Module& events = module_at(modules, {"tavrik", "events"});
-        if (auto r = register_object_type(events, ObjectType::Channel); !r) return std::move(r).take_error();
-        if (permissions.contains(Permission::PluginsShare)) {
-            if (auto r = register_object_type(events, ObjectType::Share); !r) return std::move(r).take_error();
-        }
-        if (permissions.contains(Permission::PluginsHear)) {
-            if (auto r = register_object_type(events, ObjectType::Heard); !r) return std::move(r).take_error();
-        }
-    }
-    if (auto r = add_types(modules, {"tavrik", "perf"}, {ObjectType::Timer}); !r) return std::move(r).take_error();
-    {
-        Module& root = module_at(modules, {"tavrik"});
-        if (auto r = install_script_enum(root, ScriptEnum::Event); !r) return std::move(r).take_error();
-        if (auto r = install_script_enums(root); !r) return std::move(r).take_error();
-        if (auto r = register_object_type(root, ObjectType::Note); !r) return std::move(r).take_error();
-    }
-    if (permissions.contains(Permission::Commands)) {
-        if (auto r = add_types(modules, {"tavrik", "commands"}, {ObjectType::Command}); !r) return std::move(r).take_error();
-    }
-    if (permissions.contains(Permission::Ui)) {
-        const std::pair<std::vector<std::string>, std::initializer_list<ObjectType>> ui_types[] = {
-            {{"tavrik", "views"}, {ObjectType::Panel, ObjectType::Tab, ObjectType::Card}},
-            {{"tavrik", "sections"}, {ObjectType::Section}},
-            {{"tavrik", "status"}, {ObjectType::Status}},
-            {{"tavrik", "tools"}, {ObjectType::Tool}},
-            {{"tavrik", "zones"}, {ObjectType::Entry, ObjectType::OwnZone}},
-            {{"tavrik", "dialogs"}, {ObjectType::Dialog}},
-            {{"tavrik", "wizards"}, {ObjectType::Wizard}},
-            {{"tavrik", "boards"}, {ObjectType::BoardCard}},
-        };
-        for (const auto& [path, types] : ui_types) {
-            if (auto r = add_types(modules, path, types); !r) return std::move(r).take_error();
-        }
-    }
-    if (permissions.contains(Permission::Ipc)) {
-        Module& ipc = module_at(modules, {"tavrik", "ipc"});
-        if (auto r = register_object_type(ipc, ObjectType::Socket); !r) return std::move(r).take_error();
-        if (auto r = install_script_enum(ipc, ScriptEnum::IpcEvent); !r) return std::move(r).take_error();
-        if (auto r = install_script_enum(ipc, ScriptEnum::IpcClosed); !r) return std::move(r).take_error();
-        if (auto r = register_object_type(ipc, ObjectType::Happening); !r) return std::move(r).take_error();
-    }
     for (const ModuleInstaller& installer : installers) {
         if (installer.needs && !permissions.contains(*installer.needs)) continue;
-        if (auto r = installer.install(modules); !r) return std::move(r).take_error();
+        if (auto r = installer.install(permissions, modules); !r) return std::move(r).take_error();
     }
     return modules;
 }

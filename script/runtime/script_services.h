@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/dates/dates.h"
 #include "core/secrets/secret_store.h"
 #include "core/value/value.h"
 #include "plugin/grants.h"
@@ -54,21 +55,30 @@ struct PluginFiles {
 struct FolderEntry {
     std::string name;
     bool folder = false;
+    std::uint64_t size = 0;  // 0 for a folder
 };
 
-// The files folder rules: every path confined to the folder, writes within its limits.
+// The files folder rules: every path confined to the folder and never through a link,
+// writes within its room. Failure texts name the path as the script gave it.
 class FilesFolder {
 public:
     virtual ~FilesFolder() = default;
-    virtual Result<std::string> read(PluginFiles& files, std::string_view path) = 0;
+    // None when nothing is at the path.
+    virtual Result<std::optional<std::string>> read(PluginFiles& files, std::string_view path) = 0;
+    // Folders first, then by the bytes of their names.
     virtual Result<std::vector<FolderEntry>> list(PluginFiles& files, std::string_view path) = 0;
     virtual Result<bool> exists(PluginFiles& files, std::string_view path) = 0;
     virtual Result<void> remove(PluginFiles& files, std::string_view path) = 0;
     virtual Result<void> rename(PluginFiles& files, std::string_view from, std::string_view to) = 0;
+    // A whole write replaces the file atomically (a temporary file beside it, flushed, renamed).
     virtual Result<void> write(PluginFiles& files, std::string_view path, std::string_view data, bool append) = 0;
     virtual Result<std::filesystem::path> resolve(PluginFiles& files, std::string_view path) = 0;
+    // The counts kept, or a fresh walk of the folder that becomes them.
+    virtual FolderUsage usage(PluginFiles& files) = 0;
 };
-std::shared_ptr<FilesFolder> files_folder_not_in_build();
+// The folder on disk.
+std::shared_ptr<FilesFolder> disk_files_folder();
+
 
 // ---- local sockets ----
 
@@ -130,6 +140,7 @@ std::shared_ptr<SocketConnector> sockets_not_in_build();
 
 // What a browser sign-in started: the state the waiter finishes.
 struct SignInState {
+    std::string code;  // what the browser brought back
     std::string state;
     std::string verifier;
     std::string redirect;
@@ -167,14 +178,15 @@ void set_plugin_log_sink(PluginLogSink sink);
 
 // ---- the script API ----
 
-// A module installer of one of the API's modules; `needs` absent means every plugin gets it.
+// An installer of script API modules: it appends what the permissions allow to the list.
+// `needs` absent means every plugin gets it.
 struct ModuleInstaller {
     std::optional<Permission> needs;
-    std::function<Result<void>(std::vector<Module>& modules)> install;
+    std::function<Result<void>(const PermissionSet& permissions, std::vector<Module>& modules)> install;
 };
 
-// The `tavrik` root with the script types and enumerations the permissions allow, then each
-// installer whose permission is held, in order. A registration error stops it.
+// Each installer whose permission is held, in order; the first registration error instead,
+// and nothing partial.
 Result<std::vector<Module>> install_api(const PermissionSet& permissions,
                                         const std::vector<ModuleInstaller>& installers);
 
@@ -184,10 +196,12 @@ struct ScriptServices {
     PermissionCheck check_permission = default_permission_check();
     std::vector<ModuleInstaller> modules;
     ScriptLint lint = lint_not_in_build;
-    std::shared_ptr<FilesFolder> files = files_folder_not_in_build();
+    std::shared_ptr<FilesFolder> files = disk_files_folder();
     std::shared_ptr<SocketConnector> sockets = sockets_not_in_build();
     std::shared_ptr<OAuthExchange> oauth = oauth_not_in_build();
     std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
+    // Whole Unix seconds of the wall clock, 0 before 1970.
+    std::function<std::uint64_t()> unix_clock = unix_now;
     // The calling thread's allocations so far (the program's counting allocator).
     std::function<std::uint64_t()> allocation_count = thread_allocation_count;
     // How a store transaction saves the store file.

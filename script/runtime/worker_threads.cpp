@@ -96,8 +96,15 @@ bool start_socket_reader(SocketReaderStart start) {
 }
 
 void sign_in_waiter_body(SignInWaiterStart start) {
-    Result<PlainData> result = start.exchange->exchange_code(start.grant, start.account, start.state, start.secrets,
-                                                             start.plugin_id);
+    Result<PlainData> result = make_error("the sign-in didn't start");
+    Result<std::string> code = start.listener ? await_sign_in_callback(std::move(*start.listener), start.wait)
+                                              : Result<std::string>(start.state.code);
+    if (!code) {
+        result = std::move(code).take_error();
+    } else {
+        start.state.code = std::move(*code);
+        result = start.exchange->exchange_code(start.grant, start.account, start.state, start.secrets, start.plugin_id);
+    }
     if (result) {
         log_plugin_event({PluginLogLevel::Info, start.plugin_id, "Signed in to " + start.account.name, {}});
     } else {

@@ -12,6 +12,7 @@
 
 #include "core/secrets/secret_store.h"
 #include "plugin/grants.h"
+#include "plugin/signin/sign_in.h"
 #include "script/runtime/script_message.h"
 #include "script/runtime/script_services.h"
 #include "shared/channel.h"
@@ -56,13 +57,17 @@ struct SignInWaiterStart {
     EffectiveGrant grant;
     AccountSpec account;
     SignInState state;
+    // The loopback listener the browser comes back to; absent when the code is in `state`.
+    std::shared_ptr<SignInListener> listener;
+    std::chrono::milliseconds wait{300'000};
     std::shared_ptr<SecretStore> secrets;
     std::string plugin_id;
     std::uint64_t serial = 0;
     std::shared_ptr<OAuthExchange> exchange;
 };
 
-// Finishes the sign-in, logs how it went, and answers the request with its result.
+// Waits for the browser (a redirect without the right state is refused), finishes the
+// sign-in, logs how it went, and answers the request with its result.
 void sign_in_waiter_body(SignInWaiterStart start);
 
 // Starts the body on a detached thread named "plugin " and the plugin id and " sign-in".

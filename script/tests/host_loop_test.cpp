@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "script/api/install_api.h"
 #include "script/compiler.h"
 #include "script/runtime/host_loop.h"
 #include "script/runtime/host_requests.h"
@@ -38,6 +39,7 @@ protected:
         start.vault_folder = temp / "vault";
         start.secrets = std::make_shared<MemorySecretStore>();
         for (Permission p : permissions) start.grant.permissions.insert(p);
+        start.services.modules = api::api_installers();
         start.services.modules.push_back(testing::test_api_module());
         return start;
     }
@@ -381,7 +383,7 @@ TEST_F(HostLoop, ATimerWakesTheLoopWithoutMessages) {
 TEST(Allowance, HandlerClosuresStayChargedAndRemovingThemCreditsBack) {
     std::thread([] {
         auto context = default_context();
-        auto modules = install_api(PermissionSet{}, {testing::test_api_module()});
+        auto modules = install_api(PermissionSet{}, {api::api_installer(), testing::test_api_module()});
         ASSERT_TRUE(modules.ok()) << modules.error();
         for (Module& m : *modules) ASSERT_TRUE(context->install(std::move(m)).ok());
         CompileOutput out = compile(Source{"keep.rn", R"(

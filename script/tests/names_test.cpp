@@ -243,9 +243,9 @@ TEST(ScriptNames, RegistrationOrderAndKeyMethodDocs) {
     ASSERT_TRUE(install_script_enums(root));
     std::vector<std::string> names;
     for (const Module::Entry& entry : root.entries) names.push_back(entry.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Icon", "Color", "Tone", "Side", "Method", "Command", "Zone",
-                                               "KeySource", "Key"}));
-    const HostType& key = root.types.back();
+    EXPECT_EQ(names, (std::vector<std::string>{"Method", "Command", "KeySource", "Key", "Icon", "Side", "Tone",
+                                               "Zone", "Color"}));
+    const HostType& key = root.types[static_cast<std::size_t>(root.entries[3].type)];
     ASSERT_EQ(key.methods.size(), 3u);
     // Registered in the order is_modifier, is_letter, is_digit.
     EXPECT_LT(key.methods.at("is_modifier"), key.methods.at("is_letter"));

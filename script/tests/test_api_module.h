@@ -38,7 +38,7 @@ inline NativeFunction keyed(std::string name, std::function<void(ScriptHost&, st
 }
 
 inline ModuleInstaller test_api_module() {
-    return {std::nullopt, [](std::vector<Module>& modules) -> Result<void> {
+    return {std::nullopt, [](const PermissionSet&, std::vector<Module>& modules) -> Result<void> {
         Module m({"tavrik", "test"});
         std::vector<NativeFunction> fns;
         fns.push_back(test_fn("record", -1, [](Vm& vm, std::span<Value> args, Value& out) {

@@ -5,6 +5,7 @@
 #include "plugin/package/package_check.h"
 #include "plugin/package/package_install.h"
 #include "plugin/package/package_pack.h"
+#include "script/api/install_api.h"
 #include "script/compile_script.h"
 #include "script/runtime/script_services.h"
 
@@ -67,9 +68,10 @@ public:
         if (!read) return {false, {}, std::get<std::vector<std::string>>(loaded)};
         (void)plugin;
         const PluginManifest& manifest = read->manifest;
-        // The API modules come with the application's script host; the compile sees the
-        // `tavrik` root with what the permissions allow.
-        auto api = [](const PermissionSet& permissions) { return script::install_api(permissions, {}); };
+        // The compile sees the script API as the plugin's permissions open it.
+        auto api = [](const PermissionSet& permissions) {
+            return script::install_api(permissions, script::api::api_installers());
+        };
         script::CompileScriptResult compiled = script::compile_script(folder, manifest, manifest.permissions, api);
         if (!compiled.script) return {false, {}, compiled.errors};
         return {true, compiled.script->warnings, {}};

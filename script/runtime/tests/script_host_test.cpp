@@ -330,8 +330,10 @@ TEST(HostFiles, PickedFilesAndOpeningNotes) {
     };
     EXPECT_EQ(open_plugin_file(host, "notes/a.md").error(), "a.b wasn't given permission to: show things");
     host.services.check_permission = [](const EffectiveGrant&, Permission) -> Result<void> { return {}; };
-    EXPECT_EQ(open_plugin_file(host, "notes/a.md").error(), "a plugin's files folder isn't in this build");
-    EXPECT_EQ(write_plugin_file(host, "a.txt", "hello", false).error(), "a plugin's files folder isn't in this build");
+    // A host whose files folder isn't known touches nothing, least of all a path of the
+    // working folder.
+    EXPECT_EQ(open_plugin_file(host, "notes/a.md").error(), "its files folder isn't known yet");
+    EXPECT_EQ(write_plugin_file(host, "a.txt", "hello", false).error(), "its files folder isn't known yet");
 
     auto dir = private_temp_dir("openable");
     ASSERT_TRUE(dir.ok());

@@ -1,0 +1,102 @@
+#include "script/api/other_modules.h"
+
+#include <string>
+
+#include "script/api/api_support.h"
+#include "script/api/install_api.h"
+#include "script/api/ui_modules.h"
+
+namespace tavrik::script::api {
+
+namespace {
+
+// Functions of one module that wait for their bindings: any number of arguments.
+Result<void> waiting(Module& module, const char* name, std::initializer_list<const char*> functions) {
+    std::vector<NativeFunction> fns;
+    for (const char* f : functions) {
+        std::string full = std::string(name) + "::" + f;
+        fns.push_back(module_fn(f, -1, not_built_body(full)));
+    }
+    return add_functions(module, std::move(fns));
+}
+
+}  // namespace
+
+Result<void> install_icons_module(Module& m) { return waiting(m, "icons", {"set", "draw"}); }
+
+Result<void> install_canvas_module(Module& m) {
+    return waiting(m, "canvas", {"line", "path", "polygon", "circle", "dot", "rect", "fill_rect", "arc", "spin", "sway",
+                                 "pulse", "bob", "drift", "fade", "blink", "moving", "keys", "ease"});
+}
+
+Result<void> install_view_module(Module& m) {
+    return waiting(m, "view", {"column", "columns", "caption", "note", "header", "fact", "stats", "chips", "row", "block",
+                               "progress", "button", "empty", "divider", "switch", "check", "input", "dropdown",
+                               "segmented", "pill", "sparkline", "tiles", "fold", "bars", "metrics", "range",
+                               "markdown", "code", "lanes", "space", "page"});
+}
+
+Result<void> install_templates_module(Module& m) { return waiting(m, "templates", {"add", "answer"}); }
+
+Result<void> install_hidden_module(Module& m, const PermissionSet&) {
+    return waiting(m, "hidden", {"hide", "show", "list", "is_hidden"});
+}
+
+Result<void> install_vault_module(Module& m, const PermissionSet&) { return waiting(m, "vault", {"is_sealed"}); }
+
+Result<void> install_notes_module(Module& m, const PermissionSet& held) {
+    if (held.contains(Permission::NotesRead)) {
+        if (auto r = waiting(m, "notes", {"read", "list", "search", "tagged", "having", "with_property", "properties",
+                                          "open", "open_as", "property_types", "folder_note"});
+            !r)
+            return r;
+    }
+    if (held.contains(Permission::NotesWrite)) return waiting(m, "notes", {"write", "create", "rename", "delete"});
+    return {};
+}
+
+Result<void> install_boards_module(Module& m, const PermissionSet& held) {
+    if (held.contains(Permission::Ui)) {
+        if (auto r = install_board_card(m); !r) return r;
+    }
+    if (held.contains(Permission::NotesRead)) {
+        if (auto r = waiting(m, "boards", {"read", "get", "current", "open"}); !r) return r;
+    }
+    if (held.contains(Permission::NotesWrite)) return waiting(m, "boards", {"write", "add", "update", "remove", "connect"});
+    return {};
+}
+
+Result<void> install_drawings_module(Module& m, const PermissionSet& held) {
+    if (held.contains(Permission::NotesRead)) {
+        if (auto r = waiting(m, "drawings", {"read", "get", "current", "open", "pick"}); !r) return r;
+    }
+    if (held.contains(Permission::NotesWrite)) return waiting(m, "drawings", {"write", "add", "update", "remove"});
+    return {};
+}
+
+Result<void> install_editor_module(Module& m, const PermissionSet& held) {
+    if (auto r = waiting(m, "editor", {"path", "note", "text", "selection", "insert", "set_selection"}); !r) return r;
+    if (held.contains(Permission::KeysTake)) {
+        if (auto r = waiting(m, "editor", {"take_keys"}); !r) return r;
+    }
+    return waiting(m, "editor", {"insert_snippet", "replace"});
+}
+
+Result<void> install_notices_module(Module& m, const PermissionSet&) {
+    return waiting(m, "notices", {"info", "success", "warn", "error"});
+}
+
+Result<void> install_links_module(Module& m, const PermissionSet& held) {
+    if (held.contains(Permission::LinksOpen)) {
+        if (auto r = waiting(m, "links", {"open"}); !r) return r;
+    }
+    if (held.contains(Permission::Net)) return waiting(m, "links", {"on_title", "title", "no_title"});
+    return {};
+}
+
+Result<void> install_sound_module(Module& m, const PermissionSet&) {
+    return waiting(m, "sound", {"play", "play_with", "play_bytes", "tone", "synth", "samples", "stream", "push", "stop",
+                                "stop_all", "wav"});
+}
+
+}  // namespace tavrik::script::api

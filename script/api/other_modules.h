@@ -1,0 +1,26 @@
+#pragma once
+// The modules whose bindings come with the user-interface and vault-data parts of the API:
+// each is registered with its functions' names in order, and a call answers that the
+// function isn't in this build.
+
+#include "plugin/manifest/permission.h"
+#include "script/module.h"
+#include "shared/result.h"
+
+namespace tavrik::script::api {
+
+Result<void> install_icons_module(Module& module);
+Result<void> install_canvas_module(Module& module);
+Result<void> install_view_module(Module& module);
+Result<void> install_templates_module(Module& module);
+Result<void> install_hidden_module(Module& module, const PermissionSet& permissions);
+Result<void> install_vault_module(Module& module, const PermissionSet& permissions);
+Result<void> install_notes_module(Module& module, const PermissionSet& permissions);
+Result<void> install_boards_module(Module& module, const PermissionSet& permissions);
+Result<void> install_drawings_module(Module& module, const PermissionSet& permissions);
+Result<void> install_editor_module(Module& module, const PermissionSet& permissions);
+Result<void> install_notices_module(Module& module, const PermissionSet& permissions);
+Result<void> install_links_module(Module& module, const PermissionSet& permissions);
+Result<void> install_sound_module(Module& module, const PermissionSet& permissions);
+
+}  // namespace tavrik::script::api

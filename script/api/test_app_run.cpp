@@ -1,0 +1,217 @@
+#include "script/api/test_app_run.h"
+
+#include <array>
+#include <thread>
+
+#include "core/secrets/secret_store.h"
+#include "plugin/installed_plugins.h"
+#include "script/api/data_format_modules.h"
+#include "script/api/install_api.h"
+#include "script/runtime/script_host.h"
+#include "script/runtime/store_transaction.h"
+#include "shared/channel.h"
+
+namespace tavrik::script::api {
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr std::array<const char*, 40> kAskNames{
+    "ReadNote",      "ListNotes",     "SearchNotes",  "TaggedNotes",     "NotesHaving",  "Unused5",
+    "WriteNote",     "CreateNote",    "RenameNote",   "DeleteNote",      "OpenNote",     "OpenNoteAs",
+    "PropertyTypes", "FolderNote",    "SetHidden",    "ListHidden",      "IsHidden",     "PickFiles",
+    "SaveFile",      "SetSelection",  "EditorPath",   "EditorText",      "EditorSelection", "EditorInsert",
+    "EditorReplace", "InsertSnippet", "PasteClipboard", "ReadBoard",     "CurrentBoard", "ZoneEntries",
+    "OpenBoard",     "WriteBoard",    "ChangeBoard",  "ReadDrawing",     "CurrentDrawing", "OpenDrawing",
+    "PickDrawing",   "WriteDrawing",  "ChangeDrawing", "IsSealed",
+};
+
+constexpr std::array<const char*, 50> kRequestNames{
+    "Ask",          "OpenPlace",       "ClosePlace",     "RunPlaceEntry", "Subscribe",      "Unsubscribe",
+    "Log",          "Error",           "Stopped",        "ShowView",      "DrawsBlocks",    "TakeKeys",
+    "RefreshBlocks", "RefreshViews",   "SetBadge",       "Suggest",       "NamesLinks",     "LinkTitle",
+    "SetSectionItems", "SetSectionDrop", "SetStatusItem", "SetToolButton", "PostNotice",    "RunCommand",
+    "AddCommand",   "RemoveCommand",   "AddSurface",     "RemoveSurface", "OpenTab",        "ShowPanel",
+    "SetIcon",      "DrawIcon",        "MathMacro",      "OpenSignIn",    "CopyText",       "OpenLink",
+    "OpenFile",     "ShowFile",        "ShareEmit",      "PutEntry",      "RemoveEntry",    "AddCardKind",
+    "RemoveCardKind", "OpenDialog",    "CloseDialog",    "TemplateFunction", "TemplateAnswer",
+    "AddBoardCardKind", "RemoveBoardCardKind", "PlaySound",
+};
+
+json data_json(const PlainData& data) {
+    Result<std::string> text = data_json_text(data);
+    return text ? json::parse(*text) : json(nullptr);
+}
+
+// A path inside the data folder as "data/...", so recorded lines don't name a temporary folder.
+std::string shown_path(const fs::path& path, const fs::path& data_folder) {
+    fs::path relative = path.lexically_relative(data_folder);
+    if (!relative.empty() && *relative.begin() != "..") return "data/" + relative.generic_string();
+    return path.generic_string();
+}
+
+AskAnswer answer_from(const json& entry) {
+    if (entry.is_string() && entry == "done") return answer::Done{};
+    if (entry.is_object() && entry.contains("error") && entry["error"].is_string())
+        return answer::Failed{entry["error"].get<std::string>()};
+    if (entry.is_object() && entry.contains("data")) {
+        std::optional<PlainData> data = json_to_data(entry["data"]);
+        if (data) return answer::Data{std::move(*data)};
+        return answer::Done{};
+    }
+    return answer::Failed{"the test app's answer is \"done\", {\"data\": ...} or {\"error\": ...}"};
+}
+
+Result<PluginManifest> manifest_for(const TestAppOptions& options) {
+    if (options.plugin_folder) {
+        LoadedPluginOrProblems loaded = load_installed_plugin(*options.plugin_folder);
+        if (auto* read = std::get_if<PluginWithProblems>(&loaded)) return read->manifest;
+        std::string problems;
+        for (const std::string& p : std::get<std::vector<std::string>>(loaded)) problems += p + "\n";
+        return make_error(problems);
+    }
+    PluginManifest manifest;
+    manifest.id = "test.script";
+    return manifest;
+}
+
+}  // namespace
+
+std::string ask_kind_name(const AppAsk& question) { return kAskNames[question.index()]; }
+
+json request_json(const HostRequest& request, const fs::path& data_folder) {
+    json line = {{"kind", kRequestNames[request.index()]}};
+    std::visit(
+        [&](const auto& r) {
+            using R = std::decay_t<decltype(r)>;
+            if constexpr (std::is_same_v<R, req::Ask>) {
+                line["ask"] = ask_kind_name(r.question);
+                line["serial"] = r.serial;
+            } else if constexpr (std::is_same_v<R, req::Subscribe> || std::is_same_v<R, req::Unsubscribe>) {
+                line["event"] = r.event;
+            } else if constexpr (std::is_same_v<R, req::LogLine>) {
+                line["text"] = r.text;
+                line["level"] = static_cast<int>(r.level);
+            } else if constexpr (std::is_same_v<R, req::ErrorLine>) {
+                line["text"] = r.text;
+            } else if constexpr (std::is_same_v<R, req::Stopped>) {
+                line["reason"] = r.reason;
+            } else if constexpr (std::is_same_v<R, req::AddBlockLanguage> || std::is_same_v<R, req::RefreshBlocks>) {
+                line["language"] = r.language;
+            } else if constexpr (std::is_same_v<R, req::GiveSuggestions>) {
+                line["key"] = r.key;
+                line["target"] = r.target;
+                line["text"] = r.text;
+                line["items"] = data_json(r.items);
+            } else if constexpr (std::is_same_v<R, req::SetMathMacro>) {
+                line["name"] = r.name;
+                line["body"] = r.body ? json(*r.body) : json(nullptr);
+            } else if constexpr (std::is_same_v<R, req::CopyText>) {
+                line["text"] = r.text;
+            } else if constexpr (std::is_same_v<R, req::OpenFile> || std::is_same_v<R, req::ShowFile>) {
+                line["path"] = shown_path(r.path, data_folder);
+            } else if constexpr (std::is_same_v<R, req::ShareEmit>) {
+                line["name"] = r.name;
+                line["value"] = data_json(r.value);
+            }
+        },
+        request);
+    return line;
+}
+
+TestAppOutcome run_with_test_app(const fs::path& file, const TestAppOptions& options) {
+    auto [request_tx, request_rx] = make_channel<HostRequest>();
+    auto [answer_tx, answer_rx] = make_channel<SerialAnswer>();
+    auto [inbox_tx, inbox_rx] = make_channel<ScriptMessage>();
+
+    TestAppOutcome outcome;
+    Result<PluginManifest> manifest = manifest_for(options);
+    if (!manifest) {
+        outcome.run.status = RunOutcome::Status::Diagnostic;
+        outcome.run.text = manifest.error();
+        return outcome;
+    }
+    ScriptStart start;
+    start.manifest = std::move(*manifest);
+    start.grant.permissions = options.grant;
+    start.data_folder = options.data_folder;
+    start.secrets = std::make_shared<MemorySecretStore>();
+    if (options.clock) {
+        std::uint64_t fixed = *options.clock;
+        start.services.unix_clock = [fixed] { return fixed; };
+    }
+
+    const PermissionSet grant = options.grant;
+    std::thread app([&, rx = std::move(request_rx), tx = std::move(answer_tx)]() mutable {
+        for (;;) {
+            Received<HostRequest> got = rx.recv();
+            if (!got.has_value()) return;
+            outcome.requests.push_back(request_json(*got.value, options.data_folder).dump());
+            auto* ask = std::get_if<req::Ask>(&*got.value);
+            if (!ask) continue;
+            const std::string kind = ask_kind_name(ask->question);
+            Permission needs = ask_permission(ask->question);
+            if (!grant.contains(needs)) {
+                tx.send({ask->serial, answer::Failed{"it doesn't hold the " + std::string(permission_name(needs)) +
+                                                     " permission"}});
+            } else if (options.answers.contains(kind)) {
+                tx.send({ask->serial, answer_from(options.answers[kind])});
+            } else {
+                tx.send({ask->serial, answer::Failed{"the test app has no answer to " + kind}});
+            }
+        }
+    });
+
+    Result<Store> store = load_store(store_file_in(start.data_folder));
+    install_host(build_host(start, store ? std::move(*store) : Store{}, std::move(request_tx), std::move(answer_rx),
+                            std::move(inbox_tx), [] {}, std::make_shared<SharedStatus>()));
+    RunOptions run = options.run;
+    run.install = [&](Context& context) {
+        Result<std::vector<Module>> modules = install_api(grant, api_installers());
+        if (!modules) return;
+        for (Module& m : *modules) (void)context.install(std::move(m));
+    };
+    run.before_values_go = [] { uninstall_host(); };
+    outcome.run = run_script_file(file, run);
+    if (host_installed()) uninstall_host();
+    app.join();
+    return outcome;
+}
+
+std::string describe_api(const PermissionSet& permissions) {
+    Result<std::vector<Module>> modules = install_api(permissions, api_installers());
+    if (!modules) return "error: " + modules.error() + "\n";
+    std::string out;
+    for (const Module& m : *modules) {
+        std::string path;
+        for (const std::string& part : m.path()) path += (path.empty() ? "" : "::") + part;
+        out += "module " + path + "\n";
+        for (const Module::Entry& e : m.entries) {
+            if (e.function >= 0) {
+                const NativeFunction& f = m.natives[static_cast<std::size_t>(e.function)];
+                out += "  fn " + e.name + "/" + (f.arity < 0 ? std::string("any") : std::to_string(f.arity)) + "\n";
+                continue;
+            }
+            if (e.type < 0) continue;
+            const HostType& t = m.types[static_cast<std::size_t>(e.type)];
+            out += "  type " + e.name;
+            if (t.shape == TypeShape::Enum) out += " (" + std::to_string(t.variants.size()) + " variants)";
+            out += "\n";
+            std::vector<std::pair<std::int32_t, std::string>> methods;
+            for (const auto& [name, index] : t.methods) methods.emplace_back(index, name);
+            std::sort(methods.begin(), methods.end());
+            for (const auto& [index, name] : methods) {
+                const NativeFunction& f = m.natives[static_cast<std::size_t>(index)];
+                std::string args;
+                for (const std::string& a : f.arg_names) args += (args.empty() ? "" : ", ") + a;
+                out += "    " + name + "(" + args + ")\n";
+                for (const std::string& line : f.docs) out += "      ///" + line + "\n";
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace tavrik::script::api

@@ -1,0 +1,109 @@
+// An account sign-in started from a plugin's script on its own thread: the browser's return
+// is refused without the right state, and the outcome reaches the script's handler.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+
+#include "plugin/installed_plugins.h"
+#include "plugin/signin/url_text.h"
+#include "script/api/install_api.h"
+#include "script/runtime/host_loop.h"
+#include "shared/private_temp_dir.h"
+
+namespace tavrik::script::api {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The value of `key` in the address's query, decoded.
+std::string query_value(const std::string& address, const std::string& key) {
+    std::size_t at = address.find(key + "=");
+    if (at == std::string::npos) return {};
+    std::size_t end = address.find('&', at);
+    std::string raw = address.substr(at + key.size() + 1, end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
+    return url::percent_decode(raw).value_or("");
+}
+
+// The status line the listener answers a GET of `target` with.
+std::string browser_get(int port, const std::string& target) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return "couldn't connect";
+    }
+    std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string answer;
+    char buf[1024];
+    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    return answer.substr(0, answer.find("\r\n"));
+}
+
+TEST(AccountSignIn, ARedirectWithoutTheRightStateIsRefused) {
+    auto home = private_temp_dir("sign-in");
+    ASSERT_TRUE(home);
+    const std::filesystem::path folder = std::filesystem::path(TAVRIK_SOURCE_DIR) / "script/tests/data/plugins/signin";
+    LoadedPluginOrProblems loaded = load_installed_plugin(folder);
+    ASSERT_TRUE(std::holds_alternative<PluginWithProblems>(loaded));
+    ScriptStart start;
+    start.manifest = std::get<PluginWithProblems>(loaded).manifest;
+    start.folder = folder;
+    start.grant.permissions = start.manifest.permissions;
+    start.grant.sites = start.manifest.sites;
+    start.data_folder = *home / "plugin-data" / start.manifest.id;
+    start.secrets = std::make_shared<MemorySecretStore>();
+    start.services.modules = api_installers();
+    ScriptHandle h = spawn_script_host(std::move(start), [] {});
+
+    ScriptEvent ready;
+    ready.kind = kLifecycleEventKind;
+    ready.step = LifecycleStep::Ready;
+    h.inbox.send(msg::Event{ready});
+
+    std::string address;
+    std::vector<std::string> lines;
+    while (address.empty()) {
+        Received<HostRequest> got = h.requests.recv_for(10s);
+        ASSERT_TRUE(got.has_value()) << "the script asked for no sign-in";
+        if (auto* sign_in = std::get_if<req::SignIn>(&*got.value)) address = sign_in->address;
+        if (auto* error = std::get_if<req::ErrorLine>(&*got.value)) FAIL() << error->text;
+    }
+    ASSERT_TRUE(address.starts_with("http://127.0.0.1:9/authorize?")) << address;
+    const std::string redirect = query_value(address, "redirect_uri");
+    const std::string state = query_value(address, "state");
+    ASSERT_TRUE(redirect.starts_with("http://127.0.0.1:")) << address;
+    const int port = std::stoi(redirect.substr(std::strlen("http://127.0.0.1:")));
+
+    EXPECT_NE(browser_get(port, "/callback?code=stolen&state=guess").find("404"), std::string::npos);
+    EXPECT_NE(browser_get(port, "/callback?code=stolen").find("404"), std::string::npos);
+    EXPECT_EQ(browser_get(port, "/callback?code=good&state=" + state).find("404"), std::string::npos);
+
+    // The code reached the exchange, which this build doesn't have; the handler hears that.
+    for (;;) {
+        Received<HostRequest> got = h.requests.recv_for(10s);
+        ASSERT_TRUE(got.has_value()) << "the handler heard nothing";
+        if (auto* log = std::get_if<req::LogLine>(&*got.value)) {
+            lines.push_back(log->text);
+            if (log->text.starts_with("outcome: ")) break;
+        }
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"signed in: false",
+                                               "outcome: signing in to an account isn't in this build"}));
+    std::filesystem::remove_all(*home);
+}
+
+}  // namespace
+}  // namespace tavrik::script::api
