@@ -78,7 +78,7 @@ void BM_BoardFrame500Cards500Arrows(benchmark::State& state) {
         board.edges.push_back(new_board_edge("card" + std::to_string(i), {}, "card" + std::to_string((i * 7 + 3) % 500), {}));
     Harness harness(HarnessOptions{{1600, 1000}});
     Theme theme = Theme::base_light();
-    note_layout::PicturesNotBuilt pictures;
+    note_layout::NoPictures pictures;
     BoardParams params;
     params.editor.theme = &theme;
     params.editor.fonts = &harness.fonts();

@@ -46,7 +46,7 @@ void BM_build_card_facts_2000(benchmark::State& state) {
     static Folder folder;
     const VaultTreeNode* big = find_tree_node(folder.tree.nodes, folder.root / "Big");
     for (auto _ : state) {
-        CardFacts facts = build_card_facts(*big, *folder.fs, folder.index, 0.0);
+        CardFacts facts = build_card_facts_from(card_facts_request(*big, folder.index), *folder.fs, 0.0);
         benchmark::DoNotOptimize(facts);
     }
 }

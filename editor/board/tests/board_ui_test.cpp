@@ -20,7 +20,7 @@ constexpr const char* kTwoCards = R"({"nodes":[
 struct BoardFrame {
     Harness harness;
     Theme theme = Theme::base_light();
-    note_layout::PicturesNotBuilt pictures;
+    note_layout::NoPictures pictures;
     BoardView view;
     BoardParams params;
     BoardResponse response;
