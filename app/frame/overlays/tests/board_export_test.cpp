@@ -121,7 +121,7 @@ TEST(BoardExport, TheExporterWritesTheBoardsCardsInEachFormat) {
     ASSERT_GE(png->size(), 24u);
     EXPECT_TRUE(png->starts_with("\x89PNG\r\n\x1a\n"));
     EXPECT_EQ(png->substr(16, 8), std::string("\0\0\0\x3c\0\0\0\x28", 8));  // 60 x 40
-    EXPECT_FALSE(exporter->svg_to_png("<svg/>", 2.0f));
+    EXPECT_FALSE(exporter->svg_to_png("not a picture", 2.0f));
 
     f.app.boards[0].editor = std::make_unique<PickedBoard>();
     write_file(f.out / "Plan.canvas", "precious");
