@@ -80,10 +80,15 @@ void watch_the_folder(App& app, double /*now*/) {
     }
     if (!watch.watcher || !watch.watcher->changed->exchange(false)) return;
     SpanGuard span("watch: rescan");
-    if (app.fs->is_on_disk()) {
-        spawn_vault_scan(app);
-    } else {
+    if (!app.fs->is_on_disk()) {
         app.vault_state.last_seal_check.reset();
+        return;
+    }
+    // A scan already running may have read past the change, and scans rest a moment after
+    // one lands: the change stays noted and is looked at again then, never dropped.
+    if (!spawn_vault_scan(app) && (app.scan_rx || app.last_scan_at)) {
+        watch.watcher->changed->store(true);
+        if (app.waker) app.waker->wake_after(kRescanPause / 4);
     }
 }
 

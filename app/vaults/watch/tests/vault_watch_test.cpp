@@ -67,6 +67,29 @@ TEST(VaultWatch, ASignalledChangeRescansOnce) {
     take_scan_result(v.app, 2.0);
 }
 
+// A change seen while a scan runs, or while scans rest after one landed, is kept for later:
+// the running scan may have read the folder before it.
+TEST(VaultWatch, AChangeDuringAScanOrItsRestIsKeptForLater) {
+    Watched v;
+    watch_the_folder(v.app, 1.0);
+    v.flag->store(true);
+    watch_the_folder(v.app, 2.0);
+    ASSERT_TRUE(v.app.scan_rx);
+    v.flag->store(true);
+    watch_the_folder(v.app, 2.1);
+    EXPECT_TRUE(v.flag->load()) << "kept while a scan runs";
+    while (v.app.scan_rx) take_scan_result(v.app, 2.2);
+    ASSERT_TRUE(v.app.last_scan_at);
+    watch_the_folder(v.app, 2.3);
+    EXPECT_FALSE(v.app.scan_rx) << "scans rest after one landed";
+    EXPECT_TRUE(v.flag->load()) << "kept while scans rest";
+    v.app.last_scan_at.reset();
+    watch_the_folder(v.app, 5.0);
+    EXPECT_TRUE(v.app.scan_rx) << "looked at once the rest is over";
+    EXPECT_FALSE(v.flag->load());
+    while (v.app.scan_rx) take_scan_result(v.app, 5.1);
+}
+
 TEST(VaultWatch, AnEncryptedVaultsFileIsLookedAtNextFrame) {
     Watched v;
     const stdfs::path file = v.root / "Secret.tvault";
