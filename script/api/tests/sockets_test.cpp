@@ -12,9 +12,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "plugin/installed_plugins.h"
 #include "plugin/net/session_registry.h"
-#include "script/api/install_api.h"
+#include "script/api/tests/fixture_plugin.h"
 #include "script/runtime/host_loop.h"
 #include "shared/private_temp_dir.h"
 #include "shared/tests/outside_tools.h"
@@ -57,18 +56,8 @@ protected:
     }
 
     ScriptHandle start() {
-        const fs::path folder = fs::path(TAVRIK_SOURCE_DIR) / "script/tests/data/plugins/sockets";
-        LoadedPluginOrProblems loaded = load_installed_plugin(folder);
-        EXPECT_TRUE(std::holds_alternative<PluginWithProblems>(loaded));
-        ScriptStart s;
-        s.manifest = std::get<PluginWithProblems>(loaded).manifest;
-        s.folder = folder;
-        s.grant.permissions = s.manifest.permissions;
-        s.grant.sockets = s.manifest.sockets;
-        s.data_folder = home / "plugin-data" / s.manifest.id;
+        ScriptStart s = testing::fixture_plugin_start("sockets", home);
         s.socket_folder = home / "run";
-        s.secrets = std::make_shared<MemorySecretStore>();
-        s.services.modules = api_installers();
         return spawn_script_host(std::move(s), [] {});
     }
 
