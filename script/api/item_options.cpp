@@ -48,7 +48,7 @@ Result<std::optional<std::string>> read_text_option(const ValueMap& options, std
 Result<bool> read_flag_option(const ValueMap& options, std::string_view key) {
     auto it = options.find(key);
     if (it == options.end()) return false;
-    std::optional<bool> flag = it->second.as_bool();
+    const bool* flag = it->second.as_bool();
     if (!flag) return make_error("its " + std::string(key) + " is true or false");
     return *flag;
 }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "plugin/grants.h"
 #include "plugin/plugin_secrets.h"
 #include "plugin/signin/sign_in.h"
 #include "script/api/api_support.h"
@@ -14,67 +15,32 @@
 
 namespace tavrik::script::api {
 
-Result<void> install_clipboard_module(Module& module, const PermissionSet& held) {
-    std::vector<NativeFunction> fns;
-    if (held.contains(Permission::ClipboardWrite)) {
-        fns.push_back(module_fn("copy", 1, [](Vm& vm, std::span<Value> args, Value& out) {
-            std::string_view text;
-            if (!vm.arg_string(args, 0, text)) return false;
-            queue_request(req::CopyText{std::string(text)});
-            return nothing(out);
-        }));
-    }
-    if (held.contains(Permission::ClipboardRead)) {
-        fns.push_back(module_fn("paste", 0, [](Vm& vm, std::span<Value>, Value& out) {
-            Value text;
-            if (!ask_app_value(vm, ask::Paste{}, text)) return false;
-            if (text.kind() != Kind::String) {
-                out = Value::none();
-                return true;
-            }
-            return make_some(vm, std::move(text), out);
-        }));
-    }
-    return add_functions(module, std::move(fns));
-}
-
-Result<void> install_net_module(Module& module, const PermissionSet&) {
-    return add_functions(module, {module_fn("fetch", 2, not_built_body("net::fetch")),
-                                  module_fn("encode", 1, [](Vm& vm, std::span<Value> args, Value& out) {
-                                      std::string_view text;
-                                      if (!vm.arg_string(args, 0, text)) return false;
-                                      return make_text(vm, percent_encode(text), out);
-                                  })});
-}
-
-Result<void> install_ipc_module(Module& module, const PermissionSet&) {
-    Result<TypeRef> socket = register_object_type(module, ObjectType::Socket);
-    if (!socket) return std::move(socket).take_error();
-    if (auto r = install_script_enum(module, ScriptEnum::IpcEvent); !r) return r;
-    if (auto r = install_script_enum(module, ScriptEnum::IpcClosed); !r) return r;
-    if (auto r = register_object_type(module, ObjectType::Happening); !r) return std::move(r).take_error();
-    if (auto r = module.function(module_fn("connect", 2, not_built_body("ipc::connect"))); !r) return r;
-    struct SocketMethod {
-        const char* name;
-        std::vector<std::string> args;
-        std::vector<std::string> docs;
-    };
-    const SocketMethod methods[] = {
-        {"send", {"self", "what"},
-         {"Sends bytes, or text, to the program on the other end. What it means",
-          "is between the plugin and that program; tavrik only carries it."}},
-        {"close", {"self"}, {"Hangs it up."}},
-        {"name", {"self"}, {"The socket as its manifest names it (`run:editor-bridge`)."}},
-        {"open", {"self"}, {"Whether it's still open."}},
-    };
-    for (const SocketMethod& m : methods) {
-        std::string full = std::string("Socket::") + m.name;
-        if (auto r = socket->method(method_fn(m.name, m.args, m.docs, not_built_body(full))); !r) return r;
-    }
-    return {};
-}
-
 namespace {
+
+constexpr std::size_t kMaxSocketMessage = 1'048'576;
+
+bool connect_body(Vm& vm, std::span<Value> args, Value& out) {
+    std::string_view name;
+    if (!vm.arg_string(args, 0, name) || !arg_function(vm, args, 1)) return false;
+    auto [kit, connector] = with_host([](ScriptHost& h) { return std::pair(socket_kit(h), h.services.sockets); });
+    if (auto allowed = check_socket_access(kit.grant, name); !allowed) return raise(vm, allowed.error());
+    Result<OpenSocket> socket = connector->connect(kit, name);
+    if (!socket) return raise(vm, socket.error());
+    const std::uint64_t id = socket->id;
+    with_host([&](ScriptHost& h) { add_socket(h, std::move(*socket), args[1]); });
+    return make_object(vm, ObjectType::Socket, {Value::integer(static_cast<std::int64_t>(id))}, out);
+}
+
+using SocketBody = bool (*)(Vm& vm, std::uint64_t id, std::span<Value> args, Value& out);
+
+// A Socket method: its connection id read from `self`, then the body.
+NativeBody socket_method(SocketBody body) {
+    return [body](Vm& vm, std::span<Value> args, Value& out) {
+        HostObj* self = arg_handle(vm, args, 0, ObjectType::Socket);
+        if (!self) return false;
+        return body(vm, static_cast<std::uint64_t>(self->fields[0].as_int()), args, out);
+    };
+}
 
 std::string no_account(std::string_view id) { return "its manifest has no account " + curly(id); }
 
@@ -126,6 +92,84 @@ bool has_token_set(const SecretsKit& kit, std::string_view account_id) {
 }
 
 }  // namespace
+
+Result<void> install_clipboard_module(Module& module, const PermissionSet& held) {
+    std::vector<NativeFunction> fns;
+    if (held.contains(Permission::ClipboardWrite)) {
+        fns.push_back(module_fn("copy", 1, [](Vm& vm, std::span<Value> args, Value& out) {
+            std::string_view text;
+            if (!vm.arg_string(args, 0, text)) return false;
+            queue_request(req::CopyText{std::string(text)});
+            return nothing(out);
+        }));
+    }
+    if (held.contains(Permission::ClipboardRead)) {
+        fns.push_back(module_fn("paste", 0, [](Vm& vm, std::span<Value>, Value& out) {
+            Value text;
+            if (!ask_app_value(vm, ask::Paste{}, text)) return false;
+            if (text.kind() != Kind::String) {
+                out = Value::none();
+                return true;
+            }
+            return make_some(vm, std::move(text), out);
+        }));
+    }
+    return add_functions(module, std::move(fns));
+}
+
+Result<void> install_net_module(Module& module, const PermissionSet&) {
+    return add_functions(module, {module_fn("fetch", 2, not_built_body("net::fetch")),
+                                  module_fn("encode", 1, [](Vm& vm, std::span<Value> args, Value& out) {
+                                      std::string_view text;
+                                      if (!vm.arg_string(args, 0, text)) return false;
+                                      return make_text(vm, percent_encode(text), out);
+                                  })});
+}
+
+Result<void> install_ipc_module(Module& module, const PermissionSet&) {
+    Result<TypeRef> socket = register_object_type(module, ObjectType::Socket);
+    if (!socket) return std::move(socket).take_error();
+    if (auto r = install_script_enum(module, ScriptEnum::IpcEvent); !r) return r;
+    if (auto r = install_script_enum(module, ScriptEnum::IpcClosed); !r) return r;
+    if (auto r = register_object_type(module, ObjectType::Happening); !r) return std::move(r).take_error();
+    if (auto r = module.function(module_fn("connect", 2, connect_body)); !r) return r;
+    struct SocketMethod {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> docs;
+        NativeBody body;
+    };
+    const SocketMethod methods[] = {
+        {"send", {"self", "what"},
+         {"Sends bytes, or text, to the program on the other end. What it means",
+          "is between the plugin and that program; tavrik only carries it."},
+         socket_method([](Vm& vm, std::uint64_t id, std::span<Value> args, Value& out) {
+             Result<std::string> bytes = bytes_from_value(args[1], "it");
+             if (!bytes) return raise(vm, "it takes bytes, or text");
+             if (bytes->size() > kMaxSocketMessage) return raise(vm, "a message is at most 1 MB");
+             return raise_if(vm, with_host([&](ScriptHost& h) { return send_on_socket(h, id, *bytes); })) &&
+                    nothing(out);
+         })},
+        {"close", {"self"}, {"Hangs it up."}, socket_method([](Vm&, std::uint64_t id, std::span<Value>, Value& out) {
+             with_host([&](ScriptHost& h) { close_socket(h, id); });
+             return nothing(out);
+         })},
+        {"name", {"self"}, {"The socket as its manifest names it (`run:editor-bridge`)."},
+         socket_method([](Vm& vm, std::uint64_t id, std::span<Value>, Value& out) {
+             return make_text(vm, with_host([&](ScriptHost& h) { return socket_name(h, id); }), out);
+         })},
+        {"open", {"self"}, {"Whether it's still open."},
+         socket_method([](Vm&, std::uint64_t id, std::span<Value>, Value& out) {
+             out = Value::boolean(with_host([&](ScriptHost& h) { return socket_handler(h, id).has_value(); }));
+             return true;
+         })},
+    };
+    for (const SocketMethod& m : methods) {
+        if (auto r = socket->method(method_fn(m.name, m.args, m.docs, m.body)); !r) return r;
+    }
+    return {};
+}
+
 
 Result<void> install_accounts_module(Module& module, const PermissionSet&) {
     std::vector<NativeFunction> fns;

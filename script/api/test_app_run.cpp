@@ -148,7 +148,9 @@ TestAppOutcome run_with_test_app(const fs::path& file, const TestAppOptions& opt
         for (;;) {
             Received<HostRequest> got = rx.recv();
             if (!got.has_value()) return;
-            outcome.requests.push_back(request_json(*got.value, options.data_folder).dump());
+            std::string line = request_json(*got.value, options.data_folder).dump();
+            outcome.request_bytes += line.size();
+            outcome.requests.push_back(std::move(line));
             auto* ask = std::get_if<req::Ask>(&*got.value);
             if (!ask) continue;
             const std::string kind = ask_kind_name(ask->question);

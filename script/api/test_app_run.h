@@ -36,6 +36,8 @@ struct TestAppOptions {
 struct TestAppOutcome {
     RunOutcome run;
     std::vector<std::string> requests;  // one JSON object a line, in the order sent
+    // The bytes of the recorded lines: what a script that floods the app makes it hold.
+    std::uint64_t request_bytes = 0;
 };
 
 TestAppOutcome run_with_test_app(const std::filesystem::path& file, const TestAppOptions& options);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -12,6 +13,10 @@
 #include <mutex>
 
 #include <spdlog/spdlog.h>
+
+#include "plugin/net/session_registry.h"
+#include "plugin/net/sockets.h"
+#include "script/runtime/worker_threads.h"
 
 #include "shared/alloc_counts.h"
 
@@ -61,6 +66,13 @@ public:
         return {ReadStatus::Failed, {}};
     }
 
+    std::optional<std::uint32_t> peer_user() const override {
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(fd_, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return std::nullopt;
+        return static_cast<std::uint32_t>(peer.uid);
+    }
+
     Result<std::size_t> write(std::string_view bytes) override {
         ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n >= 0) return static_cast<std::size_t>(n);
@@ -70,6 +82,53 @@ public:
 
 private:
     int fd_;
+};
+
+class LocalSockets final : public SocketConnector {
+public:
+    Result<OpenSocket> connect(const SocketKit& kit, std::string_view name) override {
+        Result<std::pair<SocketPlace, std::string>> checked = check_socket_access(kit.grant, name);
+        if (!checked) return std::move(checked).take_error();
+        const auto& [place, bare] = *checked;
+        std::optional<std::filesystem::path> folder =
+            place == SocketPlace::Own ? (kit.data_folder ? std::optional<std::filesystem::path>(*kit.data_folder)
+                                                         : std::nullopt)
+                                      : kit.socket_folder;
+        if (!folder)
+            return make_error(std::string("this computer doesn't say where ") + (place == SocketPlace::Own ? "own" : "run") +
+                              " sockets live");
+        const std::filesystem::path path = *folder / bare;
+        const std::string path_text = path.string();
+        Result<std::unique_ptr<SocketConnection>> connection = connect_unix_socket(path);
+        if (!connection) return make_error(path_text + ": " + connection.error());
+        struct stat st {};
+        std::optional<std::uint32_t> peer = (*connection)->peer_user();
+        SocketFacts facts{::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode), peer && *peer == ::getuid(),
+                          peer && *peer == 0 && ::getuid() != 0};
+        if (std::optional<SocketRefusal> refusal = vet_socket_path(path_text, facts)) {
+            const std::string why = socket_refusal_text(*refusal);
+            log_plugin_event({PluginLogLevel::Warn, kit.plugin_id, "Refused " + path_text + ": " + why, {}});
+            return make_error(std::string(name) + ": " + why);
+        }
+        Result<RegisteredSocket> registered = socket_registry().register_socket(kit.plugin_id, name, path_text, unix_now());
+        if (!registered) return std::move(registered).take_error();
+        auto link = std::make_shared<SocketLink>();
+        link->closed = registered->hang_up;
+        log_plugin_event({PluginLogLevel::Info, kit.plugin_id, "Opened " + path_text + " as " + std::string(name), {}});
+        SocketReaderStart start;
+        start.inbox = kit.inbox;
+        start.connection = std::move(*connection);
+        start.link = link;
+        start.socket_name = std::string(name);
+        start.plugin_id = kit.plugin_id;
+        start.connection_id = registered->id;
+        if (!start_socket_reader(std::move(start))) {
+            socket_registry().mark_socket_closed(registered->id);
+            socket_registry().prune_closed_sockets(registered->id);
+            return make_error(std::string(name) + ": the system refused a thread");
+        }
+        return OpenSocket{link, std::string(name), registered->id};
+    }
 };
 
 // Leaked on purpose: threads let go at quit may log while static objects are destroyed.
@@ -95,6 +154,7 @@ void default_log(const PluginLogEvent& e) {
 }  // namespace
 
 std::shared_ptr<SocketConnector> sockets_not_in_build() { return std::make_shared<SocketsStandIn>(); }
+std::shared_ptr<SocketConnector> local_sockets() { return std::make_shared<LocalSockets>(); }
 std::shared_ptr<OAuthExchange> oauth_not_in_build() { return std::make_shared<OAuthStandIn>(); }
 
 Result<std::unique_ptr<SocketConnection>> connect_unix_socket(const std::filesystem::path& path) {

@@ -95,6 +95,8 @@ public:
     virtual ReadOutcome read(std::size_t most, std::chrono::milliseconds wait) = 0;
     // The bytes written, or the failure.
     virtual Result<std::size_t> write(std::string_view bytes) = 0;
+    // The user id of the program on the other end, when the system says.
+    virtual std::optional<std::uint32_t> peer_user() const { return std::nullopt; }
 };
 
 // A connection over a Unix domain socket at `path` (what a named pipe is on Windows).
@@ -135,6 +137,9 @@ public:
     virtual Result<OpenSocket> connect(const SocketKit& kit, std::string_view name) = 0;
 };
 std::shared_ptr<SocketConnector> sockets_not_in_build();
+// Unix domain sockets: `own:` names in the plugin's data folder, `run:` names in the run
+// folder; a socket served by another user or by the system is refused.
+std::shared_ptr<SocketConnector> local_sockets();
 
 // ---- account sign-in ----
 
@@ -197,7 +202,7 @@ struct ScriptServices {
     std::vector<ModuleInstaller> modules;
     ScriptLint lint = lint_not_in_build;
     std::shared_ptr<FilesFolder> files = disk_files_folder();
-    std::shared_ptr<SocketConnector> sockets = sockets_not_in_build();
+    std::shared_ptr<SocketConnector> sockets = local_sockets();
     std::shared_ptr<OAuthExchange> oauth = oauth_not_in_build();
     std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
     // Whole Unix seconds of the wall clock, 0 before 1970.

@@ -133,5 +133,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::remove_all(*home, ec);
     for (const std::string& line : out.requests) std::printf("%s\n", line.c_str());
+    std::fprintf(stderr, "the test app took %zu requests, %llu bytes\n", out.requests.size(),
+                 static_cast<unsigned long long>(out.request_bytes));
     return print_outcome(out.run);
 }

@@ -138,5 +138,23 @@ TEST(ApiLibrary, EveryScriptGivesWhatItsHeaderSays) {
     fs::remove_all(*home);
 }
 
+TEST(ApiLibrary, ALogFloodReachesTheAppInOrderAndWhole) {
+    Result<fs::path> home = private_temp_dir("api-flood");
+    ASSERT_TRUE(home);
+    std::ofstream(*home / "flood.rn") << "use tavrik::log;\npub fn main() {\n    let i = 0;\n"
+                                         "    while i < 20000 { log::info(`line ${i}`); i += 1; }\n}\n";
+    TestAppOptions options;
+    options.data_folder = *home / "data";
+    options.run.budget = 10'000'000;
+    TestAppOutcome out = run_with_test_app(*home / "flood.rn", options);
+    ASSERT_EQ(out.run.status, RunOutcome::Status::Value) << out.run.text;
+    ASSERT_EQ(out.requests.size(), 20000u);
+    EXPECT_EQ(out.requests.back(), R"({"kind":"Log","level":1,"text":"line 19999"})");
+    std::uint64_t bytes = 0;
+    for (const std::string& line : out.requests) bytes += line.size();
+    EXPECT_EQ(out.request_bytes, bytes);
+    fs::remove_all(*home);
+}
+
 }  // namespace
 }  // namespace tavrik::script::api

@@ -12,9 +12,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "plugin/installed_plugins.h"
 #include "plugin/signin/url_text.h"
-#include "script/api/install_api.h"
+#include "script/api/tests/fixture_plugin.h"
 #include "script/runtime/host_loop.h"
 #include "shared/private_temp_dir.h"
 
@@ -55,18 +54,7 @@ std::string browser_get(int port, const std::string& target) {
 TEST(AccountSignIn, ARedirectWithoutTheRightStateIsRefused) {
     auto home = private_temp_dir("sign-in");
     ASSERT_TRUE(home);
-    const std::filesystem::path folder = std::filesystem::path(TAVRIK_SOURCE_DIR) / "script/tests/data/plugins/signin";
-    LoadedPluginOrProblems loaded = load_installed_plugin(folder);
-    ASSERT_TRUE(std::holds_alternative<PluginWithProblems>(loaded));
-    ScriptStart start;
-    start.manifest = std::get<PluginWithProblems>(loaded).manifest;
-    start.folder = folder;
-    start.grant.permissions = start.manifest.permissions;
-    start.grant.sites = start.manifest.sites;
-    start.data_folder = *home / "plugin-data" / start.manifest.id;
-    start.secrets = std::make_shared<MemorySecretStore>();
-    start.services.modules = api_installers();
-    ScriptHandle h = spawn_script_host(std::move(start), [] {});
+    ScriptHandle h = spawn_script_host(testing::fixture_plugin_start("signin", *home), [] {});
 
     ScriptEvent ready;
     ready.kind = kLifecycleEventKind;

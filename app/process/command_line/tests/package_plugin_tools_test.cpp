@@ -40,3 +40,21 @@ TEST(PackagePluginTools, PackCheckInstallAndRemoveAFolder) {
     EXPECT_TRUE(tools.delete_installed_plugin(home.root, "ada.words", false));
     EXPECT_FALSE(tools.read_installed_manifest(home.root, "ada.words"));
 }
+
+TEST(PackagePluginTools, CheckCompilesAScriptAgainstTheApiItsPermissionsOpen) {
+    const PluginTools& tools = package_plugin_tools();
+    Folder home;
+    home.write("src/plugin.toml", kManifest);
+    auto check = [&](const std::string& script) {
+        home.write("src/main.rn", script);
+        return tools.compile_script(home.root / "src",
+                                    std::get<LoadedPlugin>(tools.load_installed_plugin(home.root / "src")));
+    };
+    auto uses_log = check("use tavrik::log;\nuse tavrik::time;\npub fn ready() { log::info(`${time::now()}`); }\n");
+    EXPECT_TRUE(uses_log.compiled) << (uses_log.diagnostics.empty() ? "" : uses_log.diagnostics.front());
+    // Without notes.read the module isn't there: the call fails when the script is checked.
+    auto reads_notes = check("pub fn ready() { tavrik::notes::read(\"a.md\"); }\n");
+    EXPECT_FALSE(reads_notes.compiled);
+    ASSERT_FALSE(reads_notes.diagnostics.empty());
+    EXPECT_NE(reads_notes.diagnostics.front().find("notes::read"), std::string::npos) << reads_notes.diagnostics.front();
+}

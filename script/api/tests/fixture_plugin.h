@@ -1,0 +1,33 @@
+#pragma once
+// A fixture plugin (script/tests/data/plugins/NAME) started as the application starts one:
+// its manifest read, granted all it asks for, with the whole script API, its data under `home`.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "plugin/installed_plugins.h"
+#include "script/api/install_api.h"
+#include "script/runtime/script_thread.h"
+
+namespace tavrik::script::api::testing {
+
+inline ScriptStart fixture_plugin_start(const std::string& name, const std::filesystem::path& home) {
+    const std::filesystem::path folder = std::filesystem::path(TAVRIK_SOURCE_DIR) / "script/tests/data/plugins" / name;
+    LoadedPluginOrProblems loaded = load_installed_plugin(folder);
+    EXPECT_TRUE(std::holds_alternative<PluginWithProblems>(loaded)) << name;
+    ScriptStart start;
+    if (auto* read = std::get_if<PluginWithProblems>(&loaded)) start.manifest = read->manifest;
+    start.folder = folder;
+    start.grant.permissions = start.manifest.permissions;
+    start.grant.sites = start.manifest.sites;
+    start.grant.sockets = start.manifest.sockets;
+    start.data_folder = home / "plugin-data" / start.manifest.id;
+    start.secrets = std::make_shared<MemorySecretStore>();
+    start.services.modules = api_installers();
+    return start;
+}
+
+}  // namespace tavrik::script::api::testing
