@@ -3,7 +3,8 @@
 title bar's buttons each draw their own icon; Undo after autosaves takes back the typing itself;
 renaming a note from the file tree's menu and with the Rename note command, renaming a folder,
 "Move to…" and dragging in the tree keep the links in other notes (on disk); a theme picked on
-the Appearance page applies; and the demo vault's links open the notes they name. Each window
+the Appearance page applies; and the demo vault's links show the note they name in their hover
+card and open it. Each window
 starts under a virtual X server on a copy of a vault, gets real key presses and clicks through
 XTEST, and the files on disk are read.
 
@@ -329,6 +330,26 @@ def pick_theme(w, png, failures):
         failures.append("the sidebar kept its colour after picking Nord")
 
 
+def hover_card_shows_the_note(w, png, failures):
+    """Resting on a link brings up its card with the linked note's text under the title."""
+    x, y = 440, 295  # [[Ideas]] on Welcome
+    # The card opens 20 points under the pointer and 24 to its left; its body starts under a
+    # 44-point title row, within the 80 points a card without a body is tall.
+    body = (x - 24 + 16, y + 20 + 50, x - 24 + 300, y + 20 + 76)
+    before = w.region(*body)
+    w.move(x, y)
+    if not w.wait_for_change(body, before, 4.0):
+        failures.append("resting on a link brought up no card")
+        return
+    time.sleep(0.5)
+    shot = w.shot(png)
+    colours = {tuple(shot[2][yy][xx * 3:xx * 3 + 3]) for yy in range(body[1], body[3], 2) for xx in range(body[0], body[2], 2)}
+    if len(colours) < 8:
+        failures.append(f"the link's card shows no text of the note it names ({len(colours)} colours)")
+    w.move(1000, 700)
+    time.sleep(0.5)
+
+
 def follow_demo_links(w, failures):
     """The demo's links open the notes they name; none makes a new note."""
     names = sorted(os.listdir(w.vault))
@@ -369,6 +390,7 @@ def main():
         d = Window(disp, name, tavrik, demo_vault, os.path.join(work, "two"))
         windows.append(d)
         d.shot(os.path.join(png_folder, "wiring_demo.png"))
+        hover_card_shows_the_note(d, os.path.join(png_folder, "wiring_hover_card.png"), failures)
         follow_demo_links(d, failures)
         problem = d.close()
         if problem:
