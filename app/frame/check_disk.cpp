@@ -17,6 +17,8 @@
 #include "app/process/vault/switch_vault.h"
 #include "app/process/vault/vault_notice.h"
 #include "core/link_title/page_title.h"
+#include "core/vault/state_writer.h"
+#include "core/vault/vault_tree.h"
 #include "fs/sealed_vault.h"
 #include "fs/vault_file.h"
 #include "shared/utf8.h"
@@ -26,6 +28,7 @@ namespace tavrik {
 namespace {
 
 constexpr double kSealCheckEvery = 2.0;
+constexpr double kStateRetryEvery = 60.0;
 
 // The note tab a title was asked for, if it is still open.
 OpenNote* note_with_tab(App& app, TabId tab) {
@@ -64,6 +67,25 @@ void note_vault_moved_on(App& app, double now) {
                  "Something else has written this vault since it was opened here \u2014 a sync, or tavrik on another "
                  "machine. Nothing you do will be written over it: what you have will be saved beside it instead.",
                  now);
+}
+
+void take_state_write_failures_of(App& app, double now) {
+    VaultState& state = app.vault_state;
+    for (StateWriteFailure& failure : take_state_write_failures()) {
+        std::string& told = state.failed_state_writes[failure.path];
+        if (told == failure.message) continue;
+        told = failure.message;
+        std::string name = failure.path.filename().string();
+        if (app.vault_path)
+            if (std::optional<std::filesystem::path> inside = vault::strip_root(failure.path, *app.vault_path))
+                name = vault::lossy_utf8(inside->generic_string());
+        post_warning(app, "Couldn't write " + name,
+                     failure.message + ". tavrik tries again every minute while it stays open.", now);
+        state.state_retry_at = now + kStateRetryEvery;
+    }
+    if (state.failed_state_writes.empty() || now < state.state_retry_at) return;
+    state.state_retry_at = now + kStateRetryEvery;
+    if (retry_failed_state_writes() == 0) state.failed_state_writes.clear();
 }
 
 void take_link_titles(App& app, double now) {
@@ -105,6 +127,7 @@ void check_disk(App& app, GuiContext& gui, double now) {
         gui.request_repaint_after(1.0);
     }
     note_vault_moved_on(app, now);
+    take_state_write_failures_of(app, now);
     if (app.vault_state.vault_open_rx || app.vault_state.passphrase_rx) gui.request_repaint();
     if (const RemoteServers* servers = remote_servers_of(app); servers && servers->answers) gui.request_repaint();
     take_link_titles(app, now);

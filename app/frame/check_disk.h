@@ -8,13 +8,17 @@ struct App;
 class GuiContext;
 
 // In order: finished note writes, the vault scan, unlock and passphrase results, whether
-// another writer has moved an encrypted vault's file on, repaints while workers run, link
-// titles, a waiting template, notes changed on disk. Remote vaults are not in this build.
+// another writer has moved an encrypted vault's file on, state files that couldn't be written,
+// repaints while workers run, link titles, a waiting template, notes changed on disk. Remote vaults are not in this build.
 void check_disk(App& app, GuiContext& gui, double now);
 
 // Every 2 s at most, once per vault: an encrypted vault's file written by something else since
 // it was opened is noted, and what is saved afterwards goes beside it.
 void note_vault_moved_on(App& app, double now);
+
+// The state files the writer couldn't write: each failure is told once as a warning, and the
+// kept writes are queued again every minute until none is left.
+void take_state_write_failures_of(App& app, double now);
 
 // Sends the link-title requests that are due to the built-in fetcher, then takes its answers:
 // a title replaces the address where it was pasted, as one undoable edit.

@@ -47,23 +47,6 @@ bool key_listed(std::string_view line, const std::vector<std::string>& keys) {
 
 }  // namespace
 
-std::optional<FirstHeading> first_heading(std::string_view text) {
-    const std::size_t body = body_start(text);
-    std::size_t line = 0;
-    for (std::size_t i = 0; i < body && i < text.size(); ++i) {
-        if (text[i] == '\n') ++line;
-    }
-    std::size_t at = body;
-    for (int seen = 0; seen < 5 && at < text.size(); ++seen, ++line) {
-        const std::size_t lf = text.find('\n', at);
-        const std::string_view row = without_ending(text.substr(at, lf == std::string_view::npos ? text.size() - at : lf - at + 1));
-        if (row.size() >= 2 && row.substr(0, 2) == "# ") return FirstHeading{line, std::string(row.substr(2))};
-        if (lf == std::string_view::npos) break;
-        at = lf + 1;
-    }
-    return std::nullopt;
-}
-
 std::string strip_front_matter_keys(std::string_view text, const std::vector<std::string>& keys) {
     if (keys.empty() || text.substr(0, 3) != "---") return std::string(text);
     std::string out;

@@ -25,15 +25,6 @@ struct IconPack;
 class SearchIndex;
 struct VaultIndex;
 
-struct FirstHeading {
-    std::size_t line = 0;  // 0-based, counted from the top of the whole text
-    std::string text;
-    friend bool operator==(const FirstHeading&, const FirstHeading&) = default;
-};
-
-// The first of the body's first 5 lines that starts with "# ".
-std::optional<FirstHeading> first_heading(std::string_view text);
-
 // The text less the front-matter lines whose key (before the first ":", trimmed) is one of
 // `keys`, ASCII case ignored; every other line, its own line ending included, stays.
 std::string strip_front_matter_keys(std::string_view text, const std::vector<std::string>& keys);

@@ -3,7 +3,8 @@
 title bar's buttons each draw their own icon; Undo after autosaves takes back the typing itself;
 renaming a note from the file tree's menu and with the Rename note command, renaming a folder,
 "Move to…" and dragging in the tree keep the links in other notes (on disk); a theme picked on
-the Appearance page applies; and the demo vault's links open the notes they name. Each window
+the Appearance page applies; a tree row shows its item's card; and the demo vault's links show the
+note they name in their hover card and open it. Each window
 starts under a virtual X server on a copy of a vault, gets real key presses and clicks through
 XTEST, and the files on disk are read.
 
@@ -288,7 +289,9 @@ def rename_and_move(w, failures):
     tree_menu(w, ROW_INBOX, FOLDER_MENU_RENAME, (ROW_X - 40, ROW_INBOX - 10, ROW_X + 100, ROW_INBOX + 10))
     w.type("Later")
     w.key("Return")
-    wait_for(lambda: os.path.exists(os.path.join(v, "Later", "Waiting.md")))
+    # The folder moves first and the links to what it holds are written after it.
+    wait_for(lambda: os.path.exists(os.path.join(v, "Later", "Waiting.md"))
+             and "(Later/Waiting.md)" in (read(os.path.join(v, "Alpha.md")) or ""))
     if not os.path.exists(os.path.join(v, "Later", "Waiting.md")):
         failures.append("the folder's Rename didn't rename Inbox to Later")
     links_are(v, {"Alpha.md": ["[what waits](Later/Waiting.md)"]}, failures, "after the folder's rename")
@@ -327,6 +330,43 @@ def pick_theme(w, png, failures):
     pixel = lambda shot, x, y: shot[2][y][x * 3:x * 3 + 3]
     if pixel(before, 100, 600) == pixel(after, 100, 600):
         failures.append("the sidebar kept its colour after picking Nord")
+
+
+def card_at(w, point, box, png):
+    """Rests the pointer on the point until the box changes, saves the window and moves away;
+    the number of colours in the box, or None when nothing came up."""
+    before = w.region(*box)
+    w.move(*point)
+    if not w.wait_for_change(box, before, 4.0):
+        return None
+    time.sleep(0.5)
+    shot = w.shot(png)
+    colours = {tuple(shot[2][yy][xx * 3:xx * 3 + 3]) for yy in range(box[1], box[3], 2) for xx in range(box[0], box[2], 2)}
+    w.move(1000, 700)
+    time.sleep(0.5)
+    return len(colours)
+
+
+def tree_row_card(w, png, failures):
+    """Resting on a tree row brings up the item's card beside the sidebar: its title, tags,
+    word count and dates."""
+    colours = card_at(w, (ROW_X, 130), (280, 120, 520, 350), png)  # the demo's first row, "Ideas"
+    if colours is None:
+        failures.append("resting on a tree row brought up no card")
+    elif colours < 8:
+        failures.append(f"the tree row's card is empty ({colours} colours)")
+
+
+def hover_card_shows_the_note(w, png, failures):
+    """Resting on a link brings up its card with the linked note's text under the title."""
+    x, y = 440, 295  # [[Ideas]] on Welcome
+    # The card opens 20 points under the pointer and 24 to its left; its body starts under a
+    # 44-point title row, within the 80 points a card without a body is tall.
+    colours = card_at(w, (x, y), (x - 24 + 16, y + 20 + 50, x - 24 + 300, y + 20 + 76), png)
+    if colours is None:
+        failures.append("resting on a link brought up no card")
+    elif colours < 8:
+        failures.append(f"the link's card shows no text of the note it names ({colours} colours)")
 
 
 def follow_demo_links(w, failures):
@@ -369,6 +409,8 @@ def main():
         d = Window(disp, name, tavrik, demo_vault, os.path.join(work, "two"))
         windows.append(d)
         d.shot(os.path.join(png_folder, "wiring_demo.png"))
+        tree_row_card(d, os.path.join(png_folder, "wiring_item_card.png"), failures)
+        hover_card_shows_the_note(d, os.path.join(png_folder, "wiring_hover_card.png"), failures)
         follow_demo_links(d, failures)
         problem = d.close()
         if problem:

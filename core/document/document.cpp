@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "core/document/color_spans.h"
+#include "core/markdown/selection_clamp.h"
 #include "shared/utf8.h"
 
 namespace tavrik {
@@ -61,8 +62,7 @@ void Document::set_selection(Selection selection) {
 void Document::set_selections(std::vector<Selection> selections, std::size_t primary) {
     if (selections.empty()) return;
     primary_ = std::min(primary, selections.size() - 1);
-    for (auto& s : selections) s = clamped(s);
-    selections_ = std::move(selections);
+    selections_ = clamp_selections(std::move(selections), rope_);
     merge_selections();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/document/edit_text.h"
+#include "core/document/line_prefix_edits.h"
 #include "shared/utf8.h"
 #include "core/markdown/line_scanners.h"
 
@@ -90,6 +91,20 @@ void Document::toggle_line_prefix(std::string_view prefix) {
                 changes.push_back(insert_at(s + p.indent_end, "> "));
             }
         }
+    } else if (prefix != "- ") {
+        // Any other prefix goes right after the line's spaces and tabs.
+        std::vector<PrefixedLine> prefixed;
+        const std::uint64_t prefix_len = utf8_char_count(prefix);
+        for (const auto& [line, p] : lines) {
+            const std::string text = line_text(rope_, line);
+            const std::size_t indent = text.find_first_not_of(" \t");
+            const std::size_t at = indent == std::string::npos ? text.size() : indent;
+            prefixed.push_back({line_start(line).value + at, std::string_view(text).substr(at).starts_with(prefix),
+                                prefix_len});
+        }
+        const bool remove = !prefixed.empty() && std::all_of(prefixed.begin(), prefixed.end(),
+                                                             [](const PrefixedLine& l) { return l.has_prefix; });
+        changes = line_prefix_changes(prefixed, remove, prefix);
     } else {
         bool all = !lines.empty() && std::all_of(lines.begin(), lines.end(), [](const auto& lp) {
             return lp.second.list && lp.second.list->is_bullet();

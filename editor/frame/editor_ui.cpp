@@ -14,6 +14,7 @@
 #include "editor/layout/layout_note.h"
 #include "editor/paint/paint_note.h"
 #include "editor/parse/parse_note.h"
+#include "editor/scroll/scrollbar.h"
 #include "editor/table/table_model.h"
 #include "editor/timing/edit_span.h"
 #include "editor/view/scroll_anchor.h"
@@ -60,15 +61,15 @@ void interaction_regions(EditorFrame& f) {
     ImRect area = f.rect;
     area.ClipWithFull(ImGui::GetCurrentWindow()->ClipRect);
     // The scrollbar and the minimap first: the first of overlapping items takes the pointer.
-    const ImRect bar(f.rect.Max.x - f.column.strip, f.rect.Min.y, f.rect.Max.x, f.rect.Max.y);
+    // A compact editor has no strip: the scrollbar's region is empty.
+    const ImRect bar = f.column.strip > 0.0f ? scrollbar_strip(f.rect)
+                                             : ImRect(f.rect.Max.x, f.rect.Min.y, f.rect.Max.x, f.rect.Max.y);
     f.scrollbar = interact(bar, f.ids.scrollbar, Sense::drags());
     // The minimap's visibility of the last frame, kept under W with "minimap-shown".
     const float* shown_ptr = g.memory().get<float>(f.ids.minimap_shown);
     const float shown = shown_ptr ? *shown_ptr : 0.0f;
     if (f.params.minimap && !f.params.compact && shown > 0.05f) {
-        const ImRect map(f.rect.Max.x - f.column.strip - 96.0f, f.rect.Min.y, f.rect.Max.x - f.column.strip,
-                         f.rect.Max.y);
-        f.minimap = interact(map, f.ids.minimap, Sense::click_and_drag());
+        f.minimap = interact(minimap_strip(f.rect), f.ids.minimap, Sense::click_and_drag());
     }
     const Sense sense = f.writable ? Sense{true, true, false} : Sense{true, false, false};
     f.text_area = interact(area, f.ids.text, sense);

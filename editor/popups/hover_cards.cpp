@@ -50,16 +50,6 @@ void hover_card(const HoverCardSpec& spec, bool want, const std::function<void()
     hover_card(p, want, content);
 }
 
-TipText split_tip(std::string_view text) {
-    const std::size_t newline = text.find('\n');
-    if (newline == std::string_view::npos) return {text, std::nullopt};
-    return {text.substr(0, newline), text.substr(newline + 1)};
-}
-
-CardSide tip_side(const ImRect& control, float screen_bottom) {
-    return control.Max.y > screen_bottom - 120.0f ? CardSide::Above : CardSide::Below;
-}
-
 bool context_menu_visible() {
     ImGuiWindow* w = ImGui::FindWindowByName("context-menu");
     return w && (w->Active || w->WasActive);

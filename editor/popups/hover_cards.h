@@ -35,17 +35,6 @@ float hover_card_margin(float margin);
 
 void hover_card(const HoverCardSpec& spec, bool want, const std::function<void()>& content);
 
-// The tip's title and its detail (the text after the first line break; none without one).
-struct TipText {
-    std::string_view title;
-    std::optional<std::string_view> detail;
-};
-TipText split_tip(std::string_view text);
-
-// The side of a control's tip: above when the control's bottom lies within 120 points of the
-// screen's bottom, else below.
-CardSide tip_side(const ImRect& control, float screen_bottom);
-
 // Shows the text as the control's tooltip and accessible name; gives the control back.
 const Response& show_tip(const KitContext& kit, const Response& control, std::string_view text);
 // "{}" in the template stands for the argument; the text is formed only when it is needed.

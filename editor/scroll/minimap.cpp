@@ -8,6 +8,7 @@
 #include "core/markdown/parsed_line.h"
 #include "core/text/rope.h"
 #include "editor/layout/line_figures.h"
+#include "editor/scroll/scrollbar.h"
 #include "ui/kit/paint/shapes.h"
 
 namespace tavrik {
@@ -196,7 +197,7 @@ void paint_minimap(ImDrawList* dl, const ImRect& e, const MinimapTable& t, const
     if (!t.valid || t.tops.size() != n + 1 || n != rope.len_lines()) return;
     const float R = e.Max.x, T = e.Min.y, B = e.Max.y;
     const float H = B - T;
-    fill_rect(dl, ImRect(R - 108.0f, T, R - 12.0f, B), {}, theme.bg.scaled(opacity));
+    fill_rect(dl, minimap_strip(e), {}, theme.bg.scaled(opacity));
     fill_rect(dl, ImRect(R - 108.0f, T, R - 107.0f, B), {}, theme.border.scaled(opacity));
     const auto [first, end] = minimap_lines_between(t, v.offset, v.offset + H);
     for (std::size_t i = first; i < end; ++i) {

@@ -13,6 +13,19 @@
 #include <utility>
 
 namespace tavrik {
+namespace {
+
+// A speller that can't check says why, once: on the status line and in the log.
+void tell_spelling_failure(App& app, double now) {
+    if (app.spell_failure_told || !app.speller) return;
+    const SpellStatus status = app.speller->spell_status();
+    if (status.ready) return;
+    app.spell_failure_told = true;
+    log_at(LogLevel::Warn, "tavrik_app::spelling", "Spelling isn't checked: " + status.message);
+    set_status(app, "Spelling isn't checked: " + status.message, now);
+}
+
+}  // namespace
 
 SpellService system_spell_service_for(const std::string& languages, std::function<void()> wake) {
     std::optional<std::string> tag;
@@ -22,7 +35,7 @@ SpellService system_spell_service_for(const std::string& languages, std::functio
     return system_spell_service(tag, std::move(options));
 }
 
-bool follow_spelling(App& app) {
+bool follow_spelling(App& app, double now) {
     if (app.speller && app.spell_languages != app.settings.spell_language) {
         app.spell_checker.reset();
         app.speller.reset();
@@ -38,11 +51,13 @@ bool follow_spelling(App& app) {
         }
         app.speller->add_personal_words(app.config_home ? read_personal_words_from(*app.config_home / "words.txt") : std::vector<std::string>{});
         app.spell_languages = languages;
+        app.spell_failure_told = false;
         app.spell_checker = std::make_shared<ServiceWordChecker>(*app.speller);
         // Plugins' dictionaries join here once plugins run in this build.
     }
     if (!app.speller) return false;
     const bool changed = app.speller->install_dictionaries();
+    tell_spelling_failure(app, now);
     for (const auto& problem : app.speller->take_problems()) {
         log_plugin_message(problem.plugin_id, static_cast<int>(LogLevel::Warn), "Spelling: " + problem.message);
     }

@@ -11,8 +11,9 @@ struct App;
 class SpellService;
 class WordChecker;
 
-// The spelling follower of the frame: true when the editors need a new frame.
-bool follow_spelling(App& app);
+// The spelling follower of the frame: true when the editors need a new frame. A speller that
+// can't check says why once, on the status line and in the log.
+bool follow_spelling(App& app, double now);
 
 // What the editors check words with this frame: nothing while spelling is off or no
 // service exists.

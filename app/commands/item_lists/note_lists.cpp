@@ -1,7 +1,6 @@
 #include "app/commands/item_lists/note_lists.h"
 
 #include "app/process/record/app.h"
-#include "core/search/mention_candidates.h"
 #include "core/vault/vault_tree.h"
 #include "fs/vault_path.h"
 #include "shared/utf8.h"
@@ -49,17 +48,6 @@ Result<std::vector<std::string>> notes_under_folder(const App& app, std::string_
     std::vector<std::filesystem::path> notes;
     for (const VaultTreeNode* node : note_nodes(app.tree.nodes)) notes.push_back(node->path);
     return notes_under_folder(*app.vault_path, notes, folder);
-}
-
-std::map<std::string, std::string> gather_note_texts(const App& app, std::string_view query) {
-    std::map<std::string, std::string> out;
-    for (auto& [path, text] : mention_candidates(app.search, query)) out[std::move(path)] = std::move(text);
-    if (app.vault_path) {
-        for (const OpenNote& note : app.notes) {
-            if (vault_path_of(*app.vault_path, note.path)) out[note.path.string()] = note.editor.doc.rope().to_string();
-        }
-    }
-    return out;
 }
 
 }  // namespace tavrik

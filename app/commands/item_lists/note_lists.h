@@ -29,9 +29,5 @@ Result<std::vector<std::string>> notes_under_folder(const std::filesystem::path&
 // The open vault's notes; without a vault the error "No vault is open".
 Result<std::vector<std::string>> notes_under_folder(const App& app, std::string_view folder);
 
-// The notes that may hold `query` (mention_candidates over the search entries) with their
-// texts, ordered by path; an open tab's text stands in for its note's when the note lies in
-// the vault's folder, so unsaved edits take part.
-std::map<std::string, std::string> gather_note_texts(const App& app, std::string_view query);
 
 }  // namespace tavrik

@@ -5,6 +5,7 @@
 
 #include "app/process/logging/log.h"
 #include "app/desktop/system_look.h"
+#include "app/panels/panel_rules.h"
 #include "app/plugins/plugins_not_built.h"
 #include "app/process/record/app_settings.h"
 #include "app/process/record/app.h"
@@ -126,6 +127,8 @@ void apply_theme(App& app, ImGuiStyle& style, double now) {
     OpenedTheme opened = open_theme(id, app.config_home);
     if (opened.problem) set_status(app, std::move(*opened.problem), now);
     opened.theme.icons = open_icon_pack(app.config_home, {}, app.settings.icon_pack);
+    if (std::optional<std::string> problems = icon_pack_problems_text(opened.theme.icons))
+        set_status(app, std::move(*problems), now);
     (void)put_in_effect(app, style, std::move(opened.theme));
     app.theme_name = id;
     app.icon_pack_name = app.settings.icon_pack;

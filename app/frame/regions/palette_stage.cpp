@@ -19,6 +19,7 @@
 #include "app/frame/regions/window_regions.h"
 #include "app/process/timing_seam.h"
 #include "app/process/repaint_waker.h"
+#include "core/vault/index_queries.h"
 #include "core/vault/note_path.h"
 #include "ui/kit/gui/gui_context.h"
 #include "ui/shell/palette/palette_overlay.h"
@@ -153,6 +154,8 @@ void refresh_corpus_stage(App& app, double now) {
     if (!got.has_value()) return;
     state.corpus_rx.reset();
     app.search.apply_scan(std::move(*got.value));
+    // Notes more linked to score higher.
+    app.search.set_link_counts(inbound_link_counts(app.index));
     app.corpus_ready = true;
     // Search finds what is on screen, not what is on disk.
     for (const OpenNote& note : app.notes) {

@@ -182,7 +182,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     // No accessibility bridge on this window layer: no client ever asks for the tree.
     if (std::optional<bool> output = follow_screen_reader(app, false)) gui.set_accessibility(*output);
     stage_ran(6);
-    if (follow_spelling(app)) gui.request_repaint();
+    if (follow_spelling(app, now)) gui.request_repaint();
     stage_ran(7);
     // The font settings: built at the first frame, then again only when they change.
     if (apply_fonts(app, gui)) gui.request_repaint();

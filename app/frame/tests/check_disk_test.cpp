@@ -1,9 +1,11 @@
 // The frame's check_disk stage: link titles coming back from the fetcher, an encrypted vault
-// written by something else, and unlock results brought back to the user.
+// written by something else, state files that couldn't be written, and unlock results brought
+// back to the user.
 #include "app/frame/check_disk.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -106,6 +108,48 @@ TEST(CheckDisk, WaitingRequestsGoToTheFetcherWhenDue) {
     take_link_titles(v.app, 20.0);
     EXPECT_EQ(v.fetched.size(), 2u);
     EXPECT_TRUE(v.app.link_titles.title_requests.empty());
+}
+
+TEST(CheckDisk, AStateFileThatCantBeWrittenIsToldOnceAndTriedAgainEachMinute) {
+    testing_app::TempHomes homes;
+    App app;
+    app.persists = false;
+    app.vault_path = homes.root;
+    std::atomic<int> attempts{0};
+    std::atomic<bool> full{true};
+    queue_state_write(homes.root / ".tavrik" / "order", false, [&]() -> Result<void> {
+        ++attempts;
+        if (full) return make_error("no space left on device");
+        return {};
+    });
+    ASSERT_TRUE(wait_for_state_writes());
+    auto told = [&] {
+        std::vector<Notice> out;
+        for (Notice& n : testing_app::shown_notices(app))
+            if (n.heading && n.heading->starts_with("Couldn't write")) out.push_back(n);
+        return out;
+    };
+
+    take_state_write_failures_of(app, 10.0);
+    ASSERT_EQ(told().size(), 1u);
+    EXPECT_EQ(told()[0].heading, "Couldn't write .tavrik/order");
+    EXPECT_TRUE(told()[0].text.starts_with("no space left on device.")) << told()[0].text;
+
+    take_state_write_failures_of(app, 69.0);
+    EXPECT_EQ(attempts, 1) << "not a minute yet";
+    take_state_write_failures_of(app, 70.0);
+    ASSERT_TRUE(wait_for_state_writes());
+    EXPECT_EQ(attempts, 2);
+    take_state_write_failures_of(app, 71.0);
+    EXPECT_EQ(told().size(), 1u) << "the same failure again is not told again";
+
+    full = false;
+    take_state_write_failures_of(app, 130.0);
+    ASSERT_TRUE(wait_for_state_writes());
+    EXPECT_EQ(attempts, 3);
+    take_state_write_failures_of(app, 190.0);
+    EXPECT_TRUE(app.vault_state.failed_state_writes.empty()) << "nothing was left to try";
+    EXPECT_EQ(attempts, 3);
 }
 
 struct SealedCase : ::testing::Test {

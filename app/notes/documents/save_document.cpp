@@ -78,39 +78,17 @@ void set_automatic_properties(App& app, OpenNote& note) {
         {RemoteEdit{from, to, block.substr(same_front, block.size() - same_front - same_back)}});
 }
 
-// The leading heading: among the first five lines after the front matter, the first that
-// begins with "# ".
-std::optional<std::string> leading_heading(std::string_view text, std::size_t* line_of = nullptr) {
-    std::size_t at = body_start(text);
-    std::size_t line_number = 0;
-    for (std::size_t pos = 0; pos < at && pos < text.size(); ++pos)
-        if (text[pos] == '\n') ++line_number;
-    for (int i = 0; i < 5 && at <= text.size(); ++i) {
-        std::size_t end = text.find('\n', at);
-        std::string_view line = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.starts_with("# ")) {
-            if (line_of) *line_of = line_number;
-            return std::string(line.substr(2));
-        }
-        if (end == std::string_view::npos) break;
-        at = end + 1;
-        ++line_number;
-    }
-    return std::nullopt;
-}
-
 // A new note takes its file name from its leading heading.
 void rename_to_title(App& app, OpenNote& note, std::string_view text, bool force, bool has_history) {
-    std::size_t heading_line = 0;
-    std::optional<std::string> heading = leading_heading(text, &heading_line);
+    const std::optional<FirstHeading> heading = first_heading(text);
     if (!heading) return;
+    const std::size_t heading_line = heading->line;
     if (!force) {
         const Document& doc = note.editor.doc;
         const CharIdx caret = doc.primary_selection().head;
         if (doc.rope().char_to_line(caret).value == heading_line) return;
     }
-    const std::string name = file_name_from_title(*heading);
+    const std::string name = file_name_from_title(heading->text);
     if (name.empty() || !note.path.has_parent_path()) return;
     const std::filesystem::path old_path = note.path;
     if (old_path.filename() == std::filesystem::path(name + ".md")) {
@@ -250,6 +228,23 @@ std::optional<std::string> save_document(App& app, std::size_t index, bool force
                    now);
     if (indexed_now) waypoints_after_save(app, app.notes[index].path, old_title, now);
     if (!background) after_note_saved(app, written_to);
+    return std::nullopt;
+}
+
+std::optional<FirstHeading> first_heading(std::string_view text) {
+    std::size_t at = body_start(text);
+    std::size_t line_number = 0;
+    for (std::size_t pos = 0; pos < at && pos < text.size(); ++pos)
+        if (text[pos] == '\n') ++line_number;
+    for (int i = 0; i < 5 && at < text.size(); ++i) {
+        const std::size_t end = text.find('\n', at);
+        std::string_view line = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.starts_with("# ")) return FirstHeading{line_number, std::string(line.substr(2))};
+        if (end == std::string_view::npos) break;
+        at = end + 1;
+        ++line_number;
+    }
     return std::nullopt;
 }
 

@@ -9,10 +9,20 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tavrik {
 
 struct App;
+
+// The heading a new note's name follows: the first of the body's first 5 lines (after the
+// front matter) that starts with "# ", its line counted from the top of the whole text.
+struct FirstHeading {
+    std::size_t line = 0;  // 0-based
+    std::string text;
+    friend bool operator==(const FirstHeading&, const FirstHeading&) = default;
+};
+std::optional<FirstHeading> first_heading(std::string_view text);
 
 // None when the note was written or queued, or had nothing to write (read-only, unchanged,
 // the same version already being written, or frames being recorded); otherwise

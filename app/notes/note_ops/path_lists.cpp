@@ -4,7 +4,6 @@
 
 #include "app/notes/documents/document_files.h"
 #include "core/daily/daily_note.h"
-#include "core/markdown/tags.h"
 #include "core/text/rope.h"
 #include "core/vault/vault_tree.h"
 #include "shared/ascii_trim.h"
@@ -79,23 +78,6 @@ std::vector<OutlineHeading> outline_titles(const Rope& text, const std::vector<P
                        std::clamp<std::uint8_t>(heading.level, 1, 6)});
     }
     return out;
-}
-
-std::optional<MatchRow> replace_all_hits(const Replacer& replacer, const NoteText& note) {
-    MatchRow row{note.path, note.text, {}};
-    for (const ReplaceEdit& edit : replacement_edits(replacer, note.text)) {
-        const std::size_t start = edit.start.value, end = edit.end.value;
-        if (!row.ranges.empty() && start < row.ranges.back().second) continue;
-        row.ranges.emplace_back(start, end);
-    }
-    if (row.ranges.empty()) return std::nullopt;
-    return row;
-}
-
-std::optional<MatchRow> tag_rename_hits(std::string_view tag, const NoteText& note) {
-    MatchRow row{note.path, note.text, find_tag_occurrences(note.text, tag)};
-    if (row.ranges.empty()) return std::nullopt;
-    return row;
 }
 
 }  // namespace tavrik

@@ -16,7 +16,6 @@
 
 #include "core/dates/civil_date.h"
 #include "core/markdown/parsed_line.h"
-#include "editor/find/find_match.h"
 #include "editor/queries/note_queries.h"
 #include "ui/shell/panels/outline_heading.h"
 
@@ -65,20 +64,6 @@ struct NoteText {
 // Each note's current text (the open tab's, else the file's); notes that cannot be read are
 // left out.
 std::vector<NoteText> notes_for_rename(const App& app, const std::vector<std::filesystem::path>& paths);
-
-// One note's row of the rename-tag and replace-in-all-notes dialog: the note, its text and the
-// byte ranges of the matches, in text order.
-struct MatchRow {
-    std::filesystem::path path;
-    std::string text;
-    std::vector<std::pair<std::size_t, std::size_t>> ranges;
-    friend bool operator==(const MatchRow&, const MatchRow&) = default;
-};
-// Every match of the prepared search in the note, left to right without overlaps; none when
-// there is none.
-std::optional<MatchRow> replace_all_hits(const Replacer& replacer, const NoteText& note);
-// The places of the tag (and of the tags under it) in the note; none when there is none.
-std::optional<MatchRow> tag_rename_hits(std::string_view tag, const NoteText& note);
 
 // Each share times a over b.
 template <typename Child>

@@ -45,7 +45,9 @@ bool installed = false;
 std::terminate_handler previous_terminate = nullptr;
 std::atomic<int> in_handler{0};
 char pending_description[2048] = {};  // an exception's text, handed from terminate to SIGABRT
-alignas(16) char alternate_stack[64 * 1024];
+// The handler runs here: its texts and the unwinder take tens of kilobytes, several times that
+// under sanitizers; overflowing it would write over the paths prepared above.
+alignas(16) char alternate_stack[512 * 1024];
 char tail[256 * 1024];
 thread_local bool formula_layout = false;
 

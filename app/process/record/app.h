@@ -333,6 +333,7 @@ struct App {
     std::string spell_languages;
     std::shared_ptr<WordChecker> spell_checker;
     std::function<SpellService(const std::string&)> spell_maker;
+    bool spell_failure_told = false;  // `speller` could not check, and the user was told
     UiRegistry registry;
 
     // Workers, window and frame.

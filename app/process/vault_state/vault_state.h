@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -103,6 +104,10 @@ struct VaultState {
     // when that was last looked at.
     bool moved_on_noted = false;
     std::optional<double> last_seal_check;
+    // State files the writer couldn't write, by path, with the failure last told; while any
+    // is there the writer's kept writes are queued again at `state_retry_at`.
+    std::map<std::filesystem::path, std::string> failed_state_writes;
+    double state_retry_at = 0.0;
 };
 
 }  // namespace tavrik

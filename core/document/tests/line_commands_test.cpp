@@ -95,7 +95,12 @@ TEST(LineCommands, ListQuoteTaskHeading) {
     auto numbered = [](Document& d) { d.toggle_numbered_list(); };
     auto task = [](Document& d) { d.toggle_task(); };
     auto h = [](unsigned level) { return [level](Document& d) { d.set_heading(level); }; };
+    auto comment = [](Document& d) { d.toggle_line_prefix("% "); };
     run_edit_cases({
+        {"other prefix after the indent", "«a\n  b»", comment, "% «a\n  % b»"},
+        {"other prefix removed when all have it", "«% a\n  % b»", comment, "«a\n  b»"},
+        {"other prefix added where missing", "«% a\nb»", comment, "«% a\n% b»"},
+        {"other prefix skips blank lines", "«a\n\nb»", comment, "% «a\n\n% b»"},
         {"bullet adds", "«a\nb\nc»", bullet, "- «a\n- b\n- c»"},
         {"bullet removes", "«- a\n- b\n- c»", bullet, "«a\nb\nc»"},
         {"bullet mixes", "«- a\n1. b\nc»", bullet, "«- a\n- b\n- c»"},

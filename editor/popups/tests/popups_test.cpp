@@ -51,20 +51,10 @@ TEST(PeekCardPlacement, BelowAboveAndPushedLeft) {
     EXPECT_EQ(peek_card_origin({900, 100}, {400, 100}, kScreen).x, 8.0f);
 }
 
-TEST(HoverCardSpecs, MarginAndTipRules) {
+TEST(HoverCardSpecs, MarginRules) {
     EXPECT_EQ(hover_card_margin(8.9f), 8.0f);
     EXPECT_EQ(hover_card_margin(-300.0f), -128.0f);
     EXPECT_EQ(hover_card_margin(500.0f), 127.0f);
-
-    TipText one = split_tip("Next (Enter)");
-    EXPECT_EQ(one.title, "Next (Enter)");
-    EXPECT_FALSE(one.detail);
-    TipText three = split_tip("Rectangle\nR or 2\nmore");
-    EXPECT_EQ(three.title, "Rectangle");
-    EXPECT_EQ(*three.detail, "R or 2\nmore");
-
-    EXPECT_EQ(tip_side(ImRect(0, 400, 10, 481), 600), CardSide::Above);
-    EXPECT_EQ(tip_side(ImRect(0, 400, 10, 480), 600), CardSide::Below);
 }
 
 class PopupFrames : public KitTest {};

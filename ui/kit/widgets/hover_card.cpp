@@ -103,6 +103,16 @@ void hover_card(const HoverCardParams& p, bool hovered, const std::function<void
     if (p.interactive) slots.card = HoverCardSlots::Drawn{p.owner, {card.Min, card.Max}};
 }
 
+TipText split_tip(std::string_view text) {
+    const std::size_t newline = text.find('\n');
+    if (newline == std::string_view::npos) return {text, std::nullopt};
+    return {text.substr(0, newline), text.substr(newline + 1)};
+}
+
+CardSide tip_side(const ImRect& control, float screen_bottom) {
+    return control.Max.y > screen_bottom - 120.0f ? CardSide::Above : CardSide::Below;
+}
+
 void hover_tip(const KitContext& kit, const Response& anchor, std::string_view tip) {
     GuiContext& g = gui();
     if (AccessNode* node = g.access_tree().find(anchor.id)) node->description = std::string(tip);
@@ -110,10 +120,9 @@ void hover_tip(const KitContext& kit, const Response& anchor, std::string_view t
     const Id owner = id_with(anchor.id, "tip");
     if (!hovered && hover_card_owner() != owner) return;
 
-    const std::size_t newline = tip.find('\n');
-    const std::string_view title = tip.substr(0, newline);
-    const std::string_view detail =
-        newline == std::string_view::npos ? std::string_view{} : tip.substr(newline + 1);
+    const TipText parts = split_tip(tip);
+    const std::string_view title = parts.title;
+    const std::string_view detail = parts.detail.value_or(std::string_view{});
     const float title_w = text_width(kit, title, 12.5f, 400.0f);
     const float detail_w = detail.empty() ? 0.0f : text_width(kit, detail, 11.5f, 400.0f);
 
@@ -123,7 +132,7 @@ void hover_tip(const KitContext& kit, const Response& anchor, std::string_view t
     p.anchor = anchor.rect;
     p.width = std::ceil(std::max(title_w, detail_w)) + 16.0f + 2.0f;
     p.margin = 8.0f;
-    p.side = anchor.rect.Max.y > g.screen_size().y - 120.0f ? CardSide::Above : CardSide::Below;
+    p.side = tip_side(anchor.rect, g.screen_size().y);
     hover_card(p, hovered, [&] {
         (void)hover_card_body(kit, {.title = title,
                                     .detail = detail,

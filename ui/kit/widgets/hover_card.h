@@ -28,6 +28,17 @@ struct HoverCardParams {
 // Called every frame by the anchor's owner after drawing the anchor.
 void hover_card(const HoverCardParams& params, bool hovered, const std::function<void()>& content);
 
+// The tip's title and its detail (the text after the first line break; none without one).
+struct TipText {
+    std::string_view title;
+    std::optional<std::string_view> detail;
+};
+TipText split_tip(std::string_view text);
+
+// The side of a control's tip: above when the control's bottom lies within 120 points of the
+// screen's bottom, else below.
+CardSide tip_side(const ImRect& control, float screen_bottom);
+
 // A plain tip under (or above) any widget: the text's first line as a title, the rest faint.
 void hover_tip(const KitContext& kit, const Response& anchor, std::string_view tip);
 

@@ -136,7 +136,8 @@ std::optional<std::string> note_status_badge(const KitContext& kit, const ImRect
         zoom.hint = "How far in it's zoomed";
         zoom.id = status_id("zoom");
         place(zoom);
-    } else {
+    } else if (!info->path.empty()) {
+        // The count and the caret are a note's: with nothing open there are none.
         StatusBarItem count;
         count.id = status_id("count");
         if (info->line_count) {

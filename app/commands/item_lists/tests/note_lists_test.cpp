@@ -7,6 +7,7 @@
 #include "app/notes/documents/note_tabs.h"
 #include "app/commands/item_lists/host_asks.h"
 #include "app/notes/note_ops/tests/ops_vault.h"
+#include "app/notes/rewrite/replace_all.h"
 #include "app/tests/app_test_util.h"
 
 namespace tavrik {
@@ -52,11 +53,13 @@ TEST(NoteLists, GatheredTextsTakeOpenTabsAndScriptQuestionsAreAnswered) {
     testing_app::write_file(v.root / "Notes/Other.md", "gamma alpha\n");
     open_document(v.app, v.root / "Notes/Other.md", true, OpenOptions{}, 0.0);
     ASSERT_EQ(v.app.notes.size(), 1u);
-    const std::map<std::string, std::string> got = gather_note_texts(v.app, "Alpha");
-    ASSERT_TRUE(got.contains((v.root / "Notes/Other.md").string()));
-    EXPECT_EQ(got.at((v.root / "Notes/Other.md").string()), "gamma alpha\n");
-    EXPECT_EQ(got.at((v.root / "Plan.md").string()), "alpha beta\n");
-    EXPECT_EQ(got.at((v.root / "Notes/Deep/More.md").string()), "ALPHA\n");
+    // The notes replace in all notes goes through.
+    std::map<std::filesystem::path, std::string> got;
+    for (auto& [path, text] : replace_candidates(v.app, "Alpha", false)) got[path] = text;
+    ASSERT_TRUE(got.contains(v.root / "Notes/Other.md"));
+    EXPECT_EQ(got.at(v.root / "Notes/Other.md"), "gamma alpha\n");
+    EXPECT_EQ(got.at(v.root / "Plan.md"), "alpha beta\n");
+    EXPECT_EQ(got.at(v.root / "Notes/Deep/More.md"), "ALPHA\n");
 
     using namespace script;
     AskAnswer listed = handle_ask(v.app, "p", AppAsk(ask::ListNotes{"Notes"}));

@@ -103,6 +103,16 @@ TEST_F(LookFixture, RemovedNamesFallBackToTheBuiltInLookWithOneMessage) {
     EXPECT_EQ(app.icon_pack_name, "builtin");
 }
 
+TEST_F(LookFixture, AnIconPackWithProblemsSaysSoWhenApplied) {
+    std::filesystem::create_directories(*app.config_home / "icons" / "bad");
+    std::ofstream(*app.config_home / "icons" / "bad" / "pack.toml") << "a = ";
+    app.settings.icon_pack = "bad";
+    apply_theme(app, style, 0.0);
+    EXPECT_EQ(app.icon_pack_name, "bad");
+    EXPECT_TRUE(app.status.text.value_or("").starts_with("Icon pack \u201cbad\u201d: pack.toml: "))
+        << app.status.text.value_or("");
+}
+
 TEST_F(LookFixture, AThemeFileEditedOutsideShowsWhenTheWindowGainsFocus) {
     write_theme("mine", "base = \"dark\"\n[colors]\nbg = \"#102030\"\n");
     app.settings.dark_theme = "mine";

@@ -1,11 +1,15 @@
-// The text-search corpus and its worker: what is read, what is left to the index, what is sent.
+// The text-search corpus and its worker: what is read, what is left to the index, what is sent;
+// and the links the stage counts for the score when it applies a corpus.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <thread>
 
+#include "app/frame/regions/palette_stage.h"
 #include "app/frame/regions/search_corpus.h"
+#include "app/notes/documents/tests/temp_vault.h"
+#include "app/process/vault/rescan.h"
 #include "fs/mem_fs.h"
 
 namespace tavrik {
@@ -69,6 +73,22 @@ TEST(SearchCorpus, AWorkerWhoseReceiverIsGoneEndsQuietly) {
     { Receiver<SearchScanResult> dropped = std::move(receiver); }
     std::thread(search_job, SearchJobStart{v.fs, v.notes, ScanBasis{}}, std::move(sender), nullptr).join();
     EXPECT_EQ(v.fs.use_count(), 1);
+}
+
+TEST(SearchCorpus, TheStageCountsTheLinksToEachNoteForTheScore) {
+    testing_app::TempVault v("tavrik-corpus");
+    v.note("Tea.md", "# Tea\n");
+    v.note("a.md", "[[Tea]] and [[tea#Brewing]]\n");
+    v.note("b.md", "[[Tea|the leaf]]\n");
+    rescan_vault(v.app, std::nullopt, std::nullopt, 0);
+    v.app.corpus_wanted = true;
+    for (int i = 0; i < 500 && !v.app.corpus_ready; ++i) {
+        refresh_corpus_stage(v.app, 0.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(v.app.corpus_ready);
+    // Each note counts once per name it links to.
+    EXPECT_EQ(v.app.search.link_counts(), (std::unordered_map<std::string, std::uint32_t>{{"tea", 2}}));
 }
 
 }  // namespace

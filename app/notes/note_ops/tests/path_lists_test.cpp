@@ -12,6 +12,7 @@
 #include "core/markdown/tags.h"
 #include "core/text/rope.h"
 #include "core/vault/vault_tree.h"
+#include "editor/find/find_match.h"
 
 namespace tavrik {
 namespace {
@@ -91,17 +92,12 @@ TEST_F(AppFixture, NotesForRenameTakeTheOpenTabsText) {
 
 TEST(NoteRoutines, TagHitsFindTheTagAndItsNestedTagsInAnyCase) {
     const std::string text = "---\ntags: [work]\n---\n#Work and #work/deep, not #workshop or `#work`\n";
-    const NoteText note{"/v/a.md", text};
-    std::optional<MatchRow> row = tag_rename_hits("#work", note);
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->path, fs::path("/v/a.md"));
-    EXPECT_EQ(row->text, text);
     std::vector<std::string> found;
-    for (const auto& [start, end] : row->ranges) found.push_back(text.substr(start, end - start));
+    for (const auto& [start, end] : find_tag_occurrences(text, "#work")) found.push_back(text.substr(start, end - start));
     EXPECT_EQ(found, (std::vector<std::string>{"work", "Work", "work/deep"}));
-    EXPECT_EQ(find_tag_occurrences(text, "work"), row->ranges);
-    EXPECT_FALSE(tag_rename_hits("play", note));
-    EXPECT_FALSE(tag_rename_hits("", note));
+    EXPECT_EQ(find_tag_occurrences(text, "work"), find_tag_occurrences(text, "#work"));
+    EXPECT_TRUE(find_tag_occurrences(text, "play").empty());
+    EXPECT_TRUE(find_tag_occurrences(text, "").empty());
 }
 
 TEST(NoteRoutines, ReplaceHitsAreEveryMatchLeftToRight) {
@@ -110,7 +106,7 @@ TEST(NoteRoutines, ReplaceHitsAreEveryMatchLeftToRight) {
         bool match_case, regex;
         std::vector<std::pair<std::size_t, std::size_t>> ranges;
     };
-    const NoteText note{"/v/b.md", "aaa Aa a"};
+    const std::string text = "aaa Aa a";
     const Case cases[] = {
         {"aa", false, false, {{0, 2}, {4, 6}}},  // "aaa": one match, no overlap
         {"aa", true, false, {{0, 2}}},
@@ -120,14 +116,9 @@ TEST(NoteRoutines, ReplaceHitsAreEveryMatchLeftToRight) {
     for (const Case& c : cases) {
         Result<Replacer> replacer = prepare_replacement(c.query, "x", c.match_case, c.regex);
         ASSERT_TRUE(replacer) << c.query;
-        std::optional<MatchRow> row = replace_all_hits(*replacer, note);
-        if (c.ranges.empty()) {
-            EXPECT_FALSE(row) << c.query;
-            continue;
-        }
-        ASSERT_TRUE(row) << c.query;
-        EXPECT_EQ(row->ranges, c.ranges) << c.query;
-        EXPECT_EQ(row->text, note.text);
+        std::vector<std::pair<std::size_t, std::size_t>> ranges;
+        for (const ReplaceEdit& edit : replacement_edits(*replacer, text)) ranges.emplace_back(edit.start.value, edit.end.value);
+        EXPECT_EQ(ranges, c.ranges) << c.query;
     }
 }
 

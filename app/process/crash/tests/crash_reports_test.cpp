@@ -72,6 +72,10 @@ std::pair<int, std::string> crash_in_child(const stdfs::path& home, void (*fault
 
 std::optional<stdfs::path> only_report(const stdfs::path& home) { return list_crash_reports(home); }
 
+// The fault went on to what was installed before the hook: the system's default ends the
+// process by the signal, a sanitizer reports it and exits with a failure.
+bool ended_by_fault(int status) { return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0); }
+
 // A store into a page nobody may touch: a real SIGSEGV that sanitizers don't stop first.
 void segfault() {
     void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -104,8 +108,7 @@ TEST(CrashHook, ASegfaultOnTheMainThreadLeavesAReport) {
     write_file(home / "logs" / "tavrik.2025-01-30.log", older);
     write_file(home / "logs" / "tavrik.2025-01-31.log", newer);
     auto [status, err] = crash_in_child(home, segfault);
-    // The fault goes on to what was installed before: the system's default, or a sanitizer.
-    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) << status;
+    EXPECT_TRUE(ended_by_fault(status)) << status;
     std::optional<stdfs::path> report = only_report(home);
     ASSERT_TRUE(report) << err;
     EXPECT_TRUE(err.starts_with("tavrik: it crashed; what happened is in " + report->string() + "\n")) << err;
@@ -143,12 +146,8 @@ TEST(CrashHook, AFaultOnAWorkerIsLoggedWithoutAReport) {
     testing_app::TempHomes homes;
     stdfs::path home = homes.config_home();
     auto [status, err] = crash_in_child(home, on_a_worker);
-    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(ended_by_fault(status)) << status << "\n" << err;
     EXPECT_FALSE(only_report(home));
-#if defined(__SANITIZE_ADDRESS__)
-    // AddressSanitizer takes a worker's fatal signal itself before the hook sees it.
-    if (err.empty()) return;
-#endif
     EXPECT_NE(err.find("ERROR tavrik::panic: SIGSEGV"), std::string::npos) << err;
     EXPECT_NE(err.find("thread=tavrik-worker"), std::string::npos) << err;
 }

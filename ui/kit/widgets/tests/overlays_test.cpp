@@ -156,6 +156,17 @@ TEST_F(OverlaysTest, HoverTipShowsAfterTheDelay) {
     EXPECT_FALSE(hover_card_owner());
 }
 
+TEST(HoverTipRules, TitleDetailAndSide) {
+    TipText one = split_tip("Next (Enter)");
+    EXPECT_EQ(one.title, "Next (Enter)");
+    EXPECT_FALSE(one.detail);
+    TipText three = split_tip("Rectangle\nR or 2\nmore");
+    EXPECT_EQ(three.title, "Rectangle");
+    EXPECT_EQ(*three.detail, "R or 2\nmore");
+
+    EXPECT_EQ(tip_side(ImRect(0, 400, 10, 481), 600), CardSide::Above);
+    EXPECT_EQ(tip_side(ImRect(0, 400, 10, 480), 600), CardSide::Below);
+}
 
 TEST_F(OverlaysTest, HoverCardBodyWrapsTheTitleAndPutsTheDetailTwoPointsBelow) {
     HoverCardLines one, two;

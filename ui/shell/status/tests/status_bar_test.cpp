@@ -20,6 +20,13 @@ protected:
 TEST_F(StatusBarTest, NothingInFrontIsOnlyTheBackground) {
     draw(std::nullopt);
     EXPECT_TRUE(h.painted_text().empty());
+    // With no note open, a status message shows but no count and no caret.
+    StatusBarInfo info;
+    info.message = "Reloaded the vault";
+    draw(info);
+    EXPECT_TRUE(painted("Reloaded the vault"));
+    EXPECT_FALSE(painted("0 words"));
+    EXPECT_FALSE(painted("Ln 0, Col 0"));
 }
 
 TEST_F(StatusBarTest, NoteItems) {
