@@ -193,11 +193,11 @@ public:
             std::lock_guard g(lock);
             before = node_paths(saved.nodes);
             std::set<std::string> listed;
+            std::set<std::string> deleted;
             for (const Node& n : changes.nodes) {
                 listed.insert(n.id);
                 if (n.deleted) {
-                    saved.nodes.erase(n.id);
-                    pages.erase(n.id);
+                    deleted.insert(n.id);
                     continue;
                 }
                 Local& l = saved.nodes[n.id];
@@ -216,15 +216,10 @@ public:
                 if (n.kind == NodeKind::Page) changed_pages.push_back(n.id);
             }
             if (changes.whole) {
-                for (auto it = saved.nodes.begin(); it != saved.nodes.end();) {
-                    if (!listed.count(it->first) && it->second.on_server) {
-                        pages.erase(it->first);
-                        it = saved.nodes.erase(it);
-                    } else {
-                        ++it;
-                    }
-                }
+                for (const auto& [id, l] : saved.nodes)
+                    if (!listed.count(id) && l.on_server) deleted.insert(id);
             }
+            drop_deleted(deleted);
             saved.seq = changes.seq;
             saved.role = changes.role;
             after = node_paths(saved.nodes);
@@ -234,6 +229,38 @@ public:
         for (const std::string& id : changed_files) pull_file(id, after);
         save();
         ++revision;
+    }
+
+    // Nodes deleted on the server go, but one changed here and not sent survives with the
+    // folders above it: they lose `on_server`, stay on disk and are sent again.
+    void drop_deleted(const std::set<std::string>& deleted) {
+        std::set<std::string> survivors;
+        for (const auto& [id, l] : saved.nodes) {
+            if (l.gone || !(l.edited || l.moved || !l.on_server)) continue;
+            if (l.stuck) continue;
+            std::set<std::string> seen;
+            for (std::optional<std::string> at = id; at && seen.insert(*at).second;) {
+                if (deleted.count(*at)) survivors.insert(*at);
+                auto it = saved.nodes.find(*at);
+                at = it == saved.nodes.end() ? std::nullopt : it->second.parent;
+            }
+        }
+        for (const std::string& id : deleted) {
+            auto it = saved.nodes.find(id);
+            if (it == saved.nodes.end()) continue;
+            if (survivors.count(id)) {
+                Local& l = it->second;
+                l.on_server = false;
+                l.pushed.clear();
+                l.base.reset();
+                l.theirs.reset();
+                if (l.kind != NodeKind::Folder) l.edited = true;
+                spdlog::info("{} was deleted on the server while it was being changed here; it is sent again", l.name);
+                continue;
+            }
+            pages.erase(id);
+            saved.nodes.erase(it);
+        }
     }
 
     // Renames and moves first, then what is gone (files, then emptied folders), then new folders.

@@ -168,12 +168,22 @@ TEST_F(RemoteVault, TwoComputersMeetOnTheServer) {
     EXPECT_TRUE(wait_until([&] { return read(mirror_a / "Spark.md") == "# Spark\n"; }));
     EXPECT_TRUE(wait_until([&] { return !std::filesystem::exists(mirror_a / "Ideas" / "dot.png"); }));
 
-    // Written while the vault was closed (or before a crash saved the state): sent at the next opening.
+    // Written while the vault was closed (or before a crash saved the state): sent at the next
+    // opening; a note changed here under a folder deleted on the server meanwhile survives.
+    ASSERT_TRUE((*a)->write("Trip/List.md", "- tent\n").ok());
+    EXPECT_TRUE((*a)->as_remote()->wait_sent(8s));
+    ASSERT_TRUE(wait_until([&] { return read(mirror_b / "Trip" / "List.md") == "- tent\n"; }));
     a->reset();
     std::ofstream(mirror_a / "Offline.md") << "typed offline";
+    std::ofstream(mirror_a / "Trip" / "List.md") << "- tent\n- stove\n";
+    ASSERT_TRUE((*b)->remove("Trip").ok());
+    EXPECT_TRUE((*b)->as_remote()->wait_sent(8s));
     a = open_remote(place("a"), ann, {.long_poll = 1s});
     ASSERT_TRUE(a.ok());
     EXPECT_TRUE(wait_until([&] { return read(mirror_b / "Offline.md") == "typed offline"; }));
+    EXPECT_TRUE(wait_until([&] { return read(mirror_b / "Trip" / "List.md") == "- tent\n- stove\n"; }))
+        << read(mirror_b / "Trip" / "List.md").value_or("(none)");
+    EXPECT_EQ(read(mirror_a / "Trip" / "List.md"), "- tent\n- stove\n");
 }
 
 TEST_F(RemoteVault, AReaderCantChangeAnything) {
