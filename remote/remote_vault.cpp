@@ -88,6 +88,15 @@ public:
     std::mutex save_lock;
     std::condition_variable pass_done;
     std::uint64_t passes = 0;
+    std::set<std::string> fetch_marks;
+    std::map<std::string, std::pair<std::chrono::steady_clock::time_point, std::vector<RemoteVersionEntry>>> version_lists;
+    std::mutex waker_lock;
+    std::function<void()> waker;
+
+    void wake_ui() {
+        std::lock_guard g(waker_lock);
+        if (waker) waker();
+    }
 
     RemoteState(Remote r, std::filesystem::path f, std::shared_ptr<Client> c, RemoteTimings t)
         : remote(std::move(r)), folder(std::move(f)), disk(folder / "vault"), client(std::move(c)), timings(t) {}
@@ -96,8 +105,12 @@ public:
     std::filesystem::path page_file(const std::string& id) const { return sync_dir() / "pages" / (id + ".ydoc"); }
 
     void set_status(SyncStatus next) {
-        std::lock_guard g(lock);
-        status = std::move(next);
+        {
+            std::lock_guard g(lock);
+            if (status == next) return;
+            status = std::move(next);
+        }
+        wake_ui();
     }
 
     // Whether syncing stopped.
@@ -229,6 +242,7 @@ public:
         for (const std::string& id : changed_files) pull_file(id, after);
         save();
         ++revision;
+        wake_ui();
     }
 
     // Nodes deleted on the server go, but one changed here and not sent survives with the
@@ -621,6 +635,19 @@ public:
         return false;
     }
 
+    static void fetch_versions(std::shared_ptr<RemoteState> state, std::string page) {
+        auto listed = state->client->get_page_versions(state->remote.vault, page);
+        {
+            std::lock_guard g(state->lock);
+            state->fetch_marks.erase("v/" + page);
+            if (!listed) return;
+            std::vector<RemoteVersionEntry> entries;
+            for (const Version& v : *listed) entries.push_back({v.author.name, v.author.color, v.n, v.ended / 1000});
+            state->version_lists[page] = {std::chrono::steady_clock::now(), std::move(entries)};
+        }
+        state->wake_ui();
+    }
+
     bool is_stopped() {
         std::lock_guard g(lock);
         return status.stopped();
@@ -696,6 +723,30 @@ public:
     }
     const std::string& server() const override { return state_->remote.server; }
     bool wait_sent(std::chrono::milliseconds most) override { return state_->wait_sent(most); }
+    void set_waker(std::function<void()> wake) override {
+        std::lock_guard g(state_->waker_lock);
+        state_->waker = std::move(wake);
+    }
+    std::vector<RemoteVersionEntry> page_versions(std::string_view path) override {
+        std::unique_lock g(state_->lock);
+        const std::optional<std::string> page = state_->node_at(path);
+        if (!page || state_->saved.nodes.at(*page).kind != NodeKind::Page || !state_->saved.nodes.at(*page).on_server)
+            return {};
+        std::vector<RemoteVersionEntry> out;
+        bool fresh = false;
+        if (auto it = state_->version_lists.find(*page); it != state_->version_lists.end()) {
+            out = it->second.second;
+            fresh = std::chrono::steady_clock::now() - it->second.first < std::chrono::seconds(5);
+        }
+        if (!fresh && state_->fetch_marks.insert("v/" + *page).second) {
+            try {
+                std::thread(&RemoteState::fetch_versions, state_, *page).detach();
+            } catch (const std::system_error&) {
+                state_->fetch_marks.erase("v/" + *page);
+            }
+        }
+        return out;
+    }
 
 private:
     // The disk change and its recording under one lock, so the mirror and the state agree.

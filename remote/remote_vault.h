@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <functional>
+#include <vector>
 
 #include "crdt/page_doc.h"
 #include "fs/disk_fs.h"
@@ -34,6 +36,15 @@ struct SyncStatus {
     bool stopped() const { return kind >= Kind::SignedOut; }
 };
 
+// One kept version of a page as the history view gets it.
+struct RemoteVersionEntry {
+    std::string author;
+    std::string color;
+    std::uint64_t n = 0;
+    std::uint64_t ended = 0;  // Unix seconds
+    bool operator==(const RemoteVersionEntry&) const = default;
+};
+
 }  // namespace tavrik::remote
 
 namespace tavrik {
@@ -50,6 +61,11 @@ public:
     virtual const std::string& server() const = 0;
     // Until what was changed here has reached the server, or the time is up.
     virtual bool wait_sent(std::chrono::milliseconds most) = 0;
+    // Called, from any thread, when the window should look again.
+    virtual void set_waker(std::function<void()> wake) = 0;
+    // The server's versions of the page at the path, never waiting: what was fetched last, and
+    // a fetch started on a worker when that is missing or older than 5 seconds.
+    virtual std::vector<remote::RemoteVersionEntry> page_versions(std::string_view path) = 0;
 };
 
 }  // namespace tavrik

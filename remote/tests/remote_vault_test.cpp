@@ -91,6 +91,18 @@ TEST_F(RemoteVault, MirrorsTheServerAndFollowsItsChanges) {
     EXPECT_TRUE(wait_until([&] { return read(mirror / "dot.png") == "\x89PNG not really"; }));
     EXPECT_FALSE(std::filesystem::exists(home / "v1" / "..md"));
 
+    // The server's versions: none at first while the worker fetches, then bob's run of writing.
+    std::atomic<int> woken = 0;
+    (*fs)->as_remote()->set_waker([&] { ++woken; });
+    EXPECT_TRUE(wait_until([&] { return !(*fs)->as_remote()->page_versions("Plans/Q3.md").empty(); }));
+    const auto versions = (*fs)->as_remote()->page_versions("Plans/Q3.md");
+    ASSERT_EQ(versions.size(), 1u);
+    EXPECT_EQ(versions[0].author, "bob");
+    EXPECT_GT(versions[0].ended, 1'700'000'000u);
+    EXPECT_LT(versions[0].ended, 4'000'000'000u) << "seconds, not the server's milliseconds";
+    EXPECT_GT(woken.load(), 0);
+    EXPECT_TRUE((*fs)->as_remote()->page_versions("dot.png").empty());
+
     // Another device edits, renames and moves; then deletes the folder's page.
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", page}, {"parent", folder}, {"name", "Q3 plan.md"}, {"kind", "page"},
                  {"text", "# Q3\nShip it soon."}, {"as", "bob"}});
@@ -107,6 +119,7 @@ TEST_F(RemoteVault, MirrorsTheServerAndFollowsItsChanges) {
     EXPECT_EQ((*fs)->as_remote()->status().kind, SyncStatus::Kind::UpToDate);
 
     // Closed and opened again, it starts from the kept state and page documents.
+    (*fs)->as_remote()->set_waker({});
     fs->reset();
     auto state = read(home / "v1" / "sync" / "state.json");
     ASSERT_TRUE(state.has_value());
