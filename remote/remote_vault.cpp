@@ -88,6 +88,22 @@ public:
     std::mutex save_lock;
     std::condition_variable pass_done;
     std::uint64_t passes = 0;
+    // The mirror paths of the nodes and the reverse, kept until the nodes change (under the lock).
+    std::map<std::string, std::string> path_cache;
+    std::map<std::string, std::string> id_by_path;
+    bool paths_valid = false;
+
+    void nodes_changed() { paths_valid = false; }
+    const std::map<std::string, std::string>& paths() {
+        if (!paths_valid) {
+            path_cache = node_paths(saved.nodes);
+            id_by_path.clear();
+            for (const auto& [id, path] : path_cache) id_by_path.emplace(path, id);
+            paths_valid = true;
+        }
+        return path_cache;
+    }
+
     std::set<std::string> fetch_marks;
     std::map<std::string, std::pair<std::chrono::steady_clock::time_point, std::vector<RemoteVersionEntry>>> version_lists;
     std::mutex waker_lock;
@@ -145,7 +161,7 @@ public:
     // What changed in the mirror while the vault was closed (or before a crash let the state be
     // saved): texts and files that differ from what was last synced, and files new to it.
     void load_outgoing() {
-        const auto paths = node_paths(saved.nodes);
+        const auto paths = this->paths();
         std::set<std::string> known;
         for (auto& [id, l] : saved.nodes) {
             auto p = paths.find(id);
@@ -154,7 +170,10 @@ public:
             if (l.kind == NodeKind::Folder || l.edited) continue;
             FsResult<std::string> bytes = disk.read(p->second);
             if (!bytes) {
-                if (!disk.exists(p->second) && l.on_server && (l.kind == NodeKind::Page || l.hash)) l.gone = true;
+                if (!disk.exists(p->second) && l.on_server && (l.kind == NodeKind::Page || l.hash)) {
+                    l.gone = true;
+                    nodes_changed();
+                }
                 continue;
             }
             if (l.kind == NodeKind::Page) {
@@ -204,7 +223,7 @@ public:
         std::vector<std::string> changed_pages, changed_files;
         {
             std::lock_guard g(lock);
-            before = node_paths(saved.nodes);
+            before = paths();
             std::set<std::string> listed;
             std::set<std::string> deleted;
             for (const Node& n : changes.nodes) {
@@ -235,7 +254,8 @@ public:
             drop_deleted(deleted);
             saved.seq = changes.seq;
             saved.role = changes.role;
-            after = node_paths(saved.nodes);
+            nodes_changed();
+            after = paths();
         }
         arrange_mirror(before, after);
         for (const std::string& id : changed_pages) pull_page(id, after);
@@ -408,10 +428,11 @@ public:
 
     // ---- recording what is changed here (the caller holds the lock) ----
 
-    std::optional<std::string> node_at(std::string_view path) const {
-        for (const auto& [id, p] : node_paths(saved.nodes))
-            if (p == path) return id;
-        return std::nullopt;
+    std::optional<std::string> node_at(std::string_view path) {
+        paths();
+        auto it = id_by_path.find(std::string(path));
+        if (it == id_by_path.end()) return std::nullopt;
+        return it->second;
     }
 
     // The folder node holding the path, made (unsent) with every missing one above it.
@@ -424,6 +445,7 @@ public:
         const std::string id = new_node_id();
         saved.nodes[id] = Local{.parent = above, .name = std::string(folder.substr(folder.rfind('/') + 1)),
                                 .kind = NodeKind::Folder};
+        nodes_changed();
         return id;
     }
 
@@ -435,6 +457,7 @@ public:
             saved.nodes[*id] = Local{.parent = folder_for(path),
                                      .name = std::string(path.substr(path.rfind('/') + 1)),
                                      .kind = page ? NodeKind::Page : NodeKind::File};
+            nodes_changed();
         }
         Local& l = saved.nodes.at(*id);
         l.edited = true;
@@ -457,13 +480,14 @@ public:
         l.name = std::string(to.substr(to.rfind('/') + 1));
         l.moved = true;
         l.stuck = false;
+        nodes_changed();
         wake.notify_all();
     }
 
     void record_remove(std::string_view path) {
         std::optional<std::string> id = node_at(path);
         if (!id) return;
-        const auto paths = node_paths(saved.nodes);
+        const auto paths = this->paths();
         const std::string prefix = std::string(path) + "/";
         for (auto& [nid, l] : saved.nodes) {
             auto p = paths.find(nid);
@@ -472,6 +496,7 @@ public:
                 l.stuck = false;
             }
         }
+        nodes_changed();
         wake.notify_all();
     }
 
@@ -486,8 +511,7 @@ public:
             auto it = saved.nodes.find(id);
             if (it == saved.nodes.end()) return true;
             l = it->second;
-            const auto paths = node_paths(saved.nodes);
-            if (auto p = paths.find(id); p != paths.end()) path = p->second;
+            if (auto p = paths().find(id); p != paths().end()) path = p->second;
         }
         auto refused = [&](const ServerError& e) {
             if (e.kind != ServerError::Kind::Answered || e.status == 403 || e.status == 410) {
@@ -507,6 +531,7 @@ public:
             std::lock_guard g(lock);
             saved.nodes.erase(id);
             pages.erase(id);
+            nodes_changed();
             return true;
         }
         std::optional<std::string> bytes;
@@ -569,7 +594,7 @@ public:
     // Folders before what they hold: shallower paths first; what is gone last.
     std::vector<std::string> unsent_in_order() {
         std::lock_guard g(lock);
-        const auto paths = node_paths(saved.nodes);
+        const auto& paths = this->paths();
         std::vector<std::pair<std::size_t, std::string>> order;
         for (const auto& [id, l] : saved.nodes) {
             if (!is_unsent(l)) continue;
