@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "fs/vault_path.h"
+#include "remote/live_pages.h"
 #include "shared/blake3.h"
 
 namespace tavrik::remote {
@@ -104,6 +105,7 @@ public:
         return path_cache;
     }
 
+    std::shared_ptr<LivePages> live = live_pages_not_in_build();
     std::set<std::string> fetch_marks;
     std::map<std::string, std::pair<std::chrono::steady_clock::time_point, std::vector<RemoteVersionEntry>>> version_lists;
     std::mutex waker_lock;
@@ -338,6 +340,7 @@ public:
             note_error(update.error());
             return;
         }
+        if (live->take_pulled(id, bytes_of(*update))) return;
         // Under the lock, so typing recorded meanwhile is neither lost nor written over.
         std::lock_guard g(lock);
         auto [it, made] = pages.try_emplace(id, crdt::new_page_doc());
@@ -748,6 +751,8 @@ public:
     }
     const std::string& server() const override { return state_->remote.server; }
     bool wait_sent(std::chrono::milliseconds most) override { return state_->wait_sent(most); }
+    void page_opened(std::string_view path) override { state_->live->page_opened(path); }
+    void page_closed(std::string_view path) override { state_->live->page_closed(path); }
     void set_waker(std::function<void()> wake) override {
         std::lock_guard g(state_->waker_lock);
         state_->waker = std::move(wake);

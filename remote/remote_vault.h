@@ -61,6 +61,9 @@ public:
     virtual const std::string& server() const = 0;
     // Until what was changed here has reached the server, or the time is up.
     virtual bool wait_sent(std::chrono::milliseconds most) = 0;
+    // An editor opened or closed the note at the path (live editing joins and leaves it).
+    virtual void page_opened(std::string_view path) = 0;
+    virtual void page_closed(std::string_view path) = 0;
     // Called, from any thread, when the window should look again.
     virtual void set_waker(std::function<void()> wake) = 0;
     // The server's versions of the page at the path, never waiting: what was fetched last, and
