@@ -353,7 +353,12 @@ public:
             spdlog::warn("A page the server sent couldn't be read: {}", id);
             return;
         }
-        write_mirror_file(id, paths, crdt::page_text(it->second));
+        const std::string text = crdt::page_text(it->second);
+        // An empty document never replaces a page file that holds something.
+        if (text.empty() && at != paths.end()) {
+            if (auto on_disk = disk.read(at->second); on_disk && !on_disk->empty()) return;
+        }
+        write_mirror_file(id, paths, text);
     }
 
     void pull_file(const std::string& id, const std::map<std::string, std::string>& paths) {
