@@ -413,6 +413,7 @@ public:
             if (stop) return;
             if (!changes) {
                 if (!note_error(changes.error())) {
+                    if (timings.backing_off) timings.backing_off(backoff);
                     nap(backoff);
                     backoff = std::min(backoff * 2, timings.longest_backoff);
                 }

@@ -75,10 +75,13 @@ public:
 
 namespace tavrik::remote {
 
+// A failed call backs off, doubling from the first pause to the longest; tests scale them down
+// and watch each pause.
 struct RemoteTimings {
     std::chrono::seconds long_poll{25};
     std::chrono::milliseconds first_backoff{2000};
     std::chrono::milliseconds longest_backoff{60000};
+    std::function<void(std::chrono::milliseconds)> backing_off;
 };
 
 // The mirror path of every node that has one: names joined up through parents. A node whose

@@ -199,6 +199,26 @@ TEST_F(RemoteVault, TwoComputersMeetOnTheServer) {
     EXPECT_EQ(read(mirror_a / "Trip" / "List.md"), "- tent\n- stove\n");
 }
 
+TEST_F(RemoteVault, BacksOffThroughA503Storm) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "status"}, {"status", 503}, {"count", 7},
+                 {"body", R"({"error":"Busy."})"}});
+    std::mutex lock;
+    std::vector<std::int64_t> pauses;
+    RemoteTimings timings{.long_poll = 1s, .first_backoff = 20ms, .longest_backoff = 600ms,
+                          .backing_off = [&](std::chrono::milliseconds ms) {
+                              std::lock_guard g(lock);
+                              pauses.push_back(ms.count());
+                          }};
+    auto fs = open_remote(descriptor(server), client, timings);
+    ASSERT_TRUE(fs.ok());
+    EXPECT_TRUE(wait_until([&] { return (*fs)->as_remote()->status().kind == SyncStatus::Kind::UpToDate; }));
+    std::lock_guard g(lock);
+    EXPECT_EQ(pauses, (std::vector<std::int64_t>{20, 40, 80, 160, 320, 600, 600}));
+}
+
 TEST_F(RemoteVault, AReaderCantChangeAnything) {
     VaultServer server;
     TAVRIK_START_VAULT_SERVER(server);
