@@ -2,6 +2,10 @@
 
 #include "remote/remote_vault.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <thread>
 
@@ -217,6 +221,34 @@ TEST_F(RemoteVault, BacksOffThroughA503Storm) {
     EXPECT_TRUE(wait_until([&] { return (*fs)->as_remote()->status().kind == SyncStatus::Kind::UpToDate; }));
     std::lock_guard g(lock);
     EXPECT_EQ(pauses, (std::vector<std::int64_t>{20, 40, 80, 160, 320, 600, 600}));
+}
+
+// A process killed right after a save reached the mirror: the next opening finds and sends it.
+TEST_F(RemoteVault, NoEditIsLostToAKill) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    const auto desc = descriptor(server);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto fs = open_remote(desc, client, {.long_poll = 1s});
+        if (!fs || !(*fs)->write("Killed.md", "typed before the kill").ok()) ::_exit(1);
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    auto fs = open_remote(desc, client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s));
+    EXPECT_TRUE(wait_until([&] {
+        const nlohmann::json nodes = server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"];
+        for (const auto& n : nodes)
+            if (n["name"] == "Killed.md")
+                return server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", n["id"]}})["text"] == "typed before the kill";
+        return false;
+    }));
 }
 
 TEST_F(RemoteVault, AReaderCantChangeAnything) {
