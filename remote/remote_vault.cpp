@@ -559,6 +559,10 @@ public:
         }
         if (!l.on_server || l.moved || (l.kind == NodeKind::File && l.edited)) {
             auto written = client->put_node(remote.vault, id, update);
+            if (!written && written.error().code == "conflict" && l.kind == NodeKind::File && path) {
+                keep_beside(id, *path);
+                return true;
+            }
             if (!written) return refused(written.error());
         }
         if (l.kind == NodeKind::Page && bytes && (l.edited || !l.on_server)) {
@@ -598,6 +602,48 @@ public:
             now.theirs = update.hash;
         }
         return true;
+    }
+
+    // A file changed here and on the server both: this computer's bytes move beside the
+    // server's as "{stem} (this computer){ext}" (or "(this computer N)"), a new node sent as
+    // new, and the server's version comes down in its place.
+    void keep_beside(const std::string& id, const std::string& path) {
+        std::map<std::string, std::string> paths_now;
+        {
+            std::lock_guard g(lock);
+            const std::size_t slash = path.rfind('/');
+            const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+            const std::string name = path.substr(folder.size());
+            const std::size_t dot = name.rfind('.');
+            const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+            const std::string ext = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
+            std::optional<std::string> copy;
+            for (int n = 1; n <= 99 && !copy; ++n) {
+                const std::string candidate =
+                    stem + (n == 1 ? " (this computer)" : " (this computer " + std::to_string(n) + ")") + ext;
+                if (!disk.exists(folder + candidate) && !id_by_path.count(folder + candidate)) copy = candidate;
+            }
+            if (!copy) copy = stem + " (this computer " + id + ")" + ext;
+            if (!disk.rename(path, folder + *copy)) {
+                saved.nodes.at(id).stuck = true;
+                return;
+            }
+            Local& original = saved.nodes.at(id);
+            Local mine = original;
+            mine.name = *copy;
+            mine.on_server = false;
+            mine.edited = true;
+            mine.moved = false;
+            mine.base.reset();
+            mine.theirs.reset();
+            saved.nodes[new_node_id()] = std::move(mine);
+            original.edited = false;
+            original.hash.reset();
+            nodes_changed();
+            paths_now = paths();
+            spdlog::info("“{}” was changed here and on the server both. Yours is beside it as “{}”.", name, *copy);
+        }
+        pull_file(id, paths_now);
     }
 
     // Folders before what they hold: shallower paths first; what is gone last.

@@ -201,6 +201,22 @@ TEST_F(RemoteVault, TwoComputersMeetOnTheServer) {
     EXPECT_TRUE(wait_until([&] { return read(mirror_b / "Trip" / "List.md") == "- tent\n- stove\n"; }))
         << read(mirror_b / "Trip" / "List.md").value_or("(none)");
     EXPECT_EQ(read(mirror_a / "Trip" / "List.md"), "- tent\n- stove\n");
+
+    // A picture changed on both computers: the server keeps the first to arrive, and the later
+    // one's bytes stay beside it as "(this computer)".
+    ASSERT_TRUE((*b)->write("pic.png", "first").ok());
+    EXPECT_TRUE((*b)->as_remote()->wait_sent(8s));
+    ASSERT_TRUE(wait_until([&] { return read(mirror_a / "pic.png") == "first"; }));
+    a->reset();
+    ASSERT_TRUE((*b)->write("pic.png", "bob's").ok());
+    EXPECT_TRUE((*b)->as_remote()->wait_sent(8s));
+    std::ofstream(mirror_a / "pic.png", std::ios::trunc) << "ann's";
+    a = open_remote(place("a"), ann, {.long_poll = 1s});
+    ASSERT_TRUE(a.ok());
+    EXPECT_TRUE(wait_until([&] { return read(mirror_a / "pic (this computer).png") == "ann's"; }));
+    EXPECT_TRUE(wait_until([&] { return read(mirror_a / "pic.png") == "bob's"; })) << read(mirror_a / "pic.png").value_or("");
+    EXPECT_TRUE(wait_until([&] { return read(mirror_b / "pic (this computer).png") == "ann's"; }));
+    EXPECT_EQ(read(mirror_b / "pic.png"), "bob's");
 }
 
 TEST_F(RemoteVault, BacksOffThroughA503Storm) {
