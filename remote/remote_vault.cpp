@@ -110,6 +110,14 @@ public:
     std::map<std::string, std::pair<std::chrono::steady_clock::time_point, std::vector<RemoteVersionEntry>>> version_lists;
     std::mutex waker_lock;
     std::function<void()> waker;
+    // Messages for the user, taken by the window (under the lock).
+    std::vector<std::string> notices;
+
+    // The caller holds the lock.
+    void queue_notice(std::string text) {
+        spdlog::info("{}", text);
+        notices.push_back(std::move(text));
+    }
 
     void wake_ui() {
         std::lock_guard g(waker_lock);
@@ -234,6 +242,10 @@ public:
                     deleted.insert(n.id);
                     continue;
                 }
+                if (!usable_name(n.name)) {
+                    std::string text = "“" + n.name + "” on the server has a name this computer can't hold, so it isn't here.";
+                    if (std::find(notices.begin(), notices.end(), text) == notices.end()) queue_notice(std::move(text));
+                }
                 Local& l = saved.nodes[n.id];
                 if (!l.moved) {  // a move made here and not sent yet wins until it is sent
                     l.parent = n.parent;
@@ -255,6 +267,8 @@ public:
             }
             drop_deleted(deleted);
             saved.seq = changes.seq;
+            if (saved.role && *saved.role != changes.role)
+                queue_notice(role_writes(changes.role) ? "You can write in this vault now." : "You can only read this vault now.");
             saved.role = changes.role;
             nodes_changed();
             after = paths();
@@ -290,8 +304,10 @@ public:
                 l.pushed.clear();
                 l.base.reset();
                 l.theirs.reset();
-                if (l.kind != NodeKind::Folder) l.edited = true;
-                spdlog::info("{} was deleted on the server while it was being changed here; it is sent again", l.name);
+                if (l.kind != NodeKind::Folder) {
+                    l.edited = true;
+                    queue_notice("“" + l.name + "” was deleted on the server while you were changing it. It's been kept.");
+                }
                 continue;
             }
             pages.erase(id);
@@ -529,7 +545,7 @@ public:
             }
             std::lock_guard g(lock);
             if (auto it = saved.nodes.find(id); it != saved.nodes.end()) it->second.stuck = true;
-            spdlog::warn("The server refused a change to {}: {}", l.name, e.message);
+            queue_notice("“" + l.name + "” wasn't sent: " + e.message);
             return true;
         };
         if (l.gone) {
@@ -641,7 +657,8 @@ public:
             original.hash.reset();
             nodes_changed();
             paths_now = paths();
-            spdlog::info("“{}” was changed here and on the server both. Yours is beside it as “{}”.", name, *copy);
+            queue_notice("“" + path + "” was changed by someone else too. Theirs keeps the name, and yours is beside it as “" +
+                         *copy + "”.");
         }
         pull_file(id, paths_now);
     }
@@ -686,6 +703,12 @@ public:
                 ++passes;
             }
             pass_done.notify_all();
+            bool told = false;
+            {
+                std::lock_guard g(lock);
+                told = !notices.empty();
+            }
+            if (told) wake_ui();
             if (!reached) {
                 nap(backoff);
                 backoff = std::min(backoff * 2, timings.longest_backoff);
@@ -795,6 +818,10 @@ public:
     SyncStatus status() const override {
         std::lock_guard g(state_->lock);
         return state_->status;
+    }
+    std::vector<std::string> take_notices() override {
+        std::lock_guard g(state_->lock);
+        return std::exchange(state_->notices, {});
     }
     bool can_write(std::string_view path) const override {
         if (hidden_path(path)) return true;

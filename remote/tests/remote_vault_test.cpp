@@ -121,6 +121,10 @@ TEST_F(RemoteVault, MirrorsTheServerAndFollowsItsChanges) {
     EXPECT_TRUE(wait_until([&] { return !std::filesystem::exists(mirror / "Plans"); }));
     EXPECT_GE((*fs)->as_remote()->revision(), 2u);
     EXPECT_EQ((*fs)->as_remote()->status().kind, SyncStatus::Kind::UpToDate);
+    // The node it can't hold is told once while that notice waits, though every reply lists it.
+    EXPECT_EQ((*fs)->as_remote()->take_notices(),
+              (std::vector<std::string>{"“..” on the server has a name this computer can't hold, so it isn't here."}));
+    EXPECT_TRUE((*fs)->as_remote()->take_notices().empty());
 
     // Closed and opened again, it starts from the kept state and page documents.
     (*fs)->as_remote()->set_waker({});
@@ -201,6 +205,8 @@ TEST_F(RemoteVault, TwoComputersMeetOnTheServer) {
     EXPECT_TRUE(wait_until([&] { return read(mirror_b / "Trip" / "List.md") == "- tent\n- stove\n"; }))
         << read(mirror_b / "Trip" / "List.md").value_or("(none)");
     EXPECT_EQ(read(mirror_a / "Trip" / "List.md"), "- tent\n- stove\n");
+    EXPECT_EQ((*a)->as_remote()->take_notices(),
+              (std::vector<std::string>{"“List.md” was deleted on the server while you were changing it. It's been kept."}));
 
     // A picture changed on both computers: the server keeps the first to arrive, and the later
     // one's bytes stay beside it as "(this computer)".
@@ -217,6 +223,10 @@ TEST_F(RemoteVault, TwoComputersMeetOnTheServer) {
     EXPECT_TRUE(wait_until([&] { return read(mirror_a / "pic.png") == "bob's"; })) << read(mirror_a / "pic.png").value_or("");
     EXPECT_TRUE(wait_until([&] { return read(mirror_b / "pic (this computer).png") == "ann's"; }));
     EXPECT_EQ(read(mirror_b / "pic.png"), "bob's");
+    EXPECT_EQ((*a)->as_remote()->take_notices(),
+              (std::vector<std::string>{"“pic.png” was changed by someone else too. Theirs keeps the name, and yours is "
+                                        "beside it as “pic (this computer).png”."}));
+    EXPECT_TRUE((*b)->as_remote()->take_notices().empty());
 }
 
 TEST_F(RemoteVault, BacksOffThroughA503Storm) {
@@ -279,6 +289,11 @@ TEST_F(RemoteVault, AReaderCantChangeAnything) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "You can only read this vault.");
     EXPECT_TRUE((*fs)->write(".tavrik/state", "kept here").ok());
+    // The first reply's role was news to nobody; a change of role is told.
+    EXPECT_TRUE((*fs)->as_remote()->take_notices().empty());
+    server.must({{"cmd", "role"}, {"user", "ann@example.org"}, {"vault", "v1"}, {"role", "editor"}});
+    ASSERT_TRUE(wait_until([&] { return (*fs)->as_remote()->can_write("a.md"); }));
+    EXPECT_EQ((*fs)->as_remote()->take_notices(), (std::vector<std::string>{"You can write in this vault now."}));
 }
 
 TEST_F(RemoteVault, RefusesADescriptorWhoseIdCantBeAFolder) {
