@@ -108,6 +108,10 @@ public:
     std::shared_ptr<LivePages> live = live_pages_not_in_build();
     std::set<std::string> fetch_marks;
     std::map<std::string, std::pair<std::chrono::steady_clock::time_point, std::vector<RemoteVersionEntry>>> version_lists;
+    // A kept version never changes: its text stays until more than 500 are held, then all go. A
+    // failed fetch is tried again 5 seconds on, not every frame.
+    std::map<std::pair<std::string, std::uint64_t>, std::string> version_texts;
+    std::map<std::pair<std::string, std::uint64_t>, std::chrono::steady_clock::time_point> version_text_failed;
     std::mutex waker_lock;
     std::function<void()> waker;
     // Messages for the user, taken by the window (under the lock).
@@ -751,6 +755,22 @@ public:
         state->wake_ui();
     }
 
+    static void fetch_version_text(std::shared_ptr<RemoteState> state, std::string page, std::uint64_t n) {
+        auto text = state->client->get_page_version(state->remote.vault, page, n);
+        {
+            std::lock_guard g(state->lock);
+            state->fetch_marks.erase("t/" + page + "/" + std::to_string(n));
+            if (!text) {
+                spdlog::warn("A version of a page couldn't be fetched: {}", text.error().message);
+                state->version_text_failed[{page, n}] = std::chrono::steady_clock::now();
+                return;
+            }
+            if (state->version_texts.size() > 500) state->version_texts.clear();
+            state->version_texts[{page, n}] = std::move(*text);
+        }
+        state->wake_ui();
+    }
+
     bool is_stopped() {
         std::lock_guard g(lock);
         return status.stopped();
@@ -855,6 +875,27 @@ public:
             }
         }
         return out;
+    }
+
+    std::optional<std::string> page_version_text(std::string_view path, std::uint64_t n) override {
+        std::lock_guard g(state_->lock);
+        const std::optional<std::string> page = state_->node_at(path);
+        if (!page || state_->saved.nodes.at(*page).kind != NodeKind::Page || !state_->saved.nodes.at(*page).on_server)
+            return std::nullopt;
+        if (auto it = state_->version_texts.find({*page, n}); it != state_->version_texts.end()) return it->second;
+        if (auto failed = state_->version_text_failed.find({*page, n}); failed != state_->version_text_failed.end()) {
+            if (std::chrono::steady_clock::now() - failed->second < std::chrono::seconds(5)) return std::nullopt;
+            state_->version_text_failed.erase(failed);
+        }
+        const std::string mark = "t/" + *page + "/" + std::to_string(n);
+        if (state_->fetch_marks.insert(mark).second) {
+            try {
+                std::thread(&RemoteState::fetch_version_text, state_, *page, n).detach();
+            } catch (const std::system_error&) {
+                state_->fetch_marks.erase(mark);
+            }
+        }
+        return std::nullopt;
     }
 
 private:

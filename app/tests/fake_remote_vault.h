@@ -59,6 +59,12 @@ public:
     void page_closed(std::string_view) override {}
     void set_waker(std::function<void()>) override {}
     std::vector<remote::RemoteVersionEntry> page_versions(std::string_view) override { return versions; }
+    std::optional<std::string> page_version_text(std::string_view, std::uint64_t n) override {
+        texts_asked.push_back(n);
+        auto it = texts.find(n);
+        if (it == texts.end()) return std::nullopt;
+        return it->second;
+    }
 
 private:
     DiskFs disk_;

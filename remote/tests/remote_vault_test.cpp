@@ -106,6 +106,15 @@ TEST_F(RemoteVault, MirrorsTheServerAndFollowsItsChanges) {
     EXPECT_LT(versions[0].ended, 4'000'000'000u) << "seconds, not the server's milliseconds";
     EXPECT_GT(woken.load(), 0);
     EXPECT_TRUE((*fs)->as_remote()->page_versions("dot.png").empty());
+    // A version's text: none while the worker fetches it, then the text as bob left it; one the
+    // server doesn't have stays none.
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    EXPECT_EQ(ops.page_version_text("Plans/Q3.md", versions[0].n), std::nullopt);
+    EXPECT_TRUE(wait_until([&] { return ops.page_version_text("Plans/Q3.md", versions[0].n) == "# Q3\nShip it."; }));
+    EXPECT_EQ(ops.page_version_text("Plans/Q3.md", 99), std::nullopt);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(ops.page_version_text("Plans/Q3.md", 99), std::nullopt);
+    EXPECT_EQ(ops.page_version_text("dot.png", 1), std::nullopt);
 
     // Another device edits, renames and moves; then deletes the folder's page.
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", page}, {"parent", folder}, {"name", "Q3 plan.md"}, {"kind", "page"},

@@ -33,8 +33,14 @@ public:
         RemoteVaultOps* remote = app_.fs ? app_.fs->as_remote() : nullptr;
         if (!remote) return make_error("this vault isn't a remote vault");
         std::vector<RemoteVersion> out;
-        for (const remote::RemoteVersionEntry& v : remote->page_versions(vault_path)) out.push_back({v.ended, v.author});
+        for (const remote::RemoteVersionEntry& v : remote->page_versions(vault_path))
+            out.push_back({v.ended, v.author, v.n});
         return out;
+    }
+    Result<std::optional<std::string>> page_version_text(std::string_view vault_path, std::uint64_t n) override {
+        RemoteVaultOps* remote = app_.fs ? app_.fs->as_remote() : nullptr;
+        if (!remote) return make_error("this vault isn't a remote vault");
+        return remote->page_version_text(vault_path, n);
     }
 
 private:
