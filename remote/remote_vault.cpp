@@ -87,6 +87,7 @@ public:
     std::atomic<bool> stop{false};
     std::atomic<bool> first_pass_done{false};
     std::mutex save_lock;
+    std::mutex apply_lock;
     std::condition_variable pass_done;
     std::uint64_t passes = 0;
     // The mirror paths of the nodes and the reverse, kept until the nodes change (under the lock).
@@ -185,7 +186,7 @@ public:
             FsResult<std::string> bytes = disk.read(p->second);
             if (!bytes) {
                 if (!disk.exists(p->second) && l.on_server && (l.kind == NodeKind::Page || l.hash)) {
-                    l.gone = true;
+                    mark_gone(id, l);
                     nodes_changed();
                 }
                 continue;
@@ -233,6 +234,8 @@ public:
 
     // One reply of the server applied: the records, then the mirror.
     void apply(const Changes& changes) {
+        // The take thread and a deletion the server refused may both apply a reply: one at a time.
+        std::lock_guard one(apply_lock);
         std::map<std::string, std::string> before, after;
         std::vector<std::string> changed_pages, changed_files;
         {
@@ -520,13 +523,106 @@ public:
         const std::string prefix = std::string(path) + "/";
         for (auto& [nid, l] : saved.nodes) {
             auto p = paths.find(nid);
-            if (nid == *id || (p != paths.end() && p->second.starts_with(prefix))) {
-                l.gone = true;
-                l.stuck = false;
-            }
+            if (nid == *id || (p != paths.end() && p->second.starts_with(prefix))) mark_gone(nid, l);
         }
         nodes_changed();
         wake.notify_all();
+    }
+
+    // Deleted here: what this computer last saw of it goes with the deletion, so the server can
+    // tell whether someone changed it since (the caller holds the lock).
+    void mark_gone(const std::string& id, Local& l) {
+        l.gone = true;
+        l.stuck = false;
+        l.seen.clear();
+        if (l.kind == NodeKind::Page) {
+            if (auto doc = pages.find(id); doc != pages.end()) l.seen = crdt::page_version(doc->second);
+        }
+        l.seen_hash = l.theirs ? l.theirs : l.base;
+    }
+
+    // The node and every gone node below it (the caller holds the lock).
+    std::vector<std::string> gone_at_or_below(const std::string& id) {
+        std::vector<std::string> out;
+        for (const auto& [nid, l] : saved.nodes) {
+            if (!l.gone) continue;
+            std::optional<std::string> at = nid;
+            for (int steps = 0; at && steps < 512; ++steps) {
+                if (*at == id) {
+                    out.push_back(nid);
+                    break;
+                }
+                auto it = saved.nodes.find(*at);
+                at = it == saved.nodes.end() ? std::nullopt : it->second.parent;
+            }
+        }
+        return out;
+    }
+
+    // Whether a folder above the node is gone too, whose deletion takes this one along.
+    bool under_gone_folder(const Local& l) {
+        std::optional<std::string> at = l.parent;
+        for (int steps = 0; at && steps < 512; ++steps) {
+            auto it = saved.nodes.find(*at);
+            if (it == saved.nodes.end()) return false;
+            if (it->second.gone) return true;
+            if (it->second.moved) return false;
+            at = it->second.parent;
+        }
+        return false;
+    }
+
+    static Seen seen_of(const Local& l) {
+        if (l.kind == NodeKind::Page) return SeenPage{l.seen};
+        if (l.kind == NodeKind::File) return SeenFile{l.seen_hash};
+        return SeenFolder{};
+    }
+
+    void forget(const std::vector<std::string>& ids) {
+        for (const std::string& id : ids) {
+            saved.nodes.erase(id);
+            pages.erase(id);
+            std::error_code ec;
+            std::filesystem::remove(page_file(id), ec);
+        }
+        nodes_changed();
+    }
+
+    // A deletion sent with what this computer last saw, and what the server answered.
+    bool send_deletion(const std::string& id, const Local& l, const std::function<bool(const ServerError&)>& refused) {
+        std::vector<std::string> covered;
+        std::map<std::string, Seen> seen;
+        {
+            std::lock_guard g(lock);
+            if (!l.moved && under_gone_folder(l)) return true;
+            covered = gone_at_or_below(id);
+            for (const std::string& c : covered) seen.emplace(c, seen_of(saved.nodes.at(c)));
+        }
+        if (l.on_server) {
+            auto r = client->delete_node(remote.vault, id, seen);
+            if (!r && r.error().kind == ServerError::Kind::Answered && r.error().code == "changed") {
+                // Changed on another computer since it was last seen here: the server's version
+                // comes back.
+                {
+                    std::lock_guard g(lock);
+                    queue_notice("“" + l.name + "” was changed on another computer after it was deleted here, so it's been kept.");
+                    forget(covered);
+                    saved.seq = 0;
+                }
+                ServerResult<Changes> all = client->get_changes(remote.vault, 0, 0);
+                if (!all) {
+                    note_error(all.error());
+                    return false;
+                }
+                apply(*all);
+                return true;
+            }
+            if (!r && !(r.error().kind == ServerError::Kind::Answered && (r.error().status == 404 || r.error().status == 410)))
+                return refused(r.error());
+        }
+        std::lock_guard g(lock);
+        forget(covered);
+        return true;
     }
 
     // ---- sending ----
@@ -542,8 +638,10 @@ public:
             l = it->second;
             if (auto p = paths().find(id); p != paths().end()) path = p->second;
         }
+        // Refusals of this one change leave it stuck until it changes again; anything else ends the pass.
         auto refused = [&](const ServerError& e) {
-            if (e.kind != ServerError::Kind::Answered || e.status == 403 || e.status == 410) {
+            constexpr int kRefusals[] = {400, 409, 413, 415, 422};
+            if (e.kind != ServerError::Kind::Answered || std::find(std::begin(kRefusals), std::end(kRefusals), e.status) == std::end(kRefusals)) {
                 note_error(e);
                 return false;
             }
@@ -552,17 +650,7 @@ public:
             queue_notice("“" + l.name + "” wasn't sent: " + e.message);
             return true;
         };
-        if (l.gone) {
-            if (l.on_server) {
-                auto r = client->delete_node(remote.vault, id, {});
-                if (!r && !(r.error().kind == ServerError::Kind::Answered && r.error().status == 404)) return refused(r.error());
-            }
-            std::lock_guard g(lock);
-            saved.nodes.erase(id);
-            pages.erase(id);
-            nodes_changed();
-            return true;
-        }
+        if (l.gone) return send_deletion(id, l, refused);
         std::optional<std::string> bytes;
         if (l.kind != NodeKind::Folder && path) {
             auto read = disk.read(*path);

@@ -286,6 +286,40 @@ TEST_F(RemoteVault, NoEditIsLostToAKill) {
     }));
 }
 
+// A deletion carries what this computer last saw: a page changed on another computer since
+// then comes back with that computer's text, and the user is told.
+TEST_F(RemoteVault, ADeleteLosesToAChangeMadeElsewhere) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    const std::string page = server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Plan.md"}, {"kind", "page"},
+                                          {"text", "first"}, {"as", "bob"}})["id"];
+    const std::string folder = server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Old"}, {"kind", "folder"}})["id"];
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"parent", folder}, {"name", "Inside.md"}, {"kind", "page"}, {"text", "x"}});
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    const auto mirror = home / "v1" / "vault";
+    ASSERT_TRUE(wait_until([&] { return read(mirror / "Plan.md") == "first" && read(mirror / "Old" / "Inside.md"); }));
+
+    // A folder with a note in it goes in one deletion that names both.
+    ASSERT_TRUE((*fs)->remove("Old/Inside.md").ok());
+    ASSERT_TRUE((*fs)->remove("Old").ok());
+    EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s));
+    EXPECT_EQ(server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"].size(), 1u);
+
+    // This computer doesn't hear of bob's change before its deletion goes.
+    server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "stall"}, {"count", 1}});
+    std::this_thread::sleep_for(1300ms);  // the long poll running now ends; the next one stalls
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", page}, {"name", "Plan.md"}, {"kind", "page"},
+                 {"text", "second"}, {"as", "bob"}});
+    ASSERT_TRUE((*fs)->remove("Plan.md").ok());
+    EXPECT_TRUE(wait_until([&] { return read(mirror / "Plan.md") == "second"; })) << read(mirror / "Plan.md").value_or("(none)");
+    EXPECT_EQ(server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", page}})["text"], "second");
+    EXPECT_EQ((*fs)->as_remote()->take_notices(),
+              (std::vector<std::string>{"“Plan.md” was changed on another computer after it was deleted here, so it's been kept."}));
+    EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s));
+}
+
 TEST_F(RemoteVault, AReaderCantChangeAnything) {
     VaultServer server;
     TAVRIK_START_VAULT_SERVER(server);
