@@ -93,6 +93,7 @@ public:
     // The mirror paths of the nodes and the reverse, kept until the nodes change (under the lock).
     std::map<std::string, std::string> path_cache;
     std::map<std::string, std::string> id_by_path;
+    std::set<std::string> shared_paths;  // paths more than one node gives
     bool paths_valid = false;
 
     void nodes_changed() { paths_valid = false; }
@@ -100,7 +101,9 @@ public:
         if (!paths_valid) {
             path_cache = node_paths(saved.nodes);
             id_by_path.clear();
-            for (const auto& [id, path] : path_cache) id_by_path.emplace(path, id);
+            shared_paths.clear();
+            for (const auto& [id, path] : path_cache)
+                if (!id_by_path.emplace(path, id).second) shared_paths.insert(path);
             paths_valid = true;
         }
         return path_cache;
@@ -238,6 +241,7 @@ public:
         std::lock_guard one(apply_lock);
         std::map<std::string, std::string> before, after;
         std::vector<std::string> changed_pages, changed_files;
+        std::map<std::string, Clash> clashes = find_clashes(changes);
         {
             std::lock_guard g(lock);
             before = paths();
@@ -248,6 +252,9 @@ public:
                 if (n.deleted) {
                     deleted.insert(n.id);
                     continue;
+                }
+                if (auto c = clashes.find(n.id); c != clashes.end() && !saved.nodes.count(n.id)) {
+                    if (settle_clash(n, c->second)) continue;
                 }
                 if (!usable_name(n.name)) {
                     std::string text = "“" + n.name + "” on the server has a name this computer can't hold, so it isn't here.";
@@ -286,6 +293,135 @@ public:
         save();
         ++revision;
         wake_ui();
+    }
+
+    // A node made here and not sent yet, where a new node of the server lands.
+    struct Clash {
+        std::string local;
+        std::string path;
+        std::optional<crdt::PageDoc> theirs;  // a page's document as the server has it
+    };
+
+    // The clashes of the reply's new nodes, with the server's documents of clashing pages
+    // fetched (without the lock).
+    std::map<std::string, Clash> find_clashes(const Changes& changes) {
+        std::map<std::string, Clash> out;
+        {
+            std::lock_guard g(lock);
+            std::map<std::string, std::string> mine;  // path -> node made here and unsent
+            for (const auto& [id, path] : paths()) {
+                const Local& l = saved.nodes.at(id);
+                if (!l.on_server && !l.gone) mine.emplace(path, id);
+            }
+            if (mine.empty()) return out;
+            std::map<std::string, const Node*> in_reply;
+            for (const Node& n : changes.nodes) in_reply.emplace(n.id, &n);
+            // Where a node lands: its parent's path, known here or landing in this reply.
+            std::function<std::optional<std::string>(const Node&, int)> landing = [&](const Node& n, int depth) -> std::optional<std::string> {
+                if (!usable_name(n.name) || depth > 512) return std::nullopt;
+                if (!n.parent) return n.name;
+                std::optional<std::string> above;
+                if (auto p = paths().find(*n.parent); p != paths().end()) above = p->second;
+                else if (auto r = in_reply.find(*n.parent); r != in_reply.end() && !r->second->deleted)
+                    above = landing(*r->second, depth + 1);
+                if (!above) return std::nullopt;
+                return *above + "/" + n.name;
+            };
+            for (const Node& n : changes.nodes) {
+                if (n.deleted || saved.nodes.count(n.id)) continue;
+                const std::optional<std::string> at = landing(n, 0);
+                if (!at) continue;
+                if (auto m = mine.find(*at); m != mine.end()) out.emplace(n.id, Clash{m->second, *at, std::nullopt});
+            }
+        }
+        for (auto& [id, clash] : out) {
+            const bool page = std::any_of(changes.nodes.begin(), changes.nodes.end(),
+                                          [&](const Node& n) { return n.id == id && n.kind == NodeKind::Page; });
+            if (!page) continue;
+            ServerResult<std::string> whole = client->get_page(remote.vault, id, {});
+            if (!whole) continue;
+            crdt::PageDoc doc = crdt::new_page_doc();
+            if (crdt::import_update(doc, bytes_of(*whole))) clash.theirs = std::move(doc);
+        }
+        return out;
+    }
+
+    // The first free copy name beside `path` ("{stem} (this computer){ext}", then "(this
+    // computer N)" up to `most`), else one with the node's id (the caller holds the lock).
+    std::string copy_name_beside(const std::string& path, int most, const std::string& id) {
+        const std::size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+        const std::string name = path.substr(folder.size());
+        const std::size_t dot = name.rfind('.');
+        const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+        const std::string ext = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
+        paths();
+        for (int n = 1; n <= most; ++n) {
+            const std::string candidate =
+                stem + (n == 1 ? " (this computer)" : " (this computer " + std::to_string(n) + ")") + ext;
+            if (!disk.exists(folder + candidate) && !id_by_path.count(folder + candidate)) return candidate;
+        }
+        return id_copy_name(path, id);
+    }
+    static std::string id_copy_name(const std::string& path, const std::string& id) {
+        const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+        const std::size_t dot = name.rfind('.');
+        const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+        const std::string ext = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
+        return stem + " (this computer " + id + ")" + ext;
+    }
+
+    // Moves the file at `path` beside itself under a copy name; the name taken, or none when
+    // even the one with the node's id couldn't be used (the caller holds the lock).
+    std::optional<std::string> move_beside(const std::string& path, int most, const std::string& id) {
+        const std::string folder = path.rfind('/') == std::string::npos ? "" : path.substr(0, path.rfind('/') + 1);
+        std::string copy = copy_name_beside(path, most, id);
+        if (disk.rename(path, folder + copy)) return copy;
+        const std::string by_id = id_copy_name(path, id);
+        if (copy != by_id && !disk.exists(folder + by_id) && disk.rename(path, folder + by_id)) return by_id;
+        return std::nullopt;
+    }
+
+    // A new server node where a node made here sits: the same thing is adopted (true: nothing
+    // to download); else the local one moves aside under a copy name and is sent as new.
+    bool settle_clash(const Node& n, Clash& clash) {
+        auto it = saved.nodes.find(clash.local);
+        if (it == saved.nodes.end() || it->second.on_server || it->second.gone) return false;
+        Local& mine = it->second;
+        bool same = false;
+        if (mine.kind == n.kind) {
+            if (n.kind == NodeKind::Folder) same = true;
+            if (n.kind == NodeKind::File) {
+                std::optional<std::string> hash = mine.hash;
+                if (auto bytes = disk.read(clash.path)) hash = blake3_hex(*bytes);
+                same = hash == n.hash;
+            }
+            if (n.kind == NodeKind::Page && clash.theirs) {
+                auto text = disk.read(clash.path);
+                same = text && *text == crdt::page_text(*clash.theirs);
+            }
+        }
+        if (same) {
+            for (auto& [id, l] : saved.nodes)
+                if (l.parent == clash.local) l.parent = n.id;
+            std::vector<std::uint8_t> pushed;
+            if (clash.theirs) {
+                pushed = crdt::page_version(*clash.theirs);
+                pages.insert_or_assign(n.id, std::move(*clash.theirs));
+            }
+            pages.erase(clash.local);
+            saved.nodes.erase(clash.local);
+            saved.nodes[n.id] = Local{.parent = n.parent, .name = n.name, .kind = n.kind, .hash = n.hash, .base = n.hash,
+                                      .on_server = true, .pushed = std::move(pushed)};
+            nodes_changed();
+            return true;
+        }
+        if (std::optional<std::string> copy = move_beside(clash.path, 99, clash.local)) {
+            mine.name = *copy;
+            nodes_changed();
+            queue_notice("“" + clash.path + "” was made here and on the server both. Yours is beside it as “" + *copy + "”.");
+        }
+        return false;
     }
 
     // Nodes deleted on the server go, but one changed here and not sent survives with the
@@ -381,7 +517,7 @@ public:
         if (text.empty() && at != paths.end()) {
             if (auto on_disk = disk.read(at->second); on_disk && !on_disk->empty()) return;
         }
-        write_mirror_file(id, paths, text);
+        write_mirror_file(id, paths, text, true);
     }
 
     void pull_file(const std::string& id, const std::map<std::string, std::string>& paths) {
@@ -400,7 +536,7 @@ public:
             spdlog::warn("A file the server sent doesn't match its hash: {}", id);
             return;
         }
-        if (write_mirror_file(id, paths, *bytes)) {
+        if (write_mirror_file(id, paths, *bytes, false)) {
             std::lock_guard g(lock);
             Local& l = saved.nodes.at(id);
             l.hash = want;
@@ -408,10 +544,24 @@ public:
         }
     }
 
+    // Whether the path is the node's alone (the caller holds the lock).
+    bool owns_path(const std::string& id, const std::string& path) {
+        paths();
+        auto owner = id_by_path.find(path);
+        return owner != id_by_path.end() && owner->second == id && !shared_paths.count(path);
+    }
+
+    // `locked`: the caller holds the lock.
     bool write_mirror_file(const std::string& id, const std::map<std::string, std::string>& paths,
-                           std::string_view bytes) {
+                           std::string_view bytes, bool locked) {
         auto at = paths.find(id);
         if (at == paths.end()) return false;
+        // Never over a file the index gives to another node.
+        if (locked && !owns_path(id, at->second)) return false;
+        if (!locked) {
+            std::lock_guard g(lock);
+            if (!owns_path(id, at->second)) return false;
+        }
         if (const auto slash = at->second.rfind('/'); slash != std::string::npos)
             (void)disk.create_dir_all(at->second.substr(0, slash));
         if (auto now = disk.read(at->second); now && *now == bytes) return true;
@@ -719,20 +869,8 @@ public:
         std::map<std::string, std::string> paths_now;
         {
             std::lock_guard g(lock);
-            const std::size_t slash = path.rfind('/');
-            const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-            const std::string name = path.substr(folder.size());
-            const std::size_t dot = name.rfind('.');
-            const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-            const std::string ext = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
-            std::optional<std::string> copy;
-            for (int n = 1; n <= 99 && !copy; ++n) {
-                const std::string candidate =
-                    stem + (n == 1 ? " (this computer)" : " (this computer " + std::to_string(n) + ")") + ext;
-                if (!disk.exists(folder + candidate) && !id_by_path.count(folder + candidate)) copy = candidate;
-            }
-            if (!copy) copy = stem + " (this computer " + id + ")" + ext;
-            if (!disk.rename(path, folder + *copy)) {
+            const std::optional<std::string> copy = move_beside(path, 100, id);
+            if (!copy) {
                 saved.nodes.at(id).stuck = true;
                 return;
             }

@@ -286,6 +286,70 @@ TEST_F(RemoteVault, NoEditIsLostToAKill) {
     }));
 }
 
+// Made here while the vault was closed and on the server meanwhile, at the same place: the same
+// thing is taken as the server's, different things keep this computer's beside the server's.
+TEST_F(RemoteVault, MadeHereAndOnTheServerBoth) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    const auto desc = descriptor(server);
+    const auto mirror = home / "v1" / "vault";
+    {
+        auto fs = open_remote(desc, client, {.long_poll = 1s});
+        ASSERT_TRUE(fs.ok());
+        ASSERT_TRUE(wait_until([&] { return (*fs)->as_remote()->status().kind == SyncStatus::Kind::UpToDate; }));
+    }
+    struct Case {
+        const char* name;
+        const char* kind;
+        std::string here, theirs;
+        std::optional<std::string> copy;  // where this computer's bytes end up
+    };
+    const Case cases[] = {
+        {"Same.md", "page", "same text", "same text", std::nullopt},
+        {"Diff.md", "page", "mine", "theirs", "Diff (this computer).md"},
+        {"dot.png", "file", "AAA", "AAA", std::nullopt},
+        {"photo.png", "file", "mine", "theirs", "photo (this computer 2).png"},
+    };
+    auto write = [](const std::filesystem::path& p, const std::string& bytes) {
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+    };
+    write(mirror / "photo (this computer).png", "an older copy");
+    write(mirror / "Ideas" / "a.md", "in a folder made on both");
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Ideas"}, {"kind", "folder"}, {"as", "bob"}});
+    for (const Case& c : cases) {
+        write(mirror / c.name, c.here);
+        nlohmann::json put = {{"cmd", "put"}, {"vault", "v1"}, {"name", c.name}, {"kind", c.kind}, {"as", "bob"}};
+        if (std::string_view(c.kind) == "page") put["text"] = c.theirs;
+        else put["bytes_hex"] = hex_encode(c.theirs);
+        server.must(put);
+    }
+    auto fs = open_remote(desc, client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    EXPECT_TRUE(wait_until([&] { return read(mirror / "Diff.md") == "theirs" && read(mirror / "photo.png") == "theirs"; }));
+    EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s));
+    std::vector<std::string> notices = (*fs)->as_remote()->take_notices();
+    std::map<std::string, int> on_server;
+    const nlohmann::json nodes = server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"];
+    for (const auto& n : nodes) ++on_server[n["name"].get<std::string>()];
+    for (const Case& c : cases) {
+        EXPECT_EQ(read(mirror / c.name), c.theirs) << c.name;
+        EXPECT_EQ(on_server[c.name], 1) << c.name;
+        const std::string told = "“" + std::string(c.name) + "” was made here and on the server both. Yours is beside it as “" +
+                                 c.copy.value_or("") + "”.";
+        EXPECT_EQ(std::count(notices.begin(), notices.end(), told), c.copy ? 1 : 0) << c.name;
+        if (c.copy) {
+            EXPECT_EQ(read(mirror / *c.copy), c.here) << c.name;
+            EXPECT_EQ(on_server[*c.copy], 1) << c.name;
+        }
+    }
+    EXPECT_EQ(notices.size(), 2u);
+    EXPECT_EQ(on_server["Ideas"], 1);
+    EXPECT_EQ(on_server["a.md"], 1);
+    EXPECT_EQ(read(mirror / "Ideas" / "a.md"), "in a folder made on both");
+}
+
 // A deletion carries what this computer last saw: a page changed on another computer since
 // then comes back with that computer's text, and the user is told.
 TEST_F(RemoteVault, ADeleteLosesToAChangeMadeElsewhere) {
