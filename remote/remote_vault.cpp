@@ -821,6 +821,13 @@ public:
                 keep_beside(id, *path);
                 return true;
             }
+            if (!written && written.error().code == "kind") {
+                // Not a kind the server keeps: the file stays here, no longer synced.
+                std::lock_guard g(lock);
+                forget({id});
+                queue_notice("“" + l.name + "” stays on this computer: remote vaults keep notes, pictures, boards and drawings for now.");
+                return true;
+            }
             if (!written) return refused(written.error());
         }
         if (l.kind == NodeKind::Page && bytes && (l.edited || !l.on_server)) {
@@ -838,6 +845,18 @@ public:
             }
             auto posted = client->post_page_update(remote.vault, id, since);
             if (!posted && posted.error().code == "behind") posted = client->post_page_update(remote.vault, id, whole);
+            if (!posted && posted.error().kind == ServerError::Kind::Answered && posted.error().status == 410) {
+                // Deleted on the server while it was being changed here: sent again as new.
+                std::lock_guard g(lock);
+                if (auto it = saved.nodes.find(id); it != saved.nodes.end()) {
+                    it->second.on_server = false;
+                    it->second.pushed.clear();
+                    it->second.edited = true;
+                }
+                queue_notice("“" + l.name + "” was deleted on the server while you were changing it. It's been kept.");
+                wake.notify_all();
+                return true;
+            }
             if (!posted) return refused(posted.error());
             std::lock_guard g(lock);
             if (auto it = saved.nodes.find(id); it != saved.nodes.end()) it->second.pushed = sent_version;

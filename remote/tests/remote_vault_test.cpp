@@ -350,6 +350,53 @@ TEST_F(RemoteVault, MadeHereAndOnTheServerBoth) {
     EXPECT_EQ(read(mirror / "Ideas" / "a.md"), "in a folder made on both");
 }
 
+// The server's refusals of one change, each told to the user once.
+TEST_F(RemoteVault, RefusalsOfOneChange) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Gone.md"}, {"kind", "page"}, {"text", "old"}, {"as", "bob"}});
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    const auto mirror = home / "v1" / "vault";
+    ASSERT_TRUE(wait_until([&] { return read(mirror / "Gone.md") == "old"; }));
+    struct Case {
+        const char* note;
+        nlohmann::json fault;
+        std::string notice;
+        bool on_server;  // in the end, with the text written here
+    };
+    const Case cases[] = {
+        {"Gone.md", {{"match", "/pages/"}, {"status", 410}, {"body", R"({"error":"That page is gone."})"}},
+         "“Gone.md” was deleted on the server while you were changing it. It's been kept.", true},
+        {"Odd.md", {{"match", "/nodes/"}, {"status", 409}, {"body", R"({"error":"Not kept here.","code":"kind"})"}},
+         "“Odd.md” stays on this computer: remote vaults keep notes, pictures, boards and drawings for now.", false},
+        {"Bad.md", {{"match", "/nodes/"}, {"status", 422}, {"body", R"({"error":"That name is refused."})"}},
+         "“Bad.md” wasn't sent: That name is refused.", false},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json fault = c.fault;
+        fault["cmd"] = "fault";
+        fault["kind"] = "status";
+        server.must(fault);
+        ASSERT_TRUE((*fs)->write(c.note, std::string("new ") + c.note).ok());
+        std::vector<std::string> told;
+        wait_until([&] {
+            for (std::string& t : (*fs)->as_remote()->take_notices()) told.push_back(std::move(t));
+            return !told.empty();
+        });
+        EXPECT_EQ(told, std::vector<std::string>{c.notice}) << c.note;
+        EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s)) << c.note;
+        bool sent = false;
+        const nlohmann::json nodes = server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"];
+        for (const auto& n : nodes)
+            if (n["name"] == c.note)
+                sent = server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", n["id"]}})["text"] == std::string("new ") + c.note;
+        EXPECT_EQ(sent, c.on_server) << c.note;
+        EXPECT_EQ(read(mirror / c.note), std::string("new ") + c.note) << c.note;
+    }
+}
+
 // A deletion carries what this computer last saw: a page changed on another computer since
 // then comes back with that computer's text, and the user is told.
 TEST_F(RemoteVault, ADeleteLosesToAChangeMadeElsewhere) {
