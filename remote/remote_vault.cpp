@@ -972,19 +972,19 @@ public:
         }
     }
 
-    // Until a pass that started after the call has ended with nothing left to send.
+    // Until nothing is left to send, looking again after each pass and at least every 200 ms.
     bool wait_sent(std::chrono::milliseconds most) {
         const auto until = std::chrono::steady_clock::now() + most;
-        while (std::chrono::steady_clock::now() < until) {
-            std::unique_lock g(lock);
-            const std::uint64_t seen = passes;
+        std::unique_lock g(lock);
+        for (;;) {
             wake.notify_all();
-            pass_done.wait_until(g, until, [&] { return passes > seen + 1 || stop; });
             bool any = false;
             for (const auto& [id, l] : saved.nodes) any = any || is_unsent(l);
             if (!any) return true;
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= until || stop) return false;
+            pass_done.wait_for(g, std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(200)));
         }
-        return false;
     }
 
     static void fetch_versions(std::shared_ptr<RemoteState> state, std::string page) {

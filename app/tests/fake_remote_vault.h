@@ -26,6 +26,8 @@ public:
     // By version number; a missing one is still being fetched.
     std::map<std::uint64_t, std::string> texts;
     std::vector<std::uint64_t> texts_asked;
+    bool all_sent = true;
+    std::vector<std::chrono::milliseconds> waits;
 
     const std::filesystem::path& root() const override { return disk_.root(); }
     bool is_on_disk() const override { return true; }
@@ -54,7 +56,10 @@ public:
     std::vector<std::string> take_notices() override { return std::exchange(notices, {}); }
     bool can_write(std::string_view) const override { return true; }
     const std::string& server() const override { return server_; }
-    bool wait_sent(std::chrono::milliseconds) override { return true; }
+    bool wait_sent(std::chrono::milliseconds most) override {
+        waits.push_back(most);
+        return all_sent;
+    }
     void page_opened(std::string_view) override {}
     void page_closed(std::string_view) override {}
     void set_waker(std::function<void()>) override {}
