@@ -346,35 +346,37 @@ public:
         return out;
     }
 
+    // A path cut into its folder (with its "/"), its stem and its extension (with its dot).
+    struct NameParts {
+        std::string folder, stem, ext;
+    };
+    static NameParts name_parts(const std::string& path) {
+        const std::optional<std::string> parent = parent_of(path);
+        const std::optional<std::string_view> ext = extension_of(path);
+        return {parent ? *parent + "/" : "", std::string(file_stem_of(path)), ext ? "." + std::string(*ext) : ""};
+    }
+
     // The first free copy name beside `path` ("{stem} (this computer){ext}", then "(this
     // computer N)" up to `most`), else one with the node's id (the caller holds the lock).
     std::string copy_name_beside(const std::string& path, int most, const std::string& id) {
-        const std::size_t slash = path.rfind('/');
-        const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-        const std::string name = path.substr(folder.size());
-        const std::size_t dot = name.rfind('.');
-        const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-        const std::string ext = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
+        const NameParts p = name_parts(path);
         paths();
         for (int n = 1; n <= most; ++n) {
             const std::string candidate =
-                stem + (n == 1 ? " (this computer)" : " (this computer " + std::to_string(n) + ")") + ext;
-            if (!disk.exists(folder + candidate) && !id_by_path.count(folder + candidate)) return candidate;
+                p.stem + (n == 1 ? " (this computer)" : " (this computer " + std::to_string(n) + ")") + p.ext;
+            if (!disk.exists(p.folder + candidate) && !id_by_path.count(p.folder + candidate)) return candidate;
         }
         return id_copy_name(path, id);
     }
     static std::string id_copy_name(const std::string& path, const std::string& id) {
-        const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-        const std::size_t dot = name.rfind('.');
-        const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-        const std::string ext = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
-        return stem + " (this computer " + id + ")" + ext;
+        const NameParts p = name_parts(path);
+        return p.stem + " (this computer " + id + ")" + p.ext;
     }
 
     // Moves the file at `path` beside itself under a copy name; the name taken, or none when
     // even the one with the node's id couldn't be used (the caller holds the lock).
     std::optional<std::string> move_beside(const std::string& path, int most, const std::string& id) {
-        const std::string folder = path.rfind('/') == std::string::npos ? "" : path.substr(0, path.rfind('/') + 1);
+        const std::string folder = name_parts(path).folder;
         std::string copy = copy_name_beside(path, most, id);
         if (disk.rename(path, folder + copy)) return copy;
         const std::string by_id = id_copy_name(path, id);
