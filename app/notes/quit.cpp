@@ -82,7 +82,8 @@ void on_exit(App& app) {
     });
     timed(steps, "send to the server", [&] {
         RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr;
-        if (remote && !remote->wait_sent(kQuitSendWait))
+        // A stopped sync (signed out, no longer shared) sends nothing: no wait.
+        if (remote && !remote->status().stopped() && !remote->wait_sent(kQuitSendWait))
             log_at(LogLevel::Warn, "tavrik_app::app",
                    "Some changes weren't sent to the server before quitting; they go when this vault opens again");
     });

@@ -361,6 +361,13 @@ TEST(Quitting, WaitsABoundedTimeForARemoteVaultsChangesToBeSent) {
         EXPECT_EQ(remote->waits, std::vector<std::chrono::milliseconds>{kQuitSendWait});
         EXPECT_EQ(log.find("Some changes weren't sent to the server before quitting") != std::string::npos, !sent) << log;
     }
+    // Signed out, nothing can be sent: quitting doesn't wait.
+    testing_app::TempVault v{"tavrik-quit-signed-out"};
+    auto remote = std::make_shared<testing_app::FakeRemoteVault>(v.root);
+    remote->sync = {remote::SyncStatus::Kind::SignedOut, 0, "Signed out."};
+    v.app.fs = remote;
+    on_exit(v.app);
+    EXPECT_TRUE(remote->waits.empty());
 }
 
 }  // namespace

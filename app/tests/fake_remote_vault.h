@@ -27,6 +27,7 @@ public:
     std::map<std::uint64_t, std::string> texts;
     std::vector<std::uint64_t> texts_asked;
     bool all_sent = true;
+    remote::SyncStatus sync{remote::SyncStatus::Kind::UpToDate, 0, {}};
     std::vector<std::chrono::milliseconds> waits;
 
     const std::filesystem::path& root() const override { return disk_.root(); }
@@ -52,7 +53,7 @@ public:
     RemoteVaultOps* as_remote() override { return this; }
 
     std::uint64_t revision() const override { return changes; }
-    remote::SyncStatus status() const override { return {remote::SyncStatus::Kind::UpToDate, 0, {}}; }
+    remote::SyncStatus status() const override { return sync; }
     std::vector<std::string> take_notices() override { return std::exchange(notices, {}); }
     bool can_write(std::string_view) const override { return true; }
     const std::string& server() const override { return server_; }
