@@ -98,6 +98,12 @@ def main():
             mirrored = kept.parent / "vault" / "Plan.md"
             journey.check(wd.wait_for(lambda: wd.read_text(str(mirrored)) == "# Plan\nShip the mirror.", 8),
                           f"the server's page never reached {mirrored}")
+            # Something the mirror can't hold, made on the server: the window tells the user.
+            server.call(cmd="put", vault="v1", name=".hidden", kind="page", text="x", **{"as": "bob"})
+            told = "“.hidden” on the server has a name this computer can't hold, so it isn't here."
+            journey.check(wd.wait_for(lambda: any("notices" in line and told in line
+                                                  for line in w.log_text().splitlines()), 8),
+                          "the sync's notice never reached the window")
             time.sleep(1.0)
             # Typing in the mirrored note reaches the server.
             w.chord("ctrl+p", 0.4)
@@ -120,7 +126,7 @@ def main():
             journey.check(w.close() in (0, None), f"tavrik did not quit cleanly: {w.stderr_text()[-2000:]}")
     finally:
         server.stop()
-    return journey.finish("signed in to the loopback server, listed its vaults, kept one, mirrored its page, sent the typing and signed out")
+    return journey.finish("signed in to the loopback server, listed its vaults, kept one, mirrored its page, showed the sync's notice, sent the typing and signed out")
 
 
 if __name__ == "__main__":
