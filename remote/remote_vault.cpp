@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "fs/vault_path.h"
+#include "remote/live_pages.h"
 #include "shared/blake3.h"
 
 namespace tavrik::remote {
@@ -86,8 +87,50 @@ public:
     std::atomic<bool> stop{false};
     std::atomic<bool> first_pass_done{false};
     std::mutex save_lock;
+    std::mutex apply_lock;
     std::condition_variable pass_done;
     std::uint64_t passes = 0;
+    // The mirror paths of the nodes and the reverse, kept until the nodes change (under the lock).
+    std::map<std::string, std::string> path_cache;
+    std::map<std::string, std::string> id_by_path;
+    std::set<std::string> shared_paths;  // paths more than one node gives
+    bool paths_valid = false;
+
+    void nodes_changed() { paths_valid = false; }
+    const std::map<std::string, std::string>& paths() {
+        if (!paths_valid) {
+            path_cache = node_paths(saved.nodes);
+            id_by_path.clear();
+            shared_paths.clear();
+            for (const auto& [id, path] : path_cache)
+                if (!id_by_path.emplace(path, id).second) shared_paths.insert(path);
+            paths_valid = true;
+        }
+        return path_cache;
+    }
+
+    std::shared_ptr<LivePages> live = live_pages_not_in_build();
+    std::set<std::string> fetch_marks;
+    std::map<std::string, std::pair<std::chrono::steady_clock::time_point, std::vector<RemoteVersionEntry>>> version_lists;
+    // A kept version never changes: its text stays until more than 500 are held, then all go. A
+    // failed fetch is tried again 5 seconds on, not every frame.
+    std::map<std::pair<std::string, std::uint64_t>, std::string> version_texts;
+    std::map<std::pair<std::string, std::uint64_t>, std::chrono::steady_clock::time_point> version_text_failed;
+    std::mutex waker_lock;
+    std::function<void()> waker;
+    // Messages for the user, taken by the window (under the lock).
+    std::vector<std::string> notices;
+
+    // The caller holds the lock.
+    void queue_notice(std::string text) {
+        spdlog::info("{}", text);
+        notices.push_back(std::move(text));
+    }
+
+    void wake_ui() {
+        std::lock_guard g(waker_lock);
+        if (waker) waker();
+    }
 
     RemoteState(Remote r, std::filesystem::path f, std::shared_ptr<Client> c, RemoteTimings t)
         : remote(std::move(r)), folder(std::move(f)), disk(folder / "vault"), client(std::move(c)), timings(t) {}
@@ -96,8 +139,12 @@ public:
     std::filesystem::path page_file(const std::string& id) const { return sync_dir() / "pages" / (id + ".ydoc"); }
 
     void set_status(SyncStatus next) {
-        std::lock_guard g(lock);
-        status = std::move(next);
+        {
+            std::lock_guard g(lock);
+            if (status == next) return;
+            status = std::move(next);
+        }
+        wake_ui();
     }
 
     // Whether syncing stopped.
@@ -132,7 +179,7 @@ public:
     // What changed in the mirror while the vault was closed (or before a crash let the state be
     // saved): texts and files that differ from what was last synced, and files new to it.
     void load_outgoing() {
-        const auto paths = node_paths(saved.nodes);
+        const auto paths = this->paths();
         std::set<std::string> known;
         for (auto& [id, l] : saved.nodes) {
             auto p = paths.find(id);
@@ -141,7 +188,10 @@ public:
             if (l.kind == NodeKind::Folder || l.edited) continue;
             FsResult<std::string> bytes = disk.read(p->second);
             if (!bytes) {
-                if (!disk.exists(p->second) && l.on_server && (l.kind == NodeKind::Page || l.hash)) l.gone = true;
+                if (!disk.exists(p->second) && l.on_server && (l.kind == NodeKind::Page || l.hash)) {
+                    mark_gone(id, l);
+                    nodes_changed();
+                }
                 continue;
             }
             if (l.kind == NodeKind::Page) {
@@ -187,18 +237,28 @@ public:
 
     // One reply of the server applied: the records, then the mirror.
     void apply(const Changes& changes) {
+        // The take thread and a deletion the server refused may both apply a reply: one at a time.
+        std::lock_guard one(apply_lock);
         std::map<std::string, std::string> before, after;
         std::vector<std::string> changed_pages, changed_files;
+        std::map<std::string, Clash> clashes = find_clashes(changes);
         {
             std::lock_guard g(lock);
-            before = node_paths(saved.nodes);
+            before = paths();
             std::set<std::string> listed;
+            std::set<std::string> deleted;
             for (const Node& n : changes.nodes) {
                 listed.insert(n.id);
                 if (n.deleted) {
-                    saved.nodes.erase(n.id);
-                    pages.erase(n.id);
+                    deleted.insert(n.id);
                     continue;
+                }
+                if (auto c = clashes.find(n.id); c != clashes.end() && !saved.nodes.count(n.id)) {
+                    if (settle_clash(n, c->second)) continue;
+                }
+                if (!usable_name(n.name)) {
+                    std::string text = "“" + n.name + "” on the server has a name this computer can't hold, so it isn't here.";
+                    if (std::find(notices.begin(), notices.end(), text) == notices.end()) queue_notice(std::move(text));
                 }
                 Local& l = saved.nodes[n.id];
                 if (!l.moved) {  // a move made here and not sent yet wins until it is sent
@@ -216,24 +276,188 @@ public:
                 if (n.kind == NodeKind::Page) changed_pages.push_back(n.id);
             }
             if (changes.whole) {
-                for (auto it = saved.nodes.begin(); it != saved.nodes.end();) {
-                    if (!listed.count(it->first) && it->second.on_server) {
-                        pages.erase(it->first);
-                        it = saved.nodes.erase(it);
-                    } else {
-                        ++it;
-                    }
-                }
+                for (const auto& [id, l] : saved.nodes)
+                    if (!listed.count(id) && l.on_server) deleted.insert(id);
             }
+            drop_deleted(deleted);
             saved.seq = changes.seq;
+            if (saved.role && *saved.role != changes.role)
+                queue_notice(role_writes(changes.role) ? "You can write in this vault now." : "You can only read this vault now.");
             saved.role = changes.role;
-            after = node_paths(saved.nodes);
+            nodes_changed();
+            after = paths();
         }
         arrange_mirror(before, after);
         for (const std::string& id : changed_pages) pull_page(id, after);
         for (const std::string& id : changed_files) pull_file(id, after);
         save();
         ++revision;
+        wake_ui();
+    }
+
+    // A node made here and not sent yet, where a new node of the server lands.
+    struct Clash {
+        std::string local;
+        std::string path;
+        std::optional<crdt::PageDoc> theirs;  // a page's document as the server has it
+    };
+
+    // The clashes of the reply's new nodes, with the server's documents of clashing pages
+    // fetched (without the lock).
+    std::map<std::string, Clash> find_clashes(const Changes& changes) {
+        std::map<std::string, Clash> out;
+        {
+            std::lock_guard g(lock);
+            std::map<std::string, std::string> mine;  // path -> node made here and unsent
+            for (const auto& [id, path] : paths()) {
+                const Local& l = saved.nodes.at(id);
+                if (!l.on_server && !l.gone) mine.emplace(path, id);
+            }
+            if (mine.empty()) return out;
+            std::map<std::string, const Node*> in_reply;
+            for (const Node& n : changes.nodes) in_reply.emplace(n.id, &n);
+            // Where a node lands: its parent's path, known here or landing in this reply.
+            std::function<std::optional<std::string>(const Node&, int)> landing = [&](const Node& n, int depth) -> std::optional<std::string> {
+                if (!usable_name(n.name) || depth > 512) return std::nullopt;
+                if (!n.parent) return n.name;
+                std::optional<std::string> above;
+                if (auto p = paths().find(*n.parent); p != paths().end()) above = p->second;
+                else if (auto r = in_reply.find(*n.parent); r != in_reply.end() && !r->second->deleted)
+                    above = landing(*r->second, depth + 1);
+                if (!above) return std::nullopt;
+                return *above + "/" + n.name;
+            };
+            for (const Node& n : changes.nodes) {
+                if (n.deleted || saved.nodes.count(n.id)) continue;
+                const std::optional<std::string> at = landing(n, 0);
+                if (!at) continue;
+                if (auto m = mine.find(*at); m != mine.end()) out.emplace(n.id, Clash{m->second, *at, std::nullopt});
+            }
+        }
+        for (auto& [id, clash] : out) {
+            const bool page = std::any_of(changes.nodes.begin(), changes.nodes.end(),
+                                          [&](const Node& n) { return n.id == id && n.kind == NodeKind::Page; });
+            if (!page) continue;
+            ServerResult<std::string> whole = client->get_page(remote.vault, id, {});
+            if (!whole) continue;
+            crdt::PageDoc doc = crdt::new_page_doc();
+            if (crdt::import_update(doc, bytes_of(*whole))) clash.theirs = std::move(doc);
+        }
+        return out;
+    }
+
+    // A path cut into its folder (with its "/"), its stem and its extension (with its dot).
+    struct NameParts {
+        std::string folder, stem, ext;
+    };
+    static NameParts name_parts(const std::string& path) {
+        const std::optional<std::string> parent = parent_of(path);
+        const std::optional<std::string_view> ext = extension_of(path);
+        return {parent ? *parent + "/" : "", std::string(file_stem_of(path)), ext ? "." + std::string(*ext) : ""};
+    }
+
+    // The first free copy name beside `path` ("{stem} (this computer){ext}", then "(this
+    // computer N)" up to `most`), else one with the node's id (the caller holds the lock).
+    std::string copy_name_beside(const std::string& path, int most, const std::string& id) {
+        const NameParts p = name_parts(path);
+        paths();
+        for (int n = 1; n <= most; ++n) {
+            const std::string candidate =
+                p.stem + (n == 1 ? " (this computer)" : " (this computer " + std::to_string(n) + ")") + p.ext;
+            if (!disk.exists(p.folder + candidate) && !id_by_path.count(p.folder + candidate)) return candidate;
+        }
+        return id_copy_name(path, id);
+    }
+    static std::string id_copy_name(const std::string& path, const std::string& id) {
+        const NameParts p = name_parts(path);
+        return p.stem + " (this computer " + id + ")" + p.ext;
+    }
+
+    // Moves the file at `path` beside itself under a copy name; the name taken, or none when
+    // even the one with the node's id couldn't be used (the caller holds the lock).
+    std::optional<std::string> move_beside(const std::string& path, int most, const std::string& id) {
+        const std::string folder = name_parts(path).folder;
+        std::string copy = copy_name_beside(path, most, id);
+        if (disk.rename(path, folder + copy)) return copy;
+        const std::string by_id = id_copy_name(path, id);
+        if (copy != by_id && !disk.exists(folder + by_id) && disk.rename(path, folder + by_id)) return by_id;
+        return std::nullopt;
+    }
+
+    // A new server node where a node made here sits: the same thing is adopted (true: nothing
+    // to download); else the local one moves aside under a copy name and is sent as new.
+    bool settle_clash(const Node& n, Clash& clash) {
+        auto it = saved.nodes.find(clash.local);
+        if (it == saved.nodes.end() || it->second.on_server || it->second.gone) return false;
+        Local& mine = it->second;
+        bool same = false;
+        if (mine.kind == n.kind) {
+            if (n.kind == NodeKind::Folder) same = true;
+            if (n.kind == NodeKind::File) {
+                std::optional<std::string> hash = mine.hash;
+                if (auto bytes = disk.read(clash.path)) hash = blake3_hex(*bytes);
+                same = hash == n.hash;
+            }
+            if (n.kind == NodeKind::Page && clash.theirs) {
+                auto text = disk.read(clash.path);
+                same = text && *text == crdt::page_text(*clash.theirs);
+            }
+        }
+        if (same) {
+            for (auto& [id, l] : saved.nodes)
+                if (l.parent == clash.local) l.parent = n.id;
+            std::vector<std::uint8_t> pushed;
+            if (clash.theirs) {
+                pushed = crdt::page_version(*clash.theirs);
+                pages.insert_or_assign(n.id, std::move(*clash.theirs));
+            }
+            pages.erase(clash.local);
+            saved.nodes.erase(clash.local);
+            saved.nodes[n.id] = Local{.parent = n.parent, .name = n.name, .kind = n.kind, .hash = n.hash, .base = n.hash,
+                                      .on_server = true, .pushed = std::move(pushed)};
+            nodes_changed();
+            return true;
+        }
+        if (std::optional<std::string> copy = move_beside(clash.path, 99, clash.local)) {
+            mine.name = *copy;
+            nodes_changed();
+            queue_notice("“" + clash.path + "” was made here and on the server both. Yours is beside it as “" + *copy + "”.");
+        }
+        return false;
+    }
+
+    // Nodes deleted on the server go, but one changed here and not sent survives with the
+    // folders above it: they lose `on_server`, stay on disk and are sent again.
+    void drop_deleted(const std::set<std::string>& deleted) {
+        std::set<std::string> survivors;
+        for (const auto& [id, l] : saved.nodes) {
+            if (l.gone || !(l.edited || l.moved || !l.on_server)) continue;
+            if (l.stuck) continue;
+            std::set<std::string> seen;
+            for (std::optional<std::string> at = id; at && seen.insert(*at).second;) {
+                if (deleted.count(*at)) survivors.insert(*at);
+                auto it = saved.nodes.find(*at);
+                at = it == saved.nodes.end() ? std::nullopt : it->second.parent;
+            }
+        }
+        for (const std::string& id : deleted) {
+            auto it = saved.nodes.find(id);
+            if (it == saved.nodes.end()) continue;
+            if (survivors.count(id)) {
+                Local& l = it->second;
+                l.on_server = false;
+                l.pushed.clear();
+                l.base.reset();
+                l.theirs.reset();
+                if (l.kind != NodeKind::Folder) {
+                    l.edited = true;
+                    queue_notice("“" + l.name + "” was deleted on the server while you were changing it. It's been kept.");
+                }
+                continue;
+            }
+            pages.erase(id);
+            saved.nodes.erase(it);
+        }
     }
 
     // Renames and moves first, then what is gone (files, then emptied folders), then new folders.
@@ -277,6 +501,7 @@ public:
             note_error(update.error());
             return;
         }
+        if (live->take_pulled(id, bytes_of(*update))) return;
         // Under the lock, so typing recorded meanwhile is neither lost nor written over.
         std::lock_guard g(lock);
         auto [it, made] = pages.try_emplace(id, crdt::new_page_doc());
@@ -289,7 +514,12 @@ public:
             spdlog::warn("A page the server sent couldn't be read: {}", id);
             return;
         }
-        write_mirror_file(id, paths, crdt::page_text(it->second));
+        const std::string text = crdt::page_text(it->second);
+        // An empty document never replaces a page file that holds something.
+        if (text.empty() && at != paths.end()) {
+            if (auto on_disk = disk.read(at->second); on_disk && !on_disk->empty()) return;
+        }
+        write_mirror_file(id, paths, text, true);
     }
 
     void pull_file(const std::string& id, const std::map<std::string, std::string>& paths) {
@@ -308,7 +538,7 @@ public:
             spdlog::warn("A file the server sent doesn't match its hash: {}", id);
             return;
         }
-        if (write_mirror_file(id, paths, *bytes)) {
+        if (write_mirror_file(id, paths, *bytes, false)) {
             std::lock_guard g(lock);
             Local& l = saved.nodes.at(id);
             l.hash = want;
@@ -316,10 +546,24 @@ public:
         }
     }
 
+    // Whether the path is the node's alone (the caller holds the lock).
+    bool owns_path(const std::string& id, const std::string& path) {
+        paths();
+        auto owner = id_by_path.find(path);
+        return owner != id_by_path.end() && owner->second == id && !shared_paths.count(path);
+    }
+
+    // `locked`: the caller holds the lock.
     bool write_mirror_file(const std::string& id, const std::map<std::string, std::string>& paths,
-                           std::string_view bytes) {
+                           std::string_view bytes, bool locked) {
         auto at = paths.find(id);
         if (at == paths.end()) return false;
+        // Never over a file the index gives to another node.
+        if (locked && !owns_path(id, at->second)) return false;
+        if (!locked) {
+            std::lock_guard g(lock);
+            if (!owns_path(id, at->second)) return false;
+        }
         if (const auto slash = at->second.rfind('/'); slash != std::string::npos)
             (void)disk.create_dir_all(at->second.substr(0, slash));
         if (auto now = disk.read(at->second); now && *now == bytes) return true;
@@ -344,6 +588,7 @@ public:
             if (stop) return;
             if (!changes) {
                 if (!note_error(changes.error())) {
+                    if (timings.backing_off) timings.backing_off(backoff);
                     nap(backoff);
                     backoff = std::min(backoff * 2, timings.longest_backoff);
                 }
@@ -367,10 +612,11 @@ public:
 
     // ---- recording what is changed here (the caller holds the lock) ----
 
-    std::optional<std::string> node_at(std::string_view path) const {
-        for (const auto& [id, p] : node_paths(saved.nodes))
-            if (p == path) return id;
-        return std::nullopt;
+    std::optional<std::string> node_at(std::string_view path) {
+        paths();
+        auto it = id_by_path.find(std::string(path));
+        if (it == id_by_path.end()) return std::nullopt;
+        return it->second;
     }
 
     // The folder node holding the path, made (unsent) with every missing one above it.
@@ -383,6 +629,7 @@ public:
         const std::string id = new_node_id();
         saved.nodes[id] = Local{.parent = above, .name = std::string(folder.substr(folder.rfind('/') + 1)),
                                 .kind = NodeKind::Folder};
+        nodes_changed();
         return id;
     }
 
@@ -394,6 +641,7 @@ public:
             saved.nodes[*id] = Local{.parent = folder_for(path),
                                      .name = std::string(path.substr(path.rfind('/') + 1)),
                                      .kind = page ? NodeKind::Page : NodeKind::File};
+            nodes_changed();
         }
         Local& l = saved.nodes.at(*id);
         l.edited = true;
@@ -416,22 +664,117 @@ public:
         l.name = std::string(to.substr(to.rfind('/') + 1));
         l.moved = true;
         l.stuck = false;
+        nodes_changed();
         wake.notify_all();
     }
 
     void record_remove(std::string_view path) {
         std::optional<std::string> id = node_at(path);
         if (!id) return;
-        const auto paths = node_paths(saved.nodes);
+        const auto paths = this->paths();
         const std::string prefix = std::string(path) + "/";
         for (auto& [nid, l] : saved.nodes) {
             auto p = paths.find(nid);
-            if (nid == *id || (p != paths.end() && p->second.starts_with(prefix))) {
-                l.gone = true;
-                l.stuck = false;
+            if (nid == *id || (p != paths.end() && p->second.starts_with(prefix))) mark_gone(nid, l);
+        }
+        nodes_changed();
+        wake.notify_all();
+    }
+
+    // Deleted here: what this computer last saw of it goes with the deletion, so the server can
+    // tell whether someone changed it since (the caller holds the lock).
+    void mark_gone(const std::string& id, Local& l) {
+        l.gone = true;
+        l.stuck = false;
+        l.seen.clear();
+        if (l.kind == NodeKind::Page) {
+            if (auto doc = pages.find(id); doc != pages.end()) l.seen = crdt::page_version(doc->second);
+        }
+        l.seen_hash = l.theirs ? l.theirs : l.base;
+    }
+
+    // The node and every gone node below it (the caller holds the lock).
+    std::vector<std::string> gone_at_or_below(const std::string& id) {
+        std::vector<std::string> out;
+        for (const auto& [nid, l] : saved.nodes) {
+            if (!l.gone) continue;
+            std::optional<std::string> at = nid;
+            for (int steps = 0; at && steps < 512; ++steps) {
+                if (*at == id) {
+                    out.push_back(nid);
+                    break;
+                }
+                auto it = saved.nodes.find(*at);
+                at = it == saved.nodes.end() ? std::nullopt : it->second.parent;
             }
         }
-        wake.notify_all();
+        return out;
+    }
+
+    // Whether a folder above the node is gone too, whose deletion takes this one along.
+    bool under_gone_folder(const Local& l) {
+        std::optional<std::string> at = l.parent;
+        for (int steps = 0; at && steps < 512; ++steps) {
+            auto it = saved.nodes.find(*at);
+            if (it == saved.nodes.end()) return false;
+            if (it->second.gone) return true;
+            if (it->second.moved) return false;
+            at = it->second.parent;
+        }
+        return false;
+    }
+
+    static Seen seen_of(const Local& l) {
+        if (l.kind == NodeKind::Page) return SeenPage{l.seen};
+        if (l.kind == NodeKind::File) return SeenFile{l.seen_hash};
+        return SeenFolder{};
+    }
+
+    void forget(const std::vector<std::string>& ids) {
+        for (const std::string& id : ids) {
+            saved.nodes.erase(id);
+            pages.erase(id);
+            std::error_code ec;
+            std::filesystem::remove(page_file(id), ec);
+        }
+        nodes_changed();
+    }
+
+    // A deletion sent with what this computer last saw, and what the server answered.
+    bool send_deletion(const std::string& id, const Local& l, const std::function<bool(const ServerError&)>& refused) {
+        std::vector<std::string> covered;
+        std::map<std::string, Seen> seen;
+        {
+            std::lock_guard g(lock);
+            if (!l.moved && under_gone_folder(l)) return true;
+            covered = gone_at_or_below(id);
+            for (const std::string& c : covered) seen.emplace(c, seen_of(saved.nodes.at(c)));
+        }
+        if (l.on_server) {
+            auto r = client->delete_node(remote.vault, id, seen);
+            if (!r && r.error().kind == ServerError::Kind::Answered && r.error().code == "changed") {
+                // Changed on another computer since it was last seen here: the server's version
+                // comes back.
+                {
+                    std::lock_guard g(lock);
+                    queue_notice("“" + l.name + "” was changed on another computer after it was deleted here, so it's been kept.");
+                    forget(covered);
+                    saved.seq = 0;
+                }
+                ServerResult<Changes> all = client->get_changes(remote.vault, 0, 0);
+                if (!all) {
+                    note_error(all.error());
+                    return false;
+                }
+                apply(*all);
+                return true;
+            }
+            if (!r && !(r.error().kind == ServerError::Kind::Answered && (r.error().status == 404 || r.error().status == 410)))
+                return refused(r.error());
+        }
+        std::lock_guard g(lock);
+        forget(covered);
+        return true;
     }
 
     // ---- sending ----
@@ -445,29 +788,21 @@ public:
             auto it = saved.nodes.find(id);
             if (it == saved.nodes.end()) return true;
             l = it->second;
-            const auto paths = node_paths(saved.nodes);
-            if (auto p = paths.find(id); p != paths.end()) path = p->second;
+            if (auto p = paths().find(id); p != paths().end()) path = p->second;
         }
+        // Refusals of this one change leave it stuck until it changes again; anything else ends the pass.
         auto refused = [&](const ServerError& e) {
-            if (e.kind != ServerError::Kind::Answered || e.status == 403 || e.status == 410) {
+            constexpr int kRefusals[] = {400, 409, 413, 415, 422};
+            if (e.kind != ServerError::Kind::Answered || std::find(std::begin(kRefusals), std::end(kRefusals), e.status) == std::end(kRefusals)) {
                 note_error(e);
                 return false;
             }
             std::lock_guard g(lock);
             if (auto it = saved.nodes.find(id); it != saved.nodes.end()) it->second.stuck = true;
-            spdlog::warn("The server refused a change to {}: {}", l.name, e.message);
+            queue_notice("“" + l.name + "” wasn't sent: " + e.message);
             return true;
         };
-        if (l.gone) {
-            if (l.on_server) {
-                auto r = client->delete_node(remote.vault, id, {});
-                if (!r && !(r.error().kind == ServerError::Kind::Answered && r.error().status == 404)) return refused(r.error());
-            }
-            std::lock_guard g(lock);
-            saved.nodes.erase(id);
-            pages.erase(id);
-            return true;
-        }
+        if (l.gone) return send_deletion(id, l, refused);
         std::optional<std::string> bytes;
         if (l.kind != NodeKind::Folder && path) {
             auto read = disk.read(*path);
@@ -484,6 +819,17 @@ public:
         }
         if (!l.on_server || l.moved || (l.kind == NodeKind::File && l.edited)) {
             auto written = client->put_node(remote.vault, id, update);
+            if (!written && written.error().code == "conflict" && l.kind == NodeKind::File && path) {
+                keep_beside(id, *path);
+                return true;
+            }
+            if (!written && written.error().code == "kind") {
+                // Not a kind the server keeps: the file stays here, no longer synced.
+                std::lock_guard g(lock);
+                forget({id});
+                queue_notice("“" + l.name + "” stays on this computer: remote vaults keep notes, pictures, boards and drawings for now.");
+                return true;
+            }
             if (!written) return refused(written.error());
         }
         if (l.kind == NodeKind::Page && bytes && (l.edited || !l.on_server)) {
@@ -501,6 +847,18 @@ public:
             }
             auto posted = client->post_page_update(remote.vault, id, since);
             if (!posted && posted.error().code == "behind") posted = client->post_page_update(remote.vault, id, whole);
+            if (!posted && posted.error().kind == ServerError::Kind::Answered && posted.error().status == 410) {
+                // Deleted on the server while it was being changed here: sent again as new.
+                std::lock_guard g(lock);
+                if (auto it = saved.nodes.find(id); it != saved.nodes.end()) {
+                    it->second.on_server = false;
+                    it->second.pushed.clear();
+                    it->second.edited = true;
+                }
+                queue_notice("“" + l.name + "” was deleted on the server while you were changing it. It's been kept.");
+                wake.notify_all();
+                return true;
+            }
             if (!posted) return refused(posted.error());
             std::lock_guard g(lock);
             if (auto it = saved.nodes.find(id); it != saved.nodes.end()) it->second.pushed = sent_version;
@@ -525,10 +883,41 @@ public:
         return true;
     }
 
+    // A file changed here and on the server both: this computer's bytes move beside the
+    // server's as "{stem} (this computer){ext}" (or "(this computer N)"), a new node sent as
+    // new, and the server's version comes down in its place.
+    void keep_beside(const std::string& id, const std::string& path) {
+        std::map<std::string, std::string> paths_now;
+        {
+            std::lock_guard g(lock);
+            const std::optional<std::string> copy = move_beside(path, 100, id);
+            if (!copy) {
+                saved.nodes.at(id).stuck = true;
+                return;
+            }
+            Local& original = saved.nodes.at(id);
+            Local mine = original;
+            mine.name = *copy;
+            mine.on_server = false;
+            mine.edited = true;
+            mine.moved = false;
+            mine.base.reset();
+            mine.theirs.reset();
+            saved.nodes[new_node_id()] = std::move(mine);
+            original.edited = false;
+            original.hash.reset();
+            nodes_changed();
+            paths_now = paths();
+            queue_notice("“" + path + "” was changed by someone else too. Theirs keeps the name, and yours is beside it as “" +
+                         *copy + "”.");
+        }
+        pull_file(id, paths_now);
+    }
+
     // Folders before what they hold: shallower paths first; what is gone last.
     std::vector<std::string> unsent_in_order() {
         std::lock_guard g(lock);
-        const auto paths = node_paths(saved.nodes);
+        const auto& paths = this->paths();
         std::vector<std::pair<std::size_t, std::string>> order;
         for (const auto& [id, l] : saved.nodes) {
             if (!is_unsent(l)) continue;
@@ -565,6 +954,12 @@ public:
                 ++passes;
             }
             pass_done.notify_all();
+            bool told = false;
+            {
+                std::lock_guard g(lock);
+                told = !notices.empty();
+            }
+            if (told) wake_ui();
             if (!reached) {
                 nap(backoff);
                 backoff = std::min(backoff * 2, timings.longest_backoff);
@@ -579,19 +974,48 @@ public:
         }
     }
 
-    // Until a pass that started after the call has ended with nothing left to send.
+    // Until nothing is left to send, looking again after each pass and at least every 200 ms.
     bool wait_sent(std::chrono::milliseconds most) {
         const auto until = std::chrono::steady_clock::now() + most;
-        while (std::chrono::steady_clock::now() < until) {
-            std::unique_lock g(lock);
-            const std::uint64_t seen = passes;
+        std::unique_lock g(lock);
+        for (;;) {
             wake.notify_all();
-            pass_done.wait_until(g, until, [&] { return passes > seen + 1 || stop; });
             bool any = false;
             for (const auto& [id, l] : saved.nodes) any = any || is_unsent(l);
             if (!any) return true;
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= until || stop) return false;
+            pass_done.wait_for(g, std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(200)));
         }
-        return false;
+    }
+
+    static void fetch_versions(std::shared_ptr<RemoteState> state, std::string page) {
+        auto listed = state->client->get_page_versions(state->remote.vault, page);
+        {
+            std::lock_guard g(state->lock);
+            state->fetch_marks.erase("v/" + page);
+            if (!listed) return;
+            std::vector<RemoteVersionEntry> entries;
+            for (const Version& v : *listed) entries.push_back({v.author.name, v.author.color, v.n, v.ended / 1000});
+            state->version_lists[page] = {std::chrono::steady_clock::now(), std::move(entries)};
+        }
+        state->wake_ui();
+    }
+
+    static void fetch_version_text(std::shared_ptr<RemoteState> state, std::string page, std::uint64_t n) {
+        auto text = state->client->get_page_version(state->remote.vault, page, n);
+        {
+            std::lock_guard g(state->lock);
+            state->fetch_marks.erase("t/" + page + "/" + std::to_string(n));
+            if (!text) {
+                spdlog::warn("A version of a page couldn't be fetched: {}", text.error().message);
+                state->version_text_failed[{page, n}] = std::chrono::steady_clock::now();
+                return;
+            }
+            if (state->version_texts.size() > 500) state->version_texts.clear();
+            state->version_texts[{page, n}] = std::move(*text);
+        }
+        state->wake_ui();
     }
 
     bool is_stopped() {
@@ -662,6 +1086,10 @@ public:
         std::lock_guard g(state_->lock);
         return state_->status;
     }
+    std::vector<std::string> take_notices() override {
+        std::lock_guard g(state_->lock);
+        return std::exchange(state_->notices, {});
+    }
     bool can_write(std::string_view path) const override {
         if (hidden_path(path)) return true;
         std::lock_guard g(state_->lock);
@@ -669,6 +1097,53 @@ public:
     }
     const std::string& server() const override { return state_->remote.server; }
     bool wait_sent(std::chrono::milliseconds most) override { return state_->wait_sent(most); }
+    void page_opened(std::string_view path) override { state_->live->page_opened(path); }
+    void page_closed(std::string_view path) override { state_->live->page_closed(path); }
+    void set_waker(std::function<void()> wake) override {
+        std::lock_guard g(state_->waker_lock);
+        state_->waker = std::move(wake);
+    }
+    std::vector<RemoteVersionEntry> page_versions(std::string_view path) override {
+        std::unique_lock g(state_->lock);
+        const std::optional<std::string> page = state_->node_at(path);
+        if (!page || state_->saved.nodes.at(*page).kind != NodeKind::Page || !state_->saved.nodes.at(*page).on_server)
+            return {};
+        std::vector<RemoteVersionEntry> out;
+        bool fresh = false;
+        if (auto it = state_->version_lists.find(*page); it != state_->version_lists.end()) {
+            out = it->second.second;
+            fresh = std::chrono::steady_clock::now() - it->second.first < std::chrono::seconds(5);
+        }
+        if (!fresh && state_->fetch_marks.insert("v/" + *page).second) {
+            try {
+                std::thread(&RemoteState::fetch_versions, state_, *page).detach();
+            } catch (const std::system_error&) {
+                state_->fetch_marks.erase("v/" + *page);
+            }
+        }
+        return out;
+    }
+
+    std::optional<std::string> page_version_text(std::string_view path, std::uint64_t n) override {
+        std::lock_guard g(state_->lock);
+        const std::optional<std::string> page = state_->node_at(path);
+        if (!page || state_->saved.nodes.at(*page).kind != NodeKind::Page || !state_->saved.nodes.at(*page).on_server)
+            return std::nullopt;
+        if (auto it = state_->version_texts.find({*page, n}); it != state_->version_texts.end()) return it->second;
+        if (auto failed = state_->version_text_failed.find({*page, n}); failed != state_->version_text_failed.end()) {
+            if (std::chrono::steady_clock::now() - failed->second < std::chrono::seconds(5)) return std::nullopt;
+            state_->version_text_failed.erase(failed);
+        }
+        const std::string mark = "t/" + *page + "/" + std::to_string(n);
+        if (state_->fetch_marks.insert(mark).second) {
+            try {
+                std::thread(&RemoteState::fetch_version_text, state_, *page, n).detach();
+            } catch (const std::system_error&) {
+                state_->fetch_marks.erase(mark);
+            }
+        }
+        return std::nullopt;
+    }
 
 private:
     // The disk change and its recording under one lock, so the mirror and the state agree.

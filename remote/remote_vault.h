@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <functional>
+#include <vector>
 
 #include "crdt/page_doc.h"
 #include "fs/disk_fs.h"
@@ -34,6 +36,15 @@ struct SyncStatus {
     bool stopped() const { return kind >= Kind::SignedOut; }
 };
 
+// One kept version of a page as the history view gets it.
+struct RemoteVersionEntry {
+    std::string author;
+    std::string color;
+    std::uint64_t n = 0;
+    std::uint64_t ended = 0;  // Unix seconds
+    bool operator==(const RemoteVersionEntry&) const = default;
+};
+
 }  // namespace tavrik::remote
 
 namespace tavrik {
@@ -45,21 +56,37 @@ public:
     // Raised each time the server's changes were applied to the mirror.
     virtual std::uint64_t revision() const = 0;
     virtual remote::SyncStatus status() const = 0;
+    // The messages for the user queued since the last call (clashes, refusals, role changes).
+    virtual std::vector<std::string> take_notices() = 0;
     // Whether a note at the path may be changed here.
     virtual bool can_write(std::string_view path) const = 0;
     virtual const std::string& server() const = 0;
     // Until what was changed here has reached the server, or the time is up.
     virtual bool wait_sent(std::chrono::milliseconds most) = 0;
+    // An editor opened or closed the note at the path (live editing joins and leaves it).
+    virtual void page_opened(std::string_view path) = 0;
+    virtual void page_closed(std::string_view path) = 0;
+    // Called, from any thread, when the window should look again.
+    virtual void set_waker(std::function<void()> wake) = 0;
+    // The server's versions of the page at the path, never waiting: what was fetched last, and
+    // a fetch started on a worker when that is missing or older than 5 seconds.
+    virtual std::vector<remote::RemoteVersionEntry> page_versions(std::string_view path) = 0;
+    // The text of the server's version n of the page, never waiting: none while a worker fetches
+    // it (the window is woken when it has come), or for 5 seconds after a failed fetch.
+    virtual std::optional<std::string> page_version_text(std::string_view path, std::uint64_t n) = 0;
 };
 
 }  // namespace tavrik
 
 namespace tavrik::remote {
 
+// A failed call backs off, doubling from the first pause to the longest; tests scale them down
+// and watch each pause.
 struct RemoteTimings {
     std::chrono::seconds long_poll{25};
     std::chrono::milliseconds first_backoff{2000};
     std::chrono::milliseconds longest_backoff{60000};
+    std::function<void(std::chrono::milliseconds)> backing_off;
 };
 
 // The mirror path of every node that has one: names joined up through parents. A node whose

@@ -5,87 +5,36 @@
 namespace tavrik {
 namespace {
 
-class TreeBuilder {
+class TreeBuilder : public JsonSaxStack<TreeBuilder, JsonNode> {
 public:
-    using number_integer_t = nlohmann::json::number_integer_t;
-    using number_unsigned_t = nlohmann::json::number_unsigned_t;
-    using number_float_t = nlohmann::json::number_float_t;
-    using string_t = nlohmann::json::string_t;
-    using binary_t = nlohmann::json::binary_t;
-
-    explicit TreeBuilder(std::size_t max_depth) : max_depth_(max_depth) {}
-
-    JsonNode root;
-    std::string error;
+    explicit TreeBuilder(std::size_t max_depth)
+        : JsonSaxStack(max_depth - 1, "recursion limit exceeded: arrays and objects nest " +
+                                          std::to_string(max_depth) + " levels or more") {}
 
     bool null() { return place(JsonNode{}); }
     bool boolean(bool v) { return place(JsonNode{.kind = JsonNode::Kind::Bool, .flag = v}); }
     bool number_integer(number_integer_t v) {
         if (v >= 0)
-            return place(JsonNode{.kind = JsonNode::Kind::Unsigned,
-                                  .count = static_cast<std::uint64_t>(v)});
+            return place(JsonNode{.kind = JsonNode::Kind::Unsigned, .count = static_cast<std::uint64_t>(v)});
         return place(JsonNode{.kind = JsonNode::Kind::Negative, .negative = v});
     }
-    bool number_unsigned(number_unsigned_t v) {
-        return place(JsonNode{.kind = JsonNode::Kind::Unsigned, .count = v});
-    }
+    bool number_unsigned(number_unsigned_t v) { return place(JsonNode{.kind = JsonNode::Kind::Unsigned, .count = v}); }
     bool number_float(number_float_t v, const string_t& written) {
         return place(JsonNode{.kind = JsonNode::Kind::Float, .real = v, .text = written});
     }
-    bool string(string_t& v) {
-        return place(JsonNode{.kind = JsonNode::Kind::Text, .text = std::move(v)});
-    }
-    bool binary(binary_t&) { return fail("binary values aren't JSON"); }
-
-    bool start_object(std::size_t) { return open(JsonNode::Kind::Object); }
-    bool start_array(std::size_t) { return open(JsonNode::Kind::Array); }
-    bool end_object() { return close(); }
-    bool end_array() { return close(); }
+    bool string(string_t& v) { return place(JsonNode{.kind = JsonNode::Kind::Text, .text = std::move(v)}); }
+    bool start_object(std::size_t) { return open(JsonNode{.kind = JsonNode::Kind::Object}); }
+    bool start_array(std::size_t) { return open(JsonNode{.kind = JsonNode::Kind::Array}); }
 
     bool key(string_t& k) {
         stack_.back()->keys.push_back(std::move(k));
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-        return fail(json_error_text(e));
-    }
-
-private:
-    std::size_t max_depth_;
-    std::vector<JsonNode*> stack_;
-
-    bool fail(std::string message) {
-        if (error.empty()) error = std::move(message);
-        return false;
-    }
-
     JsonNode* slot() {
-        if (stack_.empty()) {
-            return &root;
-        }
+        if (stack_.empty()) return &root;
         stack_.back()->items.emplace_back();
         return &stack_.back()->items.back();
-    }
-
-    bool place(JsonNode v) {
-        *slot() = std::move(v);
-        return true;
-    }
-
-    bool open(JsonNode::Kind kind) {
-        if (stack_.size() + 1 >= max_depth_)
-            return fail("recursion limit exceeded: arrays and objects nest " +
-                        std::to_string(max_depth_) + " levels or more");
-        JsonNode* at = slot();
-        at->kind = kind;
-        stack_.push_back(at);
-        return true;
-    }
-
-    bool close() {
-        stack_.pop_back();
-        return true;
     }
 };
 

@@ -117,7 +117,12 @@ void check_disk(App& app, GuiContext& gui, double now) {
     take_scan_result(app, now);
     take_vault_worker_results(app, now);
     take_connect_answers(app);
-    if (const RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr) {
+    if (RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr) {
+        // Clashes, refusals and role changes the sync met: a card each, the last on the status line.
+        for (std::string& text : remote->take_notices()) {
+            set_status(app, text, now);
+            post_notice(app.notices.sender, Notice::warning(std::move(text)));
+        }
         // The server's changes reached the mirror: the tree and the open notes follow.
         if (const std::uint64_t revision = remote->revision(); revision != app.vault_state.remote_revision) {
             app.vault_state.remote_revision = revision;

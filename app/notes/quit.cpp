@@ -13,6 +13,7 @@
 #include "app/process/timing_seam.h"
 #include "app/process/vault/switch_vault.h"
 #include "core/vault/state_writer.h"
+#include "remote/remote_vault.h"
 #include "shared/utf8.h"
 
 namespace tavrik {
@@ -78,6 +79,13 @@ void on_exit(App& app) {
     timed(steps, "finish writing", [&] {
         wait_for_state_writes();
         if (app.writers) app.writers->wait_idle();
+    });
+    timed(steps, "send to the server", [&] {
+        RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr;
+        // A stopped sync (signed out, no longer shared) sends nothing: no wait.
+        if (remote && !remote->status().stopped() && !remote->wait_sent(kQuitSendWait))
+            log_at(LogLevel::Warn, "tavrik_app::app",
+                   "Some changes weren't sent to the server before quitting; they go when this vault opens again");
     });
     QuitReport report = quit_report(steps);
     log_at(report.level, "tavrik_app::app", report.text);

@@ -1,8 +1,10 @@
 #pragma once
-// Quitting: the exit hook's six timed steps (tell plugins, stop plugins, save notes, save the
-// session, save the index, finish writing) and its report, and quit_now for code that has
+// Quitting: the exit hook's seven timed steps (tell plugins, stop plugins, save notes, save the
+// session, save the index, finish writing, send a remote vault's changes to the server, at most
+// 3 seconds) and its report, and quit_now for code that has
 // decided to quit without the close request's save-first check.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,8 @@ struct QuitReport {
 };
 
 inline constexpr double kSlowQuitMs = 250.0;
+// How long quitting waits for a remote vault's changes to reach the server.
+inline constexpr std::chrono::milliseconds kQuitSendWait{3000};
 
 // "Quit in {total} ms: {name} {ms} ms, ..." at info, or "Quitting took ..." at warn above 250 ms.
 QuitReport quit_report(const std::vector<QuitStep>& steps);

@@ -3,7 +3,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/process/logging/not_in_build.h"
 #include "app/panels/keep_version.h"
 #include "app/process/record/app.h"
 #include "app/process/timing_seam.h"
@@ -15,6 +14,11 @@ namespace {
 std::optional<std::uint64_t> shown_in_compare(const App& app, const HistoryViewState& state,
                                               const std::filesystem::path& note) {
     if (!app.version_compare || app.version_compare->note != note) return std::nullopt;
+    if (!state.remote.empty()) {
+        for (std::size_t i = 0; i < state.remote.size(); ++i)
+            if (state.remote[i].n == app.version_compare->server_version) return i;
+        return std::nullopt;
+    }
     const std::vector<VersionEntry>& versions = state.view.versions;
     for (std::size_t i = 0; i < versions.size(); ++i) {
         if (versions[i].object == app.version_compare->object && versions[i].time == app.version_compare->time) return i;
@@ -76,7 +80,13 @@ void history_panel(App& app, const ImRect& region, std::size_t note_index, std::
             show_more_versions(*state);
         } else if (const auto* pick = std::get_if<versions_action::Select>(&action)) {
             if (remote) {
-                note_not_in_build("comparing a remote vault's versions");
+                if (pick->id >= state->remote.size()) continue;
+                VersionCompare request;
+                request.note = note;
+                request.time = state->remote[pick->id].time;
+                request.server_version = state->remote[pick->id].n;
+                request.mode = CompareMode::AgainstBefore;
+                app.version_compare = std::move(request);
                 continue;
             }
             if (pick->id >= state->view.versions.size()) continue;

@@ -17,6 +17,8 @@
 #include "app/launch/startup/app_new.h"
 #include "app/tests/app_fixture.h"
 #include "app/tests/app_test_util.h"
+#include "app/tests/fake_remote_vault.h"
+#include "app/notes/documents/tests/temp_vault.h"
 #include "app/process/timing_seam.h"
 #include "app/process/vault/index_copy.h"
 #include "app/process/vault/startup_index.h"
@@ -208,7 +210,7 @@ TEST_F(AppFixture, DeveloperModeFollowsTheCommandLineThenTheSetting) {
     EXPECT_FALSE(app->frame_timings_shown);
 }
 
-TEST_F(AppFixture, QuittingLogsAllSixStepsAndKeepsTheIndexCopy) {
+TEST_F(AppFixture, QuittingLogsAllSevenStepsAndKeepsTheIndexCopy) {
     build();
     settle();  // the rescan that the focus started is in, so the saved copy is the settled index
     capture_log_for_tests(true);
@@ -220,7 +222,7 @@ TEST_F(AppFixture, QuittingLogsAllSixStepsAndKeepsTheIndexCopy) {
                 log.find("WARN tavrik_app::app: Quitting took ") != std::string::npos)
         << log;
     for (const char* step : {"tell plugins ", "stop plugins ", "save notes ", "save the session ",
-                             "save the index ", "finish writing "}) {
+                             "save the index ", "finish writing ", "send to the server "}) {
         EXPECT_NE(log.find(step), std::string::npos) << step;
     }
     std::optional<std::filesystem::path> copy = index_file_path(vault);
@@ -358,6 +360,29 @@ TEST_F(AppFixture, SecretsGoToTheKeychainAndItsMessageToTheStatusLine) {
     std::shared_ptr<SecretStore> preview = secret_store(*app, 4.0);
     EXPECT_EQ(preview, secret_store(*app, 5.0));
     EXPECT_EQ(*preview->read("plugin/a.b/token"), std::nullopt);
+}
+
+// A remote vault's changes get a few seconds to reach the server; what is left is said in the log.
+TEST(Quitting, WaitsABoundedTimeForARemoteVaultsChangesToBeSent) {
+    for (const bool sent : {true, false}) {
+        testing_app::TempVault v{"tavrik-quit-remote"};
+        auto remote = std::make_shared<testing_app::FakeRemoteVault>(v.root);
+        remote->all_sent = sent;
+        v.app.fs = remote;
+        capture_log_for_tests(true);
+        on_exit(v.app);
+        const std::string log = take_captured_log();
+        capture_log_for_tests(false);
+        EXPECT_EQ(remote->waits, std::vector<std::chrono::milliseconds>{kQuitSendWait});
+        EXPECT_EQ(log.find("Some changes weren't sent to the server before quitting") != std::string::npos, !sent) << log;
+    }
+    // Signed out, nothing can be sent: quitting doesn't wait.
+    testing_app::TempVault v{"tavrik-quit-signed-out"};
+    auto remote = std::make_shared<testing_app::FakeRemoteVault>(v.root);
+    remote->sync = {remote::SyncStatus::Kind::SignedOut, 0, "Signed out."};
+    v.app.fs = remote;
+    on_exit(v.app);
+    EXPECT_TRUE(remote->waits.empty());
 }
 
 }  // namespace

@@ -4,7 +4,7 @@ user and a vault; the Connect dialog is opened from the command palette, the ser
 typed, the user signs in with name and password, the shared vault is listed (screenshot), and
 Open keeps the first vault on this computer and opens it: its descriptor is read back from the
 configuration home, and the server's page from the vault's local mirror; typing in the note
-reaches the server.
+reaches the server; signing out ends the session there.
 
     journey_remote_connect.py TAVRIK PNG_OUT
 
@@ -98,6 +98,12 @@ def main():
             mirrored = kept.parent / "vault" / "Plan.md"
             journey.check(wd.wait_for(lambda: wd.read_text(str(mirrored)) == "# Plan\nShip the mirror.", 8),
                           f"the server's page never reached {mirrored}")
+            # Something the mirror can't hold, made on the server: the window tells the user.
+            server.call(cmd="put", vault="v1", name=".hidden", kind="page", text="x", **{"as": "bob"})
+            told = "“.hidden” on the server has a name this computer can't hold, so it isn't here."
+            journey.check(wd.wait_for(lambda: any("notices" in line and told in line
+                                                  for line in w.log_text().splitlines()), 8),
+                          "the sync's notice never reached the window")
             time.sleep(1.0)
             # Typing in the mirrored note reaches the server.
             w.chord("ctrl+p", 0.4)
@@ -108,10 +114,19 @@ def main():
             sent = wd.wait_for(lambda: server.call(cmd="text", vault="v1", page=plan)["text"].endswith("Typed here."), 10)
             journey.check(sent, "the typing never reached the server: " + server.call(cmd="text", vault="v1", page=plan)["text"])
             w.screenshot(png_out.replace(".png", "-opened.png"))
+
+            # Signing out from the command palette ends the session on the server.
+            w.chord("Escape", 0.2)
+            w.chord("ctrl+p", 0.4)
+            w.type_text(">Sign out of this vault's server")
+            w.chord("Return", 0.8)
+            signed_out = wd.wait_for(lambda: any(e["method"] == "DELETE" and e["path"] == "/tavrik/v1/session"
+                                                 for e in server.call(cmd="log")["log"]), 5)
+            journey.check(signed_out, "signing out never reached the server")
             journey.check(w.close() in (0, None), f"tavrik did not quit cleanly: {w.stderr_text()[-2000:]}")
     finally:
         server.stop()
-    return journey.finish("signed in to the loopback server, listed its vaults, kept one, mirrored its page and sent the typing")
+    return journey.finish("signed in to the loopback server, listed its vaults, kept one, mirrored its page, showed the sync's notice, sent the typing and signed out")
 
 
 if __name__ == "__main__":

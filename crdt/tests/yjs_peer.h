@@ -2,11 +2,6 @@
 // The live yjs peer (tools/yjs_peer.mjs under Node), for tests: one request and one answer a
 // line, in JSON, bytes in base64. Under CI=true a missing Node or yjs fails the test.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shared/tests/line_child.h"
 #include "shared/tests/outside_tools.h"
 
 extern char** environ;
@@ -78,51 +74,15 @@ public:
         const auto modules = checkout / "third_party/npm/node_modules";
         if (!std::filesystem::exists(modules / "yjs/package.json")) return "yjs is not installed (run scripts/setup)";
         if (std::system("node --version > /dev/null 2>&1") != 0) return "node is not on PATH";
-        // A peer that died must fail the request, not end the test program.
-        signal(SIGPIPE, SIG_IGN);
-        int to_child[2], from_child[2];
-        if (pipe(to_child) != 0 || pipe(from_child) != 0) return "no pipes";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-        posix_spawn_file_actions_addclose(&actions, to_child[1]);
-        posix_spawn_file_actions_addclose(&actions, from_child[0]);
         const std::string script = (checkout / "crdt/tests/tools/yjs_peer.mjs").string();
-        const std::string folder = modules.string();
-        std::vector<char*> argv{const_cast<char*>("node"), const_cast<char*>(script.c_str()),
-                                const_cast<char*>(folder.c_str()), nullptr};
-        const int spawned = posix_spawnp(&pid_, "node", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(to_child[0]);
-        close(from_child[1]);
-        if (spawned != 0) return "node could not be started";
-        in_ = fdopen(to_child[1], "w");
-        out_ = fdopen(from_child[0], "r");
+        if (auto why = child_.start({"node", script, modules.string()})) return why;
         auto answer = call({{"op", "text"}, {"doc", -1}});
         if (answer.is_null()) return "the yjs peer did not answer";
         return std::nullopt;
     }
 
-    ~YjsPeer() {
-        if (in_) fclose(in_);
-        if (out_) fclose(out_);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    }
-
     // The answer, or null when the peer is gone.
-    nlohmann::json call(const nlohmann::json& request) {
-        const std::string line = request.dump() + "\n";
-        if (fputs(line.c_str(), in_) < 0 || fflush(in_) != 0) return nullptr;
-        std::string answer;
-        char buf[65536];
-        while (fgets(buf, sizeof buf, out_)) {
-            answer += buf;
-            if (!answer.empty() && answer.back() == '\n') break;
-        }
-        if (answer.empty()) return nullptr;
-        return nlohmann::json::parse(answer, nullptr, false);
-    }
+    nlohmann::json call(const nlohmann::json& request) { return child_.call(request); }
 
     // Requests whose answer must be ok; a failure is reported on the test.
     nlohmann::json must(const nlohmann::json& request) {
@@ -160,9 +120,7 @@ public:
     }
 
 private:
-    pid_t pid_ = -1;
-    FILE* in_ = nullptr;
-    FILE* out_ = nullptr;
+    testing_child::LineChild child_;
 };
 
 }  // namespace tavrik::crdt::testing

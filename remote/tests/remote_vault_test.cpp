@@ -2,6 +2,10 @@
 
 #include "remote/remote_vault.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <thread>
 
@@ -91,6 +95,27 @@ TEST_F(RemoteVault, MirrorsTheServerAndFollowsItsChanges) {
     EXPECT_TRUE(wait_until([&] { return read(mirror / "dot.png") == "\x89PNG not really"; }));
     EXPECT_FALSE(std::filesystem::exists(home / "v1" / "..md"));
 
+    // The server's versions: none at first while the worker fetches, then bob's run of writing.
+    std::atomic<int> woken = 0;
+    (*fs)->as_remote()->set_waker([&] { ++woken; });
+    EXPECT_TRUE(wait_until([&] { return !(*fs)->as_remote()->page_versions("Plans/Q3.md").empty(); }));
+    const auto versions = (*fs)->as_remote()->page_versions("Plans/Q3.md");
+    ASSERT_EQ(versions.size(), 1u);
+    EXPECT_EQ(versions[0].author, "bob");
+    EXPECT_GT(versions[0].ended, 1'700'000'000u);
+    EXPECT_LT(versions[0].ended, 4'000'000'000u) << "seconds, not the server's milliseconds";
+    EXPECT_GT(woken.load(), 0);
+    EXPECT_TRUE((*fs)->as_remote()->page_versions("dot.png").empty());
+    // A version's text: none while the worker fetches it, then the text as bob left it; one the
+    // server doesn't have stays none.
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    EXPECT_EQ(ops.page_version_text("Plans/Q3.md", versions[0].n), std::nullopt);
+    EXPECT_TRUE(wait_until([&] { return ops.page_version_text("Plans/Q3.md", versions[0].n) == "# Q3\nShip it."; }));
+    EXPECT_EQ(ops.page_version_text("Plans/Q3.md", 99), std::nullopt);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(ops.page_version_text("Plans/Q3.md", 99), std::nullopt);
+    EXPECT_EQ(ops.page_version_text("dot.png", 1), std::nullopt);
+
     // Another device edits, renames and moves; then deletes the folder's page.
     server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", page}, {"parent", folder}, {"name", "Q3 plan.md"}, {"kind", "page"},
                  {"text", "# Q3\nShip it soon."}, {"as", "bob"}});
@@ -105,8 +130,13 @@ TEST_F(RemoteVault, MirrorsTheServerAndFollowsItsChanges) {
     EXPECT_TRUE(wait_until([&] { return !std::filesystem::exists(mirror / "Plans"); }));
     EXPECT_GE((*fs)->as_remote()->revision(), 2u);
     EXPECT_EQ((*fs)->as_remote()->status().kind, SyncStatus::Kind::UpToDate);
+    // The node it can't hold is told once while that notice waits, though every reply lists it.
+    EXPECT_EQ((*fs)->as_remote()->take_notices(),
+              (std::vector<std::string>{"“..” on the server has a name this computer can't hold, so it isn't here."}));
+    EXPECT_TRUE((*fs)->as_remote()->take_notices().empty());
 
     // Closed and opened again, it starts from the kept state and page documents.
+    (*fs)->as_remote()->set_waker({});
     fs->reset();
     auto state = read(home / "v1" / "sync" / "state.json");
     ASSERT_TRUE(state.has_value());
@@ -168,12 +198,237 @@ TEST_F(RemoteVault, TwoComputersMeetOnTheServer) {
     EXPECT_TRUE(wait_until([&] { return read(mirror_a / "Spark.md") == "# Spark\n"; }));
     EXPECT_TRUE(wait_until([&] { return !std::filesystem::exists(mirror_a / "Ideas" / "dot.png"); }));
 
-    // Written while the vault was closed (or before a crash saved the state): sent at the next opening.
+    // Written while the vault was closed (or before a crash saved the state): sent at the next
+    // opening; a note changed here under a folder deleted on the server meanwhile survives.
+    ASSERT_TRUE((*a)->write("Trip/List.md", "- tent\n").ok());
+    EXPECT_TRUE((*a)->as_remote()->wait_sent(8s));
+    ASSERT_TRUE(wait_until([&] { return read(mirror_b / "Trip" / "List.md") == "- tent\n"; }));
     a->reset();
     std::ofstream(mirror_a / "Offline.md") << "typed offline";
+    std::ofstream(mirror_a / "Trip" / "List.md") << "- tent\n- stove\n";
+    ASSERT_TRUE((*b)->remove("Trip").ok());
+    EXPECT_TRUE((*b)->as_remote()->wait_sent(8s));
     a = open_remote(place("a"), ann, {.long_poll = 1s});
     ASSERT_TRUE(a.ok());
     EXPECT_TRUE(wait_until([&] { return read(mirror_b / "Offline.md") == "typed offline"; }));
+    EXPECT_TRUE(wait_until([&] { return read(mirror_b / "Trip" / "List.md") == "- tent\n- stove\n"; }))
+        << read(mirror_b / "Trip" / "List.md").value_or("(none)");
+    EXPECT_EQ(read(mirror_a / "Trip" / "List.md"), "- tent\n- stove\n");
+    EXPECT_EQ((*a)->as_remote()->take_notices(),
+              (std::vector<std::string>{"“List.md” was deleted on the server while you were changing it. It's been kept."}));
+
+    // A picture changed on both computers: the server keeps the first to arrive, and the later
+    // one's bytes stay beside it as "(this computer)".
+    ASSERT_TRUE((*b)->write("pic.png", "first").ok());
+    EXPECT_TRUE((*b)->as_remote()->wait_sent(8s));
+    ASSERT_TRUE(wait_until([&] { return read(mirror_a / "pic.png") == "first"; }));
+    a->reset();
+    ASSERT_TRUE((*b)->write("pic.png", "bob's").ok());
+    EXPECT_TRUE((*b)->as_remote()->wait_sent(8s));
+    std::ofstream(mirror_a / "pic.png", std::ios::trunc) << "ann's";
+    a = open_remote(place("a"), ann, {.long_poll = 1s});
+    ASSERT_TRUE(a.ok());
+    EXPECT_TRUE(wait_until([&] { return read(mirror_a / "pic (this computer).png") == "ann's"; }));
+    EXPECT_TRUE(wait_until([&] { return read(mirror_a / "pic.png") == "bob's"; })) << read(mirror_a / "pic.png").value_or("");
+    EXPECT_TRUE(wait_until([&] { return read(mirror_b / "pic (this computer).png") == "ann's"; }));
+    EXPECT_EQ(read(mirror_b / "pic.png"), "bob's");
+    EXPECT_EQ((*a)->as_remote()->take_notices(),
+              (std::vector<std::string>{"“pic.png” was changed by someone else too. Theirs keeps the name, and yours is "
+                                        "beside it as “pic (this computer).png”."}));
+    EXPECT_TRUE((*b)->as_remote()->take_notices().empty());
+}
+
+TEST_F(RemoteVault, BacksOffThroughA503Storm) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "status"}, {"status", 503}, {"count", 7},
+                 {"body", R"({"error":"Busy."})"}});
+    std::mutex lock;
+    std::vector<std::int64_t> pauses;
+    RemoteTimings timings{.long_poll = 1s, .first_backoff = 20ms, .longest_backoff = 600ms,
+                          .backing_off = [&](std::chrono::milliseconds ms) {
+                              std::lock_guard g(lock);
+                              pauses.push_back(ms.count());
+                          }};
+    auto fs = open_remote(descriptor(server), client, timings);
+    ASSERT_TRUE(fs.ok());
+    EXPECT_TRUE(wait_until([&] { return (*fs)->as_remote()->status().kind == SyncStatus::Kind::UpToDate; }));
+    std::lock_guard g(lock);
+    EXPECT_EQ(pauses, (std::vector<std::int64_t>{20, 40, 80, 160, 320, 600, 600}));
+}
+
+// A process killed right after a save reached the mirror: the next opening finds and sends it.
+TEST_F(RemoteVault, NoEditIsLostToAKill) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    const auto desc = descriptor(server);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto fs = open_remote(desc, client, {.long_poll = 1s});
+        if (!fs || !(*fs)->write("Killed.md", "typed before the kill").ok()) ::_exit(1);
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    auto fs = open_remote(desc, client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s));
+    EXPECT_TRUE(wait_until([&] {
+        const nlohmann::json nodes = server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"];
+        for (const auto& n : nodes)
+            if (n["name"] == "Killed.md")
+                return server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", n["id"]}})["text"] == "typed before the kill";
+        return false;
+    }));
+}
+
+// Made here while the vault was closed and on the server meanwhile, at the same place: the same
+// thing is taken as the server's, different things keep this computer's beside the server's.
+TEST_F(RemoteVault, MadeHereAndOnTheServerBoth) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    const auto desc = descriptor(server);
+    const auto mirror = home / "v1" / "vault";
+    {
+        auto fs = open_remote(desc, client, {.long_poll = 1s});
+        ASSERT_TRUE(fs.ok());
+        ASSERT_TRUE(wait_until([&] { return (*fs)->as_remote()->status().kind == SyncStatus::Kind::UpToDate; }));
+    }
+    struct Case {
+        const char* name;
+        const char* kind;
+        std::string here, theirs;
+        std::optional<std::string> copy;  // where this computer's bytes end up
+    };
+    const Case cases[] = {
+        {"Same.md", "page", "same text", "same text", std::nullopt},
+        {"Diff.md", "page", "mine", "theirs", "Diff (this computer).md"},
+        {"dot.png", "file", "AAA", "AAA", std::nullopt},
+        {"photo.png", "file", "mine", "theirs", "photo (this computer 2).png"},
+    };
+    auto write = [](const std::filesystem::path& p, const std::string& bytes) {
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+    };
+    write(mirror / "photo (this computer).png", "an older copy");
+    write(mirror / "Ideas" / "a.md", "in a folder made on both");
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Ideas"}, {"kind", "folder"}, {"as", "bob"}});
+    for (const Case& c : cases) {
+        write(mirror / c.name, c.here);
+        nlohmann::json put = {{"cmd", "put"}, {"vault", "v1"}, {"name", c.name}, {"kind", c.kind}, {"as", "bob"}};
+        if (std::string_view(c.kind) == "page") put["text"] = c.theirs;
+        else put["bytes_hex"] = hex_encode(c.theirs);
+        server.must(put);
+    }
+    auto fs = open_remote(desc, client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    EXPECT_TRUE(wait_until([&] { return read(mirror / "Diff.md") == "theirs" && read(mirror / "photo.png") == "theirs"; }));
+    EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s));
+    std::vector<std::string> notices = (*fs)->as_remote()->take_notices();
+    std::map<std::string, int> on_server;
+    const nlohmann::json nodes = server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"];
+    for (const auto& n : nodes) ++on_server[n["name"].get<std::string>()];
+    for (const Case& c : cases) {
+        EXPECT_EQ(read(mirror / c.name), c.theirs) << c.name;
+        EXPECT_EQ(on_server[c.name], 1) << c.name;
+        const std::string told = "“" + std::string(c.name) + "” was made here and on the server both. Yours is beside it as “" +
+                                 c.copy.value_or("") + "”.";
+        EXPECT_EQ(std::count(notices.begin(), notices.end(), told), c.copy ? 1 : 0) << c.name;
+        if (c.copy) {
+            EXPECT_EQ(read(mirror / *c.copy), c.here) << c.name;
+            EXPECT_EQ(on_server[*c.copy], 1) << c.name;
+        }
+    }
+    EXPECT_EQ(notices.size(), 2u);
+    EXPECT_EQ(on_server["Ideas"], 1);
+    EXPECT_EQ(on_server["a.md"], 1);
+    EXPECT_EQ(read(mirror / "Ideas" / "a.md"), "in a folder made on both");
+}
+
+// The server's refusals of one change, each told to the user once.
+TEST_F(RemoteVault, RefusalsOfOneChange) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Gone.md"}, {"kind", "page"}, {"text", "old"}, {"as", "bob"}});
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    const auto mirror = home / "v1" / "vault";
+    ASSERT_TRUE(wait_until([&] { return read(mirror / "Gone.md") == "old"; }));
+    struct Case {
+        const char* note;
+        nlohmann::json fault;
+        std::string notice;
+        bool on_server;  // in the end, with the text written here
+    };
+    const Case cases[] = {
+        {"Gone.md", {{"match", "/pages/"}, {"status", 410}, {"body", R"({"error":"That page is gone."})"}},
+         "“Gone.md” was deleted on the server while you were changing it. It's been kept.", true},
+        {"Odd.md", {{"match", "/nodes/"}, {"status", 409}, {"body", R"({"error":"Not kept here.","code":"kind"})"}},
+         "“Odd.md” stays on this computer: remote vaults keep notes, pictures, boards and drawings for now.", false},
+        {"Bad.md", {{"match", "/nodes/"}, {"status", 422}, {"body", R"({"error":"That name is refused."})"}},
+         "“Bad.md” wasn't sent: That name is refused.", false},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json fault = c.fault;
+        fault["cmd"] = "fault";
+        fault["kind"] = "status";
+        server.must(fault);
+        ASSERT_TRUE((*fs)->write(c.note, std::string("new ") + c.note).ok());
+        std::vector<std::string> told;
+        wait_until([&] {
+            for (std::string& t : (*fs)->as_remote()->take_notices()) told.push_back(std::move(t));
+            return !told.empty();
+        });
+        EXPECT_EQ(told, std::vector<std::string>{c.notice}) << c.note;
+        EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s)) << c.note;
+        bool sent = false;
+        const nlohmann::json nodes = server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"];
+        for (const auto& n : nodes)
+            if (n["name"] == c.note)
+                sent = server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", n["id"]}})["text"] == std::string("new ") + c.note;
+        EXPECT_EQ(sent, c.on_server) << c.note;
+        EXPECT_EQ(read(mirror / c.note), std::string("new ") + c.note) << c.note;
+    }
+}
+
+// A deletion carries what this computer last saw: a page changed on another computer since
+// then comes back with that computer's text, and the user is told.
+TEST_F(RemoteVault, ADeleteLosesToAChangeMadeElsewhere) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    const std::string page = server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Plan.md"}, {"kind", "page"},
+                                          {"text", "first"}, {"as", "bob"}})["id"];
+    const std::string folder = server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Old"}, {"kind", "folder"}})["id"];
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"parent", folder}, {"name", "Inside.md"}, {"kind", "page"}, {"text", "x"}});
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    const auto mirror = home / "v1" / "vault";
+    ASSERT_TRUE(wait_until([&] { return read(mirror / "Plan.md") == "first" && read(mirror / "Old" / "Inside.md"); }));
+
+    // A folder with a note in it goes in one deletion that names both.
+    ASSERT_TRUE((*fs)->remove("Old/Inside.md").ok());
+    ASSERT_TRUE((*fs)->remove("Old").ok());
+    EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s));
+    EXPECT_EQ(server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"].size(), 1u);
+
+    // This computer doesn't hear of bob's change before its deletion goes.
+    server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "stall"}, {"count", 1}});
+    std::this_thread::sleep_for(1300ms);  // the long poll running now ends; the next one stalls
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", page}, {"name", "Plan.md"}, {"kind", "page"},
+                 {"text", "second"}, {"as", "bob"}});
+    ASSERT_TRUE((*fs)->remove("Plan.md").ok());
+    EXPECT_TRUE(wait_until([&] { return read(mirror / "Plan.md") == "second"; })) << read(mirror / "Plan.md").value_or("(none)");
+    EXPECT_EQ(server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", page}})["text"], "second");
+    EXPECT_EQ((*fs)->as_remote()->take_notices(),
+              (std::vector<std::string>{"“Plan.md” was changed on another computer after it was deleted here, so it's been kept."}));
+    EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s));
 }
 
 TEST_F(RemoteVault, AReaderCantChangeAnything) {
@@ -188,6 +443,11 @@ TEST_F(RemoteVault, AReaderCantChangeAnything) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "You can only read this vault.");
     EXPECT_TRUE((*fs)->write(".tavrik/state", "kept here").ok());
+    // The first reply's role was news to nobody; a change of role is told.
+    EXPECT_TRUE((*fs)->as_remote()->take_notices().empty());
+    server.must({{"cmd", "role"}, {"user", "ann@example.org"}, {"vault", "v1"}, {"role", "editor"}});
+    ASSERT_TRUE(wait_until([&] { return (*fs)->as_remote()->can_write("a.md"); }));
+    EXPECT_EQ((*fs)->as_remote()->take_notices(), (std::vector<std::string>{"You can write in this vault now."}));
 }
 
 TEST_F(RemoteVault, RefusesADescriptorWhoseIdCantBeAFolder) {

@@ -3,9 +3,6 @@
 // over http or over https with a CA openssl makes for this run, and driven through its
 // control lines.
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,9 +15,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "shared/tests/line_child.h"
 #include "shared/tests/outside_tools.h"
-
-extern char** environ;
 
 namespace tavrik::remote::testing {
 
@@ -45,38 +41,15 @@ public:
             if (auto why = make_tls()) return why;
             args.insert(args.end(), {"--tls", tls_.cert.string(), tls_.key.string()});
         }
-        signal(SIGPIPE, SIG_IGN);
-        int to_child[2], from_child[2];
-        if (pipe(to_child) != 0 || pipe(from_child) != 0) return "no pipes";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-        posix_spawn_file_actions_addclose(&actions, to_child[1]);
-        posix_spawn_file_actions_addclose(&actions, from_child[0]);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int spawned = posix_spawnp(&pid_, "node", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(to_child[0]);
-        close(from_child[1]);
-        if (spawned != 0) return "node could not be started";
-        in_ = fdopen(to_child[1], "w");
-        out_ = fdopen(from_child[0], "r");
-        const nlohmann::json hello = read_line();
+        child_.kill_at_end = true;
+        if (auto why = child_.start(std::move(args))) return why;
+        const nlohmann::json hello = child_.read_line();
         if (!hello.is_object() || !hello.contains("port")) return "the vault server did not start";
         port_ = hello["port"].get<int>();
         return std::nullopt;
     }
 
     ~VaultServer() {
-        if (in_) fclose(in_);
-        if (out_) fclose(out_);
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
         if (!tls_dir_.empty()) std::filesystem::remove_all(tls_dir_);
     }
 
@@ -87,11 +60,7 @@ public:
     }
     const Tls& tls() const { return tls_; }
 
-    nlohmann::json call(const nlohmann::json& request) {
-        const std::string line = request.dump() + "\n";
-        if (fputs(line.c_str(), in_) < 0 || fflush(in_) != 0) return nullptr;
-        return read_line();
-    }
+    nlohmann::json call(const nlohmann::json& request) { return child_.call(request); }
 
     nlohmann::json must(const nlohmann::json& request) {
         auto answer = call(request);
@@ -110,23 +79,10 @@ public:
     }
 
 private:
-    pid_t pid_ = -1;
-    FILE* in_ = nullptr;
-    FILE* out_ = nullptr;
+    testing_child::LineChild child_;
     int port_ = 0;
     std::filesystem::path tls_dir_;
     Tls tls_;
-
-    nlohmann::json read_line() {
-        std::string answer;
-        char buf[65536];
-        while (fgets(buf, sizeof buf, out_)) {
-            answer += buf;
-            if (!answer.empty() && answer.back() == '\n') break;
-        }
-        if (answer.empty()) return nullptr;
-        return nlohmann::json::parse(answer, nullptr, false);
-    }
 
     std::optional<std::string> make_tls() {
         if (std::system("openssl version > /dev/null 2>&1") != 0) return "openssl is not on PATH";

@@ -1,5 +1,7 @@
 #include "app/frame/overlays/version_compare.h"
 
+#include <functional>
+
 #include <fmt/format.h>
 
 #include "app/process/record/note_targets.h"
@@ -8,6 +10,7 @@
 #include "app/notes/documents/note_tabs.h"
 #include "app/process/logging/not_in_build.h"
 #include "app/process/record/app.h"
+#include "app/process/vault_state/remote_host.h"
 #include "core/dates/dates.h"
 #include "fs/vault_path.h"
 #include "fs/prefix_varint.h"
@@ -133,12 +136,118 @@ std::string compare_title(std::size_t index, std::size_t count, std::uint64_t ti
     return fmt::format("{} · version {} of {}", relative_time_text(time, now), index + 1, count);
 }
 
+namespace {
+
+// The version shown, by its place among `count` versions oldest first.
+struct ShownVersion {
+    std::size_t index = 0;
+    std::size_t count = 0;
+    std::uint64_t time = 0;
+};
+
+// The view's frame for the version whose texts are in the request, and what its answer does.
+// `step_to` makes the request name the version at another place.
+std::optional<VersionCompare> answer_compare(App& app, VersionCompare request, const CompareWindow& window,
+                                             const ShownVersion& shown,
+                                             const std::function<void(VersionCompare&, std::size_t)>& step_to,
+                                             std::uint64_t now, double frame_time) {
+    CompareInputs inputs;
+    inputs.date_label = date_label(shown.time, now);
+    inputs.title = compare_title(shown.index, shown.count, shown.time, now);
+    inputs.diff = &request.diff;
+    inputs.version_text = request.version_text;
+    inputs.differs = request.differs;
+    inputs.older = shown.index > 0;
+    inputs.newer = shown.index + 1 < shown.count;
+
+    const CompareAction action = compare_action(window(request, inputs));
+    const auto step = [&](std::size_t i) {
+        step_to(request, i);
+        request.marks.clear();
+        request.diff_key.reset();
+        request.diff.clear();
+    };
+    switch (action) {
+    case CompareAction::Close: return std::nullopt;
+    case CompareAction::Nothing: return request;
+    case CompareAction::Copy:
+        if (app.clipboard) app.clipboard->set_text(request.version_text);
+        set_status(app, "Copied that version", frame_time);
+        return request;
+    case CompareAction::Older:
+        if (inputs.older) step(shown.index - 1);
+        return request;
+    case CompareAction::Newer:
+        if (inputs.newer) step(shown.index + 1);
+        return request;
+    case CompareAction::Restore: {
+        const std::string whole = request.version_text;
+        restore(app, request, whole, shown.time, now, frame_time);
+        return std::nullopt;
+    }
+    }
+    return request;
+}
+
+// A remote vault's page: the server's versions and their texts, fetched on workers. Until the
+// texts have come the view shows the version empty, and the next frame asks again.
+std::optional<VersionCompare> server_compare_frame(App& app, VersionCompare request, const CompareWindow& window,
+                                                   const std::string& vault, std::uint64_t now, double frame_time) {
+    if (!app.remote_host) return std::nullopt;
+    Result<std::vector<RemoteVersion>> listed = app.remote_host->page_versions(vault);
+    if (!listed) return std::nullopt;
+    const std::vector<RemoteVersion>& versions = *listed;
+    std::optional<std::size_t> index;
+    for (std::size_t i = 0; i < versions.size(); ++i)
+        if (versions[i].n == *request.server_version) index = i;
+    if (!index) return std::nullopt;
+    const auto text_of = [&](std::size_t i) -> std::optional<std::string> {
+        Result<std::optional<std::string>> text = app.remote_host->page_version_text(vault, versions[i].n);
+        return text ? *text : std::nullopt;
+    };
+
+    const NoteNow current = note_now(app, request.note).value_or(NoteNow{});
+    const CompareDiffKey key{*index, request.mode, current.source};
+    if (request.diff_key != key) {
+        request.version_text.clear();
+        request.differs = false;
+        request.diff.clear();
+        const std::optional<std::string> whole = text_of(*index);
+        const std::optional<std::string> before =
+            request.mode != CompareMode::AgainstBefore || *index == 0 ? std::optional<std::string>("") : text_of(*index - 1);
+        if (whole && before) {
+            const std::vector<std::string> keys = automatic_keys(app);
+            const std::string body = split_front_matter(*whole, keys);
+            const std::string now_text = current.text();
+            request.version_text = *whole;
+            request.differs = body != now_text;
+            if (request.mode == CompareMode::AgainstBefore) {
+                request.diff = diff_versions(split_front_matter(*before, keys), body);
+            } else if (request.mode == CompareMode::AgainstNow) {
+                request.diff = diff_versions(body, now_text);
+            }
+            request.diff_key = key;
+        }
+    }
+    const ShownVersion shown{*index, versions.size(), versions[*index].time};
+    return answer_compare(
+        app, std::move(request), window, shown,
+        [&](VersionCompare& r, std::size_t i) {
+            r.time = versions[i].time;
+            r.server_version = versions[i].n;
+        },
+        now, frame_time);
+}
+
+}  // namespace
+
 std::optional<VersionCompare> version_compare_frame(App& app, VersionCompare request, const CompareWindow& window,
                                                     std::uint64_t now, double frame_time) {
     if (!app.vault_path || !app.fs) return std::nullopt;
-    const HistoryStore store = HistoryStore::open(app.fs, app.device_id.empty() ? "preview" : app.device_id);
     const std::optional<std::string> vault = vault_path_of(*app.vault_path, request.note);
     if (!vault) return std::nullopt;
+    if (request.server_version) return server_compare_frame(app, std::move(request), window, *vault, now, frame_time);
+    const HistoryStore store = HistoryStore::open(app.fs, app.device_id.empty() ? "preview" : app.device_id);
     VersionsView versions;
     versions.versions = store.list_versions(*vault);
     std::optional<std::size_t> index;
@@ -170,43 +279,13 @@ std::optional<VersionCompare> version_compare_frame(App& app, VersionCompare req
         }
         request.diff_key = key;
     }
-    const std::string& whole = request.version_text;
-
-    CompareInputs inputs;
-    inputs.date_label = date_label(shown.time, now);
-    inputs.title = compare_title(*index, versions.versions.size(), shown.time, now);
-    inputs.diff = &request.diff;
-    inputs.version_text = request.version_text;
-    inputs.differs = request.differs;
-    inputs.older = *index > 0;
-    inputs.newer = *index + 1 < versions.versions.size();
-
-    const CompareAction action = compare_action(window(request, inputs));
-    const auto step_to = [&](std::size_t i) {
-        request.time = versions.versions[i].time;
-        request.object = versions.versions[i].object;
-        request.marks.clear();
-        request.diff_key.reset();
-        request.diff.clear();
-    };
-    switch (action) {
-    case CompareAction::Close: return std::nullopt;
-    case CompareAction::Nothing: return request;
-    case CompareAction::Copy:
-        if (app.clipboard) app.clipboard->set_text(whole);
-        set_status(app, "Copied that version", frame_time);
-        return request;
-    case CompareAction::Older:
-        if (inputs.older) step_to(*index - 1);
-        return request;
-    case CompareAction::Newer:
-        if (inputs.newer) step_to(*index + 1);
-        return request;
-    case CompareAction::Restore:
-        restore(app, request, whole, shown.time, now, frame_time);
-        return std::nullopt;
-    }
-    return request;
+    return answer_compare(
+        app, std::move(request), window, {*index, versions.versions.size(), shown.time},
+        [&](VersionCompare& r, std::size_t i) {
+            r.time = versions.versions[i].time;
+            r.object = versions.versions[i].object;
+        },
+        now, frame_time);
 }
 
 }  // namespace tavrik

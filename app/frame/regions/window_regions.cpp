@@ -47,6 +47,8 @@
 #include "ui/shell/sidebar/sidebar_panel.h"
 #include "ui/shell/sidebar/tree_rows.h"
 #include "ui/shell/status/status_bar.h"
+#include "remote/remote_vault.h"
+#include "remote/server_address.h"
 
 namespace tavrik {
 namespace {
@@ -137,6 +139,11 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     ctx.vault_root = app.vault_path;
     ctx.fs = app.fs.get();
     ctx.pictures = app.images.get();
+    if (const RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr) {
+        const remote::SyncStatus status = remote->status();
+        ctx.remote = RemoteVaultStatus{RemoteSync{static_cast<RemoteSyncState>(status.kind), status.count},
+                                       status.count, remote::server_host(remote->server())};
+    }
     ctx.tree = &app.tree.nodes;
     ctx.index = &app.index;
     ctx.tags = sidebar_tags(app);

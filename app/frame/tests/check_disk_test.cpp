@@ -1,6 +1,6 @@
 // The frame's check_disk stage: link titles coming back from the fetcher, an encrypted vault
-// written by something else, state files that couldn't be written, and unlock results brought
-// back to the user.
+// written by something else, state files that couldn't be written, unlock results brought
+// back to the user, and a remote vault's notices.
 #include "app/frame/check_disk.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "app/vaults/opening/vault_workers.h"
 #include "app/tests/app_test_util.h"
 #include "app/tests/cheap_kdf.h"
+#include "app/tests/fake_remote_vault.h"
 #include "app/process/vault/tests/shown_notices.h"
 #include "core/vault/state_writer.h"
 #include "fs/sealed_fs.h"
@@ -241,6 +242,28 @@ TEST_F(SealedCase, AnUnreadableVaultFileIsSaidAndAskedAgain) {
     const auto* unlock = std::get_if<dialog_kind::Unlock>(&*app.pending_dialog);
     ASSERT_TRUE(unlock);
     EXPECT_FALSE(unlock->wrong);
+}
+
+TEST(CheckDisk, ARemoteVaultsNoticesBecomeCardsOnce) {
+    testing_app::TempVault v{"tavrik-remote-notices"};
+    auto remote = std::make_shared<testing_app::FakeRemoteVault>(v.root);
+    v.app.fs = remote;
+    remote->notices = {"“pic.png” was changed by someone else too. Theirs keeps the name, and yours is beside it as "
+                       "“pic (this computer).png”.",
+                       "You can only read this vault now."};
+    const std::vector<std::string> told = remote->notices;
+    GuiContext gui;
+    check_disk(v.app, gui, 3.0);
+    std::vector<Notice> shown = testing_app::shown_notices(v.app);
+    ASSERT_EQ(shown.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(shown[i].text, told[i]);
+        EXPECT_EQ(shown[i].kind, NoticeKind::Warning);
+    }
+    EXPECT_EQ(v.app.status.text, told[1]);
+    // Taken once: the next frame adds none.
+    check_disk(v.app, gui, 4.0);
+    EXPECT_EQ(testing_app::shown_notices(v.app).size(), 2u);
 }
 
 }  // namespace

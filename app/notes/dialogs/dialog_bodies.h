@@ -43,8 +43,8 @@ float unlocking_fraction(double t);
 std::optional<std::string> new_vault_hint(const dialog_kind::NewEncryptedVault& dialog);
 std::optional<std::string> change_passphrase_hint(const dialog_kind::ChangePassphrase& dialog);
 
-// A note's kept versions as the history panel and the compare view read them. Remote vaults
-// are not in this build, so only local versions are listed.
+// A note's kept versions as the history panel and the compare view read them (a remote page's
+// server versions come through `RemoteHost` instead).
 struct VersionsView {
     std::vector<VersionEntry> versions;
     std::map<std::size_t, std::optional<std::string>> cache;  // by position

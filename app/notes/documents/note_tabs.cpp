@@ -173,9 +173,11 @@ void open_note(App& app, const std::filesystem::path& path, bool permanent, cons
     note.seen_version = note.edit_version();
     note.saved_version = note.edit_version();
     note.preview = !permanent;
-    // A remote vault's notes only read while changes made here can't be sent.
-    const RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr;
-    note.read_only = options.read_only || too_large || (remote && !remote->can_write(path.generic_string()));
+    // A remote vault's notes only read for a reader of the vault.
+    RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr;
+    const std::optional<std::string> inside = remote ? vault_path_of(app.fs->root(), path) : std::nullopt;
+    if (inside) remote->page_opened(*inside);
+    note.read_only = options.read_only || too_large || (inside && !remote->can_write(*inside));
 
     EditorGroup& target = focused_group(app.groups);
     if (!permanent) {
@@ -275,6 +277,9 @@ void drop_note_tab(App& app, std::size_t index) {
     if (index >= app.notes.size()) return;
     remove_tab_from_groups(app.groups, app.notes[index].tab_id);
     const std::filesystem::path path = app.notes[index].path;
+    if (RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr) {
+        if (std::optional<std::string> inside = vault_path_of(app.fs->root(), path)) remote->page_closed(*inside);
+    }
     app.notes.erase(app.notes.begin() + static_cast<std::ptrdiff_t>(index));
     app.changed_event_times.erase(path);
     refresh_current_note(app);

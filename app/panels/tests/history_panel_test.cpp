@@ -91,6 +91,9 @@ struct ServerVersions final : RemoteHost {
         return make_error("unused");
     }
     Result<std::vector<RemoteVersion>> page_versions(std::string_view) override { return versions; }
+    Result<std::optional<std::string>> page_version_text(std::string_view, std::uint64_t) override {
+        return std::optional<std::string>();
+    }
 };
 
 TEST(HistoryPanel, ARemoteVaultsPageListsTheServersVersionsElseTheKeptOnes) {
@@ -113,18 +116,21 @@ TEST(HistoryPanel, ARemoteVaultsPageListsTheServersVersionsElseTheKeptOnes) {
     EXPECT_TRUE(h.painted_rect("VERSIONS  \u00b7  1"));
 
     auto server = std::make_shared<ServerVersions>();
-    server->versions = {{now - 900, "Ann"}, {now - 600, std::nullopt}, {now - 300, "Bo"}};
+    server->versions = {{now - 900, "Ann", 3}, {now - 600, std::nullopt, 5}, {now - 300, "Bo", 8}};
     v.app.remote_host = server;
     frame();
     EXPECT_TRUE(h.painted_rect("VERSIONS  \u00b7  3"));
     bool by_ann = false;
     for (const PaintedText& t : h.painted_text()) by_ann = by_ann || t.text.rfind("Ann \u00b7 ", 0) == 0;
     EXPECT_TRUE(by_ann) << "the author of a server version is not shown";
-    // A server version has no compare view in this build.
-    const std::optional<ImRect> row = h.painted_rect(version_time_label(now - 300, day_labels(now)));
+    // A click on a server version opens the compare view on it by the server's number.
+    const std::optional<ImRect> row = h.painted_rect(version_time_label(now - 600, day_labels(now)));
     ASSERT_TRUE(row);
     h.click(row->GetCenter(), [&] { history_panel(v.app, region, front, now); });
-    EXPECT_FALSE(v.app.version_compare);
+    ASSERT_TRUE(v.app.version_compare);
+    EXPECT_EQ(v.app.version_compare->server_version, 5u);
+    EXPECT_EQ(v.app.version_compare->time, now - 600);
+    EXPECT_EQ(v.app.version_compare->note, root / "Plan.md");
 }
 
 }  // namespace

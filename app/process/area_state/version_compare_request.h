@@ -25,6 +25,9 @@ struct VersionCompare {
     std::filesystem::path note;  // disk path
     std::uint64_t time = 0;      // the shown version: its time and object
     std::string object;
+    // A remote vault's page: the server's number for the version shown, which comes from the
+    // server's list instead of the versions kept here.
+    std::optional<std::uint64_t> server_version;
     CompareMode mode = CompareMode::AgainstBefore;
     std::set<std::uint64_t> marks;  // the view's opened places
     std::optional<CompareDiffKey> diff_key;

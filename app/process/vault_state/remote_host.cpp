@@ -19,6 +19,10 @@ public:
         note_not_in_build("remote vaults");
         return make_error(std::string(kRemoteNotInBuild));
     }
+    Result<std::optional<std::string>> page_version_text(std::string_view, std::uint64_t) override {
+        note_not_in_build("remote vaults");
+        return make_error(std::string(kRemoteNotInBuild));
+    }
 };
 
 }  // namespace

@@ -27,6 +27,7 @@ struct RemoteDescriptor {
 struct RemoteVersion {
     std::uint64_t time = 0;  // Unix seconds
     std::optional<std::string> author;
+    std::uint64_t n = 0;  // the server's number for it
     friend bool operator==(const RemoteVersion&, const RemoteVersion&) = default;
 };
 
@@ -38,6 +39,8 @@ public:
     virtual Result<std::shared_ptr<Fs>> open(const std::filesystem::path& marker, const RemoteDescriptor& vault) = 0;
     // The server's versions of the page at the vault path, oldest first.
     virtual Result<std::vector<RemoteVersion>> page_versions(std::string_view vault_path) = 0;
+    // The text of the server's version n of that page; none while it is being fetched.
+    virtual Result<std::optional<std::string>> page_version_text(std::string_view vault_path, std::uint64_t n) = 0;
 };
 
 std::shared_ptr<RemoteHost> remote_host_not_in_build();

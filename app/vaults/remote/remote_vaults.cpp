@@ -1,6 +1,6 @@
 #include "app/vaults/remote/remote_vaults.h"
 
-#include "app/process/logging/not_in_build.h"
+#include "app/process/record/app.h"
 #include "app/vaults/remote/remote_servers.h"
 #include "fs/disk_fs.h"
 #include "remote/remote_vault.h"
@@ -8,8 +8,6 @@
 
 namespace tavrik {
 namespace {
-
-constexpr std::string_view kVersionsNotInBuild = "the server's versions of a page aren't in this build";
 
 class RemoteVaults final : public RemoteHost {
 public:
@@ -26,11 +24,23 @@ public:
     Result<std::shared_ptr<Fs>> open(const std::filesystem::path& marker, const RemoteDescriptor& vault) override {
         RemoteServers* servers = remote_servers_of(app_);
         if (!servers) return make_error("there's no vault-server client in this run");
-        return remote::open_remote(marker, servers->client_for_server(app_, vault.server));
+        Result<std::shared_ptr<Fs>> fs = remote::open_remote(marker, servers->client_for_server(app_, vault.server));
+        if (fs && app_.waker) (*fs)->as_remote()->set_waker([waker = app_.waker] { waker->wake(); });
+        return fs;
     }
-    Result<std::vector<RemoteVersion>> page_versions(std::string_view) override {
-        note_not_in_build("the server's versions of a page");
-        return make_error(std::string(kVersionsNotInBuild));
+    // What the server keeps, oldest first; empty while the first fetch runs.
+    Result<std::vector<RemoteVersion>> page_versions(std::string_view vault_path) override {
+        RemoteVaultOps* remote = app_.fs ? app_.fs->as_remote() : nullptr;
+        if (!remote) return make_error("this vault isn't a remote vault");
+        std::vector<RemoteVersion> out;
+        for (const remote::RemoteVersionEntry& v : remote->page_versions(vault_path))
+            out.push_back({v.ended, v.author, v.n});
+        return out;
+    }
+    Result<std::optional<std::string>> page_version_text(std::string_view vault_path, std::uint64_t n) override {
+        RemoteVaultOps* remote = app_.fs ? app_.fs->as_remote() : nullptr;
+        if (!remote) return make_error("this vault isn't a remote vault");
+        return remote->page_version_text(vault_path, n);
     }
 
 private:

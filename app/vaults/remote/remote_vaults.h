@@ -1,7 +1,7 @@
 #pragma once
 // Kept remote vaults as the vault lifecycle sees them: the descriptor read (a vault id that
 // can't be a folder name is refused before anything is made) and the vault opened over its
-// mirror with the server's shared client. The server's versions of a page are not in this build.
+// mirror with the server's shared client; the server's versions of a page, fetched on a worker.
 
 #include <memory>
 

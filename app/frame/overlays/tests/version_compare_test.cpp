@@ -5,6 +5,8 @@
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/process/record/app.h"
+#include "app/tests/fake_remote_vault.h"
+#include "app/vaults/remote/remote_vaults.h"
 #include "ui/kit/fonts/font_face.h"
 #include "ui/kit/harness/harness.h"
 #include "ui/kit/theme/theme.h"
@@ -196,6 +198,61 @@ TEST(VersionCompare, TheKitWindowDrawsAndAnswers) {
     h.key(Key::Escape);
     frame();
     EXPECT_FALSE(kept);
+}
+
+// A remote vault's page compares the server's versions, whose texts come on workers: the view
+// shows the version empty until its text and the one before it have come.
+TEST(VersionCompare, ARemotePagesServerVersionsComeFromTheServer) {
+    CompareVault f;
+    const std::filesystem::path root = f.root / "Team.tremote";
+    testing_app::write_file(root / "Plan.md", "one\ntwo\nthree\nnow\n");
+    auto remote = std::make_shared<testing_app::FakeRemoteVault>(root);
+    remote->versions = {{"Ann", "#aa0000", 4, 1000}, {"Bo", "#00aa00", 7, 2000}, {"Ann", "#aa0000", 9, 3000}};
+    remote->texts = {{9, "one\ntwo\nthree\n"}};
+    f.app.vault_path = root;
+    f.app.fs = remote;
+    f.app.remote_host = remote_vaults(f.app);
+    VersionCompare r;
+    r.note = root / "Plan.md";
+    r.time = 3000;
+    r.server_version = 9;
+
+    std::optional<VersionCompare> kept = f.frame(r);
+    ASSERT_TRUE(kept);
+    EXPECT_NE(f.seen[0].title.find(" · version 3 of 3"), std::string::npos) << f.seen[0].title;
+    EXPECT_TRUE(kept->version_text.empty()) << "shown before the version before it came";
+    EXPECT_TRUE(f.diffs[0].empty());
+    EXPECT_EQ(remote->texts_asked, (std::vector<std::uint64_t>{9, 7}));
+
+    remote->texts[7] = "one\ntwo\n";
+    kept = f.frame(std::move(*kept));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->version_text, "one\ntwo\nthree\n");
+    EXPECT_EQ(f.diffs[1], (std::vector<DiffLine>{{DiffLineKind::Unchanged, "one"}, {DiffLineKind::Unchanged, "two"},
+                                                 {DiffLineKind::Added, "three"}}));
+    EXPECT_TRUE(f.seen[1].differs);
+
+    // Older steps by the server's numbers; the oldest is the first.
+    f.answers = {3, 3};
+    kept = f.frame(std::move(*kept));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->server_version, 7u);
+    kept = f.frame(std::move(*kept));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->server_version, 4u);
+    EXPECT_EQ(kept->time, 1000u);
+
+    // Restore puts the server's text in the note.
+    remote->texts[4] = "one\n";
+    f.answers = {1};
+    EXPECT_FALSE(f.frame(std::move(*kept)));
+    const auto i = note_index_of_path(f.app, root / "Plan.md");
+    ASSERT_TRUE(i);
+    EXPECT_EQ(f.app.notes[*i].editor.doc.rope().to_string(), "one\n");
+
+    // A number the server no longer lists closes the view.
+    r.server_version = 5;
+    EXPECT_FALSE(f.frame(r));
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+// A remote vault as the window sees it, without a server: the mirror is a folder on disk and the
+// test sets what the sync would answer (its notices, a page's versions and their texts).
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fs/disk_fs.h"
+#include "remote/remote_vault.h"
+
+namespace tavrik::testing_app {
+
+class FakeRemoteVault final : public Fs, public RemoteVaultOps {
+public:
+    explicit FakeRemoteVault(std::filesystem::path root) : disk_(std::move(root)) {}
+
+    std::vector<std::string> notices;
+    std::uint64_t changes = 0;
+    std::vector<remote::RemoteVersionEntry> versions;
+    // By version number; a missing one is still being fetched.
+    std::map<std::uint64_t, std::string> texts;
+    std::vector<std::uint64_t> texts_asked;
+    bool all_sent = true;
+    remote::SyncStatus sync{remote::SyncStatus::Kind::UpToDate, 0, {}};
+    std::vector<std::chrono::milliseconds> waits;
+
+    const std::filesystem::path& root() const override { return disk_.root(); }
+    bool is_on_disk() const override { return true; }
+    std::optional<WatchSpec> watch_spec() const override { return std::nullopt; }
+    FsResult<std::unique_ptr<std::istream>> open_read(std::string_view path) override { return disk_.open_read(path); }
+    FsResult<std::string> read(std::string_view path) override { return disk_.read(path); }
+    FsResult<void> write(std::string_view path, std::string_view bytes) override { return disk_.write(path, bytes); }
+    FsResult<void> create_new(std::string_view path, std::string_view bytes) override {
+        return disk_.create_new(path, bytes);
+    }
+    FsResult<void> append(std::string_view path, std::string_view bytes) override { return disk_.append(path, bytes); }
+    FsResult<std::vector<ListEntry>> list(std::optional<std::string_view> folder) override { return disk_.list(folder); }
+    FsResult<FsMeta> metadata(std::string_view path) override { return disk_.metadata(path); }
+    bool exists(std::string_view path) override { return disk_.exists(path); }
+    FsResult<void> create_dir(std::string_view path) override { return disk_.create_dir(path); }
+    FsResult<void> create_dir_all(std::string_view path) override { return disk_.create_dir_all(path); }
+    FsResult<void> rename(std::string_view from, std::string_view to) override { return disk_.rename(from, to); }
+    FsResult<void> remove(std::string_view path) override { return disk_.remove(path); }
+    std::optional<std::filesystem::path> disk_path(std::string_view path) override { return disk_.disk_path(path); }
+    std::shared_ptr<SealedVault> as_sealed() override { return nullptr; }
+    FsResult<void> flush() override { return {}; }
+    RemoteVaultOps* as_remote() override { return this; }
+
+    std::uint64_t revision() const override { return changes; }
+    remote::SyncStatus status() const override { return sync; }
+    std::vector<std::string> take_notices() override { return std::exchange(notices, {}); }
+    bool can_write(std::string_view) const override { return true; }
+    const std::string& server() const override { return server_; }
+    bool wait_sent(std::chrono::milliseconds most) override {
+        waits.push_back(most);
+        return all_sent;
+    }
+    void page_opened(std::string_view) override {}
+    void page_closed(std::string_view) override {}
+    void set_waker(std::function<void()>) override {}
+    std::vector<remote::RemoteVersionEntry> page_versions(std::string_view) override { return versions; }
+    std::optional<std::string> page_version_text(std::string_view, std::uint64_t n) override {
+        texts_asked.push_back(n);
+        auto it = texts.find(n);
+        if (it == texts.end()) return std::nullopt;
+        return it->second;
+    }
+
+private:
+    DiskFs disk_;
+    std::string server_ = "https://vaults.example.org";
+};
+
+}  // namespace tavrik::testing_app
