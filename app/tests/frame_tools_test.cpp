@@ -120,7 +120,6 @@ public:
     UpdateMessage pick_update_build(const FoundBuild&, const UpdatePermit&) override {
         return update_message::Failed{"no"};
     }
-    void tidy_after_update(const std::filesystem::path&, std::string_view) override {}
 };
 
 TEST(UpdateChecks, OneLookWhenDueThenTheNextADayLaterNeverInAPreview) {

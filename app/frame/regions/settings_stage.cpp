@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/notes/documents/note_tabs.h"
+#include "app/notes/update_actions.h"
 #include "app/process/logging/log.h"
 #include "app/process/logging/not_in_build.h"
 #include "app/notes/note_ops/new_files.h"
@@ -239,8 +240,10 @@ void settings_page_actions(App& app, const SettingsAction& action, double now) {
         open_home_folder(app, "plugins", now);
     } else if (std::holds_alternative<OpenLogsFolder>(action)) {
         open_home_folder(app, "logs", now);
-    } else if (std::holds_alternative<CheckForUpdates>(action) || std::holds_alternative<RestartToUpdate>(action)) {
-        not_in_this_build(app, "Updates", now);
+    } else if (std::holds_alternative<CheckForUpdates>(action)) {
+        check_for_updates_now(app, now);
+    } else if (std::holds_alternative<RestartToUpdate>(action)) {
+        install_update_now(app, now);
     } else if (std::holds_alternative<AllowPlugins>(action) || std::holds_alternative<AllowPluginHere>(action) ||
                std::holds_alternative<ReviewPlugin>(action) || std::holds_alternative<SetPluginEnabled>(action) ||
                std::holds_alternative<PluginSettingChanged>(action) || std::holds_alternative<InstallPluginFile>(action) ||

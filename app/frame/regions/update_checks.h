@@ -12,6 +12,8 @@
 
 namespace tavrik {
 
+struct App;
+
 class GuiContext;
 class RepaintWaker;
 struct Settings;
@@ -24,7 +26,13 @@ struct UpdateChecks {
     std::optional<Receiver<std::vector<ChannelEntry>>> channels;
     std::vector<ChannelEntry> known;  // the last list read
     std::size_t looks = 0;            // looks started since the window opened
+    std::size_t told = 0;             // the updater's finished looks announced
+    std::string announced;            // the version last told as ready or out
 };
+
+// Tells the end of each look the updater finished: a staged build ("Update ready") and one this
+// copy can't install once per version; the user's own look also when it found nothing or failed.
+void announce_update_result(UpdateChecks& state, App& app);
 
 // Starts a look when one is due and the settings allow it (never in a preview), takes in a list
 // that arrived, and, on the frame that schedules the next look, asks for a frame at its time.

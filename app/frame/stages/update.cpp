@@ -195,6 +195,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
         SpanGuard span("updates");
         schedule_update_checks(regions_state(app).update_checks, gui, app.settings, app.preview_mode, update_feed(),
                                app.waker, now);
+        announce_update_result(regions_state(app).update_checks, app);
     }
     // 11-13. Grants, the plugin pump and frame recording.
     stage_ran(11);

@@ -1,6 +1,6 @@
 #pragma once
-// The seam to the self-updater: what it holds, looking for a build, and putting a staged build
-// in place. This build has no self-updater; its stand-in answers kUpdatesNotInBuild.
+// The self-updater: what it holds, looking for a build, and putting a staged build in place. A
+// build without an update source has the stand-in, which answers kUpdatesNotInBuild.
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shared/result.h"
+#include "update/update_staging.h"
 
 namespace tavrik {
 
@@ -30,6 +31,10 @@ struct UpdateProgress {
     std::vector<UpdateBuild> builds;
     std::filesystem::path staging;
     std::string version;
+    std::shared_ptr<const StagedBuild> build;  // Staged: what the look downloaded and checked
+    std::string problem;                       // why the last look failed; empty when it didn't
+    std::size_t looks_done = 0;                // looks finished in this run
+    bool asked = false;                        // the last look was the user's
 };
 
 class Updater {

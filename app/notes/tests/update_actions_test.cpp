@@ -1,5 +1,5 @@
 // Looking for and installing updates through the updater seam.
-#include "app/launch/startup/update_actions.h"
+#include "app/notes/update_actions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,16 @@
-#include "app/launch/startup/update_actions.h"
+#include "app/notes/update_actions.h"
 
 #include <algorithm>
 
 #include "app/process/logging/not_in_build.h"
 #include "app/notes/documents/save_all.h"
 #include "app/process/record/app.h"
+#include "app/process/version.h"
+#include "update/update_source.h"
 #include "app/desktop/shell.h"
 #include "app/process/vault/sealed_ops.h"
 #include "app/process/vault/vault_notice.h"
-#include "app/area/workspace.h"
+#include "app/process/vault/switch_vault.h"
 
 namespace tavrik {
 namespace {
@@ -44,8 +46,9 @@ void install_update_now(App& app, double now) {
     Updater& updater = updater_of(app);
     UpdateProgress state = updater.state();
     if (!updater.turned_off() && state.kind == UpdateProgress::Kind::Elsewhere) {
+        const std::string target = build_update_settings(kVersion).build_target;
         auto build = std::find_if(state.builds.begin(), state.builds.end(),
-                                  [](const UpdateBuild& b) { return b.platform == "windows-aarch64"; });
+                                  [&](const UpdateBuild& b) { return b.platform == target; });
         if (build != state.builds.end()) {
             if (!app.shell) app.shell = system_shell();
             (void)app.shell->open_url(build->address);

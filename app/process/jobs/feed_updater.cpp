@@ -1,0 +1,86 @@
+#include "app/process/jobs/feed_updater.h"
+
+#include "shared/overloaded.h"
+#include "update/update_install.h"
+
+namespace tavrik {
+namespace {
+
+class FeedUpdater final : public Updater {
+public:
+    FeedUpdater(std::shared_ptr<UpdateFeed> feed, std::shared_ptr<RepaintWaker> waker, std::string build_target)
+        : feed_(std::move(feed)), waker_(std::move(waker)), build_target_(std::move(build_target)) {}
+
+    UpdateProgress state() override {
+        while (look_) {
+            Received<UpdateMessage> got = look_->try_recv();
+            if (got.value) {
+                take(std::move(*got.value));
+            } else if (got.disconnected()) {
+                look_.reset();
+                progress_.looks_done = ++looks_done_;
+                progress_.asked = asked_;
+            } else {
+                break;
+            }
+        }
+        return progress_;
+    }
+    Result<void> spawn_download(std::string_view channel, bool asked) override {
+        if (look_) return {};  // one look at a time
+        asked_ = asked;
+        progress_.channel = std::string(channel);
+        progress_.problem.clear();
+        look_ = spawn_update_download(feed_, std::string(channel), waker_);
+        return {};
+    }
+    bool turned_off() override { return updates_turned_off(); }
+    Result<void> swap_in_and_start(const UpdateProgress& staged, std::string_view running,
+                                   const std::filesystem::path& config_home) override {
+        if (!staged.build) return make_error("no update is ready");
+        Result<std::filesystem::path> program = swap_in_update(*staged.build, running, config_home);
+        if (!program) return std::move(program).take_error();
+        return start_new_build(*program);
+    }
+
+private:
+    void take(UpdateMessage message) {
+        std::visit(Overloaded{
+                       [&](update_message::UpToDate&) { progress_ = UpdateProgress{.channel = progress_.channel}; },
+                       [&](update_message::Failed& failed) {
+                           progress_ = UpdateProgress{.channel = progress_.channel, .problem = std::move(failed.text)};
+                       },
+                       [&](update_message::NotAllowed& refused) {
+                           progress_ = UpdateProgress{.kind = UpdateProgress::Kind::Elsewhere,
+                                                      .channel = progress_.channel,
+                                                      .builds = {UpdateBuild{build_target_, refused.build.asset}},
+                                                      .version = refused.build.version,
+                                                      .problem = std::move(refused.reason)};
+                       },
+                       [&](update_message::Found& found) { progress_.version = found.version; },
+                       [&](update_message::Staged& staged) {
+                           std::optional<std::string> channel = progress_.channel;
+                           progress_ = std::move(staged.staged);
+                           progress_.channel = std::move(channel);
+                       },
+                   },
+                   message);
+    }
+
+    std::shared_ptr<UpdateFeed> feed_;
+    std::shared_ptr<RepaintWaker> waker_;
+    std::string build_target_;
+    std::optional<Receiver<UpdateMessage>> look_;
+    UpdateProgress progress_;
+    std::size_t looks_done_ = 0;
+    bool asked_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<Updater> feed_updater(std::shared_ptr<UpdateFeed> feed, std::shared_ptr<RepaintWaker> waker,
+                                      std::string build_target) {
+    return std::make_shared<FeedUpdater>(std::move(feed), std::move(waker), std::move(build_target));
+}
+
+}  // namespace tavrik
