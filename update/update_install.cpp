@@ -225,8 +225,4 @@ void tidy_kept_update(const Pending& kept) {
     if (!kept.target.parent_path().empty()) remove_quietly(kept.target.parent_path() / kStagingFolderName);
 }
 
-void read_staged_update(const fs::path& config_folder, std::string_view running) {
-    if (std::optional<Pending> kept = make_update_final(config_folder, running)) tidy_kept_update(*kept);
-}
-
 }  // namespace tavrik

@@ -81,7 +81,5 @@ UpdateOutcome check_pending_update(const std::filesystem::path& config_folder, s
 std::optional<Pending> make_update_final(const std::filesystem::path& config_folder, std::string_view running);
 // Off the UI thread: the previous build and the staging folder of a final update go.
 void tidy_kept_update(const Pending& kept);
-// Both at once.
-void read_staged_update(const std::filesystem::path& config_folder, std::string_view running);
 
 }  // namespace tavrik

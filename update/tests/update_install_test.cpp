@@ -123,10 +123,13 @@ TEST(PendingRecord, StartsDecideWhetherTheNewBuildIsKeptOrPutBack) {
     write_all(previous, "old");
     write_all(dir / "bin" / ".tavrik-update" / "new" / "tavrik", "new");
     ASSERT_TRUE(save_pending(record, home));
-    read_staged_update(home, "1.0.0");
+    EXPECT_EQ(make_update_final(home, "1.0.0"), std::nullopt);
     EXPECT_TRUE(stdfs::exists(home / "update.json")) << "another build's record is left alone";
-    read_staged_update(home, "2.0.0");
+    std::optional<Pending> kept = make_update_final(home, "2.0.0");
+    ASSERT_EQ(kept, record);
     EXPECT_FALSE(stdfs::exists(home / "update.json"));
+    EXPECT_TRUE(stdfs::exists(previous)) << "tidied off the UI thread";
+    tidy_kept_update(*kept);
     EXPECT_FALSE(stdfs::exists(previous));
     EXPECT_FALSE(stdfs::exists(dir / "bin" / ".tavrik-update"));
     EXPECT_EQ(read_all(target), "new");

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
         return tavrik::relaunch_after_update(relaunch->program, static_cast<std::uint32_t>(getpid())) ? 0 : 1;
     }
     if (std::filesystem::exists(folder.parent_path() / ("crash-" + std::string(PROBE_VERSION)))) return 3;
-    tavrik::read_staged_update(folder, PROBE_VERSION);
+    if (std::optional<tavrik::Pending> kept = tavrik::make_update_final(folder, PROBE_VERSION))
+        tavrik::tidy_kept_update(*kept);
     std::ofstream(log, std::ios::app) << PROBE_VERSION << " drew its first frame\n";
     return 0;
 }
