@@ -14,6 +14,7 @@
 #include "shared/hex.h"
 #include "shared/tests/outside_tools.h"
 #include "update/tests/feed_server.h"
+#include "update/tests/temp_files.h"
 #include "update/update_install.h"
 #include "update/update_staging.h"
 
@@ -22,23 +23,9 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-std::string read_all(const stdfs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_all(const stdfs::path& path, const std::string& bytes) {
-    stdfs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-stdfs::path new_folder(const char* stem) {
-    std::string name = "/tmp/" + std::string(stem) + "-XXXXXX";
-    if (!mkdtemp(name.data())) return {};
-    return name;
-}
+using testing_update::new_folder;
+using testing_update::read_all;
+using testing_update::write_all;
 
 stdfs::path probe(const char* version) {
     return stdfs::read_symlink("/proc/self/exe").parent_path() / (std::string("update_probe_") + version);

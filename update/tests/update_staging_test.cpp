@@ -10,6 +10,7 @@
 #include "shared/hex.h"
 #include "shared/tests/outside_tools.h"
 #include "update/tests/feed_server.h"
+#include "update/tests/temp_files.h"
 #include "update/update_staging.h"
 
 namespace tavrik {
@@ -17,28 +18,14 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-std::string file_bytes(const stdfs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void put_file(const stdfs::path& path, const std::string& bytes) {
-    stdfs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing_update::new_folder;
+using testing_update::read_all;
+using testing_update::write_all;
 
 std::string sha256_hex(const std::string& bytes) {
     std::uint8_t hash[crypto_hash_sha256_BYTES];
     crypto_hash_sha256(hash, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     return hex_encode(std::span<const std::uint8_t>(hash, sizeof hash));
-}
-
-stdfs::path fresh_folder(const char* stem) {
-    std::string name = "/tmp/" + std::string(stem) + "-XXXXXX";
-    if (!mkdtemp(name.data())) return {};
-    return name;
 }
 
 constexpr std::uint64_t kTestLimit = 1 << 20;
@@ -48,10 +35,10 @@ struct Unpacking : ::testing::Test {
     stdfs::path program;  // the running program's canonical path
     void SetUp() override {
         if (std::system("command -v zip >/dev/null 2>&1") != 0) TAVRIK_MISSING_TOOL("zip makes the link archive");
-        dir = fresh_folder("tavrik-unpack");
+        dir = new_folder("tavrik-unpack");
         ASSERT_FALSE(dir.empty());
         program = dir / "bin" / "tavrik";
-        put_file(program, "old");
+        write_all(program, "old");
         const std::string make = "python3 update/tests/tools/make_archives.py '" + (dir / "zips").string() + "' " +
                                  std::to_string(kTestLimit);
         ASSERT_EQ(std::system(make.c_str()), 0) << make;
@@ -65,13 +52,13 @@ struct Unpacking : ::testing::Test {
 };
 
 TEST_F(Unpacking, TakesFilesAndFoldersAndLeavesOutMacFolderAndLinks) {
-    put_file(unpacked() / "left-from-before", "x");
+    write_all(unpacked() / "left-from-before", "x");
     Result<stdfs::path> got = unpack("good.zip");
     ASSERT_TRUE(got) << got.error();
     EXPECT_EQ(*got, unpacked() / "tavrik");
-    EXPECT_EQ(file_bytes(*got), "#!/bin/sh\necho new\n");
+    EXPECT_EQ(read_all(*got), "#!/bin/sh\necho new\n");
     EXPECT_EQ(stdfs::status(*got).permissions() & stdfs::perms::all, stdfs::perms(0755));
-    EXPECT_EQ(file_bytes(unpacked() / "lib" / "data.txt"), "data");
+    EXPECT_EQ(read_all(unpacked() / "lib" / "data.txt"), "data");
     EXPECT_TRUE(stdfs::is_directory(unpacked() / "docs")) << "a folder entry ending in a backslash";
     EXPECT_FALSE(stdfs::exists(unpacked() / "__MACOSX"));
     EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(unpacked() / "link")));
@@ -110,7 +97,7 @@ TEST_F(Unpacking, RefusesNamesThatLandOutsideAndArchivesItCantTrust) {
     Result<stdfs::path> crc = unpack("crc.zip");
     ASSERT_FALSE(crc);
     EXPECT_EQ(crc.error().rfind("the download doesn't unpack: ", 0), 0u) << crc.error();
-    put_file(dir / "zips" / "not.zip", "not an archive");
+    write_all(dir / "zips" / "not.zip", "not an archive");
     Result<stdfs::path> junk = unpack("not.zip");
     ASSERT_FALSE(junk);
     EXPECT_EQ(junk.error().rfind("the download doesn't unpack: ", 0), 0u) << junk.error();
@@ -124,9 +111,9 @@ struct Download : ::testing::Test {
 
     void SetUp() override {
         if (std::system("command -v openssl >/dev/null 2>&1") != 0) TAVRIK_MISSING_TOOL("openssl makes the test server");
-        dir = fresh_folder("tavrik-download");
+        dir = new_folder("tavrik-download");
         ASSERT_FALSE(dir.empty());
-        put_file(dir / "served" / "build.zip", body);
+        write_all(dir / "served" / "build.zip", body);
         server = std::make_unique<testing_update::FeedServer>(dir / "served");
         ASSERT_TRUE(server->running()) << "feed_server.py did not start";
         agent = HttpAgent{"tavrik/1.0.0", server->ca_file, {}};
@@ -147,7 +134,7 @@ TEST_F(Download, KeepsTheArchiveOnlyWhenSizeAndDigestAreAsListed) {
     std::string listed = sha256_hex(body);
     for (char& c : listed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     ASSERT_TRUE(download_verified(agent, asset(body.size(), " " + listed + "\n"), archive));
-    EXPECT_EQ(file_bytes(archive), body);
+    EXPECT_EQ(read_all(archive), body);
 
     struct Case {
         FeedAsset asset;
@@ -162,7 +149,7 @@ TEST_F(Download, KeepsTheArchiveOnlyWhenSizeAndDigestAreAsListed) {
         {FeedAsset{server->base() + "/missing.zip", digest, body.size(), {}, {}}, "couldn't download it: "},
     };
     for (const Case& c : cases) {
-        put_file(archive, "an earlier download of the same version");
+        write_all(archive, "an earlier download of the same version");
         Result<void> got = download_verified(agent, c.asset, archive);
         ASSERT_FALSE(got) << c.error;
         EXPECT_EQ(got.error().rfind(c.error, 0), 0u) << got.error();
@@ -181,8 +168,8 @@ TEST_F(Download, FetchesNothingButHttps) {
 }
 
 TEST(SelfUpdate, IsRefusedByTheMarkerAndByAFolderThatCantBeWritten) {
-    const stdfs::path dir = fresh_folder("tavrik-may-update");
-    put_file(dir / "tavrik", "x");
+    const stdfs::path dir = new_folder("tavrik-may-update");
+    write_all(dir / "tavrik", "x");
     Result<stdfs::path> allowed = can_self_update_at(dir / "tavrik");
     ASSERT_TRUE(allowed) << allowed.error();
     EXPECT_EQ(*allowed, stdfs::canonical(dir / "tavrik"));
@@ -190,7 +177,7 @@ TEST(SelfUpdate, IsRefusedByTheMarkerAndByAFolderThatCantBeWritten) {
 
     for (const bool folder : {false, true}) {
         if (folder) stdfs::create_directory(dir / ".no-update");
-        else put_file(dir / ".no-update", "");
+        else write_all(dir / ".no-update", "");
         Result<stdfs::path> refused = can_self_update_at(dir / "tavrik");
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error(), "your package manager installed tavrik, so it updates it: apt, dnf or whichever put it here");
