@@ -162,6 +162,10 @@ Result<void> relaunch_after_update(const fs::path& program, std::uint32_t pid) {
     posix_spawn_file_actions_t actions;
     if (int e = posix_spawn_file_actions_init(&actions); e != 0) return make_error(std::strerror(e));
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // Nothing this process holds open (sockets, the window's files) passes to the new build.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
     std::string path = program.string();
     std::string flag = "--after-update";
     std::string id = std::to_string(pid);

@@ -1,8 +1,10 @@
 // A stand-in for the program in one version (PROBE_VERSION): it looks at the pending update as
 // tavrik's start does, logs its arguments and what it found to $PROBE_LOG, starts the build
 // put back on Relaunch, and "draws its first frame" (making the update final) unless a file
-// "crash-{version}" stands in $PROBE_CONFIG's parent folder, in which case it ends first.
+// "crash-{version}" stands in $PROBE_CONFIG's parent folder, in which case it ends first. A
+// start with arguments notes a standard input other than /dev/null.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,6 +35,10 @@ int main(int argc, char** argv) {
     const tavrik::UpdateOutcome outcome = tavrik::check_pending_update(folder, PROBE_VERSION);
     std::string line = PROBE_VERSION;
     for (int i = 1; i < argc; ++i) line += std::string(" ") + argv[i];
+    // A build started after an update reads nothing from whoever started it.
+    struct stat in {}, null{};
+    if (argc > 1 && (fstat(0, &in) != 0 || stat("/dev/null", &null) != 0 || in.st_rdev != null.st_rdev))
+        line += " (stdin isn't /dev/null)";
     line += " : " + outcome_text(outcome) + "\n";
     {
         std::ofstream(log, std::ios::app) << line;
