@@ -11,6 +11,7 @@
 #include "core/zip/zip_writer.h"
 #include "shared/hex.h"
 #include "update/tests/feed_server.h"
+#include "update/tests/temp_files.h"
 #include "update/update_feed.h"
 #include "update/update_staging.h"
 
@@ -19,12 +20,6 @@ using namespace tavrik;
 namespace {
 
 namespace stdfs = std::filesystem;
-
-std::string update_bench_sha256(std::string_view bytes) {
-    std::uint8_t hash[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(hash, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    return hex_encode(std::span<const std::uint8_t>(hash, sizeof hash));
-}
 
 stdfs::path update_bench_folder(const char* stem) {
     const stdfs::path dir = stdfs::temp_directory_path() / (std::string(stem) + "-" + std::to_string(getpid()));
@@ -67,7 +62,7 @@ void BM_Download100MiB(benchmark::State& state) {
     stdfs::current_path(here);
     if (!server.running()) return state.SkipWithError("feed_server.py did not start (python3, openssl)");
     const HttpAgent agent{"tavrik/bench", server.ca_file, {}};
-    const FeedAsset asset{server.base() + "/b.zip", update_bench_sha256(body), body.size(), {}, {}};
+    const FeedAsset asset{server.base() + "/b.zip", testing_update::sha256_hex_of(body), body.size(), {}, {}};
     for (auto _ : state) {
         Result<void> got = download_verified(agent, asset, dir / "b.zip");
         if (!got) return state.SkipWithError(got.error().c_str());

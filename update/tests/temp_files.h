@@ -1,12 +1,16 @@
 #pragma once
-// Files and folders of the update tests: whole files read and written, and fresh folders.
+// Files and folders of the update tests: whole files read and written, fresh folders, and the
+// SHA-256 a build list gives for an archive.
 
+#include <sodium.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "shared/hex.h"
 
 namespace tavrik::testing_update {
 
@@ -27,6 +31,13 @@ inline std::filesystem::path new_folder(const char* stem) {
     std::string name = "/tmp/" + std::string(stem) + "-XXXXXX";
     if (!mkdtemp(name.data())) return {};
     return name;
+}
+
+// Lower-case hex, as a build list writes it.
+inline std::string sha256_hex_of(std::string_view bytes) {
+    std::uint8_t hash[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(hash, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return hex_encode(std::span<const std::uint8_t>(hash, sizeof hash));
 }
 
 }  // namespace tavrik::testing_update

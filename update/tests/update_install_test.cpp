@@ -167,12 +167,9 @@ struct Swap : ::testing::Test {
         source.program_version = "1.0.0";
         source.ca_file = server->ca_file;
         const std::string bytes = read_all(zip);
-        std::uint8_t hash[crypto_hash_sha256_BYTES];
-        crypto_hash_sha256(hash, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
         manifest.version = "2.0.0";
         manifest.assets["linux-x86_64"] = FeedAsset{server->base() + "/tavrik-2.0.0.zip",
-                                                    hex_encode(std::span<const std::uint8_t>(hash, sizeof hash)),
-                                                    bytes.size(), {}, {}};
+                                                    testing_update::sha256_hex_of(bytes), bytes.size(), {}, {}};
         setenv("PROBE_LOG", log.c_str(), 1);
         setenv("PROBE_CONFIG", home.c_str(), 1);
     }

@@ -22,11 +22,7 @@ using testing_update::new_folder;
 using testing_update::read_all;
 using testing_update::write_all;
 
-std::string sha256_hex(const std::string& bytes) {
-    std::uint8_t hash[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(hash, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    return hex_encode(std::span<const std::uint8_t>(hash, sizeof hash));
-}
+using testing_update::sha256_hex_of;
 
 constexpr std::uint64_t kTestLimit = 1 << 20;
 
@@ -131,7 +127,7 @@ struct Download : ::testing::Test {
 
 TEST_F(Download, KeepsTheArchiveOnlyWhenSizeAndDigestAreAsListed) {
     const stdfs::path archive = dir / "tavrik-2.0.0.zip";
-    std::string listed = sha256_hex(body);
+    std::string listed = sha256_hex_of(body);
     for (char& c : listed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     ASSERT_TRUE(download_verified(agent, asset(body.size(), " " + listed + "\n"), archive));
     EXPECT_EQ(read_all(archive), body);
@@ -140,12 +136,12 @@ TEST_F(Download, KeepsTheArchiveOnlyWhenSizeAndDigestAreAsListed) {
         FeedAsset asset;
         std::string error;  // the start of it
     };
-    const std::string digest = sha256_hex(body);
+    const std::string digest = sha256_hex_of(body);
     const Case cases[] = {
         {asset(body.size() + 1, digest), "it came to " + std::to_string(body.size()) + " bytes, not the " +
                                              std::to_string(body.size() + 1) + " its list says"},
         {asset(body.size() - 1, digest), "its download broke off: "},
-        {asset(body.size(), sha256_hex("other")), "it isn't what its list says it is (its SHA-256 differs)"},
+        {asset(body.size(), sha256_hex_of("other")), "it isn't what its list says it is (its SHA-256 differs)"},
         {FeedAsset{server->base() + "/missing.zip", digest, body.size(), {}, {}}, "couldn't download it: "},
     };
     for (const Case& c : cases) {
@@ -160,7 +156,7 @@ TEST_F(Download, KeepsTheArchiveOnlyWhenSizeAndDigestAreAsListed) {
 TEST_F(Download, FetchesNothingButHttps) {
     const stdfs::path archive = dir / "tavrik-2.0.0.zip";
     for (const std::string url : {"http://127.0.0.1/build.zip", "HTTPS://127.0.0.1/build.zip", "ftp://x"}) {
-        Result<void> got = download_verified(agent, FeedAsset{url, sha256_hex(body), body.size(), {}, {}}, archive);
+        Result<void> got = download_verified(agent, FeedAsset{url, sha256_hex_of(body), body.size(), {}, {}}, archive);
         ASSERT_FALSE(got);
         EXPECT_EQ(got.error(), "its download isn't over https");
         EXPECT_FALSE(stdfs::exists(archive));

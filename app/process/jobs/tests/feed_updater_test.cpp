@@ -34,10 +34,7 @@ TEST(FeedUpdater, StagesTheListedBuildSwapsItInAndStartsIt) {
     stdfs::create_directories(dir / "served");
     ASSERT_EQ(std::system(zip.c_str()), 0);
     const std::string archive = read_all(dir / "served" / "b.zip");
-    std::uint8_t hash[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(hash, reinterpret_cast<const unsigned char*>(archive.data()), archive.size());
-    const std::string digest = hex_encode(std::span<const std::uint8_t>(hash, sizeof hash));
-
+    const std::string digest = testing_update::sha256_hex_of(archive);
     write_all(dir / "served" / "beta" / "latest.json",
               R"({"version":"2.0.0","channel":"beta","notes":"n","assets":{"linux-x86_64":{"url":)"
               R"("https://127.0.0.1:@PORT@/b.zip","sha256":")" + digest + R"(","size":)" +
