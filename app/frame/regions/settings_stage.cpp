@@ -15,6 +15,7 @@
 #include "app/process/record/note_targets.h"
 #include "app/process/record/app.h"
 #include "app/frame/regions/regions_state.h"
+#include "app/frame/regions/update_checks.h"
 #include "app/frame/regions/window_regions.h"
 #include "app/commands/looks/look_settings.h"
 #include "app/commands/looks/window_look.h"
@@ -286,6 +287,7 @@ void run_settings_stage(App& app, GuiContext& gui, double now) {
         context.dev_run = app.dev_mode_applied;
         context.version = std::string(kVersion);
         context.icon_packs = app.icon_packs;
+        context.updater = update_card_info(state.update_checks, app.updater.get(), app.settings);
         // The keybindings page lists every built-in command.
         static const commands::CommandRegistry registry = commands::builtin_registry();
         context.commands = &registry;

@@ -70,9 +70,10 @@ std::shared_ptr<Updater> use_built_update_source(std::shared_ptr<RepaintWaker> w
     std::optional<UpdateSource> source = update_source_config(build_update_settings(kVersion));
     if (!source) return nullptr;
     std::string target = source->build_target;
+    UpdateOrigin origin{source->base, source->own_channel};
     std::shared_ptr<UpdateFeed> feed = feed_over_source(std::move(*source));
     use_update_feed(feed);
-    return feed_updater(std::move(feed), std::move(waker), std::move(target));
+    return feed_updater(std::move(feed), std::move(waker), std::move(target), std::move(origin));
 }
 
 }  // namespace tavrik

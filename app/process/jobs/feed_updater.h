@@ -13,6 +13,6 @@ namespace tavrik {
 class RepaintWaker;
 
 std::shared_ptr<Updater> feed_updater(std::shared_ptr<UpdateFeed> feed, std::shared_ptr<RepaintWaker> waker,
-                                      std::string build_target);
+                                      std::string build_target, UpdateOrigin origin);
 
 }  // namespace tavrik

@@ -63,7 +63,7 @@ TEST(FeedUpdater, StagesTheListedBuildSwapsItInAndStartsIt) {
     EXPECT_EQ(staged.kind, UpdateProgress::Kind::Staged);
     EXPECT_EQ(staged.version, "2.0.0");
 
-    std::shared_ptr<Updater> updater = feed_updater(feed, nullptr, "linux-x86_64");
+    std::shared_ptr<Updater> updater = feed_updater(feed, nullptr, "linux-x86_64", UpdateOrigin{"https://updates.example", "beta"});
     EXPECT_FALSE(updater->swap_in_and_start(UpdateProgress{}, "1.0.0", home)) << "nothing staged, nothing swapped";
     Result<void> swapped = updater->swap_in_and_start(staged, "1.0.0", home);
     ASSERT_TRUE(swapped) << swapped.error();
