@@ -3,15 +3,12 @@
 #include <algorithm>
 
 #include "app/process/logging/not_in_build.h"
-#include "app/notes/documents/save_all.h"
 #include "app/notes/quit.h"
 #include "app/process/record/app.h"
 #include "app/process/version.h"
 #include "update/update_source.h"
 #include "app/desktop/shell.h"
-#include "app/process/vault/sealed_ops.h"
 #include "app/process/vault/vault_notice.h"
-#include "app/process/vault/switch_vault.h"
 
 namespace tavrik {
 namespace {

@@ -4,6 +4,7 @@
 #include <sodium.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -72,6 +73,57 @@ TEST(FeedUpdater, StagesTheListedBuildSwapsItInAndStartsIt) {
     for (int i = 0; i < 200 && read_all(started).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
     EXPECT_EQ(read_all(started), "--after-update " + std::to_string(getpid()) + "\n");
     stdfs::remove_all(dir);
+}
+
+// A feed that offers one version; each look stages it or fails as the test says.
+class OneVersionFeed final : public UpdateFeed {
+public:
+    std::atomic<bool> stage_fails{false};
+    Result<std::vector<std::pair<std::string, std::string>>> fetch_channels() override {
+        return std::vector<std::pair<std::string, std::string>>{};
+    }
+    BuildListAnswer fetch_build_list(std::string_view, std::string_view) override {
+        return FoundBuild{"9.0.0", "", "https://updates.example/tavrik-9.0.0.zip"};
+    }
+    Result<UpdatePermit> can_self_update() override { return UpdatePermit{"/opt/tavrik/tavrik"}; }
+    UpdateMessage pick_update_build(const FoundBuild& build, const UpdatePermit&) override {
+        if (stage_fails) return update_message::Failed{"the download stopped"};
+        return update_message::Staged{UpdateProgress{.kind = UpdateProgress::Kind::Staged, .version = build.version}};
+    }
+};
+
+UpdateProgress when_done(Updater& updater) {
+    UpdateProgress now = updater.state();
+    for (int i = 0; i < 1000 && now.looking; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        now = updater.state();
+    }
+    return now;
+}
+
+// Each look starts afresh: a second look drops the ready build, and a failed one leaves none.
+TEST(FeedUpdater, ALookAfterAReadyBuildStartsAfreshAndItsFailureReplacesIt) {
+    auto feed = std::make_shared<OneVersionFeed>();
+    std::shared_ptr<Updater> updater =
+        feed_updater(feed, nullptr, "linux-x86_64", UpdateOrigin{"https://updates.example", "beta"});
+    ASSERT_TRUE(updater->spawn_download("beta", false));
+    EXPECT_TRUE(updater->state().looking || updater->state().looks_done == 1);
+    const UpdateProgress ready = when_done(*updater);
+    EXPECT_EQ(ready.kind, UpdateProgress::Kind::Staged);
+    EXPECT_EQ(ready.version, "9.0.0");
+    EXPECT_EQ(ready.looks_done, 1u);
+    EXPECT_FALSE(ready.asked);
+
+    feed->stage_fails = true;
+    ASSERT_TRUE(updater->spawn_download("beta", true));
+    ASSERT_TRUE(updater->spawn_download("beta", true));  // one look at a time: dropped
+    const UpdateProgress failed = when_done(*updater);
+    EXPECT_EQ(failed.kind, UpdateProgress::Kind::Nothing);
+    EXPECT_EQ(failed.problem, "the download stopped");
+    EXPECT_EQ(failed.looks_done, 2u);
+    EXPECT_EQ(failed.looks_started, 2u);
+    EXPECT_TRUE(failed.asked);
+    EXPECT_FALSE(updater->swap_in_and_start(failed, "1.0.0", "/nonexistent")) << "no build to put in";
 }
 
 }  // namespace
