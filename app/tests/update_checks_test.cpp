@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/frame/regions/settings_stage.h"
+#include "app/frame/stages/update.h"
 #include "app/notes/documents/tests/temp_vault.h"
+#include "app/tests/app_fixture.h"
 #include "app/process/vault/tests/shown_notices.h"
 #include "app/process/version.h"
 #include "ui/kit/harness/harness.h"
@@ -30,8 +33,10 @@ public:
     bool turned_off() override { return false; }
     std::optional<UpdateOrigin> origin() override { return source; }
     Result<void> swap_in_and_start(const UpdateProgress&, std::string_view, const std::filesystem::path&) override {
+        ++swaps;
         return {};
     }
+    int swaps = 0;
     void finish(UpdateProgress::Kind kind, std::string version = {}, std::string problem = {}) {
         held.looking = false;
         held.kind = kind;
@@ -240,6 +245,32 @@ TEST(UpdateCard, StatusLineAndButtonFollowTheUpdater) {
     EXPECT_FALSE(none.possible);
     EXPECT_EQ(none.default_channel, "");
     EXPECT_EQ(update_card_info(UpdateChecks{}, nullptr, Settings{}).status, none.status);
+}
+
+// The card in the settings window, drawn from the app's updater: a ready build offers "Restart
+// to update", whose action closes the window once the build is swapped in.
+struct UpdateCardFrames : AppFixture {};
+
+TEST_F(UpdateCardFrames, TheGeneralPageShowsTheReadyBuildAndRestartsToIt) {
+    build();
+    settle();
+    auto updater = std::make_shared<ScheduledUpdater>();
+    updater->held = UpdateProgress{.kind = UpdateProgress::Kind::Staged, .version = "9.0.0", .looks_done = 1};
+    app->updater = updater;
+    app->config_home = std::filesystem::temp_directory_path() / "tavrik-update-card-home";  // the swap is scripted
+    ASSERT_TRUE(open_settings_page(*app, "general"));
+    run_frame();
+    run_frame();
+    EXPECT_TRUE(h.painted_rect("tavrik 9.0.0 is ready. It goes in when tavrik restarts."));
+    EXPECT_TRUE(h.painted_rect("Restart to update"));
+    // The card's button asks; the next frame saves, swaps the build in and closes the window.
+    settings_page_actions(*app, settings_action::RestartToUpdate{}, 0.0);
+    EXPECT_TRUE(app->restart_to_update);
+    EXPECT_EQ(updater->swaps, 0);
+    const WindowFrame next = run_frame();
+    EXPECT_EQ(updater->swaps, 1);
+    EXPECT_TRUE(next.requested(WindowRequest::Kind::Close));
+    EXPECT_TRUE(app->closing_confirmed);
 }
 
 }  // namespace
