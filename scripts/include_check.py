@@ -3,7 +3,8 @@
 
 Fails (exit 1) on an include that goes up the order
     shared <- fs <- core (<- remote) <- plugin <- script <- ui <- editor <- app
-(perf, spell, update, crdt and audio are leaves over shared that any library above shared may use),
+(perf, spell, update, crdt and audio are leaves over shared that any library above shared may use;
+update stands over fs too, which therefore may not include it),
 and on a cycle between folders two levels deep (core/document, ui/kit/gui, ...).
 Inside app/ and ui/ the same holds between areas: each top folder of those libraries is an
 area with a place in the order below, and a file may include only its own area or one below
@@ -20,6 +21,8 @@ import sys
 LEVEL = {"shared": 0, "fs": 1, "core": 2, "remote": 2.5, "plugin": 3, "script": 3.5,
          "ui": 4, "editor": 5, "app": 6}
 LEAVES = {"perf", "spell", "update", "crdt", "audio"}
+# What a leaf may include besides itself: shared, and for update the file system helpers too.
+LEAF_BASES = {"update": {"shared", "fs"}}
 SKIPPED_DIRS = {".git", "build", "third_party", "node_modules"}
 # Areas of app/ and ui/, lowest first.
 AREAS = {
@@ -35,9 +38,9 @@ def may_include(lib, target):
     if lib == target:
         return True
     if lib in LEAVES:
-        return target == "shared"
+        return target in LEAF_BASES.get(lib, {"shared"})
     if target in LEAVES:
-        return lib != "shared"
+        return lib not in LEAF_BASES.get(target, {"shared"})
     return LEVEL[target] < LEVEL[lib]
 
 

@@ -9,31 +9,40 @@ namespace tavrik {
 namespace {
 
 struct Body {
-    std::string bytes;
+    const std::function<bool(std::string_view)>* sink = nullptr;
+    std::uint64_t received = 0;
     std::uint64_t limit = 0;
     bool too_long = false;
+    bool refused = false;
 };
 
 std::size_t on_data(char* data, std::size_t size, std::size_t count, void* user) {
     auto* body = static_cast<Body*>(user);
     const std::size_t n = size * count;
-    if (body->bytes.size() + n > body->limit) {
+    if (body->received + n > body->limit) {
         body->too_long = true;
         return 0;  // stops the transfer
     }
-    body->bytes.append(data, n);
+    body->received += n;
+    if (!(*body->sink)(std::string_view(data, n))) {
+        body->refused = true;
+        return 0;
+    }
     return n;
 }
 
 }  // namespace
 
-Result<std::string> update_http_get(const HttpAgent& agent, const std::string& address, std::uint64_t max_bytes) {
+std::optional<HttpFailure> update_http_stream(const HttpAgent& agent, const std::string& address,
+                                              std::uint64_t max_bytes,
+                                              const std::function<bool(std::string_view)>& sink) {
     static std::once_flag init;
     std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) return make_error("couldn't reach " + address + ": the request could not be made");
+    if (!curl) return HttpFailure{false, "the request could not be made"};
     CURL* c = curl.get();
     Body body;
+    body.sink = &sink;
     body.limit = max_bytes;
     char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c, CURLOPT_URL, address.c_str());
@@ -56,12 +65,23 @@ Result<std::string> update_http_get(const HttpAgent& agent, const std::string& a
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
     const CURLcode code = curl_easy_perform(c);
     const std::string reason = error[0] ? error : curl_easy_strerror(code);
-    if (body.too_long) return make_error("couldn't read " + address + ": the body is longer than " +
-                                         std::to_string(max_bytes) + " bytes");
+    if (body.too_long) return HttpFailure{true, "the body is longer than " + std::to_string(max_bytes) + " bytes"};
+    if (body.refused) return HttpFailure{true, "the body couldn't be kept"};
     if (code == CURLE_WRITE_ERROR || code == CURLE_RECV_ERROR || code == CURLE_PARTIAL_FILE)
-        return make_error("couldn't read " + address + ": " + reason);
-    if (code != CURLE_OK) return make_error("couldn't reach " + address + ": " + reason);
-    return std::move(body.bytes);
+        return HttpFailure{true, reason};
+    if (code != CURLE_OK) return HttpFailure{false, reason};
+    return std::nullopt;
+}
+
+Result<std::string> update_http_get(const HttpAgent& agent, const std::string& address, std::uint64_t max_bytes) {
+    std::string bytes;
+    const std::function<bool(std::string_view)> keep = [&bytes](std::string_view piece) {
+        bytes.append(piece);
+        return true;
+    };
+    if (std::optional<HttpFailure> failed = update_http_stream(agent, address, max_bytes, keep))
+        return make_error((failed->reached ? "couldn't read " : "couldn't reach ") + address + ": " + failed->reason);
+    return bytes;
 }
 
 }  // namespace tavrik

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,18 @@ struct HttpAgent {
     std::string ca_file;     // trust roots beside the system's own; empty: the system's
     HttpLimits limits;
 };
+
+// Why a GET failed: it never got an answer (`reached` false) or its body broke off.
+struct HttpFailure {
+    bool reached = false;
+    std::string reason;
+};
+
+// Hands the body to `sink` as it arrives (false from the sink stops the transfer); a body
+// longer than max_bytes stops at the first piece past it, "the body is longer than N bytes".
+std::optional<HttpFailure> update_http_stream(const HttpAgent& agent, const std::string& address,
+                                              std::uint64_t max_bytes,
+                                              const std::function<bool(std::string_view)>& sink);
 
 // The body; "couldn't reach {address}: {reason}" or "couldn't read {address}: {reason}".
 Result<std::string> update_http_get(const HttpAgent& agent, const std::string& address, std::uint64_t max_bytes);

@@ -11,14 +11,10 @@
 namespace tavrik {
 namespace {
 
-HttpAgent agent_of(const UpdateSource& source) {
-    return HttpAgent{"tavrik/" + source.program_version, source.ca_file, source.limits};
-}
-
 // The document and its signature (read as text, invalid UTF-8 replaced).
 Result<std::pair<std::string, std::string>> fetch_signed(const UpdateSource& source, const std::string& address,
                                                          std::size_t max_bytes) {
-    const HttpAgent agent = agent_of(source);
+    const HttpAgent agent = source_agent(source);
     Result<std::string> document = update_http_get(agent, address, max_bytes);
     if (!document) return std::move(document).take_error();
     Result<std::string> signature = update_http_get(agent, address + ".sig", kSignatureBytes);

@@ -40,4 +40,8 @@ std::optional<UpdateSource> update_source_config(const UpdateSettings& settings)
                         settings.program_version, settings.ca_file, settings.limits};
 }
 
+HttpAgent source_agent(const UpdateSource& source) {
+    return HttpAgent{"tavrik/" + source.program_version, source.ca_file, source.limits};
+}
+
 }  // namespace tavrik

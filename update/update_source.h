@@ -44,4 +44,7 @@ std::vector<UpdateKey> parse_trusted_keys(std::string_view text);
 
 std::optional<UpdateSource> update_source_config(const UpdateSettings& settings);
 
+// The HTTP client of the source's requests: "tavrik/{version}", its trust roots and limits.
+HttpAgent source_agent(const UpdateSource& source);
+
 }  // namespace tavrik

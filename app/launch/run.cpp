@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <variant>
 
+#include <unistd.h>
+
 #include "app/launch/startup/app_new.h"
 #include "app/launch/hooks/app_window.h"
 #include "app/process/instance/claim_instance.h"
@@ -29,6 +31,7 @@
 #include "ui/looks/icons/gl_texture_maker.h"
 #include "ui/looks/icons/icon_painter.h"
 #include "shared/config_dir.h"
+#include "update/update_install.h"
 
 namespace tavrik {
 namespace {
@@ -36,9 +39,6 @@ namespace {
 TimingClock::time_point window_asked_at;
 
 void report_stall(const std::string& report) { log_at(LogLevel::Error, "tavrik_app", report); }
-
-// Staged and failed updates are looked at by the self-updater, which this build does not have.
-void check_pending_update() { note_not_in_build("self-update"); }
 
 }  // namespace
 
@@ -84,7 +84,7 @@ std::unique_ptr<WindowApp> create_app(CreationContext& context, const RunOptions
     // every icon is drawn by the appearance layer instead of the kit's interim shapes.
     set_texture_maker(make_gl_texture_maker());
     install_icon_painter();
-    std::unique_ptr<App> app = make_app(context.gui, options, !claim.held_elsewhere);
+    std::unique_ptr<App> app = make_app(context.gui, options, !claim.held_elsewhere, claim.update);
     // The window outlives the application record: the record only borrows its chrome.
     if (context.chrome) app->window_chrome = std::shared_ptr<WindowChrome>(context.chrome, [](WindowChrome*) {});
     if (options.record) {
@@ -130,8 +130,13 @@ int run(RunOptions options) {
             record_startup_step_since("wait for the one it replaces", waiting);
         }
         TimingClock::time_point looking = TimingClock::now();
-        check_pending_update();
+        claim.update = check_pending_update(*home, kVersion);
         record_startup_step_since("look at the update", looking);
+        // The new build ended before its first frame: the one before it is back and starts.
+        if (const auto* relaunch = std::get_if<update_outcome::Relaunch>(&claim.update)) {
+            (void)relaunch_after_update(relaunch->program, static_cast<std::uint32_t>(getpid()));
+            return 0;
+        }
         TimingClock::time_point claiming = TimingClock::now();
         InstanceClaim claimed = claim_instance(*home, build_instance_request());
         record_startup_step_since("be the one tavrik", claiming);

@@ -9,6 +9,7 @@
 
 #include "app/process/command_line/run_options.h"
 #include "app/process/instance/claim_instance.h"
+#include "update/update_install.h"
 #include "ui/pages/settings/session_file.h"
 #include "shared/result.h"
 #include "ui/kit/window/window.h"
@@ -41,6 +42,7 @@ std::string renderer_label_text(const std::string& renderer);
 struct StartClaim {
     std::optional<RunningInstance> instance;
     bool held_elsewhere = false;
+    UpdateOutcome update = update_outcome::Nothing{};  // what the look at a pending update found
 };
 
 inline constexpr std::string_view kNotPersistingNotice =

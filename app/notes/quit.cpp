@@ -100,12 +100,13 @@ void quit_now(App& app, WindowFrame& frame) {
     frame.request(WindowRequest::Kind::Close);
 }
 
-bool quit_after_clean_save(App& app, WindowFrame& frame) {
+bool quit_after_clean_save(App& app, WindowFrame& frame, const std::function<bool()>& before_quit) {
     std::vector<SaveFailure> failures = save_all(app);
     if (!failures.empty()) {
         refuse_quit(app, failures);
         return false;
     }
+    if (before_quit && !before_quit()) return false;
     quit_now(app, frame);
     return true;
 }

@@ -5,6 +5,7 @@
 // decided to quit without the close request's save-first check.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,9 @@ QuitReport quit_report(const std::vector<QuitStep>& steps);
 void on_exit(App& app);
 void quit_now(App& app, WindowFrame& frame);
 // Saves everything first; quits only when nothing failed, else stops with the dialog that lists
-// what couldn't be saved. True when it quit.
-bool quit_after_clean_save(App& app, WindowFrame& frame);
+// what couldn't be saved. `before_quit`, when given, runs after a clean save and may stop the
+// quit by returning false. True when it quit.
+bool quit_after_clean_save(App& app, WindowFrame& frame, const std::function<bool()>& before_quit = {});
 
 // The failures as the dialogs list them: "“{file name}”: {error}".
 std::vector<std::string> failure_texts(const std::vector<SaveFailure>& failures);

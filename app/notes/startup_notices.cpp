@@ -8,13 +8,13 @@
 
 namespace tavrik {
 
-void startup_notices(App& app, UpdateOutcome outcome) {
-    if (outcome.kind == UpdateOutcome::Kind::Updated) {
+void startup_notices(App& app, const UpdateOutcome& outcome) {
+    if (const auto* updated = std::get_if<update_outcome::Updated>(&outcome)) {
         post_notice(app.notices.sender,
-                    Notice::success("From " + outcome.version + " to " + kVersion + ".").with_heading("tavrik is updated"));
-    } else if (outcome.kind == UpdateOutcome::Kind::PutBack) {
+                    Notice::success("From " + updated->from + " to " + kVersion + ".").with_heading("tavrik is updated"));
+    } else if (const auto* put_back = std::get_if<update_outcome::PutBack>(&outcome)) {
         post_notice(app.notices.sender,
-                    Notice::warning("tavrik " + outcome.version +
+                    Notice::warning("tavrik " + put_back->to +
                                     " didn't start properly, so the version before it is back.")
                         .with_heading("Update put back"));
     }

@@ -4,20 +4,16 @@
 
 #include <string>
 
+#include "update/update_install.h"
+
 namespace tavrik {
 
 struct App;
 
-// What the start-up look at a pending update found. Only Updated and PutBack are told.
-struct UpdateOutcome {
-    enum class Kind { None, Updated, Other, PutBack };
-    Kind kind = Kind::None;
-    std::string version;  // Updated: the version that ran before; PutBack: the one that failed
-};
-
 // Posts zero to three notices; the crash notice once per crash (the newest report is then
 // marked seen).
-void startup_notices(App& app, UpdateOutcome outcome);
+// Of the start-up look at a pending update, only Updated and PutBack are told.
+void startup_notices(App& app, const UpdateOutcome& outcome);
 
 // Shows the newest crash report in the file manager, else "No crash reports: tavrik hasn't
 // crashed".

@@ -267,6 +267,10 @@ TEST_F(AppFixture, SecondStartsOpenTheirNoteInTheSameFrameAndRaiseTheWindow) {
 
 TEST_F(AppFixture, RegainingTheFocusRescansTheVault) {
     build();
+    // A vault that can't be watched: the focus is what brings the change in.
+    app->folder_watch.start = [](const WatchKey&) -> Result<VaultWatcher> { return make_error("not watched"); };
+    app->folder_watch.watcher.reset();
+    app->folder_watch.watch_key.reset();
     settle();
     app->last_scan_at.reset();
     write_file(vault / "New.md", "# New\n\n#fresh\n");

@@ -3,17 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "app/frame/stages/formatting_stage.h"
 #include "app/frame/regions/regions_state.h"
 #include "app/frame/regions/side_panel_stage.h"
-#include "app/frame/regions/update_checks.h"
 #include "app/tests/app_fixture.h"
 #include "ui/shell/chrome/side_panel.h"
-#include "ui/pages/settings/settings.h"
 
 namespace tavrik {
 namespace {
@@ -105,57 +100,6 @@ TEST_F(FrameTools, ColourItemsColourTheSelectionButNotAReadOnlyNote) {
     run_bar_item(*app, group(), "text-color:blue", 1.0);
     run_bar_item(*app, group(), "table.new:2x2", 1.0);
     EXPECT_EQ(text(), coloured);
-}
-
-// Channels as scripted, with a count of the looks.
-class CountingFeed final : public UpdateFeed {
-public:
-    std::atomic<int> asked{0};
-    Result<std::vector<std::pair<std::string, std::string>>> fetch_channels() override {
-        ++asked;
-        return std::vector<std::pair<std::string, std::string>>{{"stable", "Every month"}};
-    }
-    BuildListAnswer fetch_build_list(std::string_view, std::string_view) override { return build_list::NoNewer{}; }
-    Result<UpdatePermit> can_self_update() override { return make_error("no"); }
-    UpdateMessage pick_update_build(const FoundBuild&, const UpdatePermit&) override {
-        return update_message::Failed{"no"};
-    }
-    void tidy_after_update(const std::filesystem::path&, std::string_view) override {}
-};
-
-TEST(UpdateChecks, OneLookWhenDueThenTheNextADayLaterNeverInAPreview) {
-    Harness h;
-    Settings settings;
-    auto feed = std::make_shared<CountingFeed>();
-    UpdateChecks state;
-    const PlatformOutput first =
-        h.frame([&] { schedule_update_checks(state, h.gui(), settings, false, feed, nullptr, 10.0); });
-    EXPECT_EQ(state.looks, 1u);
-    ASSERT_TRUE(first.repaint_after);  // the window wakes when the next look is due
-    EXPECT_NEAR(*first.repaint_after, kUpdateLookEvery, 1e-6);
-    ASSERT_TRUE(state.next_look);
-    EXPECT_DOUBLE_EQ(*state.next_look, 10.0 + kUpdateLookEvery);
-    for (int i = 0; i < 500 && state.known.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        h.frame([&] { schedule_update_checks(state, h.gui(), settings, false, feed, nullptr, 11.0); });
-    }
-    ASSERT_EQ(state.known.size(), 1u);
-    EXPECT_EQ(state.known[0].name, "stable");
-    EXPECT_FALSE(state.channels);
-    // Not due again until a day has passed; the frames between ask for nothing.
-    const PlatformOutput out =
-        h.frame([&] { schedule_update_checks(state, h.gui(), settings, false, feed, nullptr, 12.0); });
-    EXPECT_EQ(state.looks, 1u);
-    EXPECT_FALSE(out.repaint_after);
-    h.frame([&] { schedule_update_checks(state, h.gui(), settings, false, feed, nullptr, 10.0 + kUpdateLookEvery); });
-    EXPECT_EQ(state.looks, 2u);
-
-    UpdateChecks preview;
-    h.frame([&] { schedule_update_checks(preview, h.gui(), settings, true, feed, nullptr, 10.0); });
-    UpdateChecks off;
-    settings.check_updates = false;
-    h.frame([&] { schedule_update_checks(off, h.gui(), settings, false, feed, nullptr, 10.0); });
-    EXPECT_EQ(preview.looks + off.looks, 0u);
 }
 
 TEST_F(FrameTools, WithoutAPluginHostThereAreNoPluginPanels) {

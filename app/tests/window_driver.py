@@ -236,7 +236,7 @@ KEY_NAMES = {
 class Window:
     """A running tavrik on a private copy of a vault, its X display and its window."""
 
-    def __init__(self, tavrik, fixture, settings=None, args=(), env=None, size_timeout=20.0):
+    def __init__(self, tavrik, fixture, settings=None, args=(), env=None, size_timeout=20.0, prepare=None):
         self.work = tempfile.mkdtemp(prefix="tavrik-journey-")
         self.vault = os.path.join(self.work, "vault")
         self.home = os.path.join(self.work, "home")
@@ -255,6 +255,8 @@ class Window:
         os.makedirs(os.path.join(self.config, "tavrik"))
         if settings:
             write_settings(self.settings_path(), settings)
+        if prepare:
+            prepare(self)
         try:
             self.xvfb, name, self.disp = start_xvfb()
             # Keys go down and up as pressed: a busy machine must not turn a short press into
@@ -532,11 +534,12 @@ def write_settings(path, settings):
             f.write(f"{key}\t{value}\n")
 
 
-def start(tavrik, fixture, settings=None, args=(), env=None):
+def start(tavrik, fixture, settings=None, args=(), env=None, prepare=None):
     """Starts tavrik on a copy of `fixture` (None: an empty vault) with a temporary HOME and
-    XDG_CONFIG_HOME, `settings` written to its settings file first and `env` added to its
-    environment; returns the Window once it is drawn. Raises RuntimeError when no window is drawn."""
-    return Window(tavrik, fixture, settings, args, env)
+    XDG_CONFIG_HOME, `settings` written to its settings file first, `prepare(window)` called once
+    its folders are made, and `env` added to its environment; returns the Window once it is drawn.
+    Raises RuntimeError when no window is drawn."""
+    return Window(tavrik, fixture, settings, args, env, prepare=prepare)
 
 
 class Journey:

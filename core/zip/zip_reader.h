@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "shared/entry_path.h"
+
 namespace tavrik {
 
 struct ZipReadLimits {
@@ -34,9 +36,6 @@ using ZipEntriesOrProblems = std::variant<std::vector<ZipFileEntry>, std::vector
 
 // A further test of an entry's name, after the path rule: none, or its problem.
 using ZipNameCheck = std::function<std::optional<std::string>(std::string_view name)>;
-
-// Not empty, valid UTF-8, no ":" and no "\", and no "/"-separated step empty, "." or "..".
-bool is_safe_entry_path(std::string_view name);
 
 // Fatal problems end the read with that one problem: a file over the size cap; an archive
 // that can't be opened or read, is inconsistent, has a name twice or more than one end

@@ -42,6 +42,9 @@ struct Feed : ::testing::Test {
             write(dir / (std::string("v") + v) / "stable" / "latest.json", list_of(v, "stable"));
         }
         write(dir / "beta" / "latest.json", list_of("1.4.0-beta.4", "beta"));
+        std::string many = R"({"channels":[)";
+        for (int i = 0; i < 20; ++i) many += (i ? ",\"c" : "\"c") + std::to_string(i) + "\"";
+        write(dir / "many" / "channels.json", many + R"(],"order":["c19"]})");
         write(dir / "swapped" / "latest.json", list_of("1.4.0", "stable"));
         write(dir / "elsewhere" / "latest.json", list_of("1.5.0", "elsewhere", "windows-aarch64"));
         write(dir / "huge" / "latest.json", std::string(kBuildListBytes + 1, ' '));
@@ -69,6 +72,12 @@ TEST_F(Feed, TheChannelListIsOrderedAndCut) {
     ASSERT_TRUE(channels) << channels.error();
     const std::vector<FeedChannel> want{{"stable", "1.3.9"}, {"beta", "1.4.0-beta.4"}, {"bleeding", std::nullopt}};
     EXPECT_EQ(*channels, want);
+
+    Result<std::vector<FeedChannel>> many = fetch_channels(at("/many"));
+    ASSERT_TRUE(many) << many.error();
+    ASSERT_EQ(many->size(), kChannelsShown);
+    EXPECT_EQ(many->front().name, "c19");
+    EXPECT_EQ(many->back().name, "c14");
 }
 
 TEST_F(Feed, WhatAChannelOffers) {

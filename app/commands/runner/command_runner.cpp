@@ -34,6 +34,7 @@
 #include "app/process/vault/switch_vault.h"
 #include "app/notes/release_notes.h"
 #include "app/notes/startup_notices.h"
+#include "app/notes/update_actions.h"
 #include "app/commands/vault_choice/vault_folders.h"
 #include "app/commands/vault_choice/vault_pickers.h"
 #include "core/daily/daily_note.h"
@@ -264,8 +265,8 @@ void run_command(App& app, CommandGui& gui, Command command, double now) {
     case Command::SearchNotes: toggle_palette(app, '/'); return;
     case Command::ReplaceInNotes: open_replace_in_notes(app); return;
     case Command::Settings: open_settings_or_close(app); return;
-    case Command::AppCheckUpdates:
-    case Command::AppUpdate: note_not_in_build("updates"); return;
+    case Command::AppCheckUpdates: check_for_updates_now(app, now); return;
+    case Command::AppUpdate: install_update_now(app, now); return;
     case Command::AppCrashReports: crash_reports_action(app, now); return;
     case Command::AppWelcome: app.welcome_tour_started = now; return;
     case Command::AppReleaseNotes: show_release_notes(app, now); return;

@@ -8,12 +8,14 @@
 #include <utility>
 
 #include "app/notes/documents/note_tabs.h"
+#include "app/notes/update_actions.h"
 #include "app/process/logging/log.h"
 #include "app/process/logging/not_in_build.h"
 #include "app/notes/note_ops/new_files.h"
 #include "app/process/record/note_targets.h"
 #include "app/process/record/app.h"
 #include "app/frame/regions/regions_state.h"
+#include "app/frame/regions/update_checks.h"
 #include "app/frame/regions/window_regions.h"
 #include "app/commands/looks/look_settings.h"
 #include "app/commands/looks/window_look.h"
@@ -239,8 +241,10 @@ void settings_page_actions(App& app, const SettingsAction& action, double now) {
         open_home_folder(app, "plugins", now);
     } else if (std::holds_alternative<OpenLogsFolder>(action)) {
         open_home_folder(app, "logs", now);
-    } else if (std::holds_alternative<CheckForUpdates>(action) || std::holds_alternative<RestartToUpdate>(action)) {
-        not_in_this_build(app, "Updates", now);
+    } else if (std::holds_alternative<CheckForUpdates>(action)) {
+        check_for_updates_now(app, now);
+    } else if (std::holds_alternative<RestartToUpdate>(action)) {
+        install_update_now(app, now);
     } else if (std::holds_alternative<AllowPlugins>(action) || std::holds_alternative<AllowPluginHere>(action) ||
                std::holds_alternative<ReviewPlugin>(action) || std::holds_alternative<SetPluginEnabled>(action) ||
                std::holds_alternative<PluginSettingChanged>(action) || std::holds_alternative<InstallPluginFile>(action) ||
@@ -283,6 +287,7 @@ void run_settings_stage(App& app, GuiContext& gui, double now) {
         context.dev_run = app.dev_mode_applied;
         context.version = std::string(kVersion);
         context.icon_packs = app.icon_packs;
+        context.updater = update_card_info(state.update_checks, app.updater.get(), app.settings);
         // The keybindings page lists every built-in command.
         static const commands::CommandRegistry registry = commands::builtin_registry();
         context.commands = &registry;

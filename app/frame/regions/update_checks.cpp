@@ -1,28 +1,123 @@
 #include "app/frame/regions/update_checks.h"
 
+#include "app/process/logging/log.h"
+#include "app/process/record/app.h"
+#include "app/notes/update_actions.h"
+#include "app/process/version.h"
+#include "update/update_source.h"
 #include "ui/kit/gui/gui_context.h"
 #include "ui/pages/settings/settings.h"
 
 namespace tavrik {
 
 void schedule_update_checks(UpdateChecks& state, GuiContext& gui, const Settings& settings, bool preview,
-                            const std::shared_ptr<UpdateFeed>& feed, const std::shared_ptr<RepaintWaker>& waker,
-                            double now) {
+                            Updater* updater, const std::shared_ptr<UpdateFeed>& feed,
+                            const std::shared_ptr<RepaintWaker>& waker, double now) {
+    if (!state.created) state.created = now;
     if (state.channels) {
         Received<std::vector<ChannelEntry>> got = state.channels->try_recv();
         if (got.has_value()) state.known = std::move(*got.value);
         if (got.has_value() || got.disconnected()) state.channels.reset();
     }
-    if (preview || !settings.check_updates || !feed) return;
-    if (state.next_look && now < *state.next_look) return;
-    // One look at a time: a look still reading waits for its answer.
-    if (!state.channels) {
-        state.channels = spawn_channels_check(feed, waker);
-        state.looks += 1;
+    if (!updater) return;
+    const UpdateProgress held = updater->state();
+    if (held.looks_started != state.looks_seen) {
+        state.looks_seen = held.looks_started;
+        state.last_look = now;
     }
-    state.next_look = now + kUpdateLookEvery;
-    // Asked once, when the look is scheduled: an idle window's frames ask for nothing.
-    gui.request_repaint_after(kUpdateLookEvery);
+    const std::optional<UpdateOrigin> origin = updater->origin();
+    if (!settings.check_updates || preview || !origin || held.looking) return;
+    if (held.kind == UpdateProgress::Kind::Staged) return;
+    const double due = state.last_look ? *state.last_look + kUpdateLookEvery : *state.created + kFirstUpdateLookAfter;
+    if (now < due) {
+        gui.request_repaint_after(due - now);
+        return;
+    }
+    const std::string channel = update_channel(settings.update_channel, origin->own_channel);
+    if (!state.channels_started && feed) {
+        state.channels_started = true;
+        state.channels = spawn_channels_check(feed, waker);
+    }
+    if (Result<void> started = updater->spawn_download(channel, false); !started) {
+        log_at(LogLevel::Warn, "tavrik::update", "Couldn't look for updates: " + started.error());
+    }
+    // Counted now, so a look that can't start waits its six hours too.
+    state.looks_seen = updater->state().looks_started;
+    state.last_look = now;
+}
+
+UpdaterState update_card_info(const UpdateChecks& state, Updater* updater, const Settings& settings) {
+    const std::optional<UpdateOrigin> origin = updater ? updater->origin() : std::nullopt;
+    UpdaterState card;
+    if (!origin && !state.demo) {
+        card.status = "This build doesn't update itself: it wasn't made with a release key.";
+        return card;
+    }
+    card.possible = true;
+    const UpdateProgress held = updater ? updater->state() : UpdateProgress{};
+    enum : int { kCheckNow = 0, kRestart = 1, kDownload = 2 };
+    if (held.looking) {
+        card.status = held.version.empty() ? "Looking for updates…" : "Downloading tavrik " + held.version + "…";
+    } else if (held.kind == UpdateProgress::Kind::Staged) {
+        card.status = "tavrik " + held.version + " is ready. It goes in when tavrik restarts.";
+        card.button = kRestart;
+    } else if (held.kind == UpdateProgress::Kind::Elsewhere) {
+        card.status = "tavrik " + held.version + " is out, but this copy can't install it itself: " + held.problem + ".";
+        card.button = kDownload;
+    } else if (!held.problem.empty()) {
+        card.status = "Couldn't look for updates: " + held.problem + ".";
+        card.button = kCheckNow;
+    } else if (held.looks_done > 0) {
+        card.status = "Up to date.";
+        card.button = kCheckNow;
+    } else {
+        card.status = settings.check_updates ? "Looks for updates a little after it starts."
+                                             : "Doesn't look for updates on its own.";
+        card.button = kCheckNow;
+    }
+    const std::string base = origin ? origin->base : build_update_settings(kVersion).base;
+    const std::size_t scheme = base.find("://");
+    const std::string rest = scheme == std::string::npos ? base : base.substr(scheme + 3);
+    card.host = rest.substr(0, rest.find('/'));
+    card.default_channel = origin ? origin->own_channel : std::string("stable");
+    for (const ChannelEntry& entry : state.known) {
+        UpdateChannel row{entry.name, std::nullopt, std::nullopt};
+        if (!entry.detail.empty()) row.line_one = entry.detail;
+        if (entry.chosen) row.line_two = entry.chosen;
+        card.channels.push_back(std::move(row));
+    }
+    return card;
+}
+
+void announce_update_result(UpdateChecks& state, App& app) {
+    if (!app.updater) return;
+    const UpdateProgress held = app.updater->state();
+    if (held.looks_done == state.told) return;
+    state.told = held.looks_done;
+    if (held.kind == UpdateProgress::Kind::Staged) {
+        if (held.version == state.announced) return;
+        state.announced = held.version;
+        post_notice(app.notices.sender,
+                    Notice::success("tavrik " + held.version +
+                                    " is downloaded. It goes in when tavrik restarts, and its release notes open then.")
+                        .with_heading("Update ready")
+                        .with_action("Restart to update", "app.update")
+                        .sticky());
+    } else if (held.kind == UpdateProgress::Kind::Elsewhere) {
+        if (held.version == state.announced) return;
+        state.announced = held.version;
+        post_notice(app.notices.sender,
+                    Notice::info("tavrik " + held.version + " is out. This copy can't install it itself: " +
+                                 held.problem + ".")
+                        .with_heading("Update")
+                        .with_action("Download", "app.update")
+                        .sticky());
+    } else if (!held.problem.empty()) {
+        if (held.asked) post_notice(app.notices.sender, Notice::error("Couldn't look for updates: " + held.problem + "."));
+        else log_at(LogLevel::Warn, "tavrik::update", "Couldn't look for updates: " + held.problem);
+    } else if (held.asked) {
+        post_notice(app.notices.sender, Notice::success(std::string("tavrik ") + kVersion + " is the newest."));
+    }
 }
 
 }  // namespace tavrik

@@ -11,6 +11,7 @@
 #include "app/process/logging/log.h"
 #include "app/process/record/app.h"
 #include "app/process/timing_seam.h"
+#include "app/process/version.h"
 #include "perf/threshold.h"
 #include "shared/alloc_counts.h"
 
@@ -88,9 +89,11 @@ void end_frame_stage(App& app, const FrameStart& started, std::optional<double> 
         if (std::optional<TimingClock::time_point> built = app_built_instant().get())
             record_startup_step_since("wait to draw", *built);
         push_startup_step("first frame", ms);
-        // What a finished update left behind is tidied off the UI thread. The diagram
-        // renderer, the font loader and the dictionary list are not in this build.
-        if (!app.preview_mode) spawn_staged_update_check(update_feed(), app.config_home);
+        // A new build that drew its first frame is kept: the record goes here, on the UI
+        // thread, and what the update left behind is tidied off it. The diagram renderer, the
+        // font loader and the dictionary list are not in this build.
+        if (!app.preview_mode && app.config_home)
+            spawn_staged_update_check(make_update_final(*app.config_home, kVersion));
         const double launch_ms = ms_since(launch_instant());
         push_startup_step("launch to first frame", launch_ms);
         const std::string steps = startup_steps_text(startup_steps());

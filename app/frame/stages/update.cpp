@@ -31,6 +31,7 @@
 #include "app/panels/apply_fonts.h"
 #include "app/panels/window_files.h"
 #include "app/notes/quit.h"
+#include "app/notes/update_actions.h"
 #include "app/frame/stages/shell_queries.h"
 #include "app/process/count_text.h"
 #include "app/process/timing_seam.h"
@@ -194,8 +195,10 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     stage_ran(10);
     {
         SpanGuard span("updates");
-        schedule_update_checks(regions_state(app).update_checks, gui, app.settings, app.preview_mode, update_feed(),
-                               app.waker, now);
+        schedule_update_checks(regions_state(app).update_checks, gui, app.settings, app.preview_mode,
+                               app.updater.get(), update_feed(), app.waker, now);
+        announce_update_result(regions_state(app).update_checks, app);
+        if (app.restart_to_update) restart_to_update(app, frame, now);
     }
     // 11-13. Grants, the plugin pump and frame recording.
     stage_ran(11);

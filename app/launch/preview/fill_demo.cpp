@@ -10,6 +10,7 @@
 #include "app/launch/preview/demo_panels.h"
 #include "app/launch/preview/sample_dashboard.h"
 #include "app/launch/preview/sample_plugins.h"
+#include "app/launch/preview/sample_update.h"
 #include "app/process/record/app.h"
 #include "app/frame/regions/settings_stage.h"
 #include "app/commands/item_lists/plugin_places.h"
@@ -239,8 +240,7 @@ void fill_demo(App& app, const std::optional<PreviewScene>& scene, const Written
         case SceneKind::Panel:
         case SceneKind::Plugin: open_last(app, written, now); return;
         case SceneKind::Update:
-            if (!app.updater) app.updater = updater_not_in_build();
-            if (Result<void> filled = app.updater->fill_sample_update(); !filled) note_not_in_build("the sample update");
+            fill_sample_update(app);
             if (scene->settings) (void)open_settings_page(app, "general");
             return;
         default: return;

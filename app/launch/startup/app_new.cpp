@@ -74,7 +74,7 @@ VaultChoice choose_vault(const RunOptions& options, const AppSession& session) {
     return choice;
 }
 
-std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool persists) {
+std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool persists, UpdateOutcome update) {
     TimingClock::time_point start = TimingClock::now();
     auto app = std::make_unique<App>();
     app->persists = persists;
@@ -159,9 +159,9 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     record_startup_step_since("start plugins", starting);
     emit_app_ready(*app);
     if (!options.preview) {
-        use_built_update_source();
-        // The look at a pending update happens before the window, and says nothing in this build.
-        startup_notices(*app, UpdateOutcome{});
+        if (std::shared_ptr<Updater> updater = use_built_update_source(app->waker)) app->updater = std::move(updater);
+        // The look at a pending update happened before the window opened.
+        startup_notices(*app, update);
         if (options.after_update) show_release_notes(*app, gui.time());
     }
     fill_demo(*app, options.preview, preview_vault ? preview_vault->written : WrittenFiles{}, gui.time());

@@ -10,6 +10,7 @@
 #include "app/process/command_line/run_options.h"
 #include "ui/pages/settings/session_file.h"
 #include "ui/kit/gui/gui_context.h"
+#include "update/update_install.h"
 
 namespace tavrik {
 
@@ -34,6 +35,8 @@ VaultChoice choose_vault(const RunOptions& options, const AppSession& session);
 
 // `persists` false: another process holds the configuration home, so this App writes nothing
 // there, not even while it opens its vault.
-std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool persists = true);
+// `update`: what the start-up look at a pending update found, told in the start-up notices.
+std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool persists = true,
+                              UpdateOutcome update = update_outcome::Nothing{});
 
 }  // namespace tavrik

@@ -34,10 +34,10 @@ TEST_F(StartupNotices, UpdatesAreToldOnlyWhenOneWasInstalledOrPutBack) {
         NoticeKind kind = NoticeKind::Info;
     };
     const Case cases[] = {
-        {{UpdateOutcome::Kind::None, ""}, std::nullopt, "", NoticeKind::Info},
-        {{UpdateOutcome::Kind::Other, "x"}, std::nullopt, "", NoticeKind::Info},
-        {{UpdateOutcome::Kind::Updated, "0.2.1"}, "tavrik is updated", "From 0.2.1 to 0.2.2-beta.8.", NoticeKind::Success},
-        {{UpdateOutcome::Kind::PutBack, "0.2.3"},
+        {update_outcome::Nothing{}, std::nullopt, "", NoticeKind::Info},
+        {update_outcome::Relaunch{"/opt/tavrik/tavrik", "x"}, std::nullopt, "", NoticeKind::Info},
+        {update_outcome::Updated{"0.2.1"}, "tavrik is updated", "From 0.2.1 to 0.2.2-beta.8.", NoticeKind::Success},
+        {update_outcome::PutBack{"0.2.3"},
          "Update put back",
          "tavrik 0.2.3 didn't start properly, so the version before it is back.",
          NoticeKind::Warning},

@@ -1,7 +1,12 @@
 #include "app/process/jobs/feed_over_source.h"
 
+#include <map>
+#include <mutex>
+
+#include "app/process/jobs/feed_updater.h"
 #include "app/process/version.h"
 #include "update/update_feed.h"
+#include "update/update_staging.h"
 
 namespace tavrik {
 namespace {
@@ -22,27 +27,53 @@ public:
         if (!list) return build_list::Failed{list.error()};
         if (!*list) return build_list::NoNewer{};
         const FeedAsset* asset = asset_for_this_build(**list, source_.build_target);
-        return FoundBuild{(*list)->version, (*list)->notes, asset ? asset->url : std::string()};
+        FoundBuild found{(*list)->version, (*list)->notes, asset ? asset->url : std::string()};
+        std::lock_guard<std::mutex> hold(lock_);
+        offered_[found.version] = std::move(**list);
+        return found;
     }
-    Result<UpdatePermit> can_self_update() override { return make_error(std::string(kInstallingNotInBuild)); }
-    UpdateMessage pick_update_build(const FoundBuild&, const UpdatePermit&) override {
-        return update_message::Failed{std::string(kInstallingNotInBuild)};
+    Result<UpdatePermit> can_self_update() override {
+        Result<std::filesystem::path> program = tavrik::can_self_update();
+        if (!program) return std::move(program).take_error();
+        return UpdatePermit{std::move(*program)};
     }
-    void tidy_after_update(const std::filesystem::path&, std::string_view) override {}
+    UpdateMessage pick_update_build(const FoundBuild& build, const UpdatePermit& permit) override {
+        std::optional<Manifest> manifest;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (auto it = offered_.find(build.version); it != offered_.end()) manifest = it->second;
+        }
+        // Only a list this feed read and verified names what is downloaded.
+        if (!manifest) return update_message::Failed{"there's no build for this computer"};
+        Result<StagedBuild> staged = tavrik::pick_update_build(source_, *manifest, permit.program);
+        if (!staged) return update_message::Failed{staged.error()};
+        UpdateProgress progress;
+        progress.kind = UpdateProgress::Kind::Staged;
+        progress.version = staged->version();
+        progress.staging = staged->new_program().parent_path();
+        progress.build = std::make_shared<const StagedBuild>(std::move(*staged));
+        return update_message::Staged{std::move(progress)};
+    }
 
 private:
     UpdateSource source_;
+    std::mutex lock_;
+    std::map<std::string, Manifest> offered_;  // by version: the lists read in this run
 };
 
 }  // namespace
-
 std::shared_ptr<UpdateFeed> feed_over_source(UpdateSource source) {
     return std::make_shared<FeedOverSource>(std::move(source));
 }
 
-void use_built_update_source() {
-    if (std::optional<UpdateSource> source = update_source_config(build_update_settings(kVersion)))
-        use_update_feed(feed_over_source(std::move(*source)));
+std::shared_ptr<Updater> use_built_update_source(std::shared_ptr<RepaintWaker> waker) {
+    std::optional<UpdateSource> source = update_source_config(build_update_settings(kVersion));
+    if (!source) return nullptr;
+    std::string target = source->build_target;
+    UpdateOrigin origin{source->base, source->own_channel};
+    std::shared_ptr<UpdateFeed> feed = feed_over_source(std::move(*source));
+    use_update_feed(feed);
+    return feed_updater(std::move(feed), std::move(waker), std::move(target), std::move(origin));
 }
 
 }  // namespace tavrik

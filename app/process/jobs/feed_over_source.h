@@ -1,21 +1,22 @@
 #pragma once
-// The update feed of a build that carries an update source: the channel list and the build
-// lists are read and checked for real; downloading and installing a build are not in this
-// build yet, and say so.
+// The update feed of a build that carries an update source: the signed channel and build lists,
+// and the download, checks and unpacking of a build a verified list offers.
 
 #include <memory>
 #include <string_view>
 
 #include "app/process/jobs/update_jobs.h"
+#include "app/process/vault_state/updater.h"
 #include "update/update_source.h"
 
 namespace tavrik {
 
-inline constexpr std::string_view kInstallingNotInBuild = "installing updates isn't in this build";
+class RepaintWaker;
 
 std::shared_ptr<UpdateFeed> feed_over_source(UpdateSource source);
 
-// Puts the feed of this build's update source in place, when the build has one.
-void use_built_update_source();
+// Puts the feed of this build's update source in place, when the build has one, and gives the
+// self-updater over it; none without a source.
+std::shared_ptr<Updater> use_built_update_source(std::shared_ptr<RepaintWaker> waker);
 
 }  // namespace tavrik

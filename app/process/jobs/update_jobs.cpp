@@ -21,7 +21,6 @@ public:
     UpdateMessage pick_update_build(const FoundBuild&, const UpdatePermit&) override {
         return update_message::Failed{std::string(kUpdatesNotInBuild)};
     }
-    void tidy_after_update(const std::filesystem::path&, std::string_view) override {}
 };
 
 void wake(const std::shared_ptr<RepaintWaker>& waker) {
@@ -50,9 +49,7 @@ void use_update_feed(std::shared_ptr<UpdateFeed> feed) {
     feed_cell() = std::move(feed);
 }
 
-void staged_update_job(std::shared_ptr<UpdateFeed> feed, std::filesystem::path folder) {
-    feed->tidy_after_update(folder, kRunningVersion);
-}
+void staged_update_job(const Pending& kept) { tidy_kept_update(kept); }
 
 void channels_job(std::shared_ptr<UpdateFeed> feed, Sender<std::vector<ChannelEntry>> out,
                   std::shared_ptr<RepaintWaker> waker) {
@@ -94,12 +91,9 @@ void update_job(std::shared_ptr<UpdateFeed> feed, std::string channel, Sender<Up
     wake(waker);
 }
 
-void spawn_staged_update_check(std::shared_ptr<UpdateFeed> feed, std::optional<std::filesystem::path> folder) {
-    if (!folder) return;
-    (void)start_named_thread("tavrik-update-kept",
-                      [feed = std::move(feed), folder = std::move(*folder)]() mutable {
-                          staged_update_job(std::move(feed), std::move(folder));
-                      });
+void spawn_staged_update_check(std::optional<Pending> kept) {
+    if (!kept) return;
+    (void)start_named_thread("tavrik-update-kept", [kept = std::move(*kept)] { staged_update_job(kept); });
 }
 
 Receiver<std::vector<ChannelEntry>> spawn_channels_check(std::shared_ptr<UpdateFeed> feed,

@@ -1,8 +1,8 @@
 #pragma once
 // The update threads' bodies: "tavrik-update-kept" tidies what a finished update left behind,
 // "tavrik-channels" reads the list of update channels, and "tavrik-update" looks for a newer
-// build on a channel and stages it. The feed behind them (the signed lists, downloads and
-// staging) is a seam; this build has none, and its stand-in answers kUpdatesNotInBuild.
+// build on a channel and stages it. The feed behind them is the build's update source; a build
+// without one has the stand-in, which answers kUpdatesNotInBuild.
 
 #include <filesystem>
 #include <memory>
@@ -16,6 +16,7 @@
 #include "app/process/vault_state/updater.h"
 #include "shared/channel.h"
 #include "shared/result.h"
+#include "update/update_install.h"
 
 namespace tavrik {
 
@@ -81,9 +82,6 @@ public:
     virtual Result<UpdatePermit> can_self_update() = 0;
     // Downloads, checks and stages the build: Staged or Failed.
     virtual UpdateMessage pick_update_build(const FoundBuild& build, const UpdatePermit& permit) = 0;
-    // Removes what an update that went in left behind, when the record in `folder` names the
-    // running version; errors are ignored.
-    virtual void tidy_after_update(const std::filesystem::path& folder, std::string_view running) = 0;
 };
 
 std::shared_ptr<UpdateFeed> update_feed_not_in_build();
@@ -91,7 +89,8 @@ std::shared_ptr<UpdateFeed> update_feed_not_in_build();
 std::shared_ptr<UpdateFeed> update_feed();
 void use_update_feed(std::shared_ptr<UpdateFeed> feed);
 
-void staged_update_job(std::shared_ptr<UpdateFeed> feed, std::filesystem::path folder);
+// The previous build and the staging folder of an update made final; errors are ignored.
+void staged_update_job(const Pending& kept);
 // Sends the list and wakes the window; a failed read is logged and sends nothing.
 void channels_job(std::shared_ptr<UpdateFeed> feed, Sender<std::vector<ChannelEntry>> out,
                   std::shared_ptr<RepaintWaker> waker);
@@ -100,7 +99,8 @@ void update_job(std::shared_ptr<UpdateFeed> feed, std::string channel, Sender<Up
                 std::shared_ptr<RepaintWaker> waker);
 
 // The threads; a thread that cannot be started leaves its receiver disconnected.
-void spawn_staged_update_check(std::shared_ptr<UpdateFeed> feed, std::optional<std::filesystem::path> folder);
+// Nothing to tidy (none): no thread.
+void spawn_staged_update_check(std::optional<Pending> kept);
 Receiver<std::vector<ChannelEntry>> spawn_channels_check(std::shared_ptr<UpdateFeed> feed,
                                                           std::shared_ptr<RepaintWaker> waker);
 Receiver<UpdateMessage> spawn_update_download(std::shared_ptr<UpdateFeed> feed, std::string channel,

@@ -350,6 +350,8 @@ struct App {
     std::uint64_t frame_number = 0;
     std::uint64_t last_press_frame = 0;
     bool closing_confirmed = false;
+    // "Restart to update" was asked: the frame saves everything, swaps the build in and quits.
+    bool restart_to_update = false;
 
     // Mode and start-up.
     bool preview_mode = false;

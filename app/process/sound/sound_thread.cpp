@@ -72,7 +72,7 @@ std::unique_ptr<audio::MixerOutput> park_if_idle(std::unique_ptr<audio::MixerOut
     return nullptr;
 }
 
-void run_sound_output(std::unique_ptr<audio::MixerOutput> mixer, std::shared_ptr<OutputShared> shared,
+void open_sound_output(std::unique_ptr<audio::MixerOutput> mixer, std::shared_ptr<OutputShared> shared,
                       std::shared_ptr<audio::OutputDevice> device) {
     if (std::optional<std::string> error = play_until_dry(std::move(mixer), *shared, *device))
         keep_error(*shared, std::move(*error));
@@ -83,7 +83,7 @@ void spawn_sound_thread(std::unique_ptr<audio::MixerOutput> mixer, std::shared_p
     try {
         std::thread([mixer = std::move(mixer), shared, device]() mutable {
             pthread_setname_np(pthread_self(), "tavrik sound");
-            run_sound_output(std::move(mixer), std::move(shared), std::move(device));
+            open_sound_output(std::move(mixer), std::move(shared), std::move(device));
         }).detach();
     } catch (const std::system_error& e) {
         keep_error(*shared, std::string("couldn't start the sound thread: ") + e.what());

@@ -28,7 +28,7 @@ void fill_output_buffer(StreamSlot& slot, std::span<float> buffer);
 std::unique_ptr<audio::MixerOutput> park_if_idle(std::unique_ptr<audio::MixerOutput> mixer, OutputShared& shared);
 
 // The thread's body; its error, if any, is logged and left in last_error.
-void run_sound_output(std::unique_ptr<audio::MixerOutput> mixer, std::shared_ptr<OutputShared> shared,
+void open_sound_output(std::unique_ptr<audio::MixerOutput> mixer, std::shared_ptr<OutputShared> shared,
                       std::shared_ptr<audio::OutputDevice> device);
 
 // Starts the thread; when it can't start, last_error says so.

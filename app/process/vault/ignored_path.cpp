@@ -6,7 +6,7 @@
 
 namespace tavrik {
 
-bool is_ignored_path(const std::filesystem::path& changed, const std::filesystem::path& vault_root) {
+bool is_ignored_vault_path(const std::filesystem::path& changed, const std::filesystem::path& vault_root) {
     if (std::optional<std::string_view> rest = path_remainder(changed.native(), vault_root.native())) {
         PathComponents components(*rest);
         if (std::optional<std::string_view> first = components.next(); first && *first == ".tavrik") return true;

@@ -9,6 +9,6 @@
 
 namespace tavrik {
 
-bool is_ignored_path(const std::filesystem::path& changed, const std::filesystem::path& vault_root);
+bool is_ignored_vault_path(const std::filesystem::path& changed, const std::filesystem::path& vault_root);
 
 }  // namespace tavrik

@@ -1,6 +1,6 @@
 #pragma once
-// The seam to the self-updater: what it holds, looking for a build, and putting a staged build
-// in place. This build has no self-updater; its stand-in answers kUpdatesNotInBuild.
+// The self-updater: what it holds, looking for a build, and putting a staged build in place. A
+// build without an update source has the stand-in, which answers kUpdatesNotInBuild.
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shared/result.h"
+#include "update/update_staging.h"
 
 namespace tavrik {
 
@@ -30,6 +31,18 @@ struct UpdateProgress {
     std::vector<UpdateBuild> builds;
     std::filesystem::path staging;
     std::string version;
+    std::shared_ptr<const StagedBuild> build;  // Staged: what the look downloaded and checked
+    std::string problem;                       // why the last look failed; empty when it didn't
+    std::size_t looks_done = 0;                // looks finished with an answer in this run
+    std::size_t looks_started = 0;             // looks started in this run, by the user or not
+    bool looking = false;                      // a look runs; with a version it is downloading
+    bool asked = false;                        // the last look was the user's
+};
+
+// Where a build with an update source asks: the feed's base address and the build's own channel.
+struct UpdateOrigin {
+    std::string base;
+    std::string own_channel;
 };
 
 class Updater {
@@ -42,8 +55,8 @@ public:
     // Puts the staged build in place of the running one and starts it.
     virtual Result<void> swap_in_and_start(const UpdateProgress& staged, std::string_view running,
                                            const std::filesystem::path& config_home) = 0;
-    // A preview's sample: a build staged and ready, with its notice. Nothing is downloaded.
-    virtual Result<void> fill_sample_update() { return make_error(std::string(kUpdatesNotInBuild)); }
+    // None for a build without an update source: it never looks by itself.
+    virtual std::optional<UpdateOrigin> origin() { return std::nullopt; }
 };
 
 std::shared_ptr<Updater> updater_not_in_build();

@@ -33,8 +33,8 @@ bool is_vault_change(const WatchSpec& spec, const std::optional<std::filesystem:
                      const std::filesystem::path& path) {
     if (path.empty()) return false;
     if (spec.file) return path.filename().native() == spec.file->native();
-    if (is_ignored_path(path, spec.folder)) return false;
-    return !second_root || !is_ignored_path(path, *second_root);
+    if (is_ignored_vault_path(path, spec.folder)) return false;
+    return !second_root || !is_ignored_vault_path(path, *second_root);
 }
 
 Result<VaultWatcher> start_vault_watch(const WatchSpec& spec, std::shared_ptr<RepaintWaker> waker) {

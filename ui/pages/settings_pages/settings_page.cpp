@@ -38,13 +38,6 @@ std::optional<std::size_t> index_of(const SettingsPages& registry, std::string_v
 
 }  // namespace
 
-UpdaterState no_updater_state() {
-    UpdaterState state;
-    state.status = "Updates aren't in this build.";
-    state.possible = false;
-    return state;
-}
-
 std::vector<std::pair<std::string, std::string>> property_type_choices(const PropertyTypes& types) {
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& type : types) out.emplace_back(std::string(type->name()), std::string(type->label()));

@@ -65,7 +65,8 @@ struct UpdateChannel {
     std::optional<std::string> line_one;
     std::optional<std::string> line_two;
 };
-// What the General page shows of the self-updater.
+// What the General page's update card shows of the self-updater; `possible` shows the "Check
+// for updates" switch and the channel choice.
 struct UpdaterState {
     std::string status;
     std::string host;
@@ -74,8 +75,6 @@ struct UpdaterState {
     bool possible = false;
     std::optional<int> button;  // 0 "Check now", 1 "Restart to update", 2 "Download"
 };
-// This build has no self-updater.
-UpdaterState no_updater_state();
 
 struct ThemeOffer {
     std::string name;
@@ -126,7 +125,7 @@ struct PageContext {
     std::string version;  // the program's own
     std::optional<std::filesystem::path> settings_file;
     std::vector<OpenWithKind> open_with_kinds;
-    UpdaterState updater = no_updater_state();
+    UpdaterState updater;
     std::vector<ThemeOffer> themes;
     std::string themes_note;
     std::vector<IconPackOption> icon_packs;

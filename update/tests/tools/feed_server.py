@@ -4,7 +4,7 @@
     feed_server.py FOLDER
 
 Makes a test CA and a certificate for 127.0.0.1 with openssl, and an Ed25519 key that signs
-every *.json file under FOLDER into FILE.sig (lower-case hex and a line feed), then serves
+every *.json file under FOLDER into FILE.sig (after putting the port where a file says @PORT@) (lower-case hex and a line feed), then serves
 FOLDER over HTTPS on a free port. Prints one line, "PORT CA_FILE PUBLIC_KEY_HEX", and serves
 until its standard input closes. Besides the files: /redirect/N redirects N times before
 /channels.json, /to-http redirects to a plain http address, /stall sends its headers and then
@@ -53,10 +53,23 @@ def sign_all(folder, work):
                 f.write(signature.hex() + "\n")
 
 
+def put_port(folder, port):
+    """Writes the server's port where a list says @PORT@, before the lists are signed."""
+    for root, dirs, files in os.walk(folder):
+        dirs[:] = [d for d in dirs if d != ".keys"]
+        for name in files:
+            if name.endswith(".json"):
+                path = os.path.join(root, name)
+                with open(path) as f:
+                    text = f.read()
+                if "@PORT@" in text:
+                    with open(path, "w") as f:
+                        f.write(text.replace("@PORT@", str(port)))
+
+
 def main():
     folder = os.path.abspath(sys.argv[1])
     work, public = make_keys(folder)
-    sign_all(folder, work)
 
     class Handler(http.server.SimpleHTTPRequestHandler):
         def __init__(self, *a, **k):
@@ -88,6 +101,8 @@ def main():
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
+    put_port(folder, server.server_address[1])
+    sign_all(folder, work)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(os.path.join(work, "server.pem"), os.path.join(work, "server.key"))
     server.socket = context.wrap_socket(server.socket, server_side=True)

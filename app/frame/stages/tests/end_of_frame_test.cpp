@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <thread>
+
+#include <unistd.h>
 #include <limits>
 #include <string>
 #include <vector>
@@ -11,6 +15,8 @@
 #include "app/frame/stages/end_of_frame.h"
 #include "app/process/jobs/update_jobs.h"
 #include "app/process/record/app.h"
+#include "app/process/version.h"
+#include "update/update_install.h"
 
 namespace tavrik {
 namespace {
@@ -73,37 +79,35 @@ TEST(EndOfFrame, SlowFramesAreOverFiftyMsAndAtMostOneASecond) {
               "show_status 2.0 ms)");
 }
 
-// Tells when the kept-build tidy-up ran, and for which folder.
-class TidyWatch final : public UpdateFeed {
-public:
-    std::promise<std::filesystem::path> tidied;
-    Result<std::vector<std::pair<std::string, std::string>>> fetch_channels() override { return make_error("-"); }
-    BuildListAnswer fetch_build_list(std::string_view, std::string_view) override { return build_list::NoNewer{}; }
-    Result<UpdatePermit> can_self_update() override { return make_error("-"); }
-    UpdateMessage pick_update_build(const FoundBuild&, const UpdatePermit&) override { return update_message::UpToDate{}; }
-    void tidy_after_update(const std::filesystem::path& folder, std::string_view) override { tidied.set_value(folder); }
-};
-
-TEST(EndOfFrame, TheFirstFrameTidiesAFinishedUpdateExceptInAPreview) {
+// A new build's first frame keeps it: the record goes at once, on the UI thread, and the
+// previous build and the staging folder are tidied by a thread. A preview keeps nothing.
+TEST(EndOfFrame, TheFirstFrameMakesAnUpdateFinalExceptInAPreview) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("tavrik-eof-" + std::to_string(::getpid()));
     for (const bool preview : {true, false}) {
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "bin" / ".tavrik-update" / "new");
+        std::filesystem::create_directories(root / "home");
+        {
+            std::ofstream(root / "bin" / ".tavrik.previous") << "old";
+        }
+        const Pending record{"0.2.1", kVersion, root / "bin" / "tavrik", root / "bin" / ".tavrik.previous", 1};
+        ASSERT_TRUE(save_pending(record, root / "home"));
         App app;
         app.preview_mode = preview;
-        app.config_home = std::filesystem::path("/home/someone/.config/tavrik");
-        auto watch = std::make_shared<TidyWatch>();
-        std::future<std::filesystem::path> tidied = watch->tidied.get_future();
-        use_update_feed(watch);
+        app.config_home = root / "home";
         end_frame_stage(app, begin_frame(), std::nullopt, 1.0);
         EXPECT_TRUE(app.first_frame_done);
-        if (preview) {
-            EXPECT_EQ(tidied.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+        EXPECT_EQ(std::filesystem::exists(root / "home" / "update.json"), preview);
+        if (!preview) {
+            for (int i = 0; i < 1000 && std::filesystem::exists(root / "bin" / ".tavrik-update"); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_FALSE(std::filesystem::exists(root / "bin" / ".tavrik-update"));
+            EXPECT_FALSE(std::filesystem::exists(root / "bin" / ".tavrik.previous"));
         } else {
-            ASSERT_EQ(tidied.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-            EXPECT_EQ(tidied.get(), *app.config_home);
+            EXPECT_TRUE(std::filesystem::exists(root / "bin" / ".tavrik.previous"));
         }
-        // Once per record: a later frame starts nothing more.
-        end_frame_stage(app, begin_frame(), std::nullopt, 2.0);
     }
-    use_update_feed(update_feed_not_in_build());
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

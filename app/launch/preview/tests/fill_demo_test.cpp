@@ -11,6 +11,9 @@
 #include "app/process/record/app.h"
 #include "app/launch/preview/preview_vault.h"
 #include "app/frame/regions/regions_state.h"
+#include "app/frame/regions/update_checks.h"
+#include "app/notes/update_actions.h"
+#include "app/process/vault/tests/shown_notices.h"
 #include "app/launch/startup/app_new.h"
 #include "app/tests/app_test_util.h"
 #include "core/vault/state_writer.h"
@@ -136,6 +139,31 @@ TEST_F(PreviewScenes, SettingsOpensOnThePageAskedFor) {
     with_settings.settings = true;
     build(with_settings);
     EXPECT_EQ(settings_page(), "general");
+}
+
+// The sample update is announced as a real one and the card shows it with the three channels,
+// but a preview never looks for or installs a build.
+TEST_F(PreviewScenes, TheUpdateSceneShowsASampleReadyBuild) {
+    build(scene(SceneKind::Update));
+    const std::vector<Notice> notices = testing_app::shown_notices(*app);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].heading, "Update ready");
+    EXPECT_EQ(notices[0].text,
+              "tavrik 0.2.0 is downloaded. It goes in when tavrik restarts, and its release notes open then.");
+    const UpdaterState card = update_card_info(regions_state(*app).update_checks, app->updater.get(), app->settings);
+    EXPECT_EQ(card.status, "tavrik 0.2.0 is ready. It goes in when tavrik restarts.");
+    EXPECT_EQ(card.button, 1);
+    EXPECT_TRUE(card.possible);
+    EXPECT_EQ(card.default_channel, "stable");
+    ASSERT_EQ(card.channels.size(), 3u);
+    EXPECT_EQ(card.channels[2].name, "bleeding");
+    EXPECT_EQ(card.channels[2].line_one, std::optional<std::string>("0.2.1-bleeding.4"));
+    EXPECT_EQ(card.channels[2].line_two, std::optional<std::string>("Every change, as it lands"));
+
+    check_for_updates_now(*app, 0);
+    install_update_now(*app, 0);
+    EXPECT_EQ(app->updater->state().looks_started, 1u);
+    EXPECT_FALSE(app->restart_to_update);
 }
 
 TEST_F(PreviewScenes, ConnectShowsTheSampleServerAtSigningInOrWithItsVaults) {

@@ -21,7 +21,6 @@ public:
     int picks = 0;
     std::string asked_channel;
     std::string asked_running;
-    std::promise<std::pair<std::filesystem::path, std::string>> tidied;
 
     Result<std::vector<std::pair<std::string, std::string>>> fetch_channels() override { return channels; }
     BuildListAnswer fetch_build_list(std::string_view channel, std::string_view running) override {
@@ -33,9 +32,6 @@ public:
     UpdateMessage pick_update_build(const FoundBuild&, const UpdatePermit&) override {
         ++picks;
         return picked;
-    }
-    void tidy_after_update(const std::filesystem::path& folder, std::string_view running) override {
-        tidied.set_value({folder, std::string(running)});
     }
 };
 
@@ -135,7 +131,7 @@ TEST(ChannelsJob, ALookThatFailsSendsNothingAndLogsWhy) {
     EXPECT_EQ(*got.value, expected);
 }
 
-TEST(UpdateThreads, RunOnTheirOwnThreadsAndTidyOnlyWithAFolder) {
+TEST(UpdateThreads, RunOnTheirOwnThreads) {
     auto feed = std::make_shared<ScriptedFeed>();
     Receiver<UpdateMessage> download = spawn_update_download(feed, "beta", nullptr);
     Received<UpdateMessage> got = download.recv();
@@ -145,15 +141,6 @@ TEST(UpdateThreads, RunOnTheirOwnThreadsAndTidyOnlyWithAFolder) {
 
     Receiver<std::vector<ChannelEntry>> channels = spawn_channels_check(feed, nullptr);
     EXPECT_TRUE(channels.recv().disconnected()) << "the scripted feed is offline";
-
-    std::future<std::pair<std::filesystem::path, std::string>> tidied = feed->tidied.get_future();
-    spawn_staged_update_check(feed, std::nullopt);
-    EXPECT_EQ(tidied.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
-    spawn_staged_update_check(feed, std::filesystem::path("/home/someone/.config/tavrik"));
-    ASSERT_EQ(tidied.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    const auto [folder, running] = tidied.get();
-    EXPECT_EQ(folder, "/home/someone/.config/tavrik");
-    EXPECT_EQ(running, kRunningVersion);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST(IgnoredPath, StateFolderAndWriteTemporaries) {
         {"/home/u/Notes/.tavrik-tmp-notes.md", false},
         {"/home/u/Notes/\xff.tavrik-tmp", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(is_ignored_path(c.path, root), c.ignored) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(is_ignored_vault_path(c.path, root), c.ignored) << c.path;
 }
 
 }  // namespace

@@ -62,8 +62,8 @@ TEST_F(PageFrames, GeneralWithoutAndWithAnEncryptedVault) {
     EXPECT_FALSE(shows("Passphrase"));
     EXPECT_TRUE(shows("Encrypted vault"));
     EXPECT_FALSE(shows("Picture decoding threads"));
-    EXPECT_TRUE(shows("Updates aren't in this build."));
     EXPECT_FALSE(shows("Check for updates"));
+    EXPECT_FALSE(shows("Check now"));
 
     prepare = [](PageContext& c) {
         c.vault_folder = "/home/u/Notes";

@@ -1,14 +1,14 @@
-#include "app/launch/startup/update_actions.h"
+#include "app/notes/update_actions.h"
 
 #include <algorithm>
 
 #include "app/process/logging/not_in_build.h"
-#include "app/notes/documents/save_all.h"
+#include "app/notes/quit.h"
 #include "app/process/record/app.h"
+#include "app/process/version.h"
+#include "update/update_source.h"
 #include "app/desktop/shell.h"
-#include "app/process/vault/sealed_ops.h"
 #include "app/process/vault/vault_notice.h"
-#include "app/area/workspace.h"
 
 namespace tavrik {
 namespace {
@@ -20,19 +20,21 @@ Updater& updater_of(App& app) {
 
 }  // namespace
 
-std::string update_channel(std::string_view setting, const std::optional<std::string>& held) {
+std::string update_channel(std::string_view setting, const std::optional<std::string>& own) {
     const bool usable = !setting.empty() && setting.size() <= 32 &&
                         std::all_of(setting.begin(), setting.end(), [](char c) {
                             return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
                         });
     if (usable) return std::string(setting);
-    return held ? *held : std::string("stable");
+    return own ? *own : std::string("stable");
 }
 
 void check_for_updates_now(App& app, double now) {
     if (app.preview_mode) return;
     Updater& updater = updater_of(app);
-    const std::string channel = update_channel(app.settings.update_channel, updater.state().channel);
+    const std::optional<UpdateOrigin> origin = updater.origin();
+    const std::string channel =
+        update_channel(app.settings.update_channel, origin ? std::optional(origin->own_channel) : std::nullopt);
     if (Result<void> started = updater.spawn_download(channel, true); !started) set_status(app, started.error(), now);
 }
 
@@ -44,8 +46,9 @@ void install_update_now(App& app, double now) {
     Updater& updater = updater_of(app);
     UpdateProgress state = updater.state();
     if (!updater.turned_off() && state.kind == UpdateProgress::Kind::Elsewhere) {
+        const std::string target = build_update_settings(kVersion).build_target;
         auto build = std::find_if(state.builds.begin(), state.builds.end(),
-                                  [](const UpdateBuild& b) { return b.platform == "windows-aarch64"; });
+                                  [&](const UpdateBuild& b) { return b.platform == target; });
         if (build != state.builds.end()) {
             if (!app.shell) app.shell = system_shell();
             (void)app.shell->open_url(build->address);
@@ -56,28 +59,22 @@ void install_update_now(App& app, double now) {
         check_for_updates_now(app, now);
         return;
     }
-    std::vector<SaveFailure> failures = save_all(app, now);
-    if (!failures.empty()) {
-        std::string text;
-        for (const SaveFailure& f : failures) {
-            if (!text.empty()) text += "\n";
-            text += f.path.filename().string() + ": " + f.error;
-        }
-        post_warning(app, "Not updated: notes couldn't be saved", text, now);
-        return;
-    }
-    if (!app.config_home) return;
-    state = updater.state();
-    Result<void> swapped = state.kind == UpdateProgress::Kind::Staged
-                               ? updater.swap_in_and_start(state, kRunningVersion, *app.config_home)
-                               : Result<void>(make_error("no update is ready"));
-    if (!swapped) {
-        post_warning(app, "Couldn't update", swapped.error() + ".", now);
-        return;
-    }
-    save_workspace(app);
-    seal_after_save(app, now);
-    app.closing_confirmed = true;
+    app.restart_to_update = true;
+}
+
+void restart_to_update(App& app, WindowFrame& frame, double now) {
+    app.restart_to_update = false;
+    Updater& updater = updater_of(app);
+    if (!app.config_home || updater.state().kind != UpdateProgress::Kind::Staged) return;
+    (void)quit_after_clean_save(app, frame, [&] {
+        // Taken again after the save: a look may have replaced the ready build meanwhile.
+        const UpdateProgress state = updater.state();
+        Result<void> swapped = state.kind == UpdateProgress::Kind::Staged
+                                   ? updater.swap_in_and_start(state, kRunningVersion, *app.config_home)
+                                   : Result<void>(make_error("no update is ready"));
+        if (!swapped) post_warning(app, "Couldn't update", swapped.error() + ".", now);
+        return static_cast<bool>(swapped);
+    });
 }
 
 }  // namespace tavrik

@@ -1,0 +1,11 @@
+#pragma once
+// A preview's sample update: three channels and a build ready, announced as a real one is. It
+// stays a sample: nothing is downloaded, no look runs and nothing is swapped in.
+
+namespace tavrik {
+
+struct App;
+
+void fill_sample_update(App& app);
+
+}  // namespace tavrik
