@@ -12,9 +12,11 @@
 #include "app/notes/note_ops/web_export.h"
 #include "app/process/record/app.h"
 #include "core/vault/link_lookup.h"
+#include "core/vault/state_writer.h"
 #include "core/vault/vault_scan.h"
 #include "core/vault/vault_tree.h"
 #include "fs/mem_fs.h"
+#include "fs/state_writes.h"
 #include "shared/private_temp_dir.h"
 
 #include <random>
@@ -69,14 +71,18 @@ void autosave_1mb_note(benchmark::State& state) {
     while (text.size() < (1u << 20)) text += "A line of words in a long note, with a [[link]] and a #tag.\n";
     (void)app.fs->write("Big.md", text);
     open_document(app, kRoot / "Big.md", true, {}, 0);
+    // The state files (the kept undo) go to their writer thread, as in the program.
+    install_state_writer();
     for (auto _ : state) {
         app.notes[0].editor.doc.insert_text("x");
         (void)save_document(app, 0, false, 0);
         state.PauseTiming();
         app.writers->wait_idle();
+        wait_for_state_file_writes();
         take_write_results(app, 0);
         state.ResumeTiming();
     }
+    install_state_writer_hooks({});
 }
 BENCHMARK(autosave_1mb_note)->Unit(benchmark::kMillisecond);
 

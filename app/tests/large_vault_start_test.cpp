@@ -15,11 +15,7 @@ namespace {
 
 constexpr int kLargeVaultNotes = 10'000;
 
-std::size_t notes_in_tree(const VaultTree& tree) {
-    std::vector<const VaultTreeNode*> notes;
-    collect_note_nodes(tree.nodes, notes);
-    return notes.size();
-}
+std::size_t notes_in_tree(const VaultTree& tree) { return note_nodes(tree.nodes).size(); }
 
 struct LargeVaultStart : AppFixture {
     void SetUp() override {
@@ -47,6 +43,18 @@ TEST_F(LargeVaultStart, ShowsTheTreeAtOnceAndTakesTheNotesInFromTheBackground) {
     EXPECT_TRUE(tags.count("topic0") && tags.count("topic49") && tags.count("start")) << tags.size() << " tags";
 }
 
+// The program's own start: the start-up job lists the tree without reading the notes, and the
+// opening that takes its result reads them in the background.
+TEST_F(LargeVaultStart, TheStartupJobLeavesTheNotesToTheBackgroundScan) {
+    startup_index_job(vault);
+    build();
+    const std::size_t all = kLargeVaultNotes + 2;
+    EXPECT_EQ(notes_in_tree(app->tree), all);
+    EXPECT_TRUE(app->scan_rx);
+    settle();
+    EXPECT_EQ(app->index.entries.size(), all);
+}
+
 TEST_F(LargeVaultStart, TheFirstFrameAsksForNoFontItDoesNotDraw) {
     build();
     run_frame();
@@ -59,6 +67,7 @@ TEST_F(LargeVaultStart, TheFirstFrameAsksForNoFontItDoesNotDraw) {
         EXPECT_TRUE(drawn.count(key)) << "asked for " << key.family << " " << key.weight << " at " << key.size_px
                                       << " px, which nothing in the frame drew";
     }
+    settle();  // the scan's worker ends here, not during a later test
 }
 
 }  // namespace

@@ -40,12 +40,25 @@ std::string kept_undo_json(std::string_view text, const nlohmann::json& steps) {
     return file.dump();
 }
 
+namespace {
+
+void queue_kept_undo_job(StateWriteJob job) {
+    std::filesystem::path key = disk_path_of(job.fs->root(), job.path);
+    queue_state_file_write(std::move(job), std::move(key));
+}
+
+}  // namespace
+
 void queue_kept_undo(std::shared_ptr<Fs> fs, std::string_view note, std::string file_text) {
     auto path = undo_file_path(note);
     if (!path) return;
-    std::filesystem::path key = disk_path_of(fs->root(), *path);
-    queue_state_file_write(StateWriteJob{std::move(*path), std::move(file_text), std::move(fs)},
-                           std::move(key));
+    queue_kept_undo_job(StateWriteJob{std::move(*path), std::move(file_text), std::move(fs), {}});
+}
+
+void queue_kept_undo(std::shared_ptr<Fs> fs, std::string_view note, std::function<std::string()> encode) {
+    auto path = undo_file_path(note);
+    if (!path) return;
+    queue_kept_undo_job(StateWriteJob{std::move(*path), std::string(), std::move(fs), std::move(encode)});
 }
 
 std::optional<nlohmann::json> read_kept_undo(Fs& fs, std::string_view note, std::string_view text,

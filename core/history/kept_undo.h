@@ -3,6 +3,7 @@
 // fingerprint of the text it belongs to, so it is restored only onto that very text.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ std::string kept_undo_json(std::string_view text, const nlohmann::json& steps);
 // link on the way) and replaces a still-waiting write of the same file. Nothing is queued
 // when the note has no kept-file path.
 void queue_kept_undo(std::shared_ptr<Fs> fs, std::string_view note, std::string file_text);
+// The same with the file's text made by `encode` when the writer runs the job.
+void queue_kept_undo(std::shared_ptr<Fs> fs, std::string_view note, std::function<std::string()> encode);
 
 // The kept "steps" when the file's fingerprint matches the text exactly; none otherwise.
 // A file that isn't JSON is renamed aside (NAME.damaged-…), its copy's path in kept_aside.

@@ -5,9 +5,15 @@
 namespace tavrik::markdown {
 
 std::vector<LineRange> split_lines(std::string_view text) {
+    std::vector<LineRange> lines;
+    split_lines_into(text, lines);
+    return lines;
+}
+
+void split_lines_into(std::string_view text, std::vector<LineRange>& lines) {
+    lines.clear();
     if (text.find('\r') == std::string_view::npos) {
         // Only "\n" breaks lines: find them with memchr.
-        std::vector<LineRange> lines;
         lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
         std::size_t start = 0;
         for (std::size_t nl = text.find('\n'); nl != std::string_view::npos; nl = text.find('\n', start)) {
@@ -15,7 +21,7 @@ std::vector<LineRange> split_lines(std::string_view text) {
             start = nl + 1;
         }
         lines.push_back({start, text.size()});
-        return lines;
+        return;
     }
     std::size_t count = 1;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -26,7 +32,6 @@ std::vector<LineRange> split_lines(std::string_view text) {
             if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
         }
     }
-    std::vector<LineRange> lines;
     lines.reserve(count);
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -40,7 +45,6 @@ std::vector<LineRange> split_lines(std::string_view text) {
         }
     }
     lines.push_back({start, text.size()});
-    return lines;
 }
 
 std::size_t line_of(const std::vector<LineRange>& lines, std::size_t pos) {

@@ -17,6 +17,8 @@ struct LineRange {
 };
 
 std::vector<LineRange> split_lines(std::string_view text);
+// The same into `lines`, keeping its capacity.
+void split_lines_into(std::string_view text, std::vector<LineRange>& lines);
 
 // The last line whose start is not after pos (line 0 when none is).
 std::size_t line_of(const std::vector<LineRange>& lines, std::size_t pos);

@@ -1,11 +1,14 @@
 #include "core/markdown/parse.h"
 
+#include <optional>
+
 #include "core/commonmark/event.h"
 #include "core/markdown/column_pass.h"
 #include "core/markdown/events.h"
 #include "core/markdown/parse_state.h"
 #include "core/markdown/property_lines.h"
 #include "core/markdown/rules.h"
+#include "core/markdown/tags.h"
 #include "core/markdown/unicode_text.h"
 
 namespace tavrik {
@@ -162,13 +165,19 @@ std::vector<ParsedLine> parse_markdown(std::string_view text, const ParseOptions
 }
 
 BodyTagRuns body_tag_runs(std::string_view text, const ParseOptions& options, const EventObserver* observe) {
-    ParseState state(text, options);
+    // A scan calls this for every note on a few threads: each thread keeps its buffers for
+    // notes of ordinary size (about seven bytes per text byte), a large note gets its own.
+    constexpr std::size_t kReusedParseBytes = 256 * 1024;
+    thread_local ParseState reused({}, options);
+    std::optional<ParseState> own;
+    ParseState& state = text.size() <= kReusedParseBytes ? reused : own.emplace(text, options);
+    if (&state == &reused) state.reset(text, options);
     BodyTagRuns out;
     out.body = block_steps(state, observe, &out.definitions);
     for (std::size_t l = 0; l < state.lines.size(); ++l) {
-        // The rules of a line without "#" style no tag.
+        // The rules of a line with no "#" before a tag's first character style no tag.
         if (!takes_inline_rules(state, l)) continue;
-        if (state.line_text(l).find('#') == std::string_view::npos) continue;
+        if (!may_hold_tag(state.line_text(l))) continue;
         apply_inline_rules(state, l);
         // line_runs' runs of TAG bytes: no blank carries TAG, so a byte's run mask depends on
         // the byte alone, and a run breaks wherever that mask changes.

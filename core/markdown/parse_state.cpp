@@ -4,20 +4,28 @@
 
 namespace tavrik {
 
-ParseState::ParseState(std::string_view t, const ParseOptions& o)
-    : text(t),
-      options(&o),
-      lines(markdown::split_lines(t)),
-      mask(t.size(), 0),
-      marked(t.size(), 0),
-      protected_bytes(t.size(), 0),
-      kind(lines.size(), LineKind::Plain),
-      level(lines.size(), 0),
-      role(lines.size(), LineRole::NoRole()),
-      quote(lines.size()),
-      align(lines.size(), 0),
-      inline_marks(lines.size()),
-      math_spans(lines.size()) {}
+ParseState::ParseState(std::string_view t, const ParseOptions& o) { reset(t, o); }
+
+void ParseState::reset(std::string_view t, const ParseOptions& o) {
+    text = t;
+    options = &o;
+    markdown::split_lines_into(t, lines);
+    const std::size_t n = lines.size();
+    mask.assign(t.size(), 0);
+    marked.assign(t.size(), 0);
+    protected_bytes.assign(t.size(), 0);
+    kind.assign(n, LineKind::Plain);
+    level.assign(n, 0);
+    role.assign(n, LineRole::NoRole());
+    quote.assign(n, QuoteInfo{});
+    align.assign(n, 0);
+    links.clear();
+    for (auto& marks : inline_marks) marks.clear();
+    for (auto& spans : math_spans) spans.clear();
+    inline_marks.resize(n);
+    math_spans.resize(n);
+    html_blocks.clear();
+}
 
 std::size_t ParseState::last_line_of(std::size_t s, std::size_t e) const {
     std::size_t last = line_of(std::max(e, s + 1) - 1);

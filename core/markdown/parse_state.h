@@ -38,6 +38,8 @@ struct ParseState {
     std::vector<LineRange> html_blocks;  // first line, end line (exclusive)
 
     ParseState(std::string_view text, const ParseOptions& options);
+    // Starts the parse of another text, keeping the buffers' capacity.
+    void reset(std::string_view text, const ParseOptions& options);
 
     std::size_t line_of(std::size_t pos) const { return markdown::line_of(lines, pos); }
     // Lines of [s, e): from the line of s to the line of max(e, s + 1) - 1.

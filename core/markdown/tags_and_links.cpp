@@ -14,19 +14,18 @@ TagsAndLinks tags_and_links(std::string_view text, const std::optional<std::vect
         out.links = note_links(text);
         return out;
     }
-    // The tags' parse reads "$" as math and the links' parse does not: one pass serves both only
-    // where the body holds no "$" and both find the same body.
+    // The tags' parse reads "$" as math and the links' parse does not: one pass serves both
+    // where the tags' parse finds no math and both find the same body.
     const std::size_t body = body_start(text);
-    if (text.find('$', body) != std::string_view::npos) {
-        out.tags = extract_tags(text, front_lines);
-        out.links = note_links(text);
-        return out;
-    }
     std::vector<NoteLink> from_events;
-    const EventObserver observe = [&](const commonmark::Event& ev) { event_link(text, body, ev, from_events); };
+    bool math = false;
+    const EventObserver observe = [&](const commonmark::Event& ev) {
+        if (ev.kind == commonmark::EventKind::InlineMath || ev.kind == commonmark::EventKind::DisplayMath) math = true;
+        event_link(text, body, ev, from_events);
+    };
     BodyTagRuns tags = body_tag_runs(text, default_parse_options(), &observe);
     out.tags = tags_from_runs(text, front_lines, tags.runs);
-    if (tags.body != body) {
+    if (tags.body != body || math) {
         out.links = note_links(text);
         return out;
     }

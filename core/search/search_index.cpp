@@ -137,7 +137,11 @@ void SearchIndex::update_note(std::string_view path, std::string_view text, bool
         if (auto m = modified_and_size(std::filesystem::path(std::string(path))))
             time = EntryTime{m->first, m->second};
     }
-    insert(path, build_search_entry(path, std::string(text), time, nullptr));
+    put_entry(path, build_search_entry(path, std::string(text), time, nullptr));
+}
+
+void SearchIndex::put_entry(std::string_view path, SearchEntry entry) {
+    insert(path, std::move(entry));
     cached_.reset();
 }
 

@@ -86,6 +86,8 @@ public:
     using Entries = std::map<std::string, Slot>;  // by path_key
 
     void update_note(std::string_view path, std::string_view text, bool read_time);
+    // Puts an entry built elsewhere (a writer thread) in the note's place.
+    void put_entry(std::string_view path, SearchEntry entry);
     std::size_t rename_notes(std::string_view from, std::string_view to);
     ScanBasis take_scan_basis();
     std::size_t apply_scan(SearchScanResult result);

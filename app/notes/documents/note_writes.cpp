@@ -8,6 +8,7 @@
 #include "core/dates/dates.h"
 #include "app/process/vault/switch_vault.h"
 #include "core/history/history_store.h"
+#include "core/search/search_index.h"
 #include "core/vault/text_file.h"
 #include "fs/disk_fs.h"
 
@@ -25,10 +26,10 @@ void run_note_write(NoteWriteJob& job) {
         }
     }
     FsResult<void> written = [&]() -> FsResult<void> {
-        if (job.fs && job.vault_path) return write_vault_file(*job.fs, *job.vault_path, job.text);
+        if (job.fs && job.vault_path) return write_vault_file(*job.fs, *job.vault_path, *job.text);
         std::error_code ec;
         if (job.path.has_parent_path()) std::filesystem::create_directories(job.path.parent_path(), ec);
-        return write_file_atomic(job.path, job.text);
+        return write_file_atomic(job.path, *job.text);
     }();
     if (!written) {
         result.outcome = written.error();
@@ -41,12 +42,17 @@ void run_note_write(NoteWriteJob& job) {
         }
         result.outcome = stamp;
         if (job.index_entry) {
-            result.entry = build_note_entry(job.text);
+            result.entry = build_note_entry(*job.text);
             result.entry->stamp = stamp;
+        }
+        if (job.search_entry) {
+            std::optional<EntryTime> time;
+            if (auto m = modified_and_size(job.path)) time = EntryTime{m->first, m->second};
+            result.search_entry = build_search_entry(job.path.string(), *job.text, time, nullptr);
         }
         if (job.fs && job.vault_path && job.history_device) {
             HistoryStore store = HistoryStore::open(job.fs, *job.history_device);
-            (void)store.save_version(*job.vault_path, job.text, unix_now(), false);
+            (void)store.save_version(*job.vault_path, *job.text, unix_now(), false);
         }
     }
     (void)job.results.send(std::move(result));
@@ -106,6 +112,8 @@ void take_write_results(App& app, double now) {
             app.index.dirty = true;
             if (note_tags(app.index, result.path) != old_tags) app.tags = tag_names_of(app.index);
         }
+        if (result.search_entry && !app.search.entries().empty())
+            app.search.put_entry(result.path.string(), std::move(*result.search_entry));
         if (note) {
             note->saved_version = version;
             note->file_stamp = std::get<std::optional<FileStamp>>(result.outcome);

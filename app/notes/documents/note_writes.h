@@ -26,7 +26,8 @@ inline constexpr std::chrono::seconds kNoteWriteWait{10};
 struct NoteWriteJob {
     Sender<WriteResult> results;
     std::filesystem::path path;  // disk path
-    std::string text;
+    // Shared with the saving side's other off-thread work: the text is copied once.
+    std::shared_ptr<const std::string> text;
     // The vault's file system and the note's vault path, when the note lies in the vault.
     std::shared_ptr<Fs> fs;
     std::optional<std::string> vault_path;
@@ -34,6 +35,8 @@ struct NoteWriteJob {
     std::optional<std::string> history_device;
     // Build the note's index entry from the text.
     bool index_entry = false;
+    // Build the note's search entry from the text.
+    bool search_entry = false;
     std::function<void()> repaint;
     std::uint64_t serial = 0;
 };

@@ -153,12 +153,18 @@ std::optional<std::string> save_document(App& app, std::size_t index, bool force
         return std::nullopt;
 
     set_automatic_properties(app, note);
-    const std::string text = note.editor.doc.rope().to_string();
+    const auto shared_text = std::make_shared<const std::string>(note.editor.doc.rope().to_string());
+    const std::string& text = *shared_text;
     const std::optional<std::string> inside = vault_path_in(app, note.path);
 
     if (inside) {
+        // The text's fingerprint and the file's JSON are made on the writer thread.
         if (std::optional<std::string> undo_file = undo_file_path(*inside); undo_file && app.persists)
-            queue_kept_undo(app.fs, *inside, kept_undo_json(text, note.editor.doc.undo_to_json()));
+            queue_kept_undo(app.fs, *inside,
+                            [text = shared_text, steps = std::make_shared<const nlohmann::json>(
+                                                     note.editor.doc.undo_to_json())] {
+                                return kept_undo_json(*text, *steps);
+                            });
     }
     const bool has_history = inside && !app.device_id.empty();
     std::optional<HistoryStore> store;
@@ -181,14 +187,16 @@ std::optional<std::string> save_document(App& app, std::size_t index, bool force
     }
 
     const bool indexed = inside && is_note_path(note.path.native());
+    const bool searched = indexed && !app.search.entries().empty();
     if (background) {
         const std::uint64_t serial = ++app.write_serial;
         app.writes_in_flight[note.path] = {serial, note.edit_version()};
         NoteWriteJob job;
         job.results = write_results_sender(app);
         job.path = note.path;
-        job.text = text;
+        job.text = shared_text;
         job.index_entry = indexed;
+        job.search_entry = searched;
         if (inside) {
             job.fs = app.fs;
             job.vault_path = inside;
@@ -218,7 +226,8 @@ std::optional<std::string> save_document(App& app, std::size_t index, bool force
             update_note_entry(app.index, note.path, text);
             if (note_tags(app.index, note.path) != old_tags) app.tags = tag_names_of(app.index);
         }
-        if (!app.search.entries().empty()) app.search.update_note(note.path.string(), text, true);
+        // A background write brings the search entry back with its result too.
+        if (searched && !background) app.search.update_note(note.path.string(), text, true);
     }
     const std::string title = note.title;
     const std::filesystem::path written_to = note.path;

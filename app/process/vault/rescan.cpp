@@ -32,12 +32,6 @@ std::string first_names_text(const std::vector<std::filesystem::path>& paths) {
     return text;
 }
 
-std::size_t note_count(const std::vector<VaultTreeNode>& nodes) {
-    std::vector<const VaultTreeNode*> notes;
-    collect_note_nodes(nodes, notes);
-    return notes.size();
-}
-
 }  // namespace
 
 std::string unusable_names_text(const std::vector<std::filesystem::path>& paths) {
@@ -72,7 +66,7 @@ void rescan_vault(App& app, std::optional<VaultTree> tree, std::optional<LinkLoo
     // With no index yet (a first start) a large vault shows its tree at once: its notes are
     // read on a worker and taken in by a later frame.
     const bool in_background = app.index.entries.empty() && app.fs->is_on_disk() &&
-                               note_count(app.tree.nodes) >= kBackgroundFirstScanNotes;
+                               note_nodes(app.tree.nodes).size() >= kBackgroundFirstScanNotes;
     if (!in_background) {
         SpanGuard span("rescan: tags");
         scan_vault(app.index, *app.fs, app.tree.nodes);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/process/vault/index_copy.h"
+#include "app/process/vault/rescan.h"
 #include "core/vault/note_path.h"
 #include "core/vault/path_compare.h"
 #include "core/vault/vault_scan.h"
@@ -44,7 +45,10 @@ void startup_index_job(std::filesystem::path vault) {
     std::vector<DecodedPictureSize> picture_sizes = picture_sizes_from_bytes(bytes, display);
     DiskFs fs(path);
     VaultTree tree = read_vault_tree(fs);
-    scan_vault(index, fs, tree.nodes);
+    // A large vault with no index yet has its notes read after it opens, in the background
+    // (rescan_vault): reading them here as well would only race that scan.
+    if (!index.entries.empty() || note_nodes(tree.nodes).size() < kBackgroundFirstScanNotes)
+        scan_vault(index, fs, tree.nodes);
     LinkLookup links = build_link_lookup(path, tree.nodes);
     store_startup_index(StartupIndex{path, std::move(index), std::move(tree), std::move(links), std::move(picture_sizes)});
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "core/search/search_index.h"
 #include "core/vault/note_entry.h"
 
 namespace tavrik {
@@ -18,6 +19,8 @@ struct WriteResult {
     std::variant<std::optional<FileStamp>, std::string> outcome;
     // The note's index entry, built from the written text off the UI thread.
     std::optional<NoteEntry> entry;
+    // The note's search entry, built the same way.
+    std::optional<SearchEntry> search_entry;
 };
 
 }  // namespace tavrik

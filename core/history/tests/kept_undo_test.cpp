@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "core/history/tests/history_fixture.h"
+#include "fs/state_writes.h"
 #include "fs/disk_fs.h"
 
 namespace tavrik {
@@ -135,6 +136,13 @@ TEST(KeptUndoPrune, ThirtyDaysAreKeptOneSecondMoreIsNot) {
     EXPECT_TRUE(fs->exists(".tavrik/undo/fresh.json"));
     EXPECT_TRUE(fs->exists(".tavrik/undo/old-folder"));
     EXPECT_TRUE(fs->exists(".tavrik/undo/old.json.damaged-20200101-000000"));
+}
+
+TEST_F(KeptUndoStore, FileMadeWhenTheWriterRunsIsTheSameFile) {
+    queue_kept_undo(fs, "Notes/a.md", [] { return kept_undo_json("hello\n", kSteps); });
+    wait_for_state_file_writes();
+    EXPECT_EQ(fs->read(*undo_file_path("Notes/a.md")).value(), kept_undo_json("hello\n", kSteps));
+    EXPECT_EQ(read_kept_undo(*fs, "Notes/a.md", "hello\n"), kSteps);
 }
 
 TEST(KeptUndoDisk, WriteDoesNotFollowALinkOutOfTheVault) {

@@ -69,6 +69,10 @@ TEST(TagsAndLinks, EqualTheSeparateExtractionsOnTrickyNotes) {
         "\\#esc `#code` ==#hi== *#em* **[[strong]]**",
         "text\n===\n#setext [[s]]",
         "[x](javascript:alert) [y](https://e.org) [z](mailto:a@b) [w](./rel.md#h)",
+        "costs $5 #tag [[a]] [l](m.md)",
+        "[a $b](c.md) d$ #t",
+        "$ [[x]] $ #y\n$$ [[z]]",
+        "`$` [[c]] \\$ #e $",
     };
     for (const char* note : notes) expect_same(note);
 }

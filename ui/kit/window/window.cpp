@@ -330,6 +330,9 @@ void Window::upload_fonts() {
     // The atlas's pixels live on in the texture: their copies here (one byte and four bytes a
     // pixel, 20 MB at 2048 by 2048) go until the next rebuild makes new ones.
     io.Fonts->ClearTexData();
+    // So do the copies of the font files the atlas took for each font and size (30 MB with
+    // a dozen fonts): the next rebuild adds every font again from the registry's own bytes.
+    io.Fonts->ClearInputData();
     uploaded_generation_ = fonts_.generation();
 }
 

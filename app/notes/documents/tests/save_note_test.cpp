@@ -58,6 +58,7 @@ struct Gate {
 TEST(SaveNote, AutosaveWritesInTheBackgroundAndTakesTheResult) {
     SaveVault v;
     OpenNote& note = v.open("a.md", "one");
+    v.app.search.update_note(note.path.string(), "one", true);
     note.editor.doc.insert_text("x");
     Gate gate;
     gate.hold(*v.app.writers, note.path);
@@ -77,6 +78,12 @@ TEST(SaveNote, AutosaveWritesInTheBackgroundAndTakesTheResult) {
     // The index entry was built on the writer and taken in with the result.
     ASSERT_NE(find_entry(v.app.index, v.root / "a.md"), nullptr);
     EXPECT_EQ(find_entry(v.app.index, v.root / "a.md")->stamp, v.app.notes[0].file_stamp);
+    // So was the search entry, with the written file's time.
+    ASSERT_EQ(v.app.search.entries().size(), 1u);
+    const SearchEntry& searched = v.app.search.entries().begin()->second.entry;
+    EXPECT_EQ(searched.text, "xone");
+    ASSERT_TRUE(searched.time.has_value());
+    EXPECT_EQ(searched.time->modified, v.app.notes[0].file_stamp->modified_ns);
 }
 
 TEST(SaveNote, SupersededResultsAreDroppedSilently) {
