@@ -186,5 +186,53 @@ TEST(BoardFrame, TheWheelZoomsWithinItsLimitsAndTheToolBarPicksTools) {
     EXPECT_EQ(f.view.tool, BoardTool::Text);
 }
 
+TEST(BoardFrame, ResizeBoxSelectAndLabelEdits) {
+    BoardFrame f(R"({"nodes":[
+        {"id":"a","type":"text","text":"A","x":100,"y":200,"width":200,"height":100},
+        {"id":"b","type":"text","text":"B","x":500,"y":200,"width":200,"height":100}],
+      "edges":[{"id":"ab","fromNode":"a","toNode":"b","styleAttributes":{"pathfindingMethod":"direct"}}]})");
+    // Select a, then drag its bottom-right handle: one undo step, whole numbers, at least 60 x 40.
+    f.drag({150, 250}, {150, 250});
+    f.view.selection = {"a"};
+    f.drag({300, 300}, {250, 261});
+    EXPECT_EQ(f.card("a").width, 150);
+    EXPECT_EQ(f.card("a").height, 61);
+    f.drag({250, 261}, {120, 200});
+    EXPECT_EQ(f.card("a").width, 60);
+    EXPECT_EQ(f.card("a").height, 40);
+    EXPECT_EQ(f.card("a").x, 100);  // the top-left corner stays
+    board_undo(f.view);
+    EXPECT_EQ(f.card("a").width, 150);
+
+    // A box from empty space over both cards' edges selects them; with Shift the earlier selection stays.
+    f.view.selection.clear();
+    f.drag({50, 150}, {120, 210});
+    EXPECT_EQ(f.view.selection, (std::vector<std::string>{"a"}));
+    f.drag({480, 150}, {520, 210}, Modifiers{.shift = true});
+    EXPECT_EQ(f.view.selection, (std::vector<std::string>{"a", "b"}));
+
+    // A double click on the arrow opens its label; Enter commits it as one undo step.
+    f.view.selection.clear();
+    f.double_click({400, 242});
+    ASSERT_TRUE(f.view.label_edit);
+    f.harness.type("Then");
+    f.frame();
+    f.harness.key(Key::Enter);
+    f.frame();
+    f.frame();
+    EXPECT_FALSE(f.view.label_edit);
+    EXPECT_EQ(f.view.board.edges[0].label, "Then");
+    board_undo(f.view);
+    EXPECT_EQ(f.view.board.edges[0].label, std::nullopt);
+    // Escape drops what was typed.
+    f.double_click({400, 242});
+    f.harness.type("Never");
+    f.frame();
+    f.harness.key(Key::Escape);
+    f.frame();
+    EXPECT_FALSE(f.view.label_edit);
+    EXPECT_EQ(f.view.board.edges[0].label, std::nullopt);
+}
+
 }  // namespace
 }  // namespace tavrik
