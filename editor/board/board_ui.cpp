@@ -9,7 +9,10 @@
 #include "editor/board/board_clipboard.h"
 #include "editor/board/board_edits.h"
 #include "editor/board/board_geometry.h"
+#include "core/markdown/file_kinds.h"
+#include "core/vault/note_path.h"
 #include "editor/frame/editor_frame.h"
+#include "editor/frame/frame_stages.h"
 #include "editor/frame/editor_ui.h"
 #include "shared/sip_hash.h"
 #include "ui/kit/basics/kit_context.h"
@@ -900,6 +903,54 @@ void set_cursor(const BoardView& view, const BoardHit& hover, const BoardInput& 
     }
 }
 
+// A file dragged from the app's own lists: onto the card being edited, a note file card, a
+// text card, or the board (a new file card). The target, or the board, is outlined meanwhile.
+void drop_vault_item(BoardView& view, const Paint& p, ImVec2 pointer, BoardResponse& response) {
+    if (!drop_payload_present() || !p.rect.Contains(pointer)) return;
+    const Point at = board_to_world(view, p.rect, pointer);
+    const BoardNode* target = nullptr;
+    for (auto it = view.board.nodes.rbegin(); it != view.board.nodes.rend(); ++it) {
+        if (is_group_card(*it) || !card_screen_rect(view, p.rect, *it).Contains(pointer)) continue;
+        const bool text = is_text(*it) &&
+                          std::find(view.plugin_cards.begin(), view.plugin_cards.end(), it->id) == view.plugin_cards.end();
+        const auto* file = std::get_if<FileCard>(&it->kind);
+        if (text || (file && is_note_path(file->file))) {
+            target = &*it;
+            break;
+        }
+    }
+    if (target) {
+        ImRect r = card_screen_rect(view, p.rect, *target);
+        r.Expand(2.0f);
+        outline(p.dl, r, p.r, 2.0f, p.theme.accent);
+    } else {
+        ImRect r = p.rect;
+        r.Expand(-2.0f);
+        outline(p.dl, r, 6.0f, 2.0f, p.theme.accent);
+    }
+    if (!ImGui::GetIO().MouseReleased[0]) return;
+    const std::string id = target ? target->id : std::string();
+    std::optional<DropText> dropped = take_drop_text();
+    if (!dropped) return;
+    BoardNode* card = target ? find_canvas_node(view.board.nodes, id) : nullptr;
+    if (card && view.editing_card == id) {
+        insert_into_edited_card(view, dropped->text);
+    } else if (const auto* file = card ? std::get_if<FileCard>(&card->kind) : nullptr) {
+        response.append_to_note = std::pair(file->file, dropped->text);
+    } else if (card) {
+        if (!board_undo_point(view.board, false)) return;
+        std::string& text = std::get<TextCard>(card->kind).text;
+        if (!text.empty() && !text.ends_with('\n')) text += '\n';
+        text += dropped->text;
+        view.selection = {id};
+    } else {
+        const std::string& path = dropped->second;
+        const bool note = is_note_path(path), picture = is_image_path(path);
+        add_file_card(view, path, at.x, at.y, note ? 400.0f : picture ? 360.0f : 320.0f,
+                      note ? 400.0f : picture ? 270.0f : 100.0f);
+    }
+}
+
 void evict_editors(BoardView& view, double now) {
     for (auto it = view.card_editors.begin(); it != view.card_editors.end();) {
         if (now - it->second.last_used >= 10.0 && view.editing_card != it->first) it = view.card_editors.erase(it);
@@ -1070,6 +1121,8 @@ BoardResponse board_ui(BoardView& view, const ImRect& rect, const BoardParams& p
     dl->PopClipRect();
     // 16: the bars.
     const std::vector<ImRect> overlays = bars(view, params, p);
+    // 17: a file dragged from the app's lists.
+    drop_vault_item(view, p, in.pointer, response);
     // 18: the cursor.
     const bool over_bars = std::any_of(overlays.begin(), overlays.end(), [&](const ImRect& r) { return r.Contains(in.pointer); });
     if (in.over && !over_bars && !over_editor) set_cursor(view, hover, in);

@@ -7,6 +7,7 @@
 #include "editor/board/board_edits.h"
 #include "editor/layout/line_figures.h"
 #include "ui/kit/harness/harness.h"
+#include "ui/shell/sidebar/sidebar_drag.h"
 #include "ui/kit/theme/theme.h"
 
 namespace tavrik {
@@ -232,6 +233,31 @@ TEST(BoardFrame, ResizeBoxSelectAndLabelEdits) {
     f.frame();
     EXPECT_FALSE(f.view.label_edit);
     EXPECT_EQ(f.view.board.edges[0].label, std::nullopt);
+}
+
+TEST(BoardFrame, FilesDraggedFromTheTreeBecomeCardsOrLinks) {
+    BoardFrame f(kTwoCards);
+    auto drop_at = [&](ImVec2 at, std::string_view path) {
+        set_sidebar_drag_payload(file_drag_payload(path, std::nullopt));
+        f.harness.pointer_move(at);
+        f.frame();
+        f.harness.push(InputEvent::pointer_button({at.x, at.y}, PointerButton::Primary, true));
+        f.frame();
+        f.harness.push(InputEvent::pointer_button({at.x, at.y}, PointerButton::Primary, false));
+        f.frame();
+        clear_sidebar_drag_payload();
+    };
+    drop_at({400, 500}, "Notes/Plan.md");  // empty space: a 400 x 400 note card centred there
+    ASSERT_EQ(f.view.board.nodes.size(), 3u);
+    const BoardNode& made = f.view.board.nodes.back();
+    EXPECT_EQ(std::get<FileCard>(made.kind).file, "Notes/Plan.md");
+    EXPECT_EQ((std::pair(made.x, made.width)), (std::pair(200.0f, 400.0f)));
+    drop_at({150, 250}, "Notes/Plan.md");  // onto text card a: the link on a line of its own
+    EXPECT_EQ(std::get<TextCard>(f.card("a").kind).text, "A\n" + file_drag_payload("Notes/Plan.md", std::nullopt).link);
+    drop_at({400, 500}, "Other.md");  // onto the note file card: the app appends to that note
+    ASSERT_TRUE(f.response.append_to_note);
+    EXPECT_EQ(f.response.append_to_note->first, "Notes/Plan.md");
+    EXPECT_EQ(f.view.board.nodes.size(), 3u);
 }
 
 }  // namespace
