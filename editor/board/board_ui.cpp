@@ -10,7 +10,10 @@
 #include "editor/board/board_edits.h"
 #include "editor/board/board_geometry.h"
 #include "core/markdown/file_kinds.h"
+#include "core/markdown/unicode_text.h"
 #include "core/vault/note_path.h"
+#include "fs/fs.h"
+#include "fs/vault_path.h"
 #include "editor/frame/editor_frame.h"
 #include "editor/frame/frame_stages.h"
 #include "editor/frame/editor_ui.h"
@@ -507,6 +510,12 @@ void paint_card_header(const Paint& p, const ImRect& r, Icon icon, std::string_v
     if (y + height_of(sub) < r.Max.y - 4) draw_text(p.dl, sub, ImVec2(r.Min.x + pad, y), p.theme.text_faint);
 }
 
+std::string_view trimmed_view(std::string_view s) {
+    const std::size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string_view::npos) return {};
+    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+}
+
 std::string url_host(std::string_view url) {
     std::string_view rest = url;
     if (const std::size_t at = rest.find("://"); at != std::string_view::npos) rest = rest.substr(at + 3);
@@ -537,7 +546,52 @@ void paint_card_text(const Paint& p, const ImRect& c, std::string_view text) {
     p.dl->PopClipRect();
 }
 
-void paint_cards(const BoardView& view, const BoardParams& params, const Paint& p) {
+// The text of a note file card, read again when its file changed (checked every 2 s).
+const NoteText& note_text(BoardView& view, Fs* fs, const std::string& path, double now) {
+    NoteText& entry = view.note_texts[path];
+    entry.last_used = now;
+    if (now - entry.last_check < 2.0 || !fs) return entry;
+    entry.last_check = now;
+    FsResult<FsMeta> meta = fs->metadata(path);
+    std::optional<std::uint64_t> modified;
+    if (meta && meta->modified) modified = unix_nanos(*meta->modified);
+    if (entry.revision != 0 && modified == entry.modified) return entry;
+    entry.modified = modified;
+    ++entry.revision;
+    entry.too_large = meta && meta->len > kMaxNoteCardBytes;
+    entry.text.clear();
+    if (!entry.too_large && meta && !meta->is_dir) {
+        if (FsResult<std::string> text = fs->read(path); text && text->size() <= kMaxNoteCardBytes) {
+            entry.text = std::move(*text);
+        }
+    }
+    return entry;
+}
+
+// The part under the first heading titled as `#Heading` names (ASCII case ignored), up to the
+// next heading of its level or above; the whole text for no subpath, a block ("#^") or no match.
+std::string_view note_section(std::string_view text, const std::optional<std::string>& subpath) {
+    if (!subpath || subpath->size() < 2 || (*subpath)[0] != '#' || (*subpath)[1] == '^') return text;
+    const std::string wanted = mdtext::lower_ascii(trimmed_view(std::string_view(*subpath).substr(1)));
+    std::size_t start = std::string_view::npos, level = 0, at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        std::size_t hashes = 0;
+        while (hashes < line.size() && line[hashes] == '#') ++hashes;
+        if (hashes >= 1 && hashes <= 6 && hashes < line.size() && line[hashes] == ' ') {
+            if (start != std::string_view::npos && hashes <= level) return text.substr(start, at - start);
+            if (start == std::string_view::npos && mdtext::lower_ascii(trimmed_view(line.substr(hashes))) == wanted) {
+                start = at;
+                level = hashes;
+            }
+        }
+        at = end + 1;
+    }
+    return start == std::string_view::npos ? text : text.substr(start);
+}
+
+void paint_cards(BoardView& view, const BoardParams& params, const Paint& p) {
     const ImRect shown(p.rect.Min, p.rect.Max + ImVec2(24, 24));
     for (const BoardNode& card : view.board.nodes) {
         if (is_group_card(card)) continue;
@@ -564,10 +618,18 @@ void paint_cards(const BoardView& view, const BoardParams& params, const Paint& 
                                           p.theme.text_muted, inner.GetWidth());
                 draw_text(p.dl, cap, ImVec2(inner.Min.x + 2, inner.Min.y - 4 - height_of(cap)), p.theme.text_muted);
             }
-            bool found = false;
-            if (params.vault_folder) {
-                std::error_code ec;
-                found = std::filesystem::exists(*params.vault_folder / std::filesystem::u8path(file->file), ec);
+            Fs* fs = params.editor.vault_fs;
+            const std::optional<std::string> inside = normalize_vault_path(file->file);
+            const bool found = fs && inside && fs->exists(*inside);
+            if (found && is_note_path(*inside)) {
+                if (p.t < 7) {
+                    paint_placeholder_lines(p.dl, inner, 4, p.theme);
+                } else {
+                    const NoteText& note = note_text(view, fs, *inside, gui().time());
+                    if (note.too_large) paint_card_header(p, inner, Icon(IconKind::File), caption, "Too large to show here");
+                    else paint_card_text(p, inner, note_section(note.text, file->subpath));
+                }
+                continue;
             }
             paint_card_header(p, inner, Icon(is_board_path(file->file) ? IconKind::Canvas : IconKind::File), caption,
                               found ? "Double-click to open" : "Not found in this vault");
@@ -952,6 +1014,7 @@ void drop_vault_item(BoardView& view, const Paint& p, ImVec2 pointer, BoardRespo
 }
 
 void evict_editors(BoardView& view, double now) {
+    std::erase_if(view.note_texts, [&](const auto& entry) { return now - entry.second.last_used >= 10.0; });
     for (auto it = view.card_editors.begin(); it != view.card_editors.end();) {
         if (now - it->second.last_used >= 10.0 && view.editing_card != it->first) it = view.card_editors.erase(it);
         else ++it;

@@ -6,6 +6,7 @@
 #include "core/board/canvas_read.h"
 #include "editor/board/board_edits.h"
 #include "editor/layout/line_figures.h"
+#include "fs/mem_fs.h"
 #include "ui/kit/harness/harness.h"
 #include "ui/shell/sidebar/sidebar_drag.h"
 #include "ui/kit/theme/theme.h"
@@ -258,6 +259,24 @@ TEST(BoardFrame, FilesDraggedFromTheTreeBecomeCardsOrLinks) {
     ASSERT_TRUE(f.response.append_to_note);
     EXPECT_EQ(f.response.append_to_note->first, "Notes/Plan.md");
     EXPECT_EQ(f.view.board.nodes.size(), 3u);
+}
+
+TEST(BoardFrame, NoteCardsShowTheirSectionReadThroughTheVault) {
+    MemFs fs("/vault");
+    ASSERT_TRUE(fs.create_dir_all("Notes").ok());
+    ASSERT_TRUE(fs.write("Notes/Plan.md", "# Plan\nintro\n## Goals\nship it\n### Detail\nsmall\n## Later\nnot now").ok());
+    ASSERT_TRUE(fs.write("Big.md", std::string(kMaxNoteCardBytes + 1, 'x')).ok());
+    BoardFrame f(R"({"nodes":[
+        {"id":"a","type":"file","file":"Notes/Plan.md","subpath":"#goals","x":100,"y":100,"width":250,"height":200},
+        {"id":"b","type":"file","file":"Big.md","x":450,"y":100,"width":250,"height":200},
+        {"id":"c","type":"file","file":"../Outside.md","x":100,"y":350,"width":250,"height":150}]})");
+    f.params.editor.vault_fs = &fs;
+    f.params.vault_folder = std::filesystem::path("/vault");
+    f.frame();
+    EXPECT_TRUE(f.harness.painted_rect("## Goals\nship it\n### Detail\nsmall\n"));
+    EXPECT_TRUE(f.harness.painted_rect("Too large to show here"));
+    EXPECT_TRUE(f.harness.painted_rect("Not found in this vault"));
+    EXPECT_TRUE(f.harness.painted_rect("Plan"));  // the caption, without ".md"
 }
 
 }  // namespace
