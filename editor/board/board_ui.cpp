@@ -547,8 +547,8 @@ void paint_card_text(const Paint& p, const ImRect& c, std::string_view text) {
 }
 
 // The text of a note file card, read again when its file changed (checked every 2 s).
-const NoteText& note_text(BoardView& view, Fs* fs, const std::string& path, double now) {
-    NoteText& entry = view.note_texts[path];
+const BoardNoteText& note_text(BoardView& view, Fs* fs, const std::string& path, double now) {
+    BoardNoteText& entry = view.note_texts[path];
     entry.last_used = now;
     if (now - entry.last_check < 2.0 || !fs) return entry;
     entry.last_check = now;
@@ -625,7 +625,7 @@ void paint_cards(BoardView& view, const BoardParams& params, const Paint& p) {
                 if (p.t < 7) {
                     paint_placeholder_lines(p.dl, inner, 4, p.theme);
                 } else {
-                    const NoteText& note = note_text(view, fs, *inside, gui().time());
+                    const BoardNoteText& note = note_text(view, fs, *inside, gui().time());
                     if (note.too_large) paint_card_header(p, inner, Icon(IconKind::File), caption, "Too large to show here");
                     else paint_card_text(p, inner, note_section(note.text, file->subpath));
                 }

@@ -82,7 +82,7 @@ struct CardEditor {
 
 
 // A note file shown on a file card, read through the vault at most every 2 seconds.
-struct NoteText {
+struct BoardNoteText {
     std::optional<std::uint64_t> modified;  // nanoseconds, when last read
     std::string text;                       // empty when reading failed
     std::uint64_t revision = 0;             // moved by every read
@@ -102,7 +102,7 @@ struct BoardView {
     std::optional<BoardDrag> drag;
     std::uint32_t area_id = 1;
     std::map<std::string, CardEditor> card_editors;
-    std::map<std::string, NoteText> note_texts;  // by vault path
+    std::map<std::string, BoardNoteText> note_texts;  // by vault path
     ImRect view_rect{0, 0, 800, 600};
     std::optional<Point> pointer_world;
     Point centre;  // world point at the middle of the view
