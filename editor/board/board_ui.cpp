@@ -17,6 +17,7 @@
 #include "editor/frame/editor_frame.h"
 #include "editor/frame/frame_stages.h"
 #include "editor/frame/editor_ui.h"
+#include "shared/ascii_trim.h"
 #include "shared/sip_hash.h"
 #include "ui/kit/basics/kit_context.h"
 #include "ui/kit/fonts/font_face.h"
@@ -510,12 +511,6 @@ void paint_card_header(const Paint& p, const ImRect& r, Icon icon, std::string_v
     if (y + height_of(sub) < r.Max.y - 4) draw_text(p.dl, sub, ImVec2(r.Min.x + pad, y), p.theme.text_faint);
 }
 
-std::string_view trimmed_view(std::string_view s) {
-    const std::size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string_view::npos) return {};
-    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
-}
-
 std::string url_host(std::string_view url) {
     std::string_view rest = url;
     if (const std::size_t at = rest.find("://"); at != std::string_view::npos) rest = rest.substr(at + 3);
@@ -572,7 +567,7 @@ const BoardNoteText& note_text(BoardView& view, Fs* fs, const std::string& path,
 // next heading of its level or above; the whole text for no subpath, a block ("#^") or no match.
 std::string_view note_section(std::string_view text, const std::optional<std::string>& subpath) {
     if (!subpath || subpath->size() < 2 || (*subpath)[0] != '#' || (*subpath)[1] == '^') return text;
-    const std::string wanted = mdtext::lower_ascii(trimmed_view(std::string_view(*subpath).substr(1)));
+    const std::string wanted = mdtext::lower_ascii(trim_blanks_and_breaks(std::string_view(*subpath).substr(1)));
     std::size_t start = std::string_view::npos, level = 0, at = 0;
     while (at <= text.size()) {
         const std::size_t end = std::min(text.find('\n', at), text.size());
@@ -581,7 +576,7 @@ std::string_view note_section(std::string_view text, const std::optional<std::st
         while (hashes < line.size() && line[hashes] == '#') ++hashes;
         if (hashes >= 1 && hashes <= 6 && hashes < line.size() && line[hashes] == ' ') {
             if (start != std::string_view::npos && hashes <= level) return text.substr(start, at - start);
-            if (start == std::string_view::npos && mdtext::lower_ascii(trimmed_view(line.substr(hashes))) == wanted) {
+            if (start == std::string_view::npos && mdtext::lower_ascii(trim_blanks_and_breaks(line.substr(hashes))) == wanted) {
                 start = at;
                 level = hashes;
             }
