@@ -120,7 +120,7 @@ void start_drag(BoardView& view, const ImRect& rect, const BoardInput& in, ImVec
             break;
         case BoardHitKind::ResizeHandle:
             if (const BoardNode* card = find_canvas_node(view.board.nodes, hit.id)) {
-                view.drag = BoardResizeDrag{card->id, p, card->x, card->y, card->width, card->height, false, hit.sub};
+                view.drag = BoardResizeDrag{card->id, p, {card->x, card->y, card->width, card->height}, false, hit.sub};
             }
             break;
         case BoardHitKind::Card:
@@ -156,7 +156,7 @@ void continue_drag(BoardView& view, const ImRect& rect, const BoardInput& in) {
             } else if constexpr (std::is_same_v<D, BoardResizeDrag>) {
                 const float dx = p.x - d.start.x, dy = p.y - d.start.y;
                 if (dx == 0 && dy == 0) return;
-                const BoardRect r = resize_rect({d.x, d.y, d.width, d.height}, static_cast<ResizeHandle>(d.handle), dx, dy);
+                const BoardRect r = resize_rect(d.start_rect, static_cast<ResizeHandle>(d.handle), dx, dy);
                 BoardNode* card = find_canvas_node(view.board.nodes, d.card);
                 if (!card || !board_undo_point(view.board, d.undo_taken)) return;
                 d.undo_taken = true;

@@ -36,6 +36,12 @@ struct LabelEdit {
     std::uint32_t frames = 0;  // frames since the edit began
 };
 
+// x, y, width, height.
+struct BoardRect {
+    float x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const BoardRect&, const BoardRect&) = default;
+};
+
 // A card of a move drag and where it stood when the drag began.
 struct MovingCard {
     std::string id;
@@ -54,7 +60,7 @@ struct BoardBoxSelect {
 struct BoardResizeDrag {
     std::string card;
     Point start;
-    float x = 0, y = 0, width = 0, height = 0;  // the card when the drag began
+    BoardRect start_rect;  // the card when the drag began
     bool undo_taken = false;
     std::uint8_t handle = 0;  // the resize handle's number
 };
