@@ -11,6 +11,7 @@
 #include "editor/board/board_geometry.h"
 #include "editor/board/board_ui.h"
 #include "editor/board/picture_uri.h"
+#include "shared/ascii_trim.h"
 #include "shared/utf8.h"
 #include "ui/kit/theme/theme.h"
 
@@ -82,12 +83,6 @@ void remove_all(std::string& s, std::string_view marker) {
     for (std::size_t at; (at = s.find(marker)) != std::string::npos;) s.erase(at, marker.size());
 }
 
-std::string trimmed(std::string_view s) {
-    const std::size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string_view::npos) return {};
-    return std::string(s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1));
-}
-
 std::vector<std::string_view> lines_of(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
@@ -111,7 +106,7 @@ void write_text_body(std::string& out, const BoardNode& card, std::string_view t
         if (written >= 40 || baseline > bottom) return;
         std::size_t level = 0;
         while (level < line.size() && line[level] == '#') ++level;
-        std::string content = trimmed(line.substr(level));
+        std::string content(trim_blanks_and_breaks(line.substr(level)));
         if (content.empty()) {
             baseline += 8.4f;
             continue;

@@ -94,6 +94,8 @@ public:
     virtual void bring_to_front() {}
     virtual void send_to_back() {}
     virtual void select_all() {}
+    // Centres the view on the card and selects it alone; false when there is no such card.
+    virtual bool reveal_card(std::string_view) { return false; }
     virtual void show_everything() {}
     virtual void set_selection_color(std::optional<std::string>) {}
     virtual void set_arrowheads(std::string_view, bool, bool) {}

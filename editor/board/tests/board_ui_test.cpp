@@ -6,7 +6,9 @@
 #include "core/board/canvas_read.h"
 #include "editor/board/board_edits.h"
 #include "editor/layout/line_figures.h"
+#include "fs/mem_fs.h"
 #include "ui/kit/harness/harness.h"
+#include "ui/shell/sidebar/sidebar_drag.h"
 #include "ui/kit/theme/theme.h"
 
 namespace tavrik {
@@ -184,6 +186,97 @@ TEST(BoardFrame, TheWheelZoomsWithinItsLimitsAndTheToolBarPicksTools) {
     f.harness.push(InputEvent::pointer_button({400 - 83 + 4 + 64 + 15, 31}, PointerButton::Primary, false));
     f.frame();
     EXPECT_EQ(f.view.tool, BoardTool::Text);
+}
+
+TEST(BoardFrame, ResizeBoxSelectAndLabelEdits) {
+    BoardFrame f(R"({"nodes":[
+        {"id":"a","type":"text","text":"A","x":100,"y":200,"width":200,"height":100},
+        {"id":"b","type":"text","text":"B","x":500,"y":200,"width":200,"height":100}],
+      "edges":[{"id":"ab","fromNode":"a","toNode":"b","styleAttributes":{"pathfindingMethod":"direct"}}]})");
+    // Select a, then drag its bottom-right handle: one undo step, whole numbers, at least 60 x 40.
+    f.drag({150, 250}, {150, 250});
+    f.view.selection = {"a"};
+    f.drag({300, 300}, {250, 261});
+    EXPECT_EQ(f.card("a").width, 150);
+    EXPECT_EQ(f.card("a").height, 61);
+    f.drag({250, 261}, {120, 200});
+    EXPECT_EQ(f.card("a").width, 60);
+    EXPECT_EQ(f.card("a").height, 40);
+    EXPECT_EQ(f.card("a").x, 100);  // the top-left corner stays
+    board_undo(f.view);
+    EXPECT_EQ(f.card("a").width, 150);
+
+    // A box from empty space over both cards' edges selects them; with Shift the earlier selection stays.
+    f.view.selection.clear();
+    f.drag({50, 150}, {120, 210});
+    EXPECT_EQ(f.view.selection, (std::vector<std::string>{"a"}));
+    f.drag({480, 150}, {520, 210}, Modifiers{.shift = true});
+    EXPECT_EQ(f.view.selection, (std::vector<std::string>{"a", "b"}));
+
+    // A double click on the arrow opens its label; Enter commits it as one undo step.
+    f.view.selection.clear();
+    f.double_click({400, 242});
+    ASSERT_TRUE(f.view.label_edit);
+    f.harness.type("Then");
+    f.frame();
+    f.harness.key(Key::Enter);
+    f.frame();
+    f.frame();
+    EXPECT_FALSE(f.view.label_edit);
+    EXPECT_EQ(f.view.board.edges[0].label, "Then");
+    board_undo(f.view);
+    EXPECT_EQ(f.view.board.edges[0].label, std::nullopt);
+    // Escape drops what was typed.
+    f.double_click({400, 242});
+    f.harness.type("Never");
+    f.frame();
+    f.harness.key(Key::Escape);
+    f.frame();
+    EXPECT_FALSE(f.view.label_edit);
+    EXPECT_EQ(f.view.board.edges[0].label, std::nullopt);
+}
+
+TEST(BoardFrame, FilesDraggedFromTheTreeBecomeCardsOrLinks) {
+    BoardFrame f(kTwoCards);
+    auto drop_at = [&](ImVec2 at, std::string_view path) {
+        set_sidebar_drag_payload(file_drag_payload(path, std::nullopt));
+        f.harness.pointer_move(at);
+        f.frame();
+        f.harness.push(InputEvent::pointer_button({at.x, at.y}, PointerButton::Primary, true));
+        f.frame();
+        f.harness.push(InputEvent::pointer_button({at.x, at.y}, PointerButton::Primary, false));
+        f.frame();
+        clear_sidebar_drag_payload();
+    };
+    drop_at({400, 500}, "Notes/Plan.md");  // empty space: a 400 x 400 note card centred there
+    ASSERT_EQ(f.view.board.nodes.size(), 3u);
+    const BoardNode& made = f.view.board.nodes.back();
+    EXPECT_EQ(std::get<FileCard>(made.kind).file, "Notes/Plan.md");
+    EXPECT_EQ((std::pair(made.x, made.width)), (std::pair(200.0f, 400.0f)));
+    drop_at({150, 250}, "Notes/Plan.md");  // onto text card a: the link on a line of its own
+    EXPECT_EQ(std::get<TextCard>(f.card("a").kind).text, "A\n" + file_drag_payload("Notes/Plan.md", std::nullopt).link);
+    drop_at({400, 500}, "Other.md");  // onto the note file card: the app appends to that note
+    ASSERT_TRUE(f.response.append_to_note);
+    EXPECT_EQ(f.response.append_to_note->first, "Notes/Plan.md");
+    EXPECT_EQ(f.view.board.nodes.size(), 3u);
+}
+
+TEST(BoardFrame, NoteCardsShowTheirSectionReadThroughTheVault) {
+    MemFs fs("/vault");
+    ASSERT_TRUE(fs.create_dir_all("Notes").ok());
+    ASSERT_TRUE(fs.write("Notes/Plan.md", "# Plan\nintro\n## Goals\nship it\n### Detail\nsmall\n## Later\nnot now").ok());
+    ASSERT_TRUE(fs.write("Big.md", std::string(kMaxNoteCardBytes + 1, 'x')).ok());
+    BoardFrame f(R"({"nodes":[
+        {"id":"a","type":"file","file":"Notes/Plan.md","subpath":"#goals","x":100,"y":100,"width":250,"height":200},
+        {"id":"b","type":"file","file":"Big.md","x":450,"y":100,"width":250,"height":200},
+        {"id":"c","type":"file","file":"../Outside.md","x":100,"y":350,"width":250,"height":150}]})");
+    f.params.editor.vault_fs = &fs;
+    f.params.vault_folder = std::filesystem::path("/vault");
+    f.frame();
+    EXPECT_TRUE(f.harness.painted_rect("## Goals\nship it\n### Detail\nsmall\n"));
+    EXPECT_TRUE(f.harness.painted_rect("Too large to show here"));
+    EXPECT_TRUE(f.harness.painted_rect("Not found in this vault"));
+    EXPECT_TRUE(f.harness.painted_rect("Plan"));  // the caption, without ".md"
 }
 
 }  // namespace
