@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""A drawing made in the real tavrik window: the New drawing command from the palette writes
-Drawing.excalidraw and opens it; a rectangle and an ellipse are dragged out with the R and O
-tools, a text is typed with the T tool, and Ctrl+Z takes the text back. The file on disk is read
-after each step (autosave) and the window's picture is kept.
+"""Drawings in the real tavrik window. A drawing of every element kind, as another program wrote
+it, opens from the file tree and shows its ink without being written over; a drawing with an
+element that can't be read opens read-only: a drag leaves its file as it was. Then the New
+drawing command from the palette writes Drawing.excalidraw and opens it; a rectangle and an
+ellipse are dragged out with the R and O tools, a text is typed with the T tool, and Ctrl+Z takes
+the text back. The file on disk is read after each step (autosave); the window's pictures are
+kept.
 
     journey_drawing.py TAVRIK FIXTURE_VAULT PNG
 
@@ -54,6 +57,11 @@ def ink_pixels(shot, box):
     return count
 
 
+# The file tree's rows: the folder first, then the files by name, 28 points apart.
+ROW_X = 72
+ROW_DAMAGED, ROW_EVERY_KIND = 214, 242
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
@@ -67,8 +75,45 @@ def main():
         xvfb, name, disp = wd.start_xvfb()
         vault = os.path.join(work, "vault")
         shutil.copytree(fixture, vault, symlinks=True)
+        here = os.path.dirname(os.path.abspath(__file__))
+        every = os.path.join(here, "..", "..", "core", "excalidraw", "tests", "data", "every_kind.excalidraw")
+        shutil.copy(every, os.path.join(vault, "Every kind.excalidraw"))
+        damaged_text = ('{"elements": [{"type": "rectangle", "id": "a", "x": 0, "y": 0, "width": 100, "height": 60},'
+                        ' {"id": "no type"}]}\n')
+        with open(os.path.join(vault, "Damaged.excalidraw"), "w", encoding="utf-8") as f:
+            f.write(damaged_text)
         w = Window(disp, name, tavrik, vault, os.path.join(work, "home"))
         drawing = os.path.join(vault, "Drawing.excalidraw")
+        cx, cy = w.width * 2 // 3, w.height // 2
+
+        # Another program's drawing: every kind shows, and only looking writes nothing.
+        every_path = os.path.join(vault, "Every kind.excalidraw")
+        every_before = read(every_path)
+        w.click(ROW_X, ROW_EVERY_KIND)
+        time.sleep(1.5)
+        shot = w.shot(png.replace(".png", "_every_kind.png"))
+        if ink_pixels(shot, (300, 150, w.width - 40, w.height - 60)) < 500:
+            failures.append("the drawing of every kind shows almost no ink")
+        time.sleep(1.5)
+        if read(every_path) != every_before:
+            failures.append("opening the drawing of every kind wrote it over")
+
+        # A drawing with an element tavrik can't read: a drag draws nothing into its file.
+        damaged_path = os.path.join(vault, "Damaged.excalidraw")
+        status = (30, w.height - 22, w.width // 2, w.height - 4)
+        quiet = ink_pixels(wd.grab(w.win), status)
+        w.click(ROW_X, ROW_DAMAGED, pause=0.3)
+        shot = w.shot(png.replace(".png", "_damaged_notice.png"))
+        if ink_pixels(shot, status) < quiet + 20:
+            failures.append("opening the damaged drawing put no notice on the status line")
+        time.sleep(0.5)
+        w.click(cx, cy + 200)
+        w.key("r")
+        w.drag((cx - 100, cy + 150), (cx + 50, cy + 250))
+        time.sleep(2.5)
+        w.shot(png.replace(".png", "_damaged.png"))
+        if read(damaged_path) != damaged_text:
+            failures.append(f"the damaged drawing was written over: {read(damaged_path)!r}")
 
         # The palette runs New drawing: an empty drawing on disk, open in a tab.
         w.key("p", ("Control_L", "Shift_L"))
@@ -82,7 +127,6 @@ def main():
         time.sleep(0.8)
 
         # Shapes in the right half of the canvas, clear of the tool bar and the style panel.
-        cx, cy = w.width * 2 // 3, w.height // 2
         w.click(cx, cy - 150)  # gives the canvas the keyboard
         w.key("r")
         w.drag((cx - 120, cy - 120), (cx + 60, cy - 20))
@@ -115,6 +159,7 @@ def main():
         for e in elements(drawing) or []:
             if len(e.get("id", "")) != 20 or e.get("version", 0) < 2:
                 failures.append(f"an element was written without a fresh id or a touched version: {e}")
+
         problem = w.close()
         if problem:
             failures.append(problem)
