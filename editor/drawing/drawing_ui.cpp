@@ -133,7 +133,8 @@ void text_field(DrawingView& view, const ImRect& rect, const KitContext& kit, Dr
     const bool just_lost = had_focus_last_pass(id) && !g.has_focus(id);
     if (!g.has_focus(id) && !just_lost) g.request_focus(id);
     const EditResponse r = place_text_edit(field, id, view.editing->second, look);
-    const bool escape = key_pressed_any(Key::Escape);
+    // Escape ends the edit only: the canvas's own Escape (which empties the selection) waits.
+    const bool escape = consume_key_pressed(Key::Escape);
     if (escape || r.lost_focus || just_lost) {
         response.changed = finish_text_edit(view, measure_with(kit)) || response.changed;
         g.surrender_focus(id);

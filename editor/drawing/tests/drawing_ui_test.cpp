@@ -124,6 +124,26 @@ TEST_F(DrawingUiTest, EscapeAfterATextClickLeavesNothing) {
     EXPECT_EQ(view.edits, 0u);
 }
 
+TEST_F(DrawingUiTest, EscapeEndsATypedTextAndKeepsItSelected) {
+    view.tool = DrawingTool::Text;
+    click({800, 400});
+    ASSERT_TRUE(view.editing);
+    frame();
+    frame();  // the field takes the keyboard
+    h.type("Hi");
+    frame();
+    ASSERT_TRUE(view.editing);
+    EXPECT_EQ(view.editing->second, "Hi");
+    h.key(Key::Escape);
+    frame();
+    frame();
+    ASSERT_EQ(view.drawing.elements.size(), 1u);
+    EXPECT_EQ(view.drawing.elements[0].text, "Hi");
+    EXPECT_EQ(view.selection, std::vector<std::string>{view.drawing.elements[0].id});
+    EXPECT_EQ(view.tool, DrawingTool::Select);
+    EXPECT_EQ(view.edits, 1u);
+}
+
 TEST_F(DrawingUiTest, TheStylePanelRestylesTheSelection) {
     DrawingElement oval;
     oval.id = "e";
