@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/drawing/drawing_gestures.h"
 #include "shared/color.h"
 #include "ui/kit/basics/kit_text.h"
 #include "ui/kit/widgets/kit_support.h"
