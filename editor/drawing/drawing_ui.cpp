@@ -247,7 +247,13 @@ DrawingResponse drawing_ui(DrawingView& view, const ImRect& rect, const KitConte
         }
     }
     if (r.pressed || r.drag_started) g.request_focus(view.canvas_id);
-    if (g.has_focus(view.canvas_id) && !view.editing) response.changed = keyboard_commands(view) || response.changed;
+    if (g.has_focus(view.canvas_id) && !view.editing) {
+        response.changed = keyboard_commands(view) || response.changed;
+        for (const InputEvent& e : g.events())
+            if (e.kind == InputEvent::Kind::Key && e.key == Key::Space && !e.repeat) view.space_held = e.pressed;
+    } else {
+        view.space_held = false;
+    }
 
     const bool shift = g.modifiers().shift;
     if (r.drag_started) {
@@ -256,6 +262,7 @@ DrawingResponse drawing_ui(DrawingView& view, const ImRect& rect, const KitConte
         in.world = to_world(view, point_of(origin), m);
         in.screen = pointer ? point_of(*pointer) : point_of(origin);
         in.shift = shift;
+        in.pan = view.space_held;
         in.canvas_min = m;
         drag_started(view, in);
     }

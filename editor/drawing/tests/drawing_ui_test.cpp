@@ -103,6 +103,18 @@ TEST_F(DrawingUiTest, KeysPickToolsAndTheCanvasDraws) {
     frame();
     EXPECT_NE(view.cache_key, key);
 
+    // A drag with Space held pans instead of drawing.
+    const DrawingPoint pan = view.pan;
+    h.push(InputEvent::key_event(Key::Space, true));
+    frame();
+    view.tool = DrawingTool::Rectangle;
+    drag({700, 500}, {760, 540});
+    h.push(InputEvent::key_event(Key::Space, false));
+    frame();
+    EXPECT_EQ(view.drawing.elements.size(), 1u);
+    EXPECT_GT(view.pan.x, pan.x + 50);  // from where the drag began to move
+    view.tool = DrawingTool::Select;
+
     h.key(Key::Z, Modifiers::ctrl_only());
     frame();
     EXPECT_TRUE(view.drawing.elements.empty());
