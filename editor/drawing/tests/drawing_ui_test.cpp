@@ -216,6 +216,27 @@ TEST_F(DrawingUiTest, ShapesOutsideTheCanvasCostNoVertices) {
     EXPECT_EQ(vertices(far_shapes), none);
 }
 
+TEST_F(DrawingUiTest, AConcaveFillCoversOnlyItsOwnArea) {
+    // An L of six corners, from a corner that can't see the whole of it: the notch between its
+    // arms stays clear (a fan from the first corner would cover it).
+    drawing_shape::Fill l{{{100, 0}, {100, 30}, {30, 30}, {30, 100}, {0, 100}, {0, 0}}, "#ff0000", 1.0f};
+    h.frame([&] { paint_drawing_shape(kit, ImGui::GetWindowDrawList(), l, false, {100, 100}, 1.0f); });
+    const ImDrawList* dl = h.draw_data().data.CmdLists[0];
+    float covered = 0.0f;
+    bool notch = false;
+    for (int i = 0; i + 2 < dl->IdxBuffer.Size; i += 3) {
+        const ImVec2 a = dl->VtxBuffer[dl->IdxBuffer[i]].pos, b = dl->VtxBuffer[dl->IdxBuffer[i + 1]].pos,
+                     c = dl->VtxBuffer[dl->IdxBuffer[i + 2]].pos;
+        covered += std::abs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
+        const ImVec2 m{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3};
+        notch = notch || (m.x > 140 && m.y > 140);
+    }
+    // The L's area and the toolkit's anti-aliased fringes; a convex fill would add the notch's 4900.
+    EXPECT_GE(covered, 100 * 30 + 30 * 70 - 1);
+    EXPECT_LT(covered, 100 * 30 + 30 * 70 + 1000);
+    EXPECT_FALSE(notch);
+}
+
 TEST(DrawingPaint, DisplayColours) {
     EXPECT_EQ(display_color("transparent", false), Color32::transparent());
     EXPECT_EQ(display_color("#ffffff", true), Color32::rgb(0x12, 0x12, 0x12));
