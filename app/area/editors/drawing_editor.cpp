@@ -61,9 +61,9 @@ public:
 private:
     void mark_damaged(std::size_t dropped) {
         view_.read_only = true;
-        notice_ = {"This drawing opens read-only",
-                   elements_word(dropped) + " in its file can't be read, so it's shown without them and never saved: "
-                                            "saving would lose them."};
+        const std::string them = dropped == 1 ? "it" : "them";
+        notice_ = {"This drawing opens read-only", elements_word(dropped) + " in its file can't be read. The drawing is "
+                                                   "shown without " + them + " and never saved, so the file keeps " + them + "."};
     }
 
     DrawingView view_;
