@@ -30,7 +30,8 @@ using testing_app::TempHomes;
 using testing_app::write_file;
 
 const std::vector<std::string> kFrameSpans = {
-    "updates",       "pump_scripts",  "check_disk",    "workers",  "hear_keys", "attachments",
+    // The picture store's upload sits inside the workers' span.
+    "updates",       "pump_scripts",  "check_disk",    "workers",  "images: upload", "hear_keys", "attachments",
     "watch_the_folder", "keep_look_current", "show_titlebar", "show_sidebar",
     // The note in front has a formatting bar: its span sits inside the tools' span.
     "show_tools",    "show_tools: the bar itself", "show_editors",  "show_side_panel", "show_status",

@@ -56,6 +56,7 @@ void reload_boards(App& app, std::vector<Record>& list, std::vector<std::string>
         if (record.editor->reload(*text) != BoardEditor::Reload::Replaced) continue;
         record.saved_revision = record.editor->revision();
         record.seen_revision = record.saved_revision;
+        forget_picture(*app.images, record.path.string());  // its preview shows the new content
         reloaded.push_back(file_stem_text(record.path));
     }
 }

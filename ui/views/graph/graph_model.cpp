@@ -48,7 +48,7 @@ GraphPoint spiral_position(std::size_t i) {
     return {radius * std::cos(angle), radius * std::sin(angle)};
 }
 
-std::vector<GraphNode> place_graph_nodes(const VaultIndex& index, std::span<const std::filesystem::path> notes,
+std::vector<GraphNode> graph_node_seeds(const VaultIndex& index, std::span<const std::filesystem::path> notes,
                                          std::span<const std::uint64_t> degrees,
                                          const RememberedPositions& remembered) {
     std::vector<GraphNode> out;
@@ -100,7 +100,7 @@ GraphRebuild apply_graph_data(GraphModel& graph, const VaultIndex& index, GraphD
         neighbours[a].push_back(b);
         neighbours[b].push_back(a);
     }
-    graph.nodes = place_graph_nodes(index, data.notes, degrees, remembered);
+    graph.nodes = graph_node_seeds(index, data.notes, degrees, remembered);
     graph.edges = std::move(data.edges);
     graph.neighbours = std::move(neighbours);
     graph.dragged.reset();

@@ -87,7 +87,7 @@ TEST(GraphModel, NewNodesStartOnASingleSpiral) {
     const std::vector<std::uint64_t> degrees = {0, 0};
     RememberedPositions kept;
     kept.emplace("/v/a.md", GraphPoint{-3.25f, 7.5f});
-    const std::vector<GraphNode> nodes = place_graph_nodes(v.index, notes, degrees, kept);
+    const std::vector<GraphNode> nodes = graph_node_seeds(v.index, notes, degrees, kept);
     EXPECT_EQ(nodes[0].position, (GraphPoint{-3.25f, 7.5f}));
     EXPECT_EQ(nodes[1].position, spiral_position(1));
 }
