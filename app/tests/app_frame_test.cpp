@@ -106,7 +106,7 @@ TEST_F(AppFixture, AFrameRunsItsStagesInOrderUnderTheirSpanNames) {
     // starts within two seconds of the last).
     std::vector<std::string> want = kFrameSpans;
     std::vector<std::string> regained = kFrameSpans;
-    regained.insert(regained.begin() + 6, {"focus: rescan", "focus: look"});
+    regained.insert(regained.begin() + 7, {"focus: rescan", "focus: look"});
     want.insert(want.end(), regained.begin(), regained.end());
     EXPECT_EQ(opened, want);
 }
