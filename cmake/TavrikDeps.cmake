@@ -39,6 +39,7 @@ tavrik_pkg(webpdemux libwebpdemux)
 tavrik_pkg(webpmux libwebpmux)
 tavrik_pkg(png libpng)
 tavrik_pkg(jpeg libjpeg)
+tavrik_pkg(avif libavif)
 tavrik_pkg(secret libsecret-1)
 
 find_package(nlohmann_json 3 QUIET)

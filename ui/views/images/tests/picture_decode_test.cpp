@@ -97,7 +97,7 @@ TEST(PictureDecode, CraftedFilesFailWithTheirText) {
              b[18] = b[19] = '\xff';  // width 65535
              return b;
          }(), unsupported_image},
-        {"FILE.AVIF", "not really", avif_not_built},
+        {"FILE.AVIF", "not really", couldnt_read_image},  // its name sends it to the AVIF decoder
     };
     for (const std::string* whole : {&png, &jpeg, &bmp, &ico})
         for (std::size_t cut : {std::size_t{1}, std::size_t{9}, std::size_t{40}, whole->size() / 2, whole->size() - 30})
