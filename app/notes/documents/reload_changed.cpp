@@ -65,6 +65,7 @@ void reload_boards(App& app, std::vector<Record>& list, std::vector<std::string>
         if (const std::size_t lost = record.editor->losses(); lost > 0) post_read_only_board(app, record.path, lost, now);
         record.saved_revision = record.editor->revision();
         record.seen_revision = record.saved_revision;
+        forget_picture(*app.images, record.path.string());  // its preview shows the new content
         reloaded.push_back(file_stem_text(record.path));
     }
 }

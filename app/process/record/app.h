@@ -67,7 +67,7 @@
 #include "ui/pages/settings/settings_store.h"
 #include "ui/looks/applied_looks.h"
 #include "ui/views/images/image_store.h"
-#include "app/process/pictures/note_pictures.h"
+#include "app/process/record/note_pictures.h"
 #include "ui/shell/notices/notice_center.h"
 #include "ui/shell/palette/palette_state.h"
 #include "ui/shell/status/status_items.h"
