@@ -1,7 +1,7 @@
 #pragma once
 // Open boards and drawings. Their editors come from the boards and drawings subsystems, which
 // the application reaches through BoardFiles: a board opens in the board editor, a drawing in
-// the drawing editor (app/area/editors/drawing_editor.h).
+// the drawing editor (drawing_tab_editor.h).
 
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +22,8 @@
 #include "core/vault/note_entry.h"
 #include "core/vault/vault_tree.h"
 #include "shared/result.h"
+#include "ui/kit/fonts/font_face.h"
+#include "ui/kit/theme/theme.h"
 
 namespace tavrik {
 
@@ -122,11 +124,9 @@ public:
     virtual Result<std::unique_ptr<BoardEditor>> open_drawing(std::string_view text, std::uint64_t gui_id) = 0;
 };
 
-// Boards open in the board editor; drawings through open_drawing_file.
-std::shared_ptr<BoardFiles> board_and_drawing_files();
-// The drawing side of BoardFiles. Its stand-in refuses every file with kDrawingsOpenLater.
-inline constexpr std::string_view kDrawingsOpenLater = "Drawings open in a later build";
-Result<std::unique_ptr<BoardEditor>> open_drawing_file(std::string_view text, std::uint64_t gui_id);
+// Boards open in the board editor, drawings in the drawing editor, drawn with the app's own
+// theme and face (read at every frame; they outlive the files).
+std::shared_ptr<BoardFiles> board_and_drawing_files(const Theme& theme, const FontFace& face);
 
 struct OpenBoard {
     std::optional<FileStamp> file_stamp;

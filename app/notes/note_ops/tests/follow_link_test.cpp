@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/area/editors/drawing_editor.h"
 #include "app/notes/documents/go_to_heading.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/note_ops/tests/ops_vault.h"
@@ -134,7 +133,6 @@ TEST(FollowLink, MissingItemsAreMadeInsideTheVault) {
     };
     for (const Case& c : cases) {
         OpsVault v = sample_vault();
-        v.app.board_files = with_drawings(v.app.board_files, v.app.theme, v.app.face);
         const auto before = std::distance(std::filesystem::recursive_directory_iterator(v.root),
                                           std::filesystem::recursive_directory_iterator());
         follow_link(v.app, LinkTarget::Note(c.link), 0);

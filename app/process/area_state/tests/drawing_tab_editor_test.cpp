@@ -1,4 +1,4 @@
-#include "app/area/editors/drawing_editor.h"
+#include "app/process/area_state/drawing_tab_editor.h"
 
 #include <csignal>
 #include <chrono>
@@ -32,7 +32,6 @@ struct DrawingVault {
     DrawingVault() {
         app.vault_path = root;
         app.fs = std::make_shared<DiskFs>(root);
-        app.board_files = with_drawings(app.board_files, app.theme, app.face);
     }
     OpenDrawing& open(std::string_view text) {
         write_file(root / "d.excalidraw", std::string(text));
