@@ -5,12 +5,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/board/canvas_read.h"
 #include "core/board/canvas_write.h"
 #include "core/markdown/embeds.h"
 #include "core/markdown/file_kinds.h"
 #include "editor/board/board_geometry.h"
 #include "editor/board/board_ui.h"
 #include "editor/board/picture_uri.h"
+#include "fs/fs.h"
+#include "fs/vault_path.h"
 #include "shared/ascii_trim.h"
 #include "shared/utf8.h"
 #include "ui/kit/theme/theme.h"
@@ -340,6 +343,18 @@ std::string board_selection_canvas(const Board& board, const std::vector<std::st
         if (picked(selected, edge.from_node) && picked(selected, edge.to_node)) part.edges.push_back(edge);
     part.extra = board.extra;
     return write_canvas(part);
+}
+
+std::optional<std::string> board_preview_svg(Fs& fs, std::string_view path, bool dark) {
+    FsResult<std::string> text = fs.read(path);
+    if (!text || !is_utf8(*text)) return std::nullopt;
+    Result<Board> board = read_canvas(*text);
+    if (!board || board->nodes.empty()) return std::nullopt;
+    const Theme theme = dark ? midnight_theme() : paper_theme();
+    const std::filesystem::path disk = disk_path_of(fs.root(), path);
+    std::optional<std::filesystem::path> folder;
+    if (disk.has_parent_path()) folder = disk.parent_path();
+    return export_board_svg(*board, theme, fs, fs.root(), folder, {});
 }
 
 }  // namespace tavrik

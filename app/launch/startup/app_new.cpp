@@ -86,6 +86,7 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     app->highlighter = std::make_shared<CodeHighlighter>(make_tree_sitter_engine,
                                                          [waker = app->waker] { waker->wake(); });
     app->images->repaint_after = picture_repaints(app->waker);
+    install_file_previews();
     LoadedSettings loaded = load_settings_with_notice();
     app->settings = std::move(loaded.settings);
     // A preview writes nothing into the configuration home, not even a device id.
