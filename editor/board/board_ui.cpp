@@ -17,6 +17,7 @@
 #include "editor/frame/editor_frame.h"
 #include "editor/frame/frame_stages.h"
 #include "editor/frame/editor_ui.h"
+#include "editor/layout/line_figures.h"
 #include "shared/ascii_trim.h"
 #include "shared/sip_hash.h"
 #include "ui/kit/basics/kit_context.h"
@@ -511,6 +512,31 @@ void paint_card_header(const Paint& p, const ImRect& r, Icon icon, std::string_v
     if (y + height_of(sub) < r.Max.y - 4) draw_text(p.dl, sub, ImVec2(r.Min.x + pad, y), p.theme.text_faint);
 }
 
+// A picture file's card: the picture fitted and centred in `r`, the placeholder colour while it
+// loads, or a header with the store's failure text.
+void paint_picture_card(const Paint& p, const ImRect& r, note_layout::PictureSource* pictures, std::string_view path,
+                        Color32 placeholder) {
+    const auto radius = [](float v) { return std::min(std::round(std::max(v, 0.0f)), 255.0f); };
+    note_layout::PictureState look;
+    if (pictures) look = pictures->picture(path, std::nullopt);
+    else look = {note_layout::PictureState::Kind::Failed, 0, 0, std::string(note_layout::no_picture_store), nullptr};
+    if (look.kind == note_layout::PictureState::Kind::Failed) {
+        const std::size_t slash = path.rfind('/');
+        paint_card_header(p, r, Icon(IconKind::Image), slash == std::string_view::npos ? path : path.substr(slash + 1),
+                          look.error);
+        return;
+    }
+    if (look.kind != note_layout::PictureState::Kind::Ready || !look.texture) {
+        fill(p.dl, r, radius(p.r), placeholder);
+        return;
+    }
+    const float k = std::min(r.GetWidth() / std::max(look.width, 1.0f), r.GetHeight() / std::max(look.height, 1.0f));
+    const ImVec2 size(look.width * k, look.height * k);
+    const ImVec2 at = r.GetCenter() - size * 0.5f;
+    p.dl->AddImageRounded(look.texture->id(), at, at + size, ImVec2(0, 0), ImVec2(1, 1), IM_COL32_WHITE,
+                          radius(p.r - 1.0f));
+}
+
 std::string url_host(std::string_view url) {
     std::string_view rest = url;
     if (const std::size_t at = rest.find("://"); at != std::string_view::npos) rest = rest.substr(at + 3);
@@ -612,6 +638,10 @@ void paint_cards(BoardView& view, const BoardParams& params, const Paint& p) {
                 GalleyPtr cap = face_text(p.kit, caption, std::round(std::clamp(view.zoom, 0.8f, 1.4f) * 12.0f), 500.0f,
                                           p.theme.text_muted, inner.GetWidth());
                 draw_text(p.dl, cap, ImVec2(inner.Min.x + 2, inner.Min.y - 4 - height_of(cap)), p.theme.text_muted);
+            }
+            if (is_image_path(file->file)) {
+                paint_picture_card(p, inner, params.editor.pictures, file->file, p.theme.hover);
+                continue;
             }
             Fs* fs = params.editor.vault_fs;
             const std::optional<std::string> inside = normalize_vault_path(file->file);

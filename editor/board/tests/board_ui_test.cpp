@@ -279,5 +279,60 @@ TEST(BoardFrame, NoteCardsShowTheirSectionReadThroughTheVault) {
     EXPECT_TRUE(f.harness.painted_rect("Plan"));  // the caption, without ".md"
 }
 
+// Answers for three picture files: one ready (200 x 100), one loading, one missing.
+class ThreePictures final : public note_layout::PictureSource {
+public:
+    note_layout::PictureState picture(std::string_view path, std::optional<float>) override {
+        asked.emplace_back(path);
+        using Kind = note_layout::PictureState::Kind;
+        if (path == "pics/wide.png") return {Kind::Ready, 200, 100, "", texture};
+        if (path == "pics/gone.png") return {Kind::Failed, 0, 0, "Image not found", nullptr};
+        return {};
+    }
+    note_layout::PictureState video_thumbnail(std::string_view) override { return {}; }
+    std::shared_ptr<const IconTexture> texture =
+        std::make_shared<IconTexture>(nullptr, reinterpret_cast<ImTextureID>(std::uintptr_t{0x5eed}));
+    std::vector<std::string> asked;
+};
+
+// The bounds of the vertices drawn with a texture; none when nothing is.
+std::optional<ImRect> drawn_with(const ImDrawData& data, ImTextureID texture) {
+    std::optional<ImRect> out;
+    for (int l = 0; l < data.CmdListsCount; ++l) {
+        const ImDrawList* list = data.CmdLists[l];
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (cmd.GetTexID() != texture) continue;
+            for (unsigned i = cmd.IdxOffset; i < cmd.IdxOffset + cmd.ElemCount; ++i) {
+                const ImVec2 p = list->VtxBuffer[cmd.VtxOffset + list->IdxBuffer[i]].pos;
+                if (!out) out = ImRect(p, p);
+                else out->Add(p);
+            }
+        }
+    }
+    return out;
+}
+
+TEST(BoardFrame, PictureFileCardsShowTheirPictureFittedOrTheStoresAnswer) {
+    BoardFrame f(R"({"nodes":[
+        {"id":"a","type":"file","file":"pics/wide.png","x":100,"y":100,"width":250,"height":200},
+        {"id":"b","type":"file","file":"pics/gone.png","x":450,"y":100,"width":250,"height":200},
+        {"id":"c","type":"file","file":"pics/slow.png","x":100,"y":350,"width":250,"height":150}]})");
+    ThreePictures pictures;
+    f.params.editor.pictures = &pictures;
+    f.frame();
+    for (const char* path : {"pics/wide.png", "pics/gone.png", "pics/slow.png"})
+        EXPECT_NE(std::find(pictures.asked.begin(), pictures.asked.end(), path), pictures.asked.end()) << path;
+    // Inside the 1-pixel frame (248 x 198) the 2:1 picture is 248 x 124, centred.
+    const std::optional<ImRect> shown = drawn_with(f.harness.draw_data().data, pictures.texture->id());
+    ASSERT_TRUE(shown);
+    EXPECT_NEAR(shown->Min.x, 101, 0.5f);
+    EXPECT_NEAR(shown->Max.x, 349, 0.5f);
+    EXPECT_NEAR(shown->Min.y, 138, 0.5f);
+    EXPECT_NEAR(shown->Max.y, 262, 0.5f);
+    EXPECT_TRUE(f.harness.painted_rect("gone.png"));
+    EXPECT_TRUE(f.harness.painted_rect("Image not found"));
+    EXPECT_FALSE(f.harness.painted_rect("Not found in this vault"));
+}
+
 }  // namespace
 }  // namespace tavrik
