@@ -59,19 +59,24 @@ def main():
         return journey.finish("")
     try:
         editor = (270, 110, w.width - 10, w.height - 30)
-        shot, reds, inks = None, [], []
 
-        def light_shown():
-            nonlocal shot, reds, inks
-            shot = w.grab()
-            reds = boxes_of(shot, is_red, *editor)
-            # The drawing's box: near-black ink below the board's picture.
-            below = reds[0][3] + 20 if reds else editor[1]
-            inks = boxes_of(shot, lambda c: luma(c) < 40, editor[0], below, editor[2], editor[3])
-            return reds and inks
+        def look_shown(ink, extra=lambda shot: True):
+            """A waiter for the board's red picture and, below it, the drawing's box in `ink`;
+            it leaves the screenshot and both lists in `seen`."""
+            def shown():
+                shot = w.grab()
+                reds = boxes_of(shot, is_red, *editor)
+                below = reds[0][3] + 20 if reds else editor[1]
+                inks = boxes_of(shot, ink, editor[0], below, editor[2], editor[3])
+                seen[:] = [shot, reds, inks]
+                return reds and inks and extra(shot)
+            return shown
 
+        seen = [None, [], []]
+        light_shown = look_shown(lambda c: luma(c) < 40)  # near-black ink on the light look
         journey.check(wd.wait_for(light_shown, timeout=15.0),
-                      f"light look: board picture {reds}, drawing ink {inks} (a failure text shows instead?)")
+                      f"light look: board picture {seen[1]}, drawing ink {seen[2]} (a failure text shows instead?)")
+        shot, reds, inks = seen
         shot.save(os.path.join(out_dir, "previews_light.png"))
         if reds:
             box = reds[0]
@@ -88,18 +93,11 @@ def main():
         w.chord("ctrl+shift+p", 0.5)
         w.type_text("Switch light and dark")
         w.chord("Return", 0.8)
-        dark, dark_reds, lights = None, [], []
-
-        def dark_shown():
-            nonlocal dark, dark_reds, lights
-            dark = w.grab()
-            dark_reds = boxes_of(dark, is_red, *editor)
-            below = dark_reds[0][3] + 20 if dark_reds else editor[1]
-            lights = boxes_of(dark, lambda c: luma(c) > 200, editor[0], below, editor[2], editor[3])
-            return dark_reds and lights and luma(dark.pixel(editor[0] + 4, editor[3] - 4)) < 100
-
+        dark_shown = look_shown(lambda c: luma(c) > 200,
+                                lambda shot: luma(shot.pixel(editor[0] + 4, editor[3] - 4)) < 100)
         journey.check(wd.wait_for(dark_shown, timeout=10.0),
-                      f"dark look: board picture {dark_reds}, light drawing ink {lights}")
+                      f"dark look: board picture {seen[1]}, light drawing ink {seen[2]}")
+        dark, dark_reds, lights = seen
         dark.save(os.path.join(out_dir, "previews_dark.png"))
         if reds and dark_reds:
             # The board's text card, right of its picture: light paper, then the dark board.
