@@ -267,6 +267,8 @@ TEST_F(AppFixture, SecondStartsOpenTheirNoteInTheSameFrameAndRaiseTheWindow) {
 TEST_F(AppFixture, RegainingTheFocusRescansTheVault) {
     build();
     settle();
+    // Only the focus may start the scan: the folder watcher would see the new file too.
+    app->folder_watch.watcher.reset();
     app->last_scan_at.reset();
     write_file(vault / "New.md", "# New\n\n#fresh\n");
     WindowFacts away = focused_facts();
