@@ -21,6 +21,7 @@ TEST(DrawingPreview, SvgOfTheVisibleElementsOrWhyThereIsNone) {
     }
     EXPECT_NE(drawing_preview_svg(kBlackBox, false).svg, drawing_preview_svg(kBlackBox, true).svg);
 
+    // Texts with nothing to show: why, and no SVG.
     struct Case {
         std::string_view text;
         DrawingSvg::Kind kind;
@@ -35,7 +36,7 @@ TEST(DrawingPreview, SvgOfTheVisibleElementsOrWhyThereIsNone) {
     for (const Case& c : cases) {
         const DrawingSvg svg = drawing_preview_svg(c.text, false);
         EXPECT_EQ(svg.kind, c.kind) << c.text;
-        if (c.kind != DrawingSvg::Kind::Svg) EXPECT_TRUE(svg.svg.empty()) << c.text;
+        EXPECT_TRUE(svg.svg.empty()) << c.text;
     }
 }
 
