@@ -10,7 +10,6 @@ green one and saves the typed line to the note on disk. The pictures stay byte f
 Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
 """
 
-import filecmp
 import os
 import sys
 import time
@@ -127,10 +126,7 @@ def main():
         journey.check(wd.wait_for(third_shown, timeout=8.0), "the typed embed shows no red picture")
         typed.save(os.path.join(out_dir, "pictures_typed.png"))
 
-        status = w.close()
-        journey.check(status in (0, None), f"exit status {status}: {w.stderr_text()}")
-        for name in ("red.png", "green.jpg", "blink.gif", "magenta.avif"):
-            journey.check(filecmp.cmp(os.path.join(fixture, name), w.path(name), shallow=False), f"{name} changed")
+        journey.close_keeping(w, fixture, ("red.png", "green.jpg", "blink.gif", "magenta.avif"))
     finally:
         w.stop()
     return journey.finish(f"pictures drawn in their rectangles; screenshots in {out_dir}")

@@ -10,7 +10,6 @@ tree, draws its picture card in its own tab. Nothing in the vault changes.
 Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
 """
 
-import filecmp
 import os
 import sys
 
@@ -123,10 +122,7 @@ def main():
         journey.check(wd.wait_for(board_shown, timeout=10.0), "the board's picture card shows no red picture")
         board.save(os.path.join(out_dir, "previews_board.png"))
 
-        status = w.close()
-        journey.check(status in (0, None), f"exit status {status}: {w.stderr_text()}")
-        for name in ("red.png", "Plan.canvas", "Sketch.excalidraw", "Welcome.md"):
-            journey.check(filecmp.cmp(os.path.join(fixture, name), w.path(name), shallow=False), f"{name} changed")
+        journey.close_keeping(w, fixture, ("red.png", "Plan.canvas", "Sketch.excalidraw", "Welcome.md"))
     finally:
         w.stop()
     return journey.finish(f"board and drawing previews drawn in both looks, the picture card on its board; "
