@@ -85,6 +85,8 @@ void BM_BoardFrame500Cards500Arrows(benchmark::State& state) {
     params.editor.pictures = &pictures;
     BoardView view = new_board_view(std::move(board), 3);
     const ImRect rect(0, 0, 1600, 1000);
+    // As the window's OpenGL renderer does: a draw list may pass 65,536 vertices.
+    harness.frame([] { ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset; });
     for (auto _ : state) harness.frame([&] { benchmark::DoNotOptimize(board_ui(view, rect, params)); });
 }
 BENCHMARK(BM_BoardFrame500Cards500Arrows)->Unit(benchmark::kMillisecond);

@@ -35,7 +35,8 @@ using testing_app::TempHomes;
 using testing_app::write_file;
 
 const std::vector<std::string> kFrameSpans = {
-    "updates",       "pump_scripts",  "check_disk",    "workers",  "hear_keys", "attachments",
+    // The picture store's upload sits inside the workers' span.
+    "updates",       "pump_scripts",  "check_disk",    "workers",  "images: upload", "hear_keys", "attachments",
     "watch_the_folder", "keep_look_current", "show_titlebar", "show_sidebar",
     // The note in front has a formatting bar: its span sits inside the tools' span.
     "show_tools",    "show_tools: the bar itself", "show_editors",  "show_side_panel", "show_status",
@@ -122,7 +123,7 @@ TEST_F(AppFixture, AFrameRunsItsStagesInOrderUnderTheirSpanNames) {
     // starts within two seconds of the last).
     std::vector<std::string> want = kFrameSpans;
     std::vector<std::string> regained = kFrameSpans;
-    regained.insert(regained.begin() + 6, {"focus: rescan", "focus: look"});
+    regained.insert(regained.begin() + 7, {"focus: rescan", "focus: look"});
     want.insert(want.end(), regained.begin(), regained.end());
     EXPECT_EQ(opened, want);
 }
@@ -272,6 +273,8 @@ TEST_F(AppFixture, RegainingTheFocusRescansTheVault) {
     app->folder_watch.watcher.reset();
     app->folder_watch.watch_key.reset();
     settle();
+    // Only the focus may start the scan: the folder watcher would see the new file too.
+    app->folder_watch.watcher.reset();
     app->last_scan_at.reset();
     write_file(vault / "New.md", "# New\n\n#fresh\n");
     WindowFacts away = focused_facts();

@@ -563,6 +563,13 @@ class Journey:
             self.check(False, str(e))
             return None
 
+    def close_keeping(self, w, fixture, names):
+        """Closes the window: it exits cleanly and each named file is as the fixture has it."""
+        status = w.close()
+        self.check(status in (0, None), f"exit status {status}: {w.stderr_text()}")
+        for name in names:
+            self.check(filecmp.cmp(os.path.join(fixture, name), w.path(name), shallow=False), f"{name} changed")
+
     def finish(self, passed_line):
         for f in self.failures:
             print(f"{self.name}: {f}", file=sys.stderr)

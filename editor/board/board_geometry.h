@@ -49,11 +49,6 @@ struct RoutedArrow {
     BoardSide from_side = BoardSide::Right, to_side = BoardSide::Left;
 };
 
-// x, y, width, height.
-struct BoardRect {
-    float x = 0, y = 0, width = 0, height = 0;
-    friend bool operator==(const BoardRect&, const BoardRect&) = default;
-};
 
 struct ViewFit {
     Point centre;

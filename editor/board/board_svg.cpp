@@ -5,12 +5,16 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/board/canvas_read.h"
 #include "core/board/canvas_write.h"
 #include "core/markdown/embeds.h"
 #include "core/markdown/file_kinds.h"
 #include "editor/board/board_geometry.h"
 #include "editor/board/board_ui.h"
 #include "editor/board/picture_uri.h"
+#include "fs/fs.h"
+#include "fs/vault_path.h"
+#include "shared/ascii_trim.h"
 #include "shared/utf8.h"
 #include "ui/kit/theme/theme.h"
 
@@ -82,12 +86,6 @@ void remove_all(std::string& s, std::string_view marker) {
     for (std::size_t at; (at = s.find(marker)) != std::string::npos;) s.erase(at, marker.size());
 }
 
-std::string trimmed(std::string_view s) {
-    const std::size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string_view::npos) return {};
-    return std::string(s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1));
-}
-
 std::vector<std::string_view> lines_of(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
@@ -111,7 +109,7 @@ void write_text_body(std::string& out, const BoardNode& card, std::string_view t
         if (written >= 40 || baseline > bottom) return;
         std::size_t level = 0;
         while (level < line.size() && line[level] == '#') ++level;
-        std::string content = trimmed(line.substr(level));
+        std::string content(trim_blanks_and_breaks(line.substr(level)));
         if (content.empty()) {
             baseline += 8.4f;
             continue;
@@ -345,6 +343,18 @@ std::string board_selection_canvas(const Board& board, const std::vector<std::st
         if (picked(selected, edge.from_node) && picked(selected, edge.to_node)) part.edges.push_back(edge);
     part.extra = board.extra;
     return write_canvas(part);
+}
+
+std::optional<std::string> board_preview_svg(Fs& fs, std::string_view path, bool dark) {
+    FsResult<std::string> text = fs.read(path);
+    if (!text || !is_utf8(*text)) return std::nullopt;
+    Result<Board> board = read_canvas(*text);
+    if (!board || board->nodes.empty()) return std::nullopt;
+    const Theme theme = dark ? midnight_theme() : paper_theme();
+    const std::filesystem::path disk = disk_path_of(fs.root(), path);
+    std::optional<std::filesystem::path> folder;
+    if (disk.has_parent_path()) folder = disk.parent_path();
+    return export_board_svg(*board, theme, fs, fs.root(), folder, {});
 }
 
 }  // namespace tavrik

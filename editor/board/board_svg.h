@@ -36,6 +36,11 @@ std::string export_board_svg(const Board& board, const Theme& theme, Fs& fs,
                              const std::optional<std::filesystem::path>& vault_root,
                              const std::optional<std::filesystem::path>& board_folder, const SvgExportOptions& options);
 
+// A board file's preview: the whole board with its background, in the built-in dark or light
+// theme; none when the file can't be read, isn't UTF-8, isn't a board or has no card. Uses
+// only its arguments, so any picture worker may call it.
+std::optional<std::string> board_preview_svg(Fs& fs, std::string_view path, bool dark);
+
 // The whole board as write_canvas writes it, or the selected cards, the arrows between them
 // and the board's other top-level keys.
 std::string board_selection_canvas(const Board& board, const std::vector<std::string>& selected);

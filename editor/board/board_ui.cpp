@@ -9,8 +9,16 @@
 #include "editor/board/board_clipboard.h"
 #include "editor/board/board_edits.h"
 #include "editor/board/board_geometry.h"
+#include "core/markdown/file_kinds.h"
+#include "core/markdown/unicode_text.h"
+#include "core/vault/note_path.h"
+#include "fs/fs.h"
+#include "fs/vault_path.h"
 #include "editor/frame/editor_frame.h"
+#include "editor/frame/frame_stages.h"
 #include "editor/frame/editor_ui.h"
+#include "editor/layout/line_figures.h"
+#include "shared/ascii_trim.h"
 #include "shared/sip_hash.h"
 #include "ui/kit/basics/kit_context.h"
 #include "ui/kit/fonts/font_face.h"
@@ -113,7 +121,7 @@ void start_drag(BoardView& view, const ImRect& rect, const BoardInput& in, ImVec
             break;
         case BoardHitKind::ResizeHandle:
             if (const BoardNode* card = find_canvas_node(view.board.nodes, hit.id)) {
-                view.drag = BoardResizeDrag{card->id, p, card->x, card->y, card->width, card->height, false, hit.sub};
+                view.drag = BoardResizeDrag{card->id, p, {card->x, card->y, card->width, card->height}, false, hit.sub};
             }
             break;
         case BoardHitKind::Card:
@@ -149,7 +157,7 @@ void continue_drag(BoardView& view, const ImRect& rect, const BoardInput& in) {
             } else if constexpr (std::is_same_v<D, BoardResizeDrag>) {
                 const float dx = p.x - d.start.x, dy = p.y - d.start.y;
                 if (dx == 0 && dy == 0) return;
-                const BoardRect r = resize_rect({d.x, d.y, d.width, d.height}, static_cast<ResizeHandle>(d.handle), dx, dy);
+                const BoardRect r = resize_rect(d.start_rect, static_cast<ResizeHandle>(d.handle), dx, dy);
                 BoardNode* card = find_canvas_node(view.board.nodes, d.card);
                 if (!card || !board_undo_point(view.board, d.undo_taken)) return;
                 d.undo_taken = true;
@@ -504,6 +512,31 @@ void paint_card_header(const Paint& p, const ImRect& r, Icon icon, std::string_v
     if (y + height_of(sub) < r.Max.y - 4) draw_text(p.dl, sub, ImVec2(r.Min.x + pad, y), p.theme.text_faint);
 }
 
+// A picture file's card: the picture fitted and centred in `r`, the placeholder colour while it
+// loads, or a header with the store's failure text.
+void paint_picture_card(const Paint& p, const ImRect& r, note_layout::PictureSource* pictures, std::string_view path,
+                        Color32 placeholder) {
+    const auto radius = [](float v) { return std::min(std::round(std::max(v, 0.0f)), 255.0f); };
+    note_layout::PictureState look;
+    if (pictures) look = pictures->picture(path, std::nullopt);
+    else look = {note_layout::PictureState::Kind::Failed, 0, 0, std::string(note_layout::no_picture_store), nullptr};
+    if (look.kind == note_layout::PictureState::Kind::Failed) {
+        const std::size_t slash = path.rfind('/');
+        paint_card_header(p, r, Icon(IconKind::Image), slash == std::string_view::npos ? path : path.substr(slash + 1),
+                          look.error);
+        return;
+    }
+    if (look.kind != note_layout::PictureState::Kind::Ready || !look.texture) {
+        fill(p.dl, r, radius(p.r), placeholder);
+        return;
+    }
+    const float k = std::min(r.GetWidth() / std::max(look.width, 1.0f), r.GetHeight() / std::max(look.height, 1.0f));
+    const ImVec2 size(look.width * k, look.height * k);
+    const ImVec2 at = r.GetCenter() - size * 0.5f;
+    p.dl->AddImageRounded(look.texture->id(), at, at + size, ImVec2(0, 0), ImVec2(1, 1), IM_COL32_WHITE,
+                          radius(p.r - 1.0f));
+}
+
 std::string url_host(std::string_view url) {
     std::string_view rest = url;
     if (const std::size_t at = rest.find("://"); at != std::string_view::npos) rest = rest.substr(at + 3);
@@ -534,7 +567,52 @@ void paint_card_text(const Paint& p, const ImRect& c, std::string_view text) {
     p.dl->PopClipRect();
 }
 
-void paint_cards(const BoardView& view, const BoardParams& params, const Paint& p) {
+// The text of a note file card, read again when its file changed (checked every 2 s).
+const BoardNoteText& note_text(BoardView& view, Fs* fs, const std::string& path, double now) {
+    BoardNoteText& entry = view.note_texts[path];
+    entry.last_used = now;
+    if (now - entry.last_check < 2.0 || !fs) return entry;
+    entry.last_check = now;
+    FsResult<FsMeta> meta = fs->metadata(path);
+    std::optional<std::uint64_t> modified;
+    if (meta && meta->modified) modified = unix_nanos(*meta->modified);
+    if (entry.revision != 0 && modified == entry.modified) return entry;
+    entry.modified = modified;
+    ++entry.revision;
+    entry.too_large = meta && meta->len > kMaxNoteCardBytes;
+    entry.text.clear();
+    if (!entry.too_large && meta && !meta->is_dir) {
+        if (FsResult<std::string> text = fs->read(path); text && text->size() <= kMaxNoteCardBytes) {
+            entry.text = std::move(*text);
+        }
+    }
+    return entry;
+}
+
+// The part under the first heading titled as `#Heading` names (ASCII case ignored), up to the
+// next heading of its level or above; the whole text for no subpath, a block ("#^") or no match.
+std::string_view note_section(std::string_view text, const std::optional<std::string>& subpath) {
+    if (!subpath || subpath->size() < 2 || (*subpath)[0] != '#' || (*subpath)[1] == '^') return text;
+    const std::string wanted = mdtext::lower_ascii(trim_blanks_and_breaks(std::string_view(*subpath).substr(1)));
+    std::size_t start = std::string_view::npos, level = 0, at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        std::size_t hashes = 0;
+        while (hashes < line.size() && line[hashes] == '#') ++hashes;
+        if (hashes >= 1 && hashes <= 6 && hashes < line.size() && line[hashes] == ' ') {
+            if (start != std::string_view::npos && hashes <= level) return text.substr(start, at - start);
+            if (start == std::string_view::npos && mdtext::lower_ascii(trim_blanks_and_breaks(line.substr(hashes))) == wanted) {
+                start = at;
+                level = hashes;
+            }
+        }
+        at = end + 1;
+    }
+    return start == std::string_view::npos ? text : text.substr(start);
+}
+
+void paint_cards(BoardView& view, const BoardParams& params, const Paint& p) {
     const ImRect shown(p.rect.Min, p.rect.Max + ImVec2(24, 24));
     for (const BoardNode& card : view.board.nodes) {
         if (is_group_card(card)) continue;
@@ -561,10 +639,22 @@ void paint_cards(const BoardView& view, const BoardParams& params, const Paint& 
                                           p.theme.text_muted, inner.GetWidth());
                 draw_text(p.dl, cap, ImVec2(inner.Min.x + 2, inner.Min.y - 4 - height_of(cap)), p.theme.text_muted);
             }
-            bool found = false;
-            if (params.vault_folder) {
-                std::error_code ec;
-                found = std::filesystem::exists(*params.vault_folder / std::filesystem::u8path(file->file), ec);
+            if (is_image_path(file->file)) {
+                paint_picture_card(p, inner, params.editor.pictures, file->file, p.theme.hover);
+                continue;
+            }
+            Fs* fs = params.editor.vault_fs;
+            const std::optional<std::string> inside = normalize_vault_path(file->file);
+            const bool found = fs && inside && fs->exists(*inside);
+            if (found && is_note_path(*inside)) {
+                if (p.t < 7) {
+                    paint_placeholder_lines(p.dl, inner, 4, p.theme);
+                } else {
+                    const BoardNoteText& note = note_text(view, fs, *inside, gui().time());
+                    if (note.too_large) paint_card_header(p, inner, Icon(IconKind::File), caption, "Too large to show here");
+                    else paint_card_text(p, inner, note_section(note.text, file->subpath));
+                }
+                continue;
             }
             paint_card_header(p, inner, Icon(is_board_path(file->file) ? IconKind::Canvas : IconKind::File), caption,
                               found ? "Double-click to open" : "Not found in this vault");
@@ -900,7 +990,56 @@ void set_cursor(const BoardView& view, const BoardHit& hover, const BoardInput& 
     }
 }
 
+// A file dragged from the app's own lists: onto the card being edited, a note file card, a
+// text card, or the board (a new file card). The target, or the board, is outlined meanwhile.
+void drop_vault_item(BoardView& view, const Paint& p, ImVec2 pointer, BoardResponse& response) {
+    if (!drop_payload_present() || !p.rect.Contains(pointer)) return;
+    const Point at = board_to_world(view, p.rect, pointer);
+    const BoardNode* target = nullptr;
+    for (auto it = view.board.nodes.rbegin(); it != view.board.nodes.rend(); ++it) {
+        if (is_group_card(*it) || !card_screen_rect(view, p.rect, *it).Contains(pointer)) continue;
+        const bool text = is_text(*it) &&
+                          std::find(view.plugin_cards.begin(), view.plugin_cards.end(), it->id) == view.plugin_cards.end();
+        const auto* file = std::get_if<FileCard>(&it->kind);
+        if (text || (file && is_note_path(file->file))) {
+            target = &*it;
+            break;
+        }
+    }
+    if (target) {
+        ImRect r = card_screen_rect(view, p.rect, *target);
+        r.Expand(2.0f);
+        outline(p.dl, r, p.r, 2.0f, p.theme.accent);
+    } else {
+        ImRect r = p.rect;
+        r.Expand(-2.0f);
+        outline(p.dl, r, 6.0f, 2.0f, p.theme.accent);
+    }
+    if (!ImGui::GetIO().MouseReleased[0]) return;
+    const std::string id = target ? target->id : std::string();
+    std::optional<DropText> dropped = take_drop_text();
+    if (!dropped) return;
+    BoardNode* card = target ? find_canvas_node(view.board.nodes, id) : nullptr;
+    if (card && view.editing_card == id) {
+        insert_into_edited_card(view, dropped->text);
+    } else if (const auto* file = card ? std::get_if<FileCard>(&card->kind) : nullptr) {
+        response.append_to_note = std::pair(file->file, dropped->text);
+    } else if (card) {
+        if (!board_undo_point(view.board, false)) return;
+        std::string& text = std::get<TextCard>(card->kind).text;
+        if (!text.empty() && !text.ends_with('\n')) text += '\n';
+        text += dropped->text;
+        view.selection = {id};
+    } else {
+        const std::string& path = dropped->second;
+        const bool note = is_note_path(path), picture = is_image_path(path);
+        add_file_card(view, path, at.x, at.y, note ? 400.0f : picture ? 360.0f : 320.0f,
+                      note ? 400.0f : picture ? 270.0f : 100.0f);
+    }
+}
+
 void evict_editors(BoardView& view, double now) {
+    std::erase_if(view.note_texts, [&](const auto& entry) { return now - entry.second.last_used >= 10.0; });
     for (auto it = view.card_editors.begin(); it != view.card_editors.end();) {
         if (now - it->second.last_used >= 10.0 && view.editing_card != it->first) it = view.card_editors.erase(it);
         else ++it;
@@ -1070,6 +1209,8 @@ BoardResponse board_ui(BoardView& view, const ImRect& rect, const BoardParams& p
     dl->PopClipRect();
     // 16: the bars.
     const std::vector<ImRect> overlays = bars(view, params, p);
+    // 17: a file dragged from the app's lists.
+    drop_vault_item(view, p, in.pointer, response);
     // 18: the cursor.
     const bool over_bars = std::any_of(overlays.begin(), overlays.end(), [&](const ImRect& r) { return r.Contains(in.pointer); });
     if (in.over && !over_bars && !over_editor) set_cursor(view, hover, in);

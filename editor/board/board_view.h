@@ -36,6 +36,12 @@ struct LabelEdit {
     std::uint32_t frames = 0;  // frames since the edit began
 };
 
+// x, y, width, height.
+struct BoardRect {
+    float x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const BoardRect&, const BoardRect&) = default;
+};
+
 // A card of a move drag and where it stood when the drag began.
 struct MovingCard {
     std::string id;
@@ -54,7 +60,7 @@ struct BoardBoxSelect {
 struct BoardResizeDrag {
     std::string card;
     Point start;
-    float x = 0, y = 0, width = 0, height = 0;  // the card when the drag began
+    BoardRect start_rect;  // the card when the drag began
     bool undo_taken = false;
     std::uint8_t handle = 0;  // the resize handle's number
 };
@@ -81,6 +87,16 @@ struct CardEditor {
 };
 
 
+// A note file shown on a file card, read through the vault at most every 2 seconds.
+struct BoardNoteText {
+    std::optional<std::uint64_t> modified;  // nanoseconds, when last read
+    std::string text;                       // empty when reading failed
+    std::uint64_t revision = 0;             // moved by every read
+    double last_check = -1.0e300;
+    double last_used = 0.0;
+    bool too_large = false;
+};
+
 struct BoardView {
     Board board;
     std::vector<std::string> selection;     // card and arrow ids, in the order selected
@@ -92,6 +108,7 @@ struct BoardView {
     std::optional<BoardDrag> drag;
     std::uint32_t area_id = 1;
     std::map<std::string, CardEditor> card_editors;
+    std::map<std::string, BoardNoteText> note_texts;  // by vault path
     ImRect view_rect{0, 0, 800, 600};
     std::optional<Point> pointer_world;
     Point centre;  // world point at the middle of the view

@@ -9,13 +9,16 @@
 #include "fs/fs.h"
 #include "fs/vault_path.h"
 #include "core/markdown/unicode_text.h"
+#include "ui/kit/paint/icon_svg.h"
 #include "ui/looks/mark/app_mark.h"
+#include "ui/views/images/avif/avif_decode.h"
+#include "ui/views/images/file_previews.h"
 
 namespace tavrik {
 namespace {
 
 std::optional<std::string_view> media_type(std::string_view extension) {
-    if (extension == "png" || extension == "bmp") return "image/png";
+    if (extension == "png" || extension == "bmp" || extension == "avif") return "image/png";
     if (extension == "jpg" || extension == "jpeg") return "image/jpeg";
     if (extension == "gif") return "image/gif";
     if (extension == "svg") return "image/svg+xml";
@@ -41,6 +44,15 @@ std::optional<std::string> inside_vault(const std::filesystem::path& root, const
 bool is_vault_file(Fs& fs, const std::string& path) {
     FsResult<FsMeta> meta = fs.metadata(path);
     return meta && !meta->is_dir;
+}
+
+// The first frame of an AVIF picture (fitted by its decoder to 1600 pixels a side) as PNG.
+std::optional<std::string> avif_as_png(std::string_view bytes) {
+    DecodedPicture decoded = decode_avif(bytes);
+    if (decoded.kind != DecodedPicture::Kind::Frames || decoded.frames.empty()) return std::nullopt;
+    RgbaPixels& first = decoded.frames.front().image;
+    unpremultiply_embedded(first.rgba);
+    return encode_png(first.width, first.height, first.rgba);
 }
 
 std::optional<std::string> bmp_as_png(const std::string& bytes) {
@@ -123,8 +135,8 @@ std::optional<std::string> picture_data_uri(std::string_view target, Fs& fs,
     FsResult<std::string> bytes = fs.read(*found);
     if (!bytes || bytes->size() > kMaxEmbeddedPictureBytes) return std::nullopt;
     std::string embedded = std::move(*bytes);
-    if (*extension == "bmp") {
-        std::optional<std::string> png = bmp_as_png(embedded);
+    if (*extension == "bmp" || *extension == "avif") {
+        std::optional<std::string> png = *extension == "bmp" ? bmp_as_png(embedded) : avif_as_png(embedded);
         if (!png) return std::nullopt;
         embedded = std::move(*png);
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Pictures a board export embeds in its SVG: the file a card names, found inside the vault
-// only, its bytes (BMP converted to PNG) as a base64 "data:" address.
+// only, its bytes (BMP and AVIF converted to PNG) as a base64 "data:" address.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,8 @@ inline constexpr std::uint64_t kMaxEmbeddedPictureBytes = std::uint64_t{32} << 2
 inline constexpr int kMaxEmbeddedBmpSide = 16384;
 
 // The picture as a data URI; none when it is missing, outside the vault root, over 32 MiB, of
-// a type not embedded, or a BMP that can't be converted (or is over 16384 pixels a side).
+// a type not embedded, or a BMP or AVIF that can't be converted (a BMP over 16384 pixels a
+// side).
 // The target may be percent-encoded; it is tried beside `base_folder`, then under the vault
 // root, then by its file name anywhere in the vault (`names` is built on first need and kept
 // for the caller's later calls).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/drawing/drawing_gestures.h"
 #include "shared/color.h"
 #include "ui/kit/basics/kit_text.h"
 #include "ui/kit/widgets/kit_support.h"
@@ -28,6 +29,59 @@ bool may_show(ImDrawList* dl, const std::vector<ImVec2>& pts, float reach) {
         max_y = std::max(max_y, p.y);
     }
     return max_x + reach >= lo.x && min_x - reach <= hi.x && max_y + reach >= lo.y && min_y - reach <= hi.y;
+}
+
+float cross(ImVec2 o, ImVec2 a, ImVec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+bool is_convex(const std::vector<ImVec2>& pts) {
+    int sign = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const float z = cross(pts[i], pts[(i + 1) % pts.size()], pts[(i + 2) % pts.size()]);
+        if (z == 0.0f) continue;
+        const int s = z > 0.0f ? 1 : -1;
+        if (sign != 0 && s != sign) return false;
+        sign = s;
+    }
+    return true;
+}
+
+bool inside_triangle(ImVec2 p, ImVec2 a, ImVec2 b, ImVec2 c) {
+    const float d1 = cross(a, b, p), d2 = cross(b, c, p), d3 = cross(c, a, p);
+    const bool negative = d1 < 0 || d2 < 0 || d3 < 0, positive = d1 > 0 || d2 > 0 || d3 > 0;
+    return !(negative && positive);
+}
+
+// A simple polygon of any shape filled by clipping ears; a polygon that is not simple fills
+// what the clipping reaches.
+void fill_polygon(ImDrawList* dl, std::vector<ImVec2> pts, ImU32 col) {
+    if (pts.size() > 2 && pts.front().x == pts.back().x && pts.front().y == pts.back().y) pts.pop_back();
+    if (pts.size() < 3) return;
+    if (is_convex(pts) || pts.size() > 2000) {
+        dl->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), col);
+        return;
+    }
+    float area = 0.0f;
+    for (std::size_t i = 0; i < pts.size(); ++i) area += cross({0, 0}, pts[i], pts[(i + 1) % pts.size()]);
+    const float turn = area > 0.0f ? 1.0f : -1.0f;
+    std::vector<std::size_t> left(pts.size());
+    for (std::size_t i = 0; i < left.size(); ++i) left[i] = i;
+    std::size_t guard = left.size() * left.size();
+    for (std::size_t i = 0; left.size() > 3 && guard-- > 0;) {
+        const std::size_t n = left.size();
+        const ImVec2 a = pts[left[(i + n - 1) % n]], b = pts[left[i % n]], c = pts[left[(i + 1) % n]];
+        bool ear = cross(a, b, c) * turn > 0.0f;
+        for (std::size_t k = 0; ear && k < n; ++k) {
+            const ImVec2 q = pts[left[k]];
+            if (k != (i + n - 1) % n && k != i % n && k != (i + 1) % n && inside_triangle(q, a, b, c)) ear = false;
+        }
+        if (ear) {
+            dl->AddTriangleFilled(a, b, c, col);
+            left.erase(left.begin() + static_cast<std::ptrdiff_t>(i % n));
+        } else {
+            ++i;
+        }
+    }
+    if (left.size() == 3) dl->AddTriangleFilled(pts[left[0]], pts[left[1]], pts[left[2]], col);
 }
 
 Color32 faded(Color32 c, float opacity) { return c.scaled(std::clamp(opacity, 0.0f, 1.0f)); }
@@ -110,7 +164,7 @@ void paint_drawing_shape(const KitContext& kit, ImDrawList* dl, const DrawingSha
         std::vector<ImVec2> pts;
         for (const DrawingPoint& p : f->points) pts.push_back(mapped(p, offset, scale));
         if (!may_show(dl, pts, 1.0f)) return;
-        dl->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), faded(display_color(f->color, dark), f->opacity).to_imgui());
+        fill_polygon(dl, std::move(pts), faded(display_color(f->color, dark), f->opacity).to_imgui());
     } else if (const auto* t = std::get_if<Text>(&shape)) {
         const float size = std::clamp(t->font_size * scale, 1.0f, kDrawingMaxFontSize);
         const Color32 col = faded(display_color(t->color, dark), t->opacity);

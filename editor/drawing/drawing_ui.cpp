@@ -133,7 +133,8 @@ void text_field(DrawingView& view, const ImRect& rect, const KitContext& kit, Dr
     const bool just_lost = had_focus_last_pass(id) && !g.has_focus(id);
     if (!g.has_focus(id) && !just_lost) g.request_focus(id);
     const EditResponse r = place_text_edit(field, id, view.editing->second, look);
-    const bool escape = key_pressed_any(Key::Escape);
+    // Escape ends the edit only: the canvas's own Escape (which empties the selection) waits.
+    const bool escape = consume_key_pressed(Key::Escape);
     if (escape || r.lost_focus || just_lost) {
         response.changed = finish_text_edit(view, measure_with(kit)) || response.changed;
         g.surrender_focus(id);
@@ -246,7 +247,13 @@ DrawingResponse drawing_ui(DrawingView& view, const ImRect& rect, const KitConte
         }
     }
     if (r.pressed || r.drag_started) g.request_focus(view.canvas_id);
-    if (g.has_focus(view.canvas_id) && !view.editing) response.changed = keyboard_commands(view) || response.changed;
+    if (g.has_focus(view.canvas_id) && !view.editing) {
+        response.changed = keyboard_commands(view) || response.changed;
+        for (const InputEvent& e : g.events())
+            if (e.kind == InputEvent::Kind::Key && e.key == Key::Space && !e.repeat) view.space_held = e.pressed;
+    } else {
+        view.space_held = false;
+    }
 
     const bool shift = g.modifiers().shift;
     if (r.drag_started) {
@@ -255,6 +262,7 @@ DrawingResponse drawing_ui(DrawingView& view, const ImRect& rect, const KitConte
         in.world = to_world(view, point_of(origin), m);
         in.screen = pointer ? point_of(*pointer) : point_of(origin);
         in.shift = shift;
+        in.pan = view.space_held;
         in.canvas_min = m;
         drag_started(view, in);
     }

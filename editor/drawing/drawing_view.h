@@ -94,6 +94,7 @@ struct DrawingView {
     DrawingTool tool = DrawingTool::Select;
     // A drawing whose file lost elements on reading: shown, never changed or saved.
     bool read_only = false;
+    bool space_held = false;  // Space turns a drag into a pan
     DrawingClock clock = system_clock_ms;
 };
 

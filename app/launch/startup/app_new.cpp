@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/area/editors/drawing_editor.h"
 #include "app/process/device_id.h"
 #include "app/process/jobs/feed_over_source.h"
 #include "app/process/pictures/app_pictures.h"
@@ -79,7 +78,6 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     auto app = std::make_unique<App>();
     app->persists = persists;
     app->face = default_ui_face();
-    app->board_files = with_drawings(app->board_files, app->theme, app->face);
     AppSession session = read_session_file();
     app->recent_vaults = session.recent_vaults;
     app->fs = std::make_shared<DiskFs>(std::filesystem::path());
@@ -88,6 +86,7 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     app->highlighter = std::make_shared<CodeHighlighter>(make_tree_sitter_engine,
                                                          [waker = app->waker] { waker->wake(); });
     app->images->repaint_after = picture_repaints(app->waker);
+    install_file_previews();
     LoadedSettings loaded = load_settings_with_notice();
     app->settings = std::move(loaded.settings);
     // A preview writes nothing into the configuration home, not even a device id.

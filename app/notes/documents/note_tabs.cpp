@@ -65,15 +65,6 @@ void remember_and_reveal(App& app, const std::filesystem::path& path) {
     }
 }
 
-// A save would drop what reading left out, so such a board is never changed or saved.
-void post_read_only_board(App& app, const std::filesystem::path& path, std::size_t lost, double now) {
-    const std::string count = std::to_string(lost) + (lost == 1 ? " entry or value" : " entries or values");
-    post_warning(app, "This board opens read-only",
-                 file_stem_text(path) + " holds " + count + " tavrik can't read. Saving would lose " +
-                     (lost == 1 ? "it" : "them") + ", so the board is shown read-only.",
-                 now);
-}
-
 void couldnt_open(App& app, const std::string& name, const std::string& error, double now) {
     set_status(app, "Couldn't open " + name + ": " + error, now);
 }
@@ -208,6 +199,15 @@ void open_note(App& app, const std::filesystem::path& path, bool permanent, cons
 }
 
 }  // namespace
+
+// A save would drop what reading left out, so such a board is never changed or saved.
+void post_read_only_board(App& app, const std::filesystem::path& path, std::size_t lost, double now) {
+    const std::string count = std::to_string(lost) + (lost == 1 ? " entry or value" : " entries or values");
+    post_warning(app, "This board opens read-only",
+                 file_stem_text(path) + " holds " + count + " tavrik can't read. Saving would lose " +
+                     (lost == 1 ? "it" : "them") + ", so the board is shown read-only.",
+                 now);
+}
 
 std::optional<std::size_t> note_index_of_tab(const App& app, TabId tab) {
     for (std::size_t i = 0; i < app.notes.size(); ++i) {

@@ -47,4 +47,7 @@ void refresh_current_note(App& app);
 std::optional<std::size_t> note_index_of_tab(const App& app, TabId tab);
 std::optional<std::size_t> note_index_of_path(const App& app, const std::filesystem::path& path);
 
+// The notice of a board whose reading left `lost` entries or values out: it is shown read-only.
+void post_read_only_board(App& app, const std::filesystem::path& path, std::size_t lost, double now);
+
 }  // namespace tavrik

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/notes/documents/document_files.h"
+#include "app/notes/documents/note_tabs.h"
 #include "app/process/record/app.h"
 #include "core/markdown/property_lines.h"
 #include "editor/embeds/embed_cache.h"
@@ -45,7 +46,7 @@ bool reload_note(App& app, OpenNote& note, std::optional<FileStamp> stamp) {
 }
 
 template <typename Record>
-void reload_boards(App& app, std::vector<Record>& list, std::vector<std::string>& reloaded) {
+void reload_boards(App& app, std::vector<Record>& list, std::vector<std::string>& reloaded, double now) {
     for (Record& record : list) {
         if (!record.editor) continue;
         std::optional<FileStamp> stamp = modified_time(app, record.path);
@@ -54,9 +55,17 @@ void reload_boards(App& app, std::vector<Record>& list, std::vector<std::string>
         record.file_stamp = stamp;
         FsResult<std::string> text = read_text_anywhere(app, record.path);
         if (!text) continue;
-        if (record.editor->reload(*text) != BoardEditor::Reload::Replaced) continue;
+        const BoardEditor::Reload reload = record.editor->reload(*text);
+        if (reload == BoardEditor::Reload::Unreadable) {
+            set_status(app, "Couldn't read the changed " + file_stem_text(record.path) + ", so it stays as shown, read-only",
+                       now);
+            continue;
+        }
+        if (reload != BoardEditor::Reload::Replaced) continue;
+        if (const std::size_t lost = record.editor->losses(); lost > 0) post_read_only_board(app, record.path, lost, now);
         record.saved_revision = record.editor->revision();
         record.seen_revision = record.saved_revision;
+        forget_picture(*app.images, record.path.string());  // its preview shows the new content
         reloaded.push_back(file_stem_text(record.path));
     }
 }
@@ -76,8 +85,8 @@ void reload_changed_documents(App& app, bool force, double now) {
         if (reload_note(app, note, stamp)) notes.emplace_back(note.path, note.title);
     }
     std::vector<std::string> files;
-    reload_boards(app, app.boards, files);
-    reload_boards(app, app.drawings, files);
+    reload_boards(app, app.boards, files, now);
+    reload_boards(app, app.drawings, files, now);
     for (const std::string& name : files) set_status(app, changed_message(name), now);
     for (const auto& [path, title] : notes) {
         std::optional<FileStamp> stamp = modified_time(app, path);

@@ -64,6 +64,8 @@ void follow_vault(App& app, const std::string& text, double now) {
                 if (!board.editor->card(*parts.block_id))
                     set_status(app, "There's no card " + curly_quoted(*parts.block_id) + " on " + curly_quoted(file_stem_text(path)),
                                now);
+                else
+                    board.editor->reveal_card(*parts.block_id);
             }
         }
         return;

@@ -1,7 +1,7 @@
 #pragma once
 // Open boards and drawings. Their editors come from the boards and drawings subsystems, which
 // the application reaches through BoardFiles: a board opens in the board editor, a drawing in
-// the drawing editor (app/area/editors/drawing_editor.h).
+// the drawing editor (drawing_tab_editor.h).
 
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +22,8 @@
 #include "core/vault/note_entry.h"
 #include "core/vault/vault_tree.h"
 #include "shared/result.h"
+#include "ui/kit/fonts/font_face.h"
+#include "ui/kit/theme/theme.h"
 
 namespace tavrik {
 
@@ -94,6 +96,8 @@ public:
     virtual void bring_to_front() {}
     virtual void send_to_back() {}
     virtual void select_all() {}
+    // Centres the view on the card and selects it alone; false when there is no such card.
+    virtual bool reveal_card(std::string_view) { return false; }
     virtual void show_everything() {}
     virtual void set_selection_color(std::optional<std::string>) {}
     virtual void set_arrowheads(std::string_view, bool, bool) {}
@@ -120,11 +124,9 @@ public:
     virtual Result<std::unique_ptr<BoardEditor>> open_drawing(std::string_view text, std::uint64_t gui_id) = 0;
 };
 
-// Boards open in the board editor; drawings through open_drawing_file.
-std::shared_ptr<BoardFiles> board_and_drawing_files();
-// The drawing side of BoardFiles. Its stand-in refuses every file with kDrawingsOpenLater.
-inline constexpr std::string_view kDrawingsOpenLater = "Drawings open in a later build";
-Result<std::unique_ptr<BoardEditor>> open_drawing_file(std::string_view text, std::uint64_t gui_id);
+// Boards open in the board editor, drawings in the drawing editor, drawn with the app's own
+// theme and face (read at every frame; they outlive the files).
+std::shared_ptr<BoardFiles> board_and_drawing_files(const Theme& theme, const FontFace& face);
 
 struct OpenBoard {
     std::optional<FileStamp> file_stamp;

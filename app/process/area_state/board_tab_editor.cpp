@@ -107,6 +107,7 @@ public:
     void send_to_back() override { send_selection_back(view_); }
     void select_all() override { tavrik::select_all(view_); }
     void show_everything() override { fit_all(view_); }
+    bool reveal_card(std::string_view id) override { return tavrik::reveal_card(view_, std::string(id)); }
     void set_selection_color(std::optional<std::string> color) override { tavrik::set_selection_color(view_, color); }
     void set_arrowheads(std::string_view id, bool start, bool end) override {
         set_arrow_ends(view_, std::string(id), start, end);

@@ -4,6 +4,9 @@
 
 #include "app/process/record/app.h"
 #include "app/process/repaint_waker.h"
+#include "editor/board/board_svg.h"
+#include "editor/drawing/drawing_preview.h"
+#include "ui/views/images/file_previews.h"
 
 namespace tavrik {
 
@@ -25,6 +28,11 @@ std::uint32_t worker_count_of(float threads) {
 }
 
 }  // namespace
+
+void install_file_previews() {
+    set_board_svg_hook(board_preview_svg);
+    set_drawing_svg_hook(drawing_preview_svg);
+}
 
 std::function<void(double)> picture_repaints(std::shared_ptr<RepaintWaker> waker) {
     return [waker = std::move(waker)](double seconds) {

@@ -10,6 +10,10 @@ namespace tavrik {
 struct App;
 class RepaintWaker;
 
+// Boards and drawings shown as pictures: their SVG writers into the store's preview slots, once
+// per process (later calls keep the first).
+void install_file_previews();
+
 // A repaint request safe from the decode workers.
 std::function<void(double)> picture_repaints(std::shared_ptr<RepaintWaker> waker);
 

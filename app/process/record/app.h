@@ -67,7 +67,7 @@
 #include "ui/pages/settings/settings_store.h"
 #include "ui/looks/applied_looks.h"
 #include "ui/views/images/image_store.h"
-#include "app/process/pictures/note_pictures.h"
+#include "app/process/record/note_pictures.h"
 #include "ui/shell/notices/notice_center.h"
 #include "ui/shell/palette/palette_state.h"
 #include "ui/shell/status/status_items.h"
@@ -166,7 +166,6 @@ struct App {
     std::optional<Sender<WriteResult>> write_results_sender;
     std::shared_ptr<RecycleBin> recycle_bin;  // the system's, made on first use
     std::shared_ptr<Shell> shell;             // the desktop's, made on first use
-    std::shared_ptr<BoardFiles> board_files = board_and_drawing_files();
     LinkTitles link_titles;
     FolderWatch folder_watch;
     std::optional<SoundState> sound;  // made on first use
@@ -253,6 +252,8 @@ struct App {
     std::vector<IconPackOption> icon_packs;
     std::shared_ptr<SystemLook> system_look;
     FontFace face;
+    // Opens board and drawing tabs' editors, drawn with the theme and face above.
+    std::shared_ptr<BoardFiles> board_files = board_and_drawing_files(theme, face);
     // The font settings as last applied, and the note text's own fonts when a text font is set.
     std::shared_ptr<const FontChoice> fonts_applied;
     std::shared_ptr<const FontSet> note_fonts;

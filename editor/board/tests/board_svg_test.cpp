@@ -143,6 +143,64 @@ TEST(BoardSvg, PicturesComeOnlyFromInsideTheVault) {
     EXPECT_EQ(encode_base64("abcde"), "YWJjZGU=");
 }
 
+// A 1 x 1 magenta AVIF picture, as avifenc writes it.
+std::string tiny_avif() {
+    return std::string(
+        "\x00\x00\x00\x20\x66\x74\x79\x70\x61\x76\x69\x66\x00\x00\x00\x00\x61\x76\x69\x66\x6d\x69\x66\x31"
+        "\x6d\x69\x61\x66\x4d\x41\x31\x41\x00\x00\x00\xf2\x6d\x65\x74\x61\x00\x00\x00\x00\x00\x00\x00\x28"
+        "\x68\x64\x6c\x72\x00\x00\x00\x00\x00\x00\x00\x00\x70\x69\x63\x74\x00\x00\x00\x00\x00\x00\x00\x00"
+        "\x00\x00\x00\x00\x6c\x69\x62\x61\x76\x69\x66\x00\x00\x00\x00\x0e\x70\x69\x74\x6d\x00\x00\x00\x00"
+        "\x00\x01\x00\x00\x00\x1e\x69\x6c\x6f\x63\x00\x00\x00\x00\x44\x00\x00\x01\x00\x01\x00\x00\x00\x01"
+        "\x00\x00\x01\x1a\x00\x00\x00\x3a\x00\x00\x00\x28\x69\x69\x6e\x66\x00\x00\x00\x00\x00\x01\x00\x00"
+        "\x00\x1a\x69\x6e\x66\x65\x02\x00\x00\x00\x00\x01\x00\x00\x61\x76\x30\x31\x43\x6f\x6c\x6f\x72\x00"
+        "\x00\x00\x00\x6a\x69\x70\x72\x70\x00\x00\x00\x4b\x69\x70\x63\x6f\x00\x00\x00\x14\x69\x73\x70\x65"
+        "\x00\x00\x00\x00\x00\x00\x00\x8c\x00\x00\x00\x46\x00\x00\x00\x10\x70\x69\x78\x69\x00\x00\x00\x00"
+        "\x03\x08\x08\x08\x00\x00\x00\x0c\x61\x76\x31\x43\x81\x20\x00\x00\x00\x00\x00\x13\x63\x6f\x6c\x72"
+        "\x6e\x63\x6c\x78\x00\x01\x00\x0d\x00\x06\x80\x00\x00\x00\x17\x69\x70\x6d\x61\x00\x00\x00\x00\x00"
+        "\x00\x00\x01\x00\x01\x04\x01\x02\x83\x04\x00\x00\x00\x42\x6d\x64\x61\x74\x12\x00\x0a\x09\x38\x1d"
+        "\xa2\xe2\xb0\x80\x86\x83\x48\x32\x2b\x11\x90\x01\x86\x18\x61\x00\xc1\xb6\x3f\x65\x7d\xa4\x43\x8a"
+        "\x59\x09\x9b\x33\xd5\xbd\xa7\x8b\xf8\xa9\xf9\xe8\x94\x95\x5f\x13\x50\xe7\x4f\x26\xa4\x4b\x41\x39"
+        "\x75\x2f\x46\x40",
+        340);
+}
+
+TEST(BoardSvg, AvifPicturesAreEmbeddedAsPng) {
+    SvgVault v;
+    v.put(v.root / "pics" / "m.avif", tiny_avif());
+    v.put(v.root / "pics" / "broken.avif", tiny_avif().substr(0, 120));
+    std::optional<FileNameIndex> names;
+    const std::optional<std::string> uri = picture_data_uri("pics/m.avif", *v.fs, v.root, std::nullopt, names);
+    ASSERT_TRUE(uri);
+    EXPECT_TRUE(uri->starts_with("data:image/png;base64,iVBORw0KGgo")) << *uri;
+    EXPECT_FALSE(picture_data_uri("pics/broken.avif", *v.fs, v.root, std::nullopt, names));
+    const std::string svg = v.svg(R"({"nodes":[{"id":"a","type":"file","file":"pics/broken.avif","x":0,"y":0,"width":200,"height":100}]})");
+    EXPECT_EQ(svg.find("<image"), std::string::npos);
+    EXPECT_NE(svg.find(">broken.avif</text>"), std::string::npos);
+}
+
+TEST(BoardSvg, PreviewIsTheWholeBoardInTheBuiltInLightOrDarkTheme) {
+    SvgVault v;
+    const std::string board = R"({"nodes":[{"id":"a","type":"text","text":"![[two.bmp]]","x":0,"y":0,"width":200,"height":100},)"
+                              R"({"id":"b","type":"text","text":"Plan","x":300,"y":0,"width":200,"height":100}]})";
+    v.put(v.root / "maps" / "Plan.canvas", board);
+    v.put(v.root / "maps" / "two.bmp", tiny_bmp());  // beside the board, not at the vault root
+    const Result<Board> read = read_canvas(board);
+    ASSERT_TRUE(read.ok());
+    for (const bool dark : {false, true}) {
+        const std::optional<std::string> svg = board_preview_svg(*v.fs, "maps/Plan.canvas", dark);
+        ASSERT_TRUE(svg) << dark;
+        EXPECT_EQ(*svg, export_board_svg(*read, dark ? midnight_theme() : paper_theme(), *v.fs, v.root, v.root / "maps", {}));
+        EXPECT_NE(svg->find("<image"), std::string::npos);
+    }
+    EXPECT_NE(board_preview_svg(*v.fs, "maps/Plan.canvas", false), board_preview_svg(*v.fs, "maps/Plan.canvas", true));
+
+    v.put(v.root / "Empty.canvas", R"({"nodes":[],"edges":[]})");
+    v.put(v.root / "Bad.canvas", "not a board");
+    v.put(v.root / "Latin.canvas", "{\"nodes\":[{\"id\":\"\xe9\",\"type\":\"text\",\"text\":\"x\"}]}");
+    for (const char* none : {"Empty.canvas", "Bad.canvas", "Latin.canvas", "Missing.canvas"})
+        EXPECT_FALSE(board_preview_svg(*v.fs, none, false)) << none;
+}
+
 TEST(BoardSvg, SelectionCanvasCarriesTheCardsArrowsBetweenThemAndTheFilesKeys) {
     Result<Board> board = read_canvas(R"({"nodes":[{"id":"a","type":"text","text":"A"},{"id":"b","type":"text","text":"B"},)"
                                       R"({"id":"c","type":"text","text":"C"}],"edges":[{"id":"ab","fromNode":"a","toNode":"b"},)"

@@ -6,7 +6,9 @@
 #include "core/board/canvas_read.h"
 #include "editor/board/board_edits.h"
 #include "editor/layout/line_figures.h"
+#include "fs/mem_fs.h"
 #include "ui/kit/harness/harness.h"
+#include "ui/shell/sidebar/sidebar_drag.h"
 #include "ui/kit/theme/theme.h"
 
 namespace tavrik {
@@ -184,6 +186,152 @@ TEST(BoardFrame, TheWheelZoomsWithinItsLimitsAndTheToolBarPicksTools) {
     f.harness.push(InputEvent::pointer_button({400 - 83 + 4 + 64 + 15, 31}, PointerButton::Primary, false));
     f.frame();
     EXPECT_EQ(f.view.tool, BoardTool::Text);
+}
+
+TEST(BoardFrame, ResizeBoxSelectAndLabelEdits) {
+    BoardFrame f(R"({"nodes":[
+        {"id":"a","type":"text","text":"A","x":100,"y":200,"width":200,"height":100},
+        {"id":"b","type":"text","text":"B","x":500,"y":200,"width":200,"height":100}],
+      "edges":[{"id":"ab","fromNode":"a","toNode":"b","styleAttributes":{"pathfindingMethod":"direct"}}]})");
+    // Select a, then drag its bottom-right handle: one undo step, whole numbers, at least 60 x 40.
+    f.drag({150, 250}, {150, 250});
+    f.view.selection = {"a"};
+    f.drag({300, 300}, {250, 261});
+    EXPECT_EQ(f.card("a").width, 150);
+    EXPECT_EQ(f.card("a").height, 61);
+    f.drag({250, 261}, {120, 200});
+    EXPECT_EQ(f.card("a").width, 60);
+    EXPECT_EQ(f.card("a").height, 40);
+    EXPECT_EQ(f.card("a").x, 100);  // the top-left corner stays
+    board_undo(f.view);
+    EXPECT_EQ(f.card("a").width, 150);
+
+    // A box from empty space over both cards' edges selects them; with Shift the earlier selection stays.
+    f.view.selection.clear();
+    f.drag({50, 150}, {120, 210});
+    EXPECT_EQ(f.view.selection, (std::vector<std::string>{"a"}));
+    f.drag({480, 150}, {520, 210}, Modifiers{.shift = true});
+    EXPECT_EQ(f.view.selection, (std::vector<std::string>{"a", "b"}));
+
+    // A double click on the arrow opens its label; Enter commits it as one undo step.
+    f.view.selection.clear();
+    f.double_click({400, 242});
+    ASSERT_TRUE(f.view.label_edit);
+    f.harness.type("Then");
+    f.frame();
+    f.harness.key(Key::Enter);
+    f.frame();
+    f.frame();
+    EXPECT_FALSE(f.view.label_edit);
+    EXPECT_EQ(f.view.board.edges[0].label, "Then");
+    board_undo(f.view);
+    EXPECT_EQ(f.view.board.edges[0].label, std::nullopt);
+    // Escape drops what was typed.
+    f.double_click({400, 242});
+    f.harness.type("Never");
+    f.frame();
+    f.harness.key(Key::Escape);
+    f.frame();
+    EXPECT_FALSE(f.view.label_edit);
+    EXPECT_EQ(f.view.board.edges[0].label, std::nullopt);
+}
+
+TEST(BoardFrame, FilesDraggedFromTheTreeBecomeCardsOrLinks) {
+    BoardFrame f(kTwoCards);
+    auto drop_at = [&](ImVec2 at, std::string_view path) {
+        set_sidebar_drag_payload(file_drag_payload(path, std::nullopt));
+        f.harness.pointer_move(at);
+        f.frame();
+        f.harness.push(InputEvent::pointer_button({at.x, at.y}, PointerButton::Primary, true));
+        f.frame();
+        f.harness.push(InputEvent::pointer_button({at.x, at.y}, PointerButton::Primary, false));
+        f.frame();
+        clear_sidebar_drag_payload();
+    };
+    drop_at({400, 500}, "Notes/Plan.md");  // empty space: a 400 x 400 note card centred there
+    ASSERT_EQ(f.view.board.nodes.size(), 3u);
+    const BoardNode& made = f.view.board.nodes.back();
+    EXPECT_EQ(std::get<FileCard>(made.kind).file, "Notes/Plan.md");
+    EXPECT_EQ((std::pair(made.x, made.width)), (std::pair(200.0f, 400.0f)));
+    drop_at({150, 250}, "Notes/Plan.md");  // onto text card a: the link on a line of its own
+    EXPECT_EQ(std::get<TextCard>(f.card("a").kind).text, "A\n" + file_drag_payload("Notes/Plan.md", std::nullopt).link);
+    drop_at({400, 500}, "Other.md");  // onto the note file card: the app appends to that note
+    ASSERT_TRUE(f.response.append_to_note);
+    EXPECT_EQ(f.response.append_to_note->first, "Notes/Plan.md");
+    EXPECT_EQ(f.view.board.nodes.size(), 3u);
+}
+
+TEST(BoardFrame, NoteCardsShowTheirSectionReadThroughTheVault) {
+    MemFs fs("/vault");
+    ASSERT_TRUE(fs.create_dir_all("Notes").ok());
+    ASSERT_TRUE(fs.write("Notes/Plan.md", "# Plan\nintro\n## Goals\nship it\n### Detail\nsmall\n## Later\nnot now").ok());
+    ASSERT_TRUE(fs.write("Big.md", std::string(kMaxNoteCardBytes + 1, 'x')).ok());
+    BoardFrame f(R"({"nodes":[
+        {"id":"a","type":"file","file":"Notes/Plan.md","subpath":"#goals","x":100,"y":100,"width":250,"height":200},
+        {"id":"b","type":"file","file":"Big.md","x":450,"y":100,"width":250,"height":200},
+        {"id":"c","type":"file","file":"../Outside.md","x":100,"y":350,"width":250,"height":150}]})");
+    f.params.editor.vault_fs = &fs;
+    f.params.vault_folder = std::filesystem::path("/vault");
+    f.frame();
+    EXPECT_TRUE(f.harness.painted_rect("## Goals\nship it\n### Detail\nsmall\n"));
+    EXPECT_TRUE(f.harness.painted_rect("Too large to show here"));
+    EXPECT_TRUE(f.harness.painted_rect("Not found in this vault"));
+    EXPECT_TRUE(f.harness.painted_rect("Plan"));  // the caption, without ".md"
+}
+
+// Answers for three picture files: one ready (200 x 100), one loading, one missing.
+class ThreePictures final : public note_layout::PictureSource {
+public:
+    note_layout::PictureState picture(std::string_view path, std::optional<float>) override {
+        asked.emplace_back(path);
+        using Kind = note_layout::PictureState::Kind;
+        if (path == "pics/wide.png") return {Kind::Ready, 200, 100, "", texture};
+        if (path == "pics/gone.png") return {Kind::Failed, 0, 0, "Image not found", nullptr};
+        return {};
+    }
+    note_layout::PictureState video_thumbnail(std::string_view) override { return {}; }
+    std::shared_ptr<const IconTexture> texture =
+        std::make_shared<IconTexture>(nullptr, reinterpret_cast<ImTextureID>(std::uintptr_t{0x5eed}));
+    std::vector<std::string> asked;
+};
+
+// The bounds of the vertices drawn with a texture; none when nothing is.
+std::optional<ImRect> drawn_with(const ImDrawData& data, ImTextureID texture) {
+    std::optional<ImRect> out;
+    for (int l = 0; l < data.CmdListsCount; ++l) {
+        const ImDrawList* list = data.CmdLists[l];
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (cmd.GetTexID() != texture) continue;
+            for (unsigned i = cmd.IdxOffset; i < cmd.IdxOffset + cmd.ElemCount; ++i) {
+                const ImVec2 p = list->VtxBuffer[cmd.VtxOffset + list->IdxBuffer[i]].pos;
+                if (!out) out = ImRect(p, p);
+                else out->Add(p);
+            }
+        }
+    }
+    return out;
+}
+
+TEST(BoardFrame, PictureFileCardsShowTheirPictureFittedOrTheStoresAnswer) {
+    BoardFrame f(R"({"nodes":[
+        {"id":"a","type":"file","file":"pics/wide.png","x":100,"y":100,"width":250,"height":200},
+        {"id":"b","type":"file","file":"pics/gone.png","x":450,"y":100,"width":250,"height":200},
+        {"id":"c","type":"file","file":"pics/slow.png","x":100,"y":350,"width":250,"height":150}]})");
+    ThreePictures pictures;
+    f.params.editor.pictures = &pictures;
+    f.frame();
+    for (const char* path : {"pics/wide.png", "pics/gone.png", "pics/slow.png"})
+        EXPECT_NE(std::find(pictures.asked.begin(), pictures.asked.end(), path), pictures.asked.end()) << path;
+    // Inside the 1-pixel frame (248 x 198) the 2:1 picture is 248 x 124, centred.
+    const std::optional<ImRect> shown = drawn_with(f.harness.draw_data().data, pictures.texture->id());
+    ASSERT_TRUE(shown);
+    EXPECT_NEAR(shown->Min.x, 101, 0.5f);
+    EXPECT_NEAR(shown->Max.x, 349, 0.5f);
+    EXPECT_NEAR(shown->Min.y, 138, 0.5f);
+    EXPECT_NEAR(shown->Max.y, 262, 0.5f);
+    EXPECT_TRUE(f.harness.painted_rect("gone.png"));
+    EXPECT_TRUE(f.harness.painted_rect("Image not found"));
+    EXPECT_FALSE(f.harness.painted_rect("Not found in this vault"));
 }
 
 }  // namespace

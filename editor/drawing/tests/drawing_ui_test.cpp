@@ -103,6 +103,18 @@ TEST_F(DrawingUiTest, KeysPickToolsAndTheCanvasDraws) {
     frame();
     EXPECT_NE(view.cache_key, key);
 
+    // A drag with Space held pans instead of drawing.
+    const DrawingPoint pan = view.pan;
+    h.push(InputEvent::key_event(Key::Space, true));
+    frame();
+    view.tool = DrawingTool::Rectangle;
+    drag({700, 500}, {760, 540});
+    h.push(InputEvent::key_event(Key::Space, false));
+    frame();
+    EXPECT_EQ(view.drawing.elements.size(), 1u);
+    EXPECT_GT(view.pan.x, pan.x + 50);  // from where the drag began to move
+    view.tool = DrawingTool::Select;
+
     h.key(Key::Z, Modifiers::ctrl_only());
     frame();
     EXPECT_TRUE(view.drawing.elements.empty());
@@ -122,6 +134,26 @@ TEST_F(DrawingUiTest, EscapeAfterATextClickLeavesNothing) {
     EXPECT_TRUE(view.drawing.elements.empty());
     EXPECT_TRUE(view.undo.empty());
     EXPECT_EQ(view.edits, 0u);
+}
+
+TEST_F(DrawingUiTest, EscapeEndsATypedTextAndKeepsItSelected) {
+    view.tool = DrawingTool::Text;
+    click({800, 400});
+    ASSERT_TRUE(view.editing);
+    frame();
+    frame();  // the field takes the keyboard
+    h.type("Hi");
+    frame();
+    ASSERT_TRUE(view.editing);
+    EXPECT_EQ(view.editing->second, "Hi");
+    h.key(Key::Escape);
+    frame();
+    frame();
+    ASSERT_EQ(view.drawing.elements.size(), 1u);
+    EXPECT_EQ(view.drawing.elements[0].text, "Hi");
+    EXPECT_EQ(view.selection, std::vector<std::string>{view.drawing.elements[0].id});
+    EXPECT_EQ(view.tool, DrawingTool::Select);
+    EXPECT_EQ(view.edits, 1u);
 }
 
 TEST_F(DrawingUiTest, TheStylePanelRestylesTheSelection) {
@@ -182,6 +214,27 @@ TEST_F(DrawingUiTest, ShapesOutsideTheCanvasCostNoVertices) {
     const int none = vertices({});
     EXPECT_GT(vertices(near_shapes), none);
     EXPECT_EQ(vertices(far_shapes), none);
+}
+
+TEST_F(DrawingUiTest, AConcaveFillCoversOnlyItsOwnArea) {
+    // An L of six corners, from a corner that can't see the whole of it: the notch between its
+    // arms stays clear (a fan from the first corner would cover it).
+    drawing_shape::Fill l{{{100, 0}, {100, 30}, {30, 30}, {30, 100}, {0, 100}, {0, 0}}, "#ff0000", 1.0f};
+    h.frame([&] { paint_drawing_shape(kit, ImGui::GetWindowDrawList(), l, false, {100, 100}, 1.0f); });
+    const ImDrawList* dl = h.draw_data().data.CmdLists[0];
+    float covered = 0.0f;
+    bool notch = false;
+    for (int i = 0; i + 2 < dl->IdxBuffer.Size; i += 3) {
+        const ImVec2 a = dl->VtxBuffer[dl->IdxBuffer[i]].pos, b = dl->VtxBuffer[dl->IdxBuffer[i + 1]].pos,
+                     c = dl->VtxBuffer[dl->IdxBuffer[i + 2]].pos;
+        covered += std::abs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
+        const ImVec2 m{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3};
+        notch = notch || (m.x > 140 && m.y > 140);
+    }
+    // The L's area and the toolkit's anti-aliased fringes; a convex fill would add the notch's 4900.
+    EXPECT_GE(covered, 100 * 30 + 30 * 70 - 1);
+    EXPECT_LT(covered, 100 * 30 + 30 * 70 + 1000);
+    EXPECT_FALSE(notch);
 }
 
 TEST(DrawingPaint, DisplayColours) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/excalidraw/drawing_shapes.h"
+#include "core/excalidraw/element_edits.h"
 #include "ui/kit/basics/raised.h"
 #include "ui/kit/paint/shapes.h"
 #include "shared/color.h"
@@ -65,21 +67,17 @@ void paint_faded_texts(ImDrawList* dl, Color32 tint, std::span<const FadedText> 
     }
 }
 
-SampleDrawingText sample_drawing_text(std::string_view kind, float x, float y,
-                                      std::string_view text) {
-    SampleDrawingText e;
-    e.kind = std::string(kind);
-    e.x = x;
-    e.y = y;
+DrawingElement sample_drawing_text(std::string_view kind, float x, float y, std::string_view text) {
+    DrawingElement e = new_element(element_kind_of(kind), x, y, 0.0f, 0.0f);
+    if (e.kind == ElementKind::other) e.otherType = std::string(kind);
     e.id = "welcome-" + number_text(x) + "-" + number_text(y);
     e.seed = static_cast<std::uint32_t>(static_cast<std::int64_t>(31.0f * x + 7.0f * y));
     e.text = std::string(text);
     return e;
 }
 
-Color32 drawing_colour(bool dark, std::string_view colour, DarkColourMap dark_map) {
-    std::string text(colour);
-    if (dark && dark_map) text = dark_map(colour);
+Color32 drawing_colour(bool dark, std::string_view colour) {
+    const std::string text = dark ? dark_color(colour) : std::string(colour);
     const Color32 grey = Color32::rgb(160, 160, 160);
     if (text.empty() || text.front() != '#') return grey;
     const std::optional<Color> c = parse_hex_color(text);

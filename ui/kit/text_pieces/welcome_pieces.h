@@ -13,6 +13,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "core/excalidraw/drawing.h"
 #include "ui/kit/basics/kit_context.h"
 #include "ui/kit/paint/color32.h"
 #include "ui/kit/text/galley.h"
@@ -47,22 +48,13 @@ struct FadedText {
 };
 void paint_faded_texts(ImDrawList* painter, Color32 tint, std::span<const FadedText> texts);
 
-// A text element of the tour's sample drawing, as the drawing model makes it from these fields.
-struct SampleDrawingText {
-    std::string kind;
-    float x = 0.0f;
-    float y = 0.0f;
-    std::string id;  // "welcome-{x}-{y}"
-    std::uint32_t seed = 0;
-    std::string text;
-};
-SampleDrawingText sample_drawing_text(std::string_view kind, float x, float y,
-                                      std::string_view text);
+// An element of the tour's sample drawing: a new element of the kind at (x, y) whose id is
+// "welcome-{x}-{y}", whose seed is 31 × x + 7 × y and whose text is the given one.
+DrawingElement sample_drawing_text(std::string_view kind, float x, float y, std::string_view text);
 
-// The drawing model's dark-mode mapping of a colour text; none maps nothing.
-using DarkColourMap = std::string (*)(std::string_view colour);
-// The colour a sample drawing element is painted in: a "#" colour made opaque, else grey.
-Color32 drawing_colour(bool dark, std::string_view colour, DarkColourMap dark_map);
+// The colour a sample drawing element is painted in: on a dark look first the drawing's dark
+// colour; a "#" colour made opaque, else grey.
+Color32 drawing_colour(bool dark, std::string_view colour);
 
 // The hello screen's horizontal gradient from B at `start` to A at `end`, times `strength`.
 Color32 gradient_colour(float start, float end, Color32 a, Color32 b, float strength,

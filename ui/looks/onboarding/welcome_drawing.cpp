@@ -62,8 +62,8 @@ public:
 
 WelcomeElement new_welcome_element(std::string_view kind, float x, float y, float width, float height,
                                    std::string_view background) {
-    const SampleDrawingText named = sample_drawing_text(kind, x, y, "");
-    return WelcomeElement{named.kind, x, y, width, height, named.id, named.seed, std::string(background)};
+    const DrawingElement named = sample_drawing_text(kind, x, y, "");
+    return WelcomeElement{std::string(kind), x, y, width, height, named.id, named.seed, std::string(background)};
 }
 
 const DrawingShapes& excalidraw_shapes() {
@@ -76,7 +76,7 @@ void paint_drawing_element(ImDrawList* dl, const WelcomeElement& element, bool d
     for (const ElementShape& shape : shapes.element_shapes(element)) {
         std::vector<ImVec2> points = shape.points;
         for (ImVec2& p : points) p += origin;
-        auto colour = [&](const std::string& text) { return drawing_colour(dark, text, &dark_color); };
+        auto colour = [&](const std::string& text) { return drawing_colour(dark, text); };
         if (points.size() >= 3 && shape.fill != "transparent" && !shape.fill.empty())
             dl->AddConvexPolyFilled(points.data(), static_cast<int>(points.size()), colour(shape.fill).to_imgui());
         if (points.size() >= 2 && shape.width > 0.0f)

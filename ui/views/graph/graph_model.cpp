@@ -16,7 +16,8 @@ std::string file_stem_label(const std::filesystem::path& path) {
     std::string_view name = slash == std::string::npos ? std::string_view(text)
                                                        : std::string_view(text).substr(slash + 1);
     std::size_t dot = name.rfind('.');
-    if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+    // ".hidden" and ".." stay whole.
+    if (dot != std::string_view::npos && dot > 0 && name != "..") name = name.substr(0, dot);
     return lossy_utf8(name);
 }
 
@@ -41,12 +42,13 @@ RememberedPositions remember_positions(std::span<const GraphNode> nodes) {
 }
 
 GraphPoint spiral_position(std::size_t i) {
-    const double angle = static_cast<double>(i) * 2.399963;
-    const double radius = 48.0 * std::sqrt(static_cast<double>(i) + 1.0);
-    return {static_cast<float>(radius * std::cos(angle)), static_cast<float>(radius * std::sin(angle))};
+    // Single precision throughout, so every build seeds the same positions.
+    const float angle = static_cast<float>(i) * 2.399963f;
+    const float radius = 48.0f * std::sqrt(static_cast<float>(i) + 1.0f);
+    return {radius * std::cos(angle), radius * std::sin(angle)};
 }
 
-std::vector<GraphNode> place_graph_nodes(const VaultIndex& index, std::span<const std::filesystem::path> notes,
+std::vector<GraphNode> graph_node_seeds(const VaultIndex& index, std::span<const std::filesystem::path> notes,
                                          std::span<const std::uint64_t> degrees,
                                          const RememberedPositions& remembered) {
     std::vector<GraphNode> out;
@@ -98,7 +100,7 @@ GraphRebuild apply_graph_data(GraphModel& graph, const VaultIndex& index, GraphD
         neighbours[a].push_back(b);
         neighbours[b].push_back(a);
     }
-    graph.nodes = place_graph_nodes(index, data.notes, degrees, remembered);
+    graph.nodes = graph_node_seeds(index, data.notes, degrees, remembered);
     graph.edges = std::move(data.edges);
     graph.neighbours = std::move(neighbours);
     graph.dragged.reset();

@@ -67,7 +67,7 @@ GraphPoint spiral_position(std::size_t i);
 
 // New nodes for a full rebuild: label, colour, degree, and the remembered position for the same
 // path or else the spiral point of the node's index.
-std::vector<GraphNode> place_graph_nodes(const VaultIndex& index, std::span<const std::filesystem::path> notes,
+std::vector<GraphNode> graph_node_seeds(const VaultIndex& index, std::span<const std::filesystem::path> notes,
                                          std::span<const std::uint64_t> degrees,
                                          const RememberedPositions& remembered);
 

@@ -4,6 +4,7 @@
 
 #include "fs/fs.h"
 #include "shared/ascii_upper.h"
+#include "ui/views/images/avif/avif_decode.h"
 #include "ui/views/images/file_previews.h"
 #include "ui/views/images/picture_animation.h"
 
@@ -98,7 +99,9 @@ DecodedPicture decode_picture_file(Fs& fs, std::string_view path) {
 
     if (is_avif_head(first) || ext == "AVIF") {
         if (too_large) return DecodedPicture::failed(image_too_large);
-        return DecodedPicture::failed(avif_not_built);
+        FsResult<std::string> bytes = fs.read(path);
+        if (!bytes) return DecodedPicture::failed(couldnt_read_image);
+        return decode_avif(*bytes);
     }
 
     opened = fs.open_read(path);

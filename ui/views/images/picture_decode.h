@@ -13,8 +13,6 @@ namespace tavrik {
 
 class Fs;
 
-inline constexpr std::string_view avif_not_built = "AVIF pictures aren't shown in this build";
-
 // The width and height the picture's header states, within the limits; none for anything
 // else (unknown formats, boards, drawings, AVIF).
 std::optional<PictureSize> probe_picture_size(Fs& fs, std::string_view path);

@@ -13,7 +13,13 @@ namespace {
 
 // Everything a PNG read holds lives here, on the heap, so a libpng error's long jump leaves
 // nothing half-made on the stack.
+struct PngOutcome {
+    std::optional<PictureSize> size;
+    std::optional<StraightPixels> pixels;
+};
+
 struct PngRead {
+    PngOutcome out;  // filled as the read goes: kept whole through a long jump
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::vector<std::uint8_t> pixels;
@@ -42,27 +48,17 @@ bool start_png(PngRead& r, std::istream& in) {
     return true;
 }
 
-}  // namespace
-
-std::optional<PictureSize> probe_png(std::istream& in) {
+// The header's size within the limits and, when `pixels` is asked, every row as 8-bit RGBA.
+PngOutcome decode_png_rows(std::istream& in, bool pixels) {
     auto r = std::make_unique<PngRead>();
-    if (!start_png(*r, in)) return std::nullopt;
-    if (setjmp(png_jmpbuf(r->png))) return std::nullopt;
+    if (!start_png(*r, in)) return {};
+    if (setjmp(png_jmpbuf(r->png))) return std::move(r->out);
     png_read_info(r->png, r->info);
     const png_uint_32 w = png_get_image_width(r->png, r->info);
     const png_uint_32 h = png_get_image_height(r->png, r->info);
-    if (!within_picture_limits(w, h)) return std::nullopt;
-    return PictureSize{w, h};
-}
-
-std::optional<StraightPixels> decode_png(std::istream& in) {
-    auto r = std::make_unique<PngRead>();
-    if (!start_png(*r, in)) return std::nullopt;
-    if (setjmp(png_jmpbuf(r->png))) return std::nullopt;
-    png_read_info(r->png, r->info);
-    const png_uint_32 w = png_get_image_width(r->png, r->info);
-    const png_uint_32 h = png_get_image_height(r->png, r->info);
-    if (!within_picture_limits(w, h)) return std::nullopt;
+    if (!within_picture_limits(w, h)) return std::move(r->out);
+    r->out.size = PictureSize{w, h};
+    if (!pixels) return std::move(r->out);
     // Every form becomes 8-bit RGBA.
     png_set_expand(r->png);
     png_set_strip_16(r->png);
@@ -70,12 +66,21 @@ std::optional<StraightPixels> decode_png(std::istream& in) {
     png_set_add_alpha(r->png, 0xff, PNG_FILLER_AFTER);
     (void)png_set_interlace_handling(r->png);
     png_read_update_info(r->png, r->info);
-    if (png_get_rowbytes(r->png, r->info) != static_cast<png_size_t>(w) * 4) return std::nullopt;
+    if (png_get_rowbytes(r->png, r->info) != static_cast<png_size_t>(w) * 4) return std::move(r->out);
     r->pixels.resize(static_cast<std::size_t>(w) * h * 4);
     r->rows.resize(h);
     for (png_uint_32 y = 0; y < h; ++y) r->rows[y] = r->pixels.data() + static_cast<std::size_t>(y) * w * 4;
     png_read_image(r->png, r->rows.data());
-    return StraightPixels{w, h, 4, std::move(r->pixels)};
+    r->out.pixels = StraightPixels{w, h, 4, std::move(r->pixels)};
+    return std::move(r->out);
 }
+
+}  // namespace
+
+std::optional<PictureSize> probe_png(std::istream& in) {
+    return decode_png_rows(in, false).size;
+}
+
+std::optional<StraightPixels> decode_png(std::istream& in) { return std::move(decode_png_rows(in, true).pixels); }
 
 }  // namespace tavrik

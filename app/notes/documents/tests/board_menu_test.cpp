@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/desktop/clipboard.h"
+#include "app/notes/documents/board_saves.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/process/record/app.h"
 #include "app/tests/app_test_util.h"
@@ -200,6 +201,40 @@ TEST(BoardMenu, ActionsReachTheirBoard) {
     // A board closed after its menu opened: nothing happens.
     run_board_menu_action(f.app, 999, board_action::AddCard{{0, 0}}, 0);
     EXPECT_EQ(f.board->calls.size(), 9u);  // two more focus calls for the exports
+}
+
+// The program's own board editor behind the menu: its entries change the board, and the
+// board's save writes what they did.
+TEST(BoardMenu, ARealBoardTakesTheMenusActions) {
+    const std::filesystem::path root = make_temp_dir("tavrik-board-menu-real");
+    App app;
+    app.vault_path = root;
+    app.fs = std::make_shared<DiskFs>(root);
+    auto clipboard = std::make_shared<MemoryClipboard>();
+    app.clipboard = clipboard;
+    write_file(root / "trip.canvas", R"({"nodes":[{"id":"a","type":"text","text":"A","x":0,"y":0,"width":100,"height":60},)"
+                                     R"({"id":"b","type":"text","text":"B","x":300,"y":0,"width":100,"height":60}],)"
+                                     R"("edges":[{"id":"ab","fromNode":"a","toNode":"b"}]})");
+    open_document(app, root / "trip.canvas", true, {}, 0);
+    ASSERT_EQ(app.boards.size(), 1u);
+    const TabId tab = app.boards[0].tab_id;
+    EXPECT_EQ(labels(board_menu_entries(app, app.boards[0], board_target::Arrow{"ab"})).empty(), false);
+    run_board_menu_action(app, tab, board_action::SetArrowStyle{"ab", "path", "dotted"}, 0);
+    run_board_menu_action(app, tab, board_action::SetArrowheads{"ab", true, false}, 0);
+    run_board_menu_action(app, tab, board_action::SelectAll{}, 0);
+    run_board_menu_action(app, tab, board_action::SetColour{"2"}, 0);
+    run_board_menu_action(app, tab, board_action::Copy{}, 0);
+    EXPECT_NE(clipboard->text().value_or("").find("\"id\":\"a\""), std::string::npos);
+    EXPECT_EQ(save_board(app, 0, 1), std::nullopt);
+    const std::string saved = read_file(root / "trip.canvas");
+    EXPECT_NE(saved.find("\"fromEnd\":\"arrow\",\"toNode\":\"b\",\"toEnd\":\"none\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"styleAttributes\":{\"path\":\"dotted\"}"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"color\":\"2\""), std::string::npos) << saved;
+    run_board_menu_action(app, tab, board_action::Delete{}, 0);
+    EXPECT_EQ(save_board(app, 0, 2), std::nullopt);
+    EXPECT_EQ(read_file(root / "trip.canvas"), "{\n\t\"nodes\":[],\n\t\"edges\":[]\n}");
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
 }
 
 TEST(BoardMenu, OutsideTheVaultTheLinkHasNoPath) {

@@ -294,9 +294,10 @@ TEST(OpenDocument, DamagedBoardsOpenReadOnlyAndAreNeverWritten) {
 TEST(PlaceTab, BoardsOpenThroughTheirSeamAndNotesFollowTheFocus) {
     TabsVault v;
     auto board = v.note("plan.canvas", "{}");
+    // The app's own files open a drawing in the drawing editor.
     open_document(v.app, v.note("sketch.excalidraw", "{}"), true, {}, 0);
-    EXPECT_TRUE(v.app.drawings.empty());
-    EXPECT_EQ(v.status(), "Couldn't open sketch: Drawings open in a later build");
+    ASSERT_EQ(v.app.drawings.size(), 1u);
+    EXPECT_FALSE(v.app.drawings[0].editor->read_only());
 
     v.app.board_files = std::make_shared<FakeBoardFiles>();
     auto a = v.note("a.md", "A");

@@ -159,7 +159,8 @@ TEST(ReloadChanged, BoardsAndDrawingsReadAgainUnlessChangedOrUnreadable) {
     rewrite(v.root / "plan.canvas", "not a board", 5);
     v.check();
     EXPECT_EQ(board->text, "one");
-    EXPECT_FALSE(v.app.status.text);
+    EXPECT_EQ(v.app.status.text, "Couldn't read the changed plan, so it stays as shown, read-only");
+    v.app.status.text.reset();
     v.check();  // the stamp moved on: the same content is not read again
     EXPECT_EQ(board->reads, 1);
 
@@ -189,6 +190,35 @@ TEST(ReloadChanged, AVaultNotOnDiskNeverReloads) {
     ASSERT_TRUE(mem->write("a.md", "two, longer"));
     reload_changed_documents(app, true, 1);
     EXPECT_EQ(app.notes[0].editor.doc.rope().to_string(), "one");
+}
+
+// The program's own board editor: a changed file that drops entries is shown read-only with
+// the notice; one that isn't a board leaves the board as shown, read-only, and never saved.
+TEST(ReloadChanged, ABoardReadAgainStaysReadOnlyWhenItLosesEntries) {
+    ReloadVault v;
+    const auto plan = v.root / "plan.canvas";
+    write_file(plan, R"({"nodes":[{"id":"a","type":"text","text":"A"}]})");
+    open_document(v.app, plan, true, {}, v.clock);
+    ASSERT_EQ(v.app.boards.size(), 1u);
+    BoardEditor& board = *v.app.boards[0].editor;
+    EXPECT_FALSE(board.read_only());
+    rewrite(plan, R"({"nodes":[{"id":"a","type":"text","text":"A"},42]})", 5);
+    v.check();
+    EXPECT_TRUE(board.read_only());
+    EXPECT_EQ(board.losses(), 1u);
+    auto posted = v.app.notices.queue.try_recv();
+    ASSERT_TRUE(posted.has_value());
+    const Notice& notice = std::get<notice_message::Post>(*posted.value).notice;
+    EXPECT_EQ(notice.heading, "This board opens read-only");
+    EXPECT_EQ(notice.text, "plan holds 1 entry or value tavrik can't read. Saving would lose it, so the board is shown "
+                           "read-only.");
+    rewrite(plan, "not a board", 10);
+    v.check();
+    EXPECT_TRUE(board.read_only());
+    EXPECT_EQ(v.app.status.text, "Couldn't read the changed plan, so it stays as shown, read-only");
+    board.add_text_card("B", {0, 0});
+    EXPECT_FALSE(v.app.boards[0].changed());
+    EXPECT_EQ(read_file(plan), "not a board");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/area/editors/drawing_editor.h"
 #include "app/notes/documents/go_to_heading.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/note_ops/tests/ops_vault.h"
@@ -99,6 +98,20 @@ TEST(FollowLink, ProgramsAskFirstAndOtherFilesGoToTheSystem) {
     EXPECT_EQ(v.shell->calls(), (std::vector<Call>{{"file", (v.root / "Projects/data.csv").string(), false}}));
 }
 
+// A link to a card of a board opens the board centred on that card, selected alone.
+TEST(FollowLink, ACardLinkOpensTheBoardAtTheCard) {
+    OpsVault v(std::map<std::string, std::string>{{"Map.canvas", R"({"nodes":[{"id":"a","type":"text","text":"A","x":0,"y":0,"width":100,"height":100},)"
+                               R"({"id":"b","type":"text","text":"B","x":1000,"y":500,"width":200,"height":100}]})"}});
+    follow_link(v.app, LinkTarget::Note("Map.canvas#^b"), 0);
+    ASSERT_EQ(v.app.boards.size(), 1u);
+    BoardEditor& board = *v.app.boards[0].editor;
+    EXPECT_EQ(board.selection(), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(board.view_centre(), (BoardPoint{1100, 550}));
+    follow_link(v.app, LinkTarget::Note("Map.canvas#^gone"), 0);
+    EXPECT_EQ(v.app.status.text, "There's no card “gone” on “Map”");
+    EXPECT_EQ(board.selection(), (std::vector<std::string>{"b"}));
+}
+
 TEST(FollowLink, MissingItemsAreMadeInsideTheVault) {
     struct Case {
         std::string link;
@@ -110,8 +123,8 @@ TEST(FollowLink, MissingItemsAreMadeInsideTheVault) {
         {"../Elsewhere", "Elsewhere.md", ""},
         {"../../..//x/../Deep", "x/Deep.md", ""},
         {"Lists.txt", "Lists.txt", ""},
-        // The board is made; opening it waits for the boards subsystem.
-        {"Maps/Flow.canvas", "Maps/Flow.canvas", "Couldn't open Flow: " + std::string(kBoardsNotInBuild)},
+        // The board is made and opens in a tab.
+        {"Maps/Flow.canvas", "Maps/Flow.canvas", ""},
         {"photo.PNG", "", "There's no photo.PNG in this vault"},
         {"scan.pdf", "", "There's no scan.pdf in this vault"},
         {"talk.mp3", "", "There's no talk.mp3 in this vault"},
@@ -120,7 +133,6 @@ TEST(FollowLink, MissingItemsAreMadeInsideTheVault) {
     };
     for (const Case& c : cases) {
         OpsVault v = sample_vault();
-        v.app.board_files = with_drawings(v.app.board_files, v.app.theme, v.app.face);
         const auto before = std::distance(std::filesystem::recursive_directory_iterator(v.root),
                                           std::filesystem::recursive_directory_iterator());
         follow_link(v.app, LinkTarget::Note(c.link), 0);
@@ -140,6 +152,8 @@ TEST(FollowLink, MissingItemsAreMadeInsideTheVault) {
         } else if (c.made.ends_with(".canvas")) {
             EXPECT_EQ(v.text(c.made), kEmptyBoardText);
             EXPECT_EQ(v.text(c.made).size(), 28u);
+            ASSERT_EQ(v.app.boards.size(), 1u);
+            EXPECT_EQ(v.app.boards[0].path, v.root / c.made);
         } else {
             ASSERT_EQ(v.app.notes.size(), 1u) << c.link;
             EXPECT_EQ(v.app.notes[0].path, v.root / c.made);

@@ -3,7 +3,6 @@
 
 #include <set>
 
-#include "app/area/editors/drawing_editor.h"
 #include "app/commands/runner/note_commands.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/tests/temp_vault.h"
@@ -289,7 +288,6 @@ TEST(NewBoard, TheFirstFreeUntitledNameIsTaken) {
 
 TEST(NewDrawing, TakesTheFirstFreeDrawingNameAndOpensAnEmptyDrawing) {
     TreeVault v;
-    v.app.board_files = with_drawings(v.app.board_files, v.app.theme, v.app.face);
     v.folder("Sketches");
     v.rescan();
     new_drawing_in(v.app, v.root / "Sketches", 1.0);

@@ -9,24 +9,23 @@ namespace tavrik {
 namespace {
 
 TEST(WelcomePieces, SampleDrawingText) {
-    const SampleDrawingText e = sample_drawing_text("text", 70, 66, "Hello");
+    const DrawingElement e = sample_drawing_text("text", 70, 66, "Hello");
+    EXPECT_EQ(e.kind, ElementKind::text);
     EXPECT_EQ(e.id, "welcome-70-66");
     EXPECT_EQ(e.seed, 2632u);
     EXPECT_EQ(e.text, "Hello");
+    EXPECT_EQ(e.fontFamily, 5u);  // a new element's
     EXPECT_EQ(sample_drawing_text("text", 2.5f, 0, "").id, "welcome-2.5-0");
 }
 
-std::string dark_map(std::string_view c) {
-    return c == "#000000" ? "#ffffff" : std::string(c);
-}
-
 TEST(WelcomePieces, DrawingColour) {
-    EXPECT_EQ(drawing_colour(false, "#336699", nullptr), Color32::rgb(51, 102, 153));
-    EXPECT_EQ(drawing_colour(false, "#33669980", nullptr), Color32::rgb(51, 102, 153));
-    EXPECT_EQ(drawing_colour(false, "red", nullptr), Color32::rgb(160, 160, 160));
-    EXPECT_EQ(drawing_colour(false, "#zz", nullptr), Color32::rgb(160, 160, 160));
-    EXPECT_EQ(drawing_colour(true, "#000000", dark_map), Color32::rgb(255, 255, 255));
-    EXPECT_EQ(drawing_colour(false, "#000000", dark_map), Color32::rgb(0, 0, 0));
+    EXPECT_EQ(drawing_colour(false, "#336699"), Color32::rgb(51, 102, 153));
+    EXPECT_EQ(drawing_colour(false, "#33669980"), Color32::rgb(51, 102, 153));
+    EXPECT_EQ(drawing_colour(false, "red"), Color32::rgb(160, 160, 160));
+    EXPECT_EQ(drawing_colour(true, "red"), Color32::rgb(160, 160, 160));
+    EXPECT_EQ(drawing_colour(false, "#zz"), Color32::rgb(160, 160, 160));
+    EXPECT_EQ(drawing_colour(true, "#000000"), Color32::rgb(0xed, 0xed, 0xed));
+    EXPECT_EQ(drawing_colour(false, "#000000"), Color32::rgb(0, 0, 0));
 }
 
 TEST(WelcomePieces, Gradient) {

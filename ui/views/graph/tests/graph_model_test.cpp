@@ -68,8 +68,28 @@ TEST(GraphModel, LabelsAndColours) {
         const char* path;
         const char* stem;
     } cases[] = {{"/v/a.b.md", "a.b"}, {"/v/.hidden", ".hidden"}, {"/v/noext", "noext"},
-                 {"/v/dir/x.md", "x"}, {"/v/bad\xff.md", "bad\xEF\xBF\xBD"}};
+                 {"/v/dir/x.md", "x"}, {"/v/bad\xff.md", "bad\xEF\xBF\xBD"}, {"/v/..", ".."},
+                 {"/v/notes.2024.01.md", "notes.2024.01"}, {"/v/", ""}};
     for (const Case& c : cases) EXPECT_EQ(file_stem_label(c.path), c.stem) << c.path;
+}
+
+TEST(GraphModel, NewNodesStartOnASingleSpiral) {
+    EXPECT_EQ(spiral_position(0).x, 48.0f);
+    EXPECT_EQ(spiral_position(0).y, 0.0f);
+    const GraphPoint second = spiral_position(1);
+    EXPECT_NEAR(std::hypot(second.x, second.y), 48.0f * std::sqrt(2.0f), 1e-3);
+    EXPECT_NEAR(std::atan2(second.y, second.x), 2.399963f, 1e-5);
+    // A stored position is kept exactly, whatever the index; the others take their own seeds.
+    Vault v;
+    v.note("a", {});
+    v.note("b", {});
+    const std::vector<std::filesystem::path> notes = {"/v/a.md", "/v/b.md"};
+    const std::vector<std::uint64_t> degrees = {0, 0};
+    RememberedPositions kept;
+    kept.emplace("/v/a.md", GraphPoint{-3.25f, 7.5f});
+    const std::vector<GraphNode> nodes = graph_node_seeds(v.index, notes, degrees, kept);
+    EXPECT_EQ(nodes[0].position, (GraphPoint{-3.25f, 7.5f}));
+    EXPECT_EQ(nodes[1].position, spiral_position(1));
 }
 
 std::vector<std::uint8_t> bits_of(const GraphModel& g) {

@@ -158,6 +158,29 @@ TEST_F(ImageStoreTest, StaleResultsAreDropped) {
     EXPECT_EQ(maker->made, 0);
 }
 
+// Eight workers busy with one vault's pictures when the next vault opens: none of the first
+// vault's results becomes a texture, and the second vault's pictures all arrive.
+TEST_F(ImageStoreTest, AVaultSwitchMidFlightKeepsOnlyTheNewVaultsPictures) {
+    store.worker_count = 8;
+    for (int i = 0; i < 40; ++i) write("old" + std::to_string(i) + ".png", fx::solid_png(64, 64, 9, 9, 9));
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(ask("old" + std::to_string(i) + ".png").kind, PictureLook::Kind::Loading);
+    reset_picture_store(store);
+    const sfs::path next = root / "notes";
+    store.fs = std::make_shared<DiskFs>(next);
+    for (int round = 0; round < 300; ++round) {
+        now += 0.1;
+        upload_pictures(store, now, true);
+        if (request_image(store, "with space.png", std::nullopt, next, false).kind == PictureLook::Kind::Ready) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Let every old job finish and its result be offered.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    upload_pictures(store, now + 0.1, true);
+    EXPECT_EQ(maker->made, 1);
+    ASSERT_EQ(store.pictures.size(), 1u);
+    EXPECT_EQ(store.pictures.begin()->first, (next / "with space.png").string());
+}
+
 TEST_F(ImageStoreTest, FailuresAreRetriedByTheirRules) {
     ASSERT_EQ(settle("bad.png").message, "Unsupported image format");
     const std::string key = (root / "bad.png").string();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <memory>
 
 #include "fs/mem_fs.h"
@@ -95,12 +97,14 @@ TEST(PictureDecode, CraftedFilesFailWithTheirText) {
              b[18] = b[19] = '\xff';  // width 65535
              return b;
          }(), unsupported_image},
-        {"FILE.AVIF", "not really", avif_not_built},
+        {"FILE.AVIF", "not really", couldnt_read_image},  // its name sends it to the AVIF decoder
     };
     for (const std::string* whole : {&png, &jpeg, &bmp, &ico})
         for (std::size_t cut : {std::size_t{1}, std::size_t{9}, std::size_t{40}, whole->size() / 2, whole->size() - 30})
             rows.push_back({(whole == &png ? "cut.png" : whole == &jpeg ? "cut.jpg" : whole == &bmp ? "cut.bmp" : "cut.ico"),
                             whole->substr(0, cut), unsupported_image, whole == &bmp && cut > 54});
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name + " of " + std::to_string(row.bytes.size()) + " bytes");
         DecodedPicture d = decode_bytes(row.name, row.bytes);
@@ -111,6 +115,10 @@ TEST(PictureDecode, CraftedFilesFailWithTheirText) {
         EXPECT_EQ(d.kind, DecodedPicture::Kind::Failed);
         EXPECT_EQ(d.message, row.text);
     }
+    // No row came near a pixel buffer for its claimed size (a 16384 x 16384 one is 1 GiB).
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024) << "kilobytes";
     EXPECT_FALSE(probe_bytes("wide.png", fx::png_claiming(20000, 100)));
     EXPECT_FALSE(probe_bytes("zero.png", fx::png_claiming(16384, 16384)));
 }

@@ -1,4 +1,4 @@
-#include "app/area/editors/drawing_editor.h"
+#include "app/process/area_state/drawing_tab_editor.h"
 
 #include "core/excalidraw/drawing_file.h"
 #include "editor/drawing/drawing_gestures.h"
@@ -61,9 +61,9 @@ public:
 private:
     void mark_damaged(std::size_t dropped) {
         view_.read_only = true;
-        notice_ = {"This drawing opens read-only",
-                   elements_word(dropped) + " in its file can't be read, so it's shown without them and never saved: "
-                                            "saving would lose them."};
+        const std::string them = dropped == 1 ? "it" : "them";
+        notice_ = {"This drawing opens read-only", elements_word(dropped) + " in its file can't be read. The drawing is "
+                                                   "shown without " + them + " and never saved, so the file keeps " + them + "."};
     }
 
     DrawingView view_;
@@ -71,23 +71,6 @@ private:
     const FontFace& face_;
     DrawingToolbarExtras extras_;  // plugin buttons and stamps: none until plugins run
     std::optional<std::pair<std::string, std::string>> notice_;
-};
-
-class WithDrawings final : public BoardFiles {
-public:
-    WithDrawings(std::shared_ptr<BoardFiles> boards, const Theme& theme, const FontFace& face)
-        : boards_(std::move(boards)), theme_(theme), face_(face) {}
-    Result<std::unique_ptr<BoardEditor>> open_board(std::string_view text, std::uint64_t gui_id) override {
-        return boards_->open_board(text, gui_id);
-    }
-    Result<std::unique_ptr<BoardEditor>> open_drawing(std::string_view text, std::uint64_t gui_id) override {
-        return open_drawing_editor(text, gui_id, theme_, face_);
-    }
-
-private:
-    std::shared_ptr<BoardFiles> boards_;
-    const Theme& theme_;
-    const FontFace& face_;
 };
 
 }  // namespace
@@ -99,10 +82,6 @@ Result<std::unique_ptr<BoardEditor>> open_drawing_editor(std::string_view text, 
     DrawingView view = new_drawing_view(std::move(read->drawing), gui_id);
     view.clock = clock;
     return std::unique_ptr<BoardEditor>(std::make_unique<DrawingEditor>(std::move(view), read->dropped, theme, face));
-}
-
-std::shared_ptr<BoardFiles> with_drawings(std::shared_ptr<BoardFiles> boards, const Theme& theme, const FontFace& face) {
-    return std::make_shared<WithDrawings>(std::move(boards), theme, face);
 }
 
 }  // namespace tavrik

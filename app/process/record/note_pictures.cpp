@@ -1,4 +1,4 @@
-#include "app/process/pictures/note_pictures.h"
+#include "app/process/record/note_pictures.h"
 
 #include <algorithm>
 

@@ -11,11 +11,8 @@
 
 namespace tavrik {
 
-// Opens drawings itself and hands boards to `boards`. The theme and face are the app's own,
-// read at every frame.
-std::shared_ptr<BoardFiles> with_drawings(std::shared_ptr<BoardFiles> boards, const Theme& theme, const FontFace& face);
-
-// The editor of one drawing; `clock` stamps changed elements.
+// The editor of one drawing; `clock` stamps changed elements. The theme and face are the
+// app's own, read at every frame.
 Result<std::unique_ptr<BoardEditor>> open_drawing_editor(std::string_view text, std::uint64_t gui_id, const Theme& theme,
                                                          const FontFace& face, DrawingClock clock = system_clock_ms);
 

@@ -1,8 +1,16 @@
-#include "app/area/editors/drawing_editor.h"
+#include "app/process/area_state/drawing_tab_editor.h"
+
+#include <csignal>
+#include <chrono>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "app/notes/documents/board_saves.h"
+#include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/process/record/app.h"
 #include "app/tests/app_test_util.h"
@@ -24,7 +32,6 @@ struct DrawingVault {
     DrawingVault() {
         app.vault_path = root;
         app.fs = std::make_shared<DiskFs>(root);
-        app.board_files = with_drawings(app.board_files, app.theme, app.face);
     }
     OpenDrawing& open(std::string_view text) {
         write_file(root / "d.excalidraw", std::string(text));
@@ -78,6 +85,39 @@ TEST(DrawingEditor, AFileWithUnreadableElementsOpensReadOnlyAndIsNeverWritten) {
     EXPECT_EQ(d.editor->take_notice()->first, "This drawing is now read-only");
     EXPECT_EQ(d.editor->reload(kOneUnreadable), BoardEditor::Reload::Replaced);
     EXPECT_TRUE(d.editor->read_only());
+}
+
+// A drawing of about 5 MB whose text elements all say `word`.
+std::string big_drawing(std::string_view word) {
+    Drawing d;
+    for (int i = 0; i < 2000; ++i) {
+        DrawingElement e;
+        e.id = "e" + std::to_string(i);
+        e.kind = ElementKind::text;
+        e.text = std::string(word) + std::string(2400, 'x');
+        d.elements.push_back(std::move(e));
+    }
+    return write_drawing(d);
+}
+
+TEST(DrawingEditor, AKillDuringRepeatedSavesLeavesTheOldOrTheNewFile) {
+    DrawingVault v;
+    const std::string first = big_drawing("first"), second = big_drawing("second");
+    ASSERT_GT(first.size(), 5u << 20);
+    const std::filesystem::path path = v.root / "big.excalidraw";
+    write_file(path, first);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int i = 0;; ++i) (void)tavrik::write_file(v.app, path, i % 2 ? first : second);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::string left = read_file(path);
+    EXPECT_TRUE(left == first || left == second) << left.size() << " bytes";
+    EXPECT_TRUE(read_drawing(left).ok());
 }
 
 TEST(DrawingEditor, BlankFilesOpenAsEmptyDrawingsAndOthersAreRefused) {

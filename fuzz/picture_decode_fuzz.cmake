@@ -1,0 +1,1 @@
+target_link_libraries(picture_decode_fuzz PRIVATE tavrik::ui)
