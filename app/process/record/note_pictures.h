@@ -23,6 +23,7 @@ public:
 
     note_layout::PictureState picture(std::string_view source, std::optional<float> width) override;
     note_layout::PictureState video_thumbnail(std::string_view video_id) override;
+    note_layout::PdfPageAnswer pdf_page(std::string_view source, std::uint32_t page_index, float pixel_width) override;
     std::optional<note_layout::KnownPicture> known_picture_size(std::string_view source) override;
     std::uint64_t picture_generation() const override;
 
