@@ -5,6 +5,7 @@
 #include "ui/kit/gui/gui_context.h"
 #include "ui/views/images/image_store.h"
 #include "ui/views/images/picture_animation.h"
+#include "ui/views/images/thumbnails.h"
 
 namespace tavrik {
 
@@ -48,8 +49,8 @@ PictureState NotePictures::picture(std::string_view source, std::optional<float>
     return out;
 }
 
-PictureState NotePictures::video_thumbnail(std::string_view) {
-    return {PictureState::Kind::Failed, 0.0f, 0.0f, std::string(video_thumbnails_not_built), nullptr};
+PictureState NotePictures::video_thumbnail(std::string_view video_id) {
+    return picture(video_thumbnail_url(video_id), std::nullopt);
 }
 
 note_layout::PdfPageAnswer NotePictures::pdf_page(std::string_view source, std::uint32_t page_index,

@@ -13,8 +13,6 @@ namespace tavrik {
 
 struct ImageStore;
 
-inline constexpr std::string_view video_thumbnails_not_built = "Video thumbnails aren't shown in this build";
-
 class NotePictures final : public note_layout::PictureSource {
 public:
     explicit NotePictures(ImageStore& store) : store_(store) {}

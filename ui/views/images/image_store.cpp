@@ -225,9 +225,11 @@ PdfPageState request_note_pdf_page(ImageStore& store, std::string_view source,
 
 PictureLook request_image(ImageStore& store, std::string_view source, const std::optional<std::filesystem::path>& base,
                           const std::optional<std::filesystem::path>& vault_root, bool play) {
-    // Fetched thumbnails are not in this build: every address is refused.
-    if (is_remote_source(source)) return failed_look(remote_images_not_loaded);
-    std::optional<std::string> key = resolve_picture_path(store, source, base, vault_root);
+    // Of remote pictures only video thumbnails are taken, and only with a fetcher.
+    const bool thumbnail = store.fetcher && is_video_thumbnail_url(source);
+    if (is_remote_source(source) && !thumbnail) return failed_look(remote_images_not_loaded);
+    std::optional<std::string> key =
+        thumbnail ? std::optional<std::string>(source) : resolve_picture_path(store, source, base, vault_root);
     if (!key) return failed_look(image_not_found);
     const double now = store.now;
     std::uint32_t attempts = 0;
@@ -264,7 +266,12 @@ PictureLook request_image(ImageStore& store, std::string_view source, const std:
     loading.generation = g;
     loading.attempts = attempts;
     store.pictures[*key] = std::move(loading);
-    if (auto where = picture_file_source(store, std::filesystem::path(*key))) {
+    if (thumbnail) {
+        // A slow download must hold up neither the window nor a decode worker.
+        std::thread(fetch_thumbnail_job, ThumbnailFetch{*key, *key, g, store.fetcher, start_image_workers(store),
+                                                        store.results_out, store.repaint_after})
+            .detach();
+    } else if (auto where = picture_file_source(store, std::filesystem::path(*key))) {
         Sender<DecodeJob> jobs = start_image_workers(store);
         (void)jobs.send(DecodeJob{std::move(where->first), std::move(where->second), *key, g});
     }

@@ -27,6 +27,7 @@
 #include "shared/channel.h"
 #include "ui/kit/swatches.h"
 #include "ui/views/images/pdf_pages.h"
+#include "ui/views/images/thumbnails.h"
 #include "ui/views/images/picture_frame.h"
 
 namespace tavrik {
@@ -126,6 +127,8 @@ struct ImageStore {
     std::unordered_set<std::string> hovered_this_frame;
     AnimateMode animate = AnimateMode::Always;
     PdfPages pdf;
+    // Downloads video thumbnails; none: they are refused like any remote picture.
+    std::shared_ptr<PictureFetcher> fetcher;
 };
 
 PictureLook request_image(ImageStore& store, std::string_view source, const std::optional<std::filesystem::path>& base,
