@@ -2,8 +2,6 @@
 // turned pages), pages compared with pdftoppm at the same scale, the worker's failures, and a
 // helper that crashes or stops answering.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,8 +16,7 @@
 #include "ui/views/images/image_store.h"
 #include "ui/views/images/pdf_helper_protocol.h"
 #include "ui/views/images/pdf_pages.h"
-
-extern char** environ;
+#include "ui/views/images/tests/picture_fixtures.h"
 
 namespace tavrik {
 namespace {
@@ -66,30 +63,14 @@ std::string make_pdf(const std::vector<FixturePage>& pages) {
     return out;
 }
 
-bool run_tool(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    // qpdf exits with 3 for warnings it recovered from.
-    return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || (args[0] == "qpdf" && WEXITSTATUS(status) == 3));
+// qpdf exits with 3 for warnings it recovered from.
+bool run_qpdf(std::vector<std::string> args) {
+    args.insert(args.begin(), "qpdf");
+    return picture_fixtures::run_tool(std::move(args), {0, 3});
 }
-
-bool tool_exists(const char* program) {
-    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"})
-        if (sfs::exists(sfs::path(dir) / program)) return true;
-    return false;
-}
-
-std::string slurp(const sfs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using picture_fixtures::have_tool;
+using picture_fixtures::read_file;
+using picture_fixtures::run_tool;
 
 // The helper built beside the program: build/<kind>/app/, next to this program's build/<kind>/ui/.
 sfs::path built_helper() {
@@ -109,7 +90,7 @@ class PdfTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* tool : {"qpdf", "pdftoppm"}) {
-            if (tool_exists(tool)) continue;
+            if (have_tool(tool)) continue;
             if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
                 FAIL() << tool << " (packages qpdf, poppler-utils) is needed";
             GTEST_SKIP() << tool << " is missing (packages qpdf, poppler-utils)";
@@ -120,9 +101,9 @@ protected:
         sfs::remove_all(dir);
         sfs::create_directories(dir);
         write("two.pdf", make_pdf({{200, 100, "1 0 0"}, {100, 300, "0 0 1"}}));
-        ASSERT_TRUE(run_tool({"qpdf", path("two.pdf"), "--encrypt", "user", "owner", "256", "--", path("locked.pdf")}));
-        ASSERT_TRUE(run_tool({"qpdf", path("two.pdf"), "--encrypt", "", "owner", "256", "--", path("owner.pdf")}));
-        ASSERT_TRUE(run_tool({"qpdf", path("two.pdf"), "--rotate=+90:1", "--", path("turned.pdf")}));
+        ASSERT_TRUE(run_qpdf({path("two.pdf"), "--encrypt", "user", "owner", "256", "--", path("locked.pdf")}));
+        ASSERT_TRUE(run_qpdf({path("two.pdf"), "--encrypt", "", "owner", "256", "--", path("owner.pdf")}));
+        ASSERT_TRUE(run_qpdf({path("two.pdf"), "--rotate=+90:1", "--", path("turned.pdf")}));
         set_texture_maker(maker);
     }
     void TearDown() override {
@@ -234,7 +215,7 @@ TEST_F(PdfTest, HelperOpensReportsSizesAndPasswords) {
     std::uint32_t slot = 1;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.file);
-        std::optional<HelperOpened> got = helper.open(slot++, slurp(dir / r.file));
+        std::optional<HelperOpened> got = helper.open(slot++, read_file(dir / r.file));
         ASSERT_TRUE(got);
         EXPECT_EQ(got->kind, r.kind);
         EXPECT_EQ(got->sizes, r.sizes);
@@ -243,7 +224,7 @@ TEST_F(PdfTest, HelperOpensReportsSizesAndPasswords) {
     ASSERT_TRUE(junk);
     EXPECT_EQ(junk->kind, HelperOpened::Kind::Unreadable);
     // Cut at several points: a failure text or a repaired document, never a fault.
-    const std::string whole = slurp(dir / "two.pdf");
+    const std::string whole = read_file(dir / "two.pdf");
     for (std::size_t cut : {std::size_t{9}, whole.size() / 3, whole.size() / 2, whole.size() - 30}) {
         SCOPED_TRACE(cut);
         EXPECT_TRUE(helper.open(slot++, whole.substr(0, cut)));
@@ -253,7 +234,7 @@ TEST_F(PdfTest, HelperOpensReportsSizesAndPasswords) {
 
 TEST_F(PdfTest, PageMatchesPdftoppmAtTheSameScale) {
     PdfHelper helper(built_helper(), std::chrono::seconds(20));
-    ASSERT_TRUE(helper.open(1, slurp(dir / "two.pdf")));
+    ASSERT_TRUE(helper.open(1, read_file(dir / "two.pdf")));
     const PdfDrawSize size = pdf_draw_size({200, 100}, 256, 16384);
     auto drawn = helper.draw(1, 0, size.scale, size.width, size.height);
     ASSERT_TRUE(drawn && *drawn);
@@ -261,7 +242,7 @@ TEST_F(PdfTest, PageMatchesPdftoppmAtTheSameScale) {
     ASSERT_EQ(ours.width, 256u);
     ASSERT_EQ(ours.height, 128u);
     ASSERT_TRUE(run_tool({"pdftoppm", "-f", "1", "-l", "1", "-r", "92.16", "-singlefile", path("two.pdf"), path("theirs")}));
-    const std::string ppm = slurp(dir / "theirs.ppm");
+    const std::string ppm = read_file(dir / "theirs.ppm");
     std::istringstream head(ppm);
     std::string magic;
     int w = 0, h = 0, top = 0;
@@ -286,7 +267,7 @@ TEST_F(PdfTest, PageMatchesPdftoppmAtTheSameScale) {
 
 TEST_F(PdfTest, AHelperThatCrashesOrHangsIsReplaced) {
     PdfHelper helper(built_helper(), std::chrono::milliseconds(500));
-    const std::string doc = slurp(dir / "two.pdf");
+    const std::string doc = read_file(dir / "two.pdf");
     for (std::uint8_t op : {pdf_protocol::op_abort, pdf_protocol::op_hang}) {
         SCOPED_TRACE(op);
         ASSERT_TRUE(helper.open(1, doc));
