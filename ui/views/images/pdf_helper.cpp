@@ -176,11 +176,4 @@ void PdfHelper::close(std::uint32_t slot) {
     if (!put(&pdf_protocol::op_close, 1) || !put(&slot, sizeof slot)) stop();
 }
 
-bool PdfHelper::send_op(std::uint8_t op) {
-    if (!ensure_started()) return false;
-    deadline_ = std::chrono::steady_clock::now() + time_limit_;
-    if (!put(&op, 1)) return stop(), false;
-    return true;
-}
-
 }  // namespace tavrik

@@ -43,8 +43,6 @@ public:
     std::optional<std::optional<RgbaPixels>> draw(std::uint32_t slot, std::uint32_t page, double scale,
                                                   std::uint32_t width, std::uint32_t height);
     void close(std::uint32_t slot);
-    // Sends one bare request byte (the protocol's abort and hang requests); false on a fault.
-    bool send_op(std::uint8_t op);
     bool running() const { return pid_ > 0; }
     // Kills the helper, if one runs.
     void stop();

@@ -8,7 +8,6 @@
 //   draw:  op_draw, slot u32, page u32, scale f64, width u32, height u32
 //          -> draw_ok, width × height RGBA pixels, opaque on white; or draw_failed
 //   close: op_close, slot u32 (no answer)
-//   abort, hang: the helper crashes or stops answering (the fault guard's tests)
 
 #include <cstdint>
 
@@ -17,8 +16,6 @@ namespace tavrik::pdf_protocol {
 inline constexpr std::uint8_t op_open = 'O';
 inline constexpr std::uint8_t op_draw = 'D';
 inline constexpr std::uint8_t op_close = 'C';
-inline constexpr std::uint8_t op_abort = 'A';
-inline constexpr std::uint8_t op_hang = 'H';
 
 inline constexpr std::uint8_t open_ok = 0;
 inline constexpr std::uint8_t open_locked = 1;

@@ -158,8 +158,6 @@ int main() {
             case op_open: ok = answer_open(); break;
             case op_draw: ok = answer_draw(); break;
             case op_close: ok = answer_close(); break;
-            case op_abort: std::abort();
-            case op_hang: pause(); break;
             default: ok = false;
         }
         if (!ok) return 1;

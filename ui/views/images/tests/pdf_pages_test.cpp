@@ -14,7 +14,6 @@
 
 #include "fs/disk_fs.h"
 #include "ui/views/images/image_store.h"
-#include "ui/views/images/pdf_helper_protocol.h"
 #include "ui/views/images/pdf_pages.h"
 #include "ui/views/images/tests/picture_fixtures.h"
 
@@ -266,21 +265,28 @@ TEST_F(PdfTest, PageMatchesPdftoppmAtTheSameScale) {
 }
 
 TEST_F(PdfTest, AHelperThatCrashesOrHangsIsReplaced) {
-    PdfHelper helper(built_helper(), std::chrono::milliseconds(500));
     const std::string doc = read_file(dir / "two.pdf");
-    for (std::uint8_t op : {pdf_protocol::op_abort, pdf_protocol::op_hang}) {
-        SCOPED_TRACE(op);
-        ASSERT_TRUE(helper.open(1, doc));
-        ASSERT_TRUE(helper.send_op(op));
-        EXPECT_FALSE(helper.draw(1, 0, 1.0, 200, 100));
+    // Helpers that fault the first time they start (aborting once a request arrives, or never
+    // answering) and are the real helper after that.
+    const std::pair<const char*, const char*> faults[] = {{"aborts", "head -c 1 > /dev/null; kill -ABRT $$"},
+                                                          {"hangs", "exec sleep 100"}};
+    for (const auto& [name, fault] : faults) {
+        SCOPED_TRACE(name);
+        const sfs::path script = dir / name;
+        const std::string flag = path(std::string(name) + ".started");
+        std::ofstream(script) << "#!/bin/sh\nif [ -e '" << flag << "' ]; then exec '" << built_helper().string()
+                              << "'; fi\ntouch '" << flag << "'\n" << fault << "\n";
+        sfs::permissions(script, sfs::perms::owner_all);
+        PdfHelper helper(script, std::chrono::milliseconds(500));
+        EXPECT_FALSE(helper.open(1, doc));
         EXPECT_FALSE(helper.running());
-        // The next call starts a fresh helper, which knows no documents yet.
-        auto again = helper.draw(1, 0, 1.0, 200, 100);
-        ASSERT_TRUE(again);
-        EXPECT_FALSE(*again);
+        // The next call starts a fresh helper.
         std::optional<HelperOpened> reopened = helper.open(1, doc);
         ASSERT_TRUE(reopened);
         EXPECT_EQ(reopened->kind, HelperOpened::Kind::Ok);
+        auto drawn = helper.draw(1, 0, 1.0, 200, 100);
+        ASSERT_TRUE(drawn);
+        EXPECT_TRUE(*drawn);
     }
 }
 
