@@ -4,6 +4,7 @@
 
 #include "app/process/record/app.h"
 #include "app/process/repaint_waker.h"
+#include "ui/views/images/motion_clocks.h"
 
 namespace tavrik {
 
@@ -24,6 +25,15 @@ std::uint32_t worker_count_of(float threads) {
     return static_cast<std::uint32_t>(threads);
 }
 
+MotionMode motion_mode_of(MotionLevel level) {
+    switch (level) {
+        case MotionLevel::Off: return MotionMode::Off;
+        case MotionLevel::Brief: return MotionMode::Briefly;
+        case MotionLevel::Always: return MotionMode::Always;
+    }
+    return MotionMode::Briefly;
+}
+
 }  // namespace
 
 std::function<void(double)> picture_repaints(std::shared_ptr<RepaintWaker> waker) {
@@ -38,6 +48,7 @@ void take_pictures(App& app, double now, bool window_shown) {
     ImageStore& store = *app.images;
     store.animate = animate_of(app.settings.animate_pictures);
     store.worker_count = worker_count_of(app.settings.decode_threads);
+    set_motion_mode(motion_mode_of(app.settings.motion));
     upload_pictures(store, now, window_shown);
 }
 
