@@ -28,6 +28,8 @@
 #include "perf/watchdog.h"
 #include "ui/kit/fonts/font_cache.h"
 #include "ui/kit/paint/icon_texture.h"
+#include "ui/looks/icons/icon_painter.h"
+#include "ui/views/images/motion_clocks.h"
 #include "ui/looks/icons/gl_texture_maker.h"
 #include "ui/looks/icons/icon_painter.h"
 #include "shared/config_dir.h"
@@ -84,6 +86,12 @@ std::unique_ptr<WindowApp> create_app(CreationContext& context, const RunOptions
     // every icon is drawn by the appearance layer instead of the kit's interim shapes.
     set_texture_maker(make_gl_texture_maker());
     install_icon_painter();
+    // Icons that move run on the media viewers' clocks, under the motion setting.
+    set_icon_motion_source(
+        {[](std::uint32_t key, const ImRect& square, std::size_t count, double seconds, bool loop) {
+             return animation_frame_index_now(icon_motion_id(key), square, count, loop, seconds);
+         },
+         [](std::uint32_t key, bool pointer_over) { return hover_play_clock_now(icon_motion_id(key), pointer_over).played; }});
     std::unique_ptr<App> app = make_app(context.gui, options, !claim.held_elsewhere, claim.update);
     // The window outlives the application record: the record only borrows its chrome.
     if (context.chrome) app->window_chrome = std::shared_ptr<WindowChrome>(context.chrome, [](WindowChrome*) {});

@@ -55,6 +55,9 @@ struct VideoHosts {
     std::string short_host = "youtu.be";
     std::string main_host = "youtube.com";
     std::string privacy_host = "youtube-nocookie.com";
+    // Where its videos' thumbnail pictures are fetched from.
+    std::string thumbnail_host = "i.ytimg.com";
+    std::string thumbnail_alt_host = "img.youtube.com";
 };
 
 const VideoHosts& video_hosts();

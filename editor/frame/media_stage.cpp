@@ -53,6 +53,18 @@ void media_blocks_stage(EditorFrame& f) {
         return false;
     });
     if (action) f.response.media = std::move(action);
+    // The page bar under each PDF page in view (its clicks are the pointer stage's).
+    if (!f.painter) return;
+    walk_placed_lines(f.rows, f.column.left, [&](const VisitedLine& v) {
+        const auto& page = v.layout().pdf_page;
+        if (!page || !page->header) return false;
+        const float top = v.y + page->top + page->picture_height;
+        const ImRect bar(v.x, top, v.x + page->width, v.y + page->top + page->height);
+        if (!bar.Overlaps(f.rect)) return false;
+        const PointerAt at{f.input.pointer.has_value(), f.input.pointer.value_or(ImVec2())};
+        pdf_page_bar(PdfPageBarView{page->shown != 0, page->page_count, bar, page->page_index}, f.painter, kit, at);
+        return false;
+    });
 }
 
 void pictures_and_formulas_stage(EditorFrame& f) {

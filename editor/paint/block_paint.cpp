@@ -239,6 +239,7 @@ void paint_block(ImDrawList* dl, const NLayout& l, const Theme& th, FontRegistry
     if (l.shaped) paint_inline_backgrounds(dl, l, text_at);
 
     if (l.figure) paint_picture_part(dl, *l.figure, th, fonts, th.text_faint, th.code_bg, x, y, pointer);
+    if (l.pdf_page) paint_pdf_page(dl, *l.pdf_page, th, fonts, x, y);
 
     if (l.shaped) paint_galley(dl, text_at, l.shaped, th.text);
     if (l.hint && l.shaped && l.shaped->char_count == 0) paint_galley(dl, text_at, l.hint, th.text_faint);
@@ -265,6 +266,18 @@ void paint_picture_part(ImDrawList* dl, const note_layout::FigureLayout& f, cons
         const ImRect button(r.Max.x - 32.0f, r.Min.y + 8.0f, r.Max.x - 8.0f, r.Min.y + 32.0f);
         embed_corner_button(button, dl, th, PointerAt{true, *pointer});
     }
+}
+
+void paint_pdf_page(ImDrawList* dl, const note_layout::PdfPageLayout& page, const Theme& th, FontRegistry* fonts,
+                    float x, float y) {
+    // The page as a picture part: its texture, else its box with the failure or "on its way".
+    note_layout::FigureLayout part;
+    part.picture = page.picture;
+    part.top = page.top;
+    part.width = page.width;
+    part.height = page.picture_height;
+    part.message = page.message;
+    paint_picture_part(dl, part, th, fonts, th.text_faint, th.code_bg, x, y, std::nullopt);
 }
 
 void paint_embedded_note(ImDrawList* dl, const NLayout& block, const Theme& th, FontRegistry* fonts, float x,

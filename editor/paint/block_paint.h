@@ -33,6 +33,9 @@ void paint_block(ImDrawList* painter, const note_layout::LineLayout& block, cons
 
 // A picture part at (x, y) + its offset: the loaded picture, or a rounded box with its label;
 // the corner button while the pointer is over a part of at least 40 by 40.
+// A PDF page under a line: its picture, or its box with why it is not shown.
+void paint_pdf_page(ImDrawList* painter, const note_layout::PdfPageLayout& page, const Theme& theme, FontRegistry* fonts,
+                    float x, float y);
 void paint_picture_part(ImDrawList* painter, const note_layout::FigureLayout& figure, const Theme& theme,
                         FontRegistry* fonts, Color32 label_colour, Color32 fill, float x, float y,
                         std::optional<ImVec2> pointer);

@@ -30,6 +30,7 @@
 #include "shared/config_dir.h"
 #include "ui/looks/applied_looks.h"
 #include "ui/kit/theme/theme_file.h"
+#include "ui/views/images/thumbnails.h"
 
 #include <imgui.h>
 
@@ -87,6 +88,7 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
                                                          [waker = app->waker] { waker->wake(); });
     app->images->repaint_after = picture_repaints(app->waker);
     install_file_previews();
+    app->images->fetcher = std::make_shared<CurlPictureFetcher>();
     LoadedSettings loaded = load_settings_with_notice();
     app->settings = std::move(loaded.settings);
     // A preview writes nothing into the configuration home, not even a device id.

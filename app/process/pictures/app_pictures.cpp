@@ -7,6 +7,7 @@
 #include "editor/board/board_svg.h"
 #include "editor/drawing/drawing_preview.h"
 #include "ui/views/images/file_previews.h"
+#include "ui/views/images/motion_clocks.h"
 
 namespace tavrik {
 
@@ -25,6 +26,15 @@ std::uint32_t worker_count_of(float threads) {
     if (!(threads >= 1.0f)) return 1;  // 0, below and NaN
     if (threads >= 8.0f) return 8;
     return static_cast<std::uint32_t>(threads);
+}
+
+MotionMode motion_mode_of(MotionLevel level) {
+    switch (level) {
+        case MotionLevel::Off: return MotionMode::Off;
+        case MotionLevel::Brief: return MotionMode::Briefly;
+        case MotionLevel::Always: return MotionMode::Always;
+    }
+    return MotionMode::Briefly;
 }
 
 }  // namespace
@@ -46,6 +56,7 @@ void take_pictures(App& app, double now, bool window_shown) {
     ImageStore& store = *app.images;
     store.animate = animate_of(app.settings.animate_pictures);
     store.worker_count = worker_count_of(app.settings.decode_threads);
+    set_motion_mode(motion_mode_of(app.settings.motion));
     upload_pictures(store, now, window_shown);
 }
 

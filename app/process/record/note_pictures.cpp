@@ -5,6 +5,7 @@
 #include "ui/kit/gui/gui_context.h"
 #include "ui/views/images/image_store.h"
 #include "ui/views/images/picture_animation.h"
+#include "ui/views/images/thumbnails.h"
 
 namespace tavrik {
 
@@ -48,8 +49,29 @@ PictureState NotePictures::picture(std::string_view source, std::optional<float>
     return out;
 }
 
-PictureState NotePictures::video_thumbnail(std::string_view) {
-    return {PictureState::Kind::Failed, 0.0f, 0.0f, std::string(video_thumbnails_not_built), nullptr};
+PictureState NotePictures::video_thumbnail(std::string_view video_id) {
+    return picture(video_thumbnail_url(video_id), std::nullopt);
+}
+
+note_layout::PdfPageAnswer NotePictures::pdf_page(std::string_view source, std::uint32_t page_index,
+                                                  float pixel_width) {
+    const PdfPageState page = request_note_pdf_page(store_, source, folder_, vault_root_, page_index, pixel_width);
+    note_layout::PdfPageAnswer out;
+    out.page_count = page.page_count;
+    out.ratio = page.aspect;
+    switch (page.kind) {
+        case PdfPageState::Kind::Ready:
+            out.picture.kind = PictureState::Kind::Ready;
+            out.picture.texture = page.texture;
+            break;
+        case PdfPageState::Kind::Failed:
+            out.picture.kind = PictureState::Kind::Failed;
+            out.picture.error = page.message;
+            break;
+        case PdfPageState::Kind::Pending:
+        case PdfPageState::Kind::Loading: break;
+    }
+    return out;
 }
 
 std::optional<note_layout::KnownPicture> NotePictures::known_picture_size(std::string_view source) {

@@ -13,8 +13,6 @@ namespace tavrik {
 
 struct ImageStore;
 
-inline constexpr std::string_view video_thumbnails_not_built = "Video thumbnails aren't shown in this build";
-
 class NotePictures final : public note_layout::PictureSource {
 public:
     explicit NotePictures(ImageStore& store) : store_(store) {}
@@ -23,6 +21,7 @@ public:
 
     note_layout::PictureState picture(std::string_view source, std::optional<float> width) override;
     note_layout::PictureState video_thumbnail(std::string_view video_id) override;
+    note_layout::PdfPageAnswer pdf_page(std::string_view source, std::uint32_t page_index, float pixel_width) override;
     std::optional<note_layout::KnownPicture> known_picture_size(std::string_view source) override;
     std::uint64_t picture_generation() const override;
 

@@ -15,9 +15,10 @@
 
 namespace tavrik {
 
-// What the media viewers tell about things that move. They are not in this build: the
-// stand-ins answer as with motion switched off (a looping animation shows its first frame, one
-// that plays once its last, and script drawings stand still).
+// What the media viewers' motion clocks tell about things that move; the program sets them when
+// its window opens. Until then (tools, tests) the stand-ins answer as with motion switched off
+// (a looping animation shows its first frame, one that plays once its last, and script
+// drawings stand still).
 struct IconMotionSource {
     std::function<std::size_t(std::uint32_t key, const ImRect& square, std::size_t count, double seconds, bool loop)>
         animation_frame;

@@ -205,11 +205,31 @@ std::optional<std::string> resolve_picture_path(ImageStore& store, std::string_v
     return answer;
 }
 
+PdfPageState request_note_pdf_page(ImageStore& store, std::string_view source,
+                                   const std::optional<std::filesystem::path>& base,
+                                   const std::optional<std::filesystem::path>& vault_root, std::uint64_t page,
+                                   float width) {
+    PdfPages& pdf = store.pdf;
+    std::optional<std::string> path = is_remote_source(source) ? std::nullopt : resolve_picture_path(store, source, base, vault_root);
+    if (!path) {
+        PdfPageState failed;
+        failed.kind = PdfPageState::Kind::Failed;
+        failed.message = std::string(couldnt_read_pdf);
+        return failed;
+    }
+    if (!pdf.jobs_out && store.repaint_after)
+        pdf.settings.repaint = [repaint = store.repaint_after] { repaint(0.0); };
+    return request_pdf_page(pdf, *path, [&] { return picture_file_source(store, std::filesystem::path(*path)); }, page,
+                            width);
+}
+
 PictureLook request_image(ImageStore& store, std::string_view source, const std::optional<std::filesystem::path>& base,
                           const std::optional<std::filesystem::path>& vault_root, bool play) {
-    // Fetched thumbnails are not in this build: every address is refused.
-    if (is_remote_source(source)) return failed_look(remote_images_not_loaded);
-    std::optional<std::string> key = resolve_picture_path(store, source, base, vault_root);
+    // Of remote pictures only video thumbnails are taken, and only with a fetcher.
+    const bool thumbnail = store.fetcher && is_video_thumbnail_url(source);
+    if (is_remote_source(source) && !thumbnail) return failed_look(remote_images_not_loaded);
+    std::optional<std::string> key =
+        thumbnail ? std::optional<std::string>(source) : resolve_picture_path(store, source, base, vault_root);
     if (!key) return failed_look(image_not_found);
     const double now = store.now;
     std::uint32_t attempts = 0;
@@ -246,7 +266,12 @@ PictureLook request_image(ImageStore& store, std::string_view source, const std:
     loading.generation = g;
     loading.attempts = attempts;
     store.pictures[*key] = std::move(loading);
-    if (auto where = picture_file_source(store, std::filesystem::path(*key))) {
+    if (thumbnail) {
+        // A slow download must hold up neither the window nor a decode worker.
+        std::thread(fetch_thumbnail_job, ThumbnailFetch{*key, *key, g, store.fetcher, start_image_workers(store),
+                                                        store.results_out, store.repaint_after})
+            .detach();
+    } else if (auto where = picture_file_source(store, std::filesystem::path(*key))) {
         Sender<DecodeJob> jobs = start_image_workers(store);
         (void)jobs.send(DecodeJob{std::move(where->first), std::move(where->second), *key, g});
     }
@@ -294,6 +319,7 @@ std::size_t forget_pictures_if(ImageStore& store, const std::function<bool(const
 void refresh_pictures(ImageStore& store) {
     store.resolutions.clear();
     store.name_index.reset();
+    forget_pdf_failures(store.pdf);
     const bool on_disk = vault_on_disk(store);
     std::erase_if(store.pictures, [&](const auto& kv) {
         const PictureEntry& e = kv.second;
@@ -308,6 +334,7 @@ void refresh_pictures(ImageStore& store) {
 
 void reset_picture_store(ImageStore& store) {
     store.pictures.clear();
+    reset_pdf_pages(store.pdf);
     store.resolutions.clear();
     store.name_index.reset();
     std::lock_guard guard(store.known_sizes->lock);
@@ -361,6 +388,7 @@ void upload_pictures(ImageStore& store, double now, bool window_shown) {
         take_result(store, std::move(*r.value), now, stored_ready);
     }
     if (stored_ready) trim_pictures(store.pictures, now, picture_cache_grace, picture_cache_budget);
+    if (poll_pdf_results(store.pdf, now)) ++store.revision;
 }
 
 void trim_pictures(PictureCache& cache, double now, double grace, std::uint64_t budget) {

@@ -26,6 +26,8 @@
 #include "core/vault/vault_tree.h"
 #include "shared/channel.h"
 #include "ui/kit/swatches.h"
+#include "ui/views/images/pdf_pages.h"
+#include "ui/views/images/thumbnails.h"
 #include "ui/views/images/picture_frame.h"
 
 namespace tavrik {
@@ -124,10 +126,20 @@ struct ImageStore {
     std::unordered_set<std::string> hovered_last_frame;
     std::unordered_set<std::string> hovered_this_frame;
     AnimateMode animate = AnimateMode::Always;
+    PdfPages pdf;
+    // Downloads video thumbnails; none: they are refused like any remote picture.
+    std::shared_ptr<PictureFetcher> fetcher;
 };
 
 PictureLook request_image(ImageStore& store, std::string_view source, const std::optional<std::filesystem::path>& base,
                           const std::optional<std::filesystem::path>& vault_root, bool play);
+
+// One page of a PDF a note names, `width` pixels wide: found like a picture, then drawn by the
+// PDF worker; remote and missing files fail with "Couldn't read PDF".
+PdfPageState request_note_pdf_page(ImageStore& store, std::string_view source,
+                                   const std::optional<std::filesystem::path>& base,
+                                   const std::optional<std::filesystem::path>& vault_root, std::uint64_t page,
+                                   float width);
 
 struct SizeHint {
     PictureDims size;

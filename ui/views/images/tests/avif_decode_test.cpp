@@ -2,8 +2,6 @@
 // 8-bit reading of the same file, within 1 a channel.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,41 +14,20 @@
 #include "ui/views/images/picture_decode.h"
 #include "ui/views/images/tests/picture_fixtures.h"
 
-extern char** environ;
 
 namespace tavrik {
 namespace {
 
 namespace sfs = std::filesystem;
 
-bool run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-bool have(const char* program) {
-    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"})
-        if (sfs::exists(sfs::path(dir) / program)) return true;
-    return false;
-}
-
-std::string read_all(const sfs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using picture_fixtures::have_tool;
+using picture_fixtures::read_file;
+using picture_fixtures::run_tool;
 
 class AvifTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!have("avifenc") || !have("avifdec")) {
+        if (!have_tool("avifenc") || !have_tool("avifdec")) {
             if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
                 FAIL() << "avifenc and avifdec (libavif-bin) are needed";
             GTEST_SKIP() << "avifenc or avifdec (libavif-bin) is missing";
@@ -68,14 +45,14 @@ protected:
         enc.insert(enc.end(), options.begin(), options.end());
         enc.push_back((dir / (name + ".png")).string());
         enc.push_back((dir / (name + ".avif")).string());
-        ASSERT_TRUE(run(enc)) << "avifenc";
-        ASSERT_TRUE(run({"avifdec", "-j", "1", "--depth", "8", (dir / (name + ".avif")).string(),
+        ASSERT_TRUE(run_tool(enc)) << "avifenc";
+        ASSERT_TRUE(run_tool({"avifdec", "-j", "1", "--depth", "8", (dir / (name + ".avif")).string(),
                          (dir / (name + "-back.png")).string()}))
             << "avifdec";
-        std::istringstream back(read_all(dir / (name + "-back.png")));
+        std::istringstream back(read_file(dir / (name + "-back.png")));
         std::optional<StraightPixels> want = decode_png(back);
         ASSERT_TRUE(want);
-        const DecodedPicture got = decode_avif(read_all(dir / (name + ".avif")));
+        const DecodedPicture got = decode_avif(read_file(dir / (name + ".avif")));
         ASSERT_EQ(got.kind, DecodedPicture::Kind::Frames) << got.message;
         const RgbaPixels& px = got.frames.at(0).image;
         ASSERT_EQ(px.width, want->width);
@@ -105,8 +82,8 @@ TEST_F(AvifTest, DepthsLayoutsRangesAndMatricesMatchAvifdec) {
 TEST_F(AvifTest, DamagedFilesFailWithTheirText) {
     const std::string teal = picture_fixtures::solid_png(16, 16, 20, 160, 150);
     std::ofstream(dir / "t.png", std::ios::binary) << teal;
-    ASSERT_TRUE(run({"avifenc", "-j", "1", "-s", "10", (dir / "t.png").string(), (dir / "t.avif").string()}));
-    const std::string whole = read_all(dir / "t.avif");
+    ASSERT_TRUE(run_tool({"avifenc", "-j", "1", "-s", "10", (dir / "t.png").string(), (dir / "t.avif").string()}));
+    const std::string whole = read_file(dir / "t.avif");
     for (std::size_t cut : {std::size_t{12}, std::size_t{40}, whole.size() / 2, whole.size() - 8}) {
         const DecodedPicture d = decode_avif(whole.substr(0, cut));
         EXPECT_EQ(d.kind, DecodedPicture::Kind::Failed) << cut;

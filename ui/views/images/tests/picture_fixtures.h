@@ -3,6 +3,7 @@
 // forms.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,11 @@ std::string solid_gif(std::uint32_t width, std::uint32_t height, std::size_t fra
 // An animated WebP of `frames` frames, frame i of colour colours[i % size], each `delay_ms` long.
 std::string animated_webp(std::uint32_t width, std::uint32_t height, std::size_t frames,
                           const std::vector<GifColour>& colours, int delay_ms);
+
+// Outside tools that make and check fixtures: run one (true when it exits with one of
+// `ok_exits`), find one in the system's program folders, read a file it wrote.
+bool run_tool(std::vector<std::string> args, std::vector<int> ok_exits = {0});
+bool have_tool(const char* program);
+std::string read_file(const std::filesystem::path& path);
 
 }  // namespace tavrik::picture_fixtures

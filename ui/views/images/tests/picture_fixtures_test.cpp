@@ -1,6 +1,13 @@
 // The fixtures' makers (no tests of their own here: the decode tests use them).
 #include <cstdio>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
 #include <jpeglib.h>
 #include <gif_lib.h>
 #include <webp/encode.h>
@@ -11,6 +18,8 @@
 
 #include "ui/views/images/file_previews.h"
 #include "ui/views/images/tests/picture_fixtures.h"
+
+extern char** environ;
 
 namespace tavrik::picture_fixtures {
 
@@ -216,6 +225,30 @@ std::string animated_webp(std::uint32_t width, std::uint32_t height, std::size_t
     WebPDataClear(&data);
     WebPAnimEncoderDelete(enc);
     return out;
+}
+
+bool run_tool(std::vector<std::string> args, std::vector<int> ok_exits) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && std::find(ok_exits.begin(), ok_exits.end(), WEXITSTATUS(status)) != ok_exits.end();
+}
+
+bool have_tool(const char* program) {
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"})
+        if (std::filesystem::exists(std::filesystem::path(dir) / program)) return true;
+    return false;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 }  // namespace tavrik::picture_fixtures
