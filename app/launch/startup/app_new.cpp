@@ -88,6 +88,7 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     app->highlighter = std::make_shared<CodeHighlighter>(make_tree_sitter_engine,
                                                          [waker = app->waker] { waker->wake(); });
     app->images->repaint_after = picture_repaints(app->waker);
+    app->diagrams->repaint_after = picture_repaints(app->waker);
     LoadedSettings loaded = load_settings_with_notice();
     app->settings = std::move(loaded.settings);
     // A preview writes nothing into the configuration home, not even a device id.
