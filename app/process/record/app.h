@@ -66,6 +66,7 @@
 #include "ui/pages/settings/settings.h"
 #include "ui/pages/settings/settings_store.h"
 #include "ui/looks/applied_looks.h"
+#include "ui/looks/lightbox/lightbox.h"
 #include "ui/views/diagrams/diagram_registry.h"
 #include "ui/views/images/image_store.h"
 #include "app/process/record/note_pictures.h"
@@ -178,6 +179,9 @@ struct App {
     std::optional<ContextMenu> context_menu;
     std::optional<BoardExportDialog> board_export;
     std::optional<LightboxRequest> lightbox;
+    // The lightbox as shown for `lightbox`, made from it when it first shows.
+    std::optional<Lightbox> lightbox_shown;
+    std::optional<LightboxRequest> lightbox_shown_for;
     std::optional<NewVaultDialog> new_vault;
     // When the empty editor area began to show: its animation's clock.
     std::optional<double> empty_area_since;
