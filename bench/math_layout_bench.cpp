@@ -1,6 +1,6 @@
 // One display formula laid out from its text, against the same formula answered from the size
 // cache (what the editor pays for every formula it lays out after the first time), and the
-// formula drawn into pixels at 16 × 1.15 points per em.
+// formula written as SVG.
 
 #include <benchmark/benchmark.h>
 

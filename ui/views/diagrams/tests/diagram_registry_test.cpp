@@ -7,9 +7,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
+#include "shared/private_temp_dir.h"
 #include "shared/sip_hash.h"
 #include "ui/views/diagrams/diagram_thread.h"
 
@@ -277,13 +280,31 @@ TEST(DiagramThread, FailuresCarryTheRenderersTextOrNone) {
     }
 }
 
-// A drawing that refers to a file by path draws without it.
+// A drawing that refers to a picture file by path draws without it; the same picture as a data
+// URI is drawn, so the check can see ink.
 TEST(DiagramThread, ImageFilesAreNeverRead) {
-    const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="8" height="8"><image width="8" height="8" xlink:href="/usr/share/pixmaps/debian-logo.png"/></svg>)";
-    KeptDrawing kept;
-    const DiagramResult r = draw_diagram_job(job_for(std::make_shared<Fixed>("f", "f", svg), 1.0f), kept);
-    ASSERT_TRUE(std::holds_alternative<DiagramDrawing>(r.outcome));
-    for (std::uint8_t byte : std::get<DiagramDrawing>(r.outcome).frames[0].rgba) EXPECT_EQ(byte, 0);
+    constexpr std::string_view kRedPixel =
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==";
+    Result<std::filesystem::path> dir = private_temp_dir("diagram-image");
+    ASSERT_TRUE(dir.ok());
+    const std::filesystem::path file = *dir / "red.png";
+    // The same one red pixel as bytes.
+    const unsigned char bytes[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x00, 0x05, 0x00, 0x01, 0xff, 0x89, 0x99, 0x3d, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    const auto drawn_with = [](const std::string& href) {
+        const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="8" height="8"><image width="8" height="8" xlink:href=")" + href + R"("/></svg>)";
+        KeptDrawing kept;
+        const DiagramResult r = draw_diagram_job(job_for(std::make_shared<Fixed>("f", "f", svg), 1.0f), kept);
+        EXPECT_TRUE(std::holds_alternative<DiagramDrawing>(r.outcome));
+        std::uint32_t ink = 0;
+        if (auto* d = std::get_if<DiagramDrawing>(&r.outcome))
+            for (std::size_t i = 3; i < d->frames[0].rgba.size(); i += 4) ink += d->frames[0].rgba[i] != 0;
+        return ink;
+    };
+    EXPECT_GT(drawn_with("data:image/png;base64," + std::string(kRedPixel)), 0u);
+    EXPECT_EQ(drawn_with(file.string()), 0u);
+    EXPECT_EQ(drawn_with("file://" + file.string()), 0u);
+    std::filesystem::remove_all(*dir);
 }
 
 }  // namespace
