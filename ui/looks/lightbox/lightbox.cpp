@@ -94,7 +94,54 @@ void step_lightbox(Lightbox& box, bool back, bool forward) {
     if (back) box.index = (box.index + n - 1) % n;
     if (forward) box.index = (box.index + 1) % n;
     box.zoom.reset();
+    box.sharp = {};
     box.pan = {0, 0};
+}
+
+std::optional<SharpRegion> lightbox_sharp_region(Lightbox& box, DiagramRegistry& diagrams, const LightboxDiagram& d,
+                                                 const BlockColors& colors, ImRect item, ImRect window, float zoom,
+                                                 double now, float pixels_per_point,
+                                                 const std::function<void(double)>& repaint_after) {
+    ImRect visible = item;
+    visible.ClipWithFull(window);
+    if (visible.GetWidth() <= 0 || visible.GetHeight() <= 0 || zoom <= 0) return std::nullopt;
+    const ImVec2 a = (visible.Min - item.Min) / zoom, b = (visible.Max - item.Min) / zoom;
+    const SharpView view{ImVec4(a.x, a.y, b.x, b.y),
+                         static_cast<std::uint32_t>(visible.GetWidth() * pixels_per_point),
+                         static_cast<std::uint32_t>(visible.GetHeight() * pixels_per_point)};
+    LightboxSharp& s = box.sharp;
+    const auto ask = [&](const SharpView& v) -> std::optional<SharpRegion> {
+        // The item is the drawing as shown, so its points are the drawing's scaled points.
+        const DiagramRegion region{v.view.x, v.view.y, v.view.z, v.view.w, v.pixel_width, v.pixel_height};
+        const DiagramState state = request_diagram_region(diagrams, *d.language, *d.source, colors, d.use_width,
+                                                          region, d.scale, d.width);
+        if (state.kind != DiagramState::Kind::Ready) return std::nullopt;
+        return SharpRegion{state.texture, v.view};
+    };
+    const bool still = s.seen && *s.seen == view;
+    if (!still) {
+        s.seen = view;
+        s.seen_at = now;
+    }
+    if (!still || now - s.seen_at < kSharpDelay) {
+        if (repaint_after) repaint_after(kSharpDelay);
+    } else {
+        s.asked = view;
+        if (auto got = ask(view)) {
+            s.shown = view;
+            return got;
+        }
+    }
+    if (!still || now - s.seen_at < kSharpDelay) {
+        if (s.asked) {
+            if (auto got = ask(*s.asked)) {
+                s.shown = s.asked;
+                return got;
+            }
+        }
+    }
+    if (s.shown) return ask(*s.shown);
+    return std::nullopt;
 }
 
 float lightbox_fit_zoom(ImVec2 item, ImVec2 window, bool diagram) {
@@ -195,6 +242,15 @@ bool show_lightbox(Lightbox& box, ImageStore& store, DiagramRegistry& diagrams, 
         if (item.texture)
             dl->AddImageRounded(item.texture->id(), item_rect->Min, item_rect->Max, ImVec2(0, 0), ImVec2(1, 1),
                                 IM_COL32_WHITE, 4.0f);
+        if (diagram && !item.animating) {
+            const auto repaint = [&g](double seconds) { g.request_repaint_after(seconds); };
+            if (std::optional<SharpRegion> sharp =
+                    lightbox_sharp_region(box, diagrams, box.diagrams[box.index], derive_editor_colors(theme), *item_rect,
+                                          screen, zoom, g.time(), g.pixels_per_point(), repaint);
+                sharp && sharp->texture)
+                dl->AddImage(sharp->texture->id(), item_rect->Min + ImVec2(sharp->view.x, sharp->view.y) * zoom,
+                             item_rect->Min + ImVec2(sharp->view.z, sharp->view.w) * zoom);
+        }
         const std::string label = std::to_string(static_cast<long>(std::lround(zoom * 100.0f))) + "%";
         const GalleyPtr zl = layout_face_text(face, label, faded(theme.lightbox_text), false, 12.5f, 500.0f, 100.0f);
         if (zl) {

@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "ui/kit/theme/theme.h"
 
@@ -31,6 +33,26 @@ struct LightboxDiagram {
     std::shared_ptr<const std::string> source;
 };
 
+class IconTexture;
+
+// The visible part of a drawing in its own points, and its size in pixels.
+struct SharpView {
+    ImVec4 view{0, 0, 0, 0};  // left, top, right, bottom
+    std::uint32_t pixel_width = 0, pixel_height = 0;
+    friend bool operator==(const SharpView& a, const SharpView& b) {
+        return a.view.x == b.view.x && a.view.y == b.view.y && a.view.z == b.view.z && a.view.w == b.view.w &&
+               a.pixel_width == b.pixel_width && a.pixel_height == b.pixel_height;
+    }
+};
+
+// A zoomed diagram redrawn sharp once the view has been still for a moment.
+struct LightboxSharp {
+    std::optional<SharpView> seen;
+    double seen_at = 0.0;
+    std::optional<SharpView> asked;
+    std::optional<SharpView> shown;
+};
+
 struct Lightbox {
     std::vector<std::string> pictures;  // sources as written in the note
     std::vector<LightboxDiagram> diagrams;
@@ -39,7 +61,23 @@ struct Lightbox {
     std::optional<float> zoom;  // none: fitted
     std::size_t index = 0;
     ImVec2 pan{0, 0};  // of the item's centre from the window's, in points
+    LightboxSharp sharp;
 };
+
+inline constexpr double kSharpDelay = 0.15;
+
+// The sharp picture of the visible part of a diagram, and the part of the drawing it covers.
+struct SharpRegion {
+    std::shared_ptr<const IconTexture> texture;  // null headless
+    ImVec4 view{0, 0, 0, 0};
+};
+// Asks the registry for the visible part of the item (its rectangle on screen at `zoom`) at the
+// screen's pixels once the view has stayed the same for 0.15 s, and keeps showing the last
+// sharp part meanwhile; `repaint_after` is asked to come back when time has to pass.
+std::optional<SharpRegion> lightbox_sharp_region(Lightbox& box, DiagramRegistry& diagrams, const LightboxDiagram& d,
+                                                 const BlockColors& colors, ImRect item, ImRect window, float zoom,
+                                                 double now, float pixels_per_point,
+                                                 const std::function<void(double)>& repaint_after);
 
 inline constexpr float kLightboxSideMargin = 56.0f;
 inline constexpr float kLightboxTopMargin = 64.0f;

@@ -1,8 +1,10 @@
-// The lightbox's stepping, fitting, zooming, double clicks and captions.
+// The lightbox's stepping, fitting, zooming, double clicks, captions and sharp redraws.
 
 #include "ui/looks/lightbox/lightbox.h"
 
 #include <gtest/gtest.h>
+
+#include "ui/views/diagrams/diagram_registry.h"
 
 namespace tavrik {
 namespace {
@@ -87,6 +89,60 @@ TEST(Lightbox, CaptionsAndTitles) {
     EXPECT_EQ(lightbox_diagram_title("mermaid"), "Mermaid");
     EXPECT_EQ(lightbox_diagram_title(""), "Diagram");
     EXPECT_EQ(lightbox_diagram_title("\xc3\x9f"), "SS");
+}
+
+class Still final : public DiagramRenderer {
+public:
+    std::string name() const override { return "still"; }
+    bool accepts(std::string_view language) const override { return language == "still"; }
+    Result<std::string> render(std::string_view, const DiagramRequest&) const override { return std::string("<svg/>"); }
+};
+
+// The sharp part is asked for only once the view has been still for 0.15 s, and the last one
+// drawn stays shown while the view moves on.
+TEST(LightboxSharpRegion, AskedAfterTheViewStaysStillAndKeptWhileItMoves) {
+    auto registry = new_diagram_registry(nullptr);
+    registry->jobs_out.emplace();  // jobs go nowhere; results are stored by hand
+    register_diagram_renderer(*registry, std::make_shared<Still>());
+    Lightbox box;
+    box.diagrams.push_back({0, 0.0f, 1.0f, std::make_shared<const std::string>("still"),
+                            std::make_shared<const std::string>("x")});
+    const LightboxDiagram& d = box.diagrams[0];
+    const BlockColors colours;
+    const ImRect window(0, 0, 800, 600);
+    const ImRect item(-200, 100, 1000, 700);  // 300 × 150 points at zoom 4, clipped by the window
+    int repaints = 0;
+    const auto repaint = [&](double s) { repaints += s == kSharpDelay; };
+    const auto sharp = [&](double now, ImRect at = ImRect(-200, 100, 1000, 700)) {
+        return lightbox_sharp_region(box, *registry, d, colours, at, window, 4.0f, now, 2.0f, repaint);
+    };
+    EXPECT_FALSE(sharp(0.0));
+    EXPECT_FALSE(sharp(0.1));
+    EXPECT_TRUE(registry->cache.empty());
+    EXPECT_EQ(repaints, 2);
+    EXPECT_FALSE(sharp(0.16));  // asked now
+    ASSERT_TRUE(box.sharp.asked);
+    EXPECT_EQ(box.sharp.asked->view.x, 50.0f);
+    EXPECT_EQ(box.sharp.asked->view.z, 250.0f);
+    EXPECT_EQ(box.sharp.asked->view.w, 125.0f);
+    EXPECT_EQ(box.sharp.asked->pixel_width, 1600u);
+    EXPECT_EQ(box.sharp.asked->pixel_height, 1000u);
+    ASSERT_EQ(registry->cache.size(), 1u);
+    registry->cache.begin()->second.kind = DiagramEntry::Kind::Ready;
+    const auto shown = sharp(0.2);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->view.x, 50.0f);
+    // The view moves: the last sharp part stays shown until the new one is drawn.
+    const auto moved = sharp(0.25, ImRect(-210, 100, 990, 700));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->view.x, 50.0f);
+    EXPECT_EQ(registry->cache.size(), 1u);
+    // Stepping clears it.
+    box.diagrams.push_back(box.diagrams[0]);
+    step_lightbox(box, false, true);
+    EXPECT_FALSE(box.sharp.shown);
+    // Off screen: nothing.
+    EXPECT_FALSE(sharp(1.0, ImRect(900, 0, 1000, 100)));
 }
 
 }  // namespace
