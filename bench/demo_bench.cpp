@@ -62,7 +62,7 @@ BENCHMARK(BM_MentionFullScan)->Unit(benchmark::kMillisecond);
 void BM_RenderBars1000(benchmark::State& state) {
     std::string source;
     for (int i = 0; i < 1000; ++i) source += "Line " + std::to_string(i) + ": " + std::to_string(i % 97) + ".5\n";
-    BlockDrawRequest request;
+    DiagramRequest request;
     for (auto _ : state) {
         auto svg = render_bars(source, request);
         benchmark::DoNotOptimize(svg);

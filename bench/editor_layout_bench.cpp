@@ -119,7 +119,7 @@ BENCHMARK(BM_MeasureTable1000Rows)->Unit(benchmark::kMillisecond);
 // A renderer whose every answer is a cache hit: fixed metrics and a ready picture.
 struct CachedFormulas final : FormulaRenderer, DiagramRenderers {
     Result<FormulaMetrics> measure(std::string_view, bool) override { return FormulaMetrics{2.4f, 0.8f, 0.25f}; }
-    PictureState request(const DiagramRequest&) override { return {PictureState::Kind::Ready, 60.0f, 20.0f, {}}; }
+    PictureState request(const note_layout::DiagramRequest&) override { return {PictureState::Kind::Ready, 60.0f, 20.0f, {}}; }
 };
 
 void formula_line(benchmark::State& state, bool measured) {

@@ -1,6 +1,6 @@
 // One display formula laid out from its text, against the same formula answered from the size
 // cache (what the editor pays for every formula it lays out after the first time), and the
-// formula drawn into pixels at 16 × 1.15 points per em.
+// formula written as SVG.
 
 #include <benchmark/benchmark.h>
 
@@ -31,14 +31,14 @@ void FormulaSizeFromCache(benchmark::State& state) {
 }
 BENCHMARK(FormulaSizeFromCache);
 
-void FormulaDrawn(benchmark::State& state) {
-    const tavrik::math::MathRenderer display = tavrik::math::math_renderers()[0];
+void FormulaToSvg(benchmark::State& state) {
+    const auto display = tavrik::math::math_renderers()[0];
     for (auto _ : state) {
-        auto picture = display.render(kFormula, tavrik::math::FormulaColor{}, 1.15);
-        benchmark::DoNotOptimize(picture);
+        auto svg = display->render(kFormula, tavrik::DiagramRequest{});
+        benchmark::DoNotOptimize(svg);
     }
 }
-BENCHMARK(FormulaDrawn);
+BENCHMARK(FormulaToSvg);
 
 }  // namespace math_layout_bench
 }  // namespace

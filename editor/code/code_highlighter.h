@@ -21,6 +21,7 @@
 #include "editor/code/language_registry.h"
 #include "editor/code/syntax_class.h"
 #include "shared/channel.h"
+#include "shared/wanted_keys.h"
 
 namespace tavrik {
 
@@ -45,11 +46,6 @@ struct HighlightRequest {
 struct HighlightResult {
     std::uint64_t key = 0;
     HighlightSpans spans;  // null: this code gets no highlighting
-};
-
-struct WantedKeys {
-    std::mutex lock;
-    std::unordered_set<std::uint64_t> keys;
 };
 
 // What the worker highlights built-in languages with; made and used on the worker only.

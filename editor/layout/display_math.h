@@ -1,8 +1,8 @@
 #pragma once
 // Formulas and drawn blocks as the layout asks for them: the formula renderer measures a
 // formula, the diagram registry draws it (or a fenced block) as a picture, and `layout_math`
-// sizes, scales and centres a display formula's figure. Neither is in this build: the
-// stand-ins draw nothing and say so, and formulas stay text.
+// sizes, scales and centres a display formula's figure. Without a formula renderer formulas
+// stay text.
 
 #include <cstdint>
 #include <optional>
@@ -53,15 +53,6 @@ class DiagramRenderers {
 public:
     virtual ~DiagramRenderers() = default;
     virtual PictureState request(const DiagramRequest& request) = 0;
-};
-
-inline constexpr std::string_view diagrams_not_built = "diagrams aren't drawn in this build";
-
-class DiagramsNotBuilt final : public DiagramRenderers {
-public:
-    PictureState request(const DiagramRequest&) override {
-        return {PictureState::Kind::Failed, 0.0f, 0.0f, std::string(diagrams_not_built)};
-    }
 };
 
 PictureState request_diagram(DiagramRenderers& registry, const DiagramRequest& request);

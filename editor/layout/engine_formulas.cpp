@@ -1,11 +1,5 @@
 #include "editor/layout/engine_formulas.h"
 
-#include <array>
-
-#include "shared/sip_hash.h"
-#include "ui/views/math/math_renderer.h"
-#include "ui/kit/paint/icon_texture.h"
-
 namespace tavrik::note_layout {
 
 Result<FormulaMetrics> EngineFormulas::measure(std::string_view formula, bool display) {
@@ -14,51 +8,19 @@ Result<FormulaMetrics> EngineFormulas::measure(std::string_view formula, bool di
     return FormulaMetrics{size.width, size.height, size.depth};
 }
 
-PictureState MathPictures::request(const DiagramRequest& request) {
-    const std::array<math::MathRenderer, 2> renderers = math::math_renderers();
-    const math::MathRenderer* renderer = nullptr;
-    for (const math::MathRenderer& r : renderers)
-        if (r.name() == request.renderer) renderer = &r;
-    if (!renderer) {
-        if (others_) return others_->request(request);
-        return {PictureState::Kind::Failed, 0.0f, 0.0f, std::string(diagrams_not_built)};
+PictureState RegistryPictures::request(const DiagramRequest& request) {
+    const DiagramState state =
+        request_diagram(registry_, request.renderer, request.source, request.colours, request.block ? 1u : 0u,
+                        request.scale, request.width.value_or(0.0f));
+    switch (state.kind) {
+        case DiagramState::Kind::Pending: return {};
+        case DiagramState::Kind::Failed:
+            return {PictureState::Kind::Failed, 0.0f, 0.0f, state.message ? *state.message : std::string()};
+        case DiagramState::Kind::Ready: break;
     }
-    SipHasher13 h;
-    h.bytes(request.renderer);
-    h.u8(0xFF);
-    h.bytes(request.source);
-    h.u8(0xFF);
-    h.u8(request.colours.math.r);
-    h.u8(request.colours.math.g);
-    h.u8(request.colours.math.b);
-    h.f32(request.scale);
-    const std::uint64_t key = h.finish();
-    if (auto it = kept_.find(key); it != kept_.end()) return it->second;
-
-    PictureState answer;
-    const math::FormulaColor colour =
-        math::formula_color(request.colours.math.r, request.colours.math.g, request.colours.math.b);
-    Result<RgbaPixels> pixels = renderer->render(request.source, colour, request.scale);
-    if (!pixels) {
-        answer = {PictureState::Kind::Failed, 0.0f, 0.0f, pixels.error()};
-    } else {
-        answer = {PictureState::Kind::Ready, static_cast<float>(pixels->width), static_cast<float>(pixels->height), ""};
-        // Headless there is no texture maker: the picture keeps its size and shows nothing.
-        answer.texture = make_icon_texture("formula", *pixels);
-    }
-    if (kept_.size() >= kKeptPictures) kept_.clear();
-    kept_.emplace(key, answer);
-    return answer;
+    PictureState ready{PictureState::Kind::Ready, state.width, state.height, ""};
+    ready.texture = state.texture;
+    return ready;
 }
 
 }  // namespace tavrik::note_layout
-
-namespace tavrik {
-
-bool MathRenderersOnly::has_renderer(std::string_view language) const {
-    for (const math::MathRenderer& r : math::math_renderers())
-        if (r.accepts(language)) return true;
-    return false;
-}
-
-}  // namespace tavrik

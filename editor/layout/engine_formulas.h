@@ -1,15 +1,13 @@
 #pragma once
-// The formula engine (ui/views/math) behind the layout's formula interfaces: formulas measured
-// through its size cache, "math" and "math-inline" drawn into textures, and the registry that
-// tells the parse those two languages have renderers.
+// The formula engine (ui/views/math) and the diagram registry (ui/views/diagrams) behind the
+// layout's interfaces: formulas measured through the engine's size cache, formulas and fenced
+// blocks drawn by the registry's render thread, and the languages it has renderers for.
 
 #include <cstdint>
-#include <memory>
-#include <string>
-#include <unordered_map>
 
 #include "editor/layout/display_math.h"
-#include "editor/model/diagram_registry.h"
+#include "editor/model/drawn_languages.h"
+#include "ui/views/diagrams/diagram_registry.h"
 #include "ui/views/math/formula.h"
 
 namespace tavrik::note_layout {
@@ -22,38 +20,37 @@ private:
     math::FormulaCache cache_;
 };
 
-// Pictures of formulas, drawn when first asked for and kept by request; other renderer names
-// go to `others`. Used on the UI thread.
-class MathPictures final : public DiagramRenderers {
+// Pictures asked of the registry by fence language; answered at once with what it has.
+class RegistryPictures final : public DiagramRenderers {
 public:
-    explicit MathPictures(DiagramRenderers* others = nullptr) : others_(others) {}
+    explicit RegistryPictures(DiagramRegistry& registry) : registry_(registry) {}
     PictureState request(const DiagramRequest& request) override;
-    std::size_t kept() const { return kept_.size(); }
-
-    static constexpr std::size_t kKeptPictures = 512;
 
 private:
-    DiagramRenderers* others_;
-    std::unordered_map<std::uint64_t, PictureState> kept_;
+    DiagramRegistry& registry_;
 };
 
 }  // namespace tavrik::note_layout
 
 namespace tavrik {
 
-// The registry with the two formula renderers: display math blocks and "math" fences (any
-// letter case) are drawn, and "math-inline" fences.
-class MathRenderersOnly final : public DiagramRegistry {
+// The languages the registry's renderers draw; its change counter as the generation.
+class RegistryLanguages final : public DrawnLanguages {
 public:
-    bool has_renderer(std::string_view language) const override;
-    std::uint64_t generation() const override { return 1; }
+    explicit RegistryLanguages(const DiagramRegistry& registry) : registry_(registry) {}
+    bool has_renderer(std::string_view language) const override { return has_diagram_renderer(registry_, language); }
+    std::uint64_t generation() const override { return registry_.change_counter; }
+
+private:
+    const DiagramRegistry& registry_;
 };
 
-// What an editor is handed while formulas are drawn: the three above, kept together.
+// What an editor is handed: formula sizes, the registry's pictures and its languages.
 struct FormulaEngine {
+    explicit FormulaEngine(DiagramRegistry& registry) : pictures(registry), renderers(registry) {}
     note_layout::EngineFormulas sizes;
-    note_layout::MathPictures pictures;
-    MathRenderersOnly renderers;
+    note_layout::RegistryPictures pictures;
+    RegistryLanguages renderers;
 };
 
 }  // namespace tavrik

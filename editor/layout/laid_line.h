@@ -35,6 +35,7 @@ struct DrawnSource {
     std::string source;
     float requested_width = 0.0f;
     float zoom = 1.0f;
+    friend bool operator==(const DrawnSource&, const DrawnSource&) = default;
 };
 
 struct FigureLayout {

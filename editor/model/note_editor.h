@@ -35,7 +35,7 @@ class DiagramRenderers;
 
 namespace tavrik {
 
-class DiagramRegistry;
+class DrawnLanguages;
 struct LinkLookup;
 struct EmbedCache;
 class Fs;
@@ -169,7 +169,7 @@ struct NoteEditor {
 // What the caller hands the editor each frame.
 struct EditorParams {
     const ParseOptions* parse_options = nullptr;  // none: the default options
-    const DiagramRegistry* diagrams = nullptr;     // none: no diagram renderers
+    const DrawnLanguages* diagrams = nullptr;     // none: no diagram renderers
     CodeHighlighter* highlighter = nullptr;        // none: code is not highlighted
     const commands::KeyBindings* key_map = nullptr;
     const std::vector<commands::ExtraCommand>* extra_commands = nullptr;

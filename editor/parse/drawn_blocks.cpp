@@ -25,7 +25,7 @@ std::string fence_language(std::string_view line) {
 }  // namespace
 
 std::vector<DrawnBlock> collect_drawn_blocks(const std::vector<ParsedLine>& lines, const Rope& text,
-                                             const DiagramRegistry& diagrams) {
+                                             const DrawnLanguages& diagrams) {
     std::vector<DrawnBlock> out;
     const std::size_t n = std::min(lines.size(), text.len_lines());
     std::size_t i = 0;

@@ -21,9 +21,9 @@ namespace tavrik {
 
 namespace {
 
-const NoDiagramRenderers no_renderers;
+const NoDrawnLanguages no_renderers;
 
-const DiagramRegistry& diagrams_of(const EditorParams& params) {
+const DrawnLanguages& diagrams_of(const EditorParams& params) {
     return params.diagrams ? *params.diagrams : no_renderers;
 }
 
@@ -276,7 +276,7 @@ std::optional<std::vector<std::string>> editor_parse_tags(std::string_view text,
 
 void parse_note(NoteEditor& e, const EditorParams& params) {
     EditSpan span("editor: parse");
-    const DiagramRegistry& diagrams = diagrams_of(params);
+    const DrawnLanguages& diagrams = diagrams_of(params);
     const ParseOptions& options = options_of(params);
     const Rope& text = e.doc.rope();
     const std::uint64_t version = e.doc.change_counter();

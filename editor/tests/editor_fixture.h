@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/document/edit_text.h"
-#include "editor/model/diagram_registry.h"
+#include "editor/model/drawn_languages.h"
 #include "editor/model/line_layout.h"
 #include "editor/model/note_editor.h"
 #include "editor/parse/fold_regions.h"
@@ -125,7 +125,7 @@ inline std::string marked(const Document& doc) {
 }
 
 // Renderers for "mermaid" and, unless asked not to, "math", names compared without case.
-class TestRenderers final : public DiagramRegistry {
+class TestRenderers final : public DrawnLanguages {
 public:
     explicit TestRenderers(bool math = true) : math_(math) {}
     bool has_renderer(std::string_view language) const override {

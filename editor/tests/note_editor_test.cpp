@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/input/editor_commands.h"
-#include "editor/model/diagram_registry.h"
+#include "editor/model/drawn_languages.h"
 #include "editor/tests/editor_fixture.h"
 
 namespace tavrik {

@@ -66,12 +66,10 @@ EditorParams file_editor_params(App& app, const std::filesystem::path& file, boo
     p.properties_as_text = s.show_front_matter;
     p.minimap = s.minimap;
     p.caret_blink = s.caret_blink;
-    if (s.draw_math) {
-        if (!app.formula_engine) app.formula_engine = std::make_shared<FormulaEngine>();
-        p.formulas = &app.formula_engine->sizes;
-        p.diagram_pictures = &app.formula_engine->pictures;
-        p.diagrams = &app.formula_engine->renderers;
-    }
+    if (!app.formula_engine) app.formula_engine = std::make_shared<FormulaEngine>(*app.diagrams);
+    if (s.draw_math) p.formulas = &app.formula_engine->sizes;
+    p.diagram_pictures = &app.formula_engine->pictures;
+    p.diagrams = &app.formula_engine->renderers;
     p.keys_allowed = keys_free(app);
     p.read_only = read_only;
     return p;

@@ -101,7 +101,7 @@ void act_on_note_response(App& app, CommandGui& gui, std::size_t note, EditorRes
         app.lightbox = LightboxRequest{r.gallery->sources, std::min(r.gallery->start, last), std::nullopt, false};
     }
     if (r.drawn_blocks && r.drawn_blocks->start < r.drawn_blocks->blocks.size()) {
-        app.lightbox = LightboxRequest{{r.drawn_blocks->blocks[r.drawn_blocks->start].source}, 0, folder, true};
+        app.lightbox = LightboxRequest{{}, r.drawn_blocks->start, folder, true, r.drawn_blocks->blocks};
     }
     // 7. The properties panel.
     if (r.open_properties) {

@@ -76,13 +76,33 @@ void show_context_menu(App& app, const KitContext& kit, double now) {
     if (answer.action) run_note_action(app, *answer.action, now);
 }
 
-// The picture viewer is not in this build: an open request closes at once and says so, so the
-// editor is not left waiting for keys behind it.
-void show_lightbox(App& app, double now) {
-    if (!app.lightbox) return;
+Lightbox lightbox_of(const App& app, const LightboxRequest& request) {
+    Lightbox box;
+    box.pictures = request.sources;
+    for (const note_layout::DrawnSource& d : request.drawn) {
+        box.diagrams.push_back({1, d.requested_width, d.zoom, std::make_shared<const std::string>(d.language),
+                                std::make_shared<const std::string>(d.source)});
+    }
+    box.base = request.folder;
+    box.vault_root = app.vault_path;
+    box.index = request.index;
+    return box;
+}
+
+// The lightbox over everything while a request is open; a new request starts it over.
+void show_lightbox(App& app) {
+    if (!app.lightbox) {
+        app.lightbox_shown.reset();
+        return;
+    }
+    if (!app.lightbox_shown || app.lightbox_shown_for != app.lightbox) {
+        app.lightbox_shown = lightbox_of(app, *app.lightbox);
+        app.lightbox_shown_for = app.lightbox;
+    }
+    if (show_lightbox(*app.lightbox_shown, *app.images, *app.diagrams, app.theme, app.face)) return;
     app.lightbox.reset();
-    note_not_in_build("the picture viewer");
-    set_status_str(app, "Showing pictures large isn't in this build", now);
+    app.lightbox_shown.reset();
+    app.lightbox_shown_for.reset();
     app.focus_editor_request = true;
 }
 
@@ -151,7 +171,7 @@ void show_overlays(App& app, const KitContext& kit, WindowFrame* frame, double n
     show_new_vault(app, kit, now);
     rename_tag_or_replace_all(app, kit, now);
     show_context_menu(app, kit, now);
-    show_lightbox(app, now);
+    show_lightbox(app);
     const bool had_dialog = app.pending_dialog.has_value();
     show_pending_dialog(app, kit, frame, now);
     // A dialog answered in this frame still holds the plugins' dialogs back until the next.

@@ -3,6 +3,5 @@
 namespace tavrik {
 
 void hand_over_grants(App&) {}
-void follow_math_renderers(App&) {}
 
 }  // namespace tavrik

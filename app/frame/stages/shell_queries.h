@@ -24,8 +24,5 @@ std::optional<std::string> repoint_path(const std::filesystem::path& from, const
 // one whose working folder is not an absolute path.
 std::optional<std::filesystem::path> second_start_vault(const InstanceRequest& request);
 
-inline constexpr std::string_view kMathRendererName = "math";
-inline constexpr std::string_view kInlineMathRendererName = "math-inline";
-inline constexpr std::string_view kDemoBarsRendererName = "demo/bars";
 
 }  // namespace tavrik

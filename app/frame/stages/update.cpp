@@ -17,6 +17,7 @@
 #include "app/process/logging/not_in_build.h"
 #include "app/frame/stage_trace.h"
 #include "app/frame/stages/absent_stages.h"
+#include "app/frame/stages/math_follow.h"
 #include "app/frame/stages/sound_follow.h"
 #include "app/frame/stages/autosave_stage.h"
 #include "app/frame/stages/chord_stage.h"
@@ -224,6 +225,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
         SpanGuard span("workers");
         if (app.highlighter) app.highlighter->take_highlight_results();
         if (app.embeds) prune_embed_cache(*app.embeds);
+        poll_diagram_results(*app.diagrams, now, gui.pixels_per_point());
         SpanGuard pictures("images: upload");
         take_pictures(app, now, !frame.facts.minimised);
     }

@@ -76,7 +76,7 @@ std::optional<BarLine> parse_bar_line(std::string_view line) {
     return BarLine{std::string(trim_ascii_space(line.substr(0, colon))), *value};
 }
 
-Result<std::string> render_bars(std::string_view source, const BlockDrawRequest& request) {
+Result<std::string> render_bars(std::string_view source, const DiagramRequest& request) {
     std::vector<BarLine> bars;
     while (!source.empty()) {
         std::size_t feed = source.find('\n');
@@ -91,9 +91,9 @@ Result<std::string> render_bars(std::string_view source, const BlockDrawRequest&
     for (const BarLine& bar : bars) {
         if (std::isfinite(bar.value) && bar.value > max) max = bar.value;
     }
-    const std::string text_fill = svg_colour(request.colours.text);
-    const std::string bar_fill = svg_colour(request.colours.accent);
-    const std::string value_fill = svg_colour(request.colours.line);
+    const std::string text_fill = svg_colour(request.colors.text);
+    const std::string bar_fill = svg_colour(request.colors.accent);
+    const std::string value_fill = svg_colour(request.colors.text_muted);
 
     std::string out;
     out.reserve(160 + bars.size() * 200);

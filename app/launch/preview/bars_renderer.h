@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/launch/preview/diagram_renderer.h"
+#include "ui/views/diagrams/diagram_renderer.h"
 
 namespace tavrik {
 
@@ -24,7 +24,7 @@ inline constexpr std::string_view kNoBarLines = "No `label: number` lines";
 std::optional<BarLine> parse_bar_line(std::string_view line);
 
 // The chart as SVG text on one line, or the error kNoBarLines when no line is a bar line.
-Result<std::string> render_bars(std::string_view source, const BlockDrawRequest& request);
+Result<std::string> render_bars(std::string_view source, const DiagramRequest& request);
 
 // The shortest decimal that reads back as the same 32-bit float, without an exponent
 // ("300", "0.1", "NaN", "inf", "-inf").
@@ -34,7 +34,7 @@ class BarsRenderer final : public DiagramRenderer {
 public:
     std::string name() const override { return "demo/bars"; }
     bool accepts(std::string_view language) const override;
-    Result<std::string> render(std::string_view source, const BlockDrawRequest& request) const override {
+    Result<std::string> render(std::string_view source, const DiagramRequest& request) const override {
         return render_bars(source, request);
     }
 };

@@ -6,6 +6,7 @@
 #include "app/notes/release_notes.h"
 #include "app/process/logging/not_in_build.h"
 #include "app/notes/note_ops/template_jobs.h"
+#include "app/launch/preview/bars_renderer.h"
 #include "app/launch/preview/chart_icon.h"
 #include "app/launch/preview/demo_panels.h"
 #include "app/launch/preview/sample_dashboard.h"
@@ -152,6 +153,7 @@ std::optional<std::size_t> history_compare_index(std::size_t versions, bool now)
 
 void fill_demo(App& app, const std::optional<PreviewScene>& scene, const WrittenFiles& written, double now) {
     if (!scene) return;
+    register_diagram_renderer(*app.diagrams, std::make_shared<BarsRenderer>());
     switch (scene->kind) {
         case SceneKind::Empty:
         case SceneKind::EmptyVault:

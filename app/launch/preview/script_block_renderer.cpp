@@ -4,15 +4,15 @@
 
 namespace tavrik {
 
-PlainData script_draw_request(const BlockDrawRequest& request) {
-    const DiagramColours& c = request.colours;
-    ValueMap colours{{"accent", svg_colour(c.accent)}, {"border", svg_colour(c.border)},
-                     {"group", svg_colour(c.group)},   {"heading", svg_colour(c.heading)},
-                     {"line", svg_colour(c.line)},     {"node", svg_colour(c.node)},
-                     {"note", svg_colour(c.note)},     {"page", svg_colour(c.page)},
+PlainData script_draw_request(const DiagramRequest& request) {
+    const BlockColors& c = request.colors;
+    ValueMap colours{{"accent", svg_colour(c.accent)},     {"border", svg_colour(c.text_faint)},
+                     {"group", svg_colour(c.code_bg)},     {"heading", svg_colour(c.heading)},
+                     {"line", svg_colour(c.text_muted)},   {"node", svg_colour(c.raised)},
+                     {"note", svg_colour(c.accent_wash)},  {"page", svg_colour(c.bg)},
                      {"text", svg_colour(c.text)}};
     return PlainData(ValueMap{{"colors", PlainData(std::move(colours))},
-                              {"dark", PlainData(request.dark)},
+                              {"dark", PlainData(c.dark)},
                               {"scale", PlainData(static_cast<double>(request.scale))}});
 }
 
@@ -28,12 +28,12 @@ bool ScriptBlockRenderer::accepts(std::string_view language) const {
     return mdtext::equals_ignore_ascii_case(language, language_);
 }
 
-Result<std::string> ScriptBlockRenderer::render(std::string_view source, const BlockDrawRequest& request) const {
+Result<std::string> ScriptBlockRenderer::render(std::string_view source, const DiagramRequest& request) const {
     if (!host_) return make_error(std::string(kScriptsNotInBuild));
     return host_->draw(language_, source, script_draw_request(request));
 }
 
-std::optional<std::uint64_t> ScriptBlockRenderer::generation() const {
+std::uint64_t ScriptBlockRenderer::generation() const {
     if (!generation_) return 0;
     return generation_->load(std::memory_order_relaxed);
 }

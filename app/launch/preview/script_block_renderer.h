@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/launch/preview/diagram_renderer.h"
+#include "ui/views/diagrams/diagram_renderer.h"
 #include "core/value/value.h"
 
 namespace tavrik {
@@ -33,7 +33,7 @@ public:
 
 // {"colors": {accent, border, group, heading, line, node, note, page, text as "#rrggbb"},
 //  "dark": bool, "scale": number}; the request's further colour is not sent.
-PlainData script_draw_request(const BlockDrawRequest& request);
+PlainData script_draw_request(const DiagramRequest& request);
 
 class ScriptBlockRenderer final : public DiagramRenderer {
 public:
@@ -42,8 +42,8 @@ public:
     std::string name() const override { return name_; }
     // Byte for byte with A to Z folded to lower case.
     bool accepts(std::string_view language) const override;
-    Result<std::string> render(std::string_view source, const BlockDrawRequest& request) const override;
-    std::optional<std::uint64_t> generation() const override;
+    Result<std::string> render(std::string_view source, const DiagramRequest& request) const override;
+    std::uint64_t generation() const override;
 
 private:
     std::shared_ptr<ScriptDrawHost> host_;

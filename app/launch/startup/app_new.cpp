@@ -89,6 +89,7 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     app->images->repaint_after = picture_repaints(app->waker);
     install_file_previews();
     app->images->fetcher = std::make_shared<CurlPictureFetcher>();
+    app->diagrams->repaint_after = picture_repaints(app->waker);
     LoadedSettings loaded = load_settings_with_notice();
     app->settings = std::move(loaded.settings);
     // A preview writes nothing into the configuration home, not even a device id.

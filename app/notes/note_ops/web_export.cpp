@@ -20,6 +20,9 @@
 #include "fs/vault_path.h"
 #include "shared/percent_encode.h"
 #include "shared/private_temp_dir.h"
+#include "ui/views/diagrams/diagram_registry.h"
+#include "ui/views/math/formula.h"
+#include "ui/views/math/math_renderer.h"
 
 namespace tavrik {
 namespace {
@@ -85,15 +88,25 @@ std::optional<std::uint64_t> disk_size(const std::filesystem::path& path) {
 }  // namespace
 
 PageResolver::PageResolver(std::string macros, std::shared_ptr<Fs> fs, const LinkLookup& lookup,
-                           std::filesystem::path note)
-    : macros_(std::move(macros)), fs_(std::move(fs)), lookup_(lookup), note_(std::move(note)) {}
+                           std::filesystem::path note, const DiagramRegistry* diagrams, BlockColors colors)
+    : macros_(std::move(macros)),
+      fs_(std::move(fs)),
+      lookup_(lookup),
+      note_(std::move(note)),
+      diagrams_(diagrams),
+      colors_(colors) {}
 
-std::optional<std::string> PageResolver::math(std::string_view, std::uint8_t) {
-    // No formula renderer is registered in this build: the page writer keeps the formula's text.
-    return std::nullopt;
+std::optional<std::string> PageResolver::math(std::string_view formula, std::uint8_t display) {
+    const std::string text = math::with_math_macros(macros_.empty() ? std::nullopt : std::optional<std::string>(macros_), formula);
+    return drawn_block(display ? math::kMathRendererName : math::kInlineMathRendererName, text);
 }
 
-std::optional<std::string> PageResolver::drawn_block(std::string_view, std::string_view) { return std::nullopt; }
+std::optional<std::string> PageResolver::drawn_block(std::string_view language, std::string_view source) {
+    if (!diagrams_) return std::nullopt;
+    SyncDrawing drawn = render_with_renderers(*diagrams_, language, source, colors_, 1.0f);
+    if (std::string* svg = std::get_if<std::string>(&drawn)) return std::move(*svg);
+    return std::nullopt;
+}
 
 std::optional<std::filesystem::path> PageResolver::resolve(std::string_view target) const {
     const std::filesystem::path folder = note_.has_parent_path() ? note_.parent_path() : lookup_.root;
@@ -159,7 +172,8 @@ std::unique_ptr<PageResolver> render_page(const App& app, const std::filesystem:
     const std::string_view front_text = front.unclosed ? std::string_view() : text.substr(0, front.span.end);
     // Plugins add no math macros in this build: the app's own list is empty.
     std::string macros = "\n" + math_macros_of(front_text);
-    return std::make_unique<PageResolver>(std::move(macros), app.fs, app.links, note);
+    return std::make_unique<PageResolver>(std::move(macros), app.fs, app.links, note, app.diagrams.get(),
+                                          derive_editor_colors(app.theme));
 }
 
 std::string file_url(const std::filesystem::path& path) {

@@ -10,21 +10,25 @@
 #include <string_view>
 
 #include "core/export/export_resolver.h"
+#include "ui/kit/theme/theme.h"
 
 namespace tavrik {
 
 struct App;
+struct DiagramRegistry;
 class Fs;
 struct LinkLookup;
 
 // Pictures and media larger than this are not embedded.
 inline constexpr std::uint64_t kEmbedLimit = 26'214'400;
 
-// What the page writer asks of the application for one note. Formulas and drawn blocks have no
-// renderer in this build, so they keep their text.
+// What the page writer asks of the application for one note. Formulas and drawn blocks are
+// drawn as inline SVG by the diagram registry's renderers, on the calling thread; without a
+// renderer for them they keep their text.
 class PageResolver final : public ExportResolver {
 public:
-    PageResolver(std::string macros, std::shared_ptr<Fs> fs, const LinkLookup& lookup, std::filesystem::path note);
+    PageResolver(std::string macros, std::shared_ptr<Fs> fs, const LinkLookup& lookup, std::filesystem::path note,
+                 const DiagramRegistry* diagrams = nullptr, BlockColors colors = {});
 
     std::optional<std::string> math(std::string_view formula, std::uint8_t display) override;
     std::optional<std::string> drawn_block(std::string_view language, std::string_view source) override;
@@ -40,6 +44,8 @@ private:
     std::shared_ptr<Fs> fs_;
     const LinkLookup& lookup_;
     std::filesystem::path note_;
+    const DiagramRegistry* diagrams_;
+    BlockColors colors_;
 };
 
 // The resolver for the note: the app's math macros, a line break, then the note's own.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/layout/laid_line.h"
+
 namespace tavrik {
 
 struct LightboxRequest {
@@ -15,6 +17,7 @@ struct LightboxRequest {
     std::size_t index = 0;             // the one shown first
     std::optional<std::filesystem::path> folder;  // relative sources are read from here
     bool drawn_block = false;
+    std::vector<note_layout::DrawnSource> drawn;  // the note's drawn blocks, `index` the one shown first
     friend bool operator==(const LightboxRequest&, const LightboxRequest&) = default;
 };
 

@@ -22,6 +22,8 @@
 #include "app/process/version.h"
 #include "core/vault/state_writer.h"
 #include "shared/utf8.h"
+#include "ui/views/diagrams/diagram_registry.h"
+#include "ui/views/math/formula.h"
 
 namespace tavrik {
 namespace {
@@ -49,7 +51,9 @@ char pending_description[2048] = {};  // an exception's text, handed from termin
 // under sanitizers; overflowing it would write over the paths prepared above.
 alignas(16) char alternate_stack[512 * 1024];
 char tail[256 * 1024];
-thread_local bool formula_layout = false;
+// Set while a formula is laid out or a drawing is made on this thread: a fault there is only
+// logged, and the code that ran it catches what it can.
+bool drawing_or_formula() { return math::in_formula_layout() || drawing_flag(); }
 
 // A fixed buffer for the few short texts the handler composes.
 struct Text {
@@ -285,7 +289,7 @@ void crash_handler(int sig, siginfo_t* info, void*) {
     }
     Text what;
     describe_signal(what, sig, info);
-    if (formula_layout) {
+    if (drawing_or_formula()) {
         Text warning;
         warning.add("WARN tavrik::math: a formula couldn't be laid out: ");
         warning.add(what.data, what.n);
@@ -324,7 +328,7 @@ void on_terminate() {
         } catch (...) {
         }
     }
-    if (formula_layout) {
+    if (drawing_or_formula()) {
         log_at(LogLevel::Warn, "tavrik::math", "a formula couldn't be laid out: " + message);
     } else if (static_cast<pid_t>(::syscall(SYS_gettid)) != prepared.main_tid) {
         log_event(LogLevel::Error, "tavrik::panic", {{"message", message}, {"thread", thread_name()}});
@@ -354,9 +358,6 @@ void copy_path(char (&to)[4096], const std::filesystem::path& from) {
 
 }  // namespace
 
-FormulaLayoutScope::FormulaLayoutScope() : was_(formula_layout) { formula_layout = true; }
-FormulaLayoutScope::~FormulaLayoutScope() { formula_layout = was_; }
-bool in_formula_layout() { return formula_layout; }
 
 void install_panic_hook(const std::filesystem::path& config_home) {
     if (installed) return;

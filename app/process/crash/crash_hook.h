@@ -14,17 +14,4 @@ namespace tavrik {
 
 void install_panic_hook(const std::filesystem::path& config_home);
 
-// Set by the formula and diagram renderers around their work on the current thread.
-class FormulaLayoutScope {
-public:
-    FormulaLayoutScope();
-    ~FormulaLayoutScope();
-    FormulaLayoutScope(const FormulaLayoutScope&) = delete;
-    FormulaLayoutScope& operator=(const FormulaLayoutScope&) = delete;
-
-private:
-    bool was_;
-};
-bool in_formula_layout();
-
 }  // namespace tavrik

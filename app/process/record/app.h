@@ -66,6 +66,8 @@
 #include "ui/pages/settings/settings.h"
 #include "ui/pages/settings/settings_store.h"
 #include "ui/looks/applied_looks.h"
+#include "ui/looks/lightbox/lightbox.h"
+#include "ui/views/diagrams/diagram_registry.h"
 #include "ui/views/images/image_store.h"
 #include "app/process/record/note_pictures.h"
 #include "ui/shell/notices/notice_center.h"
@@ -176,6 +178,9 @@ struct App {
     std::optional<ContextMenu> context_menu;
     std::optional<BoardExportDialog> board_export;
     std::optional<LightboxRequest> lightbox;
+    // The lightbox as shown for `lightbox`, made from it when it first shows.
+    std::optional<Lightbox> lightbox_shown;
+    std::optional<LightboxRequest> lightbox_shown_for;
     std::optional<NewVaultDialog> new_vault;
     // When the empty editor area began to show: its animation's clock.
     std::optional<double> empty_area_since;
@@ -323,7 +328,11 @@ struct App {
     std::unique_ptr<ImageStore> images = std::make_unique<ImageStore>();
     // The store as the note editor asks it, pointed at the note being drawn.
     NotePictures note_pictures{*images};
-    // Measures and draws formulas while the setting draw_math is on; made on first use.
+    // Drawn blocks and formulas: the renderers, the cache of drawings and the render thread.
+    std::unique_ptr<DiagramRegistry> diagrams = new_diagram_registry(nullptr);
+    // The value of draw_math the math renderers were last registered or removed for.
+    std::optional<bool> applied_draw_math;
+    // Formula sizes and the registry as the editors ask them; made on first use.
     std::shared_ptr<FormulaEngine> formula_engine;
     // The running spelling service of the window, when one runs.
     std::shared_ptr<SpellService> speller;

@@ -1,18 +1,21 @@
 // The formula engine behind the layout: a display block measured by the engine is drawn as a
-// figure, a formula that doesn't parse stays text with the engine's message in the preview,
-// and pictures are drawn once per request and kept.
+// figure drawn by the registry's render thread, a formula that doesn't parse stays text with
+// the engine's message in the preview, and pictures are asked for by renderer name.
 
 #include "editor/layout/engine_formulas.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editor/layout/tests/layout_fixture.h"
 #include "shared/tests/outside_tools.h"
 #include "ui/views/math/math_font.h"
+#include "ui/views/math/math_renderer.h"
 
 namespace tavrik::note_layout {
 namespace {
@@ -32,26 +35,54 @@ protected:
     }
 };
 
-TEST_F(EngineFormulasTest, DisplayBlocksAreMeasuredAndDrawn) {
+std::unique_ptr<DiagramRegistry> math_registry() {
+    auto registry = new_diagram_registry(nullptr);
+    for (auto& renderer : math::math_renderers()) register_diagram_renderer(*registry, renderer);
+    return registry;
+}
+
+// Asks until the render thread's answer has come in through the poll.
+template <typename Ask>
+auto until_settled(DiagramRegistry& registry, Ask ask) {
+    auto answer = ask();
+    for (int i = 0; i < 400 && answer.kind == PictureState::Kind::Pending; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        poll_diagram_results(registry, 0.001 * i, 1.0f);
+        answer = ask();
+    }
+    return answer;
+}
+
+TEST_F(EngineFormulasTest, DisplayBlocksAreMeasuredAndDrawnOffTheLayoutThread) {
     const std::string note = "$$\n\\frac{a}{b}\n$$\n";
     const std::vector<DrawnBlock> blocks = {math_block("\\frac{a}{b}", 2)};
     LayoutFixture f;
-    FormulaEngine engine;
+    auto registry = math_registry();
+    FormulaEngine engine(*registry);
     f.ctx.drawn_blocks = &blocks;
     f.ctx.formulas = &engine.sizes;
     f.ctx.diagrams = &engine.pictures;
-    const LineLayout first = f.lay(note, 0);
-    ASSERT_TRUE(first.figure);
-    EXPECT_EQ(shown_text(first), "");
-    // Headless there is no texture, but the picture is drawn and keeps its size in pixels.
-    EXPECT_EQ(first.figure->picture.kind, PictureState::Kind::Ready);
-    EXPECT_EQ(first.figure->picture.texture, nullptr);
+    const LineLayout pending = f.lay(note, 0);
+    ASSERT_TRUE(pending.figure);
+    EXPECT_EQ(pending.figure->picture.kind, PictureState::Kind::Pending);
     const float e = 16.0f * 1.15f;
+    EXPECT_GT(pending.figure->height, 1.5f * e);  // sized by the measure before it is drawn
+    LineLayout first;
+    for (int i = 0; i < 400; ++i) {
+        poll_diagram_results(*registry, 0.001 * i, 1.0f);
+        first = f.lay(note, 0);
+        if (first.figure->picture.kind != PictureState::Kind::Pending) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(shown_text(first), "");
+    // Headless there is no texture, but the drawing keeps its size in points: the figure's.
+    ASSERT_EQ(first.figure->picture.kind, PictureState::Kind::Ready);
+    EXPECT_EQ(first.figure->picture.texture, nullptr);
     EXPECT_NEAR(first.figure->picture.width, first.figure->width, 1.0f);
-    EXPECT_GT(first.figure->height, 1.5f * e);  // a display fraction is more than one line
-    EXPECT_EQ(engine.pictures.kept(), 1u);
+    EXPECT_NEAR(first.figure->picture.height, first.figure->height, 1.0f);
+    EXPECT_EQ(registry->cache.size(), 1u);
     (void)f.lay(note, 0);
-    EXPECT_EQ(engine.pictures.kept(), 1u);
+    EXPECT_EQ(registry->cache.size(), 1u);
 
     // A formula that doesn't parse stays text, and the preview under it says why.
     const std::vector<DrawnBlock> bad = {math_block("\\frac{a}", 2)};
@@ -65,46 +96,39 @@ TEST_F(EngineFormulasTest, DisplayBlocksAreMeasuredAndDrawn) {
 }
 
 TEST_F(EngineFormulasTest, PicturesByRendererName) {
-    struct Others final : DiagramRenderers {
-        int asked = 0;
-        PictureState request(const DiagramRequest&) override {
-            ++asked;
-            return {PictureState::Kind::Pending};
-        }
-    } others;
-    MathPictures pictures(&others);
+    auto registry = math_registry();
+    RegistryPictures pictures(*registry);
     BlockColors colours;
     colours.math = {200, 10, 10};
-    const PictureState display = pictures.request({"math", "\\sum_i x_i", colours, false, 1.0f, std::nullopt});
-    const PictureState inline_ = pictures.request({"math-inline", "\\sum_i x_i", colours, false, 1.0f, std::nullopt});
+    const auto ask = [&](std::string_view name, std::string_view source, float scale) {
+        return until_settled(*registry, [&] { return pictures.request({name, source, colours, false, scale, std::nullopt}); });
+    };
+    const PictureState display = ask("math", "\\sum_i x_i", 1.0f);
+    const PictureState inline_ = ask("math-inline", "\\sum_i x_i", 1.0f);
     ASSERT_EQ(display.kind, PictureState::Kind::Ready);
     ASSERT_EQ(inline_.kind, PictureState::Kind::Ready);
     EXPECT_GT(display.height, inline_.height);
-    // A bigger scale or another colour is another picture.
-    const PictureState twice = pictures.request({"math", "\\sum_i x_i", colours, false, 2.0f, std::nullopt});
-    EXPECT_NEAR(twice.width, 2 * display.width, 2.0f);
-    colours.math = {0, 0, 0};
-    (void)pictures.request({"math", "\\sum_i x_i", colours, false, 1.0f, std::nullopt});
-    EXPECT_EQ(pictures.kept(), 4u);
+    const PictureState twice = ask("math", "\\sum_i x_i", 2.0f);
+    EXPECT_NEAR(twice.width, 2 * display.width, 0.01f);
 
-    const PictureState failed = pictures.request({"math", "x^^", colours, false, 1.0f, std::nullopt});
+    const PictureState failed = ask("math", "x^^", 1.0f);
     EXPECT_EQ(failed.kind, PictureState::Kind::Failed);
     EXPECT_EQ(failed.error, "Missing argument for ^");
-
-    EXPECT_EQ(pictures.request({"mermaid", "graph", colours, true, 1.0f, 300.0f}).kind, PictureState::Kind::Pending);
-    EXPECT_EQ(others.asked, 1);
-    EXPECT_EQ(MathPictures().request({"mermaid", "graph", colours, true, 1.0f, 300.0f}).error,
-              std::string(diagrams_not_built));
+    // No renderer: failed without a message; the layout then says it couldn't draw it.
+    const PictureState none = pictures.request({"mermaid", "graph", colours, true, 1.0f, 300.0f});
+    EXPECT_EQ(none.kind, PictureState::Kind::Failed);
+    EXPECT_EQ(none.error, "");
 }
 
-TEST(MathRenderersOnly, DrawsOnlyFormulaLanguages) {
-    const MathRenderersOnly registry;
-    EXPECT_TRUE(registry.has_renderer("math"));
-    EXPECT_TRUE(registry.has_renderer("MATH"));
-    EXPECT_TRUE(registry.has_renderer("math-inline"));
-    EXPECT_FALSE(registry.has_renderer("Math-Inline"));
-    EXPECT_FALSE(registry.has_renderer("mermaid"));
-    EXPECT_FALSE(registry.has_renderer(""));
+TEST(RegistryLanguages, FollowTheRegisteredRenderers) {
+    auto registry = new_diagram_registry(nullptr);
+    const RegistryLanguages languages(*registry);
+    EXPECT_FALSE(languages.has_renderer("math"));
+    const std::uint64_t before = languages.generation();
+    for (auto& renderer : math::math_renderers()) register_diagram_renderer(*registry, renderer);
+    EXPECT_NE(languages.generation(), before);
+    for (const char* yes : {"math", "MATH", "math-inline"}) EXPECT_TRUE(languages.has_renderer(yes)) << yes;
+    for (const char* no : {"Math-Inline", "mermaid", ""}) EXPECT_FALSE(languages.has_renderer(no)) << no;
 }
 
 }  // namespace

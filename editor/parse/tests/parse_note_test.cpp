@@ -6,7 +6,7 @@
 #include "core/markdown/tags.h"
 #include "editor/input/editor_commands.h"
 #include "editor/parse/parse_note.h"
-#include "editor/model/diagram_registry.h"
+#include "editor/model/drawn_languages.h"
 #include "editor/parse/drawn_blocks.h"
 #include "editor/queries/note_queries.h"
 #include "editor/queries/note_text.h"

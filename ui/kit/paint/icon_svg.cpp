@@ -110,12 +110,19 @@ std::optional<SvgSize> svg_declared_size(std::string_view svg, std::size_t limit
 
 std::optional<RgbaPixels> render_svg(std::string_view svg, std::uint32_t width, std::uint32_t height, double scale,
                                      std::size_t limit) {
+    return render_svg_transformed(svg, width, height, {scale, scale, 0.0, 0.0}, limit);
+}
+
+std::optional<RgbaPixels> render_svg_transformed(std::string_view svg, std::uint32_t width, std::uint32_t height,
+                                                 SvgTransform transform, std::size_t limit) {
     Handle h;
     if (!open_svg(svg, h, limit)) return std::nullopt;
     double w = 0, ht = 0;
     declared_size(h.handle, w, ht);
-    const RsvgRectangle viewport{0, 0, w * scale, ht * scale};
+    const RsvgRectangle viewport{0, 0, w, ht};
     return draw_canvas(width, height, [&](cairo_t* cr) {
+        cairo_translate(cr, transform.translate_x, transform.translate_y);
+        cairo_scale(cr, transform.scale_x, transform.scale_y);
         GError* error = nullptr;
         const bool ok = rsvg_handle_render_document(h.handle, cr, &viewport, &error);
         if (error) g_error_free(error);

@@ -34,6 +34,15 @@ std::optional<SvgSize> svg_declared_size(std::string_view svg, std::size_t limit
 std::optional<RgbaPixels> render_svg(std::string_view svg, std::uint32_t width, std::uint32_t height, double scale,
                                      std::size_t limit = max_svg_text_bytes);
 
+// The drawing at its declared size under a transform: scaled per axis from its top left, then
+// moved by the translation in pixels. Otherwise as render_svg.
+struct SvgTransform {
+    double scale_x = 1.0, scale_y = 1.0;
+    double translate_x = 0.0, translate_y = 0.0;
+};
+std::optional<RgbaPixels> render_svg_transformed(std::string_view svg, std::uint32_t width, std::uint32_t height,
+                                                 SvgTransform transform, std::size_t limit = max_svg_text_bytes);
+
 // Premultiplied pixels to straight alpha, as PNG files keep them. The app mark's: each colour
 // channel divided by alpha / 255 in doubles, rounded down after adding half, at most 255; a
 // fully transparent pixel becomes all zero.

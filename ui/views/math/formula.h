@@ -13,7 +13,7 @@
 
 #include "shared/result.h"
 #include "ui/views/math/math_layout.h"
-#include "ui/views/math/math_raster.h"
+#include "ui/views/math/math_svg.h"
 
 namespace tavrik::math {
 

@@ -3,7 +3,7 @@
 namespace tavrik::math {
 
 bool MathRenderer::accepts(std::string_view language) const {
-    if (inline_formula) return language == kInlineMathRendererName;
+    if (inline_) return language == kInlineMathRendererName;
     if (language.size() != kMathRendererName.size()) return false;
     for (std::size_t i = 0; i < language.size(); ++i) {
         char c = language[i];
@@ -13,16 +13,20 @@ bool MathRenderer::accepts(std::string_view language) const {
     return true;
 }
 
-Result<RgbaPixels> MathRenderer::render(std::string_view text, FormulaColor color, double scale) const {
-    Result<FormulaLayout> laid = layout_formula(text, !inline_formula, color);
+Result<std::string> MathRenderer::render(std::string_view text, const DiagramRequest& request) const {
+    const Rgb8 ink = request.colors.math;
+    const FormulaColor colour = formula_color(ink.r, ink.g, ink.b);
+    Result<FormulaLayout> laid = layout_formula(text, !inline_, colour);
     if (!laid) return std::move(laid).take_error();
     const auto font = default_math_font();
     if (!font) return Error{std::string(kFormulaCantBeDrawn)};
     MathBox box{laid->width, laid->height, laid->depth, std::move(laid->list)};
-    return raster_formula(**font, box, color, 16.0 * scale, scale);
+    return formula_svg(**font, box, colour, kFormulaUnitsPerEm, 1.0);
 }
 
-std::array<MathRenderer, 2> math_renderers() { return {MathRenderer{false}, MathRenderer{true}}; }
+std::array<std::shared_ptr<const MathRenderer>, 2> math_renderers() {
+    return {std::make_shared<const MathRenderer>(false), std::make_shared<const MathRenderer>(true)};
+}
 
 FormulaColor formula_color(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f};

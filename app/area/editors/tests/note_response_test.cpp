@@ -61,8 +61,9 @@ TEST(NoteResponse, PicturesOpenLargeFromWhereTheyWereAsked) {
 
     EditorResponse drawn;
     drawn.drawn_blocks = DrawnBlocksView{{{"mermaid", "graph A"}, {"dot", "digraph"}}, 1};
+    const std::vector<note_layout::DrawnSource> drawn_copy = drawn.drawn_blocks->blocks;
     f.act(0, std::move(drawn));
-    EXPECT_EQ(*f.app.lightbox, (LightboxRequest{{"digraph"}, 0, f.root / "Notes", true}));
+    EXPECT_EQ(*f.app.lightbox, (LightboxRequest{{}, 1, f.root / "Notes", true, drawn_copy}));
     EXPECT_EQ(f.app.current_note, 1u);  // pictures do not change the note in front
 }
 

@@ -13,14 +13,14 @@
 namespace tavrik {
 namespace {
 
-BlockDrawRequest request() {
-    BlockDrawRequest r;
-    r.colours.text = Color{0x11, 0x22, 0x33, 0x80};  // alpha is dropped
-    r.colours.accent = Color{0x44, 0x55, 0xaa, 255};
-    r.colours.line = Color{0x77, 0x88, 0x99, 255};
-    r.colours.page = Color{1, 2, 3, 255};
+DiagramRequest request() {
+    DiagramRequest r;
+    r.colors.text = Rgb8{0x11, 0x22, 0x33};
+    r.colors.accent = Rgb8{0x44, 0x55, 0xaa};
+    r.colors.text_muted = Rgb8{0x77, 0x88, 0x99};
+    r.colors.bg = Rgb8{1, 2, 3};
     r.scale = 3.0f;
-    r.dark = true;
+    r.colors.dark = true;
     return r;
 }
 
@@ -147,32 +147,8 @@ TEST(BarsRenderer, TakesItsFenceLanguageInAnyCase) {
     EXPECT_EQ(renderer.name(), "demo/bars");
     for (const char* language : {"bars", "BARS", "Bars"}) EXPECT_TRUE(renderer.accepts(language)) << language;
     for (const char* language : {"bar", "barss", "", "bars "}) EXPECT_FALSE(renderer.accepts(language)) << language;
-    EXPECT_FALSE(renderer.draws_formulas());
-    EXPECT_FALSE(renderer.generation().has_value());
-}
-
-TEST(DiagramRendererList, ANameRegisteredAgainReplacesTheEarlierInPlace) {
-    class Named final : public DiagramRenderer {
-    public:
-        Named(std::string name, std::string language) : name_(std::move(name)), language_(std::move(language)) {}
-        std::string name() const override { return name_; }
-        bool accepts(std::string_view language) const override { return language == language_; }
-        Result<std::string> render(std::string_view, const BlockDrawRequest&) const override { return language_; }
-
-    private:
-        std::string name_, language_;
-    };
-    DiagramRendererList list;
-    list.add(std::make_shared<Named>("p/chart", "chart"));
-    list.add(std::make_shared<BarsRenderer>());
-    const std::uint64_t before = list.generation();
-    list.add(std::make_shared<Named>("p/chart", "plot"));
-    EXPECT_GT(list.generation(), before);
-    ASSERT_EQ(list.all().size(), 2u);
-    EXPECT_EQ(list.all()[0]->name(), "p/chart");
-    EXPECT_EQ(list.for_language("chart"), nullptr);
-    ASSERT_NE(list.for_language("plot"), nullptr);
-    EXPECT_EQ(list.for_language("Bars")->name(), "demo/bars");
+    EXPECT_FALSE(renderer.fits_width());
+    EXPECT_EQ(renderer.generation(), 0u);
 }
 
 // Every chart, including those of values that can't be drawn, is well-formed XML that an SVG

@@ -17,14 +17,12 @@ public:
     PlainData request_;
 };
 
-BlockDrawRequest dark_request() {
-    BlockDrawRequest r;
-    r.dark = true;
+DiagramRequest dark_request() {
+    DiagramRequest r;
     r.scale = 2.0f;
-    r.colours = {Color{1, 2, 3, 4},       Color{0x10, 0x20, 0x30, 255}, Color{0xaa, 0xbb, 0xcc, 255},
-                 Color{0xde, 0xad, 0xbe, 9}, Color{0, 0, 0, 255},         Color{0xff, 0xff, 0xff, 255},
-                 Color{9, 9, 9, 255},       Color{0x12, 0x34, 0x56, 255}, Color{0x65, 0x43, 0x21, 255},
-                 Color{0xab, 0xcd, 0xef, 255}};
+    r.colors = {true,           {1, 2, 3},          {0x10, 0x20, 0x30}, {0xaa, 0xbb, 0xcc}, {0xde, 0xad, 0xbe},
+                {0, 0, 0},      {0xff, 0xff, 0xff}, {9, 9, 9},          {0x12, 0x34, 0x56}, {0x65, 0x43, 0x21},
+                {0xab, 0xcd, 0xef}};
     return r;
 }
 
@@ -47,8 +45,8 @@ TEST(ScriptBlockRenderer, HandsTheScriptTheSourceAndTheThemeAsPlainData) {
                            {"heading", "#aabbcc"}, {"line", "#000000"},   {"node", "#102030"},
                            {"note", "#654321"},    {"page", "#010203"},   {"text", "#ffffff"}};
     EXPECT_EQ(host->request_, PlainData(ValueMap{{"colors", PlainData(colours)}, {"dark", true}, {"scale", 2.0}}));
-    BlockDrawRequest light = dark_request();
-    light.dark = false;
+    DiagramRequest light = dark_request();
+    light.colors.dark = false;
     (void)renderer.render("x", light);
     EXPECT_EQ(*host->request_.as_map()->at("dark").as_bool(), false);
 }
@@ -59,10 +57,10 @@ TEST(ScriptBlockRenderer, WithoutScriptsTheBlockShowsWhyAndTheGenerationFollowsT
     Result<std::string> drawn = renderer.render("x", dark_request());
     ASSERT_FALSE(drawn.ok());
     EXPECT_EQ(drawn.error(), "plugin scripts aren't in this build");
-    EXPECT_EQ(renderer.generation(), std::optional<std::uint64_t>(3));
+    EXPECT_EQ(renderer.generation(), 3u);
     counter->store(4);
-    EXPECT_EQ(renderer.generation(), std::optional<std::uint64_t>(4));
-    EXPECT_FALSE(renderer.draws_formulas());
+    EXPECT_EQ(renderer.generation(), 4u);
+    EXPECT_FALSE(renderer.fits_width());
 }
 
 }  // namespace

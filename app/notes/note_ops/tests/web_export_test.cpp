@@ -9,10 +9,13 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "app/launch/preview/bars_renderer.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/note_ops/tests/ops_vault.h"
 #include "app/process/record/app.h"
 #include "app/tests/app_test_util.h"
+#include "ui/views/math/math_font.h"
+#include "ui/views/math/math_renderer.h"
 
 namespace tavrik {
 namespace {
@@ -63,6 +66,28 @@ TEST(WebExport, PicturesAreEmbeddedAsData) {
     EXPECT_FALSE(resolver.image("Here.md"));  // not a picture
     EXPECT_FALSE(resolver.math("x^2", 1));
     EXPECT_FALSE(resolver.drawn_block("mermaid", "graph TD"));
+}
+
+// Formulas and drawn blocks are drawn by the registry's renderers as inline SVG; what has no
+// renderer, or fails, keeps its text.
+TEST(WebExport, FormulasAndDrawnBlocksBecomeInlineSvg) {
+    OpsVault v(Files{{"Notes/Here.md", "x\n"}});
+    auto registry = new_diagram_registry(nullptr);
+    for (auto& renderer : math::math_renderers()) register_diagram_renderer(*registry, renderer);
+    register_diagram_renderer(*registry, std::make_shared<BarsRenderer>());
+    PageResolver resolver("", v.app.fs, v.app.links, v.root / "Notes/Here.md", registry.get(), BlockColors{});
+    const auto bars = resolver.drawn_block("bars", "a: 1\nb: 2");
+    ASSERT_TRUE(bars);
+    EXPECT_TRUE(bars->starts_with("<svg")) << *bars;
+    EXPECT_FALSE(resolver.drawn_block("bars", "no numbers here"));
+    EXPECT_FALSE(resolver.drawn_block("mermaid", "graph TD"));
+    if (math::default_math_font()) {
+        const auto formula = resolver.math("x^2", 1);
+        ASSERT_TRUE(formula);
+        EXPECT_TRUE(formula->starts_with("<svg")) << *formula;
+        EXPECT_TRUE(resolver.math("x", 0));
+        EXPECT_FALSE(resolver.math("\\frac{a}", 1));
+    }
 }
 
 TEST(WebExport, LargeMediaPlaysWhereItLies) {

@@ -3,9 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
+#include "shared/private_temp_dir.h"
 #include "shared/tests/outside_tools.h"
+#include "ui/kit/paint/icon_svg.h"
+#include "ui/views/math/tests/formula_fixtures.h"
 #include "ui/views/math/formula.h"
 #include "ui/views/math/math_renderer.h"
 
@@ -82,33 +90,40 @@ TEST(Formula, LayoutFlagIsSetOnlyWhileLayingOut) {
 
 TEST(MathRenderers, NamesAndLanguages) {
     const auto [display, inline_] = math_renderers();
-    EXPECT_EQ(display.name(), "math");
-    EXPECT_EQ(inline_.name(), "math-inline");
-    EXPECT_TRUE(display.accepts("math"));
-    EXPECT_TRUE(display.accepts("MATH"));
-    EXPECT_TRUE(display.accepts("Math"));
-    EXPECT_FALSE(display.accepts("math-inline"));
-    EXPECT_FALSE(display.accepts("maths"));
-    EXPECT_TRUE(inline_.accepts("math-inline"));
-    EXPECT_FALSE(inline_.accepts("Math-inline"));
-    EXPECT_FALSE(inline_.accepts("math"));
-    EXPECT_FALSE(display.fits_width());
-    EXPECT_FALSE(display.generation());
+    EXPECT_EQ(display->name(), "math");
+    EXPECT_EQ(inline_->name(), "math-inline");
+    for (const char* fence : {"math", "MATH", "Math"}) EXPECT_TRUE(display->accepts(fence)) << fence;
+    for (const char* fence : {"math-inline", "maths", ""}) EXPECT_FALSE(display->accepts(fence)) << fence;
+    EXPECT_TRUE(inline_->accepts("math-inline"));
+    EXPECT_FALSE(inline_->accepts("Math-inline"));
+    EXPECT_FALSE(inline_->accepts("math"));
+    EXPECT_FALSE(display->fits_width());
+    EXPECT_EQ(display->generation(), 0u);
 }
 
-// The fraction's rule is a full-width row of ink with clear rows above and below it, and the
-// numerator's and denominator's ink on either side.
-TEST(MathRenderers, FractionPictureHasInkAboveAndBelowItsRule) {
+DiagramRequest red_request() {
+    DiagramRequest r;
+    r.colors.math = Rgb8{255, 0, 0};
+    return r;
+}
+
+// The fraction's SVG drawn at 4 pixels a unit (64 a em): its rule is a full-width row of ink
+// with clear rows above and below it, the numerator's and denominator's ink on either side,
+// and every bit of ink inside the laid-out box.
+TEST(MathRenderers, FractionSvgHasInkAboveAndBelowItsRuleInsideItsBox) {
     if (!default_math_font()) TAVRIK_MISSING_TOOL("fonts-texgyre-math is missing");
-    const MathRenderer display = math_renderers()[0];
-    const Result<RgbaPixels> picture = display.render("\\frac{a}{b}", formula_color(255, 0, 0), 4.0);
-    ASSERT_TRUE(picture);
-    const RgbaPixels& p = *picture;
+    const Result<std::string> svg = math_renderers()[0]->render("\\frac{a}{b}", red_request());
+    ASSERT_TRUE(svg);
     const Result<FormulaLayout> laid = layout_formula("\\frac{a}{b}", true, FormulaColor{});
     ASSERT_TRUE(laid);
-    // 64 pixels per em and a 4-pixel margin.
-    EXPECT_EQ(p.width, static_cast<std::uint32_t>(std::ceil(laid->width * 64 + 8)));
-    EXPECT_EQ(p.height, static_cast<std::uint32_t>(std::ceil((laid->height + laid->depth) * 64 + 8)));
+    const std::optional<SvgSize> size = svg_declared_size(*svg);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, std::ceil(laid->width * 16 + 2));
+    EXPECT_EQ(size->height, std::ceil((laid->height + laid->depth) * 16 + 2));
+    const auto w = static_cast<std::uint32_t>(size->width * 4), h = static_cast<std::uint32_t>(size->height * 4);
+    const std::optional<RgbaPixels> picture = render_svg(*svg, w, h, 4.0);
+    ASSERT_TRUE(picture);
+    const RgbaPixels& p = *picture;
 
     auto alpha = [&](std::uint32_t x, std::uint32_t y) { return p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4 + 3]; };
     auto row_ink = [&](std::uint32_t y) {
@@ -116,7 +131,6 @@ TEST(MathRenderers, FractionPictureHasInkAboveAndBelowItsRule) {
         for (std::uint32_t x = 0; x < p.width; ++x) n += alpha(x, y) > 128;
         return n;
     };
-    // The rule: the widest row of ink.
     std::uint32_t rule = 0;
     for (std::uint32_t y = 0; y < p.height; ++y)
         if (row_ink(y) > row_ink(rule)) rule = y;
@@ -127,30 +141,64 @@ TEST(MathRenderers, FractionPictureHasInkAboveAndBelowItsRule) {
     for (std::uint32_t y = rule + 3; y < p.height; ++y) below += row_ink(y);
     EXPECT_GT(above, 20u);
     EXPECT_GT(below, 20u);
-    // A clear band between the numerator and the rule.
     EXPECT_EQ(row_ink(rule - 4), 0u);
     EXPECT_EQ(row_ink(rule + 5), 0u);
-    // The margin is clear, and the ink is the asked colour, premultiplied.
-    for (std::uint32_t x = 0; x < p.width; ++x) EXPECT_EQ(alpha(x, 0), 0);
+    // Ink only inside the box: the margin of one unit (4 pixels) stays clear, bar antialiasing.
+    for (std::uint32_t y = 0; y < p.height; ++y)
+        for (std::uint32_t x = 0; x < p.width; ++x)
+            if (x < 3 || y < 3 || x + 3 >= p.width || y + 3 >= p.height) {
+                EXPECT_EQ(alpha(x, y), 0) << x << "," << y;
+            }
+    // The ink is the asked colour, premultiplied.
     const std::size_t i = (static_cast<std::size_t>(rule) * p.width + p.width / 2) * 4;
     EXPECT_EQ(p.rgba[i], p.rgba[i + 3]);
     EXPECT_EQ(p.rgba[i + 1], 0);
 
-    // A failure gives the failure text instead of a picture.
-    const Result<RgbaPixels> bad = display.render("\\frac{a}", FormulaColor{}, 1.0);
+    const Result<std::string> bad = math_renderers()[0]->render("\\frac{a}", red_request());
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error(), "Missing argument for \\frac");
 }
 
-TEST(MathRenderers, HugeFormulasAreDrawnSmaller) {
+// Every accepted fixture's SVG is well-formed XML that rsvg-convert draws.
+TEST(MathRenderers, EveryFixtureSvgPassesXmllintAndRsvgConvert) {
     if (!default_math_font()) TAVRIK_MISSING_TOOL("fonts-texgyre-math is missing");
-    std::string wide;
-    for (int i = 0; i < 400; ++i) wide += "\\frac{a}{b}+";
-    wide += "x";
-    const Result<RgbaPixels> p = math_renderers()[1].render(wide, FormulaColor{}, 40.0);
-    ASSERT_TRUE(p);
-    EXPECT_LE(static_cast<std::uint64_t>(p->width) * p->height, kMaxRasterPixels);
-    EXPECT_EQ(p->rgba.size(), static_cast<std::size_t>(p->width) * p->height * 4);
+    const bool have_xmllint = std::system("command -v xmllint >/dev/null 2>&1") == 0;
+    const bool have_rsvg = std::system("command -v rsvg-convert >/dev/null 2>&1") == 0;
+    if (!have_xmllint || !have_rsvg) TAVRIK_MISSING_TOOL("xmllint and rsvg-convert are needed to read the SVG");
+    Result<std::filesystem::path> dir = private_temp_dir("math-svg");
+    ASSERT_TRUE(dir.ok());
+    int n = 0;
+    for (std::string_view formula : fixtures::kAccepted) {
+        const Result<std::string> svg = math_renderers()[n % 2]->render(formula, red_request());
+        ASSERT_TRUE(svg) << formula;
+        const std::filesystem::path file = *dir / ("f" + std::to_string(n++) + ".svg");
+        std::ofstream(file, std::ios::binary) << *svg;
+        const std::string q = "'" + file.string() + "'";
+        EXPECT_EQ(std::system(("xmllint --noout " + q + " 2>/dev/null").c_str()), 0) << formula;
+        const std::string png = "'" + (*dir / "drawn.png").string() + "'";
+        EXPECT_EQ(std::system(("rsvg-convert -o " + png + " " + q + " 2>/dev/null").c_str()), 0) << formula;
+    }
+    std::filesystem::remove_all(*dir);
+}
+
+// The UI thread measures while the render thread draws: both at once give what each gives alone.
+TEST(MathRenderers, MeasuringAndDrawingFromTwoThreadsAgree) {
+    if (!default_math_font()) TAVRIK_MISSING_TOOL("fonts-texgyre-math is missing");
+    const std::string formula = "\\sum_{i=1}^{n} \\frac{x_i^2}{\\sqrt{i}}";
+    const Result<std::string> alone = math_renderers()[0]->render(formula, red_request());
+    ASSERT_TRUE(alone);
+    std::thread drawer([&] {
+        for (int i = 0; i < 20; ++i) {
+            const Result<std::string> svg = math_renderers()[0]->render(formula, red_request());
+            ASSERT_TRUE(svg);
+            EXPECT_EQ(*svg, *alone);
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        FormulaCache cache;
+        EXPECT_TRUE(measure_formula(cache, formula + std::string(i, ' '), true).ok());
+    }
+    drawer.join();
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/views/math/math_raster.h"
+#include "ui/views/math/math_svg.h"
 
 namespace tavrik::math {
 

@@ -1,0 +1,122 @@
+#include "ui/views/diagrams/diagram_thread.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+#include <thread>
+
+#include "ui/kit/paint/icon_svg.h"
+
+namespace tavrik {
+
+namespace {
+
+DiagramResult failure(std::uint64_t key, std::optional<std::string> message = std::nullopt) {
+    return {key, DiagramFailure{std::move(message)}};
+}
+
+DiagramResult draw_svg(const DiagramJob& job, const std::string& svg) {
+    const std::optional<SvgSize> size = svg_declared_size(svg, kLargestDiagramSvg);
+    if (!size) return failure(job.key);
+    if (job.region) {
+        const DiagramRegion& r = *job.region;
+        const double scale = job.scale > 0.0f ? job.scale : 1.0;
+        const double sx = r.pixel_width / std::max((r.max_x - r.min_x) / scale, double{kSmallestRegionExtent});
+        const double sy = r.pixel_height / std::max((r.max_y - r.min_y) / scale, double{kSmallestRegionExtent});
+        std::optional<RgbaPixels> pixels = render_svg_transformed(
+            svg, r.pixel_width, r.pixel_height, {sx, sy, -r.min_x / scale * sx, -r.min_y / scale * sy},
+            kLargestDiagramSvg);
+        if (!pixels) return failure(job.key);
+        DiagramDrawing drawing;
+        drawing.frames.push_back(std::move(*pixels));
+        drawing.width = r.max_x - r.min_x;
+        drawing.height = r.max_y - r.min_y;
+        return {job.key, std::move(drawing)};
+    }
+    const DiagramPixels px = diagram_pixels(size->width, size->height, job.scale, job.pixels_per_point);
+    std::optional<RgbaPixels> pixels = render_svg(svg, px.width, px.height, px.factor, kLargestDiagramSvg);
+    if (!pixels) return failure(job.key);
+    DiagramDrawing drawing;
+    drawing.frames.push_back(std::move(*pixels));
+    drawing.width = static_cast<float>(size->width * job.scale);
+    drawing.height = static_cast<float>(size->height * job.scale);
+    return {job.key, std::move(drawing)};
+}
+
+void render_loop(Receiver<DiagramJob> jobs, Sender<DiagramResult> results, std::shared_ptr<WantedKeys> wanted,
+                 std::function<void(double)> repaint_after) {
+    pthread_setname_np(pthread_self(), "tavrik-diagrams");
+    KeptDrawing kept;
+    for (;;) {
+        Received<DiagramJob> got = jobs.recv();
+        if (!got.has_value()) return;
+        const DiagramJob& job = *got.value;
+        {
+            std::lock_guard guard(wanted->lock);
+            if (wanted->keys.erase(job.key) == 0) continue;
+        }
+        DiagramResult result = draw_diagram_job(job, kept);
+        if (!results.send(std::move(result))) return;
+        if (repaint_after) repaint_after(0.0);
+    }
+}
+
+}  // namespace
+
+DiagramPixels diagram_pixels(double w, double h, float scale, float pixels_per_point) {
+    const double longest = std::max(w, h);
+    double s = static_cast<double>(scale) * pixels_per_point;
+    if (longest > 0.0) s = std::min(s, kLargestDiagramSide / longest);
+    if (!(s > 0.0)) s = 0.0;
+    const auto side = [&](double points) {
+        const double v = std::ceil(s * points);
+        return static_cast<std::uint32_t>(std::clamp(std::isfinite(v) ? v : 1.0, 1.0, double{kLargestDiagramSide}));
+    };
+    return {side(w), side(h), s};
+}
+
+DiagramResult draw_diagram_job(const DiagramJob& job, KeptDrawing& kept) {
+    DrawingScope drawing;
+    if (!job.renderer) return failure(job.key);
+    // A fault before the renderer returns leaves the kept drawing as it was; one after it keeps
+    // the new SVG.
+    try {
+        const std::string name = job.renderer->name();
+        const std::uint64_t free_key = diagram_cache_key(name, job.renderer->generation(), job.source, job.colors,
+                                                         job.fit_width, job.scale, 0.0f, job.width);
+        if (!kept.svg || kept.key != free_key) {
+            const DiagramRequest request{job.fit_width, job.width, job.scale, job.colors};
+            ++kept.renders;
+            Result<std::string> svg = job.renderer->render(job.source, request);
+            if (!svg) {
+                kept.svg.reset();
+                return failure(job.key, svg.error());
+            }
+            kept.svg = std::move(*svg);
+            kept.key = free_key;
+        }
+        if (kept.svg->size() > kLargestDiagramSvg) {
+            kept.svg.reset();
+            return failure(job.key);
+        }
+        return draw_svg(job, *kept.svg);
+    } catch (...) {
+        return failure(job.key);
+    }
+}
+
+void start_diagram_thread(DiagramRegistry& registry) {
+    if (registry.jobs_out) return;
+    auto [out, in] = make_channel<DiagramJob>();
+    registry.jobs_out = std::move(out);
+    try {
+        std::thread(render_loop, std::move(in), registry.results_out, registry.wanted, registry.repaint_after)
+            .detach();
+    } catch (const std::system_error&) {
+        // Jobs then fail to send and their blocks stay pending until forgotten.
+    }
+}
+
+}  // namespace tavrik
