@@ -335,8 +335,9 @@ public:
             }
         }
         for (auto& [id, clash] : out) {
+            const auto& node_id = id;  // a structured binding can't be captured before clang 16
             const bool page = std::any_of(changes.nodes.begin(), changes.nodes.end(),
-                                          [&](const Node& n) { return n.id == id && n.kind == NodeKind::Page; });
+                                          [&](const Node& n) { return n.id == node_id && n.kind == NodeKind::Page; });
             if (!page) continue;
             ServerResult<std::string> whole = client->get_page(remote.vault, id, {});
             if (!whole) continue;
