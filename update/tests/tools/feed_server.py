@@ -60,11 +60,11 @@ def put_port(folder, port):
         for name in files:
             if name.endswith(".json"):
                 path = os.path.join(root, name)
-                with open(path) as f:
-                    text = f.read()
-                if "@PORT@" in text:
-                    with open(path, "w") as f:
-                        f.write(text.replace("@PORT@", str(port)))
+                with open(path, "rb") as f:
+                    data = f.read()
+                if b"@PORT@" in data:
+                    with open(path, "wb") as f:
+                        f.write(data.replace(b"@PORT@", str(port).encode()))
 
 
 def main():
