@@ -17,10 +17,12 @@ namespace tavrik::script::api::testing {
 inline ScriptStart fixture_plugin_start(const std::string& name, const std::filesystem::path& home) {
     const std::filesystem::path folder = std::filesystem::path(TAVRIK_SOURCE_DIR) / "script/tests/data/plugins" / name;
     LoadedPluginOrProblems loaded = load_installed_plugin(folder);
-    EXPECT_TRUE(std::holds_alternative<PluginWithProblems>(loaded)) << name;
+    if (auto* problems = std::get_if<std::vector<std::string>>(&loaded))
+        ADD_FAILURE() << name << ": " << (problems->empty() ? "" : problems->front());
     ScriptStart start;
     if (auto* read = std::get_if<PluginWithProblems>(&loaded)) start.manifest = read->manifest;
     start.folder = folder;
+    start.grant.id = start.grant.name = start.manifest.id;
     start.grant.permissions = start.manifest.permissions;
     start.grant.sites = start.manifest.sites;
     start.grant.sockets = start.manifest.sockets;
