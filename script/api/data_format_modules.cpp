@@ -65,9 +65,32 @@ Result<void> install_toml_module(Module& module) {
 }
 
 Result<void> install_yaml_module(Module& module) {
-    return add_functions(module, {module_fn("parse", 1, not_built_body("yaml::parse")),
-                                  module_fn("text", 1, not_built_body("yaml::text")),
-                                  module_fn("front_matter", 1, not_built_body("yaml::front_matter"))});
+    std::vector<NativeFunction> fns;
+    fns.push_back(module_fn("parse", 1, [](Vm& vm, std::span<Value> args, Value& out) {
+        std::string_view text;
+        if (!vm.arg_string(args, 0, text)) return false;
+        Result<nlohmann::json> tree = yaml_to_json(text);
+        if (!tree) return refused(vm, tree.error(), out);
+        return parsed(vm, *tree, out);
+    }));
+    fns.push_back(module_fn("text", 1, [](Vm& vm, std::span<Value> args, Value& out) {
+        Result<PlainData> data = value_to_data(vm, args[0]);
+        if (!data) return raise(vm, data.error());
+        Result<std::string> text = data_to_yaml(*data);
+        if (!text) return raise(vm, text.error());
+        return make_text(vm, *text, out);
+    }));
+    fns.push_back(module_fn("front_matter", 1, [](Vm& vm, std::span<Value> args, Value& out) {
+        std::string_view text;
+        if (!vm.arg_string(args, 0, text)) return false;
+        Result<nlohmann::json> properties = front_matter_properties(text);
+        if (!properties) return refused(vm, properties.error(), out);
+        nlohmann::json result = nlohmann::json::object();
+        result["properties"] = std::move(*properties);
+        result["body"] = std::string(cut_front_matter(text).second);
+        return parsed(vm, result, out);
+    }));
+    return add_functions(module, std::move(fns));
 }
 
 }  // namespace tavrik::script::api

@@ -14,8 +14,6 @@ namespace tavrik::script {
 
 namespace {
 
-constexpr std::size_t kMaxFormatBytes = 1'048'576;
-
 // Tables become objects, integers whole numbers (past 64 bits the nearest float), floats
 // numbers (NaN and the infinities null), date-times their TOML text.
 nlohmann::json node_json(const toml::Node& node) {
@@ -57,7 +55,7 @@ Result<std::string> data_json_text(const PlainData& data) {
 }
 
 Result<nlohmann::json> toml_to_json(std::string_view text) {
-    if (text.size() > kMaxFormatBytes) return make_error("it's more than 1 MB");
+    if (text.size() > kMaxFormatTextBytes) return make_error("it's more than 1 MB");
     toml::ReadResult<toml::Node> doc = toml::parse_toml(text);
     if (!doc) return make_error(std::string(trim_ascii_space(doc.error().render())));
     return node_json(doc.value());
