@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "script/services/script_fetch.h"
+#include "script/services/tests/loopback_server.h"
+#include "shared/percent_encode.h"
+#include "shared/tests/outside_tools.h"
 
 namespace tavrik::script {
 namespace {
@@ -69,6 +74,58 @@ TEST(ParseFetchRequest, RefusesWhatIsWrong) {
         ASSERT_FALSE(got) << expected;
         EXPECT_EQ(got.error(), expected);
     }
+}
+
+}  // namespace
+}  // namespace tavrik::script
+
+namespace tavrik::script {
+namespace {
+
+// Two requests whose account token is due, run at once: one refresh, both sent with the new token.
+TEST(RunFetchJob, TwoDueRequestsRefreshTheTokenOnce) {
+    testing::LoopbackServer server;
+    if (!server.start()) TAVRIK_MISSING_TOOL("python3 couldn't start the loopback server");
+    FetchJob job;
+    job.grant = testing::web_grant({"127.0.0.1:" + std::to_string(server.port())});
+    job.request = {"GET", server.at() + "/echo", {}, std::nullopt, std::string("acc")};
+    job.account = AccountSpec{};
+    job.account->id = "acc";
+    job.account->name = "Local";
+    job.account->client_id = "tests";
+    job.account->token_url = server.at() + "/reply?body=" + percent_encode(R"({"access_token":"new","expires_in":3600})");
+    job.secrets = SecretHandle{"demo.web", std::make_shared<MemorySecretStore>()};
+    job.call.clock = [] { return std::uint64_t{1'700'000'000}; };
+    ASSERT_TRUE(write_keychain_entry(job.secrets, "account.acc",
+                                     token_record_json({"old", "", "", "r", 1'700'000'060})));
+    auto [tx, rx] = make_channel<ScriptMessage>();
+    job.inbox = tx;
+    std::vector<std::thread> workers;
+    for (std::uint64_t serial : {1u, 2u}) {
+        FetchJob copy = job;
+        copy.serial = serial;
+        workers.emplace_back([copy = std::move(copy)]() mutable { run_fetch_job(std::move(copy)); });
+    }
+    for (std::thread& w : workers) w.join();
+    for (int i = 0; i < 2; ++i) {
+        Received<ScriptMessage> m = rx.recv_for(std::chrono::seconds(5));
+        ASSERT_TRUE(m.has_value());
+        const auto& answer = std::get<msg::Answer>(*m.value);
+        ASSERT_TRUE(answer.result) << answer.result.error();
+    }
+    int refreshes = 0;
+    for (const nlohmann::json& seen : server.log()) {
+        if (seen["method"] == "POST") ++refreshes;
+        else EXPECT_EQ(seen["headers"]["authorization"], "Bearer new");
+    }
+    EXPECT_EQ(refreshes, 1);
+    // Not due: 61 seconds left is used as it stands.
+    ASSERT_TRUE(write_keychain_entry(job.secrets, "account.acc", token_record_json({"kept", "", "", "r", 1'700'000'061})));
+    EXPECT_EQ(read_account_token(job)->access_token, "kept");
+    // Due with no refresh token: sign in again.
+    ASSERT_TRUE(write_keychain_entry(job.secrets, "account.acc",
+                                     token_record_json({"gone", "", "", std::nullopt, 1'700'000'060})));
+    EXPECT_EQ(read_account_token(job).error(), "its sign-in to Local has run out: sign in again");
 }
 
 }  // namespace
