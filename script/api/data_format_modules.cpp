@@ -45,41 +45,39 @@ Result<void> install_json_module(Module& module) {
     return add_functions(module, std::move(fns));
 }
 
-Result<void> install_toml_module(Module& module) {
+namespace {
+
+using FormatReader = Result<nlohmann::json> (*)(std::string_view);
+using FormatWriter = Result<std::string> (*)(const PlainData&);
+
+// `parse` (text to Ok of values, or Err of the reader's text) and `text` (values to text).
+std::vector<NativeFunction> format_functions(FormatReader reader, FormatWriter writer) {
     std::vector<NativeFunction> fns;
-    fns.push_back(module_fn("parse", 1, [](Vm& vm, std::span<Value> args, Value& out) {
+    fns.push_back(module_fn("parse", 1, [reader](Vm& vm, std::span<Value> args, Value& out) {
         std::string_view text;
         if (!vm.arg_string(args, 0, text)) return false;
-        Result<nlohmann::json> tree = toml_to_json(text);
+        Result<nlohmann::json> tree = reader(text);
         if (!tree) return refused(vm, tree.error(), out);
         return parsed(vm, *tree, out);
     }));
-    fns.push_back(module_fn("text", 1, [](Vm& vm, std::span<Value> args, Value& out) {
+    fns.push_back(module_fn("text", 1, [writer](Vm& vm, std::span<Value> args, Value& out) {
         Result<PlainData> data = value_to_data(vm, args[0]);
         if (!data) return raise(vm, data.error());
-        Result<std::string> text = data_to_toml(*data);
+        Result<std::string> text = writer(*data);
         if (!text) return raise(vm, text.error());
         return make_text(vm, *text, out);
     }));
-    return add_functions(module, std::move(fns));
+    return fns;
+}
+
+}  // namespace
+
+Result<void> install_toml_module(Module& module) {
+    return add_functions(module, format_functions(toml_to_json, data_to_toml));
 }
 
 Result<void> install_yaml_module(Module& module) {
-    std::vector<NativeFunction> fns;
-    fns.push_back(module_fn("parse", 1, [](Vm& vm, std::span<Value> args, Value& out) {
-        std::string_view text;
-        if (!vm.arg_string(args, 0, text)) return false;
-        Result<nlohmann::json> tree = yaml_to_json(text);
-        if (!tree) return refused(vm, tree.error(), out);
-        return parsed(vm, *tree, out);
-    }));
-    fns.push_back(module_fn("text", 1, [](Vm& vm, std::span<Value> args, Value& out) {
-        Result<PlainData> data = value_to_data(vm, args[0]);
-        if (!data) return raise(vm, data.error());
-        Result<std::string> text = data_to_yaml(*data);
-        if (!text) return raise(vm, text.error());
-        return make_text(vm, *text, out);
-    }));
+    std::vector<NativeFunction> fns = format_functions(yaml_to_json, data_to_yaml);
     fns.push_back(module_fn("front_matter", 1, [](Vm& vm, std::span<Value> args, Value& out) {
         std::string_view text;
         if (!vm.arg_string(args, 0, text)) return false;

@@ -181,31 +181,35 @@ bool is_signed_in(const SecretHandle& secrets, std::string_view account_id) {
     return entry && *entry && parse_token_record(**entry).has_value();
 }
 
-Result<PlainData> TokenExchange::exchange_code(const EffectiveGrant& grant, const AccountSpec& account,
-                                               const SignInState& state, const std::shared_ptr<SecretStore>& secrets,
-                                               std::string_view plugin_id) {
-    const HeaderPairs fields = {{"grant_type", "authorization_code"},
-                                {"code", state.code},
-                                {"redirect_uri", state.redirect},
-                                {"client_id", account.client_id},
-                                {"code_verifier", state.verifier}};
-    Result<TokenRecord> record = request_token(grant, account, fields, std::nullopt, call_);
-    if (!record) return std::move(record).take_error();
-    const SecretHandle handle{std::string(plugin_id), secrets};
-    if (auto written = write_keychain_entry(handle, token_secret_name(account.id), token_record_json(*record)); !written)
-        return std::move(written).take_error();
-    ValueMap result;
-    result.emplace("account", account.id);
-    result.emplace("scope", record->scope);
-    if (record->expires_at) {
-        const std::uint64_t most = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-        result.emplace("expires_at", static_cast<std::int64_t>(std::min(*record->expires_at, most)));
+namespace {
+
+class TokenExchange final : public OAuthExchange {
+public:
+    Result<PlainData> exchange_code(const EffectiveGrant& grant, const AccountSpec& account, const SignInState& state,
+                                    const std::shared_ptr<SecretStore>& secrets, std::string_view plugin_id) override {
+        const HeaderPairs fields = {{"grant_type", "authorization_code"},
+                                    {"code", state.code},
+                                    {"redirect_uri", state.redirect},
+                                    {"client_id", account.client_id},
+                                    {"code_verifier", state.verifier}};
+        Result<TokenRecord> record = request_token(grant, account, fields, std::nullopt);
+        if (!record) return std::move(record).take_error();
+        const SecretHandle handle{std::string(plugin_id), secrets};
+        if (auto written = write_keychain_entry(handle, token_secret_name(account.id), token_record_json(*record)); !written)
+            return std::move(written).take_error();
+        ValueMap result;
+        result.emplace("account", account.id);
+        result.emplace("scope", record->scope);
+        if (record->expires_at) {
+            const std::uint64_t most = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+            result.emplace("expires_at", static_cast<std::int64_t>(std::min(*record->expires_at, most)));
+        }
+        return PlainData(std::move(result));
     }
-    return PlainData(std::move(result));
-}
+};
 
-}  // namespace tavrik::script
+}  // namespace
 
-namespace tavrik::script {
 std::shared_ptr<OAuthExchange> token_exchange() { return std::make_shared<TokenExchange>(); }
+
 }  // namespace tavrik::script

@@ -53,16 +53,7 @@ std::string token_secret_name(std::string_view account_id);
 // True when the account's secret reads as a record; the expiry isn't looked at.
 bool is_signed_in(const SecretHandle& secrets, std::string_view account_id);
 
-// Code exchanges at the token endpoint with the PKCE verifier; the record is written only
-// after the exchange worked.
-class TokenExchange final : public OAuthExchange {
-public:
-    explicit TokenExchange(TokenCall call = {}) : call_(std::move(call)) {}
-    Result<PlainData> exchange_code(const EffectiveGrant& grant, const AccountSpec& account, const SignInState& state,
-                                    const std::shared_ptr<SecretStore>& secrets, std::string_view plugin_id) override;
-
-private:
-    TokenCall call_;
-};
+// The sign-in's code exchange (`ScriptServices::oauth`) is `token_exchange()`: the code and
+// the PKCE verifier go to the token endpoint, and the record is written only after it worked.
 
 }  // namespace tavrik::script

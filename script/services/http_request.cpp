@@ -1,7 +1,7 @@
 #include "script/services/http_request.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -141,13 +141,6 @@ HttpError error_of(CURLcode code, const Exchange& ex, const char* details) {
     }
 }
 
-std::optional<std::array<std::uint8_t, 16>> parse_ipv6(std::string_view text) {
-    std::string copy(text);
-    std::array<std::uint8_t, 16> bytes{};
-    if (::inet_pton(AF_INET6, copy.c_str(), bytes.data()) != 1) return std::nullopt;
-    return bytes;
-}
-
 bool is_public_ipv4(const std::uint8_t* a) {
     struct Range {
         std::uint32_t base;
@@ -202,12 +195,6 @@ bool is_public_ipv6(const std::uint8_t* a) {
 bool is_public_address(const std::uint8_t* bytes, std::size_t size) {
     if (size == 4) return is_public_ipv4(bytes);
     if (size == 16) return is_public_ipv6(bytes);
-    return false;
-}
-
-bool is_public_address_text(std::string_view text) {
-    if (std::optional<std::array<std::uint8_t, 4>> v4 = parse_ipv4(text)) return is_public_ipv4(v4->data());
-    if (std::optional<std::array<std::uint8_t, 16>> v6 = parse_ipv6(text)) return is_public_ipv6(v6->data());
     return false;
 }
 

@@ -101,8 +101,6 @@ std::optional<std::string> redirect_location(const HttpAnswer& answer);
 // reserved ranges (an IPv6 address carrying an IPv4 one is judged by that one); true otherwise.
 // Bytes in network order: 4 for IPv4, 16 for IPv6.
 bool is_public_address(const std::uint8_t* bytes, std::size_t size);
-// The same for an address's text; false for text that isn't an address.
-bool is_public_address_text(std::string_view text);
 
 // A plugin's exchange: the site check on every address, redirects followed by hand (at most
 // five), the authorization value only to the first host and port, sites recorded, the

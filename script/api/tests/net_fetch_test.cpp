@@ -14,7 +14,6 @@
 #include "script/api/tests/fixture_plugin.h"
 #include "script/runtime/host_loop.h"
 #include "script/services/account_tokens.h"
-#include "script/services/tests/loopback_server.h"
 #include "shared/percent_encode.h"
 #include "shared/private_temp_dir.h"
 #include "shared/tests/outside_tools.h"
@@ -32,12 +31,9 @@ TEST(NetFetch, TheHandlerHearsTheReplyAndADueTokenIsRefreshedFirst) {
     ScriptStart start = testing::fixture_plugin_start("fetcher", *home);
     std::filesystem::create_directories(start.data_folder / "files");
     std::ofstream(start.data_folder / "files" / "base") << server.at();
-    const std::string site = "127.0.0.1:" + std::to_string(server.port());
-    start.grant.sites = std::get<std::vector<SitePattern>>(parse_site_pattern({site}));
-    AccountSpec& account = start.manifest.accounts.at(0);
-    account.token_url = server.at() + "/reply?body=" + percent_encode(R"({"access_token":"fresh","expires_in":3600})");
-    account.authorize_url = server.at() + "/authorize";
-    account.hosts = {site};
+    testing::reach_loopback(start, server);
+    start.manifest.accounts.at(0).token_url =
+        server.at() + "/reply?body=" + percent_encode(R"({"access_token":"fresh","expires_in":3600})");
     const SecretHandle secrets{start.manifest.id, start.secrets};
     ASSERT_TRUE(write_keychain_entry(secrets, "account.acc",
                                      token_record_json({"stale", "bearer", "", "r1", unix_now() + 60})));

@@ -20,7 +20,6 @@
 #include "plugin/plugin_secrets.h"
 #include "plugin/signin/url_text.h"
 #include "script/services/account_tokens.h"
-#include "script/services/tests/loopback_server.h"
 #include "shared/percent_encode.h"
 #include "shared/tests/outside_tools.h"
 #include "script/api/tests/fixture_plugin.h"
@@ -82,13 +81,10 @@ TEST(AccountSignIn, ARedirectWithoutTheRightStateIsRefusedAndTheCodeIsExchanged)
     auto home = private_temp_dir("sign-in");
     ASSERT_TRUE(home);
     ScriptStart start = testing::fixture_plugin_start("signin", *home);
-    const std::string site = "127.0.0.1:" + std::to_string(server.port());
-    start.grant.sites = std::get<std::vector<SitePattern>>(parse_site_pattern({site}));
-    AccountSpec& account = start.manifest.accounts.at(0);
-    account.authorize_url = server.at() + "/authorize";
-    account.token_url = server.at() + "/reply?type=application/x-www-form-urlencoded&body=" +
-                        percent_encode("access_token=t%2B1&scope=read+write&expires_in=18446744073709551615");
-    account.hosts = {site};
+    testing::reach_loopback(start, server);
+    start.manifest.accounts.at(0).token_url =
+        server.at() + "/reply?type=application/x-www-form-urlencoded&body=" +
+        percent_encode("access_token=t%2B1&scope=read+write&expires_in=18446744073709551615");
     const SecretHandle secrets{start.manifest.id, start.secrets};
     ScriptHandle h = spawn_script_host(std::move(start), [] {});
 

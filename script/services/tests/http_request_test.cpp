@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <mutex>
 
 #include "plugin/net/session_registry.h"
@@ -192,6 +194,14 @@ TEST_F(HttpRequest, APublicNameLeadingHereIsNeverConnectedTo) {
         EXPECT_EQ(std::get<HttpAnswer>(reached).body, "ok");
     }
     EXPECT_EQ(server.log().size(), 2u);
+}
+
+// The address's bytes handed to is_public_address; false for text that isn't an address.
+bool is_public_address_text(const char* text) {
+    std::uint8_t bytes[16];
+    if (::inet_pton(AF_INET, text, bytes) == 1) return is_public_address(bytes, 4);
+    if (::inet_pton(AF_INET6, text, bytes) == 1) return is_public_address(bytes, 16);
+    return false;
 }
 
 TEST(PublicAddress, PrivateAndCarriedRangesAreNotPublic) {
