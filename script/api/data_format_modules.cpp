@@ -1,20 +1,12 @@
 #include "script/api/data_format_modules.h"
 
-#include <cmath>
-#include <cstdlib>
-
 #include <nlohmann/json.hpp>
 
 #include "core/json/json_read.h"
-#include "core/json/json_text.h"
-#include "core/value/plain_json.h"
-#include "plugin/toml/number_literal.h"
-#include "plugin/toml/parser.h"
-#include "plugin/toml/writer.h"
 #include "script/api/api_support.h"
 #include "script/api/install_api.h"
 #include "script/plain_data.h"
-#include "shared/ascii_trim.h"
+#include "script/services/data_formats.h"
 
 namespace tavrik::script::api {
 
@@ -32,47 +24,7 @@ bool refused(Vm& vm, std::string_view why, Value& out) {
     return make_text(vm, why, text) && make_result(vm, false, std::move(text), out);
 }
 
-constexpr std::size_t kMaxFormatBytes = 1'048'576;
-
-// Tables become objects, integers whole numbers (past 64 bits the nearest float), floats
-// numbers (NaN and the infinities null), date-times their TOML text.
-nlohmann::json node_json(const toml::Node& node) {
-    switch (node.kind) {
-    case toml::NodeKind::String:
-    case toml::NodeKind::DateTime: return node.text;
-    case toml::NodeKind::Boolean: return node.boolean;
-    case toml::NodeKind::Integer: {
-        std::optional<toml::IntegerValue> v = toml::convert_integer(node.text);
-        if (!v) return nullptr;
-        if (v->width == toml::IntegerWidth::I64) return static_cast<std::int64_t>(toml::integer_i64(*v));
-        return std::strtod(toml::integer_decimal(*v).c_str(), nullptr);
-    }
-    case toml::NodeKind::Float: {
-        std::optional<double> v = toml::convert_float(node.text);
-        if (!v || !std::isfinite(*v)) return nullptr;
-        return *v;
-    }
-    case toml::NodeKind::Array: {
-        nlohmann::json list = nlohmann::json::array();
-        for (const toml::Node& item : node.items) list.push_back(node_json(item));
-        return list;
-    }
-    case toml::NodeKind::Table: break;
-    }
-    nlohmann::json object = nlohmann::json::object();
-    for (const auto& [key, item] : node.entries) object[key] = node_json(item);
-    return object;
-}
-
 }  // namespace
-
-Result<std::string> data_json_text(const PlainData& data) {
-    Result<nlohmann::json> tree = data_to_json(data);
-    if (!tree) return std::move(tree).take_error();
-    std::string out;
-    append_json_compact(out, *tree);
-    return out;
-}
 
 Result<void> install_json_module(Module& module) {
     std::vector<NativeFunction> fns;
@@ -93,48 +45,50 @@ Result<void> install_json_module(Module& module) {
     return add_functions(module, std::move(fns));
 }
 
-Result<nlohmann::json> toml_to_json(std::string_view text) {
-    if (text.size() > kMaxFormatBytes) return make_error("it's more than 1 MB");
-    toml::ReadResult<toml::Node> doc = toml::parse_toml(text);
-    if (!doc) return make_error(std::string(trim_ascii_space(doc.error().render())));
-    return node_json(doc.value());
-}
+namespace {
 
-Result<std::string> data_to_toml(const PlainData& data) {
-    const ValueMap* top = data.as_map();
-    if (!top) return make_error("TOML is an object at the top");
-    toml::DocumentWriter writer;
-    for (const auto& [key, value] : *top) {
-        Result<std::string> name = toml::key_text(key);
-        if (!name) return std::move(name).take_error();
-        writer.entry(*name, toml::inline_value_text(value));
-    }
-    return std::move(writer).finish();
-}
+using FormatReader = Result<nlohmann::json> (*)(std::string_view);
+using FormatWriter = Result<std::string> (*)(const PlainData&);
 
-Result<void> install_toml_module(Module& module) {
+// `parse` (text to Ok of values, or Err of the reader's text) and `text` (values to text).
+std::vector<NativeFunction> format_functions(FormatReader reader, FormatWriter writer) {
     std::vector<NativeFunction> fns;
-    fns.push_back(module_fn("parse", 1, [](Vm& vm, std::span<Value> args, Value& out) {
+    fns.push_back(module_fn("parse", 1, [reader](Vm& vm, std::span<Value> args, Value& out) {
         std::string_view text;
         if (!vm.arg_string(args, 0, text)) return false;
-        Result<nlohmann::json> tree = toml_to_json(text);
+        Result<nlohmann::json> tree = reader(text);
         if (!tree) return refused(vm, tree.error(), out);
         return parsed(vm, *tree, out);
     }));
-    fns.push_back(module_fn("text", 1, [](Vm& vm, std::span<Value> args, Value& out) {
+    fns.push_back(module_fn("text", 1, [writer](Vm& vm, std::span<Value> args, Value& out) {
         Result<PlainData> data = value_to_data(vm, args[0]);
         if (!data) return raise(vm, data.error());
-        Result<std::string> text = data_to_toml(*data);
+        Result<std::string> text = writer(*data);
         if (!text) return raise(vm, text.error());
         return make_text(vm, *text, out);
     }));
-    return add_functions(module, std::move(fns));
+    return fns;
+}
+
+}  // namespace
+
+Result<void> install_toml_module(Module& module) {
+    return add_functions(module, format_functions(toml_to_json, data_to_toml));
 }
 
 Result<void> install_yaml_module(Module& module) {
-    return add_functions(module, {module_fn("parse", 1, not_built_body("yaml::parse")),
-                                  module_fn("text", 1, not_built_body("yaml::text")),
-                                  module_fn("front_matter", 1, not_built_body("yaml::front_matter"))});
+    std::vector<NativeFunction> fns = format_functions(yaml_to_json, data_to_yaml);
+    fns.push_back(module_fn("front_matter", 1, [](Vm& vm, std::span<Value> args, Value& out) {
+        std::string_view text;
+        if (!vm.arg_string(args, 0, text)) return false;
+        Result<nlohmann::json> properties = front_matter_properties(text);
+        if (!properties) return refused(vm, properties.error(), out);
+        nlohmann::json result = nlohmann::json::object();
+        result["properties"] = std::move(*properties);
+        result["body"] = std::string(cut_front_matter(text).second);
+        return parsed(vm, result, out);
+    }));
+    return add_functions(module, std::move(fns));
 }
 
 }  // namespace tavrik::script::api

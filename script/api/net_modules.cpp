@@ -1,7 +1,5 @@
 #include "script/api/net_modules.h"
 
-#include <nlohmann/json.hpp>
-
 #include "plugin/grants.h"
 #include "plugin/plugin_secrets.h"
 #include "plugin/signin/sign_in.h"
@@ -11,6 +9,8 @@
 #include "script/runtime/host_requests.h"
 #include "script/runtime/script_host.h"
 #include "script/runtime/worker_threads.h"
+#include "script/services/account_tokens.h"
+#include "script/services/script_fetch.h"
 #include "shared/percent_encode.h"
 
 namespace tavrik::script::api {
@@ -82,13 +82,49 @@ Result<SignInStart> begin_account_sign_in(ScriptHost& h, std::string_view id, co
     return start;
 }
 
-// A keychain entry that reads as a token set: a JSON object with its access token.
-bool has_token_set(const SecretsKit& kit, std::string_view account_id) {
-    Result<std::optional<std::string>> entry =
-        read_secret(SecretHandle{kit.plugin_id, kit.keychain}, "account." + std::string(account_id));
-    if (!entry || !*entry) return false;
-    nlohmann::json tokens = nlohmann::json::parse(**entry, nullptr, false);
-    return tokens.is_object() && tokens.contains("access_token") && tokens["access_token"].is_string();
+std::string join_hosts(const std::vector<std::string>& hosts) {
+    std::string out;
+    for (const std::string& host : hosts) out += (out.empty() ? "" : ", ") + host;
+    return out;
+}
+
+// The checks on the script's thread, the request registered, and the job built.
+Result<FetchJob> begin_fetch(ScriptHost& h, FetchRequest request, const Value& handler) {
+    Result<PluginUrl> site = check_site_access(h.grant, request.url);
+    if (!site) return std::move(site).take_error();
+    FetchJob job;
+    if (request.account) {
+        const std::string& id = *request.account;
+        if (auto allowed = h.services.check_permission(h.grant, Permission::Accounts); !allowed)
+            return std::move(allowed).take_error();
+        job.account = account_spec(h, id);
+        if (!job.account) return make_error(no_account(id));
+        if (!account_admits_url(*job.account, *site))
+            return make_error("account " + curly(id) + "'s token goes only to " +
+                              join_hosts(account_token_hosts(*job.account)) + ": name " + site->host +
+                              " in the account's hosts");
+    }
+    Result<std::uint64_t> serial = start_request(h, handler);
+    if (!serial) return std::move(serial).take_error();
+    FetchKit kit = fetch_kit(h);
+    job.grant = std::move(kit.grant);
+    job.request = std::move(request);
+    job.secrets = SecretHandle{std::move(kit.plugin_id), std::move(kit.keychain)};
+    job.serial = *serial;
+    job.inbox = std::move(kit.inbox);
+    return job;
+}
+
+bool fetch_body(Vm& vm, std::span<Value> args, Value& out) {
+    if (!arg_function(vm, args, 1)) return false;
+    Result<PlainData> data = value_to_data(vm, args[0]);
+    if (!data) return raise(vm, data.error());
+    Result<FetchRequest> request = parse_fetch_request(*data);
+    if (!request) return raise(vm, request.error());
+    Result<FetchJob> job = with_host([&](ScriptHost& h) { return begin_fetch(h, std::move(*request), args[1]); });
+    if (!job) return raise(vm, job.error());
+    submit_fetch_job(std::move(*job));
+    return nothing(out);
 }
 
 }  // namespace
@@ -118,7 +154,7 @@ Result<void> install_clipboard_module(Module& module, const PermissionSet& held)
 }
 
 Result<void> install_net_module(Module& module, const PermissionSet&) {
-    return add_functions(module, {module_fn("fetch", 2, not_built_body("net::fetch")),
+    return add_functions(module, {module_fn("fetch", 2, fetch_body),
                                   module_fn("encode", 1, [](Vm& vm, std::span<Value> args, Value& out) {
                                       std::string_view text;
                                       if (!vm.arg_string(args, 0, text)) return false;
@@ -193,7 +229,7 @@ Result<void> install_accounts_module(Module& module, const PermissionSet&) {
         std::string_view id;
         if (!vm.arg_string(args, 0, id)) return false;
         SecretsKit kit = with_host([](ScriptHost& h) { return secrets_handle(h); });
-        out = Value::boolean(has_token_set(kit, id));
+        out = Value::boolean(is_signed_in(SecretHandle{kit.plugin_id, kit.keychain}, id));
         return true;
     }));
     fns.push_back(module_fn("sign_out", 1, [](Vm& vm, std::span<Value> args, Value& out) {

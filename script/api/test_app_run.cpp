@@ -6,6 +6,8 @@
 #include "core/secrets/secret_store.h"
 #include "plugin/installed_plugins.h"
 #include "script/api/data_format_modules.h"
+#include "core/value/plain_json.h"
+#include "script/services/data_formats.h"
 #include "script/api/install_api.h"
 #include "script/runtime/script_host.h"
 #include "script/runtime/store_transaction.h"

@@ -37,14 +37,6 @@ public:
     }
 };
 
-class OAuthStandIn final : public OAuthExchange {
-public:
-    Result<PlainData> exchange_code(const EffectiveGrant&, const AccountSpec&, const SignInState&,
-                                    const std::shared_ptr<SecretStore>&, std::string_view) override {
-        return make_error(not_in_build("signing in to an account"));
-    }
-};
-
 class UnixSocketConnection final : public SocketConnection {
 public:
     explicit UnixSocketConnection(int fd) : fd_(fd) {}
@@ -155,7 +147,6 @@ void default_log(const PluginLogEvent& e) {
 
 std::shared_ptr<SocketConnector> sockets_not_in_build() { return std::make_shared<SocketsStandIn>(); }
 std::shared_ptr<SocketConnector> local_sockets() { return std::make_shared<LocalSockets>(); }
-std::shared_ptr<OAuthExchange> oauth_not_in_build() { return std::make_shared<OAuthStandIn>(); }
 
 Result<std::unique_ptr<SocketConnection>> connect_unix_socket(const std::filesystem::path& path) {
     sockaddr_un address{};

@@ -160,7 +160,8 @@ public:
                                             const SignInState& state, const std::shared_ptr<SecretStore>& secrets,
                                             std::string_view plugin_id) = 0;
 };
-std::shared_ptr<OAuthExchange> oauth_not_in_build();
+// The exchange at the account's token endpoint (script/services/account_tokens.h).
+std::shared_ptr<OAuthExchange> token_exchange();
 
 // ---- the plugins' log ----
 
@@ -203,7 +204,7 @@ struct ScriptServices {
     ScriptLint lint = lint_not_in_build;
     std::shared_ptr<FilesFolder> files = disk_files_folder();
     std::shared_ptr<SocketConnector> sockets = local_sockets();
-    std::shared_ptr<OAuthExchange> oauth = oauth_not_in_build();
+    std::shared_ptr<OAuthExchange> oauth = token_exchange();
     std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
     // Whole Unix seconds of the wall clock, 0 before 1970.
     std::function<std::uint64_t()> unix_clock = unix_now;

@@ -11,16 +11,19 @@
 #include "plugin/installed_plugins.h"
 #include "script/api/install_api.h"
 #include "script/runtime/script_thread.h"
+#include "script/services/tests/loopback_server.h"
 
 namespace tavrik::script::api::testing {
 
 inline ScriptStart fixture_plugin_start(const std::string& name, const std::filesystem::path& home) {
     const std::filesystem::path folder = std::filesystem::path(TAVRIK_SOURCE_DIR) / "script/tests/data/plugins" / name;
     LoadedPluginOrProblems loaded = load_installed_plugin(folder);
-    EXPECT_TRUE(std::holds_alternative<PluginWithProblems>(loaded)) << name;
+    if (auto* problems = std::get_if<std::vector<std::string>>(&loaded))
+        ADD_FAILURE() << name << ": " << (problems->empty() ? "" : problems->front());
     ScriptStart start;
     if (auto* read = std::get_if<PluginWithProblems>(&loaded)) start.manifest = read->manifest;
     start.folder = folder;
+    start.grant.id = start.grant.name = start.manifest.id;
     start.grant.permissions = start.manifest.permissions;
     start.grant.sites = start.manifest.sites;
     start.grant.sockets = start.manifest.sockets;
@@ -28,6 +31,16 @@ inline ScriptStart fixture_plugin_start(const std::string& name, const std::file
     start.secrets = std::make_shared<MemorySecretStore>();
     start.services.modules = api_installers();
     return start;
+}
+
+// The plugin's one site and its first account's hosts become the loopback server; the
+// account signs in at its /authorize (each test gives the token address).
+inline void reach_loopback(ScriptStart& start, const script::testing::LoopbackServer& server) {
+    const std::string site = "127.0.0.1:" + std::to_string(server.port());
+    start.grant.sites = std::get<std::vector<SitePattern>>(parse_site_pattern({site}));
+    AccountSpec& account = start.manifest.accounts.at(0);
+    account.authorize_url = server.at() + "/authorize";
+    account.hosts = {site};
 }
 
 }  // namespace tavrik::script::api::testing

@@ -1,5 +1,6 @@
 // An account sign-in started from a plugin's script on its own thread: the browser's return
-// is refused without the right state, and the outcome reaches the script's handler.
+// is refused without the right state, the code is exchanged at a Python token endpoint on
+// 127.0.0.1 with its PKCE verifier, and the outcome reaches the script's handler.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,15 @@
 #include <cstring>
 #include <filesystem>
 
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "plugin/plugin_secrets.h"
 #include "plugin/signin/url_text.h"
+#include "script/services/account_tokens.h"
+#include "shared/percent_encode.h"
+#include "shared/tests/outside_tools.h"
 #include "script/api/tests/fixture_plugin.h"
 #include "script/runtime/host_loop.h"
 #include "shared/private_temp_dir.h"
@@ -51,10 +60,33 @@ std::string browser_get(int port, const std::string& target) {
     return answer.substr(0, answer.find("\r\n"));
 }
 
-TEST(AccountSignIn, ARedirectWithoutTheRightStateIsRefused) {
+// The S256 code challenge of a verifier, by Python's hashlib.
+std::string python_challenge(const std::string& verifier) {
+    const std::string command =
+        "python3 -c \"import base64,hashlib,sys; print(base64.urlsafe_b64encode(hashlib.sha256("
+        "sys.argv[1].encode()).digest()).rstrip(b'=').decode())\" '" + verifier + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {};
+    std::string out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, pipe)) out += buf;
+    pclose(pipe);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+TEST(AccountSignIn, ARedirectWithoutTheRightStateIsRefusedAndTheCodeIsExchanged) {
+    script::testing::LoopbackServer server;
+    if (!server.start()) TAVRIK_MISSING_TOOL("python3 couldn't start the loopback server");
     auto home = private_temp_dir("sign-in");
     ASSERT_TRUE(home);
-    ScriptHandle h = spawn_script_host(testing::fixture_plugin_start("signin", *home), [] {});
+    ScriptStart start = testing::fixture_plugin_start("signin", *home);
+    testing::reach_loopback(start, server);
+    start.manifest.accounts.at(0).token_url =
+        server.at() + "/reply?type=application/x-www-form-urlencoded&body=" +
+        percent_encode("access_token=t%2B1&scope=read+write&expires_in=18446744073709551615");
+    const SecretHandle secrets{start.manifest.id, start.secrets};
+    ScriptHandle h = spawn_script_host(std::move(start), [] {});
 
     ScriptEvent ready;
     ready.kind = kLifecycleEventKind;
@@ -69,7 +101,7 @@ TEST(AccountSignIn, ARedirectWithoutTheRightStateIsRefused) {
         if (auto* sign_in = std::get_if<req::SignIn>(&*got.value)) address = sign_in->address;
         if (auto* error = std::get_if<req::ErrorLine>(&*got.value)) FAIL() << error->text;
     }
-    ASSERT_TRUE(address.starts_with("http://127.0.0.1:9/authorize?")) << address;
+    ASSERT_TRUE(address.starts_with(server.at() + "/authorize?")) << address;
     const std::string redirect = query_value(address, "redirect_uri");
     const std::string state = query_value(address, "state");
     ASSERT_TRUE(redirect.starts_with("http://127.0.0.1:")) << address;
@@ -79,7 +111,7 @@ TEST(AccountSignIn, ARedirectWithoutTheRightStateIsRefused) {
     EXPECT_NE(browser_get(port, "/callback?code=stolen").find("404"), std::string::npos);
     EXPECT_EQ(browser_get(port, "/callback?code=good&state=" + state).find("404"), std::string::npos);
 
-    // The code reached the exchange, which this build doesn't have; the handler hears that.
+    // The code reached the token endpoint; the handler hears the result.
     for (;;) {
         Received<HostRequest> got = h.requests.recv_for(10s);
         ASSERT_TRUE(got.has_value()) << "the handler heard nothing";
@@ -88,8 +120,22 @@ TEST(AccountSignIn, ARedirectWithoutTheRightStateIsRefused) {
             if (log->text.starts_with("outcome: ")) break;
         }
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{"signed in: false",
-                                               "outcome: signing in to an account isn't in this build"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "signed in: false",
+                         "outcome: #{\"account\": \"acc\", \"expires_at\": 9223372036854775807, \"scope\": \"read write\"}"}));
+    std::vector<nlohmann::json> seen = server.log();
+    ASSERT_EQ(seen.size(), 1u);
+    const std::string form = seen[0]["body"];
+    EXPECT_TRUE(form.starts_with("grant_type=authorization_code&code=good&redirect_uri=" + percent_encode(redirect) +
+                                 "&client_id=tests&code_verifier="))
+        << form;
+    const std::string verifier = form.substr(form.rfind('=') + 1);
+    EXPECT_EQ(python_challenge(verifier), query_value(address, "code_challenge"));
+    // Kept with the expiry saturated, not wrapped round.
+    std::optional<TokenRecord> kept = parse_token_record(read_secret(secrets, "account.acc")->value_or(""));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->access_token, "t+1");
+    EXPECT_EQ(kept->expires_at, std::numeric_limits<std::uint64_t>::max());
     std::filesystem::remove_all(*home);
 }
 

@@ -194,8 +194,6 @@ TEST(SignInWaiter, AnswersTheRequestAndLogs) {
     Case cases[] = {
         {std::make_shared<FixedExchange>(), "Signed in to GitHub", PluginLogLevel::Info},
         {cancelled, "Signing in to GitHub didn't finish: the browser step was cancelled", PluginLogLevel::Warn},
-        {oauth_not_in_build(), "Signing in to GitHub didn't finish: signing in to an account isn't in this build",
-         PluginLogLevel::Warn},
     };
     for (Case& c : cases) {
         logged.clear();
