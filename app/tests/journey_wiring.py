@@ -289,9 +289,7 @@ def rename_and_move(w, failures):
     tree_menu(w, ROW_INBOX, FOLDER_MENU_RENAME, (ROW_X - 40, ROW_INBOX - 10, ROW_X + 100, ROW_INBOX + 10))
     w.type("Later")
     w.key("Return")
-    # The folder moves first and the links to what it holds are written after it.
-    wait_for(lambda: os.path.exists(os.path.join(v, "Later", "Waiting.md"))
-             and "(Later/Waiting.md)" in (read(os.path.join(v, "Alpha.md")) or ""))
+    wait_for(lambda: os.path.exists(os.path.join(v, "Later", "Waiting.md")))
     if not os.path.exists(os.path.join(v, "Later", "Waiting.md")):
         failures.append("the folder's Rename didn't rename Inbox to Later")
     links_are(v, {"Alpha.md": ["[what waits](Later/Waiting.md)"]}, failures, "after the folder's rename")
@@ -332,29 +330,22 @@ def pick_theme(w, png, failures):
         failures.append("the sidebar kept its colour after picking Nord")
 
 
-def card_at(w, point, box, png):
-    """Rests the pointer on the point until the box changes, saves the window and moves away;
-    the number of colours in the box, or None when nothing came up."""
-    before = w.region(*box)
-    w.move(*point)
-    if not w.wait_for_change(box, before, 4.0):
-        return None
-    time.sleep(0.5)
-    shot = w.shot(png)
-    colours = {tuple(shot[2][yy][xx * 3:xx * 3 + 3]) for yy in range(box[1], box[3], 2) for xx in range(box[0], box[2], 2)}
-    w.move(1000, 700)
-    time.sleep(0.5)
-    return len(colours)
-
-
 def tree_row_card(w, png, failures):
     """Resting on a tree row brings up the item's card beside the sidebar: its title, tags,
     word count and dates."""
-    colours = card_at(w, (ROW_X, 130), (280, 120, 520, 350), png)  # the demo's first row, "Ideas"
-    if colours is None:
+    card = (280, 120, 520, 350)  # right of the demo's first row, "Ideas"
+    before = w.region(*card)
+    w.move(ROW_X, 130)
+    if not w.wait_for_change(card, before, 4.0):
         failures.append("resting on a tree row brought up no card")
-    elif colours < 8:
-        failures.append(f"the tree row's card is empty ({colours} colours)")
+        return
+    time.sleep(0.5)
+    shot = w.shot(png)
+    colours = {tuple(shot[2][yy][xx * 3:xx * 3 + 3]) for yy in range(card[1], card[3], 2) for xx in range(card[0], card[2], 2)}
+    if len(colours) < 8:
+        failures.append(f"the tree row's card is empty ({len(colours)} colours)")
+    w.move(1000, 700)
+    time.sleep(0.5)
 
 
 def hover_card_shows_the_note(w, png, failures):
@@ -362,11 +353,19 @@ def hover_card_shows_the_note(w, png, failures):
     x, y = 440, 295  # [[Ideas]] on Welcome
     # The card opens 20 points under the pointer and 24 to its left; its body starts under a
     # 44-point title row, within the 80 points a card without a body is tall.
-    colours = card_at(w, (x, y), (x - 24 + 16, y + 20 + 50, x - 24 + 300, y + 20 + 76), png)
-    if colours is None:
+    body = (x - 24 + 16, y + 20 + 50, x - 24 + 300, y + 20 + 76)
+    before = w.region(*body)
+    w.move(x, y)
+    if not w.wait_for_change(body, before, 4.0):
         failures.append("resting on a link brought up no card")
-    elif colours < 8:
-        failures.append(f"the link's card shows no text of the note it names ({colours} colours)")
+        return
+    time.sleep(0.5)
+    shot = w.shot(png)
+    colours = {tuple(shot[2][yy][xx * 3:xx * 3 + 3]) for yy in range(body[1], body[3], 2) for xx in range(body[0], body[2], 2)}
+    if len(colours) < 8:
+        failures.append(f"the link's card shows no text of the note it names ({len(colours)} colours)")
+    w.move(1000, 700)
+    time.sleep(0.5)
 
 
 def follow_demo_links(w, failures):
