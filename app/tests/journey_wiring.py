@@ -3,8 +3,8 @@
 title bar's buttons each draw their own icon; Undo after autosaves takes back the typing itself;
 renaming a note from the file tree's menu and with the Rename note command, renaming a folder,
 "Move to…" and dragging in the tree keep the links in other notes (on disk); a theme picked on
-the Appearance page applies; a tree row shows its item's card; and the demo vault's links show the
-note they name in their hover card and open it. Each window
+the Appearance page applies; and the demo vault's links show the note they name in their hover
+card and open it. Each window
 starts under a virtual X server on a copy of a vault, gets real key presses and clicks through
 XTEST, and the files on disk are read.
 
@@ -330,24 +330,6 @@ def pick_theme(w, png, failures):
         failures.append("the sidebar kept its colour after picking Nord")
 
 
-def tree_row_card(w, png, failures):
-    """Resting on a tree row brings up the item's card beside the sidebar: its title, tags,
-    word count and dates."""
-    card = (280, 120, 520, 350)  # right of the demo's first row, "Ideas"
-    before = w.region(*card)
-    w.move(ROW_X, 130)
-    if not w.wait_for_change(card, before, 4.0):
-        failures.append("resting on a tree row brought up no card")
-        return
-    time.sleep(0.5)
-    shot = w.shot(png)
-    colours = {tuple(shot[2][yy][xx * 3:xx * 3 + 3]) for yy in range(card[1], card[3], 2) for xx in range(card[0], card[2], 2)}
-    if len(colours) < 8:
-        failures.append(f"the tree row's card is empty ({len(colours)} colours)")
-    w.move(1000, 700)
-    time.sleep(0.5)
-
-
 def hover_card_shows_the_note(w, png, failures):
     """Resting on a link brings up its card with the linked note's text under the title."""
     x, y = 440, 295  # [[Ideas]] on Welcome
@@ -408,7 +390,6 @@ def main():
         d = Window(disp, name, tavrik, demo_vault, os.path.join(work, "two"))
         windows.append(d)
         d.shot(os.path.join(png_folder, "wiring_demo.png"))
-        tree_row_card(d, os.path.join(png_folder, "wiring_item_card.png"), failures)
         hover_card_shows_the_note(d, os.path.join(png_folder, "wiring_hover_card.png"), failures)
         follow_demo_links(d, failures)
         problem = d.close()

@@ -33,15 +33,6 @@ struct SavedMark {
     double retry_at = 0.0;  // after a failure, no save before this frame time
 };
 
-// Holds the sidebar's hover cards while set; taking it down removes them.
-struct ItemCardsInstall {
-    bool installed = false;
-    ItemCardsInstall() = default;
-    ItemCardsInstall(const ItemCardsInstall&) = delete;
-    ItemCardsInstall& operator=(const ItemCardsInstall&) = delete;
-    ~ItemCardsInstall();
-};
-
 struct RegionsState {
     SidebarState sidebar;
     // The sidebar's tag list, rebuilt when the application's tags change.
@@ -80,8 +71,6 @@ struct RegionsState {
     bool settings_looks_read = false;
     // Looking for updates: when the next look is due and the look still reading.
     UpdateChecks update_checks;
-    // The sidebar rows' hover cards, installed for this application and taken down with it.
-    ItemCardsInstall item_cards;
 };
 
 RegionsState& regions_state(App& app);

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "app/commands/runner/command_runner.h"
-#include "app/commands/vault_choice/vault_folders.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/rename_entry.h"
@@ -42,8 +41,6 @@
 #include "ui/kit/gui/gui_context.h"
 #include "ui/shell/notices/notice_cards.h"
 #include "ui/kit/paint/layers.h"
-#include "ui/shell/item_cards/item_card.h"
-#include "ui/shell/sidebar/row_look.h"
 #include "ui/shell/sidebar/sidebar_panel.h"
 #include "ui/shell/sidebar/tree_rows.h"
 #include "ui/shell/status/status_bar.h"
@@ -115,21 +112,9 @@ void start_tree_rename(const App& app, SidebarState& sidebar, const std::filesys
     sidebar.rename_focused = false;
 }
 
-// The rows' hover cards read facts through the open vault's file system; "Show in sidebar"
-// shows the item again.
-void install_sidebar_cards(App& app) {
-    RegionsState& state = regions_state(app);
-    if (state.item_cards.installed) return;
-    state.item_cards.installed = true;
-    App* owner = &app;
-    install_item_cards([owner] { return owner->fs; },
-                       [owner](const std::filesystem::path& path) { set_hidden_of(*owner, path, false, gui().time()); });
-}
-
 void sidebar_stage(App& app, const WindowRegions& r, double now) {
     SpanGuard span("show_sidebar");
     if (!r.sidebar) return;
-    install_sidebar_cards(app);
     SidebarState& sidebar = regions_state(app).sidebar;
     sidebar.width = app.sidebar_width;
     sidebar.visible = true;
@@ -157,8 +142,6 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     ctx.no_overlay_open = !overlay_open(app);
     ctx.favourites_section = favourites_section_for_sidebar(app, sidebar.expanded_groups);
     for (const std::filesystem::path& favourite : app.favourite_paths) ctx.favourites.insert(favourite.string());
-    for (const std::filesystem::path& hidden : app.vault_state.hidden_set) ctx.hidden.insert(hidden.string());
-    ctx.show_hidden = app.settings.show_hidden;
     std::vector<SidebarAction> actions;
     // The tree's keys are taken inside the panel, only while the tree has the keyboard.
     sidebar_panel(*r.sidebar, sidebar, ctx, actions);
@@ -329,10 +312,6 @@ void run_pending_commands(App& app, double now) {
     // A command may ask for more: those run on the next call.
     const std::vector<std::string> queued = std::exchange(app.pending_commands, {});
     for (const std::string& id : queued) run_window_command(app, id, now);
-}
-
-ItemCardsInstall::~ItemCardsInstall() {
-    if (installed) set_item_card_drawer({});
 }
 
 RegionsState& regions_state(App& app) {
