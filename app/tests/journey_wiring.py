@@ -294,7 +294,9 @@ def rename_and_move(w, failures):
         failures.append("the folder's Rename didn't rename Inbox to Later")
     links_are(v, {"Alpha.md": ["[what waits](Later/Waiting.md)"]}, failures, "after the folder's rename")
 
-    # "Move to…" from the tree's menu, into the folder.
+    # "Move to…" from the tree's menu, into the folder. The folders it offers are the tree's,
+    # which takes the renamed folder in with the scan the rename starts (scans rest 2 s apart).
+    time.sleep(2.5)
     tree_menu(w, ROW_TARGET, MENU_MOVE, (w.width // 2 - 200, 40, w.width // 2 + 200, 120))
     w.type("Later")
     time.sleep(0.8)
