@@ -23,7 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def running_version():
-    with open(os.path.join(HERE, "..", "process", "version.h"), encoding="utf-8") as f:
+    with open(os.path.join(HERE, "..", "..", "shared", "version.h"), encoding="utf-8") as f:
         return re.search(r'kVersion = "([^"]+)"', f.read()).group(1)
 
 
