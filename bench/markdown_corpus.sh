@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # bench/markdown_corpus.sh OUT: writes the whole-process Markdown corpus to OUT: 20 copies of
 # the CommonMark spec text plus prose with lists, task lists, tables and strikethrough (about
-# 4.3 MB). Run from anywhere; the spec text comes from the pinned npm packages (scripts/setup).
+# 4.3 MB). Run from anywhere; the CommonMark example text comes from the pinned npm packages (scripts/setup).
 set -euo pipefail
 out="$1"
 spec="$(dirname "$0")/../third_party/npm/node_modules/commonmark-spec/spec.txt"

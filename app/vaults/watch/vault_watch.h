@@ -16,7 +16,7 @@ class RepaintWaker;
 
 bool same_watch(const WatchKey& a, const WatchKey& b);
 
-// Watches the spec's folder (or only its single file); the system's reason when it can't.
+// Watches the folder the watch description names (or only its single file); the system's reason when it can't.
 Result<VaultWatcher> start_vault_watch(const WatchSpec& spec, std::shared_ptr<RepaintWaker> waker);
 
 // Whether a change at `path` concerns the watched vault: `second_root` is the folder's
