@@ -993,6 +993,8 @@ CleanHtml clean_note_html(const std::vector<std::string_view>& pieces) {
         return shown;
     }
     CleanHtml clean = clean_once(std::move(buffer), starts);
+    // Markup that came through as written cleans to itself: no second parse.
+    if (std::equal(clean.pieces.begin(), clean.pieces.end(), pieces.begin(), pieces.end())) return clean;
     // Dropping an element can leave markup that a parser builds into another tree (nested
     // anchors and headings, stray end tags): cleaned again until the page reads as written.
     for (int pass = 0; pass < 3; ++pass) {
