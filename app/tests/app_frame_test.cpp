@@ -131,6 +131,7 @@ TEST_F(AppFixture, AFrameRunsItsStagesInOrderUnderTheirSpanNames) {
 TEST_F(AppFixture, AnIdleFrameAsksForNoRepaint) {
     build();
     app->settings.caret_blink = false;  // a blinking caret asks for its frames
+    settle();  // a scan still running asks for frames until it lands
     for (int i = 0; i < 3; ++i) run_frame();
     h.advance(1.0);
     run_frame();
