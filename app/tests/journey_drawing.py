@@ -228,12 +228,17 @@ def main():
             failures.append(f"the damaged drawing was written over: {read(damaged_path)!r}")
 
         # The palette runs New drawing: an empty drawing on disk, open in a tab.
+        # On a busy machine the palette takes a while to open: type once it shows, and press
+        # Return once the query has been drawn.
+        before = wd.grab(w.win)
         w.key("p", ("Control_L", "Shift_L"))
-        time.sleep(0.5)
+        wait_for(lambda: wd.grab(w.win).differs(before) > 200, seconds=10.0)
+        opened = wd.grab(w.win)
         w.type("New drawing")
+        wait_for(lambda: wd.grab(w.win).differs(opened) > 20, seconds=10.0)
         time.sleep(0.5)
         w.key("Return")
-        if not wait_for(lambda: kinds(drawing) == []):
+        if not wait_for(lambda: kinds(drawing) == [], seconds=20.0):
             failures.append(f"New drawing wrote no empty Drawing.excalidraw: {read(drawing)!r}")
             raise RuntimeError("no drawing to draw in")
         time.sleep(0.8)
