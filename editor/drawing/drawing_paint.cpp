@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <type_traits>
 
 #include "editor/drawing/drawing_gestures.h"
 #include "shared/color.h"
@@ -121,13 +125,42 @@ void dashed_polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, float dash,
     }
 }
 
+// The key is taken every frame over every element: strings go through the library's word-wise
+// hash and values in whole words, not byte by byte.
+void mix_word(std::uint64_t& h, std::uint64_t v) {
+    h = (h ^ v) * 0x9e3779b97f4a7c15ull;
+    h ^= h >> 29;
+}
+
 void mix(std::uint64_t& h, std::string_view bytes) {
-    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+    mix_word(h, std::hash<std::string_view>{}(bytes));
+    mix_word(h, bytes.size());
 }
 
 template <typename T>
 void mix_value(std::uint64_t& h, const T& v) {
-    mix(h, std::string_view(reinterpret_cast<const char*>(&v), sizeof v));
+    if constexpr (sizeof v <= sizeof(std::uint64_t) && std::is_trivially_copyable_v<T>) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, &v, sizeof v);
+        mix_word(h, word);
+    } else {
+        mix(h, std::string_view(reinterpret_cast<const char*>(&v), sizeof v));
+    }
+}
+
+// A shape's screen colour: drawings use few colours, so the last one asked for is kept.
+ImU32 shape_color(std::string_view color, bool dark, float opacity) {
+    thread_local std::string last_color;
+    thread_local bool last_dark = false;
+    thread_local float last_opacity = -1.0f;
+    thread_local ImU32 last = 0;
+    if (opacity != last_opacity || dark != last_dark || color != last_color) {
+        last = faded(display_color(color, dark), opacity).to_imgui();
+        last_color.assign(color);
+        last_dark = dark;
+        last_opacity = opacity;
+    }
+    return last;
 }
 
 }  // namespace
@@ -145,10 +178,10 @@ void paint_drawing_shape(const KitContext& kit, ImDrawList* dl, const DrawingSha
                          float scale) {
     if (const auto* s = std::get_if<Stroke>(&shape)) {
         if (s->points.empty()) return;
-        const ImU32 col = faded(display_color(s->color, dark), s->opacity).to_imgui();
+        const ImU32 col = shape_color(s->color, dark, s->opacity);
         const float width = std::max(s->width * scale, 0.75f);
-        std::vector<ImVec2> pts;
-        pts.reserve(s->points.size());
+        thread_local std::vector<ImVec2> pts;  // reused: a frame paints thousands of strokes
+        pts.clear();
         for (const DrawingPoint& p : s->points) pts.push_back(mapped(p, offset, scale));
         // Shapes wholly outside the canvas cost no tessellation.
         if (!may_show(dl, pts, width)) return;
@@ -164,7 +197,7 @@ void paint_drawing_shape(const KitContext& kit, ImDrawList* dl, const DrawingSha
         std::vector<ImVec2> pts;
         for (const DrawingPoint& p : f->points) pts.push_back(mapped(p, offset, scale));
         if (!may_show(dl, pts, 1.0f)) return;
-        fill_polygon(dl, std::move(pts), faded(display_color(f->color, dark), f->opacity).to_imgui());
+        fill_polygon(dl, std::move(pts), shape_color(f->color, dark, f->opacity));
     } else if (const auto* t = std::get_if<Text>(&shape)) {
         const float size = std::clamp(t->font_size * scale, 1.0f, kDrawingMaxFontSize);
         const Color32 col = faded(display_color(t->color, dark), t->opacity);
@@ -190,28 +223,23 @@ std::uint64_t drawing_cache_key(const DrawingView& view) {
     std::uint64_t h = 0xcbf29ce484222325ull;
     const std::uint64_t editing = view.editing ? 1 : 0;
     mix_value(h, editing);
-    if (view.editing) {
-        mix(h, view.editing->first);
-        mix(h, "\xff");
-    }
+    if (view.editing) mix(h, view.editing->first);
     for (const DrawingElement& e : view.drawing.elements) {
         if (e.isDeleted) continue;
         mix(h, e.id);
         mix(h, e.type_word());
         for (float v : {e.x, e.y, e.width, e.height, e.angle, e.strokeWidth, e.roughness, e.opacity, e.fontSize}) mix_value(h, v);
-        for (const std::string* s : {&e.strokeColor, &e.backgroundColor, &e.fillStyle, &e.strokeStyle, &e.text, &e.textAlign}) {
-            mix(h, *s);
-            mix(h, "\xff");
-        }
+        for (const std::string* s : {&e.strokeColor, &e.backgroundColor, &e.fillStyle, &e.strokeStyle, &e.text, &e.textAlign})
+            mix(h, *s);  // each with its length, so neighbours can't trade bytes
         for (const DrawingPoint& p : e.points) mix_value(h, p);
         mix_value(h, e.seed);
         mix_value(h, e.fontFamily);
         mix_value(h, e.rounded);
         for (const std::optional<std::string>* o : {&e.startArrowhead, &e.endArrowhead, &e.containerId}) {
-            mix(h, *o ? "\x01" + **o : std::string("\x00", 1));
-            mix(h, "\xff");
+            mix_word(h, *o ? 1 : 0);
+            if (*o) mix(h, **o);
         }
-        mix(h, "\xfe");
+        mix_word(h, 0xfe);
     }
     return h;
 }
