@@ -4,6 +4,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/board/board.h"
+#include "core/markdown/file_kinds.h"
+#include "core/vault/note_path.h"
 #include "fs/vault_path.h"
 #include "remote/live_pages.h"
 #include "shared/blake3.h"
@@ -11,7 +14,8 @@
 namespace tavrik::remote {
 namespace {
 
-constexpr std::string_view kNotAcross = "a synced item can't move into a hidden folder, nor out of one";
+constexpr std::string_view kReadOnly = "You can only read this vault.";
+constexpr std::string_view kNotKept = "Remote vaults keep notes, pictures, boards and drawings for now.";
 
 bool usable_name(std::string_view name) {
     if (name.empty() || name == "." || name == ".." || name.front() == '.') return false;
@@ -30,7 +34,34 @@ bool hidden_path(std::string_view path) {
 
 std::vector<std::uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
 
+// The node kind a remote vault keeps for a file of this name: notes are pages; pictures,
+// drawings and boards are files; anything else isn't kept.
+std::optional<NodeKind> kept_kind(std::string_view path) {
+    const std::string_view name = file_name_of(path);
+    if (is_note_path(name)) return NodeKind::Page;
+    if (is_image_path(name) || has_drawing_extension(name) || is_board_path(name)) return NodeKind::File;
+    return std::nullopt;
+}
+
+// The generation registry: per sync folder, the number of its newest opening in this process.
+std::mutex generations_lock;
+std::map<std::string, std::uint64_t> generations;
+
+std::uint64_t next_generation(const std::filesystem::path& sync) {
+    std::lock_guard g(generations_lock);
+    return ++generations[sync.lexically_normal().string()];
+}
+
+bool is_newest_generation(const std::filesystem::path& sync, std::uint64_t generation) {
+    std::lock_guard g(generations_lock);
+    return generations[sync.lexically_normal().string()] == generation;
+}
+
 }  // namespace
+
+bool kind_fits_path(std::string_view path, NodeKind kind) {
+    return kind == NodeKind::Folder || kept_kind(path) == kind;
+}
 
 std::map<std::string, std::string> node_paths(const std::map<std::string, Local>& nodes) {
     std::map<std::string, std::string> out;
@@ -90,6 +121,8 @@ public:
     std::mutex apply_lock;
     std::condition_variable pass_done;
     std::uint64_t passes = 0;
+    bool unsaved = false;  // the state differs from its file (under the lock)
+    std::uint64_t generation = 0;
     // The mirror paths of the nodes and the reverse, kept until the nodes change (under the lock).
     std::map<std::string, std::string> path_cache;
     std::map<std::string, std::string> id_by_path;
@@ -208,10 +241,10 @@ public:
                 if (e.is_link || e.is_unreadable || e.name.starts_with(".")) continue;
                 const std::string path = folder.empty() ? e.name : folder + "/" + e.name;
                 if (e.is_dir) {
-                    if (!known.count(path)) record_dir(path);
+                    if (!known.count(path)) (void)record_folder(path);
                     walk(path);
                 } else if (!known.count(path)) {
-                    record_write(path);
+                    record_tree(path);
                 }
             }
         };
@@ -219,12 +252,15 @@ public:
     }
 
     // Page documents first, then the state, so a state never names versions its pages lack.
-    void save() {
+    // A state the same vault was opened again over writes nothing: only the newest writes.
+    void save_sync_state() {
         std::lock_guard s(save_lock);
         std::vector<std::pair<std::filesystem::path, std::string>> docs;
         std::string state;
         {
             std::lock_guard g(lock);
+            if (!is_newest_generation(sync_dir(), generation)) return;
+            unsaved = false;
             for (const auto& [id, doc] : pages) {
                 const auto snapshot = crdt::page_snapshot(doc);
                 docs.emplace_back(page_file(id), std::string(snapshot.begin(), snapshot.end()));
@@ -290,7 +326,7 @@ public:
         arrange_mirror(before, after);
         for (const std::string& id : changed_pages) pull_page(id, after);
         for (const std::string& id : changed_files) pull_file(id, after);
-        save();
+        save_sync_state();
         ++revision;
         wake_ui();
     }
@@ -607,7 +643,7 @@ public:
     SyncStatus pending_status() {
         std::lock_guard g(lock);
         std::uint64_t n = 0;
-        for (const auto& [id, l] : saved.nodes) n += is_unsent(l) ? 1 : 0;
+        for (const auto& [id, l] : saved.nodes) n += is_pending(l) ? 1 : 0;
         return n == 0 ? SyncStatus{SyncStatus::Kind::UpToDate, 0, {}} : SyncStatus{SyncStatus::Kind::Sending, n, {}};
     }
 
@@ -620,71 +656,133 @@ public:
         return it->second;
     }
 
-    // The folder node holding the path, made (unsent) with every missing one above it.
-    std::optional<std::string> folder_for(std::string_view path) {
-        const std::size_t slash = path.rfind('/');
-        if (slash == std::string_view::npos) return std::nullopt;
-        const std::string_view folder = path.substr(0, slash);
-        if (auto id = node_at(folder)) return id;
-        std::optional<std::string> above = folder_for(folder);
-        const std::string id = new_node_id();
-        saved.nodes[id] = Local{.parent = above, .name = std::string(folder.substr(folder.rfind('/') + 1)),
-                                .kind = NodeKind::Folder};
-        nodes_changed();
-        return id;
+    // The state differs from its file now; the send thread wakes, sends and writes it.
+    void mark_unsaved() {
+        unsaved = true;
+        wake.notify_all();
     }
 
-    void record_write(std::string_view path) {
+    // Folder nodes for the folder and every folder above it, made (unsent) where missing; the
+    // folder's id, none for the top level.
+    std::optional<std::string> record_folder(const std::optional<std::string>& path) {
+        if (!path || path->empty()) return std::nullopt;
+        std::optional<std::string> above;
+        std::size_t at = 0;
+        for (;;) {
+            const std::size_t slash = path->find('/', at);
+            const std::string prefix = path->substr(0, slash);
+            std::optional<std::string> id = node_at(prefix);
+            if (id && saved.nodes.at(*id).kind != NodeKind::Folder) {
+                record_removal(*id);  // a file where the folder is now
+                id.reset();
+            }
+            if (!id) {
+                id = new_node_id();
+                saved.nodes[*id] = Local{.parent = above, .name = std::string(file_name_of(prefix)), .kind = NodeKind::Folder};
+                nodes_changed();
+            }
+            above = id;
+            if (slash == std::string::npos) return above;
+            at = slash + 1;
+        }
+    }
+
+    // The file at the path now holds these bytes; files of a kind not kept are not recorded.
+    void record_local_change(std::string_view path, std::string_view bytes) {
+        const std::optional<NodeKind> kind = kept_kind(path);
+        if (!kind) return;
         std::optional<std::string> id = node_at(path);
+        if (id && saved.nodes.at(*id).kind != *kind) {
+            record_removal(*id);  // a folder or another kind of file was here
+            id.reset();
+        }
         if (!id) {
+            const std::optional<std::string> parent = record_folder(parent_of(path));
             id = new_node_id();
-            const bool page = path.ends_with(".md");
-            saved.nodes[*id] = Local{.parent = folder_for(path),
-                                     .name = std::string(path.substr(path.rfind('/') + 1)),
-                                     .kind = page ? NodeKind::Page : NodeKind::File};
+            saved.nodes[*id] = Local{.parent = parent, .name = std::string(file_name_of(path)), .kind = *kind};
             nodes_changed();
         }
         Local& l = saved.nodes.at(*id);
-        l.edited = true;
         l.stuck = false;
-        wake.notify_all();
+        if (*kind == NodeKind::Page) {
+            auto doc = pages.find(*id);
+            if (!l.on_server || doc == pages.end() || crdt::page_text(doc->second) != bytes) l.edited = true;
+        } else if (const std::string digest = blake3_hex(bytes); l.hash != digest || !l.on_server) {
+            l.hash = digest;
+            l.edited = true;
+        }
+        mark_unsaved();
     }
 
-    void record_dir(std::string_view path) {
-        if (node_at(path)) return;
-        (void)folder_for(std::string(path) + "/x");
-        wake.notify_all();
+    // Whatever is on disk at the path now: a file, or a folder with everything in it but what
+    // is hidden.
+    void record_tree(std::string_view path) {
+        FsResult<FsMeta> meta = disk.metadata(path);
+        if (!meta) return;
+        if (!meta->is_dir) {
+            if (FsResult<std::string> bytes = disk.read(path)) record_local_change(path, *bytes);
+            return;
+        }
+        (void)record_folder(std::string(path));
+        auto listed = disk.list(path);
+        if (!listed) return;
+        for (const ListEntry& e : *listed) {
+            if (e.name.starts_with(".") || e.is_link) continue;
+            record_tree(std::string(path) + "/" + e.name);
+        }
+        mark_unsaved();
     }
 
-    void record_rename(std::string_view from, std::string_view to) {
-        std::optional<std::string> id = node_at(from);
-        if (!id) return;
-        std::optional<std::string> parent = folder_for(to);
-        Local& l = saved.nodes.at(*id);
-        l.parent = parent;
-        l.name = std::string(to.substr(to.rfind('/') + 1));
-        l.moved = true;
-        l.stuck = false;
-        nodes_changed();
-        wake.notify_all();
-    }
-
-    void record_remove(std::string_view path) {
-        std::optional<std::string> id = node_at(path);
-        if (!id) return;
-        const auto paths = this->paths();
-        const std::string prefix = std::string(path) + "/";
+    // The node and everything under it were deleted here; their records stay, gone, until the
+    // server has taken the deletion.
+    void record_removal(const std::string& id) {
         for (auto& [nid, l] : saved.nodes) {
-            auto p = paths.find(nid);
-            if (nid == *id || (p != paths.end() && p->second.starts_with(prefix))) mark_gone(nid, l);
+            if (l.gone) continue;
+            std::optional<std::string> at = nid;
+            for (int steps = 0; at && steps < 512; ++steps) {
+                if (*at == id) {
+                    mark_gone(nid, l);
+                    break;
+                }
+                auto it = saved.nodes.find(*at);
+                at = it == saved.nodes.end() ? std::nullopt : it->second.parent;
+            }
         }
         nodes_changed();
-        wake.notify_all();
+        mark_unsaved();
+    }
+
+    // A rename or move done on disk: the node follows when its kind still fits the new name,
+    // else it is deleted and what arrived is new.
+    void record_rename(std::string_view from, std::string_view to) {
+        const bool from_synced = !hidden_path(from);
+        if (hidden_path(to)) {
+            if (auto id = from_synced ? node_at(from) : std::nullopt) record_removal(*id);
+            mark_unsaved();
+            return;
+        }
+        const std::optional<std::string> moving = from_synced ? node_at(from) : std::nullopt;
+        if (auto replaced = node_at(to); replaced && replaced != moving) record_removal(*replaced);
+        auto it = moving ? saved.nodes.find(*moving) : saved.nodes.end();
+        if (it != saved.nodes.end() && kind_fits_path(to, it->second.kind)) {
+            const std::optional<std::string> parent = record_folder(parent_of(to));
+            Local& l = saved.nodes.at(*moving);
+            l.parent = parent;
+            l.name = std::string(file_name_of(to));
+            l.moved = true;
+            l.stuck = false;
+            nodes_changed();
+        } else {
+            if (moving) record_removal(*moving);
+            record_tree(to);
+        }
+        mark_unsaved();
     }
 
     // Deleted here: what this computer last saw of it goes with the deletion, so the server can
     // tell whether someone changed it since (the caller holds the lock).
     void mark_gone(const std::string& id, Local& l) {
+        if (l.gone) return;
         l.gone = true;
         l.stuck = false;
         l.seen.clear();
@@ -921,7 +1019,7 @@ public:
         const auto& paths = this->paths();
         std::vector<std::pair<std::size_t, std::string>> order;
         for (const auto& [id, l] : saved.nodes) {
-            if (!is_unsent(l)) continue;
+            if (!is_pending(l)) continue;
             auto p = paths.find(id);
             const std::size_t depth = l.gone ? 1000 : p == paths.end() ? 999 : std::count(p->second.begin(), p->second.end(), '/');
             order.emplace_back(depth, id);
@@ -948,7 +1046,12 @@ public:
                     break;
                 }
             }
-            if (!ids.empty()) save();
+            bool write = !ids.empty();
+            {
+                std::lock_guard g(lock);
+                write = write || unsaved;
+            }
+            if (write) save_sync_state();
             if (reached) set_status(pending_status());
             {
                 std::lock_guard g(lock);
@@ -970,8 +1073,8 @@ public:
             std::unique_lock g(lock);
             if (stop) return;
             bool any = false;
-            for (const auto& [id, l] : saved.nodes) any = any || (is_unsent(l) && !l.stuck);
-            if (!any) wake.wait_for(g, std::chrono::seconds(2));
+            for (const auto& [id, l] : saved.nodes) any = any || (is_pending(l) && !l.stuck);
+            if (!any && !unsaved) wake.wait_for(g, std::chrono::seconds(2));
         }
     }
 
@@ -982,7 +1085,7 @@ public:
         for (;;) {
             wake.notify_all();
             bool any = false;
-            for (const auto& [id, l] : saved.nodes) any = any || is_unsent(l);
+            for (const auto& [id, l] : saved.nodes) any = any || is_pending(l);
             if (!any) return true;
             const auto now = std::chrono::steady_clock::now();
             if (now >= until || stop) return false;
@@ -1023,6 +1126,15 @@ public:
         std::lock_guard g(lock);
         return status.stopped();
     }
+
+    // Whether the path is synced (false for a hidden one, kept only here and writable even in
+    // a vault that only reads); an error when the role only reads.
+    FsResult<bool> check_can_write(std::string_view path) {
+        if (hidden_path(path)) return false;
+        std::lock_guard g(lock);
+        if (!role_writes(saved.role)) return FsError{FsErrorKind::permission_denied, std::string(kReadOnly)};
+        return true;
+    }
 };
 
 namespace {
@@ -1033,7 +1145,7 @@ public:
         : root_(std::move(descriptor)), state_(std::move(state)) {}
 
     ~RemoteFs() override {
-        state_->save();
+        state_->save_sync_state();
         state_->stop = true;
         state_->wake.notify_all();
     }
@@ -1046,13 +1158,13 @@ public:
     }
     FsResult<std::string> read(std::string_view path) override { return state_->disk.read(path); }
     FsResult<void> write(std::string_view path, std::string_view bytes) override {
-        return change(path, [&] { return state_->disk.write(path, bytes); }, [&] { state_->record_write(path); });
+        return write_file(path, [&] { return state_->disk.write(path, bytes); }, bytes);
     }
     FsResult<void> create_new(std::string_view path, std::string_view bytes) override {
-        return change(path, [&] { return state_->disk.create_new(path, bytes); }, [&] { state_->record_write(path); });
+        return write_file(path, [&] { return state_->disk.create_new(path, bytes); }, bytes);
     }
     FsResult<void> append(std::string_view path, std::string_view bytes) override {
-        return change(path, [&] { return state_->disk.append(path, bytes); }, [&] { state_->record_write(path); });
+        return write_file(path, [&] { return state_->disk.append(path, bytes); }, std::nullopt);
     }
     FsResult<std::vector<ListEntry>> list(std::optional<std::string_view> folder) override {
         return state_->disk.list(folder);
@@ -1060,24 +1172,43 @@ public:
     FsResult<FsMeta> metadata(std::string_view path) override { return state_->disk.metadata(path); }
     bool exists(std::string_view path) override { return state_->disk.exists(path); }
     FsResult<void> create_dir(std::string_view path) override {
-        return change(path, [&] { return state_->disk.create_dir(path); }, [&] { state_->record_dir(path); });
+        return make_dir(path, [&] { return state_->disk.create_dir(path); });
     }
     FsResult<void> create_dir_all(std::string_view path) override {
-        return change(path, [&] { return state_->disk.create_dir_all(path); }, [&] { state_->record_dir(path); });
+        return make_dir(path, [&] { return state_->disk.create_dir_all(path); });
     }
     FsResult<void> rename(std::string_view from, std::string_view to) override {
-        if (hidden_path(from) != hidden_path(to)) return FsError{FsErrorKind::invalid_input, std::string(kNotAcross)};
-        return change(to, [&] { return state_->disk.rename(from, to); }, [&] { state_->record_rename(from, to); });
+        if (hidden_path(from) && hidden_path(to)) return state_->disk.rename(from, to);
+        {
+            std::lock_guard g(state_->lock);
+            if (!role_writes(state_->saved.role)) return FsError{FsErrorKind::permission_denied, std::string(kReadOnly)};
+        }
+        if (!hidden_path(to)) {
+            FsResult<FsMeta> meta = state_->disk.metadata(from);
+            if (!(meta && meta->is_dir) && !kept_kind(to)) return FsError{FsErrorKind::invalid_input, std::string(kNotKept)};
+        }
+        std::lock_guard g(state_->lock);
+        FsResult<void> done = state_->disk.rename(from, to);
+        if (done) state_->record_rename(from, to);
+        return done;
     }
     FsResult<void> remove(std::string_view path) override {
-        return change(path, [&] { return state_->disk.remove(path); }, [&] { state_->record_remove(path); });
+        FsResult<bool> synced = state_->check_can_write(path);
+        if (!synced) return std::move(synced).take_fs_error();
+        if (!*synced) return state_->disk.remove(path);
+        std::lock_guard g(state_->lock);
+        FsResult<void> done = state_->disk.remove(path);
+        if (!done) return done;
+        if (auto id = state_->node_at(path)) state_->record_removal(*id);
+        return done;
     }
     std::optional<std::filesystem::path> disk_path(std::string_view path) override {
         return state_->disk.disk_path(path);
     }
     std::shared_ptr<SealedVault> as_sealed() override { return nullptr; }
     FsResult<void> flush() override {
-        state_->wake.notify_all();
+        std::lock_guard g(state_->lock);
+        state_->mark_unsaved();
         return {};
     }
     RemoteVaultOps* as_remote() override { return this; }
@@ -1091,11 +1222,7 @@ public:
         std::lock_guard g(state_->lock);
         return std::exchange(state_->notices, {});
     }
-    bool can_write(std::string_view path) const override {
-        if (hidden_path(path)) return true;
-        std::lock_guard g(state_->lock);
-        return role_writes(state_->saved.role);
-    }
+    bool can_write(std::string_view path) const override { return state_->check_can_write(path).ok(); }
     const std::string& server() const override { return state_->remote.server; }
     bool wait_sent(std::chrono::milliseconds most) override { return state_->wait_sent(most); }
     void page_opened(std::string_view path) override { state_->live->page_opened(path); }
@@ -1147,16 +1274,39 @@ public:
     }
 
 private:
-    // The disk change and its recording under one lock, so the mirror and the state agree.
-    // Hidden paths (the program's own state) are kept here and never sent.
-    template <typename Disk, typename Record>
-    FsResult<void> change(std::string_view path, Disk disk, Record record) {
-        if (hidden_path(path)) return disk();
+    // A file written or appended to: hidden paths (the program's own state) are kept here and
+    // never sent; elsewhere only kept kinds, and the disk change and its recording happen under
+    // one lock, so the mirror and the state agree. `bytes`: what the file now holds, none to
+    // read it back (an append).
+    template <typename Disk>
+    FsResult<void> write_file(std::string_view path, Disk disk, std::optional<std::string_view> bytes) {
+        FsResult<bool> synced = state_->check_can_write(path);
+        if (!synced) return std::move(synced).take_fs_error();
+        if (!*synced) return disk();
+        if (!kept_kind(path)) return FsError{FsErrorKind::invalid_input, std::string(kNotKept)};
         std::lock_guard g(state_->lock);
-        if (!role_writes(state_->saved.role))
-            return FsError{FsErrorKind::permission_denied, "You can only read this vault."};
         FsResult<void> done = disk();
-        if (done) record();
+        if (!done) return done;
+        if (bytes) {
+            state_->record_local_change(path, *bytes);
+            return done;
+        }
+        FsResult<std::string> whole = state_->disk.read(path);
+        if (!whole) return std::move(whole).take_fs_error();
+        state_->record_local_change(path, *whole);
+        return done;
+    }
+
+    template <typename Disk>
+    FsResult<void> make_dir(std::string_view path, Disk disk) {
+        FsResult<bool> synced = state_->check_can_write(path);
+        if (!synced) return std::move(synced).take_fs_error();
+        if (!*synced) return disk();
+        std::lock_guard g(state_->lock);
+        FsResult<void> done = disk();
+        if (!done) return done;
+        (void)state_->record_folder(std::string(path));
+        state_->mark_unsaved();
         return done;
     }
 
@@ -1181,8 +1331,9 @@ Result<std::shared_ptr<Fs>> open_remote(const std::filesystem::path& descriptor,
         if (ec) return make_error(ec.message());
     }
     auto state = std::make_shared<RemoteState>(std::move(*remote), folder, std::move(client), timings);
+    state->generation = next_generation(state->sync_dir());
     state->load();
-    state->save();
+    state->save_sync_state();
     try {
         std::thread([state] { state->send_loop(); }).detach();
         std::thread([state] { state->take_loop(); }).detach();

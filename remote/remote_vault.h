@@ -94,6 +94,10 @@ struct RemoteTimings {
 // is missing or not a folder, or that sits in a parent cycle has none.
 std::map<std::string, std::string> node_paths(const std::map<std::string, Local>& nodes);
 
+// Whether a node of the kind may carry the path's file name: a folder any, a page a note's, a
+// file a picture's, drawing's or board's.
+bool kind_fits_path(std::string_view path, NodeKind kind);
+
 class RemoteState;
 
 // Opens the descriptor's remote vault: makes its folders, reads its sync state and starts the
