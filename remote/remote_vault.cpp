@@ -59,6 +59,25 @@ bool is_newest_generation(const std::filesystem::path& sync, std::uint64_t gener
 
 }  // namespace
 
+Result<Remote> read_remote_descriptor(const std::filesystem::path& path) {
+    FsResult<std::string> text = read_disk_file(path);
+    if (!text) return make_error(text.error());
+    Result<Remote> remote = read_remote_json(*text);
+    if (!remote) return make_error("invalid data: " + remote.error());
+    return remote;
+}
+
+Result<void> write_remote_descriptor(const std::filesystem::path& path, const Remote& remote) {
+    if (path.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        if (ec) return make_error(ec.message());
+    }
+    FsResult<void> written = atomic_write(path, write_remote_json(remote));
+    if (!written) return make_error(written.error());
+    return {};
+}
+
 bool kind_fits_path(std::string_view path, NodeKind kind) {
     return kind == NodeKind::Folder || kept_kind(path) == kind;
 }
@@ -930,6 +949,7 @@ public:
                 return true;
             }
             if (!written) return refused(written.error());
+            if (std::optional<std::string> now_at = take_servers_name(id, l, written->node)) path = now_at;
         }
         if (l.kind == NodeKind::Page && bytes && (l.edited || !l.on_server)) {
             std::vector<std::uint8_t> sent_version;
@@ -982,6 +1002,31 @@ public:
         return true;
     }
 
+    // The server kept the node under another name or folder (it had something by that name):
+    // the node and its file follow, unless it was renamed here again meanwhile. The new path.
+    std::optional<std::string> take_servers_name(const std::string& id, const Local& sent, const Node& kept) {
+        std::lock_guard g(lock);
+        auto it = saved.nodes.find(id);
+        if (it == saved.nodes.end() || it->second.gone) return std::nullopt;
+        Local& l = it->second;
+        if (l.name != sent.name || l.parent != sent.parent) return std::nullopt;
+        if (kept.name == sent.name && kept.parent == sent.parent) return std::nullopt;
+        const auto before = paths().find(id);
+        const std::optional<std::string> old_path =
+            before == paths().end() ? std::nullopt : std::optional<std::string>(before->second);
+        l.name = kept.name;
+        l.parent = kept.parent;
+        nodes_changed();
+        const auto after = paths().find(id);
+        if (!old_path || after == paths().end()) return std::nullopt;
+        const std::string new_path = after->second;
+        if (const std::optional<std::string> folder = parent_of(new_path)) (void)disk.create_dir_all(*folder);
+        (void)disk.rename(*old_path, new_path);
+        unsaved = true;
+        queue_notice("“" + *old_path + "” is now “" + new_path + "”: the server had something by that name already.");
+        return new_path;
+    }
+
     // A file changed here and on the server both: this computer's bytes move beside the
     // server's as "{stem} (this computer){ext}" (or "(this computer N)"), a new node sent as
     // new, and the server's version comes down in its place.
@@ -1013,20 +1058,23 @@ public:
         pull_file(id, paths_now);
     }
 
-    // Folders before what they hold: shallower paths first; what is gone last.
+    // Notes and files deleted here first, so a name they leave is free for what replaced them;
+    // then folders before what they hold, shallower paths first; deleted folders last, as what
+    // moved out of them must reach the server first.
     std::vector<std::string> unsent_in_order() {
         std::lock_guard g(lock);
         const auto& paths = this->paths();
-        std::vector<std::pair<std::size_t, std::string>> order;
+        std::vector<std::tuple<int, std::size_t, std::string>> order;
         for (const auto& [id, l] : saved.nodes) {
             if (!is_pending(l)) continue;
             auto p = paths.find(id);
-            const std::size_t depth = l.gone ? 1000 : p == paths.end() ? 999 : std::count(p->second.begin(), p->second.end(), '/');
-            order.emplace_back(depth, id);
+            const int group = !l.gone ? 1 : l.kind == NodeKind::Folder ? 2 : 0;
+            const std::size_t depth = p == paths.end() ? 999 : std::count(p->second.begin(), p->second.end(), '/');
+            order.emplace_back(group, depth, id);
         }
         std::sort(order.begin(), order.end());
         std::vector<std::string> out;
-        for (auto& [d, id] : order) out.push_back(std::move(id));
+        for (auto& [group, depth, id] : order) out.push_back(std::move(id));
         return out;
     }
 
@@ -1093,7 +1141,7 @@ public:
         }
     }
 
-    static void fetch_versions(std::shared_ptr<RemoteState> state, std::string page) {
+    static void fetch_versions_thread(std::string page, std::shared_ptr<RemoteState> state) {
         auto listed = state->client->get_page_versions(state->remote.vault, page);
         {
             std::lock_guard g(state->lock);
@@ -1106,7 +1154,7 @@ public:
         state->wake_ui();
     }
 
-    static void fetch_version_text(std::shared_ptr<RemoteState> state, std::string page, std::uint64_t n) {
+    static void fetch_version_thread(std::string page, std::shared_ptr<RemoteState> state, std::uint64_t n) {
         auto text = state->client->get_page_version(state->remote.vault, page, n);
         {
             std::lock_guard g(state->lock);
@@ -1244,7 +1292,7 @@ public:
         }
         if (!fresh && state_->fetch_marks.insert("v/" + *page).second) {
             try {
-                std::thread(&RemoteState::fetch_versions, state_, *page).detach();
+                std::thread(&RemoteState::fetch_versions_thread, *page, state_).detach();
             } catch (const std::system_error&) {
                 state_->fetch_marks.erase("v/" + *page);
             }
@@ -1265,7 +1313,7 @@ public:
         const std::string mark = "t/" + *page + "/" + std::to_string(n);
         if (state_->fetch_marks.insert(mark).second) {
             try {
-                std::thread(&RemoteState::fetch_version_text, state_, *page, n).detach();
+                std::thread(&RemoteState::fetch_version_thread, *page, state_, n).detach();
             } catch (const std::system_error&) {
                 state_->fetch_marks.erase(mark);
             }
@@ -1318,10 +1366,8 @@ private:
 
 Result<std::shared_ptr<Fs>> open_remote(const std::filesystem::path& descriptor, std::shared_ptr<Client> client,
                                         RemoteTimings timings) {
-    FsResult<std::string> text = read_disk_file(descriptor);
-    if (!text) return make_error(text.error());
-    Result<Remote> remote = read_remote_json(*text);
-    if (!remote) return make_error("invalid data: " + remote.error());
+    Result<Remote> remote = read_remote_descriptor(descriptor);
+    if (!remote) return make_error(remote.error());
     if (!is_usable_vault_id(remote->vault)) return make_error("that remote vault's id can't be right");
     const std::filesystem::path folder = descriptor.parent_path();
     if (folder.empty()) return make_error("the remote vault's folder wasn't found");

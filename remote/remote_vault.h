@@ -94,6 +94,11 @@ struct RemoteTimings {
 // is missing or not a folder, or that sits in a parent cycle has none.
 std::map<std::string, std::string> node_paths(const std::map<std::string, Local>& nodes);
 
+// The descriptor of a kept remote vault. Reading fails with the file's error, or "invalid data:
+// …" when it isn't a descriptor; writing makes the folders above it and replaces it whole.
+Result<Remote> read_remote_descriptor(const std::filesystem::path& path);
+Result<void> write_remote_descriptor(const std::filesystem::path& path, const Remote& remote);
+
 // Whether a node of the kind may carry the path's file name: a folder any, a page a note's, a
 // file a picture's, drawing's or board's.
 bool kind_fits_path(std::string_view path, NodeKind kind);

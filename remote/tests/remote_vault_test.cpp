@@ -543,6 +543,38 @@ TEST_F(RemoteVault, KeepsKindsAndFollowsRenames) {
     EXPECT_EQ(now.size(), 5u);
 }
 
+// A note sent under a name the server gave another node meanwhile: the server keeps it under
+// another name, and the mirror follows with a notice.
+TEST_F(RemoteVault, TakesTheNameTheServerGave) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    ASSERT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate; }));
+    const auto mirror = home / "v1" / "vault";
+
+    server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "stall"}, {"count", 1}});
+    std::this_thread::sleep_for(1300ms);  // the long poll running now ends; the next one stalls
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Idea.md"}, {"kind", "page"}, {"text", "bob's"}, {"as", "bob"}});
+    ASSERT_TRUE((*fs)->write("Idea.md", "ann's").ok());
+    std::vector<std::string> told;
+    EXPECT_TRUE(wait_until([&] {
+        for (std::string& t : ops.take_notices()) told.push_back(std::move(t));
+        return !told.empty();
+    }));
+    EXPECT_EQ(told, std::vector<std::string>{"“Idea.md” is now “Idea 2.md”: the server had something by that name already."});
+    EXPECT_TRUE(ops.wait_sent(8s));
+    EXPECT_TRUE(wait_until([&] { return read(mirror / "Idea 2.md") == "ann's" && read(mirror / "Idea.md") == "bob's"; }))
+        << read(mirror / "Idea.md").value_or("(none)") << " / " << read(mirror / "Idea 2.md").value_or("(none)");
+    std::map<std::string, std::string> texts;
+    const nlohmann::json nodes = server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"];
+    for (const auto& n : nodes)
+        texts[n["name"]] = server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", n["id"]}})["text"];
+    EXPECT_EQ(texts, (std::map<std::string, std::string>{{"Idea.md", "bob's"}, {"Idea 2.md", "ann's"}}));
+}
+
 // The same remote vault opened again in one process: only the newest opening writes its state,
 // and a flush with nothing to send still has the state written.
 TEST_F(RemoteVault, OnlyTheNewestOpeningWritesTheState) {

@@ -14,10 +14,8 @@ public:
     explicit RemoteVaults(App& app) : app_(app) {}
 
     Result<RemoteDescriptor> read_descriptor(const std::filesystem::path& marker) override {
-        FsResult<std::string> text = read_disk_file(marker);
-        if (!text) return make_error(text.error());
-        Result<remote::Remote> remote = remote::read_remote_json(*text);
-        if (!remote) return make_error("invalid data: " + remote.error());
+        Result<remote::Remote> remote = remote::read_remote_descriptor(marker);
+        if (!remote) return make_error(remote.error());
         if (!remote::is_usable_vault_id(remote->vault)) return make_error("that remote vault's id can't be right");
         return RemoteDescriptor{remote->server, remote->vault};
     }

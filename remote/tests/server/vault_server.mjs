@@ -116,6 +116,15 @@ function noteVersion(v, id, person) {
   v.versions.set(id, list);
 }
 
+// A name another live node in the folder holds is kept as "stem 2.ext", "stem 3.ext", ...
+function freeName(v, id, parent, name) {
+  const taken = (n) => [...v.nodes.values()].some((o) => o.id !== id && !o.deleted && (o.parent ?? null) === parent && o.name === n);
+  if (!taken(name)) return name;
+  const dot = name.lastIndexOf('.');
+  const [stem, ext] = dot > 0 ? [name.slice(0, dot), name.slice(dot)] : [name, ''];
+  for (let n = 2; ; n++) if (!taken(`${stem} ${n}${ext}`)) return `${stem} ${n}${ext}`;
+}
+
 function putNode(v, id, update, by) {
   const old = v.nodes.get(id);
   if (update.parent != null) {
@@ -133,7 +142,7 @@ function putNode(v, id, update, by) {
   }
   const node = old && !old.deleted ? old : { id, created: Math.floor(Date.now() / 1000), created_by: by, deleted: false };
   node.parent = update.parent ?? null;
-  node.name = update.name;
+  node.name = freeName(v, id, node.parent, update.name);
   node.kind = update.kind;
   node.size = update.size ?? 0;
   node.deleted = false;
