@@ -78,6 +78,10 @@ Result<void> write_remote_descriptor(const std::filesystem::path& path, const Re
     return {};
 }
 
+bool settled_node(const std::string& id, const Local& local, const std::set<std::string>& listed) {
+    return local.on_server && (local.stuck || !(local.gone || local.moved || local.edited)) && !listed.count(id);
+}
+
 bool kind_fits_path(std::string_view path, NodeKind kind) {
     return kind == NodeKind::Folder || kept_kind(path) == kind;
 }
@@ -200,7 +204,7 @@ public:
     }
 
     // Whether syncing stopped.
-    bool note_error(const ServerError& e) {
+    bool note_sync_error(const ServerError& e) {
         SyncStatus next{SyncStatus::Kind::Offline, 0, e.message};
         if (e.kind == ServerError::Kind::SignedOut) next = {SyncStatus::Kind::SignedOut, 0, e.message};
         if (e.kind == ServerError::Kind::Answered && e.status == 403) next = {SyncStatus::Kind::NoLongerShared, 0, e.message};
@@ -238,14 +242,10 @@ public:
             if (p == paths.end() || l.gone) continue;
             known.insert(p->second);
             if (l.kind == NodeKind::Folder || l.edited) continue;
+            // A file gone from the mirror while the vault was closed comes back with the first
+            // pass: only a deletion made through the vault is sent.
             FsResult<std::string> bytes = disk.read(p->second);
-            if (!bytes) {
-                if (!disk.exists(p->second) && l.on_server && (l.kind == NodeKind::Page || l.hash)) {
-                    mark_gone(id, l);
-                    nodes_changed();
-                }
-                continue;
-            }
+            if (!bytes) continue;
             if (l.kind == NodeKind::Page) {
                 auto doc = pages.find(id);
                 if (doc == pages.end() || crdt::page_text(doc->second) != *bytes) l.edited = true;
@@ -343,8 +343,8 @@ public:
             after = paths();
         }
         arrange_mirror(before, after);
-        for (const std::string& id : changed_pages) pull_page(id, after);
-        for (const std::string& id : changed_files) pull_file(id, after);
+        for (const std::string& id : changed_pages) download_page(id, after);
+        for (const std::string& id : changed_files) download_file(id, after);
         save_sync_state();
         ++revision;
         wake_ui();
@@ -546,7 +546,7 @@ public:
             if (saved.nodes.at(id).kind == NodeKind::Folder) (void)disk.create_dir_all(path);
     }
 
-    void pull_page(const std::string& id, const std::map<std::string, std::string>& paths) {
+    void download_page(const std::string& id, const std::map<std::string, std::string>& paths) {
         std::vector<std::uint8_t> since;
         {
             std::lock_guard g(lock);
@@ -554,7 +554,7 @@ public:
         }
         ServerResult<std::string> update = client->get_page(remote.vault, id, since);
         if (!update) {
-            note_error(update.error());
+            note_sync_error(update.error());
             return;
         }
         if (live->take_pulled(id, bytes_of(*update))) return;
@@ -578,16 +578,17 @@ public:
         write_mirror_file(id, paths, text, true);
     }
 
-    void pull_file(const std::string& id, const std::map<std::string, std::string>& paths) {
+    void download_file(const std::string& id, const std::map<std::string, std::string>& paths) {
         std::optional<std::string> want;
         {
             std::lock_guard g(lock);
             want = saved.nodes.at(id).theirs;
         }
-        if (!want) return;
+        // Only a digest as this computer writes them is asked for.
+        if (!want || want->size() != 64 || want->find_first_not_of("0123456789abcdef") != std::string::npos) return;
         ServerResult<std::string> bytes = client->get_file(remote.vault, *want);
         if (!bytes) {
-            note_error(bytes.error());
+            note_sync_error(bytes.error());
             return;
         }
         if (blake3_hex(*bytes) != *want) {
@@ -643,7 +644,7 @@ public:
             ServerResult<Changes> changes = client->get_changes(remote.vault, since, wait);
             if (stop) return;
             if (!changes) {
-                if (!note_error(changes.error())) {
+                if (!note_sync_error(changes.error())) {
                     if (timings.backing_off) timings.backing_off(backoff);
                     nap(backoff);
                     backoff = std::min(backoff * 2, timings.longest_backoff);
@@ -651,11 +652,46 @@ public:
                 continue;
             }
             backoff = timings.first_backoff;
-            first = false;
             apply(*changes);
+            if (first) fetch_missing();
+            first = false;
             first_pass_done = true;
             wake.notify_all();
             set_status(pending_status());
+        }
+    }
+
+    // Whether the node's mirror path is a vault path with nothing at it (under the lock).
+    bool file_missing(const std::string& id) {
+        auto p = paths().find(id);
+        if (p == paths().end() || !normalize_vault_path(p->second)) return false;
+        return !disk.exists(p->second);
+    }
+
+    // After the first reply: what the server has, nothing here changed, and the mirror lacks
+    // (removed while the vault was closed, or a download that failed) comes down again.
+    void fetch_missing() {
+        std::vector<std::pair<std::string, NodeKind>> missing;
+        std::map<std::string, std::string> paths_now;
+        {
+            std::lock_guard g(lock);
+            for (const auto& [id, l] : saved.nodes)
+                if (l.kind != NodeKind::Folder && settled_node(id, l, {}) && file_missing(id)) missing.emplace_back(id, l.kind);
+            paths_now = paths();
+        }
+        for (const auto& [id, kind] : missing) {
+            if (stop) return;
+            if (kind == NodeKind::Page) {
+                download_page(id, paths_now);
+            } else {
+                {
+                    std::lock_guard g(lock);
+                    auto it = saved.nodes.find(id);
+                    if (it == saved.nodes.end()) continue;
+                    if (!it->second.theirs) it->second.theirs = it->second.base;
+                }
+                download_file(id, paths_now);
+            }
         }
     }
 
@@ -848,7 +884,7 @@ public:
         return SeenFolder{};
     }
 
-    void forget(const std::vector<std::string>& ids) {
+    void forget_nodes(const std::vector<std::string>& ids) {
         for (const std::string& id : ids) {
             saved.nodes.erase(id);
             pages.erase(id);
@@ -876,12 +912,12 @@ public:
                 {
                     std::lock_guard g(lock);
                     queue_notice("“" + l.name + "” was changed on another computer after it was deleted here, so it's been kept.");
-                    forget(covered);
+                    forget_nodes(covered);
                     saved.seq = 0;
                 }
                 ServerResult<Changes> all = client->get_changes(remote.vault, 0, 0);
                 if (!all) {
-                    note_error(all.error());
+                    note_sync_error(all.error());
                     return false;
                 }
                 apply(*all);
@@ -891,14 +927,14 @@ public:
                 return refused(r.error());
         }
         std::lock_guard g(lock);
-        forget(covered);
+        forget_nodes(covered);
         return true;
     }
 
     // ---- sending ----
 
     // One node sent; false when the server couldn't be reached (the pass stops and backs off).
-    bool send_node(const std::string& id) {
+    bool send_outgoing(const std::string& id) {
         Local l;
         std::optional<std::string> path;
         {
@@ -912,7 +948,7 @@ public:
         auto refused = [&](const ServerError& e) {
             constexpr int kRefusals[] = {400, 409, 413, 415, 422};
             if (e.kind != ServerError::Kind::Answered || std::find(std::begin(kRefusals), std::end(kRefusals), e.status) == std::end(kRefusals)) {
-                note_error(e);
+                note_sync_error(e);
                 return false;
             }
             std::lock_guard g(lock);
@@ -944,7 +980,7 @@ public:
             if (!written && written.error().code == "kind") {
                 // Not a kind the server keeps: the file stays here, no longer synced.
                 std::lock_guard g(lock);
-                forget({id});
+                forget_nodes({id});
                 queue_notice("“" + l.name + "” stays on this computer: remote vaults keep notes, pictures, boards and drawings for now.");
                 return true;
             }
@@ -1055,7 +1091,7 @@ public:
             queue_notice("“" + path + "” was changed by someone else too. Theirs keeps the name, and yours is beside it as “" +
                          *copy + "”.");
         }
-        pull_file(id, paths_now);
+        download_file(id, paths_now);
     }
 
     // Notes and files deleted here first, so a name they leave is free for what replaced them;
@@ -1078,6 +1114,22 @@ public:
         return out;
     }
 
+    // One push pass over the pending nodes in order; false when the server couldn't be reached,
+    // and the rest waits for the next pass.
+    bool push_changes() {
+        const std::vector<std::string> ids = unsent_in_order();
+        if (ids.empty()) return true;
+        {
+            std::lock_guard g(lock);
+            unsaved = true;
+        }
+        for (const std::string& id : ids) {
+            if (stop) return true;
+            if (!send_outgoing(id)) return false;
+        }
+        return true;
+    }
+
     void send_loop() {
         std::chrono::milliseconds backoff = timings.first_backoff;
         while (!stop) {
@@ -1085,19 +1137,12 @@ public:
                 nap(std::chrono::milliseconds(250));
                 continue;
             }
-            bool reached = true;
-            const std::vector<std::string> ids = unsent_in_order();
-            for (const std::string& id : ids) {
-                if (stop) return;
-                if (!send_node(id)) {
-                    reached = false;
-                    break;
-                }
-            }
-            bool write = !ids.empty();
+            const bool reached = push_changes();
+            if (stop) return;
+            bool write = false;
             {
                 std::lock_guard g(lock);
-                write = write || unsaved;
+                write = unsaved;
             }
             if (write) save_sync_state();
             if (reached) set_status(pending_status());

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <functional>
@@ -98,6 +99,10 @@ std::map<std::string, std::string> node_paths(const std::map<std::string, Local>
 // …" when it isn't a descriptor; writing makes the folders above it and replaces it whole.
 Result<Remote> read_remote_descriptor(const std::filesystem::path& path);
 Result<void> write_remote_descriptor(const std::filesystem::path& path, const Remote& remote);
+
+// A node the server has and nothing here changed (or whose change the server refused), not
+// among the listed ids: one a whole list leaves out is gone from the server.
+bool settled_node(const std::string& id, const Local& local, const std::set<std::string>& listed);
 
 // Whether a node of the kind may carry the path's file name: a folder any, a page a note's, a
 // file a picture's, drawing's or board's.

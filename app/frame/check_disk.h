@@ -9,7 +9,8 @@ class GuiContext;
 
 // In order: finished note writes, the vault scan, unlock and passphrase results, whether
 // another writer has moved an encrypted vault's file on, state files that couldn't be written,
-// repaints while workers run, link titles, a waiting template, notes changed on disk. Remote vaults are not in this build.
+// repaints while workers run, link titles, a waiting template, notes changed on disk; an open
+// remote vault's notices, and its tree and notes again when the server's changes arrived.
 void check_disk(App& app, GuiContext& gui, double now);
 
 // Every 2 s at most, once per vault: an encrypted vault's file written by something else since

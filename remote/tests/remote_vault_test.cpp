@@ -575,6 +575,35 @@ TEST_F(RemoteVault, TakesTheNameTheServerGave) {
     EXPECT_EQ(texts, (std::map<std::string, std::string>{{"Idea.md", "bob's"}, {"Idea 2.md", "ann's"}}));
 }
 
+// Files gone from the mirror while the vault was closed come back at the next opening; nothing
+// is deleted on the server. A file whose digest isn't one is never asked for.
+TEST_F(RemoteVault, AnEmptiedMirrorFillsAgain) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Keep.md"}, {"kind", "page"}, {"text", "kept"}, {"as", "bob"}});
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "pic.png"}, {"kind", "file"},
+                 {"bytes_hex", hex_encode(std::string_view("png bytes"))}});
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "odd.png"}, {"kind", "file"}, {"bytes_hex", "00"},
+                 {"hash", std::string(64, 'A')}});
+    const auto mirror = home / "v1" / "vault";
+    {
+        auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+        ASSERT_TRUE(fs.ok());
+        ASSERT_TRUE(wait_until([&] { return read(mirror / "Keep.md") == "kept" && read(mirror / "pic.png") == "png bytes"; }));
+    }
+    std::filesystem::remove(mirror / "Keep.md");
+    std::filesystem::remove(mirror / "pic.png");
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    EXPECT_TRUE(wait_until([&] { return read(mirror / "Keep.md") == "kept" && read(mirror / "pic.png") == "png bytes"; }));
+    EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s));
+    EXPECT_EQ(server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"].size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(mirror / "odd.png"));
+    const nlohmann::json log = server.must({{"cmd", "log"}})["log"];
+    for (const auto& e : log) EXPECT_EQ(e["path"].get<std::string>().find("AAAA"), std::string::npos) << e["path"];
+}
+
 // The same remote vault opened again in one process: only the newest opening writes its state,
 // and a flush with nothing to send still has the state written.
 TEST_F(RemoteVault, OnlyTheNewestOpeningWritesTheState) {

@@ -117,7 +117,7 @@ Result<void> RemoteServers::fetch_server_info(App& app, const std::string& addre
     return {};
 }
 
-std::optional<std::string> RemoteServers::check_account_fields(const ConnectForm& form, std::string_view name,
+std::optional<std::string> RemoteServers::check_sign_in_texts(const ConnectForm& form, std::string_view name,
                                                                std::string_view password, bool new_account) {
     if (!form.info) return std::nullopt;
     if (auto complaint = remote::check_entry(form.info->fields.user, name, "Name")) return complaint;

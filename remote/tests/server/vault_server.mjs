@@ -13,7 +13,7 @@
 //   {"cmd":"token","user":"ann","token":"t","expires_in":N}  an access token for a user
 //   {"cmd":"expire","user":"ann"}                        every access token of the user expires
 //   {"cmd":"lifetime","seconds":N}                        expires_in of sessions handed out
-//   {"cmd":"put","vault":"v1","as":"bob","id":..,"parent":..,"name":..,"kind":..,"text":..,"bytes_hex":..}
+//   {"cmd":"put","vault":"v1","as":"bob","id":..,"parent":..,"name":..,"kind":..,"text":..,"bytes_hex":..,"hash":..}
 //                                                         a change made as another device
 //   {"cmd":"delete","vault":"v1","as":"bob","id":".."}
 //   {"cmd":"text","vault":"v1","page":".."}              a page's text
@@ -192,7 +192,7 @@ function control(msg) {
       let hash;
       if (msg.kind === 'file') {
         const bytes = Buffer.from(msg.bytes_hex ?? '', 'hex');
-        hash = hashOf(bytes);
+        hash = msg.hash ?? hashOf(bytes);  // a given hash makes a node whose digest is wrong
         v.files.set(hash, bytes);
       }
       const old = v.nodes.get(id);
