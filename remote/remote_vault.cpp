@@ -1311,6 +1311,12 @@ public:
         std::lock_guard g(state_->lock);
         return state_->status;
     }
+    std::uint64_t unsent_count() const override {
+        std::lock_guard g(state_->lock);
+        std::uint64_t n = 0;
+        for (const auto& [id, l] : state_->saved.nodes) n += is_pending(l) ? 1 : 0;
+        return n;
+    }
     std::vector<std::string> take_notices() override {
         std::lock_guard g(state_->lock);
         return std::exchange(state_->notices, {});

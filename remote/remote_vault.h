@@ -57,6 +57,8 @@ public:
     // Raised each time the server's changes were applied to the mirror.
     virtual std::uint64_t revision() const = 0;
     virtual remote::SyncStatus status() const = 0;
+    // How many changes made here wait to be sent.
+    virtual std::uint64_t unsent_count() const = 0;
     // The messages for the user queued since the last call (clashes, refusals, role changes).
     virtual std::vector<std::string> take_notices() = 0;
     // Whether a note at the path may be changed here.

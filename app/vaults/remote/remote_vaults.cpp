@@ -4,6 +4,7 @@
 #include "app/vaults/remote/remote_servers.h"
 #include "fs/disk_fs.h"
 #include "remote/remote_vault.h"
+#include "remote/server_address.h"
 #include "remote/state_records.h"
 
 namespace tavrik {
@@ -48,5 +49,11 @@ private:
 }  // namespace
 
 std::shared_ptr<RemoteHost> remote_vaults(App& app) { return std::make_shared<RemoteVaults>(app); }
+
+RemoteVaultStatus remote_vault_status(const RemoteVaultOps& remote) {
+    const remote::SyncStatus status = remote.status();
+    return RemoteVaultStatus{RemoteSync{static_cast<RemoteSyncState>(status.kind), status.count}, remote.unsent_count(),
+                             remote::server_host(remote.server())};
+}
 
 }  // namespace tavrik
