@@ -1,8 +1,11 @@
 #include "remote/remote_vault.h"
 
+#include <array>
+#include <limits>
 #include <set>
 
 #include <spdlog/spdlog.h>
+#include <stb/stb_image.h>
 
 #include "core/board/board.h"
 #include "core/markdown/file_kinds.h"
@@ -55,6 +58,16 @@ std::uint64_t next_generation(const std::filesystem::path& sync) {
 bool is_newest_generation(const std::filesystem::path& sync, std::uint64_t generation) {
     std::lock_guard g(generations_lock);
     return generations[sync.lexically_normal().string()] == generation;
+}
+
+// A picture's width and height from its header; none when it isn't one or either is 0.
+std::optional<std::array<std::uint32_t, 2>> picture_header_size(std::string_view bytes) {
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return std::nullopt;
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w, &h, &channels))
+        return std::nullopt;
+    if (w < 1 || h < 1) return std::nullopt;
+    return std::array<std::uint32_t, 2>{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
 }
 
 }  // namespace
@@ -764,6 +777,7 @@ public:
             if (!l.on_server || doc == pages.end() || crdt::page_text(doc->second) != bytes) l.edited = true;
         } else if (const std::string digest = blake3_hex(bytes); l.hash != digest || !l.on_server) {
             l.hash = digest;
+            l.size = picture_header_size(bytes);
             l.edited = true;
         }
         mark_unsaved();
@@ -964,6 +978,10 @@ public:
         }
         NodeUpdate update{.parent = l.parent, .name = l.name, .kind = l.kind,
                           .size = bytes ? bytes->size() : 0};
+        if (l.kind == NodeKind::File && l.size) {
+            update.width = (*l.size)[0];
+            update.height = (*l.size)[1];
+        }
         if (l.kind == NodeKind::File && bytes) {
             update.hash = blake3_hex(*bytes);
             update.base = l.base;

@@ -531,6 +531,19 @@ TEST_F(RemoteVault, KeepsKindsAndFollowsRenames) {
     EXPECT_EQ(server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", now.at("d.md")}})["text"], "epsilon");
     EXPECT_EQ(now.size(), 4u);
 
+    // A picture's size goes from its header to the server; bytes that aren't one carry none.
+    const std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x03\0\0\0\x02\x08\x06\0\0\0\0\0\0\0", 33);
+    ASSERT_TRUE(vault.write("Folder/sized.png", header).ok());
+    ASSERT_TRUE(vault.write("Folder/odd.png", "not a picture").ok());
+    ASSERT_TRUE(ops.wait_sent(8s));
+    const nlohmann::json pictures = server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"];
+    for (const auto& n : pictures) {
+        if (n["name"] == "sized.png") EXPECT_EQ(std::make_pair(n.value("width", 0), n.value("height", 0)), std::make_pair(3, 2));
+        if (n["name"] == "odd.png") EXPECT_FALSE(n.contains("width"));
+    }
+    ASSERT_TRUE(vault.remove("Folder/sized.png").ok());
+    ASSERT_TRUE(vault.remove("Folder/odd.png").ok());
+
     // Out of the hidden folder again, it is a new node; a file never recorded goes locally only.
     ASSERT_TRUE(vault.rename(".private/c.md", "c.md").ok());
     std::ofstream(mirror / "Folder" / "stray.md") << "never recorded";
