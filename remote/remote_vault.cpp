@@ -1289,19 +1289,10 @@ public:
         return make_dir(path, [&] { return state_->disk.create_dir_all(path); });
     }
     FsResult<void> rename(std::string_view from, std::string_view to) override {
-        if (hidden_path(from) && hidden_path(to)) return state_->disk.rename(from, to);
-        {
-            std::lock_guard g(state_->lock);
-            if (!role_writes(state_->saved.role)) return FsError{FsErrorKind::permission_denied, std::string(kReadOnly)};
-        }
-        if (!hidden_path(to)) {
-            FsResult<FsMeta> meta = state_->disk.metadata(from);
-            if (!(meta && meta->is_dir) && !kept_kind(to)) return FsError{FsErrorKind::invalid_input, std::string(kNotKept)};
-        }
-        std::lock_guard g(state_->lock);
-        FsResult<void> done = state_->disk.rename(from, to);
-        if (done) state_->record_rename(from, to);
-        return done;
+        return move(from, to, [&] { return state_->disk.rename(from, to); });
+    }
+    FsResult<void> rename_new(std::string_view from, std::string_view to) override {
+        return move(from, to, [&] { return state_->disk.rename_new(from, to); });
     }
     FsResult<void> remove(std::string_view path) override {
         FsResult<bool> synced = state_->check_can_write(path);
@@ -1411,6 +1402,24 @@ private:
         FsResult<std::string> whole = state_->disk.read(path);
         if (!whole) return std::move(whole).take_fs_error();
         state_->record_local_change(path, *whole);
+        return done;
+    }
+
+    // A rename or move: a node leaves or arrives when it crosses into or out of a hidden folder.
+    template <typename Disk>
+    FsResult<void> move(std::string_view from, std::string_view to, Disk disk) {
+        if (hidden_path(from) && hidden_path(to)) return disk();
+        {
+            std::lock_guard g(state_->lock);
+            if (!role_writes(state_->saved.role)) return FsError{FsErrorKind::permission_denied, std::string(kReadOnly)};
+        }
+        if (!hidden_path(to)) {
+            FsResult<FsMeta> meta = state_->disk.metadata(from);
+            if (!(meta && meta->is_dir) && !kept_kind(to)) return FsError{FsErrorKind::invalid_input, std::string(kNotKept)};
+        }
+        std::lock_guard g(state_->lock);
+        FsResult<void> done = disk();
+        if (done) state_->record_rename(from, to);
         return done;
     }
 

@@ -513,7 +513,8 @@ TEST_F(RemoteVault, KeepsKindsAndFollowsRenames) {
     EXPECT_TRUE(std::filesystem::exists(mirror / "a.md"));
 
     ASSERT_TRUE(vault.rename("a.md", "a.png").ok());           // no longer a page: deleted, sent as new
-    ASSERT_TRUE(vault.rename("b.md", "Folder/b.txt").ok());    // still a note: the same node, moved
+    EXPECT_FALSE(vault.rename_new("b.md", "d.md").ok());          // never over another note
+    ASSERT_TRUE(vault.rename_new("b.md", "Folder/b.txt").ok());  // still a note: the same node, moved
     ASSERT_TRUE(vault.rename("c.md", ".private/c.md").ok());   // into a hidden folder: deleted there
     ASSERT_TRUE(vault.rename("d.md", "Folder").ok() == false); // a folder is in the way
     ASSERT_TRUE(vault.write("e.md", "epsilon").ok());
