@@ -166,6 +166,17 @@ public:
     bool paths_valid = false;
 
     void nodes_changed() { paths_valid = false; }
+    // A node just made at the path goes into the index as it stands, rather than the index
+    // being worked out again for every recorded file.
+    void node_made(const std::string& id, const std::string& path) {
+        const std::optional<std::string> normal = normalize_vault_path(path);
+        if (!paths_valid || !normal || *normal != path || !usable_name(file_name_of(path))) {
+            nodes_changed();
+            return;
+        }
+        path_cache[id] = path;
+        if (!id_by_path.emplace(path, id).second) shared_paths.insert(path);
+    }
     const std::map<std::string, std::string>& paths() {
         if (!paths_valid) {
             path_cache = node_paths(saved.nodes);
@@ -747,7 +758,7 @@ public:
             if (!id) {
                 id = new_node_id();
                 saved.nodes[*id] = Local{.parent = above, .name = std::string(file_name_of(prefix)), .kind = NodeKind::Folder};
-                nodes_changed();
+                node_made(*id, prefix);
             }
             above = id;
             if (slash == std::string::npos) return above;
@@ -768,7 +779,7 @@ public:
             const std::optional<std::string> parent = record_folder(parent_of(path));
             id = new_node_id();
             saved.nodes[*id] = Local{.parent = parent, .name = std::string(file_name_of(path)), .kind = *kind};
-            nodes_changed();
+            node_made(*id, std::string(path));
         }
         Local& l = saved.nodes.at(*id);
         l.stuck = false;
