@@ -1331,11 +1331,16 @@ public:
         std::lock_guard g(state_->lock);
         return state_->status;
     }
+    // Counted again at most every 250 ms: the window asks every frame.
     std::uint64_t unsent_count() const override {
         std::lock_guard g(state_->lock);
-        std::uint64_t n = 0;
-        for (const auto& [id, l] : state_->saved.nodes) n += is_pending(l) ? 1 : 0;
-        return n;
+        const auto now = std::chrono::steady_clock::now();
+        if (!counted_at_ || now - *counted_at_ >= std::chrono::milliseconds(250)) {
+            unsent_ = 0;
+            for (const auto& [id, l] : state_->saved.nodes) unsent_ += is_pending(l) ? 1 : 0;
+            counted_at_ = now;
+        }
+        return unsent_;
     }
     std::vector<std::string> take_notices() override {
         std::lock_guard g(state_->lock);
@@ -1449,6 +1454,8 @@ private:
 
     std::filesystem::path root_;
     std::shared_ptr<RemoteState> state_;
+    mutable std::uint64_t unsent_ = 0;  // under the state's lock
+    mutable std::optional<std::chrono::steady_clock::time_point> counted_at_;
 };
 
 }  // namespace
