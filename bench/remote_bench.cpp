@@ -1,12 +1,17 @@
 // Remote vaults: reading a whole 10,000-node list of changes, the mirror paths of 10,000 nodes
 // (computed for every reply and every recorded change), writing the sync state of 10,000
-// nodes, and BLAKE3 over a 16 MiB file.
+// nodes, BLAKE3 over a 16 MiB file, opening over a mirror of 10,000 notes the state doesn't know
+// yet (each recorded, then the state written), and the calls the window makes every frame.
 
 #include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "remote/remote_vault.h"
 #include "remote/state_records.h"
 #include "shared/blake3.h"
+#include "shared/private_temp_dir.h"
 
 using namespace tavrik;
 using namespace tavrik::remote;
@@ -65,5 +70,54 @@ void BM_RemoteBlake3(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_RemoteBlake3)->Unit(benchmark::kMillisecond);
+
+// A kept remote vault whose server isn't there: nothing answers on port 9 of this computer.
+struct OfflineVault {
+    std::filesystem::path home = private_temp_dir("tavrik-remote-bench").value();
+    std::filesystem::path descriptor = home / "v1" / "Team.tremote";
+    std::shared_ptr<Client> client = std::make_shared<Client>(
+        "http://127.0.0.1:9", KeptEntry(std::make_shared<MemorySecretStore>(), "bench"));
+
+    explicit OfflineVault(int notes) {
+        (void)write_remote_descriptor(descriptor, {"http://127.0.0.1:9", "v1", "Team", ""});
+        for (int i = 0; i < notes; ++i) {
+            const auto folder = home / "v1" / "vault" / ("Folder " + std::to_string(i / 100));
+            std::filesystem::create_directories(folder);
+            std::ofstream(folder / ("Note " + std::to_string(i) + ".md")) << "# Note " << i << "\nSome text.\n";
+        }
+    }
+    ~OfflineVault() { std::filesystem::remove_all(home); }
+};
+
+void BM_RemoteOpenOverNewNotes(benchmark::State& state) {
+    OfflineVault vault(10'000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(vault.home / "v1" / "sync");
+        state.ResumeTiming();
+        auto fs = open_remote(vault.descriptor, vault.client, {.first_backoff = std::chrono::seconds(60)});
+        if (!fs) state.SkipWithError(fs.error().c_str());
+        benchmark::DoNotOptimize(fs);
+    }
+}
+BENCHMARK(BM_RemoteOpenOverNewNotes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// status, take_notices, revision and unsent_count over 10,000 nodes: the window's every frame.
+void BM_RemotePerFrameCalls(benchmark::State& state) {
+    OfflineVault vault(10'000);
+    auto fs = open_remote(vault.descriptor, vault.client, {.first_backoff = std::chrono::seconds(60)});
+    if (!fs) {
+        state.SkipWithError(fs.error().c_str());
+        return;
+    }
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ops.status());
+        benchmark::DoNotOptimize(ops.take_notices());
+        benchmark::DoNotOptimize(ops.revision());
+        benchmark::DoNotOptimize(ops.unsent_count());
+    }
+}
+BENCHMARK(BM_RemotePerFrameCalls)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,9 +1,15 @@
 #include "remote/remote_vault.h"
 
+#include <array>
+#include <limits>
 #include <set>
 
 #include <spdlog/spdlog.h>
+#include <stb/stb_image.h>
 
+#include "core/board/board.h"
+#include "core/markdown/file_kinds.h"
+#include "core/vault/note_path.h"
 #include "fs/vault_path.h"
 #include "remote/live_pages.h"
 #include "shared/blake3.h"
@@ -11,7 +17,8 @@
 namespace tavrik::remote {
 namespace {
 
-constexpr std::string_view kNotAcross = "a synced item can't move into a hidden folder, nor out of one";
+constexpr std::string_view kReadOnly = "You can only read this vault.";
+constexpr std::string_view kNotKept = "Remote vaults keep notes, pictures, boards and drawings for now.";
 
 bool usable_name(std::string_view name) {
     if (name.empty() || name == "." || name == ".." || name.front() == '.') return false;
@@ -30,7 +37,67 @@ bool hidden_path(std::string_view path) {
 
 std::vector<std::uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
 
+// The node kind a remote vault keeps for a file of this name: notes are pages; pictures,
+// drawings and boards are files; anything else isn't kept.
+std::optional<NodeKind> kept_kind(std::string_view path) {
+    const std::string_view name = file_name_of(path);
+    if (is_note_path(name)) return NodeKind::Page;
+    if (is_image_path(name) || has_drawing_extension(name) || is_board_path(name)) return NodeKind::File;
+    return std::nullopt;
+}
+
+// The generation registry: per sync folder, the number of its newest opening in this process.
+std::mutex generations_lock;
+std::map<std::string, std::uint64_t> generations;
+
+std::uint64_t next_generation(const std::filesystem::path& sync) {
+    std::lock_guard g(generations_lock);
+    return ++generations[sync.lexically_normal().string()];
+}
+
+bool is_newest_generation(const std::filesystem::path& sync, std::uint64_t generation) {
+    std::lock_guard g(generations_lock);
+    return generations[sync.lexically_normal().string()] == generation;
+}
+
+// A picture's width and height from its header; none when it isn't one or either is 0.
+std::optional<std::array<std::uint32_t, 2>> picture_header_size(std::string_view bytes) {
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return std::nullopt;
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w, &h, &channels))
+        return std::nullopt;
+    if (w < 1 || h < 1) return std::nullopt;
+    return std::array<std::uint32_t, 2>{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
+}
+
 }  // namespace
+
+Result<Remote> read_remote_descriptor(const std::filesystem::path& path) {
+    FsResult<std::string> text = read_disk_file(path);
+    if (!text) return make_error(text.error());
+    Result<Remote> remote = read_remote_json(*text);
+    if (!remote) return make_error("invalid data: " + remote.error());
+    return remote;
+}
+
+Result<void> write_remote_descriptor(const std::filesystem::path& path, const Remote& remote) {
+    if (path.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        if (ec) return make_error(ec.message());
+    }
+    FsResult<void> written = atomic_write(path, write_remote_json(remote));
+    if (!written) return make_error(written.error());
+    return {};
+}
+
+bool settled_node(const std::string& id, const Local& local, const std::set<std::string>& listed) {
+    return local.on_server && (local.stuck || !(local.gone || local.moved || local.edited)) && !listed.count(id);
+}
+
+bool kind_fits_path(std::string_view path, NodeKind kind) {
+    return kind == NodeKind::Folder || kept_kind(path) == kind;
+}
 
 std::map<std::string, std::string> node_paths(const std::map<std::string, Local>& nodes) {
     std::map<std::string, std::string> out;
@@ -90,6 +157,8 @@ public:
     std::mutex apply_lock;
     std::condition_variable pass_done;
     std::uint64_t passes = 0;
+    bool unsaved = false;  // the state differs from its file (under the lock)
+    std::uint64_t generation = 0;
     // The mirror paths of the nodes and the reverse, kept until the nodes change (under the lock).
     std::map<std::string, std::string> path_cache;
     std::map<std::string, std::string> id_by_path;
@@ -97,6 +166,17 @@ public:
     bool paths_valid = false;
 
     void nodes_changed() { paths_valid = false; }
+    // A node just made at the path goes into the index as it stands, rather than the index
+    // being worked out again for every recorded file.
+    void node_made(const std::string& id, const std::string& path) {
+        const std::optional<std::string> normal = normalize_vault_path(path);
+        if (!paths_valid || !normal || *normal != path || !usable_name(file_name_of(path))) {
+            nodes_changed();
+            return;
+        }
+        path_cache[id] = path;
+        if (!id_by_path.emplace(path, id).second) shared_paths.insert(path);
+    }
     const std::map<std::string, std::string>& paths() {
         if (!paths_valid) {
             path_cache = node_paths(saved.nodes);
@@ -148,7 +228,7 @@ public:
     }
 
     // Whether syncing stopped.
-    bool note_error(const ServerError& e) {
+    bool note_sync_error(const ServerError& e) {
         SyncStatus next{SyncStatus::Kind::Offline, 0, e.message};
         if (e.kind == ServerError::Kind::SignedOut) next = {SyncStatus::Kind::SignedOut, 0, e.message};
         if (e.kind == ServerError::Kind::Answered && e.status == 403) next = {SyncStatus::Kind::NoLongerShared, 0, e.message};
@@ -186,14 +266,10 @@ public:
             if (p == paths.end() || l.gone) continue;
             known.insert(p->second);
             if (l.kind == NodeKind::Folder || l.edited) continue;
+            // A file gone from the mirror while the vault was closed comes back with the first
+            // pass: only a deletion made through the vault is sent.
             FsResult<std::string> bytes = disk.read(p->second);
-            if (!bytes) {
-                if (!disk.exists(p->second) && l.on_server && (l.kind == NodeKind::Page || l.hash)) {
-                    mark_gone(id, l);
-                    nodes_changed();
-                }
-                continue;
-            }
+            if (!bytes) continue;
             if (l.kind == NodeKind::Page) {
                 auto doc = pages.find(id);
                 if (doc == pages.end() || crdt::page_text(doc->second) != *bytes) l.edited = true;
@@ -208,10 +284,10 @@ public:
                 if (e.is_link || e.is_unreadable || e.name.starts_with(".")) continue;
                 const std::string path = folder.empty() ? e.name : folder + "/" + e.name;
                 if (e.is_dir) {
-                    if (!known.count(path)) record_dir(path);
+                    if (!known.count(path)) (void)record_folder(path);
                     walk(path);
                 } else if (!known.count(path)) {
-                    record_write(path);
+                    record_tree(path);
                 }
             }
         };
@@ -219,12 +295,15 @@ public:
     }
 
     // Page documents first, then the state, so a state never names versions its pages lack.
-    void save() {
+    // A state the same vault was opened again over writes nothing: only the newest writes.
+    void save_sync_state() {
         std::lock_guard s(save_lock);
         std::vector<std::pair<std::filesystem::path, std::string>> docs;
         std::string state;
         {
             std::lock_guard g(lock);
+            if (!is_newest_generation(sync_dir(), generation)) return;
+            unsaved = false;
             for (const auto& [id, doc] : pages) {
                 const auto snapshot = crdt::page_snapshot(doc);
                 docs.emplace_back(page_file(id), std::string(snapshot.begin(), snapshot.end()));
@@ -288,9 +367,9 @@ public:
             after = paths();
         }
         arrange_mirror(before, after);
-        for (const std::string& id : changed_pages) pull_page(id, after);
-        for (const std::string& id : changed_files) pull_file(id, after);
-        save();
+        for (const std::string& id : changed_pages) download_page(id, after);
+        for (const std::string& id : changed_files) download_file(id, after);
+        save_sync_state();
         ++revision;
         wake_ui();
     }
@@ -491,7 +570,7 @@ public:
             if (saved.nodes.at(id).kind == NodeKind::Folder) (void)disk.create_dir_all(path);
     }
 
-    void pull_page(const std::string& id, const std::map<std::string, std::string>& paths) {
+    void download_page(const std::string& id, const std::map<std::string, std::string>& paths) {
         std::vector<std::uint8_t> since;
         {
             std::lock_guard g(lock);
@@ -499,7 +578,7 @@ public:
         }
         ServerResult<std::string> update = client->get_page(remote.vault, id, since);
         if (!update) {
-            note_error(update.error());
+            note_sync_error(update.error());
             return;
         }
         if (live->take_pulled(id, bytes_of(*update))) return;
@@ -523,16 +602,17 @@ public:
         write_mirror_file(id, paths, text, true);
     }
 
-    void pull_file(const std::string& id, const std::map<std::string, std::string>& paths) {
+    void download_file(const std::string& id, const std::map<std::string, std::string>& paths) {
         std::optional<std::string> want;
         {
             std::lock_guard g(lock);
             want = saved.nodes.at(id).theirs;
         }
-        if (!want) return;
+        // Only a digest as this computer writes them is asked for.
+        if (!want || want->size() != 64 || want->find_first_not_of("0123456789abcdef") != std::string::npos) return;
         ServerResult<std::string> bytes = client->get_file(remote.vault, *want);
         if (!bytes) {
-            note_error(bytes.error());
+            note_sync_error(bytes.error());
             return;
         }
         if (blake3_hex(*bytes) != *want) {
@@ -588,7 +668,7 @@ public:
             ServerResult<Changes> changes = client->get_changes(remote.vault, since, wait);
             if (stop) return;
             if (!changes) {
-                if (!note_error(changes.error())) {
+                if (!note_sync_error(changes.error())) {
                     if (timings.backing_off) timings.backing_off(backoff);
                     nap(backoff);
                     backoff = std::min(backoff * 2, timings.longest_backoff);
@@ -596,18 +676,53 @@ public:
                 continue;
             }
             backoff = timings.first_backoff;
-            first = false;
             apply(*changes);
+            if (first) fetch_missing();
+            first = false;
             first_pass_done = true;
             wake.notify_all();
             set_status(pending_status());
         }
     }
 
+    // Whether the node's mirror path is a vault path with nothing at it (under the lock).
+    bool file_missing(const std::string& id) {
+        auto p = paths().find(id);
+        if (p == paths().end() || !normalize_vault_path(p->second)) return false;
+        return !disk.exists(p->second);
+    }
+
+    // After the first reply: what the server has, nothing here changed, and the mirror lacks
+    // (removed while the vault was closed, or a download that failed) comes down again.
+    void fetch_missing() {
+        std::vector<std::pair<std::string, NodeKind>> missing;
+        std::map<std::string, std::string> paths_now;
+        {
+            std::lock_guard g(lock);
+            for (const auto& [id, l] : saved.nodes)
+                if (l.kind != NodeKind::Folder && settled_node(id, l, {}) && file_missing(id)) missing.emplace_back(id, l.kind);
+            paths_now = paths();
+        }
+        for (const auto& [id, kind] : missing) {
+            if (stop) return;
+            if (kind == NodeKind::Page) {
+                download_page(id, paths_now);
+            } else {
+                {
+                    std::lock_guard g(lock);
+                    auto it = saved.nodes.find(id);
+                    if (it == saved.nodes.end()) continue;
+                    if (!it->second.theirs) it->second.theirs = it->second.base;
+                }
+                download_file(id, paths_now);
+            }
+        }
+    }
+
     SyncStatus pending_status() {
         std::lock_guard g(lock);
         std::uint64_t n = 0;
-        for (const auto& [id, l] : saved.nodes) n += is_unsent(l) ? 1 : 0;
+        for (const auto& [id, l] : saved.nodes) n += is_pending(l) ? 1 : 0;
         return n == 0 ? SyncStatus{SyncStatus::Kind::UpToDate, 0, {}} : SyncStatus{SyncStatus::Kind::Sending, n, {}};
     }
 
@@ -620,71 +735,134 @@ public:
         return it->second;
     }
 
-    // The folder node holding the path, made (unsent) with every missing one above it.
-    std::optional<std::string> folder_for(std::string_view path) {
-        const std::size_t slash = path.rfind('/');
-        if (slash == std::string_view::npos) return std::nullopt;
-        const std::string_view folder = path.substr(0, slash);
-        if (auto id = node_at(folder)) return id;
-        std::optional<std::string> above = folder_for(folder);
-        const std::string id = new_node_id();
-        saved.nodes[id] = Local{.parent = above, .name = std::string(folder.substr(folder.rfind('/') + 1)),
-                                .kind = NodeKind::Folder};
-        nodes_changed();
-        return id;
+    // The state differs from its file now; the send thread wakes, sends and writes it.
+    void mark_unsaved() {
+        unsaved = true;
+        wake.notify_all();
     }
 
-    void record_write(std::string_view path) {
+    // Folder nodes for the folder and every folder above it, made (unsent) where missing; the
+    // folder's id, none for the top level.
+    std::optional<std::string> record_folder(const std::optional<std::string>& path) {
+        if (!path || path->empty()) return std::nullopt;
+        std::optional<std::string> above;
+        std::size_t at = 0;
+        for (;;) {
+            const std::size_t slash = path->find('/', at);
+            const std::string prefix = path->substr(0, slash);
+            std::optional<std::string> id = node_at(prefix);
+            if (id && saved.nodes.at(*id).kind != NodeKind::Folder) {
+                record_removal(*id);  // a file where the folder is now
+                id.reset();
+            }
+            if (!id) {
+                id = new_node_id();
+                saved.nodes[*id] = Local{.parent = above, .name = std::string(file_name_of(prefix)), .kind = NodeKind::Folder};
+                node_made(*id, prefix);
+            }
+            above = id;
+            if (slash == std::string::npos) return above;
+            at = slash + 1;
+        }
+    }
+
+    // The file at the path now holds these bytes; files of a kind not kept are not recorded.
+    void record_local_change(std::string_view path, std::string_view bytes) {
+        const std::optional<NodeKind> kind = kept_kind(path);
+        if (!kind) return;
         std::optional<std::string> id = node_at(path);
+        if (id && saved.nodes.at(*id).kind != *kind) {
+            record_removal(*id);  // a folder or another kind of file was here
+            id.reset();
+        }
         if (!id) {
+            const std::optional<std::string> parent = record_folder(parent_of(path));
             id = new_node_id();
-            const bool page = path.ends_with(".md");
-            saved.nodes[*id] = Local{.parent = folder_for(path),
-                                     .name = std::string(path.substr(path.rfind('/') + 1)),
-                                     .kind = page ? NodeKind::Page : NodeKind::File};
-            nodes_changed();
+            saved.nodes[*id] = Local{.parent = parent, .name = std::string(file_name_of(path)), .kind = *kind};
+            node_made(*id, std::string(path));
         }
         Local& l = saved.nodes.at(*id);
-        l.edited = true;
         l.stuck = false;
-        wake.notify_all();
+        if (*kind == NodeKind::Page) {
+            auto doc = pages.find(*id);
+            if (!l.on_server || doc == pages.end() || crdt::page_text(doc->second) != bytes) l.edited = true;
+        } else if (const std::string digest = blake3_hex(bytes); l.hash != digest || !l.on_server) {
+            l.hash = digest;
+            l.size = picture_header_size(bytes);
+            l.edited = true;
+        }
+        mark_unsaved();
     }
 
-    void record_dir(std::string_view path) {
-        if (node_at(path)) return;
-        (void)folder_for(std::string(path) + "/x");
-        wake.notify_all();
+    // Whatever is on disk at the path now: a file, or a folder with everything in it but what
+    // is hidden.
+    void record_tree(std::string_view path) {
+        FsResult<FsMeta> meta = disk.metadata(path);
+        if (!meta) return;
+        if (!meta->is_dir) {
+            if (FsResult<std::string> bytes = disk.read(path)) record_local_change(path, *bytes);
+            return;
+        }
+        (void)record_folder(std::string(path));
+        auto listed = disk.list(path);
+        if (!listed) return;
+        for (const ListEntry& e : *listed) {
+            if (e.name.starts_with(".") || e.is_link) continue;
+            record_tree(std::string(path) + "/" + e.name);
+        }
+        mark_unsaved();
     }
 
-    void record_rename(std::string_view from, std::string_view to) {
-        std::optional<std::string> id = node_at(from);
-        if (!id) return;
-        std::optional<std::string> parent = folder_for(to);
-        Local& l = saved.nodes.at(*id);
-        l.parent = parent;
-        l.name = std::string(to.substr(to.rfind('/') + 1));
-        l.moved = true;
-        l.stuck = false;
-        nodes_changed();
-        wake.notify_all();
-    }
-
-    void record_remove(std::string_view path) {
-        std::optional<std::string> id = node_at(path);
-        if (!id) return;
-        const auto paths = this->paths();
-        const std::string prefix = std::string(path) + "/";
+    // The node and everything under it were deleted here; their records stay, gone, until the
+    // server has taken the deletion.
+    void record_removal(const std::string& id) {
         for (auto& [nid, l] : saved.nodes) {
-            auto p = paths.find(nid);
-            if (nid == *id || (p != paths.end() && p->second.starts_with(prefix))) mark_gone(nid, l);
+            if (l.gone) continue;
+            std::optional<std::string> at = nid;
+            for (int steps = 0; at && steps < 512; ++steps) {
+                if (*at == id) {
+                    mark_gone(nid, l);
+                    break;
+                }
+                auto it = saved.nodes.find(*at);
+                at = it == saved.nodes.end() ? std::nullopt : it->second.parent;
+            }
         }
         nodes_changed();
-        wake.notify_all();
+        mark_unsaved();
+    }
+
+    // A rename or move done on disk: the node follows when its kind still fits the new name,
+    // else it is deleted and what arrived is new.
+    void record_rename(std::string_view from, std::string_view to) {
+        const bool from_synced = !hidden_path(from);
+        if (hidden_path(to)) {
+            if (auto id = from_synced ? node_at(from) : std::nullopt) record_removal(*id);
+            mark_unsaved();
+            return;
+        }
+        const std::optional<std::string> moving = from_synced ? node_at(from) : std::nullopt;
+        if (auto replaced = node_at(to); replaced && replaced != moving) record_removal(*replaced);
+        auto it = moving ? saved.nodes.find(*moving) : saved.nodes.end();
+        if (it != saved.nodes.end() && kind_fits_path(to, it->second.kind)) {
+            const std::optional<std::string> parent = record_folder(parent_of(to));
+            Local& l = saved.nodes.at(*moving);
+            l.parent = parent;
+            l.name = std::string(file_name_of(to));
+            l.moved = true;
+            l.stuck = false;
+            nodes_changed();
+        } else {
+            if (moving) record_removal(*moving);
+            record_tree(to);
+        }
+        mark_unsaved();
     }
 
     // Deleted here: what this computer last saw of it goes with the deletion, so the server can
     // tell whether someone changed it since (the caller holds the lock).
     void mark_gone(const std::string& id, Local& l) {
+        if (l.gone) return;
         l.gone = true;
         l.stuck = false;
         l.seen.clear();
@@ -731,7 +909,7 @@ public:
         return SeenFolder{};
     }
 
-    void forget(const std::vector<std::string>& ids) {
+    void forget_nodes(const std::vector<std::string>& ids) {
         for (const std::string& id : ids) {
             saved.nodes.erase(id);
             pages.erase(id);
@@ -759,12 +937,12 @@ public:
                 {
                     std::lock_guard g(lock);
                     queue_notice("“" + l.name + "” was changed on another computer after it was deleted here, so it's been kept.");
-                    forget(covered);
+                    forget_nodes(covered);
                     saved.seq = 0;
                 }
                 ServerResult<Changes> all = client->get_changes(remote.vault, 0, 0);
                 if (!all) {
-                    note_error(all.error());
+                    note_sync_error(all.error());
                     return false;
                 }
                 apply(*all);
@@ -774,14 +952,14 @@ public:
                 return refused(r.error());
         }
         std::lock_guard g(lock);
-        forget(covered);
+        forget_nodes(covered);
         return true;
     }
 
     // ---- sending ----
 
     // One node sent; false when the server couldn't be reached (the pass stops and backs off).
-    bool send_node(const std::string& id) {
+    bool send_outgoing(const std::string& id) {
         Local l;
         std::optional<std::string> path;
         {
@@ -795,7 +973,7 @@ public:
         auto refused = [&](const ServerError& e) {
             constexpr int kRefusals[] = {400, 409, 413, 415, 422};
             if (e.kind != ServerError::Kind::Answered || std::find(std::begin(kRefusals), std::end(kRefusals), e.status) == std::end(kRefusals)) {
-                note_error(e);
+                note_sync_error(e);
                 return false;
             }
             std::lock_guard g(lock);
@@ -811,6 +989,10 @@ public:
         }
         NodeUpdate update{.parent = l.parent, .name = l.name, .kind = l.kind,
                           .size = bytes ? bytes->size() : 0};
+        if (l.kind == NodeKind::File && l.size) {
+            update.width = (*l.size)[0];
+            update.height = (*l.size)[1];
+        }
         if (l.kind == NodeKind::File && bytes) {
             update.hash = blake3_hex(*bytes);
             update.base = l.base;
@@ -827,11 +1009,12 @@ public:
             if (!written && written.error().code == "kind") {
                 // Not a kind the server keeps: the file stays here, no longer synced.
                 std::lock_guard g(lock);
-                forget({id});
+                forget_nodes({id});
                 queue_notice("“" + l.name + "” stays on this computer: remote vaults keep notes, pictures, boards and drawings for now.");
                 return true;
             }
             if (!written) return refused(written.error());
+            if (std::optional<std::string> now_at = take_servers_name(id, l, written->node)) path = now_at;
         }
         if (l.kind == NodeKind::Page && bytes && (l.edited || !l.on_server)) {
             std::vector<std::uint8_t> sent_version;
@@ -884,6 +1067,31 @@ public:
         return true;
     }
 
+    // The server kept the node under another name or folder (it had something by that name):
+    // the node and its file follow, unless it was renamed here again meanwhile. The new path.
+    std::optional<std::string> take_servers_name(const std::string& id, const Local& sent, const Node& kept) {
+        std::lock_guard g(lock);
+        auto it = saved.nodes.find(id);
+        if (it == saved.nodes.end() || it->second.gone) return std::nullopt;
+        Local& l = it->second;
+        if (l.name != sent.name || l.parent != sent.parent) return std::nullopt;
+        if (kept.name == sent.name && kept.parent == sent.parent) return std::nullopt;
+        const auto before = paths().find(id);
+        const std::optional<std::string> old_path =
+            before == paths().end() ? std::nullopt : std::optional<std::string>(before->second);
+        l.name = kept.name;
+        l.parent = kept.parent;
+        nodes_changed();
+        const auto after = paths().find(id);
+        if (!old_path || after == paths().end()) return std::nullopt;
+        const std::string new_path = after->second;
+        if (const std::optional<std::string> folder = parent_of(new_path)) (void)disk.create_dir_all(*folder);
+        (void)disk.rename(*old_path, new_path);
+        unsaved = true;
+        queue_notice("“" + *old_path + "” is now “" + new_path + "”: the server had something by that name already.");
+        return new_path;
+    }
+
     // A file changed here and on the server both: this computer's bytes move beside the
     // server's as "{stem} (this computer){ext}" (or "(this computer N)"), a new node sent as
     // new, and the server's version comes down in its place.
@@ -912,24 +1120,43 @@ public:
             queue_notice("“" + path + "” was changed by someone else too. Theirs keeps the name, and yours is beside it as “" +
                          *copy + "”.");
         }
-        pull_file(id, paths_now);
+        download_file(id, paths_now);
     }
 
-    // Folders before what they hold: shallower paths first; what is gone last.
+    // Notes and files deleted here first, so a name they leave is free for what replaced them;
+    // then folders before what they hold, shallower paths first; deleted folders last, as what
+    // moved out of them must reach the server first.
     std::vector<std::string> unsent_in_order() {
         std::lock_guard g(lock);
         const auto& paths = this->paths();
-        std::vector<std::pair<std::size_t, std::string>> order;
+        std::vector<std::tuple<int, std::size_t, std::string>> order;
         for (const auto& [id, l] : saved.nodes) {
-            if (!is_unsent(l)) continue;
+            if (!is_pending(l)) continue;
             auto p = paths.find(id);
-            const std::size_t depth = l.gone ? 1000 : p == paths.end() ? 999 : std::count(p->second.begin(), p->second.end(), '/');
-            order.emplace_back(depth, id);
+            const int group = !l.gone ? 1 : l.kind == NodeKind::Folder ? 2 : 0;
+            const std::size_t depth = p == paths.end() ? 999 : std::count(p->second.begin(), p->second.end(), '/');
+            order.emplace_back(group, depth, id);
         }
         std::sort(order.begin(), order.end());
         std::vector<std::string> out;
-        for (auto& [d, id] : order) out.push_back(std::move(id));
+        for (auto& [group, depth, id] : order) out.push_back(std::move(id));
         return out;
+    }
+
+    // One push pass over the pending nodes in order; false when the server couldn't be reached,
+    // and the rest waits for the next pass.
+    bool push_changes() {
+        const std::vector<std::string> ids = unsent_in_order();
+        if (ids.empty()) return true;
+        {
+            std::lock_guard g(lock);
+            unsaved = true;
+        }
+        for (const std::string& id : ids) {
+            if (stop) return true;
+            if (!send_outgoing(id)) return false;
+        }
+        return true;
     }
 
     void send_loop() {
@@ -939,16 +1166,14 @@ public:
                 nap(std::chrono::milliseconds(250));
                 continue;
             }
-            bool reached = true;
-            const std::vector<std::string> ids = unsent_in_order();
-            for (const std::string& id : ids) {
-                if (stop) return;
-                if (!send_node(id)) {
-                    reached = false;
-                    break;
-                }
+            const bool reached = push_changes();
+            if (stop) return;
+            bool write = false;
+            {
+                std::lock_guard g(lock);
+                write = unsaved;
             }
-            if (!ids.empty()) save();
+            if (write) save_sync_state();
             if (reached) set_status(pending_status());
             {
                 std::lock_guard g(lock);
@@ -970,8 +1195,8 @@ public:
             std::unique_lock g(lock);
             if (stop) return;
             bool any = false;
-            for (const auto& [id, l] : saved.nodes) any = any || (is_unsent(l) && !l.stuck);
-            if (!any) wake.wait_for(g, std::chrono::seconds(2));
+            for (const auto& [id, l] : saved.nodes) any = any || (is_pending(l) && !l.stuck);
+            if (!any && !unsaved) wake.wait_for(g, std::chrono::seconds(2));
         }
     }
 
@@ -982,7 +1207,7 @@ public:
         for (;;) {
             wake.notify_all();
             bool any = false;
-            for (const auto& [id, l] : saved.nodes) any = any || is_unsent(l);
+            for (const auto& [id, l] : saved.nodes) any = any || is_pending(l);
             if (!any) return true;
             const auto now = std::chrono::steady_clock::now();
             if (now >= until || stop) return false;
@@ -990,7 +1215,7 @@ public:
         }
     }
 
-    static void fetch_versions(std::shared_ptr<RemoteState> state, std::string page) {
+    static void fetch_versions_thread(std::string page, std::shared_ptr<RemoteState> state) {
         auto listed = state->client->get_page_versions(state->remote.vault, page);
         {
             std::lock_guard g(state->lock);
@@ -1003,7 +1228,7 @@ public:
         state->wake_ui();
     }
 
-    static void fetch_version_text(std::shared_ptr<RemoteState> state, std::string page, std::uint64_t n) {
+    static void fetch_version_thread(std::string page, std::shared_ptr<RemoteState> state, std::uint64_t n) {
         auto text = state->client->get_page_version(state->remote.vault, page, n);
         {
             std::lock_guard g(state->lock);
@@ -1023,6 +1248,15 @@ public:
         std::lock_guard g(lock);
         return status.stopped();
     }
+
+    // Whether the path is synced (false for a hidden one, kept only here and writable even in
+    // a vault that only reads); an error when the role only reads.
+    FsResult<bool> check_can_write(std::string_view path) {
+        if (hidden_path(path)) return false;
+        std::lock_guard g(lock);
+        if (!role_writes(saved.role)) return FsError{FsErrorKind::permission_denied, std::string(kReadOnly)};
+        return true;
+    }
 };
 
 namespace {
@@ -1033,7 +1267,7 @@ public:
         : root_(std::move(descriptor)), state_(std::move(state)) {}
 
     ~RemoteFs() override {
-        state_->save();
+        state_->save_sync_state();
         state_->stop = true;
         state_->wake.notify_all();
     }
@@ -1046,13 +1280,13 @@ public:
     }
     FsResult<std::string> read(std::string_view path) override { return state_->disk.read(path); }
     FsResult<void> write(std::string_view path, std::string_view bytes) override {
-        return change(path, [&] { return state_->disk.write(path, bytes); }, [&] { state_->record_write(path); });
+        return write_file(path, [&] { return state_->disk.write(path, bytes); }, bytes);
     }
     FsResult<void> create_new(std::string_view path, std::string_view bytes) override {
-        return change(path, [&] { return state_->disk.create_new(path, bytes); }, [&] { state_->record_write(path); });
+        return write_file(path, [&] { return state_->disk.create_new(path, bytes); }, bytes);
     }
     FsResult<void> append(std::string_view path, std::string_view bytes) override {
-        return change(path, [&] { return state_->disk.append(path, bytes); }, [&] { state_->record_write(path); });
+        return write_file(path, [&] { return state_->disk.append(path, bytes); }, std::nullopt);
     }
     FsResult<std::vector<ListEntry>> list(std::optional<std::string_view> folder) override {
         return state_->disk.list(folder);
@@ -1060,24 +1294,34 @@ public:
     FsResult<FsMeta> metadata(std::string_view path) override { return state_->disk.metadata(path); }
     bool exists(std::string_view path) override { return state_->disk.exists(path); }
     FsResult<void> create_dir(std::string_view path) override {
-        return change(path, [&] { return state_->disk.create_dir(path); }, [&] { state_->record_dir(path); });
+        return make_dir(path, [&] { return state_->disk.create_dir(path); });
     }
     FsResult<void> create_dir_all(std::string_view path) override {
-        return change(path, [&] { return state_->disk.create_dir_all(path); }, [&] { state_->record_dir(path); });
+        return make_dir(path, [&] { return state_->disk.create_dir_all(path); });
     }
     FsResult<void> rename(std::string_view from, std::string_view to) override {
-        if (hidden_path(from) != hidden_path(to)) return FsError{FsErrorKind::invalid_input, std::string(kNotAcross)};
-        return change(to, [&] { return state_->disk.rename(from, to); }, [&] { state_->record_rename(from, to); });
+        return move(from, to, [&] { return state_->disk.rename(from, to); });
+    }
+    FsResult<void> rename_new(std::string_view from, std::string_view to) override {
+        return move(from, to, [&] { return state_->disk.rename_new(from, to); });
     }
     FsResult<void> remove(std::string_view path) override {
-        return change(path, [&] { return state_->disk.remove(path); }, [&] { state_->record_remove(path); });
+        FsResult<bool> synced = state_->check_can_write(path);
+        if (!synced) return std::move(synced).take_fs_error();
+        if (!*synced) return state_->disk.remove(path);
+        std::lock_guard g(state_->lock);
+        FsResult<void> done = state_->disk.remove(path);
+        if (!done) return done;
+        if (auto id = state_->node_at(path)) state_->record_removal(*id);
+        return done;
     }
     std::optional<std::filesystem::path> disk_path(std::string_view path) override {
         return state_->disk.disk_path(path);
     }
     std::shared_ptr<SealedVault> as_sealed() override { return nullptr; }
     FsResult<void> flush() override {
-        state_->wake.notify_all();
+        std::lock_guard g(state_->lock);
+        state_->mark_unsaved();
         return {};
     }
     RemoteVaultOps* as_remote() override { return this; }
@@ -1087,15 +1331,22 @@ public:
         std::lock_guard g(state_->lock);
         return state_->status;
     }
+    // Counted again at most every 250 ms: the window asks every frame.
+    std::uint64_t unsent_count() const override {
+        std::lock_guard g(state_->lock);
+        const auto now = std::chrono::steady_clock::now();
+        if (!counted_at_ || now - *counted_at_ >= std::chrono::milliseconds(250)) {
+            unsent_ = 0;
+            for (const auto& [id, l] : state_->saved.nodes) unsent_ += is_pending(l) ? 1 : 0;
+            counted_at_ = now;
+        }
+        return unsent_;
+    }
     std::vector<std::string> take_notices() override {
         std::lock_guard g(state_->lock);
         return std::exchange(state_->notices, {});
     }
-    bool can_write(std::string_view path) const override {
-        if (hidden_path(path)) return true;
-        std::lock_guard g(state_->lock);
-        return role_writes(state_->saved.role);
-    }
+    bool can_write(std::string_view path) const override { return state_->check_can_write(path).ok(); }
     const std::string& server() const override { return state_->remote.server; }
     bool wait_sent(std::chrono::milliseconds most) override { return state_->wait_sent(most); }
     void page_opened(std::string_view path) override { state_->live->page_opened(path); }
@@ -1117,7 +1368,7 @@ public:
         }
         if (!fresh && state_->fetch_marks.insert("v/" + *page).second) {
             try {
-                std::thread(&RemoteState::fetch_versions, state_, *page).detach();
+                std::thread(&RemoteState::fetch_versions_thread, *page, state_).detach();
             } catch (const std::system_error&) {
                 state_->fetch_marks.erase("v/" + *page);
             }
@@ -1138,7 +1389,7 @@ public:
         const std::string mark = "t/" + *page + "/" + std::to_string(n);
         if (state_->fetch_marks.insert(mark).second) {
             try {
-                std::thread(&RemoteState::fetch_version_text, state_, *page, n).detach();
+                std::thread(&RemoteState::fetch_version_thread, *page, state_, n).detach();
             } catch (const std::system_error&) {
                 state_->fetch_marks.erase(mark);
             }
@@ -1147,31 +1398,72 @@ public:
     }
 
 private:
-    // The disk change and its recording under one lock, so the mirror and the state agree.
-    // Hidden paths (the program's own state) are kept here and never sent.
-    template <typename Disk, typename Record>
-    FsResult<void> change(std::string_view path, Disk disk, Record record) {
-        if (hidden_path(path)) return disk();
+    // A file written or appended to: hidden paths (the program's own state) are kept here and
+    // never sent; elsewhere only kept kinds, and the disk change and its recording happen under
+    // one lock, so the mirror and the state agree. `bytes`: what the file now holds, none to
+    // read it back (an append).
+    template <typename Disk>
+    FsResult<void> write_file(std::string_view path, Disk disk, std::optional<std::string_view> bytes) {
+        FsResult<bool> synced = state_->check_can_write(path);
+        if (!synced) return std::move(synced).take_fs_error();
+        if (!*synced) return disk();
+        if (!kept_kind(path)) return FsError{FsErrorKind::invalid_input, std::string(kNotKept)};
         std::lock_guard g(state_->lock);
-        if (!role_writes(state_->saved.role))
-            return FsError{FsErrorKind::permission_denied, "You can only read this vault."};
         FsResult<void> done = disk();
-        if (done) record();
+        if (!done) return done;
+        if (bytes) {
+            state_->record_local_change(path, *bytes);
+            return done;
+        }
+        FsResult<std::string> whole = state_->disk.read(path);
+        if (!whole) return std::move(whole).take_fs_error();
+        state_->record_local_change(path, *whole);
+        return done;
+    }
+
+    // A rename or move: a node leaves or arrives when it crosses into or out of a hidden folder.
+    template <typename Disk>
+    FsResult<void> move(std::string_view from, std::string_view to, Disk disk) {
+        if (hidden_path(from) && hidden_path(to)) return disk();
+        {
+            std::lock_guard g(state_->lock);
+            if (!role_writes(state_->saved.role)) return FsError{FsErrorKind::permission_denied, std::string(kReadOnly)};
+        }
+        if (!hidden_path(to)) {
+            FsResult<FsMeta> meta = state_->disk.metadata(from);
+            if (!(meta && meta->is_dir) && !kept_kind(to)) return FsError{FsErrorKind::invalid_input, std::string(kNotKept)};
+        }
+        std::lock_guard g(state_->lock);
+        FsResult<void> done = disk();
+        if (done) state_->record_rename(from, to);
+        return done;
+    }
+
+    template <typename Disk>
+    FsResult<void> make_dir(std::string_view path, Disk disk) {
+        FsResult<bool> synced = state_->check_can_write(path);
+        if (!synced) return std::move(synced).take_fs_error();
+        if (!*synced) return disk();
+        std::lock_guard g(state_->lock);
+        FsResult<void> done = disk();
+        if (!done) return done;
+        (void)state_->record_folder(std::string(path));
+        state_->mark_unsaved();
         return done;
     }
 
     std::filesystem::path root_;
     std::shared_ptr<RemoteState> state_;
+    mutable std::uint64_t unsent_ = 0;  // under the state's lock
+    mutable std::optional<std::chrono::steady_clock::time_point> counted_at_;
 };
 
 }  // namespace
 
 Result<std::shared_ptr<Fs>> open_remote(const std::filesystem::path& descriptor, std::shared_ptr<Client> client,
                                         RemoteTimings timings) {
-    FsResult<std::string> text = read_disk_file(descriptor);
-    if (!text) return make_error(text.error());
-    Result<Remote> remote = read_remote_json(*text);
-    if (!remote) return make_error("invalid data: " + remote.error());
+    Result<Remote> remote = read_remote_descriptor(descriptor);
+    if (!remote) return make_error(remote.error());
     if (!is_usable_vault_id(remote->vault)) return make_error("that remote vault's id can't be right");
     const std::filesystem::path folder = descriptor.parent_path();
     if (folder.empty()) return make_error("the remote vault's folder wasn't found");
@@ -1181,8 +1473,9 @@ Result<std::shared_ptr<Fs>> open_remote(const std::filesystem::path& descriptor,
         if (ec) return make_error(ec.message());
     }
     auto state = std::make_shared<RemoteState>(std::move(*remote), folder, std::move(client), timings);
+    state->generation = next_generation(state->sync_dir());
     state->load();
-    state->save();
+    state->save_sync_state();
     try {
         std::thread([state] { state->send_loop(); }).detach();
         std::thread([state] { state->take_loop(); }).detach();

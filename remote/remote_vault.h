@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <functional>
@@ -56,6 +57,8 @@ public:
     // Raised each time the server's changes were applied to the mirror.
     virtual std::uint64_t revision() const = 0;
     virtual remote::SyncStatus status() const = 0;
+    // How many changes made here wait to be sent.
+    virtual std::uint64_t unsent_count() const = 0;
     // The messages for the user queued since the last call (clashes, refusals, role changes).
     virtual std::vector<std::string> take_notices() = 0;
     // Whether a note at the path may be changed here.
@@ -93,6 +96,19 @@ struct RemoteTimings {
 // name can't be a file name here ("", ".", "..", a leading ".", "/", "\" or NUL), whose parent
 // is missing or not a folder, or that sits in a parent cycle has none.
 std::map<std::string, std::string> node_paths(const std::map<std::string, Local>& nodes);
+
+// The descriptor of a kept remote vault. Reading fails with the file's error, or "invalid data:
+// …" when it isn't a descriptor; writing makes the folders above it and replaces it whole.
+Result<Remote> read_remote_descriptor(const std::filesystem::path& path);
+Result<void> write_remote_descriptor(const std::filesystem::path& path, const Remote& remote);
+
+// A node the server has and nothing here changed (or whose change the server refused), not
+// among the listed ids: one a whole list leaves out is gone from the server.
+bool settled_node(const std::string& id, const Local& local, const std::set<std::string>& listed);
+
+// Whether a node of the kind may carry the path's file name: a folder any, a page a note's, a
+// file a picture's, drawing's or board's.
+bool kind_fits_path(std::string_view path, NodeKind kind);
 
 class RemoteState;
 

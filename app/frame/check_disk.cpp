@@ -21,6 +21,7 @@
 #include "core/vault/vault_tree.h"
 #include "fs/sealed_vault.h"
 #include "fs/vault_file.h"
+#include "fs/vault_path.h"
 #include "shared/utf8.h"
 #include "ui/kit/gui/gui_context.h"
 
@@ -112,6 +113,22 @@ void take_link_titles(App& app, double now) {
     }
 }
 
+void follow_remote_role(App& app, const RemoteVaultOps& remote) {
+    if (!app.fs) return;
+    for (OpenNote& note : app.notes) {
+        const std::optional<std::string> inside = vault_path_of(app.fs->root(), note.path);
+        if (!inside) continue;
+        const bool writable = remote.can_write(*inside);
+        if (!writable && !note.read_only) {
+            note.read_only = true;
+            note.role_read_only = true;
+        } else if (writable && note.role_read_only) {
+            note.read_only = false;
+            note.role_read_only = false;
+        }
+    }
+}
+
 void check_disk(App& app, GuiContext& gui, double now) {
     take_write_results(app, now);
     take_scan_result(app, now);
@@ -123,6 +140,7 @@ void check_disk(App& app, GuiContext& gui, double now) {
             set_status(app, text, now);
             post_notice(app.notices.sender, Notice::warning(std::move(text)));
         }
+        follow_remote_role(app, *remote);
         // The server's changes reached the mirror: the tree and the open notes follow.
         if (const std::uint64_t revision = remote->revision(); revision != app.vault_state.remote_revision) {
             app.vault_state.remote_revision = revision;

@@ -6,11 +6,17 @@ namespace tavrik {
 
 struct App;
 class GuiContext;
+class RemoteVaultOps;
 
 // In order: finished note writes, the vault scan, unlock and passphrase results, whether
 // another writer has moved an encrypted vault's file on, state files that couldn't be written,
-// repaints while workers run, link titles, a waiting template, notes changed on disk. Remote vaults are not in this build.
+// repaints while workers run, link titles, a waiting template, notes changed on disk; an open
+// remote vault's notices, and its tree and notes again when the server's changes arrived.
 void check_disk(App& app, GuiContext& gui, double now);
+
+// An open remote vault's notes follow the role the server gives: only to read for a reader or
+// a commenter, writable again for an editor.
+void follow_remote_role(App& app, const RemoteVaultOps& remote);
 
 // Every 2 s at most, once per vault: an encrypted vault's file written by something else since
 // it was opened is noted, and what is saved afterwards goes beside it.

@@ -18,6 +18,8 @@
 #include "app/tests/app_fixture.h"
 #include "app/tests/app_test_util.h"
 #include "app/tests/fake_remote_vault.h"
+#include "app/vaults/remote/remote_vaults.h"
+#include "ui/shell/sidebar/vault_texts.h"
 #include "app/notes/documents/tests/temp_vault.h"
 #include "app/process/timing_seam.h"
 #include "app/process/vault/index_copy.h"
@@ -368,6 +370,21 @@ TEST_F(AppFixture, SecretsGoToTheKeychainAndItsMessageToTheStatusLine) {
     std::shared_ptr<SecretStore> preview = secret_store(*app, 4.0);
     EXPECT_EQ(preview, secret_store(*app, 5.0));
     EXPECT_EQ(*preview->read("plugin/a.b/token"), std::nullopt);
+}
+
+// The sidebar's line for the open remote vault: offline, it counts the changes kept here, which
+// the status itself doesn't carry.
+TEST(RemoteVaultStatusLine, CountsWhatIsKeptHere) {
+    testing_app::TempVault v{"tavrik-remote-status"};
+    testing_app::FakeRemoteVault remote(v.root);
+    remote.sync = {remote::SyncStatus::Kind::Offline, 0, "connection refused"};
+    remote.unsent = 2;
+    const RemoteVaultStatus offline = remote_vault_status(remote);
+    EXPECT_EQ(sync_status_line(offline.sync, offline.unsent), "Offline  \u00b7  2 pages kept");
+    EXPECT_EQ(offline.host, "vaults.example.org");
+    remote.sync = {remote::SyncStatus::Kind::Sending, 3, {}};
+    const RemoteVaultStatus sending = remote_vault_status(remote);
+    EXPECT_EQ(sync_status_line(sending.sync, sending.unsent), "Sending 3 changes");
 }
 
 // A remote vault's changes get a few seconds to reach the server; what is left is said in the log.

@@ -28,6 +28,8 @@ public:
     std::vector<std::uint64_t> texts_asked;
     bool all_sent = true;
     remote::SyncStatus sync{remote::SyncStatus::Kind::UpToDate, 0, {}};
+    std::uint64_t unsent = 0;
+    bool writable = true;
     std::vector<std::chrono::milliseconds> waits;
 
     const std::filesystem::path& root() const override { return disk_.root(); }
@@ -54,8 +56,9 @@ public:
 
     std::uint64_t revision() const override { return changes; }
     remote::SyncStatus status() const override { return sync; }
+    std::uint64_t unsent_count() const override { return unsent; }
     std::vector<std::string> take_notices() override { return std::exchange(notices, {}); }
-    bool can_write(std::string_view) const override { return true; }
+    bool can_write(std::string_view path) const override { return writable || path.starts_with("."); }
     const std::string& server() const override { return server_; }
     bool wait_sent(std::chrono::milliseconds most) override {
         waits.push_back(most);

@@ -4,7 +4,9 @@ user and a vault; the Connect dialog is opened from the command palette, the ser
 typed, the user signs in with name and password, the shared vault is listed (screenshot), and
 Open keeps the first vault on this computer and opens it: its descriptor is read back from the
 configuration home, and the server's page from the vault's local mirror; typing in the note
-reaches the server; signing out ends the session there.
+reaches the server, and so do a note made in the window, its rename (as the same node) and its
+deletion;
+signing out ends the session there.
 
     journey_remote_connect.py TAVRIK PNG_OUT
 
@@ -115,6 +117,40 @@ def main():
             journey.check(sent, "the typing never reached the server: " + server.call(cmd="text", vault="v1", page=plan)["text"])
             w.screenshot(png_out.replace(".png", "-opened.png"))
 
+            # A note made in the window reaches the server; renamed, the same node follows.
+            def page_with(text):
+                for n in server.call(cmd="nodes", vault="v1")["nodes"]:
+                    if n["kind"] == "page" and text in server.call(cmd="text", vault="v1", page=n["id"])["text"]:
+                        return n
+                return None
+            w.chord("Escape", 0.2)
+            w.chord("ctrl+n", 1.0)
+            w.type_text("Made in the window")
+            w.chord("ctrl+s", 1.0)
+            made = wd.wait_for(lambda: page_with("Made in the window"), 10)
+            journey.check(made, "the new note never reached the server")
+            if made:
+                w.chord("ctrl+p", 0.4)
+                w.type_text(">Rename note")
+                w.chord("Return", 0.8)
+                w.type_text("Renamed")
+                w.chord("Return", 0.8)
+                renamed = wd.wait_for(lambda: (page_with("Made in the window") or {}).get("name") == "Renamed.md", 10)
+                journey.check(renamed, f"the rename never reached the server: {page_with('Made in the window')}")
+                journey.check((page_with("Made in the window") or {}).get("id") == made["id"],
+                              "the renamed note was sent as another node")
+                journey.check(wd.wait_for(lambda: (kept.parent / "vault" / "Renamed.md").exists(), 5),
+                              "the mirror doesn't hold Renamed.md")
+                # Deleted in the window (to the vault's trash, which stays on this computer): gone
+                # from the server too.
+                w.chord("ctrl+p", 0.4)
+                w.type_text(">Delete note")
+                w.chord("Return", 0.8)
+                w.chord("Return", 0.8)
+                gone = wd.wait_for(lambda: page_with("Made in the window") is None, 10)
+                journey.check(gone, "the deletion never reached the server")
+                journey.check(not (kept.parent / "vault" / "Renamed.md").exists(), "Renamed.md is still in the mirror")
+
             # Signing out from the command palette ends the session on the server.
             w.chord("Escape", 0.2)
             w.chord("ctrl+p", 0.4)
@@ -126,7 +162,7 @@ def main():
             journey.check(w.close() in (0, None), f"tavrik did not quit cleanly: {w.stderr_text()[-2000:]}")
     finally:
         server.stop()
-    return journey.finish("signed in to the loopback server, listed its vaults, kept one, mirrored its page, showed the sync's notice, sent the typing and signed out")
+    return journey.finish("signed in to the loopback server, listed its vaults, kept one, mirrored its page, showed the sync's notice, sent the typing, a new note, its rename and its deletion, and signed out")
 
 
 if __name__ == "__main__":

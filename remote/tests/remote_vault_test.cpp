@@ -43,6 +43,23 @@ TEST(NodePaths, SkipsNamesThatCantBeFilesAndCycles) {
     EXPECT_EQ(paths, (std::map<std::string, std::string>{{"f", "Folder"}, {"a", "Folder/a.md"}}));
 }
 
+TEST(KindFitsPath, FollowsTheFileName) {
+    struct Case {
+        const char* path;
+        NodeKind kind;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"a/Plan.md", NodeKind::Page, true},         {"Plan.MARKDOWN", NodeKind::Page, true},
+        {"notes.txt", NodeKind::Page, true},         {"Plan.md", NodeKind::File, false},
+        {"dot.PNG", NodeKind::File, true},           {"dot.png", NodeKind::Page, false},
+        {"sketch.excalidraw", NodeKind::File, true}, {"plan.canvas", NodeKind::File, true},
+        {"doc.pdf", NodeKind::File, false},          {"doc.pdf", NodeKind::Page, false},
+        {"doc.pdf", NodeKind::Folder, true},         {"no extension", NodeKind::Folder, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kind_fits_path(c.path, c.kind), c.fits) << c.path;
+}
+
 class RemoteVault : public ::testing::Test {
 protected:
     std::shared_ptr<MemorySecretStore> keychain = std::make_shared<MemorySecretStore>();
@@ -448,6 +465,181 @@ TEST_F(RemoteVault, AReaderCantChangeAnything) {
     server.must({{"cmd", "role"}, {"user", "ann@example.org"}, {"vault", "v1"}, {"role", "editor"}});
     ASSERT_TRUE(wait_until([&] { return (*fs)->as_remote()->can_write("a.md"); }));
     EXPECT_EQ((*fs)->as_remote()->take_notices(), (std::vector<std::string>{"You can write in this vault now."}));
+}
+
+// What the file system keeps and sends: only notes, pictures, boards and drawings outside
+// hidden folders; a rename keeps the node while its kind fits the new name.
+TEST_F(RemoteVault, KeepsKindsAndFollowsRenames) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    Fs& vault = **fs;
+    RemoteVaultOps& ops = *vault.as_remote();
+    const auto mirror = home / "v1" / "vault";
+    auto on_server = [&] {
+        std::map<std::string, std::string> by_name;  // name -> id
+        const nlohmann::json listed = server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"];
+        for (const auto& n : listed)
+            by_name[n["name"].get<std::string>()] = n["id"].get<std::string>();
+        return by_name;
+    };
+    ASSERT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate; }));
+
+    // Another kind of file is refused where it would be synced, kept where it is hidden.
+    auto pdf = vault.write("Docs/report.pdf", "%PDF-1.4");
+    ASSERT_FALSE(pdf.ok());
+    EXPECT_EQ(pdf.error(), "Remote vaults keep notes, pictures, boards and drawings for now.");
+    EXPECT_FALSE(std::filesystem::exists(mirror / "Docs"));
+    EXPECT_TRUE(vault.write(".private/report.pdf", "%PDF-1.4").ok());
+
+    ASSERT_TRUE(vault.write("a.md", "alpha").ok());
+    ASSERT_TRUE(vault.write("b.md", "beta").ok());
+    ASSERT_TRUE(vault.write("c.md", "gamma").ok());
+    ASSERT_TRUE(vault.write("d.md", "delta").ok());
+    ASSERT_TRUE(vault.append("d.md", " and more").ok());
+    ASSERT_TRUE(vault.create_dir("Folder").ok());
+    ASSERT_TRUE(ops.wait_sent(8s));
+    const auto first = on_server();
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_FALSE(first.count("report.pdf"));
+    EXPECT_EQ(server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", first.at("d.md")}})["text"], "delta and more");
+
+    // A folder that exists: one folder fails with the disk's error, all of them succeeds.
+    EXPECT_FALSE(vault.create_dir("Folder").ok());
+    EXPECT_TRUE(vault.create_dir_all("Folder").ok());
+    EXPECT_FALSE(vault.rename("a.md", "a.pdf").ok());
+    EXPECT_TRUE(std::filesystem::exists(mirror / "a.md"));
+
+    ASSERT_TRUE(vault.rename("a.md", "a.png").ok());           // no longer a page: deleted, sent as new
+    EXPECT_FALSE(vault.rename_new("b.md", "d.md").ok());          // never over another note
+    ASSERT_TRUE(vault.rename_new("b.md", "Folder/b.txt").ok());  // still a note: the same node, moved
+    ASSERT_TRUE(vault.rename("c.md", ".private/c.md").ok());   // into a hidden folder: deleted there
+    ASSERT_TRUE(vault.rename("d.md", "Folder").ok() == false); // a folder is in the way
+    ASSERT_TRUE(vault.write("e.md", "epsilon").ok());
+    ASSERT_TRUE(ops.wait_sent(8s));
+    ASSERT_TRUE(vault.rename("e.md", "d.md").ok());            // over another note: that one is deleted
+    ASSERT_TRUE(ops.wait_sent(8s));
+    auto now = on_server();
+    EXPECT_FALSE(now.count("a.md"));
+    ASSERT_TRUE(now.count("a.png"));
+    EXPECT_NE(now.at("a.png"), first.at("a.md"));
+    EXPECT_EQ(now.count("b.txt") ? now.at("b.txt") : "", first.at("b.md"));
+    EXPECT_FALSE(now.count("c.md"));
+    ASSERT_TRUE(now.count("d.md"));
+    EXPECT_NE(now.at("d.md"), first.at("d.md"));
+    EXPECT_EQ(server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", now.at("d.md")}})["text"], "epsilon");
+    EXPECT_EQ(now.size(), 4u);
+
+    // A picture's size goes from its header to the server; bytes that aren't one carry none.
+    const std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x03\0\0\0\x02\x08\x06\0\0\0\0\0\0\0", 33);
+    ASSERT_TRUE(vault.write("Folder/sized.png", header).ok());
+    ASSERT_TRUE(vault.write("Folder/odd.png", "not a picture").ok());
+    ASSERT_TRUE(ops.wait_sent(8s));
+    const nlohmann::json pictures = server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"];
+    for (const auto& n : pictures) {
+        if (n["name"] == "sized.png") EXPECT_EQ(std::make_pair(n.value("width", 0), n.value("height", 0)), std::make_pair(3, 2));
+        if (n["name"] == "odd.png") EXPECT_FALSE(n.contains("width"));
+    }
+    ASSERT_TRUE(vault.remove("Folder/sized.png").ok());
+    ASSERT_TRUE(vault.remove("Folder/odd.png").ok());
+
+    // Out of the hidden folder again, it is a new node; a file never recorded goes locally only.
+    ASSERT_TRUE(vault.rename(".private/c.md", "c.md").ok());
+    std::ofstream(mirror / "Folder" / "stray.md") << "never recorded";
+    ASSERT_TRUE(vault.remove("Folder/stray.md").ok());
+    ASSERT_TRUE(ops.wait_sent(8s));
+    now = on_server();
+    ASSERT_TRUE(now.count("c.md"));
+    EXPECT_NE(now.at("c.md"), first.at("c.md"));
+    EXPECT_EQ(server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", now.at("c.md")}})["text"], "gamma");
+    EXPECT_EQ(now.size(), 5u);
+}
+
+// A note sent under a name the server gave another node meanwhile: the server keeps it under
+// another name, and the mirror follows with a notice.
+TEST_F(RemoteVault, TakesTheNameTheServerGave) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    ASSERT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate; }));
+    const auto mirror = home / "v1" / "vault";
+
+    server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "stall"}, {"count", 1}});
+    std::this_thread::sleep_for(1300ms);  // the long poll running now ends; the next one stalls
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Idea.md"}, {"kind", "page"}, {"text", "bob's"}, {"as", "bob"}});
+    ASSERT_TRUE((*fs)->write("Idea.md", "ann's").ok());
+    std::vector<std::string> told;
+    EXPECT_TRUE(wait_until([&] {
+        for (std::string& t : ops.take_notices()) told.push_back(std::move(t));
+        return !told.empty();
+    }));
+    EXPECT_EQ(told, std::vector<std::string>{"“Idea.md” is now “Idea 2.md”: the server had something by that name already."});
+    EXPECT_TRUE(ops.wait_sent(8s));
+    EXPECT_TRUE(wait_until([&] { return read(mirror / "Idea 2.md") == "ann's" && read(mirror / "Idea.md") == "bob's"; }))
+        << read(mirror / "Idea.md").value_or("(none)") << " / " << read(mirror / "Idea 2.md").value_or("(none)");
+    std::map<std::string, std::string> texts;
+    const nlohmann::json nodes = server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"];
+    for (const auto& n : nodes)
+        texts[n["name"]] = server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", n["id"]}})["text"];
+    EXPECT_EQ(texts, (std::map<std::string, std::string>{{"Idea.md", "bob's"}, {"Idea 2.md", "ann's"}}));
+}
+
+// Files gone from the mirror while the vault was closed come back at the next opening; nothing
+// is deleted on the server. A file whose digest isn't one is never asked for.
+TEST_F(RemoteVault, AnEmptiedMirrorFillsAgain) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Keep.md"}, {"kind", "page"}, {"text", "kept"}, {"as", "bob"}});
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "pic.png"}, {"kind", "file"},
+                 {"bytes_hex", hex_encode(std::string_view("png bytes"))}});
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "odd.png"}, {"kind", "file"}, {"bytes_hex", "00"},
+                 {"hash", std::string(64, 'A')}});
+    const auto mirror = home / "v1" / "vault";
+    {
+        auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+        ASSERT_TRUE(fs.ok());
+        ASSERT_TRUE(wait_until([&] { return read(mirror / "Keep.md") == "kept" && read(mirror / "pic.png") == "png bytes"; }));
+    }
+    std::filesystem::remove(mirror / "Keep.md");
+    std::filesystem::remove(mirror / "pic.png");
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    EXPECT_TRUE(wait_until([&] { return read(mirror / "Keep.md") == "kept" && read(mirror / "pic.png") == "png bytes"; }));
+    EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s));
+    EXPECT_EQ(server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"].size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(mirror / "odd.png"));
+    const nlohmann::json log = server.must({{"cmd", "log"}})["log"];
+    for (const auto& e : log) EXPECT_EQ(e["path"].get<std::string>().find("AAAA"), std::string::npos) << e["path"];
+}
+
+// The same remote vault opened again in one process: only the newest opening writes its state,
+// and a flush with nothing to send still has the state written.
+TEST_F(RemoteVault, OnlyTheNewestOpeningWritesTheState) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Note.md"}, {"kind", "page"}, {"text", "x"}});
+    const auto desc = descriptor(server);
+    auto older = open_remote(desc, client, {.long_poll = 1s});
+    ASSERT_TRUE(older.ok());
+    ASSERT_TRUE(wait_until([&] { return (*older)->as_remote()->status().kind == SyncStatus::Kind::UpToDate; }));
+    auto newer = open_remote(desc, client, {.long_poll = 25s});
+    ASSERT_TRUE(newer.ok());
+    ASSERT_TRUE(wait_until([&] { return (*newer)->as_remote()->status().kind == SyncStatus::Kind::UpToDate; }));
+    std::this_thread::sleep_for(300ms);
+    const auto state = home / "v1" / "sync" / "state.json";
+    std::filesystem::remove(state);
+    older->reset();                       // its last save writes nothing
+    std::this_thread::sleep_for(1500ms);  // nor do its threads' saves on their way out
+    EXPECT_FALSE(std::filesystem::exists(state));
+    ASSERT_TRUE((*newer)->flush().ok());
+    EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(state); }));
 }
 
 TEST_F(RemoteVault, RefusesADescriptorWhoseIdCantBeAFolder) {

@@ -21,6 +21,7 @@
 #include "app/panels/favourites_drop.h"
 #include "app/panels/notice_actions.h"
 #include "app/process/record/app.h"
+#include "app/vaults/remote/remote_vaults.h"
 #include "app/vaults/tree/sidebar_menus.h"
 #include "app/vaults/tree/tree_actions.h"
 #include "app/process/timing_seam.h"
@@ -124,11 +125,7 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     ctx.vault_root = app.vault_path;
     ctx.fs = app.fs.get();
     ctx.pictures = app.images.get();
-    if (const RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr) {
-        const remote::SyncStatus status = remote->status();
-        ctx.remote = RemoteVaultStatus{RemoteSync{static_cast<RemoteSyncState>(status.kind), status.count},
-                                       status.count, remote::server_host(remote->server())};
-    }
+    if (const RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr) ctx.remote = remote_vault_status(*remote);
     ctx.tree = &app.tree.nodes;
     ctx.index = &app.index;
     ctx.tags = sidebar_tags(app);

@@ -266,5 +266,27 @@ TEST(CheckDisk, ARemoteVaultsNoticesBecomeCardsOnce) {
     EXPECT_EQ(testing_app::shown_notices(v.app).size(), 2u);
 }
 
+// A role the server changes while notes are open: they become read-only, and writable again
+// with an editor's role; a note read-only for another reason stays so.
+TEST(CheckDisk, ARemoteVaultsNotesFollowTheRole) {
+    testing_app::TempVault v{"tavrik-remote-role"};
+    auto remote = std::make_shared<testing_app::FakeRemoteVault>(v.root);
+    v.app.fs = remote;
+    ASSERT_TRUE(remote->write("Plan.md", "plan").ok());
+    ASSERT_TRUE(remote->write("Kept.md", "kept").ok());
+    open_document(v.app, v.root / "Plan.md", true, {}, 1.0);
+    open_document(v.app, v.root / "Kept.md", true, {.read_only = true}, 1.0);
+    ASSERT_EQ(v.app.notes.size(), 2u);
+    GuiContext gui;
+    auto read_only = [&] { return std::vector<bool>{v.app.notes[0].read_only, v.app.notes[1].read_only}; };
+    EXPECT_EQ(read_only(), (std::vector<bool>{false, true}));
+    remote->writable = false;
+    check_disk(v.app, gui, 2.0);
+    EXPECT_EQ(read_only(), (std::vector<bool>{true, true}));
+    remote->writable = true;
+    check_disk(v.app, gui, 3.0);
+    EXPECT_EQ(read_only(), (std::vector<bool>{false, true}));
+}
+
 }  // namespace
 }  // namespace tavrik

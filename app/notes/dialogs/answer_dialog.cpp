@@ -258,19 +258,19 @@ struct Answer {
                                                     const std::string& code) {
         if (form.invite) {
             if (name.empty()) return "Pick a name to go by.";
-            return remote.check_account_fields(form, name, password, true);
+            return remote.check_sign_in_texts(form, name, password, true);
         }
         switch (form.mode) {
         case SignInMode::Setup:
             if (code.empty() || name.empty() || password.empty())
                 return "The setup code, a name and a password, all three.";
-            return remote.check_account_fields(form, name, password, true);
+            return remote.check_sign_in_texts(form, name, password, true);
         case SignInMode::Token:
             if (code.empty()) return "Paste the token you were given.";
             return std::nullopt;
         case SignInMode::Password:
             if (name.empty() || password.empty()) return "Your name and password, both.";
-            return remote.check_account_fields(form, name, password, false);
+            return remote.check_sign_in_texts(form, name, password, false);
         }
         return std::nullopt;
     }

@@ -168,7 +168,8 @@ void open_note(App& app, const std::filesystem::path& path, bool permanent, cons
     RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr;
     const std::optional<std::string> inside = remote ? vault_path_of(app.fs->root(), path) : std::nullopt;
     if (inside) remote->page_opened(*inside);
-    note.read_only = options.read_only || too_large || (inside && !remote->can_write(*inside));
+    note.role_read_only = !options.read_only && !too_large && inside && !remote->can_write(*inside);
+    note.read_only = options.read_only || too_large || note.role_read_only;
 
     EditorGroup& target = focused_group(app.groups);
     if (!permanent) {

@@ -51,7 +51,7 @@ public:
     Result<void> fetch_server_info(App&, const std::string&) override {
         return missing("remote vaults", "Remote vaults aren't in this build");
     }
-    std::optional<std::string> check_account_fields(const ConnectForm&, std::string_view, std::string_view,
+    std::optional<std::string> check_sign_in_texts(const ConnectForm&, std::string_view, std::string_view,
                                                     bool) override {
         return std::nullopt;
     }

@@ -85,7 +85,7 @@ public:
     virtual Result<void> fetch_server_info(App& app, const std::string& address) = 0;
     // The server's rules for a name and, for a new account, a password; the first broken
     // rule's message.
-    virtual std::optional<std::string> check_account_fields(const ConnectForm& form, std::string_view name,
+    virtual std::optional<std::string> check_sign_in_texts(const ConnectForm& form, std::string_view name,
                                                             std::string_view password, bool new_account) = 0;
     virtual Result<void> sign_in(App& app, const ConnectForm& form, const std::string& name,
                                  const std::string& password, const std::string& code, const std::string& device) = 0;

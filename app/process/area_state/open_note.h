@@ -32,6 +32,8 @@ struct OpenNote {
     bool read_only = false;
     // Read-only because the file's opener only shows it (not because a caller asked).
     bool shown_only = false;
+    // Read-only only because the remote vault's role only reads; it follows the role.
+    bool role_read_only = false;
 
     std::uint64_t edit_version() const { return editor.doc.change_counter(); }
     bool unsaved() const { return edit_version() != saved_version; }

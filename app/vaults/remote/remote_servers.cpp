@@ -16,6 +16,7 @@
 #include "ui/kit/gui/gui_context.h"
 #include "core/markdown/unicode_text.h"
 #include "fs/disk_fs.h"
+#include "remote/remote_vault.h"
 #include "remote/server_address.h"
 #include "remote/state_records.h"
 #include "shared/config_dir.h"
@@ -116,7 +117,7 @@ Result<void> RemoteServers::fetch_server_info(App& app, const std::string& addre
     return {};
 }
 
-std::optional<std::string> RemoteServers::check_account_fields(const ConnectForm& form, std::string_view name,
+std::optional<std::string> RemoteServers::check_sign_in_texts(const ConnectForm& form, std::string_view name,
                                                                std::string_view password, bool new_account) {
     if (!form.info) return std::nullopt;
     if (auto complaint = remote::check_entry(form.info->fields.user, name, "Name")) return complaint;
@@ -186,12 +187,7 @@ void RemoteServers::keep_remote_vault(App& app, const std::string& server, const
     const std::filesystem::path descriptor = remote_descriptor_path(*app.config_home, server, vault);
     std::error_code ec;
     if (!std::filesystem::exists(descriptor, ec)) {
-        std::filesystem::create_directories(descriptor.parent_path(), ec);
-        if (ec) {
-            post_warning(app, std::string(kNotKept), ec.message(), now);
-            return;
-        }
-        FsResult<void> written = atomic_write(descriptor, remote::write_remote_json({server, vault.id, vault.name, ""}));
+        Result<void> written = remote::write_remote_descriptor(descriptor, {server, vault.id, vault.name, ""});
         if (!written) {
             post_warning(app, std::string(kNotKept), written.error(), now);
             return;
@@ -217,9 +213,7 @@ void RemoteServers::sign_out(App& app, std::string_view address) {
 // "Signed out of HOST" at once; the request runs on a worker and its outcome is dropped.
 void RemoteServers::sign_out_of_open_vault(App& app, double now) {
     if (!app.vault_path || app.vault_path->extension() != ".tremote") return;
-    FsResult<std::string> text = read_disk_file(*app.vault_path);
-    if (!text) return;
-    Result<remote::Remote> descriptor = remote::read_remote_json(*text);
+    Result<remote::Remote> descriptor = remote::read_remote_descriptor(*app.vault_path);
     if (!descriptor) return;
     sign_out(app, descriptor->server);
     set_status(app, "Signed out of " + remote::server_host(descriptor->server), now);

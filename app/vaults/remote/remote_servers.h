@@ -40,7 +40,7 @@ public:
 
     std::optional<std::string> invite_code(std::string_view text) override;
     Result<void> fetch_server_info(App& app, const std::string& address) override;
-    std::optional<std::string> check_account_fields(const ConnectForm& form, std::string_view name,
+    std::optional<std::string> check_sign_in_texts(const ConnectForm& form, std::string_view name,
                                                     std::string_view password, bool new_account) override;
     Result<void> sign_in(App& app, const ConnectForm& form, const std::string& name, const std::string& password,
                          const std::string& code, const std::string& device) override;

@@ -4,6 +4,7 @@
 #include "app/vaults/remote/remote_servers.h"
 #include "fs/disk_fs.h"
 #include "remote/remote_vault.h"
+#include "remote/server_address.h"
 #include "remote/state_records.h"
 
 namespace tavrik {
@@ -14,10 +15,8 @@ public:
     explicit RemoteVaults(App& app) : app_(app) {}
 
     Result<RemoteDescriptor> read_descriptor(const std::filesystem::path& marker) override {
-        FsResult<std::string> text = read_disk_file(marker);
-        if (!text) return make_error(text.error());
-        Result<remote::Remote> remote = remote::read_remote_json(*text);
-        if (!remote) return make_error("invalid data: " + remote.error());
+        Result<remote::Remote> remote = remote::read_remote_descriptor(marker);
+        if (!remote) return make_error(remote.error());
         if (!remote::is_usable_vault_id(remote->vault)) return make_error("that remote vault's id can't be right");
         return RemoteDescriptor{remote->server, remote->vault};
     }
@@ -50,5 +49,11 @@ private:
 }  // namespace
 
 std::shared_ptr<RemoteHost> remote_vaults(App& app) { return std::make_shared<RemoteVaults>(app); }
+
+RemoteVaultStatus remote_vault_status(const RemoteVaultOps& remote) {
+    const remote::SyncStatus status = remote.status();
+    return RemoteVaultStatus{RemoteSync{static_cast<RemoteSyncState>(status.kind), status.count}, remote.unsent_count(),
+                             remote::server_host(remote.server())};
+}
 
 }  // namespace tavrik

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/process/vault_state/remote_host.h"
+#include "ui/shell/sidebar/vault_switcher.h"
 
 namespace tavrik {
 
@@ -13,5 +14,8 @@ struct App;
 
 // `app` outlives the host: it holds it.
 std::shared_ptr<RemoteHost> remote_vaults(App& app);
+
+// The open remote vault's sync state, changes not sent yet and host, as the sidebar shows them.
+RemoteVaultStatus remote_vault_status(const RemoteVaultOps& remote);
 
 }  // namespace tavrik

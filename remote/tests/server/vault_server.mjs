@@ -13,7 +13,7 @@
 //   {"cmd":"token","user":"ann","token":"t","expires_in":N}  an access token for a user
 //   {"cmd":"expire","user":"ann"}                        every access token of the user expires
 //   {"cmd":"lifetime","seconds":N}                        expires_in of sessions handed out
-//   {"cmd":"put","vault":"v1","as":"bob","id":..,"parent":..,"name":..,"kind":..,"text":..,"bytes_hex":..}
+//   {"cmd":"put","vault":"v1","as":"bob","id":..,"parent":..,"name":..,"kind":..,"text":..,"bytes_hex":..,"hash":..}
 //                                                         a change made as another device
 //   {"cmd":"delete","vault":"v1","as":"bob","id":".."}
 //   {"cmd":"text","vault":"v1","page":".."}              a page's text
@@ -116,6 +116,15 @@ function noteVersion(v, id, person) {
   v.versions.set(id, list);
 }
 
+// A name another live node in the folder holds is kept as "stem 2.ext", "stem 3.ext", ...
+function freeName(v, id, parent, name) {
+  const taken = (n) => [...v.nodes.values()].some((o) => o.id !== id && !o.deleted && (o.parent ?? null) === parent && o.name === n);
+  if (!taken(name)) return name;
+  const dot = name.lastIndexOf('.');
+  const [stem, ext] = dot > 0 ? [name.slice(0, dot), name.slice(dot)] : [name, ''];
+  for (let n = 2; ; n++) if (!taken(`${stem} ${n}${ext}`)) return `${stem} ${n}${ext}`;
+}
+
 function putNode(v, id, update, by) {
   const old = v.nodes.get(id);
   if (update.parent != null) {
@@ -133,7 +142,7 @@ function putNode(v, id, update, by) {
   }
   const node = old && !old.deleted ? old : { id, created: Math.floor(Date.now() / 1000), created_by: by, deleted: false };
   node.parent = update.parent ?? null;
-  node.name = update.name;
+  node.name = freeName(v, id, node.parent, update.name);
   node.kind = update.kind;
   node.size = update.size ?? 0;
   node.deleted = false;
@@ -183,7 +192,7 @@ function control(msg) {
       let hash;
       if (msg.kind === 'file') {
         const bytes = Buffer.from(msg.bytes_hex ?? '', 'hex');
-        hash = hashOf(bytes);
+        hash = msg.hash ?? hashOf(bytes);  // a given hash makes a node whose digest is wrong
         v.files.set(hash, bytes);
       }
       const old = v.nodes.get(id);

@@ -82,7 +82,7 @@ public:
         calls_.log.push_back("info " + address);
         return {};
     }
-    std::optional<std::string> check_account_fields(const ConnectForm&, std::string_view name, std::string_view,
+    std::optional<std::string> check_sign_in_texts(const ConnectForm&, std::string_view name, std::string_view,
                                                     bool new_account) override {
         calls_.log.push_back(std::string("rules ") + (new_account ? "new " : "") + std::string(name));
         if (name == "x") return "Name: too short";
