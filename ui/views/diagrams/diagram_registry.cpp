@@ -9,6 +9,7 @@
 #include "shared/color.h"
 #include "shared/sip_hash.h"
 #include "ui/views/diagrams/diagram_thread.h"
+#include "ui/views/images/motion_clocks.h"
 
 namespace tavrik {
 
@@ -50,7 +51,7 @@ std::uint32_t fit_flag_of(const DiagramRenderer& renderer, std::uint32_t use_wid
     return use_width == 1 && renderer.fits_width() ? 1 : 0;
 }
 
-DiagramState state_of(DiagramEntry& entry, double now) {
+DiagramState state_of(DiagramEntry& entry, std::uint64_t key, double now) {
     entry.last_used = now;
     DiagramState s;
     switch (entry.kind) {
@@ -61,8 +62,14 @@ DiagramState state_of(DiagramEntry& entry, double now) {
             break;
         case DiagramEntry::Kind::Ready:
             s.kind = DiagramState::Kind::Ready;
-            // Drawings are still pictures in this build: the first frame is the one shown.
-            if (!entry.frames.empty()) s.texture = entry.frames.front();
+            if (entry.frames.size() >= 2) {
+                const MotionMode mode = motion_mode();
+                const PlayClock clock = mode == MotionMode::Off ? PlayClock{} : hover_play_clock_now(key, false);
+                s.animating = mode != MotionMode::Off && clock.playing;
+                s.texture = entry.frames[diagram_frame_at(entry.frames.size(), entry.period, entry.loops, mode, clock.played)];
+            } else if (!entry.frames.empty()) {
+                s.texture = entry.frames.front();
+            }
             s.width = entry.width;
             s.height = entry.height;
             break;
@@ -71,7 +78,7 @@ DiagramState state_of(DiagramEntry& entry, double now) {
 }
 
 DiagramState ask(DiagramRegistry& registry, std::uint64_t key, DiagramJob job) {
-    if (auto it = registry.cache.find(key); it != registry.cache.end()) return state_of(it->second, registry.now);
+    if (auto it = registry.cache.find(key); it != registry.cache.end()) return state_of(it->second, key, registry.now);
     DiagramEntry pending;
     pending.last_used = registry.now;
     registry.cache.emplace(key, pending);
@@ -80,6 +87,20 @@ DiagramState ask(DiagramRegistry& registry, std::uint64_t key, DiagramJob job) {
 }
 
 }  // namespace
+
+std::size_t diagram_frame_at(std::size_t n, double period, bool loops, MotionMode mode, double played) {
+    if (n < 2) return 0;
+    if (mode == MotionMode::Off) return loops ? 0 : n - 1;
+    if (!(period > 0.0) || !std::isfinite(played)) return 0;
+    const double count = static_cast<double>(n);
+    if (loops) {
+        double q = std::fmod(played, period);
+        if (q < 0.0) q += period;
+        return std::min(static_cast<std::size_t>(std::floor(count * q / period)), n - 1);
+    }
+    const double index = std::round(std::max(played, 0.0) / period * (count - 1.0));
+    return std::min(static_cast<std::size_t>(index), n - 1);
+}
 
 bool drawing_flag() { return drawing_now; }
 DrawingScope::DrawingScope() : was_(drawing_now) { drawing_now = true; }
@@ -169,7 +190,7 @@ DiagramState request_diagram(DiagramRegistry& registry, std::string_view languag
     const float ppp = registry.pixels_per_point;
     const std::uint64_t key =
         diagram_cache_key(renderer->name(), renderer->generation(), source, colors, fit, scale, ppp, width);
-    if (auto it = registry.cache.find(key); it != registry.cache.end()) return state_of(it->second, registry.now);
+    if (auto it = registry.cache.find(key); it != registry.cache.end()) return state_of(it->second, key, registry.now);
     DiagramJob job{std::string(source), fit, width, std::move(renderer), key, std::nullopt, scale, ppp, colors};
     return ask(registry, key, std::move(job));
 }
@@ -185,7 +206,7 @@ DiagramState request_diagram_region(DiagramRegistry& registry, std::string_view 
     const std::uint64_t base =
         diagram_cache_key(renderer->name(), renderer->generation(), source, colors, fit, scale, 0.0f, width);
     const std::uint64_t key = diagram_region_key(base, region);
-    if (auto it = registry.cache.find(key); it != registry.cache.end()) return state_of(it->second, registry.now);
+    if (auto it = registry.cache.find(key); it != registry.cache.end()) return state_of(it->second, key, registry.now);
     DiagramJob job{std::string(source), fit, width, std::move(renderer), key, region, scale,
                    registry.pixels_per_point, colors};
     return ask(registry, key, std::move(job));

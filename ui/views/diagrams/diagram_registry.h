@@ -143,6 +143,11 @@ void trim_diagram_cache(DiagramRegistry& registry);
 
 void retry_failed_diagrams(DiagramRegistry& registry);
 
+// The frame of an n-frame drawing to show after `played` seconds of play: with motion off, the
+// first of one that loops and the last of one that ends.
+enum class MotionMode : std::uint8_t;
+std::size_t diagram_frame_at(std::size_t n, double period, bool loops, MotionMode mode, double played);
+
 // Drawn on the calling thread at width 720, for export.
 struct NoDiagramRenderer {};
 using SyncDrawing = std::variant<std::string, Error, NoDiagramRenderer>;

@@ -9,12 +9,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 #include <thread>
 
 #include "shared/private_temp_dir.h"
 #include "shared/sip_hash.h"
 #include "ui/views/diagrams/diagram_thread.h"
+#include "ui/views/images/motion_clocks.h"
 
 namespace tavrik {
 namespace {
@@ -278,6 +280,72 @@ TEST(DiagramThread, FailuresCarryTheRenderersTextOrNone) {
         EXPECT_EQ(std::get<DiagramFailure>(r.outcome).message, c.message);
         EXPECT_FALSE(drawing_flag());
     }
+}
+
+TEST(DiagramThread, AnimationsBecomeFramesWithinThePixelBudget) {
+    struct Case {
+        std::uint32_t w, h;
+        std::size_t n;
+        bool loops;
+        std::vector<std::size_t> frames;
+    };
+    const Case cases[] = {
+        {1000, 1000, 96, true, {0, 16, 32, 48, 64, 80}},
+        {1000, 1000, 96, false, {0, 16, 32, 48, 64, 95}},
+        {2048, 2048, 96, true, {0, 48}},
+        {2048, 2048, 96, false, {0, 95}},
+        {10, 10, 48, true, {}},  // every frame fits
+        {10, 10, 1, true, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w);
+        std::vector<std::size_t> expected = c.frames;
+        if (expected.empty())
+            for (std::size_t i = 0; i < c.n; ++i) expected.push_back(i);
+        EXPECT_EQ(diagram_frame_choice(c.w, c.h, c.n, c.loops), expected);
+    }
+
+    // An opacity fade, drawn: the first picture is clear, the last (the end state, frozen) opaque.
+    auto fade = std::make_shared<Fixed>("fade", "fade",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#00ff00">)"
+        R"(<animate attributeName="opacity" from="0" to="1" dur="1s" fill="freeze"/></rect></svg>)");
+    KeptDrawing kept;
+    const DiagramResult r = draw_diagram_job(job_for(fade, 1.0f), kept);
+    ASSERT_TRUE(std::holds_alternative<DiagramDrawing>(r.outcome));
+    const DiagramDrawing& d = std::get<DiagramDrawing>(r.outcome);
+    ASSERT_EQ(d.frames.size(), 24u);
+    EXPECT_DOUBLE_EQ(d.period, 1.0);
+    EXPECT_FALSE(d.loops);
+    EXPECT_EQ(d.frames.front().rgba[3], 0);
+    EXPECT_EQ(d.frames.back().rgba[3], 255);
+    // A zoomed part shows the document at time 0.
+    const DiagramResult part = draw_diagram_job(job_for(fade, 1.0f, DiagramRegion{0, 0, 10, 10, 4, 4}), kept);
+    ASSERT_TRUE(std::holds_alternative<DiagramDrawing>(part.outcome));
+    EXPECT_EQ(std::get<DiagramDrawing>(part.outcome).frames.size(), 1u);
+    EXPECT_EQ(std::get<DiagramDrawing>(part.outcome).frames[0].rgba[3], 0);
+}
+
+TEST(DiagramRegistry, TheFrameShownFollowsPlayTimeAndTheMotionSetting) {
+    struct Case {
+        std::size_t n;
+        double period;
+        bool loops;
+        MotionMode mode;
+        double played;
+        std::size_t frame;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {48, 2.0, true, MotionMode::Always, 3.1, 26},
+        {48, 2.0, false, MotionMode::Always, 1.0, 24},
+        {48, 2.0, false, MotionMode::Always, 9.0, 47},
+        {48, 2.0, false, MotionMode::Off, 1.0, 47},
+        {48, 2.0, true, MotionMode::Off, 1.0, 0},
+        {48, 0.0, true, MotionMode::Always, 1.0, 0},
+        {48, 2.0, true, MotionMode::Briefly, inf, 0},
+        {1, 2.0, false, MotionMode::Off, 1.0, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(diagram_frame_at(c.n, c.period, c.loops, c.mode, c.played), c.frame) << c.played;
 }
 
 // A drawing that refers to a picture file by path draws without it; the same picture as a data
