@@ -9,6 +9,7 @@
 #include "shared/color.h"
 #include "shared/sip_hash.h"
 #include "ui/views/diagrams/diagram_thread.h"
+#include "ui/views/diagrams/mermaid/mermaid.h"
 #include "ui/views/images/motion_clocks.h"
 
 namespace tavrik {
@@ -120,6 +121,7 @@ DiagramRegistry::~DiagramRegistry() = default;
 std::unique_ptr<DiagramRegistry> new_diagram_registry(std::function<void(double)> repaint_after) {
     auto registry = std::make_unique<DiagramRegistry>();
     registry->repaint_after = std::move(repaint_after);
+    registry->renderers.push_back(std::make_shared<MermaidRenderer>());
     return registry;
 }
 

@@ -108,7 +108,7 @@ struct DiagramRegistry {
     float pixels_per_point = 1.0f;
 };
 
-// The two built-in renderers first; an empty cache, no render thread, change_counter 1.
+// The built-in renderer (mermaid) first; an empty cache, no render thread, change_counter 1.
 std::unique_ptr<DiagramRegistry> new_diagram_registry(std::function<void(double)> repaint_after);
 
 // Replaces a renderer of the same name in place, else appends it.

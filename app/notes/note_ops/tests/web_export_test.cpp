@@ -81,6 +81,9 @@ TEST(WebExport, FormulasAndDrawnBlocksBecomeInlineSvg) {
     EXPECT_TRUE(bars->starts_with("<svg")) << *bars;
     EXPECT_FALSE(resolver.drawn_block("bars", "no numbers here"));
     EXPECT_FALSE(resolver.drawn_block("mermaid", "graph TD"));
+    const auto flowchart = resolver.drawn_block("mermaid", "graph TD\nA --> B");
+    ASSERT_TRUE(flowchart);
+    EXPECT_TRUE(flowchart->starts_with("<svg")) << *flowchart;
     if (math::default_math_font()) {
         const auto formula = resolver.math("x^2", 1);
         ASSERT_TRUE(formula);

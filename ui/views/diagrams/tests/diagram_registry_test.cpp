@@ -47,20 +47,24 @@ TEST(DiagramRegistry, RegisteringANameAgainReplacesItInPlaceAndCountsEveryChange
     auto registry = new_diagram_registry(nullptr);
     EXPECT_EQ(registry->change_counter, 1u);
     register_diagram_renderer(*registry, std::make_shared<Fixed>("demo/bars", "bars", "a"));
-    register_diagram_renderer(*registry, std::make_shared<Fixed>("p/mermaid", "mermaid", "b"));
+    register_diagram_renderer(*registry, std::make_shared<Fixed>("p/plot", "plot", "b"));
     register_diagram_renderer(*registry, std::make_shared<Fixed>("demo/bars", "chart", "c"));
-    ASSERT_EQ(registry->renderers.size(), 2u);
-    EXPECT_EQ(registry->renderers[0]->name(), "demo/bars");
+    ASSERT_EQ(registry->renderers.size(), 3u);
+    EXPECT_EQ(registry->renderers[0]->name(), "mermaid");
+    EXPECT_EQ(registry->renderers[1]->name(), "demo/bars");
     EXPECT_TRUE(has_diagram_renderer(*registry, "chart"));
     EXPECT_FALSE(has_diagram_renderer(*registry, "bars"));
     EXPECT_EQ(registry->change_counter, 4u);
-    // The first renderer that accepts a language draws it.
-    register_diagram_renderer(*registry, std::make_shared<Fixed>("q/mermaid", "mermaid", "d"));
-    EXPECT_EQ(renderer_for(*registry, "mermaid")->name(), "p/mermaid");
-    unregister_diagram_renderer(*registry, "p/mermaid");
-    EXPECT_EQ(renderer_for(*registry, "mermaid")->name(), "q/mermaid");
+    // The first renderer that accepts a language draws it: a plugin's mermaid never replaces
+    // the built-in one.
+    register_diagram_renderer(*registry, std::make_shared<Fixed>("q/plot", "plot", "d"));
+    register_diagram_renderer(*registry, std::make_shared<Fixed>("q/mermaid", "mermaid", "e"));
+    EXPECT_EQ(renderer_for(*registry, "mermaid")->name(), "mermaid");
+    EXPECT_EQ(renderer_for(*registry, "plot")->name(), "p/plot");
+    unregister_diagram_renderer(*registry, "p/plot");
+    EXPECT_EQ(renderer_for(*registry, "plot")->name(), "q/plot");
     unregister_diagram_renderer(*registry, "nobody");
-    EXPECT_EQ(registry->change_counter, 7u);
+    EXPECT_EQ(registry->change_counter, 8u);
 }
 
 // The key's bytes written out by hand: name, 0xFF, generation, source, 0xFF, dark, ten colours
