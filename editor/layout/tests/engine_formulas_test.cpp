@@ -98,7 +98,7 @@ TEST_F(EngineFormulasTest, DisplayBlocksAreMeasuredAndDrawnOffTheLayoutThread) {
 TEST_F(EngineFormulasTest, PicturesByRendererName) {
     auto registry = math_registry();
     RegistryPictures pictures(*registry);
-    BlockColors colours;
+    EditorColors colours;
     colours.math = {200, 10, 10};
     const auto ask = [&](std::string_view name, std::string_view source, float scale) {
         return until_settled(*registry, [&] { return pictures.request({name, source, colours, false, scale, std::nullopt}); });

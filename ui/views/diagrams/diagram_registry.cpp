@@ -154,7 +154,7 @@ bool has_diagram_renderer(const DiagramRegistry& registry, std::string_view lang
 }
 
 std::uint64_t diagram_cache_key(std::string_view renderer_name, std::uint64_t generation, std::string_view source,
-                                const BlockColors& c, std::uint32_t fit_flag, float scale, float pixels_per_point,
+                                const EditorColors& c, std::uint32_t fit_flag, float scale, float pixels_per_point,
                                 float width) {
     SipHasher13 h;
     h.bytes(renderer_name);
@@ -163,8 +163,7 @@ std::uint64_t diagram_cache_key(std::string_view renderer_name, std::uint64_t ge
     h.bytes(source);
     h.u8(0xFF);
     h.u8(c.dark ? 1 : 0);
-    for (Rgb8 each : {c.bg, c.raised, c.heading, c.text_faint, c.text_muted, c.text, c.math, c.code_bg, c.accent_wash,
-                      c.accent})
+    for (Rgb8 each : {c.page, c.node, c.heading, c.border, c.line, c.text, c.math, c.group, c.note, c.accent})
         colour(h, each);
     h.u32(hundredths(scale));
     h.u32(hundredths(pixels_per_point));
@@ -185,7 +184,7 @@ std::uint64_t diagram_region_key(std::uint64_t base_key, const DiagramRegion& r)
 }
 
 DiagramState request_diagram(DiagramRegistry& registry, std::string_view language, std::string_view source,
-                             const BlockColors& colors, std::uint32_t use_width, float scale, float width) {
+                             const EditorColors& colors, std::uint32_t use_width, float scale, float width) {
     std::shared_ptr<const DiagramRenderer> renderer = renderer_for(registry, language);
     if (!renderer) return {DiagramState::Kind::Failed};
     const std::uint32_t fit = fit_flag_of(*renderer, use_width);
@@ -198,7 +197,7 @@ DiagramState request_diagram(DiagramRegistry& registry, std::string_view languag
 }
 
 DiagramState request_diagram_region(DiagramRegistry& registry, std::string_view language, std::string_view source,
-                                    const BlockColors& colors, std::uint32_t use_width, DiagramRegion region,
+                                    const EditorColors& colors, std::uint32_t use_width, DiagramRegion region,
                                     float scale, float width) {
     std::shared_ptr<const DiagramRenderer> renderer = renderer_for(registry, language);
     if (!renderer) return {DiagramState::Kind::Failed};
@@ -298,7 +297,7 @@ void retry_failed_diagrams(DiagramRegistry& registry) {
 }
 
 SyncDrawing render_with_renderers(const DiagramRegistry& registry, std::string_view language, std::string_view source,
-                                  const BlockColors& colors, float scale) {
+                                  const EditorColors& colors, float scale) {
     std::shared_ptr<const DiagramRenderer> renderer = renderer_for(registry, language);
     if (!renderer) return NoDiagramRenderer{};
     DiagramRequest request{renderer->fits_width() ? 1u : 0u, 720.0f, scale, colors};

@@ -53,22 +53,22 @@ namespace {
 
 // Which settings each of the note's colours fills, by role.
 struct Fill {
-    Rgb8 BlockColors::* colour;
+    Rgb8 EditorColors::* colour;
     std::vector<std::string_view> settings;
 };
 const std::vector<Fill>& fills() {
     static const std::vector<Fill> table = {
-        {&BlockColors::bg, {"background", "edgeLabelBackground", "labelBackground"}},
-        {&BlockColors::raised, {"primaryColor", "mainBkg", "actorBkg", "labelBoxBkgColor"}},
-        {&BlockColors::heading, {"primaryTextColor", "nodeTextColor", "titleColor"}},
-        {&BlockColors::text_faint,
+        {&EditorColors::page, {"background", "edgeLabelBackground", "labelBackground"}},
+        {&EditorColors::node, {"primaryColor", "mainBkg", "actorBkg", "labelBoxBkgColor"}},
+        {&EditorColors::heading, {"primaryTextColor", "nodeTextColor", "titleColor"}},
+        {&EditorColors::border,
          {"primaryBorderColor", "nodeBorder", "clusterBorder", "actorBorder", "labelBoxBorderColor",
           "activationBorderColor", "actorLineColor"}},
-        {&BlockColors::text_muted, {"lineColor"}},
-        {&BlockColors::text, {"textColor", "actorTextColor", "signalTextColor", "noteTextColor"}},
-        {&BlockColors::code_bg, {"secondaryColor", "tertiaryColor", "clusterBkg", "activationBkgColor"}},
-        {&BlockColors::accent_wash, {"noteBkgColor"}},
-        {&BlockColors::accent, {"noteBorderColor"}},
+        {&EditorColors::line, {"lineColor"}},
+        {&EditorColors::text, {"textColor", "actorTextColor", "signalTextColor", "noteTextColor"}},
+        {&EditorColors::group, {"secondaryColor", "tertiaryColor", "clusterBkg", "activationBkgColor"}},
+        {&EditorColors::note, {"noteBkgColor"}},
+        {&EditorColors::accent, {"noteBorderColor"}},
     };
     return table;
 }
@@ -329,7 +329,7 @@ std::vector<std::string_view> mermaid_colour_settings() {
     return out;
 }
 
-MermaidTheme mermaid_theme(const BlockColors& colors) {
+MermaidTheme mermaid_theme(const EditorColors& colors) {
     MermaidTheme theme = mermaid_base_theme(colors.dark);
     for (const mermaid::Fill& f : mermaid::fills()) {
         const std::string value = svg_colour(colors.*(f.colour));

@@ -28,7 +28,7 @@ struct MermaidTheme {
 };
 MermaidTheme mermaid_base_theme(bool dark);
 // The base theme with the 28 colour settings taken from the note's colours.
-MermaidTheme mermaid_theme(const BlockColors& colors);
+MermaidTheme mermaid_theme(const EditorColors& colors);
 // The names of the settings the note's colours fill.
 std::vector<std::string_view> mermaid_colour_settings();
 

@@ -128,15 +128,16 @@ std::optional<Link> read_link(Reader& r) {
     };
     for (const Form& f : forms) {
         if (run != f.open) continue;
+        // The nearest closer, found in one pass so a long line is read once.
         std::size_t best = std::string_view::npos;
         const std::pair<std::string_view, Link>* chosen = nullptr;
-        for (const auto& closer : f.closers) {
-            const std::size_t at = r.s.find(closer.first, r.i);
-            if (at < best) {
-                best = at;
-                chosen = &closer;
-            }
-        }
+        for (std::size_t at = r.i; at < r.s.size() && !chosen; ++at)
+            for (const auto& closer : f.closers)
+                if (r.s.substr(at).starts_with(closer.first)) {
+                    best = at;
+                    chosen = &closer;
+                    break;
+                }
         if (!chosen) return std::nullopt;
         Link l = chosen->second;
         l.label = unquote(r.s.substr(r.i, best - r.i));

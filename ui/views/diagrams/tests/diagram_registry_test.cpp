@@ -70,9 +70,9 @@ TEST(DiagramRegistry, RegisteringANameAgainReplacesItInPlaceAndCountsEveryChange
 // The key's bytes written out by hand: name, 0xFF, generation, source, 0xFF, dark, ten colours
 // each as 3 then its bytes, scale and density in hundredths, the fit flag, the width when fitting.
 TEST(DiagramCacheKey, HashesTheDocumentedBytes) {
-    BlockColors c;
+    EditorColors c;
     c.dark = true;
-    c.bg = {1, 2, 3};
+    c.page = {1, 2, 3};
     c.accent = {250, 251, 252};
     std::string bytes = "typst";
     bytes += '\xFF';
@@ -83,8 +83,7 @@ TEST(DiagramCacheKey, HashesTheDocumentedBytes) {
     bytes += "= Hi";
     bytes += '\xFF';
     bytes += '\x01';
-    for (Rgb8 each : {c.bg, c.raised, c.heading, c.text_faint, c.text_muted, c.text, c.math, c.code_bg, c.accent_wash,
-                      c.accent}) {
+    for (Rgb8 each : {c.page, c.node, c.heading, c.border, c.line, c.text, c.math, c.group, c.note, c.accent}) {
         le(3, 8);
         bytes += static_cast<char>(each.r);
         bytes += static_cast<char>(each.g);
@@ -99,7 +98,7 @@ TEST(DiagramCacheKey, HashesTheDocumentedBytes) {
     EXPECT_EQ(diagram_cache_key("m", 0, "a", c, 0, 1.0f, 1.0f, 700.0f), diagram_cache_key("m", 0, "a", c, 0, 1.0f, 1.0f, 705.0f));
     EXPECT_NE(diagram_cache_key("t", 0, "a", c, 1, 1.0f, 1.0f, 700.0f), diagram_cache_key("t", 0, "a", c, 1, 1.0f, 1.0f, 705.0f));
     EXPECT_EQ(diagram_cache_key("m", 0, "a", c, 0, -3.0f, 1.0f, 0), diagram_cache_key("m", 0, "a", c, 0, 0.0f, 1.0f, 0));
-    BlockColors light = c;
+    EditorColors light = c;
     light.dark = false;
     EXPECT_NE(diagram_cache_key("m", 0, "a", c, 0, 1, 1, 0), diagram_cache_key("m", 0, "a", light, 0, 1, 1, 0));
 }
@@ -110,7 +109,7 @@ TEST(DiagramRegistry, ADrawingIsQueuedOnceAndArrivesThroughThePoll) {
     auto registry = new_diagram_registry([&](double) { ++repaints; });
     auto renderer = std::make_shared<Fixed>("box", "box", std::string(kBox));
     register_diagram_renderer(*registry, renderer);
-    BlockColors c;
+    EditorColors c;
     EXPECT_EQ(request_diagram(*registry, "box", "x", c, 0, 1.25f, 0).kind, DiagramState::Kind::Pending);
     EXPECT_EQ(request_diagram(*registry, "box", "x", c, 0, 1.25f, 0).kind, DiagramState::Kind::Pending);
     DiagramState state;
@@ -135,7 +134,7 @@ TEST(DiagramRegistry, StaleWorkIsForgottenAndFailuresExpireUnlessAskedFor) {
     auto registry = new_diagram_registry(nullptr);
     registry->jobs_out.emplace();  // a job sender with no thread: jobs are dropped
     register_diagram_renderer(*registry, std::make_shared<Fixed>("box", "box", std::string(kBox)));
-    BlockColors c;
+    EditorColors c;
     poll_diagram_results(*registry, 10.0, 1.0f);
     (void)request_diagram(*registry, "box", "gone", c, 0, 1, 0);
     ASSERT_EQ(registry->wanted->keys.size(), 1u);
@@ -192,7 +191,7 @@ TEST(DiagramRegistry, RegionsAreClampedAndKeyedApartFromTheirDrawing) {
     auto registry = new_diagram_registry(nullptr);
     registry->jobs_out.emplace();
     register_diagram_renderer(*registry, std::make_shared<Fixed>("box", "box", std::string(kBox)));
-    BlockColors c;
+    EditorColors c;
     (void)request_diagram_region(*registry, "box", "x", c, 0, {0, 0, 10, 10, 0, 20000}, 1, 0);
     const std::uint64_t base = diagram_cache_key("box", 0, "x", c, 0, 1, 0, 0);
     EXPECT_TRUE(registry->cache.contains(diagram_region_key(base, {0, 0, 10, 10, 1, 8192})));
@@ -204,7 +203,7 @@ TEST(RenderWithRenderers, GivesTheSvgTheErrorOrNoRenderer) {
     register_diagram_renderer(*registry, std::make_shared<Fixed>("ok", "ok", "<svg/>"));
     register_diagram_renderer(*registry, std::make_shared<Fixed>("bad", "bad", "error:No `label: number` lines"));
     register_diagram_renderer(*registry, std::make_shared<Fixed>("boom", "boom", "throw"));
-    BlockColors c;
+    EditorColors c;
     EXPECT_EQ(std::get<std::string>(render_with_renderers(*registry, "ok", "", c, 1)), "<svg/>");
     EXPECT_EQ(std::get<Error>(render_with_renderers(*registry, "bad", "", c, 1)).message, "No `label: number` lines");
     EXPECT_EQ(std::get<Error>(render_with_renderers(*registry, "boom", "", c, 1)).message, "it couldn't be drawn");

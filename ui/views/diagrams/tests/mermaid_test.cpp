@@ -216,15 +216,15 @@ TEST(MermaidLayout, SequenceMessagesRunTopToBottomBetweenTheirLifelines) {
 
 TEST(MermaidTheme, TheNotesColoursFillTwentyEightSettingsOverEachBaseTheme) {
     EXPECT_EQ(mermaid_colour_settings().size(), 28u);
-    const BlockColors dark = derive_editor_colors(midnight_theme());
-    const BlockColors light = derive_editor_colors(paper_theme());
+    const EditorColors dark = derive_editor_colors(midnight_theme());
+    const EditorColors light = derive_editor_colors(paper_theme());
     const MermaidTheme a = mermaid_theme(dark), b = mermaid_theme(light);
     for (std::string_view name : mermaid_colour_settings()) {
         EXPECT_NE(a[name], b[name]) << name;
         EXPECT_EQ(a[name].size(), 7u) << name;
         EXPECT_EQ(a[name].front(), '#');
     }
-    EXPECT_EQ(a["background"], svg_colour(dark.bg));
+    EXPECT_EQ(a["background"], svg_colour(dark.page));
     EXPECT_EQ(a["noteBorderColor"], svg_colour(dark.accent));
     // Settings the note doesn't fill come from the base theme.
     EXPECT_NE(a["labelTextColor"], b["labelTextColor"]);
