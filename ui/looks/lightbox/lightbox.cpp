@@ -198,6 +198,8 @@ bool show_lightbox(Lightbox& box, ImageStore& store, DiagramRegistry& diagrams, 
     const bool diagram = !box.diagrams.empty();
 
     const Item item = current_item(box, store, diagrams, theme);
+    // A picture shown large plays under the hover setting.
+    if (!diagram && item.kind == Item::Kind::Ready) hover_picture(store, box.pictures[box.index], box.base, box.vault_root);
     const std::string title = diagram ? lightbox_diagram_title(*box.diagrams[box.index].language)
                                       : lightbox_picture_title(box.pictures[box.index]);
     return lightbox_view(box, diagrams, item, title, theme, face);

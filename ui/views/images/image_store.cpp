@@ -278,6 +278,13 @@ PictureLook request_image(ImageStore& store, std::string_view source, const std:
     return PictureLook{};
 }
 
+void hover_picture(ImageStore& store, std::string_view source, const std::optional<std::filesystem::path>& base,
+                   const std::optional<std::filesystem::path>& vault_root) {
+    if (store.animate != AnimateMode::Hover) return;
+    if (std::optional<std::string> key = resolve_picture_path(store, source, base, vault_root))
+        store.hovered_this_frame.insert(std::move(*key));
+}
+
 std::optional<SizeHint> picture_size_hint(ImageStore& store, std::string_view source,
                                           const std::optional<std::filesystem::path>& base,
                                           const std::optional<std::filesystem::path>& vault_root) {

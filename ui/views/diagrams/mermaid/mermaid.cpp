@@ -51,28 +51,6 @@ double label_width(const std::vector<std::string>& lines) {
 
 namespace {
 
-// Which settings each of the note's colours fills, by role.
-struct Fill {
-    Rgb8 EditorColors::* colour;
-    std::vector<std::string_view> settings;
-};
-const std::vector<Fill>& fills() {
-    static const std::vector<Fill> table = {
-        {&EditorColors::page, {"background", "edgeLabelBackground", "labelBackground"}},
-        {&EditorColors::node, {"primaryColor", "mainBkg", "actorBkg", "labelBoxBkgColor"}},
-        {&EditorColors::heading, {"primaryTextColor", "nodeTextColor", "titleColor"}},
-        {&EditorColors::border,
-         {"primaryBorderColor", "nodeBorder", "clusterBorder", "actorBorder", "labelBoxBorderColor",
-          "activationBorderColor", "actorLineColor"}},
-        {&EditorColors::line, {"lineColor"}},
-        {&EditorColors::text, {"textColor", "actorTextColor", "signalTextColor", "noteTextColor"}},
-        {&EditorColors::group, {"secondaryColor", "tertiaryColor", "clusterBkg", "activationBkgColor"}},
-        {&EditorColors::note, {"noteBkgColor"}},
-        {&EditorColors::accent, {"noteBorderColor"}},
-    };
-    return table;
-}
-
 std::string num(double v) {
     if (!std::isfinite(v)) v = 0;
     std::string s = fmt::format("{:.2f}", v);
@@ -323,15 +301,26 @@ MermaidTheme mermaid_base_theme(bool dark) {
     return t;
 }
 
-std::vector<std::string_view> mermaid_colour_settings() {
-    std::vector<std::string_view> out;
-    for (const mermaid::Fill& f : mermaid::fills()) out.insert(out.end(), f.settings.begin(), f.settings.end());
-    return out;
+const std::vector<MermaidFill>& mermaid_colour_fills() {
+    static const std::vector<MermaidFill> table = {
+        {&EditorColors::page, {"background", "edgeLabelBackground", "labelBackground"}},
+        {&EditorColors::node, {"primaryColor", "mainBkg", "actorBkg", "labelBoxBkgColor"}},
+        {&EditorColors::heading, {"primaryTextColor", "nodeTextColor", "titleColor"}},
+        {&EditorColors::border,
+         {"primaryBorderColor", "nodeBorder", "clusterBorder", "actorBorder", "labelBoxBorderColor",
+          "activationBorderColor", "actorLineColor"}},
+        {&EditorColors::line, {"lineColor"}},
+        {&EditorColors::text, {"textColor", "actorTextColor", "signalTextColor", "noteTextColor"}},
+        {&EditorColors::group, {"secondaryColor", "tertiaryColor", "clusterBkg", "activationBkgColor"}},
+        {&EditorColors::note, {"noteBkgColor"}},
+        {&EditorColors::accent, {"noteBorderColor"}},
+    };
+    return table;
 }
 
 MermaidTheme mermaid_theme(const EditorColors& colors) {
     MermaidTheme theme = mermaid_base_theme(colors.dark);
-    for (const mermaid::Fill& f : mermaid::fills()) {
+    for (const MermaidFill& f : mermaid_colour_fills()) {
         const std::string value = svg_colour(colors.*(f.colour));
         for (std::string_view name : f.settings)
             for (auto& [key, setting] : theme.settings)
@@ -357,6 +346,10 @@ Result<std::string> render_mermaid(std::string_view source, const DiagramRequest
         return draw_flowchart(*layout, theme);
     }
     return refused;
+}
+
+Result<std::string> MermaidRenderer::render(std::string_view source, const DiagramRequest& request) const {
+    return render_mermaid(source, request);
 }
 
 bool MermaidRenderer::accepts(std::string_view language) const {

@@ -27,10 +27,14 @@ struct MermaidTheme {
     const std::string& operator[](std::string_view name) const;
 };
 MermaidTheme mermaid_base_theme(bool dark);
-// The base theme with the 28 colour settings taken from the note's colours.
+// Which settings each of the note's colours fills, by role: 28 in all.
+struct MermaidFill {
+    Rgb8 EditorColors::* colour;
+    std::vector<std::string_view> settings;
+};
+const std::vector<MermaidFill>& mermaid_colour_fills();
+// The base theme with those settings taken from the note's colours.
 MermaidTheme mermaid_theme(const EditorColors& colors);
-// The names of the settings the note's colours fill.
-std::vector<std::string_view> mermaid_colour_settings();
 
 // The diagram's SVG, or "Not a diagram mermaid can draw".
 Result<std::string> render_mermaid(std::string_view source, const DiagramRequest& request);
@@ -39,9 +43,7 @@ class MermaidRenderer final : public DiagramRenderer {
 public:
     std::string name() const override { return "mermaid"; }
     bool accepts(std::string_view language) const override;
-    Result<std::string> render(std::string_view source, const DiagramRequest& request) const override {
-        return render_mermaid(source, request);
-    }
+    Result<std::string> render(std::string_view source, const DiagramRequest& request) const override;
 };
 
 }  // namespace tavrik

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "ui/kit/paint/icon_svg.h"
@@ -214,12 +215,23 @@ TEST(MermaidLayout, SequenceMessagesRunTopToBottomBetweenTheirLifelines) {
     EXPECT_LT(ok->notes[0].box.y + ok->notes[0].box.h, ok->messages[4].y);
 }
 
+std::vector<std::string_view> filled_settings() {
+    std::vector<std::string_view> out;
+    for (const MermaidFill& f : mermaid_colour_fills()) out.insert(out.end(), f.settings.begin(), f.settings.end());
+    return out;
+}
+
 TEST(MermaidTheme, TheNotesColoursFillTwentyEightSettingsOverEachBaseTheme) {
-    EXPECT_EQ(mermaid_colour_settings().size(), 28u);
+    EXPECT_EQ(filled_settings().size(), 28u);
+    // No colour but math is left out, and no setting is filled twice.
+    EXPECT_EQ(mermaid_colour_fills().size(), 9u);
+    std::vector<std::string_view> sorted = filled_settings();
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
     const EditorColors dark = derive_editor_colors(midnight_theme());
     const EditorColors light = derive_editor_colors(paper_theme());
     const MermaidTheme a = mermaid_theme(dark), b = mermaid_theme(light);
-    for (std::string_view name : mermaid_colour_settings()) {
+    for (std::string_view name : filled_settings()) {
         EXPECT_NE(a[name], b[name]) << name;
         EXPECT_EQ(a[name].size(), 7u) << name;
         EXPECT_EQ(a[name].front(), '#');
