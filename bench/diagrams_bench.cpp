@@ -82,7 +82,7 @@ BENCHMARK_CAPTURE(MermaidSvg, Sequence50Messages, sequence_of_50_messages())->Un
 // 96 frames of a looping spinner.
 void AnimatedSvgFrames(benchmark::State& state) {
     const std::string svg =
-        R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><g transform="translate(32,32)">)"
+        R"x(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><g transform="translate(32,32)">)x"
         R"(<circle r="20" fill="none" stroke="#888" stroke-width="4"><animate attributeName="stroke-opacity" )"
         R"(values="1;0.2;1" dur="2s" repeatCount="indefinite"/></circle><rect x="-2" y="-24" width="4" height="10">)"
         R"(<animateTransform attributeName="transform" type="rotate" from="0" to="360" dur="4s" )"
