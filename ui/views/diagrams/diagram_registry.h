@@ -65,11 +65,14 @@ struct DiagramResult {
     std::variant<DiagramDrawing, DiagramFailure> outcome;
 };
 
+// The GUI texture of one frame of a drawing; dropping the handle frees the texture.
+using DiagramFrame = std::shared_ptr<const IconTexture>;
+
 struct DiagramEntry {
     enum class Kind : std::uint8_t { Pending, Ready, Failed };
     Kind kind = Kind::Pending;
     double last_used = 0.0;
-    std::vector<std::shared_ptr<const IconTexture>> frames;  // Ready
+    std::vector<DiagramFrame> frames;  // Ready
     float width = 0.0f, height = 0.0f;                       // Ready, points
     std::uint64_t bytes = 0;                                 // Ready
     double period = 0.0;

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -69,11 +73,7 @@ TEST(DiagramRegistry, RegisteringANameAgainReplacesItInPlaceAndCountsEveryChange
 
 // The key's bytes written out by hand: name, 0xFF, generation, source, 0xFF, dark, ten colours
 // each as 3 then its bytes, scale and density in hundredths, the fit flag, the width when fitting.
-TEST(DiagramCacheKey, HashesTheDocumentedBytes) {
-    EditorColors c;
-    c.dark = true;
-    c.page = {1, 2, 3};
-    c.accent = {250, 251, 252};
+std::string documented_key_bytes(const EditorColors& c) {
     std::string bytes = "typst";
     bytes += '\xFF';
     const auto le = [&](std::uint64_t v, int n) {
@@ -82,7 +82,7 @@ TEST(DiagramCacheKey, HashesTheDocumentedBytes) {
     le(7, 8);
     bytes += "= Hi";
     bytes += '\xFF';
-    bytes += '\x01';
+    bytes += c.dark ? '\x01' : '\x00';
     for (Rgb8 each : {c.page, c.node, c.heading, c.border, c.line, c.text, c.math, c.group, c.note, c.accent}) {
         le(3, 8);
         bytes += static_cast<char>(each.r);
@@ -93,6 +93,20 @@ TEST(DiagramCacheKey, HashesTheDocumentedBytes) {
     le(200, 4);  // 2 pixels a point
     le(1, 8);
     le(701, 4);  // 700.5 rounds half away from zero
+    return bytes;
+}
+
+EditorColors key_colours() {
+    EditorColors c;
+    c.dark = true;
+    c.page = {1, 2, 3};
+    c.accent = {250, 251, 252};
+    return c;
+}
+
+TEST(DiagramCacheKey, HashesTheDocumentedBytes) {
+    const EditorColors c = key_colours();
+    const std::string bytes = documented_key_bytes(c);
     EXPECT_EQ(diagram_cache_key("typst", 7, "= Hi", c, 1, 1.25f, 2.0f, 700.5f), sip_hash(bytes, 0, 0, 1, 3));
     // Without fitting the width is left out; negative scales count as 0.
     EXPECT_EQ(diagram_cache_key("m", 0, "a", c, 0, 1.0f, 1.0f, 700.0f), diagram_cache_key("m", 0, "a", c, 0, 1.0f, 1.0f, 705.0f));
@@ -101,6 +115,27 @@ TEST(DiagramCacheKey, HashesTheDocumentedBytes) {
     EditorColors light = c;
     light.dark = false;
     EXPECT_NE(diagram_cache_key("m", 0, "a", c, 0, 1, 1, 0), diagram_cache_key("m", 0, "a", light, 0, 1, 1, 0));
+}
+
+// The key against SipHash-1-3 written in Python from the paper (checked there on the published
+// SipHash-2-4 vectors).
+TEST(DiagramCacheKey, MatchesAnIndependentSipHash) {
+    const EditorColors c = key_colours();
+    std::string hex;
+    for (unsigned char b : documented_key_bytes(c)) hex += fmt::format("{:02x}", b);
+    const std::string command = "python3 ui/views/diagrams/tests/data/siphash.py " + hex;
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[64];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        ::pclose(pipe);
+    }
+    if (out.empty()) {
+        const char* ci = std::getenv("CI");
+        if (!ci || std::string_view(ci) != "true") GTEST_SKIP() << "python3 is needed for this check";
+        FAIL() << "python3 is needed for this check";
+    }
+    EXPECT_EQ(out, fmt::format("{:016x}\n", diagram_cache_key("typst", 7, "= Hi", c, 1, 1.25f, 2.0f, 700.5f)));
 }
 
 // One request queues one job; repeated requests while it is pending only refresh it.
