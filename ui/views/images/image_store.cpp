@@ -278,6 +278,8 @@ PictureLook request_image(ImageStore& store, std::string_view source, const std:
     return PictureLook{};
 }
 
+void set_picture_fetcher(ImageStore& store, std::shared_ptr<PictureFetcher> fetcher) { store.fetcher = std::move(fetcher); }
+
 void hover_picture(ImageStore& store, std::string_view source, const std::optional<std::filesystem::path>& base,
                    const std::optional<std::filesystem::path>& vault_root) {
     if (store.animate != AnimateMode::Hover) return;
