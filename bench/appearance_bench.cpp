@@ -61,7 +61,7 @@ void BM_PictureSwatches4096(benchmark::State& state) {
         px[i * 4 + 2] = static_cast<std::uint8_t>((band % 2) * 180 + (seed >> 30));
         px[i * 4 + 3] = 255;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(picture_swatches(px));
+    for (auto _ : state) benchmark::DoNotOptimize(extract_swatches(px));
 }
 BENCHMARK(BM_PictureSwatches4096)->Unit(benchmark::kMillisecond);
 

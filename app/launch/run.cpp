@@ -30,6 +30,8 @@
 #include "ui/kit/paint/icon_texture.h"
 #include "ui/looks/icons/icon_painter.h"
 #include "ui/views/images/motion_clocks.h"
+#include "ui/views/svg_motion/svg_motion.h"
+#include "ui/looks/icons/plugin_icons.h"
 #include "ui/looks/icons/gl_texture_maker.h"
 #include "ui/looks/icons/icon_painter.h"
 #include "shared/config_dir.h"
@@ -92,6 +94,12 @@ std::unique_ptr<WindowApp> create_app(CreationContext& context, const RunOptions
              return animation_frame_index_now(icon_motion_id(key), square, count, loop, seconds);
          },
          [](std::uint32_t key, bool pointer_over) { return hover_play_clock_now(icon_motion_id(key), pointer_over).played; }});
+    // SVG icons play their SMIL animations.
+    set_animated_svg_sampler([](std::string_view svg, int max_frames, int fps) -> std::optional<SampledSvgAnimation> {
+        std::optional<SvgFrames> frames = animated_svg_frames(svg, static_cast<unsigned>(std::max(max_frames, 0)), fps);
+        if (!frames) return std::nullopt;
+        return SampledSvgAnimation{std::move(frames->frames), frames->period, frames->loops};
+    });
     std::unique_ptr<App> app = make_app(context.gui, options, !claim.held_elsewhere, claim.update);
     // The window outlives the application record: the record only borrows its chrome.
     if (context.chrome) app->window_chrome = std::shared_ptr<WindowChrome>(context.chrome, [](WindowChrome*) {});

@@ -42,7 +42,7 @@ public:
 struct DiagramRequest {
     std::string_view renderer;  // a renderer name ("math", "math-inline") or a fence language
     std::string_view source;
-    BlockColors colours;
+    EditorColors colours;
     bool block = false;
     float scale = 1.0f;
     std::optional<float> width;  // none for formulas

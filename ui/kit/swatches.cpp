@@ -79,7 +79,7 @@ Oklab oklab_of(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return oklab_linear(linear()[r], linear()[g], linear()[b]);
 }
 
-Swatches picture_swatches(std::span<const std::uint8_t> rgba) {
+Swatches extract_swatches(std::span<const std::uint8_t> rgba) {
     const std::size_t pixels = rgba.size() / 4;
     const std::size_t step = pixels < kSamplesAimedAt ? 1 : pixels / kSamplesAimedAt;
     const auto& lin = linear();

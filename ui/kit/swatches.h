@@ -25,7 +25,7 @@ struct Swatches {
 };
 
 // Pixels as red, green, blue, alpha bytes (straight alpha); a trailing partial pixel is ignored.
-Swatches picture_swatches(std::span<const std::uint8_t> rgba);
+Swatches extract_swatches(std::span<const std::uint8_t> rgba);
 
 // Oklab L, a, b of an 8-bit sRGB colour (for tests and callers that compare colours).
 struct Oklab {

@@ -93,7 +93,7 @@ Result<std::string> render_bars(std::string_view source, const DiagramRequest& r
     }
     const std::string text_fill = svg_colour(request.colors.text);
     const std::string bar_fill = svg_colour(request.colors.accent);
-    const std::string value_fill = svg_colour(request.colors.text_muted);
+    const std::string value_fill = svg_colour(request.colors.line);
 
     std::string out;
     out.reserve(160 + bars.size() * 200);

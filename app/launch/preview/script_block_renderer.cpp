@@ -5,11 +5,11 @@
 namespace tavrik {
 
 PlainData script_draw_request(const DiagramRequest& request) {
-    const BlockColors& c = request.colors;
-    ValueMap colours{{"accent", svg_colour(c.accent)},     {"border", svg_colour(c.text_faint)},
-                     {"group", svg_colour(c.code_bg)},     {"heading", svg_colour(c.heading)},
-                     {"line", svg_colour(c.text_muted)},   {"node", svg_colour(c.raised)},
-                     {"note", svg_colour(c.accent_wash)},  {"page", svg_colour(c.bg)},
+    const EditorColors& c = request.colors;
+    ValueMap colours{{"accent", svg_colour(c.accent)},     {"border", svg_colour(c.border)},
+                     {"group", svg_colour(c.group)},     {"heading", svg_colour(c.heading)},
+                     {"line", svg_colour(c.line)},   {"node", svg_colour(c.node)},
+                     {"note", svg_colour(c.note)},  {"page", svg_colour(c.page)},
                      {"text", svg_colour(c.text)}};
     return PlainData(ValueMap{{"colors", PlainData(std::move(colours))},
                               {"dark", PlainData(c.dark)},

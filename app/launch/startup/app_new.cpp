@@ -30,7 +30,6 @@
 #include "shared/config_dir.h"
 #include "ui/looks/applied_looks.h"
 #include "ui/kit/theme/theme_file.h"
-#include "ui/views/images/thumbnails.h"
 
 #include <imgui.h>
 
@@ -88,7 +87,6 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
                                                          [waker = app->waker] { waker->wake(); });
     app->images->repaint_after = picture_repaints(app->waker);
     install_file_previews();
-    app->images->fetcher = std::make_shared<CurlPictureFetcher>();
     app->diagrams->repaint_after = picture_repaints(app->waker);
     LoadedSettings loaded = load_settings_with_notice();
     app->settings = std::move(loaded.settings);

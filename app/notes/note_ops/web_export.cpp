@@ -88,7 +88,7 @@ std::optional<std::uint64_t> disk_size(const std::filesystem::path& path) {
 }  // namespace
 
 PageResolver::PageResolver(std::string macros, std::shared_ptr<Fs> fs, const LinkLookup& lookup,
-                           std::filesystem::path note, const DiagramRegistry* diagrams, BlockColors colors)
+                           std::filesystem::path note, const DiagramRegistry* diagrams, EditorColors colors)
     : macros_(std::move(macros)),
       fs_(std::move(fs)),
       lookup_(lookup),

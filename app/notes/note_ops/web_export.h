@@ -28,7 +28,7 @@ inline constexpr std::uint64_t kEmbedLimit = 26'214'400;
 class PageResolver final : public ExportResolver {
 public:
     PageResolver(std::string macros, std::shared_ptr<Fs> fs, const LinkLookup& lookup, std::filesystem::path note,
-                 const DiagramRegistry* diagrams = nullptr, BlockColors colors = {});
+                 const DiagramRegistry* diagrams = nullptr, EditorColors colors = {});
 
     std::optional<std::string> math(std::string_view formula, std::uint8_t display) override;
     std::optional<std::string> drawn_block(std::string_view language, std::string_view source) override;
@@ -45,7 +45,7 @@ private:
     const LinkLookup& lookup_;
     std::filesystem::path note_;
     const DiagramRegistry* diagrams_;
-    BlockColors colors_;
+    EditorColors colors_;
 };
 
 // The resolver for the note: the app's math macros, a line break, then the note's own.

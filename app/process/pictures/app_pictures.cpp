@@ -8,6 +8,7 @@
 #include "editor/drawing/drawing_preview.h"
 #include "ui/views/images/file_previews.h"
 #include "ui/views/images/motion_clocks.h"
+#include "ui/views/images/thumbnails.h"
 
 namespace tavrik {
 
@@ -57,6 +58,9 @@ void take_pictures(App& app, double now, bool window_shown) {
     store.animate = animate_of(app.settings.animate_pictures);
     store.worker_count = worker_count_of(app.settings.decode_threads);
     set_motion_mode(motion_mode_of(app.settings.motion));
+    // Video thumbnails are fetched only while link titles may be fetched.
+    if (app.settings.link_titles != (store.fetcher != nullptr))
+        set_picture_fetcher(store, app.settings.link_titles ? std::make_shared<CurlPictureFetcher>() : nullptr);
     upload_pictures(store, now, window_shown);
 }
 

@@ -98,7 +98,7 @@ TEST_F(EngineFormulasTest, DisplayBlocksAreMeasuredAndDrawnOffTheLayoutThread) {
 TEST_F(EngineFormulasTest, PicturesByRendererName) {
     auto registry = math_registry();
     RegistryPictures pictures(*registry);
-    BlockColors colours;
+    EditorColors colours;
     colours.math = {200, 10, 10};
     const auto ask = [&](std::string_view name, std::string_view source, float scale) {
         return until_settled(*registry, [&] { return pictures.request({name, source, colours, false, scale, std::nullopt}); });
@@ -115,7 +115,7 @@ TEST_F(EngineFormulasTest, PicturesByRendererName) {
     EXPECT_EQ(failed.kind, PictureState::Kind::Failed);
     EXPECT_EQ(failed.error, "Missing argument for ^");
     // No renderer: failed without a message; the layout then says it couldn't draw it.
-    const PictureState none = pictures.request({"mermaid", "graph", colours, true, 1.0f, 300.0f});
+    const PictureState none = pictures.request({"typst", "= Title", colours, true, 1.0f, 300.0f});
     EXPECT_EQ(none.kind, PictureState::Kind::Failed);
     EXPECT_EQ(none.error, "");
 }
@@ -127,8 +127,8 @@ TEST(RegistryLanguages, FollowTheRegisteredRenderers) {
     const std::uint64_t before = languages.generation();
     for (auto& renderer : math::math_renderers()) register_diagram_renderer(*registry, renderer);
     EXPECT_NE(languages.generation(), before);
-    for (const char* yes : {"math", "MATH", "math-inline"}) EXPECT_TRUE(languages.has_renderer(yes)) << yes;
-    for (const char* no : {"Math-Inline", "mermaid", ""}) EXPECT_FALSE(languages.has_renderer(no)) << no;
+    for (const char* yes : {"math", "MATH", "math-inline", "mermaid", "Mermaid"}) EXPECT_TRUE(languages.has_renderer(yes)) << yes;
+    for (const char* no : {"Math-Inline", "typst", ""}) EXPECT_FALSE(languages.has_renderer(no)) << no;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -115,16 +116,46 @@ std::optional<RgbaPixels> render_svg(std::string_view svg, std::uint32_t width, 
 
 std::optional<RgbaPixels> render_svg_transformed(std::string_view svg, std::uint32_t width, std::uint32_t height,
                                                  SvgTransform transform, std::size_t limit) {
-    Handle h;
-    if (!open_svg(svg, h, limit)) return std::nullopt;
-    double w = 0, ht = 0;
-    declared_size(h.handle, w, ht);
-    const RsvgRectangle viewport{0, 0, w, ht};
+    const std::optional<SvgTree> tree = parse_svg_tree(svg, limit);
+    if (!tree) return std::nullopt;
+    return rasterize_svg_tree_transformed(width, height, transform, *tree);
+}
+
+struct SvgTreeHandle {
+    RsvgHandle* handle = nullptr;
+    SvgTreeHandle() = default;
+    SvgTreeHandle(const SvgTreeHandle&) = delete;
+    SvgTreeHandle& operator=(const SvgTreeHandle&) = delete;
+    ~SvgTreeHandle() {
+        if (handle) g_object_unref(handle);
+    }
+};
+
+std::optional<SvgTree> parse_svg_tree(std::string_view svg, std::size_t limit) {
+    Handle opened;
+    if (!open_svg(svg, opened, limit)) return std::nullopt;
+    auto handle = std::make_shared<SvgTreeHandle>();
+    handle->handle = std::exchange(opened.handle, nullptr);
+    SvgTree tree;
+    declared_size(handle->handle, tree.size.width, tree.size.height);
+    tree.handle = std::move(handle);
+    return tree;
+}
+
+std::optional<RgbaPixels> rasterize_svg_tree(std::uint32_t width, std::uint32_t height, double scale,
+                                             const SvgTree& tree) {
+    return rasterize_svg_tree_transformed(width, height, {scale, scale, 0.0, 0.0}, tree);
+}
+
+std::optional<RgbaPixels> rasterize_svg_tree_transformed(std::uint32_t width, std::uint32_t height,
+                                                         SvgTransform transform, const SvgTree& tree) {
+    if (!tree.handle || width >= 536'870'912u) return std::nullopt;
+    const RsvgRectangle viewport{0, 0, tree.size.width, tree.size.height};
     return draw_canvas(width, height, [&](cairo_t* cr) {
         cairo_translate(cr, transform.translate_x, transform.translate_y);
         cairo_scale(cr, transform.scale_x, transform.scale_y);
         GError* error = nullptr;
-        const bool ok = rsvg_handle_render_document(h.handle, cr, &viewport, &error);
+        const bool ok = rsvg_handle_render_document(tree.handle->handle, cr, &viewport, &error);
         if (error) g_error_free(error);
         return ok;
     });

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -42,6 +43,21 @@ struct SvgTransform {
 };
 std::optional<RgbaPixels> render_svg_transformed(std::string_view svg, std::uint32_t width, std::uint32_t height,
                                                  SvgTransform transform, std::size_t limit = max_svg_text_bytes);
+
+// A document parsed once and drawn as often as needed (on one thread at a time), with its
+// declared size.
+struct SvgTreeHandle;
+struct SvgTree {
+    std::shared_ptr<SvgTreeHandle> handle;
+    SvgSize size;
+};
+std::optional<SvgTree> parse_svg_tree(std::string_view svg, std::size_t limit = max_svg_text_bytes);
+// The tree scaled by `scale` from the top left into a transparent width by height picture;
+// none when a side is 0 (or the width 536,870,912 or more) or the canvas can't be made.
+std::optional<RgbaPixels> rasterize_svg_tree(std::uint32_t width, std::uint32_t height, double scale,
+                                             const SvgTree& tree);
+std::optional<RgbaPixels> rasterize_svg_tree_transformed(std::uint32_t width, std::uint32_t height,
+                                                         SvgTransform transform, const SvgTree& tree);
 
 // Premultiplied pixels to straight alpha, as PNG files keep them. The app mark's: each colour
 // channel divided by alpha / 255 in doubles, rounded down after adding half, at most 255; a

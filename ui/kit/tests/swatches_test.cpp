@@ -20,21 +20,21 @@ std::vector<std::uint8_t> flat(std::size_t n, std::uint8_t r, std::uint8_t g, st
 }
 
 TEST(PictureSwatches, EmptyAndTransparentPicturesHaveNone) {
-    EXPECT_TRUE(picture_swatches({}).colours.empty());
-    const Swatches clear = picture_swatches(flat(100, 255, 0, 0, 127));
+    EXPECT_TRUE(extract_swatches({}).colours.empty());
+    const Swatches clear = extract_swatches(flat(100, 255, 0, 0, 127));
     EXPECT_TRUE(clear.colours.empty());
     EXPECT_FALSE(clear.accent);
     // Alpha 128 counts.
-    EXPECT_EQ(picture_swatches(flat(100, 255, 0, 0, 128)).colours.size(), 1u);
+    EXPECT_EQ(extract_swatches(flat(100, 255, 0, 0, 128)).colours.size(), 1u);
 }
 
 TEST(PictureSwatches, FlatColourIsOneSwatchAndAnAccentOnlyWhenColourful) {
-    const Swatches red = picture_swatches(flat(500, 220, 40, 40));
+    const Swatches red = extract_swatches(flat(500, 220, 40, 40));
     ASSERT_EQ(red.colours.size(), 1u);
     EXPECT_EQ(red.colours[0].share, 1.0f);
     EXPECT_EQ(red.colours[0].colour, (SwatchColor{220, 40, 40, 255}));
     EXPECT_EQ(red.accent, (SwatchColor{220, 40, 40, 255}));
-    const Swatches grey = picture_swatches(flat(500, 128, 128, 128));
+    const Swatches grey = extract_swatches(flat(500, 128, 128, 128));
     ASSERT_EQ(grey.colours.size(), 1u);
     EXPECT_EQ(grey.colours[0].colour, (SwatchColor{128, 128, 128, 255}));
     EXPECT_FALSE(grey.accent);
@@ -50,19 +50,19 @@ TEST(PictureSwatches, SamplingStepsThroughLargePictures) {
         else
             px.insert(px.end(), {255, 0, 0, 255});
     }
-    const Swatches s = picture_swatches(px);
+    const Swatches s = extract_swatches(px);
     ASSERT_EQ(s.colours.size(), 1u);
     EXPECT_EQ(s.colours[0].colour, (SwatchColor{0, 0, 255, 255}));
     // 4095 pixels sample every one: both colours appear.
     std::vector<std::uint8_t> small(px.begin(), px.begin() + 4095 * 4);
-    EXPECT_EQ(picture_swatches(small).colours.size(), 2u);
+    EXPECT_EQ(extract_swatches(small).colours.size(), 2u);
 }
 
 TEST(PictureSwatches, SmallSaturatedAreaIsTheAccentBehindALargeGrey) {
     std::vector<std::uint8_t> px = flat(970, 120, 120, 125);
     const std::vector<std::uint8_t> pink = flat(30, 240, 40, 160);
     px.insert(px.end(), pink.begin(), pink.end());
-    const Swatches s = picture_swatches(px);
+    const Swatches s = extract_swatches(px);
     ASSERT_GE(s.colours.size(), 2u);
     EXPECT_EQ(s.colours[0].colour, (SwatchColor{120, 120, 125, 255}));
     EXPECT_EQ(s.accent, (SwatchColor{240, 40, 160, 255}));
@@ -73,7 +73,7 @@ TEST(PictureSwatches, AtMostFiveColoursWhoseSharesAddUpToOne) {
     for (int i = 0; i < 20000; ++i)
         px.insert(px.end(), {static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(i * 91),
                              static_cast<std::uint8_t>(i * 13), 255});
-    const Swatches s = picture_swatches(px);
+    const Swatches s = extract_swatches(px);
     ASSERT_EQ(s.colours.size(), 5u);
     float total = 0;
     for (std::size_t i = 0; i < s.colours.size(); ++i) {
@@ -84,7 +84,7 @@ TEST(PictureSwatches, AtMostFiveColoursWhoseSharesAddUpToOne) {
     }
     EXPECT_NEAR(total, 1.0f, 1e-5f);
     // Deterministic.
-    const Swatches again = picture_swatches(px);
+    const Swatches again = extract_swatches(px);
     for (std::size_t i = 0; i < s.colours.size(); ++i) EXPECT_EQ(again.colours[i].colour, s.colours[i].colour);
 }
 

@@ -227,19 +227,19 @@ bool set_theme_color(Theme& theme, std::string_view key, Color32 colour) {
     return false;
 }
 
-BlockColors derive_editor_colors(const Theme& theme) {
-    BlockColors b;
+EditorColors derive_editor_colors(const Theme& theme) {
+    EditorColors b;
     b.dark = theme.dark;
-    b.bg = rgb_of(theme.bg);
-    b.raised = rgb_of(theme.raised);
+    b.page = rgb_of(theme.bg);
+    b.node = rgb_of(theme.raised);
     b.heading = rgb_of(theme.heading);
-    b.text_faint = rgb_of(theme.text_faint);
-    b.text_muted = rgb_of(theme.text_muted);
+    b.border = rgb_of(theme.text_faint);
+    b.line = rgb_of(theme.text_muted);
     b.text = rgb_of(theme.text);
     b.math = rgb_of(theme.math);
-    b.code_bg = rgb_of(theme.code_bg);
-    b.accent_wash = {wash_channel(theme.bg.r, theme.accent.r), wash_channel(theme.bg.g, theme.accent.g),
-                     wash_channel(theme.bg.b, theme.accent.b)};
+    b.group = rgb_of(theme.code_bg);
+    b.note = {wash_channel(theme.bg.r, theme.accent.r), wash_channel(theme.bg.g, theme.accent.g),
+              wash_channel(theme.bg.b, theme.accent.b)};
     b.accent = rgb_of(theme.accent);
     return b;
 }

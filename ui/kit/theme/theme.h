@@ -131,13 +131,14 @@ struct Rgb8 {
     friend bool operator==(const Rgb8&, const Rgb8&) = default;
 };
 
-// The colour input of formula and diagram drawing.
-struct BlockColors {
+// The colours drawn blocks take from the theme, by role: the page, node fills, headings, borders,
+// connecting lines, text, formulas, group fills, note fills and the accent.
+struct EditorColors {
     bool dark = true;
-    Rgb8 bg, raised, heading, text_faint, text_muted, text, math, code_bg, accent_wash, accent;
-    friend bool operator==(const BlockColors&, const BlockColors&) = default;
+    Rgb8 page, node, heading, border, line, text, math, group, note, accent;
+    friend bool operator==(const EditorColors&, const EditorColors&) = default;
 };
 
-BlockColors derive_editor_colors(const Theme& theme);
+EditorColors derive_editor_colors(const Theme& theme);
 
 }  // namespace tavrik

@@ -26,8 +26,8 @@ struct SampledSvgAnimation {
     double seconds = 0.0;
     bool loop = true;
 };
-// The animated-SVG sampler of the media viewers, which are not in this build: it answers
-// nothing, so every SVG is a still picture.
+// The animated-SVG sampler the application installs at start-up; until then every SVG is a
+// still picture.
 using AnimatedSvgSampler = std::function<std::optional<SampledSvgAnimation>(std::string_view svg, int max_frames, int fps)>;
 void set_animated_svg_sampler(AnimatedSvgSampler sampler);
 std::optional<SampledSvgAnimation> sample_animated_svg(std::string_view svg, int max_frames, int fps);

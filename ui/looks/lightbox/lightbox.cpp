@@ -19,16 +19,7 @@ namespace tavrik {
 
 namespace {
 
-// What is shown now.
-struct Item {
-    enum class Kind : std::uint8_t { Ready, Loading, Failed };
-    Kind kind = Kind::Loading;
-    std::shared_ptr<const IconTexture> texture;
-    ImVec2 size{0, 0};
-    std::string message;
-    bool animating = false;
-    double wait = 0.0;
-};
+using Item = LightboxItem;
 
 Color32 faded(Color32 c) { return c.scaled(0.6f); }
 
@@ -42,6 +33,8 @@ Item current_item(Lightbox& box, ImageStore& store, DiagramRegistry& diagrams, c
             item.kind = Item::Kind::Ready;
             item.texture = s.texture;
             item.size = {s.width, s.height};
+            item.animating = s.animating;
+            item.wait = s.frame_delay;
         } else if (s.kind == DiagramState::Kind::Failed) {
             item.kind = Item::Kind::Failed;
             item.message = s.message ? *s.message : std::string(kDiagramCouldntBeDrawn);
@@ -99,7 +92,7 @@ void step_lightbox(Lightbox& box, bool back, bool forward) {
 }
 
 std::optional<SharpRegion> lightbox_sharp_region(Lightbox& box, DiagramRegistry& diagrams, const LightboxDiagram& d,
-                                                 const BlockColors& colors, ImRect item, ImRect window, float zoom,
+                                                 const EditorColors& colors, ImRect item, ImRect window, float zoom,
                                                  double now, float pixels_per_point,
                                                  const std::function<void(double)>& repaint_after) {
     ImRect visible = item;
@@ -185,21 +178,38 @@ std::string lightbox_caption(std::string_view title, std::size_t index, std::siz
     return out;
 }
 
+LightboxKeys lightbox_keys() {
+    GuiContext& g = gui();
+    LightboxKeys keys;
+    keys.escape = g.consume_key(Key::Escape);
+    keys.back = g.consume_key(Key::ArrowLeft);
+    keys.forward = g.consume_key(Key::ArrowRight);
+    return keys;
+}
+
 bool show_lightbox(Lightbox& box, ImageStore& store, DiagramRegistry& diagrams, const Theme& theme,
                    const FontFace& face) {
-    GuiContext& g = gui();
-    if (g.consume_key(Key::Escape)) return false;
-    const bool back = g.consume_key(Key::ArrowLeft), forward = g.consume_key(Key::ArrowRight);
-    step_lightbox(box, back, forward);
+    const LightboxKeys keys = lightbox_keys();
+    if (keys.escape) return false;
+    step_lightbox(box, keys.back, keys.forward);
     const std::size_t n = lightbox_count(box);
     if (n == 0) return false;
     box.index = std::min(box.index, n - 1);
     const bool diagram = !box.diagrams.empty();
 
     const Item item = current_item(box, store, diagrams, theme);
+    // A picture shown large plays under the hover setting.
+    if (!diagram && item.kind == Item::Kind::Ready) hover_picture(store, box.pictures[box.index], box.base, box.vault_root);
     const std::string title = diagram ? lightbox_diagram_title(*box.diagrams[box.index].language)
                                       : lightbox_picture_title(box.pictures[box.index]);
+    return lightbox_view(box, diagrams, item, title, theme, face);
+}
 
+bool lightbox_view(Lightbox& box, DiagramRegistry& diagrams, const LightboxItem& item, std::string_view title,
+                   const Theme& theme, const FontFace& face) {
+    GuiContext& g = gui();
+    const std::size_t n = lightbox_count(box);
+    const bool diagram = !box.diagrams.empty();
     const ImVec2 win = g.screen_size();
     const ImRect screen(0, 0, win.x, win.y);
     const ImVec2 centre(win.x * 0.5f, win.y * 0.5f);
@@ -235,7 +245,7 @@ bool show_lightbox(Lightbox& box, ImageStore& store, DiagramRegistry& diagrams, 
         const ImVec2 c = centre + box.pan;
         item_rect = ImRect(c - size * 0.5f, c + size * 0.5f);
         if (diagram) {
-            const Rgb8 page = derive_editor_colors(theme).bg;
+            const Rgb8 page = derive_editor_colors(theme).page;
             fill(dl, ImRect(item_rect->Min - ImVec2(16, 16), item_rect->Max + ImVec2(16, 16)), 9.0f,
                  Color32{page.r, page.g, page.b, 255});
         }

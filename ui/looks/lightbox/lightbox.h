@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <imgui.h>
@@ -75,7 +76,7 @@ struct SharpRegion {
 // screen's pixels once the view has stayed the same for 0.15 s, and keeps showing the last
 // sharp part meanwhile; `repaint_after` is asked to come back when time has to pass.
 std::optional<SharpRegion> lightbox_sharp_region(Lightbox& box, DiagramRegistry& diagrams, const LightboxDiagram& d,
-                                                 const BlockColors& colors, ImRect item, ImRect window, float zoom,
+                                                 const EditorColors& colors, ImRect item, ImRect window, float zoom,
                                                  double now, float pixels_per_point,
                                                  const std::function<void(double)>& repaint_after);
 
@@ -108,6 +109,27 @@ std::string lightbox_diagram_title(std::string_view language);
 std::string lightbox_caption(std::string_view title, std::size_t index, std::size_t count);
 
 // Once a frame while open; false when it is to close.
+// Escape, left arrow and right arrow pressed this frame without modifiers, consumed.
+struct LightboxKeys {
+    bool escape = false, back = false, forward = false;
+};
+LightboxKeys lightbox_keys();
+
+// What is shown now: a texture and its size in points, "Loading…", or a failure text.
+struct LightboxItem {
+    enum class Kind : std::uint8_t { Ready, Loading, Failed };
+    Kind kind = Kind::Loading;
+    std::shared_ptr<const IconTexture> texture;
+    ImVec2 size{0, 0};
+    std::string message;
+    bool animating = false;
+    double wait = 0.0;  // seconds to the next frame while animating
+};
+// Draws the lightbox over the whole window; false once the close button or the backdrop was
+// clicked.
+bool lightbox_view(Lightbox& box, DiagramRegistry& diagrams, const LightboxItem& item, std::string_view title,
+                   const Theme& theme, const FontFace& face);
+
 bool show_lightbox(Lightbox& box, ImageStore& store, DiagramRegistry& diagrams, const Theme& theme,
                    const FontFace& face);
 

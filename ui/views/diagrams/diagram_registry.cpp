@@ -9,6 +9,8 @@
 #include "shared/color.h"
 #include "shared/sip_hash.h"
 #include "ui/views/diagrams/diagram_thread.h"
+#include "ui/views/diagrams/mermaid/mermaid.h"
+#include "ui/views/images/motion_clocks.h"
 
 namespace tavrik {
 
@@ -50,7 +52,7 @@ std::uint32_t fit_flag_of(const DiagramRenderer& renderer, std::uint32_t use_wid
     return use_width == 1 && renderer.fits_width() ? 1 : 0;
 }
 
-DiagramState state_of(DiagramEntry& entry, double now) {
+DiagramState state_of(DiagramEntry& entry, std::uint64_t key, double now) {
     entry.last_used = now;
     DiagramState s;
     switch (entry.kind) {
@@ -61,8 +63,14 @@ DiagramState state_of(DiagramEntry& entry, double now) {
             break;
         case DiagramEntry::Kind::Ready:
             s.kind = DiagramState::Kind::Ready;
-            // Drawings are still pictures in this build: the first frame is the one shown.
-            if (!entry.frames.empty()) s.texture = entry.frames.front();
+            if (entry.frames.size() >= 2) {
+                const MotionMode mode = motion_mode();
+                const PlayClock clock = mode == MotionMode::Off ? PlayClock{} : hover_play_clock_now(key, false);
+                s.animating = mode != MotionMode::Off && clock.playing;
+                s.texture = entry.frames[diagram_frame_at(entry.frames.size(), entry.period, entry.loops, mode, clock.played)];
+            } else if (!entry.frames.empty()) {
+                s.texture = entry.frames.front();
+            }
             s.width = entry.width;
             s.height = entry.height;
             break;
@@ -71,7 +79,7 @@ DiagramState state_of(DiagramEntry& entry, double now) {
 }
 
 DiagramState ask(DiagramRegistry& registry, std::uint64_t key, DiagramJob job) {
-    if (auto it = registry.cache.find(key); it != registry.cache.end()) return state_of(it->second, registry.now);
+    if (auto it = registry.cache.find(key); it != registry.cache.end()) return state_of(it->second, key, registry.now);
     DiagramEntry pending;
     pending.last_used = registry.now;
     registry.cache.emplace(key, pending);
@@ -80,6 +88,20 @@ DiagramState ask(DiagramRegistry& registry, std::uint64_t key, DiagramJob job) {
 }
 
 }  // namespace
+
+std::size_t diagram_frame_at(std::size_t n, double period, bool loops, MotionMode mode, double played) {
+    if (n < 2) return 0;
+    if (mode == MotionMode::Off) return loops ? 0 : n - 1;
+    if (!(period > 0.0) || !std::isfinite(played)) return 0;
+    const double count = static_cast<double>(n);
+    if (loops) {
+        double q = std::fmod(played, period);
+        if (q < 0.0) q += period;
+        return std::min(static_cast<std::size_t>(std::floor(count * q / period)), n - 1);
+    }
+    const double index = std::round(std::max(played, 0.0) / period * (count - 1.0));
+    return std::min(static_cast<std::size_t>(index), n - 1);
+}
 
 bool drawing_flag() { return drawing_now; }
 DrawingScope::DrawingScope() : was_(drawing_now) { drawing_now = true; }
@@ -99,6 +121,7 @@ DiagramRegistry::~DiagramRegistry() = default;
 std::unique_ptr<DiagramRegistry> new_diagram_registry(std::function<void(double)> repaint_after) {
     auto registry = std::make_unique<DiagramRegistry>();
     registry->repaint_after = std::move(repaint_after);
+    registry->renderers.push_back(std::make_shared<MermaidRenderer>());
     return registry;
 }
 
@@ -131,7 +154,7 @@ bool has_diagram_renderer(const DiagramRegistry& registry, std::string_view lang
 }
 
 std::uint64_t diagram_cache_key(std::string_view renderer_name, std::uint64_t generation, std::string_view source,
-                                const BlockColors& c, std::uint32_t fit_flag, float scale, float pixels_per_point,
+                                const EditorColors& c, std::uint32_t fit_flag, float scale, float pixels_per_point,
                                 float width) {
     SipHasher13 h;
     h.bytes(renderer_name);
@@ -140,8 +163,7 @@ std::uint64_t diagram_cache_key(std::string_view renderer_name, std::uint64_t ge
     h.bytes(source);
     h.u8(0xFF);
     h.u8(c.dark ? 1 : 0);
-    for (Rgb8 each : {c.bg, c.raised, c.heading, c.text_faint, c.text_muted, c.text, c.math, c.code_bg, c.accent_wash,
-                      c.accent})
+    for (Rgb8 each : {c.page, c.node, c.heading, c.border, c.line, c.text, c.math, c.group, c.note, c.accent})
         colour(h, each);
     h.u32(hundredths(scale));
     h.u32(hundredths(pixels_per_point));
@@ -162,20 +184,20 @@ std::uint64_t diagram_region_key(std::uint64_t base_key, const DiagramRegion& r)
 }
 
 DiagramState request_diagram(DiagramRegistry& registry, std::string_view language, std::string_view source,
-                             const BlockColors& colors, std::uint32_t use_width, float scale, float width) {
+                             const EditorColors& colors, std::uint32_t use_width, float scale, float width) {
     std::shared_ptr<const DiagramRenderer> renderer = renderer_for(registry, language);
     if (!renderer) return {DiagramState::Kind::Failed};
     const std::uint32_t fit = fit_flag_of(*renderer, use_width);
     const float ppp = registry.pixels_per_point;
     const std::uint64_t key =
         diagram_cache_key(renderer->name(), renderer->generation(), source, colors, fit, scale, ppp, width);
-    if (auto it = registry.cache.find(key); it != registry.cache.end()) return state_of(it->second, registry.now);
+    if (auto it = registry.cache.find(key); it != registry.cache.end()) return state_of(it->second, key, registry.now);
     DiagramJob job{std::string(source), fit, width, std::move(renderer), key, std::nullopt, scale, ppp, colors};
     return ask(registry, key, std::move(job));
 }
 
 DiagramState request_diagram_region(DiagramRegistry& registry, std::string_view language, std::string_view source,
-                                    const BlockColors& colors, std::uint32_t use_width, DiagramRegion region,
+                                    const EditorColors& colors, std::uint32_t use_width, DiagramRegion region,
                                     float scale, float width) {
     std::shared_ptr<const DiagramRenderer> renderer = renderer_for(registry, language);
     if (!renderer) return {DiagramState::Kind::Failed};
@@ -185,7 +207,7 @@ DiagramState request_diagram_region(DiagramRegistry& registry, std::string_view 
     const std::uint64_t base =
         diagram_cache_key(renderer->name(), renderer->generation(), source, colors, fit, scale, 0.0f, width);
     const std::uint64_t key = diagram_region_key(base, region);
-    if (auto it = registry.cache.find(key); it != registry.cache.end()) return state_of(it->second, registry.now);
+    if (auto it = registry.cache.find(key); it != registry.cache.end()) return state_of(it->second, key, registry.now);
     DiagramJob job{std::string(source), fit, width, std::move(renderer), key, region, scale,
                    registry.pixels_per_point, colors};
     return ask(registry, key, std::move(job));
@@ -275,7 +297,7 @@ void retry_failed_diagrams(DiagramRegistry& registry) {
 }
 
 SyncDrawing render_with_renderers(const DiagramRegistry& registry, std::string_view language, std::string_view source,
-                                  const BlockColors& colors, float scale) {
+                                  const EditorColors& colors, float scale) {
     std::shared_ptr<const DiagramRenderer> renderer = renderer_for(registry, language);
     if (!renderer) return NoDiagramRenderer{};
     DiagramRequest request{renderer->fits_width() ? 1u : 0u, 720.0f, scale, colors};

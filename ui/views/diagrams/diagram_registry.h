@@ -46,7 +46,7 @@ struct DiagramJob {
     std::optional<DiagramRegion> region;
     float scale = 1.0f;
     float pixels_per_point = 1.0f;
-    BlockColors colors;
+    EditorColors colors;
 };
 
 struct DiagramDrawing {
@@ -65,11 +65,14 @@ struct DiagramResult {
     std::variant<DiagramDrawing, DiagramFailure> outcome;
 };
 
+// The GUI texture of one frame of a drawing; dropping the handle frees the texture.
+using DiagramFrame = std::shared_ptr<const IconTexture>;
+
 struct DiagramEntry {
     enum class Kind : std::uint8_t { Pending, Ready, Failed };
     Kind kind = Kind::Pending;
     double last_used = 0.0;
-    std::vector<std::shared_ptr<const IconTexture>> frames;  // Ready
+    std::vector<DiagramFrame> frames;  // Ready
     float width = 0.0f, height = 0.0f;                       // Ready, points
     std::uint64_t bytes = 0;                                 // Ready
     double period = 0.0;
@@ -108,7 +111,7 @@ struct DiagramRegistry {
     float pixels_per_point = 1.0f;
 };
 
-// The two built-in renderers first; an empty cache, no render thread, change_counter 1.
+// The built-in renderer (mermaid) first; an empty cache, no render thread, change_counter 1.
 std::unique_ptr<DiagramRegistry> new_diagram_registry(std::function<void(double)> repaint_after);
 
 // Replaces a renderer of the same name in place, else appends it.
@@ -121,17 +124,17 @@ bool has_diagram_renderer(const DiagramRegistry& registry, std::string_view lang
 // SipHash-1-3 under a zero key over the name, generation, source, colours, scale and density
 // (hundredths), the fit flag and, when fitting, the width.
 std::uint64_t diagram_cache_key(std::string_view renderer_name, std::uint64_t generation, std::string_view source,
-                                const BlockColors& colors, std::uint32_t fit_flag, float scale,
+                                const EditorColors& colors, std::uint32_t fit_flag, float scale,
                                 float pixels_per_point, float width);
 // A region's key over its drawing's density-free key, the rectangle and its pixel size.
 std::uint64_t diagram_region_key(std::uint64_t base_key, const DiagramRegion& region);
 
 DiagramState request_diagram(DiagramRegistry& registry, std::string_view language, std::string_view source,
-                             const BlockColors& colors, std::uint32_t use_width, float scale, float width);
+                             const EditorColors& colors, std::uint32_t use_width, float scale, float width);
 // The part of the drawing inside the rectangle (scaled points from its top left), drawn into
 // exactly that many pixels (each side clamped to 1..8192).
 DiagramState request_diagram_region(DiagramRegistry& registry, std::string_view language, std::string_view source,
-                                    const BlockColors& colors, std::uint32_t use_width, DiagramRegion region,
+                                    const EditorColors& colors, std::uint32_t use_width, DiagramRegion region,
                                     float scale, float width);
 
 // Once a frame: takes finished drawings in as textures, forgets stale work and trims the cache.
@@ -143,11 +146,16 @@ void trim_diagram_cache(DiagramRegistry& registry);
 
 void retry_failed_diagrams(DiagramRegistry& registry);
 
+// The frame of an n-frame drawing to show after `played` seconds of play: with motion off, the
+// first of one that loops and the last of one that ends.
+enum class MotionMode : std::uint8_t;
+std::size_t diagram_frame_at(std::size_t n, double period, bool loops, MotionMode mode, double played);
+
 // Drawn on the calling thread at width 720, for export.
 struct NoDiagramRenderer {};
 using SyncDrawing = std::variant<std::string, Error, NoDiagramRenderer>;
 SyncDrawing render_with_renderers(const DiagramRegistry& registry, std::string_view language, std::string_view source,
-                                  const BlockColors& colors, float scale);
+                                  const EditorColors& colors, float scale);
 
 // Set on a thread while a renderer or an SVG drawing runs on it; the crash hook then only
 // logs a fault.

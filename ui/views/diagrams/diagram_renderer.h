@@ -17,7 +17,7 @@ struct DiagramRequest {
     std::uint32_t fit_width = 0;  // 1: lay the drawing out to `width`
     float width = 720.0f;         // points available
     float scale = 1.0f;           // 1 for notes at a 16-point text size
-    BlockColors colors;
+    EditorColors colors;
 };
 
 class DiagramRenderer {

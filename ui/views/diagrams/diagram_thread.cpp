@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ui/kit/paint/icon_svg.h"
+#include "ui/views/svg_motion/svg_motion.h"
 
 namespace tavrik {
 
@@ -17,53 +18,66 @@ DiagramResult failure(std::uint64_t key, std::optional<std::string> message = st
     return {key, DiagramFailure{std::move(message)}};
 }
 
-DiagramResult draw_svg(const DiagramJob& job, const std::string& svg) {
-    const std::optional<SvgSize> size = svg_declared_size(svg, kLargestDiagramSvg);
-    if (!size) return failure(job.key);
-    if (job.region) {
-        const DiagramRegion& r = *job.region;
-        const double scale = job.scale > 0.0f ? job.scale : 1.0;
-        const double sx = r.pixel_width / std::max((r.max_x - r.min_x) / scale, double{kSmallestRegionExtent});
-        const double sy = r.pixel_height / std::max((r.max_y - r.min_y) / scale, double{kSmallestRegionExtent});
-        std::optional<RgbaPixels> pixels = render_svg_transformed(
-            svg, r.pixel_width, r.pixel_height, {sx, sy, -r.min_x / scale * sx, -r.min_y / scale * sy},
-            kLargestDiagramSvg);
-        if (!pixels) return failure(job.key);
-        DiagramDrawing drawing;
-        drawing.frames.push_back(std::move(*pixels));
-        drawing.width = r.max_x - r.min_x;
-        drawing.height = r.max_y - r.min_y;
-        return {job.key, std::move(drawing)};
-    }
-    const DiagramPixels px = diagram_pixels(size->width, size->height, job.scale, job.pixels_per_point);
-    std::optional<RgbaPixels> pixels = render_svg(svg, px.width, px.height, px.factor, kLargestDiagramSvg);
+DiagramResult draw_region(const DiagramJob& job, const std::string& svg) {
+    // A zoomed view shows the document at time 0.
+    const std::optional<SvgFrames> frames = animated_svg_frames(svg, 1, kDiagramFramesPerSecond);
+    const std::optional<SvgTree> tree = parse_svg_tree(frames ? frames->frames.front() : svg, kLargestDiagramSvg);
+    if (!tree) return failure(job.key);
+    const DiagramRegion& r = *job.region;
+    const double scale = job.scale > 0.0f ? job.scale : 1.0;
+    const double sx = r.pixel_width / std::max((r.max_x - r.min_x) / scale, double{kSmallestRegionExtent});
+    const double sy = r.pixel_height / std::max((r.max_y - r.min_y) / scale, double{kSmallestRegionExtent});
+    std::optional<RgbaPixels> pixels = rasterize_svg_tree_transformed(
+        r.pixel_width, r.pixel_height, {sx, sy, -r.min_x / scale * sx, -r.min_y / scale * sy}, *tree);
     if (!pixels) return failure(job.key);
     DiagramDrawing drawing;
     drawing.frames.push_back(std::move(*pixels));
-    drawing.width = static_cast<float>(size->width * job.scale);
-    drawing.height = static_cast<float>(size->height * job.scale);
+    drawing.width = r.max_x - r.min_x;
+    drawing.height = r.max_y - r.min_y;
     return {job.key, std::move(drawing)};
 }
 
-void render_loop(Receiver<DiagramJob> jobs, Sender<DiagramResult> results, std::shared_ptr<WantedKeys> wanted,
-                 std::function<void(double)> repaint_after) {
-    pthread_setname_np(pthread_self(), "tavrik-diagrams");
-    KeptDrawing kept;
-    for (;;) {
-        Received<DiagramJob> got = jobs.recv();
-        if (!got.has_value()) return;
-        const DiagramJob& job = *got.value;
-        {
-            std::lock_guard guard(wanted->lock);
-            if (wanted->keys.erase(job.key) == 0) continue;
+DiagramResult draw_svg(const DiagramJob& job, const std::string& svg) {
+    if (job.region) return draw_region(job, svg);
+    const std::optional<SvgFrames> frames = animated_svg_frames(svg, kDiagramFrameCap, kDiagramFramesPerSecond);
+    const std::optional<SvgTree> first = parse_svg_tree(frames ? frames->frames.front() : svg, kLargestDiagramSvg);
+    if (!first) return failure(job.key);
+    const DiagramPixels px = diagram_pixels(first->size.width, first->size.height, job.scale, job.pixels_per_point);
+    DiagramDrawing drawing;
+    drawing.width = static_cast<float>(first->size.width * job.scale);
+    drawing.height = static_cast<float>(first->size.height * job.scale);
+    std::optional<RgbaPixels> pixels = rasterize_svg_tree(px.width, px.height, px.factor, *first);
+    if (!pixels) return failure(job.key);
+    drawing.frames.push_back(std::move(*pixels));
+    if (frames) {
+        const std::size_t n = frames->frames.size();
+        const std::vector<std::size_t> chosen = diagram_frame_choice(px.width, px.height, n, frames->loops);
+        for (std::size_t i = 1; i < chosen.size(); ++i) {
+            const std::optional<SvgTree> tree = parse_svg_tree(frames->frames[chosen[i]], kLargestDiagramSvg);
+            if (!tree) return failure(job.key);
+            std::optional<RgbaPixels> frame = rasterize_svg_tree(px.width, px.height, px.factor, *tree);
+            if (!frame) return failure(job.key);
+            drawing.frames.push_back(std::move(*frame));
         }
-        DiagramResult result = draw_diagram_job(job, kept);
-        if (!results.send(std::move(result))) return;
-        if (repaint_after) repaint_after(0.0);
+        drawing.period = frames->period;
+        drawing.loops = frames->loops;
     }
+    return {job.key, std::move(drawing)};
 }
 
 }  // namespace
+
+std::vector<std::size_t> diagram_frame_choice(std::uint32_t pixel_width, std::uint32_t pixel_height, std::size_t n,
+                                              bool loops) {
+    if (n < 2) return {0};
+    const std::uint64_t picture = std::uint64_t{pixel_width} * pixel_height * 4;
+    const std::uint64_t fit = picture == 0 ? n : kAnimationPixelBudget / picture;
+    const std::size_t c = static_cast<std::size_t>(std::clamp<std::uint64_t>(fit, 2, n));
+    std::vector<std::size_t> out(c);
+    for (std::size_t i = 1; i < c; ++i) out[i] = i * n / c;
+    if (!loops) out[c - 1] = n - 1;
+    return out;
+}
 
 DiagramPixels diagram_pixels(double w, double h, float scale, float pixels_per_point) {
     const double longest = std::max(w, h);
@@ -107,12 +121,30 @@ DiagramResult draw_diagram_job(const DiagramJob& job, KeptDrawing& kept) {
     }
 }
 
+void diagram_render_thread(Receiver<DiagramJob> jobs, Sender<DiagramResult> results, std::shared_ptr<WantedKeys> wanted,
+                           std::function<void(double)> repaint_after) {
+    pthread_setname_np(pthread_self(), "tavrik-diagrams");
+    KeptDrawing kept;
+    for (;;) {
+        Received<DiagramJob> got = jobs.recv();
+        if (!got.has_value()) return;
+        const DiagramJob& job = *got.value;
+        {
+            std::lock_guard guard(wanted->lock);
+            if (wanted->keys.erase(job.key) == 0) continue;
+        }
+        DiagramResult result = draw_diagram_job(job, kept);
+        if (!results.send(std::move(result))) return;
+        if (repaint_after) repaint_after(0.0);
+    }
+}
+
 void start_diagram_thread(DiagramRegistry& registry) {
     if (registry.jobs_out) return;
     auto [out, in] = make_channel<DiagramJob>();
     registry.jobs_out = std::move(out);
     try {
-        std::thread(render_loop, std::move(in), registry.results_out, registry.wanted, registry.repaint_after)
+        std::thread(diagram_render_thread, std::move(in), registry.results_out, registry.wanted, registry.repaint_after)
             .detach();
     } catch (const std::system_error&) {
         // Jobs then fail to send and their blocks stay pending until forgotten.

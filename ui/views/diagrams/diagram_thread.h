@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/views/diagrams/diagram_registry.h"
 
@@ -15,6 +16,9 @@ namespace tavrik {
 inline constexpr std::size_t kLargestDiagramSvg = 8'388'608;
 inline constexpr std::uint32_t kLargestDiagramSide = 2048;
 inline constexpr float kSmallestRegionExtent = 0.001f;
+inline constexpr unsigned kDiagramFrameCap = 96;
+inline constexpr double kDiagramFramesPerSecond = 24.0;
+inline constexpr std::uint64_t kAnimationPixelBudget = 25'165'824;  // 24 MiB of RGBA
 
 // The last SVG a renderer gave, by its density-free key.
 struct KeptDrawing {
@@ -30,8 +34,17 @@ struct DiagramPixels {
 };
 DiagramPixels diagram_pixels(double w, double h, float scale, float pixels_per_point);
 
+// Which of an animation's n frames are drawn: as many as fit the pixel budget (at least 2),
+// spread evenly from frame 0; one that ends shows its last frame last.
+std::vector<std::size_t> diagram_frame_choice(std::uint32_t pixel_width, std::uint32_t pixel_height, std::size_t n,
+                                              bool loops);
+
 // One job's whole work, on the calling thread.
 DiagramResult draw_diagram_job(const DiagramJob& job, KeptDrawing& kept);
+
+// The thread's body: jobs until the job channel closes or results can't be sent.
+void diagram_render_thread(Receiver<DiagramJob> jobs, Sender<DiagramResult> results, std::shared_ptr<WantedKeys> wanted,
+                           std::function<void(double)> repaint_after);
 
 // Starts the thread on the registry's first job; the thread ends when the job sender goes.
 void start_diagram_thread(DiagramRegistry& registry);

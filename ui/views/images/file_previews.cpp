@@ -23,8 +23,8 @@ constexpr std::size_t preview_svg_limit = std::size_t{64} << 20;
 
 struct PreviewHooks {
     std::once_flag board_once, drawing_once;
-    BoardSvgRenderer board;
-    DrawingSvgRenderer drawing;
+    BoardSvgRenderer board_svg_hook;
+    DrawingSvgRenderer drawing_svg_hook;
     std::atomic<bool> board_set{false}, drawing_set{false};
 };
 
@@ -50,7 +50,7 @@ bool is_blank(std::string_view text) {
 void set_board_svg_hook(BoardSvgRenderer renderer) {
     PreviewHooks& h = hooks();
     std::call_once(h.board_once, [&] {
-        h.board = std::move(renderer);
+        h.board_svg_hook = std::move(renderer);
         h.board_set.store(true, std::memory_order_release);
     });
 }
@@ -58,7 +58,7 @@ void set_board_svg_hook(BoardSvgRenderer renderer) {
 void set_drawing_svg_hook(DrawingSvgRenderer renderer) {
     PreviewHooks& h = hooks();
     std::call_once(h.drawing_once, [&] {
-        h.drawing = std::move(renderer);
+        h.drawing_svg_hook = std::move(renderer);
         h.drawing_set.store(true, std::memory_order_release);
     });
 }
@@ -73,7 +73,7 @@ DecodedPicture decode_drawing_preview(Fs& fs, std::string_view path) {
     if (is_blank(*text)) return DecodedPicture::failed(nothing_drawn_yet);
     PreviewHooks& h = hooks();
     if (!h.drawing_set.load(std::memory_order_acquire)) return DecodedPicture::failed(drawing_previews_not_built);
-    DrawingSvg svg = h.drawing(*text, previews_dark());
+    DrawingSvg svg = h.drawing_svg_hook(*text, previews_dark());
     if (svg.kind == DrawingSvg::Kind::Empty) return DecodedPicture::failed(nothing_drawn_yet);
     if (svg.kind != DrawingSvg::Kind::Svg) return DecodedPicture::failed(couldnt_read_drawing);
     DecodedPicture out = rasterize_svg(svg.svg);
@@ -85,7 +85,7 @@ DecodedPicture decode_board_preview(Fs& fs, std::string_view path) {
     if (too_long(fs, path)) return DecodedPicture::failed(board_too_large);
     PreviewHooks& h = hooks();
     if (!h.board_set.load(std::memory_order_acquire)) return DecodedPicture::failed(couldnt_show_board);
-    std::optional<std::string> svg = h.board(fs, path, previews_dark());
+    std::optional<std::string> svg = h.board_svg_hook(fs, path, previews_dark());
     if (!svg) return DecodedPicture::failed(nothing_on_board);
     DecodedPicture out = rasterize_svg(*svg);
     if (out.kind == DecodedPicture::Kind::Failed) return DecodedPicture::failed(couldnt_read_board);
@@ -93,11 +93,12 @@ DecodedPicture decode_board_preview(Fs& fs, std::string_view path) {
 }
 
 DecodedPicture rasterize_svg(std::string_view svg) {
-    std::optional<SvgSize> size = svg_declared_size(svg, preview_svg_limit);
-    if (!size || !(size->width > 0) || !(size->height > 0)) return DecodedPicture::failed("");
+    const std::optional<SvgTree> tree = parse_svg_tree(svg, preview_svg_limit);
+    if (!tree || !(tree->size.width > 0) || !(tree->size.height > 0)) return DecodedPicture::failed("");
+    const SvgSize* size = &tree->size;
     const double s = std::min(picture_shown_side / std::max(size->width, size->height), 2.0);
     const auto side = [s](double v) { return std::max<std::uint32_t>(static_cast<std::uint32_t>(std::ceil(v * s)), 1); };
-    std::optional<RgbaPixels> pixels = render_svg(svg, side(size->width), side(size->height), s, preview_svg_limit);
+    std::optional<RgbaPixels> pixels = rasterize_svg_tree(side(size->width), side(size->height), s, *tree);
     if (!pixels) return DecodedPicture::failed("");
     return DecodedPicture::still(std::move(*pixels));
 }

@@ -278,6 +278,15 @@ PictureLook request_image(ImageStore& store, std::string_view source, const std:
     return PictureLook{};
 }
 
+void set_picture_fetcher(ImageStore& store, std::shared_ptr<PictureFetcher> fetcher) { store.fetcher = std::move(fetcher); }
+
+void hover_picture(ImageStore& store, std::string_view source, const std::optional<std::filesystem::path>& base,
+                   const std::optional<std::filesystem::path>& vault_root) {
+    if (store.animate != AnimateMode::Hover) return;
+    if (std::optional<std::string> key = resolve_picture_path(store, source, base, vault_root))
+        store.hovered_this_frame.insert(std::move(*key));
+}
+
 std::optional<SizeHint> picture_size_hint(ImageStore& store, std::string_view source,
                                           const std::optional<std::filesystem::path>& base,
                                           const std::optional<std::filesystem::path>& vault_root) {

@@ -133,6 +133,13 @@ struct ImageStore {
 
 PictureLook request_image(ImageStore& store, std::string_view source, const std::optional<std::filesystem::path>& base,
                           const std::optional<std::filesystem::path>& vault_root, bool play);
+// Installs the fetcher of video thumbnails, or removes it (none: remote pictures stay unloaded).
+void set_picture_fetcher(ImageStore& store, std::shared_ptr<PictureFetcher> fetcher);
+
+// The pointer is over this picture in this frame: under the hover setting it plays from the
+// next frame on, until a frame passes without the mark.
+void hover_picture(ImageStore& store, std::string_view source, const std::optional<std::filesystem::path>& base,
+                   const std::optional<std::filesystem::path>& vault_root);
 
 // One page of a PDF a note names, `width` pixels wide: found like a picture, then drawn by the
 // PDF worker; remote and missing files fail with "Couldn't read PDF".

@@ -35,7 +35,7 @@ ResultMessage decode_job(DecodeJob job, KnownSizes& sizes, const std::function<v
     out.outcome = decode_picture_file(*job.fs, job.path);
     if (out.outcome.kind == DecodedPicture::Kind::Frames && !out.outcome.frames.empty()) {
         out.swatches = out.outcome.first_swatches ? std::move(*out.outcome.first_swatches)
-                                                  : picture_swatches(straight_copy(out.outcome.frames.front().image));
+                                                  : extract_swatches(straight_copy(out.outcome.frames.front().image));
     }
     out.fs = std::move(job.fs);
     out.path = std::move(job.path);

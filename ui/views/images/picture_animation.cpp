@@ -33,7 +33,7 @@ DecodedPicture held_animation(const FrameReader& read) {
     out.kind = DecodedPicture::Kind::Frames;
     for (std::size_t i = 0; i < kept; ++i) {
         StraightPixels fitted = fit_straight((*frames)[i].image);
-        if (i == 0) out.first_swatches = picture_swatches(fitted.bytes);
+        if (i == 0) out.first_swatches = extract_swatches(fitted.bytes);
         const double delay = kept > 1 ? frame_delay_seconds((*frames)[i].delay_ms) : 0.0;
         out.frames.push_back({premultiplied(std::move(fitted)), delay});
     }

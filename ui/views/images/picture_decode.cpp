@@ -122,7 +122,7 @@ DecodedPicture decode_picture_file(Fs& fs, std::string_view path) {
     }
     if (!still) return DecodedPicture::failed(unsupported_image);
     StraightPixels fitted = fit_straight(*still);
-    Swatches swatches = picture_swatches(fitted.bytes);
+    Swatches swatches = extract_swatches(fitted.bytes);
     DecodedPicture out = DecodedPicture::still(premultiplied(std::move(fitted)));
     out.first_swatches = std::move(swatches);
     return out;

@@ -17,8 +17,8 @@ DiagramRequest request() {
     DiagramRequest r;
     r.colors.text = Rgb8{0x11, 0x22, 0x33};
     r.colors.accent = Rgb8{0x44, 0x55, 0xaa};
-    r.colors.text_muted = Rgb8{0x77, 0x88, 0x99};
-    r.colors.bg = Rgb8{1, 2, 3};
+    r.colors.line = Rgb8{0x77, 0x88, 0x99};
+    r.colors.page = Rgb8{1, 2, 3};
     r.scale = 3.0f;
     r.colors.dark = true;
     return r;

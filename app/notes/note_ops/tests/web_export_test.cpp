@@ -75,12 +75,15 @@ TEST(WebExport, FormulasAndDrawnBlocksBecomeInlineSvg) {
     auto registry = new_diagram_registry(nullptr);
     for (auto& renderer : math::math_renderers()) register_diagram_renderer(*registry, renderer);
     register_diagram_renderer(*registry, std::make_shared<BarsRenderer>());
-    PageResolver resolver("", v.app.fs, v.app.links, v.root / "Notes/Here.md", registry.get(), BlockColors{});
+    PageResolver resolver("", v.app.fs, v.app.links, v.root / "Notes/Here.md", registry.get(), EditorColors{});
     const auto bars = resolver.drawn_block("bars", "a: 1\nb: 2");
     ASSERT_TRUE(bars);
     EXPECT_TRUE(bars->starts_with("<svg")) << *bars;
     EXPECT_FALSE(resolver.drawn_block("bars", "no numbers here"));
     EXPECT_FALSE(resolver.drawn_block("mermaid", "graph TD"));
+    const auto flowchart = resolver.drawn_block("mermaid", "graph TD\nA --> B");
+    ASSERT_TRUE(flowchart);
+    EXPECT_TRUE(flowchart->starts_with("<svg")) << *flowchart;
     if (math::default_math_font()) {
         const auto formula = resolver.math("x^2", 1);
         ASSERT_TRUE(formula);

@@ -156,15 +156,15 @@ TEST(SetThemeColor, SeeThroughKeepsTheSolidCopyAndScalesTheThemesOwn) {
 }
 
 TEST(DeriveEditorColors, MidnightWashIsFortyEightFortyThreeSixtyFour) {
-    const BlockColors b = derive_editor_colors(midnight_theme());
+    const EditorColors b = derive_editor_colors(midnight_theme());
     EXPECT_TRUE(b.dark);
-    EXPECT_EQ(b.bg, (Rgb8{25, 25, 29}));
+    EXPECT_EQ(b.page, (Rgb8{25, 25, 29}));
     EXPECT_EQ(b.accent, (Rgb8{167, 139, 250}));
-    EXPECT_EQ(b.accent_wash, (Rgb8{48, 43, 64}));
+    EXPECT_EQ(b.note, (Rgb8{48, 43, 64}));
     EXPECT_EQ(b.math, (Rgb8{0xdc, 0xdc, 0xe2}));
-    const BlockColors l = derive_editor_colors(paper_theme());
+    const EditorColors l = derive_editor_colors(paper_theme());
     EXPECT_FALSE(l.dark);
-    EXPECT_EQ(l.raised, (Rgb8{255, 255, 255}));
+    EXPECT_EQ(l.node, (Rgb8{255, 255, 255}));
 }
 
 TEST(ApplyThemeVisuals, ThemeColoursAndShapesReachTheStyle) {

@@ -108,7 +108,7 @@ TEST(LightboxSharpRegion, AskedAfterTheViewStaysStillAndKeptWhileItMoves) {
     box.diagrams.push_back({0, 0.0f, 1.0f, std::make_shared<const std::string>("still"),
                             std::make_shared<const std::string>("x")});
     const LightboxDiagram& d = box.diagrams[0];
-    const BlockColors colours;
+    const EditorColors colours;
     const ImRect window(0, 0, 800, 600);
     const ImRect item(-200, 100, 1000, 700);  // 300 × 150 points at zoom 4, clipped by the window
     int repaints = 0;

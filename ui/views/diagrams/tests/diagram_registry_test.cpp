@@ -5,16 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 #include <thread>
 
 #include "shared/private_temp_dir.h"
 #include "shared/sip_hash.h"
 #include "ui/views/diagrams/diagram_thread.h"
+#include "ui/views/images/motion_clocks.h"
 
 namespace tavrik {
 namespace {
@@ -45,29 +51,29 @@ TEST(DiagramRegistry, RegisteringANameAgainReplacesItInPlaceAndCountsEveryChange
     auto registry = new_diagram_registry(nullptr);
     EXPECT_EQ(registry->change_counter, 1u);
     register_diagram_renderer(*registry, std::make_shared<Fixed>("demo/bars", "bars", "a"));
-    register_diagram_renderer(*registry, std::make_shared<Fixed>("p/mermaid", "mermaid", "b"));
+    register_diagram_renderer(*registry, std::make_shared<Fixed>("p/plot", "plot", "b"));
     register_diagram_renderer(*registry, std::make_shared<Fixed>("demo/bars", "chart", "c"));
-    ASSERT_EQ(registry->renderers.size(), 2u);
-    EXPECT_EQ(registry->renderers[0]->name(), "demo/bars");
+    ASSERT_EQ(registry->renderers.size(), 3u);
+    EXPECT_EQ(registry->renderers[0]->name(), "mermaid");
+    EXPECT_EQ(registry->renderers[1]->name(), "demo/bars");
     EXPECT_TRUE(has_diagram_renderer(*registry, "chart"));
     EXPECT_FALSE(has_diagram_renderer(*registry, "bars"));
     EXPECT_EQ(registry->change_counter, 4u);
-    // The first renderer that accepts a language draws it.
-    register_diagram_renderer(*registry, std::make_shared<Fixed>("q/mermaid", "mermaid", "d"));
-    EXPECT_EQ(renderer_for(*registry, "mermaid")->name(), "p/mermaid");
-    unregister_diagram_renderer(*registry, "p/mermaid");
-    EXPECT_EQ(renderer_for(*registry, "mermaid")->name(), "q/mermaid");
+    // The first renderer that accepts a language draws it: a plugin's mermaid never replaces
+    // the built-in one.
+    register_diagram_renderer(*registry, std::make_shared<Fixed>("q/plot", "plot", "d"));
+    register_diagram_renderer(*registry, std::make_shared<Fixed>("q/mermaid", "mermaid", "e"));
+    EXPECT_EQ(renderer_for(*registry, "mermaid")->name(), "mermaid");
+    EXPECT_EQ(renderer_for(*registry, "plot")->name(), "p/plot");
+    unregister_diagram_renderer(*registry, "p/plot");
+    EXPECT_EQ(renderer_for(*registry, "plot")->name(), "q/plot");
     unregister_diagram_renderer(*registry, "nobody");
-    EXPECT_EQ(registry->change_counter, 7u);
+    EXPECT_EQ(registry->change_counter, 8u);
 }
 
 // The key's bytes written out by hand: name, 0xFF, generation, source, 0xFF, dark, ten colours
 // each as 3 then its bytes, scale and density in hundredths, the fit flag, the width when fitting.
-TEST(DiagramCacheKey, HashesTheDocumentedBytes) {
-    BlockColors c;
-    c.dark = true;
-    c.bg = {1, 2, 3};
-    c.accent = {250, 251, 252};
+std::string documented_key_bytes(const EditorColors& c) {
     std::string bytes = "typst";
     bytes += '\xFF';
     const auto le = [&](std::uint64_t v, int n) {
@@ -76,9 +82,8 @@ TEST(DiagramCacheKey, HashesTheDocumentedBytes) {
     le(7, 8);
     bytes += "= Hi";
     bytes += '\xFF';
-    bytes += '\x01';
-    for (Rgb8 each : {c.bg, c.raised, c.heading, c.text_faint, c.text_muted, c.text, c.math, c.code_bg, c.accent_wash,
-                      c.accent}) {
+    bytes += c.dark ? '\x01' : '\x00';
+    for (Rgb8 each : {c.page, c.node, c.heading, c.border, c.line, c.text, c.math, c.group, c.note, c.accent}) {
         le(3, 8);
         bytes += static_cast<char>(each.r);
         bytes += static_cast<char>(each.g);
@@ -88,14 +93,49 @@ TEST(DiagramCacheKey, HashesTheDocumentedBytes) {
     le(200, 4);  // 2 pixels a point
     le(1, 8);
     le(701, 4);  // 700.5 rounds half away from zero
+    return bytes;
+}
+
+EditorColors key_colours() {
+    EditorColors c;
+    c.dark = true;
+    c.page = {1, 2, 3};
+    c.accent = {250, 251, 252};
+    return c;
+}
+
+TEST(DiagramCacheKey, HashesTheDocumentedBytes) {
+    const EditorColors c = key_colours();
+    const std::string bytes = documented_key_bytes(c);
     EXPECT_EQ(diagram_cache_key("typst", 7, "= Hi", c, 1, 1.25f, 2.0f, 700.5f), sip_hash(bytes, 0, 0, 1, 3));
     // Without fitting the width is left out; negative scales count as 0.
     EXPECT_EQ(diagram_cache_key("m", 0, "a", c, 0, 1.0f, 1.0f, 700.0f), diagram_cache_key("m", 0, "a", c, 0, 1.0f, 1.0f, 705.0f));
     EXPECT_NE(diagram_cache_key("t", 0, "a", c, 1, 1.0f, 1.0f, 700.0f), diagram_cache_key("t", 0, "a", c, 1, 1.0f, 1.0f, 705.0f));
     EXPECT_EQ(diagram_cache_key("m", 0, "a", c, 0, -3.0f, 1.0f, 0), diagram_cache_key("m", 0, "a", c, 0, 0.0f, 1.0f, 0));
-    BlockColors light = c;
+    EditorColors light = c;
     light.dark = false;
     EXPECT_NE(diagram_cache_key("m", 0, "a", c, 0, 1, 1, 0), diagram_cache_key("m", 0, "a", light, 0, 1, 1, 0));
+}
+
+// The key against SipHash-1-3 written in Python from the paper (checked there on the published
+// SipHash-2-4 vectors).
+TEST(DiagramCacheKey, MatchesAnIndependentSipHash) {
+    const EditorColors c = key_colours();
+    std::string hex;
+    for (unsigned char b : documented_key_bytes(c)) hex += fmt::format("{:02x}", b);
+    const std::string command = "python3 ui/views/diagrams/tests/data/siphash.py " + hex;
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[64];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        ::pclose(pipe);
+    }
+    if (out.empty()) {
+        const char* ci = std::getenv("CI");
+        if (!ci || std::string_view(ci) != "true") GTEST_SKIP() << "python3 is needed for this check";
+        FAIL() << "python3 is needed for this check";
+    }
+    EXPECT_EQ(out, fmt::format("{:016x}\n", diagram_cache_key("typst", 7, "= Hi", c, 1, 1.25f, 2.0f, 700.5f)));
 }
 
 // One request queues one job; repeated requests while it is pending only refresh it.
@@ -104,7 +144,7 @@ TEST(DiagramRegistry, ADrawingIsQueuedOnceAndArrivesThroughThePoll) {
     auto registry = new_diagram_registry([&](double) { ++repaints; });
     auto renderer = std::make_shared<Fixed>("box", "box", std::string(kBox));
     register_diagram_renderer(*registry, renderer);
-    BlockColors c;
+    EditorColors c;
     EXPECT_EQ(request_diagram(*registry, "box", "x", c, 0, 1.25f, 0).kind, DiagramState::Kind::Pending);
     EXPECT_EQ(request_diagram(*registry, "box", "x", c, 0, 1.25f, 0).kind, DiagramState::Kind::Pending);
     DiagramState state;
@@ -129,7 +169,7 @@ TEST(DiagramRegistry, StaleWorkIsForgottenAndFailuresExpireUnlessAskedFor) {
     auto registry = new_diagram_registry(nullptr);
     registry->jobs_out.emplace();  // a job sender with no thread: jobs are dropped
     register_diagram_renderer(*registry, std::make_shared<Fixed>("box", "box", std::string(kBox)));
-    BlockColors c;
+    EditorColors c;
     poll_diagram_results(*registry, 10.0, 1.0f);
     (void)request_diagram(*registry, "box", "gone", c, 0, 1, 0);
     ASSERT_EQ(registry->wanted->keys.size(), 1u);
@@ -186,7 +226,7 @@ TEST(DiagramRegistry, RegionsAreClampedAndKeyedApartFromTheirDrawing) {
     auto registry = new_diagram_registry(nullptr);
     registry->jobs_out.emplace();
     register_diagram_renderer(*registry, std::make_shared<Fixed>("box", "box", std::string(kBox)));
-    BlockColors c;
+    EditorColors c;
     (void)request_diagram_region(*registry, "box", "x", c, 0, {0, 0, 10, 10, 0, 20000}, 1, 0);
     const std::uint64_t base = diagram_cache_key("box", 0, "x", c, 0, 1, 0, 0);
     EXPECT_TRUE(registry->cache.contains(diagram_region_key(base, {0, 0, 10, 10, 1, 8192})));
@@ -198,7 +238,7 @@ TEST(RenderWithRenderers, GivesTheSvgTheErrorOrNoRenderer) {
     register_diagram_renderer(*registry, std::make_shared<Fixed>("ok", "ok", "<svg/>"));
     register_diagram_renderer(*registry, std::make_shared<Fixed>("bad", "bad", "error:No `label: number` lines"));
     register_diagram_renderer(*registry, std::make_shared<Fixed>("boom", "boom", "throw"));
-    BlockColors c;
+    EditorColors c;
     EXPECT_EQ(std::get<std::string>(render_with_renderers(*registry, "ok", "", c, 1)), "<svg/>");
     EXPECT_EQ(std::get<Error>(render_with_renderers(*registry, "bad", "", c, 1)).message, "No `label: number` lines");
     EXPECT_EQ(std::get<Error>(render_with_renderers(*registry, "boom", "", c, 1)).message, "it couldn't be drawn");
@@ -278,6 +318,72 @@ TEST(DiagramThread, FailuresCarryTheRenderersTextOrNone) {
         EXPECT_EQ(std::get<DiagramFailure>(r.outcome).message, c.message);
         EXPECT_FALSE(drawing_flag());
     }
+}
+
+TEST(DiagramThread, AnimationsBecomeFramesWithinThePixelBudget) {
+    struct Case {
+        std::uint32_t w, h;
+        std::size_t n;
+        bool loops;
+        std::vector<std::size_t> frames;
+    };
+    const Case cases[] = {
+        {1000, 1000, 96, true, {0, 16, 32, 48, 64, 80}},
+        {1000, 1000, 96, false, {0, 16, 32, 48, 64, 95}},
+        {2048, 2048, 96, true, {0, 48}},
+        {2048, 2048, 96, false, {0, 95}},
+        {10, 10, 48, true, {}},  // every frame fits
+        {10, 10, 1, true, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w);
+        std::vector<std::size_t> expected = c.frames;
+        if (expected.empty())
+            for (std::size_t i = 0; i < c.n; ++i) expected.push_back(i);
+        EXPECT_EQ(diagram_frame_choice(c.w, c.h, c.n, c.loops), expected);
+    }
+
+    // An opacity fade, drawn: the first picture is clear, the last (the end state, frozen) opaque.
+    auto fade = std::make_shared<Fixed>("fade", "fade",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#00ff00">)"
+        R"(<animate attributeName="opacity" from="0" to="1" dur="1s" fill="freeze"/></rect></svg>)");
+    KeptDrawing kept;
+    const DiagramResult r = draw_diagram_job(job_for(fade, 1.0f), kept);
+    ASSERT_TRUE(std::holds_alternative<DiagramDrawing>(r.outcome));
+    const DiagramDrawing& d = std::get<DiagramDrawing>(r.outcome);
+    ASSERT_EQ(d.frames.size(), 24u);
+    EXPECT_DOUBLE_EQ(d.period, 1.0);
+    EXPECT_FALSE(d.loops);
+    EXPECT_EQ(d.frames.front().rgba[3], 0);
+    EXPECT_EQ(d.frames.back().rgba[3], 255);
+    // A zoomed part shows the document at time 0.
+    const DiagramResult part = draw_diagram_job(job_for(fade, 1.0f, DiagramRegion{0, 0, 10, 10, 4, 4}), kept);
+    ASSERT_TRUE(std::holds_alternative<DiagramDrawing>(part.outcome));
+    EXPECT_EQ(std::get<DiagramDrawing>(part.outcome).frames.size(), 1u);
+    EXPECT_EQ(std::get<DiagramDrawing>(part.outcome).frames[0].rgba[3], 0);
+}
+
+TEST(DiagramRegistry, TheFrameShownFollowsPlayTimeAndTheMotionSetting) {
+    struct Case {
+        std::size_t n;
+        double period;
+        bool loops;
+        MotionMode mode;
+        double played;
+        std::size_t frame;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {48, 2.0, true, MotionMode::Always, 3.1, 26},
+        {48, 2.0, false, MotionMode::Always, 1.0, 24},
+        {48, 2.0, false, MotionMode::Always, 9.0, 47},
+        {48, 2.0, false, MotionMode::Off, 1.0, 47},
+        {48, 2.0, true, MotionMode::Off, 1.0, 0},
+        {48, 0.0, true, MotionMode::Always, 1.0, 0},
+        {48, 2.0, true, MotionMode::Briefly, inf, 0},
+        {1, 2.0, false, MotionMode::Off, 1.0, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(diagram_frame_at(c.n, c.period, c.loops, c.mode, c.played), c.frame) << c.played;
 }
 
 // A drawing that refers to a picture file by path draws without it; the same picture as a data

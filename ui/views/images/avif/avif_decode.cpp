@@ -132,7 +132,7 @@ DecodedPicture decode_avif(std::string_view bytes) {
         p.alpha_premultiplied = im->alphaPremultiplied;
         StraightPixels straight{p.width, p.height, 4, convert_av1_picture(p)};
         StraightPixels fitted = fit_straight(straight);
-        if (out.frames.empty()) out.first_swatches = picture_swatches(fitted.bytes);
+        if (out.frames.empty()) out.first_swatches = extract_swatches(fitted.bytes);
         pixels += std::uint64_t{fitted.width} * fitted.height;
         const double duration = dec->imageTiming.duration > 0 ? dec->imageTiming.duration : 0.1;
         out.frames.push_back({premultiplied(std::move(fitted)), duration});

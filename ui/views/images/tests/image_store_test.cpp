@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <unordered_set>
 
 #include "fs/disk_fs.h"
 #include "ui/views/images/image_store.h"
@@ -258,6 +259,22 @@ TEST_F(ImageStoreTest, AnimationFramesFollowTheClock) {
             EXPECT_NEAR(look.wait, r.wait, 1e-9);
         }
     }
+    // A hover mark plays the picture from the next frame on and lapses a frame after it stops;
+    // under the other settings it marks nothing.
+    store.animate = AnimateMode::Hover;
+    store.hovered_last_frame.clear();
+    hover_picture(store, "red.png", std::nullopt, root);
+    hover_picture(store, "missing.png", std::nullopt, root);
+    EXPECT_FALSE(request_image(store, "red.png", std::nullopt, root, false).animated);
+    upload_pictures(store, store.now, true);
+    EXPECT_TRUE(request_image(store, "red.png", std::nullopt, root, false).animated);
+    EXPECT_EQ(store.hovered_last_frame, std::unordered_set<std::string>{key});
+    upload_pictures(store, store.now, true);
+    EXPECT_FALSE(request_image(store, "red.png", std::nullopt, root, false).animated);
+    store.animate = AnimateMode::Always;
+    hover_picture(store, "red.png", std::nullopt, root);
+    EXPECT_TRUE(store.hovered_this_frame.empty());
+
     // A single frame, or delays of 0, never animate.
     store.animate = AnimateMode::Always;
     store.pictures[key].delays = {0.0, 0.0, 0.0};

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""A mermaid flowchart drawn in the real window: a note with a fenced `flowchart LR` block of
+three nodes above a red picture shows three filled boxes side by side in one row, left to right,
+with the links drawn between them (not the block's source text on its code backing), above the
+red picture; a click on the drawing's open button (its top right corner) shows it large on the
+lightbox's dark backdrop, still three boxes; Escape closes it. The files on disk stay byte for
+byte.
+
+    journey_diagrams.py TAVRIK FIXTURE_VAULT OUT_DIR
+
+Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
+"""
+
+import filecmp
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_driver as wd  # noqa: E402
+from journey_pictures import RED, boxes_of, near  # noqa: E402
+
+BACKDROP = (8, 8, 10)
+
+
+def runs_in_row(shot, y, x0, x1):
+    """Runs, 30 to 300 pixels long, of one colour that is not the row's background (its leftmost
+    pixel), by colour."""
+    back = shot.pixel(x0, y)
+    runs, start, colour = {}, None, None
+    for x in range(x0, x1 + 1):
+        c = shot.pixel(x, y) if x < x1 else None
+        if c is not None and colour is not None and all(abs(a - b) <= 1 for a, b in zip(c, colour)):
+            continue
+        if colour is not None and sum(abs(a - b) for a, b in zip(colour, back)) >= 6 and 30 <= x - start <= 300:
+            runs.setdefault(colour, []).append((start, x - 1))
+        start, colour = x, c
+    return runs
+
+
+def node_row(shot, x0, y0, x1, y1):
+    """The middle row of the first band of rows holding three or more such runs of one colour:
+    (y, [(left, right), ...], top of the band) or None."""
+    band = []
+    for y in range(y0, y1):
+        found = [spans for spans in runs_in_row(shot, y, x0, x1).values() if len(spans) >= 3]
+        if found:
+            band.append((y, found[0]))
+        elif band:
+            break
+    if not band:
+        return None
+    y, spans = band[len(band) // 2]
+    return y, spans, band[0][0]
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    tavrik, fixture, out_dir = sys.argv[1:]
+    os.makedirs(out_dir, exist_ok=True)
+    journey = wd.Journey("journey_diagrams")
+    w = journey.start(tavrik, fixture, settings={"welcome_seen": "true"})
+    if not w:
+        return journey.finish("")
+    try:
+        editor = (270, 60, w.width - 20, w.height - 30)
+        shot, row = None, None
+
+        def drawn():
+            nonlocal shot, row
+            shot = w.grab()
+            reds = boxes_of(shot, RED, *editor)
+            if not reds:
+                return False
+            row = node_row(shot, editor[0], editor[1], editor[2], reds[0][1] - 2)
+            return row is not None
+        journey.check(wd.wait_for(drawn, timeout=20.0), "the flowchart's three boxes were not drawn above the picture")
+        shot.save(os.path.join(out_dir, "diagram_note.png"))
+        if row:
+            y, spans, top = row
+            lefts = [s[0] for s in spans]
+            journey.check(lefts == sorted(lefts), f"the boxes {spans} are not left to right")
+            journey.check(all(b[0] - a[1] > 20 for a, b in zip(spans, spans[1:])), f"the boxes {spans} touch")
+            # The lines between the boxes carry ink.
+            gap = range(spans[0][1] + 3, spans[1][0] - 3)
+            back = shot.pixel(editor[0], y)
+            journey.check(any(not near(shot.pixel(x, yy), back, 20) for x in gap for yy in range(top, top + 40)),
+                          "no link drawn between the first two boxes")
+
+            # The open button sits in the drawing's top right corner; the drawing has a margin of
+            # 8 points around its boxes.
+            right, above = spans[-1][1] + 9, top - 9
+            w.click(right - 20, above + 20)
+            opened = None
+
+            def lightbox_shown():
+                nonlocal opened
+                opened = w.grab()
+                return near(opened.pixel(5, w.height // 2), BACKDROP, 6) and \
+                    node_row(opened, 10, 40, w.width - 10, w.height - 40) is not None
+            journey.check(wd.wait_for(lightbox_shown, timeout=8.0), "the lightbox did not show the diagram on a click")
+            opened.save(os.path.join(out_dir, "diagram_lightbox.png"))
+            w.chord("Escape")
+
+            def closed():
+                s = w.grab()
+                return not near(s.pixel(5, w.height // 2), BACKDROP, 6)
+            journey.check(wd.wait_for(closed, timeout=6.0), "Escape did not close the lightbox")
+
+        status = w.close()
+        journey.check(status in (0, None), f"exit status {status}: {w.stderr_text()}")
+        for name in ("red.png", "Welcome.md"):
+            journey.check(filecmp.cmp(os.path.join(fixture, name), w.path(name), shallow=False), f"{name} changed")
+    finally:
+        w.stop()
+    return journey.finish(f"flowchart drawn and shown large; screenshots in {out_dir}")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

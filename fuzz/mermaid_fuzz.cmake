@@ -1,0 +1,1 @@
+target_link_libraries(mermaid_fuzz PRIVATE tavrik::ui)

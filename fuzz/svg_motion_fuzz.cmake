@@ -1,0 +1,1 @@
+target_link_libraries(svg_motion_fuzz PRIVATE tavrik::ui)
