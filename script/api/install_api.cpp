@@ -6,6 +6,7 @@
 #include "script/api/data_format_modules.h"
 #include "script/api/events_module.h"
 #include "script/api/files_module.h"
+#include "script/api/icon_notice_modules.h"
 #include "script/api/log_module.h"
 #include "script/api/math_module.h"
 #include "script/api/net_modules.h"
@@ -16,6 +17,7 @@
 #include "script/api/store_modules.h"
 #include "script/api/time_module.h"
 #include "script/api/ui_modules.h"
+#include "script/api/view_modules.h"
 #include "script/names.h"
 
 namespace tavrik::script::api {

@@ -22,20 +22,6 @@ Result<void> waiting(Module& module, const char* name, std::initializer_list<con
 
 }  // namespace
 
-Result<void> install_icons_module(Module& m) { return waiting(m, "icons", {"set", "draw"}); }
-
-Result<void> install_canvas_module(Module& m) {
-    return waiting(m, "canvas", {"line", "path", "polygon", "circle", "dot", "rect", "fill_rect", "arc", "spin", "sway",
-                                 "pulse", "bob", "drift", "fade", "blink", "moving", "keys", "ease"});
-}
-
-Result<void> install_view_module(Module& m) {
-    return waiting(m, "view", {"column", "columns", "caption", "note", "header", "fact", "stats", "chips", "row", "block",
-                               "progress", "button", "empty", "divider", "switch", "check", "input", "dropdown",
-                               "segmented", "pill", "sparkline", "tiles", "fold", "bars", "metrics", "range",
-                               "markdown", "code", "lanes", "space", "page"});
-}
-
 Result<void> install_templates_module(Module& m) { return waiting(m, "templates", {"add", "answer"}); }
 
 Result<void> install_hidden_module(Module& m, const PermissionSet&) {
@@ -80,10 +66,6 @@ Result<void> install_editor_module(Module& m, const PermissionSet& held) {
         if (auto r = waiting(m, "editor", {"take_keys"}); !r) return r;
     }
     return waiting(m, "editor", {"insert_snippet", "replace"});
-}
-
-Result<void> install_notices_module(Module& m, const PermissionSet&) {
-    return waiting(m, "notices", {"info", "success", "warn", "error"});
 }
 
 Result<void> install_links_module(Module& m, const PermissionSet& held) {

@@ -114,6 +114,16 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
                 line["text"] = r.text;
             } else if constexpr (std::is_same_v<R, req::OpenFile> || std::is_same_v<R, req::ShowFile>) {
                 line["path"] = shown_path(r.path, data_folder);
+            } else if constexpr (std::is_same_v<R, req::PostNotice>) {
+                line["text"] = r.text;
+                line["notice"] = static_cast<int>(r.kind);
+            } else if constexpr (std::is_same_v<R, req::SetIcon>) {
+                line["name"] = r.name;
+                line["bytes"] = r.picture.size();
+                line["svg"] = r.svg;
+            } else if constexpr (std::is_same_v<R, req::DrawIcon>) {
+                line["name"] = r.name;
+                line["drawing"] = data_json(r.drawing);
             } else if constexpr (std::is_same_v<R, req::ShareEmit>) {
                 line["name"] = r.name;
                 line["value"] = data_json(r.value);
