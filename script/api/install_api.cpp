@@ -17,6 +17,7 @@
 #include "script/api/store_modules.h"
 #include "script/api/time_module.h"
 #include "script/api/ui_modules.h"
+#include "script/api/vault_modules.h"
 #include "script/api/view_modules.h"
 #include "script/names.h"
 

@@ -22,25 +22,6 @@ Result<void> waiting(Module& module, const char* name, std::initializer_list<con
 
 }  // namespace
 
-Result<void> install_templates_module(Module& m) { return waiting(m, "templates", {"add", "answer"}); }
-
-Result<void> install_hidden_module(Module& m, const PermissionSet&) {
-    return waiting(m, "hidden", {"hide", "show", "list", "is_hidden"});
-}
-
-Result<void> install_vault_module(Module& m, const PermissionSet&) { return waiting(m, "vault", {"is_sealed"}); }
-
-Result<void> install_notes_module(Module& m, const PermissionSet& held) {
-    if (held.contains(Permission::NotesRead)) {
-        if (auto r = waiting(m, "notes", {"read", "list", "search", "tagged", "having", "with_property", "properties",
-                                          "open", "open_as", "property_types", "folder_note"});
-            !r)
-            return r;
-    }
-    if (held.contains(Permission::NotesWrite)) return waiting(m, "notes", {"write", "create", "rename", "delete"});
-    return {};
-}
-
 Result<void> install_boards_module(Module& m, const PermissionSet& held) {
     if (held.contains(Permission::Ui)) {
         if (auto r = install_board_card(m); !r) return r;
@@ -57,22 +38,6 @@ Result<void> install_drawings_module(Module& m, const PermissionSet& held) {
         if (auto r = waiting(m, "drawings", {"read", "get", "current", "open", "pick"}); !r) return r;
     }
     if (held.contains(Permission::NotesWrite)) return waiting(m, "drawings", {"write", "add", "update", "remove"});
-    return {};
-}
-
-Result<void> install_editor_module(Module& m, const PermissionSet& held) {
-    if (auto r = waiting(m, "editor", {"path", "note", "text", "selection", "insert", "set_selection"}); !r) return r;
-    if (held.contains(Permission::KeysTake)) {
-        if (auto r = waiting(m, "editor", {"take_keys"}); !r) return r;
-    }
-    return waiting(m, "editor", {"insert_snippet", "replace"});
-}
-
-Result<void> install_links_module(Module& m, const PermissionSet& held) {
-    if (held.contains(Permission::LinksOpen)) {
-        if (auto r = waiting(m, "links", {"open"}); !r) return r;
-    }
-    if (held.contains(Permission::Net)) return waiting(m, "links", {"on_title", "title", "no_title"});
     return {};
 }
 

@@ -9,14 +9,8 @@
 
 namespace tavrik::script::api {
 
-Result<void> install_templates_module(Module& module);
-Result<void> install_hidden_module(Module& module, const PermissionSet& permissions);
-Result<void> install_vault_module(Module& module, const PermissionSet& permissions);
-Result<void> install_notes_module(Module& module, const PermissionSet& permissions);
 Result<void> install_boards_module(Module& module, const PermissionSet& permissions);
 Result<void> install_drawings_module(Module& module, const PermissionSet& permissions);
-Result<void> install_editor_module(Module& module, const PermissionSet& permissions);
-Result<void> install_links_module(Module& module, const PermissionSet& permissions);
 Result<void> install_sound_module(Module& module, const PermissionSet& permissions);
 
 }  // namespace tavrik::script::api

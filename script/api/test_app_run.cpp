@@ -79,6 +79,58 @@ Result<PluginManifest> manifest_for(const TestAppOptions& options) {
     return manifest;
 }
 
+// What a vault or editor question carries, under its fields' names.
+void add_ask_fields(json& line, const AppAsk& question) {
+    std::visit(
+        [&](const auto& q) {
+            using Q = std::decay_t<decltype(q)>;
+            if constexpr (std::is_same_v<Q, ask::ReadNote> || std::is_same_v<Q, ask::DeleteNote> ||
+                          std::is_same_v<Q, ask::ShowNote> || std::is_same_v<Q, ask::IsHidden> ||
+                          std::is_same_v<Q, ask::ReadBoard> || std::is_same_v<Q, ask::ShowBoard> ||
+                          std::is_same_v<Q, ask::ReadDrawing> || std::is_same_v<Q, ask::ShowDrawing>) {
+                line["path"] = q.path;
+            } else if constexpr (std::is_same_v<Q, ask::ListNotes> || std::is_same_v<Q, ask::FolderNote>) {
+                line["folder"] = q.folder;
+            } else if constexpr (std::is_same_v<Q, ask::SearchNotes>) {
+                line["query"] = q.query;
+                line["limit"] = q.limit;
+            } else if constexpr (std::is_same_v<Q, ask::TaggedNotes>) {
+                line["tag"] = q.tag;
+            } else if constexpr (std::is_same_v<Q, ask::NotesWithProperty>) {
+                line["key"] = q.key;
+                line["value"] = q.value ? data_json(*q.value) : json(nullptr);
+            } else if constexpr (std::is_same_v<Q, ask::WriteNote> || std::is_same_v<Q, ask::CreateNote>) {
+                line["path"] = q.path;
+                line["text"] = q.text;
+            } else if constexpr (std::is_same_v<Q, ask::RenameNote>) {
+                line["path"] = q.path;
+                line["name"] = q.new_path;
+            } else if constexpr (std::is_same_v<Q, ask::ShowNoteAs>) {
+                line["path"] = q.path;
+                line["read_only"] = q.read_only;
+                line["code"] = q.as_code;
+                line["language"] = q.language ? json(*q.language) : json(nullptr);
+            } else if constexpr (std::is_same_v<Q, ask::PropertyTypes>) {
+                line["path"] = q.text;
+            } else if constexpr (std::is_same_v<Q, ask::SetHidden>) {
+                line["path"] = q.path;
+                line["hide"] = q.hide;
+            } else if constexpr (std::is_same_v<Q, ask::SetSelection>) {
+                line["anchor"] = q.start;
+                line["head"] = q.end;
+            } else if constexpr (std::is_same_v<Q, ask::EditorInsert>) {
+                line["text"] = q.text;
+            } else if constexpr (std::is_same_v<Q, ask::EditorReplace>) {
+                line["text"] = q.text;
+                line["start"] = q.start;
+                line["end"] = q.end;
+            } else if constexpr (std::is_same_v<Q, ask::EditorSnippet>) {
+                line["snippet"] = q.snippet;
+            }
+        },
+        question);
+}
+
 }  // namespace
 
 std::string ask_kind_name(const AppAsk& question) { return kAskNames[question.index()]; }
@@ -91,6 +143,7 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
             if constexpr (std::is_same_v<R, req::Ask>) {
                 line["ask"] = ask_kind_name(r.question);
                 line["serial"] = r.serial;
+                add_ask_fields(line, r.question);
             } else if constexpr (std::is_same_v<R, req::Subscribe> || std::is_same_v<R, req::Unsubscribe>) {
                 line["event"] = r.event;
             } else if constexpr (std::is_same_v<R, req::LogLine>) {
@@ -114,6 +167,18 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
                 line["text"] = r.text;
             } else if constexpr (std::is_same_v<R, req::OpenFile> || std::is_same_v<R, req::ShowFile>) {
                 line["path"] = shown_path(r.path, data_folder);
+            } else if constexpr (std::is_same_v<R, req::OpenLink>) {
+                line["address"] = r.url;
+            } else if constexpr (std::is_same_v<R, req::LinkTitle>) {
+                line["title"] = r.title ? json(*r.title) : json(nullptr);
+                line["id"] = r.serial;
+            } else if constexpr (std::is_same_v<R, req::TakeKeys>) {
+                line["take"] = r.on;
+            } else if constexpr (std::is_same_v<R, req::AddTemplateFunction>) {
+                line["name"] = r.name;
+            } else if constexpr (std::is_same_v<R, req::TemplateAnswer>) {
+                line["answer"] = r.answer ? json(*r.answer) : json(nullptr);
+                line["id"] = r.serial;
             } else if constexpr (std::is_same_v<R, req::PostNotice>) {
                 line["text"] = r.text;
                 line["notice"] = static_cast<int>(r.kind);

@@ -1,5 +1,6 @@
 // The API's modules run from scripts (script/tests/data/api/lib/<module>/*.rn for the library,
-// api/ui/<module>/*.rn for views, drawings and notices) against the test app. Each script is headed by comment lines:
+// api/ui/<module>/*.rn for views, drawings and notices, api/vault/<module>/*.rn for notes, the
+// editor, links and templates) against the test app. Each script is headed by comment lines:
 //   // expect: TEXT          the text form main() returns
 //   // error: TEXT           or the run error, or the diagnostic's first line, exactly
 //   // grant: a,b            the permissions it holds (none by default)
@@ -133,6 +134,15 @@ TEST(ApiLibrary, EveryScriptGivesWhatItsHeaderSays) {
     Result<fs::path> home = private_temp_dir("api-lib");
     ASSERT_TRUE(home);
     std::vector<fs::path> all = scripts("lib");
+    EXPECT_FALSE(all.empty());
+    for (const fs::path& script : all) run_one(script, *home);
+    fs::remove_all(*home);
+}
+
+TEST(ApiVault, EveryScriptGivesWhatItsHeaderSays) {
+    Result<fs::path> home = private_temp_dir("api-vault");
+    ASSERT_TRUE(home);
+    std::vector<fs::path> all = scripts("vault");
     EXPECT_FALSE(all.empty());
     for (const fs::path& script : all) run_one(script, *home);
     fs::remove_all(*home);
