@@ -14,6 +14,7 @@
 #include "script/services/data_formats.h"
 #include "shared/ascii_trim.h"
 #include "shared/utf8.h"
+#include "shared/white_space.h"
 
 namespace tavrik::script::api {
 
@@ -179,11 +180,7 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
 }
 
 // Unicode white space, and the C0 and C1 controls.
-bool blank_or_control(char32_t c) {
-    if (c <= 0x20 || (c >= 0x7F && c <= 0xA0)) return true;
-    return c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
+bool blank_or_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || is_unicode_white_space(c); }
 
 // "https://", "http://" or "mailto:" and something after it, with no blank or control in it.
 bool is_web_or_mail_address(std::string_view address) {
