@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "script/api/api_support.h"
+#include "script/api/board_drawing_modules.h"
 #include "script/api/data_format_modules.h"
 #include "script/api/events_module.h"
 #include "script/api/files_module.h"

@@ -9,8 +9,6 @@
 
 namespace tavrik::script::api {
 
-Result<void> install_boards_module(Module& module, const PermissionSet& permissions);
-Result<void> install_drawings_module(Module& module, const PermissionSet& permissions);
 Result<void> install_sound_module(Module& module, const PermissionSet& permissions);
 
 }  // namespace tavrik::script::api

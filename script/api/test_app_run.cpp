@@ -126,6 +126,28 @@ void add_ask_fields(json& line, const AppAsk& question) {
                 line["end"] = q.end;
             } else if constexpr (std::is_same_v<Q, ask::EditorSnippet>) {
                 line["snippet"] = q.snippet;
+            } else if constexpr (std::is_same_v<Q, ask::WriteBoard>) {
+                line["path"] = q.path;
+                line["board"] = q.board;
+            } else if constexpr (std::is_same_v<Q, ask::WriteDrawing>) {
+                line["path"] = q.path;
+                line["drawing"] = q.drawing;
+            } else if constexpr (std::is_same_v<Q, ask::PickDrawing>) {
+                line["path"] = q.path;
+                line["ids"] = q.ids;
+            } else if constexpr (std::is_same_v<Q, ask::ChangeBoard> || std::is_same_v<Q, ask::ChangeDrawing>) {
+                line["path"] = q.path;
+                std::visit(
+                    [&](const auto& c) {
+                        using C = std::decay_t<decltype(c)>;
+                        if constexpr (std::is_same_v<C, board_change::Add>) line["add"] = c.card;
+                        else if constexpr (std::is_same_v<C, drawing_change::Add>) line["add"] = c.elements;
+                        else if constexpr (std::is_same_v<C, board_change::Connect>) line["connect"] = c.arrow;
+                        else if constexpr (std::is_same_v<C, board_change::Remove> || std::is_same_v<C, drawing_change::Remove>)
+                            line["remove"] = c.ids;
+                        else line["update"] = {c.id, c.changes};
+                    },
+                    q.change);
             }
         },
         question);

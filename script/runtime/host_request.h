@@ -20,6 +20,23 @@
 
 namespace tavrik::script {
 
+// A change to a board, its cards and arrows given as compact JSON text.
+namespace board_change {
+struct Add { std::string card; };
+struct Update { std::string id; std::string changes; };
+struct Remove { std::vector<std::string> ids; };
+struct Connect { std::string arrow; };
+}  // namespace board_change
+using BoardChange = std::variant<board_change::Add, board_change::Update, board_change::Remove, board_change::Connect>;
+
+// A change to a drawing, its elements given as compact JSON text.
+namespace drawing_change {
+struct Add { std::string elements; };  // one element or a list of them
+struct Update { std::string id; std::string changes; };
+struct Remove { std::vector<std::string> ids; };
+}  // namespace drawing_change
+using DrawingChange = std::variant<drawing_change::Add, drawing_change::Update, drawing_change::Remove>;
+
 namespace ask {
 
 struct ReadNote { std::string path; };
@@ -53,14 +70,14 @@ struct ReadBoard { std::string path; };
 struct CurrentBoard {};
 struct PlaceEntries { std::string place; };
 struct ShowBoard { std::string path; };
-struct WriteBoard { std::string path; PlainData board; };
-struct ChangeBoard { std::string path; PlainData change; };
+struct WriteBoard { std::string path; std::string board; };  // compact JSON
+struct ChangeBoard { std::string path; BoardChange change; };
 struct ReadDrawing { std::string path; };
 struct CurrentDrawing {};
 struct ShowDrawing { std::string path; };
-struct PickDrawing { std::string path; PlainData ids; };
-struct WriteDrawing { std::string path; PlainData drawing; };
-struct ChangeDrawing { std::string path; PlainData change; };
+struct PickDrawing { std::string path; std::vector<std::string> ids; };
+struct WriteDrawing { std::string path; std::string drawing; };  // compact JSON
+struct ChangeDrawing { std::string path; DrawingChange change; };
 struct IsSealed {};
 
 }  // namespace ask
