@@ -177,7 +177,7 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
                 line["reason"] = r.reason;
             } else if constexpr (std::is_same_v<R, req::AddBlockLanguage> || std::is_same_v<R, req::RefreshBlocks>) {
                 line["language"] = r.language;
-            } else if constexpr (std::is_same_v<R, req::GiveSuggestions>) {
+            } else if constexpr (std::is_same_v<R, req::FieldSuggestions>) {
                 line["key"] = r.key;
                 line["target"] = r.target;
                 line["text"] = r.text;
@@ -189,6 +189,21 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
                 line["text"] = r.text;
             } else if constexpr (std::is_same_v<R, req::OpenFile> || std::is_same_v<R, req::ShowFile>) {
                 line["path"] = shown_path(r.path, data_folder);
+            } else if constexpr (std::is_same_v<R, req::AddSurface>) {
+                line["key"] = r.key;
+                line["title"] = r.title;
+                line["icon"] = r.icon ? json(*r.icon) : json(nullptr);
+                line["wide"] = r.wide;
+                line["surface"] = static_cast<int>(r.surface);
+            } else if constexpr (std::is_same_v<R, req::RemoveSurface>) {
+                line["key"] = r.key;
+                line["surface"] = static_cast<int>(r.surface);
+            } else if constexpr (std::is_same_v<R, req::OpenTab> || std::is_same_v<R, req::ShowPanel> ||
+                                 std::is_same_v<R, req::RefreshView>) {
+                line["key"] = r.key;
+            } else if constexpr (std::is_same_v<R, req::SetBadge>) {
+                line["key"] = r.key;
+                line["count"] = r.has_count ? json(r.count) : json(nullptr);
             } else if constexpr (std::is_same_v<R, req::OpenLink>) {
                 line["address"] = r.url;
             } else if constexpr (std::is_same_v<R, req::LinkTitle>) {

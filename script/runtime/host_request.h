@@ -125,7 +125,7 @@ struct TakeKeys { bool on = false; };
 struct RefreshBlocks { std::string language; };
 struct RefreshView { std::string key; };
 struct SetBadge { bool has_count = false; std::uint64_t count = 0; std::string key; };
-struct GiveSuggestions { std::string key; std::string target; std::string text; PlainData items; };
+struct FieldSuggestions { std::string key; std::string target; std::string text; PlainData items; };
 struct NameLinks {};
 struct LinkTitle { std::optional<std::string> title; std::int64_t serial = 0; };
 struct SetSectionItems { std::string key; PlainData items; };
@@ -177,7 +177,7 @@ struct PlaySound { std::uint8_t command = 0; std::uint64_t sound = 0; float volu
 using HostRequest = std::variant<
     req::Ask, req::OpenPlace, req::ClosePlace, req::RunPlaceEntry, req::Subscribe, req::Unsubscribe, req::LogLine,
     req::ErrorLine, req::Stopped, req::ShowView, req::AddBlockLanguage, req::TakeKeys, req::RefreshBlocks,
-    req::RefreshView, req::SetBadge, req::GiveSuggestions, req::NameLinks, req::LinkTitle, req::SetSectionItems,
+    req::RefreshView, req::SetBadge, req::FieldSuggestions, req::NameLinks, req::LinkTitle, req::SetSectionItems,
     req::SetSectionDrop, req::SetStatusItem, req::SetToolButton, req::PostNotice, req::RunCommand, req::AddCommand,
     req::RemoveCommand, req::AddSurface, req::RemoveSurface, req::OpenTab, req::ShowPanel, req::SetIcon,
     req::DrawIcon, req::SetMathMacro, req::SignIn, req::CopyText, req::OpenLink, req::OpenFile, req::ShowFile,

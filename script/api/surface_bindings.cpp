@@ -1,0 +1,137 @@
+#include "script/api/surface_bindings.h"
+
+#include <array>
+#include <string>
+
+#include "script/api/api_support.h"
+#include "script/api/item_options.h"
+#include "script/object_types.h"
+#include "script/runtime/host_requests.h"
+#include "script/runtime/script_host.h"
+
+namespace tavrik::script::api {
+
+namespace {
+
+constexpr std::size_t kKeyField = 0;
+
+// A panel or tab: the key checked, its options read, its view kept, the application told.
+NativeBody make_surface(SurfaceKind kind) {
+    return [kind](Vm& vm, std::span<Value> args, Value& out) {
+        std::string_view key;
+        if (!vm.arg_string(args, 0, key) || !arg_function(vm, args, 2)) return false;
+        const bool panel = kind == SurfaceKind::Panel;
+        const char* what = panel ? "a panel" : "a tab";
+        if (!raise_if(vm, check_item_key(key))) return false;
+        static constexpr std::array<std::string_view, 2> kPanelOptions{"title", "icon"};
+        static constexpr std::array<std::string_view, 3> kTabOptions{"title", "icon", "wide"};
+        Result<ValueMap> options =
+            panel ? read_options(vm, what, args[1], kPanelOptions) : read_options(vm, what, args[1], kTabOptions);
+        if (!options) return raise(vm, options.error());
+        Result<std::string> title = read_title(*options, what);
+        if (!title) return raise(vm, title.error());
+        Result<std::optional<std::string>> icon = read_text_option(*options, "icon");
+        if (!icon) return raise(vm, icon.error());
+        Result<bool> wide = panel ? Result<bool>(false) : read_flag_option(*options, "wide");
+        if (!wide) return raise(vm, wide.error());
+        const SurfaceKind other = panel ? SurfaceKind::Tab : SurfaceKind::Panel;
+        const bool taken = with_host([&](ScriptHost& h) {
+            if (has_surface(h, other, key)) return true;
+            add_view(h, kind, key, args[2]);
+            return false;
+        });
+        if (taken)
+            return raise(vm, curly(key) + (panel ? " names one of its tabs already" : " names one of its panels already"));
+        queue_request(req::AddSurface{std::string(key), std::move(*title), std::move(*icon), *wide, kind});
+        Value k;
+        if (!vm.make_string(key, k)) return false;
+        return make_object(vm, panel ? ObjectType::Panel : ObjectType::Tab, {std::move(k)}, out);
+    };
+}
+
+// A method of a handle of `type`, given its key.
+template <typename Work>
+NativeBody on_handle(ObjectType type, Work work) {
+    return [type, work](Vm& vm, std::span<Value> args, Value& out) {
+        const HostObj* self = arg_handle(vm, args, 0, type);
+        if (!self) return false;
+        return work(vm, std::string(handle_text(self, kKeyField)), args, out);
+    };
+}
+
+using SetHandler = void (*)(ScriptHost&, std::string_view, Handler);
+
+NativeBody handler_method(ObjectType type, SetHandler set) {
+    return on_handle(type, [set](Vm& vm, const std::string& key, std::span<Value> args, Value& out) {
+        if (!arg_function(vm, args, 1)) return false;
+        with_host([&](ScriptHost& h) { set(h, key, args[1]); });
+        return nothing(out);
+    });
+}
+
+template <typename Request>
+NativeBody request_method(ObjectType type) {
+    return on_handle(type, [](Vm&, const std::string& key, std::span<Value>, Value& out) {
+        queue_request(Request{key});
+        return nothing(out);
+    });
+}
+
+NativeBody suggest_method(ObjectType type) {
+    return on_handle(type, [](Vm& vm, const std::string& key, std::span<Value> args, Value& out) {
+        std::string_view target, text;
+        if (!vm.arg_string(args, 1, target) || !vm.arg_string(args, 2, text)) return false;
+        return raise_if(vm, queue_suggestions(vm, key, target, text, args[3])) && nothing(out);
+    });
+}
+
+NativeBody remove_method(ObjectType type, SurfaceKind kind) {
+    return on_handle(type, [kind](Vm&, const std::string& key, std::span<Value>, Value& out) {
+        with_host([&](ScriptHost& h) { remove_view_handlers(h, kind, key); });
+        queue_request(req::RemoveSurface{key, kind});
+        return nothing(out);
+    });
+}
+
+NativeBody badge_method() {
+    return on_handle(ObjectType::Panel, [](Vm& vm, const std::string& key, std::span<Value> args, Value& out) {
+        std::int64_t count = 0;
+        if (!vm.arg_int(args, 1, count)) return false;
+        if (count < 0) return vm.arg_error(args, 1, "a count, 0 or more");
+        queue_request(req::SetBadge{count > 0, static_cast<std::uint64_t>(count), key});
+        return nothing(out);
+    });
+}
+
+NativeBody panel_or_tab_method(ObjectType type, SurfaceKind kind, std::string_view method) {
+    if (method == "refresh") return request_method<req::RefreshView>(type);
+    if (method == "on_click") return handler_method(type, set_click_handler);
+    if (method == "on_change") return handler_method(type, set_change_handler);
+    if (method == "on_suggest") return handler_method(type, set_suggest_handler);
+    if (method == "suggest") return suggest_method(type);
+    if (method == "remove") return remove_method(type, kind);
+    return {};
+}
+
+}  // namespace
+
+NativeBody ui_function_body(std::string_view module, std::string_view function) {
+    if (module == "views" && function == "panel") return make_surface(SurfaceKind::Panel);
+    if (module == "views" && function == "tab") return make_surface(SurfaceKind::Tab);
+    return {};
+}
+
+NativeBody ui_method_body(std::string_view type, std::string_view method) {
+    if (type == "Panel") {
+        if (method == "show") return request_method<req::ShowPanel>(ObjectType::Panel);
+        if (method == "badge") return badge_method();
+        return panel_or_tab_method(ObjectType::Panel, SurfaceKind::Panel, method);
+    }
+    if (type == "Tab") {
+        if (method == "open") return request_method<req::OpenTab>(ObjectType::Tab);
+        return panel_or_tab_method(ObjectType::Tab, SurfaceKind::Tab, method);
+    }
+    return {};
+}
+
+}  // namespace tavrik::script::api
