@@ -7,6 +7,7 @@
 #include "script/api/item_options.h"
 #include "script/object_types.h"
 #include "script/runtime/host_requests.h"
+#include "script/plain_data.h"
 #include "script/runtime/script_host.h"
 
 namespace tavrik::script::api {
@@ -113,11 +114,70 @@ NativeBody panel_or_tab_method(ObjectType type, SurfaceKind kind, std::string_vi
     return {};
 }
 
+NativeBody add_command() {
+    return [](Vm& vm, std::span<Value> args, Value& out) {
+        std::string_view key;
+        if (!vm.arg_string(args, 0, key) || !arg_function(vm, args, 2)) return false;
+        if (!raise_if(vm, check_item_key(key))) return false;
+        static constexpr std::array<std::string_view, 8> kOptions{"title",    "shortcut", "category", "icon",
+                                                                  "keywords", "slash",    "snippet",  "block"};
+        Result<ValueMap> options = read_options(vm, "a command", args[1], kOptions);
+        if (!options) return raise(vm, options.error());
+        Result<std::optional<std::string>> snippet = read_text_option(*options, "snippet");
+        if (!snippet) return raise(vm, snippet.error());
+        if (*snippet && (*snippet)->empty()) snippet = std::optional<std::string>();
+        if (*snippet && !with_host([](ScriptHost& h) { return may_use_editor(h); }))
+            return raise(vm, "a command's snippet types into the note: it takes the editor permission");
+        Result<std::string> title = read_title(*options, "a command");
+        if (!title) return raise(vm, title.error());
+        req::AddCommand spec;
+        spec.key = std::string(key);
+        spec.title = std::move(*title);
+        for (auto [name, field] : {std::pair{"shortcut", &spec.shortcut}, std::pair{"category", &spec.category},
+                                   std::pair{"icon", &spec.icon}}) {
+            Result<std::optional<std::string>> text = read_text_option(*options, name);
+            if (!text) return raise(vm, text.error());
+            *field = std::move(*text);
+        }
+        Result<std::optional<std::string>> keywords = read_text_option(*options, "keywords");
+        if (!keywords) return raise(vm, keywords.error());
+        if (*keywords && !(*keywords)->empty()) spec.keywords.push_back(std::move(**keywords));
+        Result<std::optional<std::string>> slash = read_text_option(*options, "slash");
+        if (!slash) return raise(vm, slash.error());
+        spec.slash = std::move(*slash);
+        Result<bool> block = read_flag_option(*options, "block");
+        if (!block) return raise(vm, block.error());
+        spec.snippet = std::move(*snippet);
+        spec.block = *block;
+        with_host([&](ScriptHost& h) { set_command_handler(h, key, args[2]); });
+        queue_request(std::move(spec));
+        Value k;
+        if (!vm.make_string(key, k)) return false;
+        return make_object(vm, ObjectType::Command, {std::move(k)}, out);
+    };
+}
+
+NativeBody run_command() {
+    return [](Vm& vm, std::span<Value> args, Value& out) {
+        Result<PlainData> data = value_to_data(vm, args[0]);
+        const std::string* id = data ? data->as_text() : nullptr;
+        if (!id) return raise(vm, "commands::run takes a command: Command::NewNote, or a command's id");
+        queue_request(req::RunCommand{*id});
+        return nothing(out);
+    };
+}
+
 }  // namespace
+
+std::string command_full_id(std::string_view plugin_id, std::string_view key) {
+    return "plugin." + std::string(plugin_id) + "." + std::string(key);
+}
 
 NativeBody ui_function_body(std::string_view module, std::string_view function) {
     if (module == "views" && function == "panel") return make_surface(SurfaceKind::Panel);
     if (module == "views" && function == "tab") return make_surface(SurfaceKind::Tab);
+    if (module == "commands" && function == "add") return add_command();
+    if (module == "commands" && function == "run") return run_command();
     return {};
 }
 
@@ -126,6 +186,19 @@ NativeBody ui_method_body(std::string_view type, std::string_view method) {
         if (method == "show") return request_method<req::ShowPanel>(ObjectType::Panel);
         if (method == "badge") return badge_method();
         return panel_or_tab_method(ObjectType::Panel, SurfaceKind::Panel, method);
+    }
+    if (type == "Command" && method == "id") {
+        return on_handle(ObjectType::Command, [](Vm& vm, const std::string& key, std::span<Value>, Value& out) {
+            const std::string plugin = with_host([](ScriptHost& h) { return h.plugin_id; });
+            return make_text(vm, command_full_id(plugin, key), out);
+        });
+    }
+    if (type == "Command" && method == "remove") {
+        return on_handle(ObjectType::Command, [](Vm&, const std::string& key, std::span<Value>, Value& out) {
+            with_host([&](ScriptHost& h) { remove_handler(h.command_handlers, key); });
+            queue_request(req::RemoveCommand{key});
+            return nothing(out);
+        });
     }
     if (type == "Tab") {
         if (method == "open") return request_method<req::OpenTab>(ObjectType::Tab);

@@ -189,6 +189,21 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
                 line["text"] = r.text;
             } else if constexpr (std::is_same_v<R, req::OpenFile> || std::is_same_v<R, req::ShowFile>) {
                 line["path"] = shown_path(r.path, data_folder);
+            } else if constexpr (std::is_same_v<R, req::AddCommand>) {
+                line["key"] = r.key;
+                line["title"] = r.title;
+                auto optional = [](const std::optional<std::string>& t) { return t ? json(*t) : json(nullptr); };
+                line["shortcut"] = optional(r.shortcut);
+                line["category"] = optional(r.category);
+                line["icon"] = optional(r.icon);
+                line["keywords"] = r.keywords;
+                line["slash"] = optional(r.slash);
+                line["snippet"] = optional(r.snippet);
+                line["block"] = r.block;
+            } else if constexpr (std::is_same_v<R, req::RunCommand>) {
+                line["id"] = r.command;
+            } else if constexpr (std::is_same_v<R, req::RemoveCommand>) {
+                line["key"] = r.key;
             } else if constexpr (std::is_same_v<R, req::AddSurface>) {
                 line["key"] = r.key;
                 line["title"] = r.title;
