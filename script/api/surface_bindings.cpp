@@ -1,5 +1,6 @@
 #include "script/api/surface_bindings.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -167,6 +168,57 @@ NativeBody run_command() {
     };
 }
 
+// status::add, tools::add: a handle of the checked key; nothing is sent yet.
+NativeBody add_item(ObjectType type) {
+    return [type](Vm& vm, std::span<Value> args, Value& out) {
+        std::string_view key;
+        if (!vm.arg_string(args, 0, key)) return false;
+        if (!raise_if(vm, check_item_key(key))) return false;
+        Value k;
+        if (!vm.make_string(key, k)) return false;
+        return make_object(vm, type, {std::move(k)}, out);
+    };
+}
+
+// The first key of `object` (in byte order) that isn't allowed, as "{what} has no option “{key}”".
+Result<void> only_keys(const ValueMap& object, std::string_view what, std::span<const std::string_view> allowed) {
+    for (const auto& [key, value] : object) {
+        if (std::find(allowed.begin(), allowed.end(), key) == allowed.end())
+            return make_error(std::string(what) + " has no option " + curly(key));
+    }
+    return {};
+}
+
+NativeBody set_status() {
+    return on_handle(ObjectType::Status, [](Vm& vm, const std::string& key, std::span<Value> args, Value& out) {
+        Result<PlainData> item = value_to_data(vm, args[1]);
+        if (!item) return raise(vm, item.error());
+        ValueMap object;
+        if (const std::string* text = item->as_text()) object["text"] = PlainData(*text);
+        else if (const ValueMap* given = item->as_map()) object = *given;
+        else return raise(vm, "a status item is text, or an object with its text");
+        static constexpr std::array<std::string_view, 9> kKeys{"text", "icon",  "icon_color", "hint", "command",
+                                                               "side", "order", "color",      "card"};
+        if (!raise_if(vm, only_keys(object, "a status item", kKeys))) return false;
+        queue_request(req::SetStatusItem{key, PlainData(std::move(object))});
+        return nothing(out);
+    });
+}
+
+NativeBody set_tool() {
+    return on_handle(ObjectType::Tool, [](Vm& vm, const std::string& key, std::span<Value> args, Value& out) {
+        Result<PlainData> item = value_to_data(vm, args[1]);
+        if (!item) return raise(vm, item.error());
+        const ValueMap* object = item->as_map();
+        if (!object) return raise(vm, "a formatting bar button is an object with its icon and command");
+        static constexpr std::array<std::string_view, 10> kKeys{"icon",  "text", "hint",    "command", "zone",
+                                                                "group", "order", "on", "enabled", "color"};
+        if (!raise_if(vm, only_keys(*object, "a formatting bar button", kKeys))) return false;
+        queue_request(req::SetToolButton{key, std::move(*item)});
+        return nothing(out);
+    });
+}
+
 }  // namespace
 
 std::string command_full_id(std::string_view plugin_id, std::string_view key) {
@@ -177,6 +229,8 @@ NativeBody ui_function_body(std::string_view module, std::string_view function) 
     if (module == "views" && function == "panel") return make_surface(SurfaceKind::Panel);
     if (module == "views" && function == "tab") return make_surface(SurfaceKind::Tab);
     if (module == "commands" && function == "add") return add_command();
+    if (module == "status" && function == "add") return add_item(ObjectType::Status);
+    if (module == "tools" && function == "add") return add_item(ObjectType::Tool);
     if (module == "commands" && function == "run") return run_command();
     return {};
 }
@@ -197,6 +251,20 @@ NativeBody ui_method_body(std::string_view type, std::string_view method) {
         return on_handle(ObjectType::Command, [](Vm&, const std::string& key, std::span<Value>, Value& out) {
             with_host([&](ScriptHost& h) { remove_handler(h.command_handlers, key); });
             queue_request(req::RemoveCommand{key});
+            return nothing(out);
+        });
+    }
+    if (type == "Status" && method == "set") return set_status();
+    if (type == "Tool" && method == "set") return set_tool();
+    if (type == "Status" && method == "remove") {
+        return on_handle(ObjectType::Status, [](Vm&, const std::string& key, std::span<Value>, Value& out) {
+            queue_request(req::SetStatusItem{key, std::nullopt});
+            return nothing(out);
+        });
+    }
+    if (type == "Tool" && method == "remove") {
+        return on_handle(ObjectType::Tool, [](Vm&, const std::string& key, std::span<Value>, Value& out) {
+            queue_request(req::SetToolButton{key, std::nullopt});
             return nothing(out);
         });
     }

@@ -189,6 +189,12 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
                 line["text"] = r.text;
             } else if constexpr (std::is_same_v<R, req::OpenFile> || std::is_same_v<R, req::ShowFile>) {
                 line["path"] = shown_path(r.path, data_folder);
+            } else if constexpr (std::is_same_v<R, req::SetStatusItem>) {
+                line["key"] = r.key;
+                line["item"] = r.item ? data_json(*r.item) : json(nullptr);
+            } else if constexpr (std::is_same_v<R, req::SetToolButton>) {
+                line["key"] = r.key;
+                line["button"] = r.button ? data_json(*r.button) : json(nullptr);
             } else if constexpr (std::is_same_v<R, req::AddCommand>) {
                 line["key"] = r.key;
                 line["title"] = r.title;
