@@ -219,6 +219,192 @@ NativeBody set_tool() {
     });
 }
 
+// A list of texts; absent gives none; anything else "its {key} is a list of text".
+Result<std::vector<std::string>> read_text_list(const ValueMap& options, std::string_view key) {
+    std::vector<std::string> out;
+    auto found = options.find(key);
+    if (found == options.end()) return out;
+    const ValueList* list = found->second.as_list();
+    const Error wrong = make_error("its " + std::string(key) + " is a list of text");
+    if (!list) return wrong;
+    for (const PlainData& item : *list) {
+        if (!item.as_text()) return wrong;
+        out.push_back(*item.as_text());
+    }
+    return out;
+}
+
+// The text option, or its default when absent.
+Result<std::string> text_or(const ValueMap& options, std::string_view key, std::string_view fallback) {
+    Result<std::optional<std::string>> text = read_text_option(options, key);
+    if (!text) return std::move(text).take_error();
+    return *text ? std::move(**text) : std::string(fallback);
+}
+
+// The two buttons of a prompt or a confirmation: `confirm`, then `cancel`.
+Result<std::vector<std::string>> read_confirm_cancel(const ValueMap& options) {
+    Result<std::string> confirm = text_or(options, "confirm", "OK");
+    if (!confirm) return std::move(confirm).take_error();
+    Result<std::string> cancel = text_or(options, "cancel", "Cancel");
+    if (!cancel) return std::move(cancel).take_error();
+    return std::vector<std::string>{std::move(*confirm), std::move(*cancel)};
+}
+
+// What every dialog shows: its title, message and icon.
+struct DialogText {
+    std::string title, message;
+    std::optional<std::string> icon;
+};
+
+Result<DialogText> read_dialog_text(const ValueMap& options) {
+    DialogText d;
+    Result<std::string> title = read_title(options, "a dialog");
+    if (!title) return std::move(title).take_error();
+    d.title = std::move(*title);
+    Result<std::string> message = text_or(options, "message", "");
+    if (!message) return std::move(message).take_error();
+    d.message = std::move(*message);
+    Result<std::optional<std::string>> icon = read_text_option(options, "icon");
+    if (!icon) return std::move(icon).take_error();
+    d.icon = std::move(*icon);
+    return d;
+}
+
+PlainData texts_data(const std::vector<std::string>& texts) {
+    ValueList list;
+    for (const std::string& t : texts) list.emplace_back(t);
+    return PlainData(std::move(list));
+}
+
+// The dialog as the application is handed it.
+PlainData dialog_spec(const DialogText& text, const std::vector<std::string>& buttons,
+                      const std::vector<std::string>& lines, const std::optional<std::string>& note,
+                      const std::optional<std::string>& value, const std::optional<std::string>& placeholder,
+                      const std::optional<std::string>& view_key, bool danger) {
+    ValueMap spec;
+    spec["title"] = PlainData(text.title);
+    spec["message"] = PlainData(text.message);
+    spec["buttons"] = texts_data(buttons);
+    spec["lines"] = texts_data(lines);
+    if (text.icon) spec["icon"] = PlainData(*text.icon);
+    if (note) spec["note"] = PlainData(*note);
+    if (value) spec["value"] = PlainData(*value);
+    if (placeholder) spec["placeholder"] = PlainData(*placeholder);
+    if (view_key) spec["view"] = PlainData(*view_key);
+    spec["danger"] = PlainData(danger);
+    return PlainData(std::move(spec));
+}
+
+struct DangerLinesNote {
+    bool danger = false;
+    std::vector<std::string> lines;
+    std::optional<std::string> note;
+};
+
+Result<DangerLinesNote> read_danger_lines_note(const ValueMap& options) {
+    DangerLinesNote d;
+    Result<bool> danger = read_flag_option(options, "danger");
+    if (!danger) return std::move(danger).take_error();
+    d.danger = *danger;
+    Result<std::vector<std::string>> lines = read_text_list(options, "lines");
+    if (!lines) return std::move(lines).take_error();
+    d.lines = std::move(*lines);
+    Result<std::optional<std::string>> note = read_text_option(options, "note");
+    if (!note) return std::move(note).take_error();
+    d.note = std::move(*note);
+    return d;
+}
+
+NativeBody open_dialog() {
+    return [](Vm& vm, std::span<Value> args, Value& out) {
+        std::string_view key;
+        if (!vm.arg_string(args, 0, key) || !arg_function(vm, args, 2)) return false;
+        if (!raise_if(vm, check_item_key(key))) return false;
+        static constexpr std::array<std::string_view, 7> kOptions{"title", "message", "icon", "buttons",
+                                                                  "danger", "lines", "note"};
+        Result<ValueMap> options = read_options(vm, "a dialog", args[1], kOptions);
+        if (!options) return raise(vm, options.error());
+        Result<std::vector<std::string>> buttons = read_text_list(*options, "buttons");
+        if (!buttons) return raise(vm, buttons.error());
+        if (buttons->empty()) buttons->push_back("OK");
+        if (buttons->size() > 4) return raise(vm, "a dialog has at most 4 buttons");
+        Result<DialogText> text = read_dialog_text(*options);
+        if (!text) return raise(vm, text.error());
+        Result<DangerLinesNote> more = read_danger_lines_note(*options);
+        if (!more) return raise(vm, more.error());
+        Result<std::uint64_t> id = with_host([&](ScriptHost& h) {
+            set_keyed_handler(h, KeyedHandler::DialogBuilder, key, args[2]);
+            return open_modal(h, wait::Open{std::string(key), *buttons});
+        });
+        if (!id) return raise(vm, id.error());
+        queue_request(req::OpenDialog{dialog_spec(*text, *buttons, more->lines, more->note, std::nullopt, std::nullopt,
+                                                  keyed_handler_key(KeyedHandler::DialogBuilder, key), more->danger),
+                                      *id});
+        Value k;
+        if (!vm.make_string(key, k)) return false;
+        return make_object(vm, ObjectType::Dialog, {Value::integer(static_cast<std::int64_t>(*id)), std::move(k)}, out);
+    };
+}
+
+NativeBody prompt_dialog(bool confirm) {
+    return [confirm](Vm& vm, std::span<Value> args, Value& out) {
+        if (!arg_function(vm, args, 1)) return false;
+        static constexpr std::array<std::string_view, 7> kPrompt{"title", "message", "icon", "value",
+                                                                 "placeholder", "confirm", "cancel"};
+        static constexpr std::array<std::string_view, 8> kConfirm{"title",  "message", "icon",  "confirm",
+                                                                  "cancel", "danger",  "lines", "note"};
+        Result<ValueMap> options =
+            confirm ? read_options(vm, "a dialog", args[0], kConfirm) : read_options(vm, "a dialog", args[0], kPrompt);
+        if (!options) return raise(vm, options.error());
+        Result<DialogText> text = read_dialog_text(*options);
+        if (!text) return raise(vm, text.error());
+        Result<std::vector<std::string>> buttons = read_confirm_cancel(*options);
+        if (!buttons) return raise(vm, buttons.error());
+        PlainData spec;
+        if (confirm) {
+            Result<DangerLinesNote> more = read_danger_lines_note(*options);
+            if (!more) return raise(vm, more.error());
+            spec = dialog_spec(*text, *buttons, more->lines, more->note, std::nullopt, std::nullopt, std::nullopt,
+                               more->danger);
+        } else {
+            Result<std::string> value = text_or(*options, "value", "");
+            if (!value) return raise(vm, value.error());
+            Result<std::optional<std::string>> placeholder = read_text_option(*options, "placeholder");
+            if (!placeholder) return raise(vm, placeholder.error());
+            spec = dialog_spec(*text, *buttons, {}, std::nullopt, *value, *placeholder, std::nullopt, false);
+        }
+        Result<std::uint64_t> id = with_host([&](ScriptHost& h) {
+            return confirm ? open_modal(h, wait::Confirm{args[1]}) : open_modal(h, wait::Prompt{args[1]});
+        });
+        if (!id) return raise(vm, id.error());
+        queue_request(req::OpenDialog{std::move(spec), *id});
+        return nothing(out);
+    };
+}
+
+constexpr std::size_t kDialogIdField = 0;
+constexpr std::size_t kDialogKeyField = 1;
+
+// A method of a Dialog, given its id and key.
+template <typename Work>
+NativeBody on_dialog(Work work) {
+    return [work](Vm& vm, std::span<Value> args, Value& out) {
+        const HostObj* self = arg_handle(vm, args, 0, ObjectType::Dialog);
+        if (!self) return false;
+        const Value& id = self->fields[kDialogIdField];
+        const auto dialog = static_cast<std::uint64_t>(id.kind() == Kind::Int ? id.as_int() : 0);
+        return work(vm, dialog, std::string(handle_text(self, kDialogKeyField)), args, out);
+    };
+}
+
+NativeBody dialog_handler(KeyedHandler member) {
+    return on_dialog([member](Vm& vm, std::uint64_t, const std::string& key, std::span<Value> args, Value& out) {
+        if (!arg_function(vm, args, 1)) return false;
+        with_host([&](ScriptHost& h) { set_keyed_handler(h, member, key, args[1]); });
+        return nothing(out);
+    });
+}
+
 }  // namespace
 
 std::string command_full_id(std::string_view plugin_id, std::string_view key) {
@@ -230,6 +416,9 @@ NativeBody ui_function_body(std::string_view module, std::string_view function) 
     if (module == "views" && function == "tab") return make_surface(SurfaceKind::Tab);
     if (module == "commands" && function == "add") return add_command();
     if (module == "status" && function == "add") return add_item(ObjectType::Status);
+    if (module == "dialogs" && function == "open") return open_dialog();
+    if (module == "dialogs" && function == "prompt") return prompt_dialog(false);
+    if (module == "dialogs" && function == "confirm") return prompt_dialog(true);
     if (module == "tools" && function == "add") return add_item(ObjectType::Tool);
     if (module == "commands" && function == "run") return run_command();
     return {};
@@ -253,6 +442,24 @@ NativeBody ui_method_body(std::string_view type, std::string_view method) {
             queue_request(req::RemoveCommand{key});
             return nothing(out);
         });
+    }
+    if (type == "Dialog") {
+        if (method == "on_button") return dialog_handler(KeyedHandler::DialogButton);
+        if (method == "on_click") return dialog_handler(KeyedHandler::DialogClick);
+        if (method == "on_change") return dialog_handler(KeyedHandler::DialogChange);
+        if (method == "refresh") {
+            return on_dialog([](Vm&, std::uint64_t, const std::string& key, std::span<Value>, Value& out) {
+                queue_request(req::RefreshView{keyed_handler_key(KeyedHandler::DialogBuilder, key)});
+                return nothing(out);
+            });
+        }
+        if (method == "close") {
+            return on_dialog([](Vm&, std::uint64_t id, const std::string&, std::span<Value>, Value& out) {
+                with_host([&](ScriptHost& h) { close_modal(h, id); });
+                queue_request(req::CloseDialog{id});
+                return nothing(out);
+            });
+        }
     }
     if (type == "Status" && method == "set") return set_status();
     if (type == "Tool" && method == "set") return set_tool();

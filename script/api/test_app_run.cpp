@@ -189,6 +189,11 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
                 line["text"] = r.text;
             } else if constexpr (std::is_same_v<R, req::OpenFile> || std::is_same_v<R, req::ShowFile>) {
                 line["path"] = shown_path(r.path, data_folder);
+            } else if constexpr (std::is_same_v<R, req::OpenDialog>) {
+                line["dialog"] = r.dialog;
+                line["spec"] = data_json(r.description);
+            } else if constexpr (std::is_same_v<R, req::CloseDialog>) {
+                line["dialog"] = r.dialog;
             } else if constexpr (std::is_same_v<R, req::SetStatusItem>) {
                 line["key"] = r.key;
                 line["item"] = r.item ? data_json(*r.item) : json(nullptr);
