@@ -189,6 +189,16 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
                 line["text"] = r.text;
             } else if constexpr (std::is_same_v<R, req::OpenFile> || std::is_same_v<R, req::ShowFile>) {
                 line["path"] = shown_path(r.path, data_folder);
+            } else if constexpr (std::is_same_v<R, req::PlaySound>) {
+                line["command"] = r.command;
+                line["sound"] = r.sound;
+                line["volume"] = r.volume;
+                line["loop"] = r.loop;
+                const std::string* bytes = r.details.as_map() && r.details.as_map()->contains("bytes")
+                                               ? r.details.as_map()->at("bytes").as_text()
+                                               : nullptr;
+                if (bytes) line["bytes"] = bytes->size();
+                else line["details"] = data_json(r.details);
             } else if constexpr (std::is_same_v<R, req::OpenDialog>) {
                 line["dialog"] = r.dialog;
                 line["spec"] = data_json(r.description);
