@@ -405,6 +405,44 @@ NativeBody dialog_handler(KeyedHandler member) {
     });
 }
 
+NativeBody add_card_kind() {
+    return [](Vm& vm, std::span<Value> args, Value& out) {
+        std::string_view key;
+        if (!vm.arg_string(args, 0, key) || !arg_function(vm, args, 2)) return false;
+        if (!with_host([](ScriptHost& h) { return may_read_notes(h); }))
+            return raise(vm, "views::card takes the notes.read permission too: a card is about what's in the vault");
+        if (!raise_if(vm, check_item_key(key))) return false;
+        static constexpr std::array<std::string_view, 1> kOptions{"on"};
+        Result<ValueMap> options = read_options(vm, "a card", args[1], kOptions);
+        if (!options) return raise(vm, options.error());
+        static constexpr std::array<std::string_view, 3> kPlaces{"note", "file", "folder"};
+        std::vector<std::string> places;
+        auto on = options->find("on");
+        if (on == options->end()) {
+            places.assign(kPlaces.begin(), kPlaces.end());
+        } else if (const std::string* one = on->second.as_text()) {
+            places.push_back(*one);
+        } else if (const ValueList* list = on->second.as_list()) {
+            for (const PlainData& item : *list) {
+                if (!item.as_text()) return raise(vm, "its on is a list of places");
+                places.push_back(*item.as_text());
+            }
+            if (places.empty()) return raise(vm, "its on names no place");
+        } else {
+            return raise(vm, "its on is a place, or a list of them");
+        }
+        for (const std::string& place : places) {
+            if (std::find(kPlaces.begin(), kPlaces.end(), place) == kPlaces.end())
+                return raise(vm, curly(place) + " isn't a place it can be: note, file, folder");
+        }
+        with_host([&](ScriptHost& h) { set_card_handler(h, key, args[2]); });
+        queue_request(req::AddCardKind{std::string(key), std::move(places)});
+        Value k;
+        if (!vm.make_string(key, k)) return false;
+        return make_object(vm, ObjectType::Card, {std::move(k)}, out);
+    };
+}
+
 }  // namespace
 
 std::string command_full_id(std::string_view plugin_id, std::string_view key) {
@@ -414,6 +452,7 @@ std::string command_full_id(std::string_view plugin_id, std::string_view key) {
 NativeBody ui_function_body(std::string_view module, std::string_view function) {
     if (module == "views" && function == "panel") return make_surface(SurfaceKind::Panel);
     if (module == "views" && function == "tab") return make_surface(SurfaceKind::Tab);
+    if (module == "views" && function == "card") return add_card_kind();
     if (module == "commands" && function == "add") return add_command();
     if (module == "status" && function == "add") return add_item(ObjectType::Status);
     if (module == "dialogs" && function == "open") return open_dialog();
@@ -460,6 +499,19 @@ NativeBody ui_method_body(std::string_view type, std::string_view method) {
                 return nothing(out);
             });
         }
+    }
+    if (type == "Card" && method == "refresh") {
+        return on_handle(ObjectType::Card, [](Vm&, const std::string& key, std::span<Value>, Value& out) {
+            queue_request(req::RefreshView{"card/" + key});
+            return nothing(out);
+        });
+    }
+    if (type == "Card" && method == "remove") {
+        return on_handle(ObjectType::Card, [](Vm&, const std::string& key, std::span<Value>, Value& out) {
+            with_host([&](ScriptHost& h) { remove_handler(h.card_handlers, key); });
+            queue_request(req::RemoveCardKind{key});
+            return nothing(out);
+        });
     }
     if (type == "Status" && method == "set") return set_status();
     if (type == "Tool" && method == "set") return set_tool();

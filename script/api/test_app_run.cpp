@@ -189,6 +189,11 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
                 line["text"] = r.text;
             } else if constexpr (std::is_same_v<R, req::OpenFile> || std::is_same_v<R, req::ShowFile>) {
                 line["path"] = shown_path(r.path, data_folder);
+            } else if constexpr (std::is_same_v<R, req::AddCardKind>) {
+                line["key"] = r.key;
+                line["places"] = r.shows_on;
+            } else if constexpr (std::is_same_v<R, req::RemoveCardKind>) {
+                line["key"] = r.key;
             } else if constexpr (std::is_same_v<R, req::PlaySound>) {
                 line["command"] = r.command;
                 line["sound"] = r.sound;
