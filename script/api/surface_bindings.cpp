@@ -443,6 +443,61 @@ NativeBody add_card_kind() {
     };
 }
 
+NativeBody add_section_body() {
+    return [](Vm& vm, std::span<Value> args, Value& out) {
+        std::string_view key;
+        if (!vm.arg_string(args, 0, key)) return false;
+        if (!raise_if(vm, check_item_key(key))) return false;
+        static constexpr std::array<std::string_view, 1> kOptions{"title"};
+        Result<ValueMap> options = read_options(vm, "a section", args[1], kOptions);
+        if (!options) return raise(vm, options.error());
+        Result<std::string> title = read_title(*options, "a section");
+        if (!title) return raise(vm, title.error());
+        with_host([&](ScriptHost& h) { add_section(h, key); });
+        queue_request(req::AddSurface{std::string(key), std::move(*title), std::nullopt, false, SurfaceKind::Section});
+        Value k;
+        if (!vm.make_string(key, k)) return false;
+        return make_object(vm, ObjectType::Section, {std::move(k)}, out);
+    };
+}
+
+// One name a section takes on drop: a kind of thing, or a file extension like ".pdf".
+bool section_accepts(std::string_view name) {
+    static constexpr std::array<std::string_view, 5> kKinds{"items", "notes", "folders", "files", "images"};
+    if (std::find(kKinds.begin(), kKinds.end(), name) != kKinds.end()) return true;
+    return name.size() >= 2 && name[0] == '.' && std::all_of(name.begin() + 1, name.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
+}
+
+NativeBody section_on_drop() {
+    return on_handle(ObjectType::Section, [](Vm& vm, const std::string& key, std::span<Value> args, Value& out) {
+        if (!arg_function(vm, args, 2)) return false;
+        Result<PlainData> accept = value_to_data(vm, args[1]);
+        if (!accept) return raise(vm, accept.error());
+        std::vector<std::string> names;
+        const Error wrong = make_error("what a section takes is a name, or a list of them");
+        if (const std::string* one = accept->as_text()) {
+            names.push_back(*one);
+        } else if (const ValueList* list = accept->as_list()) {
+            for (const PlainData& item : *list) {
+                if (!item.as_text()) return raise(vm, wrong.message);
+                names.push_back(*item.as_text());
+            }
+        } else {
+            return raise(vm, wrong.message);
+        }
+        for (const std::string& name : names) {
+            if (!section_accepts(name))
+                return raise(vm, "a section can't take " + curly(name) +
+                                     ": it takes items, notes, folders, files, images, or files by extension, like \".pdf\"");
+        }
+        with_host([&](ScriptHost& h) { set_drop_handler(h, key, args[2]); });
+        queue_request(req::SetSectionDrop{key, std::move(names)});
+        return nothing(out);
+    });
+}
+
 }  // namespace
 
 std::string command_full_id(std::string_view plugin_id, std::string_view key) {
@@ -453,6 +508,7 @@ NativeBody ui_function_body(std::string_view module, std::string_view function) 
     if (module == "views" && function == "panel") return make_surface(SurfaceKind::Panel);
     if (module == "views" && function == "tab") return make_surface(SurfaceKind::Tab);
     if (module == "views" && function == "card") return add_card_kind();
+    if (module == "sections" && function == "add") return add_section_body();
     if (module == "commands" && function == "add") return add_command();
     if (module == "status" && function == "add") return add_item(ObjectType::Status);
     if (module == "dialogs" && function == "open") return open_dialog();
@@ -512,6 +568,19 @@ NativeBody ui_method_body(std::string_view type, std::string_view method) {
             queue_request(req::RemoveCardKind{key});
             return nothing(out);
         });
+    }
+    if (type == "Section") {
+        if (method == "on_drop") return section_on_drop();
+        if (method == "remove") return remove_method(ObjectType::Section, SurfaceKind::Section);
+        if (method == "set") {
+            return on_handle(ObjectType::Section, [](Vm& vm, const std::string& key, std::span<Value> args, Value& out) {
+                Result<PlainData> items = value_to_data(vm, args[1]);
+                if (!items) return raise(vm, items.error());
+                if (!items->as_list()) return raise(vm, "a section's items are a list");
+                queue_request(req::SetSectionItems{key, std::move(*items)});
+                return nothing(out);
+            });
+        }
     }
     if (type == "Status" && method == "set") return set_status();
     if (type == "Tool" && method == "set") return set_tool();

@@ -189,6 +189,12 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
                 line["text"] = r.text;
             } else if constexpr (std::is_same_v<R, req::OpenFile> || std::is_same_v<R, req::ShowFile>) {
                 line["path"] = shown_path(r.path, data_folder);
+            } else if constexpr (std::is_same_v<R, req::SetSectionItems>) {
+                line["key"] = r.key;
+                line["items"] = data_json(r.items);
+            } else if constexpr (std::is_same_v<R, req::SetSectionDrop>) {
+                line["key"] = r.key;
+                line["takes"] = r.takes;
             } else if constexpr (std::is_same_v<R, req::AddCardKind>) {
                 line["key"] = r.key;
                 line["places"] = r.shows_on;
