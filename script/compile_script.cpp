@@ -8,13 +8,6 @@ namespace tavrik::script {
 
 namespace fs = std::filesystem;
 
-LintReport lint_not_in_build(const fs::path&) {
-    LintReport r;
-    r.ran = false;
-    r.note = "the script lint didn't run: it isn't in this build";
-    return r;
-}
-
 namespace {
 
 CompileScriptResult failure(std::string text) {
@@ -65,7 +58,7 @@ CompileScriptResult compile_script(const fs::path& folder, const PluginManifest&
     script.unit = out.unit;
     script.runtime = runtime;
     script.warnings = rendered;
-    script.lint = lint ? lint(folder) : lint_not_in_build(folder);
+    script.lint = lint ? lint(folder) : lint_plugin_scripts(folder);
     for (const std::string& finding : script.lint.findings) {
         if (!script.warnings.empty() && script.warnings.back() != '\n') script.warnings += '\n';
         script.warnings += finding;

@@ -15,21 +15,12 @@
 #include "plugin/manifest/plugin_manifest.h"
 #include "shared/result.h"
 #include "script/module.h"
+#include "script/script_lint.h"
 #include "script/unit.h"
 
 namespace tavrik::script {
 
-// What the script lint found. A lint that didn't run says so; it never passes for a clean one.
-struct LintReport {
-    bool ran = false;
-    std::vector<std::string> findings;
-    std::string note;  // why it didn't run
-};
-
 using ScriptLint = std::function<LintReport(const std::filesystem::path& folder)>;
-
-// The stand-in until the lint is built: it reports that it didn't run.
-LintReport lint_not_in_build(const std::filesystem::path& folder);
 
 // The application's modules a plugin's permissions allow, in the order to install them.
 using InstallApi = std::function<Result<std::vector<Module>>(const PermissionSet& permissions)>;
@@ -51,6 +42,6 @@ struct CompileScriptResult {
 // Of the manifest only `main` is read: the main script, relative to `folder`.
 CompileScriptResult compile_script(const std::filesystem::path& folder, const PluginManifest& manifest,
                                    const PermissionSet& permissions, const InstallApi& install_api,
-                                   const ScriptLint& lint = lint_not_in_build);
+                                   const ScriptLint& lint = lint_plugin_scripts);
 
 }  // namespace tavrik::script

@@ -3,19 +3,23 @@
 #include <utility>
 
 #include "script/api/api_support.h"
+#include "script/api/board_drawing_modules.h"
 #include "script/api/data_format_modules.h"
 #include "script/api/events_module.h"
 #include "script/api/files_module.h"
+#include "script/api/icon_notice_modules.h"
 #include "script/api/log_module.h"
 #include "script/api/math_module.h"
 #include "script/api/net_modules.h"
 #include "script/api/note_type.h"
-#include "script/api/other_modules.h"
 #include "script/api/perf_module.h"
 #include "script/api/preview_modules.h"
 #include "script/api/store_modules.h"
+#include "script/api/sound_module.h"
 #include "script/api/time_module.h"
 #include "script/api/ui_modules.h"
+#include "script/api/vault_modules.h"
+#include "script/api/view_modules.h"
 #include "script/names.h"
 
 namespace tavrik::script::api {

@@ -83,8 +83,12 @@ Result<void> queue_suggestions(const Vm& vm, std::string_view view_key, std::str
                                std::string_view text, const Value& items) {
     Result<PlainData> data = value_to_data(vm, items);
     if (!data) return std::move(data).take_error();
-    queue_request(req::GiveSuggestions{std::string(view_key), std::string(target), std::string(text), std::move(*data)});
+    queue_request(req::FieldSuggestions{std::string(view_key), std::string(target), std::string(text), std::move(*data)});
     return {};
+}
+
+Result<void> settings_suggest(const Vm& vm, std::string_view target, std::string_view text, const Value& items) {
+    return queue_suggestions(vm, "@settings", target, text, items);
 }
 
 }  // namespace tavrik::script::api

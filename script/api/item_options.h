@@ -37,5 +37,7 @@ std::uint64_t plain_data_size(const PlainData& data);
 // Queues the suggestions for the field `target` of the surface `view_key`.
 Result<void> queue_suggestions(const Vm& vm, std::string_view view_key, std::string_view target,
                                std::string_view text, const Value& items);
+// The suggestions for a field of the plugin's settings page ("@settings").
+Result<void> settings_suggest(const Vm& vm, std::string_view target, std::string_view text, const Value& items);
 
 }  // namespace tavrik::script::api

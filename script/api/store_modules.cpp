@@ -61,7 +61,7 @@ Result<void> install_settings_module(Module& module) {
     fns.push_back(module_fn("suggest", 3, [](Vm& vm, std::span<Value> args, Value& out) {
         std::string_view target, text;
         if (!vm.arg_string(args, 0, target) || !vm.arg_string(args, 1, text)) return false;
-        return raise_if(vm, queue_suggestions(vm, "@settings", target, text, args[2])) && nothing(out);
+        return raise_if(vm, settings_suggest(vm, target, text, args[2])) && nothing(out);
     }));
     return add_functions(module, std::move(fns));
 }

@@ -79,6 +79,80 @@ Result<PluginManifest> manifest_for(const TestAppOptions& options) {
     return manifest;
 }
 
+// What a vault or editor question carries, under its fields' names.
+void add_ask_fields(json& line, const AppAsk& question) {
+    std::visit(
+        [&](const auto& q) {
+            using Q = std::decay_t<decltype(q)>;
+            if constexpr (std::is_same_v<Q, ask::ReadNote> || std::is_same_v<Q, ask::DeleteNote> ||
+                          std::is_same_v<Q, ask::ShowNote> || std::is_same_v<Q, ask::IsHidden> ||
+                          std::is_same_v<Q, ask::ReadBoard> || std::is_same_v<Q, ask::ShowBoard> ||
+                          std::is_same_v<Q, ask::ReadDrawing> || std::is_same_v<Q, ask::ShowDrawing>) {
+                line["path"] = q.path;
+            } else if constexpr (std::is_same_v<Q, ask::ListNotes> || std::is_same_v<Q, ask::FolderNote>) {
+                line["folder"] = q.folder;
+            } else if constexpr (std::is_same_v<Q, ask::SearchNotes>) {
+                line["query"] = q.query;
+                line["limit"] = q.limit;
+            } else if constexpr (std::is_same_v<Q, ask::TaggedNotes>) {
+                line["tag"] = q.tag;
+            } else if constexpr (std::is_same_v<Q, ask::NotesWithProperty>) {
+                line["key"] = q.key;
+                line["value"] = q.value ? data_json(*q.value) : json(nullptr);
+            } else if constexpr (std::is_same_v<Q, ask::WriteNote> || std::is_same_v<Q, ask::CreateNote>) {
+                line["path"] = q.path;
+                line["text"] = q.text;
+            } else if constexpr (std::is_same_v<Q, ask::RenameNote>) {
+                line["path"] = q.path;
+                line["name"] = q.new_path;
+            } else if constexpr (std::is_same_v<Q, ask::ShowNoteAs>) {
+                line["path"] = q.path;
+                line["read_only"] = q.read_only;
+                line["code"] = q.as_code;
+                line["language"] = q.language ? json(*q.language) : json(nullptr);
+            } else if constexpr (std::is_same_v<Q, ask::PropertyTypes>) {
+                line["path"] = q.text;
+            } else if constexpr (std::is_same_v<Q, ask::SetHidden>) {
+                line["path"] = q.path;
+                line["hide"] = q.hide;
+            } else if constexpr (std::is_same_v<Q, ask::SetSelection>) {
+                line["anchor"] = q.start;
+                line["head"] = q.end;
+            } else if constexpr (std::is_same_v<Q, ask::EditorInsert>) {
+                line["text"] = q.text;
+            } else if constexpr (std::is_same_v<Q, ask::EditorReplace>) {
+                line["text"] = q.text;
+                line["start"] = q.start;
+                line["end"] = q.end;
+            } else if constexpr (std::is_same_v<Q, ask::EditorSnippet>) {
+                line["snippet"] = q.snippet;
+            } else if constexpr (std::is_same_v<Q, ask::WriteBoard>) {
+                line["path"] = q.path;
+                line["board"] = q.board;
+            } else if constexpr (std::is_same_v<Q, ask::WriteDrawing>) {
+                line["path"] = q.path;
+                line["drawing"] = q.drawing;
+            } else if constexpr (std::is_same_v<Q, ask::PickDrawing>) {
+                line["path"] = q.path;
+                line["ids"] = q.ids;
+            } else if constexpr (std::is_same_v<Q, ask::ChangeBoard> || std::is_same_v<Q, ask::ChangeDrawing>) {
+                line["path"] = q.path;
+                std::visit(
+                    [&](const auto& c) {
+                        using C = std::decay_t<decltype(c)>;
+                        if constexpr (std::is_same_v<C, board_change::Add>) line["add"] = c.card;
+                        else if constexpr (std::is_same_v<C, drawing_change::Add>) line["add"] = c.elements;
+                        else if constexpr (std::is_same_v<C, board_change::Connect>) line["connect"] = c.arrow;
+                        else if constexpr (std::is_same_v<C, board_change::Remove> || std::is_same_v<C, drawing_change::Remove>)
+                            line["remove"] = c.ids;
+                        else line["update"] = {c.id, c.changes};
+                    },
+                    q.change);
+            }
+        },
+        question);
+}
+
 }  // namespace
 
 std::string ask_kind_name(const AppAsk& question) { return kAskNames[question.index()]; }
@@ -91,6 +165,7 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
             if constexpr (std::is_same_v<R, req::Ask>) {
                 line["ask"] = ask_kind_name(r.question);
                 line["serial"] = r.serial;
+                add_ask_fields(line, r.question);
             } else if constexpr (std::is_same_v<R, req::Subscribe> || std::is_same_v<R, req::Unsubscribe>) {
                 line["event"] = r.event;
             } else if constexpr (std::is_same_v<R, req::LogLine>) {
@@ -102,7 +177,7 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
                 line["reason"] = r.reason;
             } else if constexpr (std::is_same_v<R, req::AddBlockLanguage> || std::is_same_v<R, req::RefreshBlocks>) {
                 line["language"] = r.language;
-            } else if constexpr (std::is_same_v<R, req::GiveSuggestions>) {
+            } else if constexpr (std::is_same_v<R, req::FieldSuggestions>) {
                 line["key"] = r.key;
                 line["target"] = r.target;
                 line["text"] = r.text;
@@ -114,6 +189,90 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
                 line["text"] = r.text;
             } else if constexpr (std::is_same_v<R, req::OpenFile> || std::is_same_v<R, req::ShowFile>) {
                 line["path"] = shown_path(r.path, data_folder);
+            } else if constexpr (std::is_same_v<R, req::SetSectionItems>) {
+                line["key"] = r.key;
+                line["items"] = data_json(r.items);
+            } else if constexpr (std::is_same_v<R, req::SetSectionDrop>) {
+                line["key"] = r.key;
+                line["takes"] = r.takes;
+            } else if constexpr (std::is_same_v<R, req::AddCardKind>) {
+                line["key"] = r.key;
+                line["places"] = r.shows_on;
+            } else if constexpr (std::is_same_v<R, req::RemoveCardKind>) {
+                line["key"] = r.key;
+            } else if constexpr (std::is_same_v<R, req::PlaySound>) {
+                line["command"] = r.command;
+                line["sound"] = r.sound;
+                line["volume"] = r.volume;
+                line["loop"] = r.loop;
+                const std::string* bytes = r.details.as_map() && r.details.as_map()->contains("bytes")
+                                               ? r.details.as_map()->at("bytes").as_text()
+                                               : nullptr;
+                if (bytes) line["bytes"] = bytes->size();
+                else line["details"] = data_json(r.details);
+            } else if constexpr (std::is_same_v<R, req::OpenDialog>) {
+                line["dialog"] = r.dialog;
+                line["spec"] = data_json(r.description);
+            } else if constexpr (std::is_same_v<R, req::CloseDialog>) {
+                line["dialog"] = r.dialog;
+            } else if constexpr (std::is_same_v<R, req::SetStatusItem>) {
+                line["key"] = r.key;
+                line["item"] = r.item ? data_json(*r.item) : json(nullptr);
+            } else if constexpr (std::is_same_v<R, req::SetToolButton>) {
+                line["key"] = r.key;
+                line["button"] = r.button ? data_json(*r.button) : json(nullptr);
+            } else if constexpr (std::is_same_v<R, req::AddCommand>) {
+                line["key"] = r.key;
+                line["title"] = r.title;
+                auto optional = [](const std::optional<std::string>& t) { return t ? json(*t) : json(nullptr); };
+                line["shortcut"] = optional(r.shortcut);
+                line["category"] = optional(r.category);
+                line["icon"] = optional(r.icon);
+                line["keywords"] = r.keywords;
+                line["slash"] = optional(r.slash);
+                line["snippet"] = optional(r.snippet);
+                line["block"] = r.block;
+            } else if constexpr (std::is_same_v<R, req::RunCommand>) {
+                line["id"] = r.command;
+            } else if constexpr (std::is_same_v<R, req::RemoveCommand>) {
+                line["key"] = r.key;
+            } else if constexpr (std::is_same_v<R, req::AddSurface>) {
+                line["key"] = r.key;
+                line["title"] = r.title;
+                line["icon"] = r.icon ? json(*r.icon) : json(nullptr);
+                line["wide"] = r.wide;
+                line["surface"] = static_cast<int>(r.surface);
+            } else if constexpr (std::is_same_v<R, req::RemoveSurface>) {
+                line["key"] = r.key;
+                line["surface"] = static_cast<int>(r.surface);
+            } else if constexpr (std::is_same_v<R, req::OpenTab> || std::is_same_v<R, req::ShowPanel> ||
+                                 std::is_same_v<R, req::RefreshView>) {
+                line["key"] = r.key;
+            } else if constexpr (std::is_same_v<R, req::SetBadge>) {
+                line["key"] = r.key;
+                line["count"] = r.has_count ? json(r.count) : json(nullptr);
+            } else if constexpr (std::is_same_v<R, req::OpenLink>) {
+                line["address"] = r.url;
+            } else if constexpr (std::is_same_v<R, req::LinkTitle>) {
+                line["title"] = r.title ? json(*r.title) : json(nullptr);
+                line["id"] = r.serial;
+            } else if constexpr (std::is_same_v<R, req::TakeKeys>) {
+                line["take"] = r.on;
+            } else if constexpr (std::is_same_v<R, req::AddTemplateFunction>) {
+                line["name"] = r.name;
+            } else if constexpr (std::is_same_v<R, req::TemplateAnswer>) {
+                line["answer"] = r.answer ? json(*r.answer) : json(nullptr);
+                line["id"] = r.serial;
+            } else if constexpr (std::is_same_v<R, req::PostNotice>) {
+                line["text"] = r.text;
+                line["notice"] = static_cast<int>(r.kind);
+            } else if constexpr (std::is_same_v<R, req::SetIcon>) {
+                line["name"] = r.name;
+                line["bytes"] = r.picture.size();
+                line["svg"] = r.svg;
+            } else if constexpr (std::is_same_v<R, req::DrawIcon>) {
+                line["name"] = r.name;
+                line["drawing"] = data_json(r.drawing);
             } else if constexpr (std::is_same_v<R, req::ShareEmit>) {
                 line["name"] = r.name;
                 line["value"] = data_json(r.value);

@@ -4,6 +4,7 @@
 
 #include "script/api/api_support.h"
 #include "script/api/install_api.h"
+#include "script/api/surface_bindings.h"
 #include "script/object_types.h"
 
 namespace tavrik::script::api {
@@ -83,8 +84,9 @@ Result<void> add_methods(TypeRef type, std::string_view type_name) {
     for (const MethodText& m : method_texts()) {
         if (m.type != type_name) continue;
         std::string full = std::string(type_name) + "::" + std::string(m.name);
-        if (auto r = type.method(method_fn(std::string(m.name), m.args, m.docs, not_built_body(full))); !r)
-            return r;
+        NativeBody body = ui_method_body(type_name, m.name);
+        if (!body) body = not_built_body(full);
+        if (auto r = type.method(method_fn(std::string(m.name), m.args, m.docs, std::move(body))); !r) return r;
     }
     return {};
 }
@@ -101,7 +103,9 @@ Result<void> add_to(Module& module, std::initializer_list<ObjectType> types,
     const std::string& name = module.path().back();
     for (const FunctionText& f : functions) {
         std::string full = name + "::" + f.name;
-        if (auto r = module.function(module_fn(f.name, f.arity, not_built_body(full))); !r) return r;
+        NativeBody body = ui_function_body(name, f.name);
+        if (!body) body = not_built_body(full);
+        if (auto r = module.function(module_fn(f.name, f.arity, std::move(body))); !r) return r;
     }
     std::size_t i = 0;
     for (ObjectType t : types) {

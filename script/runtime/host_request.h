@@ -20,6 +20,23 @@
 
 namespace tavrik::script {
 
+// A change to a board, its cards and arrows given as compact JSON text.
+namespace board_change {
+struct Add { std::string card; };
+struct Update { std::string id; std::string changes; };
+struct Remove { std::vector<std::string> ids; };
+struct Connect { std::string arrow; };
+}  // namespace board_change
+using BoardChange = std::variant<board_change::Add, board_change::Update, board_change::Remove, board_change::Connect>;
+
+// A change to a drawing, its elements given as compact JSON text.
+namespace drawing_change {
+struct Add { std::string elements; };  // one element or a list of them
+struct Update { std::string id; std::string changes; };
+struct Remove { std::vector<std::string> ids; };
+}  // namespace drawing_change
+using DrawingChange = std::variant<drawing_change::Add, drawing_change::Update, drawing_change::Remove>;
+
 namespace ask {
 
 struct ReadNote { std::string path; };
@@ -53,14 +70,14 @@ struct ReadBoard { std::string path; };
 struct CurrentBoard {};
 struct PlaceEntries { std::string place; };
 struct ShowBoard { std::string path; };
-struct WriteBoard { std::string path; PlainData board; };
-struct ChangeBoard { std::string path; PlainData change; };
+struct WriteBoard { std::string path; std::string board; };  // compact JSON
+struct ChangeBoard { std::string path; BoardChange change; };
 struct ReadDrawing { std::string path; };
 struct CurrentDrawing {};
 struct ShowDrawing { std::string path; };
-struct PickDrawing { std::string path; PlainData ids; };
-struct WriteDrawing { std::string path; PlainData drawing; };
-struct ChangeDrawing { std::string path; PlainData change; };
+struct PickDrawing { std::string path; std::vector<std::string> ids; };
+struct WriteDrawing { std::string path; std::string drawing; };  // compact JSON
+struct ChangeDrawing { std::string path; DrawingChange change; };
 struct IsSealed {};
 
 }  // namespace ask
@@ -108,7 +125,7 @@ struct TakeKeys { bool on = false; };
 struct RefreshBlocks { std::string language; };
 struct RefreshView { std::string key; };
 struct SetBadge { bool has_count = false; std::uint64_t count = 0; std::string key; };
-struct GiveSuggestions { std::string key; std::string target; std::string text; PlainData items; };
+struct FieldSuggestions { std::string key; std::string target; std::string text; PlainData items; };
 struct NameLinks {};
 struct LinkTitle { std::optional<std::string> title; std::int64_t serial = 0; };
 struct SetSectionItems { std::string key; PlainData items; };
@@ -160,7 +177,7 @@ struct PlaySound { std::uint8_t command = 0; std::uint64_t sound = 0; float volu
 using HostRequest = std::variant<
     req::Ask, req::OpenPlace, req::ClosePlace, req::RunPlaceEntry, req::Subscribe, req::Unsubscribe, req::LogLine,
     req::ErrorLine, req::Stopped, req::ShowView, req::AddBlockLanguage, req::TakeKeys, req::RefreshBlocks,
-    req::RefreshView, req::SetBadge, req::GiveSuggestions, req::NameLinks, req::LinkTitle, req::SetSectionItems,
+    req::RefreshView, req::SetBadge, req::FieldSuggestions, req::NameLinks, req::LinkTitle, req::SetSectionItems,
     req::SetSectionDrop, req::SetStatusItem, req::SetToolButton, req::PostNotice, req::RunCommand, req::AddCommand,
     req::RemoveCommand, req::AddSurface, req::RemoveSurface, req::OpenTab, req::ShowPanel, req::SetIcon,
     req::DrawIcon, req::SetMathMacro, req::SignIn, req::CopyText, req::OpenLink, req::OpenFile, req::ShowFile,

@@ -49,7 +49,7 @@ bool data_value(Vm& vm, const PlainData& data, Value& out) {
 
 }  // namespace
 
-bool ask_app_done(Vm& vm, AppAsk question) {
+bool ask_app_unit(Vm& vm, AppAsk question) {
     AskAnswer answer = ask_app(std::move(question));
     return !failed(vm, answer);
 }
@@ -69,7 +69,14 @@ bool ask_app_value(Vm& vm, AppAsk question, Value& out) {
     return true;
 }
 
-bool ask_app_added(Vm& vm, AppAsk question, Value& out) { return ask_app_value(vm, std::move(question), out); }
+bool ask_added_id(Vm& vm, AppAsk question, Value& out) {
+    AskAnswer answer = ask_app(std::move(question));
+    if (failed(vm, answer)) return false;
+    const auto* d = std::get_if<answer::Data>(&answer);
+    const std::string* id = d ? d->value.as_text() : nullptr;
+    if (!id) return vm.fail(ErrorKind::Host, "the board didn't say what it added");
+    return vm.make_string(*id, out);
+}
 
 Result<std::string> bytes_from_value(const Value& value, std::string_view what) {
     if (value.kind() == Kind::String) return static_cast<const StringObj*>(value.obj())->s;

@@ -29,13 +29,14 @@ void queue_request(HostRequest request);
 AskAnswer ask_app(AppAsk question);
 
 // Failed becomes the call's error; anything else, nothing.
-bool ask_app_done(Vm& vm, AppAsk question);
+bool ask_app_unit(Vm& vm, AppAsk question);
 // Data as a script value, Done as an empty list, Failed as the call's error.
 bool ask_app_list(Vm& vm, AppAsk question, Value& out);
 // Data as a script value, Done as no value (unit), Failed as the call's error.
 bool ask_app_value(Vm& vm, AppAsk question, Value& out);
-// The id of what a board change added.
-bool ask_app_added(Vm& vm, AppAsk question, Value& out);
+// The id of what a board change added, a text; any other answer than a text or a failure is
+// "the board didn't say what it added".
+bool ask_added_id(Vm& vm, AppAsk question, Value& out);
 
 // A text or bytes value as bytes; otherwise "{what} is made from text or bytes".
 Result<std::string> bytes_from_value(const Value& value, std::string_view what);

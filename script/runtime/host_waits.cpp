@@ -117,6 +117,17 @@ bool note_share_emit(ScriptHost& host, Instant now) {
     return true;
 }
 
+bool note_notice_posted(ScriptHost& host, Instant now) {
+    while (!host.notice_times.empty()) {
+        Instant oldest = host.notice_times.front();
+        if (oldest <= now && now - oldest >= kNoticeWindow) host.notice_times.pop_front();
+        else break;
+    }
+    if (host.notice_times.size() >= kMaxNoticesPerWindow) return false;
+    host.notice_times.push_back(now);
+    return true;
+}
+
 std::uint64_t next_sound_id(ScriptHost& host) { return ++host.next_sound; }
 
 Received<SerialAnswer> wait_for_answer(ScriptHost& host, std::chrono::nanoseconds timeout) {

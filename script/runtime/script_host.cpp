@@ -45,7 +45,10 @@ ScriptHost build_host(const ScriptStart& start, Store store, Sender<HostRequest>
     host.answers = std::move(answers);
     host.inbox = std::move(inbox);
     host.block_languages = start.manifest.contributes.blocks;
-    host.icon_names = names_of(start.manifest.icons);
+    for (const IconSpec& icon : start.manifest.icons) {
+        // Only an icon without a file of its own is the script's to set or draw.
+        if (!icon.file) host.icon_names.push_back(icon.name);
+    }
     host.sound_names = names_of(start.manifest.sounds);
     host.store = std::move(store);
     host.settings_schema = start.manifest.settings;

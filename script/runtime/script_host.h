@@ -95,6 +95,9 @@ inline constexpr std::size_t kMaxPendingRequests = 16;
 inline constexpr std::size_t kMaxTimers = 32;
 inline constexpr std::uint64_t kMaxChannelBacklog = 1024;
 inline constexpr std::size_t kMaxSharesPerSecond = 20;
+// Notices one script may post in a window; the rest go to its log.
+inline constexpr std::size_t kMaxNoticesPerWindow = 5;
+inline constexpr std::chrono::seconds kNoticeWindow{10};
 
 struct ScriptHost {
     std::optional<std::uint64_t> signing_in;
@@ -130,6 +133,8 @@ struct ScriptHost {
     std::vector<std::string> heard_plugins;
     std::vector<HeardHandler> heard_handlers;
     std::deque<Instant> share_times;
+    std::deque<Instant> notice_times;
+    bool notices_flooding = false;
     std::string plugin_id;
     EffectiveGrant grant;
     std::vector<AccountSpec> account_specs;
@@ -260,6 +265,8 @@ std::string timers_refusal();
 
 Result<void> emit_on_channel(ScriptHost& host, std::string_view channel, PlainData value);
 bool note_share_emit(ScriptHost& host, Instant now);
+// Counts a notice posted at `now`: false when the script has posted its most in the window.
+bool note_notice_posted(ScriptHost& host, Instant now);
 std::uint64_t next_sound_id(ScriptHost& host);
 
 // One answer from the application, or nothing when the time passed or the channel closed.

@@ -201,7 +201,7 @@ std::uint64_t thread_allocation_count();
 struct ScriptServices {
     PermissionCheck check_permission = default_permission_check();
     std::vector<ModuleInstaller> modules;
-    ScriptLint lint = lint_not_in_build;
+    ScriptLint lint = lint_plugin_scripts;
     std::shared_ptr<FilesFolder> files = disk_files_folder();
     std::shared_ptr<SocketConnector> sockets = local_sockets();
     std::shared_ptr<OAuthExchange> oauth = token_exchange();

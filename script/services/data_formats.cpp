@@ -55,7 +55,7 @@ Result<std::string> data_json_text(const PlainData& data) {
 }
 
 Result<nlohmann::json> toml_to_json(std::string_view text) {
-    if (text.size() > kMaxFormatTextBytes) return make_error("it's more than 1 MB");
+    if (text.size() > MAX_FORMAT_TEXT_BYTES) return make_error("it's more than 1 MB");
     toml::ReadResult<toml::Node> doc = toml::parse_toml(text);
     if (!doc) return make_error(std::string(trim_ascii_space(doc.error().render())));
     return node_json(doc.value());

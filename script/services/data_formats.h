@@ -15,7 +15,11 @@
 
 namespace tavrik::script {
 
-inline constexpr std::size_t kMaxFormatTextBytes = 1'048'576;
+inline constexpr std::size_t MAX_FORMAT_TEXT_BYTES = 1'048'576;
+// Lists and objects open at once in a YAML text, and the values it holds (aliases counted
+// for every value they copy).
+inline constexpr std::size_t MAX_YAML_DEPTH = 64;
+inline constexpr std::uint64_t MAX_YAML_VALUES = 100'000;
 
 // The first document of a YAML text; plain scalars resolved by the script rules (0x1F, 0o17,
 // +5 integers; yes, off, dates strings), later documents never read.

@@ -14,8 +14,6 @@ namespace tavrik::script {
 
 namespace {
 
-constexpr std::size_t kMaxYamlDepth = 64;
-constexpr std::uint64_t kMaxYamlValues = 100'000;
 constexpr const char* kTooManyValues = "it holds more than 100000 values (an alias counts all it stands for, each time)";
 
 // Digits of `base` only, at least one, that fit a signed 64-bit integer.
@@ -128,8 +126,8 @@ public:
     }
 
     void open(bool list, const yaml_char_t* anchor) {
-        if (open_.size() >= kMaxYamlDepth) return record("it nests more than 64 deep");
-        if (++count_ > kMaxYamlValues) return record(kTooManyValues);
+        if (open_.size() >= MAX_YAML_DEPTH) return record("it nests more than 64 deep");
+        if (++count_ > MAX_YAML_VALUES) return record(kTooManyValues);
         open_.push_back({list ? nlohmann::json::array() : nlohmann::json::object(), std::nullopt, anchor_of(anchor)});
     }
 
@@ -165,7 +163,7 @@ private:
 
     void add(nlohmann::json value, std::uint64_t count, const std::string& anchor) {
         count_ += count;
-        if (count_ > kMaxYamlValues) return record(kTooManyValues);
+        if (count_ > MAX_YAML_VALUES) return record(kTooManyValues);
         if (!anchor.empty()) anchors_[anchor] = value;
         if (open_.empty()) {
             if (!root_) root_ = std::move(value);
@@ -286,7 +284,7 @@ std::string yaml_block(const PlainData& v, std::size_t indent) {
 }  // namespace
 
 Result<nlohmann::json> yaml_to_json(std::string_view text) {
-    if (text.size() > kMaxFormatTextBytes) return make_error("it's more than 1 MB");
+    if (text.size() > MAX_FORMAT_TEXT_BYTES) return make_error("it's more than 1 MB");
     yaml_parser_t parser;
     if (!yaml_parser_initialize(&parser)) return make_error("the YAML reader couldn't start");
     yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());

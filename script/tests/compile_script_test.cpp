@@ -80,8 +80,8 @@ TEST_F(PluginFolder, ModulesThePermissionsLeaveOutDontExist) {
     CompileScriptResult with = compile("main.rn", views_api, ui);
     ASSERT_TRUE(with.script) << with.errors[0];
     EXPECT_EQ(with.script->warnings, "");
-    EXPECT_FALSE(with.script->lint.ran);
-    EXPECT_FALSE(with.script->lint.note.empty());
+    EXPECT_TRUE(with.script->lint.ran);
+    EXPECT_TRUE(with.script->lint.findings.empty());
 }
 
 TEST_F(PluginFolder, WarningsAndLintFindingsAreReported) {

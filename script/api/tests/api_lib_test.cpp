@@ -1,5 +1,6 @@
-// The library modules run from scripts (script/tests/data/api/lib/<module>/*.rn) against the
-// test app. Each script is headed by comment lines:
+// The API's modules run from scripts (script/tests/data/api/lib/<module>/*.rn for the library,
+// api/ui/<module>/*.rn for views, drawings and notices, api/vault/<module>/*.rn for notes, the
+// editor, links and templates) against the test app. Each script is headed by comment lines:
 //   // expect: TEXT          the text form main() returns
 //   // error: TEXT           or the run error, or the diagnostic's first line, exactly
 //   // grant: a,b            the permissions it holds (none by default)
@@ -89,9 +90,9 @@ Expected read_header(const fs::path& script) {
     return e;
 }
 
-std::vector<fs::path> scripts() {
+std::vector<fs::path> scripts(const char* folder) {
     std::vector<fs::path> out;
-    for (const auto& entry : fs::recursive_directory_iterator(fs::path(TAVRIK_SOURCE_DIR) / "script/tests/data/api/lib")) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(TAVRIK_SOURCE_DIR) / "script/tests/data/api" / folder)) {
         if (entry.path().extension() == ".rn") out.push_back(entry.path());
     }
     std::sort(out.begin(), out.end());
@@ -132,7 +133,25 @@ void run_one(const fs::path& script, const fs::path& home) {
 TEST(ApiLibrary, EveryScriptGivesWhatItsHeaderSays) {
     Result<fs::path> home = private_temp_dir("api-lib");
     ASSERT_TRUE(home);
-    std::vector<fs::path> all = scripts();
+    std::vector<fs::path> all = scripts("lib");
+    EXPECT_FALSE(all.empty());
+    for (const fs::path& script : all) run_one(script, *home);
+    fs::remove_all(*home);
+}
+
+TEST(ApiVault, EveryScriptGivesWhatItsHeaderSays) {
+    Result<fs::path> home = private_temp_dir("api-vault");
+    ASSERT_TRUE(home);
+    std::vector<fs::path> all = scripts("vault");
+    EXPECT_FALSE(all.empty());
+    for (const fs::path& script : all) run_one(script, *home);
+    fs::remove_all(*home);
+}
+
+TEST(ApiInterface, EveryScriptGivesWhatItsHeaderSays) {
+    Result<fs::path> home = private_temp_dir("api-ui");
+    ASSERT_TRUE(home);
+    std::vector<fs::path> all = scripts("ui");
     EXPECT_FALSE(all.empty());
     for (const fs::path& script : all) run_one(script, *home);
     fs::remove_all(*home);

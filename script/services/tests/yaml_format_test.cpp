@@ -89,8 +89,8 @@ TEST(YamlToJson, LimitsStopHostileDocuments) {
     }
     EXPECT_EQ(refusal(laughs), many);
 
-    EXPECT_EQ(refusal(std::string(kMaxFormatTextBytes + 1, ' ')), "it's more than 1 MB");
-    EXPECT_TRUE(yaml_to_json("a: " + std::string(kMaxFormatTextBytes - 3, 'x')));
+    EXPECT_EQ(refusal(std::string(MAX_FORMAT_TEXT_BYTES + 1, ' ')), "it's more than 1 MB");
+    EXPECT_TRUE(yaml_to_json("a: " + std::string(MAX_FORMAT_TEXT_BYTES - 3, 'x')));
 }
 
 TEST(YamlToJson, SyntaxErrorsNameTheirPlace) {
