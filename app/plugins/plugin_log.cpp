@@ -1,7 +1,8 @@
-#include "app/panels/plugin_log.h"
+#include "app/plugins/plugin_log.h"
 
 #include <algorithm>
 
+#include "app/plugins/plugin_ui.h"
 #include "app/process/logging/log.h"
 #include "app/process/logging/not_in_build.h"
 
@@ -36,9 +37,9 @@ void log_from_plugin(LogBuckets& buckets, std::string_view plugin, int level, st
     log_plugin_message(plugin, level, message);
 }
 
-bool plugin_has_permission(const App&, std::string_view, int) {
-    note_not_in_build("plugins");
-    return false;
+bool plugin_has_permission(App& app, std::string_view plugin, int permission) {
+    if (permission < 0 || permission >= static_cast<int>(kPermissionCount)) return false;
+    return plugin_holds(app, plugin, static_cast<Permission>(permission));
 }
 
 }  // namespace tavrik
