@@ -18,9 +18,10 @@ Result<void> plugin_files_request(App& app, std::string_view plugin_id, std::str
     if (!check_plugin_id(plugin_id) || !app.config_home)
         return make_error("Didn't open " + std::string(path) + ": it has no files folder here");
     const std::filesystem::path folder = *app.config_home / "plugin-data" / std::string(plugin_id) / "files";
-    const std::optional<std::filesystem::path> rest = inside_folder(folder, folder / std::filesystem::path(path).relative_path());
-    if (!rest || std::filesystem::path(path).is_absolute())
-        return make_error("Didn't open " + std::string(path) + ": it isn't inside its files folder");
+    // The script hands the file's whole path; a relative one is taken inside the folder.
+    const std::filesystem::path asked(path);
+    const std::optional<std::filesystem::path> rest = inside_folder(folder, asked.is_absolute() ? asked : folder / asked);
+    if (!rest) return make_error("Didn't open " + std::string(path) + ": it isn't inside its files folder");
     OpenOptions options;
     options.read_only = read_only;
     open_document(app, folder / *rest, true, options, now);

@@ -9,8 +9,8 @@ namespace tavrik {
 
 struct App;
 
-// Opens a file of the plugin's own files folder in a tab, read-only when asked. The path is the
-// script's, inside that folder; the plugin needs `ui`.
+// Opens a file of the plugin's own files folder in a tab, read-only when asked. The path lies
+// inside that folder (a relative one is taken from it); the plugin needs `ui`.
 Result<void> plugin_files_request(App& app, std::string_view plugin_id, std::string_view path, bool read_only,
                                   double now);
 

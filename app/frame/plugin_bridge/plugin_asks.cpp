@@ -31,6 +31,11 @@ std::optional<std::filesystem::path> note_path(const App& app, std::string_view 
 
 AskAnswer no_vault() { return answer::Failed{"no vault is open"}; }
 
+bool note_exists(App& app, const std::filesystem::path& path) {
+    std::optional<std::string> inside = vault_path_in(app, path);
+    return inside && app.fs && app.fs->exists(*inside);
+}
+
 AskAnswer read_note(App& app, const ask::ReadNote& q) {
     if (!app.vault_path) return no_vault();
     std::optional<std::filesystem::path> path = note_path(app, q.path);
@@ -45,7 +50,7 @@ AskAnswer write_note(App& app, std::string_view plugin, std::string_view as_writ
     if (!app.vault_path) return no_vault();
     std::optional<std::filesystem::path> path = note_path(app, as_written);
     if (!path) return answer::Failed{curly_quoted(as_written) + " isn't a note path in the vault"};
-    const bool exists = has_disk_file(app, *path);
+    const bool exists = note_exists(app, *path);
     if (create && exists) return answer::Failed{"there's a note " + curly_quoted(as_written) + " already"};
     if (!create && !exists) return answer::Failed{"there's no note " + curly_quoted(as_written)};
     if (FsResult<void> written = write_file(app, *path, text); !written)
@@ -65,7 +70,7 @@ AskAnswer write_note(App& app, std::string_view plugin, std::string_view as_writ
 AskAnswer show_note(App& app, std::string_view plugin, std::string_view as_written, double now) {
     if (!app.vault_path) return no_vault();
     std::optional<std::filesystem::path> path = note_path(app, as_written);
-    if (!path || !has_disk_file(app, *path)) return answer::Failed{"there's no note " + curly_quoted(as_written)};
+    if (!path || !note_exists(app, *path)) return answer::Failed{"there's no note " + curly_quoted(as_written)};
     open_vault_file(app, *path, now);
     plugin_log(app, plugin, 2, "Opened " + std::string(as_written));
     return answer::Done{};
