@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/plugins/plugin_ui.h"
 #include "app/process/logging/log.h"
 #include "app/process/logging/not_in_build.h"
 
@@ -35,11 +34,6 @@ void log_from_plugin(LogBuckets& buckets, std::string_view plugin, int level, st
                                std::to_string(static_cast<int>(kPluginLogRate)) + " a second");
     }
     log_plugin_message(plugin, level, message);
-}
-
-bool plugin_has_permission(App& app, std::string_view plugin, int permission) {
-    if (permission < 0 || permission >= static_cast<int>(kPermissionCount)) return false;
-    return plugin_holds(app, plugin, static_cast<Permission>(permission));
 }
 
 }  // namespace tavrik

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "app/plugins/host_requests.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/plugin_lifecycle.h"
+#include "app/plugins/plugin_queries.h"
 #include "app/plugins/script_start.h"
 #include "app/process/record/app.h"
 #include "app/process/timing_seam.h"
@@ -50,12 +52,12 @@ void watch_plugin_files(App& app, double now) {
         std::filesystem::path folder;
         bool whole = false;
     };
+    std::set<std::string> running;
+    for (const auto& [id, script] : table.running_scripts) running.insert(id);
     std::vector<Watch> watches;
-    for (const InstalledPlugin& plugin : table.installed_plugins) {
-        const std::string id = plugin.path.filename().string();
-        if (plugin.link_target || table.running_scripts.contains(id))
-            watches.push_back({id, plugin.path, plugin.link_target.has_value()});
-    }
+    for (const InstalledPlugin& plugin : table.installed_plugins)
+        if (pump_watches(plugin, running))
+            watches.push_back({plugin.path.filename().string(), plugin.path, plugin.link_target.has_value()});
     for (const Watch& watch : watches) {
         const std::optional<std::int64_t> newest = newest_plugin_change(watch.folder, watch.whole);
         if (newest && now_ns() >= *newest && now_ns() - *newest < 1'000'000'000) continue;  // still being written

@@ -9,8 +9,6 @@ PluginTable& plugin_table(App& app) {
     return *app.plugins;
 }
 
-const PluginTable* find_plugin_table(const App& app) { return app.plugins.get(); }
-
 const InstalledPlugin* find_installed_plugin(const PluginTable& table, std::string_view id) {
     for (const InstalledPlugin& plugin : table.installed_plugins) {
         const auto* manifest = std::get_if<PluginManifest>(&plugin.loaded);

@@ -54,7 +54,6 @@ struct PluginTable {
 
 // The table, made on first use.
 PluginTable& plugin_table(App& app);
-const PluginTable* find_plugin_table(const App& app);
 
 // The installed plugin whose manifest loaded and has this id.
 const InstalledPlugin* find_installed_plugin(const PluginTable& table, std::string_view id);

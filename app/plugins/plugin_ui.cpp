@@ -19,7 +19,7 @@ void forget_plugin_ui(App& app, std::string_view plugin) {
         inbox->second.patterns.clear();
 }
 
-bool plugin_holds(App& app, std::string_view plugin, Permission permission) {
+bool plugin_has_permission(App& app, std::string_view plugin, Permission permission) {
     const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin);
     return manifest && holds_permission(effective_grant(app, *manifest), permission);
 }

@@ -12,6 +12,6 @@ struct App;
 // Removes the plugin's commands, waiting dialogs, key hold and address-title offer.
 void forget_plugin_ui(App& app, std::string_view plugin);
 // The plugin is installed and its grant in the open vault holds the permission.
-bool plugin_holds(App& app, std::string_view plugin, Permission permission);
+bool plugin_has_permission(App& app, std::string_view plugin, Permission permission);
 
 }  // namespace tavrik

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/plugins/plugin_pump.h"
+#include "app/plugins/plugin_queries.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/plugin_ui.h"
 #include "app/process/record/app.h"
@@ -75,10 +76,8 @@ std::optional<EffectiveGrant> effective_grant(App& app, const PluginManifest& ma
 
 std::vector<PluginManifest> allowed_plugin_manifests(App& app) {
     std::vector<PluginManifest> out;
-    for (const InstalledPlugin& plugin : plugin_table(app).installed_plugins) {
-        const auto* manifest = std::get_if<PluginManifest>(&plugin.loaded);
-        if (manifest && effective_grant(app, *manifest)) out.push_back(*manifest);
-    }
+    for (PluginManifest& manifest : plugin_manifests_of(plugin_table(app).installed_plugins))
+        if (effective_grant(app, manifest)) out.push_back(std::move(manifest));
     return out;
 }
 

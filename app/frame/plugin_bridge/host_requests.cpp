@@ -9,6 +9,7 @@
 #include "app/plugins/plugin_commands.h"
 #include "app/plugins/plugin_pump.h"
 #include "app/plugins/plugin_queries.h"
+#include "app/plugins/plugin_shares.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/plugin_ui.h"
 #include "app/plugins/script_start.h"
@@ -62,7 +63,7 @@ void post_plugin_notice(App& app, std::string_view plugin, const std::string& te
 }
 
 Result<void> open_link(App& app, std::string_view plugin, const std::string& url) {
-    if (!plugin_holds(app, plugin, Permission::LinksOpen)) return {};
+    if (!plugin_has_permission(app, plugin, Permission::LinksOpen)) return {};
     // Only web and mail addresses open straight from a plugin; another scheme could start any
     // program that claims it.
     if (!is_web_or_mail(url)) return make_error("Didn't open " + url + ": plugins open only web and mail addresses");
@@ -71,7 +72,7 @@ Result<void> open_link(App& app, std::string_view plugin, const std::string& url
 }
 
 Result<void> sign_in(App& app, std::string_view plugin, const req::SignIn& sign) {
-    if (!plugin_holds(app, plugin, Permission::Accounts)) return {};
+    if (!plugin_has_permission(app, plugin, Permission::Accounts)) return {};
     if (url_scheme(sign.address) != "http" && url_scheme(sign.address) != "https")
         return make_error("Didn't open " + sign.address + ": signing in goes through a web address");
     if (Result<void> opened = shell_of(app).open_url(sign.address); !opened) return opened;
@@ -103,19 +104,19 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
             } else if constexpr (std::is_same_v<R, req::AddBlockLanguage>) {
                 plugin_log(app, plugin, 3, "Draws ```" + r.language + " blocks");
             } else if constexpr (std::is_same_v<R, req::TakeKeys>) {
-                const bool may = plugin_holds(app, plugin, Permission::KeysTake) &&
-                                 plugin_holds(app, plugin, Permission::Keys) &&
-                                 plugin_holds(app, plugin, Permission::KeysWhich);
+                const bool may = plugin_has_permission(app, plugin, Permission::KeysTake) &&
+                                 plugin_has_permission(app, plugin, Permission::Keys) &&
+                                 plugin_has_permission(app, plugin, Permission::KeysWhich);
                 if (r.on && may)
                     table.key_taker = std::string(plugin);
                 else if (table.key_taker == plugin)
                     table.key_taker.reset();
             } else if constexpr (std::is_same_v<R, req::NameLinks>) {
-                if (plugin_holds(app, plugin, Permission::Net) &&
+                if (plugin_has_permission(app, plugin, Permission::Net) &&
                     std::find(table.title_plugins.begin(), table.title_plugins.end(), plugin) == table.title_plugins.end())
                     table.title_plugins.emplace_back(plugin);
             } else if constexpr (std::is_same_v<R, req::PostNotice>) {
-                if (plugin_holds(app, plugin, Permission::Notify)) post_plugin_notice(app, plugin, r.text, r.kind);
+                if (plugin_has_permission(app, plugin, Permission::Notify)) post_plugin_notice(app, plugin, r.text, r.kind);
             } else if constexpr (std::is_same_v<R, req::RunCommand>) {
                 return run_command_for_plugin(app, plugin, r.command);
             } else if constexpr (std::is_same_v<R, req::AddCommand>) {
@@ -123,24 +124,26 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
             } else if constexpr (std::is_same_v<R, req::RemoveCommand>) {
                 remove_plugin_command(app, plugin, r.key);
             } else if constexpr (std::is_same_v<R, req::OpenTab>) {
-                if (plugin_holds(app, plugin, Permission::Ui)) open_plugin_view(app, plugin_command_id(plugin, r.key), now);
+                if (plugin_has_permission(app, plugin, Permission::Ui)) open_plugin_view(app, plugin_command_id(plugin, r.key), now);
             } else if constexpr (std::is_same_v<R, req::SignIn>) {
                 return sign_in(app, plugin, r);
             } else if constexpr (std::is_same_v<R, req::CopyText>) {
-                if (!plugin_holds(app, plugin, Permission::ClipboardWrite)) return {};
+                if (!plugin_has_permission(app, plugin, Permission::ClipboardWrite)) return {};
                 plugin_log(app, plugin, 2, "Copied " + std::to_string(utf8_char_count(r.text)) + " characters");
                 if (app.clipboard) app.clipboard->set_text(r.text);
             } else if constexpr (std::is_same_v<R, req::OpenLink>) {
                 return open_link(app, plugin, r.url);
             } else if constexpr (std::is_same_v<R, req::OpenFile> || std::is_same_v<R, req::ShowFile>) {
                 return plugin_files_request(app, plugin, r.path.string(), std::is_same_v<R, req::ShowFile>, now);
+            } else if constexpr (std::is_same_v<R, req::ShareEmit>) {
+                share_with_plugins(app, plugin, r.name, r.value);
             } else if constexpr (std::is_same_v<R, req::OpenDialog>) {
                 if (plugin_dialog_count(app.plugin_dialogs, plugin) >= kPluginDialogsWaiting)
                     return make_error("It already has " + std::to_string(kPluginDialogsWaiting) + " dialogs waiting");
-                if (!plugin_holds(app, plugin, Permission::Ui)) return make_error(std::string("It may not show dialogs"));
+                if (!plugin_has_permission(app, plugin, Permission::Ui)) return make_error(std::string("It may not show dialogs"));
                 return app.dialog_hosts.plugins->carry_out_request(app, plugin, request, now);
             } else if constexpr (std::is_same_v<R, req::PlaySound>) {
-                if (!plugin_holds(app, plugin, Permission::Sound)) return {};
+                if (!plugin_has_permission(app, plugin, Permission::Sound)) return {};
                 return make_error(std::string("Couldn't play it: sound isn't in this build"));
             } else {
                 // Views, places, items, icons, templates, boards and dialogs: the plugin host's.

@@ -13,7 +13,7 @@ namespace tavrik {
 
 Result<void> plugin_files_request(App& app, std::string_view plugin_id, std::string_view path, bool read_only,
                                   double now) {
-    if (!plugin_holds(app, plugin_id, Permission::Ui))
+    if (!plugin_has_permission(app, plugin_id, Permission::Ui))
         return make_error("Didn't open " + std::string(path) + ": opening its files takes the ui permission");
     if (!check_plugin_id(plugin_id) || !app.config_home)
         return make_error("Didn't open " + std::string(path) + ": it has no files folder here");

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "app/plugins/host_requests.h"
@@ -237,6 +238,34 @@ TEST_F(PluginBridgeTest, AnInstalledPluginsScriptStartsWritesItsFileAndOpensItIn
               std::string::npos);
     stop_plugin_scripts(*app);
     EXPECT_TRUE(plugin_table(*app).running_scripts.empty());
+}
+
+TEST_F(PluginBridgeTest, SharesReachOnlyRunningPluginsThatHearTheSharerAndMayHear) {
+    install(manifest_of("a.sharer", {Permission::PluginsShare}));
+    PluginManifest hearer = manifest_of("b.hearer", {Permission::PluginsHear});
+    hearer.heard = {"a.sharer"};
+    install(hearer);
+    PluginManifest deaf = manifest_of("c.deaf", {});
+    deaf.heard = {"a.sharer"};
+    install(deaf);
+    install(manifest_of("d.other", {Permission::PluginsHear}));
+    FakeScript sharer = run_fake("a.sharer");
+    std::map<std::string, FakeScript> listeners;
+    for (const char* id : {"b.hearer", "c.deaf", "d.other"}) listeners.emplace(id, run_fake(id));
+
+    ASSERT_TRUE(handle_host_request(*app, "a.sharer", req::ShareEmit{"tasks", PlainData(std::string("3"))}, 1.0));
+    for (auto& [id, script] : listeners) {
+        std::vector<script::msg::Heard> heard;
+        for (auto got = script.inbox.try_recv(); got.has_value(); got = script.inbox.try_recv())
+            if (auto* h = std::get_if<script::msg::Heard>(&*got.value)) heard.push_back(*h);
+        if (id == "b.hearer") {
+            ASSERT_EQ(heard.size(), 1u);
+            EXPECT_EQ(heard[0].plugin, "a.sharer");
+            EXPECT_EQ(heard[0].name, "tasks");
+        } else {
+            EXPECT_TRUE(heard.empty()) << id;
+        }
+    }
 }
 
 TEST(NewestPluginChange, CountsScriptFilesOrTheWholeFolder) {
