@@ -28,7 +28,9 @@ std::string plugin_display_name(const PluginTable& table, std::string_view id) {
 }
 
 void plugin_log(App& app, std::string_view plugin, int level, std::string_view text) {
-    log_from_plugin(plugin_table(app).logs, plugin, level, text);
+    PluginTable& table = plugin_table(app);
+    if (table.log_observer) table.log_observer(plugin, level, text);
+    log_from_plugin(table.logs, plugin, level, text);
 }
 
 }  // namespace tavrik

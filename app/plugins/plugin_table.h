@@ -48,6 +48,8 @@ struct PluginTable {
     std::vector<std::string> title_plugins;
     // The plugin the pump handed requests to last, so a frame's budget goes round in turn.
     std::string next_in_turn;
+    // Sees every line written to a plugin's log, before the rate limit (tests).
+    std::function<void(std::string_view plugin, int level, std::string_view text)> log_observer;
     // The clock the frame's share of time for requests is measured on.
     std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
 };

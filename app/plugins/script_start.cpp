@@ -148,6 +148,7 @@ void stop_plugin_script(App& app, std::string_view plugin) {
     deliver_plugin_events(app, found->second, grant);
     table.running_scripts.erase(found);
     forget_plugin_ui(app, id);
+    if (app.sound) stop_plugin_sounds(*app.sound, id);
 }
 
 std::optional<std::int64_t> newest_plugin_change(const std::filesystem::path& folder, bool whole_folder) {

@@ -6,6 +6,7 @@
 #include "app/commands/runner/note_commands.h"
 #include "app/frame/plugin_bridge/own_files.h"
 #include "app/frame/plugin_bridge/plugin_asks.h"
+#include "app/frame/plugin_bridge/plugin_sounds.h"
 #include "app/plugins/plugin_commands.h"
 #include "app/plugins/plugin_pump.h"
 #include "app/plugins/plugin_queries.h"
@@ -143,8 +144,7 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                 if (!plugin_has_permission(app, plugin, Permission::Ui)) return make_error(std::string("It may not show dialogs"));
                 return app.dialog_hosts.plugins->carry_out_request(app, plugin, request, now);
             } else if constexpr (std::is_same_v<R, req::PlaySound>) {
-                if (!plugin_has_permission(app, plugin, Permission::Sound)) return {};
-                return make_error(std::string("Couldn't play it: sound isn't in this build"));
+                handle_plugin_sound(app, plugin, r);
             } else {
                 // Views, places, items, icons, templates, boards and dialogs: the plugin host's.
                 return app.dialog_hosts.plugins->carry_out_request(app, plugin, request, now);

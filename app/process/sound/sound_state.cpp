@@ -55,7 +55,7 @@ Result<std::unique_ptr<audio::Source>> source_of(SoundState& state, const std::s
         return std::unique_ptr<audio::Source>(
             std::make_unique<SampleList>(samples->samples, samples->rate, samples->channels));
     }
-    if (auto* synth = std::get_if<SynthSpec>(&kind))
+    if (auto* synth = std::get_if<Synth>(&kind))
         return std::unique_ptr<audio::Source>(std::make_unique<SynthNote>(*synth));
     const StreamSound& stream = std::get<StreamSound>(kind);
     feed = std::make_shared<FedBuffer>();

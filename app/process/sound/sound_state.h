@@ -61,7 +61,7 @@ struct StreamSound {
     std::uint32_t rate = 0;
     std::uint16_t channels = 0;
 };
-using SoundKind = std::variant<NamedSound, EncodedSound, SamplesSound, SynthSpec, StreamSound>;
+using SoundKind = std::variant<NamedSound, EncodedSound, SamplesSound, Synth, StreamSound>;
 
 struct SoundState {
     std::vector<VoiceEntry> voices;  // plugin sounds whose end is not taken yet, oldest first

@@ -14,6 +14,7 @@
 #include "app/plugins/plugin_pump.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/script_start.h"
+#include "app/process/sound/sound_request.h"
 #include "app/tests/app_fixture.h"
 #include "plugin/plugin_folders.h"
 #include "shared/semver.h"
@@ -266,6 +267,108 @@ TEST_F(PluginBridgeTest, SharesReachOnlyRunningPluginsThatHearTheSharerAndMayHea
             EXPECT_TRUE(heard.empty()) << id;
         }
     }
+}
+
+PlainData sound_details(std::initializer_list<std::pair<const char*, PlainData>> fields) {
+    ValueMap map;
+    for (const auto& [key, value] : fields) map.emplace(key, value);
+    return PlainData(std::move(map));
+}
+
+TEST(SoundRequests, AreDescribedAndCheckedAsTheyAreDecoded) {
+    struct Row {
+        PlainData details;
+        std::string description;  // empty: refused with `problem`
+        std::string problem;
+    };
+    ValueList half_second(44'100, PlainData(0.5));
+    const std::vector<Row> rows = {
+        {sound_details({{"source", PlainData(std::string("bytes"))}, {"bytes", PlainData(std::string(3000, 'x'))}}),
+         "a sound file (3 KB)", ""},
+        {sound_details({{"source", PlainData(std::string("bytes"))}, {"bytes", PlainData(std::string(1, 'x'))}}),
+         "a sound file (1 KB)", ""},
+        {sound_details({{"source", PlainData(std::string("bytes"))}, {"bytes", PlainData(std::string(1024, 'x'))}}),
+         "a sound file (1 KB)", ""},
+        {sound_details({{"source", PlainData(std::string("samples"))}, {"samples", PlainData(half_second)},
+                        {"rate", PlainData(std::int64_t{44'100})}, {"channels", PlainData(std::int64_t{2})}}),
+         "0.50 s of its own samples", ""},
+        {sound_details({{"source", PlainData(std::string("note"))}, {"frequency", PlainData(440.4)},
+                        {"wave", PlainData(std::int64_t{3})}, {"duration_ms", PlainData(std::int64_t{200})}}),
+         "a 440 Hz triangle note", ""},
+        {sound_details({{"source", PlainData(std::string("stream"))}, {"rate", PlainData(std::int64_t{48'000})},
+                        {"channels", PlainData(std::int64_t{1})}}),
+         "a stream it feeds", ""},
+        {sound_details({{"source", PlainData(std::string("named"))}, {"name", PlainData(std::string("ding"))}}),
+         "“ding”", ""},
+        {sound_details({{"source", PlainData(std::string("stream"))}, {"rate", PlainData(std::int64_t{48'000})},
+                        {"channels", PlainData(std::int64_t{3})}}),
+         "", "a sound has one or two channels"},
+        {sound_details({{"source", PlainData(std::string("note"))}, {"wave", PlainData(std::int64_t{9})}}), "",
+         "a note's wave is 0 to 4"},
+        {sound_details({{"source", PlainData(std::string("tape"))}}), "", "there's no sound source “tape”"},
+    };
+    for (const Row& row : rows) {
+        Result<SoundRequest> decoded = decode_sound_request(0, 1, 2.0f, false, row.details);
+        if (row.description.empty()) {
+            ASSERT_FALSE(decoded);
+            EXPECT_EQ(decoded.error(), row.problem);
+            continue;
+        }
+        ASSERT_TRUE(decoded) << decoded.error();
+        const auto& play = std::get<sound_request::Play>(*decoded);
+        EXPECT_EQ(describe_sound(play.kind), row.description);
+        EXPECT_EQ(play.volume, 1.0f) << "a volume over 1 is kept to 1";
+    }
+    EXPECT_TRUE(std::holds_alternative<sound_request::StopAll>(*decode_sound_request(3, 0, 1, false, PlainData())));
+    EXPECT_FALSE(decode_sound_request(4, 0, 1, false, PlainData()));
+}
+
+TEST_F(PluginBridgeTest, PluginSoundsFollowThePermissionTheSettingAndThePluginsFolder) {
+    std::vector<std::string> lines;
+    plugin_table(*app).log_observer = [&](std::string_view, int, std::string_view text) { lines.emplace_back(text); };
+    const std::filesystem::path folder = homes.root / "plugins" / "a.sounds";
+    PluginManifest sounds = manifest_of("a.sounds", {Permission::Sound});
+    sounds.sounds = {{"outside", "../secret.wav"}, {"missing", "gone.wav"}, {"huge", "huge.wav"}};
+    install(sounds);
+    install(manifest_of("a.mute", {}));
+    testing_app::write_file(homes.root / "plugins" / "secret.wav", "RIFF");
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream huge(folder / "huge.wav", std::ios::binary);
+        huge.seekp((16 << 20), std::ios::beg);
+        huge.put('x');  // one byte over 16 MiB
+    }
+    auto named = [](const char* name) {
+        return req::PlaySound{0, 1, 1.0f, false,
+                              sound_details({{"source", PlainData(std::string("named"))}, {"name", PlainData(std::string(name))}})};
+    };
+    ASSERT_TRUE(handle_host_request(*app, "a.mute", named("outside"), 1.0));
+    EXPECT_TRUE(lines.empty()) << "a plugin without the permission is dropped without a word";
+    EXPECT_FALSE(app->sound);
+
+    for (const char* name : {"outside", "missing", "huge", "nothing"})
+        ASSERT_TRUE(handle_host_request(*app, "a.sounds", named(name), 1.0));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Couldn't play “outside”: ../secret.wav isn't in its folder",
+                         "Couldn't play “missing”: there's no gone.wav",
+                         "Couldn't play “huge”: huge.wav is over 16 MB",
+                         "Couldn't play “nothing”: there's no sound called “nothing”",
+                     }));
+    lines.clear();
+    ASSERT_TRUE(handle_host_request(*app, "a.sounds", req::PlaySound{2, 5, 1.0f, false, PlainData()}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.sounds", req::PlaySound{1, 5, 1.0f, false, PlainData(ValueList{})}, 1.0));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Couldn't feed it: sound 5 isn't a stream that's playing"}));
+    EXPECT_FALSE(app->sound) << "stopping and feeding never make the sound state";
+
+    lines.clear();
+    app->settings.play_sounds = false;
+    ASSERT_TRUE(handle_host_request(*app, "a.sounds",
+                                    req::PlaySound{0, 2, 1.0f, false,
+                                                   sound_details({{"source", PlainData(std::string("bytes"))},
+                                                                  {"bytes", PlainData(std::string(3000, 'x'))}})},
+                                    1.0));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Didn't play a sound file (3 KB): sounds from plugins are off in Settings"}));
+    EXPECT_FALSE(app->sound);
 }
 
 TEST(NewestPluginChange, CountsScriptFilesOrTheWholeFolder) {
