@@ -6,7 +6,7 @@
 
 #include "app/process/record/app.h"
 #include "app/notes/documents/save_all.h"
-#include "app/plugins/plugins_not_built.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/process/vault/sealed_ops.h"
 #include "app/process/record/app_settings.h"
 #include "app/process/process_cells.h"

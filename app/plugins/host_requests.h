@@ -1,8 +1,10 @@
 #pragma once
-// The plugin bridge's handling of one plugin at a time: a script's requests, stopping a plugin
-// and the drawing stamps it brings. The bridge keeps its own rules here (how many dialogs a
-// plugin may have waiting, which need the `ui` grant) and hands the work to the plugin host
-// (`app/process/area_state/dialog_hosts.h`), whose stand-in says plugins are not in this build.
+// The application's handling of a plugin script's requests, one at a time in the order they
+// came: asks are answered, logs, notices, commands, subscriptions, links and the plugin's own
+// files are carried out here; views, places, items and drawing stamps go to the plugin host
+// (`app/process/area_state/dialog_hosts.h`), whose stand-in answers that they are not in this
+// build. A request the plugin lacks the permission for is dropped. The handling reaches notes
+// and tabs, so it is defined with the frame's plugin bridge (app/frame/plugin_bridge/).
 
 #include <string_view>
 
@@ -15,9 +17,9 @@ struct App;
 struct InstalledPlugin;
 
 // One request of a plugin's script. A dialog opens only while the plugin has fewer than three
-// waiting and holds `ui`; an error says why a request was not carried out.
+// waiting and holds `ui`; an error (for the plugin's log) says why a request was not carried out.
 Result<void> handle_host_request(App& app, std::string_view plugin, const script::HostRequest& request, double now);
-// Stops one plugin's script after handing it "plugin.unloading".
+// Stops one plugin's script after handing it "plugin.unloading"; nothing when it isn't running.
 Result<void> stop_plugin(App& app, std::string_view plugin);
 // Reads the drawing libraries a plugin names into the drawing editor's stamps.
 Result<void> load_plugin_stamps(App& app, const InstalledPlugin& plugin);

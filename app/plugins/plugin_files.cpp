@@ -24,7 +24,8 @@ std::string plugin_name(const App& app, std::string_view id) {
     return std::string(id);
 }
 
-// The path below folder, both taken lexically whole; none when it is not strictly inside.
+}  // namespace
+
 std::optional<std::filesystem::path> inside_folder(const std::filesystem::path& folder, const std::filesystem::path& path) {
     const std::filesystem::path base = folder.lexically_normal();
     const std::filesystem::path full = path.lexically_normal();
@@ -43,8 +44,6 @@ std::optional<std::filesystem::path> inside_folder(const std::filesystem::path& 
     if (rest.empty()) return std::nullopt;
     return rest;
 }
-
-}  // namespace
 
 std::pair<std::string, std::string> plugin_files_dir(const App& app, std::string_view plugin_id,
                                                      const std::filesystem::path& file) {

@@ -3,9 +3,12 @@
 // inside that plugin's files folder ("plugin-data/<id>/files" in the configuration home).
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+
+
 
 namespace tavrik {
 
@@ -17,5 +20,8 @@ struct App;
 // text is the file's name alone (empty when the path has none).
 std::pair<std::string, std::string> plugin_files_dir(const App& app, std::string_view plugin_id,
                                                      const std::filesystem::path& file);
+
+// The path below folder, both taken lexically whole; none when it is not strictly inside.
+std::optional<std::filesystem::path> inside_folder(const std::filesystem::path& folder, const std::filesystem::path& path);
 
 }  // namespace tavrik

@@ -7,7 +7,7 @@
 #include "app/desktop/system_look.h"
 #include "app/commands/looks/window_look.h"
 #include "app/process/record/note_targets.h"
-#include "app/plugins/plugins_not_built.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
 #include "fs/fs_error.h"
 

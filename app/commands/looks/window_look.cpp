@@ -6,7 +6,7 @@
 #include "app/process/logging/log.h"
 #include "app/desktop/system_look.h"
 #include "app/panels/panel_rules.h"
-#include "app/plugins/plugins_not_built.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app_settings.h"
 #include "app/process/record/app.h"
 #include "ui/looks/icons/icon_pack_folders.h"

@@ -27,7 +27,8 @@
 #include "app/notes/documents/save_all.h"
 #include "app/commands/looks/look_picker.h"
 #include "app/panels/rename_and_toggle.h"
-#include "app/plugins/plugins_not_built.h"
+#include "app/plugins/plugin_commands.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
 #include "app/panels/panel_toggle.h"
 #include "app/notes/rewrite/replace_all.h"
@@ -463,8 +464,7 @@ void run_command_by_id(App& app, CommandGui& gui, std::string_view id, double no
         return;
     }
     if (found != extras.end() && found->plugin) {
-        // No plugin runs in this build, so there is no host to send it to.
-        note_not_in_build("plugins");
+        if (Result<void> ran = run_plugin_command(app, *found); !ran) set_status(app, ran.error(), now);
         return;
     }
     set_status(app, "Unknown command “" + std::string(id) + "”", now);

@@ -12,7 +12,7 @@
 #include "app/notes/note_ops/path_lists.h"
 #include "app/notes/note_ops/template_jobs.h"
 #include "app/commands/looks/look_picker.h"
-#include "app/plugins/plugins_not_built.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
 #include "core/vault/note_path.h"
 #include "fs/vault_path.h"

@@ -6,7 +6,7 @@
 
 #include "app/notes/documents/document_files.h"
 #include "app/process/record/note_targets.h"
-#include "app/plugins/plugins_not_built.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
 #include "app/process/vault/rescan.h"
 #include "core/vault/manual_order.h"

@@ -6,7 +6,7 @@
 
 #include "app/notes/documents/board_saves.h"
 #include "app/notes/documents/save_document.h"
-#include "app/plugins/plugins_not_built.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
 #include "app/frame/regions/regions_state.h"
 #include "app/frame/regions/workspace_calls.h"

@@ -26,7 +26,7 @@
 #include "app/notes/documents/note_writes.h"
 #include "app/notes/documents/save_all.h"
 #include "app/area/onboarding.h"
-#include "app/plugins/plugins_not_built.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app_settings.h"
 #include "app/frame/overlays/show_overlays.h"
 #include "app/panels/apply_fonts.h"

@@ -12,7 +12,7 @@
 #include "app/desktop/system_look.h"
 #include "app/commands/looks/window_look.h"
 #include "app/area/onboarding.h"
-#include "app/plugins/plugins_not_built.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/launch/preview/fill_demo.h"
 #include "app/notes/release_notes.h"
 #include "app/notes/startup_notices.h"

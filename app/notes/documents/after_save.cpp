@@ -2,7 +2,7 @@
 
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/waypoint_lists.h"
-#include "app/plugins/plugins_not_built.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
 #include "core/vault/note_path.h"
 #include "core/vault/vault_index.h"

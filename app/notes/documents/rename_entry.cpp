@@ -11,7 +11,7 @@
 #include "app/notes/documents/favourite_list.h"
 #include "app/notes/documents/note_names.h"
 #include "app/notes/documents/note_writes.h"
-#include "app/plugins/plugins_not_built.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app_settings.h"
 #include "app/process/record/app.h"
 #include "app/desktop/shell.h"

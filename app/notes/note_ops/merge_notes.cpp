@@ -10,7 +10,7 @@
 #include "app/notes/documents/save_document.h"
 #include "app/notes/documents/trash_ops.h"
 #include "app/notes/note_ops/new_files.h"
-#include "app/plugins/plugins_not_built.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
 #include "app/process/count_text.h"
 #include "core/markdown/properties.h"

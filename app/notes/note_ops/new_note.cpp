@@ -7,7 +7,7 @@
 #include "app/notes/documents/document_files.h"
 #include "app/notes/note_ops/new_files.h"
 #include "app/notes/note_ops/template_jobs.h"
-#include "app/plugins/plugins_not_built.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
 #include "core/markdown/file_kinds.h"
 #include "core/templates/template_parse.h"

@@ -141,6 +141,8 @@ struct TemplateForChoice {
     std::vector<std::filesystem::path> folders;
 };
 
+struct PluginTable;
+
 struct App {
     // Made and destroyed in app.cpp: inline, every file that holds an App would compile the
     // construction and destruction of all its members again.
@@ -309,6 +311,9 @@ struct App {
     // Templates on their way into notes, in start order; the serial numbers jobs and calls.
     std::vector<TemplateJob> template_jobs;
     std::uint64_t template_serial = 0;
+    // Installed plugins, their grants and the scripts running (app/plugins/plugin_table.h);
+    // made on first use.
+    std::shared_ptr<PluginTable> plugins;
     // Sees every plugin event as it is sent.
     std::function<void(std::string_view name, std::string_view payload)> event_observer;
     // The window's regions: what they keep between frames (app/frame/regions/regions_state.h, made

@@ -8,6 +8,13 @@
 #include "audio/decoder.h"
 
 namespace tavrik {
+
+Result<audio::OutputConfig> query_output_config(audio::OutputDevice& device) {
+    if (Result<void> has = device.has_default_device(); !has) return make_error(has.error());
+    Result<audio::OutputConfig> config = device.default_config();
+    if (!config) return make_error("couldn't ask the sound device how it plays: " + config.error());
+    return config;
+}
 namespace {
 
 Result<void> ensure_output(SoundState& state) {
@@ -21,9 +28,8 @@ Result<void> ensure_output(SoundState& state) {
         state.output.reset();
         return make_error(std::move(*failed));
     }
-    if (Result<void> has = state.device->has_default_device(); !has) return has;
-    Result<audio::OutputConfig> config = state.device->default_config();
-    if (!config) return make_error("couldn't ask the sound device how it plays: " + config.error());
+    Result<audio::OutputConfig> config = query_output_config(*state.device);
+    if (!config) return make_error(config.error());
     audio::Mixer mixer = audio::make_mixer(std::max<std::uint16_t>(1, config->channels),
                                            std::max<std::uint32_t>(1, config->sample_rate));
     auto shared = std::make_shared<OutputShared>();
@@ -55,7 +61,7 @@ Result<std::unique_ptr<audio::Source>> source_of(SoundState& state, const std::s
         return std::unique_ptr<audio::Source>(
             std::make_unique<SampleList>(samples->samples, samples->rate, samples->channels));
     }
-    if (auto* synth = std::get_if<SynthSpec>(&kind))
+    if (auto* synth = std::get_if<Synth>(&kind))
         return std::unique_ptr<audio::Source>(std::make_unique<SynthNote>(*synth));
     const StreamSound& stream = std::get<StreamSound>(kind);
     feed = std::make_shared<FedBuffer>();

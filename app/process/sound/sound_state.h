@@ -61,7 +61,7 @@ struct StreamSound {
     std::uint32_t rate = 0;
     std::uint16_t channels = 0;
 };
-using SoundKind = std::variant<NamedSound, EncodedSound, SamplesSound, SynthSpec, StreamSound>;
+using SoundKind = std::variant<NamedSound, EncodedSound, SamplesSound, Synth, StreamSound>;
 
 struct SoundState {
     std::vector<VoiceEntry> voices;  // plugin sounds whose end is not taken yet, oldest first
@@ -75,6 +75,10 @@ struct SoundState {
 
 SoundState make_sound_state(std::shared_ptr<RepaintWaker> waker,
                             std::shared_ptr<audio::OutputDevice> device = audio::system_output_device());
+
+// The default device's channel count and rate: "there's no sound device on this computer"
+// without one, "couldn't ask the sound device how it plays: {error}" when it won't say.
+Result<audio::OutputConfig> query_output_config(audio::OutputDevice& device);
 
 // A plugin never has more than this many sounds listed: a new one fades out its oldest.
 inline constexpr std::size_t kVoicesPerPlugin = 8;

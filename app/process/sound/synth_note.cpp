@@ -14,7 +14,7 @@ std::uint32_t envelope_samples(std::uint32_t total, std::uint32_t ms) {
 
 }  // namespace
 
-SynthNote::SynthNote(const SynthSpec& spec)
+SynthNote::SynthNote(const Synth& spec)
     : spec_(spec),
       total_(static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{spec.duration_ms} * 48, UINT32_MAX))),
       attack_(envelope_samples(total_, spec.attack_ms)), release_(envelope_samples(total_, spec.release_ms)) {}

@@ -9,7 +9,7 @@
 
 namespace tavrik {
 
-struct SynthSpec {
+struct Synth {
     float start_hz = 440.0f;
     float end_hz = 440.0f;
     std::uint32_t duration_ms = 0;
@@ -20,7 +20,7 @@ struct SynthSpec {
 
 class SynthNote final : public audio::Source {
 public:
-    explicit SynthNote(const SynthSpec& spec);
+    explicit SynthNote(const Synth& spec);
     std::optional<float> next_sample() override;
     std::uint16_t channels() const override { return 1; }
     std::uint32_t sample_rate() const override { return kRate; }
@@ -33,7 +33,7 @@ public:
 
 private:
     static constexpr std::uint32_t kRate = 48000;
-    SynthSpec spec_;
+    Synth spec_;
     std::uint32_t position_ = 0;
     std::uint32_t total_;
     std::uint32_t attack_, release_;

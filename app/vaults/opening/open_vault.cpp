@@ -8,7 +8,7 @@
 
 #include "app/process/jobs/history_jobs.h"
 #include "app/process/logging/log.h"
-#include "app/plugins/plugins_not_built.h"
+#include "app/plugins/plugin_lifecycle.h"
 #include "app/process/record/app.h"
 #include "app/desktop/recycle_bin.h"
 #include "app/process/vault/index_copy.h"

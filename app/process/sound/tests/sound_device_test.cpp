@@ -59,7 +59,7 @@ TEST(SoundDevice, TheDiskDriverGetsTheMixAndTheOutputParksWhenDry) {
     const std::vector<SoundEvent> first = take_sound_events(state);
     ASSERT_EQ(first.size(), 1u);
     stdfs::remove(file);
-    ASSERT_TRUE(play_sound(state, "p", 2, SynthSpec{440, 440, 20, 0, 0, 1}, false, 0.5f));
+    ASSERT_TRUE(play_sound(state, "p", 2, Synth{440, 440, 20, 0, 0, 1}, false, 0.5f));
     ASSERT_TRUE(wait_for([&] { return stdfs::exists(file) && parked(state); }));
     written = floats_in(file);
     ASSERT_GE(written.size(), 960u * channels);
@@ -71,7 +71,7 @@ TEST(SoundDevice, TheDiskDriverGetsTheMixAndTheOutputParksWhenDry) {
 TEST(SoundDevice, WithoutADriverThereIsNoSoundDevice) {
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     SoundState state = make_sound_state(nullptr);
-    const Result<void> played = play_sound(state, "p", 1, SynthSpec{440, 440, 20, 0, 0, 0}, false, 1.0f);
+    const Result<void> played = play_sound(state, "p", 1, Synth{440, 440, 20, 0, 0, 0}, false, 1.0f);
     ASSERT_FALSE(played);
     EXPECT_EQ(played.error(), "there's no sound device on this computer");
     EXPECT_FALSE(state.output);

@@ -92,7 +92,7 @@ TEST(SoundState, SynthesizedNotesMatchTheFloat32Reference) {
         const std::vector<float> want = reference(c.args);
         ASSERT_EQ(want.size(), ms * 48u) << c.args << ": python3 gave no reference";
         Output out;
-        ASSERT_TRUE(play_sound(out.state, "p", 1, SynthSpec{start, end, ms, attack, release, c.wave}, false, 1.0f));
+        ASSERT_TRUE(play_sound(out.state, "p", 1, Synth{start, end, ms, attack, release, c.wave}, false, 1.0f));
         const std::vector<float> got = out.pull(want.size() + 4);
         for (std::size_t i = 0; i < want.size(); ++i) {
             if (c.wave == 0) {
@@ -109,7 +109,7 @@ TEST(SoundState, SynthesizedNotesMatchTheFloat32Reference) {
 TEST(SoundState, PluginSoundsEndOnceAndNeverMoreThanEightPlay) {
     Output out;
     // A note of 0 ms ends at once.
-    ASSERT_TRUE(play_sound(out.state, "p", 1, SynthSpec{440, 440, 0, 0, 0, 0}, false, 1.0f));
+    ASSERT_TRUE(play_sound(out.state, "p", 1, Synth{440, 440, 0, 0, 0, 0}, false, 1.0f));
     (void)out.pull(4);
     EXPECT_EQ(out.events(), std::vector<SoundEvent>{ended("p", 1)});
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/stages/plugin_delivery.h"
+#include "app/plugins/plugin_delivery.h"
 #include "ui/kit/gui/key.h"
 
 namespace tavrik {

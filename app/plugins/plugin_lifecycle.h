@@ -1,6 +1,6 @@
 #pragma once
-// Plugins and the sealed-vault steps the shell calls, for subsystems this build does not have:
-// each does nothing visible and logs once that it is not in this build.
+// The plugins' part in the application's life: reading the installed plugins, starting their
+// scripts, handing them events each frame and stopping them at quit.
 
 #include <string_view>
 
@@ -10,6 +10,7 @@ struct App;
 
 // Reads the plugins folder, grants and vault allowances.
 void refresh_plugins(App& app);
+// Plugins' looks are not in this build: logs that once.
 void apply_plugin_looks(App& app);
 // Starts each allowed plugin's script.
 void start_plugin_scripts(App& app);

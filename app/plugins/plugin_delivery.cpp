@@ -1,4 +1,4 @@
-#include "app/frame/stages/plugin_delivery.h"
+#include "app/plugins/plugin_delivery.h"
 
 #include <array>
 #include <cctype>

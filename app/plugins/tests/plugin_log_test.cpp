@@ -1,5 +1,5 @@
 // The rate limit on plugins' log lines.
-#include "app/panels/plugin_log.h"
+#include "app/plugins/plugin_log.h"
 
 #include <gtest/gtest.h>
 

@@ -34,8 +34,5 @@ LogDecision take_log_token(LogBuckets& buckets, std::string_view plugin, std::ch
 void log_from_plugin(LogBuckets& buckets, std::string_view plugin, int level, std::string_view message,
                      std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 
-// Whether the installed plugin may use the permission in the open vault. Plugins are not in
-// this build: no plugin has any.
-bool plugin_has_permission(const App& app, std::string_view plugin, int permission);
 
 }  // namespace tavrik

@@ -1,4 +1,4 @@
-#include "app/panels/plugin_log.h"
+#include "app/plugins/plugin_log.h"
 
 #include <algorithm>
 
@@ -34,11 +34,6 @@ void log_from_plugin(LogBuckets& buckets, std::string_view plugin, int level, st
                                std::to_string(static_cast<int>(kPluginLogRate)) + " a second");
     }
     log_plugin_message(plugin, level, message);
-}
-
-bool plugin_has_permission(const App&, std::string_view, int) {
-    note_not_in_build("plugins");
-    return false;
 }
 
 }  // namespace tavrik

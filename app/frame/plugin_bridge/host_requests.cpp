@@ -1,0 +1,166 @@
+#include "app/plugins/host_requests.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/commands/runner/note_commands.h"
+#include "app/frame/plugin_bridge/own_files.h"
+#include "app/frame/plugin_bridge/plugin_asks.h"
+#include "app/frame/plugin_bridge/plugin_sounds.h"
+#include "app/plugins/plugin_commands.h"
+#include "app/plugins/plugin_pump.h"
+#include "app/plugins/plugin_queries.h"
+#include "app/plugins/plugin_shares.h"
+#include "app/plugins/plugin_table.h"
+#include "app/plugins/plugin_ui.h"
+#include "app/plugins/script_start.h"
+#include "app/process/record/app.h"
+#include "app/process/record/note_targets.h"
+#include "shared/utf8.h"
+
+namespace tavrik {
+
+namespace {
+
+namespace req = script::req;
+
+// Where an address leads, for the log: the host, or "a mail address".
+std::string address_place(std::string_view url) {
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return "a mail address";
+    std::string_view rest = url.substr(scheme + 3);
+    return std::string(rest.substr(0, rest.find_first_of("/?#")));
+}
+
+void answer_ask(App& app, std::string_view plugin, const req::Ask& ask, double now) {
+    script::AskAnswer answer = [&] {
+        if (std::optional<script::AskAnswer> refused = refuse_request(app, plugin, ask.question)) return *refused;
+        return answer_plugin_ask(app, plugin, ask.question, now);
+    }();
+    PluginTable& table = plugin_table(app);
+    // A script stopped while its ask waited gets no answer.
+    if (auto running = table.running_scripts.find(plugin); running != table.running_scripts.end())
+        script::answer_ask(running->second.handle, ask.serial, std::move(answer));
+}
+
+Result<void> subscribe(App& app, std::string_view plugin, const std::string& event) {
+    PermissionSet held;
+    if (const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin)) {
+        if (std::optional<EffectiveGrant> grant = effective_grant(app, *manifest)) {
+            for (Permission p : grant->permissions.members())
+                if (!grant->withheld.contains(p)) held.insert(p);
+        }
+    }
+    if (Result<void> heard = subscribe_event(plugin_table(app).events, std::string(plugin), event, held); !heard)
+        plugin_log(app, plugin, 0, heard.error());
+    return {};
+}
+
+void post_plugin_notice(App& app, std::string_view plugin, const std::string& text, script::NoticeKind kind) {
+    Notice notice = Notice::info(text);
+    notice.kind = static_cast<NoticeKind>(kind);
+    notice.heading = plugin_display_name(plugin_table(app), plugin);
+    post_notice(app.notices.sender, std::move(notice));
+}
+
+Result<void> open_link(App& app, std::string_view plugin, const std::string& url) {
+    if (!plugin_has_permission(app, plugin, Permission::LinksOpen)) return {};
+    // Only web and mail addresses open straight from a plugin; another scheme could start any
+    // program that claims it.
+    if (!is_web_or_mail(url)) return make_error("Didn't open " + url + ": plugins open only web and mail addresses");
+    plugin_log(app, plugin, 2, "Opened " + address_place(url));
+    return shell_of(app).open_url(url);
+}
+
+Result<void> sign_in(App& app, std::string_view plugin, const req::SignIn& sign) {
+    if (!plugin_has_permission(app, plugin, Permission::Accounts)) return {};
+    if (url_scheme(sign.address) != "http" && url_scheme(sign.address) != "https")
+        return make_error("Didn't open " + sign.address + ": signing in goes through a web address");
+    if (Result<void> opened = shell_of(app).open_url(sign.address); !opened) return opened;
+    Notice notice = Notice::info("Finish signing in to " + sign.account + " in your browser.");
+    notice.heading = plugin_display_name(plugin_table(app), plugin);
+    post_notice(app.notices.sender, std::move(notice));
+    return {};
+}
+
+}  // namespace
+
+Result<void> handle_host_request(App& app, std::string_view plugin, const script::HostRequest& request, double now) {
+    PluginTable& table = plugin_table(app);
+    return std::visit(
+        [&](const auto& r) -> Result<void> {
+            using R = std::decay_t<decltype(r)>;
+            if constexpr (std::is_same_v<R, req::Ask>) {
+                answer_ask(app, plugin, r, now);
+            } else if constexpr (std::is_same_v<R, req::Subscribe>) {
+                return subscribe(app, plugin, r.event);
+            } else if constexpr (std::is_same_v<R, req::Unsubscribe>) {
+                unsubscribe_event(table.events, std::string(plugin), r.event);
+            } else if constexpr (std::is_same_v<R, req::LogLine>) {
+                plugin_log(app, plugin, 3 - static_cast<int>(r.level), r.text);
+            } else if constexpr (std::is_same_v<R, req::ErrorLine>) {
+                plugin_log(app, plugin, 0, r.text);
+            } else if constexpr (std::is_same_v<R, req::Stopped>) {
+                if (table.running_scripts.contains(plugin)) stop_plugin_for(app, plugin, r.reason, now);
+            } else if constexpr (std::is_same_v<R, req::AddBlockLanguage>) {
+                plugin_log(app, plugin, 3, "Draws ```" + r.language + " blocks");
+            } else if constexpr (std::is_same_v<R, req::TakeKeys>) {
+                const bool may = plugin_has_permission(app, plugin, Permission::KeysTake) &&
+                                 plugin_has_permission(app, plugin, Permission::Keys) &&
+                                 plugin_has_permission(app, plugin, Permission::KeysWhich);
+                if (r.on && may)
+                    table.key_taker = std::string(plugin);
+                else if (table.key_taker == plugin)
+                    table.key_taker.reset();
+            } else if constexpr (std::is_same_v<R, req::NameLinks>) {
+                if (plugin_has_permission(app, plugin, Permission::Net) &&
+                    std::find(table.title_plugins.begin(), table.title_plugins.end(), plugin) == table.title_plugins.end())
+                    table.title_plugins.emplace_back(plugin);
+            } else if constexpr (std::is_same_v<R, req::PostNotice>) {
+                if (plugin_has_permission(app, plugin, Permission::Notify)) post_plugin_notice(app, plugin, r.text, r.kind);
+            } else if constexpr (std::is_same_v<R, req::RunCommand>) {
+                return run_command_for_plugin(app, plugin, r.command);
+            } else if constexpr (std::is_same_v<R, req::AddCommand>) {
+                return add_plugin_command(app, plugin, r);
+            } else if constexpr (std::is_same_v<R, req::RemoveCommand>) {
+                remove_plugin_command(app, plugin, r.key);
+            } else if constexpr (std::is_same_v<R, req::OpenTab>) {
+                if (plugin_has_permission(app, plugin, Permission::Ui)) open_plugin_view(app, plugin_command_id(plugin, r.key), now);
+            } else if constexpr (std::is_same_v<R, req::SignIn>) {
+                return sign_in(app, plugin, r);
+            } else if constexpr (std::is_same_v<R, req::CopyText>) {
+                if (!plugin_has_permission(app, plugin, Permission::ClipboardWrite)) return {};
+                plugin_log(app, plugin, 2, "Copied " + std::to_string(utf8_char_count(r.text)) + " characters");
+                if (app.clipboard) app.clipboard->set_text(r.text);
+            } else if constexpr (std::is_same_v<R, req::OpenLink>) {
+                return open_link(app, plugin, r.url);
+            } else if constexpr (std::is_same_v<R, req::OpenFile> || std::is_same_v<R, req::ShowFile>) {
+                return plugin_files_request(app, plugin, r.path.string(), std::is_same_v<R, req::ShowFile>, now);
+            } else if constexpr (std::is_same_v<R, req::ShareEmit>) {
+                share_with_plugins(app, plugin, r.name, r.value);
+            } else if constexpr (std::is_same_v<R, req::OpenDialog>) {
+                if (plugin_dialog_count(app.plugin_dialogs, plugin) >= kPluginDialogsWaiting)
+                    return make_error("It already has " + std::to_string(kPluginDialogsWaiting) + " dialogs waiting");
+                if (!plugin_has_permission(app, plugin, Permission::Ui)) return make_error(std::string("It may not show dialogs"));
+                return app.dialog_hosts.plugins->carry_out_request(app, plugin, request, now);
+            } else if constexpr (std::is_same_v<R, req::PlaySound>) {
+                handle_plugin_sound(app, plugin, r);
+            } else {
+                // Views, places, items, icons, templates, boards and dialogs: the plugin host's.
+                return app.dialog_hosts.plugins->carry_out_request(app, plugin, request, now);
+            }
+            return {};
+        },
+        request);
+}
+
+Result<void> stop_plugin(App& app, std::string_view plugin) {
+    stop_plugin_script(app, plugin);
+    return {};
+}
+
+Result<void> load_plugin_stamps(App& app, const InstalledPlugin& plugin) {
+    return app.dialog_hosts.plugins->load_plugin_stamps(app, plugin);
+}
+
+}  // namespace tavrik

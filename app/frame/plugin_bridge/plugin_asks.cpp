@@ -1,0 +1,134 @@
+#include "app/frame/plugin_bridge/plugin_asks.h"
+
+#include <string>
+
+#include "app/commands/item_lists/host_asks.h"
+#include "app/notes/documents/document_files.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/notes/documents/reload_changed.h"
+#include "app/plugins/plugin_lifecycle.h"
+#include "app/plugins/plugin_table.h"
+#include "app/plugins/script_start.h"
+#include "app/process/record/app.h"
+
+namespace tavrik {
+
+namespace {
+
+using script::AskAnswer;
+namespace ask = script::ask;
+namespace answer = script::answer;
+
+std::string curly_quoted(std::string_view text) { return "“" + std::string(text) + "”"; }
+
+// A note path as a script writes it, inside the open vault; ".md" is added when it has no
+// extension.
+std::optional<std::filesystem::path> note_path(const App& app, std::string_view path) {
+    std::string text(path);
+    if (std::filesystem::path(text).extension().empty()) text += ".md";
+    return vault_abs_path(app, text);
+}
+
+AskAnswer no_vault() { return answer::Failed{"no vault is open"}; }
+
+bool note_exists(App& app, const std::filesystem::path& path) {
+    std::optional<std::string> inside = vault_path_in(app, path);
+    return inside && app.fs && app.fs->exists(*inside);
+}
+
+AskAnswer read_note(App& app, const ask::ReadNote& q) {
+    if (!app.vault_path) return no_vault();
+    std::optional<std::filesystem::path> path = note_path(app, q.path);
+    if (!path) return answer::Failed{curly_quoted(q.path) + " isn't a note path in the vault"};
+    std::optional<std::string> text = read_note_text(app, *path);
+    if (!text) return answer::Failed{"there's no note " + curly_quoted(q.path)};
+    return answer::Data{PlainData(std::move(*text))};
+}
+
+AskAnswer write_note(App& app, std::string_view plugin, std::string_view as_written, const std::string& text,
+                     bool create, double now) {
+    if (!app.vault_path) return no_vault();
+    std::optional<std::filesystem::path> path = note_path(app, as_written);
+    if (!path) return answer::Failed{curly_quoted(as_written) + " isn't a note path in the vault"};
+    const bool exists = note_exists(app, *path);
+    if (create && exists) return answer::Failed{"there's a note " + curly_quoted(as_written) + " already"};
+    if (!create && !exists) return answer::Failed{"there's no note " + curly_quoted(as_written)};
+    if (FsResult<void> written = write_file(app, *path, text); !written)
+        return answer::Failed{"couldn't write " + curly_quoted(as_written) + ": " + written.error()};
+    // A tab showing the note, read-only or not, takes the new text from the file.
+    reload_changed_documents(app, false, now);
+    if (create) {
+        if (std::optional<std::string> inside = vault_path_in(app, *path)) emit_event(app, "note.created", *inside);
+        plugin_log(app, plugin, 2, "Created " + std::string(as_written));
+    } else {
+        if (std::optional<std::string> inside = vault_path_in(app, *path)) emit_event(app, "note.saved", *inside);
+        plugin_log(app, plugin, 2, "Changed " + std::string(as_written));
+    }
+    return answer::Done{};
+}
+
+AskAnswer show_note(App& app, std::string_view plugin, std::string_view as_written, double now) {
+    if (!app.vault_path) return no_vault();
+    std::optional<std::filesystem::path> path = note_path(app, as_written);
+    if (!path || !note_exists(app, *path)) return answer::Failed{"there's no note " + curly_quoted(as_written)};
+    open_vault_file(app, *path, now);
+    plugin_log(app, plugin, 2, "Opened " + std::string(as_written));
+    return answer::Done{};
+}
+
+const OpenNote* front_note(const App& app) {
+    return app.current_note && *app.current_note < app.notes.size() ? &app.notes[*app.current_note] : nullptr;
+}
+
+}  // namespace
+
+std::optional<AskAnswer> refuse_request(App& app, std::string_view plugin, const script::AppAsk& question) {
+    const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin);
+    if (!manifest) return answer::Failed{"it isn't installed"};
+    std::optional<EffectiveGrant> grant = effective_grant(app, *manifest);
+    if (!grant) return answer::Failed{"it isn't allowed to run"};
+    if (Result<void> allowed = check_permission(*grant, script::ask_permission(question)); !allowed) {
+        plugin_log(app, plugin, 1, "Refused: " + allowed.error());
+        return answer::Failed{allowed.error()};
+    }
+    return std::nullopt;
+}
+
+AskAnswer answer_plugin_ask(App& app, std::string_view plugin, const script::AppAsk& question, double now) {
+    return std::visit(
+        [&](const auto& q) -> AskAnswer {
+            using Q = std::decay_t<decltype(q)>;
+            if constexpr (std::is_same_v<Q, ask::ReadNote>) {
+                return read_note(app, q);
+            } else if constexpr (std::is_same_v<Q, ask::WriteNote>) {
+                return write_note(app, plugin, q.path, q.text, false, now);
+            } else if constexpr (std::is_same_v<Q, ask::CreateNote>) {
+                return write_note(app, plugin, q.path, q.text, true, now);
+            } else if constexpr (std::is_same_v<Q, ask::ShowNote>) {
+                return show_note(app, plugin, q.path, now);
+            } else if constexpr (std::is_same_v<Q, ask::IsSealed>) {
+                return answer::Data{PlainData(app.fs != nullptr && app.fs->as_sealed() != nullptr)};
+            } else if constexpr (std::is_same_v<Q, ask::EditorPath>) {
+                const OpenNote* note = front_note(app);
+                if (!note) return answer::Failed{"there's no note in front"};
+                std::optional<std::string> inside = vault_path_in(app, note->path);
+                return answer::Data{PlainData(inside ? *inside : note->path.string())};
+            } else if constexpr (std::is_same_v<Q, ask::EditorText>) {
+                const OpenNote* note = front_note(app);
+                if (!note) return answer::Failed{"there's no note in front"};
+                std::optional<std::string> text = read_note_text(app, note->path);
+                if (!text) return answer::Failed{"the note in front can't be read"};
+                return answer::Data{PlainData(std::move(*text))};
+            } else if constexpr (std::is_same_v<Q, ask::Paste>) {
+                std::optional<std::string> text = app.clipboard ? app.clipboard->text() : std::nullopt;
+                if (!text) return answer::Failed{"the clipboard holds no text"};
+                plugin_log(app, plugin, 2, "Read the clipboard");
+                return answer::Data{PlainData(std::move(*text))};
+            } else {
+                return handle_ask(app, plugin, question);
+            }
+        },
+        question);
+}
+
+}  // namespace tavrik

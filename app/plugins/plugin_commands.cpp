@@ -1,0 +1,99 @@
+#include "app/plugins/plugin_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "app/plugins/plugin_table.h"
+#include "app/plugins/script_start.h"
+#include "app/process/record/app.h"
+#include "ui/shell/commands/command_table.h"
+
+namespace tavrik {
+
+namespace {
+
+constexpr std::array<std::string_view, 9> kNeverForScripts{
+    "app.update", "app.check_updates", "app.crash_reports", "open_folder", "open_vault",
+    "new_vault",  "vault.connect",     "vault.sign_out",    "settings"};
+constexpr std::array<std::string_view, 22> kChangesVault{
+    "replace_in_notes", "vault.new_folder", "vault.toggle_hidden", "new_note",      "rename_note",
+    "note.move",        "note.duplicate",   "note.extract",        "note.merge",    "note.forget_deleted",
+    "note.empty_deleted", "trash_note",     "note.delete_forever", "template.new",  "open_today",
+    "prev_daily",       "next_daily",       "open_this_week",      "open_this_month", "note.favourite",
+    "note.insert_waypoint", "save"};
+
+template <std::size_t N>
+bool listed(const std::array<std::string_view, N>& list, std::string_view id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+}  // namespace
+
+std::string plugin_command_id(std::string_view plugin, std::string_view key) {
+    return "plugin." + std::string(plugin) + "." + std::string(key);
+}
+
+script::CommandEffect command_effect(std::string_view id) {
+    if (listed(kNeverForScripts, id)) return script::CommandEffect::NeverForScripts;
+    if (listed(kChangesVault, id)) return script::CommandEffect::ChangesNotesOrVault;
+    const commands::Command builtin = commands::command_by_id(id);
+    if (builtin != commands::no_command && commands::command_scope(builtin) != commands::CommandScope::App)
+        return script::CommandEffect::ChangesNoteInFront;
+    return script::CommandEffect::Other;
+}
+
+Result<void> add_plugin_command(App& app, std::string_view plugin, const script::req::AddCommand& command) {
+    PluginTable& table = plugin_table(app);
+    const PluginManifest* manifest = find_plugin_manifest(table, plugin);
+    std::optional<EffectiveGrant> grant = manifest ? effective_grant(app, *manifest) : std::nullopt;
+    if (!grant || !check_permission(*grant, Permission::Commands)) return {};
+    if (command.snippet && !check_permission(*grant, Permission::Editor))
+        return make_error("Command " + command.key + ": typing a snippet takes the editor permission");
+    if (command.key.empty() || command.title.empty())
+        return make_error("Command " + command.key + ": a command has a key and a title");
+    ExtraCommand extra =
+        extra_command_from_strs(plugin_command_id(plugin, command.key), plugin_display_name(table, plugin), command.title);
+    extra.plugin = std::string(plugin);
+    if (command.snippet) {
+        extra.snippet = *command.snippet;
+        extra.block = command.block;
+        extra.scope = 1;
+    }
+    register_command(app.registry, std::move(extra));
+    return {};
+}
+
+void remove_plugin_command(App& app, std::string_view plugin, std::string_view key) {
+    remove_items_with_id(app.registry, plugin_command_id(plugin, key));
+}
+
+Result<void> run_command_for_plugin(App& app, std::string_view plugin, std::string_view command) {
+    PluginTable& table = plugin_table(app);
+    const PluginManifest* manifest = find_plugin_manifest(table, plugin);
+    std::optional<EffectiveGrant> grant = manifest ? effective_grant(app, *manifest) : std::nullopt;
+    if (!grant) return make_error(std::string("Refused: it isn't allowed to run"));
+    script::CommandRun run;
+    run.command_id = std::string(command);
+    for (const ExtraCommand& extra : app.registry.commands)
+        if (extra.id == command) run.owner = extra.plugin;
+    run.effect = command_effect(command);
+    if (Result<void> allowed = script::check_command_run(*grant, script::default_permission_check(), plugin, run);
+        !allowed)
+        return make_error("Refused: " + allowed.error());
+    app.pending_commands.push_back(std::string(command));
+    return {};
+}
+
+Result<void> run_plugin_command(App& app, const ExtraCommand& command) {
+    if (!command.plugin) return make_error("“" + command.title + "” isn't a plugin's command");
+    PluginTable& table = plugin_table(app);
+    auto running = table.running_scripts.find(*command.plugin);
+    if (running == table.running_scripts.end())
+        return make_error(plugin_display_name(table, *command.plugin) + " isn't running");
+    const std::string prefix = plugin_command_id(*command.plugin, "");
+    script::send_run_command(running->second.handle, command.id.substr(std::min(prefix.size(), command.id.size())));
+    return {};
+}
+
+}  // namespace tavrik

@@ -1,0 +1,230 @@
+#include "app/plugins/plugin_pump.h"
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/plugins/plugin_delivery.h"
+#include "app/plugins/host_requests.h"
+#include "app/plugins/plugin_table.h"
+#include "app/plugins/plugin_lifecycle.h"
+#include "app/plugins/plugin_queries.h"
+#include "app/plugins/script_start.h"
+#include "app/process/record/app.h"
+#include "app/process/timing_seam.h"
+
+namespace tavrik {
+
+namespace {
+
+// A rough count of the bytes a waiting request holds, for the flood limit.
+std::uint64_t request_bytes(const script::HostRequest& request) {
+    std::uint64_t bytes = sizeof(script::HostRequest);
+    std::visit(
+        [&](const auto& r) {
+            using R = std::decay_t<decltype(r)>;
+            if constexpr (requires { r.text; }) bytes += r.text.size();
+            if constexpr (requires { r.key; }) bytes += r.key.size();
+            if constexpr (requires { r.url; }) bytes += r.url.size();
+            if constexpr (std::is_same_v<R, script::req::Ask>) {
+                if (const auto* write = std::get_if<script::ask::WriteNote>(&r.question)) bytes += write->text.size();
+                if (const auto* create = std::get_if<script::ask::CreateNote>(&r.question)) bytes += create->text.size();
+            }
+        },
+        request);
+    return bytes;
+}
+
+// Newest write times are compared as nanoseconds since 1970.
+std::int64_t now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void watch_plugin_files(App& app, double now) {
+    PluginTable& table = plugin_table(app);
+    if (now - table.last_plugin_poll < 1.0) return;
+    table.last_plugin_poll = now;
+    struct Watch {
+        std::string id;
+        std::filesystem::path folder;
+        bool whole = false;
+    };
+    std::set<std::string> running;
+    for (const auto& [id, script] : table.running_scripts) running.insert(id);
+    std::vector<Watch> watches;
+    for (const InstalledPlugin& plugin : table.installed_plugins)
+        if (pump_watches(plugin, running))
+            watches.push_back({plugin.path.filename().string(), plugin.path, plugin.link_target.has_value()});
+    for (const Watch& watch : watches) {
+        const std::optional<std::int64_t> newest = newest_plugin_change(watch.folder, watch.whole);
+        if (newest && now_ns() >= *newest && now_ns() - *newest < 1'000'000'000) continue;  // still being written
+        auto [at, fresh] = table.plugin_change_stamps.try_emplace(watch.id, newest);
+        if (fresh) continue;
+        const std::optional<std::int64_t> before = at->second;
+        at->second = newest;
+        if (before == newest) continue;
+        if (watch.whole) {
+            stop_plugin_script(app, watch.id);
+            refresh_plugins(app);
+            apply_plugin_looks(app);
+            if (const PluginManifest* manifest = find_plugin_manifest(table, watch.id)) {
+                const PluginManifest copy = *manifest;
+                start_plugin_script(app, copy);
+            }
+            plugin_log(app, watch.id, 2, "Reloaded");
+        } else if (const PluginManifest* manifest = find_plugin_manifest(table, watch.id)) {
+            const PluginManifest copy = *manifest;
+            stop_plugin_script(app, watch.id);
+            start_plugin_script(app, copy);
+            plugin_log(app, watch.id, 2, "Reloaded: its script changed");
+        }
+    }
+}
+
+// Takes what the script queued into its waiting list; false when it asked for too much.
+bool drain_requests(RunningScript& running) {
+    for (;;) {
+        Received<script::HostRequest> got = running.handle.requests.try_recv();
+        if (!got.has_value()) break;
+        running.waiting_bytes += request_bytes(*got.value);
+        running.waiting.push_back(std::move(*got.value));
+        if (running.waiting.size() > kMaxWaitingRequests || running.waiting_bytes > kMaxWaitingBytes) return false;
+    }
+    return true;
+}
+
+void handle_one(App& app, const std::string& plugin, script::HostRequest request, double now) {
+    if (Result<void> handled = handle_host_request(app, plugin, std::move(request), now); !handled)
+        plugin_log(app, plugin, 1, handled.error());
+}
+
+}  // namespace
+
+script::ScriptEvent script_event_of(const PluginEvent& event, const std::optional<std::filesystem::path>& vault) {
+    script::ScriptEvent out;
+    const std::string first = event.texts.empty() ? std::string() : event.texts.front();
+    auto in_vault = [&](const std::string& path) { return vault ? *vault / path : std::filesystem::path(path); };
+    if (event.is_own()) {
+        out.kind = script::kLifecycleEventKind;
+        out.step = static_cast<script::LifecycleStep>(event.own);
+        out.texts = event.own == PluginOwnEvent::HeldBack ? event.list : event.texts;
+        if (event.own == PluginOwnEvent::SettingChanged) out.setting = first;
+        return out;
+    }
+    out.kind = static_cast<std::uint8_t>(event.kind);
+    switch (event.kind) {
+    case PluginEventKind::AppSecondInstance: out.args = event.list; break;
+    case PluginEventKind::VaultOpened: out.path = first; break;
+    case PluginEventKind::NoteRenamed:
+        out.path = in_vault(first);
+        if (event.texts.size() > 1) out.to = in_vault(event.texts[1]);
+        break;
+    case PluginEventKind::NoteOpened:
+    case PluginEventKind::NoteClosed:
+    case PluginEventKind::NoteChanged:
+    case PluginEventKind::NoteSaved:
+    case PluginEventKind::NoteCreated:
+    case PluginEventKind::NoteDeleted:
+    case PluginEventKind::DrawingOpened:
+    case PluginEventKind::DrawingSaved:
+    case PluginEventKind::HiddenChanged: out.path = in_vault(first); break;
+    case PluginEventKind::ThemeChanged:
+    case PluginEventKind::CommandRan:
+    case PluginEventKind::SoundEnded:
+    case PluginEventKind::SoundWants: out.id = first; break;
+    case PluginEventKind::ZoneChanged: out.zone = first; break;
+    default: break;
+    }
+    return out;
+}
+
+std::uint64_t deliver_plugin_events(App& app, RunningScript& running, const std::optional<EffectiveGrant>& grant) {
+    PluginTable& table = plugin_table(app);
+    auto inbox = table.events.inboxes.find(running.events_key);
+    if (inbox == table.events.inboxes.end()) return 0;
+    std::vector<script::ScriptEvent> events;
+    events.reserve(inbox->second.events.size());
+    for (const PluginEvent& event : inbox->second.events) events.push_back(script_event_of(event, app.vault_path));
+    inbox->second.events.clear();
+    const std::uint64_t dropped = inbox->second.dropped;
+    inbox->second.dropped = 0;
+    for (script::ScriptEvent& event : events_for_grant(std::move(events), grant))
+        (void)running.handle.inbox.send(script::msg::Event{std::move(event)});
+    return dropped;
+}
+
+void stop_plugin_for(App& app, std::string_view plugin, std::string_view reason, double now) {
+    const std::string id(plugin);
+    const std::string name = plugin_display_name(plugin_table(app), id);
+    stop_plugin_script(app, id);
+    plugin_log(app, id, 0, "Stopped: " + std::string(reason));
+    set_status(app, name + " stopped: " + std::string(reason), now);
+}
+
+void pump_scripts(App& app, double now) {
+    if (app.keychain) {
+        if (std::optional<std::string> message = app.keychain->take_error()) set_status(app, std::move(*message), now);
+    }
+    if (!app.plugins) return;
+    PluginTable& table = *app.plugins;
+    if (now != 0) {
+        SpanGuard span("pump_scripts: watch plugins");
+        watch_plugin_files(app, now);
+    }
+
+    // Events go out and requests come in for every running plugin, in turn after the one
+    // served first last time.
+    std::vector<std::string> ids;
+    for (const auto& [id, running] : table.running_scripts) ids.push_back(id);
+    std::size_t first = 0;
+    while (first < ids.size() && ids[first] <= table.next_in_turn) ++first;
+    if (first == ids.size()) first = 0;
+    std::rotate(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(first), ids.end());
+    for (const std::string& id : ids) {
+        auto found = table.running_scripts.find(id);
+        if (found == table.running_scripts.end()) continue;
+        std::optional<EffectiveGrant> grant;
+        if (const PluginManifest* manifest = find_plugin_manifest(table, id)) grant = effective_grant(app, *manifest);
+        const std::uint64_t dropped = deliver_plugin_events(app, found->second, grant);
+        if (dropped > 0)
+            plugin_log(app, id, 1, std::to_string(dropped) + " events were dropped: it wasn't keeping up");
+        if (!drain_requests(found->second)) stop_plugin_for(app, id, kFloodReason, now);
+    }
+
+    // One request of each plugin in turn until the frame's share of time is spent.
+    const auto deadline = table.clock() + std::chrono::microseconds(kPumpBudgetMicroseconds);
+    std::vector<std::size_t> taken(ids.size(), 0);
+    bool left = false;
+    for (bool any = true; any;) {
+        any = false;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            auto found = table.running_scripts.find(ids[i]);
+            if (found == table.running_scripts.end()) continue;
+            RunningScript& running = found->second;
+            if (taken[i] >= running.waiting.size()) continue;
+            if (table.clock() >= deadline) {
+                left = true;
+                any = false;
+                break;
+            }
+            script::HostRequest request = std::move(running.waiting[taken[i]++]);
+            running.waiting_bytes -= std::min(running.waiting_bytes, request_bytes(request));
+            table.next_in_turn = ids[i];
+            handle_one(app, ids[i], std::move(request), now);
+            any = true;
+        }
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        auto found = table.running_scripts.find(ids[i]);
+        if (found == table.running_scripts.end() || taken[i] == 0) continue;
+        auto& waiting = found->second.waiting;
+        waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(std::min(taken[i], waiting.size())));
+        if (!waiting.empty()) left = true;
+    }
+    if (left && app.waker) app.waker->wake();
+}
+
+}  // namespace tavrik

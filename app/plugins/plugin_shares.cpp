@@ -1,0 +1,25 @@
+#include "app/plugins/plugin_shares.h"
+
+#include "app/plugins/plugin_queries.h"
+#include "app/plugins/plugin_table.h"
+#include "app/plugins/plugin_ui.h"
+#include "app/process/record/app.h"
+
+namespace tavrik {
+
+std::size_t share_with_plugins(App& app, std::string_view plugin, std::string_view name, const PlainData& value) {
+    if (!plugin_has_permission(app, plugin, Permission::PluginsShare)) return 0;
+    PluginTable& table = plugin_table(app);
+    auto holds_hear = [&](std::string_view candidate) {
+        return plugin_has_permission(app, candidate, Permission::PluginsHear);
+    };
+    std::size_t reached = 0;
+    for (auto& [id, running] : table.running_scripts) {
+        if (id == plugin || !hears_from(table.installed_plugins, plugin, id, holds_hear)) continue;
+        script::send_heard(running.handle, std::string(plugin), std::string(name), value);
+        ++reached;
+    }
+    return reached;
+}
+
+}  // namespace tavrik

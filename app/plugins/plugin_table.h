@@ -1,0 +1,69 @@
+#pragma once
+// The application's record of plugins: the installed ones with their grants and vault
+// allowances, the scripts running now (one `RunningScript` per plugin id), their event queues
+// and what the pump keeps between frames. Owned by `App`, touched on the UI thread only.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/plugins/plugin_log.h"
+#include "plugin/events/event_hub.h"
+#include "plugin/grants.h"
+#include "plugin/installed_plugins.h"
+#include "plugin/vaults_list.h"
+#include "script/runtime/script_thread.h"
+
+namespace tavrik {
+
+struct App;
+
+// The application's side of one running plugin script. Dropping it sends the script its stop
+// message and lets the thread go without waiting.
+struct RunningScript {
+    script::ScriptHandle handle;
+    std::string events_key;  // the id the plugin's event queue is kept under
+    // Requests drained from the channel and not yet handled (the pump's frame budget ran out).
+    std::vector<script::HostRequest> waiting;
+    std::uint64_t waiting_bytes = 0;
+};
+
+struct PluginTable {
+    std::vector<InstalledPlugin> installed_plugins;
+    Grants grants;
+    VaultsList vaults;
+    EventHub events;
+    std::map<std::string, RunningScript, std::less<>> running_scripts;
+    // The newest write time seen of each plugin's watched files; none when none exists.
+    std::map<std::string, std::optional<std::int64_t>, std::less<>> plugin_change_stamps;
+    double last_plugin_poll = 0;
+    LogBuckets logs;
+    // The plugin whose keys the editor hands over, when one took them.
+    std::optional<std::string> key_taker;
+    // Plugins that offered to name web addresses, in the order they offered.
+    std::vector<std::string> title_plugins;
+    // The plugin the pump handed requests to last, so a frame's budget goes round in turn.
+    std::string next_in_turn;
+    // Sees every line written to a plugin's log, before the rate limit (tests).
+    std::function<void(std::string_view plugin, int level, std::string_view text)> log_observer;
+    // The clock the frame's share of time for requests is measured on.
+    std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
+};
+
+// The table, made on first use.
+PluginTable& plugin_table(App& app);
+
+// The installed plugin whose manifest loaded and has this id.
+const InstalledPlugin* find_installed_plugin(const PluginTable& table, std::string_view id);
+const PluginManifest* find_plugin_manifest(const PluginTable& table, std::string_view id);
+// The manifest's name when the plugin is installed (even an empty one), else the id.
+std::string plugin_display_name(const PluginTable& table, std::string_view id);
+
+// Writes a line to the plugin's log: levels 0 error, 1 warn, 2 info, 3 debug, 4 trace.
+void plugin_log(App& app, std::string_view plugin, int level, std::string_view text);
+
+}  // namespace tavrik

@@ -1,0 +1,27 @@
+#include "app/plugins/plugin_ui.h"
+
+#include <algorithm>
+
+#include "app/plugins/plugin_delivery.h"
+#include "app/plugins/plugin_table.h"
+#include "app/plugins/script_start.h"
+#include "app/process/record/app.h"
+
+namespace tavrik {
+
+void forget_plugin_ui(App& app, std::string_view plugin) {
+    std::erase_if(app.registry.commands, [&](const ExtraCommand& c) { return c.plugin && *c.plugin == plugin; });
+    std::erase_if(app.plugin_dialogs, [&](const PluginDialog& d) { return d.plugin == plugin; });
+    PluginTable& table = plugin_table(app);
+    if (table.key_taker && *table.key_taker == plugin) table.key_taker.reset();
+    std::erase(table.title_plugins, std::string(plugin));
+    if (auto inbox = table.events.inboxes.find(std::string(plugin)); inbox != table.events.inboxes.end())
+        inbox->second.patterns.clear();
+}
+
+bool plugin_has_permission(App& app, std::string_view plugin, Permission permission) {
+    const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin);
+    return manifest && holds_permission(effective_grant(app, *manifest), permission);
+}
+
+}  // namespace tavrik

@@ -1,0 +1,17 @@
+#pragma once
+// What a plugin added to the window while its script ran, and forgetting it when it stops.
+
+#include <string_view>
+
+#include "plugin/manifest/permission.h"
+
+namespace tavrik {
+
+struct App;
+
+// Removes the plugin's commands, waiting dialogs, key hold and address-title offer.
+void forget_plugin_ui(App& app, std::string_view plugin);
+// The plugin is installed and its grant in the open vault holds the permission.
+bool plugin_has_permission(App& app, std::string_view plugin, Permission permission);
+
+}  // namespace tavrik

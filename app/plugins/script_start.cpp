@@ -1,0 +1,186 @@
+#include "app/plugins/script_start.h"
+
+#include <chrono>
+#include <system_error>
+
+#include "app/plugins/plugin_pump.h"
+#include "app/plugins/plugin_queries.h"
+#include "app/plugins/plugin_table.h"
+#include "app/plugins/plugin_ui.h"
+#include "app/process/record/app.h"
+#include "app/process/vault/secret_store_choice.h"
+#include "fs/disk_fs.h"
+#include "fs/sealed_vault.h"
+#include "plugin/net/session_registry.h"
+#include "plugin/plugin_folders.h"
+#include "plugin/store_file.h"
+#include "script/api/install_api.h"
+#include "shared/semver.h"
+
+namespace tavrik {
+
+namespace {
+
+constexpr Permission kVaultKeeps[] = {Permission::NotesRead, Permission::NotesWrite, Permission::FilesRead,
+                                      Permission::FilesWrite, Permission::Editor, Permission::Keys,
+                                      Permission::ClipboardRead};
+
+PluginEvent own_event(PluginOwnEvent own) {
+    PluginEvent event;
+    event.kind = PluginEventKind::Plugin;
+    event.own = own;
+    return event;
+}
+
+bool vault_lets_plugins_in(App& app) {
+    if (!app.fs || app.fs->is_on_disk()) return true;
+    std::shared_ptr<SealedVault> sealed = app.fs->as_sealed();
+    return sealed && plugins_may_have_vault(*sealed);
+}
+
+// The store file's version moves to the manifest's; "plugin.updated" when it changed.
+void record_version(App& app, const PluginManifest& manifest) {
+    if (!app.config_home) return;
+    const std::filesystem::path path = store_toml_path(*app.config_home, manifest.id);
+    Store store;
+    if (FsResult<std::string> text = read_disk_file(path)) {
+        Result<Store> parsed = parse_store(*text);
+        if (!parsed) return;
+        store = std::move(*parsed);
+    }
+    const std::string version = format_version(manifest.version);
+    std::string previous = store.version != version ? store.version : std::string();
+    store.version = version;
+    Result<std::string> text = store_text(store);
+    if (!text) return;
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    if (error || !write_file_atomic(path, *text)) return;
+    if (!previous.empty()) {
+        PluginEvent updated = own_event(PluginOwnEvent::Updated);
+        updated.texts = {std::move(previous), version};
+        queue_plugin_event(app, manifest.id, std::move(updated));
+    }
+}
+
+}  // namespace
+
+std::optional<EffectiveGrant> effective_grant(App& app, const PluginManifest& manifest) {
+    PluginTable& table = plugin_table(app);
+    std::optional<EffectiveGrant> grant = effective_grant(table.grants, manifest);
+    if (!grant) return grant;
+    if (!vault_lets_plugins_in(app))
+        for (Permission p : kVaultKeeps) grant->withheld.insert(p);
+    return grant;
+}
+
+std::vector<PluginManifest> allowed_plugin_manifests(App& app) {
+    std::vector<PluginManifest> out;
+    for (PluginManifest& manifest : plugin_manifests_of(plugin_table(app).installed_plugins))
+        if (effective_grant(app, manifest)) out.push_back(std::move(manifest));
+    return out;
+}
+
+void queue_plugin_event(App& app, std::string_view plugin, PluginEvent event) {
+    post_plugin_event(plugin_table(app).events, std::string(plugin), std::move(event));
+}
+
+void announce_held_back(App& app, const PluginManifest& manifest) {
+    std::optional<EffectiveGrant> grant = effective_grant(app, manifest);
+    if (!grant) return;
+    std::vector<std::string> names;
+    for (Permission p : grant->permissions.members())
+        if (grant->withheld.contains(p)) names.emplace_back(permission_name(p));
+    if (!names.empty()) {
+        std::string joined;
+        for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+        plugin_log(app, manifest.id, 2, "This vault keeps " + joined + " from it");
+    }
+    PluginEvent held = own_event(PluginOwnEvent::HeldBack);
+    held.list = std::move(names);
+    queue_plugin_event(app, manifest.id, std::move(held));
+}
+
+void start_plugin_script(App& app, const PluginManifest& manifest) {
+    PluginTable& table = plugin_table(app);
+    queue_plugin_event(app, manifest.id, own_event(PluginOwnEvent::Loaded));
+    record_version(app, manifest);
+    queue_plugin_event(app, manifest.id, own_event(PluginOwnEvent::Ready));
+    announce_held_back(app, manifest);
+    std::optional<EffectiveGrant> grant = effective_grant(app, manifest);
+    if (!app.config_home || !grant) return;
+    if (app.preview_mode && !grant->withheld.empty()) {
+        std::string joined;
+        for (const std::string& name : grant->withheld.names()) joined += (joined.empty() ? "" : ", ") + name;
+        plugin_log(app, manifest.id, 1, "A preview holds back " + joined + ": tavrik preview --trust gives them");
+    }
+    const InstalledPlugin* installed = find_installed_plugin(table, manifest.id);
+    if (!installed) return;
+    table.plugin_change_stamps[manifest.id] = newest_plugin_change(installed->path, installed->link_target.has_value());
+
+    script::ScriptStart start;
+    start.manifest = manifest;
+    start.folder = installed->path;
+    start.grant = *grant;
+    start.data_folder = store_toml_path(*app.config_home, manifest.id).parent_path();
+    if (app.vault_path && app.fs && app.fs->is_on_disk()) start.vault_folder = *app.vault_path;
+    start.secrets = secret_store(app, 0.0);
+    start.services.modules = script::api::api_installers();
+    std::shared_ptr<RepaintWaker> waker = app.waker;
+    RunningScript running;
+    running.handle = script::spawn_script_host(std::move(start), [waker] {
+        if (waker) waker->wake();
+    });
+    running.events_key = manifest.id;
+    table.running_scripts.insert_or_assign(manifest.id, std::move(running));
+    plugin_log(app, manifest.id, 3, "Script started");
+}
+
+void stop_plugin_script(App& app, std::string_view plugin) {
+    PluginTable& table = plugin_table(app);
+    auto found = table.running_scripts.find(plugin);
+    if (found == table.running_scripts.end()) return;
+    const std::string id(plugin);
+    queue_plugin_event(app, id, own_event(PluginOwnEvent::Unloading));
+    socket_registry().close_plugin_sockets(id);
+    std::optional<EffectiveGrant> grant;
+    if (const PluginManifest* manifest = find_plugin_manifest(table, id)) grant = effective_grant(app, *manifest);
+    deliver_plugin_events(app, found->second, grant);
+    table.running_scripts.erase(found);
+    forget_plugin_ui(app, id);
+    if (app.sound) stop_plugin_sounds(*app.sound, id);
+}
+
+std::optional<std::int64_t> newest_plugin_change(const std::filesystem::path& folder, bool whole_folder) {
+    std::optional<std::int64_t> newest;
+    std::vector<std::filesystem::path> stack{folder};
+    while (!stack.empty()) {
+        std::filesystem::path at = std::move(stack.back());
+        stack.pop_back();
+        std::error_code error;
+        std::filesystem::directory_iterator it(at, error), end;
+        for (; !error && it != end; it.increment(error)) {
+            const std::filesystem::directory_entry& entry = *it;
+            std::error_code detail;
+            const std::string name = entry.path().filename().string();
+            if (entry.is_symlink(detail) && entry.is_directory(detail)) continue;
+            if (!detail && entry.is_directory(detail)) {
+                if (stack.size() < 64 && !name.starts_with(".")) stack.push_back(entry.path());
+                continue;
+            }
+            if (detail) continue;
+            const std::size_t dot = name.rfind('.');
+            const bool script_file = dot != std::string::npos && dot != 0 && name.substr(dot + 1) == "rn";
+            if (!whole_folder && !script_file) continue;
+            const auto written = entry.last_write_time(detail);
+            if (detail) continue;
+            const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::file_clock::to_sys(written).time_since_epoch())
+                                        .count();
+            if (!newest || ns > *newest) newest = ns;
+        }
+    }
+    return newest;
+}
+
+}  // namespace tavrik

@@ -1,0 +1,44 @@
+#pragma once
+// Starting and stopping plugin scripts: what a plugin may do in the open vault, the events a
+// start and a stop queue, and the script thread itself.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "plugin/events/event_hub.h"
+#include "plugin/grants.h"
+#include "plugin/manifest/plugin_manifest.h"
+
+namespace tavrik {
+
+struct App;
+
+// The plugin's grant, with what the open vault keeps from plugins held back: a vault that is
+// not a plain folder keeps notes, files, the editor, keys and the clipboard unless its head
+// lets plugins in. None when the plugin has no grant or it is turned off.
+std::optional<EffectiveGrant> effective_grant(App& app, const PluginManifest& manifest);
+// The manifests of the installed plugins that loaded and have an effective grant, in order.
+std::vector<PluginManifest> allowed_plugin_manifests(App& app);
+// Queues "plugin.held_back" with the permissions the vault keeps from the plugin, and names
+// them in its log.
+void announce_held_back(App& app, const PluginManifest& manifest);
+// Queues one of the plugin's own events; these come without subscribing.
+void queue_plugin_event(App& app, std::string_view plugin, PluginEvent event);
+
+// Queues "plugin.loaded", "plugin.ready" and "plugin.held_back", then starts the script when
+// there is a configuration home, an effective grant and an installed entry. A script already
+// running for the plugin is replaced and told to stop.
+void start_plugin_script(App& app, const PluginManifest& manifest);
+// Hands the plugin "plugin.unloading" and what else is queued for it, stops its script and
+// forgets what it added. Nothing happens when it isn't running.
+void stop_plugin_script(App& app, std::string_view plugin);
+
+// The newest write time (in nanoseconds since 1970) of the plugin's `.rn` files, or of every
+// file with `whole_folder`; folders starting with "." and links to folders are not entered,
+// at most 64 folders wait to be read. None when no file counts.
+std::optional<std::int64_t> newest_plugin_change(const std::filesystem::path& folder, bool whole_folder);
+
+}  // namespace tavrik

@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Installed plugins run in the window: two plugins in a temporary XDG_CONFIG_HOME, approved in
+its grants.toml. "Hello" hears the person save a note, keeps a line in its own files folder and
+asks the window to open its own file, which the person then edits and saves; "Loop" spins
+forever each second and, at its third failure in a minute, is stopped while the window goes on
+taking keys. Quitting exits 0.
+
+    journey_plugins.py TAVRIK FIXTURE_VAULT PNG_OUT
+
+Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_driver as wd  # noqa: E402
+
+MANIFEST = """id = "{id}"
+name = "{name}"
+version = "1.0.0"
+author = "Tests"
+license = "MIT"
+description = "A plugin of the plugin journey."
+main = "main.rn"
+permissions = [{permissions}]
+"""
+
+HELLO = """use tavrik::events;
+use tavrik::files;
+use tavrik::Event;
+
+pub fn load() {
+    files::write("hello.md", "# Hello from a plugin\\n");
+    events::on(Event::NoteSaved, |_event| {
+        files::append("saved.txt", "saved\\n");
+        files::open("hello.md");
+    });
+}
+"""
+
+LOOP = """use tavrik::time;
+
+pub fn load() {
+    time::every(1, || { loop { } });
+}
+"""
+
+PLUGINS = {
+    "test.hello": ("Hello", '"ui", "notes.read"', HELLO),
+    "test.loop": ("Loop", "", LOOP),
+}
+
+
+def install(w):
+    plugins = os.path.join(w.config, "tavrik", "plugins")
+    grants = []
+    for plugin_id, (name, permissions, script) in PLUGINS.items():
+        folder = os.path.join(plugins, plugin_id)
+        os.makedirs(folder)
+        with open(os.path.join(folder, "plugin.toml"), "w", encoding="utf-8") as f:
+            f.write(MANIFEST.format(id=plugin_id, name=name, permissions=permissions))
+        with open(os.path.join(folder, "main.rn"), "w", encoding="utf-8") as f:
+            f.write(script)
+        grants.append(f'[plugins."{plugin_id}"]\nversion = "1.0.0"\nenabled = true\npermissions = [{permissions}]\n')
+    with open(os.path.join(plugins, "grants.toml"), "w", encoding="utf-8") as f:
+        f.write("\n".join(grants))
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    tavrik, fixture, png_out = sys.argv[1:]
+    journey = wd.Journey("journey_plugins")
+    w = journey.start(tavrik, fixture, settings={"welcome_seen": "true"}, prepare=install)
+    if not w:
+        return journey.finish("")
+    with w:
+        files = os.path.join(w.config, "tavrik", "plugin-data", "test.hello", "files")
+        hello = os.path.join(files, "hello.md")
+        journey.check(wd.wait_for(lambda: os.path.exists(hello), 10.0), "Hello's script did not write its file")
+        journey.check(wd.wait_for(lambda: any("Stopped: " in line and "plugin=test.loop" in line
+                                              for line in w.log_text().splitlines()), 20.0),
+                      "the looping plugin was not stopped")
+
+        # The person saves the note in front: Hello hears it and opens its own file in a tab.
+        w.click(int(w.width * 0.6), int(w.height * 0.8))
+        rel = w.note_in_front(" typed while plugins ran")
+        journey.check(rel == "Welcome.md", f"the typing was saved to {rel!r}, not Welcome.md")
+        saved = os.path.join(files, "saved.txt")
+        journey.check(wd.wait_for(lambda: (wd.read_text(saved) or "") == "saved\n", 10.0),
+                      "Hello did not hear the note being saved")
+        before = w.settled()
+        w.wait_for_change(before, timeout=3.0)
+        w.settled()
+
+        # Its file is the tab in front now: the person's typing and Ctrl+S land in it.
+        w.click(int(w.width * 0.6), int(w.height * 0.8))
+        w.chord("ctrl+End", 0.1)
+        w.type_text(" edited")
+        w.chord("ctrl+s", 0.3)
+        journey.check(wd.wait_for(lambda: (wd.read_text(hello) or "").rstrip("\n").endswith(" edited"), 5.0),
+                      f"the plugin's file in front did not take the typing: {wd.read_text(hello)!r}")
+        w.screenshot(png_out)
+        status = w.close()
+        journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
+    return journey.finish("a plugin heard a save and opened its own file for editing; a looping one was stopped")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
