@@ -4,11 +4,13 @@
 
 #include "app/process/record/app.h"
 #include "app/plugins/plugin_queries.h"
+#include "app/plugins/views/view_requests.h"
 
 namespace tavrik {
 
 Result<void> handle_host_request(App& app, std::string_view plugin, const script::HostRequest& request, double now) {
     PluginHost& host = *app.dialog_hosts.plugins;
+    if (handle_view_request(app, plugin, request)) return {};
     if (std::holds_alternative<script::req::OpenDialog>(request)) {
         if (plugin_dialog_count(app.plugin_dialogs, plugin) >= kPluginDialogsWaiting)
             return make_error(std::string("It already has ") + std::to_string(kPluginDialogsWaiting) +

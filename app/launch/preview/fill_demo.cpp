@@ -1,5 +1,7 @@
 #include "app/launch/preview/fill_demo.h"
 
+#include "app/launch/preview/sample_sync_view.h"
+
 #include "app/commands/runner/note_actions.h"
 #include "app/commands/runner/note_commands.h"
 #include "app/notes/documents/note_tabs.h"
@@ -234,10 +236,14 @@ void fill_demo(App& app, const std::optional<PreviewScene>& scene, const Written
             open_last(app, written, now);
             return;
         case SceneKind::Panels:
-            register_demo_panels(app, {"demo.info", "demo.goals", "demo.tasks"});
+            register_demo_panels(app, {"demo.info", "demo.goals", "demo.tasks", kSampleSyncPanel});
+            show_sample_sync_view(app);
             add_sample_status_item(app.status_items);
             open_last(app, written, now);
-            app.side_panel = scene->text == "goals" ? "demo.goals" : scene->text == "tasks" ? "demo.tasks" : "demo.info";
+            app.side_panel = scene->text == "goals"   ? "demo.goals"
+                             : scene->text == "tasks" ? "demo.tasks"
+                             : scene->text == "sync"  ? std::string(kSampleSyncPanel)
+                                                      : "demo.info";
             return;
         case SceneKind::Panel:
         case SceneKind::Plugin: open_last(app, written, now); return;

@@ -549,7 +549,7 @@ std::vector<ListItem> parse_list_items(const PlainData& value) {
     const ValueList* list = value.as_list();
     if (list == nullptr) return out;
     std::size_t counter = 0;
-    for (std::size_t i = 0; i < list->size() && i < kMaxListItems; ++i)
+    for (std::size_t i = 0; i < list->size() && i < kMaxViewListItems; ++i)
         if (auto item = parse_list_item((*list)[i], counter)) out.push_back(std::move(*item));
     return out;
 }

@@ -22,7 +22,7 @@ namespace tavrik {
 inline constexpr std::size_t kMaxViewParts = 2000;
 inline constexpr int kMaxViewDepth = 16;
 inline constexpr std::size_t kMaxCodeBytes = 262144;
-inline constexpr std::size_t kMaxListItems = 50;
+inline constexpr std::size_t kMaxViewListItems = 50;
 
 struct ViewPart;
 
