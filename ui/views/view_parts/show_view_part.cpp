@@ -12,6 +12,7 @@
 #include "shared/text_case.h"
 #include "shared/utf8.h"
 #include "ui/kit/paint/icon_names.h"
+#include "ui/kit/popups/list_popups.h"
 #include "ui/kit/widgets/charts.h"
 #include "ui/kit/widgets/chips_field.h"
 #include "ui/kit/widgets/code_view.h"
@@ -468,24 +469,21 @@ void suggest_input(const KitContext& kit, std::string_view plugin, Id id, std::s
         ImGui::Begin(name.c_str(), nullptr, flags);
         field.popup_hovered = ImGui::IsWindowHovered();
         fill(ImGui::GetWindowDrawList(), list, 8.0f, kit.theme.raised);
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const ListItem& item = items[i];
-            bool picked = false;
-            if (item.view) {
-                picked = view_card_button(kit, plugin, *item.view, i == field.highlighted,
-                                          id_with(make_id("suggestion"), i));
-            } else {
-                ImGui::PushID(static_cast<int>(i));
-                ListRow row{.detail = item.detail ? std::optional<RowText>(RowText{*item.detail}) : std::nullopt,
-                            .leading = Leading::of_icon(icon_or(plugin, item.icon, builtin("plugin"))),
-                            .kit = kit,
-                            .label = item.text,
-                            .selected = i == field.highlighted};
-                picked = menu_row(row).first.clicked;
-                ImGui::PopID();
-            }
-            if (picked) value = item.value;
+        std::vector<Suggestion> rows;
+        for (const ListItem& item : items) {
+            if (item.view) rows.emplace_back(CardSuggestion{});
+            else rows.emplace_back(PlainSuggestion{item.text, item.detail, item.icon ? item.icon : std::string("plugin")});
         }
+        const SuggestionHooks hooks{
+            .card = [&](const KitContext& k, Id row_id, std::size_t index, bool selected) {
+                return view_card_button(k, plugin, *items[index].view, selected, row_id);
+            },
+            .icon = [](std::string_view owner, std::string_view name) -> std::optional<Icon> {
+                return resolve_plugin_icon(owner, name);
+            },
+        };
+        if (auto picked = suggestion_list_body(kit, rows, plugin, field.highlighted, hooks); picked && *picked < items.size())
+            value = items[*picked].value;
         ImGui::End();
     } else {
         field.popup_hovered = false;
