@@ -115,9 +115,9 @@ public:
             const KitContext kit{app.theme, app.face};
             const ImRect inset(area.Min.x + 12.0f, area.Min.y + 8.0f, std::max(area.Min.x + 12.0f, area.Max.x - 12.0f),
                                area.Max.y);
-            const PluginViewKey key{std::string(kSampleSyncPlugin), std::string(kSampleSyncView), std::nullopt};
-            (void)child_region(inset, id_with(make_id("demo-panel"), panel.id), RegionOptions{.scroll_y = true},
-                               [&] { show_plugin_view(plugin_views(app), kit, key, std::nullopt); });
+            (void)child_region(inset, id_with(make_id("demo-panel"), panel.id), RegionOptions{.scroll_y = true}, [&] {
+                plugin_surface_ui(plugin_views(app), kit, kSampleSyncPlugin, kSampleSyncView, SurfacePlace{});
+            });
             return {};
         }
         const DemoPanel* demo = std::find(ids_.begin(), ids_.end(), panel.id) != ids_.end() ? demo_panel(panel.id) : nullptr;

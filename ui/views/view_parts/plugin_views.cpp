@@ -236,6 +236,11 @@ void show_plugin_tab(PluginViews& store, const KitContext& kit, std::string_view
     ImGui::EndChild();
 }
 
+void plugin_surface_ui(PluginViews& store, const KitContext& kit, std::string_view plugin, std::string_view view,
+                       const SurfacePlace& place) {
+    show_plugin_view(store, kit, PluginViewKey{std::string(plugin), std::string(view), place.path}, place.stamp);
+}
+
 void queue_highlight_requests(PluginViews& store, std::vector<ViewHighlightRequest> requests) {
     for (ViewHighlightRequest& request : requests) {
         if (store.highlights.contains(request.key)) continue;

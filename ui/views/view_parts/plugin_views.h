@@ -140,6 +140,15 @@ void show_plugin_part_readonly(const KitContext& kit, std::string_view plugin, c
 void show_plugin_tab(PluginViews& store, const KitContext& kit, std::string_view plugin, std::string_view view,
                      bool inset);
 
+// Where a plugin surface is shown: the file it is shown for and the stamp of what it draws.
+struct SurfacePlace {
+    std::optional<std::filesystem::path> path;
+    std::optional<std::uint64_t> stamp;
+};
+// The drawing of a plugin surface (a panel, a tab, a view on a board): its view for the place.
+void plugin_surface_ui(PluginViews& store, const KitContext& kit, std::string_view plugin, std::string_view view,
+                       const SurfacePlace& place);
+
 // Moves a drawn view's highlight requests into the store, once per key while pending.
 void queue_highlight_requests(PluginViews& store, std::vector<ViewHighlightRequest> requests);
 // Stores one finished result. A full cache drops the entries not drawn in this frame or the one
