@@ -45,7 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     measure(part, 0, parts, deepest);
     if (parts > kMaxViewParts) __builtin_trap();
     if (deepest > kMaxViewDepth + 1) __builtin_trap();
-    (void)view_part_outline(part);
     (void)parse_list_items(*value);
     return 0;
 }

@@ -252,9 +252,6 @@ std::optional<ListItem> parse_list_item(const PlainData& value, std::size_t& cou
 // The host's lists: the first 50 elements, each read as a list entry; not a list gives none.
 std::vector<ListItem> parse_list_items(const PlainData& value);
 
-// A compact one-line text of a tree, for tests and logs: kind names and their main fields.
-std::string view_part_outline(const ViewPart& part);
-
 // Whether the part is a column with no parts (a plugin hides a card so).
 bool is_empty_column(const ViewPart& part);
 

@@ -50,8 +50,11 @@ TEST(FillDemo, PanelsOfferTheDemoPanelsAndShowTheOneAskedFor) {
         ASSERT_TRUE(app.plugin_views);
         const auto view = app.plugin_views->views.find(PluginViewKey{"wenmo.sync", "status", std::nullopt});
         ASSERT_NE(view, app.plugin_views->views.end());
-        EXPECT_EQ(view_part_outline(*view->second.part).find("error"), std::string::npos)
-            << view_part_outline(*view->second.part);
+        const auto* entering = std::get_if<view_part::Entering>(&view->second.part->data);
+        ASSERT_NE(entering, nullptr) << "its parts come in one after another";
+        const auto& parts = std::get<view_part::Column>(entering->inner->data).items;
+        EXPECT_EQ(parts.size(), 11u);
+        for (const ViewPart& part : parts) EXPECT_FALSE(std::holds_alternative<view_part::Error>(part.data));
         for (const std::string& id : ids) EXPECT_TRUE(has_command(app.registry, "panel.toggle." + id)) << id;
         // The status bar gets the demo's goal source and its "Synced" item.
         StatusContext context{"Roadmap.md", "one two three", 1, 1, 3};

@@ -1,4 +1,5 @@
 #include "ui/views/view_parts/plugin_views.h"
+#include "ui/views/view_parts/tests/view_outline.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,37 @@ TEST_F(PluginViewFrames, ASwitchQueuesAValueAndAsksForARedraw) {
     EXPECT_TRUE(store.views.at(view_key("panel")).stale);
     frame([&] { show_plugin_view(store, kit, view_key("panel"), std::nullopt); });
     EXPECT_EQ(store.requests.size(), 1u);
+}
+
+// A typed secret leaves the field's memory when it is sent, and a forgotten view leaves none.
+TEST_F(PluginViewFrames, SecretsAreTakenOutOfTheFieldAndForgotten) {
+    put_plugin_view(store, view_key("login"), std::nullopt,
+                    ViewPart{view_part::Input{.hint = "Token", .target = "token", .secret = true}});
+    frame([&] { show_plugin_view(store, kit, view_key("login"), std::nullopt); });
+    const ImVec2 field = h.painted_rect("Token").value_or(ImRect()).GetCenter();
+    h.pointer_move(field);
+    frame([&] { show_plugin_view(store, kit, view_key("login"), std::nullopt); });
+    h.pointer_press(field);
+    frame([&] { show_plugin_view(store, kit, view_key("login"), std::nullopt); });
+    h.pointer_release(field);
+    frame([&] { show_plugin_view(store, kit, view_key("login"), std::nullopt); });
+    h.type("hunter2");
+    frame([&] { show_plugin_view(store, kit, view_key("login"), std::nullopt); });
+    ViewFieldTexts& texts = *store.field_texts.at({"p", "login"});
+    ASSERT_EQ(texts.fields.size(), 1u);
+    EXPECT_EQ(texts.fields.begin()->second.text, "hunter2");
+    EXPECT_EQ(focused_plugin_view(store, store.frame), "p/login");
+    h.key(Key::Enter);
+    frame([&] { show_plugin_view(store, kit, view_key("login"), std::nullopt); });
+    frame([&] { show_plugin_view(store, kit, view_key("login"), std::nullopt); });
+    ASSERT_EQ(store.values.size(), 1u);
+    EXPECT_EQ(store.values[0].change.value, PlainData("hunter2"));
+    EXPECT_EQ(texts.fields.begin()->second.text, "") << "taken out of the field";
+
+    h.type("half typed");
+    frame([&] { show_plugin_view(store, kit, view_key("login"), std::nullopt); });
+    forget_plugin_views(store, "p");
+    EXPECT_TRUE(store.field_texts.empty()) << "the view's typed texts go with it";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "ui/views/view_parts/view_part.h"
+#include "ui/views/view_parts/tests/view_outline.h"
 
 #include <cstdlib>
 #include <filesystem>
