@@ -94,7 +94,7 @@ def grammar(home):
     rc, out, err = run(["preview", "welcome", "--help"], home=home)
     check(rc == 0 and "Which slide, counted from the hello's 0" in out and "--trust" in out, "a screen's help")
     rc, out, err = run(["preview", "panels", "notes"], home=home)
-    check(rc == 2 and "goals, tasks, menu" in err, "panels notes lists the values")
+    check(rc == 2 and "goals, tasks, sync, menu" in err, "panels notes lists the values")
     rc, out, err = run(["preview", "view", "board"], home=home)
     check((rc, err) == (2, "tavrik preview: that screen is a plugin's: name it with --plugin DIR\n"), "view needs --plugin")
     rc, out, err = run(["preview", "nothing"], home=home)

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/frame/followers/screen_reader_follower.h"
+#include "app/plugins/views/view_requests.h"
 #include "app/process/record/app.h"
 #include "app/area/editors/spell_follower.h"
 #include "app/process/command_line/parse_cli.h"
@@ -224,6 +225,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     {
         SpanGuard span("workers");
         if (app.highlighter) app.highlighter->take_highlight_results();
+        pump_view_highlights(app);
         if (app.embeds) prune_embed_cache(*app.embeds);
         poll_diagram_results(*app.diagrams, now, gui.pixels_per_point());
         SpanGuard pictures("images: upload");

@@ -1,39 +1,31 @@
 #include "app/launch/preview/chart_icon.h"
 
-#include <memory>
+#include <array>
 
-#include "ui/looks/icons/plugin_icons.h"
 #include "ui/kit/paint/icon_names.h"
-#include "ui/kit/paint/icon_pictures.h"
+#include "ui/looks/icons/drawn_icons.h"
 
 namespace tavrik {
 namespace {
 
-class ChartDrawing final : public ScriptIconDrawing {
-public:
-    bool has_motion() const override { return false; }
+Value chart_shape(std::string_view kind, ValueMap fields) {
+    fields.emplace("kind", std::string(kind));
+    return Value(std::move(fields));
+}
 
-    void paint(ImDrawList* dl, const ImRect& square, Color32 tint, double) const override {
-        const float s = square.GetWidth() / 16.0f;
-        const auto at = [&](float x, float y) { return ImVec2(square.Min.x + x * s, square.Min.y + y * s); };
-        const ImU32 colour = tint.to_imgui();
-        const ImVec2 axes[] = {at(2.5f, 2.0f), at(2.5f, 13.5f), at(14.0f, 13.5f)};
-        dl->AddPolyline(axes, 3, colour, ImDrawFlags_None, 1.4f * s);
-        struct Bar {
-            float x0, y0, x1, y1;
-        };
-        for (const Bar& bar : {Bar{4.8f, 8.5f, 6.8f, 11.8f}, Bar{8.3f, 4.5f, 10.3f, 11.8f}, Bar{11.8f, 7.0f, 13.8f, 11.8f}}) {
-            dl->AddRectFilled(at(bar.x0, bar.y0), at(bar.x1, bar.y1), colour, 0.6f * s);
-        }
-    }
-};
+Value at(double x, double y) { return Value(ValueList{x, y}); }
 
 }  // namespace
 
 void register_chart_icon() {
-    // A fixed drawing under a fixed name: it can't be refused.
-    (void)register_script_icon("demo.chart", std::make_shared<const ChartDrawing>(), builtin_icon("list").value_or(Icon()),
-                               {});
+    // The demo's chart, drawn the way a plugin's script draws an icon: two axes and three bars.
+    ValueList drawing;
+    drawing.push_back(chart_shape("path", {{"points", ValueList{at(2.5, 2.0), at(2.5, 13.5), at(14.0, 13.5)}}, {"width", 1.4}}));
+    for (const auto& [x0, y0, x1, y1] : {std::array{4.8, 8.5, 6.8, 11.8}, std::array{8.3, 4.5, 10.3, 11.8},
+                                         std::array{11.8, 7.0, 13.8, 11.8}})
+        drawing.push_back(chart_shape("fill_rect", {{"min", at(x0, y0)}, {"max", at(x1, y1)}, {"corner", 0.6}}));
+    // A fixed drawing within the box: it can't be refused.
+    (void)register_drawn_icon("demo.chart", PlainData(std::move(drawing)), builtin_icon("list").value_or(Icon()));
 }
 
 }  // namespace tavrik

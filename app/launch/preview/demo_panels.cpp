@@ -1,5 +1,9 @@
 #include "app/launch/preview/demo_panels.h"
 
+#include "app/launch/preview/sample_sync_view.h"
+#include "app/plugins/views/view_requests.h"
+#include "ui/views/view_parts/plugin_views.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -107,6 +111,15 @@ public:
         return kinds;
     }
     Result<void> show_panel(App& app, const PanelKind& panel, const ImRect& area) override {
+        if (panel.id == kSampleSyncPanel && std::find(ids_.begin(), ids_.end(), panel.id) != ids_.end()) {
+            const KitContext kit{app.theme, app.face};
+            const ImRect inset(area.Min.x + 12.0f, area.Min.y + 8.0f, std::max(area.Min.x + 12.0f, area.Max.x - 12.0f),
+                               area.Max.y);
+            (void)child_region(inset, id_with(make_id("demo-panel"), panel.id), RegionOptions{.scroll_y = true}, [&] {
+                plugin_surface_ui(plugin_views(app), kit, kSampleSyncPlugin, kSampleSyncView, SurfacePlace{});
+            });
+            return {};
+        }
         const DemoPanel* demo = std::find(ids_.begin(), ids_.end(), panel.id) != ids_.end() ? demo_panel(panel.id) : nullptr;
         if (!demo) return wrapped_->show_panel(app, panel, area);
         DemoPanelContext context = context_of(app);
@@ -246,6 +259,9 @@ std::vector<PanelKind> demo_panel_kinds(const std::vector<std::string_view>& ids
         kinds.push_back(PanelKind{std::string(p.id), std::string(p.title), builtin_icon_or_none(p.icon), "panel.toggle." + std::string(p.id),
                                   std::string("demo")});
     }
+    if (std::find(ids.begin(), ids.end(), kSampleSyncPanel) != ids.end())
+        kinds.push_back(PanelKind{std::string(kSampleSyncPanel), "Wenmo Sync", builtin_icon_or_none("clock"),
+                                  "panel.toggle." + std::string(kSampleSyncPanel), std::string(kSampleSyncPlugin)});
     return kinds;
 }
 

@@ -1,5 +1,9 @@
 #include "app/launch/preview/fill_demo.h"
 
+#include "app/launch/preview/sample_sync_view.h"
+#include "app/plugins/approval_prompt.h"
+#include "plugin/installed_plugins.h"
+
 #include "app/commands/runner/note_actions.h"
 #include "app/commands/runner/note_commands.h"
 #include "app/notes/documents/note_tabs.h"
@@ -115,6 +119,18 @@ void register_demo_panels(App& app, std::vector<std::string_view> ids) {
     app.dialog_hosts.plugins = demo_panel_host(app.dialog_hosts.plugins, std::move(ids));
 }
 
+// The approval prompt of the sample sync plugin's first run: everything it asks, its sites and
+// sockets, and who vouches for it.
+void ask_to_run_sample_plugin(App& app) {
+    const PluginManifest manifest = sample_sync_manifest();
+    PendingApproval pending;
+    pending.first_time = true;
+    pending.permissions = manifest.permissions.members();
+    for (const SitePattern& site : manifest.sites) pending.sites.push_back(site.text);
+    for (const SocketPattern& socket : manifest.sockets) pending.sockets.push_back(socket.text);
+    plugin_trust_lines(app, sample_plugins(), manifest, pending);
+}
+
 // The sample dashboard as a view of its own, with its open command, opened in a tab.
 void open_sample_dashboard(App& app, double now) {
     register_chart_icon();
@@ -171,11 +187,7 @@ void fill_demo(App& app, const std::optional<PreviewScene>& scene, const Written
                 record_sample_site_uses();
             if (scene->text) (void)open_settings_page(app, *scene->text);
             return;
-        case SceneKind::PluginReview:
-            // The plugin's approval prompt needs the plugin subsystem; its page is shown.
-            (void)open_settings_page(app, "plugins");
-            note_not_in_build("plugin approval prompts");
-            return;
+        case SceneKind::PluginReview: ask_to_run_sample_plugin(app); return;
         case SceneKind::PluginPage: open_settings_window(app); return;
         case SceneKind::Palette:
             open_last(app, written, now);
@@ -234,10 +246,14 @@ void fill_demo(App& app, const std::optional<PreviewScene>& scene, const Written
             open_last(app, written, now);
             return;
         case SceneKind::Panels:
-            register_demo_panels(app, {"demo.info", "demo.goals", "demo.tasks"});
+            register_demo_panels(app, {"demo.info", "demo.goals", "demo.tasks", kSampleSyncPanel});
+            show_sample_sync_view(app);
             add_sample_status_item(app.status_items);
             open_last(app, written, now);
-            app.side_panel = scene->text == "goals" ? "demo.goals" : scene->text == "tasks" ? "demo.tasks" : "demo.info";
+            app.side_panel = scene->text == "goals"   ? "demo.goals"
+                             : scene->text == "tasks" ? "demo.tasks"
+                             : scene->text == "sync"  ? std::string(kSampleSyncPanel)
+                                                      : "demo.info";
             return;
         case SceneKind::Panel:
         case SceneKind::Plugin: open_last(app, written, now); return;

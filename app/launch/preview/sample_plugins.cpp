@@ -1,5 +1,8 @@
 #include "app/launch/preview/sample_plugins.h"
 
+#include "app/launch/preview/sample_sync_view.h"
+#include "ui/views/view_parts/view_part.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -83,6 +86,8 @@ void add_sample_status_item(StatusItems& store) {
     synced.color = "success";
     synced.icon = builtin_icon("check");
     synced.hint = "Up to date on your other devices";
+    synced.card = std::make_shared<const ViewPart>(parse_view(sample_sync_card()));
+    synced.card_plugin = "demo";
     upsert_status_item(store, "demo", std::move(synced));
 }
 

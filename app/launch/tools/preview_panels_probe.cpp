@@ -2,7 +2,8 @@
 // way `tavrik preview panels tasks` builds it (its own temporary vault, the launch-plan notes,
 // Launch plan.md open, the Tasks panel at the side) and drawn until it has settled. Writes a
 // screenshot, checks that the panel's groups and tasks were painted, and reads the progress
-// bar's colour back from the picture.
+// bar's colour back from the picture. Then `tavrik preview panels sync` the same way: the
+// sample sync plugin's view, each of its parts painted in the side panel (PNG with "_sync").
 //   preview_panels_probe PNG
 
 #include <stdlib.h>
@@ -80,9 +81,43 @@ int main(int argc, char** argv) {
         }
         wait_for_state_writes();
     }
+    {
+        // The sample sync plugin's panel: a view its script describes, drawn from the plugin views.
+        RunOptions options;
+        PreviewScene scene;
+        scene.kind = SceneKind::Panels;
+        scene.text = "sync";
+        options.preview = scene;
+        std::unique_ptr<App> app = make_app(window.gui(), options, false);
+        app->settings.welcome_seen = true;
+        app->onboarding.reset();
+        WindowFrame frame;
+        frame.facts.focused = true;
+        frame.facts.inner_size = ImVec2(1280, 800);
+        frame.facts.on_monitor = true;
+        std::string sync_png = argv[1];
+        sync_png.insert(sync_png.size() > 4 ? sync_png.size() - 4 : 0, "_sync");
+        const std::optional<SettledShot> settled = settle_and_capture(
+            window, [&] { update(*app, window.gui(), frame); }, std::chrono::milliseconds(800), sync_png.c_str(),
+            "preview_panels_probe");
+        if (!settled) return 1;
+        for (const char* want : {"Wenmo Sync", "3 devices, all up to date", "Sync on save", "Recently sent", "Inbox.md",
+                                 "THIS WEEK", "40ms", "120ms", "Sync now"}) {
+            if (!settled->find(want)) {
+                std::fprintf(stderr, "preview_panels_probe: \"%s\" was not painted in the sync panel\n", want);
+                ++failures;
+            }
+        }
+        // Parts keep to the panel: the header's title is right of the editor's middle.
+        if (const PaintedText* title = settled->find("Wenmo Sync"); title && title->rect.Min.x < 640.0f) {
+            std::fprintf(stderr, "preview_panels_probe: the sync panel's title is not in the side panel\n");
+            ++failures;
+        }
+        wait_for_state_writes();
+    }
     remove_preview_folder();
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
-    if (failures == 0) std::printf("preview_panels_probe: tasks panel checked\n");
+    if (failures == 0) std::printf("preview_panels_probe: tasks and sync panels checked\n");
     return failures == 0 ? 0 : 1;
 }

@@ -124,7 +124,7 @@ std::vector<CommandSpec> preview_screens() {
                         {flag("compare", "compare", "A version over it in full too: an older one, against the note now"),
                          flag("now", "now", "Compare the newest version rather than an older one")}));
     ArgSpec which = positional("which", "WHICH", "A plugin's panel, or menu for the list of every panel", ValueType::Text, false);
-    which.choices = {"goals", "tasks", "menu"};
+    which.choices = {"goals", "tasks", "sync", "menu"};
     s.push_back(command("panels", "Panels and status bar items the way plugins add them: Note info, or WHICH", {which}));
     s.push_back(command("plugin-review",
                         "The prompt asking to let a plugin run: a --plugin one's, or a sample's that asks for a lot",

@@ -61,7 +61,7 @@ std::optional<PreviewScene> parse_old_preview_name(std::string_view text) {
         case SceneKind::View:
         case SceneKind::Panel: scene.text = std::string(*argument); return scene;
         case SceneKind::Panels:
-            if (*argument != "goals" && *argument != "tasks" && *argument != "menu") return std::nullopt;
+            if (*argument != "goals" && *argument != "tasks" && *argument != "sync" && *argument != "menu") return std::nullopt;
             scene.text = std::string(*argument);
             return scene;
         case SceneKind::Welcome: {

@@ -84,6 +84,7 @@ class CodeHighlighter;
 struct EmbedCache;
 struct FormulaEngine;
 struct Onboarding;
+struct PluginViews;
 class SpellService;
 class SystemLook;
 class WordChecker;
@@ -282,6 +283,8 @@ struct App {
     std::vector<std::string> pending_commands;
     // The status bar's items and live sources beside the editor's own figures.
     StatusItems status_items;
+    // Plugin views: their descriptions, requests and the user's actions in them (made on first use).
+    std::shared_ptr<PluginViews> plugin_views;
     std::optional<FocusModeMemory> focus_mode;  // set while focus mode is on
     bool settings_window_open = false;
     std::optional<double> welcome_tour_started;

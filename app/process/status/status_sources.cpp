@@ -16,7 +16,9 @@ BarStatusItem bar_item(StatusItem item) {
     bar.icon = item.icon;
     bar.icon_color = std::move(item.icon_color);
     bar.right = item.side == StatusSide::Right;
-    bar.card = item.card != nullptr;
+    bar.card = item.card;
+    // A plugin item's id is its plugin id, "/" and its key.
+    bar.card_plugin = item.card_plugin.value_or(bar.id.substr(0, bar.id.find('/')));
     bar.order = item.order;
     return bar;
 }

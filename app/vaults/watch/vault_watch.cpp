@@ -9,6 +9,7 @@
 #include "app/process/record/app.h"
 #include "app/process/timing_seam.h"
 #include "app/process/vault/switch_vault.h"
+#include "fs/disk_fs.h"
 
 namespace tavrik {
 namespace {

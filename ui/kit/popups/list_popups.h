@@ -53,7 +53,8 @@ struct CardSuggestion {};
 using Suggestion = std::variant<PlainSuggestion, CardSuggestion>;
 
 // Draws a card suggestion (id "suggestion" and its index) and tells whether it was clicked;
-// resolves a plugin's icon name. Both come from the plugin views.
+// resolves a plugin's icon name (the plugin views hand in `view_card_button` and
+// `resolve_plugin_icon`).
 struct SuggestionHooks {
     std::function<bool(const KitContext&, Id id, std::size_t index, bool selected)> card;
     std::function<std::optional<Icon>(std::string_view plugin, std::string_view name)> icon;

@@ -21,6 +21,8 @@ double peak(std::span<const double> values) {
     return m;
 }
 
+}  // namespace
+
 bool starts_with_letter_or_digit(std::string_view text) {
     if (text.empty()) return false;
     int32_t i = 0;
@@ -28,8 +30,6 @@ bool starts_with_letter_or_digit(std::string_view text) {
     U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, static_cast<int32_t>(text.size()), c);
     return c >= 0 && u_isalnum(c);
 }
-
-}  // namespace
 
 std::vector<double> downsample_peaks(std::span<const double> samples, std::size_t buckets) {
     std::vector<double> out;

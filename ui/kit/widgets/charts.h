@@ -11,6 +11,10 @@
 
 namespace tavrik {
 
+// Whether the text's first character is a letter or a digit of any script: a unit after a
+// number is then written after a blank ("3 kg", but "40%").
+bool starts_with_letter_or_digit(std::string_view text);
+
 // One value per bucket: the largest sample of the bucket's slice (from 0, NaN ignored).
 std::vector<double> downsample_peaks(std::span<const double> samples, std::size_t buckets);
 

@@ -103,10 +103,8 @@ Result<Icon> load_icon_image(std::string_view name, std::string_view bytes, bool
 }
 
 Result<Icon> register_script_icon(std::string_view name, std::shared_ptr<const ScriptIconDrawing> drawing,
-                                  Icon fallback, const IconDrawingCheck& check_icon_drawing) {
+                                  Icon fallback) {
     if (!drawing) return make_error("the drawing for " + curly_quoted(lossy_utf8(name)) + " is empty");
-    if (check_icon_drawing)
-        if (std::optional<std::string> problem = check_icon_drawing(*drawing)) return make_error(*problem);
     Result<std::uint32_t> index = register_icon_name(name, fallback);
     if (!index) return std::move(index).take_error();
     set_custom_icon_picture(*index, std::move(drawing));

@@ -36,10 +36,10 @@ std::optional<SampledSvgAnimation> sample_animated_svg(std::string_view svg, int
 // picture; a white mask when `tint` is set. A name that is registered keeps its number.
 Result<Icon> load_icon_image(std::string_view name, std::string_view bytes, bool tint, Icon fallback);
 
-// Checks a script drawing (the plugin views' check, handed in by the caller): none, or why not.
-using IconDrawingCheck = std::function<std::optional<std::string>(const ScriptIconDrawing& drawing)>;
+// Registers a drawing under the name; a drawing a script made is checked before it gets here
+// (`register_drawn_icon`).
 Result<Icon> register_script_icon(std::string_view name, std::shared_ptr<const ScriptIconDrawing> drawing,
-                                  Icon fallback, const IconDrawingCheck& check_icon_drawing);
+                                  Icon fallback);
 
 // Drops the picture of a registered custom icon; it keeps its name and shows its fallback.
 void forget_icon_picture(std::string_view name);

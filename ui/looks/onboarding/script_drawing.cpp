@@ -4,25 +4,41 @@
 #include <cmath>
 #include <numbers>
 
-#include <spdlog/spdlog.h>
 
 #include "ui/looks/onboarding/stroke_paths.h"
+#include "ui/views/view_parts/icon_drawing.h"
 
 namespace tavrik {
 namespace {
 
-class StillMotions final : public MotionStates {
+Point2 point_of(ImVec2 p) { return {p.x, p.y}; }
+
+class PosedMotions final : public MotionStates {
 public:
-    MotionState state(const Motion& motion, double) const override {
-        static const bool logged = [] {
-            spdlog::info("Moving icon drawings stand still: plugin views are not in this build");
-            return true;
-        }();
-        (void)logged;
-        MotionState still;
-        still.origin = ImVec2(8, 8);
-        (void)motion;
-        return still;
+    MotionState state(const Motion& motion, double t) const override {
+        namespace drawn = icon_drawing;
+        drawn::Motion posed;
+        posed.period = static_cast<float>(motion.period);
+        posed.delay = static_cast<float>(motion.delay);
+        switch (motion.kind) {
+            case Motion::Kind::Spin: posed.kind = drawn::motion::Spin{point_of(motion.origin)}; break;
+            case Motion::Kind::Sway: posed.kind = drawn::motion::Sway{point_of(motion.origin), motion.angle}; break;
+            case Motion::Kind::Pulse: posed.kind = drawn::motion::Pulse{point_of(motion.origin), motion.amount}; break;
+            case Motion::Kind::Bob: posed.kind = drawn::motion::Bob{point_of(motion.offset)}; break;
+            case Motion::Kind::Drift: posed.kind = drawn::motion::Drift{point_of(motion.offset)}; break;
+            case Motion::Kind::Fade: posed.kind = drawn::motion::Fade{motion.low}; break;
+            case Motion::Kind::Blink: posed.kind = drawn::motion::Blink{}; break;
+            case Motion::Kind::Keys: posed.kind = motion.keys ? *motion.keys : drawn::Keys{}; break;
+        }
+        const drawn::MotionPose pose = drawn::motion_pose(posed, t);
+        MotionState state;
+        state.origin = ImVec2(pose.origin.x, pose.origin.y);
+        state.shift = ImVec2(pose.shift.x, pose.shift.y);
+        state.turn = pose.angle;
+        state.grow = pose.scale;
+        state.alpha = pose.alpha;
+        state.trace = pose.trace;
+        return state;
     }
 };
 
@@ -143,9 +159,9 @@ void draw_whole(ImDrawList* dl, const ShapeGeometry& geometry, const Placed& p, 
 
 }  // namespace
 
-const MotionStates& motion_states_not_built() {
-    static const StillMotions still;
-    return still;
+const MotionStates& motion_poses() {
+    static const PosedMotions poses;
+    return poses;
 }
 
 void paint_script_drawing(std::span<const Shape> drawing, ImDrawList* painter, const ImRect& square, Color32 colour,

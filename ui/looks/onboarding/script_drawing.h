@@ -4,6 +4,7 @@
 // square and draws the shapes in order. `DrawingBuilder` makes such drawings in the program's
 // own code.
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <variant>
@@ -13,6 +14,7 @@
 #include <imgui_internal.h>
 
 #include "ui/kit/paint/color32.h"
+#include "ui/views/view_parts/icon_drawing.h"
 
 namespace tavrik {
 
@@ -48,7 +50,7 @@ struct Arc {
 using ShapeGeometry = std::variant<script_shape::Line, script_shape::Path, script_shape::Polygon,
                                    script_shape::Circle, script_shape::Rect, script_shape::Arc>;
 
-// A shape's motion as a script describes it. Keyframe tracks come with the plugin views.
+// A shape's motion as a script describes it.
 struct Motion {
     enum class Kind : std::uint8_t { Spin, Sway, Pulse, Bob, Drift, Fade, Blink, Keys };
     Kind kind = Kind::Spin;
@@ -59,6 +61,7 @@ struct Motion {
     ImVec2 offset{0, 0};
     float low = 0.0f;
     ImVec2 origin{8, 8};
+    std::shared_ptr<const icon_drawing::Keys> keys;  // the tracks of a Keys motion
 };
 
 struct Shape {
@@ -77,20 +80,20 @@ struct MotionState {
     float trace = 1.0f;  // the fraction of the shape's line drawn
 };
 
-// Works motions out; the plugin views own that.
+// Works motions out.
 class MotionStates {
 public:
     virtual ~MotionStates() = default;
     virtual MotionState state(const Motion& motion, double t) const = 0;
 };
-// The stand-in while the plugin views are not in this build: every shape stands still (logged
-// once).
-const MotionStates& motion_states_not_built();
+// The poses of the plugin views' icon motions (`motion_pose`); a keyframed motion without its
+// tracks stands in its rest pose.
+const MotionStates& motion_poses();
 
 // Draws the drawing's 16 × 16 box centred in `square` at t seconds. Shapes whose placed points
 // or lengths are not finite are skipped.
 void paint_script_drawing(std::span<const Shape> drawing, ImDrawList* painter, const ImRect& square, Color32 colour,
-                          double t, const MotionStates& motions = motion_states_not_built());
+                          double t, const MotionStates& motions = motion_poses());
 
 class DrawingBuilder {
 public:

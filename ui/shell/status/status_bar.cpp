@@ -7,6 +7,7 @@
 #include "ui/shell/status/status_texts.h"
 #include "ui/kit/widgets/color_math.h"
 #include "ui/kit/widgets/hover_card.h"
+#include "ui/views/view_parts/plugin_views.h"
 #include "ui/kit/widgets/kit_support.h"
 
 namespace tavrik {
@@ -26,6 +27,7 @@ StatusBarItem plugin_item(const Theme& t, const BarStatusItem& item) {
     out.hint = item.hint.value_or("");
     out.id = id_with(make_id("status-item"), item.id);
     out.card = item.card;
+    out.card_plugin = item.card_plugin;
     out.clickable = item.command.has_value();
     return out;
 }
@@ -65,9 +67,9 @@ StatusItemResult status_bar_item(const KitContext& kit, const StatusBarItem& ite
         kit_icon(t, dl, *icon, centred({x + 5.0f, cy}, 12.0f, 12.0f), item.icon_tint.value_or(ink));
     draw_text(dl, label, {marked ? x + 15.0f : x, cy - height_of(label) * 0.5f}, ink);
     if (item.card) {
-        // Plugin views are not drawn in this build: the card has no content to show.
-        HoverCardParams params{.theme = &t, .owner = item.id, .anchor = rect, .width = 324.0f, .margin = 12.0f};
-        hover_card(params, r.hovered, [] {});
+        HoverCardParams params{.tint = item.label_color, .theme = &t, .owner = item.id, .anchor = rect, .width = 324.0f,
+                               .margin = 12.0f};
+        hover_card(params, r.hovered, [&] { show_plugin_part_readonly(kit, item.card_plugin, *item.card); });
     }
     return {rect.Min.x, r.clicked && item.clickable};
 }

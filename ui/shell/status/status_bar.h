@@ -4,6 +4,7 @@
 // the document's path and the status message. A click hands back one command id.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -19,8 +20,9 @@
 
 namespace tavrik {
 
-// A plugin's status item. `card` stands for a view description; plugin views are not drawn
-// in this build, so an item's card shows nothing.
+struct ViewPart;
+
+// A plugin's status item; `card` is the view its hover card shows, drawn for `card_plugin`.
 struct BarStatusItem {
     std::string id;
     std::string text;
@@ -30,7 +32,8 @@ struct BarStatusItem {
     std::optional<Icon> icon;
     std::optional<std::string> icon_color;
     bool right = false;  // "side": "right"
-    bool card = false;
+    std::shared_ptr<const ViewPart> card;
+    std::string card_plugin;
     std::int32_t order = 0;
 };
 
@@ -69,7 +72,8 @@ struct StatusBarItem {
     std::string label;
     std::string hint;
     Id id = 0;
-    bool card = false;
+    std::shared_ptr<const ViewPart> card;
+    std::string card_plugin;
     bool clickable = false;
 };
 

@@ -16,7 +16,7 @@
 namespace tavrik {
 
 struct Theme;
-// A plugin view (the item's hover card); plugin views are not in this build, so no item has one.
+// A plugin view: the hover card of a status item.
 struct ViewPart;
 
 enum class StatusSide : std::uint8_t { Left, Right };

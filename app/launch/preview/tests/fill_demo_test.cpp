@@ -1,6 +1,7 @@
 // What a preview scene puts in place beyond its files: the demo's panels and the sample
 // dashboard's view.
 #include "app/launch/preview/fill_demo.h"
+#include "ui/views/view_parts/plugin_views.h"
 
 #include <gtest/gtest.h>
 
@@ -38,13 +39,22 @@ PreviewScene scene(SceneKind kind, std::optional<std::string> text = std::nullop
 TEST(FillDemo, PanelsOfferTheDemoPanelsAndShowTheOneAskedFor) {
     struct Case { std::optional<std::string> which; const char* shown; };
     for (const Case& c : {Case{std::nullopt, "demo.info"}, Case{"goals", "demo.goals"}, Case{"tasks", "demo.tasks"},
-                          Case{"menu", "demo.info"}}) {
+                          Case{"sync", "wenmo.sync.status"}, Case{"menu", "demo.info"}}) {
         App app;
         fill_demo(app, scene(SceneKind::Panels, c.which), {}, 0.0);
         EXPECT_EQ(app.side_panel, c.shown);
         std::vector<std::string> ids;
         for (const PanelKind& k : app.dialog_hosts.plugins->registered_panels()) ids.push_back(k.id);
-        EXPECT_EQ(ids, (std::vector<std::string>{"demo.info", "demo.goals", "demo.tasks"}));
+        EXPECT_EQ(ids, (std::vector<std::string>{"demo.info", "demo.goals", "demo.tasks", "wenmo.sync.status"}));
+        // The sample sync plugin's panel is its script's answer in the plugin views.
+        ASSERT_TRUE(app.plugin_views);
+        const auto view = app.plugin_views->views.find(PluginViewKey{"wenmo.sync", "status", std::nullopt});
+        ASSERT_NE(view, app.plugin_views->views.end());
+        const auto* entering = std::get_if<view_part::Entering>(&view->second.part->data);
+        ASSERT_NE(entering, nullptr) << "its parts come in one after another";
+        const auto& parts = std::get<view_part::Column>(entering->inner->data).items;
+        EXPECT_EQ(parts.size(), 11u);
+        for (const ViewPart& part : parts) EXPECT_FALSE(std::holds_alternative<view_part::Error>(part.data));
         for (const std::string& id : ids) EXPECT_TRUE(has_command(app.registry, "panel.toggle." + id)) << id;
         // The status bar gets the demo's goal source and its "Synced" item.
         StatusContext context{"Roadmap.md", "one two three", 1, 1, 3};
@@ -52,6 +62,11 @@ TEST(FillDemo, PanelsOfferTheDemoPanelsAndShowTheOneAskedFor) {
         for (const BarStatusItem& item : status_items_for(app.status_items, context)) labels.push_back(item.text);
         EXPECT_EQ(labels.size(), 2u);
         EXPECT_NE(std::find(labels.begin(), labels.end(), "Synced"), labels.end());
+        for (const BarStatusItem& item : status_items_for(app.status_items, context))
+            if (item.text == "Synced") {
+                ASSERT_TRUE(item.card) << "its hover card is a view";
+                EXPECT_EQ(item.card_plugin, "demo");
+            }
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/looks/icons/plugin_icons.h"
+#include "ui/looks/icons/drawn_icons.h"
 #include "ui/looks/icons/tests/test_pictures.h"
 #include "ui/kit/paint/icon_names.h"
 
@@ -101,20 +102,23 @@ public:
 };
 
 TEST(PluginIcons, ScriptDrawingsAreCheckedThenStored) {
-    const auto refuse = [](const ScriptIconDrawing&) -> std::optional<std::string> {
-        return "a shape is outside the icon's 16 by 16 box, or isn't numbers";
-    };
-    const auto accept = [](const ScriptIconDrawing&) -> std::optional<std::string> { return std::nullopt; };
-    Result<Icon> refused = register_script_icon("demo.outside", std::make_shared<Scribble>(), Icon(IconKind::Plugin), refuse);
+    const PlainData outside = ValueList{ValueMap{{"kind", "line"}, {"from", ValueList{2, 2}}, {"to", ValueList{30, 14}}}};
+    Result<Icon> refused = register_drawn_icon("demo.outside", outside, Icon(IconKind::Plugin));
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), "a shape is outside the icon's 16 by 16 box, or isn't numbers");
+    EXPECT_EQ(refused.error(),
+              "a shape is outside the icon's 16 by 16 box, or isn't numbers: Line { from: [2.0, 2.0], to: [30.0, 14.0] }");
     EXPECT_EQ(icon_from_name("demo.outside"), std::nullopt);  // nothing registered
 
-    Result<Icon> chart = register_script_icon("demo.chart", std::make_shared<Scribble>(), Icon(IconKind::List), accept);
+    const PlainData spinning = ValueList{ValueMap{{"kind", "circle"},
+                                                  {"center", ValueList{8, 8}},
+                                                  {"radius", 5},
+                                                  {"motion", ValueMap{{"kind", "spin"}, {"origin", ValueList{8, 8}}, {"period", 2}}}}};
+    Result<Icon> chart = register_drawn_icon("demo.chart", spinning, Icon(IconKind::List));
     ASSERT_TRUE(chart);
-    EXPECT_NE(custom_icon_drawing(chart->custom), nullptr);
+    ASSERT_NE(custom_icon_drawing(chart->custom), nullptr);
+    EXPECT_TRUE(custom_icon_drawing(chart->custom)->has_motion());
     EXPECT_EQ(custom_icon_fallback(chart->custom), Icon(IconKind::List));
-    EXPECT_FALSE(register_script_icon("Demo.Chart", std::make_shared<Scribble>(), Icon(IconKind::List), accept));
+    EXPECT_FALSE(register_script_icon("Demo.Chart", std::make_shared<Scribble>(), Icon(IconKind::List)));
 }
 
 TEST(PluginIcons, OwnersByTheLongestPluginIdPrefix) {

@@ -25,7 +25,7 @@ class ScriptDrawingTest : public OnboardingTest {
 protected:
     // Painted without anti-aliasing, so every line segment is four vertices.
     Painted draw(std::vector<Shape> shapes, ImRect square, double t = 0.0,
-                 const MotionStates& motions = motion_states_not_built()) {
+                 const MotionStates& motions = motion_poses()) {
         return paint(t, [&](ImDrawList* dl) {
             const ImDrawListFlags flags = dl->Flags;
             dl->Flags = ImDrawListFlags_None;
@@ -67,10 +67,14 @@ TEST_F(ScriptDrawingTest, StillDrawingsLookTheSameAtAnyTime) {
         EXPECT_EQ(zero.vertices[i].pos.x, later.vertices[i].pos.x);
         EXPECT_EQ(zero.vertices[i].pos.y, later.vertices[i].pos.y);
     }
-    // Without the plugin views a moving shape stands still too.
-    std::vector<Shape> moving = shapes;
-    for (Shape& s : moving) s.motion = Motion{.kind = Motion::Kind::Spin, .period = 2.0};
-    EXPECT_EQ(draw(moving, ImRect(0, 0, 32, 32), 0.7).vertices.size(), zero.vertices.size());
+    // A spinning shape turns: a quarter period later its line stands elsewhere.
+    std::vector<Shape> moving = {shapes[0]};
+    moving[0].motion = Motion{.kind = Motion::Kind::Spin, .period = 2.0};
+    const Painted start = draw(moving, ImRect(0, 0, 32, 32), 0.0);
+    const Painted turned = draw(moving, ImRect(0, 0, 32, 32), 0.5);
+    ASSERT_EQ(start.vertices.size(), turned.vertices.size());
+    ASSERT_FALSE(start.vertices.empty());
+    EXPECT_NE(start.vertices[0].pos.x, turned.vertices[0].pos.x);
 }
 
 TEST_F(ScriptDrawingTest, AlphaScalesTheColourAndZeroHides) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/shell/status/status_bar.h"
+#include "ui/views/view_parts/view_part.h"
 #include "ui/kit/widgets/tests/kit_fixture.h"
 
 namespace tavrik {
@@ -126,6 +127,26 @@ TEST_F(StatusBarTest, MessageShortensTheBreadcrumbButKeepsRoom) {
     EXPECT_TRUE(painted("Copied the link"));
     EXPECT_TRUE(painted("a"));
     EXPECT_LT(h.painted_text().size(), without + 1);
+}
+
+TEST_F(StatusBarTest, AnItemsHoverCardDrawsItsView) {
+    StatusBarInfo info;
+    info.path = "notes/x.md";
+    BarStatusItem item;
+    item.id = "demo/sync";
+    item.text = "Synced";
+    item.right = true;
+    item.card = std::make_shared<const ViewPart>(parse_view(PlainData(ValueList{"Last sync 2 minutes ago"})));
+    item.card_plugin = "demo";
+    info.items.push_back(item);
+    draw(info);
+    const ImRect synced = h.painted_rect("Synced").value();
+    h.pointer_move(synced.GetCenter());
+    for (int i = 0; i < 12; ++i) {
+        h.advance(0.1);
+        draw(info);
+    }
+    EXPECT_TRUE(painted("Last sync 2 minutes ago"));
 }
 
 TEST(StatusColor, HexOrThemeKey) {

@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Plugin views and the approval prompt in the real window, through XTEST clicks:
+`tavrik preview panels sync` shows the sample sync plugin's panel, a view its script describes;
+clicking its "Recently sent" fold closes it (the rows below go and the chart moves up) and
+clicking again opens it.
+`tavrik preview plugin-review` asks whether the sample plugin may run, in plain words; "Not now"
+closes the prompt. Each preview works in a private vault: the home and configuration folders it
+is given hold no vault afterwards.
+
+    journey_plugin_views.py TAVRIK OUT_DIR
+
+Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_driver as wd  # noqa: E402
+
+
+def start(tavrik, args, work):
+    xvfb, name, disp = wd.start_xvfb()
+    env = dict(os.environ, DISPLAY=name, HOME=os.path.join(work, "home"), XDG_CONFIG_HOME=os.path.join(work, "config"),
+               LIBGL_ALWAYS_SOFTWARE="1")
+    os.makedirs(env["HOME"], exist_ok=True)
+    err = open(os.path.join(work, "stderr-%s.txt" % args[0]), "wb")
+    app = subprocess.Popen([tavrik, "preview", *args], env=env, stdout=subprocess.DEVNULL, stderr=err)
+    win = wd.wait_for(lambda: wd.find_window(disp, "tavrik") if app.poll() is None else None, 30, 0.3)
+    if not win:
+        wd.end_run(app, xvfb, None)
+        raise SystemExit("journey_plugin_views: no window for preview %s" % " ".join(args))
+    # A Window without its own vault: the driver's pointer and screenshot steps.
+    window = wd.Window.__new__(wd.Window)
+    window.disp, window.win = disp, win
+    # The fonts, the first scan and the panel's enter motions take their time.
+    time.sleep(3.0)
+    window.settled(timeout=8.0)
+    return app, xvfb, window
+
+
+def check(ok, what, failures):
+    print(("ok   " if ok else "FAIL ") + what)
+    if not ok:
+        failures.append(what)
+
+
+def main():
+    tavrik, out = sys.argv[1], sys.argv[2]
+    os.makedirs(out, exist_ok=True)
+    failures = []
+    work = tempfile.mkdtemp(prefix="tavrik-plugin-views-")
+
+    app, xvfb, w = start(tavrik, ["panels", "sync"], work)
+    try:
+        width = w.grab().width
+        panel = (width - 330, 90, width - 20, 640)
+        open_shot = w.screenshot(os.path.join(out, "sync_panel.png"))
+        check(len(open_shot.colours_in(*panel)) > 40, "the sync panel draws its parts", failures)
+        # The fold's header row sits under the segmented choice, at the panel's left.
+        header = (width - 265, 331)
+        w.click(*header)
+        closed = w.wait_for_change(open_shot, timeout=3.0, region=panel, least=40)
+        check(closed is not None, "clicking the fold's header closes it", failures)
+        if closed:
+            closed = w.settled(region=panel)
+            w.click(*header)
+            reopened = w.wait_for_change(closed, timeout=3.0, region=panel, least=40)
+            check(reopened is not None, "clicking it again opens it", failures)
+    finally:
+        wd.end_run(app, xvfb, None)
+
+    app, xvfb, w = start(tavrik, ["plugin-review"], work)
+    try:
+        shot = w.screenshot(os.path.join(out, "plugin_review.png"))
+        cx, cy = shot.width // 2, shot.height // 2
+        prompt = (cx - 250, cy - 190, cx + 250, cy + 190)
+        check(len(shot.colours_in(*prompt)) > 30, "the approval prompt is shown", failures)
+        # "Not now" sits left of "Allow" at the prompt's bottom right.
+        w.click(cx + 103, cy + 157)
+        gone = w.wait_for_change(shot, timeout=3.0, region=prompt, least=200)
+        check(gone is not None, "Not now closes the prompt", failures)
+    finally:
+        wd.end_run(app, xvfb, None)
+
+    # The previews keep their vaults to themselves.
+    leftovers = [p for p in wd.tree_files(work) if p.endswith(".md")]
+    check(not leftovers, "no note was written into the given home or configuration folders", failures)
+    wd.end_run(None, None, work)
+    if failures:
+        print("journey_plugin_views: %d failed" % len(failures), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

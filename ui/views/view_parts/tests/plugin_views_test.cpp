@@ -1,0 +1,278 @@
+#include "ui/views/view_parts/plugin_views.h"
+#include "ui/views/view_parts/tests/view_outline.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/kit/fonts/font_face.h"
+#include "ui/kit/harness/harness.h"
+#include "ui/kit/theme/theme.h"
+
+namespace tavrik {
+namespace {
+
+PluginViewKey view_key(std::string id, std::optional<std::filesystem::path> path = std::nullopt, std::string plugin = "p") {
+    return {std::move(plugin), std::move(id), std::move(path)};
+}
+
+ViewPart note_part(std::string text) { return ViewPart{view_part::Note{std::move(text), {}, {}}}; }
+
+TEST(PluginViewStore, OneRequestWhilePending) {
+    PluginViews store;
+    request_plugin_view(store, view_key("panel"), std::nullopt);
+    request_plugin_view(store, view_key("panel"), std::nullopt);
+    EXPECT_EQ(store.requests.size(), 1u);
+    put_plugin_view(store, view_key("panel"), std::nullopt, note_part("hi"));
+    EXPECT_TRUE(store.pending.empty());
+    request_plugin_view(store, view_key("panel"), std::nullopt);
+    EXPECT_EQ(store.requests.size(), 1u) << "a present view is not asked for again";
+}
+
+TEST(PluginViewStore, StampsAskAgainWithoutDroppingTheOldView) {
+    PluginViews store;
+    put_plugin_view(store, view_key("board/x/card"), 7, note_part("seven"));
+    request_plugin_view(store, view_key("board/x/card"), 7);
+    EXPECT_TRUE(store.requests.empty());
+    request_plugin_view(store, view_key("board/x/card"), 8);
+    request_plugin_view(store, view_key("board/x/card"), 8);
+    ASSERT_EQ(store.requests.size(), 1u);
+    EXPECT_EQ(store.requests[0].stamp, 8u);
+    EXPECT_EQ(view_part_outline(*store.views.at(view_key("board/x/card")).part), "note(seven)");
+
+    put_plugin_view(store, view_key("plain"), std::nullopt, note_part("x"));
+    request_plugin_view(store, view_key("plain"), 3);
+    EXPECT_EQ(store.requests.size(), 2u) << "drawn for no stamp, shown with one";
+}
+
+TEST(PluginViewStore, CardViewsAreDroppedTogetherAtSixtyFour) {
+    PluginViews store;
+    put_plugin_view(store, view_key("panel"), std::nullopt, note_part("panel"));
+    for (int i = 0; i < 64; ++i) put_plugin_view(store, view_key("card/" + std::to_string(i)), std::nullopt, note_part("c"));
+    EXPECT_EQ(store.views.size(), 65u);
+    put_plugin_view(store, view_key("card/3"), std::nullopt, note_part("again"));
+    EXPECT_EQ(store.views.size(), 65u) << "a card already stored replaces itself";
+    put_plugin_view(store, view_key("card/64"), std::nullopt, note_part("c"));
+    EXPECT_EQ(store.views.size(), 2u);
+    EXPECT_TRUE(store.views.contains(view_key("panel")));
+    EXPECT_TRUE(store.views.contains(view_key("card/64")));
+}
+
+TEST(PluginViewStore, AFifthFileDropsTheLeastRecentlyShown) {
+    PluginViews store;
+    for (int i = 0; i < 4; ++i) {
+        store.counter = static_cast<std::uint64_t>(10 * (i + 1));
+        put_plugin_view(store, view_key("outline", "n" + std::to_string(i) + ".md"), std::nullopt, note_part("x"));
+    }
+    store.views.at(view_key("outline", "n0.md")).shown = 100;  // shown lately
+    store.counter = 50;
+    put_plugin_view(store, view_key("outline", "n4.md"), std::nullopt, note_part("x"));
+    EXPECT_EQ(store.views.size(), 4u);
+    EXPECT_TRUE(store.views.contains(view_key("outline", "n0.md")));
+    EXPECT_FALSE(store.views.contains(view_key("outline", "n1.md")));
+    EXPECT_TRUE(store.views.contains(view_key("outline", "n4.md")));
+}
+
+TEST(PluginViewStore, PathsCompareByComponents) {
+    PluginViews store;
+    put_plugin_view(store, view_key("outline", "a/b.md"), std::nullopt, note_part("x"));
+    EXPECT_TRUE(store.views.contains(view_key("outline", "a//b.md")));
+    EXPECT_FALSE(store.views.contains(view_key("outline", std::nullopt)));
+}
+
+TEST(PluginViewStore, RefreshesMarkTheirViews) {
+    PluginViews store;
+    for (const char* id : {"board/x/1", "board/x/2", "board/xy/1", "panel", "panel2"})
+        put_plugin_view(store, view_key(id), std::nullopt, note_part("v"));
+    put_plugin_view(store, view_key("board/x/1", std::nullopt, "other"), std::nullopt, note_part("v"));
+    refresh_plugin_view(store, "p", "board/x");
+    refresh_plugin_view(store, "p", "panel");
+    auto stale = [&](const char* id, const char* plugin = "p") { return store.views.at(view_key(id, std::nullopt, plugin)).stale; };
+    EXPECT_TRUE(stale("board/x/1"));
+    EXPECT_TRUE(stale("board/x/2"));
+    EXPECT_FALSE(stale("board/xy/1"));
+    EXPECT_TRUE(stale("panel"));
+    EXPECT_FALSE(stale("panel2"));
+    EXPECT_FALSE(stale("board/x/1", "other"));
+    request_plugin_view(store, view_key("panel"), std::nullopt);
+    EXPECT_EQ(store.requests.size(), 1u);
+}
+
+TEST(PluginViewStore, ForgettingAPluginLeavesTheOthers) {
+    PluginViews store;
+    put_plugin_view(store, view_key("panel"), std::nullopt, note_part("v"));
+    put_plugin_view(store, view_key("panel", std::nullopt, "q"), std::nullopt, note_part("v"));
+    request_plugin_view(store, view_key("other"), std::nullopt);
+    set_view_suggestions(store, "p", kSettingsViewId, "name", "a", {});
+    set_view_suggestions(store, "q", kSettingsViewId, "name", "a", {});
+    forget_plugin_views(store, "p");
+    EXPECT_EQ(store.views.size(), 1u);
+    EXPECT_TRUE(store.pending.empty());
+    EXPECT_FALSE(view_suggestions(store, "p", kSettingsViewId, "name"));
+    EXPECT_TRUE(view_suggestions(store, "q", kSettingsViewId, "name"));
+}
+
+TEST(PluginViewStore, SuggestionsKeepFiftyAndStayWithTheirPlugin) {
+    PluginViews store;
+    std::vector<ListItem> items(60);
+    set_view_suggestions(store, "p", kSettingsViewId, "city", "ber", std::move(items));
+    auto answer = view_suggestions(store, "p", kSettingsViewId, "city");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->items.size(), 50u);
+    EXPECT_EQ(answer->query, "ber");
+    EXPECT_FALSE(view_suggestions(store, "q", kSettingsViewId, "city"));
+    take_view_suggestions(store, "p", kSettingsViewId, "city");
+    EXPECT_FALSE(view_suggestions(store, "p", kSettingsViewId, "city"));
+}
+
+TEST(PluginViewStore, FocusIsReportedForTwoFrames) {
+    PluginViews store;
+    store.focus = ViewMark{10, "p/panel"};
+    EXPECT_EQ(focused_plugin_view(store, 10), "p/panel");
+    EXPECT_EQ(focused_plugin_view(store, 11), "p/panel");
+    EXPECT_FALSE(focused_plugin_view(store, 12));
+}
+
+TEST(ViewHighlights, OneRequestPerCodeAndLanguage) {
+    PluginViews store;
+    ViewRenderState a, b;
+    for (ViewRenderState* s : {&a, &b}) {
+        s->highlights = &store.highlights;
+        s->highlight_pending = &store.highlight_pending;
+        s->highlight = true;
+        EXPECT_FALSE(highlight_lookup(*s, "rust", "fn main() {}"));
+        EXPECT_FALSE(highlight_lookup(*s, "rust", "fn main() {}"));
+    }
+    EXPECT_EQ(a.highlight_requests.size(), 1u);
+    queue_highlight_requests(store, std::move(a.highlight_requests));
+    queue_highlight_requests(store, std::move(b.highlight_requests));
+    EXPECT_EQ(store.highlight_requests.size(), 1u);
+    EXPECT_NE(code_highlight_key("rust", "x"), code_highlight_key("go", "x"));
+    EXPECT_NE(code_highlight_key("ab", "c"), code_highlight_key("a", "bc"));
+
+    auto spans = std::make_shared<const CodeSpans>();
+    store_view_highlight(store, store.highlight_requests[0].key, spans);
+    EXPECT_TRUE(store.highlight_pending.empty());
+    ViewRenderState c;
+    c.highlights = &store.highlights;
+    EXPECT_EQ(highlight_lookup(c, "rust", "fn main() {}"), spans);
+}
+
+// Seventy code parts on screen: every one gets its colours and none asks again, where emptying
+// the whole cache when full would make them ask forever.
+TEST(ViewHighlights, SeventyCodePartsOnScreenSettle) {
+    PluginViews store;
+    auto spans = std::make_shared<const CodeSpans>();
+    std::size_t asked = 0;
+    for (std::uint64_t frame = 1; frame <= 6; ++frame) {
+        store.frame = frame;
+        ViewRenderState state;
+        state.highlights = &store.highlights;
+        state.highlight_pending = &store.highlight_pending;
+        state.highlight = true;
+        state.frame = frame;
+        for (int i = 0; i < 70; ++i) highlight_lookup(state, "rust", "let x = " + std::to_string(i) + ";");
+        queue_highlight_requests(store, std::move(state.highlight_requests));
+        asked += store.highlight_requests.size();
+        for (const auto& r : store.highlight_requests) store_view_highlight(store, r.key, spans);
+        store.highlight_requests.clear();
+    }
+    EXPECT_EQ(asked, 70u);
+    EXPECT_EQ(store.highlights.size(), 70u);
+    // Off screen for two frames, they make room for new code.
+    store.frame = 10;
+    store_view_highlight(store, 1, spans);
+    EXPECT_EQ(store.highlights.size(), 1u);
+}
+
+class PluginViewFrames : public ::testing::Test {
+protected:
+    PluginViewFrames() : kit{theme, face} { h.gui().log_painted_text = true; }
+    void frame(const std::function<void()>& body) {
+        h.frame([&] {
+            store.frame = static_cast<std::uint64_t>(ImGui::GetFrameCount());
+            body();
+        });
+    }
+    Harness h{HarnessOptions{.screen_size = {600, 500}}};
+    Theme theme = Theme::base_dark();
+    FontFace face = default_ui_face();
+    KitContext kit;
+    PluginViews store;
+};
+
+TEST_F(PluginViewFrames, PlaceholderThenTheViewAndOneRequest) {
+    frame([&] {
+        show_plugin_view(store, kit, view_key("panel"), std::nullopt);
+        show_plugin_view(store, kit, view_key("panel"), std::nullopt);
+    });
+    EXPECT_EQ(store.requests.size(), 1u);
+    EXPECT_TRUE(h.painted_rect("\u2026"));
+    put_plugin_view(store, view_key("panel"), std::nullopt, note_part("drawn by the plugin"));
+    frame([&] { show_plugin_view(store, kit, view_key("panel"), std::nullopt); });
+    EXPECT_TRUE(h.painted_rect("drawn by the plugin"));
+    EXPECT_FALSE(h.painted_rect("\u2026"));
+}
+
+TEST_F(PluginViewFrames, AnEmptyCardDrawsNothing) {
+    put_plugin_view(store, view_key("card/x"), std::nullopt, ViewPart{view_part::Column{}});
+    frame([&] { show_plugin_card(store, kit, view_key("card/x"), std::nullopt); });
+    EXPECT_EQ(h.vertex_count(), 0);
+    put_plugin_view(store, view_key("card/y"), std::nullopt, note_part("card text"));
+    frame([&] { show_plugin_card(store, kit, view_key("card/y"), std::nullopt); });
+    EXPECT_TRUE(h.painted_rect("card text"));
+}
+
+TEST_F(PluginViewFrames, ASwitchQueuesAValueAndAsksForARedraw) {
+    put_plugin_view(store, view_key("panel"), std::nullopt,
+                    ViewPart{view_part::Switch{.label = "Sync on save", .on = false, .target = "sync"}});
+    frame([&] { show_plugin_view(store, kit, view_key("panel"), std::nullopt); });
+    store.requests.clear();
+    ImRect label = h.painted_rect("Sync on save").value_or(ImRect());
+    // The switch sits at the row's right edge.
+    const ImVec2 toggle(600.0f - 22.0f, label.GetCenter().y);
+    for (int i = 0; i < 3; ++i) {
+        if (i == 0) h.pointer_move(toggle);
+        if (i == 1) h.pointer_press(toggle);
+        if (i == 2) h.pointer_release(toggle);
+        frame([&] { show_plugin_view(store, kit, view_key("panel"), std::nullopt); });
+    }
+    ASSERT_EQ(store.values.size(), 1u);
+    EXPECT_EQ(store.values[0].change.target, "sync");
+    EXPECT_EQ(store.values[0].change.value, PlainData(true));
+    EXPECT_TRUE(store.views.at(view_key("panel")).stale);
+    frame([&] { show_plugin_view(store, kit, view_key("panel"), std::nullopt); });
+    EXPECT_EQ(store.requests.size(), 1u);
+}
+
+// A typed secret leaves the field's memory when it is sent, and a forgotten view leaves none.
+TEST_F(PluginViewFrames, SecretsAreTakenOutOfTheFieldAndForgotten) {
+    put_plugin_view(store, view_key("login"), std::nullopt,
+                    ViewPart{view_part::Input{.hint = "Token", .target = "token", .secret = true}});
+    frame([&] { show_plugin_view(store, kit, view_key("login"), std::nullopt); });
+    const ImVec2 field = h.painted_rect("Token").value_or(ImRect()).GetCenter();
+    h.pointer_move(field);
+    frame([&] { show_plugin_view(store, kit, view_key("login"), std::nullopt); });
+    h.pointer_press(field);
+    frame([&] { show_plugin_view(store, kit, view_key("login"), std::nullopt); });
+    h.pointer_release(field);
+    frame([&] { show_plugin_view(store, kit, view_key("login"), std::nullopt); });
+    h.type("hunter2");
+    frame([&] { show_plugin_view(store, kit, view_key("login"), std::nullopt); });
+    ViewFieldTexts& texts = *store.field_texts.at({"p", "login"});
+    ASSERT_EQ(texts.fields.size(), 1u);
+    EXPECT_EQ(texts.fields.begin()->second.text, "hunter2");
+    EXPECT_EQ(focused_plugin_view(store, store.frame), "p/login");
+    h.key(Key::Enter);
+    frame([&] { show_plugin_view(store, kit, view_key("login"), std::nullopt); });
+    frame([&] { show_plugin_view(store, kit, view_key("login"), std::nullopt); });
+    ASSERT_EQ(store.values.size(), 1u);
+    EXPECT_EQ(store.values[0].change.value, PlainData("hunter2"));
+    EXPECT_EQ(texts.fields.begin()->second.text, "") << "taken out of the field";
+
+    h.type("half typed");
+    frame([&] { show_plugin_view(store, kit, view_key("login"), std::nullopt); });
+    forget_plugin_views(store, "p");
+    EXPECT_TRUE(store.field_texts.empty()) << "the view's typed texts go with it";
+}
+
+}  // namespace
+}  // namespace tavrik
