@@ -243,7 +243,9 @@ def tree_menu(w, row_y, entry, opens):
 
 
 def links_are(vault, want, failures, what):
+    """The notes hold the link texts; the rewriting lands a moment after the move on disk."""
     for rel, parts in want.items():
+        wait_for(lambda: all(part in (read(os.path.join(vault, rel)) or "") for part in parts), 3.0)
         text = read(os.path.join(vault, rel)) or ""
         for part in parts:
             if part not in text:
