@@ -344,6 +344,8 @@ struct App {
     std::shared_ptr<WordChecker> spell_checker;
     std::function<SpellService(const std::string&)> spell_maker;
     bool spell_failure_told = false;  // `speller` could not check, and the user was told
+    // The computer's spelling languages (tag, English name), copied once they are listed.
+    std::optional<std::vector<std::pair<std::string, std::string>>> spelling_language_list;
     UiRegistry registry;
 
     // Workers, window and frame.
