@@ -259,6 +259,7 @@ void status_stage(App& app, const WindowRegions& r, double now) {
     }
     if (std::optional<NoticeWhat> picked = show_notices(app.notices, kit, r.status.Max.x - 12.0f, r.status.Min.y - 8.0f)) {
         run_notice_action(app, *picked, now);
+        run_pending_commands(app, now);
     }
 }
 
