@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Journeys through parts of the real tavrik window that had been built but not reached: the
-title bar's buttons each draw their own icon; Undo after autosaves takes back the typing itself;
+window carries the app mark as its icon and the title bar's buttons each draw their own icon; Undo after autosaves takes back the typing itself;
 renaming a note from the file tree's menu, with the Rename note command and with F2, renaming a
 folder, "Move to…" and dragging in the tree keep the links in other notes (on disk); a theme
 picked on the Appearance page applies, and so does an icon pack found on disk; and the demo
@@ -207,6 +207,16 @@ def title_buttons_differ(w, failures):
         for j in range(i):
             if crops[i] == crops[j]:
                 failures.append(f"the title bar's buttons at x={centres[j]} and x={centres[i]} draw the same icon")
+
+
+def window_has_its_icon(w, failures):
+    """The app mark reaches the window manager as the window's icon (512 by 512)."""
+    atom = w.disp.intern_atom("_NET_WM_ICON")
+    prop = None
+    if wait_for(lambda: w.win.get_full_property(atom, X.AnyPropertyType) is not None, 10.0):
+        prop = w.win.get_full_property(atom, X.AnyPropertyType)
+    if prop is None or len(prop.value) < 2 or (prop.value[0], prop.value[1]) != (512, 512):
+        failures.append("the window has no 512 by 512 icon")
 
 
 def undo_after_autosave(w, failures):
@@ -431,6 +441,7 @@ def main():
         w = Window(disp, name, tavrik, vault, os.path.join(work, "one"))
         windows.append(w)
         title_buttons_differ(w, failures)
+        window_has_its_icon(w, failures)
         undo_after_autosave(w, failures)
         rename_and_move(w, failures)
         pick_theme(w, os.path.join(png_folder, "wiring_theme.png"), failures)

@@ -317,6 +317,7 @@ struct App {
     std::optional<TabListState> tab_list;
     // Moves, resizes and closes the platform window; none in the headless harness.
     std::shared_ptr<WindowChrome> window_chrome;
+    bool window_mark_set = false;  // the app mark is the window's icon
 
     // Services.
     std::shared_ptr<RepaintWaker> waker;
