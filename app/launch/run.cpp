@@ -8,13 +8,13 @@
 
 #include <unistd.h>
 
+#include "app/desktop/window_mark.h"
 #include "app/launch/startup/app_new.h"
 #include "app/launch/hooks/app_window.h"
 #include "app/process/instance/claim_instance.h"
 #include "app/process/instance/instance_listener.h"
 #include "app/process/logging/init_logging.h"
 #include "app/process/logging/log.h"
-#include "app/process/logging/not_in_build.h"
 #include "app/process/process_cells.h"
 #include "app/process/crash/crash_hook.h"
 #include "app/launch/preview/preview_vault.h"
@@ -175,7 +175,8 @@ int run(RunOptions options) {
     WindowOptions window = window_options(multi_name(), settings.see_through_window);
     if (settings.see_through_window) see_through_flag().set(true);
     TimingClock::time_point marking = TimingClock::now();
-    note_not_in_build("the app mark as the window's icon");
+    // Drawn off this thread while the window opens; the first frames hand it to the window.
+    start_window_mark();
     record_startup_step_since("draw the window's mark", marking);
     if (std::optional<SessionWindow> saved = read_session_file().window) apply_session_window(window, *saved);
     // OpenGL through GLFW: there are no GPU preferences to choose.

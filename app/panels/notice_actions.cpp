@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/notes/documents/trash_ops.h"
-#include "app/process/logging/not_in_build.h"
 #include "app/process/record/app.h"
 #include "app/process/record/note_targets.h"
 
@@ -66,8 +65,8 @@ void restore_property(App& app, std::uint64_t id, double now) {
 
 void run_notice_action(App& app, const NoticeWhat& action, double now) {
     if (const auto* run = std::get_if<notice_action::RunCommand>(&action)) {
-        (void)run;
-        note_not_in_build("running commands from notices");
+        // The command runner takes it within the frame (run_pending_commands).
+        app.pending_commands.push_back(run->command_id);
     } else if (const auto* open = std::get_if<notice_action::Open>(&action)) {
         open_target(app, open->path, now);
     } else if (const auto* show = std::get_if<notice_action::ShowInFolder>(&action)) {

@@ -33,11 +33,6 @@ void remove_items_with_id(UiRegistry& registry, std::string_view id) {
     std::erase_if(registry.developer_items, [&](const std::string& item) { return item == id; });
 }
 
-bool has_command(const UiRegistry& registry, std::string_view id) {
-    return std::any_of(registry.commands.begin(), registry.commands.end(),
-                       [&](const ExtraCommand& c) { return c.id == id; });
-}
-
 std::optional<std::string> chord_taken_by(const KeyBindings& bindings, const std::vector<ExtraCommand>& commands,
                                           std::string_view id, const KeyChord& chord) {
     for (const auto& [other, bound] : bindings) {

@@ -46,7 +46,6 @@ void register_command(UiRegistry& registry, ExtraCommand command);
 void register_view(UiRegistry& registry, std::string_view id, std::string_view title);
 // Removes every extra command and developer item with this id.
 void remove_items_with_id(UiRegistry& registry, std::string_view id);
-bool has_command(const UiRegistry& registry, std::string_view id);
 
 // The chord an extra command runs under: a user binding decides; else the first command with
 // the id keeps its default chord, unless a plugin contributed it and another command takes it.

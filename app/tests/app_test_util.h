@@ -4,10 +4,14 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+
+#include "app/process/ui_registry.h"
 
 namespace tavrik::testing_app {
 
@@ -49,3 +53,13 @@ struct TempHomes {
 };
 
 }  // namespace tavrik::testing_app
+
+namespace tavrik {
+
+// Whether the registry holds an extra command with this id.
+inline bool has_command(const UiRegistry& registry, std::string_view id) {
+    return std::any_of(registry.commands.begin(), registry.commands.end(),
+                       [&](const ExtraCommand& c) { return c.id == id; });
+}
+
+}  // namespace tavrik

@@ -1,4 +1,5 @@
 #include "app/process/writers/file_writers.h"
+#include "app/notes/documents/note_writes.h"
 
 #include <gtest/gtest.h>
 
@@ -41,13 +42,14 @@ struct SlowFs {
     bool all_slow = false;
 };
 
-NoteWrite note_write(std::shared_ptr<Fs> fs, std::string text, std::uint64_t version, Sender<NoteWriteResult> tx) {
-    NoteWrite w;
+// A write of the in-memory vault's "note.md", reporting on tx under the serial.
+NoteWriteJob note_write(std::shared_ptr<Fs> fs, std::string text, std::uint64_t serial, Sender<WriteResult> tx) {
+    NoteWriteJob w;
     w.fs = std::move(fs);
-    w.path = "note.md";
-    w.text = std::move(text);
-    w.tab = 7;
-    w.edit_version = version;
+    w.path = w.fs->root() / "note.md";
+    w.vault_path = "note.md";
+    w.text = std::make_shared<const std::string>(std::move(text));
+    w.serial = serial;
     w.results = std::move(tx);
     return w;
 }
@@ -57,32 +59,34 @@ TEST(FileWriters, TheOlderSaveNeverLandsLast) {
     slow.next_is_slow = true;
     std::shared_ptr<Fs> fs = slow.fs;
     auto writers = PathWriters::make();
-    auto [tx, rx] = make_channel<NoteWriteResult>();
-    spawn_note_writer(*writers, note_write(fs, "first", 1, tx));
+    auto [tx, rx] = make_channel<WriteResult>();
+    queue_note_write(*writers, note_write(fs, "first", 1, tx));
     std::this_thread::sleep_for(50ms);  // the first write is under way
-    spawn_note_writer(*writers, note_write(fs, "second", 2, tx));
-    spawn_note_writer(*writers, note_write(fs, "third", 3, tx));
+    queue_note_write(*writers, note_write(fs, "second", 2, tx));
+    queue_note_write(*writers, note_write(fs, "third", 3, tx));
     writers->wait_idle();
     EXPECT_EQ(slow.most_active.load(), 1);
     EXPECT_EQ(*fs->read("note.md"), "third");
     // The waiting second save was replaced by the third: two writes, two messages in order.
     EXPECT_EQ(slow.writes.load(), 2);
-    std::vector<std::uint64_t> versions;
+    std::vector<std::uint64_t> serials;
     while (true) {
-        Received<NoteWriteResult> r = rx.try_recv();
+        Received<WriteResult> r = rx.try_recv();
         if (!r.has_value()) break;
-        EXPECT_TRUE(std::holds_alternative<FileStamp>(r.value->outcome));
-        EXPECT_EQ(r.value->tab, 7u);
-        versions.push_back(r.value->edit_version);
+        EXPECT_TRUE(std::holds_alternative<std::optional<FileStamp>>(r.value->outcome));
+        serials.push_back(r.value->serial);
     }
-    EXPECT_EQ(versions, (std::vector<std::uint64_t>{1, 3}));
+    EXPECT_EQ(serials, (std::vector<std::uint64_t>{1, 3}));
 }
 
 TEST(FileWriters, WritesOfDifferentPathsRunSideBySide) {
     SlowFs slow;
     slow.all_slow = true;
     auto writers = PathWriters::make();
-    for (int i = 0; i < 4; ++i) spawn_undo_writer(*writers, slow.fs, "undo" + std::to_string(i), "undo");
+    for (int i = 0; i < 4; ++i) {
+        const std::string path = "undo" + std::to_string(i);
+        writers->submit("undo:" + path, [fs = slow.fs, path] { (void)fs->write(path, "undo"); });
+    }
     writers->wait_idle();
     EXPECT_EQ(slow.writes.load(), 4);
     EXPECT_GT(slow.most_active.load(), 1);
@@ -93,32 +97,38 @@ TEST(FileWriters, AFailedSaveSendsTheErrorAndKeepsNoVersion) {
     slow.fail = true;
     std::shared_ptr<Fs> fs = slow.fs;
     auto writers = PathWriters::make();
-    auto [tx, rx] = make_channel<NoteWriteResult>();
-    NoteWrite w = note_write(fs, "text", 4, tx);
+    auto [tx, rx] = make_channel<WriteResult>();
+    NoteWriteJob w = note_write(fs, "text", 4, tx);
     w.history_device = "0123456789abcdef";
+    w.index_entry = true;
     std::atomic<int> repaints{0};
     w.repaint = [&] { repaints += 1; };
-    spawn_note_writer(*writers, std::move(w));
+    queue_note_write(*writers, std::move(w));
     writers->wait_idle();
-    Received<NoteWriteResult> r = rx.try_recv();
+    Received<WriteResult> r = rx.try_recv();
     ASSERT_TRUE(r.has_value());
     ASSERT_TRUE(std::holds_alternative<std::string>(r.value->outcome));
     EXPECT_EQ(std::get<std::string>(r.value->outcome), "the folder is read-only");
-    EXPECT_EQ(r.value->edit_version, 4u);
+    EXPECT_EQ(r.value->serial, 4u);
+    EXPECT_FALSE(r.value->entry);
     EXPECT_EQ(repaints.load(), 1);
     EXPECT_FALSE(fs->exists(".tavrik/history"));
 }
 
-TEST(FileWriters, ASaveWithAVersionStoreKeepsTheVersion) {
+TEST(FileWriters, ASaveWithAVersionStoreKeepsTheVersionAndBuildsTheEntry) {
     testing_app::TempHomes homes;
     auto writers = PathWriters::make();
-    auto [tx, rx] = make_channel<NoteWriteResult>();
+    auto [tx, rx] = make_channel<WriteResult>();
     std::shared_ptr<Fs> fs = std::make_shared<MemFs>("/mem");
-    NoteWrite w = note_write(fs, "# Kept\n", 1, tx);
+    NoteWriteJob w = note_write(fs, "# Kept\n\nSee [[Other]].\n", 1, tx);
     w.history_device = "0123456789abcdef";
-    spawn_note_writer(*writers, std::move(w));
+    w.index_entry = true;
+    queue_note_write(*writers, std::move(w));
     writers->wait_idle();
-    ASSERT_TRUE(rx.try_recv().has_value());
+    Received<WriteResult> r = rx.try_recv();
+    ASSERT_TRUE(r.has_value());
+    ASSERT_TRUE(r.value->entry);
+    EXPECT_EQ(r.value->entry->links, std::vector<std::string>{"Other"});
     EXPECT_TRUE(fs->exists(".tavrik/history"));
 }
 
@@ -126,23 +136,11 @@ TEST(FileWriters, AClosedReceiverDropsTheMessageQuietly) {
     SlowFs slow;
     std::shared_ptr<Fs> fs = slow.fs;
     auto writers = PathWriters::make();
-    auto [tx, rx] = make_channel<NoteWriteResult>();
-    { Receiver<NoteWriteResult> gone = std::move(rx); }
-    spawn_note_writer(*writers, note_write(fs, "text", 1, tx));
+    auto [tx, rx] = make_channel<WriteResult>();
+    { Receiver<WriteResult> gone = std::move(rx); }
+    queue_note_write(*writers, note_write(fs, "text", 1, tx));
     writers->wait_idle();
     EXPECT_EQ(*fs->read("note.md"), "text");
-}
-
-TEST(FileWriters, TheIndexFileWriterMakesItsFolders) {
-    testing_app::TempHomes homes;
-    auto writers = PathWriters::make();
-    std::filesystem::path file = homes.root / "a" / "b" / "index.tdx";
-    spawn_index_file_writer(*writers, file, "bytes");
-    writers->wait_idle();
-    EXPECT_EQ(testing_app::read_file(file), "bytes");
-    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
-        EXPECT_EQ(entry.path().filename(), "index.tdx");
-    }
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #!/usr/bin/env python3
 """Journeys through parts of the real tavrik window that had been built but not reached: the
-title bar's buttons each draw their own icon; Undo after autosaves takes back the typing itself;
-renaming a note from the file tree's menu and with the Rename note command, renaming a folder,
-"Move to…" and dragging in the tree keep the links in other notes (on disk); a theme picked on
-the Appearance page applies; and the demo vault's links show the note they name in their hover
-card and open it. Each window
-starts under a virtual X server on a copy of a vault, gets real key presses and clicks through
+window carries the app mark as its icon and the title bar's buttons each draw their own icon; Undo after autosaves takes back the typing itself;
+renaming a note from the file tree's menu, with the Rename note command and with F2, renaming a
+folder, "Move to…" and dragging in the tree keep the links in other notes (on disk); a theme
+picked on the Appearance page applies, and so does an icon pack found on disk; and the demo
+vault's links show the note they name in their hover card and open it. Each window starts under a virtual X server on a copy of a vault, gets real key presses and clicks through
 XTEST, and the files on disk are read.
 
     journey_wiring.py TAVRIK FIXTURE_VAULT DEMO_VAULT PNG_FOLDER
@@ -210,6 +209,16 @@ def title_buttons_differ(w, failures):
                 failures.append(f"the title bar's buttons at x={centres[j]} and x={centres[i]} draw the same icon")
 
 
+def window_has_its_icon(w, failures):
+    """The app mark reaches the window manager as the window's icon (512 by 512)."""
+    atom = w.disp.intern_atom("_NET_WM_ICON")
+    prop = None
+    if wait_for(lambda: w.win.get_full_property(atom, X.AnyPropertyType) is not None, 10.0):
+        prop = w.win.get_full_property(atom, X.AnyPropertyType)
+    if prop is None or len(prop.value) < 2 or (prop.value[0], prop.value[1]) != (512, 512):
+        failures.append("the window has no 512 by 512 icon")
+
+
 def undo_after_autosave(w, failures):
     """Types twice, each time past the autosave, then undoes twice: the note is as before."""
     note = os.path.join(w.vault, "Inbox", "Waiting.md")
@@ -243,7 +252,9 @@ def tree_menu(w, row_y, entry, opens):
 
 
 def links_are(vault, want, failures, what):
+    """The notes hold the link texts; the rewriting lands a moment after the move on disk."""
     for rel, parts in want.items():
+        wait_for(lambda: all(part in (read(os.path.join(vault, rel)) or "") for part in parts), 3.0)
         text = read(os.path.join(vault, rel)) or ""
         for part in parts:
             if part not in text:
@@ -285,6 +296,20 @@ def rename_and_move(w, failures):
     links_are(v, {"Alpha.md": ["[[Topic]]", "[[Topic|the target]]"], "Beta.md": ["[link](Topic.md)", "![[Topic]]"]},
               failures, "after the command's rename")
 
+    # F2 on the note in front.
+    w.click(ROW_X, ROW_TARGET, pause=0.8)
+    before = w.region(*row)
+    w.key("F2")
+    w.wait_for_change(row, before)
+    time.sleep(0.3)
+    w.type("Topaz")
+    w.key("Return")
+    wait_for(lambda: os.path.exists(os.path.join(v, "Topaz.md")))
+    if not os.path.exists(os.path.join(v, "Topaz.md")):
+        failures.append("F2 didn't rename Topic.md to Topaz.md")
+    links_are(v, {"Alpha.md": ["[[Topaz]]", "[[Topaz|the target]]"], "Beta.md": ["[link](Topaz.md)", "![[Topaz]]"]},
+              failures, "after F2's rename")
+
     # The folder's own Rename: links that name a path through it follow.
     tree_menu(w, ROW_INBOX, FOLDER_MENU_RENAME, (ROW_X - 40, ROW_INBOX - 10, ROW_X + 100, ROW_INBOX + 10))
     w.type("Later")
@@ -301,18 +326,18 @@ def rename_and_move(w, failures):
     w.type("Later")
     time.sleep(0.8)
     w.key("Return")
-    wait_for(lambda: os.path.exists(os.path.join(v, "Later", "Topic.md")))
-    if not os.path.exists(os.path.join(v, "Later", "Topic.md")) or os.path.exists(os.path.join(v, "Topic.md")):
-        failures.append("Move to… didn't move Topic.md into Later")
+    wait_for(lambda: os.path.exists(os.path.join(v, "Later", "Topaz.md")))
+    if not os.path.exists(os.path.join(v, "Later", "Topaz.md")) or os.path.exists(os.path.join(v, "Topaz.md")):
+        failures.append("Move to… didn't move Topaz.md into Later")
     # Links by name still find it where it went.
-    links_are(v, {"Alpha.md": ["[[Topic]]"], "Beta.md": ["[link](Topic.md)", "![[Topic]]"]}, failures, "after Move to…")
+    links_are(v, {"Alpha.md": ["[[Topaz]]"], "Beta.md": ["[link](Topaz.md)", "![[Topaz]]"]}, failures, "after Move to…")
 
     # Dragging Beta onto the folder.
     w.drag((ROW_X, ROW_BETA), (ROW_X, ROW_INBOX))
     wait_for(lambda: os.path.exists(os.path.join(v, "Later", "Beta.md")))
     if not os.path.exists(os.path.join(v, "Later", "Beta.md")) or os.path.exists(os.path.join(v, "Beta.md")):
         failures.append("dragging Beta onto Later didn't move it")
-    links_are(v, {"Later/Beta.md": ["[link](Topic.md)", "![[Topic]]"]}, failures, "after the drag")
+    links_are(v, {"Later/Beta.md": ["[link](Topaz.md)", "![[Topaz]]"]}, failures, "after the drag")
 
 
 def pick_theme(w, png, failures):
@@ -330,6 +355,42 @@ def pick_theme(w, png, failures):
     pixel = lambda shot, x, y: shot[2][y][x * 3:x * 3 + 3]
     if pixel(before, 100, 600) == pixel(after, 100, 600):
         failures.append("the sidebar kept its colour after picking Nord")
+
+
+# Every built-in icon's name, for an icon pack that replaces them all.
+ICON_NAMES = """plus minus arrow-up arrow-down sun moon grip pin panel-right close chevron-right chevron-down
+sidebar search new-note vault lock file folder folder-open new-folder rename trash copy link image attachment
+list tag calendar number check clock reveal settings reset general appearance keyboard text width eye eye-off
+caret info arrow-left arrow-right minimize maximize fit fit-out restore alert bell bell-off star star-on help
+bulb quote plugin canvas align-left align-center align-right sort""".split()
+
+
+def pick_icon_pack(w, png, failures):
+    """An icon pack on disk is listed on the Appearance page; picking it redraws the title bar's
+    icons with its pictures."""
+    pack = os.path.join(w.config, "tavrik", "icons", "Blocks")
+    os.makedirs(pack, exist_ok=True)
+    for name in ICON_NAMES:
+        with open(os.path.join(pack, name + ".svg"), "w", encoding="utf-8") as f:
+            f.write('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">'
+                    '<rect x="3" y="3" width="18" height="18" fill="white"/></svg>')
+    title_buttons = (915, 10, 1050, 30)
+    before = w.region(*title_buttons)
+    w.click(178, 60, pause=1.0)
+    w.click(264, 193, pause=0.8)
+    w.move(680, 500)
+    for _ in range(8):
+        w.click(680, 500, button=5, pause=0.05)
+    time.sleep(0.6)
+    # The ICONS row at the page's foot: "Built-in", then the packs found on disk.
+    w.click(570, 405, pause=0.5)
+    settings = os.path.join(w.config, "tavrik", "settings")
+    if not wait_for(lambda: "icon_pack\tBlocks" in (read(settings) or "")):
+        failures.append("picking the Blocks icon pack on the Appearance page wasn't kept in the settings")
+    w.shot(png)
+    w.click(964, 116, pause=0.8)
+    if w.region(*title_buttons) == before:
+        failures.append("the title bar's icons didn't change with the Blocks icon pack")
 
 
 def hover_card_shows_the_note(w, png, failures):
@@ -380,9 +441,12 @@ def main():
         w = Window(disp, name, tavrik, vault, os.path.join(work, "one"))
         windows.append(w)
         title_buttons_differ(w, failures)
+        window_has_its_icon(w, failures)
         undo_after_autosave(w, failures)
         rename_and_move(w, failures)
         pick_theme(w, os.path.join(png_folder, "wiring_theme.png"), failures)
+        w.click(964, 116, pause=0.5)  # the settings window's close button
+        pick_icon_pack(w, os.path.join(png_folder, "wiring_icon_pack.png"), failures)
         problem = w.close()
         if problem:
             failures.append("the fixture's window: " + problem)

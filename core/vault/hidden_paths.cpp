@@ -5,6 +5,7 @@
 #include "core/markdown/file_kinds.h"
 #include "core/vault/note_path.h"
 #include "core/vault/path_within.h"
+#include "core/vault/state_writer.h"
 #include "fs/fs.h"
 #include "fs/state_writes.h"
 #include "shared/utf8.h"
@@ -49,8 +50,7 @@ void write_hidden_file(const HiddenPaths& hidden, std::shared_ptr<Fs> fs) {
     auto path = normalize_vault_path(kHiddenFile);
     if (!path || !fs) return;
     std::filesystem::path disk = disk_path_of(fs->root(), *path);
-    queue_state_file_write(StateWriteJob{std::move(*path), hidden_list_text(hidden), std::move(fs)},
-                           std::move(disk));
+    queue_hidden_write(std::move(disk), std::move(*path), hidden_list_text(hidden), std::move(fs));
 }
 
 bool mark_hidden(HiddenPaths& hidden, const std::filesystem::path& root, const std::filesystem::path& path,

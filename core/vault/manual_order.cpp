@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/markdown/file_kinds.h"
+#include "core/vault/state_writer.h"
 #include "core/vault/tree_order.h"
 #include "fs/byte_order.h"
 #include "fs/prefix_varint.h"
@@ -130,10 +131,7 @@ void write_order_file(const ManualOrder& order, std::shared_ptr<Fs> fs) {
     auto path = normalize_vault_path(kOrderFile);
     if (!path || !fs) return;
     std::filesystem::path disk = disk_path_of(fs->root(), *path);
-    // Encoded when the job runs, on the writer thread.
-    queue_state_file_write(
-        StateWriteJob{std::move(*path), {}, std::move(fs), [order] { return encode_order_file(order); }},
-        std::move(disk));
+    queue_order_write(std::move(disk), std::move(*path), std::move(fs), order);
 }
 
 std::optional<double> folder_entry_position(const ManualOrder& order, const std::filesystem::path& root,

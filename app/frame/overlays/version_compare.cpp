@@ -8,7 +8,6 @@
 #include "app/notes/dialogs/dialog_bodies.h"
 #include "app/notes/documents/auto_properties.h"
 #include "app/notes/documents/note_tabs.h"
-#include "app/process/logging/not_in_build.h"
 #include "app/process/record/app.h"
 #include "app/process/vault_state/remote_host.h"
 #include "core/dates/dates.h"
@@ -95,13 +94,6 @@ CompareAction compare_action(std::uint8_t code) {
     case 255: return CompareAction::Nothing;
     default: return CompareAction::Newer;
     }
-}
-
-CompareWindow compare_window_not_in_build() {
-    return [](VersionCompare&, const CompareInputs&) -> std::uint8_t {
-        note_not_in_build("the version compare view");
-        return 0;
-    };
 }
 
 CompareWindow compare_window_view(const KitContext& kit) {

@@ -35,9 +35,8 @@ struct CompareInputs {
 enum class CompareAction : std::uint8_t { Close = 0, Restore = 1, Copy = 2, Older = 3, Nothing = 255, Newer = 4 };
 CompareAction compare_action(std::uint8_t code);
 
-// Draws the compare view and answers; the stand-in draws nothing and closes.
+// Draws the compare view and answers.
 using CompareWindow = std::function<std::uint8_t(VersionCompare& request, const CompareInputs& inputs)>;
-CompareWindow compare_window_not_in_build();
 // The compare window of the side panels, drawn with the kit; it keeps the mode and the opened
 // runs in the request.
 CompareWindow compare_window_view(const KitContext& kit);

@@ -14,6 +14,7 @@
 #include "app/notes/note_ops/new_files.h"
 #include "app/process/record/note_targets.h"
 #include "app/process/record/app.h"
+#include "app/process/repaint_waker.h"
 #include "app/frame/regions/regions_state.h"
 #include "app/frame/regions/update_checks.h"
 #include "app/frame/regions/window_regions.h"
@@ -33,6 +34,7 @@
 #include "ui/pages/plugins/plugins_page.h"
 #include "ui/pages/settings_pages/settings_page.h"
 #include "ui/kit/theme/theme_file.h"
+#include "spell/spelling_threads.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -287,6 +289,18 @@ void run_settings_stage(App& app, GuiContext& gui, double now) {
         context.dev_run = app.dev_mode_applied;
         context.version = std::string(kVersion);
         context.icon_packs = app.icon_packs;
+        if (!app.spelling_language_list) {
+            if (std::optional<SpellingLanguages> listed = spelling_languages()) {
+                app.spelling_language_list = std::move(*listed);
+            } else {
+                spawn_dictionary_loader([waker = app.waker] {
+                    if (waker) waker->wake();
+                });
+            }
+        }
+        if (app.spelling_language_list) {
+            for (const auto& [tag, name] : *app.spelling_language_list) context.spell_languages.push_back(SpellLanguage{tag, name});
+        }
         context.updater = update_card_info(state.update_checks, app.updater.get(), app.settings);
         // The keybindings page lists every built-in command.
         static const commands::CommandRegistry registry = commands::builtin_registry();

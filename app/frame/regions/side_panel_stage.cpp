@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/process/logging/not_in_build.h"
+#include "app/commands/runner/note_actions.h"
 #include "app/panels/history_panel.h"
 #include "app/panels/links_panel.h"
 #include "app/panels/outline.h"
@@ -135,13 +135,13 @@ void run_panel_picker(App& app) {
     const std::vector<PanelKind> kinds = panel_kinds(app);
     std::vector<std::string> details;
     for (const PanelKind& k : kinds) details.push_back(command_shortcut(app, k.command).value_or(""));
-    const std::vector<std::string> pinned;
+    const std::vector<std::string> pinned = app.settings.pinned_panels;
     const PanelPickerAnswer answer = panel_picker(state.panel_picker->anchor, kit, kinds, details, pinned, app.side_panel);
     if (const auto* open = std::get_if<panel_pick::Open>(&answer)) {
         state.panel_picker.reset();
         toggle_plugin_panel(app, open->id);
-    } else if (std::holds_alternative<panel_pick::SetPinned>(answer)) {
-        note_not_in_build("pinning panels to the title bar");
+    } else if (const auto* pin = std::get_if<panel_pick::SetPinned>(&answer)) {
+        run_item_action(app, note_action::PinPanel{pin->id, pin->pinned}, 0.0);
     } else if (std::holds_alternative<panel_pick::Close>(answer)) {
         state.panel_picker.reset();
     }

@@ -17,6 +17,7 @@
 #include "app/notes/note_ops/new_files.h"
 #include "app/notes/note_ops/new_note.h"
 #include "app/area/onboarding.h"
+#include "app/desktop/window_mark.h"
 #include "app/panels/empty_area.h"
 #include "app/panels/favourites_drop.h"
 #include "app/panels/notice_actions.h"
@@ -256,6 +257,7 @@ void status_stage(App& app, const WindowRegions& r, double now) {
     }
     if (std::optional<NoticeWhat> picked = show_notices(app.notices, kit, r.status.Max.x - 12.0f, r.status.Min.y - 8.0f)) {
         run_notice_action(app, *picked, now);
+        run_pending_commands(app, now);
     }
 }
 
@@ -471,6 +473,7 @@ void draw_window_regions(App& app, GuiContext& gui, WindowFrame& frame, double n
     (void)frame;
     FakeWindowChrome headless;
     WindowChrome& chrome = app.window_chrome ? *app.window_chrome : static_cast<WindowChrome&>(headless);
+    if (app.window_chrome && !app.window_mark_set) app.window_mark_set = apply_window_mark(chrome);
     const ImVec2 screen = gui.screen_size();
     const WindowRegions r = window_regions(screen, app.sidebar_shown ? app.sidebar_width : 0.0f,
                                            shown_side_panel(app) ? app.side_panel_width : 0.0f);

@@ -8,8 +8,8 @@
 #include "app/process/area_state/dialog_hosts.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/trash_ops.h"
-#include "app/process/logging/not_in_build.h"
 #include "app/process/record/note_targets.h"
+#include "app/notes/note_ops/attachments.h"
 #include "app/notes/note_ops/template_jobs.h"
 #include "app/notes/documents/save_all.h"
 #include "app/notes/quit.h"
@@ -108,8 +108,7 @@ struct Answer {
         if (answer == 0) {
             trash_many(app, d.files, now);
         } else if (answer == 1) {
-            note_not_in_build("the attachment picker");
-            set_status(app, "Picking attachments isn't in this build", now);
+            pick_unused_attachments(app, std::move(d.files), now);
         }
     }
 

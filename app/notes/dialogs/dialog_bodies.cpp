@@ -52,8 +52,6 @@ bool keep_on_this_computer_checkbox(const KitContext& kit, Id id, bool& keep) {
 
 bool dialog_shown_before(Id dialog) { return secret_shown(gui(), dialog); }
 
-void forget_dialog_focus(Id dialog) { forget_shown(gui(), dialog); }
-
 Id template_ask_dialog_id() { return make_id("template-ask"); }
 
 void template_ask_body(const KitContext& kit, dialog_kind::TemplateAsk& d) {

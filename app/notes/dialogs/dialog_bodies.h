@@ -19,8 +19,6 @@ namespace tavrik {
 
 // True when the dialog's first field has not been drawn yet (no "shown" marker under the id).
 bool dialog_shown_before(Id dialog);
-// Removes the marker, so the first field takes the focus again at the next opening.
-void forget_dialog_focus(Id dialog);
 
 Id unlock_dialog_id(const dialog_kind::Unlock& dialog);
 Id new_vault_dialog_id(const dialog_kind::NewEncryptedVault& dialog);

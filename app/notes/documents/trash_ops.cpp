@@ -138,8 +138,8 @@ void trash_many(App& app, std::span<const std::filesystem::path> paths, double n
         if (outcome.kind == TrashOutcome::Kind::Trashed) names.push_back(std::move(outcome.trash_name));
     }
     if (names.empty()) return;
-    Notice notice = Notice::info("Moved " + std::to_string(names.size()) + " items to Recently deleted");
-    notice.actions.push_back({"Undo", notice_action::PutBack{std::move(names)}});
+    Notice notice =
+        Notice::info("Moved " + std::to_string(names.size()) + " items to Recently deleted").with_put_back("Undo", std::move(names));
     post_notice(app.notices.sender, std::move(notice));
 }
 
@@ -149,8 +149,7 @@ void notice_moved_to_trash(App& app, const std::filesystem::path& path, double n
     if (outcome.kind == TrashOutcome::Kind::Removed) {
         set_status(app, "Moved " + name + " to Trash", now);
     } else if (outcome.kind == TrashOutcome::Kind::Trashed) {
-        Notice notice = Notice::info("Moved " + name + " to Recently deleted");
-        notice.actions.push_back({"Undo", notice_action::PutBack{{std::move(outcome.trash_name)}}});
+        Notice notice = Notice::info("Moved " + name + " to Recently deleted").with_put_back("Undo", {std::move(outcome.trash_name)});
         post_notice(app.notices.sender, std::move(notice));
     }
 }

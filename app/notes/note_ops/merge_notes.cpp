@@ -124,8 +124,7 @@ void merge_notes(App& app, const std::filesystem::path& source, const std::files
     std::string title = "Merged “" + file_stem_text(source) + "” into “" + file_stem_text(target) + "”";
     if (counts.links > 0)
         title += " · updated " + counted(counts.links, "link", "links") + " in " + counted(counts.notes, "note", "notes");
-    Notice notice = Notice::info(std::move(title));
-    notice.actions.push_back({"Bring it back", notice_action::PutBack{{trashed.trash_name}}});
+    Notice notice = Notice::info(std::move(title)).with_put_back("Bring it back", {trashed.trash_name});
     post_notice(app.notices.sender, std::move(notice));
     if (!counts.failed.empty()) set_status(app, links_not_updated(counts.failed), now);
 }
@@ -189,8 +188,7 @@ void move_selection_to_new_note(App& app, double now) {
     app.notes[*app.current_note].editor.doc.insert_text("[[" + stem + "]]");
     rescan_vault(app);
     emit_event(app, "note.created", made->string());
-    Notice notice = Notice::info("Moved it to “" + stem + "”");
-    notice.actions.push_back({"Open", notice_action::Open{made->string()}});
+    Notice notice = Notice::info("Moved it to “" + stem + "”").with_open("Open", made->string());
     post_notice(app.notices.sender, std::move(notice));
 }
 

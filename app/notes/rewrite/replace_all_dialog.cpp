@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/notes/dialogs/dialog_bodies.h"
+#include "app/process/area_state/first_shown.h"
 #include "app/process/record/app.h"
 #include "ui/kit/dialog/dialog_host.h"
 #include "ui/kit/gui/gui_context.h"
@@ -38,8 +39,6 @@ CardLine card_line(const KitContext& kit, const MatchLine& line) {
 
 Id rewrite_dialog_id() { return make_id("rewrite"); }
 
-void forget_rewrite_focus() { forget_dialog_focus(rewrite_dialog_id()); }
-
 void matches_list(const KitContext& kit, const ReplaceAllDialog& d) {
     const std::size_t shown = std::min(d.matches.size(), kListedNotes);
     if (shown == 0) return;
@@ -64,7 +63,7 @@ void matches_list(const KitContext& kit, const ReplaceAllDialog& d) {
 void replace_all_body(const App& app, const KitContext& kit, ReplaceAllDialog& d) {
     const Id dialog = rewrite_dialog_id();
     if (dialog_shown_before(dialog)) {
-        gui().memory().insert(id_with(dialog, "shown"), true);
+        mark_shown(gui(), dialog);
         gui().request_focus(dialog);
     }
     text_input(TextInputParams{.icon = builtin_icon_or_none(d.replace_mode ? "search" : "tag"),
@@ -117,7 +116,7 @@ void rename_tag_or_replace_all(App& app, const KitContext& kit, double now) {
         app.replace_all = std::move(d);
         return;
     }
-    forget_rewrite_focus();
+    forget_rewrite_shown(gui());
     if (*answer == 0) run_rewrite(app, d, now);
 }
 

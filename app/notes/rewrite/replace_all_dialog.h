@@ -12,9 +12,6 @@ struct App;
 // The id the dialog's widgets keep their state under.
 Id rewrite_dialog_id();
 
-// Removes the first field's focus marker, so it takes the focus again at the next opening.
-void forget_rewrite_focus();
-
 // Does nothing while the dialog is closed. Recomputes the list when the input changed, draws
 // the dialog and acts on its answer: Cancel or a dismissal closes it, the enabled main action
 // runs the rewrite and closes it, a disabled one does nothing.

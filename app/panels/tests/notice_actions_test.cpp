@@ -52,6 +52,13 @@ TEST(NoticeActions, OpenAsksBeforeProgramsAndOtherSchemes) {
     }
 }
 
+TEST(NoticeActions, ACommandButtonHandsItsCommandToTheRunner) {
+    NoticeVault v;
+    run_notice_action(v.app, notice_action::RunCommand{"app.crash_reports"}, 0);
+    run_notice_action(v.app, notice_action::RunCommand{"toggle_notices"}, 0);
+    EXPECT_EQ(v.app.pending_commands, (std::vector<std::string>{"app.crash_reports", "toggle_notices"}));
+}
+
 TEST(NoticeActions, RestoringRemovedProperties) {
     NoticeVault v;
     v.note("a.md", "---\ntitle: A\n---\nbody\n");

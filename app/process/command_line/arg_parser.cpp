@@ -352,8 +352,6 @@ struct Parser {
 
 }  // namespace
 
-std::string render_usage(const CommandSpec& command, std::string_view path) { return usage_text(command, path); }
-
 std::string render_help(const CommandSpec& command, std::string_view path, bool long_form,
                         const std::vector<const ArgSpec*>& inherited_globals) {
     std::string out;

@@ -113,7 +113,6 @@ ParseResult parse_words(const CommandSpec& root, const std::vector<std::string>&
 // The help of a command; `path` is the names from the program to it ("tavrik plugin new").
 std::string render_help(const CommandSpec& command, std::string_view path, bool long_form,
                         const std::vector<const ArgSpec*>& inherited_globals = {});
-std::string render_usage(const CommandSpec& command, std::string_view path);
 
 // An error of a conversion after parsing, worded and laid out like the parser's own.
 ParseError conversion_error(ErrorKind kind, std::string_view message, const CommandSpec& root,

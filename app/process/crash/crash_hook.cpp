@@ -16,8 +16,10 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <optional>
 #include <string>
 
+#include "app/process/crash/crash_reports.h"
 #include "app/process/logging/log.h"
 #include "app/process/version.h"
 #include "core/vault/state_writer.h"
@@ -319,15 +321,17 @@ std::string thread_name() {
 }
 
 void on_terminate() {
-    std::string message = "(no message)";
+    std::optional<std::string> what;
     if (std::exception_ptr current = std::current_exception()) {
         try {
             std::rethrow_exception(current);
         } catch (const std::exception& e) {
-            message = e.what();
+            what = e.what();
         } catch (...) {
         }
     }
+    // An exception carries no source place.
+    const std::string message = describe_panic(what, std::nullopt);
     if (drawing_or_formula()) {
         log_at(LogLevel::Warn, "tavrik::math", "a formula couldn't be laid out: " + message);
     } else if (static_cast<pid_t>(::syscall(SYS_gettid)) != prepared.main_tid) {

@@ -325,6 +325,7 @@ struct App {
     std::optional<TabListState> tab_list;
     // Moves, resizes and closes the platform window; none in the headless harness.
     std::shared_ptr<WindowChrome> window_chrome;
+    bool window_mark_set = false;  // the app mark is the window's icon
 
     // Services.
     std::shared_ptr<RepaintWaker> waker;
@@ -352,6 +353,8 @@ struct App {
     std::shared_ptr<WordChecker> spell_checker;
     std::function<SpellService(const std::string&)> spell_maker;
     bool spell_failure_told = false;  // `speller` could not check, and the user was told
+    // The computer's spelling languages (tag, English name), copied once they are listed.
+    std::optional<std::vector<std::pair<std::string, std::string>>> spelling_language_list;
     UiRegistry registry;
 
     // Workers, window and frame.

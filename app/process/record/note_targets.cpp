@@ -89,9 +89,8 @@ void open_picker(App& app, std::string_view id, std::string_view title, std::str
 }
 
 void notice_with_open(App& app, std::string_view title, const std::filesystem::path& path) {
-    Notice notice = Notice::success(std::string(title));
-    notice.actions.push_back({"Open", notice_action::Open{path.string()}});
-    notice.actions.push_back({"Show in folder", notice_action::ShowInFolder{path.string()}});
+    Notice notice =
+        Notice::success(std::string(title)).with_open("Open", path.string()).with_show_in_folder("Show in folder", path.string());
     post_notice(app.notices.sender, std::move(notice));
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// Background writers, so the frame loop never waits for the disk: a note's text (which reports
-// back), its kept undo history, and the encoded vault index. Writes of one path never overlap:
-// while one runs, a newer write of that path waits, and a still newer one replaces the waiting
-// one, so the newest text is the one left on disk and an older write never lands last.
+// Background writers, so the frame loop never waits for the disk (the note writes of
+// app/notes/documents/note_writes.h run on them). Writes of one path never overlap: while one
+// runs, a newer write of that path waits, and a still newer one replaces the waiting one, so
+// the newest text is the one left on disk and an older write never lands last.
 
 #include <chrono>
 #include <condition_variable>
@@ -42,30 +42,5 @@ private:
     std::condition_variable idle_;
     std::map<std::string, std::optional<Job>> running_;  // key -> the job waiting behind it
 };
-
-
-struct NoteWriteResult {
-    std::uint64_t tab = 0;
-    // The written file's stamp, or the error's text.
-    std::variant<FileStamp, std::string> outcome;
-    std::uint64_t edit_version = 0;
-};
-
-struct NoteWrite {
-    std::shared_ptr<Fs> fs;
-    std::string path;  // vault path
-    std::string text;
-    std::uint64_t tab = 0;
-    std::uint64_t edit_version = 0;
-    // Keep the text as a version: this computer's device id (none: no version store).
-    std::optional<std::string> history_device;
-    Sender<NoteWriteResult> results;
-    std::function<void()> repaint;
-};
-
-void spawn_note_writer(PathWriters& writers, NoteWrite write);
-void spawn_undo_writer(PathWriters& writers, std::shared_ptr<Fs> fs, std::string path, std::string bytes);
-void spawn_index_file_writer(PathWriters& writers, std::filesystem::path path, std::string bytes);
-void spawn_vault_index_writer(PathWriters& writers, std::shared_ptr<Fs> fs, std::string path, std::string bytes);
 
 }  // namespace tavrik

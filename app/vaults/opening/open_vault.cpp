@@ -20,6 +20,7 @@
 #include "app/vaults/opening/damaged_state.h"
 #include "app/vaults/opening/vault_target.h"
 #include "app/area/workspace.h"
+#include "app/notes/documents/note_writes.h"
 #include "core/dates/dates.h"
 #include "core/history/history_store.h"
 #include "core/history/kept_undo.h"
@@ -145,6 +146,12 @@ void open_vault(App& app, const std::filesystem::path& location, std::shared_ptr
     app.last_scan_at.reset();
     save_index(app);
     seal_after_save(app, now);
+    if (app.fs && app.fs != fs) {
+        // The closed vault's state files get their moment to land; jobs still waiting or kept
+        // after a failure then let go of its file system (an encrypted vault's open tree).
+        (void)wait_for_state_writes(std::chrono::steady_clock::now() + kNoteWriteWait);
+        (void)drop_state_writes_of(*app.fs);
+    }
 
     add_recent_vault(app.recent_vaults, location);
     app.vault_path = location;

@@ -48,6 +48,14 @@ void GlfwWindowChrome::close() { glfwSetWindowShouldClose(handle_, GLFW_TRUE); }
 bool GlfwWindowChrome::maximized() const { return glfwGetWindowAttrib(handle_, GLFW_MAXIMIZED) != 0; }
 bool GlfwWindowChrome::fullscreen() const { return glfwGetWindowMonitor(handle_) != nullptr; }
 
+void GlfwWindowChrome::set_icon(const RgbaPixels& icon) {
+    if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != std::size_t{icon.width} * icon.height * 4) return;
+    // GLFW copies the pixels before it returns.
+    GLFWimage image{static_cast<int>(icon.width), static_cast<int>(icon.height),
+                    const_cast<unsigned char*>(icon.rgba.data())};
+    glfwSetWindowIcon(handle_, 1, &image);
+}
+
 bool GlfwWindowChrome::track() {
     if (!hold_) return false;
     if (glfwGetMouseButton(handle_, GLFW_MOUSE_BUTTON_LEFT) != GLFW_PRESS) {

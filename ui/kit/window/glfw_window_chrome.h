@@ -26,6 +26,7 @@ public:
     void close() override;
     bool maximized() const override;
     bool fullscreen() const override;
+    void set_icon(const RgbaPixels& icon) override;
 
     // Called once a frame (before the GUI update): follows the pointer while a move or
     // resize is held; true while one is.

@@ -1,11 +1,15 @@
 #pragma once
 // What the drawn window chrome asks of the platform window: move and resize it with the
-// pointer, minimise, maximise, restore, close, and whether it is maximised or full screen.
+// pointer, minimise, maximise, restore, close, whether it is maximised or full screen, and its
+// icon.
 // GlfwWindowChrome (ui/kit/window/glfw_window_chrome.h) does it for the real window;
 // FakeWindowChrome records the requests for tests.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "ui/kit/paint/icon_texture.h"
 
 namespace tavrik {
 
@@ -23,6 +27,8 @@ public:
     virtual void close() = 0;
     virtual bool maximized() const = 0;
     virtual bool fullscreen() const = 0;
+    // Straight RGBA pixels, top row first.
+    virtual void set_icon(const RgbaPixels& icon) = 0;
 };
 
 class FakeWindowChrome final : public WindowChrome {
@@ -48,8 +54,10 @@ public:
     void close() override { requests.push_back({Call::Close}); }
     bool maximized() const override { return is_maximized; }
     bool fullscreen() const override { return is_fullscreen; }
+    void set_icon(const RgbaPixels& picture) override { icon = picture; }
 
     std::vector<Request> requests;
+    std::optional<RgbaPixels> icon;
     bool is_maximized = false;
     bool is_fullscreen = false;
 };

@@ -259,12 +259,9 @@ void icons_tab(StudioState& state, PageContext& context) {
     Settings& s = context.settings;
     const float W = available_width();
     const ImRect row = allocate_rect(W, 32.0f);
-    std::vector<std::string> labels;
-    std::size_t chosen = context.icon_packs.size();
-    for (std::size_t i = 0; i < context.icon_packs.size(); ++i) {
-        labels.push_back(context.icon_packs[i].label);
-        if (chosen == context.icon_packs.size() && context.icon_packs[i].name == s.icon_pack) chosen = i;
-    }
+    IconPackChoices choices = icon_pack_choices(s, context.icon_packs);
+    const std::vector<std::string>& labels = choices.labels;
+    const std::size_t chosen = choices.chosen.value_or(context.icon_packs.size());
     if (!labels.empty()) {
         if (auto pick = dropdown(kit, ImRect(row.Min.x, row.Min.y + 1.0f, row.Min.x + 180.0f, row.Max.y - 1.0f),
                                  make_id("studio-pack"), labels, chosen < labels.size() ? chosen : 0)) {

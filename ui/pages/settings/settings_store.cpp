@@ -48,13 +48,6 @@ LoadedSettings load_settings_with_notice() {
 
 Settings load_settings() { return load_settings_with_notice().settings; }
 
-Result<void> save_settings(const Settings& settings, const std::filesystem::path& home) {
-    DiskFs fs(home, OutsideLinks::followed);
-    FsResult<void> wrote = fs.write(kSettingsFileName, settings_text(settings));
-    if (!wrote.ok()) return make_error(std::move(wrote).take_error().message);
-    return {};
-}
-
 SettingsSaver::SettingsSaver(std::shared_ptr<Fs> home, std::string file_name, bool writable)
     : home_(std::move(home)), file_name_(std::move(file_name)), writable_(writable && home_ != nullptr) {}
 

@@ -34,10 +34,6 @@ struct LoadedSettings {
 LoadedSettings load_settings_from(Fs& home, std::string_view file_name,
                                   std::chrono::system_clock::time_point now);
 
-// Writes the settings file into the folder at once (the folder is made when missing). The
-// application saves through a SettingsSaver instead, which keeps a damaged file and throttles.
-Result<void> save_settings(const Settings& settings, const std::filesystem::path& home);
-
 // The defaults without a configuration home; otherwise the file read as above.
 LoadedSettings load_settings_with_notice();
 // The record alone, as start-up reads it before logging exists.

@@ -92,14 +92,11 @@ public:
 
         section_title(kit, "ICONS", 0.0f);
         if (!context.icon_packs.empty()) {
+            IconPackChoices choices = icon_pack_choices(s, context.icon_packs);
+            const std::vector<std::string>& labels = choices.labels;
+            const std::size_t shown = choices.chosen.value_or(labels.size());
             float option = 96.0f;
-            std::vector<std::string> labels;
-            std::size_t shown = context.icon_packs.size();
-            for (std::size_t i = 0; i < context.icon_packs.size(); ++i) {
-                labels.push_back(context.icon_packs[i].label);
-                option = std::max(option, text_width(kit, labels.back(), 13.0f, 600.0f) + 28.0f);
-                if (shown == context.icon_packs.size() && context.icon_packs[i].name == s.icon_pack) shown = i;
-            }
+            for (const std::string& label : labels) option = std::max(option, text_width(kit, label, 13.0f, 600.0f) + 28.0f);
             const float width = std::min(option * static_cast<float>(labels.size()) + 8.0f, w);
             const ImRect row = allocate_rect(w, 34.0f);
             if (auto chosen = segmented_choice(kit, ImRect(row.Min.x, row.Min.y + 1.0f, row.Min.x + width, row.Min.y + 33.0f),

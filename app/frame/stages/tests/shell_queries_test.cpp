@@ -65,6 +65,8 @@ TEST(DeviceId, AcceptsSixteenHexDigitsAndReplacesAnythingElse) {
     const std::pair<const char*, bool> texts[] = {
         {"0123456789ABCDEF\n", true}, {"  0123456789abcdef  ", true}, {"0123456789abcde", false},
         {"0123456789abcdef0", false}, {"0123456789abcdeg", false},    {"", false},
+        // The id becomes part of history file names: nothing that names a path gets through.
+        {"../../../etc/pas", false},  {"0123abcd/123abcd", false},    {"0123abcd.123abcd", false},
     };
     for (const auto& [text, ok] : texts) EXPECT_EQ(valid_device_id(text).has_value(), ok) << text;
     EXPECT_EQ(valid_device_id("0123456789ABCDEF\n"), "0123456789ABCDEF");

@@ -261,6 +261,24 @@ TEST(AnswerDialog, TrashAndDeleteReportTheirCounts) {
     EXPECT_TRUE(f.app.sidebar_multi_selection.empty());
 }
 
+TEST(AnswerDialog, ShowThemOpensThePickerOverTheUnusedAttachments) {
+    Fixture f;
+    std::filesystem::create_directories(f.root / "pictures");
+    const auto a = f.note("pictures/a.png", "a");
+    const auto b = f.note("b.pdf", "b");
+    f.answer(dialog_kind::UnlinkedAttachments{{a, b}, 2}, 1);
+    EXPECT_FALSE(f.app.pending_dialog);
+    EXPECT_TRUE(std::filesystem::exists(a));
+    EXPECT_EQ(f.app.unused_attachments, (std::vector<std::filesystem::path>{a, b}));
+    ASSERT_TRUE(f.app.palette && f.app.palette->picker);
+    const PalettePicker& picker = *f.app.palette->picker;
+    EXPECT_EQ(picker.id, "unused");
+    ASSERT_EQ(picker.items.size(), 2u);
+    EXPECT_EQ(picker.items[0].title, "a.png");
+    EXPECT_EQ(picker.items[0].subtitle, "pictures");
+    EXPECT_EQ(picker.items[1].key, "1");
+}
+
 TEST(AnswerDialog, DeletingReadOnlyNotesIsRefusedWithoutACount) {
     Fixture f;
     const auto a = f.note("a.md", "a");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/process/area_state/first_shown.h"
 #include "app/tests/app_test_util.h"
 #include "core/history/history_store.h"
 #include "fs/disk_fs.h"
@@ -108,7 +109,7 @@ TEST_F(DialogBodies, TheFirstFieldTakesTheFocusAgainAfterTheMarkerIsForgotten) {
     EXPECT_TRUE(dialog_shown_before(id));
     frame([&] { unlock_body(kit, d); });
     EXPECT_FALSE(dialog_shown_before(id));
-    forget_dialog_focus(id);
+    forget_shown(gui(), id);
     EXPECT_TRUE(dialog_shown_before(id));
     frame([&] { unlocking_body(kit, 1.0); });
     EXPECT_FLOAT_EQ(unlocking_fraction(0.0), 0.0f);

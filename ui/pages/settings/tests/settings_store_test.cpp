@@ -148,7 +148,9 @@ TEST(SettingsSave, WritesAtOnceAndMakesTheFolder) {
     std::filesystem::path dir = private_temp_dir("settings-save").value();
     Settings s = default_settings();
     s.greeting = "now";
-    ASSERT_TRUE(save_settings(s, dir / "deeper" / "tavrik").ok());
+    SettingsSaver saver(std::make_shared<DiskFs>(dir / "deeper" / "tavrik", OutsideLinks::followed), "settings", true);
+    saver.save(s, std::chrono::steady_clock::now());
+    EXPECT_FALSE(saver.pending());
     EXPECT_EQ(*read_disk_file(dir / "deeper" / "tavrik" / "settings"), settings_text(s));
     std::filesystem::remove_all(dir);
 }
