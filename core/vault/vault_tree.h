@@ -2,6 +2,7 @@
 // The vault's folders and files as read through its Fs: names beginning with "." left out,
 // siblings sorted folders first and then by case-insensitive name. Nodes carry disk paths.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +25,12 @@ struct VaultTreeNode {
     std::optional<std::vector<VaultTreeNode>> children;
     // A pipe, a device, or a link out of the vault: listed, never read as a note.
     bool unreadable = false;
+    // For folders read as a tree: where the folder's own note lies among its children, or
+    // kNoFolderNote. Nodes made by hand leave it unknown (folder_note_of walks them).
+    std::int32_t folder_note_at = kFolderNoteUnknown;
+
+    static constexpr std::int32_t kFolderNoteUnknown = -1;
+    static constexpr std::int32_t kNoFolderNote = -2;
 
     bool is_folder() const { return children.has_value(); }
 };
@@ -48,6 +55,13 @@ std::vector<VaultTreeNode> read_tree_level(Fs& fs, std::optional<std::string_vie
 
 // Folders first, then names compared by their lower-cased code points; stable.
 void sort_tree_level(std::vector<VaultTreeNode>& nodes);
+
+// The folder's own note: its first child that is a note whose stem equals the folder's name,
+// folding ASCII letters only. One look where the tree keeps the answer (index_folder_note),
+// a walk of the children where it does not or where they changed since.
+const VaultTreeNode* folder_note_of(const VaultTreeNode& folder);
+// Keeps the folder's answer in it; nothing for a file. Called again after its children move.
+void index_folder_note(VaultTreeNode& folder);
 
 bool is_board_file(std::string_view path);
 bool is_drawing_file(std::string_view path);
