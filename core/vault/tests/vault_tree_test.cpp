@@ -138,9 +138,9 @@ struct PathHash {
 struct TestLookup {
     std::filesystem::path root;
     std::unordered_set<std::filesystem::path, PathHash> files;
-    std::unordered_map<std::string, std::filesystem::path> note_paths;
-    std::unordered_map<std::string, std::filesystem::path> note_names;
-    std::unordered_map<std::string, std::filesystem::path> file_names;
+    std::unordered_map<std::string, const std::filesystem::path*> note_paths;
+    std::unordered_map<std::string, const std::filesystem::path*> note_names;
+    std::unordered_map<std::string, const std::filesystem::path*> file_names;
 };
 
 TEST(VaultTree, LinkLookupTables) {
@@ -151,13 +151,13 @@ TEST(VaultTree, LinkLookupTables) {
     add_tree_to_link_lookup(tree.nodes, lookup);
 
     EXPECT_EQ(lookup.files.size(), 6u);
-    EXPECT_EQ(lookup.note_names.at("note"), std::filesystem::path("/v/A/Note.md"));  // folder first
-    EXPECT_EQ(lookup.note_paths.at("a/note"), std::filesystem::path("/v/A/Note.md"));
-    EXPECT_EQ(lookup.note_paths.at("note"), std::filesystem::path("/v/Note.md"));
-    EXPECT_EQ(lookup.note_paths.at("x.y"), std::filesystem::path("/v/x.y.md"));
-    EXPECT_EQ(lookup.note_paths.at("\xC3\xA9t\xC3\xA9"), std::filesystem::path("/v/\xC3\x89t\xC3\xA9.md"));
-    EXPECT_EQ(lookup.file_names.at("pic.png"), std::filesystem::path("/v/A/Pic.PNG"));
-    EXPECT_EQ(lookup.file_names.at("board"), std::filesystem::path("/v/Board.canvas"));
+    EXPECT_EQ(*lookup.note_names.at("note"), std::filesystem::path("/v/A/Note.md"));  // folder first
+    EXPECT_EQ(*lookup.note_paths.at("a/note"), std::filesystem::path("/v/A/Note.md"));
+    EXPECT_EQ(*lookup.note_paths.at("note"), std::filesystem::path("/v/Note.md"));
+    EXPECT_EQ(*lookup.note_paths.at("x.y"), std::filesystem::path("/v/x.y.md"));
+    EXPECT_EQ(*lookup.note_paths.at("\xC3\xA9t\xC3\xA9"), std::filesystem::path("/v/\xC3\x89t\xC3\xA9.md"));
+    EXPECT_EQ(*lookup.file_names.at("pic.png"), std::filesystem::path("/v/A/Pic.PNG"));
+    EXPECT_EQ(*lookup.file_names.at("board"), std::filesystem::path("/v/Board.canvas"));
     EXPECT_EQ(lookup.note_names.count("x.y"), 1u);
 }
 
