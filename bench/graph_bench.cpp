@@ -43,8 +43,7 @@ struct Vault {
             entry.links.erase(std::unique(entry.links.begin(), entry.links.end()), entry.links.end());
             const std::string path = "/v/n" + std::to_string(i) + ".md";
             entries.emplace_back(path, std::move(entry));
-            lookup.files.insert(path);
-            lookup.note_names["n" + std::to_string(i)] = path;
+            lookup.note_names["n" + std::to_string(i)] = &*lookup.files.insert(path).first;
         }
         index_insert_all(index, std::move(entries));
     }

@@ -3,7 +3,9 @@
 // allocations it made and how many bytes it asked for (both only grow); per process, the
 // bytes handed out now and the most ever handed out at once. Live and peak count the heap's
 // usable size of each block, so a free that does not know its size still balances exactly.
-// Statistics only: relaxed atomics, no locks, nothing allocated.
+// Live bytes are kept per thread and summed when read, so that no allocation writes a cache
+// line another thread writes; the peak is taken at each reading and whenever one thread's own
+// count has grown by 64 KB. Statistics only: relaxed atomics, no locks, nothing allocated.
 
 #include <cstddef>
 #include <cstdint>

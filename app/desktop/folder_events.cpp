@@ -133,9 +133,13 @@ Result<std::unique_ptr<FolderEvents>> watch_folder(const std::filesystem::path& 
     impl->stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (impl->stop < 0) return make_error(errno_text("couldn't start watching folders"));
     if (!impl->add(folder)) return make_error(errno_text("couldn't watch " + folder.string()));
-    if (impl->options.recursive) impl->add_below(folder);
     try {
-        impl->thread = std::thread([raw = impl.get()] { raw->run(); });
+        // The walk that watches every subfolder reads the whole vault: it runs on the watching
+        // thread, not the caller's (the UI's, which is drawing its first frame).
+        impl->thread = std::thread([raw = impl.get()] {
+            if (raw->options.recursive) raw->add_below(raw->root);
+            raw->run();
+        });
     } catch (const std::system_error& e) {
         return make_error(std::string("couldn't start the watching thread: ") + e.what());
     }

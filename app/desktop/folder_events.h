@@ -3,11 +3,11 @@
 // hands each to the handler on that thread; dropping the watch wakes the thread through an
 // eventfd and joins it, so the handler is never called after the destructor returns.
 //
-// A recursive watch walks the folder once at the start and watches every subfolder that
-// appears later (its contents are walked as it arrives). Links are not followed, and the
-// root's own `skip` subfolder (the vault's state folder) is never watched. Opening and reading
-// files is not reported. When the system drops events (its queue overflowed) the handler gets
-// an error: anything may have changed.
+// A recursive watch walks the folder once at the start, on its own thread, and watches every
+// subfolder that appears later (its contents are walked as it arrives). Links are not followed,
+// and the root's own `skip` subfolder (the vault's state folder) is never watched. Opening and
+// reading files is not reported. When the system drops events (its queue overflowed) the
+// handler gets an error: anything may have changed.
 
 #include <filesystem>
 #include <functional>

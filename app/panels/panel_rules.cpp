@@ -125,11 +125,8 @@ void folder_breadcrumbs(const std::vector<VaultTreeNode>& nodes, const VaultInde
         if (!node.is_folder()) continue;
         const std::string name = node.path.filename().string();
         std::string label = name;
-        for (const VaultTreeNode& child : *node.children) {
-            if (child.is_folder() || !is_note_path(child.path.generic_string())) continue;
-            if (!stem_matches(child.path.generic_string(), name)) continue;
-            if (std::optional<std::string> title = note_title(index, child.path)) label = *title;
-            break;
+        if (const VaultTreeNode* note = folder_note_of(node)) {
+            if (std::optional<std::string> title = note_title(index, note->path)) label = *title;
         }
         std::string crumb;
         for (std::size_t i = 0; i < parents.size(); ++i) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "shared/alloc_counts.h"
 
@@ -122,6 +123,35 @@ TEST(CountingAllocator, AThreadThatOnlyFreesCountsNothing) {
         seen = thread_alloc_counts();
     }).join();
     EXPECT_EQ(seen, (ThreadAllocCounts{0, 0}));
+}
+
+TEST(CountingAllocator, LiveBytesAddUpOverThreadsThatAllocateFreeAndEnd) {
+    // More threads than the allocator keeps counts for at once, one after another, each leaving
+    // its blocks behind; then threads side by side. Every block is freed on the main thread.
+    constexpr int kOneAfterAnother = 300;
+    constexpr int kSideBySide = 8;
+    constexpr int kBlocks = 50;
+    std::vector<void*> blocks(kOneAfterAnother + kSideBySide * kBlocks, nullptr);
+    std::vector<std::thread> threads;
+    threads.reserve(kSideBySide);
+    const std::uint64_t live = live_bytes();
+    for (int i = 0; i < kOneAfterAnother; ++i) std::thread([&, i] { blocks[i] = counting_alloc(1000, 8); }).join();
+    for (int t = 0; t < kSideBySide; ++t) {
+        threads.emplace_back([&, t] {
+            for (int b = 0; b < kBlocks; ++b) blocks[kOneAfterAnother + t * kBlocks + b] = counting_alloc(1000, 8);
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    threads.clear();
+    std::uint64_t held = 0;
+    for (void* p : blocks) {
+        ASSERT_NE(p, nullptr);
+        held += malloc_usable_size(p);
+    }
+    EXPECT_EQ(live_bytes(), live + held);
+    EXPECT_GE(peak_bytes(), live + held);
+    for (void* p : blocks) counting_dealloc(p, 1000, 8);
+    EXPECT_EQ(live_bytes(), live);
 }
 
 }  // namespace

@@ -31,10 +31,10 @@ std::string joined_normal(const std::filesystem::path& base, std::string_view ca
     return out;
 }
 
-const std::filesystem::path* find_in(const std::unordered_map<std::string, std::filesystem::path>& map,
+const std::filesystem::path* find_in(const std::unordered_map<std::string, const std::filesystem::path*>& map,
                                      const std::string& key) {
     auto it = map.find(key);
-    return it == map.end() ? nullptr : &it->second;
+    return it == map.end() ? nullptr : it->second;
 }
 
 std::string after_last_slash(const std::string& text) {
@@ -43,6 +43,21 @@ std::string after_last_slash(const std::string& text) {
 }
 
 }  // namespace
+
+LinkLookup::LinkLookup(const LinkLookup& other) : root(other.root), files(other.files) {
+    auto repoint = [this](const auto& from, auto& to) {
+        to.reserve(from.size());
+        for (const auto& [key, file] : from) to.emplace(key, &*files.find(*file));
+    };
+    repoint(other.note_paths, note_paths);
+    repoint(other.note_names, note_names);
+    repoint(other.file_names, file_names);
+}
+
+LinkLookup& LinkLookup::operator=(const LinkLookup& other) {
+    if (this != &other) *this = LinkLookup(other);
+    return *this;
+}
 
 LinkLookup build_link_lookup(const std::filesystem::path& root, const std::vector<VaultTreeNode>& tree) {
     LinkLookup lookup;

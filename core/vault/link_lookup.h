@@ -15,15 +15,23 @@
 
 namespace tavrik {
 
+// The maps point into `files`, whose entries stay put while the lookup lives and when it is
+// moved; a copy points into its own.
 struct LinkLookup {
+    LinkLookup() = default;
+    LinkLookup(LinkLookup&&) = default;
+    LinkLookup& operator=(LinkLookup&&) = default;
+    LinkLookup(const LinkLookup& other);
+    LinkLookup& operator=(const LinkLookup& other);
+
     std::filesystem::path root;
     PathSet files;  // every file of the tree; folders are not in it
     // Path below root without its last extension, "/"-joined and lower-cased -> note.
-    std::unordered_map<std::string, std::filesystem::path> note_paths;
+    std::unordered_map<std::string, const std::filesystem::path*> note_paths;
     // Lower-cased note name -> note; the first met in tree order keeps a name.
-    std::unordered_map<std::string, std::filesystem::path> note_names;
+    std::unordered_map<std::string, const std::filesystem::path*> note_names;
     // Lower-cased tree name of every other file (boards and drawings without extension).
-    std::unordered_map<std::string, std::filesystem::path> file_names;
+    std::unordered_map<std::string, const std::filesystem::path*> file_names;
 };
 
 LinkLookup build_link_lookup(const std::filesystem::path& root, const std::vector<VaultTreeNode>& tree);

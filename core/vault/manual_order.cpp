@@ -279,7 +279,9 @@ bool rename_in_order(ManualOrder& order, const std::filesystem::path& root, cons
 void sort_tree_by_manual_order(const ManualOrder& order, const std::filesystem::path& root,
                                const std::filesystem::path& folder, std::vector<VaultTreeNode>& children) {
     for (VaultTreeNode& child : children) {
-        if (child.children) sort_tree_by_manual_order(order, root, child.path, *child.children);
+        if (!child.children) continue;
+        sort_tree_by_manual_order(order, root, child.path, *child.children);
+        index_folder_note(child);
     }
     const FolderOrder* list = folder_list(order, root, folder);
     if (list == nullptr || list->empty() || children.size() < 2) return;

@@ -100,6 +100,39 @@ void sort_tree_level(std::vector<VaultTreeNode>& nodes) {
     nodes = std::move(sorted);
 }
 
+namespace {
+
+bool is_folder_note(const VaultTreeNode& child, std::string_view folder_name) {
+    if (child.is_folder()) return false;
+    const std::string& p = child.path.native();
+    return is_note_path(p) && stem_matches(p, folder_name);
+}
+
+const VaultTreeNode* walk_for_folder_note(const VaultTreeNode& folder) {
+    for (const VaultTreeNode& child : *folder.children) {
+        if (is_folder_note(child, folder.name)) return &child;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const VaultTreeNode* folder_note_of(const VaultTreeNode& folder) {
+    if (!folder.children) return nullptr;
+    const std::vector<VaultTreeNode>& children = *folder.children;
+    const std::int32_t at = folder.folder_note_at;
+    if (at == VaultTreeNode::kNoFolderNote) return nullptr;
+    if (at >= 0 && static_cast<std::size_t>(at) < children.size() && is_folder_note(children[at], folder.name))
+        return &children[at];
+    return walk_for_folder_note(folder);
+}
+
+void index_folder_note(VaultTreeNode& folder) {
+    if (!folder.children) return;
+    const VaultTreeNode* note = walk_for_folder_note(folder);
+    folder.folder_note_at = note ? static_cast<std::int32_t>(note - folder.children->data()) : VaultTreeNode::kNoFolderNote;
+}
+
 std::vector<VaultTreeNode> read_tree_level(Fs& fs, std::optional<std::string_view> folder,
                                            std::vector<std::filesystem::path>& unaddressable,
                                            std::vector<std::filesystem::path>* unreadable) {
@@ -128,6 +161,7 @@ std::vector<VaultTreeNode> read_tree_level(Fs& fs, std::optional<std::string_vie
         std::string vault_path = folder ? std::string(*folder) + "/" + entry.name : entry.name;
         auto children = read_tree_level(fs, vault_path, unaddressable, unreadable);
         nodes.push_back(VaultTreeNode{entry.name, std::move(path), std::move(children)});
+        index_folder_note(nodes.back());
     }
     sort_tree_level(nodes);
     return nodes;

@@ -2,6 +2,7 @@
 // The vault's folders and files as read through its Fs: names beginning with "." left out,
 // siblings sorted folders first and then by case-insensitive name. Nodes carry disk paths.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +25,12 @@ struct VaultTreeNode {
     std::optional<std::vector<VaultTreeNode>> children;
     // A pipe, a device, or a link out of the vault: listed, never read as a note.
     bool unreadable = false;
+    // For folders read as a tree: where the folder's own note lies among its children, or
+    // kNoFolderNote. Nodes made by hand leave it unknown (folder_note_of walks them).
+    std::int32_t folder_note_at = kFolderNoteUnknown;
+
+    static constexpr std::int32_t kFolderNoteUnknown = -1;
+    static constexpr std::int32_t kNoFolderNote = -2;
 
     bool is_folder() const { return children.has_value(); }
 };
@@ -48,6 +55,13 @@ std::vector<VaultTreeNode> read_tree_level(Fs& fs, std::optional<std::string_vie
 
 // Folders first, then names compared by their lower-cased code points; stable.
 void sort_tree_level(std::vector<VaultTreeNode>& nodes);
+
+// The folder's own note: its first child that is a note whose stem equals the folder's name,
+// folding ASCII letters only. One look where the tree keeps the answer (index_folder_note),
+// a walk of the children where it does not or where they changed since.
+const VaultTreeNode* folder_note_of(const VaultTreeNode& folder);
+// Keeps the folder's answer in it; nothing for a file. Called again after its children move.
+void index_folder_note(VaultTreeNode& folder);
 
 bool is_board_file(std::string_view path);
 bool is_drawing_file(std::string_view path);
@@ -86,8 +100,8 @@ std::optional<std::string> last_name_of(const std::filesystem::path& path);
 }  // namespace vault
 
 // Fills the link tables of a lookup from the tree, depth first in node order; the first node
-// met keeps every key. The lookup needs `root`, a set `files` and the maps `note_paths`,
-// `note_names` and `file_names` from text to disk path.
+// met keeps every key. The lookup needs `root`, a node-based set `files` and the maps
+// `note_paths`, `note_names` and `file_names` from text to a disk path kept in `files`.
 template <typename Lookup>
 void add_tree_to_link_lookup(const std::vector<VaultTreeNode>& nodes, Lookup& lookup) {
     for (const VaultTreeNode& node : nodes) {
@@ -95,7 +109,7 @@ void add_tree_to_link_lookup(const std::vector<VaultTreeNode>& nodes, Lookup& lo
             add_tree_to_link_lookup(*node.children, lookup);
             continue;
         }
-        lookup.files.insert(node.path);
+        const std::filesystem::path* file = &*lookup.files.insert(node.path).first;
         if (is_note_path(node.path.native())) {
             if (auto rel = vault::strip_root(node.path, lookup.root)) {
                 std::string key = vault::lossy_utf8(rel->native());
@@ -103,11 +117,11 @@ void add_tree_to_link_lookup(const std::vector<VaultTreeNode>& nodes, Lookup& lo
                 for (char& c : key) {
                     if (c == '\\') c = '/';
                 }
-                lookup.note_paths.emplace(lower_text(key), node.path);
+                lookup.note_paths.emplace(lower_text(key), file);
             }
-            lookup.note_names.emplace(lower_text(node.name), node.path);
+            lookup.note_names.emplace(lower_text(node.name), file);
         } else {
-            lookup.file_names.emplace(lower_text(node.name), node.path);
+            lookup.file_names.emplace(lower_text(node.name), file);
         }
     }
 }

@@ -44,14 +44,7 @@ void waypoint_list_lines(const std::vector<VaultTreeNode>& nodes, std::size_t de
                 out += indent + "- " + waypoint_link(context, node) + "\n";
             continue;
         }
-        const VaultTreeNode* folder_note = nullptr;
-        for (const VaultTreeNode& child : *node.children) {
-            if (!child.is_folder() && is_note_path(child.path.native()) &&
-                stem_matches(child.path.native(), node.name)) {
-                folder_note = &child;
-                break;
-            }
-        }
+        const VaultTreeNode* folder_note = folder_note_of(node);
         out += indent + "- **" + (folder_note ? waypoint_link(context, *folder_note) : node.name) +
                "**\n";
         waypoint_list_lines(*node.children, depth + 1,

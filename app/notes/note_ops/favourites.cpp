@@ -19,16 +19,6 @@ std::optional<Icon> property_icon(const App& app, const std::filesystem::path& p
     return std::nullopt;
 }
 
-const VaultTreeNode* folder_note_in(const VaultTreeNode& folder) {
-    if (!folder.children) return nullptr;
-    const std::string name = path_component_text(folder.path.filename());
-    for (const VaultTreeNode& child : *folder.children) {
-        if (child.is_folder() || !is_note_path(child.path.native())) continue;
-        if (stem_matches(child.path.native(), name)) return &child;
-    }
-    return nullptr;
-}
-
 std::string file_name_text(const std::filesystem::path& path) {
     return path.has_filename() ? path_component_text(path.filename()) : std::string();
 }
@@ -39,18 +29,20 @@ commands::SectionItem favourite_rows(const App& app, const std::filesystem::path
                                      const VaultTreeNode& node) {
     commands::SectionItem row;
     row.key = key;
-    row.label = display_name(app, node.path);
     row.favourite_path = node.path.string();
     row.target = {commands::ItemTarget::Kind::Path, vault_path_of(root, node.path).value_or(node.path.string())};
     if (node.is_folder()) {
         const bool open = app.expanded_keys.contains("favourites/" + key);
-        const VaultTreeNode* folder_note = folder_note_in(node);
+        const VaultTreeNode* folder_note = folder_note_of(node);
+        std::optional<std::string> title = folder_note ? note_title(app.index, folder_note->path) : std::nullopt;
+        row.label = title ? std::move(*title) : file_name_text(node.path);
         std::optional<Icon> named = folder_note ? property_icon(app, folder_note->path) : std::nullopt;
         row.icon = named.value_or(folder_icon(open));
         std::vector<commands::SectionItem> children;
         if (open && node.children) children = favourite_folder_children(app, root, *node.children, folder_note, key);
         row.children = std::move(children);
     } else {
+        row.label = display_name(app, node.path);
         row.icon = property_icon(app, node.path).value_or(file_icon(file_name_text(node.path)));
     }
     return row;

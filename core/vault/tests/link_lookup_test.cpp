@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "fs/mem_fs.h"
 
 namespace tavrik {
@@ -67,7 +69,7 @@ TEST(LinkLookup, RootRelativeKeyBeatsDeeperName) {
     // Folders come first in the tree, so A/Note.md holds the name "note"; the relative-path
     // key of the root's Note.md is tried before names.
     EXPECT_EQ(v.resolve("/v/C", "note"), "/v/Note.md");
-    EXPECT_EQ(v.lookup.note_names.at("note"), "/v/A/Note.md");
+    EXPECT_EQ(*v.lookup.note_names.at("note"), "/v/A/Note.md");
     // An absolute target misses the paths and the relative key, and falls to the name.
     EXPECT_EQ(v.resolve("/v/C", "/Note"), "/v/A/Note.md");
 }
@@ -96,9 +98,27 @@ TEST(LinkLookup, FirstFileInTreeOrderKeepsAName) {
     // note wins the name over a note of the same name in its parent.
     LinkVault v({"b/note.md", "B2/Note.md", "note.md", "pic.png", "z/PIC.png"});
     EXPECT_EQ(v.resolve("/v/q", "NOTE"), "/v/note.md");  // relative-path key of the root note
-    EXPECT_EQ(v.lookup.note_names.at("note"), "/v/b/note.md");
+    EXPECT_EQ(*v.lookup.note_names.at("note"), "/v/b/note.md");
     EXPECT_EQ(v.resolve("/v/q", "PIC.PNG"), "/v/z/PIC.png");
     EXPECT_EQ(v.lookup.note_paths.size(), 3u);
+}
+
+TEST(LinkLookup, ACopyOutlivesTheLookupItCameFrom) {
+    auto original = std::make_unique<LinkVault>(std::initializer_list<const char*>{"a/Note.md", "pic.png", "Board.canvas"});
+    LinkLookup copied = original->lookup;
+    LinkLookup assigned;
+    assigned = original->lookup;
+    original.reset();
+    for (const LinkLookup* lookup : {&copied, &assigned}) {
+        const std::filesystem::path* note = resolve_link(*lookup, "/v/q", "note");
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(*note, "/v/a/Note.md");
+        // By name: the answer is the copy's own entry.
+        EXPECT_EQ(note, &*lookup->files.find(*note));
+        const std::filesystem::path* board = resolve_link(*lookup, "/v/q", "board");
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board, &*lookup->files.find(std::filesystem::path("/v/Board.canvas")));
+    }
 }
 
 TEST(LinkLookup, UnicodeNamesLowerCaseFully) {

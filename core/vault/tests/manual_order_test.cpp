@@ -222,6 +222,18 @@ TEST(ManualOrder, SortsTheTree) {
     EXPECT_EQ((*tree.nodes[2].children)[0].name, "y");
 }
 
+TEST(ManualOrder, SortedFoldersKeepTheirFolderNote) {
+    KnobFs fs;
+    for (const char* p : {"sub/a.md", "sub/SUB.md", "sub/sub.md"}) ASSERT_TRUE(fs.write(p, "").ok());
+    auto tree = read_vault_tree(fs);
+    ManualOrder order{{"sub", {{"sub.md", 1}, {"SUB.md", 2}}}};
+    sort_tree_by_manual_order(order, kOrderRoot, kOrderRoot, tree.nodes);
+    const VaultTreeNode* note = folder_note_of(tree.nodes[0]);
+    ASSERT_NE(note, nullptr);
+    // The first note named like the folder in the order shown.
+    EXPECT_EQ(note->path, std::filesystem::path("/v/sub/sub.md"));
+}
+
 TEST(ManualOrder, PruneAgainstTheTree) {
     KnobFs fs;
     for (const char* p : {"a.md", "sub/x.md", "sub/deeper/y.md"}) ASSERT_TRUE(fs.write(p, "").ok());

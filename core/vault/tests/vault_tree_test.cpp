@@ -138,9 +138,9 @@ struct PathHash {
 struct TestLookup {
     std::filesystem::path root;
     std::unordered_set<std::filesystem::path, PathHash> files;
-    std::unordered_map<std::string, std::filesystem::path> note_paths;
-    std::unordered_map<std::string, std::filesystem::path> note_names;
-    std::unordered_map<std::string, std::filesystem::path> file_names;
+    std::unordered_map<std::string, const std::filesystem::path*> note_paths;
+    std::unordered_map<std::string, const std::filesystem::path*> note_names;
+    std::unordered_map<std::string, const std::filesystem::path*> file_names;
 };
 
 TEST(VaultTree, LinkLookupTables) {
@@ -151,13 +151,13 @@ TEST(VaultTree, LinkLookupTables) {
     add_tree_to_link_lookup(tree.nodes, lookup);
 
     EXPECT_EQ(lookup.files.size(), 6u);
-    EXPECT_EQ(lookup.note_names.at("note"), std::filesystem::path("/v/A/Note.md"));  // folder first
-    EXPECT_EQ(lookup.note_paths.at("a/note"), std::filesystem::path("/v/A/Note.md"));
-    EXPECT_EQ(lookup.note_paths.at("note"), std::filesystem::path("/v/Note.md"));
-    EXPECT_EQ(lookup.note_paths.at("x.y"), std::filesystem::path("/v/x.y.md"));
-    EXPECT_EQ(lookup.note_paths.at("\xC3\xA9t\xC3\xA9"), std::filesystem::path("/v/\xC3\x89t\xC3\xA9.md"));
-    EXPECT_EQ(lookup.file_names.at("pic.png"), std::filesystem::path("/v/A/Pic.PNG"));
-    EXPECT_EQ(lookup.file_names.at("board"), std::filesystem::path("/v/Board.canvas"));
+    EXPECT_EQ(*lookup.note_names.at("note"), std::filesystem::path("/v/A/Note.md"));  // folder first
+    EXPECT_EQ(*lookup.note_paths.at("a/note"), std::filesystem::path("/v/A/Note.md"));
+    EXPECT_EQ(*lookup.note_paths.at("note"), std::filesystem::path("/v/Note.md"));
+    EXPECT_EQ(*lookup.note_paths.at("x.y"), std::filesystem::path("/v/x.y.md"));
+    EXPECT_EQ(*lookup.note_paths.at("\xC3\xA9t\xC3\xA9"), std::filesystem::path("/v/\xC3\x89t\xC3\xA9.md"));
+    EXPECT_EQ(*lookup.file_names.at("pic.png"), std::filesystem::path("/v/A/Pic.PNG"));
+    EXPECT_EQ(*lookup.file_names.at("board"), std::filesystem::path("/v/Board.canvas"));
     EXPECT_EQ(lookup.note_names.count("x.y"), 1u);
 }
 
@@ -182,6 +182,80 @@ TEST(VaultTree, FileNameIndexes) {
     EXPECT_EQ(disk.at("deep.png"), dir / "sub" / "deep.png");
     EXPECT_EQ(disk.count("x.png"), 0u);
     std::filesystem::remove_all(dir);
+}
+
+
+namespace folder_notes {
+
+// The lookup as the sidebar, cards, favourites, breadcrumbs and waypoints each made it: the
+// first child that is a note whose stem matches the folder's name.
+const VaultTreeNode* walked(const VaultTreeNode& folder) {
+    for (const VaultTreeNode& child : *folder.children) {
+        if (!child.is_folder() && is_note_path(child.path.native()) && stem_matches(child.path.native(), folder.name))
+            return &child;
+    }
+    return nullptr;
+}
+
+void expect_same_as_walk(const std::vector<VaultTreeNode>& nodes, const std::string& label) {
+    for (const VaultTreeNode& node : nodes) {
+        if (!node.is_folder()) {
+            EXPECT_EQ(folder_note_of(node), nullptr) << label;
+            continue;
+        }
+        EXPECT_EQ(folder_note_of(node), walked(node)) << label << ": " << node.path;
+        expect_same_as_walk(*node.children, label);
+    }
+}
+
+void forget_index(std::vector<VaultTreeNode>& nodes) {
+    for (VaultTreeNode& node : nodes) {
+        node.folder_note_at = VaultTreeNode::kFolderNoteUnknown;
+        if (node.children) forget_index(*node.children);
+    }
+}
+
+}  // namespace folder_notes
+
+TEST(VaultTree, FolderNoteIndexAnswersAsTheWalk) {
+    const std::string cafe_nfc = "Caf\xC3\xA9";
+    const std::string cafe_nfd = "Cafe\xCC\x81";
+    struct Case {
+        std::vector<std::string> files;
+        std::string folder;  // vault path of the folder asked about
+        std::string expected;  // the folder note's file name, or "" for none
+    };
+    const std::vector<Case> cases = {
+        {{"Notes/Notes.md", "Notes/other.md"}, "Notes", "Notes.md"},
+        {{"Notes/a.md", "Notes/notes.MD"}, "Notes", "notes.MD"},
+        {{"Notes/NOTES.txt"}, "Notes", "NOTES.txt"},
+        {{"Notes/Notes.markdown", "Notes/Notes/x.md"}, "Notes", "Notes.markdown"},
+        {{"Notes/Notes.png", "Notes/Notes.canvas", "Notes/Notes.md.bak", "Notes/Notes"}, "Notes", ""},
+        {{"Notes/notes.md", "Notes/NOTES.md"}, "Notes", "NOTES.md"},
+        {{cafe_nfc + "/" + cafe_nfc + ".md"}, cafe_nfc, cafe_nfc + ".md"},
+        {{cafe_nfc + "/" + cafe_nfd + ".md"}, cafe_nfc, ""},
+        {{cafe_nfd + "/" + cafe_nfc + ".md", cafe_nfd + "/" + cafe_nfd + ".md"}, cafe_nfd, cafe_nfd + ".md"},
+        {{"\xC3\x89T\xC3\x89/\xC3\xA9t\xC3\xA9.md"}, "\xC3\x89T\xC3\x89", ""},
+        {{"A/A.md", "A/B/B.md", "A/B/A.md"}, "A/B", "B.md"},
+        {{"A/B/B.md"}, "A", ""},
+    };
+    for (const Case& c : cases) {
+        KnobFs fs;
+        for (const std::string& f : c.files) ASSERT_TRUE(fs.write(f, "x").ok()) << f;
+        VaultTree tree = read_vault_tree(fs);
+        const std::string label = c.files.front();
+        folder_notes::expect_same_as_walk(tree.nodes, label);
+
+        const VaultTreeNode* folder = find_tree_node(tree.nodes, std::filesystem::path("/v") / c.folder);
+        ASSERT_NE(folder, nullptr) << label;
+        const VaultTreeNode* note = folder_note_of(*folder);
+        EXPECT_EQ(note ? note->path.filename().string() : std::string(), c.expected) << label;
+
+        // Nodes never indexed (made by hand) get the walk's answer too.
+        VaultTree unindexed = tree;
+        folder_notes::forget_index(unindexed.nodes);
+        folder_notes::expect_same_as_walk(unindexed.nodes, label + " unindexed");
+    }
 }
 
 }  // namespace

@@ -39,16 +39,6 @@ Color32 row_blend(Color32 a, Color32 b, float t) {
 
 }  // namespace
 
-const VaultTreeNode* folder_note_of(const VaultTreeNode& folder) {
-    if (!folder.children) return nullptr;
-    for (const VaultTreeNode& child : *folder.children) {
-        if (child.is_folder()) continue;
-        const std::string& p = child.path.native();
-        if (is_note_path(p) && stem_matches(p, folder.name)) return &child;
-    }
-    return nullptr;
-}
-
 RowColours row_colours(const RowLook& look, const Theme& t, bool hovered) {
     RowColours c;
     if (look.current)

@@ -78,7 +78,4 @@ void row_card(Id row_id, bool hovered, const VaultTreeNode& item, const SidebarC
 using ItemCardDrawer = std::function<void(const ItemCardRequest&, const SidebarContext&)>;
 void set_item_card_drawer(ItemCardDrawer drawer);
 
-// A folder's folder note: its first child that is a note named like the folder.
-const VaultTreeNode* folder_note_of(const VaultTreeNode& folder);
-
 }  // namespace tavrik

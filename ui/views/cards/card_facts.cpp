@@ -117,14 +117,7 @@ CardFactsRequest card_facts_request(const VaultTreeNode& item, const VaultIndex&
     std::size_t budget = card_walk_limit;
     request.item = capped_copy(item, budget);
     collect_tags(request.item, index, request.tags);
-    if (item.children) {
-        for (const VaultTreeNode& child : *item.children) {
-            if (child.children || !is_note_path(child.path.native())) continue;
-            if (!stem_matches(child.path.native(), item.name)) continue;
-            request.folder_note = child.path;
-            break;
-        }
-    }
+    if (const VaultTreeNode* note = folder_note_of(item)) request.folder_note = note->path;
     return request;
 }
 

@@ -22,13 +22,12 @@ struct Vault {
         entry.color = std::move(color);
         const std::string path = "/v/" + name + ".md";
         index_insert(index, path, std::move(entry));
-        lookup.files.insert(path);
-        lookup.note_names[name] = path;
-        lookup.note_paths[name] = path;
+        const std::filesystem::path* kept = &*lookup.files.insert(path).first;
+        lookup.note_names[name] = kept;
+        lookup.note_paths[name] = kept;
     }
     void file(const std::string& name) {
-        lookup.files.insert("/v/" + name);
-        lookup.file_names[name] = "/v/" + name;
+        lookup.file_names[name] = &*lookup.files.insert("/v/" + name).first;
     }
 };
 

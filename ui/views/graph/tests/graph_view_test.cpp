@@ -48,8 +48,7 @@ struct Fixture {
         entry.links = std::move(links);
         const std::string path = "/v/" + name + ".md";
         index_insert(index, path, std::move(entry));
-        lookup.files.insert(path);
-        lookup.note_names[name] = path;
+        lookup.note_names[name] = &*lookup.files.insert(path).first;
     }
     GraphView view_around(int depth, std::optional<std::string> current) {
         GraphView v = GraphView::from_state("around:" + std::to_string(depth));

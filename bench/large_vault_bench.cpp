@@ -1,0 +1,262 @@
+// Vaults of 1,000, 10,000 and 100,000 generated notes (bench/large_vault.h): building the
+// application record and opening the vault with its start-up index warm, plus the first frame
+// (goal: 250 ms or less for 100,000 notes; the time per note at each size within 2x of the
+// others), and with no index (the tree shown, the notes read on a worker); the heap the
+// counting allocator holds and the resident size once settled (goal: a heap of 250 MB or less
+// for 100,000 notes); the frames that must not grow with the vault: an idle frame, a palette
+// query and a full-text search, at 10,000 and 100,000 notes; and the counting allocator's own
+// cost per new and delete beside the heap's.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/frame/regions/palette_stage.h"
+#include "app/frame/stages/update.h"
+#include "app/launch/startup/app_new.h"
+#include "app/process/counting_allocator.h"
+#include "app/process/timing_seam.h"
+#include "app/process/vault/index_copy.h"
+#include "app/process/vault/startup_index.h"
+#include "bench/large_vault.h"
+#include "core/search/search_query.h"
+#include "shared/alloc_counts.h"
+#include "ui/kit/harness/harness.h"
+
+namespace {
+namespace large_vault_bench {
+
+using namespace tavrik;
+
+LargeVault& vault_of(int notes) {
+    static std::map<int, std::unique_ptr<LargeVault>> made;
+    std::unique_ptr<LargeVault>& v = made[notes];
+    if (!v) v = std::make_unique<LargeVault>(notes);
+    return *v;
+}
+
+StartupIndex warm_index(const LargeVault& v) {
+    reset_startup_index_for_tests();
+    startup_index_job(v.folder);
+    return *take_startup_index(v.folder);
+}
+
+void run_frame(Harness& h, App& app) {
+    WindowFrame frame;
+    frame.facts.focused = true;
+    frame.facts.inner_size = ImVec2(1180, 760);
+    frame.facts.on_monitor = true;
+    h.frame([&] { update(app, h.gui(), frame); });
+}
+
+// The resident size in bytes, from /proc/self/status.
+double resident_bytes() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) * 1024.0;
+    }
+    return 0;
+}
+
+// An open vault whose scan has landed (and, when asked, its search corpus too), as a person
+// sees it once settled. Frames come 20 ms apart on the harness's clock while the workers run.
+struct Settled {
+    Harness h{HarnessOptions{.screen_size = {1180, 760}}};
+    std::unique_ptr<App> app;
+
+    Settled(LargeVault& v, bool corpus) {
+        reset_startup_index_for_tests();
+        store_startup_index(warm_index(v));
+        RunOptions options;
+        options.vault = v.folder;
+        app = make_app(h.gui(), options);
+        if (corpus) app->corpus_wanted = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+            h.advance(0.02);
+            run_frame(h, *app);
+            if (i > 3 && !app->scan_rx && (!corpus || app->corpus_ready)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (int i = 0; i < 3; ++i) {
+            h.advance(0.02);
+            run_frame(h, *app);
+        }
+    }
+};
+
+// Milliseconds of the named start-up step in this thread's record, summed.
+double step_ms(std::string_view name) {
+    double ms = 0;
+    for (const StartupStep& step : startup_steps()) {
+        if (step.name == name) ms += step.ms;
+    }
+    return ms;
+}
+
+// Times the application record's building with the vault opened in it (the time shown) and,
+// as counters, the two steps of the app's own start-up log it is made of, the first frame,
+// and the open step's time per note, each a mean over the iterations.
+void BM_BuildAndOpenWarm(benchmark::State& state) {
+    install_counting_allocator();
+    const int notes = static_cast<int>(state.range(0));
+    LargeVault& v = vault_of(notes);
+    const StartupIndex warm = warm_index(v);
+    RunOptions options;
+    options.vault = v.folder;
+    double set_up = 0, open = 0, first_frame = 0, allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reset_startup_index_for_tests();
+        store_startup_index(warm);
+        clear_startup_steps_for_tests();
+        auto h = std::make_unique<Harness>(HarnessOptions{.screen_size = {1180, 760}});
+        const std::uint64_t allocated_before = thread_alloc_counts().allocations;
+        state.ResumeTiming();
+        std::unique_ptr<App> app = make_app(h->gui(), options);
+        state.PauseTiming();
+        allocations += static_cast<double>(thread_alloc_counts().allocations - allocated_before);
+        set_up += step_ms("set tavrik up");
+        open += step_ms("open the vault");
+        const auto frame_start = std::chrono::steady_clock::now();
+        run_frame(*h, *app);
+        first_frame += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frame_start).count();
+        app.reset();
+        h.reset();
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["set_up_ms"] = set_up / n;
+    state.counters["open_ms"] = open / n;
+    state.counters["first_frame_ms"] = first_frame / n;
+    state.counters["open_us_per_note"] = open / n * 1000.0 / notes;
+    state.counters["allocations"] = allocations / n;
+}
+BENCHMARK(BM_BuildAndOpenWarm)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)
+    ->Iterations(3)->UseRealTime();
+
+// A first start: no start-up index, so the tree is read and shown while the notes are read on
+// a worker (not timed).
+void BM_BuildAndOpenNoIndex(benchmark::State& state) {
+    install_counting_allocator();
+    const int notes = static_cast<int>(state.range(0));
+    LargeVault& v = vault_of(notes);
+    RunOptions options;
+    options.vault = v.folder;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reset_startup_index_for_tests();
+        if (std::optional<std::filesystem::path> file = index_file_path(v.folder)) std::filesystem::remove(*file);
+        auto h = std::make_unique<Harness>(HarnessOptions{.screen_size = {1180, 760}});
+        state.ResumeTiming();
+        std::unique_ptr<App> app = make_app(h->gui(), options);
+        run_frame(*h, *app);
+        state.PauseTiming();
+        if (app->tree.nodes.empty()) state.SkipWithError("no tree on the first frame");
+        app.reset();
+        h.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildAndOpenNoIndex)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3)
+    ->UseRealTime();
+
+void BM_SettledHeap(benchmark::State& state) {
+    install_counting_allocator();
+    const int notes = static_cast<int>(state.range(0));
+    LargeVault& v = vault_of(notes);
+    for (auto _ : state) {
+        Settled s(v, false);
+        state.counters["heap_MB"] = static_cast<double>(live_bytes()) / 1e6;
+        state.counters["resident_MB"] = resident_bytes() / 1e6;
+        // What each part holds: the heap each gives back when emptied, one after another.
+        auto share = [&](const char* name, auto&& empty) {
+            const double before = static_cast<double>(live_bytes());
+            empty();
+            state.counters[name] = (before - static_cast<double>(live_bytes())) / 1e6;
+        };
+        share("index_MB", [&] { s.app->index = VaultIndex{}; });
+        share("links_MB", [&] { s.app->links = LinkLookup{}; });
+        share("tree_MB", [&] { s.app->tree = VaultTree{}; });
+        share("search_MB", [&] { s.app->search = SearchIndex{}; });
+        share("rest_MB", [&] { s.app.reset(); });
+    }
+}
+BENCHMARK(BM_SettledHeap)->Arg(1)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->UseRealTime();
+
+void BM_IdleFrame(benchmark::State& state) {
+    install_counting_allocator();
+    Settled s(vault_of(static_cast<int>(state.range(0))), false);
+    for (auto _ : state) {
+        s.h.advance(0.02);
+        run_frame(s.h, *s.app);
+    }
+}
+BENCHMARK(BM_IdleFrame)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+void BM_PaletteQueryFrame(benchmark::State& state) {
+    install_counting_allocator();
+    Settled s(vault_of(static_cast<int>(state.range(0))), false);
+    open_palette(*s.app);
+    if (!s.app->palette) {
+        state.SkipWithError("no palette");
+        return;
+    }
+    const char* queries[] = {"note 4", "note 45"};
+    int turn = 0;
+    for (auto _ : state) {
+        s.app->palette->query = queries[turn++ % 2];
+        s.h.advance(0.05);
+        run_frame(s.h, *s.app);
+    }
+}
+BENCHMARK(BM_PaletteQueryFrame)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+void BM_FullTextSearch(benchmark::State& state) {
+    install_counting_allocator();
+    Settled s(vault_of(static_cast<int>(state.range(0))), true);
+    const std::optional<std::string> root = s.app->vault_path->string();
+    std::size_t hits = 0;
+    // The first query after the corpus lands puts the entries in path order once; not timed.
+    benchmark::DoNotOptimize(search_vault(s.app->search, root, "lantern42 ferry", 50, &s.app->index));
+    for (auto _ : state) {
+        SearchResults found = search_vault(s.app->search, root, "lantern42 ferry", 50, &s.app->index);
+        hits = found.size();
+        benchmark::DoNotOptimize(hits);
+    }
+    if (hits == 0) state.SkipWithError("the search found nothing");
+}
+BENCHMARK(BM_FullTextSearch)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The counting allocator's own cost: a counted new and delete beside the heap's malloc and
+// free of the same size, on one thread and on four at once (no cache line shared between them).
+void BM_CountedNewDelete(benchmark::State& state) {
+    install_counting_allocator();
+    for (auto _ : state) {
+        auto* p = new std::uint64_t[8];
+        benchmark::DoNotOptimize(p);
+        delete[] p;
+    }
+}
+BENCHMARK(BM_CountedNewDelete)->Threads(1)->Threads(4);
+
+void BM_PlainMallocFree(benchmark::State& state) {
+    for (auto _ : state) {
+        void* p = std::malloc(64);
+        benchmark::DoNotOptimize(p);
+        std::free(p);
+    }
+}
+BENCHMARK(BM_PlainMallocFree)->Threads(1)->Threads(4);
+
+}  // namespace large_vault_bench
+}  // namespace
