@@ -68,9 +68,8 @@ bool clean_header_value(std::string_view value) {
     return true;
 }
 
-std::string answered_text(const http::response<http::string_body>& res) {
-    const unsigned code = res.result_int();
-    std::string phrase(http::obsolete_reason(res.result()));
+std::string answered_text(unsigned code) {
+    std::string phrase(http::obsolete_reason(http::int_to_status(code)));
     if (phrase == "<unknown-status>") phrase = "<unknown status code>";
     return "the server answered " + std::to_string(code) + " " + phrase;
 }
@@ -188,6 +187,12 @@ template <class Stream>
 Result<std::unique_ptr<LiveSocket>> open_over(std::unique_ptr<net::io_context> io, std::unique_ptr<ws::stream<Stream>> wsp,
                                               const LiveAddress& at, std::string token, const LiveLimits& limits,
                                               SocketClock::time_point until, bool tls) {
+    // The stream goes before the context it was made on.
+    auto fail = [&](std::string why) -> Result<std::unique_ptr<LiveSocket>> {
+        wsp.reset();
+        io.reset();
+        return make_error(std::move(why));
+    };
     auto cut = [&] {
         beast::error_code ec;
         beast::get_lowest_layer(*wsp).socket().close(ec);
@@ -211,8 +216,8 @@ Result<std::unique_ptr<LiveSocket>> open_over(std::unique_ptr<net::io_context> i
                 done = true;
                 result = ec;
             });
-            if (!wait(done)) return make_error(std::string(kOpeningTooSlow));
-            if (result) return make_error(result.message());
+            if (!wait(done)) return fail(std::string(kOpeningTooSlow));
+            if (result) return fail(result.message());
         }
     }
     wsp->set_option(ws::stream_base::timeout{ws::stream_base::none(), ws::stream_base::none(), false});
@@ -223,7 +228,6 @@ Result<std::unique_ptr<LiveSocket>> open_over(std::unique_ptr<net::io_context> i
     wsp->read_message_max(limits.message_cap);
     const bool v6 = at.host.find(':') != std::string::npos;
     const std::string host_header = (v6 ? "[" + at.host + "]" : at.host) + ":" + std::to_string(at.port);
-    http::response<http::string_body> res;
     ws::response_type upgrade;
     bool done = false;
     beast::error_code result;
@@ -231,12 +235,11 @@ Result<std::unique_ptr<LiveSocket>> open_over(std::unique_ptr<net::io_context> i
         done = true;
         result = ec;
     });
-    if (!wait(done)) return make_error(std::string(kOpeningTooSlow));
+    if (!wait(done)) return fail(std::string(kOpeningTooSlow));
     if (result == ws::error::upgrade_declined) {
-        res.result(upgrade.result());
-        return make_error(answered_text(res));
+        return fail(answered_text(upgrade.result_int()));
     }
-    if (result) return make_error(result.message());
+    if (result) return fail(result.message());
     return std::unique_ptr<LiveSocket>(std::make_unique<Socket<Stream>>(std::move(io), std::move(wsp), limits));
 }
 
@@ -300,51 +303,54 @@ Result<std::unique_ptr<LiveSocket>> open_live_socket(std::string_view url, std::
     // The bearer token never travels in the clear to another computer.
     if (!at->tls && !is_loopback_host(at->host.find(':') != std::string::npos ? "[" + at->host + "]" : at->host))
         return make_error("a live connection without TLS goes only to this computer");
-    auto io = std::make_unique<net::io_context>();
-    tcp::resolver resolver(*io);
-    beast::error_code ec;
-    const auto found = resolver.resolve(at->host, std::to_string(at->port), ec);
-    if (ec) return make_error(ec.message());
-    if (found.empty()) return make_error("nowhere to connect");
-    std::optional<beast::tcp_stream> connected;
-    std::string why = "nowhere to connect";
-    for (const auto& entry : found) {
-        beast::tcp_stream stream(*io);
-        stream.expires_after(limits.connect);
-        bool done = false;
-        beast::error_code result;
-        stream.async_connect(entry.endpoint(), [&](beast::error_code e) {
-            done = true;
-            result = e;
-        });
-        while (!done) {
-            if (io->stopped()) io->restart();
-            io->run_one();
-        }
-        if (!result) {
-            stream.expires_never();
-            connected.emplace(std::move(stream));
-            break;
-        }
-        why = result.message();
-    }
-    if (!connected) return make_error(why);
-    connected->socket().set_option(tcp::no_delay(true), ec);
     if (!clean_header_value(token)) return make_error("failed to parse header value");
+    if (at->tls && !is_ip(at->host) && !valid_dns_name(at->host)) return make_error("invalid dns name");
+    auto io = std::make_unique<net::io_context>();
+    std::unique_ptr<ws::stream<beast::tcp_stream>> plain;
+    std::unique_ptr<ws::stream<beast::ssl_stream<beast::tcp_stream>>> secure;
+    {
+        // The resolver and the streams tried go before the context does.
+        tcp::resolver resolver(*io);
+        beast::error_code ec;
+        const auto found = resolver.resolve(at->host, std::to_string(at->port), ec);
+        if (ec) return make_error(ec.message());
+        if (found.empty()) return make_error("nowhere to connect");
+        std::optional<beast::tcp_stream> connected;
+        std::string why = "nowhere to connect";
+        for (const auto& entry : found) {
+            beast::tcp_stream stream(*io);
+            stream.expires_after(limits.connect);
+            bool done = false;
+            beast::error_code result;
+            stream.async_connect(entry.endpoint(), [&](beast::error_code e) {
+                done = true;
+                result = e;
+            });
+            while (!done) {
+                if (io->stopped()) io->restart();
+                io->run_one();
+            }
+            if (!result) {
+                stream.expires_never();
+                connected.emplace(std::move(stream));
+                break;
+            }
+            why = result.message();
+        }
+        if (!connected) return make_error(why);
+        connected->socket().set_option(tcp::no_delay(true), ec);
+        if (!at->tls) {
+            plain = std::make_unique<ws::stream<beast::tcp_stream>>(std::move(*connected));
+        } else {
+            auto ctx = live_tls_config(ca_file);
+            secure = std::make_unique<ws::stream<beast::ssl_stream<beast::tcp_stream>>>(std::move(*connected), *ctx);
+            if (!is_ip(at->host)) SSL_set_tlsext_host_name(secure->next_layer().native_handle(), at->host.c_str());
+            secure->next_layer().set_verify_callback(net::ssl::host_name_verification(at->host));
+        }
+    }
     const auto until = SocketClock::now() + limits.opening;
-    if (!at->tls) {
-        auto wsp = std::make_unique<ws::stream<beast::tcp_stream>>(std::move(*connected));
-        return open_over(std::move(io), std::move(wsp), *at, std::string(token), limits, until, false);
-    }
-    if (!is_ip(at->host) && !valid_dns_name(at->host)) return make_error("invalid dns name");
-    auto ctx = live_tls_config(ca_file);
-    auto wsp = std::make_unique<ws::stream<beast::ssl_stream<beast::tcp_stream>>>(std::move(*connected), *ctx);
-    SSL* ssl = wsp->next_layer().native_handle();
-    if (!is_ip(at->host)) {
-        SSL_set_tlsext_host_name(ssl, at->host.c_str());
-    }
-    wsp->next_layer().set_verify_callback(net::ssl::host_name_verification(at->host));
-    return open_over(std::move(io), std::move(wsp), *at, std::string(token), limits, until, true);
+    if (plain) return open_over(std::move(io), std::move(plain), *at, std::string(token), limits, until, false);
+    return open_over(std::move(io), std::move(secure), *at, std::string(token), limits, until, true);
 }
 
 Result<std::unique_ptr<LiveSocket>> connect_live(Client& client, std::string_view vault, const LiveLimits& limits) {

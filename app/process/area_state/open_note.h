@@ -32,6 +32,10 @@ struct OpenNote {
     bool read_only = false;
     // Read-only because the file's opener only shows it (not because a caller asked).
     bool shown_only = false;
+    // In a remote vault: the edit version the live page last got, and the primary selection
+    // it was last told.
+    std::optional<std::uint64_t> live_synced;
+    std::optional<std::pair<CharIdx, CharIdx>> live_caret;
 
     std::uint64_t edit_version() const { return editor.doc.change_counter(); }
     bool unsaved() const { return edit_version() != saved_version; }
