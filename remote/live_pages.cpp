@@ -249,7 +249,22 @@ void Live::live_loop(std::shared_ptr<LiveHost> host) {
     std::optional<LiveClock::time_point> idle_since;
     LiveClock::time_point last_ping = LiveClock::now();
     std::unique_ptr<LiveSocket> socket;
-    auto drop = [&] { socket.reset(); };
+    // A socket that breaks before the server said anything counts as a failed opening, so a
+    // server that closes every connection at once is tried with growing waits, not in a storm.
+    bool unheard = false;
+    auto back_off = [&](const std::string& why) {
+        spdlog::warn("tavrik::live: Live connection couldn't open vault={} why={}", host->vault_name(), why);
+        if (timings_.reconnect_wait) timings_.reconnect_wait(b);
+        host->nap(b);
+        b = std::min(b, timings_.longest_reconnect / 2) * 2;
+    };
+    auto drop = [&] {
+        socket.reset();
+        if (unheard) {
+            unheard = false;
+            back_off("the server closed the connection before saying anything");
+        }
+    };
     for (;;) {
         if (host->stopping()) break;
         bool nothing_open = false;
@@ -269,6 +284,7 @@ void Live::live_loop(std::shared_ptr<LiveHost> host) {
             stopped = host->sync_stopped();
         }
         if (stopped || !host->caught_up()) {
+            unheard = false;
             drop();
             host->nap(timings_.stopped_nap);
             continue;
@@ -280,10 +296,7 @@ void Live::live_loop(std::shared_ptr<LiveHost> host) {
             }
             Result<std::unique_ptr<LiveSocket>> opened = connect_live(host->server_client(), host->vault_id(), timings_.limits);
             if (!opened) {
-                spdlog::warn("tavrik::live: Live connection couldn't open vault={} why={}", host->vault_name(), opened.error());
-                if (timings_.reconnect_wait) timings_.reconnect_wait(b);
-                host->nap(b);
-                b = std::min(b, timings_.longest_reconnect / 2) * 2;
+                back_off(opened.error());
                 continue;
             }
             spdlog::info("tavrik::live: Live connection open vault={}", host->vault_name());
@@ -292,7 +305,7 @@ void Live::live_loop(std::shared_ptr<LiveHost> host) {
                 for (auto& [id, page] : pages_) page.join_sent = page.joined = false;
             }
             socket = std::move(*opened);
-            b = timings_.first_reconnect;
+            unheard = true;
             idle_since.reset();
             continue;
         }
@@ -333,6 +346,10 @@ void Live::live_loop(std::shared_ptr<LiveHost> host) {
         if (got.kind == LiveRead::Kind::Broken) {
             drop();
             continue;
+        }
+        if (unheard) {
+            unheard = false;
+            b = timings_.first_reconnect;
         }
         if (got.kind == LiveRead::Kind::Binary) {
             const auto* data = reinterpret_cast<const std::uint8_t*>(got.bytes.data());

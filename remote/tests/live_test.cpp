@@ -342,5 +342,311 @@ TEST(LiveSocketTls, ChecksTheServersCertificate) {
     EXPECT_FALSE(untrusted.ok()) << "a certificate no trusted authority signed";
 }
 
+
+// ---- open pages edited live ----
+
+// Another device on the live socket (server/live_peer.mjs).
+class LivePeer {
+public:
+    std::optional<std::string> start(const VaultServer& server) {
+        const char* root = std::getenv("TAVRIK_SOURCE_DIR");
+        const std::filesystem::path checkout = root ? root : ".";
+        child_.kill_at_end = true;
+        return child_.start({"node", (checkout / "remote/tests/server/live_peer.mjs").string(), server.modules().string()});
+    }
+    nlohmann::json must(const nlohmann::json& request) {
+        auto answer = child_.call(request);
+        EXPECT_TRUE(answer.is_object() && answer.value("ok", false)) << request.dump() << " -> " << answer.dump();
+        return answer;
+    }
+
+private:
+    testing_child::LineChild child_;
+};
+
+// One vault here with an editor's text kept as the application keeps it.
+struct Side {
+    std::shared_ptr<Fs> fs;
+    std::string text;
+    std::vector<PlacedCaret> carets;
+    RemoteVaultOps& ops() { return *fs->as_remote(); }
+    // One frame: the edited text out (when given), others' edits in.
+    void frame(const std::string& path, std::optional<std::string> typed = std::nullopt) {
+        if (typed) text = *typed;
+        auto got = ops().sync_page(path, typed);
+        if (!got) return;
+        text = applied(text, got->changes);
+        carets = got->carets;
+    }
+};
+
+class LivePages : public ::testing::Test {
+protected:
+    VaultServer server;
+    std::shared_ptr<MemorySecretStore> keychain = std::make_shared<MemorySecretStore>();
+    std::filesystem::path home = private_temp_dir("tavrik-live").value();
+    std::vector<std::chrono::milliseconds> waits;
+    std::mutex waits_lock;
+    ~LivePages() override { std::filesystem::remove_all(home); }
+
+    void SetUp() override {
+        TAVRIK_START_VAULT_SERVER(server);
+        server.add_team();
+        for (const char* who : {"bob@example.org", "carl@example.org"}) {
+            server.must({{"cmd", "user"}, {"name", who}, {"password", "pw"}});
+            server.must({{"cmd", "role"}, {"user", who}, {"vault", "v1"}, {"role", "editor"}});
+        }
+    }
+
+    RemoteTimings timings() {
+        RemoteTimings t{.long_poll = 1s, .first_backoff = 100ms, .longest_backoff = 400ms};
+        t.live.first_reconnect = 20ms;
+        t.live.longest_reconnect = 200ms;
+        t.live.reconnect_wait = [this](std::chrono::milliseconds w) {
+            std::lock_guard g(waits_lock);
+            waits.push_back(w);
+        };
+        return t;
+    }
+
+    Side open_side(const std::string& name, const std::string& user) {
+        const auto path = home / name / "Team.tremote";
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << write_remote_json({server.address(), "v1", "Team", ""});
+        auto client = std::make_shared<Client>(server.address(), KeptEntry(keychain, name),
+                                               ClientConfig{.timeout = 5000ms, .long_poll_extra = 1000ms});
+        EXPECT_TRUE(client->sign_in(user, user == "ann@example.org" ? "pw" : "pw", {name, name}).ok());
+        auto fs = open_remote(path, client, timings());
+        EXPECT_TRUE(fs.ok());
+        return Side{fs.ok() ? *fs : nullptr, {}, {}};
+    }
+
+    std::string page_with(const std::string& text) {
+        return server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Shared.md"}, {"kind", "page"}, {"text", text}})["id"];
+    }
+    std::string server_text(const std::string& page) {
+        return server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", page}})["text"];
+    }
+    // Opens the note as an editor does once its mirror file has come.
+    void open_note(Side& side, const std::string& name, const std::string& text) {
+        ASSERT_TRUE(wait_until([&] { return side.fs->read("Shared.md").ok(); }));
+        side.ops().page_opened("Shared.md");
+        side.text = *side.fs->read("Shared.md");
+        EXPECT_EQ(side.text, text) << name;
+        side.frame("Shared.md", side.text);
+    }
+};
+
+TEST_F(LivePages, TwoVaultsAndAYjsPeerEditOnePage) {
+    const std::string page = page_with("Hello");
+    Side ann = open_side("ann", "ann@example.org");
+    Side bob = open_side("bob", "bob@example.org");
+    ASSERT_TRUE(ann.fs && bob.fs);
+    open_note(ann, "ann", "Hello");
+    open_note(bob, "bob", "Hello");
+    // Paths that aren't notes, or that lie in hidden folders, never go live.
+    ann.ops().page_opened(".trash/Shared.md");
+    EXPECT_FALSE(ann.ops().sync_page(".trash/Shared.md", std::nullopt));
+    EXPECT_FALSE(ann.ops().sync_page("Other.md", std::nullopt));
+
+    // Ann types; once both are in the room bob's editor gets her edit.
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "live_count"}})["open"] == 2; }));
+    std::this_thread::sleep_for(200ms);
+    ann.frame("Shared.md", "Hello, world");
+    ASSERT_TRUE(wait_until([&] {
+        bob.frame("Shared.md");
+        return bob.text == "Hello, world";
+    })) << bob.text;
+
+    // The yjs peer joins, types in front and puts its caret after "> ".
+    LivePeer peer;
+    if (auto why = peer.start(server)) TAVRIK_MISSING_TOOL(*why);
+    server.must({{"cmd", "token"}, {"user", "carl@example.org"}, {"token", "carl-token"}});
+    peer.must({{"cmd", "open"}, {"url", live_url(server.address(), "/vaults/v1/live")}, {"token", "carl-token"}});
+    peer.must({{"cmd", "join"}, {"page", page}});
+    ASSERT_TRUE(wait_until([&] { return peer.must({{"cmd", "text"}, {"page", page}})["text"] == "Hello, world"; }));
+    peer.must({{"cmd", "insert"}, {"page", page}, {"index", 0}, {"text", "> "}});
+    peer.must({{"cmd", "caret"}, {"page", page}, {"index", 2}});
+    ASSERT_TRUE(wait_until([&] {
+        ann.frame("Shared.md");
+        bob.frame("Shared.md");
+        return ann.text == "> Hello, world" && bob.text == "> Hello, world" && !ann.carets.empty();
+    })) << ann.text << " / " << bob.text;
+    ASSERT_EQ(ann.carets.size(), 1u);
+    EXPECT_EQ(ann.carets[0].name, "carl@example.org");
+    EXPECT_EQ(ann.carets[0].head, CharIdx(2));
+    EXPECT_FALSE(ann.carets[0].mine);
+
+    // Ann's caret at the very end is placed at the end on the peer's side, also after bob
+    // typed in front of it; bob's edit moves carl's caret on ann's side too.
+    ann.ops().set_caret("Shared.md", CharIdx(14), CharIdx(14));
+    bob.frame("Shared.md", "Oh " + bob.text);
+    ASSERT_TRUE(wait_until([&] {
+        ann.frame("Shared.md");
+        const auto carets = peer.must({{"cmd", "carets"}, {"page", page}})["carets"];
+        for (const auto& c : carets)
+            if (c["name"] == "ann@example.org" && c["head"] == 17) return ann.text == "Oh > Hello, world";
+        return false;
+    })) << peer.must({{"cmd", "carets"}, {"page", page}}).dump();
+    EXPECT_TRUE(wait_until([&] {
+        ann.frame("Shared.md");
+        return !ann.carets.empty() && ann.carets[0].head == CharIdx(5);
+    }));
+    EXPECT_TRUE(wait_until([&] { return server_text(page) == "Oh > Hello, world"; }));
+
+    // The connection drops; what is typed meanwhile travels once the page is joined again.
+    server.must({{"cmd", "live_drop"}, {"vault", "v1"}, {"keep", "node"}});
+    ann.frame("Shared.md", ann.text + "!");
+    ASSERT_TRUE(wait_until([&] {
+        bob.frame("Shared.md");
+        return bob.text == "Oh > Hello, world!";
+    })) << bob.text;
+    EXPECT_TRUE(wait_until([&] { return peer.must({{"cmd", "text"}, {"page", page}})["text"] == "Oh > Hello, world!"; }));
+
+    // Closing sends a leave: the peer no longer has ann's caret.
+    ann.ops().page_closed("Shared.md");
+    EXPECT_TRUE(wait_until([&] {
+        const auto answer = peer.must({{"cmd", "carets"}, {"page", page}});
+        for (const auto& c : answer["carets"])
+            if (c["name"] == "ann@example.org") return false;
+        return true;
+    }));
+    EXPECT_FALSE(ann.ops().sync_page("Shared.md", std::nullopt)) << "no longer open";
+}
+
+TEST_F(LivePages, ConvergeUnderRandomTypingAndDrops) {
+    const std::string page = page_with("start");
+    Side ann = open_side("ann", "ann@example.org");
+    Side bob = open_side("bob", "bob@example.org");
+    ASSERT_TRUE(ann.fs && bob.fs);
+    open_note(ann, "ann", "start");
+    open_note(bob, "bob", "start");
+    LivePeer peer;
+    if (auto why = peer.start(server)) TAVRIK_MISSING_TOOL(*why);
+    server.must({{"cmd", "token"}, {"user", "carl@example.org"}, {"token", "carl-token"}});
+    peer.must({{"cmd", "open"}, {"url", live_url(server.address(), "/vaults/v1/live")}, {"token", "carl-token"}});
+    peer.must({{"cmd", "join"}, {"page", page}});
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "live_count"}})["open"] == 3; }));
+
+    std::mt19937 rng(72);
+    auto typed = [&](const std::string& text) {
+        const std::size_t n = utf8_char_count(text);
+        std::u32string wide;
+        for (std::size_t i = 0; i < text.size();) wide.push_back(next_utf8(text, i));
+        const std::size_t at = rng() % (n + 1);
+        if (n > 3 && rng() % 3 == 0) wide.erase(std::min(at, n - 1), 1);
+        else wide.insert(at, 1, static_cast<char32_t>(U"abcé日 \n"[rng() % 7]));
+        std::string out;
+        for (char32_t c : wide) append_utf8(out, c);
+        return out;
+    };
+    for (int round = 0; round < 60; ++round) {
+        ann.frame("Shared.md", typed(ann.text));
+        bob.frame("Shared.md", typed(bob.text));
+        if (round % 3 == 0) {
+            const std::string peer_text = peer.must({{"cmd", "text"}, {"page", page}})["text"];
+            peer.must({{"cmd", "insert"}, {"page", page}, {"index", rng() % (utf8_char_count(peer_text) + 1)}, {"text", "p"}});
+        }
+        if (rng() % 15 == 0) server.must({{"cmd", "live_drop"}, {"vault", "v1"}, {"keep", "node"}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 30));
+    }
+    ann.ops().set_caret("Shared.md", CharIdx(3), CharIdx(3));
+    bob.ops().set_caret("Shared.md", CharIdx(3), CharIdx(3));
+    std::string peer_text;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            ann.frame("Shared.md");
+            bob.frame("Shared.md");
+            peer_text = peer.must({{"cmd", "text"}, {"page", page}})["text"];
+            return ann.text == bob.text && bob.text == peer_text && server_text(page) == peer_text;
+        },
+        20000ms))
+        << ann.text << "\n---\n" << bob.text << "\n---\n" << peer_text;
+    // Each side places the other's caret at the same character.
+    ASSERT_TRUE(wait_until([&] {
+        ann.frame("Shared.md");
+        bob.frame("Shared.md");
+        return !ann.carets.empty() && !bob.carets.empty();
+    }));
+    for (const PlacedCaret& c : ann.carets)
+        if (c.name == "bob@example.org") EXPECT_EQ(c.head, CharIdx(3));
+    for (const PlacedCaret& c : bob.carets)
+        if (c.name == "ann@example.org") EXPECT_EQ(c.head, CharIdx(3));
+}
+
+std::size_t open_descriptors() {
+    std::size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) (void)e, ++n;
+    return n;
+}
+
+TEST_F(LivePages, AServerThatClosesEveryConnectionIsTriedWithGrowingWaits) {
+    page_with("x");
+    Side ann = open_side("ann", "ann@example.org");
+    ASSERT_TRUE(ann.fs);
+    ASSERT_TRUE(wait_until([&] { return ann.fs->read("Shared.md").ok(); }));
+    server.must({{"cmd", "live_fault"}, {"kind", "close"}, {"count", 7}});
+    ann.ops().page_opened("Shared.md");
+    ASSERT_TRUE(wait_until([&] {
+        std::lock_guard g(waits_lock);
+        return waits.size() >= 7;
+    }));
+    {
+        std::lock_guard g(waits_lock);
+        const std::vector<std::chrono::milliseconds> first(waits.begin(), waits.begin() + 7);
+        EXPECT_EQ(first, (std::vector<std::chrono::milliseconds>{20ms, 40ms, 80ms, 160ms, 200ms, 200ms, 200ms}));
+    }
+    EXPECT_LE(server.must({{"cmd", "live_count"}})["opened"].get<int>(), 9) << "no storm of connections";
+    // Past the faults the connection holds; dropped and made again, the sockets of the closed
+    // ones are let go (the pull's own connections may come and go by one).
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "live_count"}})["open"] == 1; }));
+    const std::size_t steady = open_descriptors();
+    for (int i = 0; i < 3; ++i) {
+        const int opened = server.must({{"cmd", "live_count"}})["opened"];
+        server.must({{"cmd", "live_drop"}, {"vault", "v1"}, {"keep", "node"}});
+        ASSERT_TRUE(wait_until([&] {
+            const auto count = server.must({{"cmd", "live_count"}});
+            return count["opened"] == opened + 1 && count["open"] == 1;
+        }));
+    }
+    EXPECT_LE(open_descriptors(), steady + 1);
+    EXPECT_GE(open_descriptors() + 1, steady);
+}
+
+TEST_F(LivePages, APeersBadFramesAndMessagesLeaveThePageAlone) {
+    const std::string page = page_with("safe");
+    Side ann = open_side("ann", "ann@example.org");
+    ASSERT_TRUE(ann.fs);
+    open_note(ann, "ann", "safe");
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "live_count"}})["open"] == 1; }));
+    std::this_thread::sleep_for(200ms);
+    const std::string id_hex = hex_encode(page);
+    const std::string bad[] = {
+        "00" + id_hex + "0102",                                    // a length byte of 0
+        "41" + id_hex + "0102",                                    // more than 64
+        hex_encode(std::string(1, static_cast<char>(page.size() + 1))) + id_hex,  // an id longer than the frame says
+        hex_encode(std::string(1, static_cast<char>(page.size()))) + id_hex + "ffffffff",  // not an update
+    };
+    for (const std::string& frame : bad) server.must({{"cmd", "live_send"}, {"vault", "v1"}, {"hex", frame}});
+    server.must({{"cmd", "live_send"}, {"vault", "v1"}, {"text", "not a message"}});
+    server.must({{"cmd", "live_send"}, {"vault", "v1"}, {"text", R"({"t":"caret","page":"elsewhere","device":"d","name":"x","color":"#000","anchor":"","head":""})"}});
+    std::this_thread::sleep_for(300ms);
+    ann.frame("Shared.md");
+    EXPECT_EQ(ann.text, "safe");
+    // The socket stayed: typing still reaches the server.
+    ann.frame("Shared.md", "safe and sound");
+    EXPECT_TRUE(wait_until([&] { return server_text(page) == "safe and sound"; }));
+    EXPECT_EQ(server.must({{"cmd", "live_count"}})["opened"], 1);
+
+    // A refusal without a page is told to the user and the connection is made again.
+    server.must({{"cmd", "live_send"}, {"vault", "v1"}, {"text", R"({"t":"refused","page":"","error":"The server is closing."})"}});
+    EXPECT_TRUE(wait_until([&] {
+        for (const std::string& n : ann.ops().take_notices())
+            if (n == "The server is closing.") return true;
+        return false;
+    }));
+    EXPECT_TRUE(wait_until([&] { return server.must({{"cmd", "live_count"}})["opened"] == 2; }));
+}
+
 }  // namespace
 }  // namespace tavrik::remote

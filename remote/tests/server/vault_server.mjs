@@ -30,7 +30,8 @@
 //       is never answered), "status" (answered with status), "close" (closed right after
 //       opening), "deaf" (opened, then nothing is read)
 //   {"cmd":"live_send","vault":"v1","text":..} or "hex":..  a message to every live socket
-//   {"cmd":"live_drop","vault":"v1"}                     every live socket of the vault closed
+//   {"cmd":"live_drop","vault":"v1","keep":..}          the vault's live sockets closed, but those
+//                                                         of the device name "keep"
 //   {"cmd":"live_count"}                                  live sockets open now, and opened so far
 'use strict';
 import { createRequire } from 'node:module';
@@ -231,7 +232,9 @@ function control(msg) {
       for (const c of liveSockets) if (c.vault === msg.vault) c.ws.send(data);
       return {};
     }
-    case 'live_drop': for (const c of liveSockets) if (c.vault === msg.vault) c.ws.terminate(); return {};
+    case 'live_drop':
+      for (const c of liveSockets) if (c.vault === msg.vault && c.deviceName !== msg.keep) c.ws.terminate();
+      return {};
     case 'live_count': return { open: liveSockets.size, opened: liveOpened };
     default: return { ok: false, error: `unknown command ${msg.cmd}` };
   }
