@@ -265,8 +265,15 @@ void Live::live_loop(std::shared_ptr<LiveHost> host) {
             back_off("the server closed the connection before saying anything");
         }
     };
+    LiveClock::time_point last_keep = LiveClock::now();
     for (;;) {
         if (host->stopping()) break;
+        // Live edits reach the page documents on disk within a few seconds, so a crash can't
+        // leave a mirror newer than its document (which would send the difference again).
+        if (LiveClock::now() - last_keep > timings_.keep_docs_every) {
+            last_keep = LiveClock::now();
+            host->keep_docs();
+        }
         bool nothing_open = false;
         {
             std::lock_guard g(host->state_lock());
@@ -383,6 +390,7 @@ void Live::live_loop(std::shared_ptr<LiveHost> host) {
             page.carets.clear();
         }
     }
+    host->keep_docs();
     running_.store(false, std::memory_order_release);
     socket.reset();
 }

@@ -64,6 +64,8 @@ public:
     virtual const std::string& vault_name() const = 0;
     // The local copy of a vault path, as UTF-8 (invalid sequences replaced).
     virtual std::optional<std::string> read_local(std::string_view path) = 0;
+    // Writes the page documents when live edits changed them since the last call.
+    virtual void keep_docs() = 0;
 
     virtual bool sync_stopped() = 0;                                        // locked
     virtual std::optional<std::string> page_at(std::string_view path) = 0;  // locked: a page's id
@@ -71,7 +73,7 @@ public:
     virtual crdt::PageDoc& page_doc(const std::string& page) = 0;           // locked
     virtual void page_edited(const std::string& page) = 0;                  // locked: for the send thread
     virtual void page_in_room(const std::string& page) = 0;                 // locked: clears edited
-    virtual void docs_changed() = 0;                                        // locked
+    virtual void docs_changed() = 0;                                        // locked: for keep_docs
     virtual void notice(std::string text) = 0;                              // locked
 };
 
@@ -83,6 +85,7 @@ struct LiveTimings {
     std::chrono::milliseconds stopped_nap{250};
     std::chrono::milliseconds idle_nap{25};
     std::chrono::milliseconds diff_deadline{50};
+    std::chrono::milliseconds keep_docs_every{2000};
     LiveLimits limits;
     // Tests watch the waits after failed connections.
     std::function<void(std::chrono::milliseconds)> reconnect_wait;

@@ -87,6 +87,7 @@ public:
     std::atomic<std::uint64_t> revision{0};
     std::atomic<bool> stop{false};
     std::atomic<bool> first_pass_done{false};
+    std::atomic<bool> docs_dirty{false};  // live edits not yet written
     std::mutex save_lock;
     std::mutex apply_lock;
     std::condition_variable pass_done;
@@ -199,7 +200,10 @@ public:
     void page_in_room(const std::string& page) override {
         if (auto it = saved.nodes.find(page); it != saved.nodes.end()) it->second.edited = false;
     }
-    void docs_changed() override {}
+    void docs_changed() override { docs_dirty = true; }
+    void keep_docs() override {
+        if (docs_dirty.exchange(false)) save();
+    }
     void notice(std::string text) override { queue_notice(std::move(text)); }
 
     void load() {

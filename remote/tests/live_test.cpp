@@ -574,6 +574,78 @@ TEST_F(LivePages, ConvergeUnderRandomTypingAndDrops) {
         if (c.name == "ann@example.org") EXPECT_EQ(c.head, CharIdx(3));
 }
 
+TEST_F(LivePages, RoomsJoinsAndLeavesAsTheServerSeesThem) {
+    const std::string page = page_with("abc");
+    Side ann = open_side("ann", "ann@example.org");
+    ASSERT_TRUE(ann.fs);
+    // What this device sent on the live socket: "join", "leave", "caret" or "frame" (with its size).
+    auto sent = [&] {
+        std::vector<std::pair<std::string, int>> out;
+        for (const auto& e : server.log())
+            if (e["method"] == "LIVE-UP") out.emplace_back(e["path"], e.value("bytes", 0));
+        return out;
+    };
+    auto count = [&](const std::string& what) {
+        int n = 0;
+        for (const auto& [kind, bytes] : sent()) n += kind == what ? 1 : 0;
+        return n;
+    };
+    // Two tabs of one note: one join.
+    open_note(ann, "ann", "abc");
+    ann.ops().page_opened("Shared.md");
+    ASSERT_TRUE(wait_until([&] { return count("join") == 1; }));
+    // A join whose version already covers everything sends no frame.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(count("frame"), 0);
+
+    // "behind" sends the whole document.
+    server.must({{"cmd", "live_send"}, {"vault", "v1"}, {"text", R"({"t":"behind","page":")" + page + R"("})"}});
+    ASSERT_TRUE(wait_until([&] { return count("frame") == 1; }));
+    EXPECT_GT(sent().back().second, 2);
+
+    // After a reconnect the page is joined again; the caret is told once it moved.
+    ann.ops().set_caret("Shared.md", CharIdx(3), CharIdx(3));
+    ASSERT_TRUE(wait_until([&] { return count("caret") == 1; }));
+    ann.ops().set_caret("Shared.md", CharIdx(3), CharIdx(3));
+    server.must({{"cmd", "live_drop"}, {"vault", "v1"}, {"keep", "node"}});
+    ASSERT_TRUE(wait_until([&] { return count("join") == 2; }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(count("caret"), 1) << "an unmoved caret isn't sent again";
+    EXPECT_EQ(count("frame"), 1);
+
+    // Closing one tab keeps the room; closing the second leaves it once.
+    ann.ops().page_closed("Shared.md");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(count("leave"), 0);
+    ann.ops().page_closed("Shared.md");
+    ASSERT_TRUE(wait_until([&] { return count("leave") == 1; }));
+    ann.ops().page_closed("Shared.md");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(count("leave"), 1);
+}
+
+TEST_F(LivePages, AnEmptyTextHasNoCaretToPlace) {
+    const std::string page = page_with("");
+    Side ann = open_side("ann", "ann@example.org");
+    Side bob = open_side("bob", "bob@example.org");
+    ASSERT_TRUE(ann.fs && bob.fs);
+    open_note(ann, "ann", "");
+    open_note(bob, "bob", "");
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "live_count"}})["open"] == 2; }));
+    std::this_thread::sleep_for(300ms);
+    ann.ops().set_caret("Shared.md", CharIdx(0), CharIdx(0));
+    std::this_thread::sleep_for(300ms);
+    bob.frame("Shared.md");
+    EXPECT_TRUE(bob.carets.empty()) << "empty cursors place nowhere";
+    // Once there is text, the caret at its end is placed at the end.
+    ann.frame("Shared.md", "hi");
+    ann.ops().set_caret("Shared.md", CharIdx(2), CharIdx(2));
+    EXPECT_TRUE(wait_until([&] {
+        bob.frame("Shared.md");
+        return bob.text == "hi" && bob.carets.size() == 1 && bob.carets[0].head == CharIdx(2);
+    }));
+}
+
 std::size_t open_descriptors() {
     std::size_t n = 0;
     for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) (void)e, ++n;

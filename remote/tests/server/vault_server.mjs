@@ -437,6 +437,7 @@ function liveMessage(c, data, isBinary) {
   if (isBinary) {
     const n = data[0];
     const page = data.subarray(1, 1 + n).toString('utf8');
+    log.push({ method: 'LIVE-UP', path: 'frame', page, bytes: data.length - 1 - n });
     if (!c.rooms.has(page)) { c.ws.send(JSON.stringify({ t: 'refused', page, error: 'Join the page first.' })); return; }
     const doc = docOf(v, page);
     const update = data.subarray(1 + n);
@@ -451,6 +452,7 @@ function liveMessage(c, data, isBinary) {
   }
   let m;
   try { m = JSON.parse(data.toString('utf8')); } catch { return; }
+  log.push({ method: 'LIVE-UP', path: m.t, page: m.page });
   if (m.t === 'join') {
     const node = v.nodes.get(m.page);
     if (!node || node.deleted || node.kind !== 'page') {
