@@ -399,14 +399,36 @@ void Live::live_loop(std::shared_ptr<LiveHost> host) {
 
 std::vector<RemoteEdit> live_text_changes(std::string_view before, std::string_view after,
                                           std::chrono::milliseconds deadline) {
-    std::vector<std::uint32_t> a, b;
-    std::vector<std::size_t> b_bytes;  // byte offset of each character of `after`, and the end
-    for (std::size_t i = 0; i < before.size();) a.push_back(next_utf8(before, i));
-    for (std::size_t i = 0; i < after.size();) {
-        b_bytes.push_back(i);
-        b.push_back(next_utf8(after, i));
+    // The common ends, found on the bytes and kept on character boundaries, are equal runs of
+    // their own: the difference works on the middle only.
+    std::size_t head = 0;
+    while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
+    auto inside = [](std::string_view t, std::size_t at) { return at < t.size() && is_utf8_continuation(t[at]); };
+    while (head > 0 && (inside(before, head) || inside(after, head))) --head;
+    std::size_t tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    while (tail > 0 && (inside(before, before.size() - tail) || inside(after, after.size() - tail))) --tail;
+    const std::string_view old_mid = before.substr(head, before.size() - head - tail);
+    const std::string_view new_mid = after.substr(head, after.size() - head - tail);
+
+    std::size_t head_chars = 0;
+    for (std::size_t i = 0; i < head;) {
+        (void)next_utf8(before, i);
+        ++head_chars;
     }
-    b_bytes.push_back(after.size());
+    std::vector<std::uint32_t> a, b;
+    std::vector<std::size_t> b_bytes;  // byte offset of each character of the new middle, and its end
+    a.reserve(old_mid.size());
+    b.reserve(new_mid.size());
+    b_bytes.reserve(new_mid.size() + 1);
+    for (std::size_t i = 0; i < old_mid.size();) a.push_back(next_utf8(old_mid, i));
+    for (std::size_t i = 0; i < new_mid.size();) {
+        b_bytes.push_back(i);
+        b.push_back(next_utf8(new_mid, i));
+    }
+    b_bytes.push_back(new_mid.size());
     const std::vector<DiffRun> runs = diff_sequences(a, b, LiveClock::now() + deadline);
     std::vector<RemoteEdit> out;
     std::size_t at_a = 0, at_b = 0;
@@ -416,12 +438,12 @@ std::vector<RemoteEdit> live_text_changes(std::string_view before, std::string_v
             at_b += run.count;
             continue;
         }
-        RemoteEdit edit{CharIdx(at_a), CharIdx(at_a), {}};
+        RemoteEdit edit{CharIdx(head_chars + at_a), CharIdx(head_chars + at_a), {}};
         if (run.kind == DiffKind::Delete) {
             at_a += run.count;
-            edit.to = CharIdx(at_a);
+            edit.to = CharIdx(head_chars + at_a);
         } else {
-            edit.text = std::string(after.substr(b_bytes[at_b], b_bytes[at_b + run.count] - b_bytes[at_b]));
+            edit.text = std::string(new_mid.substr(b_bytes[at_b], b_bytes[at_b + run.count] - b_bytes[at_b]));
             at_b += run.count;
         }
         if (!out.empty() && out.back().to == edit.from) {

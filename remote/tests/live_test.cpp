@@ -186,6 +186,10 @@ TEST(LiveTextChanges, ExactAscendingAndMerged) {
         {"abc", "axc", 1},  // a deletion and an insertion at one place become one replacement
         {"naïve café", "naive cafe", 2},
         {"日本語のテキスト", "日本のテキストです", 2},
+        {"café", "cafè", 1},  // the ends in common stop at a character's first byte
+        {"éa", "èa", 1},
+        {"aaaa", "aa", 1},
+        {"ab\nab", "ab\nab\nab", 1},
     };
     for (const Case& c : cases) {
         const auto edits = live_text_changes(c.before, c.after, 50ms);
@@ -550,8 +554,6 @@ TEST_F(LivePages, ConvergeUnderRandomTypingAndDrops) {
         if (rng() % 15 == 0) server.must({{"cmd", "live_drop"}, {"vault", "v1"}, {"keep", "node"}});
         std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 30));
     }
-    ann.ops().set_caret("Shared.md", CharIdx(3), CharIdx(3));
-    bob.ops().set_caret("Shared.md", CharIdx(3), CharIdx(3));
     std::string peer_text;
     ASSERT_TRUE(wait_until(
         [&] {
@@ -563,15 +565,18 @@ TEST_F(LivePages, ConvergeUnderRandomTypingAndDrops) {
         20000ms))
         << ann.text << "\n---\n" << bob.text << "\n---\n" << peer_text;
     // Each side places the other's caret at the same character.
-    ASSERT_TRUE(wait_until([&] {
+    ann.ops().set_caret("Shared.md", CharIdx(3), CharIdx(3));
+    bob.ops().set_caret("Shared.md", CharIdx(5), CharIdx(5));
+    auto at = [](const std::vector<PlacedCaret>& carets, const std::string& name) -> std::optional<CharIdx> {
+        for (const PlacedCaret& c : carets)
+            if (c.name == name) return c.head;
+        return std::nullopt;
+    };
+    EXPECT_TRUE(wait_until([&] {
         ann.frame("Shared.md");
         bob.frame("Shared.md");
-        return !ann.carets.empty() && !bob.carets.empty();
+        return at(ann.carets, "bob@example.org") == CharIdx(5) && at(bob.carets, "ann@example.org") == CharIdx(3);
     }));
-    for (const PlacedCaret& c : ann.carets)
-        if (c.name == "bob@example.org") EXPECT_EQ(c.head, CharIdx(3));
-    for (const PlacedCaret& c : bob.carets)
-        if (c.name == "ann@example.org") EXPECT_EQ(c.head, CharIdx(3));
 }
 
 TEST_F(LivePages, RoomsJoinsAndLeavesAsTheServerSeesThem) {
