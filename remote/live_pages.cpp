@@ -1,27 +1,463 @@
 #include "remote/live_pages.h"
 
 #include <atomic>
+#include <map>
+#include <thread>
+#include <variant>
 
 #include <spdlog/spdlog.h>
+
+#include "core/vault/note_path.h"
+#include "crdt/cursor.h"
+#include "crdt/page_doc.h"
+#include "remote/live_messages.h"
+#include "shared/diff_sequences.h"
+#include "shared/hex.h"
+#include "shared/utf8.h"
 
 namespace tavrik::remote {
 namespace {
 
-class NoLivePages final : public LivePages {
+using Bytes = std::vector<std::uint8_t>;
+using LiveClock = std::chrono::steady_clock;
+
+// Another person's caret as last received.
+struct RemoteCaret {
+    std::string name;
+    std::string color;
+    Bytes anchor;
+    Bytes head;
+    std::string device_name;
+    LiveClock::time_point received;
+    bool mine = false;
+};
+
+struct LivePage {
+    std::optional<std::pair<CharIdx, CharIdx>> own_caret;
+    std::string last_text;
+    std::vector<Bytes> incoming;
+    Bytes version;
+    std::optional<std::pair<Bytes, Bytes>> pending_caret;
+    std::map<std::string, RemoteCaret> carets;
+    bool join_sent = false;
+    bool joined = false;
+};
+
+// A text message (an Up) or a binary one (an update frame).
+using Outgoing = std::variant<std::string, Bytes>;
+
+bool hidden_component(std::string_view path) {
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        const std::size_t end = std::min(path.find('/', at), path.size());
+        if (end > at && path[at] == '.') return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+std::optional<PlacedCaret> place_caret(const crdt::PageDoc& doc, const std::string& device, const RemoteCaret& caret,
+                                       const std::string& page) {
+    const std::optional<CharIdx> head = crdt::resolve_cursor(doc, caret.head);
+    if (!head) {
+        spdlog::debug("tavrik::live: A caret that can't be placed in the text here page={} name={}", page, caret.name);
+        return std::nullopt;
+    }
+    const CharIdx anchor = crdt::resolve_cursor(doc, caret.anchor).value_or(*head);
+    return PlacedCaret{device, caret.name, caret.color, caret.device_name, caret.received, anchor, *head, caret.mine};
+}
+
+class Live final : public LivePages, public std::enable_shared_from_this<Live> {
 public:
-    void page_opened(std::string_view) override { say_once(); }
-    void page_closed(std::string_view) override {}
-    bool take_pulled(const std::string&, std::span<const std::uint8_t>) override { return false; }
+    Live(std::weak_ptr<LiveHost> host, LiveTimings timings) : host_(std::move(host)), timings_(std::move(timings)) {}
+
+    void page_opened(std::string_view path) override {
+        if (hidden_component(path) || !is_note_path(path)) return;
+        std::shared_ptr<LiveHost> host = host_.lock();
+        if (!host) return;
+        {
+            std::lock_guard g(host->state_lock());
+            ++open_[std::string(path)];
+            if (std::optional<std::string> page = host->page_at(path); page && !pages_.count(*page)) {
+                LivePage made;
+                made.last_text = host->read_local(path).value_or("");
+                pages_.emplace(*page, std::move(made));
+            }
+        }
+        start(host);
+    }
+
+    void page_closed(std::string_view path) override {
+        std::shared_ptr<LiveHost> host = host_.lock();
+        if (!host) return;
+        std::lock_guard g(host->state_lock());
+        auto it = open_.find(std::string(path));
+        if (it == open_.end()) return;
+        if (--it->second > 0) return;
+        open_.erase(it);
+        std::optional<std::string> page = host->page_at(path);
+        if (!page) return;
+        auto live = pages_.find(*page);
+        if (live == pages_.end()) return;
+        if (live->second.join_sent) outbox_.emplace_back(write_up(UpLeave{*page}));
+        pages_.erase(live);
+    }
+
+    bool take_pulled(const std::string& page, std::span<const std::uint8_t> update) override {
+        std::shared_ptr<LiveHost> host = host_.lock();
+        if (!host) return false;
+        {
+            std::lock_guard g(host->state_lock());
+            auto it = pages_.find(page);
+            if (it == pages_.end()) return false;
+            it->second.incoming.emplace_back(update.begin(), update.end());
+        }
+        host->wake_ui();
+        return true;
+    }
+
+    bool in_room(const std::string& page) override {
+        auto it = pages_.find(page);
+        return it != pages_.end() && it->second.joined;
+    }
+
+    std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text) override {
+        std::shared_ptr<LiveHost> host = host_.lock();
+        if (!host) return std::nullopt;
+        std::lock_guard g(host->state_lock());
+        if (!open_.count(std::string(path))) return std::nullopt;
+        const std::optional<std::string> page = host->page_at(path);
+        if (!page) return std::nullopt;
+        crdt::PageDoc& doc = host->page_doc(*page);
+        auto [it, made] = pages_.try_emplace(*page);
+        LivePage& live = it->second;
+        if (made) live.last_text = text ? *text : crdt::page_text(doc);
+        if (text) live.last_text = std::move(*text);
+        LiveSync out;
+        if (text || !live.incoming.empty()) {
+            if (crdt::replace_page_text(doc, live.last_text, timings_.diff_deadline)) {
+                host->docs_changed();
+                if (!live.joined) {
+                    host->page_edited(*page);
+                } else {
+                    outbox_.emplace_back(encode_update_frame(*page, crdt::export_since(doc, live.version)));
+                    live.version = crdt::page_version(doc);
+                }
+            }
+            std::vector<Bytes> updates = std::exchange(live.incoming, {});
+            if (!updates.empty()) {
+                for (const Bytes& u : updates) (void)crdt::import_update(doc, u);
+                std::string now = crdt::page_text(doc);
+                if (now != live.last_text) {
+                    out.changes = live_text_changes(live.last_text, now, timings_.diff_deadline);
+                    live.last_text = std::move(now);
+                    host->docs_changed();
+                }
+            }
+        }
+        for (const auto& [device, caret] : live.carets)
+            if (auto placed = place_caret(doc, device, caret, *page)) out.carets.push_back(std::move(*placed));
+        return out;
+    }
+
+    void set_caret(std::string_view path, CharIdx anchor, CharIdx head) override {
+        std::shared_ptr<LiveHost> host = host_.lock();
+        if (!host) return;
+        std::lock_guard g(host->state_lock());
+        const std::optional<std::string> page = host->page_at(path);
+        if (!page) return;
+        auto it = pages_.find(*page);
+        if (it == pages_.end()) return;
+        LivePage& live = it->second;
+        if (live.own_caret == std::pair{anchor, head}) return;
+        const crdt::PageDoc& doc = host->page_doc(*page);
+        Bytes a = crdt::make_cursor(doc, anchor), h = crdt::make_cursor(doc, head);
+        if (!live.own_caret) spdlog::info("tavrik::live: This caret first told page={} joined={}", *page, live.joined);
+        live.own_caret = {anchor, head};
+        live.pending_caret = {std::move(a), std::move(h)};
+    }
+
+    void live_loop(std::shared_ptr<LiveHost> host);
 
 private:
-    static void say_once() {
-        static std::atomic<bool> said{false};
-        if (!said.exchange(true)) spdlog::info("Live editing isn't in this build: open pages follow the server when they are saved");
+    void start(const std::shared_ptr<LiveHost>& host) {
+        if (running_.exchange(true)) return;
+        try {
+            std::thread([self = shared_from_this(), host] {
+                self->live_loop(host);
+            }).detach();
+        } catch (const std::system_error&) {
+            running_ = false;
+        }
     }
+
+    void handle_down(LiveHost& host, Down message, bool& close_now);
+
+    std::weak_ptr<LiveHost> host_;
+    LiveTimings timings_;
+    std::atomic<bool> running_{false};
+    // Under the host's state lock:
+    std::map<std::string, std::uint32_t> open_;
+    std::map<std::string, LivePage> pages_;
+    std::vector<Outgoing> outbox_;
 };
+
+void Live::handle_down(LiveHost& host, Down message, bool& close_now) {
+    std::visit(
+        [&](auto& m) {
+            using M = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<M, DownJoined>) {
+                if (auto it = pages_.find(m.page); it != pages_.end()) {
+                    const Bytes theirs = live_hex_bytes(m.version);
+                    crdt::PageDoc& doc = host.page_doc(m.page);
+                    if (!crdt::covers(theirs, doc)) outbox_.emplace_back(encode_update_frame(m.page, crdt::export_since(doc, theirs)));
+                    it->second.joined = true;
+                    it->second.version = crdt::page_version(doc);
+                }
+                spdlog::info("tavrik::live: In the page's room page={}", m.page);
+                host.page_in_room(m.page);
+            } else if constexpr (std::is_same_v<M, DownCaret>) {
+                auto it = pages_.find(m.page);
+                if (it == pages_.end()) {
+                    spdlog::warn("tavrik::live: A caret for a page not open here page={} name={}", m.page, m.name);
+                    return;
+                }
+                if (!it->second.carets.count(m.device))
+                    spdlog::info("tavrik::live: Someone else's caret came in page={} name={} device_name={} mine={}", m.page, m.name,
+                                     m.device_name, m.mine);
+                it->second.carets[m.device] = RemoteCaret{m.name, m.color, live_hex_bytes(m.anchor), live_hex_bytes(m.head),
+                                                          m.device_name, LiveClock::now(), m.mine};
+            } else if constexpr (std::is_same_v<M, DownLeft>) {
+                if (auto it = pages_.find(m.page); it != pages_.end()) it->second.carets.erase(m.device);
+            } else if constexpr (std::is_same_v<M, DownBehind>) {
+                if (pages_.count(m.page)) outbox_.emplace_back(encode_update_frame(m.page, crdt::page_snapshot(host.page_doc(m.page))));
+            } else if constexpr (std::is_same_v<M, DownRefused>) {
+                spdlog::warn("tavrik::live: The live connection refused something page={} error={}", m.page, m.error);
+                if (!m.page.empty()) {
+                    if (auto it = pages_.find(m.page); it != pages_.end()) it->second.joined = false;
+                } else {
+                    host.notice(m.error);
+                    close_now = true;
+                }
+            }
+        },
+        message);
+}
+
+void Live::live_loop(std::shared_ptr<LiveHost> host) {
+    std::chrono::milliseconds b = timings_.first_reconnect;
+    std::optional<LiveClock::time_point> idle_since;
+    LiveClock::time_point last_ping = LiveClock::now();
+    std::unique_ptr<LiveSocket> socket;
+    // A socket that breaks before the server said anything counts as a failed opening, so a
+    // server that closes every connection at once is tried with growing waits, not in a storm.
+    bool unheard = false;
+    auto back_off = [&](const std::string& why) {
+        spdlog::warn("tavrik::live: Live connection couldn't open vault={} why={}", host->vault_name(), why);
+        if (timings_.reconnect_wait) timings_.reconnect_wait(b);
+        host->nap(b);
+        b = std::min(b, timings_.longest_reconnect / 2) * 2;
+    };
+    auto drop = [&] {
+        socket.reset();
+        if (unheard) {
+            unheard = false;
+            back_off("the server closed the connection before saying anything");
+        }
+    };
+    LiveClock::time_point last_keep = LiveClock::now();
+    for (;;) {
+        if (host->stopping()) break;
+        // Live edits reach the page documents on disk within a few seconds, so a crash can't
+        // leave a mirror newer than its document (which would send the difference again).
+        if (LiveClock::now() - last_keep > timings_.keep_docs_every) {
+            last_keep = LiveClock::now();
+            host->keep_docs();
+        }
+        bool nothing_open = false;
+        {
+            std::lock_guard g(host->state_lock());
+            nothing_open = open_.empty();
+        }
+        if (nothing_open) {
+            if (!idle_since) idle_since = LiveClock::now();
+            if (LiveClock::now() - *idle_since > timings_.idle_end) break;
+        } else {
+            idle_since.reset();
+        }
+        bool stopped = false;
+        {
+            std::lock_guard g(host->state_lock());
+            stopped = host->sync_stopped();
+        }
+        if (stopped || !host->caught_up()) {
+            unheard = false;
+            drop();
+            host->nap(timings_.stopped_nap);
+            continue;
+        }
+        if (!socket) {
+            if (nothing_open) {
+                host->nap(timings_.idle_nap);
+                continue;
+            }
+            Result<std::unique_ptr<LiveSocket>> opened = connect_live(host->server_client(), host->vault_id(), timings_.limits);
+            if (!opened) {
+                back_off(opened.error());
+                continue;
+            }
+            spdlog::info("tavrik::live: Live connection open vault={}", host->vault_name());
+            {
+                std::lock_guard g(host->state_lock());
+                for (auto& [id, page] : pages_) page.join_sent = page.joined = false;
+            }
+            socket = std::move(*opened);
+            unheard = true;
+            idle_since.reset();
+            continue;
+        }
+        std::vector<Outgoing> sending;
+        {
+            std::lock_guard g(host->state_lock());
+            for (auto& [id, page] : pages_) {
+                if (host->joinable(id) && !page.join_sent) {
+                    sending.emplace_back(write_up(UpJoin{id, hex_encode(crdt::page_version(host->page_doc(id)))}));
+                    page.join_sent = true;
+                } else if (page.joined && page.pending_caret) {
+                    auto [a, h] = std::move(*page.pending_caret);
+                    page.pending_caret.reset();
+                    sending.emplace_back(write_up(UpCaret{id, hex_encode(a), hex_encode(h)}));
+                }
+            }
+            for (Outgoing& o : outbox_) sending.push_back(std::move(o));
+            outbox_.clear();
+        }
+        for (const Outgoing& o : sending) {
+            const bool sent = std::holds_alternative<std::string>(o) ? socket->send_text(std::get<std::string>(o))
+                                                                      : socket->send_binary(std::get<Bytes>(o));
+            if (!sent) {
+                drop();
+                break;
+            }
+        }
+        if (!socket) continue;
+        if (LiveClock::now() - last_ping > timings_.ping_every) {
+            last_ping = LiveClock::now();
+            if (!socket->ping()) {
+                drop();
+                continue;
+            }
+        }
+        LiveRead got = socket->read();
+        if (got.kind == LiveRead::Kind::Nothing) continue;
+        if (got.kind == LiveRead::Kind::Broken) {
+            drop();
+            continue;
+        }
+        if (unheard) {
+            unheard = false;
+            b = timings_.first_reconnect;
+        }
+        if (got.kind == LiveRead::Kind::Binary) {
+            const auto* data = reinterpret_cast<const std::uint8_t*>(got.bytes.data());
+            std::optional<UpdateFrame> frame = decode_update_frame({data, got.bytes.size()});
+            if (!frame) continue;
+            bool taken = false;
+            {
+                std::lock_guard g(host->state_lock());
+                if (auto it = pages_.find(frame->page); it != pages_.end()) {
+                    it->second.incoming.push_back(std::move(frame->update));
+                    taken = true;
+                }
+            }
+            if (taken) host->wake_ui();
+            continue;
+        }
+        Result<Down> message = read_down(got.bytes);
+        if (!message) continue;
+        bool close_now = false;
+        {
+            std::lock_guard g(host->state_lock());
+            handle_down(*host, std::move(*message), close_now);
+        }
+        host->wake_ui();
+        if (close_now) drop();
+    }
+    {
+        std::lock_guard g(host->state_lock());
+        for (auto& [id, page] : pages_) {
+            page.join_sent = page.joined = false;
+            page.carets.clear();
+        }
+    }
+    host->keep_docs();
+    running_.store(false, std::memory_order_release);
+    socket.reset();
+}
 
 }  // namespace
 
-std::shared_ptr<LivePages> live_pages_not_in_build() { return std::make_shared<NoLivePages>(); }
+std::vector<RemoteEdit> live_text_changes(std::string_view before, std::string_view after,
+                                          std::chrono::milliseconds deadline) {
+    // The common ends, found on the bytes and kept on character boundaries, are equal runs of
+    // their own: the difference works on the middle only.
+    std::size_t head = 0;
+    while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
+    auto inside = [](std::string_view t, std::size_t at) { return at < t.size() && is_utf8_continuation(t[at]); };
+    while (head > 0 && (inside(before, head) || inside(after, head))) --head;
+    std::size_t tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    while (tail > 0 && (inside(before, before.size() - tail) || inside(after, after.size() - tail))) --tail;
+    const std::string_view old_mid = before.substr(head, before.size() - head - tail);
+    const std::string_view new_mid = after.substr(head, after.size() - head - tail);
+
+    std::size_t head_chars = 0;
+    for (std::size_t i = 0; i < head;) {
+        (void)next_utf8(before, i);
+        ++head_chars;
+    }
+    std::vector<std::uint32_t> a, b;
+    std::vector<std::size_t> b_bytes;  // byte offset of each character of the new middle, and its end
+    a.reserve(old_mid.size());
+    b.reserve(new_mid.size());
+    b_bytes.reserve(new_mid.size() + 1);
+    for (std::size_t i = 0; i < old_mid.size();) a.push_back(next_utf8(old_mid, i));
+    for (std::size_t i = 0; i < new_mid.size();) {
+        b_bytes.push_back(i);
+        b.push_back(next_utf8(new_mid, i));
+    }
+    b_bytes.push_back(new_mid.size());
+    const std::vector<DiffRun> runs = diff_sequences(a, b, LiveClock::now() + deadline);
+    std::vector<RemoteEdit> out;
+    std::size_t at_a = 0, at_b = 0;
+    for (const DiffRun& run : runs) {
+        if (run.kind == DiffKind::Equal) {
+            at_a += run.count;
+            at_b += run.count;
+            continue;
+        }
+        RemoteEdit edit{CharIdx(head_chars + at_a), CharIdx(head_chars + at_a), {}};
+        if (run.kind == DiffKind::Delete) {
+            at_a += run.count;
+            edit.to = CharIdx(head_chars + at_a);
+        } else {
+            edit.text = std::string(new_mid.substr(b_bytes[at_b], b_bytes[at_b + run.count] - b_bytes[at_b]));
+            at_b += run.count;
+        }
+        if (!out.empty() && out.back().to == edit.from) {
+            out.back().to = edit.to;
+            out.back().text += edit.text;
+        } else {
+            out.push_back(std::move(edit));
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<LivePages> make_live_pages(std::weak_ptr<LiveHost> host, LiveTimings timings) {
+    return std::make_shared<Live>(std::move(host), std::move(timings));
+}
 
 }  // namespace tavrik::remote

@@ -13,6 +13,7 @@
 #include "fs/vault_path.h"
 #include "remote/live_pages.h"
 #include "shared/blake3.h"
+#include "shared/utf8.h"
 
 namespace tavrik::remote {
 namespace {
@@ -137,7 +138,7 @@ std::map<std::string, std::string> node_paths(const std::map<std::string, Local>
     return out;
 }
 
-class RemoteState {
+class RemoteState final : public LiveHost {
 public:
     Remote remote;
     std::filesystem::path folder;
@@ -153,6 +154,7 @@ public:
     std::atomic<std::uint64_t> revision{0};
     std::atomic<bool> stop{false};
     std::atomic<bool> first_pass_done{false};
+    std::atomic<bool> docs_dirty{false};  // live edits not yet written
     std::mutex save_lock;
     std::mutex apply_lock;
     std::condition_variable pass_done;
@@ -189,7 +191,7 @@ public:
         return path_cache;
     }
 
-    std::shared_ptr<LivePages> live = live_pages_not_in_build();
+    std::shared_ptr<LivePages> live;
     std::set<std::string> fetch_marks;
     std::map<std::string, std::pair<std::chrono::steady_clock::time_point, std::vector<RemoteVersionEntry>>> version_lists;
     // A kept version never changes: its text stays until more than 500 are held, then all go. A
@@ -207,7 +209,7 @@ public:
         notices.push_back(std::move(text));
     }
 
-    void wake_ui() {
+    void wake_ui() override {
         std::lock_guard g(waker_lock);
         if (waker) waker();
     }
@@ -238,10 +240,51 @@ public:
         return next.stopped();
     }
 
-    void nap(std::chrono::milliseconds how_long) {
+    void nap(std::chrono::milliseconds how_long) override {
         std::unique_lock g(lock);
         if (!stop) wake.wait_for(g, how_long);
     }
+
+    // ---- what live editing asks of the vault ----
+    std::mutex& state_lock() override { return lock; }
+    bool stopping() const override { return stop; }
+    bool caught_up() const override { return first_pass_done; }
+    Client& server_client() override { return *client; }
+    const std::string& vault_id() const override { return remote.vault; }
+    const std::string& vault_name() const override { return remote.name; }
+    std::optional<std::string> read_local(std::string_view path) override {
+        FsResult<std::string> bytes = disk.read(path);
+        if (!bytes) return std::nullopt;
+        return lossy_utf8(*bytes);
+    }
+    bool sync_stopped() override { return status.stopped(); }
+    std::optional<std::string> page_at(std::string_view path) override {
+        std::optional<std::string> id = node_at(path);
+        if (!id || saved.nodes.at(*id).kind != NodeKind::Page) return std::nullopt;
+        return id;
+    }
+    bool joinable(const std::string& page) override {
+        auto it = saved.nodes.find(page);
+        return it != saved.nodes.end() && it->second.on_server && !it->second.gone;
+    }
+    crdt::PageDoc& page_doc(const std::string& page) override {
+        return pages.try_emplace(page, crdt::new_page_doc()).first->second;
+    }
+    void page_edited(const std::string& page) override {
+        if (auto it = saved.nodes.find(page); it != saved.nodes.end()) {
+            it->second.edited = true;
+            it->second.stuck = false;
+        }
+        wake.notify_all();
+    }
+    void page_in_room(const std::string& page) override {
+        if (auto it = saved.nodes.find(page); it != saved.nodes.end()) it->second.edited = false;
+    }
+    void docs_changed() override { docs_dirty = true; }
+    void keep_docs() override {
+        if (docs_dirty.exchange(false)) save();
+    }
+    void notice(std::string text) override { queue_notice(std::move(text)); }
 
     void load() {
         if (FsResult<std::string> text = read_disk_file(sync_dir() / "state.json")) {
@@ -1016,7 +1059,13 @@ public:
             if (!written) return refused(written.error());
             if (std::optional<std::string> now_at = take_servers_name(id, l, written->node)) path = now_at;
         }
-        if (l.kind == NodeKind::Page && bytes && (l.edited || !l.on_server)) {
+        // A page in its live room sends its edits over the live socket.
+        bool in_room = false;
+        if (l.kind == NodeKind::Page && l.on_server) {
+            std::lock_guard g(lock);
+            in_room = live->in_room(id);
+        }
+        if (l.kind == NodeKind::Page && bytes && (l.edited || !l.on_server) && !in_room) {
             std::vector<std::uint8_t> sent_version;
             std::string whole, since;
             {
@@ -1054,7 +1103,7 @@ public:
         now.on_server = true;
         now.moved = false;
         // Typed again while this was sent: it stays edited for the next pass.
-        if (!bytes) {
+        if (!bytes || in_room) {
             now.edited = false;
         } else if (FsResult<std::string> again = disk.read(path.value_or("")); again && *again == *bytes) {
             now.edited = false;
@@ -1351,6 +1400,12 @@ public:
     bool wait_sent(std::chrono::milliseconds most) override { return state_->wait_sent(most); }
     void page_opened(std::string_view path) override { state_->live->page_opened(path); }
     void page_closed(std::string_view path) override { state_->live->page_closed(path); }
+    std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text) override {
+        return state_->live->sync_page(path, std::move(text));
+    }
+    void set_caret(std::string_view path, CharIdx anchor, CharIdx head) override {
+        state_->live->set_caret(path, anchor, head);
+    }
     void set_waker(std::function<void()> wake) override {
         std::lock_guard g(state_->waker_lock);
         state_->waker = std::move(wake);
@@ -1474,6 +1529,7 @@ Result<std::shared_ptr<Fs>> open_remote(const std::filesystem::path& descriptor,
     }
     auto state = std::make_shared<RemoteState>(std::move(*remote), folder, std::move(client), timings);
     state->generation = next_generation(state->sync_dir());
+    state->live = make_live_pages(std::weak_ptr<LiveHost>(state), timings.live);
     state->load();
     state->save_sync_state();
     try {

@@ -23,6 +23,7 @@
 #include "crdt/page_doc.h"
 #include "fs/disk_fs.h"
 #include "remote/client.h"
+#include "remote/live_pages.h"
 #include "remote/state_records.h"
 
 
@@ -69,6 +70,11 @@ public:
     // An editor opened or closed the note at the path (live editing joins and leaves it).
     virtual void page_opened(std::string_view path) = 0;
     virtual void page_closed(std::string_view path) = 0;
+    // Each frame for an open note, with its whole text when it was edited since the last call:
+    // others' edits to apply (positions in the note's text) and their carets.
+    virtual std::optional<remote::LiveSync> sync_page(std::string_view path, std::optional<std::string> text) = 0;
+    // The note's primary selection, whenever it moved.
+    virtual void set_caret(std::string_view path, CharIdx anchor, CharIdx head) = 0;
     // Called, from any thread, when the window should look again.
     virtual void set_waker(std::function<void()> wake) = 0;
     // The server's versions of the page at the path, never waiting: what was fetched last, and
@@ -90,6 +96,7 @@ struct RemoteTimings {
     std::chrono::milliseconds first_backoff{2000};
     std::chrono::milliseconds longest_backoff{60000};
     std::function<void(std::chrono::milliseconds)> backing_off;
+    LiveTimings live;
 };
 
 // The mirror path of every node that has one: names joined up through parents. A node whose

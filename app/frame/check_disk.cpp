@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/notes/documents/link_titles.h"
+#include "app/notes/documents/live_notes.h"
 #include "app/notes/documents/note_writes.h"
 #include "app/notes/documents/reload_changed.h"
 #include "app/process/logging/log.h"
@@ -147,6 +148,8 @@ void check_disk(App& app, GuiContext& gui, double now) {
             spawn_vault_scan(app);
             reload_changed_documents(app, true, now);
         }
+        // Open notes edited live: typing out, others' edits and carets in.
+        sync_live_notes(app, *remote, now);
         gui.request_repaint_after(1.0);
     }
     note_vault_moved_on(app, now);

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,21 @@ public:
     }
     void page_opened(std::string_view) override {}
     void page_closed(std::string_view) override {}
+    // Live editing: what the next sync of a path hands out; each sync and caret told.
+    std::map<std::string, remote::LiveSync> live_next;
+    std::vector<std::pair<std::string, std::optional<std::string>>> synced;
+    std::vector<std::tuple<std::string, CharIdx, CharIdx>> carets_told;
+    std::optional<remote::LiveSync> sync_page(std::string_view path, std::optional<std::string> text) override {
+        synced.emplace_back(std::string(path), std::move(text));
+        auto it = live_next.find(std::string(path));
+        if (it == live_next.end()) return remote::LiveSync{};
+        remote::LiveSync out = std::move(it->second);
+        live_next.erase(it);
+        return out;
+    }
+    void set_caret(std::string_view path, CharIdx anchor, CharIdx head) override {
+        carets_told.emplace_back(std::string(path), anchor, head);
+    }
     void set_waker(std::function<void()>) override {}
     std::vector<remote::RemoteVersionEntry> page_versions(std::string_view) override { return versions; }
     std::optional<std::string> page_version_text(std::string_view, std::uint64_t n) override {

@@ -4,9 +4,10 @@ user and a vault; the Connect dialog is opened from the command palette, the ser
 typed, the user signs in with name and password, the shared vault is listed (screenshot), and
 Open keeps the first vault on this computer and opens it: its descriptor is read back from the
 configuration home, and the server's page from the vault's local mirror; typing in the note
-reaches the server, and so do a note made in the window, its rename (as the same node) and its
-deletion;
-signing out ends the session there.
+reaches the server; a second device (a Node peer with ws and yjs) joins the note's live room
+and types: the open note takes its text, the user's own typing stays where the caret was and
+reaches the peer (screenshot of the other caret); a note made in the window reaches the server,
+and so do its rename (as the same node) and its deletion; signing out ends the session there.
 
     journey_remote_connect.py TAVRIK PNG_OUT
 
@@ -44,6 +45,14 @@ class VaultServer:
         self.proc.wait(5)
 
 
+class LivePeer(VaultServer):
+    """Another device on the vault's live socket (remote/tests/server/live_peer.mjs)."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen(["node", str(CHECKOUT / "remote/tests/server/live_peer.mjs"), str(MODULES)],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -51,8 +60,8 @@ def main():
     tavrik, png_out = sys.argv[1:]
     if subprocess.call(["node", "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) != 0:
         wd.missing("node")
-    if not (MODULES / "yjs").exists() or not (MODULES / "@noble" / "hashes").exists():
-        wd.missing("the npm packages yjs and @noble/hashes (run scripts/setup)")
+    if not all((MODULES / p).exists() for p in ("yjs", "ws", "@noble/hashes")):
+        wd.missing("the npm packages yjs, ws and @noble/hashes (run scripts/setup)")
     journey = wd.Journey("journey_remote_connect")
     server = VaultServer()
     try:
@@ -115,7 +124,40 @@ def main():
             w.type_text(" Typed here.")
             sent = wd.wait_for(lambda: server.call(cmd="text", vault="v1", page=plan)["text"].endswith("Typed here."), 10)
             journey.check(sent, "the typing never reached the server: " + server.call(cmd="text", vault="v1", page=plan)["text"])
-            w.screenshot(png_out.replace(".png", "-opened.png"))
+            opened = w.screenshot(png_out.replace(".png", "-opened.png"))
+
+            # A second device joins the note's live room and types at the top.
+            server.call(cmd="user", name="bob@example.org", password="pw")
+            server.call(cmd="role", user="bob@example.org", vault="v1", role="editor")
+            server.call(cmd="token", user="bob@example.org", token="bob-token")
+            peer = LivePeer()
+            try:
+                url = f"ws://127.0.0.1:{server.port}/tavrik/v1/vaults/v1/live"
+                journey.check(peer.call(cmd="open", url=url, token="bob-token").get("ok"), "the peer couldn't open")
+                peer.call(cmd="join", page=plan)
+                caught_up = wd.wait_for(lambda: peer.call(cmd="text", page=plan)["text"].endswith("Typed here."), 8)
+                journey.check(caught_up, "the peer never got the note: " + peer.call(cmd="text", page=plan)["text"])
+                peer.call(cmd="insert", page=plan, index=0, text="Bob was here. ")
+                peer.call(cmd="caret", page=plan, index=3)
+                joined = wd.wait_for(lambda: "Bob was here. # Plan" in (wd.read_text(str(mirrored)) or ""), 10)
+                journey.check(joined, "the open note never took the peer's typing: " + str(wd.read_text(str(mirrored))))
+                journey.check(wd.wait_for(lambda: "Someone else's caret came in" in w.log_text(), 5),
+                              "the peer's caret never came in")
+                time.sleep(0.6)
+                live = w.screenshot(png_out.replace(".png", "-live.png"))
+                journey.check(live.differs(opened), "the window never showed the peer's text and caret")
+                # The user's caret stayed after "Typed here.": more typing lands there and reaches the peer.
+                w.type_text(" More.")
+                # (Saving may add an "updated" property on top; the body is what counts.)
+                def peer_text():
+                    return peer.call(cmd="text", page=plan)["text"]
+                reached = wd.wait_for(lambda: peer_text().endswith("Bob was here. # Plan\nShip the mirror. Typed here. More."), 10)
+                journey.check(reached, "the window's typing never reached the peer: " + peer_text())
+                journey.check(wd.wait_for(lambda: server.call(cmd="text", vault="v1", page=plan)["text"] == peer_text()
+                                          == wd.read_text(str(mirrored)), 5),
+                              "the server's page, the peer's and the window's note differ")
+            finally:
+                peer.stop()
 
             # A note made in the window reaches the server; renamed, the same node follows.
             def page_with(text):
@@ -162,7 +204,7 @@ def main():
             journey.check(w.close() in (0, None), f"tavrik did not quit cleanly: {w.stderr_text()[-2000:]}")
     finally:
         server.stop()
-    return journey.finish("signed in to the loopback server, listed its vaults, kept one, mirrored its page, showed the sync's notice, sent the typing, a new note, its rename and its deletion, and signed out")
+    return journey.finish("signed in to the loopback server, listed its vaults, kept one, mirrored its page, showed the sync's notice, sent the typing, took a live peer's typing and caret, sent a new note, its rename and its deletion, and signed out")
 
 
 if __name__ == "__main__":

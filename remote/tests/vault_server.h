@@ -32,8 +32,9 @@ public:
         const std::filesystem::path checkout = root ? root : ".";
         const auto modules = checkout / "third_party/npm/node_modules";
         if (!std::filesystem::exists(modules / "yjs/package.json") ||
-            !std::filesystem::exists(modules / "@noble/hashes/package.json"))
-            return "yjs and @noble/hashes are not installed (run scripts/setup)";
+            !std::filesystem::exists(modules / "@noble/hashes/package.json") ||
+            !std::filesystem::exists(modules / "ws/package.json"))
+            return "yjs, ws and @noble/hashes are not installed (run scripts/setup)";
         if (std::system("node --version > /dev/null 2>&1") != 0) return "node is not on PATH";
         std::vector<std::string> args{"node", (checkout / "remote/tests/server/vault_server.mjs").string(),
                                       std::filesystem::absolute(modules).string()};
@@ -61,6 +62,10 @@ public:
     const Tls& tls() const { return tls_; }
 
     nlohmann::json call(const nlohmann::json& request) { return child_.call(request); }
+    std::filesystem::path modules() const {
+        const char* root = std::getenv("TAVRIK_SOURCE_DIR");
+        return std::filesystem::absolute(std::filesystem::path(root ? root : ".") / "third_party/npm/node_modules");
+    }
 
     nlohmann::json must(const nlohmann::json& request) {
         auto answer = call(request);

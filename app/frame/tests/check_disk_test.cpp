@@ -288,5 +288,49 @@ TEST(CheckDisk, ARemoteVaultsNotesFollowTheRole) {
     EXPECT_EQ(read_only(), (std::vector<bool>{false, true}));
 }
 
+TEST(CheckDisk, ALiveNoteTakesOthersEditsKeepsTheCaretAndShowsTheirCarets) {
+    testing_app::TempVault v{"tavrik-live-note"};
+    auto remote = std::make_shared<testing_app::FakeRemoteVault>(v.root);
+    v.app.fs = remote;
+    ASSERT_TRUE(remote->write("a.md", "Hello world").ok());
+    open_document(v.app, v.root / "a.md", true, {}, 1.0);
+    ASSERT_EQ(v.app.notes.size(), 1u);
+    OpenNote& note = v.app.notes[0];
+    note.editor.doc.set_selection(Selection::caret(CharIdx(11)));
+    GuiContext gui;
+
+    // The first frame hands over the whole text and the caret.
+    check_disk(v.app, gui, 2.0);
+    ASSERT_EQ(remote->synced.size(), 1u);
+    EXPECT_EQ(remote->synced[0], (std::pair<std::string, std::optional<std::string>>{"a.md", "Hello world"}));
+    ASSERT_EQ(remote->carets_told.size(), 1u);
+    EXPECT_EQ(remote->carets_told[0], std::make_tuple(std::string("a.md"), CharIdx(11), CharIdx(11)));
+
+    // Someone typed in front and put their caret after "Hello": the text and the user's caret
+    // move on, the caret is told again, and the other caret is handed to the editor.
+    const auto received = std::chrono::steady_clock::now() - std::chrono::seconds(2);
+    remote->live_next["a.md"] = remote::LiveSync{
+        {RemoteEdit{CharIdx(0), CharIdx(0), "Bob: "}},
+        {remote::PlacedCaret{"dev-b", "Bob", "#ff8000", "laptop", received, CharIdx(10), CharIdx(10), false}}};
+    check_disk(v.app, gui, 10.0);
+    EXPECT_EQ(note.editor.doc.rope().to_string(), "Bob: Hello world");
+    EXPECT_EQ(note.editor.doc.primary_selection().head, CharIdx(16));
+    ASSERT_EQ(remote->carets_told.size(), 2u);
+    EXPECT_EQ(remote->carets_told[1], std::make_tuple(std::string("a.md"), CharIdx(16), CharIdx(16)));
+    ASSERT_EQ(note.editor.remote_carets.size(), 1u);
+    const RemoteCaret& bob = note.editor.remote_carets[0];
+    EXPECT_EQ(bob.name, "Bob");
+    EXPECT_EQ(bob.head, CharIdx(10));
+    EXPECT_EQ(bob.colour, 0xff8000ffu);
+    EXPECT_NEAR(bob.moved_at, 8.0, 0.5) << "its age on the window's clock";
+
+    // Nothing typed since: the next frame sends no text and tells no caret again.
+    check_disk(v.app, gui, 11.0);
+    ASSERT_EQ(remote->synced.size(), 3u);
+    EXPECT_EQ(remote->synced[2].second, std::nullopt);
+    EXPECT_EQ(remote->carets_told.size(), 2u);
+    EXPECT_TRUE(note.editor.remote_carets.empty());
+}
+
 }  // namespace
 }  // namespace tavrik

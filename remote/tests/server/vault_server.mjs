@@ -23,6 +23,16 @@
 //       silence), "big" (a declared length of 1 GiB + 1), "endless" (a body that never ends),
 //       "redirect" (302 to location)
 //   {"cmd":"log"}                                          requests seen: method, path, authorization
+//
+// The live socket at /tavrik/v1/vaults/<id>/live (npm ws): rooms of pages, each caret and
+// update frame relayed to the room's other sockets; a device is one access token.
+//   {"cmd":"live_fault","kind":..,"count":N}  the next N live openings: "stall" (the request
+//       is never answered), "status" (answered with status), "close" (closed right after
+//       opening), "deaf" (opened, then nothing is read)
+//   {"cmd":"live_send","vault":"v1","text":..} or "hex":..  a message to every live socket
+//   {"cmd":"live_drop","vault":"v1","keep":..}          the vault's live sockets closed, but those
+//                                                         of the device name "keep"
+//   {"cmd":"live_count"}                                  live sockets open now, and opened so far
 'use strict';
 import { createRequire } from 'node:module';
 import http from 'node:http';
@@ -34,6 +44,7 @@ import path from 'node:path';
 const modules = process.argv[2];
 const require = createRequire(path.join(path.resolve(modules), 'x.js'));
 const Y = require('yjs');
+const { WebSocketServer } = require('ws');
 const { blake3 } = require('@noble/hashes/blake3');
 
 const users = new Map();     // name -> {id, name, password, color}
@@ -43,6 +54,9 @@ const vaults = new Map();    // id -> vault
 const invites = new Map();   // code -> {vault, role}
 const setups = new Set();
 const faults = [];
+const liveFaults = [];
+const liveSockets = new Set();
+let liveOpened = 0;
 const log = [];
 let lifetime = null;
 let counter = 0;
@@ -98,7 +112,15 @@ function bump(v, node, by) {
 
 function docOf(v, id) {
   let d = v.docs.get(id);
-  if (!d) { d = new Y.Doc(); v.docs.set(id, d); }
+  if (!d) {
+    d = new Y.Doc();
+    v.docs.set(id, d);
+    // Every change of the page reaches its live room, but for the socket it came from.
+    d.on('update', (update, origin) => {
+      const frame = Buffer.concat([Buffer.from([Buffer.byteLength(id)]), Buffer.from(id), Buffer.from(update)]);
+      for (const c of liveSockets) if (c.vault === v.id && c.rooms.has(id) && c !== origin) c.ws.send(frame);
+    });
+  }
   return d;
 }
 
@@ -213,6 +235,16 @@ function control(msg) {
     case 'nodes': return { nodes: [...vault(msg.vault).nodes.values()].filter((n) => !n.deleted).map(wire) };
     case 'fault': faults.push({ ...msg, count: msg.count ?? 1 }); return {};
     case 'log': return { log };
+    case 'live_fault': liveFaults.push({ ...msg, count: msg.count ?? 1 }); return {};
+    case 'live_send': {
+      const data = msg.hex !== undefined ? Buffer.from(msg.hex, 'hex') : msg.text;
+      for (const c of liveSockets) if (c.vault === msg.vault) c.ws.send(data);
+      return {};
+    }
+    case 'live_drop':
+      for (const c of liveSockets) if (c.vault === msg.vault && c.deviceName !== msg.keep) c.ws.terminate();
+      return {};
+    case 'live_count': return { open: liveSockets.size, opened: liveOpened };
     default: return { ok: false, error: `unknown command ${msg.cmd}` };
   }
 }
@@ -405,11 +437,109 @@ function handler(req, res) {
   });
 }
 
+
+// ---- the live socket ----
+const wss = new WebSocketServer({ noServer: true, maxPayload: 256 << 20 });
+
+function liveMessage(c, data, isBinary) {
+  const v = vaults.get(c.vault);
+  if (isBinary) {
+    const n = data[0];
+    const page = data.subarray(1, 1 + n).toString('utf8');
+    log.push({ method: 'LIVE-UP', path: 'frame', page, bytes: data.length - 1 - n });
+    if (!c.rooms.has(page)) { c.ws.send(JSON.stringify({ t: 'refused', page, error: 'Join the page first.' })); return; }
+    const doc = docOf(v, page);
+    const update = data.subarray(1 + n);
+    const trial = new Y.Doc();
+    Y.applyUpdate(trial, Y.encodeStateAsUpdate(doc));
+    try { Y.applyUpdate(trial, update); } catch { return; }
+    if (trial.store.pendingStructs || trial.store.pendingDs) { c.ws.send(JSON.stringify({ t: 'behind', page })); return; }
+    Y.applyUpdate(doc, update, c);
+    noteVersion(v, page, c.person);
+    bump(v, v.nodes.get(page), c.person.name);
+    return;
+  }
+  let m;
+  try { m = JSON.parse(data.toString('utf8')); } catch { return; }
+  log.push({ method: 'LIVE-UP', path: m.t, page: m.page });
+  if (m.t === 'join') {
+    const node = v.nodes.get(m.page);
+    if (!node || node.deleted || node.kind !== 'page') {
+      c.ws.send(JSON.stringify({ t: 'refused', page: m.page, error: 'That page is not on the server.' }));
+      return;
+    }
+    c.rooms.add(m.page);
+    const doc = docOf(v, m.page);
+    c.ws.send(JSON.stringify({ t: 'joined', page: m.page, version: Buffer.from(Y.encodeStateVector(doc)).toString('hex') }));
+    let theirs;
+    try { theirs = Buffer.from(m.version, 'hex'); } catch { theirs = Buffer.alloc(0); }
+    let since;
+    try { since = Y.encodeStateAsUpdate(doc, theirs); } catch { since = Y.encodeStateAsUpdate(doc); }
+    if (since.length > 2) c.ws.send(Buffer.concat([Buffer.from([Buffer.byteLength(m.page)]), Buffer.from(m.page), Buffer.from(since)]));
+    for (const o of liveSockets) {
+      const caret = o.carets.get(m.page);
+      if (o !== c && o.vault === c.vault && o.rooms.has(m.page) && caret) c.ws.send(JSON.stringify(caretOf(o, c, m.page, caret)));
+    }
+  } else if (m.t === 'leave') {
+    c.rooms.delete(m.page);
+    c.carets.delete(m.page);
+    for (const o of liveSockets) if (o !== c && o.rooms.has(m.page)) o.ws.send(JSON.stringify({ t: 'left', page: m.page, device: c.device }));
+  } else if (m.t === 'caret') {
+    if (!c.rooms.has(m.page)) return;
+    c.carets.set(m.page, { anchor: m.anchor, head: m.head });
+    for (const o of liveSockets)
+      if (o !== c && o.vault === c.vault && o.rooms.has(m.page)) o.ws.send(JSON.stringify(caretOf(c, o, m.page, c.carets.get(m.page))));
+  }
+}
+
+function caretOf(from, to, page, caret) {
+  return { t: 'caret', page, device: from.device, name: from.person.name, color: from.person.color,
+           anchor: caret.anchor, head: caret.head, device_name: from.deviceName, mine: from.person === to.person };
+}
+
+function refuseUpgrade(socket, status) {
+  socket.end(`HTTP/1.1 ${status} ${http.STATUS_CODES[status] ?? ''}\r\nContent-Length: 0\r\nConnection: close\r\n\r\n`);
+}
+
+function onUpgrade(req, socket, head) {
+  log.push({ method: 'LIVE', path: req.url, authorization: req.headers.authorization ?? null,
+             user_agent: req.headers['user-agent'] ?? null });
+  const f = liveFaults.length ? liveFaults[0] : null;
+  if (f && --f.count <= 0) liveFaults.shift();
+  if (f && f.kind === 'stall') { socket.on('error', () => {}); return; }
+  if (f && f.kind === 'status') { refuseUpgrade(socket, f.status); return; }
+  const parts = new URL(req.url, 'http://x').pathname.split('/').filter(Boolean);
+  if (parts.length !== 5 || parts[0] !== 'tavrik' || parts[1] !== 'v1' || parts[2] !== 'vaults' || parts[4] !== 'live') {
+    refuseUpgrade(socket, 404); return;
+  }
+  const [person, refusal] = personOf(req);
+  if (refusal) { refuseUpgrade(socket, 401); return; }
+  const v = vaults.get(parts[3]);
+  if (!v || !v.roles.get(person.name)) { refuseUpgrade(socket, 404); return; }
+  wss.handleUpgrade(req, socket, head, (ws) => {
+    liveOpened += 1;
+    const token = req.headers.authorization.slice(7);
+    const c = { ws, vault: v.id, person, device: 'dev-' + token, deviceName: req.headers['x-device-name'] ?? '',
+                rooms: new Set(), carets: new Map() };
+    liveSockets.add(c);
+    ws.on('close', () => {
+      liveSockets.delete(c);
+      for (const page of c.rooms)
+        for (const o of liveSockets) if (o.rooms.has(page)) o.ws.send(JSON.stringify({ t: 'left', page, device: c.device }));
+    });
+    ws.on('error', () => {});
+    if (f && f.kind === 'close') { ws.terminate(); return; }
+    if (f && f.kind === 'deaf') { socket.pause(); return; }
+    ws.on('message', (data, isBinary) => { try { liveMessage(c, data, isBinary); } catch (e) { process.stderr.write(String(e) + '\n'); } });
+  });
+}
+
 const tls = process.argv.indexOf('--tls');
 const server = tls > 0
   ? https.createServer({ cert: fs.readFileSync(process.argv[tls + 1]), key: fs.readFileSync(process.argv[tls + 2]) }, handler)
   : http.createServer(handler);
 server.keepAliveTimeout = 1000;
+server.on('upgrade', onUpgrade);
 server.listen(0, '127.0.0.1', () => {
   process.stdout.write(JSON.stringify({ port: server.address().port }) + '\n');
 });

@@ -1,0 +1,729 @@
+// Live editing of a remote vault's open pages: the socket's messages and frames, the socket
+// against the loopback server and hostile ones, and open pages edited together by two vaults
+// here and an independent yjs peer.
+
+#include "remote/live_messages.h"
+#include "remote/live_pages.h"
+#include "remote/live_socket.h"
+#include "remote/remote_vault.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "remote/server_address.h"
+#include "remote/tests/vault_server.h"
+#include "shared/hex.h"
+#include "shared/utf8.h"
+#include "shared/private_temp_dir.h"
+
+namespace tavrik::remote {
+namespace {
+
+using testing::VaultServer;
+using namespace std::chrono_literals;
+
+bool wait_until(const std::function<bool()>& ok, std::chrono::milliseconds most = 8000ms) {
+    const auto until = std::chrono::steady_clock::now() + most;
+    while (std::chrono::steady_clock::now() < until) {
+        if (ok()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return ok();
+}
+
+// ---- messages and frames ----
+
+TEST(LiveMessages, UpIsCompactJsonInKeyOrder) {
+    EXPECT_EQ(write_up(UpJoin{"p1", hex_encode(std::vector<std::uint8_t>{1, 2})}), R"({"t":"join","page":"p1","version":"0102"})");
+    EXPECT_EQ(write_up(UpLeave{"p1"}), R"({"t":"leave","page":"p1"})");
+    EXPECT_EQ(write_up(UpCaret{"p1", "0a", "0b"}), R"({"t":"caret","page":"p1","anchor":"0a","head":"0b"})");
+    EXPECT_EQ(write_up(UpLeave{"a\"b"}), R"({"t":"leave","page":"a\"b"})");
+}
+
+TEST(LiveMessages, DownReading) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"joined", R"({"t":"joined","page":"p","version":"00"})", true},
+        {"caret without device_name and mine", R"({"page":"p","t":"caret","device":"d","name":"Ann","color":"#fff","anchor":"","head":""})", true},
+        {"caret without color", R"({"t":"caret","page":"p","device":"d","name":"Ann","anchor":"","head":""})", false},
+        {"caret with mine as text", R"({"t":"caret","page":"p","device":"d","name":"A","color":"c","anchor":"","head":"","mine":"yes"})", false},
+        {"left", R"({"t":"left","page":"p","device":"d","extra":1})", true},
+        {"behind", R"({"t":"behind","page":"p"})", true},
+        {"refused without error", R"({"t":"refused","page":"p"})", false},
+        {"refused", R"({"t":"refused","page":"","error":"no"})", true},
+        {"unknown kind", R"({"t":"hello","page":"p"})", false},
+        {"key twice", R"({"t":"behind","page":"p","page":"q"})", false},
+        {"number for text", R"({"t":"behind","page":7})", false},
+        {"not an object", R"(["behind"])", false},
+        {"not JSON", "behind p", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(read_down(c.text).ok(), c.readable) << c.name;
+    const auto caret = read_down(R"({"t":"caret","page":"p","device":"d","name":"Ann","color":"#fff","anchor":"01","head":"02"})");
+    ASSERT_TRUE(caret.ok());
+    const auto& got = std::get<DownCaret>(*caret);
+    EXPECT_EQ(got.device_name, "");
+    EXPECT_FALSE(got.mine);
+    EXPECT_EQ(got.head, "02");
+}
+
+TEST(LiveMessages, FramesAndHex) {
+    const std::vector<std::uint8_t> update{9, 8, 7};
+    const auto frame = encode_update_frame("p-1_A", update);
+    EXPECT_EQ(frame, (std::vector<std::uint8_t>{5, 'p', '-', '1', '_', 'A', 9, 8, 7}));
+    auto decoded = decode_update_frame(frame);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->page, "p-1_A");
+    EXPECT_EQ(decoded->update, update);
+
+    auto with_id = [](std::uint8_t length, std::string id) {
+        std::vector<std::uint8_t> out{length};
+        out.insert(out.end(), id.begin(), id.end());
+        return out;
+    };
+    EXPECT_FALSE(decode_update_frame(with_id(0, "")));
+    EXPECT_FALSE(decode_update_frame(with_id(65, std::string(65, 'a'))));
+    EXPECT_TRUE(decode_update_frame(with_id(64, std::string(64, 'a'))));
+    EXPECT_FALSE(decode_update_frame(with_id(10, "short"))) << "an id shorter than its length";
+    EXPECT_FALSE(decode_update_frame(with_id(3, "a/b")));
+    EXPECT_FALSE(decode_update_frame(with_id(2, "\xc3\xa9")));
+    EXPECT_FALSE(decode_update_frame({}));
+
+    EXPECT_EQ(live_hex_bytes("0A0b"), (std::vector<std::uint8_t>{10, 11}));
+    EXPECT_TRUE(live_hex_bytes("abc").empty());
+    EXPECT_TRUE(live_hex_bytes("zz").empty());
+    EXPECT_TRUE(live_hex_bytes(std::string(2 * 0x8001, '0')).empty());
+    EXPECT_EQ(live_hex_bytes(std::string(2 * 0x8000, '0')).size(), 0x8000u);
+}
+
+TEST(LiveAddressParsing, HostAndPortRules) {
+    struct Case {
+        const char* url;
+        bool tls;
+        const char* host;
+        std::uint16_t port;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"wss://h.example/tavrik/v1/vaults/V/live", true, "h.example", 443, "/tavrik/v1/vaults/V/live"},
+        {"ws://h:8080/x", false, "h", 8080, "/x"},
+        {"ws://[::1]:9000/x", false, "::1", 9000, "/x"},
+        {"wss://[::1]/x", true, "::1", 443, "/x"},
+        {"ws://h:+8080", false, "h", 8080, "/"},
+        {"ws://h:008080/", false, "h", 8080, "/"},
+        {"ws://h:65536/", false, "h:65536", 80, "/"},
+        {"ws://h:/", false, "h:", 80, "/"},
+        {"ws://h:ab/", false, "h:ab", 80, "/"},
+        {"ws://h:-80/", false, "h:-80", 80, "/"},
+        {"ws://h:65535/", false, "h", 65535, "/"},
+    };
+    for (const Case& c : cases) {
+        auto at = parse_live_address(c.url);
+        ASSERT_TRUE(at.ok()) << c.url;
+        EXPECT_EQ(at->tls, c.tls) << c.url;
+        EXPECT_EQ(at->host, c.host) << c.url;
+        EXPECT_EQ(at->port, c.port) << c.url;
+        EXPECT_EQ(at->target, c.target) << c.url;
+    }
+    auto none = parse_live_address("h.example/x");
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(none.error(), "h.example/x isn't an address");
+}
+
+TEST(LiveLimitsDefaults, AreTheProductionBounds) {
+    const LiveLimits limits;
+    EXPECT_EQ(limits.connect, 5000ms);
+    EXPECT_EQ(limits.opening, 10000ms);
+    EXPECT_EQ(limits.write, 10000ms);
+    EXPECT_EQ(limits.read, 25ms);
+    EXPECT_EQ(limits.message_cap, std::size_t{64} << 20);
+    const LiveTimings timings;
+    EXPECT_EQ(timings.first_reconnect, 1000ms);
+    EXPECT_EQ(timings.longest_reconnect, 10000ms);
+    EXPECT_EQ(timings.idle_end, 30000ms);
+    EXPECT_EQ(timings.ping_every, 20000ms);
+    EXPECT_EQ(timings.diff_deadline, 50ms);
+}
+
+// Applies the edits (positions in the old text) from the end, as the editor does.
+std::string applied(std::string text, const std::vector<RemoteEdit>& edits) {
+    std::u32string wide;
+    for (std::size_t i = 0; i < text.size();) wide.push_back(next_utf8(text, i));
+    for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
+        std::u32string with;
+        for (std::size_t i = 0; i < it->text.size();) with.push_back(next_utf8(it->text, i));
+        wide.replace(it->from.value, it->to.value - it->from.value, with);
+    }
+    std::string out;
+    for (char32_t c : wide) append_utf8(out, c);
+    return out;
+}
+
+TEST(LiveTextChanges, ExactAscendingAndMerged) {
+    struct Case {
+        const char* before;
+        const char* after;
+        std::size_t edits;
+    };
+    const Case cases[] = {
+        {"", "", 0},
+        {"", "new", 1},
+        {"gone", "", 1},
+        {"hello world", "hello brave world", 1},
+        {"hello world", "jello world!", 2},
+        {"abc", "axc", 1},  // a deletion and an insertion at one place become one replacement
+        {"naïve café", "naive cafe", 2},
+        {"日本語のテキスト", "日本のテキストです", 2},
+        {"café", "cafè", 1},  // the ends in common stop at a character's first byte
+        {"éa", "èa", 1},
+        {"aaaa", "aa", 1},
+        {"ab\nab", "ab\nab\nab", 1},
+    };
+    for (const Case& c : cases) {
+        const auto edits = live_text_changes(c.before, c.after, 50ms);
+        EXPECT_EQ(edits.size(), c.edits) << c.before << " -> " << c.after;
+        EXPECT_EQ(applied(c.before, edits), c.after) << c.before << " -> " << c.after;
+        for (std::size_t i = 1; i < edits.size(); ++i) EXPECT_LT(edits[i - 1].to, edits[i].from);
+    }
+    // Past the deadline the edits are coarser and still exact.
+    std::string big(20000, 'a'), other(20000, 'b');
+    for (std::size_t i = 0; i < big.size(); i += 7) other[i] = 'a';
+    EXPECT_EQ(applied(big, live_text_changes(big, other, 0ms)), other);
+}
+
+// ---- the socket against the loopback server and hostile ones ----
+
+class LiveSocketTest : public ::testing::Test {
+protected:
+    VaultServer server;
+    std::string token = "tok-ann";
+    void SetUp() override {
+        TAVRIK_START_VAULT_SERVER(server);
+        server.add_team();
+        server.must({{"cmd", "token"}, {"user", "ann@example.org"}, {"token", token}});
+    }
+    std::string url() const { return live_url(server.address(), "/vaults/v1/live"); }
+    static LiveLimits quick() {
+        return LiveLimits{.connect = 1000ms, .opening = 400ms, .write = 400ms, .read = 25ms, .message_cap = 4096};
+    }
+};
+
+TEST_F(LiveSocketTest, OpensWithTheBearerTokenAndNoUserAgent) {
+    auto socket = open_live_socket(url(), token, std::nullopt, quick());
+    ASSERT_TRUE(socket.ok()) << socket.error();
+    const auto log = server.log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back()["method"], "LIVE");
+    EXPECT_EQ(log.back()["authorization"], "Bearer " + token);
+    EXPECT_TRUE(log.back()["user_agent"].is_null());
+    // Nothing said: reads come back empty within the time-out.
+    EXPECT_EQ((*socket)->read().kind, LiveRead::Kind::Nothing);
+    EXPECT_TRUE((*socket)->ping());
+    EXPECT_TRUE((*socket)->send_text(write_up(UpJoin{"nope", ""})));
+    EXPECT_TRUE(wait_until([&] {
+        LiveRead got = (*socket)->read();
+        return got.kind == LiveRead::Kind::Text && read_down(got.bytes).ok() &&
+               std::holds_alternative<DownRefused>(*read_down(got.bytes));
+    }));
+}
+
+TEST_F(LiveSocketTest, HostileServers) {
+    struct Case {
+        const char* name;
+        nlohmann::json fault;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"no answer to the opening", {{"kind", "stall"}}, std::string(kOpeningTooSlow)},
+        {"401", {{"kind", "status"}, {"status", 401}}, "the server answered 401 Unauthorized"},
+        {"403", {{"kind", "status"}, {"status", 403}}, "the server answered 403 Forbidden"},
+        {"404", {{"kind", "status"}, {"status", 404}}, "the server answered 404 Not Found"},
+        {"a code without a phrase", {{"kind", "status"}, {"status", 470}}, "the server answered 470 <unknown status code>"},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json fault = c.fault;
+        fault["cmd"] = "live_fault";
+        server.must(fault);
+        const auto started = std::chrono::steady_clock::now();
+        auto socket = open_live_socket(url(), token, std::nullopt, quick());
+        ASSERT_FALSE(socket.ok()) << c.name;
+        EXPECT_EQ(socket.error(), c.why) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 3s) << c.name;
+    }
+    auto bad_token = open_live_socket(url(), "a\nb", std::nullopt, quick());
+    ASSERT_FALSE(bad_token.ok());
+    EXPECT_EQ(bad_token.error(), "failed to parse header value");
+    auto elsewhere = open_live_socket("ws://example.org/live", token, std::nullopt, quick());
+    ASSERT_FALSE(elsewhere.ok()) << "the token never goes unencrypted to another computer";
+}
+
+TEST_F(LiveSocketTest, AMessageOverTheCapBreaksTheSocket) {
+    auto socket = open_live_socket(url(), token, std::nullopt, quick());
+    ASSERT_TRUE(socket.ok()) << socket.error();
+    server.must({{"cmd", "live_send"}, {"vault", "v1"}, {"text", std::string(1000, 'x')}});
+    EXPECT_TRUE(wait_until([&] { return (*socket)->read().kind == LiveRead::Kind::Text; }));
+    server.must({{"cmd", "live_send"}, {"vault", "v1"}, {"text", std::string(5000, 'x')}});
+    EXPECT_TRUE(wait_until([&] { return (*socket)->read().kind == LiveRead::Kind::Broken; }));
+}
+
+TEST_F(LiveSocketTest, AServerThatNeverReadsCantHoldAWrite) {
+    server.must({{"cmd", "live_fault"}, {"kind", "deaf"}});
+    auto socket = open_live_socket(url(), token, std::nullopt, quick());
+    ASSERT_TRUE(socket.ok()) << socket.error();
+    const std::vector<std::uint8_t> big(std::size_t{48} << 20, 1);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE((*socket)->send_binary(big));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_FALSE((*socket)->send_text("{}")) << "a broken socket stays broken";
+    EXPECT_EQ((*socket)->read().kind, LiveRead::Kind::Broken);
+}
+
+// A listener that accepts and never says a word.
+class SilentListener {
+public:
+    SilentListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        EXPECT_EQ(::listen(fd_, 4), 0);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+    }
+    ~SilentListener() { ::close(fd_); }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+TEST(LiveSocketStalls, ATlsHandshakeThatStallsEndsAtTheBound) {
+    SilentListener silent;
+    const auto started = std::chrono::steady_clock::now();
+    auto socket = open_live_socket("wss://localhost:" + std::to_string(silent.port()) + "/live", "t", std::nullopt,
+                                   LiveLimits{.opening = 300ms});
+    ASSERT_FALSE(socket.ok());
+    EXPECT_EQ(socket.error(), kOpeningTooSlow);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+}
+
+TEST(LiveSocketStalls, NothingListening) {
+    int port = 0;
+    {
+        SilentListener gone;
+        port = gone.port();
+    }
+    auto socket = open_live_socket("ws://127.0.0.1:" + std::to_string(port) + "/live", "t", std::nullopt);
+    ASSERT_FALSE(socket.ok());
+    EXPECT_FALSE(socket.error().empty());
+}
+
+TEST(LiveSocketTls, ChecksTheServersCertificate) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server, true);
+    server.add_team();
+    server.must({{"cmd", "token"}, {"user", "ann@example.org"}, {"token", "t"}});
+    const std::string url = live_url(server.address(), "/vaults/v1/live");
+    ASSERT_TRUE(url.starts_with("wss://"));
+    auto trusted = open_live_socket(url, "t", server.tls().ca.string());
+    EXPECT_TRUE(trusted.ok()) << trusted.error();
+    auto untrusted = open_live_socket(url, "t", std::nullopt);
+    EXPECT_FALSE(untrusted.ok()) << "a certificate no trusted authority signed";
+}
+
+
+// ---- open pages edited live ----
+
+// Another device on the live socket (server/live_peer.mjs).
+class LivePeer {
+public:
+    std::optional<std::string> start(const VaultServer& server) {
+        const char* root = std::getenv("TAVRIK_SOURCE_DIR");
+        const std::filesystem::path checkout = root ? root : ".";
+        child_.kill_at_end = true;
+        return child_.start({"node", (checkout / "remote/tests/server/live_peer.mjs").string(), server.modules().string()});
+    }
+    nlohmann::json must(const nlohmann::json& request) {
+        auto answer = child_.call(request);
+        EXPECT_TRUE(answer.is_object() && answer.value("ok", false)) << request.dump() << " -> " << answer.dump();
+        return answer;
+    }
+
+private:
+    testing_child::LineChild child_;
+};
+
+// One vault here with an editor's text kept as the application keeps it.
+struct Side {
+    std::shared_ptr<Fs> fs;
+    std::string text;
+    std::vector<PlacedCaret> carets;
+    RemoteVaultOps& ops() { return *fs->as_remote(); }
+    // One frame: the edited text out (when given), others' edits in.
+    void frame(const std::string& path, std::optional<std::string> typed = std::nullopt) {
+        if (typed) text = *typed;
+        auto got = ops().sync_page(path, typed);
+        if (!got) return;
+        text = applied(text, got->changes);
+        carets = got->carets;
+    }
+};
+
+class LivePages : public ::testing::Test {
+protected:
+    VaultServer server;
+    std::shared_ptr<MemorySecretStore> keychain = std::make_shared<MemorySecretStore>();
+    std::filesystem::path home = private_temp_dir("tavrik-live").value();
+    std::vector<std::chrono::milliseconds> waits;
+    std::mutex waits_lock;
+    ~LivePages() override { std::filesystem::remove_all(home); }
+
+    void SetUp() override {
+        TAVRIK_START_VAULT_SERVER(server);
+        server.add_team();
+        for (const char* who : {"bob@example.org", "carl@example.org"}) {
+            server.must({{"cmd", "user"}, {"name", who}, {"password", "pw"}});
+            server.must({{"cmd", "role"}, {"user", who}, {"vault", "v1"}, {"role", "editor"}});
+        }
+    }
+
+    RemoteTimings timings() {
+        RemoteTimings t{.long_poll = 1s, .first_backoff = 100ms, .longest_backoff = 400ms};
+        t.live.first_reconnect = 20ms;
+        t.live.longest_reconnect = 200ms;
+        t.live.reconnect_wait = [this](std::chrono::milliseconds w) {
+            std::lock_guard g(waits_lock);
+            waits.push_back(w);
+        };
+        return t;
+    }
+
+    Side open_side(const std::string& name, const std::string& user) {
+        const auto path = home / name / "Team.tremote";
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << write_remote_json({server.address(), "v1", "Team", ""});
+        auto client = std::make_shared<Client>(server.address(), KeptEntry(keychain, name),
+                                               ClientConfig{.timeout = 5000ms, .long_poll_extra = 1000ms});
+        EXPECT_TRUE(client->sign_in(user, user == "ann@example.org" ? "pw" : "pw", {name, name}).ok());
+        auto fs = open_remote(path, client, timings());
+        EXPECT_TRUE(fs.ok());
+        return Side{fs.ok() ? *fs : nullptr, {}, {}};
+    }
+
+    std::string page_with(const std::string& text) {
+        return server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Shared.md"}, {"kind", "page"}, {"text", text}})["id"];
+    }
+    std::string server_text(const std::string& page) {
+        return server.must({{"cmd", "text"}, {"vault", "v1"}, {"page", page}})["text"];
+    }
+    // Opens the note as an editor does once its mirror file has come.
+    void open_note(Side& side, const std::string& name, const std::string& text) {
+        ASSERT_TRUE(wait_until([&] { return side.fs->read("Shared.md").ok(); }));
+        side.ops().page_opened("Shared.md");
+        side.text = *side.fs->read("Shared.md");
+        EXPECT_EQ(side.text, text) << name;
+        side.frame("Shared.md", side.text);
+    }
+};
+
+TEST_F(LivePages, TwoVaultsAndAYjsPeerEditOnePage) {
+    const std::string page = page_with("Hello");
+    Side ann = open_side("ann", "ann@example.org");
+    Side bob = open_side("bob", "bob@example.org");
+    ASSERT_TRUE(ann.fs && bob.fs);
+    open_note(ann, "ann", "Hello");
+    open_note(bob, "bob", "Hello");
+    // Paths that aren't notes, or that lie in hidden folders, never go live.
+    ann.ops().page_opened(".trash/Shared.md");
+    EXPECT_FALSE(ann.ops().sync_page(".trash/Shared.md", std::nullopt));
+    EXPECT_FALSE(ann.ops().sync_page("Other.md", std::nullopt));
+
+    // Ann types; once both are in the room bob's editor gets her edit.
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "live_count"}})["open"] == 2; }));
+    std::this_thread::sleep_for(200ms);
+    ann.frame("Shared.md", "Hello, world");
+    ASSERT_TRUE(wait_until([&] {
+        bob.frame("Shared.md");
+        return bob.text == "Hello, world";
+    })) << bob.text;
+
+    // The yjs peer joins, types in front and puts its caret after "> ".
+    LivePeer peer;
+    if (auto why = peer.start(server)) TAVRIK_MISSING_TOOL(*why);
+    server.must({{"cmd", "token"}, {"user", "carl@example.org"}, {"token", "carl-token"}});
+    peer.must({{"cmd", "open"}, {"url", live_url(server.address(), "/vaults/v1/live")}, {"token", "carl-token"}});
+    peer.must({{"cmd", "join"}, {"page", page}});
+    ASSERT_TRUE(wait_until([&] { return peer.must({{"cmd", "text"}, {"page", page}})["text"] == "Hello, world"; }));
+    peer.must({{"cmd", "insert"}, {"page", page}, {"index", 0}, {"text", "> "}});
+    peer.must({{"cmd", "caret"}, {"page", page}, {"index", 2}});
+    ASSERT_TRUE(wait_until([&] {
+        ann.frame("Shared.md");
+        bob.frame("Shared.md");
+        return ann.text == "> Hello, world" && bob.text == "> Hello, world" && !ann.carets.empty();
+    })) << ann.text << " / " << bob.text;
+    ASSERT_EQ(ann.carets.size(), 1u);
+    EXPECT_EQ(ann.carets[0].name, "carl@example.org");
+    EXPECT_EQ(ann.carets[0].head, CharIdx(2));
+    EXPECT_FALSE(ann.carets[0].mine);
+
+    // Ann's caret at the very end is placed at the end on the peer's side, also after bob
+    // typed in front of it; bob's edit moves carl's caret on ann's side too.
+    ann.ops().set_caret("Shared.md", CharIdx(14), CharIdx(14));
+    bob.frame("Shared.md", "Oh " + bob.text);
+    ASSERT_TRUE(wait_until([&] {
+        ann.frame("Shared.md");
+        const auto carets = peer.must({{"cmd", "carets"}, {"page", page}})["carets"];
+        for (const auto& c : carets)
+            if (c["name"] == "ann@example.org" && c["head"] == 17) return ann.text == "Oh > Hello, world";
+        return false;
+    })) << peer.must({{"cmd", "carets"}, {"page", page}}).dump();
+    EXPECT_TRUE(wait_until([&] {
+        ann.frame("Shared.md");
+        return !ann.carets.empty() && ann.carets[0].head == CharIdx(5);
+    }));
+    EXPECT_TRUE(wait_until([&] { return server_text(page) == "Oh > Hello, world"; }));
+
+    // The connection drops; what is typed meanwhile travels once the page is joined again.
+    server.must({{"cmd", "live_drop"}, {"vault", "v1"}, {"keep", "node"}});
+    ann.frame("Shared.md", ann.text + "!");
+    ASSERT_TRUE(wait_until([&] {
+        bob.frame("Shared.md");
+        return bob.text == "Oh > Hello, world!";
+    })) << bob.text;
+    EXPECT_TRUE(wait_until([&] { return peer.must({{"cmd", "text"}, {"page", page}})["text"] == "Oh > Hello, world!"; }));
+
+    // Closing sends a leave: the peer no longer has ann's caret.
+    ann.ops().page_closed("Shared.md");
+    EXPECT_TRUE(wait_until([&] {
+        const auto answer = peer.must({{"cmd", "carets"}, {"page", page}});
+        for (const auto& c : answer["carets"])
+            if (c["name"] == "ann@example.org") return false;
+        return true;
+    }));
+    EXPECT_FALSE(ann.ops().sync_page("Shared.md", std::nullopt)) << "no longer open";
+}
+
+TEST_F(LivePages, ConvergeUnderRandomTypingAndDrops) {
+    const std::string page = page_with("start");
+    Side ann = open_side("ann", "ann@example.org");
+    Side bob = open_side("bob", "bob@example.org");
+    ASSERT_TRUE(ann.fs && bob.fs);
+    open_note(ann, "ann", "start");
+    open_note(bob, "bob", "start");
+    LivePeer peer;
+    if (auto why = peer.start(server)) TAVRIK_MISSING_TOOL(*why);
+    server.must({{"cmd", "token"}, {"user", "carl@example.org"}, {"token", "carl-token"}});
+    peer.must({{"cmd", "open"}, {"url", live_url(server.address(), "/vaults/v1/live")}, {"token", "carl-token"}});
+    peer.must({{"cmd", "join"}, {"page", page}});
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "live_count"}})["open"] == 3; }));
+
+    std::mt19937 rng(72);
+    auto typed = [&](const std::string& text) {
+        const std::size_t n = utf8_char_count(text);
+        std::u32string wide;
+        for (std::size_t i = 0; i < text.size();) wide.push_back(next_utf8(text, i));
+        const std::size_t at = rng() % (n + 1);
+        if (n > 3 && rng() % 3 == 0) wide.erase(std::min(at, n - 1), 1);
+        else wide.insert(at, 1, static_cast<char32_t>(U"abcé日 \n"[rng() % 7]));
+        std::string out;
+        for (char32_t c : wide) append_utf8(out, c);
+        return out;
+    };
+    for (int round = 0; round < 60; ++round) {
+        ann.frame("Shared.md", typed(ann.text));
+        bob.frame("Shared.md", typed(bob.text));
+        if (round % 3 == 0) {
+            const std::string peer_text = peer.must({{"cmd", "text"}, {"page", page}})["text"];
+            peer.must({{"cmd", "insert"}, {"page", page}, {"index", rng() % (utf8_char_count(peer_text) + 1)}, {"text", "p"}});
+        }
+        if (rng() % 15 == 0) server.must({{"cmd", "live_drop"}, {"vault", "v1"}, {"keep", "node"}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 30));
+    }
+    std::string peer_text;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            ann.frame("Shared.md");
+            bob.frame("Shared.md");
+            peer_text = peer.must({{"cmd", "text"}, {"page", page}})["text"];
+            return ann.text == bob.text && bob.text == peer_text && server_text(page) == peer_text;
+        },
+        20000ms))
+        << ann.text << "\n---\n" << bob.text << "\n---\n" << peer_text;
+    // Each side places the other's caret at the same character.
+    ann.ops().set_caret("Shared.md", CharIdx(3), CharIdx(3));
+    bob.ops().set_caret("Shared.md", CharIdx(5), CharIdx(5));
+    auto at = [](const std::vector<PlacedCaret>& carets, const std::string& name) -> std::optional<CharIdx> {
+        for (const PlacedCaret& c : carets)
+            if (c.name == name) return c.head;
+        return std::nullopt;
+    };
+    EXPECT_TRUE(wait_until([&] {
+        ann.frame("Shared.md");
+        bob.frame("Shared.md");
+        return at(ann.carets, "bob@example.org") == CharIdx(5) && at(bob.carets, "ann@example.org") == CharIdx(3);
+    }));
+}
+
+TEST_F(LivePages, RoomsJoinsAndLeavesAsTheServerSeesThem) {
+    const std::string page = page_with("abc");
+    Side ann = open_side("ann", "ann@example.org");
+    ASSERT_TRUE(ann.fs);
+    // What this device sent on the live socket: "join", "leave", "caret" or "frame" (with its size).
+    auto sent = [&] {
+        std::vector<std::pair<std::string, int>> out;
+        for (const auto& e : server.log())
+            if (e["method"] == "LIVE-UP") out.emplace_back(e["path"], e.value("bytes", 0));
+        return out;
+    };
+    auto count = [&](const std::string& what) {
+        int n = 0;
+        for (const auto& [kind, bytes] : sent()) n += kind == what ? 1 : 0;
+        return n;
+    };
+    // Two tabs of one note: one join.
+    open_note(ann, "ann", "abc");
+    ann.ops().page_opened("Shared.md");
+    ASSERT_TRUE(wait_until([&] { return count("join") == 1; }));
+    // A join whose version already covers everything sends no frame.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(count("frame"), 0);
+
+    // "behind" sends the whole document.
+    server.must({{"cmd", "live_send"}, {"vault", "v1"}, {"text", R"({"t":"behind","page":")" + page + R"("})"}});
+    ASSERT_TRUE(wait_until([&] { return count("frame") == 1; }));
+    EXPECT_GT(sent().back().second, 2);
+
+    // After a reconnect the page is joined again; the caret is told once it moved.
+    ann.ops().set_caret("Shared.md", CharIdx(3), CharIdx(3));
+    ASSERT_TRUE(wait_until([&] { return count("caret") == 1; }));
+    ann.ops().set_caret("Shared.md", CharIdx(3), CharIdx(3));
+    server.must({{"cmd", "live_drop"}, {"vault", "v1"}, {"keep", "node"}});
+    ASSERT_TRUE(wait_until([&] { return count("join") == 2; }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(count("caret"), 1) << "an unmoved caret isn't sent again";
+    EXPECT_EQ(count("frame"), 1);
+
+    // Closing one tab keeps the room; closing the second leaves it once.
+    ann.ops().page_closed("Shared.md");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(count("leave"), 0);
+    ann.ops().page_closed("Shared.md");
+    ASSERT_TRUE(wait_until([&] { return count("leave") == 1; }));
+    ann.ops().page_closed("Shared.md");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(count("leave"), 1);
+}
+
+TEST_F(LivePages, AnEmptyTextHasNoCaretToPlace) {
+    const std::string page = page_with("");
+    Side ann = open_side("ann", "ann@example.org");
+    Side bob = open_side("bob", "bob@example.org");
+    ASSERT_TRUE(ann.fs && bob.fs);
+    open_note(ann, "ann", "");
+    open_note(bob, "bob", "");
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "live_count"}})["open"] == 2; }));
+    std::this_thread::sleep_for(300ms);
+    ann.ops().set_caret("Shared.md", CharIdx(0), CharIdx(0));
+    std::this_thread::sleep_for(300ms);
+    bob.frame("Shared.md");
+    EXPECT_TRUE(bob.carets.empty()) << "empty cursors place nowhere";
+    // Once there is text, the caret at its end is placed at the end.
+    ann.frame("Shared.md", "hi");
+    ann.ops().set_caret("Shared.md", CharIdx(2), CharIdx(2));
+    EXPECT_TRUE(wait_until([&] {
+        bob.frame("Shared.md");
+        return bob.text == "hi" && bob.carets.size() == 1 && bob.carets[0].head == CharIdx(2);
+    }));
+}
+
+std::size_t open_descriptors() {
+    std::size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) (void)e, ++n;
+    return n;
+}
+
+TEST_F(LivePages, AServerThatClosesEveryConnectionIsTriedWithGrowingWaits) {
+    page_with("x");
+    Side ann = open_side("ann", "ann@example.org");
+    ASSERT_TRUE(ann.fs);
+    ASSERT_TRUE(wait_until([&] { return ann.fs->read("Shared.md").ok(); }));
+    server.must({{"cmd", "live_fault"}, {"kind", "close"}, {"count", 7}});
+    ann.ops().page_opened("Shared.md");
+    ASSERT_TRUE(wait_until([&] {
+        std::lock_guard g(waits_lock);
+        return waits.size() >= 7;
+    }));
+    {
+        std::lock_guard g(waits_lock);
+        const std::vector<std::chrono::milliseconds> first(waits.begin(), waits.begin() + 7);
+        EXPECT_EQ(first, (std::vector<std::chrono::milliseconds>{20ms, 40ms, 80ms, 160ms, 200ms, 200ms, 200ms}));
+    }
+    EXPECT_LE(server.must({{"cmd", "live_count"}})["opened"].get<int>(), 9) << "no storm of connections";
+    // Past the faults the connection holds; dropped and made again, the sockets of the closed
+    // ones are let go (the pull's own connections may come and go by one).
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "live_count"}})["open"] == 1; }));
+    const std::size_t steady = open_descriptors();
+    for (int i = 0; i < 3; ++i) {
+        const int opened = server.must({{"cmd", "live_count"}})["opened"];
+        server.must({{"cmd", "live_drop"}, {"vault", "v1"}, {"keep", "node"}});
+        ASSERT_TRUE(wait_until([&] {
+            const auto count = server.must({{"cmd", "live_count"}});
+            return count["opened"] == opened + 1 && count["open"] == 1;
+        }));
+    }
+    EXPECT_LE(open_descriptors(), steady + 1);
+    EXPECT_GE(open_descriptors() + 1, steady);
+}
+
+TEST_F(LivePages, APeersBadFramesAndMessagesLeaveThePageAlone) {
+    const std::string page = page_with("safe");
+    Side ann = open_side("ann", "ann@example.org");
+    ASSERT_TRUE(ann.fs);
+    open_note(ann, "ann", "safe");
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "live_count"}})["open"] == 1; }));
+    std::this_thread::sleep_for(200ms);
+    const std::string id_hex = hex_encode(page);
+    const std::string bad[] = {
+        "00" + id_hex + "0102",                                    // a length byte of 0
+        "41" + id_hex + "0102",                                    // more than 64
+        hex_encode(std::string(1, static_cast<char>(page.size() + 1))) + id_hex,  // an id longer than the frame says
+        hex_encode(std::string(1, static_cast<char>(page.size()))) + id_hex + "ffffffff",  // not an update
+    };
+    for (const std::string& frame : bad) server.must({{"cmd", "live_send"}, {"vault", "v1"}, {"hex", frame}});
+    server.must({{"cmd", "live_send"}, {"vault", "v1"}, {"text", "not a message"}});
+    server.must({{"cmd", "live_send"}, {"vault", "v1"}, {"text", R"({"t":"caret","page":"elsewhere","device":"d","name":"x","color":"#000","anchor":"","head":""})"}});
+    std::this_thread::sleep_for(300ms);
+    ann.frame("Shared.md");
+    EXPECT_EQ(ann.text, "safe");
+    // The socket stayed: typing still reaches the server.
+    ann.frame("Shared.md", "safe and sound");
+    EXPECT_TRUE(wait_until([&] { return server_text(page) == "safe and sound"; }));
+    EXPECT_EQ(server.must({{"cmd", "live_count"}})["opened"], 1);
+
+    // A refusal without a page is told to the user and the connection is made again.
+    server.must({{"cmd", "live_send"}, {"vault", "v1"}, {"text", R"({"t":"refused","page":"","error":"The server is closing."})"}});
+    EXPECT_TRUE(wait_until([&] {
+        for (const std::string& n : ann.ops().take_notices())
+            if (n == "The server is closing.") return true;
+        return false;
+    }));
+    EXPECT_TRUE(wait_until([&] { return server.must({{"cmd", "live_count"}})["opened"] == 2; }));
+}
+
+}  // namespace
+}  // namespace tavrik::remote
