@@ -282,7 +282,7 @@ public:
     }
     void docs_changed() override { docs_dirty = true; }
     void keep_docs() override {
-        if (docs_dirty.exchange(false)) save();
+        if (docs_dirty.exchange(false)) save_sync_state();
     }
     void notice(std::string text) override { queue_notice(std::move(text)); }
 

@@ -14,6 +14,7 @@
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/plugin_ui.h"
 #include "app/plugins/script_start.h"
+#include "app/plugins/views/view_requests.h"
 #include "app/process/record/app.h"
 #include "app/process/record/note_targets.h"
 #include "shared/utf8.h"
@@ -86,6 +87,7 @@ Result<void> sign_in(App& app, std::string_view plugin, const req::SignIn& sign)
 }  // namespace
 
 Result<void> handle_host_request(App& app, std::string_view plugin, const script::HostRequest& request, double now) {
+    if (handle_view_request(app, plugin, request)) return {};
     PluginTable& table = plugin_table(app);
     return std::visit(
         [&](const auto& r) -> Result<void> {
