@@ -156,17 +156,29 @@ struct Graph {
     std::vector<FlowGroup> groups;
     std::vector<std::size_t> open_groups;
     std::vector<bool> labelled;
+    std::vector<bool> grouped;
+
+    // A node belongs to the first group it is named in.
+    void place(std::size_t index) {
+        if (open_groups.empty() || grouped[index]) return;
+        groups[open_groups.back()].nodes.push_back(index);
+        grouped[index] = true;
+    }
 
     std::optional<std::size_t> node(std::string_view id) {
-        if (auto it = by_id.find(id); it != by_id.end()) return it->second;
+        if (auto it = by_id.find(id); it != by_id.end()) {
+            place(it->second);
+            return it->second;
+        }
         if (nodes.size() >= kMostMermaidItems) return std::nullopt;
         FlowNode n;
         n.id = std::string(id);
         n.label = {n.id};
         nodes.push_back(std::move(n));
         labelled.push_back(false);
+        grouped.push_back(false);
         by_id.emplace(std::string(id), nodes.size() - 1);
-        if (!open_groups.empty()) groups[open_groups.back()].nodes.push_back(nodes.size() - 1);
+        place(nodes.size() - 1);
         return nodes.size() - 1;
     }
 };

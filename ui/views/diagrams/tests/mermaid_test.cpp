@@ -166,20 +166,27 @@ TEST(MermaidLayout, FlowchartBoxesApartLabelsInsideEdgesAlongTheDirection) {
 
 TEST(MermaidLayout, CyclesAreBrokenAndGroupsHoldTheirNodes) {
     const std::optional<mermaid::FlowLayout> layout = mermaid::layout_flowchart(
-        "graph LR\nA-->B\nB-->C\nC-->A\nC-->C\nsubgraph outer\nsubgraph inner\nX\nend\nY\nend");
+        "graph LR\nA-->B\nB-->C\nC-->A\nC-->C\nsubgraph outer\nsubgraph inner\nX\nend\nY\nA\nend\nsubgraph other\nA\nend");
     ASSERT_TRUE(layout);
     EXPECT_EQ(layout->edges.size(), 4u);
     for (const mermaid::FlowEdge& e : layout->edges) EXPECT_GE(e.points.size(), 2u);
-    ASSERT_EQ(layout->groups.size(), 2u);
+    ASSERT_EQ(layout->groups.size(), 3u);
     const auto inside = [](const Box& inner, const Box& outer) {
         return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
                inner.y + inner.h <= outer.y + outer.h;
     };
     EXPECT_TRUE(inside(layout->groups[1].box, layout->groups[0].box));
-    for (const mermaid::FlowNode& n : layout->nodes)
+    for (const mermaid::FlowNode& n : layout->nodes) {
         if (n.id == "X") {
             EXPECT_TRUE(inside(n.box, layout->groups[1].box));
         }
+        // A node named before the group, and named again in it, is drawn inside it; a later
+        // group naming it again doesn't take it.
+        if (n.id == "A") {
+            EXPECT_TRUE(inside(n.box, layout->groups[0].box));
+        }
+    }
+    EXPECT_TRUE(layout->groups[2].nodes.empty());
 }
 
 TEST(MermaidLayout, SequenceMessagesRunTopToBottomBetweenTheirLifelines) {
