@@ -33,12 +33,13 @@ std::string unquote(std::string_view text) {
     return std::string(text);
 }
 
-// Statements: lines, and parts of a line between semicolons outside brackets and quotes.
+// Statements: lines, and parts of a line between semicolons outside brackets, quotes and link
+// labels.
 std::vector<std::string_view> statements(std::string_view source) {
     std::vector<std::string_view> out;
     std::size_t from = 0;
     int depth = 0;
-    bool quoted = false;
+    bool quoted = false, piped = false;
     const auto flush = [&](std::size_t to) {
         const std::string_view s = trim_ascii_space(source.substr(from, to - from));
         if (!s.empty() && !s.starts_with("%%")) out.push_back(s);
@@ -48,15 +49,17 @@ std::vector<std::string_view> statements(std::string_view source) {
         const char c = source[i];
         if (c == '\n') {
             depth = 0;
-            quoted = false;
+            quoted = piped = false;
             flush(i);
         } else if (c == '"') {
             quoted = !quoted;
+        } else if (c == '|' && !quoted) {
+            piped = !piped;
         } else if (!quoted && (c == '[' || c == '(' || c == '{')) {
             ++depth;
         } else if (!quoted && (c == ']' || c == ')' || c == '}')) {
             depth = std::max(0, depth - 1);
-        } else if (c == ';' && depth == 0 && !quoted) {
+        } else if (c == ';' && depth == 0 && !quoted && !piped) {
             flush(i);
         }
     }

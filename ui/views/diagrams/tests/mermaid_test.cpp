@@ -71,6 +71,7 @@ TEST(MermaidRenderer, DrawsTheSubsetAsSvgThatRenders) {
         "graph LR\nA-->B-->C\nC-->A",
         "graph\nA",
         "flowchart RL;A---B;B-.-C;C===D",
+        "graph TD;A-->|one; two|B;B-->C",
         "flowchart BT\n  a & b --> c\n  c -- \"quoted label\" --> d[\"a [bracket]\"]",
         "sequenceDiagram\nAlice->Bob: solid\nBob-->Alice: dotted\nAlice-xBob: cross\nBob--xAlice: dotted cross\n"
         "Alice->>Alice: self\nactivate Bob\nNote over Alice,Bob: both\nNote left of Alice: left\ndeactivate Bob\n"
@@ -161,6 +162,36 @@ TEST(MermaidLayout, FlowchartBoxesApartLabelsInsideEdgesAlongTheDirection) {
                 EXPECT_GT(dy * c.along_y, 0);
             }
         }
+    }
+}
+
+TEST(MermaidLayout, LinksKeepTheirLabelsStrokesAndHeads) {
+    struct Case {
+        std::string_view statement;
+        std::string label;
+        mermaid::Stroke stroke;
+        bool arrow;
+    };
+    const Case cases[] = {
+        {"A-->|yes|B", "yes", mermaid::Stroke::Solid, true},
+        {"A -- \"so, then\" --> B", "so, then", mermaid::Stroke::Solid, true},
+        {"A -- plain --- B", "plain", mermaid::Stroke::Solid, false},
+        {"A-.->|a; b|B", "a; b", mermaid::Stroke::Dotted, true},
+        {"A -. maybe .-> B", "maybe", mermaid::Stroke::Dotted, true},
+        {"A == big ==> B", "big", mermaid::Stroke::Thick, true},
+        {"A===B", "", mermaid::Stroke::Thick, false},
+        {"A---->B", "", mermaid::Stroke::Solid, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        const std::optional<mermaid::FlowLayout> layout = mermaid::layout_flowchart("graph TD\n" + std::string(c.statement));
+        ASSERT_TRUE(layout);
+        ASSERT_EQ(layout->edges.size(), 1u);
+        const mermaid::FlowEdge& e = layout->edges[0];
+        EXPECT_EQ(e.label, c.label.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.label});
+        EXPECT_EQ(e.stroke, c.stroke);
+        EXPECT_EQ(e.arrow, c.arrow);
+        EXPECT_EQ(layout->nodes.size(), 2u);
     }
 }
 
