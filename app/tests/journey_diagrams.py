@@ -3,8 +3,9 @@
 three nodes above a red picture shows three filled boxes side by side in one row, left to right,
 with the links drawn between them (not the block's source text on its code backing), above the
 red picture; a click on the drawing's open button (its top right corner) shows it large on the
-lightbox's dark backdrop, still three boxes; Escape closes it. The files on disk stay byte for
-byte.
+lightbox's dark backdrop, still three boxes; Escape closes it. A second block that is no
+diagram shows one short line of text on its backing ("Not a diagram mermaid can draw", wider
+than its one-line source would be) and no boxes. The files on disk stay byte for byte.
 
     journey_diagrams.py TAVRIK FIXTURE_VAULT OUT_DIR
 
@@ -53,6 +54,26 @@ def node_row(shot, x0, y0, x1, y1):
     return y, spans, band[0][0]
 
 
+def failure_line(shot, x0, y0, x1, y1):
+    """Below y0: the first band of rows whose colour at x0 + 80 differs from the editor's
+    background, and the bounding box of the ink inside it (pixels far from the band's colour)."""
+    back = shot.pixel(x0, y0)
+    band = [y for y in range(y0, y1) if sum(abs(a - b) for a, b in zip(shot.pixel(x0 + 80, y), back)) >= 6]
+    if not band:
+        return None
+    top = band[0]
+    bottom = top
+    while bottom + 1 < y1 and bottom + 1 in band:
+        bottom += 1
+    fill = shot.pixel(x0 + 80, top + 1)
+    ink = [(x, y) for y in range(top, bottom + 1) for x in range(x0, x1)
+           if sum(abs(a - b) for a, b in zip(shot.pixel(x, y), fill)) > 60]
+    if not ink:
+        return (top, bottom, None)
+    xs, ys = [p[0] for p in ink], [p[1] for p in ink]
+    return (top, bottom, (min(xs), min(ys), max(xs), max(ys)))
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
@@ -77,6 +98,15 @@ def main():
             return row is not None
         journey.check(wd.wait_for(drawn, timeout=20.0), "the flowchart's three boxes were not drawn above the picture")
         shot.save(os.path.join(out_dir, "diagram_note.png"))
+        red = boxes_of(shot, RED, *editor)[0]
+        broken = failure_line(shot, editor[0] + 64, red[3] + 60, editor[2] - 40, editor[3])
+        journey.check(broken is not None and broken[2] is not None, f"no text shown for the broken block: {broken}")
+        if broken and broken[2]:
+            left, top_ink, right, bottom_ink = broken[2]
+            journey.check(bottom_ink - top_ink < 20 and 140 <= right - left <= 320,
+                          f"the broken block's text {broken[2]} is not one line of the failure message")
+            journey.check(node_row(shot, editor[0], broken[0], editor[2], broken[1] + 1) is None,
+                          "the broken block was drawn as boxes")
         if row:
             y, spans, top = row
             lefts = [s[0] for s in spans]

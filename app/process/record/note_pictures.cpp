@@ -55,7 +55,7 @@ PictureState NotePictures::video_thumbnail(std::string_view video_id) {
 
 note_layout::PdfPageAnswer NotePictures::pdf_page(std::string_view source, std::uint32_t page_index,
                                                   float pixel_width) {
-    const PdfPageState page = request_note_pdf_page(store_, source, folder_, vault_root_, page_index, pixel_width);
+    const PdfPageState page = request_pdf(store_, source, folder_, vault_root_, page_index, pixel_width);
     note_layout::PdfPageAnswer out;
     out.page_count = page.page_count;
     out.ratio = page.aspect;

@@ -290,7 +290,7 @@ FamilyList& family_list() {
     return *list;
 }
 
-void font_loader_body(const std::shared_ptr<const SystemFonts>& system, const std::function<void()>& repaint) {
+void font_loader_thread(const std::shared_ptr<const SystemFonts>& system, const std::function<void()>& repaint) {
     FamilyList& list = family_list();
     pthread_setname_np(pthread_self(), "tavrik fonts");
     std::call_once(list.built, [&] {
@@ -306,7 +306,7 @@ void font_loader_body(const std::shared_ptr<const SystemFonts>& system, const st
 
 void start_font_loader(std::shared_ptr<const SystemFonts> system, std::function<void()> repaint) {
     std::call_once(family_list().started, [&] {
-        std::thread([system = std::move(system), repaint = std::move(repaint)] { font_loader_body(system, repaint); }).detach();
+        std::thread([system = std::move(system), repaint = std::move(repaint)] { font_loader_thread(system, repaint); }).detach();
     });
 }
 

@@ -143,7 +143,7 @@ void hover_picture(ImageStore& store, std::string_view source, const std::option
 
 // One page of a PDF a note names, `width` pixels wide: found like a picture, then drawn by the
 // PDF worker; remote and missing files fail with "Couldn't read PDF".
-PdfPageState request_note_pdf_page(ImageStore& store, std::string_view source,
+PdfPageState request_pdf(ImageStore& store, std::string_view source,
                                    const std::optional<std::filesystem::path>& base,
                                    const std::optional<std::filesystem::path>& vault_root, std::uint64_t page,
                                    float width);
@@ -155,7 +155,7 @@ struct SizeHint {
 std::optional<SizeHint> picture_size_hint(ImageStore& store, std::string_view source,
                                           const std::optional<std::filesystem::path>& base,
                                           const std::optional<std::filesystem::path>& vault_root);
-std::optional<std::string> resolve_picture_path(ImageStore& store, std::string_view source,
+std::optional<std::string> picture_path(ImageStore& store, std::string_view source,
                                                 const std::optional<std::filesystem::path>& base,
                                                 const std::optional<std::filesystem::path>& vault_root);
 const Swatches* picture_swatches(const ImageStore& store, std::string_view key);

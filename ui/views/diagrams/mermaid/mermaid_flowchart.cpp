@@ -33,12 +33,13 @@ std::string unquote(std::string_view text) {
     return std::string(text);
 }
 
-// Statements: lines, and parts of a line between semicolons outside brackets and quotes.
+// Statements: lines, and parts of a line between semicolons outside brackets, quotes and link
+// labels.
 std::vector<std::string_view> statements(std::string_view source) {
     std::vector<std::string_view> out;
     std::size_t from = 0;
     int depth = 0;
-    bool quoted = false;
+    bool quoted = false, piped = false;
     const auto flush = [&](std::size_t to) {
         const std::string_view s = trim_ascii_space(source.substr(from, to - from));
         if (!s.empty() && !s.starts_with("%%")) out.push_back(s);
@@ -48,15 +49,17 @@ std::vector<std::string_view> statements(std::string_view source) {
         const char c = source[i];
         if (c == '\n') {
             depth = 0;
-            quoted = false;
+            quoted = piped = false;
             flush(i);
         } else if (c == '"') {
             quoted = !quoted;
+        } else if (c == '|' && !quoted) {
+            piped = !piped;
         } else if (!quoted && (c == '[' || c == '(' || c == '{')) {
             ++depth;
         } else if (!quoted && (c == ']' || c == ')' || c == '}')) {
             depth = std::max(0, depth - 1);
-        } else if (c == ';' && depth == 0 && !quoted) {
+        } else if (c == ';' && depth == 0 && !quoted && !piped) {
             flush(i);
         }
     }
@@ -156,17 +159,29 @@ struct Graph {
     std::vector<FlowGroup> groups;
     std::vector<std::size_t> open_groups;
     std::vector<bool> labelled;
+    std::vector<bool> grouped;
+
+    // A node belongs to the first group it is named in.
+    void place(std::size_t index) {
+        if (open_groups.empty() || grouped[index]) return;
+        groups[open_groups.back()].nodes.push_back(index);
+        grouped[index] = true;
+    }
 
     std::optional<std::size_t> node(std::string_view id) {
-        if (auto it = by_id.find(id); it != by_id.end()) return it->second;
+        if (auto it = by_id.find(id); it != by_id.end()) {
+            place(it->second);
+            return it->second;
+        }
         if (nodes.size() >= kMostMermaidItems) return std::nullopt;
         FlowNode n;
         n.id = std::string(id);
         n.label = {n.id};
         nodes.push_back(std::move(n));
         labelled.push_back(false);
+        grouped.push_back(false);
         by_id.emplace(std::string(id), nodes.size() - 1);
-        if (!open_groups.empty()) groups[open_groups.back()].nodes.push_back(nodes.size() - 1);
+        place(nodes.size() - 1);
         return nodes.size() - 1;
     }
 };

@@ -19,6 +19,7 @@
 
 #include "shared/private_temp_dir.h"
 #include "shared/sip_hash.h"
+#include "shared/tests/outside_tools.h"
 #include "ui/views/diagrams/diagram_thread.h"
 #include "ui/views/images/motion_clocks.h"
 
@@ -130,11 +131,7 @@ TEST(DiagramCacheKey, MatchesAnIndependentSipHash) {
         while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
         ::pclose(pipe);
     }
-    if (out.empty()) {
-        const char* ci = std::getenv("CI");
-        if (!ci || std::string_view(ci) != "true") GTEST_SKIP() << "python3 is needed for this check";
-        FAIL() << "python3 is needed for this check";
-    }
+    if (out.empty()) TAVRIK_MISSING_TOOL("python3 is needed for this check");
     EXPECT_EQ(out, fmt::format("{:016x}\n", diagram_cache_key("typst", 7, "= Hi", c, 1, 1.25f, 2.0f, 700.5f)));
 }
 

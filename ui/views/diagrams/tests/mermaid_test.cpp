@@ -71,6 +71,7 @@ TEST(MermaidRenderer, DrawsTheSubsetAsSvgThatRenders) {
         "graph LR\nA-->B-->C\nC-->A",
         "graph\nA",
         "flowchart RL;A---B;B-.-C;C===D",
+        "graph TD;A-->|one; two|B;B-->C",
         "flowchart BT\n  a & b --> c\n  c -- \"quoted label\" --> d[\"a [bracket]\"]",
         "sequenceDiagram\nAlice->Bob: solid\nBob-->Alice: dotted\nAlice-xBob: cross\nBob--xAlice: dotted cross\n"
         "Alice->>Alice: self\nactivate Bob\nNote over Alice,Bob: both\nNote left of Alice: left\ndeactivate Bob\n"
@@ -164,22 +165,59 @@ TEST(MermaidLayout, FlowchartBoxesApartLabelsInsideEdgesAlongTheDirection) {
     }
 }
 
+TEST(MermaidLayout, LinksKeepTheirLabelsStrokesAndHeads) {
+    struct Case {
+        std::string_view statement;
+        std::string label;
+        mermaid::Stroke stroke;
+        bool arrow;
+    };
+    const Case cases[] = {
+        {"A-->|yes|B", "yes", mermaid::Stroke::Solid, true},
+        {"A -- \"so, then\" --> B", "so, then", mermaid::Stroke::Solid, true},
+        {"A -- plain --- B", "plain", mermaid::Stroke::Solid, false},
+        {"A-.->|a; b|B", "a; b", mermaid::Stroke::Dotted, true},
+        {"A -. maybe .-> B", "maybe", mermaid::Stroke::Dotted, true},
+        {"A == big ==> B", "big", mermaid::Stroke::Thick, true},
+        {"A===B", "", mermaid::Stroke::Thick, false},
+        {"A---->B", "", mermaid::Stroke::Solid, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        const std::optional<mermaid::FlowLayout> layout = mermaid::layout_flowchart("graph TD\n" + std::string(c.statement));
+        ASSERT_TRUE(layout);
+        ASSERT_EQ(layout->edges.size(), 1u);
+        const mermaid::FlowEdge& e = layout->edges[0];
+        EXPECT_EQ(e.label, c.label.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.label});
+        EXPECT_EQ(e.stroke, c.stroke);
+        EXPECT_EQ(e.arrow, c.arrow);
+        EXPECT_EQ(layout->nodes.size(), 2u);
+    }
+}
+
 TEST(MermaidLayout, CyclesAreBrokenAndGroupsHoldTheirNodes) {
     const std::optional<mermaid::FlowLayout> layout = mermaid::layout_flowchart(
-        "graph LR\nA-->B\nB-->C\nC-->A\nC-->C\nsubgraph outer\nsubgraph inner\nX\nend\nY\nend");
+        "graph LR\nA-->B\nB-->C\nC-->A\nC-->C\nsubgraph outer\nsubgraph inner\nX\nend\nY\nA\nend\nsubgraph other\nA\nend");
     ASSERT_TRUE(layout);
     EXPECT_EQ(layout->edges.size(), 4u);
     for (const mermaid::FlowEdge& e : layout->edges) EXPECT_GE(e.points.size(), 2u);
-    ASSERT_EQ(layout->groups.size(), 2u);
+    ASSERT_EQ(layout->groups.size(), 3u);
     const auto inside = [](const Box& inner, const Box& outer) {
         return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
                inner.y + inner.h <= outer.y + outer.h;
     };
     EXPECT_TRUE(inside(layout->groups[1].box, layout->groups[0].box));
-    for (const mermaid::FlowNode& n : layout->nodes)
+    for (const mermaid::FlowNode& n : layout->nodes) {
         if (n.id == "X") {
             EXPECT_TRUE(inside(n.box, layout->groups[1].box));
         }
+        // A node named before the group, and named again in it, is drawn inside it; a later
+        // group naming it again doesn't take it.
+        if (n.id == "A") {
+            EXPECT_TRUE(inside(n.box, layout->groups[0].box));
+        }
+    }
+    EXPECT_TRUE(layout->groups[2].nodes.empty());
 }
 
 TEST(MermaidLayout, SequenceMessagesRunTopToBottomBetweenTheirLifelines) {

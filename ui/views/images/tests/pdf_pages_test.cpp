@@ -355,16 +355,16 @@ TEST_F(PdfTest, NotesFindTheirPdfThroughThePictureStore) {
     ImageStore store;
     store.fs = std::make_shared<DiskFs>(dir);
     store.pdf.settings.helper = built_helper();
-    PdfPageState s = request_note_pdf_page(store, "two.pdf", std::nullopt, dir, 0, 256.0f);
+    PdfPageState s = request_pdf(store, "two.pdf", std::nullopt, dir, 0, 256.0f);
     for (int i = 0; i < 2000 && s.kind != PdfPageState::Kind::Ready && s.kind != PdfPageState::Kind::Failed; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         upload_pictures(store, now += 0.05, true);
-        s = request_note_pdf_page(store, "two.pdf", std::nullopt, dir, 0, 256.0f);
+        s = request_pdf(store, "two.pdf", std::nullopt, dir, 0, 256.0f);
     }
     EXPECT_EQ(s.kind, PdfPageState::Kind::Ready) << s.message;
-    EXPECT_EQ(request_note_pdf_page(store, "https://example.com/a.pdf", std::nullopt, dir, 0, 256.0f).message,
+    EXPECT_EQ(request_pdf(store, "https://example.com/a.pdf", std::nullopt, dir, 0, 256.0f).message,
               couldnt_read_pdf);
-    EXPECT_EQ(request_note_pdf_page(store, "nothing.pdf", std::nullopt, dir, 0, 256.0f).message, couldnt_read_pdf);
+    EXPECT_EQ(request_pdf(store, "nothing.pdf", std::nullopt, dir, 0, 256.0f).message, couldnt_read_pdf);
 }
 
 }  // namespace pdf_pages_test

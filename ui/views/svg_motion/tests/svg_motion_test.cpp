@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
+
+#include "ui/kit/paint/icon_svg.h"
 
 namespace tavrik {
 namespace {
@@ -127,6 +131,29 @@ TEST(AnimatedSvgFrames, DeepNestingIsReadWithoutRecursion) {
     ASSERT_TRUE(frames);
     // Frame texts of a large document are limited in total bytes.
     EXPECT_LE(frames->frames.size() * frames->frames[0].size(), kFrameTextBudget + frames->frames[0].size() * 2);
+}
+
+// A spinner with two looping animations, frozen and ended ones, a `set` and an XLink target:
+// every frame is an SVG document the renderer reads, and the loops set the period.
+TEST(AnimatedSvgFrames, EveryFrameOfAFixtureIsADocumentTheRendererReads) {
+    std::ifstream in(std::string(TAVRIK_TEST_DATA) + "/spinner.svg");
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    const std::optional<SvgFrames> frames = animated_svg_frames(text.str(), 96, 24);
+    ASSERT_TRUE(frames);
+    EXPECT_TRUE(frames->loops);
+    EXPECT_DOUBLE_EQ(frames->period, 4.0);
+    ASSERT_EQ(frames->frames.size(), 96u);
+    for (std::size_t i = 0; i < frames->frames.size(); i += 5) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames->frames[i].find("<animate"), std::string::npos);
+        EXPECT_EQ(frames->frames[i].find("<set"), std::string::npos);
+        EXPECT_TRUE(parse_svg_tree(frames->frames[i]));
+    }
+    // At 1 s the set has begun; before, the group has no opacity.
+    EXPECT_EQ(attribute_in(frames->frames[0], "g", "opacity"), "");
+    EXPECT_EQ(attribute_in(frames->frames[24], "g", "opacity"), "0.5");
 }
 
 TEST(SvgFrameAt, ValuesSampledAndWritten) {

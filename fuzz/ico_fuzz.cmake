@@ -1,0 +1,1 @@
+target_link_libraries(ico_fuzz PRIVATE tavrik::ui)
