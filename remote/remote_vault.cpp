@@ -1086,7 +1086,7 @@ public:
         if (!old_path || after == paths().end()) return std::nullopt;
         const std::string new_path = after->second;
         if (const std::optional<std::string> folder = parent_of(new_path)) (void)disk.create_dir_all(*folder);
-        (void)disk.rename(*old_path, new_path);
+        (void)disk.rename_new(*old_path, new_path);  // never over a file that is there already
         unsaved = true;
         queue_notice("“" + *old_path + "” is now “" + new_path + "”: the server had something by that name already.");
         return new_path;
