@@ -1006,6 +1006,13 @@ public:
                 keep_beside(id, *path);
                 return true;
             }
+            if (!written && written.error().code == "bytes" && l.kind == NodeKind::File) {
+                // The server lacks the content: it is uploaded again with the next pass.
+                std::lock_guard g(lock);
+                if (auto it = saved.nodes.find(id); it != saved.nodes.end()) it->second.edited = true;
+                unsaved = true;
+                return true;
+            }
             if (!written && written.error().code == "kind") {
                 // Not a kind the server keeps: the file stays here, no longer synced.
                 std::lock_guard g(lock);
@@ -1196,7 +1203,8 @@ public:
             if (stop) return;
             bool any = false;
             for (const auto& [id, l] : saved.nodes) any = any || (is_pending(l) && !l.stuck);
-            if (!any && !unsaved) wake.wait_for(g, std::chrono::seconds(2));
+            // Still pending (changed again while it was sent): another pass after a short nap.
+            if (!unsaved) wake.wait_for(g, any ? std::chrono::milliseconds(500) : std::chrono::milliseconds(2000));
         }
     }
 

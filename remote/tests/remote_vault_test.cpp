@@ -618,6 +618,31 @@ TEST_F(RemoteVault, AnEmptiedMirrorFillsAgain) {
     for (const auto& e : log) EXPECT_EQ(e["path"].get<std::string>().find("AAAA"), std::string::npos) << e["path"];
 }
 
+// A picture the server no longer holds the bytes of when it is moved: they go up again.
+TEST_F(RemoteVault, SendsBytesTheServerLacks) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    ASSERT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate; }));
+    ASSERT_TRUE((*fs)->write("dot.png", "picture bytes").ok());
+    ASSERT_TRUE(ops.wait_sent(8s));
+    server.must({{"cmd", "fault"}, {"match", "/nodes/"}, {"kind", "status"}, {"status", 409},
+                 {"body", R"({"error":"The file has not been uploaded.","code":"bytes"})"}});
+    ASSERT_TRUE((*fs)->rename("dot.png", "moved.png").ok());
+    EXPECT_TRUE(ops.wait_sent(8s));
+    const nlohmann::json nodes = server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"];
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0]["name"], "moved.png");
+    EXPECT_TRUE(ops.take_notices().empty());
+    const nlohmann::json log = server.must({{"cmd", "log"}})["log"];
+    int uploads = 0;
+    for (const auto& e : log) uploads += e["method"] == "PUT" && e["path"].get<std::string>().find("/files/") != std::string::npos;
+    EXPECT_EQ(uploads, 2);
+}
+
 // The same remote vault opened again in one process: only the newest opening writes its state,
 // and a flush with nothing to send still has the state written.
 TEST_F(RemoteVault, OnlyTheNewestOpeningWritesTheState) {
