@@ -150,6 +150,8 @@ public:
     std::condition_variable wake;
     Saved saved;
     std::map<std::string, crdt::PageDoc> pages;
+    // Each page document's version as last written to its file (under the lock).
+    std::map<std::string, std::vector<std::uint8_t>> written_versions;
     SyncStatus status;
     std::atomic<std::uint64_t> revision{0};
     std::atomic<bool> stop{false};
@@ -294,7 +296,10 @@ public:
             if (local.kind != NodeKind::Page) continue;
             FsResult<std::string> bytes = read_disk_file(page_file(id));
             if (!bytes) continue;
-            if (Result<crdt::PageDoc> doc = crdt::load_page_snapshot(bytes_of(*bytes))) pages.emplace(id, std::move(*doc));
+            if (Result<crdt::PageDoc> doc = crdt::load_page_snapshot(bytes_of(*bytes))) {
+                written_versions[id] = crdt::page_version(*doc);
+                pages.emplace(id, std::move(*doc));
+            }
         }
         load_outgoing();
     }
@@ -339,22 +344,35 @@ public:
 
     // Page documents first, then the state, so a state never names versions its pages lack.
     // A state the same vault was opened again over writes nothing: only the newest writes.
+    // Only documents changed since they were last written are written again.
     void save_sync_state() {
         std::lock_guard s(save_lock);
-        std::vector<std::pair<std::filesystem::path, std::string>> docs;
+        struct DocWrite {
+            std::string id;
+            std::string bytes;
+            std::vector<std::uint8_t> version;
+        };
+        std::vector<DocWrite> docs;
         std::string state;
         {
             std::lock_guard g(lock);
             if (!is_newest_generation(sync_dir(), generation)) return;
             unsaved = false;
             for (const auto& [id, doc] : pages) {
+                std::vector<std::uint8_t> version = crdt::page_version(doc);
+                if (auto w = written_versions.find(id); w != written_versions.end() && w->second == version) continue;
                 const auto snapshot = crdt::page_snapshot(doc);
-                docs.emplace_back(page_file(id), std::string(snapshot.begin(), snapshot.end()));
+                docs.push_back({id, std::string(snapshot.begin(), snapshot.end()), std::move(version)});
             }
             state = write_saved_json(saved);
         }
-        for (const auto& [path, bytes] : docs) (void)atomic_write(path, bytes);
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> written;
+        for (DocWrite& d : docs)
+            if (atomic_write(page_file(d.id), d.bytes)) written.emplace_back(std::move(d.id), std::move(d.version));
         (void)atomic_write(sync_dir() / "state.json", state);
+        std::lock_guard g(lock);
+        for (auto& [id, version] : written)
+            if (pages.count(id)) written_versions[id] = std::move(version);
     }
 
     // One reply of the server applied: the records, then the mirror.
@@ -535,6 +553,7 @@ public:
                 pages.insert_or_assign(n.id, std::move(*clash.theirs));
             }
             pages.erase(clash.local);
+            written_versions.erase(clash.local);
             saved.nodes.erase(clash.local);
             saved.nodes[n.id] = Local{.parent = n.parent, .name = n.name, .kind = n.kind, .hash = n.hash, .base = n.hash,
                                       .on_server = true, .pushed = std::move(pushed)};
@@ -579,6 +598,7 @@ public:
                 continue;
             }
             pages.erase(id);
+            written_versions.erase(id);
             saved.nodes.erase(it);
         }
     }
@@ -956,6 +976,7 @@ public:
         for (const std::string& id : ids) {
             saved.nodes.erase(id);
             pages.erase(id);
+            written_versions.erase(id);
             std::error_code ec;
             std::filesystem::remove(page_file(id), ec);
         }
@@ -1049,6 +1070,13 @@ public:
                 keep_beside(id, *path);
                 return true;
             }
+            if (!written && written.error().code == "bytes" && l.kind == NodeKind::File) {
+                // The server lacks the content: it is uploaded again with the next pass.
+                std::lock_guard g(lock);
+                if (auto it = saved.nodes.find(id); it != saved.nodes.end()) it->second.edited = true;
+                unsaved = true;
+                return true;
+            }
             if (!written && written.error().code == "kind") {
                 // Not a kind the server keeps: the file stays here, no longer synced.
                 std::lock_guard g(lock);
@@ -1135,7 +1163,7 @@ public:
         if (!old_path || after == paths().end()) return std::nullopt;
         const std::string new_path = after->second;
         if (const std::optional<std::string> folder = parent_of(new_path)) (void)disk.create_dir_all(*folder);
-        (void)disk.rename(*old_path, new_path);
+        (void)disk.rename_new(*old_path, new_path);  // never over a file that is there already
         unsaved = true;
         queue_notice("“" + *old_path + "” is now “" + new_path + "”: the server had something by that name already.");
         return new_path;
@@ -1245,7 +1273,8 @@ public:
             if (stop) return;
             bool any = false;
             for (const auto& [id, l] : saved.nodes) any = any || (is_pending(l) && !l.stuck);
-            if (!any && !unsaved) wake.wait_for(g, std::chrono::seconds(2));
+            // Still pending (changed again while it was sent): another pass after a short nap.
+            if (!unsaved) wake.wait_for(g, any ? std::chrono::milliseconds(500) : std::chrono::milliseconds(2000));
         }
     }
 

@@ -3,6 +3,7 @@
 #include "remote/remote_vault.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -616,6 +617,58 @@ TEST_F(RemoteVault, AnEmptiedMirrorFillsAgain) {
     EXPECT_FALSE(std::filesystem::exists(mirror / "odd.png"));
     const nlohmann::json log = server.must({{"cmd", "log"}})["log"];
     for (const auto& e : log) EXPECT_EQ(e["path"].get<std::string>().find("AAAA"), std::string::npos) << e["path"];
+}
+
+// A picture the server no longer holds the bytes of when it is moved: they go up again.
+TEST_F(RemoteVault, SendsBytesTheServerLacks) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    ASSERT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate; }));
+    ASSERT_TRUE((*fs)->write("dot.png", "picture bytes").ok());
+    ASSERT_TRUE(ops.wait_sent(8s));
+    server.must({{"cmd", "fault"}, {"match", "/nodes/"}, {"kind", "status"}, {"status", 409},
+                 {"body", R"({"error":"The file has not been uploaded.","code":"bytes"})"}});
+    ASSERT_TRUE((*fs)->rename("dot.png", "moved.png").ok());
+    EXPECT_TRUE(ops.wait_sent(8s));
+    const nlohmann::json nodes = server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"];
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0]["name"], "moved.png");
+    EXPECT_TRUE(ops.take_notices().empty());
+    const nlohmann::json log = server.must({{"cmd", "log"}})["log"];
+    int uploads = 0;
+    for (const auto& e : log) uploads += e["method"] == "PUT" && e["path"].get<std::string>().find("/files/") != std::string::npos;
+    EXPECT_EQ(uploads, 2);
+}
+
+// Saving the sync state writes again only the page documents that changed.
+TEST_F(RemoteVault, WritesOnlyChangedPageDocuments) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    const std::string still = server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Still.md"}, {"kind", "page"},
+                                           {"text", "unchanged"}, {"as", "bob"}})["id"];
+    const std::string edited = server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "Edited.md"}, {"kind", "page"},
+                                            {"text", "before"}, {"as", "bob"}})["id"];
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    const auto mirror = home / "v1" / "vault";
+    ASSERT_TRUE(wait_until([&] { return read(mirror / "Still.md") && read(mirror / "Edited.md"); }));
+    const auto pages = home / "v1" / "sync" / "pages";
+    ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(pages / (still + ".ydoc")); }));
+    auto inode = [&](const std::string& id) {
+        struct stat st {};
+        return ::stat((pages / (id + ".ydoc")).c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    std::this_thread::sleep_for(300ms);
+    const auto still_before = inode(still), edited_before = inode(edited);
+    ASSERT_TRUE((*fs)->write("Edited.md", "after").ok());
+    ASSERT_TRUE((*fs)->as_remote()->wait_sent(8s));
+    EXPECT_TRUE(wait_until([&] { return inode(edited) != edited_before; }));
+    EXPECT_EQ(inode(still), still_before);
 }
 
 // The same remote vault opened again in one process: only the newest opening writes its state,
