@@ -11,19 +11,10 @@
 #include <vector>
 
 #include "core/value/value.h"
+#include "core/view_data/ease.h"
 #include "shared/result.h"
 
 namespace tavrik {
-
-enum class Ease : std::uint8_t { Linear, In, Out, InOut, Smooth, Back, Spring, Step };
-
-// Exact, case-sensitive: "linear", "in", "out", "in_out", "smooth", "back", "spring", "step".
-std::optional<Ease> ease_by_name(std::string_view name);
-std::string_view ease_name(Ease ease);
-// The eight names in order, joined by ", ".
-std::string ease_names_text();
-// The curve at t, t first kept within 0 to 1.
-float ease_value(Ease ease, float t);
 
 enum class MotionKind : std::uint8_t { Spin, Sway, Pulse, Bob, Drift, Fade, Blink, Keys };
 enum class MotionRepeat : std::uint8_t { Once, Loop, Bounce };

@@ -33,7 +33,7 @@ bool handle_view_request(App& app, std::string_view plugin, const script::HostRe
                               refresh_plugin_view(plugin_views(app), plugin, refresh.key);
                               return true;
                           },
-                          [&](const script::req::GiveSuggestions& answer) {
+                          [&](const script::req::FieldSuggestions& answer) {
                               set_view_suggestions(plugin_views(app), plugin, answer.key, answer.target, answer.text,
                                                    parse_list_items(answer.items));
                               return true;

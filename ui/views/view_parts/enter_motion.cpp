@@ -9,9 +9,6 @@
 namespace tavrik {
 namespace {
 
-constexpr std::array<std::string_view, 8> kEaseNames = {"linear", "in",   "out",    "in_out",
-                                                        "smooth", "back", "spring", "step"};
-
 const PlainData* enter_field(const ValueMap& object, std::string_view name) {
     auto it = object.find(name);
     return it == object.end() ? nullptr : &it->second;
@@ -78,46 +75,6 @@ float local_progress(const K& a, const K& b, float t) {
 
 }  // namespace
 
-std::optional<Ease> ease_by_name(std::string_view name) {
-    for (std::size_t i = 0; i < kEaseNames.size(); ++i)
-        if (kEaseNames[i] == name) return static_cast<Ease>(i);
-    return std::nullopt;
-}
-
-std::string ease_names_text() {
-    std::string out;
-    for (std::string_view name : kEaseNames) {
-        if (!out.empty()) out += ", ";
-        out += name;
-    }
-    return out;
-}
-
-float ease_value(Ease ease, float t) {
-    if (!(t > 0.0f)) t = 0.0f;  // NaN too
-    if (t > 1.0f) t = 1.0f;
-    switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::In: return t * t * t;
-        case Ease::Out: {
-            float u = 1.0f - t;
-            return 1.0f - u * u * u;
-        }
-        case Ease::InOut: {
-            if (t < 0.5f) return 4.0f * t * t * t;
-            float u = 2.0f - 2.0f * t;
-            return 1.0f + u * u * u * -0.5f;
-        }
-        case Ease::Smooth: return t * t * (3.0f - 2.0f * t);
-        case Ease::Back: {
-            float u = t - 1.0f;
-            return 1.0f + 2.70158f * u * u * u + 1.70158f * u * u;
-        }
-        case Ease::Spring: return 1.0f - std::exp(-6.0f * t) * std::cos(14.137167f * t);
-        case Ease::Step: return t < 1.0f ? 0.0f : 1.0f;
-    }
-    return t;
-}
 
 Result<std::optional<EnterMotion>> parse_enter(const ValueMap& part) {
     std::optional<float> stagger;

@@ -1,6 +1,6 @@
 #pragma once
-// The arithmetic of plugin motion: the eight easing curves by name, the way a part of a view
-// comes in when first drawn, and keyframe tracks a script gives as lists of [time, value].
+// The arithmetic of plugin motion (the easing curves are core/view_data/ease.h's): the way a
+// part of a view comes in when first drawn, and keyframe tracks a script gives as lists of [time, value].
 // Everything is in 32-bit floats, so the same curve gives the same numbers everywhere.
 
 #include <cstdint>
@@ -11,17 +11,10 @@
 #include <vector>
 
 #include "core/value/value.h"
+#include "core/view_data/ease.h"
 #include "shared/result.h"
 
 namespace tavrik {
-
-enum class Ease : std::uint8_t { Linear, In, Out, InOut, Smooth, Back, Spring, Step };
-
-std::optional<Ease> ease_by_name(std::string_view name);
-// "linear, in, out, in_out, smooth, back, spring, step".
-std::string ease_names_text();
-// The eased progress for progress t, clamped to 0..1 first.
-float ease_value(Ease ease, float t);
 
 struct EnterMotion {
     enum class Kind : std::uint8_t { Fade, Rise, Slide, Pop };
