@@ -69,6 +69,38 @@ TEST_F(AppFixture, BuildsWithTheStepsInOrderAndOpensTheVault) {
     ASSERT_TRUE(app->view.shown);
 }
 
+TEST_F(AppFixture, ALiveNoteDrawsAnotherPersonsCaretWhereTheirEditsPutIt) {
+    build();
+    settle();
+    auto remote = std::make_shared<testing_app::FakeRemoteVault>(vault);
+    app->fs = remote;
+    open_document(*app, vault / "Welcome.md", true, OpenOptions{}, 1.0);
+    run_frame();
+    ASSERT_FALSE(remote->synced.empty());
+    EXPECT_EQ(remote->synced[0].second, "# Welcome\n\nHello #start\n");
+
+    // Zed's caret at the start of the last line, before and after Zed typed in front of it.
+    const auto now = std::chrono::steady_clock::now();
+    auto zed = [&](std::size_t head) {
+        return remote::PlacedCaret{"dev-z", "Zed", "#2060c0", "", now, CharIdx(head), CharIdx(head), false};
+    };
+    remote->live_next["Welcome.md"] = remote::LiveSync{{}, {zed(11)}};
+    run_frame();
+    remote->live_next["Welcome.md"] = remote::LiveSync{{}, {zed(11)}};
+    run_frame();
+    const auto before = h.painted_rect("Zed");
+    ASSERT_TRUE(before);
+    remote->live_next["Welcome.md"] = remote::LiveSync{{RemoteEdit{CharIdx(11), CharIdx(11), "Zed was here. "}}, {zed(25)}};
+    run_frame();
+    remote->live_next["Welcome.md"] = remote::LiveSync{{}, {zed(25)}};
+    run_frame();
+    EXPECT_EQ(app->notes[0].editor.doc.rope().to_string(), "# Welcome\n\nZed was here. Hello #start\n");
+    const auto after = h.painted_rect("Zed");
+    ASSERT_TRUE(after);
+    EXPECT_NEAR(after->Min.y, before->Min.y, 1.0f) << "the same line";
+    EXPECT_GT(after->Min.x, before->Min.x + 40.0f) << "after the text typed in front of it";
+}
+
 TEST_F(AppFixture, OpeningTheVaultDropsOrderEntriesOfNamesNoLongerThere) {
     const ManualOrder stale = {{"", {{"Welcome.md", 1.0}, {"Gone.md", 2.0}, {"Projects", 3.0}}},
                                {"Vanished", {{"x.md", 1.0}}}};

@@ -65,8 +65,9 @@ public:
         waits.push_back(most);
         return all_sent;
     }
-    void page_opened(std::string_view) override {}
-    void page_closed(std::string_view) override {}
+    std::vector<std::string> opened, closed;
+    void page_opened(std::string_view path) override { opened.emplace_back(path); }
+    void page_closed(std::string_view path) override { closed.emplace_back(path); }
     // Live editing: what the next sync of a path hands out; each sync and caret told.
     std::map<std::string, remote::LiveSync> live_next;
     std::vector<std::pair<std::string, std::optional<std::string>>> synced;

@@ -312,14 +312,16 @@ private:
     int port_ = 0;
 };
 
-TEST(LiveSocketStalls, ATlsHandshakeThatStallsEndsAtTheBound) {
+TEST(LiveSocketStalls, AHandshakeThatStallsEndsAtTheBound) {
     SilentListener silent;
-    const auto started = std::chrono::steady_clock::now();
-    auto socket = open_live_socket("wss://localhost:" + std::to_string(silent.port()) + "/live", "t", std::nullopt,
-                                   LiveLimits{.opening = 300ms});
-    ASSERT_FALSE(socket.ok());
-    EXPECT_EQ(socket.error(), kOpeningTooSlow);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+    for (const std::string scheme : {"wss", "ws"}) {
+        const auto started = std::chrono::steady_clock::now();
+        auto socket = open_live_socket(scheme + "://localhost:" + std::to_string(silent.port()) + "/live", "t",
+                                       std::nullopt, LiveLimits{.opening = 300ms});
+        ASSERT_FALSE(socket.ok()) << scheme;
+        EXPECT_EQ(socket.error(), kOpeningTooSlow) << scheme;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 3s) << scheme;
+    }
 }
 
 TEST(LiveSocketStalls, NothingListening) {

@@ -330,6 +330,17 @@ TEST(CheckDisk, ALiveNoteTakesOthersEditsKeepsTheCaretAndShowsTheirCarets) {
     EXPECT_EQ(remote->synced[2].second, std::nullopt);
     EXPECT_EQ(remote->carets_told.size(), 2u);
     EXPECT_TRUE(note.editor.remote_carets.empty());
+
+    // The note moved: its old path is closed, the new one opened and given the whole text.
+    EXPECT_EQ(remote->opened, std::vector<std::string>{"a.md"});
+    note.path = v.root / "b.md";
+    check_disk(v.app, gui, 12.0);
+    EXPECT_EQ(remote->closed, std::vector<std::string>{"a.md"});
+    EXPECT_EQ(remote->opened, (std::vector<std::string>{"a.md", "b.md"}));
+    EXPECT_EQ(remote->synced.back(), (std::pair<std::string, std::optional<std::string>>{"b.md", "Bob: Hello world"}));
+    // Closing the tab closes the path it is open under.
+    drop_note_tab(v.app, 0);
+    EXPECT_EQ(remote->closed, (std::vector<std::string>{"a.md", "b.md"}));
 }
 
 }  // namespace

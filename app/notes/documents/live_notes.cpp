@@ -19,6 +19,14 @@ void sync_live_notes(App& app, RemoteVaultOps& remote, double now) {
     const auto steady_now = std::chrono::steady_clock::now();
     for (OpenNote& note : app.notes) {
         const std::optional<std::string> inside = vault_path_of(app.fs->root(), note.path);
+        // Opened once, and again under its new path after the note moved.
+        if (note.live_path != inside) {
+            if (note.live_path) remote.page_closed(*note.live_path);
+            note.live_path = inside;
+            note.live_synced.reset();
+            note.live_caret.reset();
+            if (inside) remote.page_opened(*inside);
+        }
         if (!inside) continue;
         std::optional<std::string> text;
         if (note.live_synced != note.edit_version()) text = note.editor.doc.rope().to_string();

@@ -167,7 +167,6 @@ void open_note(App& app, const std::filesystem::path& path, bool permanent, cons
     // A remote vault's notes only read for a reader of the vault.
     RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr;
     const std::optional<std::string> inside = remote ? vault_path_of(app.fs->root(), path) : std::nullopt;
-    if (inside) remote->page_opened(*inside);
     note.role_read_only = !options.read_only && !too_large && inside && !remote->can_write(*inside);
     note.read_only = options.read_only || too_large || note.role_read_only;
 
@@ -279,7 +278,7 @@ void drop_note_tab(App& app, std::size_t index) {
     remove_tab_from_groups(app.groups, app.notes[index].tab_id);
     const std::filesystem::path path = app.notes[index].path;
     if (RemoteVaultOps* remote = app.fs ? app.fs->as_remote() : nullptr) {
-        if (std::optional<std::string> inside = vault_path_of(app.fs->root(), path)) remote->page_closed(*inside);
+        if (const std::optional<std::string>& live = app.notes[index].live_path) remote->page_closed(*live);
     }
     app.notes.erase(app.notes.begin() + static_cast<std::ptrdiff_t>(index));
     app.changed_event_times.erase(path);

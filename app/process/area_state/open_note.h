@@ -34,8 +34,10 @@ struct OpenNote {
     bool shown_only = false;
     // Read-only only because the remote vault's role only reads; it follows the role.
     bool role_read_only = false;
-    // In a remote vault: the edit version the live page last got, and the primary selection
-    // it was last told.
+    // In a remote vault: the vault path the note is open live under (told again when the
+    // note moves), the edit version the live page last got, and the primary selection it was
+    // last told.
+    std::optional<std::string> live_path;
     std::optional<std::uint64_t> live_synced;
     std::optional<std::pair<CharIdx, CharIdx>> live_caret;
 
