@@ -66,13 +66,13 @@ TEST_F(SettingsStage, OnlyWebAndMailAddressesLeaveForTheDesktop) {
 TEST_F(SettingsStage, RunAndOpenNoteCloseTheWindowFirst) {
     open_settings_window(*app);
     settings_page_actions(*app, settings_action::Run{commands::Command::QuickOpen}, 1.0);
-    EXPECT_FALSE(settings_window_shown(*app));
+    EXPECT_FALSE(app->settings_window_open);
     EXPECT_TRUE(app->palette) << "the command ran in the main window";
 
     app->palette.reset();
     open_settings_window(*app);
     settings_page_actions(*app, settings_action::OpenNote{vault / "Welcome.md"}, 1.0);
-    EXPECT_FALSE(settings_window_shown(*app));
+    EXPECT_FALSE(app->settings_window_open);
     refresh_current_note(*app);
     ASSERT_TRUE(app->current_note);
     EXPECT_EQ(app->notes[*app->current_note].path, vault / "Welcome.md");
@@ -80,13 +80,13 @@ TEST_F(SettingsStage, RunAndOpenNoteCloseTheWindowFirst) {
 
 TEST_F(SettingsStage, TheWindowIsDrawnWhileOpenAndItsCloseGivesTheEditorTheKeys) {
     run_frame();
-    EXPECT_FALSE(settings_window_shown(*app));
+    EXPECT_FALSE(app->settings_window_open);
     open_settings_window(*app);
     run_frame();
-    EXPECT_TRUE(settings_window_shown(*app));
+    EXPECT_TRUE(app->settings_window_open);
     app->focus_editor_request = false;
     settings_page_actions(*app, settings_action::Close{}, 1.0);
-    EXPECT_FALSE(settings_window_shown(*app));
+    EXPECT_FALSE(app->settings_window_open);
     EXPECT_TRUE(app->focus_editor_request);
 }
 
@@ -111,7 +111,7 @@ TEST_F(SettingsStage, TheDailyTemplateIsMadeOnceThenOpened) {
     app->settings.daily_template = "Templates/Day";
     open_settings_window(*app);
     settings_page_actions(*app, settings_action::CreateDailyTemplate{}, 1.0);
-    EXPECT_FALSE(settings_window_shown(*app));
+    EXPECT_FALSE(app->settings_window_open);
     const std::filesystem::path made = vault / "Templates" / "Day.md";
     ASSERT_TRUE(std::filesystem::exists(made));
     EXPECT_EQ(testing_app::read_file(made),
