@@ -13,6 +13,7 @@
 #include "app/frame/regions/settings_stage.h"
 #include "app/tests/app_fixture.h"
 #include "ui/pages/plugins/plugin_facts.h"
+#include "spell/spelling_threads.h"
 #include "ui/pages/settings_pages/settings_page.h"
 
 namespace tavrik {
@@ -164,6 +165,21 @@ TEST_F(SettingsStage, ThePluginsPageShowsWhatThePluginHostLists) {
     run_frame();
     EXPECT_TRUE(h.painted_rect("Ann's Tasks"));
     EXPECT_FALSE(h.painted_rect("None yet."));
+}
+
+TEST_F(SettingsStage, TheEditorPageOffersTheComputersSpellingLanguages) {
+    // The process's list, as the dictionaries thread keeps it once it has listed them.
+    (void)set_spelling_languages({{"de_DE", "German (DE)"}, {"en_US", "English (US)"}});
+    h.gui().log_painted_text = true;
+    app->settings.spell_check = true;
+    open_settings_window(*app);
+    run_frame();
+    ASSERT_TRUE(regions_state(*app).settings_pages);
+    ASSERT_TRUE(split_page_path(*regions_state(*app).settings_pages, "editor"));
+    run_frame();
+    ASSERT_TRUE(app->spelling_language_list);
+    EXPECT_EQ(app->spelling_language_list->size(), 2u);
+    EXPECT_TRUE(h.painted_rect("Spelling language"));
 }
 
 }  // namespace
