@@ -13,6 +13,7 @@
 #include "app/frame/regions/settings_stage.h"
 #include "app/tests/app_fixture.h"
 #include "ui/pages/plugins/plugin_facts.h"
+#include "spell/spelling_threads.h"
 #include "ui/pages/settings_pages/settings_page.h"
 
 namespace tavrik {
@@ -66,13 +67,13 @@ TEST_F(SettingsStage, OnlyWebAndMailAddressesLeaveForTheDesktop) {
 TEST_F(SettingsStage, RunAndOpenNoteCloseTheWindowFirst) {
     open_settings_window(*app);
     settings_page_actions(*app, settings_action::Run{commands::Command::QuickOpen}, 1.0);
-    EXPECT_FALSE(settings_window_shown(*app));
+    EXPECT_FALSE(app->settings_window_open);
     EXPECT_TRUE(app->palette) << "the command ran in the main window";
 
     app->palette.reset();
     open_settings_window(*app);
     settings_page_actions(*app, settings_action::OpenNote{vault / "Welcome.md"}, 1.0);
-    EXPECT_FALSE(settings_window_shown(*app));
+    EXPECT_FALSE(app->settings_window_open);
     refresh_current_note(*app);
     ASSERT_TRUE(app->current_note);
     EXPECT_EQ(app->notes[*app->current_note].path, vault / "Welcome.md");
@@ -80,13 +81,13 @@ TEST_F(SettingsStage, RunAndOpenNoteCloseTheWindowFirst) {
 
 TEST_F(SettingsStage, TheWindowIsDrawnWhileOpenAndItsCloseGivesTheEditorTheKeys) {
     run_frame();
-    EXPECT_FALSE(settings_window_shown(*app));
+    EXPECT_FALSE(app->settings_window_open);
     open_settings_window(*app);
     run_frame();
-    EXPECT_TRUE(settings_window_shown(*app));
+    EXPECT_TRUE(app->settings_window_open);
     app->focus_editor_request = false;
     settings_page_actions(*app, settings_action::Close{}, 1.0);
-    EXPECT_FALSE(settings_window_shown(*app));
+    EXPECT_FALSE(app->settings_window_open);
     EXPECT_TRUE(app->focus_editor_request);
 }
 
@@ -111,7 +112,7 @@ TEST_F(SettingsStage, TheDailyTemplateIsMadeOnceThenOpened) {
     app->settings.daily_template = "Templates/Day";
     open_settings_window(*app);
     settings_page_actions(*app, settings_action::CreateDailyTemplate{}, 1.0);
-    EXPECT_FALSE(settings_window_shown(*app));
+    EXPECT_FALSE(app->settings_window_open);
     const std::filesystem::path made = vault / "Templates" / "Day.md";
     ASSERT_TRUE(std::filesystem::exists(made));
     EXPECT_EQ(testing_app::read_file(made),
@@ -164,6 +165,21 @@ TEST_F(SettingsStage, ThePluginsPageShowsWhatThePluginHostLists) {
     run_frame();
     EXPECT_TRUE(h.painted_rect("Ann's Tasks"));
     EXPECT_FALSE(h.painted_rect("None yet."));
+}
+
+TEST_F(SettingsStage, TheEditorPageOffersTheComputersSpellingLanguages) {
+    // The process's list, as the dictionaries thread keeps it once it has listed them.
+    (void)set_spelling_languages({{"de_DE", "German (DE)"}, {"en_US", "English (US)"}});
+    h.gui().log_painted_text = true;
+    app->settings.spell_check = true;
+    open_settings_window(*app);
+    run_frame();
+    ASSERT_TRUE(regions_state(*app).settings_pages);
+    ASSERT_TRUE(split_page_path(*regions_state(*app).settings_pages, "editor"));
+    run_frame();
+    ASSERT_TRUE(app->spelling_language_list);
+    EXPECT_EQ(app->spelling_language_list->size(), 2u);
+    EXPECT_TRUE(h.painted_rect("Spelling language"));
 }
 
 }  // namespace

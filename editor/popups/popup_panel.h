@@ -26,7 +26,6 @@ struct PopupPivot {
     Align x = Align::Min;
     Align y = Align::Min;
     ImVec2 fraction() const;
-    static constexpr PopupPivot left_top() { return {Align::Min, Align::Min}; }
     static constexpr PopupPivot right_top() { return {Align::Max, Align::Min}; }
 };
 

@@ -8,7 +8,6 @@
 #include "core/markdown/spell_words.h"
 #include "core/markdown/unicode_text.h"
 #include "core/text/rope.h"
-#include "shared/config_dir.h"
 #include "shared/utf8.h"
 #include "shared/sip_hash.h"
 
@@ -174,12 +173,6 @@ std::vector<std::string> read_personal_words_from(const std::filesystem::path& f
         start = nl + 1;
     }
     return words;
-}
-
-std::vector<std::string> read_personal_words() {
-    const auto dir = config_dir();
-    if (!dir) return {};
-    return read_personal_words_from(*dir / "words.txt");
 }
 
 }  // namespace tavrik

@@ -192,8 +192,6 @@ bool open_settings_page(App& app, std::string_view page_path) {
     return split_page_path(settings_pages(app), page_path);
 }
 
-bool settings_window_shown(const App& app) { return app.settings_window_open; }
-
 void settings_page_actions(App& app, const SettingsAction& action, double now) {
     using namespace settings_action;
     if (vault_settings_action(app, action, now) || look_settings_action(app, action, now)) return;

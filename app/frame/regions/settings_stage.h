@@ -26,7 +26,6 @@ void open_settings_window(App& app);
 // Opens the settings window on a page ("id" or "id/sub-path"); false, on the page it would show
 // anyway, for a page it doesn't have.
 bool open_settings_page(App& app, std::string_view page_path);
-bool settings_window_shown(const App& app);
 // The open page's key capture, before the keys reach plugins and chords: the keybindings page
 // takes the chord it is recording; a page that answers Changed has the settings written.
 void run_settings_key_capture(App& app, GuiContext& gui);
