@@ -5,7 +5,7 @@
 // counting allocator holds and the resident size once settled (goal: a heap of 250 MB or less
 // for 100,000 notes); the frames that must not grow with the vault: an idle frame, a palette
 // query and a full-text search, at 10,000 and 100,000 notes; and the counting allocator's own
-// cost per new and delete beside the heap's.
+// cost per new and delete beside the heap's. Frame times are the UI thread's CPU time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,6 +26,7 @@
 #include "app/process/vault/index_copy.h"
 #include "app/process/vault/startup_index.h"
 #include "bench/large_vault.h"
+#include "core/vault/state_writer.h"
 #include "core/search/search_query.h"
 #include "shared/alloc_counts.h"
 #include "ui/kit/harness/harness.h"
@@ -90,6 +91,7 @@ struct Settled {
             h.advance(0.02);
             run_frame(h, *app);
         }
+        wait_for_state_writes();
     }
 };
 
@@ -101,6 +103,31 @@ double step_ms(std::string_view name) {
     }
     return ms;
 }
+
+// First, so that no earlier benchmark's workers are still holding their heap.
+void BM_SettledHeap(benchmark::State& state) {
+    install_counting_allocator();
+    const int notes = static_cast<int>(state.range(0));
+    LargeVault& v = vault_of(notes);
+    for (auto _ : state) {
+        Settled s(v, false);
+        state.counters["heap_MB"] = static_cast<double>(live_bytes()) / 1e6;
+        state.counters["resident_MB"] = resident_bytes() / 1e6;
+        // What each part holds: the heap each gives back when emptied, one after another.
+        auto share = [&](const char* name, auto&& empty) {
+            const double before = static_cast<double>(live_bytes());
+            empty();
+            state.counters[name] = (before - static_cast<double>(live_bytes())) / 1e6;
+        };
+        share("index_MB", [&] { s.app->index = VaultIndex{}; });
+        share("links_MB", [&] { s.app->links = LinkLookup{}; });
+        share("tree_MB", [&] { s.app->tree = VaultTree{}; });
+        share("search_MB", [&] { s.app->search = SearchIndex{}; });
+        share("rest_MB", [&] { s.app.reset(); });
+    }
+}
+BENCHMARK(BM_SettledHeap)->Arg(1)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->UseRealTime();
 
 // Times the application record's building with the vault opened in it (the time shown) and,
 // as counters, the two steps of the app's own start-up log it is made of, the first frame,
@@ -131,6 +158,7 @@ void BM_BuildAndOpenWarm(benchmark::State& state) {
         first_frame += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frame_start).count();
         app.reset();
         h.reset();
+        wait_for_state_writes();
         state.ResumeTiming();
     }
     const double n = static_cast<double>(state.iterations());
@@ -163,34 +191,11 @@ void BM_BuildAndOpenNoIndex(benchmark::State& state) {
         if (app->tree.nodes.empty()) state.SkipWithError("no tree on the first frame");
         app.reset();
         h.reset();
+        wait_for_state_writes();
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_BuildAndOpenNoIndex)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3)
-    ->UseRealTime();
-
-void BM_SettledHeap(benchmark::State& state) {
-    install_counting_allocator();
-    const int notes = static_cast<int>(state.range(0));
-    LargeVault& v = vault_of(notes);
-    for (auto _ : state) {
-        Settled s(v, false);
-        state.counters["heap_MB"] = static_cast<double>(live_bytes()) / 1e6;
-        state.counters["resident_MB"] = resident_bytes() / 1e6;
-        // What each part holds: the heap each gives back when emptied, one after another.
-        auto share = [&](const char* name, auto&& empty) {
-            const double before = static_cast<double>(live_bytes());
-            empty();
-            state.counters[name] = (before - static_cast<double>(live_bytes())) / 1e6;
-        };
-        share("index_MB", [&] { s.app->index = VaultIndex{}; });
-        share("links_MB", [&] { s.app->links = LinkLookup{}; });
-        share("tree_MB", [&] { s.app->tree = VaultTree{}; });
-        share("search_MB", [&] { s.app->search = SearchIndex{}; });
-        share("rest_MB", [&] { s.app.reset(); });
-    }
-}
-BENCHMARK(BM_SettledHeap)->Arg(1)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1)
     ->UseRealTime();
 
 void BM_IdleFrame(benchmark::State& state) {
@@ -201,7 +206,7 @@ void BM_IdleFrame(benchmark::State& state) {
         run_frame(s.h, *s.app);
     }
 }
-BENCHMARK(BM_IdleFrame)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_IdleFrame)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 void BM_PaletteQueryFrame(benchmark::State& state) {
     install_counting_allocator();
@@ -219,7 +224,7 @@ void BM_PaletteQueryFrame(benchmark::State& state) {
         run_frame(s.h, *s.app);
     }
 }
-BENCHMARK(BM_PaletteQueryFrame)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PaletteQueryFrame)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 void BM_FullTextSearch(benchmark::State& state) {
     install_counting_allocator();
