@@ -498,7 +498,65 @@ NativeBody section_on_drop() {
     });
 }
 
+constexpr std::size_t kEntryPlaceField = 0;
+constexpr std::size_t kEntryKeyField = 1;
+
+// A method on a handle that puts an item in the place the handle names.
+NativeBody place_item_method(ObjectType type, std::string prefix) {
+    return on_handle(type, [prefix](Vm& vm, const std::string& key, std::span<Value> args, Value& out) {
+        std::string_view item;
+        if (!vm.arg_string(args, 1, item) || !arg_function(vm, args, 3)) return false;
+        return add_place_item(vm, prefix + key, item, args[2], args[3], out);
+    });
+}
+
+// Whether an entry's place holds buttons, which have menus of their own.
+bool holds_buttons(std::string_view place) {
+    return place.starts_with("header/") || place.starts_with("titlebar/") || place == "tray" || place == "drawing-tray";
+}
+
+template <typename Work>
+NativeBody on_entry(Work work) {
+    return [work](Vm& vm, std::span<Value> args, Value& out) {
+        const HostObj* self = arg_handle(vm, args, 0, ObjectType::Entry);
+        if (!self) return false;
+        return work(vm, std::string(handle_text(self, kEntryPlaceField)), std::string(handle_text(self, kEntryKeyField)),
+                    args, out);
+    };
+}
+
 }  // namespace
+
+bool add_place_item(Vm& vm, const std::string& place, std::string_view key, const Value& options_value, const Value& run,
+                    Value& out) {
+    if (!raise_if(vm, check_item_key(key))) return false;
+    static constexpr std::array<std::string_view, 5> kOptions{"title", "icon", "icon_color", "card", "card_at"};
+    Result<ValueMap> options = read_options(vm, "a menu item", options_value, kOptions);
+    if (!options) return raise(vm, options.error());
+    std::string side;
+    if (auto at = options->find("card_at"); at != options->end()) {
+        const std::string* text = at->second.as_text();
+        if (!text) return raise(vm, "its card_at is text");
+        if (*text != "left" && *text != "right" && *text != "above" && *text != "below")
+            return raise(vm, "its card_at is a side: Side::Left, Side::Right, Side::Above or Side::Below, not " +
+                                 curly(*text));
+        side = *text;
+    }
+    Result<std::string> title = read_title(*options, "a menu item");
+    if (!title) return raise(vm, title.error());
+    Result<std::optional<std::string>> icon = read_text_option(*options, "icon");
+    if (!icon) return raise(vm, icon.error());
+    Result<std::optional<std::string>> icon_color = read_text_option(*options, "icon_color");
+    if (!icon_color) return raise(vm, icon_color.error());
+    std::optional<PlainData> card;
+    if (auto c = options->find("card"); c != options->end()) card = c->second;
+    with_host([&](ScriptHost& h) { set_menu_handler(h, key, place, run); });
+    queue_request(req::PutEntry{place, std::string(key), std::move(*title), std::move(*icon), std::move(*icon_color),
+                                std::move(card), std::move(side)});
+    Value p, k;
+    if (!vm.make_string(place, p) || !vm.make_string(key, k)) return false;
+    return make_object(vm, ObjectType::Entry, {std::move(p), std::move(k)}, out);
+}
 
 std::string command_full_id(std::string_view plugin_id, std::string_view key) {
     return "plugin." + std::string(plugin_id) + "." + std::string(key);
@@ -523,6 +581,7 @@ NativeBody ui_method_body(std::string_view type, std::string_view method) {
     if (type == "Panel") {
         if (method == "show") return request_method<req::ShowPanel>(ObjectType::Panel);
         if (method == "badge") return badge_method();
+        if (method == "menu") return place_item_method(ObjectType::Panel, "panel/own/");
         return panel_or_tab_method(ObjectType::Panel, SurfaceKind::Panel, method);
     }
     if (type == "Command" && method == "id") {
@@ -569,7 +628,27 @@ NativeBody ui_method_body(std::string_view type, std::string_view method) {
             return nothing(out);
         });
     }
+    if (type == "Entry" && method == "menu") {
+        return on_entry([](Vm& vm, const std::string& place, const std::string& key, std::span<Value> args, Value& out) {
+            if (!holds_buttons(place))
+                return raise(vm, "only a button has a menu of its own: one zones::add put in a place that holds "
+                                 "buttons, or a section's own action");
+            std::string_view item;
+            if (!vm.arg_string(args, 1, item) || !arg_function(vm, args, 3)) return false;
+            return add_place_item(vm, "button/" + place + "/" + key, item, args[2], args[3], out);
+        });
+    }
+    if (type == "Entry" && method == "remove") {
+        return on_entry([](Vm&, const std::string& place, const std::string& key, std::span<Value>, Value& out) {
+            with_host([&](ScriptHost& h) { remove_handler(h.menu_handlers, place + "/" + key); });
+            queue_request(req::RemoveEntry{place, key});
+            return nothing(out);
+        });
+    }
     if (type == "Section") {
+        if (method == "menu") return place_item_method(ObjectType::Section, "section/");
+        if (method == "action") return place_item_method(ObjectType::Section, "header/own/");
+        if (method == "heading_menu") return place_item_method(ObjectType::Section, "heading/own/");
         if (method == "on_drop") return section_on_drop();
         if (method == "remove") return remove_method(ObjectType::Section, SurfaceKind::Section);
         if (method == "set") {

@@ -189,6 +189,17 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
                 line["text"] = r.text;
             } else if constexpr (std::is_same_v<R, req::OpenFile> || std::is_same_v<R, req::ShowFile>) {
                 line["path"] = shown_path(r.path, data_folder);
+            } else if constexpr (std::is_same_v<R, req::PutEntry>) {
+                line["place"] = r.place;
+                line["key"] = r.key;
+                line["title"] = r.title;
+                line["icon"] = r.icon ? json(*r.icon) : json(nullptr);
+                line["icon_color"] = r.icon_color ? json(*r.icon_color) : json(nullptr);
+                line["card"] = r.card ? data_json(*r.card) : json(nullptr);
+                line["card_at"] = r.card_side;
+            } else if constexpr (std::is_same_v<R, req::RemoveEntry>) {
+                line["place"] = r.place;
+                line["key"] = r.key;
             } else if constexpr (std::is_same_v<R, req::SetSectionItems>) {
                 line["key"] = r.key;
                 line["items"] = data_json(r.items);
