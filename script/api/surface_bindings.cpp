@@ -8,6 +8,7 @@
 #include "script/api/item_options.h"
 #include "script/object_types.h"
 #include "script/runtime/host_requests.h"
+#include "script/names.h"
 #include "script/plain_data.h"
 #include "script/runtime/script_host.h"
 
@@ -525,6 +526,42 @@ NativeBody on_entry(Work work) {
     };
 }
 
+// The place `zones::add` is given: one of tavrik's, or "owner/key" of a plugin's own.
+Result<std::string> zone_place(const Vm& vm, const Value& place) {
+    const std::int32_t zone_type = installed_enum_type(vm, ScriptEnum::Zone);
+    if (place.kind() == Kind::Variant && zone_type >= 0 && place.variant_type() == static_cast<std::uint32_t>(zone_type))
+        return zone_place_key(static_cast<Zone>(place.variant_index()));
+    Result<PlainData> data = value_to_data(vm, place);
+    const std::string* name = data ? data->as_text() : nullptr;
+    if (!name)
+        return make_error("zones::add takes one of tavrik's places first (Zone::NoteMenu, Zone::TitlebarLeft …) or the "
+                          "name of a plugin's own, like \"acme.tasks/toolbar\"");
+    const std::size_t slash = name->find('/');
+    if (slash == std::string::npos || !check_item_key(std::string_view(*name).substr(0, slash)) ||
+        !check_item_key(std::string_view(*name).substr(slash + 1)))
+        return make_error(curly(*name) + " isn't a place: a plugin's is its id, a slash, and its key, like acme.tasks/toolbar");
+    return "zone/" + *name;
+}
+
+constexpr std::size_t kOwnZoneKeyField = 0;
+
+NativeBody open_zone() {
+    return [](Vm& vm, std::span<Value> args, Value& out) {
+        std::string_view key;
+        if (!vm.arg_string(args, 0, key)) return false;
+        if (!raise_if(vm, check_item_key(key))) return false;
+        static constexpr std::array<std::string_view, 1> kOptions{"title"};
+        Result<ValueMap> options = read_options(vm, "a place", args[1], kOptions);
+        if (!options) return raise(vm, options.error());
+        Result<std::string> title = read_title(*options, "a place");
+        if (!title) return raise(vm, title.error());
+        queue_request(req::OpenPlace{std::string(key), std::move(*title)});
+        Value k;
+        if (!vm.make_string(key, k)) return false;
+        return make_object(vm, ObjectType::OwnZone, {std::move(k)}, out);
+    };
+}
+
 }  // namespace
 
 bool add_place_item(Vm& vm, const std::string& place, std::string_view key, const Value& options_value, const Value& run,
@@ -567,6 +604,16 @@ NativeBody ui_function_body(std::string_view module, std::string_view function) 
     if (module == "views" && function == "tab") return make_surface(SurfaceKind::Tab);
     if (module == "views" && function == "card") return add_card_kind();
     if (module == "sections" && function == "add") return add_section_body();
+    if (module == "zones" && function == "open") return open_zone();
+    if (module == "zones" && function == "add") {
+        return [](Vm& vm, std::span<Value> args, Value& out) {
+            std::string_view key;
+            if (!vm.arg_string(args, 1, key) || !arg_function(vm, args, 3)) return false;
+            Result<std::string> place = zone_place(vm, args[0]);
+            if (!place) return raise(vm, place.error());
+            return add_place_item(vm, *place, key, args[2], args[3], out);
+        };
+    }
     if (module == "commands" && function == "add") return add_command();
     if (module == "status" && function == "add") return add_item(ObjectType::Status);
     if (module == "dialogs" && function == "open") return open_dialog();
@@ -644,6 +691,22 @@ NativeBody ui_method_body(std::string_view type, std::string_view method) {
             queue_request(req::RemoveEntry{place, key});
             return nothing(out);
         });
+    }
+    if (type == "OwnZone") {
+        if (method == "entries") {
+            return on_handle(ObjectType::OwnZone, [](Vm& vm, const std::string& key, std::span<Value>, Value& out) {
+                return ask_app_list(vm, ask::PlaceEntries{key}, out);
+            });
+        }
+        if (method == "run") {
+            return on_handle(ObjectType::OwnZone, [](Vm& vm, const std::string& key, std::span<Value> args, Value& out) {
+                std::string_view plugin, entry;
+                if (!vm.arg_string(args, 1, plugin) || !vm.arg_string(args, 2, entry)) return false;
+                queue_request(req::RunPlaceEntry{key, std::string(plugin), std::string(entry)});
+                return nothing(out);
+            });
+        }
+        if (method == "close") return request_method<req::ClosePlace>(ObjectType::OwnZone);
     }
     if (type == "Section") {
         if (method == "menu") return place_item_method(ObjectType::Section, "section/");

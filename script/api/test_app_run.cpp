@@ -89,6 +89,8 @@ void add_ask_fields(json& line, const AppAsk& question) {
                           std::is_same_v<Q, ask::ReadBoard> || std::is_same_v<Q, ask::ShowBoard> ||
                           std::is_same_v<Q, ask::ReadDrawing> || std::is_same_v<Q, ask::ShowDrawing>) {
                 line["path"] = q.path;
+            } else if constexpr (std::is_same_v<Q, ask::PlaceEntries>) {
+                line["place"] = q.place;
             } else if constexpr (std::is_same_v<Q, ask::ListNotes> || std::is_same_v<Q, ask::FolderNote>) {
                 line["folder"] = q.folder;
             } else if constexpr (std::is_same_v<Q, ask::SearchNotes>) {
@@ -189,6 +191,15 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
                 line["text"] = r.text;
             } else if constexpr (std::is_same_v<R, req::OpenFile> || std::is_same_v<R, req::ShowFile>) {
                 line["path"] = shown_path(r.path, data_folder);
+            } else if constexpr (std::is_same_v<R, req::OpenPlace>) {
+                line["name"] = r.name;
+                line["title"] = r.title;
+            } else if constexpr (std::is_same_v<R, req::ClosePlace>) {
+                line["name"] = r.name;
+            } else if constexpr (std::is_same_v<R, req::RunPlaceEntry>) {
+                line["place"] = r.place;
+                line["plugin"] = r.plugin;
+                line["key"] = r.key;
             } else if constexpr (std::is_same_v<R, req::PutEntry>) {
                 line["place"] = r.place;
                 line["key"] = r.key;
