@@ -562,6 +562,65 @@ NativeBody open_zone() {
     };
 }
 
+NativeBody open_wizard() {
+    return [](Vm& vm, std::span<Value> args, Value& out) {
+        std::string_view key;
+        if (!vm.arg_string(args, 0, key) || !arg_function(vm, args, 2)) return false;
+        if (!raise_if(vm, check_item_key(key))) return false;
+        static constexpr std::array<std::string_view, 4> kOptions{"pages", "done", "skip", "icon"};
+        Result<ValueMap> options = read_options(vm, "a wizard", args[1], kOptions);
+        if (!options) return raise(vm, options.error());
+        auto pages = options->find("pages");
+        const std::int64_t* count = pages == options->end() ? nullptr : pages->second.as_integer();
+        if (!count || *count < 1 || *count > 12) return raise(vm, "a wizard needs its pages: how many, from 1 to 12");
+        std::optional<std::string> skip = std::string("Skip");
+        if (auto given = options->find("skip"); given != options->end()) {
+            if (const bool* flag = given->second.as_bool()) skip = *flag ? skip : std::nullopt;
+            else if (const std::string* text = given->second.as_text()) skip = *text;
+            else return raise(vm, "its skip is text");
+        }
+        Result<std::optional<std::string>> icon = read_text_option(*options, "icon");
+        if (!icon) return raise(vm, icon.error());
+        Result<std::string> done = text_or(*options, "done", "Done");
+        if (!done) return raise(vm, done.error());
+        Result<std::uint64_t> id = with_host([&](ScriptHost& h) {
+            set_keyed_handler(h, KeyedHandler::WizardBuilder, key, args[2]);
+            return open_modal(h, wait::Wizard{std::string(key)});
+        });
+        if (!id) return raise(vm, id.error());
+        ValueMap spec = *dialog_spec({"", "", *icon}, {}, {}, std::nullopt, std::nullopt, std::nullopt,
+                                     keyed_handler_key(KeyedHandler::WizardBuilder, key), false)
+                             .as_map();
+        spec["done"] = PlainData(std::move(*done));
+        if (skip) spec["skip"] = PlainData(std::move(*skip));
+        spec["pages"] = PlainData(*count);
+        queue_request(req::OpenDialog{PlainData(std::move(spec)), *id});
+        Value k;
+        if (!vm.make_string(key, k)) return false;
+        return make_object(vm, ObjectType::Wizard, {Value::integer(static_cast<std::int64_t>(*id)), std::move(k)}, out);
+    };
+}
+
+// A method of a Wizard, given its id and key.
+template <typename Work>
+NativeBody on_wizard(Work work) {
+    return [work](Vm& vm, std::span<Value> args, Value& out) {
+        const HostObj* self = arg_handle(vm, args, 0, ObjectType::Wizard);
+        if (!self) return false;
+        const Value& id = self->fields[kDialogIdField];
+        const auto wizard = static_cast<std::uint64_t>(id.kind() == Kind::Int ? id.as_int() : 0);
+        return work(vm, wizard, std::string(handle_text(self, kDialogKeyField)), args, out);
+    };
+}
+
+NativeBody wizard_handler(KeyedHandler member) {
+    return on_wizard([member](Vm& vm, std::uint64_t, const std::string& key, std::span<Value> args, Value& out) {
+        if (!arg_function(vm, args, 1)) return false;
+        with_host([&](ScriptHost& h) { set_keyed_handler(h, member, key, args[1]); });
+        return nothing(out);
+    });
+}
+
 }  // namespace
 
 bool add_place_item(Vm& vm, const std::string& place, std::string_view key, const Value& options_value, const Value& run,
@@ -605,6 +664,7 @@ NativeBody ui_function_body(std::string_view module, std::string_view function) 
     if (module == "views" && function == "card") return add_card_kind();
     if (module == "sections" && function == "add") return add_section_body();
     if (module == "zones" && function == "open") return open_zone();
+    if (module == "wizards" && function == "open") return open_wizard();
     if (module == "zones" && function == "add") {
         return [](Vm& vm, std::span<Value> args, Value& out) {
             std::string_view key;
@@ -691,6 +751,25 @@ NativeBody ui_method_body(std::string_view type, std::string_view method) {
             queue_request(req::RemoveEntry{place, key});
             return nothing(out);
         });
+    }
+    if (type == "Wizard") {
+        if (method == "on_done") return wizard_handler(KeyedHandler::WizardDone);
+        if (method == "on_close") return wizard_handler(KeyedHandler::WizardClose);
+        if (method == "on_click") return wizard_handler(KeyedHandler::WizardClick);
+        if (method == "on_change") return wizard_handler(KeyedHandler::WizardChange);
+        if (method == "refresh") {
+            return on_wizard([](Vm&, std::uint64_t, const std::string& key, std::span<Value>, Value& out) {
+                queue_request(req::RefreshView{keyed_handler_key(KeyedHandler::WizardBuilder, key)});
+                return nothing(out);
+            });
+        }
+        if (method == "close") {
+            return on_wizard([](Vm&, std::uint64_t id, const std::string&, std::span<Value>, Value& out) {
+                with_host([&](ScriptHost& h) { close_modal(h, id); });
+                queue_request(req::CloseDialog{id});
+                return nothing(out);
+            });
+        }
     }
     if (type == "OwnZone") {
         if (method == "entries") {
