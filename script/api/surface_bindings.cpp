@@ -621,6 +621,43 @@ NativeBody wizard_handler(KeyedHandler member) {
     });
 }
 
+NativeBody add_board_card_kind() {
+    return [](Vm& vm, std::span<Value> args, Value& out) {
+        std::string_view name;
+        if (!vm.arg_string(args, 0, name) || !arg_function(vm, args, 2)) return false;
+        if (!with_host([](ScriptHost& h) { return may_read_notes(h); }))
+            return raise(vm, "boards::card takes the notes.read permission too: a card is on a board in the vault");
+        if (!raise_if(vm, check_item_key(name))) return false;
+        static constexpr std::array<std::string_view, 5> kOptions{"title", "icon", "width", "height", "data"};
+        Result<ValueMap> options = read_options(vm, "a board card", args[1], kOptions);
+        if (!options) return raise(vm, options.error());
+        double size[2] = {260.0, 160.0};
+        const char* keys[2] = {"width", "height"};
+        for (int i = 0; i < 2; ++i) {
+            auto found = options->find(keys[i]);
+            if (found == options->end()) continue;
+            if (!found->second.is_number()) return raise(vm, std::string("its ") + keys[i] + " is a number");
+            size[i] = value_number(found->second);
+        }
+        for (double side : size) {
+            if (!(side >= 40.0 && side <= 4000.0)) return raise(vm, "its width and height are from 40 to 4000");
+        }
+        PlainData data = PlainData(ValueMap{});
+        if (auto found = options->find("data"); found != options->end()) data = found->second;
+        Result<std::string> title = read_title(*options, "a board card");
+        if (!title) return raise(vm, title.error());
+        Result<std::optional<std::string>> icon = read_text_option(*options, "icon");
+        if (!icon) return raise(vm, icon.error());
+        with_host([&](ScriptHost& h) { set_board_card_handler(h, name, args[2]); });
+        queue_request(req::AddBoardCardKind{std::string(name), std::move(*title), std::move(*icon),
+                                            static_cast<double>(static_cast<float>(size[0])),
+                                            static_cast<double>(static_cast<float>(size[1])), std::move(data)});
+        Value n;
+        if (!vm.make_string(name, n)) return false;
+        return make_object(vm, ObjectType::BoardCard, {std::move(n)}, out);
+    };
+}
+
 }  // namespace
 
 bool add_place_item(Vm& vm, const std::string& place, std::string_view key, const Value& options_value, const Value& run,
@@ -665,6 +702,7 @@ NativeBody ui_function_body(std::string_view module, std::string_view function) 
     if (module == "sections" && function == "add") return add_section_body();
     if (module == "zones" && function == "open") return open_zone();
     if (module == "wizards" && function == "open") return open_wizard();
+    if (module == "boards" && function == "card") return add_board_card_kind();
     if (module == "zones" && function == "add") {
         return [](Vm& vm, std::span<Value> args, Value& out) {
             std::string_view key;
@@ -767,6 +805,35 @@ NativeBody ui_method_body(std::string_view type, std::string_view method) {
             return on_wizard([](Vm&, std::uint64_t id, const std::string&, std::span<Value>, Value& out) {
                 with_host([&](ScriptHost& h) { close_modal(h, id); });
                 queue_request(req::CloseDialog{id});
+                return nothing(out);
+            });
+        }
+    }
+    if (type == "BoardCard") {
+        if (method == "on_click") {
+            return on_handle(ObjectType::BoardCard, [](Vm& vm, const std::string& key, std::span<Value> args, Value& out) {
+                if (!arg_function(vm, args, 1)) return false;
+                with_host([&](ScriptHost& h) { set_keyed_handler(h, KeyedHandler::BoardCardClick, key, args[1]); });
+                return nothing(out);
+            });
+        }
+        if (method == "on_change") {
+            return on_handle(ObjectType::BoardCard, [](Vm& vm, const std::string& key, std::span<Value> args, Value& out) {
+                if (!arg_function(vm, args, 1)) return false;
+                with_host([&](ScriptHost& h) { set_keyed_handler(h, KeyedHandler::BoardCardChange, key, args[1]); });
+                return nothing(out);
+            });
+        }
+        if (method == "refresh") {
+            return on_handle(ObjectType::BoardCard, [](Vm&, const std::string& key, std::span<Value>, Value& out) {
+                queue_request(req::RefreshView{"board/" + key});
+                return nothing(out);
+            });
+        }
+        if (method == "remove") {
+            return on_handle(ObjectType::BoardCard, [](Vm&, const std::string& key, std::span<Value>, Value& out) {
+                with_host([&](ScriptHost& h) { remove_handler(h.board_card_handlers, key); });
+                queue_request(req::RemoveBoardCardKind{key});
                 return nothing(out);
             });
         }

@@ -217,6 +217,15 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
             } else if constexpr (std::is_same_v<R, req::SetSectionDrop>) {
                 line["key"] = r.key;
                 line["takes"] = r.takes;
+            } else if constexpr (std::is_same_v<R, req::AddBoardCardKind>) {
+                line["name"] = r.key;
+                line["title"] = r.title;
+                line["icon"] = r.icon ? json(*r.icon) : json(nullptr);
+                line["width"] = r.width;
+                line["height"] = r.height;
+                line["data"] = data_json(r.data);
+            } else if constexpr (std::is_same_v<R, req::RemoveBoardCardKind>) {
+                line["name"] = r.key;
             } else if constexpr (std::is_same_v<R, req::AddCardKind>) {
                 line["key"] = r.key;
                 line["places"] = r.shows_on;
