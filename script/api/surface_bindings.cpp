@@ -8,6 +8,7 @@
 #include "script/api/item_options.h"
 #include "script/object_types.h"
 #include "script/runtime/host_requests.h"
+#include "script/names.h"
 #include "script/plain_data.h"
 #include "script/runtime/script_host.h"
 
@@ -498,7 +499,197 @@ NativeBody section_on_drop() {
     });
 }
 
+constexpr std::size_t kEntryPlaceField = 0;
+constexpr std::size_t kEntryKeyField = 1;
+
+// A method on a handle that puts an item in the place the handle names.
+NativeBody place_item_method(ObjectType type, std::string prefix) {
+    return on_handle(type, [prefix](Vm& vm, const std::string& key, std::span<Value> args, Value& out) {
+        std::string_view item;
+        if (!vm.arg_string(args, 1, item) || !arg_function(vm, args, 3)) return false;
+        return add_place_item(vm, prefix + key, item, args[2], args[3], out);
+    });
+}
+
+// Whether an entry's place holds buttons, which have menus of their own.
+bool holds_buttons(std::string_view place) {
+    return place.starts_with("header/") || place.starts_with("titlebar/") || place == "tray" || place == "drawing-tray";
+}
+
+template <typename Work>
+NativeBody on_entry(Work work) {
+    return [work](Vm& vm, std::span<Value> args, Value& out) {
+        const HostObj* self = arg_handle(vm, args, 0, ObjectType::Entry);
+        if (!self) return false;
+        return work(vm, std::string(handle_text(self, kEntryPlaceField)), std::string(handle_text(self, kEntryKeyField)),
+                    args, out);
+    };
+}
+
+// The place `zones::add` is given: one of tavrik's, or "owner/key" of a plugin's own.
+Result<std::string> zone_place(const Vm& vm, const Value& place) {
+    const std::int32_t zone_type = installed_enum_type(vm, ScriptEnum::Zone);
+    if (place.kind() == Kind::Variant && zone_type >= 0 && place.variant_type() == static_cast<std::uint32_t>(zone_type))
+        return zone_place_key(static_cast<Zone>(place.variant_index()));
+    Result<PlainData> data = value_to_data(vm, place);
+    const std::string* name = data ? data->as_text() : nullptr;
+    if (!name)
+        return make_error("zones::add takes one of tavrik's places first (Zone::NoteMenu, Zone::TitlebarLeft …) or the "
+                          "name of a plugin's own, like \"acme.tasks/toolbar\"");
+    const std::size_t slash = name->find('/');
+    if (slash == std::string::npos || !check_item_key(std::string_view(*name).substr(0, slash)) ||
+        !check_item_key(std::string_view(*name).substr(slash + 1)))
+        return make_error(curly(*name) + " isn't a place: a plugin's is its id, a slash, and its key, like acme.tasks/toolbar");
+    return "zone/" + *name;
+}
+
+constexpr std::size_t kOwnZoneKeyField = 0;
+
+NativeBody open_zone() {
+    return [](Vm& vm, std::span<Value> args, Value& out) {
+        std::string_view key;
+        if (!vm.arg_string(args, 0, key)) return false;
+        if (!raise_if(vm, check_item_key(key))) return false;
+        static constexpr std::array<std::string_view, 1> kOptions{"title"};
+        Result<ValueMap> options = read_options(vm, "a place", args[1], kOptions);
+        if (!options) return raise(vm, options.error());
+        Result<std::string> title = read_title(*options, "a place");
+        if (!title) return raise(vm, title.error());
+        queue_request(req::OpenPlace{std::string(key), std::move(*title)});
+        Value k;
+        if (!vm.make_string(key, k)) return false;
+        return make_object(vm, ObjectType::OwnZone, {std::move(k)}, out);
+    };
+}
+
+NativeBody open_wizard() {
+    return [](Vm& vm, std::span<Value> args, Value& out) {
+        std::string_view key;
+        if (!vm.arg_string(args, 0, key) || !arg_function(vm, args, 2)) return false;
+        if (!raise_if(vm, check_item_key(key))) return false;
+        static constexpr std::array<std::string_view, 4> kOptions{"pages", "done", "skip", "icon"};
+        Result<ValueMap> options = read_options(vm, "a wizard", args[1], kOptions);
+        if (!options) return raise(vm, options.error());
+        auto pages = options->find("pages");
+        const std::int64_t* count = pages == options->end() ? nullptr : pages->second.as_integer();
+        if (!count || *count < 1 || *count > 12) return raise(vm, "a wizard needs its pages: how many, from 1 to 12");
+        std::optional<std::string> skip = std::string("Skip");
+        if (auto given = options->find("skip"); given != options->end()) {
+            if (const bool* flag = given->second.as_bool()) skip = *flag ? skip : std::nullopt;
+            else if (const std::string* text = given->second.as_text()) skip = *text;
+            else return raise(vm, "its skip is text");
+        }
+        Result<std::optional<std::string>> icon = read_text_option(*options, "icon");
+        if (!icon) return raise(vm, icon.error());
+        Result<std::string> done = text_or(*options, "done", "Done");
+        if (!done) return raise(vm, done.error());
+        Result<std::uint64_t> id = with_host([&](ScriptHost& h) {
+            set_keyed_handler(h, KeyedHandler::WizardBuilder, key, args[2]);
+            return open_modal(h, wait::Wizard{std::string(key)});
+        });
+        if (!id) return raise(vm, id.error());
+        ValueMap spec = *dialog_spec({"", "", *icon}, {}, {}, std::nullopt, std::nullopt, std::nullopt,
+                                     keyed_handler_key(KeyedHandler::WizardBuilder, key), false)
+                             .as_map();
+        spec["done"] = PlainData(std::move(*done));
+        if (skip) spec["skip"] = PlainData(std::move(*skip));
+        spec["pages"] = PlainData(*count);
+        queue_request(req::OpenDialog{PlainData(std::move(spec)), *id});
+        Value k;
+        if (!vm.make_string(key, k)) return false;
+        return make_object(vm, ObjectType::Wizard, {Value::integer(static_cast<std::int64_t>(*id)), std::move(k)}, out);
+    };
+}
+
+// A method of a Wizard, given its id and key.
+template <typename Work>
+NativeBody on_wizard(Work work) {
+    return [work](Vm& vm, std::span<Value> args, Value& out) {
+        const HostObj* self = arg_handle(vm, args, 0, ObjectType::Wizard);
+        if (!self) return false;
+        const Value& id = self->fields[kDialogIdField];
+        const auto wizard = static_cast<std::uint64_t>(id.kind() == Kind::Int ? id.as_int() : 0);
+        return work(vm, wizard, std::string(handle_text(self, kDialogKeyField)), args, out);
+    };
+}
+
+NativeBody wizard_handler(KeyedHandler member) {
+    return on_wizard([member](Vm& vm, std::uint64_t, const std::string& key, std::span<Value> args, Value& out) {
+        if (!arg_function(vm, args, 1)) return false;
+        with_host([&](ScriptHost& h) { set_keyed_handler(h, member, key, args[1]); });
+        return nothing(out);
+    });
+}
+
+NativeBody add_board_card_kind() {
+    return [](Vm& vm, std::span<Value> args, Value& out) {
+        std::string_view name;
+        if (!vm.arg_string(args, 0, name) || !arg_function(vm, args, 2)) return false;
+        if (!with_host([](ScriptHost& h) { return may_read_notes(h); }))
+            return raise(vm, "boards::card takes the notes.read permission too: a card is on a board in the vault");
+        if (!raise_if(vm, check_item_key(name))) return false;
+        static constexpr std::array<std::string_view, 5> kOptions{"title", "icon", "width", "height", "data"};
+        Result<ValueMap> options = read_options(vm, "a board card", args[1], kOptions);
+        if (!options) return raise(vm, options.error());
+        double size[2] = {260.0, 160.0};
+        const char* keys[2] = {"width", "height"};
+        for (int i = 0; i < 2; ++i) {
+            auto found = options->find(keys[i]);
+            if (found == options->end()) continue;
+            if (!found->second.is_number()) return raise(vm, std::string("its ") + keys[i] + " is a number");
+            size[i] = value_number(found->second);
+        }
+        for (double side : size) {
+            if (!(side >= 40.0 && side <= 4000.0)) return raise(vm, "its width and height are from 40 to 4000");
+        }
+        PlainData data = PlainData(ValueMap{});
+        if (auto found = options->find("data"); found != options->end()) data = found->second;
+        Result<std::string> title = read_title(*options, "a board card");
+        if (!title) return raise(vm, title.error());
+        Result<std::optional<std::string>> icon = read_text_option(*options, "icon");
+        if (!icon) return raise(vm, icon.error());
+        with_host([&](ScriptHost& h) { set_board_card_handler(h, name, args[2]); });
+        queue_request(req::AddBoardCardKind{std::string(name), std::move(*title), std::move(*icon),
+                                            static_cast<double>(static_cast<float>(size[0])),
+                                            static_cast<double>(static_cast<float>(size[1])), std::move(data)});
+        Value n;
+        if (!vm.make_string(name, n)) return false;
+        return make_object(vm, ObjectType::BoardCard, {std::move(n)}, out);
+    };
+}
+
 }  // namespace
+
+bool add_place_item(Vm& vm, const std::string& place, std::string_view key, const Value& options_value, const Value& run,
+                    Value& out) {
+    if (!raise_if(vm, check_item_key(key))) return false;
+    static constexpr std::array<std::string_view, 5> kOptions{"title", "icon", "icon_color", "card", "card_at"};
+    Result<ValueMap> options = read_options(vm, "a menu item", options_value, kOptions);
+    if (!options) return raise(vm, options.error());
+    std::string side;
+    if (auto at = options->find("card_at"); at != options->end()) {
+        const std::string* text = at->second.as_text();
+        if (!text) return raise(vm, "its card_at is text");
+        if (*text != "left" && *text != "right" && *text != "above" && *text != "below")
+            return raise(vm, "its card_at is a side: Side::Left, Side::Right, Side::Above or Side::Below, not " +
+                                 curly(*text));
+        side = *text;
+    }
+    Result<std::string> title = read_title(*options, "a menu item");
+    if (!title) return raise(vm, title.error());
+    Result<std::optional<std::string>> icon = read_text_option(*options, "icon");
+    if (!icon) return raise(vm, icon.error());
+    Result<std::optional<std::string>> icon_color = read_text_option(*options, "icon_color");
+    if (!icon_color) return raise(vm, icon_color.error());
+    std::optional<PlainData> card;
+    if (auto c = options->find("card"); c != options->end()) card = c->second;
+    with_host([&](ScriptHost& h) { set_menu_handler(h, key, place, run); });
+    queue_request(req::PutEntry{place, std::string(key), std::move(*title), std::move(*icon), std::move(*icon_color),
+                                std::move(card), std::move(side)});
+    Value p, k;
+    if (!vm.make_string(place, p) || !vm.make_string(key, k)) return false;
+    return make_object(vm, ObjectType::Entry, {std::move(p), std::move(k)}, out);
+}
 
 std::string command_full_id(std::string_view plugin_id, std::string_view key) {
     return "plugin." + std::string(plugin_id) + "." + std::string(key);
@@ -509,6 +700,18 @@ NativeBody ui_function_body(std::string_view module, std::string_view function) 
     if (module == "views" && function == "tab") return make_surface(SurfaceKind::Tab);
     if (module == "views" && function == "card") return add_card_kind();
     if (module == "sections" && function == "add") return add_section_body();
+    if (module == "zones" && function == "open") return open_zone();
+    if (module == "wizards" && function == "open") return open_wizard();
+    if (module == "boards" && function == "card") return add_board_card_kind();
+    if (module == "zones" && function == "add") {
+        return [](Vm& vm, std::span<Value> args, Value& out) {
+            std::string_view key;
+            if (!vm.arg_string(args, 1, key) || !arg_function(vm, args, 3)) return false;
+            Result<std::string> place = zone_place(vm, args[0]);
+            if (!place) return raise(vm, place.error());
+            return add_place_item(vm, *place, key, args[2], args[3], out);
+        };
+    }
     if (module == "commands" && function == "add") return add_command();
     if (module == "status" && function == "add") return add_item(ObjectType::Status);
     if (module == "dialogs" && function == "open") return open_dialog();
@@ -523,6 +726,7 @@ NativeBody ui_method_body(std::string_view type, std::string_view method) {
     if (type == "Panel") {
         if (method == "show") return request_method<req::ShowPanel>(ObjectType::Panel);
         if (method == "badge") return badge_method();
+        if (method == "menu") return place_item_method(ObjectType::Panel, "panel/own/");
         return panel_or_tab_method(ObjectType::Panel, SurfaceKind::Panel, method);
     }
     if (type == "Command" && method == "id") {
@@ -569,7 +773,91 @@ NativeBody ui_method_body(std::string_view type, std::string_view method) {
             return nothing(out);
         });
     }
+    if (type == "Entry" && method == "menu") {
+        return on_entry([](Vm& vm, const std::string& place, const std::string& key, std::span<Value> args, Value& out) {
+            if (!holds_buttons(place))
+                return raise(vm, "only a button has a menu of its own: one zones::add put in a place that holds "
+                                 "buttons, or a section's own action");
+            std::string_view item;
+            if (!vm.arg_string(args, 1, item) || !arg_function(vm, args, 3)) return false;
+            return add_place_item(vm, "button/" + place + "/" + key, item, args[2], args[3], out);
+        });
+    }
+    if (type == "Entry" && method == "remove") {
+        return on_entry([](Vm&, const std::string& place, const std::string& key, std::span<Value>, Value& out) {
+            with_host([&](ScriptHost& h) { remove_handler(h.menu_handlers, place + "/" + key); });
+            queue_request(req::RemoveEntry{place, key});
+            return nothing(out);
+        });
+    }
+    if (type == "Wizard") {
+        if (method == "on_done") return wizard_handler(KeyedHandler::WizardDone);
+        if (method == "on_close") return wizard_handler(KeyedHandler::WizardClose);
+        if (method == "on_click") return wizard_handler(KeyedHandler::WizardClick);
+        if (method == "on_change") return wizard_handler(KeyedHandler::WizardChange);
+        if (method == "refresh") {
+            return on_wizard([](Vm&, std::uint64_t, const std::string& key, std::span<Value>, Value& out) {
+                queue_request(req::RefreshView{keyed_handler_key(KeyedHandler::WizardBuilder, key)});
+                return nothing(out);
+            });
+        }
+        if (method == "close") {
+            return on_wizard([](Vm&, std::uint64_t id, const std::string&, std::span<Value>, Value& out) {
+                with_host([&](ScriptHost& h) { close_modal(h, id); });
+                queue_request(req::CloseDialog{id});
+                return nothing(out);
+            });
+        }
+    }
+    if (type == "BoardCard") {
+        if (method == "on_click") {
+            return on_handle(ObjectType::BoardCard, [](Vm& vm, const std::string& key, std::span<Value> args, Value& out) {
+                if (!arg_function(vm, args, 1)) return false;
+                with_host([&](ScriptHost& h) { set_keyed_handler(h, KeyedHandler::BoardCardClick, key, args[1]); });
+                return nothing(out);
+            });
+        }
+        if (method == "on_change") {
+            return on_handle(ObjectType::BoardCard, [](Vm& vm, const std::string& key, std::span<Value> args, Value& out) {
+                if (!arg_function(vm, args, 1)) return false;
+                with_host([&](ScriptHost& h) { set_keyed_handler(h, KeyedHandler::BoardCardChange, key, args[1]); });
+                return nothing(out);
+            });
+        }
+        if (method == "refresh") {
+            return on_handle(ObjectType::BoardCard, [](Vm&, const std::string& key, std::span<Value>, Value& out) {
+                queue_request(req::RefreshView{"board/" + key});
+                return nothing(out);
+            });
+        }
+        if (method == "remove") {
+            return on_handle(ObjectType::BoardCard, [](Vm&, const std::string& key, std::span<Value>, Value& out) {
+                with_host([&](ScriptHost& h) { remove_handler(h.board_card_handlers, key); });
+                queue_request(req::RemoveBoardCardKind{key});
+                return nothing(out);
+            });
+        }
+    }
+    if (type == "OwnZone") {
+        if (method == "entries") {
+            return on_handle(ObjectType::OwnZone, [](Vm& vm, const std::string& key, std::span<Value>, Value& out) {
+                return ask_app_list(vm, ask::PlaceEntries{key}, out);
+            });
+        }
+        if (method == "run") {
+            return on_handle(ObjectType::OwnZone, [](Vm& vm, const std::string& key, std::span<Value> args, Value& out) {
+                std::string_view plugin, entry;
+                if (!vm.arg_string(args, 1, plugin) || !vm.arg_string(args, 2, entry)) return false;
+                queue_request(req::RunPlaceEntry{key, std::string(plugin), std::string(entry)});
+                return nothing(out);
+            });
+        }
+        if (method == "close") return request_method<req::ClosePlace>(ObjectType::OwnZone);
+    }
     if (type == "Section") {
+        if (method == "menu") return place_item_method(ObjectType::Section, "section/");
+        if (method == "action") return place_item_method(ObjectType::Section, "header/own/");
+        if (method == "heading_menu") return place_item_method(ObjectType::Section, "heading/own/");
         if (method == "on_drop") return section_on_drop();
         if (method == "remove") return remove_method(ObjectType::Section, SurfaceKind::Section);
         if (method == "set") {

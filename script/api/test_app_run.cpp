@@ -89,6 +89,8 @@ void add_ask_fields(json& line, const AppAsk& question) {
                           std::is_same_v<Q, ask::ReadBoard> || std::is_same_v<Q, ask::ShowBoard> ||
                           std::is_same_v<Q, ask::ReadDrawing> || std::is_same_v<Q, ask::ShowDrawing>) {
                 line["path"] = q.path;
+            } else if constexpr (std::is_same_v<Q, ask::PlaceEntries>) {
+                line["place"] = q.place;
             } else if constexpr (std::is_same_v<Q, ask::ListNotes> || std::is_same_v<Q, ask::FolderNote>) {
                 line["folder"] = q.folder;
             } else if constexpr (std::is_same_v<Q, ask::SearchNotes>) {
@@ -189,12 +191,41 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
                 line["text"] = r.text;
             } else if constexpr (std::is_same_v<R, req::OpenFile> || std::is_same_v<R, req::ShowFile>) {
                 line["path"] = shown_path(r.path, data_folder);
+            } else if constexpr (std::is_same_v<R, req::OpenPlace>) {
+                line["name"] = r.name;
+                line["title"] = r.title;
+            } else if constexpr (std::is_same_v<R, req::ClosePlace>) {
+                line["name"] = r.name;
+            } else if constexpr (std::is_same_v<R, req::RunPlaceEntry>) {
+                line["place"] = r.place;
+                line["plugin"] = r.plugin;
+                line["key"] = r.key;
+            } else if constexpr (std::is_same_v<R, req::PutEntry>) {
+                line["place"] = r.place;
+                line["key"] = r.key;
+                line["title"] = r.title;
+                line["icon"] = r.icon ? json(*r.icon) : json(nullptr);
+                line["icon_color"] = r.icon_color ? json(*r.icon_color) : json(nullptr);
+                line["card"] = r.card ? data_json(*r.card) : json(nullptr);
+                line["card_at"] = r.card_side;
+            } else if constexpr (std::is_same_v<R, req::RemoveEntry>) {
+                line["place"] = r.place;
+                line["key"] = r.key;
             } else if constexpr (std::is_same_v<R, req::SetSectionItems>) {
                 line["key"] = r.key;
                 line["items"] = data_json(r.items);
             } else if constexpr (std::is_same_v<R, req::SetSectionDrop>) {
                 line["key"] = r.key;
                 line["takes"] = r.takes;
+            } else if constexpr (std::is_same_v<R, req::AddBoardCardKind>) {
+                line["name"] = r.key;
+                line["title"] = r.title;
+                line["icon"] = r.icon ? json(*r.icon) : json(nullptr);
+                line["width"] = r.width;
+                line["height"] = r.height;
+                line["data"] = data_json(r.data);
+            } else if constexpr (std::is_same_v<R, req::RemoveBoardCardKind>) {
+                line["name"] = r.key;
             } else if constexpr (std::is_same_v<R, req::AddCardKind>) {
                 line["key"] = r.key;
                 line["places"] = r.shows_on;
