@@ -151,6 +151,32 @@ void stop_plugin_script(App& app, std::string_view plugin) {
     if (app.sound) stop_plugin_sounds(*app.sound, id);
 }
 
+void restart_plugin_script(App& app, std::string_view plugin) {
+    const std::string id(plugin);
+    stop_plugin_script(app, id);
+    PluginTable& table = plugin_table(app);
+    if (app.config_home) table.installed_plugins = list_plugin_folders(*app.config_home);
+    if (const PluginManifest* manifest = find_plugin_manifest(table, id)) {
+        const PluginManifest copy = *manifest;
+        start_plugin_script(app, copy);
+        plugin_log(app, id, 2, "Reloaded");
+    }
+}
+
+Result<void> set_plugin_turned_on(App& app, std::string_view plugin, bool on) {
+    if (!app.config_home) return make_error(std::string("there's no configuration folder to keep it in"));
+    PluginTable& table = plugin_table(app);
+    set_plugin_enabled(table.grants, plugin, on);
+    if (Result<void> saved = save_grants(grants_toml_path(*app.config_home), table.grants); !saved) return saved;
+    if (!on) {
+        stop_plugin_script(app, plugin);
+    } else if (const PluginManifest* manifest = find_plugin_manifest(table, plugin)) {
+        const PluginManifest copy = *manifest;
+        start_plugin_script(app, copy);
+    }
+    return {};
+}
+
 std::optional<std::int64_t> newest_plugin_change(const std::filesystem::path& folder, bool whole_folder) {
     std::optional<std::int64_t> newest;
     std::vector<std::filesystem::path> stack{folder};

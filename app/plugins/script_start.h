@@ -11,6 +11,7 @@
 #include "plugin/events/event_hub.h"
 #include "plugin/grants.h"
 #include "plugin/manifest/plugin_manifest.h"
+#include "shared/result.h"
 
 namespace tavrik {
 
@@ -35,6 +36,11 @@ void start_plugin_script(App& app, const PluginManifest& manifest);
 // Hands the plugin "plugin.unloading" and what else is queued for it, stops its script and
 // forgets what it added. Nothing happens when it isn't running.
 void stop_plugin_script(App& app, std::string_view plugin);
+
+// Stops the plugin's script and starts it again from its folder as it is now.
+void restart_plugin_script(App& app, std::string_view plugin);
+// Turns the plugin on or off in grants.toml (written atomically) and starts or stops its script.
+Result<void> set_plugin_turned_on(App& app, std::string_view plugin, bool on);
 
 // The newest write time (in nanoseconds since 1970) of the plugin's `.rn` files, or of every
 // file with `whole_folder`; folders starting with "." and links to folders are not entered,

@@ -150,7 +150,7 @@ TEST_F(PluginBridgeTest, AFloodIsStoppedWhileAnotherPluginsAsksAreAnsweredInOrde
     plugin_table(*app).clock = [&at] { return at += std::chrono::milliseconds(1); };
     std::vector<std::uint64_t> serials;
     int frames = 0;
-    for (; frames < 20 && serials.size() < 12; ++frames) {
+    for (; frames < 400 && (serials.size() < 12 || plugin_table(*app).running_scripts.contains("a.flood")); ++frames) {
         pump_scripts(*app, 10.0 + frames);
         for (const auto& [serial, answer] : calm.take_answers()) serials.push_back(serial);
     }
@@ -237,6 +237,13 @@ TEST_F(PluginBridgeTest, AnInstalledPluginsScriptStartsWritesItsFileAndOpensItIn
     EXPECT_EQ(testing_app::read_file(written), "# Hello from a plugin\n");
     EXPECT_NE(testing_app::read_file(*app->config_home / "plugin-data" / "test.hello" / "store.toml").find("1.0.0"),
               std::string::npos);
+
+    // Turned off in Settings: the script stops and grants.toml keeps it off; on again, it runs.
+    ASSERT_TRUE(set_plugin_turned_on(*app, "test.hello", false));
+    EXPECT_FALSE(plugin_table(*app).running_scripts.contains("test.hello"));
+    EXPECT_FALSE(plugin_enabled(load_grants(grants_toml_path(*app->config_home)), "test.hello"));
+    ASSERT_TRUE(set_plugin_turned_on(*app, "test.hello", true));
+    EXPECT_TRUE(plugin_table(*app).running_scripts.contains("test.hello"));
     stop_plugin_scripts(*app);
     EXPECT_TRUE(plugin_table(*app).running_scripts.empty());
 }
