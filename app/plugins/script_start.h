@@ -19,7 +19,8 @@ struct App;
 
 // The plugin's grant, with what the open vault keeps from plugins held back: a vault that is
 // not a plain folder keeps notes, files, the editor, keys and the clipboard unless its head
-// lets plugins in. None when the plugin has no grant or it is turned off.
+// lets plugins in or vaults.toml lets this plugin into it. None when the plugin has no grant or
+// it is turned off.
 std::optional<EffectiveGrant> effective_grant(App& app, const PluginManifest& manifest);
 // The manifests of the installed plugins that loaded and have an effective grant, in order.
 std::vector<PluginManifest> allowed_plugin_manifests(App& app);

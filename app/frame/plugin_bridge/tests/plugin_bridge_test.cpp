@@ -16,6 +16,11 @@
 #include "app/plugins/script_start.h"
 #include "app/process/sound/sound_request.h"
 #include "app/tests/app_fixture.h"
+#include "app/vaults/opening/open_vault.h"
+#include "fs/sealed_fs.h"
+#include "fs/sealed_vault.h"
+#include "fs/vault_file.h"
+#include "shared/hex.h"
 #include "plugin/plugin_folders.h"
 #include "shared/semver.h"
 
@@ -376,6 +381,32 @@ TEST_F(PluginBridgeTest, PluginSoundsFollowThePermissionTheSettingAndThePluginsF
                                     1.0));
     EXPECT_EQ(lines, (std::vector<std::string>{"Didn't play a sound file (3 KB): sounds from plugins are off in Settings"}));
     EXPECT_FALSE(app->sound);
+}
+
+TEST_F(PluginBridgeTest, AnEncryptedVaultHoldsNotesBackUnlessItLetsThePluginIn) {
+    const std::filesystem::path file = homes.root / "sealed" / "Secret.tvault";
+    std::filesystem::create_directories(file.parent_path());
+    auto sealed = create_vault_file(file, "pw", KdfParams{64, 1, 1, kKdfArgon2id});
+    ASSERT_TRUE(sealed);
+    open_vault(*app, file, std::make_shared<SealedFs>(*sealed), 1.0);
+    const PluginManifest manifest = manifest_of("a.reader", {Permission::NotesRead, Permission::Net});
+    install(manifest);
+    std::vector<std::string> lines;
+    plugin_table(*app).log_observer = [&](std::string_view, int, std::string_view text) { lines.emplace_back(text); };
+
+    std::optional<EffectiveGrant> grant = effective_grant(*app, manifest);
+    ASSERT_TRUE(grant);
+    EXPECT_TRUE(grant->withheld.contains(Permission::NotesRead));
+    EXPECT_FALSE(grant->withheld.contains(Permission::Net));
+    announce_held_back(*app, manifest);
+    EXPECT_EQ(lines, (std::vector<std::string>{"This vault keeps notes.read from it"}));
+    const PluginInbox& inbox = plugin_table(*app).events.inboxes.at("a.reader");
+    ASSERT_FALSE(inbox.events.empty());
+    EXPECT_EQ(inbox.events.back().list, (std::vector<std::string>{"notes.read"}));
+
+    const VaultId id = sealed_vault_id(**sealed);
+    set_vault_plugin(plugin_table(*app).vaults, hex_encode(std::span<const std::uint8_t>(id)), "a.reader", true);
+    EXPECT_TRUE(effective_grant(*app, manifest)->withheld.empty()) << "vaults.toml lets it in";
 }
 
 TEST(NewestPluginChange, CountsScriptFilesOrTheWholeFolder) {
