@@ -15,6 +15,8 @@
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/script_start.h"
 #include "app/process/sound/sound_request.h"
+#include "app/desktop/clipboard.h"
+#include "app/desktop/shell.h"
 #include "app/tests/app_fixture.h"
 #include "app/vaults/opening/open_vault.h"
 #include "fs/sealed_fs.h"
@@ -407,6 +409,59 @@ TEST_F(PluginBridgeTest, AnEncryptedVaultHoldsNotesBackUnlessItLetsThePluginIn) 
     const VaultId id = sealed_vault_id(**sealed);
     set_vault_plugin(plugin_table(*app).vaults, hex_encode(std::span<const std::uint8_t>(id)), "a.reader", true);
     EXPECT_TRUE(effective_grant(*app, manifest)->withheld.empty()) << "vaults.toml lets it in";
+}
+
+TEST_F(PluginBridgeTest, OneWayRequestsNeedTheirPermissionAndTheRightKindOfAddress) {
+    auto shell = std::make_shared<RecordingShell>();
+    app->shell = shell;
+    auto clipboard = std::make_shared<MemoryClipboard>();
+    app->clipboard = clipboard;
+    install(manifest_of("a.all", {Permission::Notify, Permission::ClipboardWrite, Permission::LinksOpen,
+                                  Permission::Accounts, Permission::Net}));
+    install(manifest_of("a.none", {}));
+    struct Row {
+        std::string plugin;
+        script::HostRequest request;
+        std::vector<RecordingShell::Call> calls;  // what the shell was asked, cumulative
+        std::optional<std::string> clipboard;
+        bool error = false;
+    };
+    using Call = RecordingShell::Call;
+    const std::vector<Row> rows = {
+        {"a.none", req::OpenLink{"https://example.org/x"}, {}, std::nullopt},
+        {"a.gone", req::OpenLink{"https://example.org/x"}, {}, std::nullopt},
+        {"a.all", req::OpenLink{"https://example.org/x"}, {{"url", "https://example.org/x"}}, std::nullopt},
+        {"a.all", req::OpenLink{"ms-settings:privacy"}, {{"url", "https://example.org/x"}}, std::nullopt, true},
+        {"a.all", req::OpenLink{"file:///etc/passwd"}, {{"url", "https://example.org/x"}}, std::nullopt, true},
+        {"a.all", req::SignIn{"Mail", "javascript:alert(1)"}, {{"url", "https://example.org/x"}}, std::nullopt, true},
+        {"a.all", req::SignIn{"Mail", "https://id.example/login"},
+         {{"url", "https://example.org/x"}, {"url", "https://id.example/login"}}, std::nullopt},
+        {"a.none", req::CopyText{"secret"}, {{"url", "https://example.org/x"}, {"url", "https://id.example/login"}},
+         std::nullopt},
+        {"a.all", req::CopyText{"héllo"}, {{"url", "https://example.org/x"}, {"url", "https://id.example/login"}},
+         std::string("héllo")},
+    };
+    for (const Row& row : rows) {
+        Result<void> handled = handle_host_request(*app, row.plugin, row.request, 1.0);
+        EXPECT_EQ(!handled, row.error) << row.plugin << " kind " << row.request.index();
+        EXPECT_EQ(shell->calls(), row.calls) << row.plugin << " kind " << row.request.index();
+        EXPECT_EQ(clipboard->text(), row.clipboard);
+    }
+
+    run_frame();
+    const std::size_t before = app->notices.listed.size();
+    ASSERT_TRUE(handle_host_request(*app, "a.none", req::PostNotice{"no", script::NoticeKind::Info}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.all", req::PostNotice{"yes", script::NoticeKind::Warning}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.all", req::TakeKeys{true}, 1.0));
+    EXPECT_FALSE(plugin_table(*app).key_taker) << "taking keys needs keys.take, keys and keys.which";
+    ASSERT_TRUE(handle_host_request(*app, "a.all", req::NameLinks{}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.all", req::NameLinks{}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.none", req::NameLinks{}, 1.0));
+    EXPECT_EQ(plugin_table(*app).title_plugins, (std::vector<std::string>{"a.all"}));
+    run_frame();
+    ASSERT_EQ(app->notices.listed.size(), before + 1) << "a plugin without notify posts nothing";
+    EXPECT_EQ(app->notices.listed.back().notice.text, "yes");
+    EXPECT_EQ(app->notices.listed.back().notice.heading, std::optional<std::string>("Plugin a.all"));
 }
 
 TEST(NewestPluginChange, CountsScriptFilesOrTheWholeFolder) {
