@@ -129,6 +129,10 @@ TEST_F(PluginBridgeTest, NoteAsksAreAnsweredOnTheVaultAndRefusedWithoutTheirPerm
         {ask::CreateNote{"Welcome", "x"}, "there's a note “Welcome” already"},
         {ask::WriteNote{"Welcome", "# Changed\n"}, ""},
         {ask::CreateNote{"Ideas/New", "# New\n"}, ""},
+        {ask::RenameNote{"Ideas/New", "Welcome"}, "there's a note “Welcome” already"},
+        {ask::RenameNote{"Ideas/New", "Ideas/Renamed"}, ""},
+        {ask::DeleteNote{"Ideas/New"}, "there's no note “Ideas/New”"},
+        {ask::DeleteNote{"Projects/Plan"}, ""},
         {ask::ReadBoard{"Board"}, "this question isn't answered in this build"},
     };
     for (const Row& row : rows) {
@@ -139,7 +143,8 @@ TEST_F(PluginBridgeTest, NoteAsksAreAnsweredOnTheVaultAndRefusedWithoutTheirPerm
             EXPECT_EQ(failure_of(answer), row.failure);
     }
     EXPECT_EQ(testing_app::read_file(vault / "Welcome.md"), "# Changed\n");
-    EXPECT_EQ(testing_app::read_file(vault / "Ideas" / "New.md"), "# New\n");
+    EXPECT_EQ(testing_app::read_file(vault / "Ideas" / "Renamed.md"), "# New\n");
+    EXPECT_FALSE(std::filesystem::exists(vault / "Projects" / "Plan.md")) << "moved to the Trash";
     EXPECT_FALSE(std::filesystem::exists(homes.root / "outside.md"));
 }
 
