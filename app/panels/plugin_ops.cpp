@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "app/notes/documents/note_tabs.h"
+#include "app/plugins/script_start.h"
 #include "app/process/logging/not_in_build.h"
 #include "app/process/record/app.h"
 
 namespace tavrik {
 
-void restart_plugin(App&, std::string_view) { note_not_in_build("restarting plugins"); }
+void restart_plugin(App& app, std::string_view plugin_id) { restart_plugin_script(app, plugin_id); }
 
 void queue_editor_command(App& app) {
     if (!app.current_note || *app.current_note >= app.notes.size()) return;

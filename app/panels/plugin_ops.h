@@ -14,7 +14,7 @@ namespace tavrik {
 
 struct App;
 
-// Plugins have no host in this build: restarting one logs that and changes nothing.
+// Stops the plugin's script and starts it again.
 void restart_plugin(App& app, std::string_view plugin_id);
 
 // The note in front looks at its spelling again (after a word list changed) and takes the

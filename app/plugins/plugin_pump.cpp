@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,16 +85,20 @@ void watch_plugin_files(App& app, double now) {
     }
 }
 
-// Takes what the script queued into its waiting list; false when it asked for too much.
-bool drain_requests(RunningScript& running) {
-    for (;;) {
+enum class Drained : std::uint8_t { All, Some, TooMuch };
+
+// Takes what the script queued into its waiting list until the frame's share of time is spent.
+Drained drain_requests(RunningScript& running, const std::function<std::chrono::steady_clock::time_point()>& clock,
+                    std::chrono::steady_clock::time_point deadline) {
+    for (std::uint64_t taken = 1;; ++taken) {
+        if (taken % 256 == 0 && clock() >= deadline) return Drained::Some;
         Received<script::HostRequest> got = running.handle.requests.try_recv();
-        if (!got.has_value()) break;
+        if (!got.has_value()) return Drained::All;
         running.waiting_bytes += request_bytes(*got.value);
         running.waiting.push_back(std::move(*got.value));
-        if (running.waiting.size() > kMaxWaitingRequests || running.waiting_bytes > kMaxWaitingBytes) return false;
+        if (running.waiting.size() > kMaxWaitingRequests || running.waiting_bytes > kMaxWaitingBytes)
+            return Drained::TooMuch;
     }
-    return true;
 }
 
 void handle_one(App& app, const std::string& plugin, script::HostRequest request, double now) {
@@ -177,6 +182,8 @@ void pump_scripts(App& app, double now) {
 
     // Events go out and requests come in for every running plugin, in turn after the one
     // served first last time.
+    const auto deadline = table.clock() + std::chrono::microseconds(kPumpBudgetMicroseconds);
+    bool left = false;  // requests wait for the next frame
     std::vector<std::string> ids;
     for (const auto& [id, running] : table.running_scripts) ids.push_back(id);
     std::size_t first = 0;
@@ -191,13 +198,13 @@ void pump_scripts(App& app, double now) {
         const std::uint64_t dropped = deliver_plugin_events(app, found->second, grant);
         if (dropped > 0)
             plugin_log(app, id, 1, std::to_string(dropped) + " events were dropped: it wasn't keeping up");
-        if (!drain_requests(found->second)) stop_plugin_for(app, id, kFloodReason, now);
+        const Drained drained = drain_requests(found->second, table.clock, deadline);
+        if (drained == Drained::TooMuch) stop_plugin_for(app, id, kFloodReason, now);
+        if (drained == Drained::Some) left = true;
     }
 
     // One request of each plugin in turn until the frame's share of time is spent.
-    const auto deadline = table.clock() + std::chrono::microseconds(kPumpBudgetMicroseconds);
     std::vector<std::size_t> taken(ids.size(), 0);
-    bool left = false;
     for (bool any = true; any;) {
         any = false;
         for (std::size_t i = 0; i < ids.size(); ++i) {

@@ -11,6 +11,7 @@
 #include "app/process/vault/secret_store_choice.h"
 #include "fs/disk_fs.h"
 #include "fs/sealed_vault.h"
+#include "shared/hex.h"
 #include "plugin/net/session_registry.h"
 #include "plugin/plugin_folders.h"
 #include "plugin/store_file.h"
@@ -32,10 +33,15 @@ PluginEvent own_event(PluginOwnEvent own) {
     return event;
 }
 
-bool vault_lets_plugins_in(App& app) {
+// A plain folder lets plugins in; an encrypted vault when its head says so or vaults.toml lists
+// the plugin under its id (in hex); a vault without an id lets no plugin in by the list.
+bool vault_lets_plugin_in(App& app, std::string_view plugin) {
     if (!app.fs || app.fs->is_on_disk()) return true;
     std::shared_ptr<SealedVault> sealed = app.fs->as_sealed();
-    return sealed && plugins_may_have_vault(*sealed);
+    if (!sealed) return false;
+    if (plugins_may_have_vault(*sealed)) return true;
+    const VaultId id = sealed_vault_id(*sealed);
+    return vault_allows_plugin(plugin_table(app).vaults, hex_encode(std::span<const std::uint8_t>(id)), plugin);
 }
 
 // The store file's version moves to the manifest's; "plugin.updated" when it changed.
@@ -69,7 +75,7 @@ std::optional<EffectiveGrant> effective_grant(App& app, const PluginManifest& ma
     PluginTable& table = plugin_table(app);
     std::optional<EffectiveGrant> grant = effective_grant(table.grants, manifest);
     if (!grant) return grant;
-    if (!vault_lets_plugins_in(app))
+    if (!vault_lets_plugin_in(app, manifest.id))
         for (Permission p : kVaultKeeps) grant->withheld.insert(p);
     return grant;
 }
@@ -149,6 +155,32 @@ void stop_plugin_script(App& app, std::string_view plugin) {
     table.running_scripts.erase(found);
     forget_plugin_ui(app, id);
     if (app.sound) stop_plugin_sounds(*app.sound, id);
+}
+
+void restart_plugin_script(App& app, std::string_view plugin) {
+    const std::string id(plugin);
+    stop_plugin_script(app, id);
+    PluginTable& table = plugin_table(app);
+    if (app.config_home) table.installed_plugins = list_plugin_folders(*app.config_home);
+    if (const PluginManifest* manifest = find_plugin_manifest(table, id)) {
+        const PluginManifest copy = *manifest;
+        start_plugin_script(app, copy);
+        plugin_log(app, id, 2, "Reloaded");
+    }
+}
+
+Result<void> set_plugin_turned_on(App& app, std::string_view plugin, bool on) {
+    if (!app.config_home) return make_error(std::string("there's no configuration folder to keep it in"));
+    PluginTable& table = plugin_table(app);
+    set_plugin_enabled(table.grants, plugin, on);
+    if (Result<void> saved = save_grants(grants_toml_path(*app.config_home), table.grants); !saved) return saved;
+    if (!on) {
+        stop_plugin_script(app, plugin);
+    } else if (const PluginManifest* manifest = find_plugin_manifest(table, plugin)) {
+        const PluginManifest copy = *manifest;
+        start_plugin_script(app, copy);
+    }
+    return {};
 }
 
 std::optional<std::int64_t> newest_plugin_change(const std::filesystem::path& folder, bool whole_folder) {

@@ -11,6 +11,7 @@
 #include "plugin/events/event_hub.h"
 #include "plugin/grants.h"
 #include "plugin/manifest/plugin_manifest.h"
+#include "shared/result.h"
 
 namespace tavrik {
 
@@ -18,7 +19,8 @@ struct App;
 
 // The plugin's grant, with what the open vault keeps from plugins held back: a vault that is
 // not a plain folder keeps notes, files, the editor, keys and the clipboard unless its head
-// lets plugins in. None when the plugin has no grant or it is turned off.
+// lets plugins in or vaults.toml lets this plugin into it. None when the plugin has no grant or
+// it is turned off.
 std::optional<EffectiveGrant> effective_grant(App& app, const PluginManifest& manifest);
 // The manifests of the installed plugins that loaded and have an effective grant, in order.
 std::vector<PluginManifest> allowed_plugin_manifests(App& app);
@@ -35,6 +37,11 @@ void start_plugin_script(App& app, const PluginManifest& manifest);
 // Hands the plugin "plugin.unloading" and what else is queued for it, stops its script and
 // forgets what it added. Nothing happens when it isn't running.
 void stop_plugin_script(App& app, std::string_view plugin);
+
+// Stops the plugin's script and starts it again from its folder as it is now.
+void restart_plugin_script(App& app, std::string_view plugin);
+// Turns the plugin on or off in grants.toml (written atomically) and starts or stops its script.
+Result<void> set_plugin_turned_on(App& app, std::string_view plugin, bool on);
 
 // The newest write time (in nanoseconds since 1970) of the plugin's `.rn` files, or of every
 // file with `whole_folder`; folders starting with "." and links to folders are not entered,

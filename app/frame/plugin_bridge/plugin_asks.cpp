@@ -6,6 +6,8 @@
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/reload_changed.h"
+#include "app/notes/documents/rename_entry.h"
+#include "app/notes/documents/trash_ops.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/script_start.h"
@@ -76,6 +78,29 @@ AskAnswer show_note(App& app, std::string_view plugin, std::string_view as_writt
     return answer::Done{};
 }
 
+AskAnswer rename_note(App& app, std::string_view plugin, const ask::RenameNote& q, double now) {
+    if (!app.vault_path) return no_vault();
+    std::optional<std::filesystem::path> from = note_path(app, q.path);
+    std::optional<std::filesystem::path> to = note_path(app, q.new_path);
+    if (!from || !note_exists(app, *from)) return answer::Failed{"there's no note " + curly_quoted(q.path)};
+    if (!to) return answer::Failed{curly_quoted(q.new_path) + " isn't a note path in the vault"};
+    if (note_exists(app, *to)) return answer::Failed{"there's a note " + curly_quoted(q.new_path) + " already"};
+    if (FsResult<RewriteCounts> renamed = rename_entry(app, *from, *to, now); !renamed)
+        return answer::Failed{"couldn't rename " + curly_quoted(q.path) + ": " + renamed.error()};
+    plugin_log(app, plugin, 2, "Renamed " + q.path + " to " + q.new_path);
+    return answer::Done{};
+}
+
+AskAnswer delete_note(App& app, std::string_view plugin, const ask::DeleteNote& q, double now) {
+    if (!app.vault_path) return no_vault();
+    std::optional<std::filesystem::path> path = note_path(app, q.path);
+    if (!path || !note_exists(app, *path)) return answer::Failed{"there's no note " + curly_quoted(q.path)};
+    if (delete_to_trash(app, *path, false, now).kind == TrashOutcome::Kind::Failed)
+        return answer::Failed{"couldn't move " + curly_quoted(q.path) + " to the Trash"};
+    plugin_log(app, plugin, 2, "Moved " + q.path + " to the Trash");
+    return answer::Done{};
+}
+
 const OpenNote* front_note(const App& app) {
     return app.current_note && *app.current_note < app.notes.size() ? &app.notes[*app.current_note] : nullptr;
 }
@@ -104,6 +129,10 @@ AskAnswer answer_plugin_ask(App& app, std::string_view plugin, const script::App
                 return write_note(app, plugin, q.path, q.text, false, now);
             } else if constexpr (std::is_same_v<Q, ask::CreateNote>) {
                 return write_note(app, plugin, q.path, q.text, true, now);
+            } else if constexpr (std::is_same_v<Q, ask::RenameNote>) {
+                return rename_note(app, plugin, q, now);
+            } else if constexpr (std::is_same_v<Q, ask::DeleteNote>) {
+                return delete_note(app, plugin, q, now);
             } else if constexpr (std::is_same_v<Q, ask::ShowNote>) {
                 return show_note(app, plugin, q.path, now);
             } else if constexpr (std::is_same_v<Q, ask::IsSealed>) {

@@ -24,6 +24,8 @@
 #include "app/desktop/shell.h"
 #include "app/commands/vault_choice/vault_settings.h"
 #include "app/process/version.h"
+#include "app/panels/plugin_ops.h"
+#include "app/plugins/script_start.h"
 #include "core/daily/daily_note.h"
 #include "core/vault/vault_tree.h"
 #include "fs/vault_path.h"
@@ -245,11 +247,15 @@ void settings_page_actions(App& app, const SettingsAction& action, double now) {
         check_for_updates_now(app, now);
     } else if (std::holds_alternative<RestartToUpdate>(action)) {
         install_update_now(app, now);
+    } else if (const auto* turn = std::get_if<SetPluginEnabled>(&action)) {
+        if (Result<void> turned = set_plugin_turned_on(app, turn->plugin_id, turn->enabled); !turned)
+            set_status(app, "Couldn't keep that: " + turned.error(), now);
+    } else if (const auto* reload = std::get_if<ReloadPlugin>(&action)) {
+        restart_plugin(app, reload->plugin_id);
     } else if (std::holds_alternative<AllowPlugins>(action) || std::holds_alternative<AllowPluginHere>(action) ||
-               std::holds_alternative<ReviewPlugin>(action) || std::holds_alternative<SetPluginEnabled>(action) ||
-               std::holds_alternative<PluginSettingChanged>(action) || std::holds_alternative<InstallPluginFile>(action) ||
-               std::holds_alternative<RemovePlugin>(action) || std::holds_alternative<ShowPluginReadme>(action) ||
-               std::holds_alternative<ReloadPlugin>(action)) {
+               std::holds_alternative<ReviewPlugin>(action) || std::holds_alternative<PluginSettingChanged>(action) ||
+               std::holds_alternative<InstallPluginFile>(action) || std::holds_alternative<RemovePlugin>(action) ||
+               std::holds_alternative<ShowPluginReadme>(action)) {
         not_in_this_build(app, "Plugins", now);
     } else if (std::holds_alternative<LinkPluginFolder>(action)) {
         if (app.preview_mode) {

@@ -15,7 +15,14 @@
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/script_start.h"
 #include "app/process/sound/sound_request.h"
+#include "app/desktop/clipboard.h"
+#include "app/desktop/shell.h"
 #include "app/tests/app_fixture.h"
+#include "app/vaults/opening/open_vault.h"
+#include "fs/sealed_fs.h"
+#include "fs/sealed_vault.h"
+#include "fs/vault_file.h"
+#include "shared/hex.h"
 #include "plugin/plugin_folders.h"
 #include "shared/semver.h"
 
@@ -122,6 +129,10 @@ TEST_F(PluginBridgeTest, NoteAsksAreAnsweredOnTheVaultAndRefusedWithoutTheirPerm
         {ask::CreateNote{"Welcome", "x"}, "there's a note “Welcome” already"},
         {ask::WriteNote{"Welcome", "# Changed\n"}, ""},
         {ask::CreateNote{"Ideas/New", "# New\n"}, ""},
+        {ask::RenameNote{"Ideas/New", "Welcome"}, "there's a note “Welcome” already"},
+        {ask::RenameNote{"Ideas/New", "Ideas/Renamed"}, ""},
+        {ask::DeleteNote{"Ideas/New"}, "there's no note “Ideas/New”"},
+        {ask::DeleteNote{"Projects/Plan"}, ""},
         {ask::ReadBoard{"Board"}, "this question isn't answered in this build"},
     };
     for (const Row& row : rows) {
@@ -132,7 +143,8 @@ TEST_F(PluginBridgeTest, NoteAsksAreAnsweredOnTheVaultAndRefusedWithoutTheirPerm
             EXPECT_EQ(failure_of(answer), row.failure);
     }
     EXPECT_EQ(testing_app::read_file(vault / "Welcome.md"), "# Changed\n");
-    EXPECT_EQ(testing_app::read_file(vault / "Ideas" / "New.md"), "# New\n");
+    EXPECT_EQ(testing_app::read_file(vault / "Ideas" / "Renamed.md"), "# New\n");
+    EXPECT_FALSE(std::filesystem::exists(vault / "Projects" / "Plan.md")) << "moved to the Trash";
     EXPECT_FALSE(std::filesystem::exists(homes.root / "outside.md"));
 }
 
@@ -150,7 +162,7 @@ TEST_F(PluginBridgeTest, AFloodIsStoppedWhileAnotherPluginsAsksAreAnsweredInOrde
     plugin_table(*app).clock = [&at] { return at += std::chrono::milliseconds(1); };
     std::vector<std::uint64_t> serials;
     int frames = 0;
-    for (; frames < 20 && serials.size() < 12; ++frames) {
+    for (; frames < 400 && (serials.size() < 12 || plugin_table(*app).running_scripts.contains("a.flood")); ++frames) {
         pump_scripts(*app, 10.0 + frames);
         for (const auto& [serial, answer] : calm.take_answers()) serials.push_back(serial);
     }
@@ -237,6 +249,13 @@ TEST_F(PluginBridgeTest, AnInstalledPluginsScriptStartsWritesItsFileAndOpensItIn
     EXPECT_EQ(testing_app::read_file(written), "# Hello from a plugin\n");
     EXPECT_NE(testing_app::read_file(*app->config_home / "plugin-data" / "test.hello" / "store.toml").find("1.0.0"),
               std::string::npos);
+
+    // Turned off in Settings: the script stops and grants.toml keeps it off; on again, it runs.
+    ASSERT_TRUE(set_plugin_turned_on(*app, "test.hello", false));
+    EXPECT_FALSE(plugin_table(*app).running_scripts.contains("test.hello"));
+    EXPECT_FALSE(plugin_enabled(load_grants(grants_toml_path(*app->config_home)), "test.hello"));
+    ASSERT_TRUE(set_plugin_turned_on(*app, "test.hello", true));
+    EXPECT_TRUE(plugin_table(*app).running_scripts.contains("test.hello"));
     stop_plugin_scripts(*app);
     EXPECT_TRUE(plugin_table(*app).running_scripts.empty());
 }
@@ -369,6 +388,85 @@ TEST_F(PluginBridgeTest, PluginSoundsFollowThePermissionTheSettingAndThePluginsF
                                     1.0));
     EXPECT_EQ(lines, (std::vector<std::string>{"Didn't play a sound file (3 KB): sounds from plugins are off in Settings"}));
     EXPECT_FALSE(app->sound);
+}
+
+TEST_F(PluginBridgeTest, AnEncryptedVaultHoldsNotesBackUnlessItLetsThePluginIn) {
+    const std::filesystem::path file = homes.root / "sealed" / "Secret.tvault";
+    std::filesystem::create_directories(file.parent_path());
+    auto sealed = create_vault_file(file, "pw", KdfParams{64, 1, 1, kKdfArgon2id});
+    ASSERT_TRUE(sealed);
+    open_vault(*app, file, std::make_shared<SealedFs>(*sealed), 1.0);
+    const PluginManifest manifest = manifest_of("a.reader", {Permission::NotesRead, Permission::Net});
+    install(manifest);
+    std::vector<std::string> lines;
+    plugin_table(*app).log_observer = [&](std::string_view, int, std::string_view text) { lines.emplace_back(text); };
+
+    std::optional<EffectiveGrant> grant = effective_grant(*app, manifest);
+    ASSERT_TRUE(grant);
+    EXPECT_TRUE(grant->withheld.contains(Permission::NotesRead));
+    EXPECT_FALSE(grant->withheld.contains(Permission::Net));
+    announce_held_back(*app, manifest);
+    EXPECT_EQ(lines, (std::vector<std::string>{"This vault keeps notes.read from it"}));
+    const PluginInbox& inbox = plugin_table(*app).events.inboxes.at("a.reader");
+    ASSERT_FALSE(inbox.events.empty());
+    EXPECT_EQ(inbox.events.back().list, (std::vector<std::string>{"notes.read"}));
+
+    const VaultId id = sealed_vault_id(**sealed);
+    set_vault_plugin(plugin_table(*app).vaults, hex_encode(std::span<const std::uint8_t>(id)), "a.reader", true);
+    EXPECT_TRUE(effective_grant(*app, manifest)->withheld.empty()) << "vaults.toml lets it in";
+}
+
+TEST_F(PluginBridgeTest, OneWayRequestsNeedTheirPermissionAndTheRightKindOfAddress) {
+    auto shell = std::make_shared<RecordingShell>();
+    app->shell = shell;
+    auto clipboard = std::make_shared<MemoryClipboard>();
+    app->clipboard = clipboard;
+    install(manifest_of("a.all", {Permission::Notify, Permission::ClipboardWrite, Permission::LinksOpen,
+                                  Permission::Accounts, Permission::Net}));
+    install(manifest_of("a.none", {}));
+    struct Row {
+        std::string plugin;
+        script::HostRequest request;
+        std::vector<RecordingShell::Call> calls;  // what the shell was asked, cumulative
+        std::optional<std::string> clipboard;
+        bool error = false;
+    };
+    using Call = RecordingShell::Call;
+    const std::vector<Row> rows = {
+        {"a.none", req::OpenLink{"https://example.org/x"}, {}, std::nullopt},
+        {"a.gone", req::OpenLink{"https://example.org/x"}, {}, std::nullopt},
+        {"a.all", req::OpenLink{"https://example.org/x"}, {{"url", "https://example.org/x"}}, std::nullopt},
+        {"a.all", req::OpenLink{"ms-settings:privacy"}, {{"url", "https://example.org/x"}}, std::nullopt, true},
+        {"a.all", req::OpenLink{"file:///etc/passwd"}, {{"url", "https://example.org/x"}}, std::nullopt, true},
+        {"a.all", req::SignIn{"Mail", "javascript:alert(1)"}, {{"url", "https://example.org/x"}}, std::nullopt, true},
+        {"a.all", req::SignIn{"Mail", "https://id.example/login"},
+         {{"url", "https://example.org/x"}, {"url", "https://id.example/login"}}, std::nullopt},
+        {"a.none", req::CopyText{"secret"}, {{"url", "https://example.org/x"}, {"url", "https://id.example/login"}},
+         std::nullopt},
+        {"a.all", req::CopyText{"héllo"}, {{"url", "https://example.org/x"}, {"url", "https://id.example/login"}},
+         std::string("héllo")},
+    };
+    for (const Row& row : rows) {
+        Result<void> handled = handle_host_request(*app, row.plugin, row.request, 1.0);
+        EXPECT_EQ(!handled, row.error) << row.plugin << " kind " << row.request.index();
+        EXPECT_EQ(shell->calls(), row.calls) << row.plugin << " kind " << row.request.index();
+        EXPECT_EQ(clipboard->text(), row.clipboard);
+    }
+
+    run_frame();
+    const std::size_t before = app->notices.listed.size();
+    ASSERT_TRUE(handle_host_request(*app, "a.none", req::PostNotice{"no", script::NoticeKind::Info}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.all", req::PostNotice{"yes", script::NoticeKind::Warning}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.all", req::TakeKeys{true}, 1.0));
+    EXPECT_FALSE(plugin_table(*app).key_taker) << "taking keys needs keys.take, keys and keys.which";
+    ASSERT_TRUE(handle_host_request(*app, "a.all", req::NameLinks{}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.all", req::NameLinks{}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.none", req::NameLinks{}, 1.0));
+    EXPECT_EQ(plugin_table(*app).title_plugins, (std::vector<std::string>{"a.all"}));
+    run_frame();
+    ASSERT_EQ(app->notices.listed.size(), before + 1) << "a plugin without notify posts nothing";
+    EXPECT_EQ(app->notices.listed.back().notice.text, "yes");
+    EXPECT_EQ(app->notices.listed.back().notice.heading, std::optional<std::string>("Plugin a.all"));
 }
 
 TEST(NewestPluginChange, CountsScriptFilesOrTheWholeFolder) {

@@ -1,0 +1,127 @@
+// The plugin pump: ten plugins with 1,000 requests each waiting, handed out frame by frame
+// (each frame at most 4 ms of them); one ask answered from a note; and the frame of a plugin
+// that floods the pump with 65,536 requests (target: the frame's share, 4 ms, and a little).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/launch/startup/app_new.h"
+#include "app/plugins/host_requests.h"
+#include "app/plugins/plugin_lifecycle.h"
+#include "app/plugins/plugin_pump.h"
+#include "app/plugins/plugin_table.h"
+#include "bench/bench_vault.h"
+#include "shared/semver.h"
+#include "ui/kit/harness/harness.h"
+
+namespace {
+namespace plugin_pump_bench {
+
+using namespace tavrik;
+namespace req = script::req;
+
+struct Vault : BenchVault {
+    Vault() : BenchVault("plugin-pump-bench") {
+        write_notes(10, 1, "folder", [](std::ofstream& out, int i) { out << "# Note " << i << "\n\nSome text.\n"; });
+    }
+};
+
+Vault& vault() {
+    static Vault v;
+    return v;
+}
+
+struct Fake {
+    Sender<script::HostRequest> requests;
+    Receiver<script::ScriptMessage> inbox;
+    Receiver<script::SerialAnswer> answers;
+};
+
+// The app with `count` installed plugins granted notes.read, each stood in for by its channels.
+struct Bench {
+    Harness h{HarnessOptions{.screen_size = {1180, 760}}};
+    std::unique_ptr<App> app;
+    std::vector<Fake> fakes;
+
+    explicit Bench(int count) {
+        RunOptions options;
+        options.vault = vault().folder;
+        app = make_app(h.gui(), options);
+        PluginTable& table = plugin_table(*app);
+        for (int i = 0; i < count; ++i) {
+            PluginManifest m;
+            m.id = "bench.p" + std::to_string(i);
+            m.version = *parse_version("1.0.0");
+            m.main = "main.rn";
+            m.permissions.insert(Permission::NotesRead);
+            table.installed_plugins.push_back(InstalledPlugin{.path = vault().root / m.id, .loaded = m});
+            grant_plugin(table.grants, m);
+            auto [request_tx, request_rx] = make_channel<script::HostRequest>();
+            auto [inbox_tx, inbox_rx] = make_channel<script::ScriptMessage>();
+            auto [answer_tx, answer_rx] = make_channel<script::SerialAnswer>();
+            RunningScript running;
+            running.handle.requests = std::move(request_rx);
+            running.handle.inbox = std::move(inbox_tx);
+            running.handle.answers = std::move(answer_tx);
+            running.events_key = m.id;
+            table.running_scripts.insert_or_assign(m.id, std::move(running));
+            fakes.push_back(Fake{std::move(request_tx), std::move(inbox_rx), std::move(answer_rx)});
+        }
+    }
+    bool waiting() const {
+        for (const auto& [id, running] : app->plugins->running_scripts)
+            if (!running.waiting.empty()) return true;
+        return false;
+    }
+};
+
+void BM_TenPluginsThousandRequests(benchmark::State& state) {
+    Bench bench(10);
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (Fake& fake : bench.fakes)
+            for (int i = 0; i < 1000; ++i) (void)fake.requests.send(req::Unsubscribe{"note.saved"});
+        state.ResumeTiming();
+        double now = 1.0;
+        do {
+            pump_scripts(*bench.app, now += 0.016);
+            ++frames;
+        } while (bench.waiting());
+    }
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations() * 10'000);
+}
+BENCHMARK(BM_TenPluginsThousandRequests)->Unit(benchmark::kMillisecond);
+
+void BM_AskRoundTrip(benchmark::State& state) {
+    Bench bench(1);
+    std::uint64_t serial = 0;
+    for (auto _ : state) {
+        (void)bench.fakes[0].requests.send(req::Ask{script::ask::ReadNote{"folder 0/Note 3"}, ++serial});
+        pump_scripts(*bench.app, 1.0);
+        auto got = bench.fakes[0].answers.try_recv();
+        benchmark::DoNotOptimize(got);
+    }
+}
+BENCHMARK(BM_AskRoundTrip)->Unit(benchmark::kMicrosecond);
+
+void BM_FloodFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Bench bench(2);
+        for (std::uint64_t i = 0; i < kMaxWaitingRequests; ++i)
+            (void)bench.fakes[0].requests.send(req::Unsubscribe{"note.saved"});
+        state.ResumeTiming();
+        pump_scripts(*bench.app, 1.0);
+        state.PauseTiming();
+        bench.app.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FloodFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace plugin_pump_bench
+}  // namespace
