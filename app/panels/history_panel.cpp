@@ -28,12 +28,12 @@ std::optional<std::uint64_t> shown_in_compare(const App& app, const HistoryViewS
 
 }  // namespace
 
-std::vector<VersionRow> version_rows(const HistoryViewState& state) {
-    std::vector<VersionRow> rows;
+std::vector<HistoryRow> history_rows(const HistoryViewState& state) {
+    std::vector<HistoryRow> rows;
     if (!state.remote.empty()) {
         const std::size_t n = state.remote.size();
         for (std::size_t position = n > state.shown ? n - state.shown : 0; position < n; ++position) {
-            VersionRow row;
+            HistoryRow row;
             row.id = position;
             row.time = state.remote[position].time;
             row.author = state.remote[position].author;
@@ -45,7 +45,7 @@ std::vector<VersionRow> version_rows(const HistoryViewState& state) {
     const std::vector<std::size_t> listed = listed_versions(state);
     for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
         const std::size_t position = *it;
-        VersionRow row;
+        HistoryRow row;
         row.id = position;
         row.time = state.view.versions[position].time;
         row.first = position == 0;
@@ -71,7 +71,7 @@ void history_panel(App& app, const ImRect& region, std::size_t note_index, std::
     std::vector<VersionsAction> actions;
     const bool remote = !state->remote.empty();
     scroll_panel(region, make_id("history-scroll"), 0.0f, [&] {
-        versions_panel(kit, remote ? state->remote.size() : state->view.versions.size(), version_rows(*state),
+        versions_panel(kit, remote ? state->remote.size() : state->view.versions.size(), history_rows(*state),
                        remote ? VersionSource::ServerFetched : VersionSource::LocalHistory, now, selected, actions);
     });
 

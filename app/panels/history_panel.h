@@ -16,7 +16,7 @@ namespace tavrik {
 
 // The rows the versions list draws for the state's listed versions, oldest first; a row's id is
 // the version's position in the note's list.
-std::vector<VersionRow> version_rows(const HistoryViewState& state);
+std::vector<HistoryRow> history_rows(const HistoryViewState& state);
 
 // The history panel of the open note at that index, drawn in `region`; a picked version opens
 // the compare overlay from the next frame. Nothing is drawn without a vault folder.

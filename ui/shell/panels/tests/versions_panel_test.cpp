@@ -60,7 +60,7 @@ TEST(VersionDetail, FirstMatchWinsAndAuthorGoesInFront) {
     const std::vector<DiffLine> some = {{DiffLineKind::Added, "x"}};
     const struct {
         const char* name;
-        VersionRow row;
+        HistoryRow row;
         const char* detail;
     } cases[] = {
         {"fetching", {.changes = some, .time = kNow, .readable = false, .fetching = true},
@@ -100,7 +100,7 @@ protected:
     FontFace face = default_ui_face();
     KitContext kit;
     std::size_t total = 0;
-    std::vector<VersionRow> rows;
+    std::vector<HistoryRow> rows;
     VersionSource source = VersionSource::LocalHistory;
     std::optional<std::uint64_t> selected;
 };
