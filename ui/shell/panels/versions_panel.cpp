@@ -53,7 +53,7 @@ std::string version_time_label(std::uint64_t time, const DayLabels& days) {
 
 std::string version_detail(const HistoryRow& row, std::uint64_t now) {
     std::string detail;
-    if (row.fetching) {
+    if (row.needs_text) {
         detail = "Fetching it from the server\u2026";
     } else if (!row.readable) {
         detail = "This version couldn't be read";
@@ -77,7 +77,7 @@ bool version_row(const KitContext& kit, const HistoryRow& row, bool selected, st
     card.tooltip = "See it in full, and bring it back";
     card.current = selected;
     card.subtitle = version_detail(row, now);
-    card.subtitle_color = row.now ? t.accent : row.author ? row.author_colour : t.text_muted;
+    card.subtitle_color = row.same_as_now ? t.accent : row.author ? row.author_colour : t.text_muted;
     if (!row.first) {
         const auto count = [&](DiffLineKind kind) {
             return std::count_if(row.changes.begin(), row.changes.end(),
@@ -88,7 +88,7 @@ bool version_row(const KitContext& kit, const HistoryRow& row, bool selected, st
         if (const auto removed = count(DiffLineKind::Removed); removed > 0)
             card.chips.push_back({fmt::format("\u2212{}", removed), t.removed});
     }
-    if (row.now) card.chips.push_back({"Now", t.accent});
+    if (row.same_as_now) card.chips.push_back({"Now", t.accent});
     return note_link_row(std::move(card)).clicked;
 }
 

@@ -21,9 +21,9 @@ struct HistoryRow {
     std::optional<std::string> author;
     Color32 author_colour = {};
     bool first = false;     // the oldest version
-    bool now = false;       // its text is what the note says now
+    bool same_as_now = false;  // the newest version, and its text is what the note says now
     bool readable = true;
-    bool fetching = false;  // a server version still on its way
+    bool needs_text = false;  // a server version whose text is still on its way
 };
 
 enum class VersionSource : std::uint8_t { ServerFetched = 0, ServerFetching = 1, LocalHistory = 2 };
