@@ -28,12 +28,12 @@ std::optional<std::uint64_t> shown_in_compare(const App& app, const HistoryViewS
 
 }  // namespace
 
-std::vector<VersionRow> version_rows(const HistoryViewState& state) {
-    std::vector<VersionRow> rows;
+std::vector<HistoryRow> history_rows(const HistoryViewState& state, std::string_view current_text) {
+    std::vector<HistoryRow> rows;
     if (!state.remote.empty()) {
         const std::size_t n = state.remote.size();
         for (std::size_t position = n > state.shown ? n - state.shown : 0; position < n; ++position) {
-            VersionRow row;
+            HistoryRow row;
             row.id = position;
             row.time = state.remote[position].time;
             row.author = state.remote[position].author;
@@ -45,13 +45,15 @@ std::vector<VersionRow> version_rows(const HistoryViewState& state) {
     const std::vector<std::size_t> listed = listed_versions(state);
     for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
         const std::size_t position = *it;
-        VersionRow row;
+        HistoryRow row;
         row.id = position;
         row.time = state.view.versions[position].time;
         row.first = position == 0;
         if (const auto found = state.changes.find(position); found != state.changes.end()) row.changes = found->second;
-        if (const auto read = state.view.cache.find(position); read != state.view.cache.end())
+        if (const auto read = state.view.cache.find(position); read != state.view.cache.end()) {
             row.readable = read->second.has_value();
+            row.same_as_now = position + 1 == state.view.versions.size() && read->second && *read->second == current_text;
+        }
         rows.push_back(std::move(row));
     }
     return rows;
@@ -68,10 +70,11 @@ void history_panel(App& app, const ImRect& region, std::size_t note_index, std::
     const std::optional<std::uint64_t> selected = shown_in_compare(app, *state, note);
 
     const KitContext kit{app.theme, app.face};
+    const std::string current_text = app.notes[note_index].editor.doc.rope().to_string();
     std::vector<VersionsAction> actions;
     const bool remote = !state->remote.empty();
     scroll_panel(region, make_id("history-scroll"), 0.0f, [&] {
-        versions_panel(kit, remote ? state->remote.size() : state->view.versions.size(), version_rows(*state),
+        versions_panel(kit, remote ? state->remote.size() : state->view.versions.size(), history_rows(*state, current_text),
                        remote ? VersionSource::ServerFetched : VersionSource::LocalHistory, now, selected, actions);
     });
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "app/panels/history_view.h"
@@ -15,8 +16,9 @@ struct ImRect;
 namespace tavrik {
 
 // The rows the versions list draws for the state's listed versions, oldest first; a row's id is
-// the version's position in the note's list.
-std::vector<VersionRow> version_rows(const HistoryViewState& state);
+// the version's position in the note's list. The newest is the same as now when its text is
+// the note's current text.
+std::vector<HistoryRow> history_rows(const HistoryViewState& state, std::string_view current_text);
 
 // The history panel of the open note at that index, drawn in `region`; a picked version opens
 // the compare overlay from the next frame. Nothing is drawn without a vault folder.

@@ -4,6 +4,7 @@
 
 #include "app/desktop/system_look.h"
 #include "app/commands/looks/window_look.h"
+#include "app/commands/looks/icon_packs.h"
 #include "app/process/record/note_targets.h"
 #include "app/process/record/app.h"
 #include "ui/looks/icons/icon_pack_folders.h"
@@ -79,6 +80,22 @@ bool look_settings_action(App& app, const SettingsAction& action, double now) {
             std::filesystem::remove(folder / (name + ".png"), ec);
         }
         reread_and_apply(app, now);
+    } else if (std::holds_alternative<NewIconPack>(action)) {
+        if (!app.config_home) return true;
+        if (Result<std::filesystem::path> made = new_icon_pack(app, *app.config_home); !made)
+            set_status(app, "Couldn't start an icon pack: " + made.error(), now);
+        reread_and_apply(app, now);
+    } else if (const auto* set = std::get_if<SetIcon>(&action)) {
+        if (!app.config_home) return true;
+        if (add_icons_to_pack(app, set->icon, set->picture, *app.config_home, now)) reread_and_apply(app, now);
+    } else if (const auto* pick = std::get_if<PickIcon>(&action)) {
+        if (!app.config_home) return true;
+        FileDialogRequest request;
+        request.title = "Choose a picture for the " + std::string(icon_name(pick->icon)) + " icon";
+        request.filter = FileFilter{"Icons", {"svg", "png"}};
+        const std::vector<std::filesystem::path> picked = dialogs_of(app).open_files(request);
+        if (!picked.empty() && add_icons_to_pack(app, pick->icon, picked.front(), *app.config_home, now))
+            reread_and_apply(app, now);
     } else if (std::holds_alternative<RevertTheme>(action) || std::holds_alternative<ReloadIcons>(action)) {
         if (!app.config_home) return true;
         if (std::holds_alternative<RevertTheme>(action)) app.theme_unsaved = false;

@@ -61,7 +61,7 @@ std::vector<MenuEntry> card_entries(const OpenBoard& board, const std::string& i
         else if (card->type == "text") out.push_back(board_item("Edit", tab, Edit{id}, "rename"));
         else if (card->type == "file" || card->type == "link") out.push_back(board_item("Open", tab, Open{id}, "reveal"));
     }
-    out.push_back({color_submenu(tab, card ? card->color : std::nullopt)});
+    out.push_back({color_menu_entries(tab, card ? card->color : std::nullopt)});
     out.push_back(board_separator());
     out.push_back(board_item("Bring to front", tab, BringToFront{}, "arrow-up"));
     out.push_back(board_item("Send to back", tab, SendToBack{}, "arrow-down"));
@@ -109,7 +109,7 @@ std::vector<MenuEntry> arrow_entries(const OpenBoard& board, const std::string& 
     look.choices.push_back(choice("Dotted", tab, SetArrowStyle{id, "path", "dotted"}, dotted));
     out.push_back({std::move(look)});
 
-    out.push_back({color_submenu(tab, arrow.color)});
+    out.push_back({color_menu_entries(tab, arrow.color)});
     out.push_back(board_separator());
     out.push_back(board_item("Delete", tab, Delete{}, "trash", true));
     return out;
@@ -121,7 +121,7 @@ std::string board_vault_path(const App& app, const std::filesystem::path& path) 
     return vault_path_in(app, path).value_or("");
 }
 
-MenuChoices color_submenu(TabId board, const std::optional<std::string>& current) {
+MenuChoices color_menu_entries(TabId board, const std::optional<std::string>& current) {
     using namespace board_action;
     static constexpr std::pair<const char*, const char*> kColours[] = {
         {"Red", "red"}, {"Orange", "orange"}, {"Yellow", "yellow"}, {"Green", "green"}, {"Cyan", "teal"},

@@ -21,7 +21,7 @@ struct App;
 std::string board_vault_path(const App& app, const std::filesystem::path& path);
 
 // "No color", then the six colour codes "1" to "6"; the one equal to `current` is checked.
-MenuChoices color_submenu(TabId board, const std::optional<std::string>& current);
+MenuChoices color_menu_entries(TabId board, const std::optional<std::string>& current);
 
 // The entries of the board's menu for a right-click on the target (plugins add nothing in
 // this build).

@@ -75,6 +75,33 @@ TEST(HistoryPanel, ListsTheNewestTwentyShowsOlderOnRequestAndOpensTheCompareView
     EXPECT_EQ(history_views(p.v.app).version_views.begin()->second.shown, kVersionsFirstShown + kVersionsMoreStep);
 }
 
+TEST(HistoryPanel, TheNewestRowIsTheSameAsNowOnlyWhenItsTextIs) {
+    HistoryViewState state;
+    for (std::uint64_t t : {100, 200}) {
+        VersionEntry entry;
+        entry.time = t;
+        state.view.versions.push_back(entry);
+    }
+    state.view.cache[0] = "older";
+    state.view.cache[1] = "newest";
+    std::vector<HistoryRow> rows = history_rows(state, "newest");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].first);
+    EXPECT_FALSE(rows[0].same_as_now);
+    EXPECT_TRUE(rows[1].same_as_now);
+    EXPECT_FALSE(history_rows(state, "changed since")[1].same_as_now);
+    state.view.cache.erase(1);
+    EXPECT_FALSE(history_rows(state, "newest")[1].same_as_now) << "its text isn't read yet";
+
+    HistoryViewState single;
+    VersionEntry only;
+    single.view.versions.push_back(only);
+    single.view.cache[0] = "now";
+    rows = history_rows(single, "now");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0].first && rows[0].same_as_now);
+}
+
 TEST(HistoryPanel, ANoteWithoutVersionsAndAVaultWithoutAFolder) {
     PanelVault p(0);
     p.frame();

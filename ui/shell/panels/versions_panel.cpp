@@ -51,9 +51,9 @@ std::string version_time_label(std::uint64_t time, const DayLabels& days) {
     return format_unix_time(at, "%b %-d, %H:%M");
 }
 
-std::string version_detail(const VersionRow& row, std::uint64_t now) {
+std::string version_detail(const HistoryRow& row, std::uint64_t now) {
     std::string detail;
-    if (row.fetching) {
+    if (row.needs_text) {
         detail = "Fetching it from the server\u2026";
     } else if (!row.readable) {
         detail = "This version couldn't be read";
@@ -67,7 +67,7 @@ std::string version_detail(const VersionRow& row, std::uint64_t now) {
     return detail;
 }
 
-bool version_row(const KitContext& kit, const VersionRow& row, bool selected, std::uint64_t now,
+bool version_row(const KitContext& kit, const HistoryRow& row, bool selected, std::uint64_t now,
                  const DayLabels& days) {
     const Theme& t = kit.theme;
     NoteCard card{.kit = kit};
@@ -77,7 +77,7 @@ bool version_row(const KitContext& kit, const VersionRow& row, bool selected, st
     card.tooltip = "See it in full, and bring it back";
     card.current = selected;
     card.subtitle = version_detail(row, now);
-    card.subtitle_color = row.now ? t.accent : row.author ? row.author_colour : t.text_muted;
+    card.subtitle_color = row.same_as_now ? t.accent : row.author ? row.author_colour : t.text_muted;
     if (!row.first) {
         const auto count = [&](DiffLineKind kind) {
             return std::count_if(row.changes.begin(), row.changes.end(),
@@ -88,11 +88,11 @@ bool version_row(const KitContext& kit, const VersionRow& row, bool selected, st
         if (const auto removed = count(DiffLineKind::Removed); removed > 0)
             card.chips.push_back({fmt::format("\u2212{}", removed), t.removed});
     }
-    if (row.now) card.chips.push_back({"Now", t.accent});
+    if (row.same_as_now) card.chips.push_back({"Now", t.accent});
     return note_link_row(std::move(card)).clicked;
 }
 
-void versions_panel(const KitContext& kit, std::size_t total, const std::vector<VersionRow>& rows,
+void versions_panel(const KitContext& kit, std::size_t total, const std::vector<HistoryRow>& rows,
                     VersionSource source, std::uint64_t now, std::optional<std::uint64_t> selected,
                     std::vector<VersionsAction>& actions) {
     in_panel_column([&] {
@@ -100,7 +100,7 @@ void versions_panel(const KitContext& kit, std::size_t total, const std::vector<
         if (rows.empty()) empty_versions(kit, source);
         const DayLabels days = day_labels(now);
         for (std::size_t i = rows.size(); i-- > 0;) {
-            const VersionRow& row = rows[i];
+            const HistoryRow& row = rows[i];
             if (version_row(kit, row, selected && *selected == row.id, now, days))
                 actions.push_back(versions_action::Select{row.id});
         }

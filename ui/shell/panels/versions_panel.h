@@ -14,16 +14,16 @@
 
 namespace tavrik {
 
-struct VersionRow {
+struct HistoryRow {
     std::vector<DiffLine> changes;  // added and removed against the version before, blank lines left out
     std::uint64_t id = 0;
     std::uint64_t time = 0;  // Unix seconds
     std::optional<std::string> author;
     Color32 author_colour = {};
     bool first = false;     // the oldest version
-    bool now = false;       // its text is what the note says now
+    bool same_as_now = false;  // the newest version, and its text is what the note says now
     bool readable = true;
-    bool fetching = false;  // a server version still on its way
+    bool needs_text = false;  // a server version whose text is still on its way
 };
 
 enum class VersionSource : std::uint8_t { ServerFetched = 0, ServerFetching = 1, LocalHistory = 2 };
@@ -50,14 +50,14 @@ DayLabels day_labels(std::uint64_t now);
 std::string version_time_label(std::uint64_t time, const DayLabels& days);
 
 // The second line of a version's row.
-std::string version_detail(const VersionRow& row, std::uint64_t now);
+std::string version_detail(const HistoryRow& row, std::uint64_t now);
 
 // One version; true when clicked.
-bool version_row(const KitContext& kit, const VersionRow& row, bool selected, std::uint64_t now,
+bool version_row(const KitContext& kit, const HistoryRow& row, bool selected, std::uint64_t now,
                  const DayLabels& days);
 
 // The whole list: `rows` are the shown versions, oldest first, of `total`.
-void versions_panel(const KitContext& kit, std::size_t total, const std::vector<VersionRow>& rows,
+void versions_panel(const KitContext& kit, std::size_t total, const std::vector<HistoryRow>& rows,
                     VersionSource source, std::uint64_t now, std::optional<std::uint64_t> selected,
                     std::vector<VersionsAction>& actions);
 

@@ -1,7 +1,12 @@
 // The theme studio's asks: a colour, a theme saved under a name, the edits dropped.
 #include "app/commands/looks/look_settings.h"
 
+#include <cstdlib>
+#include <fstream>
+
 #include <gtest/gtest.h>
+
+#include "app/commands/looks/icon_packs.h"
 
 #include "app/process/record/app.h"
 #include "app/tests/app_test_util.h"
@@ -90,6 +95,55 @@ TEST_F(LookSettings, RemovingAnIconTouchesOnlyTheChosenPacksOwnFolder) {
     EXPECT_FALSE(stdfs::exists(home / "icons" / "mine" / "trash.png"));
     EXPECT_TRUE(stdfs::exists(home / "icons" / "mine" / "eye.svg"));
     EXPECT_TRUE(look_settings_action(app, RemoveIcon{*trash}, 1.0));  // already gone: nothing to say
+}
+
+TEST_F(LookSettings, NewPacksTakeTheNextFreeNameAndStartWithTheirPackToml) {
+    app.config_home = homes.root / "home";
+    const stdfs::path packs = *app.config_home / "icons";
+    stdfs::create_directories(packs / "my-icons");
+    std::ofstream(packs / "my-icons-2") << "a file counts too";
+    EXPECT_TRUE(look_settings_action(app, NewIconPack{}, 1.0));
+    EXPECT_EQ(app.settings.icon_pack, "my-icons-3");
+    const stdfs::path toml = packs / "my-icons-3" / "pack.toml";
+    ASSERT_TRUE(stdfs::exists(toml));
+    std::ifstream in(toml);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, new_pack_toml());
+    EXPECT_EQ(text.back(), '\n');
+    // Python's TOML reader sees only the name, the tint and an empty [files] table.
+    const std::string cmd = "python3 -c \"import sys, tomllib; d = tomllib.load(open(sys.argv[1], 'rb')); "
+                            "assert d == {'name': 'My icons', 'tint': True, 'files': {}}, d\" '" +
+                            toml.string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << "python3 with tomllib must read the pack";
+}
+
+TEST_F(LookSettings, PicturesGoIntoThePackInUse) {
+    app.config_home = homes.root / "home";
+    stdfs::create_directories(*app.config_home);
+    const stdfs::path svg = homes.root / "star.SVG", png = homes.root / "star.png", gif = homes.root / "star.gif";
+    std::ofstream(svg) << "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'><rect width='16' height='16'/></svg>";
+    static const char kPixel[] = "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xf0\x1f\x00\x05\x00\x01\xff\x89\x99\x3d\x1d\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+    std::ofstream(png, std::ios::binary).write(kPixel, sizeof kPixel - 1);
+    std::ofstream(gif) << "GIF89a";
+    const Icon star = builtin_icon("star").value();
+
+    EXPECT_TRUE(look_settings_action(app, SetIcon{star, gif}, 1.0));
+    EXPECT_EQ(app.status.text, "Icons are .svg or .png files");
+    EXPECT_FALSE(stdfs::exists(*app.config_home / "icons"));
+
+    app.settings.icon_pack = "builtin";
+    EXPECT_TRUE(look_settings_action(app, SetIcon{star, png}, 2.0));
+    EXPECT_EQ(app.settings.icon_pack, "my-icons") << "a pack of the user's own is started";
+    EXPECT_EQ(app.status.text, "Replaced the star icon");
+    const stdfs::path folder = *app.config_home / "icons" / "my-icons";
+    EXPECT_TRUE(stdfs::exists(folder / "star.png"));
+    EXPECT_TRUE(look_settings_action(app, SetIcon{star, svg}, 3.0));
+    EXPECT_TRUE(stdfs::exists(folder / "star.svg"));
+    EXPECT_FALSE(stdfs::exists(folder / "star.png")) << "one picture per icon";
+
+    stdfs::remove_all(folder);
+    EXPECT_TRUE(look_settings_action(app, SetIcon{star, svg}, 4.0));
+    EXPECT_EQ(app.status.text.value_or("").rfind("Couldn't copy the icon: ", 0), 0u) << app.status.text.value_or("");
 }
 
 }  // namespace

@@ -60,10 +60,10 @@ TEST(VersionDetail, FirstMatchWinsAndAuthorGoesInFront) {
     const std::vector<DiffLine> some = {{DiffLineKind::Added, "x"}};
     const struct {
         const char* name;
-        VersionRow row;
+        HistoryRow row;
         const char* detail;
     } cases[] = {
-        {"fetching", {.changes = some, .time = kNow, .readable = false, .fetching = true},
+        {"fetching", {.changes = some, .time = kNow, .readable = false, .needs_text = true},
          "Fetching it from the server\u2026"},
         {"unreadable", {.changes = some, .time = kNow, .first = true, .readable = false},
          "This version couldn't be read"},
@@ -100,7 +100,7 @@ protected:
     FontFace face = default_ui_face();
     KitContext kit;
     std::size_t total = 0;
-    std::vector<VersionRow> rows;
+    std::vector<HistoryRow> rows;
     VersionSource source = VersionSource::LocalHistory;
     std::optional<std::uint64_t> selected;
 };
@@ -138,7 +138,7 @@ TEST_F(VersionsPanelTest, BadgesCountAddedAndRemovedLines) {
     rows.push_back({.changes = {{DiffLineKind::Added, "a"}, {DiffLineKind::Added, "b"}, {DiffLineKind::Removed, "c"}},
                     .id = 2,
                     .time = kNow - 400});
-    rows.push_back({.id = 3, .time = kNow - 300, .now = true});
+    rows.push_back({.id = 3, .time = kNow - 300, .same_as_now = true});
     frame();
     EXPECT_TRUE(h.painted_rect("+2"));
     EXPECT_TRUE(h.painted_rect("\u22121"));
