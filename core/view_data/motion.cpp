@@ -123,8 +123,6 @@ std::optional<Ease> ease_by_name(std::string_view name) {
     return std::nullopt;
 }
 
-std::string_view ease_name(Ease ease) { return kEaseNames[static_cast<std::size_t>(ease)]; }
-
 std::string ease_names_text() {
     std::string out;
     for (std::string_view n : kEaseNames) {

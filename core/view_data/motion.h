@@ -19,7 +19,6 @@ enum class Ease : std::uint8_t { Linear, In, Out, InOut, Smooth, Back, Spring, S
 
 // Exact, case-sensitive: "linear", "in", "out", "in_out", "smooth", "back", "spring", "step".
 std::optional<Ease> ease_by_name(std::string_view name);
-std::string_view ease_name(Ease ease);
 // The eight names in order, joined by ", ".
 std::string ease_names_text();
 // The curve at t, t first kept within 0 to 1.
