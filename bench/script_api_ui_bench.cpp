@@ -88,7 +88,7 @@ void BM_ParseDrawing64Shapes512Points(benchmark::State& state) {
     }
     const PlainData drawing(std::move(shapes));
     for (auto _ : state) {
-        Result<std::vector<Shape>> read = parse_drawing(drawing);
+        Result<std::vector<view_data::Shape>> read = view_data::parse_drawing(drawing);
         if (!read) state.SkipWithError(read.error().c_str());
         benchmark::DoNotOptimize(read);
     }

@@ -7,7 +7,7 @@
 #include "core/view_data/view_numbers.h"
 #include "fs/fs_error.h"
 
-namespace tavrik {
+namespace tavrik::view_data {
 
 namespace {
 
@@ -251,4 +251,4 @@ Result<void> check_motion(const Motion& m) {
     return {};
 }
 
-}  // namespace tavrik
+}  // namespace tavrik::view_data

@@ -13,7 +13,7 @@
 #include "core/value/value.h"
 #include "shared/result.h"
 
-namespace tavrik {
+namespace tavrik::view_data {
 
 enum class Ease : std::uint8_t { Linear, In, Out, InOut, Smooth, Back, Spring, Step };
 
@@ -65,4 +65,4 @@ Result<void> check_motion(const Motion& motion);
 // The most keys one keys motion holds over its five tracks.
 inline constexpr std::size_t MAX_MOTION_KEYS = 64;
 
-}  // namespace tavrik
+}  // namespace tavrik::view_data

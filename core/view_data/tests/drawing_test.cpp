@@ -5,7 +5,7 @@
 #include "core/view_data/drawing.h"
 #include "core/view_data/motion.h"
 
-namespace tavrik {
+namespace tavrik::view_data {
 namespace {
 
 ValueMap object(std::initializer_list<std::pair<const std::string, Value>> entries) { return ValueMap(entries); }
@@ -126,4 +126,4 @@ TEST(Drawings, ReadCheckedAndRefusedWhole) {
 }
 
 }  // namespace
-}  // namespace tavrik
+}  // namespace tavrik::view_data
