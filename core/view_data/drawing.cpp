@@ -6,7 +6,7 @@
 
 #include "fs/fs_error.h"
 
-namespace tavrik {
+namespace tavrik::view_data {
 
 namespace {
 
@@ -158,4 +158,4 @@ Result<void> check_icon_drawing(const std::vector<Shape>& shapes) {
     return {};
 }
 
-}  // namespace tavrik
+}  // namespace tavrik::view_data

@@ -13,7 +13,7 @@
 #include "core/view_data/view_numbers.h"
 #include "shared/result.h"
 
-namespace tavrik {
+namespace tavrik::view_data {
 
 enum class ShapeKind : std::uint8_t { Line, Path, Polygon, Circle, Dot, Rect, FillRect, Arc };
 
@@ -42,4 +42,4 @@ Result<std::vector<Shape>> parse_drawing(const PlainData& data);
 // The icon's limits, shape count and points first, then each shape's geometry and motion.
 Result<void> check_icon_drawing(const std::vector<Shape>& shapes);
 
-}  // namespace tavrik
+}  // namespace tavrik::view_data

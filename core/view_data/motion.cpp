@@ -7,7 +7,7 @@
 #include "core/view_data/view_numbers.h"
 #include "fs/fs_error.h"
 
-namespace tavrik {
+namespace tavrik::view_data {
 
 namespace {
 
@@ -122,8 +122,6 @@ std::optional<Ease> ease_by_name(std::string_view name) {
     }
     return std::nullopt;
 }
-
-std::string_view ease_name(Ease ease) { return kEaseNames[static_cast<std::size_t>(ease)]; }
 
 std::string ease_names_text() {
     std::string out;
@@ -253,4 +251,4 @@ Result<void> check_motion(const Motion& m) {
     return {};
 }
 
-}  // namespace tavrik
+}  // namespace tavrik::view_data

@@ -14,7 +14,7 @@
 #include "core/view_data/ease.h"
 #include "shared/result.h"
 
-namespace tavrik {
+namespace tavrik::view_data {
 
 enum class MotionKind : std::uint8_t { Spin, Sway, Pulse, Bob, Drift, Fade, Blink, Keys };
 enum class MotionRepeat : std::uint8_t { Once, Loop, Bounce };
@@ -57,4 +57,4 @@ Result<void> check_motion(const Motion& motion);
 // The most keys one keys motion holds over its five tracks.
 inline constexpr std::size_t MAX_MOTION_KEYS = 64;
 
-}  // namespace tavrik
+}  // namespace tavrik::view_data

@@ -6,7 +6,7 @@
 
 #include "core/value/value.h"
 
-namespace tavrik {
+namespace tavrik::view_data {
 
 struct ViewPoint {
     float x = 0.0f, y = 0.0f;
@@ -22,4 +22,4 @@ inline std::optional<ViewPoint> read_view_point(const PlainData& data) {
     return ViewPoint{static_cast<float>(value_number((*list)[0])), static_cast<float>(value_number((*list)[1]))};
 }
 
-}  // namespace tavrik
+}  // namespace tavrik::view_data

@@ -41,7 +41,7 @@ NativeFunction draw_fn() {
         if (!raise_if(vm, check_declared(name))) return false;
         Result<PlainData> shapes = value_to_data(vm, args[1]);
         if (!shapes) return raise(vm, shapes.error());
-        if (Result<std::vector<Shape>> drawing = parse_drawing(*shapes); !drawing)
+        if (Result<std::vector<view_data::Shape>> drawing = view_data::parse_drawing(*shapes); !drawing)
             return raise(vm, "icon " + curly(name) + ": " + drawing.error());
         queue_request(req::DrawIcon{std::string(name), std::move(*shapes)});
         return nothing(out);

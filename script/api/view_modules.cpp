@@ -113,9 +113,9 @@ NativeFunction keys_fn() {
         ValueMap* object = std::get_if<ValueMap>(&tracks->data);
         if (!object) return raise(vm, "canvas::keys: its tracks are an object, like #{ alpha: [[0, 0], [0.5, 1]] }");
         object->insert_or_assign("kind", PlainData(std::string("keys")));
-        Result<Motion> motion = parse_motion(*tracks);
+        Result<view_data::Motion> motion = view_data::parse_motion(*tracks);
         if (!motion) return raise(vm, "canvas::keys: " + motion.error());
-        if (Result<void> fits = check_motion(*motion); !fits) return raise(vm, "canvas::keys: " + fits.error());
+        if (Result<void> fits = view_data::check_motion(*motion); !fits) return raise(vm, "canvas::keys: " + fits.error());
         return give(vm, data_to_value(vm, *tracks), out);
     });
 }
@@ -124,14 +124,14 @@ NativeFunction ease_fn() {
     return module_fn("ease", 2, [](Vm& vm, std::span<Value> args, Value& out) {
         std::string_view name;
         if (!vm.arg_string(args, 0, name)) return false;
-        std::optional<Ease> ease = ease_by_name(name);
-        if (!ease) return raise(vm, "canvas::ease: there's no ease called " + curly(name) + ": " + ease_names_text());
+        std::optional<view_data::Ease> ease = view_data::ease_by_name(name);
+        if (!ease) return raise(vm, "canvas::ease: there's no ease called " + curly(name) + ": " + view_data::ease_names_text());
         Result<PlainData> t = value_to_data(vm, args[1]);
         double at = 0.0;
         if (t && t->as_integer()) at = static_cast<double>(*t->as_integer());
         else if (t && t->as_float()) at = *t->as_float();
         else return raise(vm, "canvas::ease: how far through it is is a number, 0 to 1");
-        out = Value::floating(static_cast<double>(ease_value(*ease, static_cast<float>(at))));
+        out = Value::floating(static_cast<double>(view_data::ease_value(*ease, static_cast<float>(at))));
         return true;
     });
 }

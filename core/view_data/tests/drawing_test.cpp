@@ -5,7 +5,7 @@
 #include "core/view_data/drawing.h"
 #include "core/view_data/motion.h"
 
-namespace tavrik {
+namespace tavrik::view_data {
 namespace {
 
 ValueMap object(std::initializer_list<std::pair<const std::string, Value>> entries) { return ValueMap(entries); }
@@ -29,7 +29,6 @@ TEST(Eases, EveryCurveAlongItsWayAndClampedOutside) {
     for (std::string_view name : {"linear", "in", "out", "in_out", "smooth", "back", "spring", "step"}) {
         std::optional<Ease> e = ease_by_name(name);
         ASSERT_TRUE(e) << name;
-        EXPECT_EQ(ease_name(*e), name);
         for (int i = 0; i <= 100; ++i) {
             const double t = i / 100.0;
             EXPECT_NEAR(ease_value(*e, static_cast<float>(t)), expected(*e, static_cast<float>(t)), 2e-6)
@@ -127,4 +126,4 @@ TEST(Drawings, ReadCheckedAndRefusedWhole) {
 }
 
 }  // namespace
-}  // namespace tavrik
+}  // namespace tavrik::view_data

@@ -237,6 +237,16 @@ TEST(HostWaits, ChannelBacklogAndShareRate) {
     EXPECT_FALSE(note_share_emit(host, at(1.005)));
 }
 
+TEST(HostWaits, FiveNoticesInTenSecondsThenRoomAgain) {
+    ScriptHost host;
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(note_notice_posted(host, at(1.0 * i))) << i;
+    EXPECT_FALSE(note_notice_posted(host, at(5.0)));
+    EXPECT_FALSE(note_notice_posted(host, at(9.999)));
+    EXPECT_TRUE(note_notice_posted(host, at(10.0)));   // the first has left the window
+    EXPECT_FALSE(note_notice_posted(host, at(10.5)));
+    EXPECT_TRUE(note_notice_posted(host, at(11.0)));   // so has the second
+}
+
 TEST(HostWaits, AnAnswerOrATimeOut) {
     auto [tx, rx] = make_channel<SerialAnswer>();
     ScriptHost host;
