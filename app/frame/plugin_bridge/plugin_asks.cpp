@@ -25,7 +25,7 @@ std::string curly_quoted(std::string_view text) { return "“" + std::string(tex
 
 // A note path as a script writes it, inside the open vault; ".md" is added when it has no
 // extension.
-std::optional<std::filesystem::path> note_path(const App& app, std::string_view path) {
+std::optional<std::filesystem::path> plugin_note_path(const App& app, std::string_view path) {
     std::string text(path);
     if (std::filesystem::path(text).extension().empty()) text += ".md";
     return vault_abs_path(app, text);
@@ -40,7 +40,7 @@ bool note_exists(App& app, const std::filesystem::path& path) {
 
 AskAnswer read_note(App& app, const ask::ReadNote& q) {
     if (!app.vault_path) return no_vault();
-    std::optional<std::filesystem::path> path = note_path(app, q.path);
+    std::optional<std::filesystem::path> path = plugin_note_path(app, q.path);
     if (!path) return answer::Failed{curly_quoted(q.path) + " isn't a note path in the vault"};
     std::optional<std::string> text = read_note_text(app, *path);
     if (!text) return answer::Failed{"there's no note " + curly_quoted(q.path)};
@@ -50,7 +50,7 @@ AskAnswer read_note(App& app, const ask::ReadNote& q) {
 AskAnswer write_note(App& app, std::string_view plugin, std::string_view as_written, const std::string& text,
                      bool create, double now) {
     if (!app.vault_path) return no_vault();
-    std::optional<std::filesystem::path> path = note_path(app, as_written);
+    std::optional<std::filesystem::path> path = plugin_note_path(app, as_written);
     if (!path) return answer::Failed{curly_quoted(as_written) + " isn't a note path in the vault"};
     const bool exists = note_exists(app, *path);
     if (create && exists) return answer::Failed{"there's a note " + curly_quoted(as_written) + " already"};
@@ -71,7 +71,7 @@ AskAnswer write_note(App& app, std::string_view plugin, std::string_view as_writ
 
 AskAnswer show_note(App& app, std::string_view plugin, std::string_view as_written, double now) {
     if (!app.vault_path) return no_vault();
-    std::optional<std::filesystem::path> path = note_path(app, as_written);
+    std::optional<std::filesystem::path> path = plugin_note_path(app, as_written);
     if (!path || !note_exists(app, *path)) return answer::Failed{"there's no note " + curly_quoted(as_written)};
     open_vault_file(app, *path, now);
     plugin_log(app, plugin, 2, "Opened " + std::string(as_written));
@@ -80,8 +80,8 @@ AskAnswer show_note(App& app, std::string_view plugin, std::string_view as_writt
 
 AskAnswer rename_note(App& app, std::string_view plugin, const ask::RenameNote& q, double now) {
     if (!app.vault_path) return no_vault();
-    std::optional<std::filesystem::path> from = note_path(app, q.path);
-    std::optional<std::filesystem::path> to = note_path(app, q.new_path);
+    std::optional<std::filesystem::path> from = plugin_note_path(app, q.path);
+    std::optional<std::filesystem::path> to = plugin_note_path(app, q.new_path);
     if (!from || !note_exists(app, *from)) return answer::Failed{"there's no note " + curly_quoted(q.path)};
     if (!to) return answer::Failed{curly_quoted(q.new_path) + " isn't a note path in the vault"};
     if (note_exists(app, *to)) return answer::Failed{"there's a note " + curly_quoted(q.new_path) + " already"};
@@ -93,7 +93,7 @@ AskAnswer rename_note(App& app, std::string_view plugin, const ask::RenameNote& 
 
 AskAnswer delete_note(App& app, std::string_view plugin, const ask::DeleteNote& q, double now) {
     if (!app.vault_path) return no_vault();
-    std::optional<std::filesystem::path> path = note_path(app, q.path);
+    std::optional<std::filesystem::path> path = plugin_note_path(app, q.path);
     if (!path || !note_exists(app, *path)) return answer::Failed{"there's no note " + curly_quoted(q.path)};
     if (delete_to_trash(app, *path, false, now).kind == TrashOutcome::Kind::Failed)
         return answer::Failed{"couldn't move " + curly_quoted(q.path) + " to the Trash"};
