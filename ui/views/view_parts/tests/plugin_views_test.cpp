@@ -243,6 +243,17 @@ TEST_F(PluginViewFrames, ASwitchQueuesAValueAndAsksForARedraw) {
     EXPECT_EQ(store.requests.size(), 1u);
 }
 
+// Two thousand parts, most of them below the window: what isn't visible paints nothing, so the
+// painter's list never passes the 65,536 vertices it can hold.
+TEST_F(PluginViewFrames, ALongViewPaintsOnlyWhatShows) {
+    ValueList rows;
+    for (int i = 0; i < 1999; ++i) rows.push_back(ValueMap{{"kind", "check"}, {"text", "Row " + std::to_string(i)}, {"target", "r"}});
+    put_plugin_view(store, view_key("long"), std::nullopt, parse_view(PlainData(std::move(rows))));
+    frame([&] { show_plugin_view(store, kit, view_key("long"), std::nullopt); });
+    EXPECT_TRUE(h.painted_rect("Row 0"));
+    EXPECT_LT(h.vertex_count(), 20000);
+}
+
 // A suggesting field asks once the typing has paused for a quarter second, and each new text once.
 TEST_F(PluginViewFrames, SuggestionQueriesWaitForAPause) {
     put_plugin_view(store, view_key("find"), std::nullopt,
