@@ -66,9 +66,51 @@ float in_cell(float left, float top, float width, const std::function<void()>& b
     return ImGui::GetItemRectSize().y;
 }
 
+// What a draw list held before a part was drawn, so that a part drawn wholly outside the
+// visible area can take its vertices back out: a long view stays within the painter's 65,536
+// vertices a list may hold, and costs only what shows.
+struct PaintMark {
+    ImDrawList* list = nullptr;
+    int vertices = 0, indices = 0, commands = 0;
+    unsigned int elements = 0, vertex_index = 0;
+};
+
+PaintMark paint_mark() {
+    PaintMark mark;
+    mark.list = ImGui::GetCurrentContext() ? ImGui::GetWindowDrawList() : nullptr;
+    if (mark.list == nullptr || mark.list->CmdBuffer.Size == 0 || mark.list->_Splitter._Current != 0 ||
+        mark.list->_Splitter._Count > 1)
+        return PaintMark{};
+    mark.vertices = mark.list->VtxBuffer.Size;
+    mark.indices = mark.list->IdxBuffer.Size;
+    mark.commands = mark.list->CmdBuffer.Size;
+    mark.elements = mark.list->CmdBuffer.back().ElemCount;
+    mark.vertex_index = mark.list->_VtxCurrentIdx;
+    return mark;
+}
+
+void take_back_paint(const PaintMark& mark) {
+    ImDrawList* dl = mark.list;
+    if (dl == nullptr || dl->_Splitter._Count > 1 || dl->CmdBuffer.Size < mark.commands) return;
+    dl->CmdBuffer.resize(mark.commands);
+    dl->CmdBuffer.back().ElemCount = mark.elements;
+    dl->VtxBuffer.resize(mark.vertices);
+    dl->IdxBuffer.resize(mark.indices);
+    dl->_VtxCurrentIdx = mark.vertex_index;
+    dl->_VtxWritePtr = dl->VtxBuffer.Data + dl->VtxBuffer.Size;
+    dl->_IdxWritePtr = dl->IdxBuffer.Data + dl->IdxBuffer.Size;
+}
+
 void show_items(const KitContext& kit, std::string_view plugin, const std::vector<ViewPart>& items,
                 ViewRenderState& state) {
-    for (const ViewPart& item : items) show_view_part(kit, plugin, item, state);
+    for (const ViewPart& item : items) {
+        const PaintMark mark = paint_mark();
+        const float top = ImGui::GetCursorScreenPos().y;
+        show_view_part(kit, plugin, item, state);
+        const float bottom = ImGui::GetCursorScreenPos().y;
+        const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
+        if (bottom < clip.Min.y || top > clip.Max.y) take_back_paint(mark);
+    }
 }
 
 void show_columns(const KitContext& kit, std::string_view plugin, const view_part::Columns& columns, ViewRenderState& state) {

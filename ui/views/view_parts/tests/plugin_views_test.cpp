@@ -243,6 +243,68 @@ TEST_F(PluginViewFrames, ASwitchQueuesAValueAndAsksForARedraw) {
     EXPECT_EQ(store.requests.size(), 1u);
 }
 
+// Two thousand parts, most of them below the window: what isn't visible paints nothing, so the
+// painter's list never passes the 65,536 vertices it can hold.
+TEST_F(PluginViewFrames, ALongViewPaintsOnlyWhatShows) {
+    ValueList rows;
+    for (int i = 0; i < 1999; ++i) rows.push_back(ValueMap{{"kind", "check"}, {"text", "Row " + std::to_string(i)}, {"target", "r"}});
+    put_plugin_view(store, view_key("long"), std::nullopt, parse_view(PlainData(std::move(rows))));
+    frame([&] { show_plugin_view(store, kit, view_key("long"), std::nullopt); });
+    EXPECT_TRUE(h.painted_rect("Row 0"));
+    EXPECT_LT(h.vertex_count(), 20000);
+}
+
+// A suggesting field asks once the typing has paused for a quarter second, and each new text once.
+TEST_F(PluginViewFrames, SuggestionQueriesWaitForAPause) {
+    put_plugin_view(store, view_key("find"), std::nullopt,
+                    ViewPart{view_part::Input{.hint = "City", .target = "city", .suggest = true}});
+    auto show = [&] { frame([&] { show_plugin_view(store, kit, view_key("find"), std::nullopt); }); };
+    show();
+    const ImVec2 field = h.painted_rect("City").value_or(ImRect()).GetCenter();
+    h.pointer_move(field);
+    show();
+    h.pointer_press(field);
+    show();
+    h.pointer_release(field);
+    show();
+    h.type("be");
+    show();
+    h.advance(0.1);
+    show();
+    EXPECT_TRUE(store.queries.empty()) << "still typing";
+    h.advance(0.2);
+    show();
+    ASSERT_EQ(store.queries.size(), 1u);
+    EXPECT_EQ(store.queries[0].target, "city");
+    EXPECT_EQ(store.queries[0].text, "be");
+    h.advance(1.0);
+    show();
+    EXPECT_EQ(store.queries.size(), 1u) << "the same text is asked once";
+    h.type("r");
+    show();
+    h.advance(0.3);
+    show();
+    ASSERT_EQ(store.queries.size(), 2u);
+    EXPECT_EQ(store.queries[1].text, "ber");
+
+    // The script's answer for that text shows under the field; picking sends its value.
+    set_view_suggestions(store, "p", "find", "city", "ber", parse_list_items(PlainData(ValueList{"Berlin", "Bern"})));
+    show();
+    show();
+    const auto bern = h.painted_rect("Bern");
+    ASSERT_TRUE(bern) << "the answer is listed";
+    h.pointer_move(bern->GetCenter());
+    show();
+    h.pointer_press(bern->GetCenter());
+    show();
+    h.pointer_release(bern->GetCenter());
+    show();
+    show();
+    ASSERT_EQ(store.values.size(), 1u);
+    EXPECT_EQ(store.values[0].change.value, PlainData("Bern"));
+    EXPECT_FALSE(view_suggestions(store, "p", "find", "city")) << "a used answer is dropped";
+}
+
 // A typed secret leaves the field's memory when it is sent, and a forgotten view leaves none.
 TEST_F(PluginViewFrames, SecretsAreTakenOutOfTheFieldAndForgotten) {
     put_plugin_view(store, view_key("login"), std::nullopt,
