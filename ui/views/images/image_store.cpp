@@ -124,7 +124,7 @@ void take_result(ImageStore& store, ResultMessage result, double now, bool& stor
     PictureEntry entry;
     if (result.outcome.kind == DecodedPicture::Kind::Failed || result.outcome.frames.empty()) {
         entry.kind = PictureEntry::Kind::Failed;
-        entry.message = result.outcome.frames.empty() && result.outcome.kind == DecodedPicture::Kind::Frames
+        entry.message = result.outcome.frames.empty() && result.outcome.kind != DecodedPicture::Kind::Failed
                             ? std::string(unsupported_image)
                             : result.outcome.message;
         entry.failed_at = entry.last_check = now;
