@@ -13,9 +13,9 @@
 #include "ui/views/images/picture_animation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    const auto format = data[0] & 1 ? tavrik::AnimationFormat::WebP : tavrik::AnimationFormat::Gif;
-    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    // The format as the decode dispatcher would sniff it, so the seeds start as what they are.
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const auto format = bytes.starts_with("RIFF") ? tavrik::AnimationFormat::WebP : tavrik::AnimationFormat::Gif;
     (void)tavrik::count_animation(bytes, format);
     std::unique_ptr<tavrik::MemFs> fs = tavrik::MemFs::empty();
     if (!fs->write("a", bytes)) return 0;
