@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "fs/mem_fs.h"
 #include "ui/views/images/image_store.h"
 #include "ui/views/images/picture_animation.h"
+#include "ui/views/images/picture_decode.h"
 #include "ui/views/images/tests/picture_fixtures.h"
 
 namespace tavrik {
@@ -86,6 +88,21 @@ TEST(AnimationDecode, FallsBackToAStillWhenNotAnimated) {
     EXPECT_EQ(open_frame_decoder(*fs, "wide.gif", AnimationFormat::Gif), nullptr);
 }
 
+TEST(AnimationDecode, AHugeWebPCanvasIsRefusedBeforeAnyPixels) {
+    // A small animation whose extended header claims a 16384 x 16384 canvas.
+    std::string webp = fx::animated_webp(12, 8, 3, stream_rgb, 50);
+    const std::size_t vp8x = webp.find("VP8X");
+    ASSERT_NE(vp8x, std::string::npos);
+    for (std::size_t at : {vp8x + 12, vp8x + 15}) webp[at] = '\xff', webp[at + 1] = '\x3f', webp[at + 2] = '\0';
+    EXPECT_EQ(count_animation(webp, AnimationFormat::WebP), (AnimationCount{3, 16384, 16384}));
+    std::shared_ptr<MemFs> fs = vault_with("huge.webp", webp);
+    EXPECT_EQ(open_frame_decoder(*fs, "huge.webp", AnimationFormat::WebP), nullptr);
+    EXPECT_TRUE(std::holds_alternative<NotAnimated>(decode_animation(*fs, "huge.webp", AnimationFormat::WebP)));
+    const DecodedPicture still = decode_picture_file(*fs, "huge.webp");
+    EXPECT_EQ(still.kind, DecodedPicture::Kind::Failed);
+    EXPECT_EQ(still.message, unsupported_image);
+}
+
 TEST(FrameStream, RepeatsFromTheFirstFrameAfterSkippingTheShownOne) {
     for (AnimationFormat format : {AnimationFormat::Gif, AnimationFormat::WebP}) {
         const bool gif = format == AnimationFormat::Gif;
@@ -99,6 +116,38 @@ TEST(FrameStream, RepeatsFromTheFirstFrameAfterSkippingTheShownOne) {
         in = FrameReceiver();
         stream.join();
     }
+}
+
+TEST(FrameChannel, HoldsTwoFramesAndLetsTheSenderGoWhenTheReceiverDoes) {
+    auto [out, in] = make_frame_channel();
+    std::atomic<int> sent{0};
+    std::atomic<bool> refused{false};
+    std::thread sender([&, out = std::move(out)]() mutable {
+        for (int i = 0; i < 3; ++i) {
+            if (!out.send(PictureFrame{})) {
+                refused = true;
+                return;
+            }
+            ++sent;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(sent.load(), 2);  // the third send waits for room
+    ASSERT_TRUE(in.try_recv());
+    for (int i = 0; i < 2000 && sent.load() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(sent.load(), 3);
+    sender.join();
+    EXPECT_TRUE(in.try_recv() && in.try_recv());
+    EXPECT_TRUE(in.over());
+
+    // A sender waiting on a full channel is let go when the receiver is dropped.
+    auto [full_out, full_in] = make_frame_channel();
+    ASSERT_TRUE(full_out.send(PictureFrame{}) && full_out.send(PictureFrame{}));
+    std::thread waiting([&] { refused = !full_out.send(PictureFrame{}); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    full_in = FrameReceiver();
+    waiting.join();
+    EXPECT_TRUE(refused.load());
 }
 
 TEST(FrameStream, HoldsAtMostTwoFramesAndEndsOnDamage) {
