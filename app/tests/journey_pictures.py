@@ -2,9 +2,9 @@
 """Pictures in a note, in the real window: a note embedding a solid red PNG (200 x 120) and a
 solid green JPEG (160 x 100) shows each colour in a rectangle of its picture's proportions, in
 the order of the note, a magenta AVIF (140 x 70) is drawn under them and a two-frame GIF below
-it blinks blue and yellow; a 301-frame GIF added below it, too long to hold, plays cyan and orange
-from its frame stream; typing a third embed at the end of the note shows a third red rectangle below the
-green one and saves the typed line to the note on disk. The pictures stay byte for byte.
+it blinks blue and yellow; typing a third embed at the end of the note shows a third red rectangle below the
+green one and saves the typed line to the note on disk; clicking a second note in the sidebar shows its 301-frame
+GIF, too long to hold, playing cyan and orange from its frame stream. The pictures stay byte for byte.
 
     journey_pictures.py TAVRIK FIXTURE_VAULT OUT_DIR
 
@@ -80,13 +80,11 @@ def long_gif(width, height, frames, delay_cs):
 
 
 def add_long_gif(window):
+    """A second note, last in the sidebar, embedding a GIF too long to hold in memory."""
     with open(os.path.join(window.vault, "long.gif"), "wb") as f:
         f.write(long_gif(120, 80, 301, 30))
-    note = os.path.join(window.vault, "Welcome.md")
-    with open(note, encoding="utf-8") as f:
-        text = f.read()
-    with open(note, "w", encoding="utf-8") as f:
-        f.write(text.replace("![[blink.gif]]\n", "![[blink.gif]]\n\n![[long.gif]]\n"))
+    with open(os.path.join(window.vault, "Zoetrope.md"), "w", encoding="utf-8") as f:
+        f.write("# Zoetrope\n\n![[long.gif]]\n")
 
 
 def near(a, b, tolerance=12):
@@ -169,20 +167,6 @@ def main():
 
         journey.check(wd.wait_for(blinked, timeout=6.0, interval=0.05), f"the GIF showed only {sorted(seen)}")
 
-        # The 301-frame GIF under it is streamed, and plays all the same.
-        streamed = set()
-
-        def streamed_played():
-            shot = w.grab()
-            for name, colour in (("cyan", CYAN), ("orange", ORANGE)):
-                for box in boxes_of(shot, colour, *editor):
-                    if proportion_ok(box, 120, 80) and (not greens or box[1] > greens[0][3]):
-                        streamed.add(name)
-            return streamed == {"cyan", "orange"}
-
-        journey.check(wd.wait_for(streamed_played, timeout=8.0, interval=0.05),
-                      f"the long GIF showed only {sorted(streamed)}")
-
         # A third embed typed at the end of the note.
         w.click(700, 560)
         w.chord("ctrl+End")
@@ -204,6 +188,20 @@ def main():
 
         journey.check(wd.wait_for(third_shown, timeout=8.0), "the typed embed shows no red picture")
         typed.save(os.path.join(out_dir, "pictures_typed.png"))
+
+        # The 301-frame GIF of the last note in the sidebar is streamed, and plays all the same.
+        w.click(80, 298)
+        streamed = set()
+
+        def streamed_played():
+            shot = w.grab()
+            for name, colour in (("cyan", CYAN), ("orange", ORANGE)):
+                if any(proportion_ok(box, 120, 80) for box in boxes_of(shot, colour, *editor)):
+                    streamed.add(name)
+            return streamed == {"cyan", "orange"}
+
+        journey.check(wd.wait_for(streamed_played, timeout=10.0, interval=0.05),
+                      f"the long GIF showed only {sorted(streamed)}")
 
         journey.close_keeping(w, fixture, ("red.png", "green.jpg", "blink.gif", "magenta.avif"))
     finally:
