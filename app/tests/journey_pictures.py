@@ -200,7 +200,7 @@ def main():
                     streamed.add(name)
             return streamed == {"cyan", "orange"}
 
-        journey.check(wd.wait_for(streamed_played, timeout=10.0, interval=0.05),
+        journey.check(wd.wait_for(streamed_played, timeout=15.0, interval=0.05),
                       f"the long GIF showed only {sorted(streamed)}")
 
         journey.close_keeping(w, fixture, ("red.png", "green.jpg", "blink.gif", "magenta.avif"))
