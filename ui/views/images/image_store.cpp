@@ -133,12 +133,12 @@ void take_result(ImageStore& store, ResultMessage result, double now, bool& stor
     } else {
         entry.kind = PictureEntry::Kind::Ready;
         if (result.outcome.kind == DecodedPicture::Kind::Streamed && result.fs) {
-            auto [sender, receiver] = make_frame_channel();
-            entry.stream = std::make_shared<FrameReceiver>(std::move(receiver));
+            std::pair<FrameSender, FrameReceiver> channel = make_frame_channel();
+            entry.stream = std::make_shared<FrameReceiver>(std::move(channel.second));
             entry.frame_started = store.animation_clock;
             // The thread owns its file system, path and sending end; it ends at the first send
             // after the entry (the receiving end) is dropped.
-            std::thread(frame_stream_thread, result.fs, result.path, result.outcome.format, std::move(sender)).detach();
+            std::thread(frame_stream_thread, result.fs, result.path, result.outcome.format, std::move(channel.first)).detach();
             result.outcome.frames.resize(1);
         }
         for (std::size_t i = 0; i < result.outcome.frames.size(); ++i) {
