@@ -3,7 +3,8 @@
 solid green JPEG (160 x 100) shows each colour in a rectangle of its picture's proportions, in
 the order of the note, a magenta AVIF (140 x 70) is drawn under them and a two-frame GIF below
 it blinks blue and yellow; typing a third embed at the end of the note shows a third red rectangle below the
-green one and saves the typed line to the note on disk. The pictures stay byte for byte.
+green one and saves the typed line to the note on disk; clicking a second note in the sidebar shows its 301-frame
+GIF, too long to hold, playing cyan and orange from its frame stream. The pictures stay byte for byte.
 
     journey_pictures.py TAVRIK FIXTURE_VAULT OUT_DIR
 
@@ -22,6 +23,68 @@ GREEN = (0, 170, 0)
 BLUE = (20, 40, 230)
 YELLOW = (240, 220, 0)
 MAGENTA = (200, 0, 200)
+CYAN = (0, 200, 200)
+ORANGE = (250, 120, 0)
+
+
+def lzw(indices, min_code=2):
+    """GIF image data of colour indices: LZW codes packed low bit first, in sub-blocks."""
+    clear, end = 1 << min_code, (1 << min_code) + 1
+    table = {(i,): i for i in range(clear)}
+    width, next_code, bits, nbits = min_code + 1, end + 1, 0, 0
+    out = bytearray()
+
+    def put(code):
+        nonlocal bits, nbits
+        bits |= code << nbits
+        nbits += width
+        while nbits >= 8:
+            out.append(bits & 0xFF)
+            bits >>= 8
+            nbits -= 8
+
+    put(clear)
+    run = ()
+    for i in indices:
+        if run + (i,) in table:
+            run += (i,)
+            continue
+        put(table[run])
+        if next_code < 4096:
+            table[run + (i,)] = next_code
+            next_code += 1
+            if next_code > (1 << width) and width < 12:
+                width += 1
+        run = (i,)
+    put(table[run])
+    put(end)
+    if nbits:
+        out.append(bits & 0xFF)
+    data = bytearray([min_code])
+    for at in range(0, len(out), 255):
+        chunk = out[at:at + 255]
+        data += bytes([len(chunk)]) + chunk
+    return bytes(data + b"\0")
+
+
+def long_gif(width, height, frames, delay_cs):
+    """A GIF of `frames` whole-screen frames, cyan and orange in turn."""
+    head = b"GIF89a" + width.to_bytes(2, "little") + height.to_bytes(2, "little") + bytes([0x81, 0, 0])
+    head += bytes(CYAN) + bytes(ORANGE) + bytes(6)
+    body = bytearray()
+    for i in range(frames):
+        body += b"\x21\xf9\x04\x00" + delay_cs.to_bytes(2, "little") + b"\x00\x00"
+        body += b"\x2c" + bytes(4) + width.to_bytes(2, "little") + height.to_bytes(2, "little") + b"\x00"
+        body += lzw([i % 2] * (width * height))
+    return head + bytes(body) + b"\x3b"
+
+
+def add_long_gif(window):
+    """A second note, last in the sidebar, embedding a GIF too long to hold in memory."""
+    with open(os.path.join(window.vault, "long.gif"), "wb") as f:
+        f.write(long_gif(120, 80, 301, 30))
+    with open(os.path.join(window.vault, "Zoetrope.md"), "w", encoding="utf-8") as f:
+        f.write("# Zoetrope\n\n![[long.gif]]\n")
 
 
 def near(a, b, tolerance=12):
@@ -57,7 +120,7 @@ def main():
     tavrik, fixture, out_dir = sys.argv[1:]
     os.makedirs(out_dir, exist_ok=True)
     journey = wd.Journey("journey_pictures")
-    w = journey.start(tavrik, fixture, settings={"welcome_seen": "true"})
+    w = journey.start(tavrik, fixture, settings={"welcome_seen": "true"}, prepare=add_long_gif)
     if not w:
         return journey.finish("")
     try:
@@ -125,6 +188,20 @@ def main():
 
         journey.check(wd.wait_for(third_shown, timeout=8.0), "the typed embed shows no red picture")
         typed.save(os.path.join(out_dir, "pictures_typed.png"))
+
+        # The 301-frame GIF of the last note in the sidebar is streamed, and plays all the same.
+        w.click(80, 298)
+        streamed = set()
+
+        def streamed_played():
+            shot = w.grab()
+            for name, colour in (("cyan", CYAN), ("orange", ORANGE)):
+                if any(proportion_ok(box, 120, 80) for box in boxes_of(shot, colour, *editor)):
+                    streamed.add(name)
+            return streamed == {"cyan", "orange"}
+
+        journey.check(wd.wait_for(streamed_played, timeout=15.0, interval=0.05),
+                      f"the long GIF showed only {sorted(streamed)}")
 
         journey.close_keeping(w, fixture, ("red.png", "green.jpg", "blink.gif", "magenta.avif"))
     finally:

@@ -95,46 +95,81 @@ std::optional<PictureSize> probe_gif(std::istream& in) {
     return PictureSize{w, h};
 }
 
-std::optional<std::vector<AnimatedFrame>> decode_gif(std::istream& in, const std::function<bool(const AnimatedFrame&)>& more) {
+namespace {
+
+class GifFrames final : public FrameSequence {
+public:
+    GifFrames(std::unique_ptr<std::istream> owned, GifHandle gif, std::uint32_t sw, std::uint32_t sh)
+        : owned_(std::move(owned)), gif_(std::move(gif)), sw_(sw), sh_(sh), canvas_(std::size_t{sw} * sh * 4, 0) {}
+
+    FrameStep next() override {
+        if (done_) return {};
+        GifFileType* gif = gif_.get();
+        while (true) {
+            GifRecordType record = UNDEFINED_RECORD_TYPE;
+            if (DGifGetRecordType(gif, &record) == GIF_ERROR) return fail();
+            if (record == TERMINATE_RECORD_TYPE) {
+                done_ = true;
+                return {};
+            }
+            if (record == EXTENSION_RECORD_TYPE) {
+                int code = 0;
+                GifByteType* ext = nullptr;
+                if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) return fail();
+                if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) DGifExtensionToGCB(ext[0], ext + 1, &control_);
+                while (ext)
+                    if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) return fail();
+                continue;
+            }
+            if (record != IMAGE_DESC_RECORD_TYPE) return fail();
+            if (DGifGetImageDesc(gif) == GIF_ERROR) return fail();
+            const GifImageDesc desc = gif->Image;
+            if (control_.DisposalMode == DISPOSE_PREVIOUS) before_ = canvas_;
+            if (!draw_image(gif, control_, canvas_)) return fail();
+            FrameStep step{FrameStep::Kind::Frame, AnimatedFrame{StraightPixels{sw_, sh_, 4, canvas_}, control_.DelayTime * 10}};
+            dispose(gif, control_.DisposalMode, before_, canvas_, desc);
+            control_ = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+            return step;
+        }
+    }
+
+private:
+    FrameStep fail() {
+        done_ = true;
+        return {FrameStep::Kind::Error, {}};
+    }
+
+    std::unique_ptr<std::istream> owned_;  // read by `gif_`, so it outlives it
+    GifHandle gif_;
+    std::uint32_t sw_, sh_;
+    std::vector<std::uint8_t> canvas_, before_;
+    GraphicsControlBlock control_{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    bool done_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameSequence> open_gif_frames(std::unique_ptr<std::istream> owned, std::istream& in,
+                                               std::uint64_t screen_limit) {
     GifHandle gif = open_gif(in);
-    if (!gif) return std::nullopt;
+    if (!gif) return nullptr;
     const std::uint64_t sw = static_cast<std::uint64_t>(std::max(gif->SWidth, 0));
     const std::uint64_t sh = static_cast<std::uint64_t>(std::max(gif->SHeight, 0));
-    if (!within_picture_limits(sw, sh)) return std::nullopt;
-    std::vector<std::uint8_t> canvas(sw * sh * 4, 0), before;
+    if (!within_picture_limits(sw, sh) || sw * sh > screen_limit) return nullptr;
+    return std::make_unique<GifFrames>(std::move(owned), std::move(gif), static_cast<std::uint32_t>(sw),
+                                       static_cast<std::uint32_t>(sh));
+}
+
+std::optional<std::vector<AnimatedFrame>> decode_gif(std::istream& in, const std::function<bool(const AnimatedFrame&)>& more) {
+    std::unique_ptr<FrameSequence> frames_in = open_gif_frames(nullptr, in, picture_memory_limit / 4);
+    if (!frames_in) return std::nullopt;
     std::vector<AnimatedFrame> frames;
-    GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
     while (true) {
-        GifRecordType record = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) break;
-        if (record == TERMINATE_RECORD_TYPE) break;
-        if (record == EXTENSION_RECORD_TYPE) {
-            int code = 0;
-            GifByteType* ext = nullptr;
-            if (DGifGetExtension(gif.get(), &code, &ext) == GIF_ERROR) break;
-            if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) DGifExtensionToGCB(ext[0], ext + 1, &control);
-            bool damaged = false;
-            while (ext) {
-                if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) {
-                    damaged = true;
-                    break;
-                }
-            }
-            if (damaged) break;
-            continue;
-        }
-        if (record != IMAGE_DESC_RECORD_TYPE) break;
-        if (DGifGetImageDesc(gif.get()) == GIF_ERROR) break;
-        const GifImageDesc desc = gif->Image;
-        if (control.DisposalMode == DISPOSE_PREVIOUS) before = canvas;
-        if (!draw_image(gif.get(), control, canvas)) break;
-        AnimatedFrame frame{StraightPixels{static_cast<std::uint32_t>(sw), static_cast<std::uint32_t>(sh), 4, canvas},
-                       control.DelayTime * 10};
-        const bool go_on = more(frame);
-        frames.push_back(std::move(frame));
-        if (!go_on) return frames;
-        dispose(gif.get(), control.DisposalMode, before, canvas, desc);
-        control = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+        FrameStep step = frames_in->next();
+        if (step.kind != FrameStep::Kind::Frame) break;
+        const bool go_on = more(step.frame);
+        frames.push_back(std::move(step.frame));
+        if (!go_on) break;
     }
     // A damaged file keeps the frames read before the damage; none read is a failure.
     if (frames.empty()) return std::nullopt;

@@ -10,6 +10,7 @@
 #include "fs/vault_path.h"
 #include "shared/sip_hash.h"
 #include "ui/views/images/image_workers.h"
+#include "ui/views/images/picture_animation.h"
 
 namespace tavrik {
 
@@ -71,13 +72,21 @@ std::optional<std::string> resolve_uncached(ImageStore& store, std::string_view 
     return hit->second.string();
 }
 
+bool plays(const ImageStore& store, const std::string& key, bool play) {
+    return store.animate == AnimateMode::Always ||
+           (store.animate == AnimateMode::Hover && (play || store.hovered_last_frame.contains(key)));
+}
+
 // Ready: the frame the animation clock has reached.
 PictureLook choose_frame(const ImageStore& store, const std::string& key, const PictureEntry& e, bool play) {
     PictureLook look;
     look.kind = PictureLook::Kind::Ready;
     std::size_t shown = 0;
-    const bool animates = store.animate == AnimateMode::Always ||
-                          (store.animate == AnimateMode::Hover && (play || store.hovered_last_frame.contains(key)));
+    const bool animates = plays(store, key, play);
+    if (e.stream && animates && !e.delays.empty()) {
+        look.animated = true;
+        look.wait = std::max(e.delays.front() - (store.animation_clock - e.frame_started), 0.0);
+    }
     const std::size_t n = e.delays.size();
     double sum = 0.0;
     for (double d : e.delays) sum += d;
@@ -115,7 +124,7 @@ void take_result(ImageStore& store, ResultMessage result, double now, bool& stor
     PictureEntry entry;
     if (result.outcome.kind == DecodedPicture::Kind::Failed || result.outcome.frames.empty()) {
         entry.kind = PictureEntry::Kind::Failed;
-        entry.message = result.outcome.frames.empty() && result.outcome.kind == DecodedPicture::Kind::Frames
+        entry.message = result.outcome.frames.empty() && result.outcome.kind != DecodedPicture::Kind::Failed
                             ? std::string(unsupported_image)
                             : result.outcome.message;
         entry.failed_at = entry.last_check = now;
@@ -123,6 +132,15 @@ void take_result(ImageStore& store, ResultMessage result, double now, bool& stor
         entry.stamp = stamp_of_key(result.key);
     } else {
         entry.kind = PictureEntry::Kind::Ready;
+        if (result.outcome.kind == DecodedPicture::Kind::Streamed && result.fs) {
+            std::pair<FrameSender, FrameReceiver> channel = make_frame_channel();
+            entry.stream = std::make_shared<FrameReceiver>(std::move(channel.second));
+            entry.frame_started = store.animation_clock;
+            // The thread owns its file system, path and sending end; it ends at the first send
+            // after the entry (the receiving end) is dropped.
+            std::thread(frame_stream_thread, result.fs, result.path, result.outcome.format, std::move(channel.first)).detach();
+            result.outcome.frames.resize(1);
+        }
         for (std::size_t i = 0; i < result.outcome.frames.size(); ++i) {
             const PictureFrame& f = result.outcome.frames[i];
             entry.cost += std::uint64_t{f.image.width} * f.image.height * 4;
@@ -138,6 +156,29 @@ void take_result(ImageStore& store, ResultMessage result, double now, bool& stor
         stored_ready = true;
     }
     it->second = std::move(entry);
+}
+
+// Each streamed animation whose shown frame has had its time takes the next one waiting in its
+// stream; a stream that ended leaves its last frame on screen, still.
+void take_streamed_frames(ImageStore& store) {
+    for (auto& [key, e] : store.pictures) {
+        if (!e.stream || e.delays.empty() || e.textures.empty()) continue;
+        if (!plays(store, key, false) || store.animation_clock - e.frame_started < e.delays.front()) continue;
+        std::optional<PictureFrame> next = e.stream->try_recv();
+        if (!next) {
+            if (e.stream->over()) {
+                e.stream.reset();
+                e.delays.front() = 0.0;
+            }
+            continue;
+        }
+        ++e.frames_taken;
+        e.textures.front() = make_icon_texture(key + "#" + std::to_string(e.frames_taken), next->image);
+        e.sizes.front() = {static_cast<float>(next->image.width), static_cast<float>(next->image.height)};
+        e.delays.front() = next->delay;
+        e.cost = std::uint64_t{next->image.width} * next->image.height * 4;
+        e.frame_started = store.animation_clock;
+    }
 }
 
 }  // namespace
@@ -390,6 +431,7 @@ void upload_pictures(ImageStore& store, double now, bool window_shown) {
     store.last_frame_time = now;
     if (previous && window_shown && store.animate != AnimateMode::Never)
         store.animation_clock += std::min(std::max(now - *previous, 0.0), 0.25);
+    take_streamed_frames(store);
     bool stored_ready = false;
     while (true) {
         Received<ResultMessage> r = store.results_in.try_recv();

@@ -33,6 +33,7 @@
 namespace tavrik {
 
 class Fs;
+class FrameReceiver;
 
 inline constexpr std::string_view image_not_found = "Image not found";
 inline constexpr std::string_view remote_images_not_loaded = "Remote images aren't loaded";
@@ -87,6 +88,11 @@ struct PictureEntry {
     std::vector<std::shared_ptr<const IconTexture>> textures;  // Ready: one per frame
     std::vector<PictureDims> sizes;                            // Ready: each frame's pixels
     std::vector<double> delays;
+    // A streamed animation: one frame at a time, the next taken from its frame stream once
+    // the shown one has had its delay on the animation clock.
+    std::shared_ptr<FrameReceiver> stream;
+    double frame_started = 0.0;
+    std::uint64_t frames_taken = 0;
     Swatches swatches;
     std::uint64_t cost = 0;  // bytes of pixels held
     double last_used = 0.0;

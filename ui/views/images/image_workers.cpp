@@ -33,7 +33,7 @@ ResultMessage decode_job(DecodeJob job, KnownSizes& sizes, const std::function<v
     }
     ResultMessage out;
     out.outcome = decode_picture_file(*job.fs, job.path);
-    if (out.outcome.kind == DecodedPicture::Kind::Frames && !out.outcome.frames.empty()) {
+    if (out.outcome.kind != DecodedPicture::Kind::Failed && !out.outcome.frames.empty()) {
         out.swatches = out.outcome.first_swatches ? std::move(*out.outcome.first_swatches)
                                                   : extract_swatches(straight_copy(out.outcome.frames.front().image));
     }

@@ -66,36 +66,70 @@ std::optional<StraightPixels> decode_webp(std::string_view bytes) {
     return std::move(frames->front().image);
 }
 
-std::optional<std::vector<AnimatedFrame>> decode_webp_frames(std::string_view bytes,
-                                                             const std::function<bool(const AnimatedFrame&)>& more) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    WebPData whole{data, bytes.size()};
-    WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options)) return std::nullopt;
-    options.color_mode = MODE_RGBA;
-    options.use_threads = 0;
+namespace {
+
+using AnimDecoder = std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)>;
+
+class WebPFrames final : public FrameSequence {
+public:
+    WebPFrames(std::string bytes, std::uint32_t cw, std::uint32_t ch)
+        : bytes_(std::move(bytes)), cw_(cw), ch_(ch), dec_(nullptr, WebPAnimDecoderDelete) {}
+
+    bool open() {
+        WebPAnimDecoderOptions options;
+        if (!WebPAnimDecoderOptionsInit(&options)) return false;
+        options.color_mode = MODE_RGBA;
+        options.use_threads = 0;
+        const WebPData whole{reinterpret_cast<const std::uint8_t*>(bytes_.data()), bytes_.size()};
+        dec_.reset(WebPAnimDecoderNew(&whole, &options));
+        return dec_ != nullptr;
+    }
+
+    FrameStep next() override {
+        if (!WebPAnimDecoderHasMoreFrames(dec_.get())) return {};
+        std::uint8_t* frame = nullptr;
+        int timestamp = 0;
+        if (!WebPAnimDecoderGetNext(dec_.get(), &frame, &timestamp) || !frame) return {FrameStep::Kind::Error, {}};
+        FrameStep step{FrameStep::Kind::Frame, AnimatedFrame{StraightPixels{cw_, ch_, 4, {}}, timestamp - previous_}};
+        previous_ = timestamp;
+        step.frame.image.bytes.assign(frame, frame + static_cast<std::size_t>(cw_) * ch_ * 4);
+        return step;
+    }
+
+private:
+    std::string bytes_;  // read by `dec_`, so it outlives it
+    std::uint32_t cw_, ch_;
+    AnimDecoder dec_;
+    int previous_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameSequence> open_webp_frames(std::string bytes) {
+    const WebPData whole{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
     WebPDemuxer* demux = WebPDemux(&whole);
-    if (!demux) return std::nullopt;
+    if (!demux) return nullptr;
     const std::uint32_t cw = WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH);
     const std::uint32_t ch = WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT);
     const bool animated = (WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) != 0;
     WebPDemuxDelete(demux);
     // The canvas of an animation is held as RGBA while its frames are composed.
-    if (!animated || !within_picture_limits(cw, ch) || std::uint64_t{cw} * ch * 4 > webp_canvas_limit) return std::nullopt;
-    std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)> dec(WebPAnimDecoderNew(&whole, &options),
-                                                                      WebPAnimDecoderDelete);
-    if (!dec) return std::nullopt;
+    if (!animated || !within_picture_limits(cw, ch) || std::uint64_t{cw} * ch * 4 > webp_canvas_limit) return nullptr;
+    auto frames = std::make_unique<WebPFrames>(std::move(bytes), cw, ch);
+    if (!frames->open()) return nullptr;
+    return frames;
+}
+
+std::optional<std::vector<AnimatedFrame>> decode_webp_frames(std::string_view bytes,
+                                                             const std::function<bool(const AnimatedFrame&)>& more) {
+    std::unique_ptr<FrameSequence> frames_in = open_webp_frames(std::string(bytes));
+    if (!frames_in) return std::nullopt;
     std::vector<AnimatedFrame> frames;
-    int previous = 0;
-    while (WebPAnimDecoderHasMoreFrames(dec.get())) {
-        std::uint8_t* frame = nullptr;
-        int timestamp = 0;
-        if (!WebPAnimDecoderGetNext(dec.get(), &frame, &timestamp) || !frame) break;
-        AnimatedFrame f{StraightPixels{cw, ch, 4, {}}, timestamp - previous};
-        previous = timestamp;
-        f.image.bytes.assign(frame, frame + static_cast<std::size_t>(cw) * ch * 4);
-        const bool go_on = more(f);
-        frames.push_back(std::move(f));
+    while (true) {
+        FrameStep step = frames_in->next();
+        if (step.kind != FrameStep::Kind::Frame) break;
+        const bool go_on = more(step.frame);
+        frames.push_back(std::move(step.frame));
         if (!go_on) break;
     }
     if (frames.empty()) return std::nullopt;

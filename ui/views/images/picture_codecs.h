@@ -7,8 +7,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 #include <istream>
+#include <memory>
+#include <vector>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -55,6 +56,25 @@ struct AnimatedFrame {
     StraightPixels image;
     int delay_ms = 0;
 };
+// One step through an animation's frames: a frame, damaged data, or the end.
+struct FrameStep {
+    enum class Kind : std::uint8_t { Frame, Error, End };
+    Kind kind = Kind::End;
+    AnimatedFrame frame;
+};
+class FrameSequence {
+public:
+    virtual ~FrameSequence() = default;
+    virtual FrameStep next() = 0;
+};
+// A GIF's frames read record by record from `in`; none when its screen can't be opened or
+// passes `screen_limit` pixels (or 16384 a side).
+std::unique_ptr<FrameSequence> open_gif_frames(std::unique_ptr<std::istream> owned, std::istream& in,
+                                               std::uint64_t screen_limit);
+// An animated WebP's frames from the file's bytes; none for a still WebP or a canvas past
+// 16384 a side or 64 MiB of RGBA.
+std::unique_ptr<FrameSequence> open_webp_frames(std::string bytes);
+
 std::optional<std::vector<AnimatedFrame>> decode_gif(std::istream& in,
                                                      const std::function<bool(const AnimatedFrame&)>& more);
 // The frames of an animated WebP held in memory, composed by libwebp, in the same form; none

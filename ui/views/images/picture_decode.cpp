@@ -108,14 +108,20 @@ DecodedPicture decode_picture_file(Fs& fs, std::string_view path) {
     if (!opened || !*opened) return DecodedPicture::failed(couldnt_read_image);
     std::istream& in = **opened;
     const PictureFormat format = sniff_picture_format(first);
-    if (format == PictureFormat::Gif) return decode_gif_picture(in);
+    if (format == PictureFormat::Gif || format == PictureFormat::WebP) {
+        const AnimationFormat kind = format == PictureFormat::Gif ? AnimationFormat::Gif : AnimationFormat::WebP;
+        std::variant<DecodedPicture, NotAnimated> animation = decode_animation(fs, path, kind);
+        if (DecodedPicture* moving = std::get_if<DecodedPicture>(&animation)) return std::move(*moving);
+    }
     std::optional<StraightPixels> still;
-    if (format == PictureFormat::WebP) {
+    if (format == PictureFormat::Gif) {
+        std::optional<std::vector<AnimatedFrame>> first_frame = decode_gif(in, [](const AnimatedFrame&) { return false; });
+        if (first_frame) still = std::move(first_frame->front().image);
+    } else if (format == PictureFormat::WebP) {
         // WebP is read whole; a file past the whole-read limit is a failed read.
         if (too_large) return DecodedPicture::failed(couldnt_read_image);
         FsResult<std::string> bytes = fs.read(path);
         if (!bytes) return DecodedPicture::failed(couldnt_read_image);
-        if (std::optional<DecodedPicture> animation = decode_webp_animation(*bytes)) return std::move(*animation);
         still = decode_webp(*bytes);
     } else {
         still = decode_still(format, in);

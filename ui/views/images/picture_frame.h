@@ -1,6 +1,7 @@
 #pragma once
 // What decoding one picture file gives: display-ready frames (premultiplied RGBA, at most 1600
-// pixels on the longest side) or a fixed failure text shown in place of the picture.
+// pixels on the longest side), the first frame of a streamed animation, or a fixed failure
+// text shown in place of the picture.
 
 #include <cstdint>
 #include <string>
@@ -29,10 +30,16 @@ struct PictureFrame {
     double delay = 0.0;  // seconds on screen; 0 for a still
 };
 
+// The formats whose long animations are streamed rather than held.
+enum class AnimationFormat : std::uint8_t { Gif, WebP };
+
+// `Streamed`: an animation too long to hold; `frames` has its first frame only, and the rest
+// are decoded again and again from the file by a frame stream.
 struct DecodedPicture {
-    enum class Kind : std::uint8_t { Frames, Failed };
+    enum class Kind : std::uint8_t { Frames, Streamed, Failed };
     Kind kind = Kind::Failed;
     std::vector<PictureFrame> frames;
+    AnimationFormat format = AnimationFormat::Gif;  // of Streamed
     std::string message;  // of a failure
     // The first frame's swatches, taken from its straight-alpha pixels when the decoder had them.
     std::optional<Swatches> first_swatches;

@@ -183,18 +183,23 @@ TEST(GifPictures, FramesAreHeldWithinTheirLimits) {
         std::string bytes;
         std::size_t frames;
         double first_delay;
+        DecodedPicture::Kind kind = DecodedPicture::Kind::Frames;
     };
+    using enum DecodedPicture::Kind;
     const Row rows[] = {
         {"one.gif", fx::solid_gif(30, 20, 1, rgb, 5), 1, 0.0},
         {"three.gif", fx::solid_gif(30, 20, 3, rgb, 2), 3, 0.02},   // 20 ms plays as it is
         {"fast.gif", fx::solid_gif(30, 20, 3, rgb, 1), 3, 0.1},     // 10 ms plays as 0.1 s
         {"held.gif", fx::solid_gif(10, 10, 300, rgb, 5), 300, 0.05},
-        {"long.gif", fx::solid_gif(10, 10, 301, rgb, 5), 1, 0.0},   // too long: its first frame, still
+        {"long.gif", fx::solid_gif(10, 10, 301, rgb, 5), 1, 0.05, Streamed},  // too long: only its first frame held
+        // Counted at the fitted 1600 x 1600: 6 frames are 15,360,000 pixels, 7 are 17,920,000.
+        {"six.gif", fx::solid_gif(2000, 2000, 6, rgb, 5), 6, 0.05},
+        {"seven.gif", fx::solid_gif(2000, 2000, 7, rgb, 5), 1, 0.05, Streamed},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         DecodedPicture d = decode_bytes(row.name, row.bytes);
-        ASSERT_EQ(d.kind, DecodedPicture::Kind::Frames) << d.message;
+        ASSERT_EQ(d.kind, row.kind) << d.message;
         ASSERT_EQ(d.frames.size(), row.frames);
         EXPECT_DOUBLE_EQ(d.frames[0].delay, row.first_delay);
         EXPECT_EQ(pixel(d, 1, 1), (std::array<int, 4>{255, 0, 0, 255}));

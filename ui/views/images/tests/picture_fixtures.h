@@ -29,6 +29,8 @@ struct GifColour {
 std::string solid_gif(std::uint32_t width, std::uint32_t height, std::size_t frames, const std::vector<GifColour>& colours,
                       int delay_cs, std::uint32_t frame_side = 0);
 
+// A still lossless WebP of one colour (no extended header).
+std::string solid_webp(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 // An animated WebP of `frames` frames, frame i of colour colours[i % size], each `delay_ms` long.
 std::string animated_webp(std::uint32_t width, std::uint32_t height, std::size_t frames,
                           const std::vector<GifColour>& colours, int delay_ms);

@@ -194,6 +194,17 @@ std::string solid_gif(std::uint32_t width, std::uint32_t height, std::size_t fra
     return out;
 }
 
+std::string solid_webp(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = r, rgba[i + 1] = g, rgba[i + 2] = b, rgba[i + 3] = 255;
+    std::uint8_t* out = nullptr;
+    const std::size_t n = WebPEncodeLosslessRGBA(rgba.data(), static_cast<int>(width), static_cast<int>(height),
+                                                 static_cast<int>(width) * 4, &out);
+    std::string bytes(reinterpret_cast<const char*>(out), n);
+    WebPFree(out);
+    return bytes;
+}
+
 std::string animated_webp(std::uint32_t width, std::uint32_t height, std::size_t frames,
                           const std::vector<GifColour>& colours, int delay_ms) {
     WebPAnimEncoderOptions options;
