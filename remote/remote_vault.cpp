@@ -6,6 +6,7 @@
 
 #include "fs/vault_path.h"
 #include "remote/live_pages.h"
+#include "shared/ascii_upper.h"
 #include "shared/blake3.h"
 #include "shared/utf8.h"
 
@@ -120,6 +121,8 @@ public:
     std::map<std::pair<std::string, std::uint64_t>, std::chrono::steady_clock::time_point> version_text_failed;
     std::mutex waker_lock;
     std::function<void()> waker;
+    // Files whose download failed, tried again with the next reply (under the lock).
+    std::set<std::string> failed_downloads;
     // Messages for the user, taken by the window (under the lock).
     std::vector<std::string> notices;
 
@@ -323,6 +326,14 @@ public:
                     if (!listed.count(id) && l.on_server) deleted.insert(id);
             }
             drop_deleted(deleted);
+            // A download cut short is tried again with the next reply, the node still the server's.
+            for (const std::string& id : std::exchange(failed_downloads, {})) {
+                auto it = saved.nodes.find(id);
+                if (it == saved.nodes.end() || listed.count(id)) continue;
+                const Local& l = it->second;
+                if (l.kind == NodeKind::File && !l.edited && !l.gone && l.theirs && l.theirs != l.hash)
+                    changed_files.push_back(id);
+            }
             saved.seq = changes.seq;
             if (saved.role && *saved.role != changes.role)
                 queue_notice(role_writes(changes.role) ? "You can write in this vault now." : "You can only read this vault now.");
@@ -576,6 +587,8 @@ public:
         ServerResult<std::string> bytes = client->get_file(remote.vault, *want);
         if (!bytes) {
             note_error(bytes.error());
+            std::lock_guard g(lock);
+            failed_downloads.insert(id);
             return;
         }
         if (blake3_hex(*bytes) != *want) {
@@ -650,7 +663,7 @@ public:
     SyncStatus pending_status() {
         std::lock_guard g(lock);
         std::uint64_t n = 0;
-        for (const auto& [id, l] : saved.nodes) n += is_unsent(l) ? 1 : 0;
+        for (const auto& [id, l] : saved.nodes) n += is_pending(l) ? 1 : 0;
         return n == 0 ? SyncStatus{SyncStatus::Kind::UpToDate, 0, {}} : SyncStatus{SyncStatus::Kind::Sending, n, {}};
     }
 
@@ -970,7 +983,7 @@ public:
         const auto& paths = this->paths();
         std::vector<std::pair<std::size_t, std::string>> order;
         for (const auto& [id, l] : saved.nodes) {
-            if (!is_unsent(l)) continue;
+            if (!is_pending(l)) continue;
             auto p = paths.find(id);
             const std::size_t depth = l.gone ? 1000 : p == paths.end() ? 999 : std::count(p->second.begin(), p->second.end(), '/');
             order.emplace_back(depth, id);
@@ -1019,7 +1032,7 @@ public:
             std::unique_lock g(lock);
             if (stop) return;
             bool any = false;
-            for (const auto& [id, l] : saved.nodes) any = any || (is_unsent(l) && !l.stuck);
+            for (const auto& [id, l] : saved.nodes) any = any || (is_pending(l) && !l.stuck);
             if (!any) wake.wait_for(g, std::chrono::seconds(2));
         }
     }
@@ -1031,12 +1044,34 @@ public:
         for (;;) {
             wake.notify_all();
             bool any = false;
-            for (const auto& [id, l] : saved.nodes) any = any || is_unsent(l);
+            for (const auto& [id, l] : saved.nodes) any = any || is_pending(l);
             if (!any) return true;
             const auto now = std::chrono::steady_clock::now();
             if (now >= until || stop) return false;
             pass_done.wait_for(g, std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(200)));
         }
+    }
+
+    // A file the vault knows at the name (a vault path, or a bare file name in any folder, its
+    // ASCII letters in either case) whose copy isn't in the mirror yet: its picture size, or
+    // 0 x 0 when the server gave none.
+    std::optional<std::array<std::uint32_t, 2>> path_state(std::string_view name) {
+        while (name.starts_with("./")) name.remove_prefix(2);
+        while (name.starts_with("/")) name.remove_prefix(1);
+        const std::string wanted = upper_ascii(name);
+        std::lock_guard g(lock);
+        paths();
+        for (const auto& [path, id] : id_by_path) {
+            const std::size_t slash = path.rfind('/');
+            const std::string_view last = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+            if (path != name && upper_ascii(last) != wanted) continue;
+            const Local& l = saved.nodes.at(id);
+            if (l.kind != NodeKind::File) continue;
+            const std::optional<std::string> vault_path = normalize_vault_path(path);
+            if (!vault_path || disk.exists(*vault_path)) continue;
+            return l.size.value_or(std::array<std::uint32_t, 2>{0, 0});
+        }
+        return std::nullopt;
     }
 
     static void fetch_versions(std::shared_ptr<RemoteState> state, std::string page) {
@@ -1147,6 +1182,9 @@ public:
     }
     const std::string& server() const override { return state_->remote.server; }
     bool wait_sent(std::chrono::milliseconds most) override { return state_->wait_sent(most); }
+    std::optional<std::array<std::uint32_t, 2>> path_state(std::string_view name) override {
+        return state_->path_state(name);
+    }
     void page_opened(std::string_view path) override { state_->live->page_opened(path); }
     void page_closed(std::string_view path) override { state_->live->page_closed(path); }
     std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text) override {

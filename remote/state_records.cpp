@@ -103,7 +103,7 @@ std::string clean_chars(std::string_view text, Keep keep) {
 
 }  // namespace
 
-bool is_unsent(const Local& l) { return !l.stuck && (!l.on_server || l.gone || l.moved || l.edited); }
+bool is_pending(const Local& l) { return !l.stuck && (!l.on_server || l.gone || l.moved || l.edited); }
 
 Result<Remote> read_remote_json(std::string_view text) { return read_record_text(text, kRemoteForm); }
 

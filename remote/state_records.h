@@ -51,7 +51,7 @@ struct Saved {
 };
 
 // Not stuck, and either not on the server yet or changed here since.
-bool is_unsent(const Local& local);
+bool is_pending(const Local& local);
 
 Result<Remote> read_remote_json(std::string_view text);
 std::string write_remote_json(const Remote& remote);
