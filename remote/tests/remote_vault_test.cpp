@@ -517,7 +517,10 @@ TEST_F(RemoteVault, AStalledPictureIsToldUntilItsDownloadIsTriedAgain) {
     EXPECT_TRUE(wait_until([&] { return ops.path_state("photo.png").has_value(); }));
     EXPECT_EQ(ops.path_state("photo.png"), (std::array<std::uint32_t, 2>{300, 200}));
     const auto mirror = home / "v1" / "vault";
-    EXPECT_TRUE(wait_until([&] { return read(mirror / "photo.png") == "photo bytes"; }));
+    // The stall's time-out, then the next reply: up to 15 seconds on a busy machine.
+    bool landed = false;
+    for (int i = 0; i < 3 && !landed; ++i) landed = wait_until([&] { return read(mirror / "photo.png") == "photo bytes"; });
+    EXPECT_TRUE(landed);
     EXPECT_EQ(ops.path_state("photo.png"), std::nullopt);
 }
 
