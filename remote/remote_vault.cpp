@@ -12,6 +12,7 @@
 #include "core/vault/note_path.h"
 #include "fs/vault_path.h"
 #include "remote/live_pages.h"
+#include "shared/ascii_upper.h"
 #include "shared/blake3.h"
 #include "shared/utf8.h"
 
@@ -202,6 +203,8 @@ public:
     std::map<std::pair<std::string, std::uint64_t>, std::chrono::steady_clock::time_point> version_text_failed;
     std::mutex waker_lock;
     std::function<void()> waker;
+    // Files whose download failed, tried again with the next reply (under the lock).
+    std::set<std::string> failed_downloads;
     // Messages for the user, taken by the window (under the lock).
     std::vector<std::string> notices;
 
@@ -420,6 +423,14 @@ public:
                     if (!listed.count(id) && l.on_server) deleted.insert(id);
             }
             drop_deleted(deleted);
+            // A download cut short is tried again with the next reply, the node still the server's.
+            for (const std::string& id : std::exchange(failed_downloads, {})) {
+                auto it = saved.nodes.find(id);
+                if (it == saved.nodes.end() || listed.count(id)) continue;
+                const Local& l = it->second;
+                if (l.kind == NodeKind::File && !l.edited && !l.gone && l.theirs && l.theirs != l.hash)
+                    changed_files.push_back(id);
+            }
             saved.seq = changes.seq;
             if (saved.role && *saved.role != changes.role)
                 queue_notice(role_writes(changes.role) ? "You can write in this vault now." : "You can only read this vault now.");
@@ -676,6 +687,8 @@ public:
         ServerResult<std::string> bytes = client->get_file(remote.vault, *want);
         if (!bytes) {
             note_sync_error(bytes.error());
+            std::lock_guard g(lock);
+            failed_downloads.insert(id);
             return;
         }
         if (blake3_hex(*bytes) != *want) {
@@ -1293,6 +1306,28 @@ public:
         }
     }
 
+    // A file the vault knows at the name (a vault path, or a bare file name in any folder, its
+    // ASCII letters in either case) whose copy isn't in the mirror yet: its picture size, or
+    // 0 x 0 when the server gave none.
+    std::optional<std::array<std::uint32_t, 2>> path_state(std::string_view name) {
+        while (name.starts_with("./")) name.remove_prefix(2);
+        while (name.starts_with("/")) name.remove_prefix(1);
+        const std::string wanted = upper_ascii(name);
+        std::lock_guard g(lock);
+        paths();
+        for (const auto& [path, id] : id_by_path) {
+            const std::size_t slash = path.rfind('/');
+            const std::string_view last = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+            if (path != name && upper_ascii(last) != wanted) continue;
+            const Local& l = saved.nodes.at(id);
+            if (l.kind != NodeKind::File) continue;
+            const std::optional<std::string> vault_path = normalize_vault_path(path);
+            if (!vault_path || disk.exists(*vault_path)) continue;
+            return l.size.value_or(std::array<std::uint32_t, 2>{0, 0});
+        }
+        return std::nullopt;
+    }
+
     static void fetch_versions_thread(std::string page, std::shared_ptr<RemoteState> state) {
         auto listed = state->client->get_page_versions(state->remote.vault, page);
         {
@@ -1427,6 +1462,9 @@ public:
     bool can_write(std::string_view path) const override { return state_->check_can_write(path).ok(); }
     const std::string& server() const override { return state_->remote.server; }
     bool wait_sent(std::chrono::milliseconds most) override { return state_->wait_sent(most); }
+    std::optional<std::array<std::uint32_t, 2>> path_state(std::string_view name) override {
+        return state_->path_state(name);
+    }
     void page_opened(std::string_view path) override { state_->live->page_opened(path); }
     void page_closed(std::string_view path) override { state_->live->page_closed(path); }
     std::optional<LiveSync> sync_page(std::string_view path, std::optional<std::string> text) override {

@@ -6,6 +6,7 @@
 // path under a hidden folder (the program's own state) is kept here and never sent. What
 // changed in the mirror while the vault was closed is found again when it opens.
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -67,6 +68,10 @@ public:
     virtual const std::string& server() const = 0;
     // Until what was changed here has reached the server, or the time is up.
     virtual bool wait_sent(std::chrono::milliseconds most) = 0;
+    // A picture the vault knows at the path (or, for a bare file name, in any folder) whose file
+    // hasn't reached this computer yet: its width and height, 0 x 0 when unknown. None when the
+    // vault doesn't know it or its file is here.
+    virtual std::optional<std::array<std::uint32_t, 2>> path_state(std::string_view name) = 0;
     // An editor opened or closed the note at the path (live editing joins and leaves it).
     virtual void page_opened(std::string_view path) = 0;
     virtual void page_closed(std::string_view path) = 0;

@@ -142,11 +142,13 @@ void check_disk(App& app, GuiContext& gui, double now) {
             post_notice(app.notices.sender, Notice::warning(std::move(text)));
         }
         follow_remote_role(app, *remote);
-        // The server's changes reached the mirror: the tree and the open notes follow.
+        // The server's changes reached the mirror: the tree, the pictures and the open notes
+        // follow. The change counts as taken in only once a scan started after it: one still
+        // running, or one the rescan pause holds back, may have read the folder before it.
         if (const std::uint64_t revision = remote->revision(); revision != app.vault_state.remote_revision) {
-            app.vault_state.remote_revision = revision;
-            spawn_vault_scan(app);
-            reload_changed_documents(app, true, now);
+            const bool scanned = spawn_vault_scan(app);
+            if (scanned) app.vault_state.remote_revision = revision;
+            reload_changed_documents(app, scanned, now);
         }
         // Open notes edited live: typing out, others' edits and carets in.
         sync_live_notes(app, *remote, now);

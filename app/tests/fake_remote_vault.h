@@ -65,6 +65,13 @@ public:
         waits.push_back(most);
         return all_sent;
     }
+    // Pictures still on the server: path -> width and height.
+    std::map<std::string, std::array<std::uint32_t, 2>> on_server;
+    std::optional<std::array<std::uint32_t, 2>> path_state(std::string_view name) override {
+        auto it = on_server.find(std::string(name));
+        if (it == on_server.end()) return std::nullopt;
+        return it->second;
+    }
     std::vector<std::string> opened, closed;
     void page_opened(std::string_view path) override { opened.emplace_back(path); }
     void page_closed(std::string_view path) override { closed.emplace_back(path); }

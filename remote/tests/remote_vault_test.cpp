@@ -695,6 +695,80 @@ TEST_F(RemoteVault, OnlyTheNewestOpeningWritesTheState) {
     EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(state); }));
 }
 
+// Which names the vault answers with a picture still on the server, from a kept state whose
+// files were never brought here (no server answers, so none arrives meanwhile).
+TEST_F(RemoteVault, APictureNotHereYetIsKnownWithItsSize) {
+    const auto desc = home / "v1" / "Team.tremote";
+    std::filesystem::create_directories(home / "v1" / "sync");
+    std::filesystem::create_directories(home / "v1" / "vault");
+    std::ofstream(desc) << write_remote_json({"http://127.0.0.1:9", "v1", "Team", ""});
+    Saved saved;
+    saved.role = Role::Editor;
+    auto node = [&](std::string id, std::optional<std::string> parent, std::string name, NodeKind kind) -> Local& {
+        Local& l = saved.nodes[id];
+        l = Local{.parent = std::move(parent), .name = std::move(name), .kind = kind, .on_server = true};
+        if (kind == NodeKind::File) l.theirs = "b3-" + id;
+        return l;
+    };
+    node("f", std::nullopt, "Pics", NodeKind::Folder);
+    node("cat", "f", "Cat.PNG", NodeKind::File).size = std::array<std::uint32_t, 2>{640, 480};
+    node("plain", std::nullopt, "unsized.png", NodeKind::File);
+    node("here", std::nullopt, "here.png", NodeKind::File).size = std::array<std::uint32_t, 2>{2, 2};
+    node("page", std::nullopt, "notes.md", NodeKind::Page);
+    node("gone", std::nullopt, "gone.png", NodeKind::File).gone = true;
+    std::ofstream(home / "v1" / "sync" / "state.json") << write_saved_json(saved);
+    std::ofstream(home / "v1" / "vault" / "here.png") << "bytes";
+
+    auto fs = open_remote(desc, std::make_shared<Client>("http://127.0.0.1:9", KeptEntry(keychain, "k")));
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    using Size = std::optional<std::array<std::uint32_t, 2>>;
+    const Size cat = std::array<std::uint32_t, 2>{640, 480};
+    const struct {
+        std::string name;
+        Size answer;
+    } rows[] = {
+        {"Pics/Cat.PNG", cat},
+        {"./Pics/Cat.PNG", cat},
+        {"././/Pics/Cat.PNG", cat},
+        {"cat.png", cat},  // a bare name, in any folder, any case
+        {"CAT.png", cat},
+        {"Pics/cat.png", std::nullopt},  // a path matches exactly
+        {"unsized.png", std::array<std::uint32_t, 2>{0, 0}},
+        {"here.png", std::nullopt},  // its copy is here
+        {"notes.md", std::nullopt},
+        {"gone.png", std::nullopt},
+        {"Pics", std::nullopt},
+        {"missing.png", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& row : rows) EXPECT_EQ((*fs)->as_remote()->path_state(row.name), row.answer) << row.name;
+}
+
+// A picture whose download stalls keeps its size meanwhile; the cut-short download is tried
+// again and the picture lands.
+TEST_F(RemoteVault, AStalledPictureIsToldUntilItsDownloadIsTriedAgain) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    server.add_team();
+    auto client = std::make_shared<Client>(server.address(), KeptEntry(keychain, "k"),
+                                           ClientConfig{.timeout = 1500ms, .long_poll_extra = 1000ms});
+    ASSERT_TRUE(client->sign_in("ann@example.org", "pw", {"d", "desk"}).ok());
+    server.must({{"cmd", "fault"}, {"match", "/files/"}, {"kind", "stall"}, {"count", 1}});
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "photo.png"}, {"kind", "file"}, {"width", 300}, {"height", 200},
+                 {"bytes_hex", hex_encode(std::string_view("photo bytes"))}, {"as", "bob"}});
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    EXPECT_TRUE(wait_until([&] { return ops.path_state("photo.png").has_value(); }));
+    EXPECT_EQ(ops.path_state("photo.png"), (std::array<std::uint32_t, 2>{300, 200}));
+    const auto mirror = home / "v1" / "vault";
+    // The stall's time-out, then the next reply: up to 15 seconds on a busy machine.
+    bool landed = false;
+    for (int i = 0; i < 3 && !landed; ++i) landed = wait_until([&] { return read(mirror / "photo.png") == "photo bytes"; });
+    EXPECT_TRUE(landed);
+    EXPECT_EQ(ops.path_state("photo.png"), std::nullopt);
+}
+
 TEST_F(RemoteVault, RefusesADescriptorWhoseIdCantBeAFolder) {
     const auto path = home / "bad.tremote";
     std::ofstream(path) << write_remote_json({"https://example.org", "../x", "Bad", ""});

@@ -6,6 +6,8 @@
 #include "app/process/repaint_waker.h"
 #include "editor/board/board_svg.h"
 #include "editor/drawing/drawing_preview.h"
+#include "fs/fs.h"
+#include "remote/remote_vault.h"
 #include "ui/views/images/file_previews.h"
 #include "ui/views/images/motion_clocks.h"
 #include "ui/views/images/thumbnails.h"
@@ -38,6 +40,15 @@ MotionMode motion_mode_of(MotionLevel level) {
     return MotionMode::Briefly;
 }
 
+// A remote vault's picture not brought here yet: its size as the server gave it.
+std::optional<PictureDims> remote_picture_size(Fs& fs, std::string_view path) {
+    RemoteVaultOps* remote = fs.as_remote();
+    if (!remote) return std::nullopt;
+    const std::optional<std::array<std::uint32_t, 2>> size = remote->path_state(path);
+    if (!size) return std::nullopt;
+    return PictureDims{static_cast<float>((*size)[0]), static_cast<float>((*size)[1])};
+}
+
 }  // namespace
 
 void install_file_previews() {
@@ -67,6 +78,7 @@ void take_pictures(App& app, double now, bool window_shown) {
 void start_vault_pictures(App& app) {
     reset_picture_store(*app.images);
     app.images->fs = app.fs;
+    app.images->size_elsewhere = remote_picture_size;
 }
 
 }  // namespace tavrik

@@ -21,7 +21,7 @@ std::function<void(double)> picture_repaints(std::shared_ptr<RepaintWaker> waker
 void take_pictures(App& app, double now, bool window_shown);
 
 // Opening a vault: the old vault's pictures go, the new file system comes in, with the picture
-// sizes its index kept.
+// sizes its index kept, and a remote vault's pictures still on the server keep their place.
 void start_vault_pictures(App& app);
 
 }  // namespace tavrik

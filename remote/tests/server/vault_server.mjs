@@ -13,7 +13,8 @@
 //   {"cmd":"token","user":"ann","token":"t","expires_in":N}  an access token for a user
 //   {"cmd":"expire","user":"ann"}                        every access token of the user expires
 //   {"cmd":"lifetime","seconds":N}                        expires_in of sessions handed out
-//   {"cmd":"put","vault":"v1","as":"bob","id":..,"parent":..,"name":..,"kind":..,"text":..,"bytes_hex":..,"hash":..}
+//   {"cmd":"put","vault":"v1","as":"bob","id":..,"parent":..,"name":..,"kind":..,"text":..,"bytes_hex":..,"hash":..,
+//    "width":..,"height":..}
 //                                                         a change made as another device
 //   {"cmd":"delete","vault":"v1","as":"bob","id":".."}
 //   {"cmd":"text","vault":"v1","page":".."}              a page's text
@@ -219,7 +220,8 @@ function control(msg) {
       }
       const old = v.nodes.get(id);
       const [status, body] = putNode(v, id, { parent: msg.parent ?? null, name: msg.name, kind: msg.kind, hash,
-                                               base: old?.hash, size: msg.size ?? 0 }, msg.as ?? 'server');
+                                               base: old?.hash, size: msg.size ?? 0,
+                                               width: msg.width, height: msg.height }, msg.as ?? 'server');
       if (status !== 200) return { ok: false, status, body };
       if (msg.kind === 'page' && msg.text !== undefined) {
         const doc = docOf(v, id);

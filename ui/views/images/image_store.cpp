@@ -45,6 +45,19 @@ PictureLook failed_look(std::string_view text) {
 
 double retry_wait(std::uint32_t attempts) { return std::ldexp(1.0, static_cast<int>(std::min<std::uint32_t>(attempts, 6))); }
 
+// A picture still on its way keeps its place, asked again in half a second; nothing is stored.
+PictureLook placeholder_or_not_found(ImageStore& store, std::string_view source) {
+    if (!store.fs || !store.size_elsewhere) return failed_look(image_not_found);
+    const std::optional<PictureDims> size = store.size_elsewhere(*store.fs, percent_decode(source));
+    if (!size) return failed_look(image_not_found);
+    if (store.repaint_after) store.repaint_after(0.5);
+    PictureLook look;
+    look.kind = PictureLook::Kind::Sized;
+    look.width = size->width;
+    look.height = size->height;
+    return look;
+}
+
 bool vault_on_disk(const ImageStore& store) { return !store.fs || store.fs->is_on_disk(); }
 
 std::optional<std::string> resolve_uncached(ImageStore& store, std::string_view source,
@@ -271,7 +284,7 @@ PictureLook request_image(ImageStore& store, std::string_view source, const std:
     if (is_remote_source(source) && !thumbnail) return failed_look(remote_images_not_loaded);
     std::optional<std::string> key =
         thumbnail ? std::optional<std::string>(source) : picture_path(store, source, base, vault_root);
-    if (!key) return failed_look(image_not_found);
+    if (!key) return placeholder_or_not_found(store, source);
     const double now = store.now;
     std::uint32_t attempts = 0;
     if (auto it = store.pictures.find(*key); it != store.pictures.end()) {

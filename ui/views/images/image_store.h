@@ -135,6 +135,10 @@ struct ImageStore {
     PdfPages pdf;
     // Downloads video thumbnails; none: they are refused like any remote picture.
     std::shared_ptr<PictureFetcher> fetcher;
+    // For a source that resolves to no file: the size of a picture the vault knows but hasn't
+    // brought to this computer yet (its server copy), 0 x 0 when unknown; none when the vault
+    // doesn't know the path. Installed by the program; unset, such sources fail as not found.
+    std::function<std::optional<PictureDims>(Fs& fs, std::string_view path)> size_elsewhere;
 };
 
 PictureLook request_image(ImageStore& store, std::string_view source, const std::optional<std::filesystem::path>& base,

@@ -106,6 +106,61 @@ TEST_F(ImageStoreTest, SourcesResolveOrFailWithTheirText) {
     EXPECT_EQ(maker->made, made);
 }
 
+// A picture the vault knows but hasn't brought here yet keeps a place of its size, asked again
+// in half a second; once its file lands and the vault is rescanned, it is shown.
+TEST_F(ImageStoreTest, APictureStillOnTheServerKeepsItsPlaceUntilItLands) {
+    std::vector<std::string> asked;
+    store.size_elsewhere = [&](Fs& fs, std::string_view path) -> std::optional<PictureDims> {
+        EXPECT_EQ(&fs, store.fs.get());
+        asked.emplace_back(path);
+        if (path == "notes/on its way.png") return PictureDims{640, 480};
+        if (path == "unsized.png") return PictureDims{0, 0};
+        return std::nullopt;
+    };
+    std::vector<double> repaints;
+    store.repaint_after = [&](double s) { repaints.push_back(s); };
+    struct Row {
+        std::string source;
+        PictureLook::Kind kind;
+        float width, height;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"notes/on%20its%20way.png", PictureLook::Kind::Sized, 640, 480, ""},  // asked percent-decoded
+        {"unsized.png", PictureLook::Kind::Sized, 0, 0, ""},
+        {"unknown.png", PictureLook::Kind::Failed, 0, 0, "Image not found"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.source);
+        asked.clear();
+        repaints.clear();
+        const PictureLook look = ask(row.source);
+        EXPECT_EQ(look.kind, row.kind);
+        EXPECT_EQ(look.width, row.width);
+        EXPECT_EQ(look.height, row.height);
+        EXPECT_EQ(look.message, row.message);
+        EXPECT_EQ(asked.size(), 1u);
+        EXPECT_EQ(repaints, row.kind == PictureLook::Kind::Sized ? std::vector<double>{0.5} : std::vector<double>{});
+    }
+    EXPECT_TRUE(store.pictures.empty()) << "nothing is kept for a picture that isn't here";
+    // A picture found here never asks.
+    asked.clear();
+    EXPECT_EQ(settle("red.png").kind, PictureLook::Kind::Ready);
+    EXPECT_TRUE(asked.empty());
+
+    write("notes/on its way.png", fx::solid_png(64, 48, 0, 0, 255));
+    refresh_pictures(store);
+    const PictureLook landed = settle("notes/on%20its%20way.png");
+    EXPECT_EQ(landed.kind, PictureLook::Kind::Ready);
+    EXPECT_EQ(landed.width, 64);
+
+    // Without a vault file system nothing is asked.
+    store.fs.reset();
+    asked.clear();
+    EXPECT_EQ(ask("unsized.png").message, "Image not found");
+    EXPECT_TRUE(asked.empty());
+}
+
 TEST_F(ImageStoreTest, KnownSizesAndRevisionFollowTheDecode) {
     const std::uint64_t before = picture_revision(store);
     ASSERT_EQ(settle("red.png").kind, PictureLook::Kind::Ready);
