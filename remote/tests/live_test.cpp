@@ -393,7 +393,15 @@ protected:
     std::filesystem::path home = private_temp_dir("tavrik-live").value();
     std::vector<std::chrono::milliseconds> waits;
     std::mutex waits_lock;
-    ~LivePages() override { std::filesystem::remove_all(home); }
+    // The vault's detached threads may still be finishing a write as the folder goes: a file
+    // gone mid-walk is tried again rather than thrown.
+    ~LivePages() override {
+        std::error_code ec;
+        for (int i = 0; i < 20 && std::filesystem::exists(home, ec); ++i) {
+            std::filesystem::remove_all(home, ec);
+            if (ec) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
 
     void SetUp() override {
         TAVRIK_START_VAULT_SERVER(server);

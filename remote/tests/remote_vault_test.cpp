@@ -65,7 +65,15 @@ class RemoteVault : public ::testing::Test {
 protected:
     std::shared_ptr<MemorySecretStore> keychain = std::make_shared<MemorySecretStore>();
     std::filesystem::path home = private_temp_dir("tavrik-remote-vault").value();
-    ~RemoteVault() override { std::filesystem::remove_all(home); }
+    // The vault's detached threads may still be finishing a write as the folder goes: a file
+    // gone mid-walk is tried again rather than thrown.
+    ~RemoteVault() override {
+        std::error_code ec;
+        for (int i = 0; i < 20 && std::filesystem::exists(home, ec); ++i) {
+            std::filesystem::remove_all(home, ec);
+            if (ec) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
 
     std::filesystem::path descriptor(const VaultServer& server) {
         const auto path = home / "v1" / "Team.tremote";
