@@ -44,7 +44,7 @@ TEST(SoundDevice, TheDiskDriverGetsTheMixAndTheOutputParksWhenDry) {
     SoundState state = make_sound_state(nullptr);
     std::vector<float> ramp(4800);
     for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i) / 4800.0f - 0.5f;
-    ASSERT_TRUE(play_sound(state, "p", 1, SamplesSound{std::make_shared<const std::vector<float>>(ramp), 48000, 1},
+    ASSERT_TRUE(play_sound(state, "p", 1, Samples{std::make_shared<const std::vector<float>>(ramp), 48000, 1},
                            false, 1.0f));
     ASSERT_TRUE(state.output);
     const std::uint16_t channels = state.output->input->channels();
