@@ -220,7 +220,7 @@ TEST(UpdateCard, StatusLineAndButtonFollowTheUpdater) {
          "Couldn't look for updates: the look for updates stopped.", UpdateCardAction::CheckNow},
     };
     UpdateChecks checks;
-    checks.channels = {ChannelRow{"stable", "0.1.9", std::nullopt}, ChannelRow{"beta", "", std::nullopt}};
+    checks.channels = {ChannelRow{"stable", "0.1.9", std::nullopt}, ChannelRow{"beta", "", "Rough edges"}};
     for (const Case& c : cases) {
         ScheduledUpdater updater;
         updater.held = c.held;
@@ -235,6 +235,8 @@ TEST(UpdateCard, StatusLineAndButtonFollowTheUpdater) {
         ASSERT_EQ(card.channels.size(), 2u) << c.name;
         EXPECT_EQ(card.channels[0].line_one, std::optional<std::string>("0.1.9")) << c.name;
         EXPECT_FALSE(card.channels[1].line_one) << c.name;
+        EXPECT_FALSE(card.channels[0].line_two) << c.name;
+        EXPECT_EQ(card.channels[1].line_two, std::optional<std::string>("Rough edges")) << c.name;
     }
 
     ScheduledUpdater unsourced;
