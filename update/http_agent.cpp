@@ -73,7 +73,7 @@ std::optional<HttpFailure> update_http_stream(const HttpAgent& agent, const std:
     return std::nullopt;
 }
 
-Result<std::string> update_http_get(const HttpAgent& agent, const std::string& address, std::uint64_t max_bytes) {
+Result<std::string> update_http_agent(const HttpAgent& agent, const std::string& address, std::uint64_t max_bytes) {
     std::string bytes;
     const std::function<bool(std::string_view)> keep = [&bytes](std::string_view piece) {
         bytes.append(piece);

@@ -40,6 +40,6 @@ std::optional<HttpFailure> update_http_stream(const HttpAgent& agent, const std:
                                               const std::function<bool(std::string_view)>& sink);
 
 // The body; "couldn't reach {address}: {reason}" or "couldn't read {address}: {reason}".
-Result<std::string> update_http_get(const HttpAgent& agent, const std::string& address, std::uint64_t max_bytes);
+Result<std::string> update_http_agent(const HttpAgent& agent, const std::string& address, std::uint64_t max_bytes);
 
 }  // namespace tavrik

@@ -15,9 +15,9 @@ namespace {
 Result<std::pair<std::string, std::string>> fetch_signed(const UpdateSource& source, const std::string& address,
                                                          std::size_t max_bytes) {
     const HttpAgent agent = source_agent(source);
-    Result<std::string> document = update_http_get(agent, address, max_bytes);
+    Result<std::string> document = update_http_agent(agent, address, max_bytes);
     if (!document) return std::move(document).take_error();
-    Result<std::string> signature = update_http_get(agent, address + ".sig", kSignatureBytes);
+    Result<std::string> signature = update_http_agent(agent, address + ".sig", kSignatureBytes);
     if (!signature) return std::move(signature).take_error();
     return std::pair{std::move(*document), lossy_utf8(*signature)};
 }
@@ -74,7 +74,7 @@ const FeedAsset* asset_for_this_build(const Manifest& manifest, std::string_view
     return found == manifest.assets.end() ? nullptr : &found->second;
 }
 
-Result<std::vector<FeedChannel>> fetch_channels(const UpdateSource& source) {
+Result<std::vector<ChannelEntry>> fetch_channels(const UpdateSource& source) {
     Result<std::pair<std::string, std::string>> got = fetch_signed(source, source.base + "/channels.json", kChannelListBytes);
     if (!got) return std::move(got).take_error();
     if (Result<void> signed_ok = verify_list_signature(got->first, got->second, source.trusted_keys); !signed_ok)
@@ -90,10 +90,10 @@ Result<std::vector<FeedChannel>> fetch_channels(const UpdateSource& source) {
     };
     std::stable_sort(names.begin(), names.end(), [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
     if (names.size() > kChannelsShown) names.resize(kChannelsShown);
-    std::vector<FeedChannel> channels;
+    std::vector<ChannelEntry> channels;
     for (std::string& name : names) {
         auto version = published->versions.find(name);
-        channels.push_back(FeedChannel{std::move(name), version == published->versions.end()
+        channels.push_back(ChannelEntry{std::move(name), version == published->versions.end()
                                                             ? std::nullopt
                                                             : std::optional<std::string>(version->second)});
     }

@@ -21,10 +21,10 @@ inline constexpr std::size_t kBuildListBytes = 262'144;
 inline constexpr std::size_t kSignatureBytes = 1'024;
 inline constexpr std::size_t kChannelsShown = 16;
 
-struct FeedChannel {
+struct ChannelEntry {
     std::string name;
     std::optional<std::string> version;
-    friend bool operator==(const FeedChannel&, const FeedChannel&) = default;
+    friend bool operator==(const ChannelEntry&, const ChannelEntry&) = default;
 };
 
 // 1 to 32 of a-z, 0-9 and "-".
@@ -40,7 +40,7 @@ Result<Manifest> parse_build_list(std::string_view document, std::string_view si
 // The Asset stored under the source's build target.
 const FeedAsset* asset_for_this_build(const Manifest& manifest, std::string_view build_target);
 
-Result<std::vector<FeedChannel>> fetch_channels(const UpdateSource& source);
+Result<std::vector<ChannelEntry>> fetch_channels(const UpdateSource& source);
 // The list when it offers this computer a build to install; none when it offers nothing.
 Result<std::optional<Manifest>> fetch_build_list(const UpdateSource& source, std::string_view channel,
                                                  std::string_view running);

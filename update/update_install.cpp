@@ -224,7 +224,7 @@ std::optional<Pending> make_update_final(const fs::path& config_folder, std::str
     return record;
 }
 
-void tidy_kept_update(const Pending& kept) {
+void read_staged_update(const Pending& kept) {
     remove_quietly(kept.previous);
     if (!kept.target.parent_path().empty()) remove_quietly(kept.target.parent_path() / kStagingFolderName);
 }

@@ -80,6 +80,6 @@ UpdateOutcome check_pending_update(const std::filesystem::path& config_folder, s
 // removed (the update is final, so quitting at once never puts it back) and handed back.
 std::optional<Pending> make_update_final(const std::filesystem::path& config_folder, std::string_view running);
 // Off the UI thread: the previous build and the staging folder of a final update go.
-void tidy_kept_update(const Pending& kept);
+void read_staged_update(const Pending& kept);
 
 }  // namespace tavrik

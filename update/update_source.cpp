@@ -8,9 +8,15 @@
 #include "shared/white_space.h"
 
 namespace tavrik {
+namespace {
+
+// The name under which a build list lists this platform's build.
+constexpr std::string_view BUILD_TARGET = TAVRIK_BUILD_TARGET;
+
+}  // namespace
 
 UpdateSettings build_update_settings(std::string_view program_version) {
-    return UpdateSettings{TAVRIK_UPDATE_BASE, TAVRIK_UPDATE_KEYS, TAVRIK_UPDATE_CHANNEL, TAVRIK_BUILD_TARGET,
+    return UpdateSettings{TAVRIK_UPDATE_BASE, TAVRIK_UPDATE_KEYS, TAVRIK_UPDATE_CHANNEL, std::string(BUILD_TARGET),
                           std::string(program_version), {}, {}};
 }
 

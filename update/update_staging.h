@@ -13,7 +13,7 @@
 
 namespace tavrik {
 
-inline constexpr std::uint64_t kUnpackLimit = 1ull << 30;
+inline constexpr std::uint64_t UNPACK_LIMIT = 1ull << 30;
 inline constexpr std::size_t kDownloadBuffer = 65'536;
 
 // A build downloaded, verified and unpacked by pick_update_build in this process; nothing
@@ -46,6 +46,6 @@ Result<StagedBuild> pick_update_build(const UpdateSource& source, const Manifest
 Result<void> download_verified(const HttpAgent& agent, const FeedAsset& asset, const std::filesystem::path& archive);
 // The new program's path inside `.tavrik-update/new`.
 Result<std::filesystem::path> unpack_update(const std::filesystem::path& running, const std::filesystem::path& archive,
-                                            std::uint64_t limit = kUnpackLimit);
+                                            std::uint64_t limit = UNPACK_LIMIT);
 
 }  // namespace tavrik

@@ -20,7 +20,7 @@ Updater& updater_of(App& app) {
 
 }  // namespace
 
-std::string update_channel(std::string_view setting, const std::optional<std::string>& own) {
+std::string choose_update_channel(std::string_view setting, const std::optional<std::string>& own) {
     const bool usable = !setting.empty() && setting.size() <= 32 &&
                         std::all_of(setting.begin(), setting.end(), [](char c) {
                             return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
@@ -34,7 +34,7 @@ void check_for_updates_now(App& app, double now) {
     Updater& updater = updater_of(app);
     const std::optional<UpdateOrigin> origin = updater.origin();
     const std::string channel =
-        update_channel(app.settings.update_channel, origin ? std::optional(origin->own_channel) : std::nullopt);
+        choose_update_channel(app.settings.update_channel, origin ? std::optional(origin->own_channel) : std::nullopt);
     if (Result<void> started = updater.spawn_download(channel, true); !started) set_status(app, started.error(), now);
 }
 
@@ -44,8 +44,8 @@ void install_update_now(App& app, double now) {
         return;
     }
     Updater& updater = updater_of(app);
-    UpdateProgress state = updater.state();
-    if (!updater.turned_off() && state.kind == UpdateProgress::Kind::Elsewhere) {
+    UpdateStatus state = updater.state();
+    if (!updater.turned_off() && state.kind == UpdateStatus::Kind::NotInstallable) {
         const std::string target = build_update_settings(kVersion).build_target;
         auto build = std::find_if(state.builds.begin(), state.builds.end(),
                                   [&](const UpdateBuild& b) { return b.platform == target; });
@@ -55,7 +55,7 @@ void install_update_now(App& app, double now) {
             return;
         }
     }
-    if (state.kind != UpdateProgress::Kind::Staged) {
+    if (state.kind != UpdateStatus::Kind::Ready) {
         check_for_updates_now(app, now);
         return;
     }
@@ -65,11 +65,11 @@ void install_update_now(App& app, double now) {
 void restart_to_update(App& app, WindowFrame& frame, double now) {
     app.restart_to_update = false;
     Updater& updater = updater_of(app);
-    if (!app.config_home || updater.state().kind != UpdateProgress::Kind::Staged) return;
+    if (!app.config_home || updater.state().kind != UpdateStatus::Kind::Ready) return;
     (void)quit_after_clean_save(app, frame, [&] {
         // Taken again after the save: a look may have replaced the ready build meanwhile.
-        const UpdateProgress state = updater.state();
-        Result<void> swapped = state.kind == UpdateProgress::Kind::Staged
+        const UpdateStatus state = updater.state();
+        Result<void> swapped = state.kind == UpdateStatus::Kind::Ready
                                    ? updater.swap_in_and_start(state, kRunningVersion, *app.config_home)
                                    : Result<void>(make_error("no update is ready"));
         if (!swapped) post_warning(app, "Couldn't update", swapped.error() + ".", now);

@@ -19,7 +19,7 @@ struct App;
 struct WindowFrame;
 
 // The settings' channel when it is 1 to 32 of a-z, 0-9 and "-"; else the build's own; else "stable".
-std::string update_channel(std::string_view setting, const std::optional<std::string>& own);
+std::string choose_update_channel(std::string_view setting, const std::optional<std::string>& own);
 
 void check_for_updates_now(App& app, double now);
 // A ready build: asks the frame to restart to it. One this copy can't install: opens its download.

@@ -19,25 +19,25 @@ namespace {
 // Looks as the frames ask for them; a test ends or changes a look by setting `held`.
 class ScheduledUpdater final : public Updater {
 public:
-    UpdateProgress held;
+    UpdateStatus held;
     std::optional<UpdateOrigin> source = UpdateOrigin{"https://updates.example.org/tavrik", "beta"};
     std::vector<std::pair<std::string, bool>> looks;  // (channel, by the user)
-    UpdateProgress state() override { return held; }
+    UpdateStatus state() override { return held; }
     Result<void> spawn_download(std::string_view channel, bool asked) override {
         if (held.looking) return {};
         looks.emplace_back(channel, asked);
-        held = UpdateProgress{.channel = std::string(channel), .looks_done = held.looks_done,
+        held = UpdateStatus{.channel = std::string(channel), .looks_done = held.looks_done,
                               .looks_started = held.looks_started + 1, .looking = true, .asked = asked};
         return {};
     }
     bool turned_off() override { return false; }
     std::optional<UpdateOrigin> origin() override { return source; }
-    Result<void> swap_in_and_start(const UpdateProgress&, std::string_view, const std::filesystem::path&) override {
+    Result<void> swap_in_and_start(const UpdateStatus&, std::string_view, const std::filesystem::path&) override {
         ++swaps;
         return {};
     }
     int swaps = 0;
-    void finish(UpdateProgress::Kind kind, std::string version = {}, std::string problem = {}) {
+    void finish(UpdateStatus::Kind kind, std::string version = {}, std::string problem = {}) {
         held.looking = false;
         held.kind = kind;
         held.version = std::move(version);
@@ -72,7 +72,7 @@ TEST(UpdateSchedule, FirstLookTenSecondsInThenSixHoursAfterTheLastStarted) {
     EXPECT_EQ(run.updater.looks[0], (std::pair<std::string, bool>{"beta", false}));
     run.frame(20.0);  // still running: no second look
     EXPECT_EQ(run.updater.looks.size(), 1u);
-    run.updater.finish(UpdateProgress::Kind::Nothing);
+    run.updater.finish(UpdateStatus::Kind::Nothing);
     wake = run.frame(30.0);
     ASSERT_TRUE(wake);
     EXPECT_NEAR(*wake, 10.0 + kUpdateLookEvery - 30.0, 1e-6);
@@ -83,7 +83,7 @@ TEST(UpdateSchedule, FirstLookTenSecondsInThenSixHoursAfterTheLastStarted) {
     const double asked_at = 1000.0 + kUpdateLookEvery;
     (void)run.updater.spawn_download("beta", true);
     run.frame(asked_at);
-    run.updater.finish(UpdateProgress::Kind::Nothing);
+    run.updater.finish(UpdateStatus::Kind::Nothing);
     run.frame(asked_at + kUpdateLookEvery - 1.0);
     EXPECT_EQ(run.updater.looks.size(), 2u);
     run.frame(asked_at + kUpdateLookEvery);
@@ -91,7 +91,7 @@ TEST(UpdateSchedule, FirstLookTenSecondsInThenSixHoursAfterTheLastStarted) {
     EXPECT_FALSE(run.updater.looks[2].second);
 
     // Once a build is ready no automatic look starts again in this run.
-    run.updater.finish(UpdateProgress::Kind::Staged, "9.0.0");
+    run.updater.finish(UpdateStatus::Kind::Ready, "9.0.0");
     EXPECT_FALSE(run.frame(asked_at + 10 * kUpdateLookEvery));
     EXPECT_EQ(run.updater.looks.size(), 3u);
 }
@@ -146,7 +146,7 @@ TEST(UpdateSchedule, APickedChannelIsUsedOnlyWhenItIsAChannelName) {
 TEST(UpdateNotices, EachOutcomeAndItsNoticeOncePerVersion) {
     struct Case {
         const char* name;
-        UpdateProgress::Kind kind;
+        UpdateStatus::Kind kind;
         const char* version;
         const char* problem;
         bool asked;
@@ -155,16 +155,16 @@ TEST(UpdateNotices, EachOutcomeAndItsNoticeOncePerVersion) {
         bool sticky;
     };
     const Case cases[] = {
-        {"ready", UpdateProgress::Kind::Staged, "9.0.0", "", false, "Update ready",
+        {"ready", UpdateStatus::Kind::Ready, "9.0.0", "", false, "Update ready",
          "tavrik 9.0.0 is downloaded. It goes in when tavrik restarts, and its release notes open then.", true},
-        {"elsewhere", UpdateProgress::Kind::Elsewhere, "9.0.0", "it was installed by a package manager", false, "Update",
+        {"elsewhere", UpdateStatus::Kind::NotInstallable, "9.0.0", "it was installed by a package manager", false, "Update",
          "tavrik 9.0.0 is out. This copy can't install it itself: it was installed by a package manager.", true},
-        {"asked, newest", UpdateProgress::Kind::Nothing, "", "", true, "",
+        {"asked, newest", UpdateStatus::Kind::Nothing, "", "", true, "",
          std::string("tavrik ") + kVersion + " is the newest.", false},
-        {"by itself, newest", UpdateProgress::Kind::Nothing, "", "", false, nullptr, "", false},
-        {"asked, failed", UpdateProgress::Kind::Nothing, "", "the feed can't be reached", true, "",
+        {"by itself, newest", UpdateStatus::Kind::Nothing, "", "", false, nullptr, "", false},
+        {"asked, failed", UpdateStatus::Kind::Nothing, "", "the feed can't be reached", true, "",
          "Couldn't look for updates: the feed can't be reached.", false},
-        {"by itself, failed", UpdateProgress::Kind::Nothing, "", "the feed can't be reached", false, nullptr, "", false},
+        {"by itself, failed", UpdateStatus::Kind::Nothing, "", "the feed can't be reached", false, nullptr, "", false},
     };
     for (const Case& c : cases) {
         testing_app::TempVault v("tavrik-update-notice");
@@ -199,52 +199,54 @@ TEST(UpdateNotices, EachOutcomeAndItsNoticeOncePerVersion) {
 TEST(UpdateCard, StatusLineAndButtonFollowTheUpdater) {
     struct Case {
         const char* name;
-        UpdateProgress held;
+        UpdateStatus held;
         bool check_updates;
         std::string status;
-        std::optional<int> button;  // 0 Check now, 1 Restart to update, 2 Download
+        std::optional<UpdateCardAction> action;
     };
     const Case cases[] = {
-        {"idle", {}, true, "Looks for updates a little after it starts.", 0},
-        {"idle, turned off", {}, false, "Doesn't look for updates on its own.", 0},
+        {"idle", {}, true, "Looks for updates a little after it starts.", UpdateCardAction::CheckNow},
+        {"idle, turned off", {}, false, "Doesn't look for updates on its own.", UpdateCardAction::CheckNow},
         {"looking", {.looking = true}, true, "Looking for updates…", std::nullopt},
-        {"up to date", {.looks_done = 1}, true, "Up to date.", 0},
+        {"up to date", {.looks_done = 1}, true, "Up to date.", UpdateCardAction::CheckNow},
         {"downloading", {.version = "9.0.0", .looking = true}, true, "Downloading tavrik 9.0.0…", std::nullopt},
-        {"ready", {.kind = UpdateProgress::Kind::Staged, .version = "9.0.0", .looks_done = 1}, true,
-         "tavrik 9.0.0 is ready. It goes in when tavrik restarts.", 1},
+        {"ready", {.kind = UpdateStatus::Kind::Ready, .version = "9.0.0", .looks_done = 1}, true,
+         "tavrik 9.0.0 is ready. It goes in when tavrik restarts.", UpdateCardAction::RestartToUpdate},
         {"elsewhere",
-         {.kind = UpdateProgress::Kind::Elsewhere, .version = "9.0.0", .problem = "it runs from a read-only folder",
+         {.kind = UpdateStatus::Kind::NotInstallable, .version = "9.0.0", .problem = "it runs from a read-only folder",
           .looks_done = 1},
-         true, "tavrik 9.0.0 is out, but this copy can't install it itself: it runs from a read-only folder.", 2},
+         true, "tavrik 9.0.0 is out, but this copy can't install it itself: it runs from a read-only folder.", UpdateCardAction::Download},
         {"failed", {.problem = "the look for updates stopped"}, true,
-         "Couldn't look for updates: the look for updates stopped.", 0},
+         "Couldn't look for updates: the look for updates stopped.", UpdateCardAction::CheckNow},
     };
     UpdateChecks checks;
-    checks.known = {ChannelEntry{"stable", "0.1.9", std::nullopt}, ChannelEntry{"beta", "", std::nullopt}};
+    checks.channels = {ChannelRow{"stable", "0.1.9", std::nullopt}, ChannelRow{"beta", "", "Rough edges"}};
     for (const Case& c : cases) {
         ScheduledUpdater updater;
         updater.held = c.held;
         Settings settings;
         settings.check_updates = c.check_updates;
-        const UpdaterState card = update_card_info(checks, &updater, settings);
-        EXPECT_EQ(card.status, c.status) << c.name;
-        EXPECT_EQ(card.button, c.button) << c.name;
-        EXPECT_TRUE(card.possible) << c.name;
+        const UpdateCardInfo card = update_card_info(checks, &updater, settings);
+        EXPECT_EQ(card.status_line, c.status) << c.name;
+        EXPECT_EQ(card.action, c.action) << c.name;
+        EXPECT_TRUE(card.controls) << c.name;
         EXPECT_EQ(card.host, "updates.example.org") << c.name;
-        EXPECT_EQ(card.default_channel, "beta") << c.name;
+        EXPECT_EQ(card.source_channel, "beta") << c.name;
         ASSERT_EQ(card.channels.size(), 2u) << c.name;
         EXPECT_EQ(card.channels[0].line_one, std::optional<std::string>("0.1.9")) << c.name;
         EXPECT_FALSE(card.channels[1].line_one) << c.name;
+        EXPECT_FALSE(card.channels[0].line_two) << c.name;
+        EXPECT_EQ(card.channels[1].line_two, std::optional<std::string>("Rough edges")) << c.name;
     }
 
     ScheduledUpdater unsourced;
     unsourced.source.reset();
-    const UpdaterState none = update_card_info(UpdateChecks{}, &unsourced, Settings{});
-    EXPECT_EQ(none.status, "This build doesn't update itself: it wasn't made with a release key.");
-    EXPECT_FALSE(none.button);
-    EXPECT_FALSE(none.possible);
-    EXPECT_EQ(none.default_channel, "");
-    EXPECT_EQ(update_card_info(UpdateChecks{}, nullptr, Settings{}).status, none.status);
+    const UpdateCardInfo none = update_card_info(UpdateChecks{}, &unsourced, Settings{});
+    EXPECT_EQ(none.status_line, "This build doesn't update itself: it wasn't made with a release key.");
+    EXPECT_FALSE(none.action);
+    EXPECT_FALSE(none.controls);
+    EXPECT_EQ(none.source_channel, "stable");
+    EXPECT_EQ(update_card_info(UpdateChecks{}, nullptr, Settings{}).status_line, none.status_line);
 }
 
 // The card in the settings window, drawn from the app's updater: a ready build offers "Restart
@@ -255,7 +257,7 @@ TEST_F(UpdateCardFrames, TheGeneralPageShowsTheReadyBuildAndRestartsToIt) {
     build();
     settle();
     auto updater = std::make_shared<ScheduledUpdater>();
-    updater->held = UpdateProgress{.kind = UpdateProgress::Kind::Staged, .version = "9.0.0", .looks_done = 1};
+    updater->held = UpdateStatus{.kind = UpdateStatus::Kind::Ready, .version = "9.0.0", .looks_done = 1};
     app->updater = updater;
     app->config_home = std::filesystem::temp_directory_path() / "tavrik-update-card-home";  // the swap is scripted
     ASSERT_TRUE(open_settings_page(*app, "general"));

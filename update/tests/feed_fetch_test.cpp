@@ -68,12 +68,12 @@ struct Feed : ::testing::Test {
 };
 
 TEST_F(Feed, TheChannelListIsOrderedAndCut) {
-    Result<std::vector<FeedChannel>> channels = fetch_channels(source);
+    Result<std::vector<ChannelEntry>> channels = fetch_channels(source);
     ASSERT_TRUE(channels) << channels.error();
-    const std::vector<FeedChannel> want{{"stable", "1.3.9"}, {"beta", "1.4.0-beta.4"}, {"bleeding", std::nullopt}};
+    const std::vector<ChannelEntry> want{{"stable", "1.3.9"}, {"beta", "1.4.0-beta.4"}, {"bleeding", std::nullopt}};
     EXPECT_EQ(*channels, want);
 
-    Result<std::vector<FeedChannel>> many = fetch_channels(at("/many"));
+    Result<std::vector<ChannelEntry>> many = fetch_channels(at("/many"));
     ASSERT_TRUE(many) << many.error();
     ASSERT_EQ(many->size(), kChannelsShown);
     EXPECT_EQ(many->front().name, "c19");
@@ -119,7 +119,7 @@ TEST_F(Feed, FailuresSayWhatWentWrong) {
         return got ? std::string("read") : got.error();
     };
     const auto channels = [&](UpdateSource s) {
-        Result<std::vector<FeedChannel>> got = fetch_channels(s);
+        Result<std::vector<ChannelEntry>> got = fetch_channels(s);
         return got ? std::string("read") : got.error();
     };
     UpdateSource plain = source;
@@ -150,16 +150,16 @@ TEST_F(Feed, RedirectsStayOnHttpsAndAreCounted) {
     // /redirect/N answers with N redirects before the channel list.
     const auto fetched = [&](int n) {
         const std::string address = server->base() + "/redirect/" + std::to_string(n);
-        return update_http_get(HttpAgent{"tavrik/test", server->ca_file, {}}, address, kChannelListBytes);
+        return update_http_agent(HttpAgent{"tavrik/test", server->ca_file, {}}, address, kChannelListBytes);
     };
     EXPECT_TRUE(fetched(10)) << "ten redirects are followed";
     Result<std::string> eleven = fetched(11);
     ASSERT_FALSE(eleven);
     EXPECT_TRUE(eleven.error().starts_with("couldn't reach ")) << eleven.error();
     Result<std::string> to_http =
-        update_http_get(HttpAgent{"tavrik/test", server->ca_file, {}}, server->base() + "/to-http", kChannelListBytes);
+        update_http_agent(HttpAgent{"tavrik/test", server->ca_file, {}}, server->base() + "/to-http", kChannelListBytes);
     ASSERT_FALSE(to_http) << "a redirect to plain http is refused";
-    Result<std::string> stalled = update_http_get(
+    Result<std::string> stalled = update_http_agent(
         HttpAgent{"tavrik/test", server->ca_file, HttpLimits{std::chrono::seconds(2), std::chrono::seconds(2), 0, {}}},
         server->base() + "/stall", kChannelListBytes);
     ASSERT_FALSE(stalled) << "a body that stalls ends with the time allowed";

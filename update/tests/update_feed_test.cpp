@@ -40,6 +40,20 @@ TEST(UpdateSource, TrustedKeysAndTheBaseAddress) {
     EXPECT_EQ(source->base, "https://feed.example/tavrik");
 }
 
+// The build's own settings name this machine's build, or a list's asset for it is never found.
+TEST(UpdateSource, TheBuildNamesThisMachinesTarget) {
+    const UpdateSettings built = build_update_settings("1.2.3");
+#if defined(__aarch64__)
+    EXPECT_EQ(built.build_target, "linux-aarch64");
+#else
+    EXPECT_EQ(built.build_target, "linux-x86_64");
+#endif
+    EXPECT_EQ(built.program_version, "1.2.3");
+    EXPECT_EQ(source_agent(*update_source_config(UpdateSettings{"https://x", kKey1, "beta", "t", "1.2.3", {}, {}}))
+                  .user_agent,
+              "tavrik/1.2.3");
+}
+
 TEST(UpdateFeed, SignaturesAreCheckedStrictly) {
     const std::vector<UpdateKey> keys{key_of(kKey2), key_of(kKey1)};
     const std::string doc2 = "\x72";

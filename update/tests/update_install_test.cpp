@@ -116,7 +116,7 @@ TEST(PendingRecord, StartsDecideWhetherTheNewBuildIsKeptOrPutBack) {
     ASSERT_EQ(kept, record);
     EXPECT_FALSE(stdfs::exists(home / "update.json"));
     EXPECT_TRUE(stdfs::exists(previous)) << "tidied off the UI thread";
-    tidy_kept_update(*kept);
+    read_staged_update(*kept);
     EXPECT_FALSE(stdfs::exists(previous));
     EXPECT_FALSE(stdfs::exists(dir / "bin" / ".tavrik-update"));
     EXPECT_EQ(read_all(target), "new");

@@ -73,13 +73,13 @@ void handle_plugin_sound(App& app, std::string_view plugin, const script::req::P
         plugin_log(app, plugin, 2, "Didn't play " + description + ": sounds from plugins are off in Settings");
         return;
     }
-    if (const auto* named = std::get_if<NamedSound>(&play.kind)) {
+    if (const auto* named = std::get_if<Named>(&play.kind)) {
         Result<std::string> bytes = named_sound_bytes(app, plugin, named->name);
         if (!bytes) {
             plugin_log(app, plugin, 1, "Couldn't play " + description + ": " + bytes.error());
             return;
         }
-        play.kind = EncodedSound{std::move(*bytes)};
+        play.kind = Encoded{std::move(*bytes)};
     }
     Result<void> played = play_sound(sound_of(app), id, play.sound, std::move(play.kind), play.looped, play.volume);
     if (played)

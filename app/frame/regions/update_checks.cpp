@@ -14,29 +14,29 @@ void schedule_update_checks(UpdateChecks& state, GuiContext& gui, const Settings
                             Updater* updater, const std::shared_ptr<UpdateFeed>& feed,
                             const std::shared_ptr<RepaintWaker>& waker, double now) {
     if (!state.created) state.created = now;
-    if (state.channels) {
-        Received<std::vector<ChannelEntry>> got = state.channels->try_recv();
-        if (got.has_value()) state.known = std::move(*got.value);
-        if (got.has_value() || got.disconnected()) state.channels.reset();
+    if (state.channels_look) {
+        Received<std::vector<ChannelRow>> got = state.channels_look->try_recv();
+        if (got.has_value()) state.channels = std::move(*got.value);
+        if (got.has_value() || got.disconnected()) state.channels_look.reset();
     }
     if (!updater) return;
-    const UpdateProgress held = updater->state();
+    const UpdateStatus held = updater->state();
     if (held.looks_started != state.looks_seen) {
         state.looks_seen = held.looks_started;
         state.last_look = now;
     }
     const std::optional<UpdateOrigin> origin = updater->origin();
     if (!settings.check_updates || preview || !origin || held.looking) return;
-    if (held.kind == UpdateProgress::Kind::Staged) return;
+    if (held.kind == UpdateStatus::Kind::Ready) return;
     const double due = state.last_look ? *state.last_look + kUpdateLookEvery : *state.created + kFirstUpdateLookAfter;
     if (now < due) {
         gui.request_repaint_after(due - now);
         return;
     }
-    const std::string channel = update_channel(settings.update_channel, origin->own_channel);
+    const std::string channel = choose_update_channel(settings.update_channel, origin->own_channel);
     if (!state.channels_started && feed) {
         state.channels_started = true;
-        state.channels = spawn_channels_check(feed, waker);
+        state.channels_look = spawn_channels_check(feed, waker);
     }
     if (Result<void> started = updater->spawn_download(channel, false); !started) {
         log_at(LogLevel::Warn, "tavrik::update", "Couldn't look for updates: " + started.error());
@@ -46,44 +46,43 @@ void schedule_update_checks(UpdateChecks& state, GuiContext& gui, const Settings
     state.last_look = now;
 }
 
-UpdaterState update_card_info(const UpdateChecks& state, Updater* updater, const Settings& settings) {
+UpdateCardInfo update_card_info(const UpdateChecks& state, Updater* updater, const Settings& settings) {
     const std::optional<UpdateOrigin> origin = updater ? updater->origin() : std::nullopt;
-    UpdaterState card;
+    UpdateCardInfo card;
+    card.source_channel = origin ? origin->own_channel : std::string("stable");
     if (!origin && !state.demo) {
-        card.status = "This build doesn't update itself: it wasn't made with a release key.";
+        card.status_line = "This build doesn't update itself: it wasn't made with a release key.";
         return card;
     }
-    card.possible = true;
-    const UpdateProgress held = updater ? updater->state() : UpdateProgress{};
-    enum : int { kCheckNow = 0, kRestart = 1, kDownload = 2 };
+    card.controls = true;
+    const UpdateStatus held = updater ? updater->state() : UpdateStatus{};
     if (held.looking) {
-        card.status = held.version.empty() ? "Looking for updates…" : "Downloading tavrik " + held.version + "…";
-    } else if (held.kind == UpdateProgress::Kind::Staged) {
-        card.status = "tavrik " + held.version + " is ready. It goes in when tavrik restarts.";
-        card.button = kRestart;
-    } else if (held.kind == UpdateProgress::Kind::Elsewhere) {
-        card.status = "tavrik " + held.version + " is out, but this copy can't install it itself: " + held.problem + ".";
-        card.button = kDownload;
+        card.status_line = held.version.empty() ? "Looking for updates…" : "Downloading tavrik " + held.version + "…";
+    } else if (held.kind == UpdateStatus::Kind::Ready) {
+        card.status_line = "tavrik " + held.version + " is ready. It goes in when tavrik restarts.";
+        card.action = UpdateCardAction::RestartToUpdate;
+    } else if (held.kind == UpdateStatus::Kind::NotInstallable) {
+        card.status_line = "tavrik " + held.version + " is out, but this copy can't install it itself: " + held.problem + ".";
+        card.action = UpdateCardAction::Download;
     } else if (!held.problem.empty()) {
-        card.status = "Couldn't look for updates: " + held.problem + ".";
-        card.button = kCheckNow;
+        card.status_line = "Couldn't look for updates: " + held.problem + ".";
+        card.action = UpdateCardAction::CheckNow;
     } else if (held.looks_done > 0) {
-        card.status = "Up to date.";
-        card.button = kCheckNow;
+        card.status_line = "Up to date.";
+        card.action = UpdateCardAction::CheckNow;
     } else {
-        card.status = settings.check_updates ? "Looks for updates a little after it starts."
+        card.status_line = settings.check_updates ? "Looks for updates a little after it starts."
                                              : "Doesn't look for updates on its own.";
-        card.button = kCheckNow;
+        card.action = UpdateCardAction::CheckNow;
     }
     const std::string base = origin ? origin->base : build_update_settings(kVersion).base;
     const std::size_t scheme = base.find("://");
     const std::string rest = scheme == std::string::npos ? base : base.substr(scheme + 3);
     card.host = rest.substr(0, rest.find('/'));
-    card.default_channel = origin ? origin->own_channel : std::string("stable");
-    for (const ChannelEntry& entry : state.known) {
+    for (const ChannelRow& entry : state.channels) {
         UpdateChannel row{entry.name, std::nullopt, std::nullopt};
-        if (!entry.detail.empty()) row.line_one = entry.detail;
-        if (entry.chosen) row.line_two = entry.chosen;
+        if (!entry.newest.empty()) row.line_one = entry.newest;
+        if (entry.description) row.line_two = entry.description;
         card.channels.push_back(std::move(row));
     }
     return card;
@@ -91,10 +90,10 @@ UpdaterState update_card_info(const UpdateChecks& state, Updater* updater, const
 
 void announce_update_result(UpdateChecks& state, App& app) {
     if (!app.updater) return;
-    const UpdateProgress held = app.updater->state();
+    const UpdateStatus held = app.updater->state();
     if (held.looks_done == state.told) return;
     state.told = held.looks_done;
-    if (held.kind == UpdateProgress::Kind::Staged) {
+    if (held.kind == UpdateStatus::Kind::Ready) {
         if (held.version == state.announced) return;
         state.announced = held.version;
         post_notice(app.notices.sender,
@@ -103,7 +102,7 @@ void announce_update_result(UpdateChecks& state, App& app) {
                         .with_heading("Update ready")
                         .with_action("Restart to update", "app.update")
                         .sticky());
-    } else if (held.kind == UpdateProgress::Kind::Elsewhere) {
+    } else if (held.kind == UpdateStatus::Kind::NotInstallable) {
         if (held.version == state.announced) return;
         state.announced = held.version;
         post_notice(app.notices.sender,

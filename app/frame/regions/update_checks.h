@@ -27,9 +27,9 @@ struct UpdateChecks {
     std::optional<double> created;    // frame-clock seconds of the first frame
     std::optional<double> last_look;  // when the updater's latest look started
     std::size_t looks_seen = 0;       // the updater's looks started, as last seen
-    std::optional<Receiver<std::vector<ChannelEntry>>> channels;
+    std::optional<Receiver<std::vector<ChannelRow>>> channels_look;  // the running channel-list read
     bool channels_started = false;
-    std::vector<ChannelEntry> known;  // the last list read
+    std::vector<ChannelRow> channels;  // the last list read
     std::size_t told = 0;             // the updater's finished looks announced
     std::string announced;            // the version last told as ready or out
     bool demo = false;                // a preview's sample: the card's controls without a source
@@ -46,6 +46,6 @@ void schedule_update_checks(UpdateChecks& state, GuiContext& gui, const Settings
                             const std::shared_ptr<RepaintWaker>& waker, double now);
 
 // What the settings window's update card shows of the updater (none: a build without a source).
-UpdaterState update_card_info(const UpdateChecks& state, Updater* updater, const Settings& settings);
+UpdateCardInfo update_card_info(const UpdateChecks& state, Updater* updater, const Settings& settings);
 
 }  // namespace tavrik

@@ -258,7 +258,7 @@ void fill_demo(App& app, const std::optional<PreviewScene>& scene, const Written
         case SceneKind::Panel:
         case SceneKind::Plugin: open_last(app, written, now); return;
         case SceneKind::Update:
-            fill_sample_update(app);
+            fill_demo_updates(app);
             if (scene->settings) (void)open_settings_page(app, "general");
             return;
         default: return;

@@ -11,8 +11,8 @@ namespace {
 
 class SampleUpdater final : public Updater {
 public:
-    UpdateProgress state() override {
-        return UpdateProgress{.kind = UpdateProgress::Kind::Staged,
+    UpdateStatus state() override {
+        return UpdateStatus{.kind = UpdateStatus::Kind::Ready,
                               .channel = "beta",
                               .version = "0.2.0",
                               .looks_done = 1,
@@ -22,21 +22,21 @@ public:
         return make_error("a preview doesn't look for updates");
     }
     bool turned_off() override { return true; }
-    Result<void> swap_in_and_start(const UpdateProgress&, std::string_view, const std::filesystem::path&) override {
+    Result<void> swap_in_and_start(const UpdateStatus&, std::string_view, const std::filesystem::path&) override {
         return make_error("a preview doesn't update tavrik");
     }
 };
 
 }  // namespace
 
-void fill_sample_update(App& app) {
+void fill_demo_updates(App& app) {
     app.updater = std::make_shared<SampleUpdater>();
     UpdateChecks& checks = regions_state(app).update_checks;
     checks.demo = true;
-    checks.known = {
-        ChannelEntry{"stable", "0.1.9", "Steady, and behind"},
-        ChannelEntry{"beta", "0.2.0", "New builds first, rough edges and all"},
-        ChannelEntry{"bleeding", "0.2.1-bleeding.4", "Every change, as it lands"},
+    checks.channels = {
+        ChannelRow{"stable", "0.1.9", "Steady, and behind"},
+        ChannelRow{"beta", "0.2.0", "New builds first, rough edges and all"},
+        ChannelRow{"bleeding", "0.2.1-bleeding.4", "Every change, as it lands"},
     };
     announce_update_result(checks, app);
 }

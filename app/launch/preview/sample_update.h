@@ -6,6 +6,6 @@ namespace tavrik {
 
 struct App;
 
-void fill_sample_update(App& app);
+void fill_demo_updates(App& app);
 
 }  // namespace tavrik

@@ -15,21 +15,21 @@ namespace stdfs = std::filesystem;
 
 class ScriptedUpdater final : public Updater {
 public:
-    UpdateProgress held;
+    UpdateStatus held;
     std::vector<std::string> downloads;
     int swaps = 0;
     std::optional<std::string> swap_fails;
     // What the notes on disk held when the build was swapped in.
     std::optional<std::string> saved_at_swap;
     stdfs::path note;
-    UpdateProgress state() override { return held; }
+    UpdateStatus state() override { return held; }
     Result<void> spawn_download(std::string_view channel, bool) override {
         downloads.emplace_back(channel);
         return {};
     }
     bool turned_off() override { return false; }
     std::optional<UpdateOrigin> origin() override { return UpdateOrigin{"https://updates.example", "beta"}; }
-    Result<void> swap_in_and_start(const UpdateProgress&, std::string_view, const stdfs::path&) override {
+    Result<void> swap_in_and_start(const UpdateStatus&, std::string_view, const stdfs::path&) override {
         ++swaps;
         saved_at_swap = testing_app::read_file(note);
         if (swap_fails) return make_error(*swap_fails);
@@ -54,7 +54,7 @@ TEST(UpdateActions, TheChannelSettingMustBeShortLowerCaseWords) {
         {"abcdefghijklmnopqrstuvwxyz0123456", std::nullopt, "stable"},
         {"be ta", std::nullopt, "stable"},
     };
-    for (const Case& c : cases) EXPECT_EQ(update_channel(c.setting, c.held), c.channel) << c.setting;
+    for (const Case& c : cases) EXPECT_EQ(choose_update_channel(c.setting, c.held), c.channel) << c.setting;
 }
 
 TEST(UpdateActions, ThisBuildSaysUpdatesArentInIt) {
@@ -84,7 +84,7 @@ TEST(UpdateActions, ALookByTheUserUsesTheBuildsOwnChannelUnlessOneWasPicked) {
 TEST(UpdateActions, RestartToUpdateSavesEverythingThenSwapsAndQuits) {
     testing_app::TempVault v("tavrik-update");
     auto updater = std::make_shared<ScriptedUpdater>();
-    updater->held.kind = UpdateProgress::Kind::Staged;
+    updater->held.kind = UpdateStatus::Kind::Ready;
     updater->note = v.root / "F/a.md";
     v.app.updater = updater;
     v.app.config_home = v.root / "home";

@@ -16,10 +16,10 @@ public:
     explicit FeedOverSource(UpdateSource source) : source_(std::move(source)) {}
 
     Result<std::vector<std::pair<std::string, std::string>>> fetch_channels() override {
-        Result<std::vector<FeedChannel>> channels = tavrik::fetch_channels(source_);
+        Result<std::vector<ChannelEntry>> channels = tavrik::fetch_channels(source_);
         if (!channels) return std::move(channels).take_error();
         std::vector<std::pair<std::string, std::string>> out;
-        for (FeedChannel& c : *channels) out.emplace_back(std::move(c.name), c.version.value_or(""));
+        for (ChannelEntry& c : *channels) out.emplace_back(std::move(c.name), c.version.value_or(""));
         return out;
     }
     BuildListAnswer fetch_build_list(std::string_view channel, std::string_view running) override {
@@ -47,8 +47,8 @@ public:
         if (!manifest) return update_message::Failed{"there's no build for this computer"};
         Result<StagedBuild> staged = tavrik::pick_update_build(source_, *manifest, permit.program);
         if (!staged) return update_message::Failed{staged.error()};
-        UpdateProgress progress;
-        progress.kind = UpdateProgress::Kind::Staged;
+        UpdateStatus progress;
+        progress.kind = UpdateStatus::Kind::Ready;
         progress.version = staged->version();
         progress.staging = staged->new_program().parent_path();
         progress.build = std::make_shared<const StagedBuild>(std::move(*staged));

@@ -15,7 +15,7 @@ public:
           build_target_(std::move(build_target)),
           origin_(std::move(origin)) {}
 
-    UpdateProgress state() override {
+    UpdateStatus state() override {
         while (look_) {
             Received<UpdateMessage> got = look_->try_recv();
             if (got.value) {
@@ -25,7 +25,7 @@ public:
             } else if (got.disconnected()) {
                 // Gone without an answer: the card says so; nothing is announced.
                 look_.reset();
-                progress_ = UpdateProgress{.channel = progress_.channel, .problem = "the look for updates stopped"};
+                progress_ = UpdateStatus{.channel = progress_.channel, .problem = "the look for updates stopped"};
             } else {
                 break;
             }
@@ -40,13 +40,13 @@ public:
         asked_ = asked;
         ++looks_started_;
         // Every look starts afresh, a ready build's too: it is downloaded again if still offered.
-        progress_ = UpdateProgress{.channel = std::string(channel)};
+        progress_ = UpdateStatus{.channel = std::string(channel)};
         look_ = spawn_update_download(feed_, std::string(channel), waker_);
         return {};
     }
     bool turned_off() override { return updates_turned_off(); }
     std::optional<UpdateOrigin> origin() override { return origin_; }
-    Result<void> swap_in_and_start(const UpdateProgress& staged, std::string_view running,
+    Result<void> swap_in_and_start(const UpdateStatus& staged, std::string_view running,
                                    const std::filesystem::path& config_home) override {
         if (!staged.build) return make_error("no update is ready");
         Result<std::filesystem::path> program = swap_in_update(*staged.build, running, config_home);
@@ -59,12 +59,12 @@ private:
     bool take(UpdateMessage message) {
         const bool final = !std::holds_alternative<update_message::Found>(message);
         std::visit(Overloaded{
-                       [&](update_message::UpToDate&) { progress_ = UpdateProgress{.channel = progress_.channel}; },
+                       [&](update_message::UpToDate&) { progress_ = UpdateStatus{.channel = progress_.channel}; },
                        [&](update_message::Failed& failed) {
-                           progress_ = UpdateProgress{.channel = progress_.channel, .problem = std::move(failed.text)};
+                           progress_ = UpdateStatus{.channel = progress_.channel, .problem = std::move(failed.text)};
                        },
                        [&](update_message::NotAllowed& refused) {
-                           progress_ = UpdateProgress{.kind = UpdateProgress::Kind::Elsewhere,
+                           progress_ = UpdateStatus{.kind = UpdateStatus::Kind::NotInstallable,
                                                       .channel = progress_.channel,
                                                       .builds = {UpdateBuild{build_target_, refused.build.asset}},
                                                       .version = refused.build.version,
@@ -86,7 +86,7 @@ private:
     std::string build_target_;
     UpdateOrigin origin_;
     std::optional<Receiver<UpdateMessage>> look_;
-    UpdateProgress progress_;
+    UpdateStatus progress_;
     std::size_t looks_done_ = 0;
     std::size_t looks_started_ = 0;
     bool asked_ = false;

@@ -49,18 +49,18 @@ void use_update_feed(std::shared_ptr<UpdateFeed> feed) {
     feed_cell() = std::move(feed);
 }
 
-void staged_update_job(const Pending& kept) { tidy_kept_update(kept); }
+void staged_update_job(const Pending& kept) { read_staged_update(kept); }
 
-void channels_job(std::shared_ptr<UpdateFeed> feed, Sender<std::vector<ChannelEntry>> out,
+void channels_job(std::shared_ptr<UpdateFeed> feed, Sender<std::vector<ChannelRow>> out,
                   std::shared_ptr<RepaintWaker> waker) {
     Result<std::vector<std::pair<std::string, std::string>>> channels = feed->fetch_channels();
     if (!channels) {
         log_at(LogLevel::Warn, "tavrik::update", "Couldn't read the channels: " + channels.error());
         return;
     }
-    std::vector<ChannelEntry> entries;
+    std::vector<ChannelRow> entries;
     entries.reserve(channels->size());
-    for (auto& [name, detail] : *channels) entries.push_back(ChannelEntry{std::move(name), std::move(detail), {}});
+    for (auto& [name, detail] : *channels) entries.push_back(ChannelRow{std::move(name), std::move(detail), {}});
     out.send(std::move(entries));
     wake(waker);
 }
@@ -96,9 +96,9 @@ void spawn_staged_update_check(std::optional<Pending> kept) {
     (void)start_named_thread("tavrik-update-kept", [kept = std::move(*kept)] { staged_update_job(kept); });
 }
 
-Receiver<std::vector<ChannelEntry>> spawn_channels_check(std::shared_ptr<UpdateFeed> feed,
+Receiver<std::vector<ChannelRow>> spawn_channels_check(std::shared_ptr<UpdateFeed> feed,
                                                           std::shared_ptr<RepaintWaker> waker) {
-    auto [sender, receiver] = make_channel<std::vector<ChannelEntry>>();
+    auto [sender, receiver] = make_channel<std::vector<ChannelRow>>();
     (void)start_named_thread("tavrik-channels", [feed = std::move(feed), sender = std::move(sender), waker]() mutable {
         channels_job(std::move(feed), std::move(sender), std::move(waker));
     });

@@ -57,18 +57,19 @@ struct Found {
     std::string version;
 };
 struct Staged {
-    UpdateProgress staged;
+    UpdateStatus staged;
 };
 }  // namespace update_message
 using UpdateMessage = std::variant<update_message::UpToDate, update_message::Failed, update_message::NotAllowed,
                                    update_message::Found, update_message::Staged>;
 
-// One channel as read, and the choice the update settings keep beside it (none at first).
-struct ChannelEntry {
+// One channel of the feed's list: its newest version (empty when the list gives none) and a
+// line about it (none in rows read from the feed).
+struct ChannelRow {
     std::string name;
-    std::string detail;
-    std::optional<std::string> chosen;
-    friend bool operator==(const ChannelEntry&, const ChannelEntry&) = default;
+    std::string newest;
+    std::optional<std::string> description;
+    friend bool operator==(const ChannelRow&, const ChannelRow&) = default;
 };
 
 // The self-updater's feed, with the update source built into the program.
@@ -92,7 +93,7 @@ void use_update_feed(std::shared_ptr<UpdateFeed> feed);
 // The previous build and the staging folder of an update made final; errors are ignored.
 void staged_update_job(const Pending& kept);
 // Sends the list and wakes the window; a failed read is logged and sends nothing.
-void channels_job(std::shared_ptr<UpdateFeed> feed, Sender<std::vector<ChannelEntry>> out,
+void channels_job(std::shared_ptr<UpdateFeed> feed, Sender<std::vector<ChannelRow>> out,
                   std::shared_ptr<RepaintWaker> waker);
 // Up to date, failed or not allowed: one message. Allowed: found, then staged or failed.
 void update_job(std::shared_ptr<UpdateFeed> feed, std::string channel, Sender<UpdateMessage> out,
@@ -101,7 +102,7 @@ void update_job(std::shared_ptr<UpdateFeed> feed, std::string channel, Sender<Up
 // The threads; a thread that cannot be started leaves its receiver disconnected.
 // Nothing to tidy (none): no thread.
 void spawn_staged_update_check(std::optional<Pending> kept);
-Receiver<std::vector<ChannelEntry>> spawn_channels_check(std::shared_ptr<UpdateFeed> feed,
+Receiver<std::vector<ChannelRow>> spawn_channels_check(std::shared_ptr<UpdateFeed> feed,
                                                           std::shared_ptr<RepaintWaker> waker);
 Receiver<UpdateMessage> spawn_update_download(std::shared_ptr<UpdateFeed> feed, std::string channel,
                                               std::shared_ptr<RepaintWaker> waker);

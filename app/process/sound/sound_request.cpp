@@ -62,19 +62,19 @@ Result<SoundKind> kind_of(const PlainData& details) {
     if (source == "named") {
         std::optional<std::string> name = text(details, "name");
         if (!name) return make_error(std::string("a named sound needs its name"));
-        return SoundKind{NamedSound{std::move(*name)}};
+        return SoundKind{Named{std::move(*name)}};
     }
     if (source == "bytes") {
         std::optional<std::string> bytes = text(details, "bytes");
         if (!bytes) return make_error(std::string("a sound file needs its bytes"));
-        return SoundKind{EncodedSound{std::move(*bytes)}};
+        return SoundKind{Encoded{std::move(*bytes)}};
     }
     if (source == "samples") {
         Result<std::vector<float>> samples = samples_of(field(details, "samples"));
         if (!samples) return make_error(samples.error());
         Result<std::pair<std::uint32_t, std::uint16_t>> format = rate_and_channels(details);
         if (!format) return make_error(format.error());
-        return SoundKind{SamplesSound{std::make_shared<const std::vector<float>>(std::move(*samples)), format->first,
+        return SoundKind{Samples{std::make_shared<const std::vector<float>>(std::move(*samples)), format->first,
                                       format->second}};
     }
     if (source == "note") {
@@ -124,11 +124,11 @@ std::string describe_sound(const SoundKind& kind) {
     return std::visit(
         [](const auto& k) -> std::string {
             using K = std::decay_t<decltype(k)>;
-            if constexpr (std::is_same_v<K, NamedSound>) {
+            if constexpr (std::is_same_v<K, Named>) {
                 return "“" + k.name + "”";
-            } else if constexpr (std::is_same_v<K, EncodedSound>) {
+            } else if constexpr (std::is_same_v<K, Encoded>) {
                 return "a sound file (" + std::to_string((k.bytes.size() + 1023) / 1024) + " KB)";
-            } else if constexpr (std::is_same_v<K, SamplesSound>) {
+            } else if constexpr (std::is_same_v<K, Samples>) {
                 const double frames = static_cast<double>(k.rate) * k.channels;
                 const double seconds = frames > 0 && k.samples ? static_cast<double>(k.samples->size()) / frames : 0.0;
                 char buffer[48];

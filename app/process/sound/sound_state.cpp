@@ -49,14 +49,14 @@ void start_output_if_parked(SoundState& state) {
 
 Result<std::unique_ptr<audio::Source>> source_of(SoundState& state, const std::string& plugin, std::uint64_t sound,
                                                  SoundKind& kind, bool looped, std::shared_ptr<FedBuffer>& feed) {
-    if (auto* named = std::get_if<NamedSound>(&kind)) return make_error("\u201c" + named->name + "\u201d wasn't read");
-    if (auto* encoded = std::get_if<EncodedSound>(&kind)) {
+    if (auto* named = std::get_if<Named>(&kind)) return make_error("\u201c" + named->name + "\u201d wasn't read");
+    if (auto* encoded = std::get_if<Encoded>(&kind)) {
         Result<std::unique_ptr<audio::Source>> decoded =
             audio::decode_bytes(std::move(encoded->bytes), audio::DecodeOptions{looped});
         if (!decoded) return make_error("couldn't read it as a sound: " + decoded.error());
         return decoded;
     }
-    if (auto* samples = std::get_if<SamplesSound>(&kind)) {
+    if (auto* samples = std::get_if<Samples>(&kind)) {
         if (!samples->samples) samples->samples = std::make_shared<const std::vector<float>>();
         return std::unique_ptr<audio::Source>(
             std::make_unique<SampleList>(samples->samples, samples->rate, samples->channels));

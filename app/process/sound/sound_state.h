@@ -46,13 +46,13 @@ struct VoiceEntry {
 };
 
 // What a plugin's play request plays.
-struct NamedSound {
+struct Named {
     std::string name;
 };
-struct EncodedSound {
+struct Encoded {
     std::string bytes;
 };
-struct SamplesSound {
+struct Samples {
     std::shared_ptr<const std::vector<float>> samples;
     std::uint32_t rate = 0;
     std::uint16_t channels = 0;
@@ -61,7 +61,7 @@ struct StreamSound {
     std::uint32_t rate = 0;
     std::uint16_t channels = 0;
 };
-using SoundKind = std::variant<NamedSound, EncodedSound, SamplesSound, Synth, StreamSound>;
+using SoundKind = std::variant<Named, Encoded, Samples, Synth, StreamSound>;
 
 struct SoundState {
     std::vector<VoiceEntry> voices;  // plugin sounds whose end is not taken yet, oldest first

@@ -7,13 +7,13 @@ namespace {
 
 class NoUpdater final : public Updater {
 public:
-    UpdateProgress state() override { return {}; }
+    UpdateStatus state() override { return {}; }
     Result<void> spawn_download(std::string_view, bool) override {
         note_not_in_build("updates");
         return make_error(std::string(kUpdatesNotInBuild));
     }
     bool turned_off() override { return false; }
-    Result<void> swap_in_and_start(const UpdateProgress&, std::string_view, const std::filesystem::path&) override {
+    Result<void> swap_in_and_start(const UpdateStatus&, std::string_view, const std::filesystem::path&) override {
         return make_error(std::string(kUpdatesNotInBuild));
     }
 };

@@ -25,13 +25,13 @@ struct UpdateBuild {
 
 // What the updater holds: nothing, a newer version this copy doesn't install itself (with its
 // builds), or a build staged and ready.
-struct UpdateProgress {
-    enum class Kind : std::uint8_t { Nothing, Elsewhere, Staged } kind = Kind::Nothing;
+struct UpdateStatus {
+    enum class Kind : std::uint8_t { Nothing, NotInstallable, Ready } kind = Kind::Nothing;
     std::optional<std::string> channel;
     std::vector<UpdateBuild> builds;
     std::filesystem::path staging;
     std::string version;
-    std::shared_ptr<const StagedBuild> build;  // Staged: what the look downloaded and checked
+    std::shared_ptr<const StagedBuild> build;  // Ready: what the look downloaded and checked
     std::string problem;                       // why the last look failed; empty when it didn't
     std::size_t looks_done = 0;                // looks finished with an answer in this run
     std::size_t looks_started = 0;             // looks started in this run, by the user or not
@@ -48,12 +48,12 @@ struct UpdateOrigin {
 class Updater {
 public:
     virtual ~Updater() = default;
-    virtual UpdateProgress state() = 0;
+    virtual UpdateStatus state() = 0;
     // Fetches the channel's signed build list, downloads, checks and stages this platform's build.
     virtual Result<void> spawn_download(std::string_view channel, bool asked) = 0;
     virtual bool turned_off() = 0;
     // Puts the staged build in place of the running one and starts it.
-    virtual Result<void> swap_in_and_start(const UpdateProgress& staged, std::string_view running,
+    virtual Result<void> swap_in_and_start(const UpdateStatus& staged, std::string_view running,
                                            const std::filesystem::path& config_home) = 0;
     // None for a build without an update source: it never looks by itself.
     virtual std::optional<UpdateOrigin> origin() { return std::nullopt; }

@@ -158,29 +158,30 @@ private:
     static void updates(PageContext& context) {
         const KitContext kit = context.kit();
         Settings& s = context.settings;
-        const UpdaterState& u = context.updater;
+        const UpdateCardInfo& u = context.updater;
         section_title(kit, "UPDATES", 0.0f);
         const std::string product = "tavrik " + context.version;
-        if (u.button) {
-            static constexpr std::string_view kLabels[] = {"Check now", "Restart to update", "Download"};
-            const int state = std::clamp(*u.button, 0, 2);
-            if (button_row(kit, builtin_icon_or_none("info"), product, u.status, kLabels[state])) {
-                if (state == 0) {
+        if (u.action) {
+            const std::string_view label = *u.action == UpdateCardAction::CheckNow          ? "Check now"
+                                           : *u.action == UpdateCardAction::RestartToUpdate ? "Restart to update"
+                                                                                            : "Download";
+            if (button_row(kit, builtin_icon_or_none("info"), product, u.status_line, label)) {
+                if (*u.action == UpdateCardAction::CheckNow) {
                     context.push(settings_action::CheckForUpdates{});
                 } else {
                     context.push(settings_action::RestartToUpdate{});
                 }
             }
         } else {
-            setting_row(kit, builtin_icon_or_none("info"), product, u.status, 0.0f);
+            setting_row(kit, builtin_icon_or_none("info"), product, u.status_line, 0.0f);
         }
-        if (!u.possible) return;
+        if (!u.controls) return;
         bool changed = switch_row(kit, builtin_icon_or_none("clock"), "Check for updates",
                                   "A little after tavrik starts, and every few hours, it asks " + u.host +
                                       " for the newest build. Nothing about you or your notes goes with it.",
                                   s.check_updates);
         std::vector<UpdateChannel> channels = u.channels;
-        const std::string current = s.update_channel.empty() ? u.default_channel : s.update_channel;
+        const std::string current = s.update_channel.empty() ? u.source_channel : s.update_channel;
         std::size_t shown = channels.size();
         for (std::size_t i = 0; i < channels.size(); ++i) {
             if (channels[i].name == current) shown = std::min(shown, i);

@@ -65,15 +65,18 @@ struct UpdateChannel {
     std::optional<std::string> line_one;
     std::optional<std::string> line_two;
 };
-// What the General page's update card shows of the self-updater; `possible` shows the "Check
+// The update card's button; none while a look runs or without an update source.
+enum class UpdateCardAction : std::uint8_t { CheckNow, RestartToUpdate, Download };
+
+// What the General page's update card shows of the self-updater; `controls` shows the "Check
 // for updates" switch and the channel choice.
-struct UpdaterState {
-    std::string status;
+struct UpdateCardInfo {
+    std::string status_line;
     std::string host;
-    std::string default_channel;
+    std::string source_channel;  // the build's own channel; "stable" without an update source
     std::vector<UpdateChannel> channels;
-    bool possible = false;
-    std::optional<int> button;  // 0 "Check now", 1 "Restart to update", 2 "Download"
+    bool controls = false;
+    std::optional<UpdateCardAction> action;
 };
 
 struct ThemeOffer {
@@ -125,7 +128,7 @@ struct PageContext {
     std::string version;  // the program's own
     std::optional<std::filesystem::path> settings_file;
     std::vector<OpenWithKind> open_with_kinds;
-    UpdaterState updater;
+    UpdateCardInfo updater;
     std::vector<ThemeOffer> themes;
     std::string themes_note;
     std::vector<IconPackOption> icon_packs;

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     }
     if (std::filesystem::exists(folder.parent_path() / ("crash-" + std::string(PROBE_VERSION)))) return 3;
     if (std::optional<tavrik::Pending> kept = tavrik::make_update_final(folder, PROBE_VERSION))
-        tavrik::tidy_kept_update(*kept);
+        tavrik::read_staged_update(*kept);
     std::ofstream(log, std::ios::app) << PROBE_VERSION << " drew its first frame\n";
     return 0;
 }

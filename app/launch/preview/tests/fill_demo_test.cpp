@@ -165,11 +165,11 @@ TEST_F(PreviewScenes, TheUpdateSceneShowsASampleReadyBuild) {
     EXPECT_EQ(notices[0].heading, "Update ready");
     EXPECT_EQ(notices[0].text,
               "tavrik 0.2.0 is downloaded. It goes in when tavrik restarts, and its release notes open then.");
-    const UpdaterState card = update_card_info(regions_state(*app).update_checks, app->updater.get(), app->settings);
-    EXPECT_EQ(card.status, "tavrik 0.2.0 is ready. It goes in when tavrik restarts.");
-    EXPECT_EQ(card.button, 1);
-    EXPECT_TRUE(card.possible);
-    EXPECT_EQ(card.default_channel, "stable");
+    const UpdateCardInfo card = update_card_info(regions_state(*app).update_checks, app->updater.get(), app->settings);
+    EXPECT_EQ(card.status_line, "tavrik 0.2.0 is ready. It goes in when tavrik restarts.");
+    EXPECT_EQ(card.action, UpdateCardAction::RestartToUpdate);
+    EXPECT_TRUE(card.controls);
+    EXPECT_EQ(card.source_channel, "stable");
     ASSERT_EQ(card.channels.size(), 3u);
     EXPECT_EQ(card.channels[2].name, "bleeding");
     EXPECT_EQ(card.channels[2].line_one, std::optional<std::string>("0.2.1-bleeding.4"));

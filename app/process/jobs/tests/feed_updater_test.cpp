@@ -60,12 +60,12 @@ TEST(FeedUpdater, StagesTheListedBuildSwapsItInAndStartsIt) {
     UpdateMessage message = feed->pick_update_build(found, UpdatePermit{installed});
     ASSERT_TRUE(std::holds_alternative<update_message::Staged>(message))
         << std::get<update_message::Failed>(message).text;
-    const UpdateProgress staged = std::get<update_message::Staged>(message).staged;
-    EXPECT_EQ(staged.kind, UpdateProgress::Kind::Staged);
+    const UpdateStatus staged = std::get<update_message::Staged>(message).staged;
+    EXPECT_EQ(staged.kind, UpdateStatus::Kind::Ready);
     EXPECT_EQ(staged.version, "2.0.0");
 
     std::shared_ptr<Updater> updater = feed_updater(feed, nullptr, "linux-x86_64", UpdateOrigin{"https://updates.example", "beta"});
-    EXPECT_FALSE(updater->swap_in_and_start(UpdateProgress{}, "1.0.0", home)) << "nothing staged, nothing swapped";
+    EXPECT_FALSE(updater->swap_in_and_start(UpdateStatus{}, "1.0.0", home)) << "nothing staged, nothing swapped";
     Result<void> swapped = updater->swap_in_and_start(staged, "1.0.0", home);
     ASSERT_TRUE(swapped) << swapped.error();
     EXPECT_EQ(read_all(dir / "bin" / ".tavrik.previous"), "old");
@@ -88,12 +88,12 @@ public:
     Result<UpdatePermit> can_self_update() override { return UpdatePermit{"/opt/tavrik/tavrik"}; }
     UpdateMessage pick_update_build(const FoundBuild& build, const UpdatePermit&) override {
         if (stage_fails) return update_message::Failed{"the download stopped"};
-        return update_message::Staged{UpdateProgress{.kind = UpdateProgress::Kind::Staged, .version = build.version}};
+        return update_message::Staged{UpdateStatus{.kind = UpdateStatus::Kind::Ready, .version = build.version}};
     }
 };
 
-UpdateProgress when_done(Updater& updater) {
-    UpdateProgress now = updater.state();
+UpdateStatus when_done(Updater& updater) {
+    UpdateStatus now = updater.state();
     for (int i = 0; i < 1000 && now.looking; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         now = updater.state();
@@ -108,8 +108,8 @@ TEST(FeedUpdater, ALookAfterAReadyBuildStartsAfreshAndItsFailureReplacesIt) {
         feed_updater(feed, nullptr, "linux-x86_64", UpdateOrigin{"https://updates.example", "beta"});
     ASSERT_TRUE(updater->spawn_download("beta", false));
     EXPECT_TRUE(updater->state().looking || updater->state().looks_done == 1);
-    const UpdateProgress ready = when_done(*updater);
-    EXPECT_EQ(ready.kind, UpdateProgress::Kind::Staged);
+    const UpdateStatus ready = when_done(*updater);
+    EXPECT_EQ(ready.kind, UpdateStatus::Kind::Ready);
     EXPECT_EQ(ready.version, "9.0.0");
     EXPECT_EQ(ready.looks_done, 1u);
     EXPECT_FALSE(ready.asked);
@@ -117,8 +117,8 @@ TEST(FeedUpdater, ALookAfterAReadyBuildStartsAfreshAndItsFailureReplacesIt) {
     feed->stage_fails = true;
     ASSERT_TRUE(updater->spawn_download("beta", true));
     ASSERT_TRUE(updater->spawn_download("beta", true));  // one look at a time: dropped
-    const UpdateProgress failed = when_done(*updater);
-    EXPECT_EQ(failed.kind, UpdateProgress::Kind::Nothing);
+    const UpdateStatus failed = when_done(*updater);
+    EXPECT_EQ(failed.kind, UpdateStatus::Kind::Nothing);
     EXPECT_EQ(failed.problem, "the download stopped");
     EXPECT_EQ(failed.looks_done, 2u);
     EXPECT_EQ(failed.looks_started, 2u);

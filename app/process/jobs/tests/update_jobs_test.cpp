@@ -114,20 +114,20 @@ TEST(UpdateJob, ThisBuildSaysUpdatesArentInIt) {
 TEST(ChannelsJob, ALookThatFailsSendsNothingAndLogsWhy) {
     capture_log_for_tests(true);
     auto feed = std::make_shared<ScriptedFeed>();
-    auto [sender, receiver] = make_channel<std::vector<ChannelEntry>>();
+    auto [sender, receiver] = make_channel<std::vector<ChannelRow>>();
     channels_job(feed, std::move(sender), nullptr);
-    Received<std::vector<ChannelEntry>> got = receiver.try_recv();
+    Received<std::vector<ChannelRow>> got = receiver.try_recv();
     EXPECT_FALSE(got.value);
     EXPECT_TRUE(got.disconnected());
     EXPECT_EQ(take_captured_log(), "WARN tavrik::update: Couldn't read the channels: offline\n");
     capture_log_for_tests(false);
 
     feed->channels = std::vector<std::pair<std::string, std::string>>{{"stable", "Every release"}, {"beta", "Early"}};
-    auto [sender2, receiver2] = make_channel<std::vector<ChannelEntry>>();
+    auto [sender2, receiver2] = make_channel<std::vector<ChannelRow>>();
     channels_job(feed, std::move(sender2), nullptr);
     got = receiver2.try_recv();
     ASSERT_TRUE(got.value);
-    const std::vector<ChannelEntry> expected = {{"stable", "Every release", std::nullopt}, {"beta", "Early", std::nullopt}};
+    const std::vector<ChannelRow> expected = {{"stable", "Every release", std::nullopt}, {"beta", "Early", std::nullopt}};
     EXPECT_EQ(*got.value, expected);
 }
 
@@ -139,7 +139,7 @@ TEST(UpdateThreads, RunOnTheirOwnThreads) {
     EXPECT_EQ(got.value->index(), kUpToDate);
     EXPECT_TRUE(download.recv().disconnected());
 
-    Receiver<std::vector<ChannelEntry>> channels = spawn_channels_check(feed, nullptr);
+    Receiver<std::vector<ChannelRow>> channels = spawn_channels_check(feed, nullptr);
     EXPECT_TRUE(channels.recv().disconnected()) << "the scripted feed is offline";
 }
 

@@ -2,6 +2,8 @@
 // file, as fast as it can; a driver that doesn't exist is a computer without sound.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -44,7 +46,7 @@ TEST(SoundDevice, TheDiskDriverGetsTheMixAndTheOutputParksWhenDry) {
     SoundState state = make_sound_state(nullptr);
     std::vector<float> ramp(4800);
     for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i) / 4800.0f - 0.5f;
-    ASSERT_TRUE(play_sound(state, "p", 1, SamplesSound{std::make_shared<const std::vector<float>>(ramp), 48000, 1},
+    ASSERT_TRUE(play_sound(state, "p", 1, Samples{std::make_shared<const std::vector<float>>(ramp), 48000, 1},
                            false, 1.0f));
     ASSERT_TRUE(state.output);
     const std::uint16_t channels = state.output->input->channels();
@@ -68,13 +70,27 @@ TEST(SoundDevice, TheDiskDriverGetsTheMixAndTheOutputParksWhenDry) {
     stdfs::remove(file);
 }
 
+// SDL's audio starts once a process, so the missing driver is tried in a fresh process of its own
+// (run after the disk driver's test, this one would otherwise find that driver still up).
 TEST(SoundDevice, WithoutADriverThereIsNoSoundDevice) {
-    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    SoundState state = make_sound_state(nullptr);
-    const Result<void> played = play_sound(state, "p", 1, Synth{440, 440, 20, 0, 0, 0}, false, 1.0f);
-    ASSERT_FALSE(played);
-    EXPECT_EQ(played.error(), "there's no sound device on this computer");
-    EXPECT_FALSE(state.output);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+            SoundState state = make_sound_state(nullptr);
+            const Result<void> played = play_sound(state, "p", 1, Synth{440, 440, 20, 0, 0, 0}, false, 1.0f);
+            if (played) {
+                std::fputs("the sound played\n", stderr);
+                std::_Exit(1);
+            }
+            if (played.error() != "there's no sound device on this computer" || state.output) {
+                std::fprintf(stderr, "refused with \"%s\"%s\n", played.error().c_str(),
+                             state.output ? " and an output kept" : "");
+                std::_Exit(1);
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

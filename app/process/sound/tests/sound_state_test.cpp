@@ -46,7 +46,7 @@ TEST(SoundState, AStoppedVoiceFadesOverSixMillisecondsOfItsOwnSamples) {
     };
     for (const Case& c : {Case{1, 48000, 288}, Case{2, 44100, 528}}) {
         Output out({c.channels, c.rate});
-        ASSERT_TRUE(play_sound(out.state, "p", 1, SamplesSound{ones(100000), c.rate, c.channels}, false, 1.0f));
+        ASSERT_TRUE(play_sound(out.state, "p", 1, Samples{ones(100000), c.rate, c.channels}, false, 1.0f));
         EXPECT_EQ(out.pull(10), std::vector<float>(10, 1.0f));
         stop_sound(out.state, "p", 1);
         const std::vector<float> faded = out.pull(c.fade + 10);
@@ -114,10 +114,10 @@ TEST(SoundState, PluginSoundsEndOnceAndNeverMoreThanEightPlay) {
     EXPECT_EQ(out.events(), std::vector<SoundEvent>{ended("p", 1)});
 
     for (std::uint64_t id = 10; id < 18; ++id)
-        ASSERT_TRUE(play_sound(out.state, "p", id, SamplesSound{ones(1u << 20), 48000, 1}, false, 0.1f));
-    ASSERT_TRUE(play_sound(out.state, "q", 1, SamplesSound{ones(1u << 20), 48000, 1}, false, 0.1f));
+        ASSERT_TRUE(play_sound(out.state, "p", id, Samples{ones(1u << 20), 48000, 1}, false, 0.1f));
+    ASSERT_TRUE(play_sound(out.state, "q", 1, Samples{ones(1u << 20), 48000, 1}, false, 0.1f));
     EXPECT_FALSE(out.state.voices[0].stop->load()) << "eight of one plugin are allowed";
-    ASSERT_TRUE(play_sound(out.state, "p", 18, SamplesSound{ones(1u << 20), 48000, 1}, false, 0.1f));
+    ASSERT_TRUE(play_sound(out.state, "p", 18, Samples{ones(1u << 20), 48000, 1}, false, 0.1f));
     EXPECT_TRUE(out.state.voices[0].stop->load()) << "a ninth stops the oldest";
     EXPECT_EQ(out.state.voices.size(), 10u);
     (void)out.pull(400);
@@ -164,35 +164,35 @@ TEST(SoundState, RequestsThatCantPlaySayWhy) {
         SoundKind kind;
         const char* starts;
     };
-    const Case cases[] = {{NamedSound{"bell"}, "\u201c" "bell\u201d wasn't read"},
-                          {EncodedSound{"not a sound"}, "couldn't read it as a sound: "}};
+    const Case cases[] = {{Named{"bell"}, "\u201c" "bell\u201d wasn't read"},
+                          {Encoded{"not a sound"}, "couldn't read it as a sound: "}};
     for (const Case& c : cases) {
         Result<void> played = play_sound(out.state, "p", 1, c.kind, false, 1.0f);
         ASSERT_FALSE(played);
         EXPECT_TRUE(played.error().starts_with(c.starts)) << played.error();
     }
     EXPECT_FALSE(push_samples(out.state, "p", 1, {0.1f}));
-    ASSERT_TRUE(play_sound(out.state, "p", 2, SamplesSound{ones(10), 48000, 1}, false, 1.0f));
+    ASSERT_TRUE(play_sound(out.state, "p", 2, Samples{ones(10), 48000, 1}, false, 1.0f));
     EXPECT_EQ(push_samples(out.state, "p", 2, {0.1f}).error(), "sound 2 isn't a stream that's playing");
 }
 
 TEST(SoundState, WithoutADeviceTheSoundThreadsErrorIsGivenOnceThenANewOutputIsTried) {
     Output out;
-    ASSERT_TRUE(play_sound(out.state, "p", 1, SamplesSound{ones(10), 48000, 1}, false, 1.0f));
+    ASSERT_TRUE(play_sound(out.state, "p", 1, Samples{ones(10), 48000, 1}, false, 1.0f));
     EXPECT_TRUE(out.device->wait_open());
     out.device->present = false;
     // The running thread parks once the mix is dry; the next sound's thread finds no device.
     (void)out.pull(64);
     for (int i = 0; i < 100 && out.device->is_open(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_FALSE(out.device->is_open());
-    ASSERT_TRUE(play_sound(out.state, "p", 2, SamplesSound{ones(10), 48000, 1}, false, 1.0f));
+    ASSERT_TRUE(play_sound(out.state, "p", 2, Samples{ones(10), 48000, 1}, false, 1.0f));
     for (int i = 0; i < 200 && !output_error(out.state); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(output_error(out.state), std::string(audio::kNoSoundDevice));
-    const Result<void> next = play_sound(out.state, "p", 3, SamplesSound{ones(10), 48000, 1}, false, 1.0f);
+    const Result<void> next = play_sound(out.state, "p", 3, Samples{ones(10), 48000, 1}, false, 1.0f);
     ASSERT_FALSE(next);
     EXPECT_EQ(next.error(), audio::kNoSoundDevice);
     EXPECT_FALSE(out.state.output) << "the failed output is forgotten";
-    const Result<void> after = play_sound(out.state, "p", 4, SamplesSound{ones(10), 48000, 1}, false, 1.0f);
+    const Result<void> after = play_sound(out.state, "p", 4, Samples{ones(10), 48000, 1}, false, 1.0f);
     ASSERT_FALSE(after);
     EXPECT_EQ(after.error(), audio::kNoSoundDevice) << "a new output asks the device again";
     const std::vector<SoundEvent> events = out.events();

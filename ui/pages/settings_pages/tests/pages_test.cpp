@@ -86,11 +86,11 @@ TEST_F(PageFrames, GeneralOpenWithAndUpdates) {
     prepare = [](PageContext& c) {
         c.open_with_kinds = {OpenWithKind{"pdf", "PDFs", {{"pdf.viewer", "PDF viewer"}}},
                              OpenWithKind{"zip", "Archives", {}}};
-        c.updater.possible = true;
+        c.updater.controls = true;
         c.updater.host = "updates.example";
-        c.updater.default_channel = "stable";
+        c.updater.source_channel = "stable";
         c.updater.channels = {UpdateChannel{"stable", "Tested", std::nullopt}};
-        c.updater.button = 2;
+        c.updater.action = UpdateCardAction::Download;
     };
     settings.update_channel = "beta";
     frame();
