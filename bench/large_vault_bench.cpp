@@ -4,7 +4,8 @@
 // others), and with no index (the tree shown, the notes read on a worker); the heap the
 // counting allocator holds and the resident size once settled (goal: a heap of 250 MB or less
 // for 100,000 notes); the frames that must not grow with the vault: an idle frame, a palette
-// query and a full-text search, at 10,000 and 100,000 notes; and the counting allocator's own
+// query (two queries in turn, and one typed a key per frame into a fresh palette) and a
+// full-text search, at 10,000 and 100,000 notes; and the counting allocator's own
 // cost per new and delete beside the heap's. Frame times are the UI thread's CPU time.
 #include <benchmark/benchmark.h>
 
@@ -225,6 +226,23 @@ void BM_PaletteQueryFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PaletteQueryFrame)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+// A query typed one key per frame into a freshly opened palette: the first key scores every
+// note, each later one only the notes the query before it matched. The time is of all eight frames.
+void BM_PaletteTypingFrame(benchmark::State& state) {
+    install_counting_allocator();
+    Settled s(vault_of(static_cast<int>(state.range(0))), false);
+    const char* typed[] = {"n", "no", "not", "note", "note ", "note 4", "note 45", "note 456"};
+    for (auto _ : state) {
+        open_palette(*s.app);
+        for (const char* query : typed) {
+            s.app->palette->query = query;
+            s.h.advance(0.05);
+            run_frame(s.h, *s.app);
+        }
+    }
+}
+BENCHMARK(BM_PaletteTypingFrame)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 void BM_FullTextSearch(benchmark::State& state) {
     install_counting_allocator();

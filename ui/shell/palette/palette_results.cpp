@@ -44,17 +44,78 @@ const std::vector<PreparedNote>& prepared_notes(PaletteState& state, const Palet
     if (!cache.valid || cache.notes_stamp != s.notes_stamp ||
         cache.notes.size() != s.notes.size()) {
         cache.notes = prepare_notes(s.notes, s.vault_folder, s.index);
+        cache.matches.clear();
         cache.notes_stamp = s.notes_stamp;
         cache.valid = true;
     }
     return cache.notes;
 }
 
+constexpr std::size_t kept_matches = 8;
+constexpr std::size_t kept_rows = 8;
+
+// The ten best of the candidates, as palette_top_notes; `matched`, when given, receives every
+// candidate that has a score, in the candidates' order.
+std::vector<PaletteItem> top_notes(std::span<const std::size_t> candidates, std::string_view query,
+                                   PaletteState& state, const PaletteSources& s,
+                                   std::vector<std::size_t>* matched) {
+    const std::vector<PreparedNote>& prepared = prepared_notes(state, s);
+    NoteScoring scoring(query, s.recent_notes, s.vault_folder, s.index);
+    std::vector<std::pair<int, std::size_t>> scored;
+    for (std::size_t i : candidates)
+        if (auto score = palette_score(scoring, s.notes[i], prepared[i]))
+            scored.emplace_back(*score, i);
+    if (matched) {
+        matched->reserve(scored.size());
+        for (const auto& entry : scored) matched->push_back(entry.second);
+    }
+    const std::size_t n = std::min(max_rows, scored.size());
+    std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(n), scored.end(),
+                      [](const auto& a, const auto& b) {
+                          return a.first != b.first ? a.first > b.first : a.second < b.second;
+                      });
+    std::vector<PaletteItem> rows;
+    for (std::size_t i = 0; i < n; ++i) rows.emplace_back(palette_note_entry(s.notes[scored[i].second], s));
+    return rows;
+}
+
+// Whether every character of `inner` occurs in `outer` in the same order.
+bool holds_in_order(std::u32string_view outer, std::u32string_view inner) {
+    std::size_t at = 0;
+    for (char32_t c : outer)
+        if (at < inner.size() && c == inner[at]) ++at;
+    return at == inner.size();
+}
+
 std::vector<PaletteItem> notes_rows(std::string_view rest, PaletteState& state,
                                     const PaletteSources& s) {
-    std::vector<std::size_t> all(s.notes.size());
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-    std::vector<PaletteItem> rows = palette_top_notes(all, rest, state, s);
+    (void)prepared_notes(state, s);
+    PreparedNotesCache& cache = state.prepared;
+    std::u32string chars;
+    append_lower_chars(chars, rest, true);
+    // A note scores only when the query's characters occur in its text in order, so the notes
+    // an earlier query held in order matched are the only ones this query can match.
+    const QueryNoteMatches* narrowest = nullptr;
+    if (!chars.empty())
+        for (const QueryNoteMatches& m : cache.matches)
+            if (holds_in_order(chars, m.chars) && (!narrowest || m.notes.size() < narrowest->notes.size()))
+                narrowest = &m;
+    std::vector<std::size_t> all;
+    std::span<const std::size_t> candidates;
+    if (narrowest) {
+        candidates = narrowest->notes;
+    } else {
+        all.resize(s.notes.size());
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+        candidates = all;
+    }
+    const bool remember = !chars.empty() && (!narrowest || narrowest->chars != chars);
+    std::vector<std::size_t> matched;
+    std::vector<PaletteItem> rows = top_notes(candidates, rest, state, s, remember ? &matched : nullptr);
+    if (remember) {
+        if (cache.matches.size() >= kept_matches) cache.matches.erase(cache.matches.begin());
+        cache.matches.push_back({std::move(chars), std::move(matched)});
+    }
     if (!rest.empty()) {
         const bool named = std::any_of(rows.begin(), rows.end(), [&](const PaletteItem& r) {
             return mdtext::equals_ignore_ascii_case(std::get<palette_row::Note>(r).title, rest);
@@ -173,20 +234,7 @@ palette_row::Note palette_note_entry(const PaletteNote& note, const PaletteSourc
 
 std::vector<PaletteItem> palette_top_notes(std::span<const std::size_t> candidates, std::string_view query,
                                            PaletteState& state, const PaletteSources& s) {
-    const std::vector<PreparedNote>& prepared = prepared_notes(state, s);
-    NoteScoring scoring(query, s.recent_notes, s.vault_folder, s.index);
-    std::vector<std::pair<int, std::size_t>> scored;
-    for (std::size_t i : candidates)
-        if (auto score = palette_score(scoring, s.notes[i], prepared[i]))
-            scored.emplace_back(*score, i);
-    const std::size_t n = std::min(max_rows, scored.size());
-    std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(n), scored.end(),
-                      [](const auto& a, const auto& b) {
-                          return a.first != b.first ? a.first > b.first : a.second < b.second;
-                      });
-    std::vector<PaletteItem> rows;
-    for (std::size_t i = 0; i < n; ++i) rows.emplace_back(palette_note_entry(s.notes[scored[i].second], s));
-    return rows;
+    return top_notes(candidates, query, state, s, nullptr);
 }
 
 std::vector<PaletteItem> palette_top_hits(std::string_view rest, const PaletteSources& s) {
@@ -312,8 +360,21 @@ const std::vector<PaletteItem>& palette_results(PaletteState& state, const Palet
     if (cache.valid && cache.query == state.query && cache.notes_stamp == s.notes_stamp &&
         cache.recent_stamp == s.recent_stamp)
         return cache.rows;
-    cache.rows =
-        mode == PaletteMode::Tags ? tags_rows(state.query, state, s) : notes_rows(rest, state, s);
+    std::vector<PaletteItem> rows;
+    const auto kept = std::find_if(cache.earlier.begin(), cache.earlier.end(), [&](const PaletteQueryRows& e) {
+        return e.query == state.query && e.notes_stamp == s.notes_stamp && e.recent_stamp == s.recent_stamp;
+    });
+    if (kept != cache.earlier.end()) {
+        rows = std::move(kept->rows);
+        cache.earlier.erase(kept);
+    } else {
+        rows = mode == PaletteMode::Tags ? tags_rows(state.query, state, s) : notes_rows(rest, state, s);
+    }
+    if (cache.valid) {
+        if (cache.earlier.size() >= kept_rows) cache.earlier.erase(cache.earlier.begin());
+        cache.earlier.push_back({std::move(cache.query), cache.notes_stamp, cache.recent_stamp, std::move(cache.rows)});
+    }
+    cache.rows = std::move(rows);
     cache.valid = true;
     cache.query = state.query;
     cache.notes_stamp = s.notes_stamp;

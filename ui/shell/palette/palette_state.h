@@ -146,12 +146,23 @@ struct Close {
 using PaletteResult =
     std::variant<std::monostate, PaletteChoice, palette_outcome::Preview, palette_outcome::Close>;
 
+// Rows built for a query under the given stamps.
+struct PaletteQueryRows {
+    std::string query;
+    std::uint64_t notes_stamp = 0;
+    std::uint64_t recent_stamp = 0;
+    std::vector<PaletteItem> rows;
+};
+
 struct PaletteResultCache {
     bool valid = false;
     std::string query;
     std::uint64_t notes_stamp = 0;
     std::uint64_t recent_stamp = 0;
     std::vector<PaletteItem> rows;
+    // The Notes and Tags rows of the last few other queries, so going back to one (a
+    // backspace) shows its rows again without scoring.
+    std::vector<PaletteQueryRows> earlier;
 };
 
 struct TextSearchCache {
@@ -160,11 +171,20 @@ struct TextSearchCache {
     std::vector<PaletteItem> hits;
 };
 
-// The notes' candidate texts, made again when the notes' change stamp moves.
+// The notes a query's characters matched. A note that misses those characters misses every
+// query holding them in the same order, so such a query scores only these notes.
+struct QueryNoteMatches {
+    std::u32string chars;            // lower-cased, white space removed
+    std::vector<std::size_t> notes;  // indices into the notes, ascending
+};
+
+// The notes' candidate texts, made again when the notes' change stamp moves, and the matches of
+// the last few queries over them.
 struct PreparedNotesCache {
     bool valid = false;
     std::uint64_t notes_stamp = 0;
     std::vector<PreparedNote> notes;
+    std::vector<QueryNoteMatches> matches;  // the latest last
 };
 
 struct PaletteState {

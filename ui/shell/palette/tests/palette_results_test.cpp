@@ -211,6 +211,49 @@ TEST_F(PaletteResultsTest, ResultCacheHoldsUntilQueryOrStampChanges) {
     EXPECT_EQ(titles(""), (Titles{"one", "two"}));
 }
 
+// One palette kept open through a sequence of queries (so each query may reuse what the
+// earlier ones matched or showed) lists what a freshly opened palette lists for that query.
+// "+name" adds a note and moves the notes' stamp between queries.
+TEST_F(PaletteResultsTest, QueriesTypedInTurnListWhatAFullRescoreLists) {
+    for (int i = 0; i < 60; ++i) add("Folder " + std::to_string(i % 4) + "/Note " + std::to_string(i * 7) + ".md");
+    add("Émile Zola.md");
+    add("ÉMILE notes.md");
+    add("note.md");
+    add("not easy.md");
+    add("Deep/Er/nested note.md");
+    add("a-b_c d.md", {"work"});
+    add("work plan.md", {"work"});
+    index_insert(index, folder / "Folder 1/Note 7.md", build_note_entry("# Seven\n"));
+    const std::vector<std::vector<std::string>> sequences = {
+        {"n", "no", "not", "note", "note ", "note 4", "note 42"},          // typing
+        {"note 42", "note 4", "note ", "note", "not", "no", "n", ""},      // backspacing
+        {"", "note 35", "note 3"},                                         // pasting, then a backspace
+        {"note 14", "note 24", "note 2", "note 42"},                       // a character changed in the middle
+        {"note4", "note 4", "no te4", "note 4"},                           // the same characters, blanks moved
+        {"é", "ém", "émile", "ÉMILE", "Émile z"},                          // upper and lower case
+        {"folder 1/", "folder 1/n", "seven", "sev"},                       // folders and titles
+        {"zeb", "+zebra.md", "zebr", "zebra"},                             // a note added between keys
+        {"#work", "#work p", "#work", "work", "#work pl"},                 // tags and notes in turn
+        {"xyz", "xyza", "xy", "note"},                                     // nothing matches, then it does
+    };
+    for (const std::vector<std::string>& sequence : sequences) {
+        state = PaletteState{};
+        for (const std::string& query : sequence) {
+            if (query.starts_with('+')) {
+                add(query.substr(1));
+                ++notes_stamp;
+                continue;
+            }
+            const Titles typed = titles(query);
+            PaletteState fresh;
+            std::swap(state, fresh);
+            const Titles rescored = titles(query);
+            std::swap(state, fresh);
+            EXPECT_EQ(typed, rescored) << "query \"" << query << "\" of a sequence starting \"" << sequence.front() << '"';
+        }
+    }
+}
+
 TEST_F(PaletteResultsTest, TextSearchRunsOnceForTheSameRest) {
     SearchIndex idx;
     idx.update_note("/v/a.md", "first line\nthe needle is here\n", false);
