@@ -29,12 +29,10 @@ FormatScope line_format_scope(const ParsedLine* parsed, std::string_view text) {
     return FormatScope::whole_line;
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> cell_content_chars(
-    const std::vector<CellSpan>& cells, std::string_view text) {
+std::vector<std::pair<std::size_t, std::size_t>> cell_content_chars(std::string_view text) {
     std::vector<std::pair<std::size_t, std::size_t>> out;
-    for (const auto& c : cells)
-        out.emplace_back(chars_in_bytes(text, c.content_start),
-                         chars_in_bytes(text, c.content_end));
+    for (const auto& [start, end] : cell_content_ranges(text))
+        out.emplace_back(chars_in_bytes(text, start), chars_in_bytes(text, end));
     return out;
 }
 
@@ -67,7 +65,7 @@ std::vector<FormatSegment> format_segments(const Rope& rope, const std::vector<P
         if (scope == FormatScope::whole_line)
             ranges.emplace_back(0, n);
         else
-            ranges = cell_content_chars(split_table_row(text), text);
+            ranges = cell_content_chars(text);
         for (auto [a, b] : ranges) {
             std::size_t lo = std::max(a, content_start);
             std::size_t hi = std::min(b, content_end);

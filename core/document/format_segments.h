@@ -26,8 +26,8 @@ enum class FormatScope : std::uint8_t { skip, whole_line, table_cells };
 
 FormatScope line_format_scope(const ParsedLine* parsed, std::string_view text);
 
-std::vector<std::pair<std::size_t, std::size_t>> cell_content_chars(
-    const std::vector<CellSpan>& cells, std::string_view text);
+// The table row's cell contents (white space trimmed) as character ranges of the line.
+std::vector<std::pair<std::size_t, std::size_t>> cell_content_chars(std::string_view text);
 
 // `parsed` may be empty; line N uses record N when there is one.
 std::vector<FormatSegment> format_segments(const Rope& rope, const std::vector<ParsedLine>& parsed,

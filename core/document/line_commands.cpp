@@ -290,9 +290,7 @@ void Document::indent(bool use_spaces, std::uint8_t width) {
         insert_text(unit);
         return;
     }
-    std::vector<TextChange> changes;
-    for (LineIdx l : selected_lines()) changes.push_back(insert_at(line_start(l), unit));
-    commit_line_changes(*this, std::move(changes));
+    commit_line_changes(*this, indent_changes(*this, selected_lines(), unit));
 }
 
 void Document::outdent(bool use_spaces, std::uint8_t width) {

@@ -5,6 +5,7 @@
 #include "core/document/document.h"
 #include "core/document/edit_text.h"
 #include "core/document/line_prefix.h"
+#include "core/document/line_prefix_edits.h"
 #include "core/document/replacement.h"
 #include "shared/utf8.h"
 
@@ -111,12 +112,6 @@ void Document::paste(std::string_view text) {
 
 namespace {
 
-std::string leading_blanks(std::string_view text, std::size_t max_bytes) {
-    std::size_t i = 0;
-    while (i < text.size() && i < max_bytes && (text[i] == ' ' || text[i] == '\t')) ++i;
-    return std::string(text.substr(0, i));
-}
-
 // Enter on a blank line inside a fenced code block with the caret at its end.
 std::optional<Replacement> fence_step(const Document& doc, const ParsedLines& parse, LineIdx l) {
     const Rope& rope = doc.rope();
@@ -132,11 +127,9 @@ std::optional<Replacement> fence_step(const Document& doc, const ParsedLines& pa
         for (std::size_t i = l.value; i-- > 0;) {
             if (role_of(parse[i]) != kRoleFenceOpen) continue;
             std::string open = line_text(rope, LineIdx(i));
-            std::string indent = leading_blanks(open, open.size());
-            std::size_t j = indent.size();
-            while (j < open.size() && (open[j] == '`' || open[j] == '~')) ++j;
+            const std::string indent = leading_indent(open);
             return Replacement{doc.line_start(l), doc.line_content_end(l),
-                               indent + open.substr(indent.size(), j - indent.size()) + eol, false};
+                               indent + leading_fence(std::string_view(open).substr(indent.size())) + eol, false};
         }
     }
     return std::nullopt;
@@ -158,7 +151,7 @@ void Document::insert_newline(bool continue_markup) {
 
         auto plain = [&]() {
             std::size_t col_bytes = utf8_byte_of_char(text, std::min(col, utf8_char_count(text)));
-            return Replacement{start, end, line_ending_ + leading_blanks(text, col_bytes)};
+            return Replacement{start, end, line_ending_ + leading_indent(std::string_view(text).substr(0, col_bytes))};
         };
         auto continuation = [&](bool mid) -> Replacement {
             LinePrefix p = line_prefix(text);

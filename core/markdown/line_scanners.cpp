@@ -132,37 +132,4 @@ std::optional<ListPrefix> parse_list_prefix(std::string_view line) {
     return out;
 }
 
-bool looks_like_code_word(std::string_view word) {
-    static constexpr std::string_view signs = "/\\@<>={}_`|^~";
-    for (char c : word) {
-        if (signs.find(c) != std::string_view::npos) return true;
-    }
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        if (word[i] != '.') continue;
-        std::size_t after = i + 1;
-        if (i == 0 || after >= word.size()) continue;
-        char32_t before_c = previous_char(word, i);
-        char32_t after_c = decode_utf8(word, after);
-        if (is_letter_or_digit(before_c) && is_letter_or_digit(after_c)) return true;
-    }
-    return false;
-}
-
-bool is_plain_lowercase_word(std::string_view word) {
-    bool seen_first = false;
-    std::size_t letters_after = 0;
-    for (std::size_t i = 0; i < word.size();) {
-        char32_t c = decode_utf8(word, i);
-        if (is_numeric(c)) return false;
-        if (!is_alphabetic(c)) continue;
-        if (!seen_first) {
-            seen_first = true;
-            continue;
-        }
-        if (is_uppercase(c)) return false;
-        ++letters_after;
-    }
-    return seen_first && letters_after > 0;
-}
-
 }  // namespace tavrik

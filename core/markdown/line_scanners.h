@@ -1,5 +1,5 @@
 #pragma once
-// Recognisers of single lines or words that work without the CommonMark parser.
+// Recognisers of single lines that work without the CommonMark parser.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +42,5 @@ std::optional<std::pair<char, std::size_t>> fence_opener(std::string_view text);
 std::optional<CalloutHeader> callout_header(std::string_view line, std::size_t depth);
 
 std::optional<ListPrefix> parse_list_prefix(std::string_view line);
-
-bool looks_like_code_word(std::string_view word);
-bool is_plain_lowercase_word(std::string_view word);
 
 }  // namespace tavrik

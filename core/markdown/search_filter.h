@@ -18,11 +18,6 @@ std::uint32_t trigram_hash(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2);
 bool passes_trigram_bits(const std::vector<std::string>& terms, std::span<const std::uint64_t> bits);
 
 template <typename Entry>
-bool passes_trigram_filter(const std::vector<std::string>& terms, const Entry& entry) {
-    return passes_trigram_bits(terms, std::span<const std::uint64_t>(entry.trigram_bits));
-}
-
-template <typename Entry>
 struct SearchHit {
     std::shared_ptr<const std::string> path;
     std::uint64_t score = 0;

@@ -163,10 +163,4 @@ std::vector<TagEdit> rename_tag_edits(std::string_view text, std::string_view ol
     return edits;
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> find_tag_occurrences(std::string_view text, std::string_view tag) {
-    std::vector<std::pair<std::size_t, std::size_t>> out;
-    for (const TagEdit& edit : rename_tag_edits(text, tag, tag)) out.emplace_back(edit.start, edit.end);
-    return out;
-}
-
 }  // namespace tavrik

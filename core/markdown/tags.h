@@ -43,11 +43,9 @@ bool may_hold_tag(std::string_view text);
 bool is_valid_tag(std::string_view name);
 // The range of each tag name (without its "#") in the note, front-matter values included.
 std::vector<std::pair<std::size_t, std::size_t>> tag_ranges(std::string_view text);
+// The edits renaming the tag and the tags nested under it, in text order, compared without
+// regard to case; a leading "#" of either tag is ignored. Each covers the name without its "#".
 std::vector<TagEdit> rename_tag_edits(std::string_view text, std::string_view old_tag,
                                       std::string_view new_tag);
-// The byte ranges (without the "#") of the tag and of the tags nested under it, in text order,
-// compared without regard to case; a leading "#" of `tag` is ignored. These are the ranges a
-// rename of the tag rewrites.
-std::vector<std::pair<std::size_t, std::size_t>> find_tag_occurrences(std::string_view text, std::string_view tag);
 
 }  // namespace tavrik

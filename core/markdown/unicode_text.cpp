@@ -65,11 +65,6 @@ std::string_view trim_white_end(std::string_view text) { return trim_unicode_whi
 
 std::string_view trim_white(std::string_view text) { return trim_white_end(trim_white_start(text)); }
 
-std::string_view trim_blanks_end(std::string_view text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 std::string lower_ascii(std::string_view text) {
     std::string out(text);
     for (char& ch : out) {

@@ -40,9 +40,6 @@ std::string_view trim_white(std::string_view text);
 std::string_view trim_white_start(std::string_view text);
 std::string_view trim_white_end(std::string_view text);
 
-// Spaces and tabs only.
-std::string_view trim_blanks_end(std::string_view text);
-
 // The full, language-independent lower-case mapping (final sigma included).
 inline std::string lower_full(std::string_view text) { return lower_text(text); }
 

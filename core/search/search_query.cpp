@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <thread>
+#include <span>
 
 #include "core/markdown/tags.h"
 #include "core/markdown/unicode_text.h"
@@ -480,29 +480,23 @@ SearchResults search_vault_on(SearchIndex& index, const std::optional<std::strin
 
     const auto sizes = search_chunks(candidates.size(), processors);
     index.refresh_path_order();
-    std::vector<std::vector<std::pair<ScoredNote, std::uint32_t>>> found(sizes.size());
-    {
-        std::vector<std::jthread> threads;
-        threads.reserve(sizes.size());
-        std::size_t begin = 0;
-        for (std::size_t c = 0; c < sizes.size(); ++c) {
-            threads.emplace_back([&, c, begin] {
-                for (std::size_t i = begin; i < begin + sizes[c]; ++i) {
-                    const SearchIndex::Slot& slot = *candidates[i];
-                    const bool passes =
-                        std::all_of(q.filters.begin(), q.filters.end(), [&](const QueryFilter& f) {
-                            return filter_matches(f, *slot.key, vault_root, slot.entry,
-                                                  indexed_tags(notes, *slot.key, slot.entry));
-                        });
-                    if (!passes) continue;
-                    if (auto hit = score_note(q.terms, index.link_counts(), slot.key, slot.entry)) {
-                        found[c].emplace_back(std::move(*hit), slot.order);
-                    }
+    // Every chunk is as long as the first; the last may be shorter.
+    const std::size_t chunk_length = sizes.empty() ? 1 : sizes.front();
+    std::vector<std::pair<ScoredNote, std::uint32_t>> found = parallel_chunks<Candidate>(
+        std::span<const Candidate>(candidates), chunk_length, [&](std::span<const Candidate> chunk) {
+            std::vector<std::pair<ScoredNote, std::uint32_t>> out;
+            for (Candidate candidate : chunk) {
+                const SearchIndex::Slot& slot = *candidate;
+                const bool passes = std::all_of(q.filters.begin(), q.filters.end(), [&](const QueryFilter& f) {
+                    return filter_matches(f, *slot.key, vault_root, slot.entry, indexed_tags(notes, *slot.key, slot.entry));
+                });
+                if (!passes) continue;
+                if (auto hit = score_note(q.terms, index.link_counts(), slot.key, slot.entry)) {
+                    out.emplace_back(std::move(*hit), slot.order);
                 }
-            });
-            begin += sizes[c];
-        }
-    }
+            }
+            return out;
+        });
     // Ties on score break by path order; only the hits returned need to be in order, the
     // cached list keeps every hit.
     struct Ranked {
@@ -510,9 +504,8 @@ SearchResults search_vault_on(SearchIndex& index, const std::optional<std::strin
         std::uint32_t order;
     };
     std::vector<Ranked> hits;
-    for (auto& chunk : found) {
-        for (auto& [h, order] : chunk) hits.push_back({std::move(h), order});
-    }
+    hits.reserve(found.size());
+    for (auto& [h, order] : found) hits.push_back({std::move(h), order});
     const auto before = [](const Ranked& x, const Ranked& y) {
         if (x.hit.score != y.hit.score) return x.hit.score > y.hit.score;
         return x.order < y.order;

@@ -84,8 +84,8 @@ std::vector<std::filesystem::path> notes_with_tag(const VaultIndex& index, std::
     for (const auto& [key, notes] : index.tags) {
         if (!tag_key_matches(key, query)) continue;
         for (NoteId id : notes.notes) {
-            auto it = index.entries.find(id);
-            if (it != index.entries.end() && it->second.path) out.emplace_back(*it->second.path);
+            const NoteEntry* entry = entry_by_id(index, id);
+            if (entry && entry->path) out.emplace_back(*entry->path);
         }
     }
     sort_unique_paths(out);
@@ -111,7 +111,7 @@ std::vector<std::filesystem::path> backlinks(const VaultIndex& index, const Link
         std::filesystem::path note(*entry.path);
         std::filesystem::path folder = link_folder_of(lookup, note);
         for (const std::string& link : entry.links) {
-            if (decoded_lower(link).find(key) == std::string::npos) continue;
+            if (!link_target_mentions(link, key)) continue;
             const std::filesystem::path* hit = resolve_link(lookup, folder, link);
             if (hit && same_path(hit->native(), target.native())) return true;
         }
@@ -150,28 +150,6 @@ std::vector<std::filesystem::path> unlinked_attachments(const VaultIndex& index,
         if (!linked) out.push_back(node->path);
     }
     return out;
-}
-
-LinkGraph link_graph(const VaultIndex& index, const LinkLookup& lookup) {
-    LinkGraph graph;
-    graph.nodes = sorted_paths_of(index, [](const NoteEntry&) { return true; });
-    std::unordered_map<std::string_view, std::size_t, PathHash, PathEqual> number;
-    for (std::size_t i = 0; i < graph.nodes.size(); ++i) number.emplace(graph.nodes[i].native(), i);
-    for (std::size_t i = 0; i < graph.nodes.size(); ++i) {
-        const NoteEntry* entry = find_entry(index, graph.nodes[i]);
-        if (!entry) continue;
-        std::filesystem::path folder = link_folder_of(lookup, graph.nodes[i]);
-        for (const std::string& link : entry->links) {
-            const std::filesystem::path* hit = resolve_link(lookup, folder, link);
-            if (!hit) continue;
-            auto other = number.find(std::string_view(hit->native()));
-            if (other == number.end() || other->second == i) continue;
-            graph.edges.emplace_back(std::min(i, other->second), std::max(i, other->second));
-        }
-    }
-    std::sort(graph.edges.begin(), graph.edges.end());
-    graph.edges.erase(std::unique(graph.edges.begin(), graph.edges.end()), graph.edges.end());
-    return graph;
 }
 
 namespace {

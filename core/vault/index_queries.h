@@ -30,11 +30,6 @@ struct TagCount {
     friend bool operator==(const TagCount&, const TagCount&) = default;
 };
 
-struct LinkGraph {
-    std::vector<std::filesystem::path> nodes;                 // in path order
-    std::vector<std::pair<std::size_t, std::size_t>> edges;  // (smaller, larger), each once, sorted
-};
-
 struct NoteDates {
     std::optional<std::int64_t> modified;  // seconds since 1970
     std::optional<std::int64_t> created;
@@ -67,7 +62,6 @@ std::vector<std::filesystem::path> notes_with_waypoint(const VaultIndex& index);
 std::vector<std::filesystem::path> unlinked_attachments(const VaultIndex& index,
                                                        const std::vector<VaultTreeNode>& tree,
                                                        std::span<const std::string> extra_texts);
-LinkGraph link_graph(const VaultIndex& index, const LinkLookup& lookup);
 // The lower-cased names that links point at (the part after the last folder, ".md" removed).
 std::unordered_set<std::string> linked_note_names(const VaultIndex& index);
 // For each linked note name (as linked_note_names makes it), how many notes link to it; each

@@ -109,10 +109,6 @@ std::optional<std::string> rewrite_link_target(std::string_view target,
     return encode_link_target(kind, joined);
 }
 
-UnreferencedTest is_unreferenced(const VaultIndex& index, std::vector<std::string> texts) {
-    return UnreferencedTest{&index, std::move(texts)};
-}
-
 const NoteEntry* entry_by_id(const VaultIndex& index, NoteId id) {
     auto found = index.entries.find(id);
     return found == index.entries.end() ? nullptr : &found->second;
@@ -120,21 +116,6 @@ const NoteEntry* entry_by_id(const VaultIndex& index, NoteId id) {
 
 PropertyMatches property_matches(std::string key, std::optional<std::string> value, std::optional<double> number) {
     return PropertyMatches{std::move(key), std::move(value), number};
-}
-
-bool UnreferencedTest::operator()(const VaultTreeNode& attachment) const {
-    std::string key = link_key_of(attachment.path.native());
-    if (index != nullptr) {
-        for (const auto& [id, entry] : index->entries) {
-            for (const auto& target : entry.links) {
-                if (link_target_mentions(target, key)) return false;
-            }
-        }
-    }
-    for (const auto& text : texts) {
-        if (text.find(key) != std::string::npos) return false;
-    }
-    return true;
 }
 
 bool PropertyMatches::operator()(const std::optional<std::string>& front_matter) const {

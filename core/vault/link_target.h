@@ -30,18 +30,6 @@ std::optional<std::string> rewrite_link_target(std::string_view target,
                                                const std::filesystem::path& new_path,
                                                LinkKind kind);
 
-// Attachment filter: a file is unreferenced when no link target of any note of the index
-// mentions its key and none of the further texts contains it.
-struct UnreferencedTest {
-    const VaultIndex* index = nullptr;
-    std::vector<std::string> texts;
-
-    bool operator()(const VaultTreeNode& attachment) const;
-};
-
-// The index is borrowed: it must outlive the filter.
-UnreferencedTest is_unreferenced(const VaultIndex& index, std::vector<std::string> texts);
-
 // Note filter by property: the first property whose key equals `key` (ASCII case folded) must
 // exist and, when a value is wanted, hold it (compared lower-cased) or the wanted number.
 struct PropertyMatches {

@@ -146,11 +146,13 @@ std::optional<double> folder_entry_position(const ManualOrder& order, const std:
 std::pair<std::optional<double>, std::optional<double>> neighbour_positions(
     const ManualOrder& order, const std::filesystem::path& root, const std::filesystem::path& folder,
     const std::vector<VaultTreeNode>& children, std::size_t index) {
-    const FolderOrder* list = folder_list(order, root, folder);
-    if (list == nullptr) return {};
+    auto position_of = [&](const VaultTreeNode& child) -> std::optional<double> {
+        const auto name = vault::last_name_of(child.path);
+        return name ? folder_entry_position(order, root, folder, *name) : std::nullopt;
+    };
     std::optional<double> before, at;
-    if (index > 0 && index - 1 < children.size()) before = manual_order_position(*list, children[index - 1].path);
-    if (index < children.size()) at = manual_order_position(*list, children[index].path);
+    if (index > 0 && index - 1 < children.size()) before = position_of(children[index - 1]);
+    if (index < children.size()) at = position_of(children[index]);
     return {before, at};
 }
 

@@ -83,8 +83,7 @@ std::unique_ptr<App> make_app(GuiContext& gui, const RunOptions& options, bool p
     app->fs = std::make_shared<DiskFs>(std::filesystem::path());
     app->writers = PathWriters::make();
     app->waker = RepaintWaker::make(&gui);
-    app->highlighter = std::make_shared<CodeHighlighter>(make_tree_sitter_engine,
-                                                         [waker = app->waker] { waker->wake(); });
+    app->highlighter = spawn_highlighter([waker = app->waker] { waker->wake(); });
     app->images->repaint_after = picture_repaints(app->waker);
     install_file_previews();
     app->diagrams->repaint_after = picture_repaints(app->waker);

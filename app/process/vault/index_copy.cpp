@@ -5,6 +5,7 @@
 
 #include "app/process/logging/log.h"
 #include "app/process/record/app.h"
+#include "core/search/search_section.h"
 #include "core/vault/index_body.h"
 #include "core/vault/note_path.h"
 #include "core/vault/state_writer.h"
@@ -89,9 +90,17 @@ std::vector<DecodedPictureSize> picture_sizes_from_bytes(std::string_view bytes,
     return decode_picture_sizes(*decoded, root_text);
 }
 
+std::unordered_map<std::string, StoredFilter> stored_filters_from_bytes(std::string_view bytes,
+                                                                        std::string_view root_text) {
+    if (bytes.empty()) return {};
+    std::optional<DecodedIndex> decoded = decode_index(bytes, root_text);
+    if (!decoded) return {};
+    return decode_search_section(*decoded, root_text);
+}
+
 EncodedIndexFile encode_index_file(const VaultIndex& index, std::string_view root_text,
                                    const std::vector<std::uint64_t>& written_before,
-                                   const std::vector<KnownPictureSize>& pictures) {
+                                   const std::vector<KnownPictureSize>& pictures, const SearchIndex* search) {
     IndexEntriesBody body = encode_index_entries(index);
     IndexInput input;
     input.root = std::string(root_text);
@@ -103,6 +112,7 @@ EncodedIndexFile encode_index_file(const VaultIndex& index, std::string_view roo
     section.may_keep_outside = true;
     input.sections.push_back(std::move(section));
     if (!pictures.empty()) input.sections.push_back(encode_picture_sizes(root_text, pictures));
+    if (search) input.sections.push_back(encode_search_section(*search, root_text));
     input.kept_outside_before = written_before;
     input.threshold = kOutsideBodyThreshold;
     EncodedIndex encoded = encode_index(std::move(input));
@@ -144,7 +154,9 @@ void save_index(App& app) {
             pictures.push_back({known.key, static_cast<std::uint32_t>(known.width), static_cast<std::uint32_t>(known.height)});
         app.vault_state.picture_sizes_saved = sizes_now;
     }
-    EncodedIndexFile file = encode_index_file(app.index, root_label(app), app.vault_state.index_body_keys, pictures);
+    // The search filters are kept for folder vaults, whose entries lie under the root.
+    EncodedIndexFile file = encode_index_file(app.index, root_label(app), app.vault_state.index_body_keys, pictures,
+                                              on_disk ? &app.search : nullptr);
     app.vault_state.index_body_keys = file.outside_keys;
     for (auto& [key, bytes] : file.new_bodies) {
         queue_index_write(app, index_body_path(*app.vault_path, key, on_disk), std::move(bytes));

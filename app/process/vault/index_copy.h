@@ -10,10 +10,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "core/search/picture_sizes.h"
+#include "core/search/search_index.h"
 #include "core/vault/vault_index.h"
 
 namespace tavrik {
@@ -50,12 +52,17 @@ struct EncodedIndexFile {
     std::vector<std::uint64_t> outside_keys;
     std::vector<std::pair<std::uint64_t, std::string>> new_bodies;
 };
-// With the picture store's known sizes of pictures under the root, when given.
+// With the picture store's known sizes of pictures under the root, and the search index's
+// filters of the notes under it, when given.
 EncodedIndexFile encode_index_file(const VaultIndex& index, std::string_view root_text,
                                    const std::vector<std::uint64_t>& written_before,
-                                   const std::vector<KnownPictureSize>& pictures = {});
+                                   const std::vector<KnownPictureSize>& pictures = {},
+                                   const SearchIndex* search = nullptr);
 // The picture sizes an index file kept, as full paths; none for other roots or damaged bytes.
 std::vector<DecodedPictureSize> picture_sizes_from_bytes(std::string_view bytes, std::string_view root_text);
+// The search filters an index file kept, by full path; none for other roots or damaged bytes.
+std::unordered_map<std::string, StoredFilter> stored_filters_from_bytes(std::string_view bytes,
+                                                                        std::string_view root_text);
 // The bytes of the index file for this vault (bodies inside the file).
 std::string index_to_bytes(const VaultIndex& index, std::string_view root_text);
 

@@ -43,6 +43,7 @@ void startup_index_job(std::filesystem::path vault) {
     const std::string display = vault::lossy_utf8(path.native());
     VaultIndex index = index_from_bytes(bytes, display, path);
     std::vector<DecodedPictureSize> picture_sizes = picture_sizes_from_bytes(bytes, display);
+    std::unordered_map<std::string, StoredFilter> stored_filters = stored_filters_from_bytes(bytes, display);
     DiskFs fs(path);
     VaultTree tree = read_vault_tree(fs);
     // A large vault with no index yet has its notes read after it opens, in the background
@@ -50,7 +51,8 @@ void startup_index_job(std::filesystem::path vault) {
     if (!index.entries.empty() || note_nodes(tree.nodes).size() < kBackgroundFirstScanNotes)
         scan_vault(index, fs, tree.nodes);
     LinkLookup links = build_link_lookup(path, tree.nodes);
-    store_startup_index(StartupIndex{path, std::move(index), std::move(tree), std::move(links), std::move(picture_sizes)});
+    store_startup_index(StartupIndex{path, std::move(index), std::move(tree), std::move(links), std::move(picture_sizes),
+                                     std::move(stored_filters)});
 }
 
 void spawn_startup_index(std::filesystem::path vault) {

@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "core/search/picture_sizes.h"
+#include "core/search/search_index.h"
 #include "core/vault/link_lookup.h"
 #include "core/vault/vault_index.h"
 #include "core/vault/vault_tree.h"
@@ -25,6 +27,7 @@ struct StartupIndex {
     VaultTree tree;
     LinkLookup links;
     std::vector<DecodedPictureSize> picture_sizes;  // the picture sizes the index file kept
+    std::unordered_map<std::string, StoredFilter> stored_filters;  // and its search filters
 };
 
 // Starts the reader for an existing folder (links followed); does nothing otherwise.

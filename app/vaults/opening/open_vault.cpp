@@ -64,12 +64,14 @@ void load_index(App& app, const std::filesystem::path& location, Fs& fs) {
             app.tree = std::move(early->tree);
             app.links = std::move(early->links);
             sizes = std::move(early->picture_sizes);
+            app.search.set_stored_filters(std::move(early->stored_filters));
         } else {
             std::string bytes;
             if (std::optional<std::filesystem::path> file = index_file_path(location)) bytes = read_index_bytes(*file);
             const std::string root = vault::lossy_utf8(location.native());
             app.index = index_from_bytes(bytes, root, location, &fs);
             sizes = picture_sizes_from_bytes(bytes, root);
+            app.search.set_stored_filters(stored_filters_from_bytes(bytes, root));
         }
         std::vector<KnownSize> known;
         for (DecodedPictureSize& size : sizes) known.push_back({std::move(size.path), size.width, size.height});

@@ -1,4 +1,5 @@
 #include "core/markdown/line_scanners.h"
+#include "core/markdown/spell_words.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,7 @@ TEST(ParseListPrefix, MarkersAndTaskBoxes) {
     EXPECT_EQ(upper->content_start, 6u);
 }
 
-TEST(WordFilters, CodeWordsAndPlainWords) {
+TEST(SpellWords, CodeChunksAndCheckableWords) {
     struct Case {
         const char* word;
         bool code;
@@ -133,8 +134,8 @@ TEST(WordFilters, CodeWordsAndPlainWords) {
         {"naïve", false, true},    {"Ärger", false, true},  {"123", false, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(looks_like_code_word(c.word), c.code) << c.word;
-        EXPECT_EQ(is_plain_lowercase_word(c.word), c.plain) << c.word;
+        EXPECT_EQ(skip_spell_chunk(c.word), c.code) << c.word;
+        EXPECT_EQ(is_checkable_word(c.word), c.plain) << c.word;
     }
 }
 

@@ -95,5 +95,18 @@ TEST(Tags, RangesAndRenames) {
     EXPECT_TRUE(rename_tag_edits(note, "###", "x").empty());
 }
 
+TEST(Tags, RenamesFindTheTagAndItsNestedTagsInAnyCase) {
+    const std::string text = "---\ntags: [work]\n---\n#Work and #work/deep, not #workshop or `#work`\n";
+    auto found = [&](std::string_view tag) {
+        std::vector<std::string> out;
+        for (const TagEdit& e : rename_tag_edits(text, tag, "x")) out.push_back(text.substr(e.start, e.end - e.start));
+        return out;
+    };
+    EXPECT_EQ(found("#work"), (std::vector<std::string>{"work", "Work", "work/deep"}));
+    EXPECT_EQ(found("work"), found("#work"));
+    EXPECT_TRUE(found("play").empty());
+    EXPECT_TRUE(found("").empty());
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -111,6 +111,10 @@ struct Entry {
     std::vector<std::uint64_t> trigram_bits;
 };
 
+bool passes_trigram_filter(const std::vector<std::string>& terms, const Entry& entry) {
+    return passes_trigram_bits(terms, entry.trigram_bits);
+}
+
 Entry entry_with(std::string_view text, std::size_t words) {
     Entry e{std::vector<std::uint64_t>(words, 0)};
     for (std::size_t i = 0; i + 2 < text.size(); ++i) {

@@ -1,4 +1,5 @@
 #include "core/vault/index_queries.h"
+#include "core/vault/graph_data.h"
 
 #include <gtest/gtest.h>
 
@@ -62,9 +63,9 @@ TEST(IndexQueries, Backlinks) {
 TEST(IndexQueries, LinkGraph) {
     IndexedVault v({{"a.md", "[[b]] [[b]] [[a]]"}, {"b.md", "[[a]]"}, {"c.md", "[[a]] [[missing]] [[pic.png]]"},
              {"pic.png", ""}});
-    LinkGraph graph = link_graph(v.index, v.lookup);
-    EXPECT_EQ(graph.nodes, (PathList{"/v/a.md", "/v/b.md", "/v/c.md"}));
-    EXPECT_EQ(graph.edges, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}, {0, 2}}));
+    const GraphData graph = graph_data(v.index, v.lookup);
+    EXPECT_EQ(graph.notes, (PathList{"/v/a.md", "/v/b.md", "/v/c.md"}));
+    EXPECT_EQ(graph.edges, (std::vector<GraphEdge>{{0, 1}, {0, 2}}));
 }
 
 TEST(IndexQueries, UnlinkedAttachments) {

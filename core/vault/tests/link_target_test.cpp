@@ -68,17 +68,6 @@ VaultIndex index_with_links(std::vector<std::vector<std::string>> links_per_note
     return index;
 }
 
-TEST(LinkTarget, UnreferencedAttachments) {
-    const VaultTreeNode logo{"logo.png", "/v/pics/logo.png", std::nullopt};
-    VaultIndex none = index_with_links({{"Other.md", "notes/plan"}, {}});
-    EXPECT_TRUE(is_unreferenced(none, {"no mention here"})(logo));
-    VaultIndex by_name = index_with_links({{"Other.md"}, {"Logo.PNG"}});
-    EXPECT_FALSE(is_unreferenced(by_name, {})(logo));
-    VaultIndex contained = index_with_links({{"images/logo.png%20"}});
-    EXPECT_FALSE(is_unreferenced(contained, {})(logo));
-    EXPECT_FALSE(is_unreferenced(none, {"see logo.png"})(logo));
-}
-
 TEST(LinkTarget, EntryById) {
     VaultIndex index = index_with_links({{"a"}, {"b"}});
     ASSERT_NE(entry_by_id(index, 1), nullptr);

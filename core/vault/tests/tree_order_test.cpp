@@ -1,5 +1,8 @@
 #include "core/vault/tree_order.h"
 
+#include "core/vault/manual_order.h"
+#include "core/vault/vault_tree.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,12 +25,13 @@ std::vector<std::string> files_of(const std::vector<VaultTreeNode>& nodes) {
 }
 
 std::vector<std::string> default_order(std::vector<VaultTreeNode> nodes) {
-    std::stable_sort(nodes.begin(), nodes.end(), [](const auto& a, const auto& b) { return compare_tree_nodes(a, b) < 0; });
+    sort_tree_level(nodes);
     return files_of(nodes);
 }
 
+// The nodes all lie in the folder "f" of the vault "/v".
 std::vector<std::string> manual(const FolderOrder& order, std::vector<VaultTreeNode> nodes) {
-    std::stable_sort(nodes.begin(), nodes.end(), [&](const auto& a, const auto& b) { return manual_order_less(order, a, b); });
+    sort_tree_by_manual_order(ManualOrder{{"f", order}}, "/v", "/v/f", nodes);
     return files_of(nodes);
 }
 
@@ -77,11 +81,11 @@ TEST(TreeOrder, ManualOrder) {
 }
 
 TEST(TreeOrder, NotANumberNeverGoesFirst) {
-    FolderOrder order{{"a.md", std::nan("")}, {"b.md", 1.0}};
-    VaultTreeNode a = file("a", "a.md"), b = file("b", "b.md");
-    EXPECT_FALSE(manual_order_less(order, a, b));
-    EXPECT_FALSE(manual_order_less(order, b, a));
-    EXPECT_TRUE(manual_order_less(order, a, file("c", "c.md")));  // positioned before unpositioned
+    const FolderOrder order{{"a.md", std::nan("")}, {"b.md", 1.0}};
+    const VaultTreeNode a = file("a", "a.md"), b = file("b", "b.md"), c = file("c", "c.md");
+    EXPECT_EQ(manual(order, {a, b}), (std::vector<std::string>{"a.md", "b.md"}));
+    EXPECT_EQ(manual(order, {b, a}), (std::vector<std::string>{"b.md", "a.md"}));
+    EXPECT_EQ(manual(order, {c, a}), (std::vector<std::string>{"a.md", "c.md"}));  // positioned before unpositioned
 }
 
 }  // namespace

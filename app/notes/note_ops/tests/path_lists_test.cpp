@@ -90,16 +90,6 @@ TEST_F(AppFixture, NotesForRenameTakeTheOpenTabsText) {
     EXPECT_TRUE(texts[0].text.starts_with("unsaved ")) << texts[0].text;
 }
 
-TEST(NoteRoutines, TagHitsFindTheTagAndItsNestedTagsInAnyCase) {
-    const std::string text = "---\ntags: [work]\n---\n#Work and #work/deep, not #workshop or `#work`\n";
-    std::vector<std::string> found;
-    for (const auto& [start, end] : find_tag_occurrences(text, "#work")) found.push_back(text.substr(start, end - start));
-    EXPECT_EQ(found, (std::vector<std::string>{"work", "Work", "work/deep"}));
-    EXPECT_EQ(find_tag_occurrences(text, "work"), find_tag_occurrences(text, "#work"));
-    EXPECT_TRUE(find_tag_occurrences(text, "play").empty());
-    EXPECT_TRUE(find_tag_occurrences(text, "").empty());
-}
-
 TEST(NoteRoutines, ReplaceHitsAreEveryMatchLeftToRight) {
     struct Case {
         const char* query;

@@ -175,5 +175,33 @@ TEST(IndexFile, KnownPictureSizesAreSavedAndOpenedAgain) {
     EXPECT_EQ(known_image_sizes(*again.images), (std::vector<KnownSize>{{(root / "a.png").string(), 40, 30}}));
 }
 
+// The search filters travel through the index file too: the next opening of the vault holds
+// them for its first search scan, which copies them for notes that did not change.
+TEST(IndexFile, SearchFiltersAreSavedAndOpenedAgain) {
+    TempHomes homes;
+    const stdfs::path root = homes.root / "Search vault";
+    stdfs::create_directories(root);
+    ASSERT_TRUE(write_file_atomic(root / "a.md", "alpha text").ok());
+    App app;
+    app.persists = true;
+    app.vault_path = root;
+    app.fs = std::make_shared<DiskFs>(root);
+    app.search.build(*app.fs, read_vault_tree(*app.fs));
+    app.index.dirty = true;
+    save_index(app);
+    wait_for_state_writes();
+    const std::string key = path_key((root / "a.md").native());
+    const std::string bytes = read_index_bytes(index_file_path(root).value());
+    const auto stored = stored_filters_from_bytes(bytes, vault::lossy_utf8(root.native()));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.at(key).words, app.search.find(key)->filter.words);
+    EXPECT_TRUE(stored_filters_from_bytes(bytes, "another vault").empty());
+
+    App again;
+    again.persists = true;
+    open_vault(again, root, std::make_shared<DiskFs>(root), 0.0);
+    EXPECT_EQ(again.search.stored_filters().size(), 1u);
+}
+
 }  // namespace
 }  // namespace tavrik
