@@ -1,5 +1,6 @@
 #include "fs/vault_path.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "shared/utf8.h"
@@ -111,6 +112,16 @@ std::optional<std::string> join_vault_path(std::string_view base, std::string_vi
 std::string_view file_name_of(std::string_view path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool has_hidden_component(std::string_view path) {
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        const std::size_t end = std::min(path.find('/', at), path.size());
+        if (end > at && path[at] == '.') return true;
+        at = end + 1;
+    }
+    return false;
 }
 
 std::string_view file_stem_of(std::string_view path) {

@@ -40,6 +40,8 @@ std::string_view file_stem_of(std::string_view path);
 // After the last "." of the file name; none without a dot or with a dot at the end.
 std::optional<std::string_view> extension_of(std::string_view path);
 std::optional<std::string> parent_of(std::string_view path);
+// Whether a folder or the file on the path starts with "." (kept out of sync and search).
+bool has_hidden_component(std::string_view path);
 
 // Trusts its input: a text that is not a vault path gives a meaningless disk path.
 std::filesystem::path disk_path_of(const std::filesystem::path& root, std::string_view path);

@@ -10,6 +10,7 @@
 #include "core/vault/note_path.h"
 #include "crdt/cursor.h"
 #include "crdt/page_doc.h"
+#include "fs/vault_path.h"
 #include "remote/live_messages.h"
 #include "shared/diff_sequences.h"
 #include "shared/hex.h"
@@ -46,16 +47,6 @@ struct LivePage {
 // A text message (an Up) or a binary one (an update frame).
 using Outgoing = std::variant<std::string, Bytes>;
 
-bool hidden_component(std::string_view path) {
-    std::size_t at = 0;
-    while (at <= path.size()) {
-        const std::size_t end = std::min(path.find('/', at), path.size());
-        if (end > at && path[at] == '.') return true;
-        at = end + 1;
-    }
-    return false;
-}
-
 std::optional<PlacedCaret> place_caret(const crdt::PageDoc& doc, const std::string& device, const RemoteCaret& caret,
                                        const std::string& page) {
     const std::optional<CharIdx> head = crdt::resolve_cursor(doc, caret.head);
@@ -72,7 +63,7 @@ public:
     Live(std::weak_ptr<LiveHost> host, LiveTimings timings) : host_(std::move(host)), timings_(std::move(timings)) {}
 
     void page_opened(std::string_view path) override {
-        if (hidden_component(path) || !is_note_path(path)) return;
+        if (has_hidden_component(path) || !is_note_path(path)) return;
         std::shared_ptr<LiveHost> host = host_.lock();
         if (!host) return;
         {

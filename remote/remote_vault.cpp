@@ -27,16 +27,6 @@ bool usable_name(std::string_view name) {
     return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-bool hidden_path(std::string_view path) {
-    std::size_t at = 0;
-    while (at <= path.size()) {
-        const std::size_t end = std::min(path.find('/', at), path.size());
-        if (end > at && path[at] == '.') return true;
-        at = end + 1;
-    }
-    return false;
-}
-
 std::vector<std::uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
 
 // The node kind a remote vault keeps for a file of this name: notes are pages; pictures,
@@ -911,8 +901,8 @@ public:
     // A rename or move done on disk: the node follows when its kind still fits the new name,
     // else it is deleted and what arrived is new.
     void record_rename(std::string_view from, std::string_view to) {
-        const bool from_synced = !hidden_path(from);
-        if (hidden_path(to)) {
+        const bool from_synced = !has_hidden_component(from);
+        if (has_hidden_component(to)) {
             if (auto id = from_synced ? node_at(from) : std::nullopt) record_removal(*id);
             mark_unsaved();
             return;
@@ -1365,7 +1355,7 @@ public:
     // Whether the path is synced (false for a hidden one, kept only here and writable even in
     // a vault that only reads); an error when the role only reads.
     FsResult<bool> check_can_write(std::string_view path) {
-        if (hidden_path(path)) return false;
+        if (has_hidden_component(path)) return false;
         std::lock_guard g(lock);
         if (!role_writes(saved.role)) return FsError{FsErrorKind::permission_denied, std::string(kReadOnly)};
         return true;
@@ -1546,12 +1536,12 @@ private:
     // A rename or move: a node leaves or arrives when it crosses into or out of a hidden folder.
     template <typename Disk>
     FsResult<void> move(std::string_view from, std::string_view to, Disk disk) {
-        if (hidden_path(from) && hidden_path(to)) return disk();
+        if (has_hidden_component(from) && has_hidden_component(to)) return disk();
         {
             std::lock_guard g(state_->lock);
             if (!role_writes(state_->saved.role)) return FsError{FsErrorKind::permission_denied, std::string(kReadOnly)};
         }
-        if (!hidden_path(to)) {
+        if (!has_hidden_component(to)) {
             FsResult<FsMeta> meta = state_->disk.metadata(from);
             if (!(meta && meta->is_dir) && !kept_kind(to)) return FsError{FsErrorKind::invalid_input, std::string(kNotKept)};
         }

@@ -120,5 +120,15 @@ TEST(VaultPath, DiskCrossings) {
     }
 }
 
+TEST(VaultPath, HiddenComponents) {
+    struct Case {
+        std::string_view path;
+        bool hidden;
+    };
+    for (const Case& c : {Case{"a.md", false}, Case{".a.md", true}, Case{"x/.trash/a.md", true}, Case{".git", true},
+                          Case{"x/y.z/a.md", false}, Case{"", false}, Case{"x//a.md", false}, Case{"x/a.md/.", true}})
+        EXPECT_EQ(has_hidden_component(c.path), c.hidden) << c.path;
+}
+
 }  // namespace
 }  // namespace tavrik

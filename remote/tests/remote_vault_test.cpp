@@ -548,8 +548,12 @@ TEST_F(RemoteVault, KeepsKindsAndFollowsRenames) {
     ASSERT_TRUE(ops.wait_sent(8s));
     const nlohmann::json pictures = server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"];
     for (const auto& n : pictures) {
-        if (n["name"] == "sized.png") EXPECT_EQ(std::make_pair(n.value("width", 0), n.value("height", 0)), std::make_pair(3, 2));
-        if (n["name"] == "odd.png") EXPECT_FALSE(n.contains("width"));
+        if (n["name"] == "sized.png") {
+            EXPECT_EQ(std::make_pair(n.value("width", 0), n.value("height", 0)), std::make_pair(3, 2));
+        }
+        if (n["name"] == "odd.png") {
+            EXPECT_FALSE(n.contains("width"));
+        }
     }
     ASSERT_TRUE(vault.remove("Folder/sized.png").ok());
     ASSERT_TRUE(vault.remove("Folder/odd.png").ok());
