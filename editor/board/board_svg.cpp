@@ -7,6 +7,7 @@
 
 #include "core/board/canvas_read.h"
 #include "core/board/canvas_write.h"
+#include "core/excalidraw/drawing_svg.h"
 #include "core/markdown/embeds.h"
 #include "core/markdown/file_kinds.h"
 #include "editor/board/board_geometry.h"
@@ -158,23 +159,6 @@ std::optional<std::string> plugin_card_kind(const BoardNode& card) {
 
 }  // namespace
 
-std::string escape_xml_text(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') continue;
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 void write_svg_head(std::string& out, float x, float y, float width, float height, Color32 background, bool draw) {
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
            whole(width) + "\" height=\"" + whole(height) + "\" viewBox=\"" + one(x) + " " + one(y) + " " + one(width) +
@@ -189,7 +173,7 @@ void write_svg_text(std::string& out, std::string_view text, const SvgTextStyle&
     out += "<text x=\"" + one(x) + "\" y=\"" + one(y) +
            "\" font-family=\"system-ui, -apple-system, Segoe UI, Roboto, sans-serif\" font-size=\"" + one(style.size) +
            "\" font-weight=\"" + std::to_string(style.weight) + "\" fill=\"" + hex(style.colour) + "\" fill-opacity=\"" +
-           three(opacity(style.colour)) + "\" text-anchor=\"" + style.anchor + "\">" + escape_xml_text(text) +
+           three(opacity(style.colour)) + "\" text-anchor=\"" + style.anchor + "\">" + xml_escape(text) +
            "</text>\n";
 }
 

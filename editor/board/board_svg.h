@@ -45,10 +45,6 @@ std::optional<std::string> board_preview_svg(Fs& fs, std::string_view path, bool
 // and the board's other top-level keys.
 std::string board_selection_canvas(const Board& board, const std::vector<std::string>& selected);
 
-// "&", "<", ">" and '"' as entities; characters XML 1.0 forbids (control characters other
-// than tab, line feed and carriage return) are left out.
-std::string escape_xml_text(std::string_view text);
-
 void write_svg_head(std::string& out, float x, float y, float width, float height, Color32 background, bool draw);
 void write_svg_text(std::string& out, std::string_view text, const SvgTextStyle& style, float x, float y);
 void write_arrowhead(std::string& out, Color32 colour, ImVec2 tip, ImVec2 direction);

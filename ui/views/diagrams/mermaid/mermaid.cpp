@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/excalidraw/drawing_svg.h"
 #include "core/markdown/unicode_text.h"
 #include "shared/ascii_trim.h"
 #include "shared/utf8.h"
@@ -60,20 +61,6 @@ std::string num(double v) {
     return s;
 }
 
-std::string escape(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 class Svg {
 public:
     explicit Svg(const MermaidTheme& theme) : theme_(theme) {}
@@ -116,14 +103,14 @@ public:
         const double top = centre.y - static_cast<double>(lines.size()) * kLineHeight / 2 + kLineHeight * 0.75;
         for (std::size_t i = 0; i < lines.size(); ++i)
             body_ += fmt::format(R"(<text x="{}" y="{}" text-anchor="{}" fill="{}">{}</text>)", num(centre.x),
-                                 num(top + static_cast<double>(i) * kLineHeight), anchor, theme_[colour], escape(lines[i]));
+                                 num(top + static_cast<double>(i) * kLineHeight), anchor, theme_[colour], xml_escape(lines[i]));
     }
     std::string finish(const Box& bounds) const {
         return fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" width="{}" height="{}" viewBox="{} {} {} {}" )"
                            R"(font-family="{}" font-size="{}">)"
                            R"(<rect x="{}" y="{}" width="{}" height="{}" fill="{}"/>{}</svg>)",
                            num(bounds.w), num(bounds.h), num(bounds.x), num(bounds.y), num(bounds.w), num(bounds.h),
-                           escape(theme_["fontFamily"]), num(kFontSize), num(bounds.x), num(bounds.y), num(bounds.w),
+                           xml_escape(theme_["fontFamily"]), num(kFontSize), num(bounds.x), num(bounds.y), num(bounds.w),
                            num(bounds.h), theme_["background"], body_);
     }
 

@@ -77,6 +77,9 @@ TEST(MermaidRenderer, DrawsTheSubsetAsSvgThatRenders) {
         "Alice->>Alice: self\nactivate Bob\nNote over Alice,Bob: both\nNote left of Alice: left\ndeactivate Bob\n"
         "alt ok\nAlice->>Bob: yes\nelse not ok\nAlice->>Bob: no\nend\nopt maybe\nBob->>Alice: hm\nend\n"
         "par one\nAlice->>Bob: a\nand two\nBob->>Alice: b\nend",
+        // Characters XML forbids in labels are left out of the SVG, which still parses.
+        "graph TD\nA[one\x01two]-->|x\x1fy|B",
+        "sequenceDiagram\nAlice->>Bob: hi\x07 there",
     };
     for (std::string_view source : sources) {
         SCOPED_TRACE(source);
