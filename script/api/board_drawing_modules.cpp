@@ -1,6 +1,7 @@
 #include "script/api/board_drawing_modules.h"
 
 #include "script/api/api_support.h"
+#include "script/api/ask_values.h"
 #include "script/api/install_api.h"
 #include "script/api/ui_modules.h"
 #include "script/plain_data.h"
@@ -10,8 +11,6 @@
 namespace tavrik::script::api {
 
 namespace {
-
-bool unit_ask(Vm& vm, AppAsk question, Value& out) { return ask_app_unit(vm, std::move(question)) && nothing(out); }
 
 // Some of the first item of `list_key` whose "id" is `id`; None otherwise.
 bool find_by_id(Vm& vm, AppAsk question, std::string_view list_key, std::string_view id, Value& out) {
@@ -112,11 +111,7 @@ Result<void> install_boards_module(Module& m, const PermissionSet& held) {
     if (held.contains(Permission::NotesRead)) {
         Result<void> r = add_functions(
             m, {path_fn("read", 1, [](Vm& vm, std::string path, std::span<Value>, Value& out) {
-                    AskAnswer answer = ask_app(ask::ReadBoard{path});
-                    if (const auto* f = std::get_if<answer::Failed>(&answer)) return raise(vm, f->reason);
-                    if (const auto* d = std::get_if<answer::Data>(&answer)) return optional_data(vm, d->value, out);
-                    out = Value::none();
-                    return true;
+                    return optional_ask(vm, ask::ReadBoard{path}, out);
                 }),
                 path_fn("get", 2, [](Vm& vm, std::string path, std::span<Value> args, Value& out) {
                     std::string_view id;
@@ -124,11 +119,7 @@ Result<void> install_boards_module(Module& m, const PermissionSet& held) {
                     return find_by_id(vm, ask::ReadBoard{path}, "nodes", id, out);
                 }),
                 module_fn("current", 0, [](Vm& vm, std::span<Value>, Value& out) {
-                    AskAnswer answer = ask_app(ask::CurrentBoard{});
-                    if (const auto* f = std::get_if<answer::Failed>(&answer)) return raise(vm, f->reason);
-                    if (const auto* d = std::get_if<answer::Data>(&answer)) return optional_data(vm, d->value, out);
-                    out = Value::none();
-                    return true;
+                    return optional_ask(vm, ask::CurrentBoard{}, out);
                 }),
                 path_fn("open", 1, [](Vm& vm, std::string path, std::span<Value>, Value& out) {
                     return unit_ask(vm, ask::ShowBoard{path}, out);
@@ -164,11 +155,7 @@ Result<void> install_drawings_module(Module& m, const PermissionSet& held) {
     if (held.contains(Permission::NotesRead)) {
         Result<void> r = add_functions(
             m, {path_fn("read", 1, [](Vm& vm, std::string path, std::span<Value>, Value& out) {
-                    AskAnswer answer = ask_app(ask::ReadDrawing{path});
-                    if (const auto* f = std::get_if<answer::Failed>(&answer)) return raise(vm, f->reason);
-                    if (const auto* d = std::get_if<answer::Data>(&answer)) return optional_data(vm, d->value, out);
-                    out = Value::none();
-                    return true;
+                    return optional_ask(vm, ask::ReadDrawing{path}, out);
                 }),
                 path_fn("get", 2, [](Vm& vm, std::string path, std::span<Value> args, Value& out) {
                     std::string_view id;
@@ -176,11 +163,7 @@ Result<void> install_drawings_module(Module& m, const PermissionSet& held) {
                     return find_by_id(vm, ask::ReadDrawing{path}, "elements", id, out);
                 }),
                 module_fn("current", 0, [](Vm& vm, std::span<Value>, Value& out) {
-                    AskAnswer answer = ask_app(ask::CurrentDrawing{});
-                    if (const auto* f = std::get_if<answer::Failed>(&answer)) return raise(vm, f->reason);
-                    if (const auto* d = std::get_if<answer::Data>(&answer)) return optional_data(vm, d->value, out);
-                    out = Value::none();
-                    return true;
+                    return optional_ask(vm, ask::CurrentDrawing{}, out);
                 }),
                 path_fn("open", 1, [](Vm& vm, std::string path, std::span<Value>, Value& out) {
                     return unit_ask(vm, ask::ShowDrawing{path}, out);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "script/api/api_support.h"
+#include "script/api/ask_values.h"
 #include "script/api/install_api.h"
 #include "script/api/item_options.h"
 #include "script/object_types.h"
@@ -37,17 +38,6 @@ NativeFunction two_texts_fn(const char* name, Work work) {
         if (!vm.arg_string(args, 0, a) || !vm.arg_string(args, 1, b)) return false;
         return work(vm, std::string(a), std::string(b), out);
     });
-}
-
-bool unit_ask(Vm& vm, AppAsk question, Value& out) { return ask_app_unit(vm, std::move(question)) && nothing(out); }
-
-// Some of the answer's data, None for Done; Failed is the call's error.
-bool optional_ask(Vm& vm, AppAsk question, Value& out) {
-    AskAnswer answer = ask_app(std::move(question));
-    if (const auto* f = std::get_if<answer::Failed>(&answer)) return raise(vm, f->reason);
-    if (const auto* d = std::get_if<answer::Data>(&answer)) return optional_data(vm, d->value, out);
-    out = Value::none();
-    return true;
 }
 
 // The answer's text, or none for Done and any other data; Failed is raised.
