@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "ui/kit/fonts/typeset_fonts.h"
@@ -237,6 +239,28 @@ TEST(TypstBlocks, HugeOrDeepSourcesAreRefusedQuickly) {
     std::string deep_list;
     for (int i = 0; i < 300; ++i) deep_list += std::string(static_cast<std::size_t>(i), ' ') + "- x\n";
     EXPECT_EQ(set(deep_list).error(), "Can't typeset this: lists nest too deep, on line 257");
+}
+
+// Cut anywhere, the fixture is still set or refused with a line inside the block.
+TEST(TypstBlocks, EveryPrefixOfTheFixtureIsSetOrRefused) {
+    std::ifstream in("ui/views/typeset/tests/data/every_construct.typ");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string fixture = text.str();
+    ASSERT_GT(fixture.size(), 200u);
+    const auto lines = static_cast<int>(std::count(fixture.begin(), fixture.end(), '\n')) + 1;
+    ASSERT_TRUE(set(fixture).ok()) << set(fixture).error();
+    for (std::size_t n = 1; n < fixture.size(); n += 3) {
+        const Result<std::string> got = set(std::string_view(fixture).substr(0, n));
+        if (got.ok()) continue;
+        const std::string& e = got.error();
+        ASSERT_TRUE(e == kNothingToTypeset || e.starts_with("Can't typeset this: ")) << n << ": " << e;
+        if (const std::size_t on = e.rfind(", on line "); on != std::string::npos) {
+            const int line = std::stoi(e.substr(on + 10));
+            EXPECT_GE(line, 1) << e;
+            EXPECT_LE(line, lines) << e;
+        }
+    }
 }
 
 }  // namespace
