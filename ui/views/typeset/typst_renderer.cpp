@@ -74,6 +74,10 @@ bool TypstRenderer::accepts(std::string_view language) const {
     return mdtext::equals_ignore_ascii_case(language, "typst");
 }
 
+Result<std::string> TypstRenderer::render(std::string_view source, const DiagramRequest& request) const {
+    return typeset_block(source, request);
+}
+
 std::uint64_t TypstRenderer::generation() const { return typeset_fonts_generation(); }
 
 }  // namespace tavrik::typeset

@@ -27,9 +27,7 @@ class TypstRenderer final : public DiagramRenderer {
 public:
     std::string name() const override { return "typst"; }
     bool accepts(std::string_view language) const override;
-    Result<std::string> render(std::string_view source, const DiagramRequest& request) const override {
-        return typeset_block(source, request);
-    }
+    Result<std::string> render(std::string_view source, const DiagramRequest& request) const override;
     bool fits_width() const override { return true; }
     std::uint64_t generation() const override;
 };
