@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -259,6 +260,26 @@ TEST(TypstBlocks, EveryPrefixOfTheFixtureIsSetOrRefused) {
             const int line = std::stoi(e.substr(on + 10));
             EXPECT_GE(line, 1) << e;
             EXPECT_LE(line, lines) << e;
+        }
+    }
+}
+
+// Text made of the markup's own pieces, shuffled: always a picture or a refusal.
+TEST(TypstBlocks, ShuffledMarkupIsSetOrRefused) {
+    const std::string_view pieces[] = {"*", "_", "`", "```", "$", " $ ", "#", "#image(\"a\")", "\\", "\\ ",
+                                       "\n", "\n\n", "= ", "- ", "+ ", "  ", "//", "/*", "*/", "(", ")", "^", "/",
+                                       "&", "frac(", "sqrt(", ",", "pi", "x", "word", "\"", "\\u{41}", "\xc3\xa9", "@", "<a>"};
+    std::mt19937 random(62);
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const int n = 1 + static_cast<int>(random() % 24);
+        for (int i = 0; i < n; ++i) text += pieces[random() % std::size(pieces)];
+        const Result<std::string> got = set(text);
+        if (got.ok()) {
+            EXPECT_TRUE(got->starts_with("<svg")) << text;
+            EXPECT_TRUE(parse_svg_tree(*got).has_value()) << text;
+        } else {
+            EXPECT_TRUE(got.error() == kNothingToTypeset || got.error().starts_with("Can't typeset this")) << text;
         }
     }
 }
