@@ -136,6 +136,7 @@ private:
                 start_block(Block::Kind::Heading, pos_);
                 block_.level = static_cast<int>(level);
                 pos_ += level;
+                skip_blanks();
                 inline_until_line_end();
                 end_block();
                 return;
@@ -164,6 +165,10 @@ private:
         inline_until_line_end();
     }
 
+    void skip_blanks() {
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
+    }
+
     static std::string_view trim_cr(std::string_view line) {
         if (line.ends_with('\r')) line.remove_suffix(1);
         return line;
@@ -185,8 +190,8 @@ private:
         }
         item_indent_ = indent;
         ++pos_;
+        skip_blanks();
         inline_until_line_end();
-        keep_lists_ = true;
     }
 
     void raw_block() {
@@ -222,34 +227,41 @@ private:
         block_.kind = kind;
         block_.at = at;
         open_ = true;
-        if (kind != Block::Kind::ListItem) keep_lists_ = false;
+        // Anything but an item ends the list: a later `+` list counts from 1 again.
+        if (kind != Block::Kind::ListItem) {
+            item_indents_.clear();
+            numbers_.clear();
+        }
     }
 
     void end_block() {
         if (strong_) refuse("unclosed delimiter", *strong_);
         if (emph_) refuse("unclosed delimiter", *emph_);
         if (open_) {
-            while (!block_.spans.empty() && block_.spans.back().kind == Span::Kind::Text &&
-                   block_.spans.back().text == " ")
+            // A block's text ends at its last character, not at the spaces after it.
+            while (!block_.spans.empty() && block_.spans.back().kind == Span::Kind::Text && !block_.spans.back().raw) {
+                std::string& last = block_.spans.back().text;
+                while (last.ends_with(' ')) last.pop_back();
+                if (!last.empty()) break;
                 block_.spans.pop_back();
-            if (!block_.spans.empty() || block_.kind != Block::Kind::Paragraph) doc_.blocks.push_back(std::move(block_));
-            if (block_.kind != Block::Kind::ListItem && !keep_lists_) {
-                item_indents_.clear();
-                numbers_.clear();
             }
+            if (!block_.spans.empty() || block_.kind != Block::Kind::Paragraph) doc_.blocks.push_back(std::move(block_));
         }
         open_ = false;
-        if (!keep_lists_) {
-            item_indents_.clear();
-            numbers_.clear();
-        }
     }
 
     void space_before_line() {
         if (!block_.spans.empty() && block_.spans.back().kind == Span::Kind::Text) text(" ", pos_);
     }
 
+    // Text after a display formula on the same line starts a paragraph of its own.
+    void ensure_open(std::size_t at) {
+        if (!open_) start_block(Block::Kind::Paragraph, at);
+    }
+
     void text(std::string_view chars, std::size_t at) {
+        if (!open_ && chars == " ") return;
+        ensure_open(at);
         if (!block_.spans.empty()) {
             Span& last = block_.spans.back();
             if (last.kind == Span::Kind::Text && !last.raw && last.strong == bool(strong_) && last.emph == bool(emph_)) {
@@ -346,6 +358,7 @@ private:
         const std::size_t at = pos_;
         ++pos_;
         if (pos_ >= s_.size() || s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r') {
+            ensure_open(at);
             block_.spans.push_back({Span::Kind::Break, {}, false, false, false, at});
             while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
             return;
@@ -395,6 +408,7 @@ private:
         std::string flat(body);
         for (char& c : flat)
             if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+        ensure_open(at);
         block_.spans.push_back({Span::Kind::Text, std::move(flat), false, false, true, at});
         pos_ = close + ticks;
     }
@@ -420,19 +434,17 @@ private:
         if (body.size() >= 1 && space(body.front()) && space(body.back())) {
             const Block::Kind kind = open_ ? block_.kind : Block::Kind::Paragraph;
             const bool in_item = open_ && kind == Block::Kind::ListItem;
-            const bool carry = in_item;
             if (open_ && kind != Block::Kind::Paragraph && !in_item) unsupported("a display formula in a heading", at);
-            keep_lists_ = carry;
             end_block();
             Block math;
             math.kind = Block::Kind::Math;
             math.math = std::string(body);
             math.at = at;
-            math.level = carry ? static_cast<int>(item_indents_.size()) : 0;
+            math.level = in_item ? static_cast<int>(item_indents_.size()) : 0;
             doc_.blocks.push_back(std::move(math));
             return;
         }
-        if (!open_) start_block(Block::Kind::Paragraph, at);
+        ensure_open(at);
         block_.spans.push_back({Span::Kind::Math, std::string(body), bool(strong_), bool(emph_), false, at});
     }
 
@@ -477,7 +489,6 @@ private:
     std::vector<std::size_t> item_indents_;
     std::vector<int> numbers_;
     std::size_t item_indent_ = 0;
-    bool keep_lists_ = false;
 };
 
 }  // namespace

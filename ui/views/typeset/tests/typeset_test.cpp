@@ -162,6 +162,46 @@ TEST(TypstBlocks, HeadingsTakeTheHeadingColourAndBodyTextTheTextColour) {
     EXPECT_EQ(plain.find("fill=\"#aa1020\""), std::string::npos);
 }
 
+// The blocks a text reads as, each kind with its level or number and its text.
+std::string outline(std::string_view text) {
+    const TypesetWorld world(std::make_shared<const TypesetFonts>(), main_source(std::string(text)));
+    const Parsed parsed = parse_typst(world, 0);
+    if (const auto* d = std::get_if<Diagnostic>(&parsed)) return "refused: " + d->message;
+    std::string out;
+    for (const Block& b : std::get<TypstDocument>(parsed).blocks) {
+        static constexpr const char* kinds[] = {"P", "H", "L", "R", "M"};
+        out += kinds[static_cast<int>(b.kind)];
+        if (b.kind == Block::Kind::Heading || b.kind == Block::Kind::ListItem) out += std::to_string(b.level);
+        if (b.ordered) out += "#" + std::to_string(b.number);
+        out += "[";
+        for (const Span& sp : b.spans) {
+            if (sp.kind == Span::Kind::Break) out += "|";
+            else if (sp.kind == Span::Kind::Math) out += "$" + sp.text + "$";
+            else out += sp.strong ? "*" + sp.text + "*" : sp.emph ? "_" + sp.text + "_" : sp.raw ? "`" + sp.text + "`" : sp.text;
+        }
+        out += b.math + "] ";
+    }
+    return out;
+}
+
+TEST(TypstMarkup, ReadsBlocksListsAndFormulasInOrder) {
+    struct Case {
+        std::string_view text, blocks;
+    } cases[] = {
+        {"one\ntwo\n\nthree", "P[one two] P[three] "},
+        {"== Sub *bold*\nbody", "H2[Sub *bold*] P[body] "},
+        {"before $ x $ after", "P[before] M[ x ] P[after] "},
+        {"+ a\n+ b\n\n+ c", "L0#1[a] L0#2[b] L0#3[c] "},
+        {"+ a\n\ntext\n\n+ b", "L0#1[a] P[text] L0#1[b] "},
+        {"- a\n  - b\n    more\n- c", "L0[a] L1[b more] L0[c] "},
+        {"a \\ b // gone\n/* gone\n too */c", "P[a |b c] "},
+        {"\\*not strong\\* \\u{48}i", "P[*not strong* Hi] "},
+        {"```py\nx = 1\n```\nafter", "R[`x = 1`] P[after] "},
+        {"inline $a^2$ and `code`", "P[inline $a^2$ and `code`] "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(outline(c.text), c.blocks) << c.text;
+}
+
 TEST(TypstWorld, OnlyTheMainSourceIsReadable) {
     const TypesetWorld world(std::make_shared<const TypesetFonts>(), main_source("text"));
     EXPECT_EQ(world.main().path, "main.typ");
