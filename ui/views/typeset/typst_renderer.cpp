@@ -16,7 +16,8 @@ std::string typst_rgb(Rgb8 c) { return fmt::format("rgb(\"#{:02x}{:02x}{:02x}\")
 
 std::string font_clause(const std::string& family) {
     std::string clean = family;
-    std::erase_if(clean, [](char c) { return c == '"' || c == '\\'; });
+    // Control characters go too: a line feed would split the rule over two lines.
+    std::erase_if(clean, [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
     return fmt::format("font: \"{}\"", clean);
 }
 

@@ -74,6 +74,8 @@ TEST(TypstPreamble, IsWrittenExactlyWithAndWithoutFamilies) {
     // Quotes and backslashes leave a family name, so the rule stays readable.
     const std::string odd = typst_preamble(540, kInk, kHeadingInk, std::string("My \"Odd\\\" Sans"), std::nullopt);
     EXPECT_NE(odd.find("font: \"My Odd Sans\", size"), std::string::npos) << odd;
+    const std::string split = typst_preamble(540, kInk, kHeadingInk, std::string("Two\nLines"), std::string("Mono\r\n"));
+    EXPECT_EQ(std::count(split.begin(), split.end(), '\n'), 5) << split;
 }
 
 TEST(TypstBlocks, RefusalsNameTheConstructAndTheBlocksOwnLine) {
@@ -308,7 +310,7 @@ TEST(TypstBlocks, EveryPrefixOfTheFixtureIsSetOrRefused) {
 TEST(TypstBlocks, ShuffledMarkupIsSetOrRefused) {
     const std::string_view pieces[] = {"*", "_", "`", "```", "$", " $ ", "#", "#image(\"a\")", "\\", "\\ ",
                                        "\n", "\n\n", "= ", "- ", "+ ", "  ", "//", "/*", "*/", "(", ")", "^", "/",
-                                       "&", "frac(", "sqrt(", ",", "pi", "x", "word", "\"", "\\u{41}", "\xc3\xa9", "@", "<a>"};
+                                       "&", "frac(", "sqrt(", ",", "pi", "x", "word", "\"", "\\u{41}", "\xc3\xa9", "\xff", "\xc3", "@", "<a>"};
     std::mt19937 random(62);
     for (int round = 0; round < 400; ++round) {
         std::string text;
