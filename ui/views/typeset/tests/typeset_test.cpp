@@ -9,6 +9,7 @@
 #include <random>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <string>
 
 #include "ui/kit/fonts/typeset_fonts.h"
@@ -202,6 +203,24 @@ TEST(TypstMarkup, ReadsBlocksListsAndFormulasInOrder) {
         {"inline $a^2$ and `code`", "P[inline $a^2$ and `code`] "},
     };
     for (const Case& c : cases) EXPECT_EQ(outline(c.text), c.blocks) << c.text;
+}
+
+// The render thread and an export may set blocks at the same time; each has its own world.
+TEST(TypstBlocks, TwoThreadsSetTheSameBlockAlike) {
+    const std::string source = "= Two\nText with *strong* words and $sqrt(x) + pi$.\n\n$ a &= b \\\n &= c $";
+    const Result<std::string> alone = set(source);
+    ASSERT_TRUE(alone.ok()) << alone.error();
+    std::string first, second;
+    std::thread a([&] {
+        for (int i = 0; i < 20; ++i) first = *set(source);
+    });
+    std::thread b([&] {
+        for (int i = 0; i < 20; ++i) second = *set(source);
+    });
+    a.join();
+    b.join();
+    EXPECT_EQ(first, *alone);
+    EXPECT_EQ(second, *alone);
 }
 
 TEST(TypstWorld, OnlyTheMainSourceIsReadable) {
