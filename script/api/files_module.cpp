@@ -64,7 +64,7 @@ NativeFunction hand_to_app(const char* name) {
 // files::zip: the entries read in order, then the archive as a bytes value.
 bool zip_body(Vm& vm, std::span<Value> args, Value& out) {
     if (args[0].kind() != Kind::Vec) return raise(vm, "a zip is made from [#{ name, data }, …]");
-    std::vector<ZipPart> parts;
+    std::vector<ZipEntry> parts;
     for (const Value& item : static_cast<const ListObj*>(args[0].obj())->items) {
         if (item.kind() != Kind::Object) return raise(vm, "a zip's entry is #{ name, data }");
         const auto& map = static_cast<const ObjectObj*>(item.obj())->map;

@@ -144,7 +144,7 @@ std::shared_ptr<SocketConnector> local_sockets();
 // ---- account sign-in ----
 
 // What a browser sign-in started: the state the waiter finishes.
-struct SignInState {
+struct SignInWait {
     std::string code;  // what the browser brought back
     std::string state;
     std::string verifier;
@@ -157,7 +157,7 @@ class OAuthExchange {
 public:
     virtual ~OAuthExchange() = default;
     virtual Result<PlainData> exchange_code(const EffectiveGrant& grant, const AccountSpec& account,
-                                            const SignInState& state, const std::shared_ptr<SecretStore>& secrets,
+                                            const SignInWait& state, const std::shared_ptr<SecretStore>& secrets,
                                             std::string_view plugin_id) = 0;
 };
 // The exchange at the account's token endpoint (script/services/account_tokens.h).

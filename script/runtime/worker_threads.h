@@ -56,7 +56,7 @@ struct SignInWaiterStart {
     Sender<ScriptMessage> inbox;
     EffectiveGrant grant;
     AccountSpec account;
-    SignInState state;
+    SignInWait state;
     // The loopback listener the browser comes back to; absent when the code is in `state`.
     std::shared_ptr<SignInListener> listener;
     std::chrono::milliseconds wait{300'000};

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,8 +23,8 @@
 
 namespace tavrik::script {
 
-inline constexpr std::size_t kHttpBodyLimit = 10'485'760;
-inline constexpr int kMaxRedirects = 5;
+inline constexpr std::size_t HTTP_BODY_LIMIT = 10'485'760;
+inline constexpr int MAX_REDIRECTS = 5;
 
 using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
 
@@ -44,12 +45,34 @@ struct FetchReply {
     std::string text;                            // UTF-8, invalid sequences replaced
 };
 
+// A host's numeric addresses ("192.0.2.1", "2001:db8::1"), or why it has none.
+using NameResolver = std::function<Result<std::vector<std::string>>(std::string_view host)>;
+// The system's resolver.
+Result<std::vector<std::string>> system_resolve(std::string_view host);
+
+// The agent's resolver: a public name never leads to this computer or the local network.
+struct Guarded {
+    NameResolver resolve = system_resolve;
+};
+
+inline constexpr std::size_t kMaxResolvedAddresses = 16;
+enum class ResolveFailure : std::uint8_t { NoSuchHost, LeadsHere };
+struct ResolveError {
+    ResolveFailure kind = ResolveFailure::NoSuchHost;
+    std::string text;
+};
+// At most 16 addresses the agent may connect to for the host: all of them for a host that
+// names this computer or the local network, else only the public ones, and an error when
+// none is left.
+std::variant<std::vector<std::string>, ResolveError> guarded_resolve(const Guarded& guard, std::string_view host);
+
 // What one exchange may take; tests shorten them.
 struct HttpLimits {
     std::chrono::milliseconds time{30'000};
-    std::size_t body = kHttpBodyLimit;
-    // "host:port:address" entries the agent resolves without asking the system (tests only).
-    std::vector<std::string> fixed_names;
+    std::size_t body = HTTP_BODY_LIMIT;
+    Guarded guard;
+    // The only certificate authority trusted, when given (tests).
+    std::string ca_file;
 };
 
 enum class HttpFailure : std::uint8_t { TimedOut, NoSuchHost, Unreachable, TooBig, Io, Other };

@@ -126,7 +126,7 @@ Result<FetchRequest> parse_fetch_request(const PlainData& value) {
         }
         request.body = form_urlencode(pairs);
     }
-    if (request.body && request.body->size() > kHttpBodyLimit) return make_error("a request's body is at most 10 MB");
+    if (request.body && request.body->size() > HTTP_BODY_LIMIT) return make_error("a request's body is at most 10 MB");
 
     Result<std::optional<std::string>> method = optional_text_field(*object, "method");
     if (!method) return std::move(method).take_error();

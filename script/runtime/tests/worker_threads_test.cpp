@@ -171,7 +171,7 @@ TEST(SocketReader, AUnixSocketEndToEnd) {
 class FixedExchange final : public OAuthExchange {
 public:
     Result<PlainData> result = PlainData("tokens kept");
-    Result<PlainData> exchange_code(const EffectiveGrant&, const AccountSpec&, const SignInState&,
+    Result<PlainData> exchange_code(const EffectiveGrant&, const AccountSpec&, const SignInWait&,
                                     const std::shared_ptr<SecretStore>&, std::string_view) override {
         return result;
     }
