@@ -39,11 +39,22 @@ struct Exchange {
     bool too_big = false;
     bool guarded = false;  // a public name: only public addresses are connected to
     bool refused = false;  // an address was left out by the guard
+    bool unwanted = false;  // the body's content-type isn't one the call reads
+    const Guarded* guard = nullptr;
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto* ex = static_cast<Exchange*>(user);
     const std::size_t n = size * count;
+    if (ex->call->wants_body && !ex->unwanted) {
+        for (const auto& [name, value] : ex->answer.headers) {
+            if (name == "content-type" && !ex->call->wants_body(value)) {
+                ex->unwanted = true;
+                break;
+            }
+        }
+    }
+    if (ex->unwanted) return 0;
     const std::size_t room = ex->limit - ex->answer.body.size();
     if (n > room) {
         if (ex->call->cut_at_limit) {
@@ -83,10 +94,10 @@ curl_socket_t open_guarded_socket(void* user, curlsocktype, curl_sockaddr* addre
         bool is_public = false;
         if (address->family == AF_INET) {
             const auto* in = reinterpret_cast<const sockaddr_in*>(&address->addr);
-            is_public = is_public_address(reinterpret_cast<const std::uint8_t*>(&in->sin_addr), 4);
+            is_public = ex->guard->is_public(reinterpret_cast<const std::uint8_t*>(&in->sin_addr), 4);
         } else if (address->family == AF_INET6) {
             const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&address->addr);
-            is_public = is_public_address(reinterpret_cast<const std::uint8_t*>(&in6->sin6_addr), 16);
+            is_public = ex->guard->is_public(reinterpret_cast<const std::uint8_t*>(&in6->sin6_addr), 16);
         }
         if (!is_public) {
             ex->refused = true;
@@ -257,9 +268,9 @@ std::variant<std::vector<std::string>, ResolveError> guarded_resolve(const Guard
     for (const std::string& address : all) {
         std::array<std::uint8_t, 16> bytes{};
         if (::inet_pton(AF_INET, address.c_str(), bytes.data()) == 1) {
-            if (is_public_address(bytes.data(), 4)) kept.push_back(address);
+            if (guard.is_public(bytes.data(), 4)) kept.push_back(address);
         } else if (::inet_pton(AF_INET6, address.c_str(), bytes.data()) == 1) {
-            if (is_public_address(bytes.data(), 16)) kept.push_back(address);
+            if (guard.is_public(bytes.data(), 16)) kept.push_back(address);
         }
     }
     if (kept.empty())
@@ -295,6 +306,7 @@ std::variant<HttpAnswer, HttpError> http_exchange(const HttpCall& call, const Ht
     ex.call = &call;
     ex.limit = limits.body;
     ex.guarded = !is_local_host(call.host);
+    ex.guard = &limits.guard;
     char details[CURL_ERROR_SIZE] = {0};
 
     curl_slist* raw = nullptr;
@@ -352,7 +364,7 @@ std::variant<HttpAnswer, HttpError> http_exchange(const HttpCall& call, const Ht
     }
 
     const CURLcode code = curl_easy_perform(c);
-    if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && ex.answer.cut)) return error_of(code, ex, details);
+    if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && (ex.answer.cut || ex.unwanted))) return error_of(code, ex, details);
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     ex.answer.status = static_cast<std::uint16_t>(std::clamp(status, 0L, 65535L));

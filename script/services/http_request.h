@@ -45,6 +45,11 @@ struct FetchReply {
     std::string text;                            // UTF-8, invalid sequences replaced
 };
 
+// False for loopback, private, link-local, shared, documentation, benchmarking, multicast and
+// reserved ranges (an IPv6 address carrying an IPv4 one is judged by that one); true otherwise.
+// Bytes in network order: 4 for IPv4, 16 for IPv6.
+bool is_public_address(const std::uint8_t* bytes, std::size_t size);
+
 // A host's numeric addresses ("192.0.2.1", "2001:db8::1"), or why it has none.
 using NameResolver = std::function<Result<std::vector<std::string>>(std::string_view host)>;
 // The system's resolver.
@@ -53,6 +58,8 @@ Result<std::vector<std::string>> system_resolve(std::string_view host);
 // The agent's resolver: a public name never leads to this computer or the local network.
 struct Guarded {
     NameResolver resolve = system_resolve;
+    // Bytes in network order: 4 for IPv4, 16 for IPv6. Tests may count loopback as public.
+    std::function<bool(const std::uint8_t* bytes, std::size_t size)> is_public = is_public_address;
 };
 
 inline constexpr std::size_t kMaxResolvedAddresses = 16;
@@ -100,6 +107,8 @@ struct HttpCall {
     std::optional<std::string> body;
     // Past the body limit: cut there without error, else the exchange fails.
     bool cut_at_limit = false;
+    // A content-type this doesn't accept ends the exchange after its head, the body unread.
+    std::function<bool(std::string_view content_type)> wants_body;
 };
 
 // One exchange through the shared agent: the time limit for the whole of it, the user agent
@@ -120,10 +129,6 @@ std::string form_urlencode(const HeaderPairs& pairs);
 // The location of a 301, 302, 303, 307 or 308 answer, when it is a usable one.
 std::optional<std::string> redirect_location(const HttpAnswer& answer);
 
-// False for loopback, private, link-local, shared, documentation, benchmarking, multicast and
-// reserved ranges (an IPv6 address carrying an IPv4 one is judged by that one); true otherwise.
-// Bytes in network order: 4 for IPv4, 16 for IPv6.
-bool is_public_address(const std::uint8_t* bytes, std::size_t size);
 
 // A plugin's exchange: the site check on every address, redirects followed by hand (at most
 // five), the authorization value only to the first host and port, sites recorded, the

@@ -195,18 +195,18 @@ TEST_F(HttpRequest, APublicNameLeadingHereIsNeverConnectedTo) {
                                {"printer.local", {"127.0.0.1"}},
                                {"localhost", {"127.0.0.1"}}});
     for (const char* host : {"public.test", "inside.test"}) {
-        HttpCall call{"GET", "http://" + std::string(host) + ":" + port + "/echo", host, {}, std::nullopt, false};
+        HttpCall call{"GET", "http://" + std::string(host) + ":" + port + "/echo", host, {}, std::nullopt, false, {}};
         auto refused = http_exchange(call, limits);
         ASSERT_TRUE(std::holds_alternative<HttpError>(refused)) << host;
         EXPECT_EQ(http_error_text(std::get<HttpError>(refused), limits),
                   std::string(host) + " leads to this computer or the local network, and it doesn't name that");
     }
-    HttpCall unknown{"GET", "http://nowhere.test:" + port + "/echo", "nowhere.test", {}, std::nullopt, false};
+    HttpCall unknown{"GET", "http://nowhere.test:" + port + "/echo", "nowhere.test", {}, std::nullopt, false, {}};
     auto missing = http_exchange(unknown, limits);
     ASSERT_TRUE(std::holds_alternative<HttpError>(missing));
     EXPECT_EQ(http_error_text(std::get<HttpError>(missing), limits), "there's no such site");
     for (const char* host : {"localhost", "printer.local"}) {
-        HttpCall call{"GET", "http://" + std::string(host) + ":" + port + "/echo", host, {}, std::nullopt, false};
+        HttpCall call{"GET", "http://" + std::string(host) + ":" + port + "/echo", host, {}, std::nullopt, false, {}};
         auto reached = http_exchange(call, limits);
         ASSERT_TRUE(std::holds_alternative<HttpAnswer>(reached)) << host << ": " << std::get<HttpError>(reached).text;
         EXPECT_EQ(std::get<HttpAnswer>(reached).body, "ok");
