@@ -3,8 +3,8 @@
 #include <variant>
 
 #include "core/link_title/page_title.h"
+#include "core/link_title/title_fetch.h"
 #include "plugin/net/sites.h"
-#include "shared/utf8.h"
 
 namespace tavrik::script {
 
@@ -55,9 +55,12 @@ Result<std::optional<std::string>> fetch_page(std::string_view url, const HttpLi
         }
         if (!is_success(answer.status))
             return make_error(parsed->host + " answered " + std::to_string(answer.status));
+        std::optional<std::string> content_type;
         for (const auto& [name, value] : answer.headers)
-            if (name == "content-type" && !is_html_type(value)) return std::optional<std::string>();
-        return page_title(lossy_utf8(answer.body), parsed->host);
+            if (name == "content-type") content_type = value;
+        if (content_type && !is_html_type(*content_type)) return std::optional<std::string>();
+        const bool readable_type = content_type && is_visible_header_text(*content_type);
+        return page_title(decode_page_body(answer.body, readable_type ? *content_type : ""), parsed->host);
     }
     return make_error("it was sent somewhere else too many times");
 }
