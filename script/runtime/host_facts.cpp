@@ -5,7 +5,6 @@
 
 #include "plugin/net/session_registry.h"
 #include "script/runtime/script_host.h"
-#include "shared/text_case.h"
 
 namespace tavrik::script {
 
@@ -20,23 +19,19 @@ bool listed(const std::vector<std::string>& list, std::string_view name) {
 // ---- files folder ----
 
 Result<std::optional<std::string>> read_plugin_file(ScriptHost& host, std::string_view path) {
-    return host.services.files->read(host.plugin_files, path);
+    return files_read(host.plugin_files, path);
 }
-Result<std::vector<FolderEntry>> list_plugin_files(ScriptHost& host, std::string_view path) {
-    return host.services.files->list(host.plugin_files, path);
+Result<std::vector<FileEntry>> list_plugin_files(ScriptHost& host, std::string_view path) {
+    return files_list(host.plugin_files, path);
 }
-Result<bool> plugin_file_exists(ScriptHost& host, std::string_view path) {
-    return host.services.files->exists(host.plugin_files, path);
-}
-Result<void> remove_plugin_file(ScriptHost& host, std::string_view path) {
-    return host.services.files->remove(host.plugin_files, path);
-}
+Result<bool> plugin_file_exists(ScriptHost& host, std::string_view path) { return files_exists(host.plugin_files, path); }
+Result<void> remove_plugin_file(ScriptHost& host, std::string_view path) { return files_remove(host.plugin_files, path); }
 Result<void> rename_plugin_file(ScriptHost& host, std::string_view from, std::string_view to) {
-    return host.services.files->rename(host.plugin_files, from, to);
+    return files_move(host.plugin_files, from, to);
 }
 
 Result<void> write_plugin_file(ScriptHost& host, std::string_view path, std::string_view data, bool append) {
-    Result<void> written = host.services.files->write(host.plugin_files, path, data, append);
+    Result<void> written = files_write(host.plugin_files, path, data, append);
     if (written) {
         log_plugin_event({PluginLogLevel::Debug, host.plugin_id, "Wrote files/" + std::string(path),
                           {{"bytes", std::to_string(data.size())}}});
@@ -44,28 +39,12 @@ Result<void> write_plugin_file(ScriptHost& host, std::string_view path, std::str
     return written;
 }
 
-FolderUsage plugin_files_usage(ScriptHost& host) { return host.services.files->usage(host.plugin_files); }
-
-Result<std::filesystem::path> openable_plugin_file(const std::filesystem::path& resolved, std::string_view given) {
-    const std::string quoted = "“" + std::string(given) + "”";
-    std::error_code ec;
-    std::filesystem::file_status status = std::filesystem::status(resolved, ec);
-    if (ec || !std::filesystem::exists(status)) return make_error("there's no " + quoted + " in its files");
-    if (std::filesystem::is_directory(status)) return make_error(quoted + " is a folder");
-    std::string name = resolved.filename().string();
-    std::size_t dot = name.rfind('.');
-    std::string extension = dot == std::string::npos || dot == 0 ? "" : lower_text(name.substr(dot + 1));
-    if (extension != "md" && extension != "markdown" && extension != "txt")
-        return make_error(quoted + " isn't a note's kind of file (.md, .markdown or .txt), so a tab can't show it");
-    return resolved;
-}
+FolderUsage plugin_files_usage(ScriptHost& host) { return files_usage(host.plugin_files); }
 
 Result<std::filesystem::path> open_plugin_file(ScriptHost& host, std::string_view path) {
     if (auto allowed = host.services.check_permission(host.grant, Permission::Ui); !allowed)
         return std::move(allowed).take_error();
-    Result<std::filesystem::path> resolved = host.services.files->resolve(host.plugin_files, path);
-    if (!resolved) return resolved;
-    return openable_plugin_file(*resolved, path);
+    return files_open_path(host.plugin_files, path);
 }
 
 std::size_t add_picked_file(ScriptHost& host, std::string_view path, PickedKind kind) {

@@ -26,6 +26,7 @@
 #include "plugin/grants.h"
 #include "plugin/manifest/plugin_manifest.h"
 #include "plugin/store_file.h"
+#include "script/runtime/files_folder.h"
 #include "script/runtime/host_request.h"
 #include "script/runtime/script_limits.h"
 #include "script/runtime/script_message.h"
@@ -101,7 +102,7 @@ inline constexpr std::chrono::seconds kNoticeWindow{10};
 
 struct ScriptHost {
     std::optional<std::uint64_t> signing_in;
-    PluginFiles plugin_files;
+    FilesFolder plugin_files;
     Sender<HostRequest> requests;
     Receiver<SerialAnswer> answers;
     Sender<ScriptMessage> inbox;
@@ -275,7 +276,7 @@ Received<SerialAnswer> wait_for_answer(ScriptHost& host, std::chrono::nanosecond
 // ---- the plugin files folder and picked files ----
 
 Result<std::optional<std::string>> read_plugin_file(ScriptHost& host, std::string_view path);
-Result<std::vector<FolderEntry>> list_plugin_files(ScriptHost& host, std::string_view path);
+Result<std::vector<FileEntry>> list_plugin_files(ScriptHost& host, std::string_view path);
 Result<bool> plugin_file_exists(ScriptHost& host, std::string_view path);
 Result<void> remove_plugin_file(ScriptHost& host, std::string_view path);
 Result<void> rename_plugin_file(ScriptHost& host, std::string_view from, std::string_view to);
@@ -283,8 +284,6 @@ Result<void> write_plugin_file(ScriptHost& host, std::string_view path, std::str
 FolderUsage plugin_files_usage(ScriptHost& host);
 // Needs `ui`; then only a note's kind of file (.md, .markdown, .txt) in the files folder.
 Result<std::filesystem::path> open_plugin_file(ScriptHost& host, std::string_view path);
-// The checks on a resolved file that a tab will open; {0} is the path the script gave.
-Result<std::filesystem::path> openable_plugin_file(const std::filesystem::path& resolved, std::string_view given);
 
 std::size_t add_picked_file(ScriptHost& host, std::string_view path, PickedKind kind);
 std::optional<PickedFile> picked_files(const ScriptHost& host, std::int64_t number);

@@ -36,50 +36,6 @@ std::string not_in_build(std::string_view what);
 using PermissionCheck = std::function<Result<void>(const EffectiveGrant& grant, Permission permission)>;
 PermissionCheck default_permission_check();
 
-// ---- the plugin files folder ----
-
-struct FolderUsage {
-    std::uint64_t bytes = 0;
-    std::uint64_t entries = 0;
-};
-
-// The plugin's own files folder and its limits.
-struct PluginFiles {
-    std::optional<FolderUsage> usage;
-    std::filesystem::path files_folder;
-    std::uint64_t max_bytes = 104'857'600;
-    std::uint64_t max_entries = 10'000;
-    std::uint64_t max_file_bytes = 20'971'520;
-};
-
-struct FolderEntry {
-    std::string name;
-    bool folder = false;
-    std::uint64_t size = 0;  // 0 for a folder
-};
-
-// The files folder rules: every path confined to the folder and never through a link,
-// writes within its room. Failure texts name the path as the script gave it.
-class FilesFolder {
-public:
-    virtual ~FilesFolder() = default;
-    // None when nothing is at the path.
-    virtual Result<std::optional<std::string>> read(PluginFiles& files, std::string_view path) = 0;
-    // Folders first, then by the bytes of their names.
-    virtual Result<std::vector<FolderEntry>> list(PluginFiles& files, std::string_view path) = 0;
-    virtual Result<bool> exists(PluginFiles& files, std::string_view path) = 0;
-    virtual Result<void> remove(PluginFiles& files, std::string_view path) = 0;
-    virtual Result<void> rename(PluginFiles& files, std::string_view from, std::string_view to) = 0;
-    // A whole write replaces the file atomically (a temporary file beside it, flushed, renamed).
-    virtual Result<void> write(PluginFiles& files, std::string_view path, std::string_view data, bool append) = 0;
-    virtual Result<std::filesystem::path> resolve(PluginFiles& files, std::string_view path) = 0;
-    // The counts kept, or a fresh walk of the folder that becomes them.
-    virtual FolderUsage usage(PluginFiles& files) = 0;
-};
-// The folder on disk.
-std::shared_ptr<FilesFolder> disk_files_folder();
-
-
 // ---- local sockets ----
 
 // One open connection to a local socket: the reader thread reads and writes it.
@@ -202,7 +158,6 @@ struct ScriptServices {
     PermissionCheck check_permission = default_permission_check();
     std::vector<ModuleInstaller> modules;
     ScriptLint lint = lint_plugin_scripts;
-    std::shared_ptr<FilesFolder> files = disk_files_folder();
     std::shared_ptr<SocketConnector> sockets = local_sockets();
     std::shared_ptr<OAuthExchange> oauth = token_exchange();
     std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };

@@ -364,8 +364,10 @@ TEST(HostFiles, PickedFilesAndOpeningNotes) {
         {"f.md", "“f.md” is a folder"},
         {"g.md", "there's no “g.md” in its files"},
     };
+    FilesFolder folder;
+    folder.root = *dir;
     for (const Case& c : cases) {
-        auto r = openable_plugin_file(*dir / c.name, c.name);
+        auto r = files_open_path(folder, c.name);
         if (c.error) EXPECT_EQ(r.ok() ? "" : r.error(), c.error);
         else EXPECT_TRUE(r.ok()) << c.name;
     }
