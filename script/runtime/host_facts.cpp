@@ -77,41 +77,41 @@ Result<void> may_open_links(const ScriptHost& host) {
 
 // ---- sockets ----
 
-SocketKit socket_kit(const ScriptHost& host) {
+SocketContext socket_context(const ScriptHost& host) {
     std::optional<std::string> data_folder;
     if (host.store_file.has_parent_path()) data_folder = host.store_file.parent_path().string();
     return {host.grant, host.inbox, data_folder, host.socket_folder, host.plugin_id};
 }
 
-void add_socket(ScriptHost& host, OpenSocket socket, Handler handler) {
+void keep_socket(ScriptHost& host, SocketHandle socket, Handler handler) {
     host.socket_handlers.push_back({socket.id, std::move(handler)});
     host.sockets.push_back(std::move(socket));
 }
 
 namespace {
-OpenSocket* find_socket(ScriptHost& host, std::uint64_t id) {
-    for (OpenSocket& s : host.sockets) {
+SocketHandle* find_socket(ScriptHost& host, std::uint64_t id) {
+    for (SocketHandle& s : host.sockets) {
         if (s.id == id) return &s;
     }
     return nullptr;
 }
 }  // namespace
 
-std::string socket_name(const ScriptHost& host, std::uint64_t id) {
-    for (const OpenSocket& s : host.sockets) {
+std::string socket_name_by_id(const ScriptHost& host, std::uint64_t id) {
+    for (const SocketHandle& s : host.sockets) {
         if (s.id == id) return s.name;
     }
     return {};
 }
 
-Result<void> send_on_socket(ScriptHost& host, std::uint64_t id, std::string_view bytes) {
-    OpenSocket* socket = find_socket(host, id);
+Result<void> send_by_id(ScriptHost& host, std::uint64_t id, std::string_view bytes) {
+    SocketHandle* socket = find_socket(host, id);
     if (!socket) return make_error("that connection is closed");
-    return write_to_socket(*socket->link, bytes);
+    return send_to_socket(*socket, bytes);
 }
 
-void close_socket(ScriptHost& host, std::uint64_t id) {
-    OpenSocket* socket = find_socket(host, id);
+void close_by_id(ScriptHost& host, std::uint64_t id) {
+    SocketHandle* socket = find_socket(host, id);
     if (!socket) return;
     socket->link->closed->store(true);
     socket_registry().mark_socket_closed(id);
@@ -119,7 +119,7 @@ void close_socket(ScriptHost& host, std::uint64_t id) {
 
 void forget_socket(ScriptHost& host, std::uint64_t id) {
     std::erase_if(host.socket_handlers, [&](const SocketHandler& s) { return s.id == id; });
-    std::erase_if(host.sockets, [&](const OpenSocket& s) { return s.id == id; });
+    std::erase_if(host.sockets, [&](const SocketHandle& s) { return s.id == id; });
 }
 
 // ---- command ids and timings ----

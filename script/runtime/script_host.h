@@ -127,7 +127,7 @@ struct ScriptHost {
     std::filesystem::path store_file;
     std::vector<PluginSetting> settings_schema;
     std::vector<SocketHandler> socket_handlers;
-    std::vector<OpenSocket> sockets;
+    std::vector<SocketHandle> sockets;
     HandlerTable channel_handlers;
     HandlerTable preview_handlers;
     std::vector<std::string> preview_names;
@@ -349,11 +349,11 @@ bool may_use_editor(const ScriptHost& host);
 bool may_hear_notes(const ScriptHost& host);
 Result<void> may_open_links(const ScriptHost& host);
 
-SocketKit socket_kit(const ScriptHost& host);
-void add_socket(ScriptHost& host, OpenSocket socket, Handler handler);
-std::string socket_name(const ScriptHost& host, std::uint64_t id);
-Result<void> send_on_socket(ScriptHost& host, std::uint64_t id, std::string_view bytes);
-void close_socket(ScriptHost& host, std::uint64_t id);
+SocketContext socket_context(const ScriptHost& host);
+void keep_socket(ScriptHost& host, SocketHandle socket, Handler handler);
+std::string socket_name_by_id(const ScriptHost& host, std::uint64_t id);
+Result<void> send_by_id(ScriptHost& host, std::uint64_t id, std::string_view bytes);
+void close_by_id(ScriptHost& host, std::uint64_t id);
 void forget_socket(ScriptHost& host, std::uint64_t id);
 
 std::string plugin_command_id(const ScriptHost& host, std::string_view key);

@@ -21,6 +21,7 @@
 #include "core/value/value.h"
 #include "plugin/grants.h"
 #include "plugin/manifest/permission.h"
+#include "plugin/net/sockets.h"
 #include "script/compile_script.h"
 #include "script/runtime/script_message.h"
 #include "script/runtime/store_transaction.h"
@@ -38,63 +39,86 @@ PermissionCheck default_permission_check();
 
 // ---- local sockets ----
 
-// One open connection to a local socket: the reader thread reads and writes it.
-class SocketConnection {
+// The platform's local pipe, as one connection thread reads and writes it. On this system
+// it is a Unix domain socket; tests give a fake.
+class PipeHandle {
 public:
-    virtual ~SocketConnection() = default;
+    virtual ~PipeHandle() = default;
     enum class ReadStatus : std::uint8_t { Data, Nothing, End, Failed };
     struct ReadOutcome {
         ReadStatus status = ReadStatus::Nothing;
         std::string bytes;
     };
-    // Up to `most` bytes, waiting at most `wait`; Nothing when none came in that time.
+    // Up to `most` bytes of what is there, waiting at most `wait`; Nothing when none came.
     virtual ReadOutcome read(std::size_t most, std::chrono::milliseconds wait) = 0;
-    // The bytes written, or the failure.
+    // The bytes written without waiting (0 when the pipe is full), or the failure.
     virtual Result<std::size_t> write(std::string_view bytes) = 0;
-    // The user id of the program on the other end, when the system says.
+    // Whether the handle is a socket at all.
+    virtual bool is_pipe() const { return false; }
+    // The user id of the program serving it, when the system says.
     virtual std::optional<std::uint32_t> peer_user() const { return std::nullopt; }
 };
 
-// A connection over a Unix domain socket at `path` (what a named pipe is on Windows).
-Result<std::unique_ptr<SocketConnection>> connect_unix_socket(const std::filesystem::path& path);
+// Connects to the Unix domain socket at `path`.
+Result<std::unique_ptr<PipeHandle>> open_pipe(const std::filesystem::path& path);
 
-// What ipc::connect needs to check a socket's name against the grant and open it.
-struct SocketKit {
+// Who serves a pipe, for vet_socket_path.
+SocketFacts pipe_server_facts(const PipeHandle& pipe);
+
+// One read: at most `most` bytes and never more than are there, waiting at most `wait`.
+PipeHandle::ReadOutcome read_pipe(PipeHandle& pipe, std::size_t most,
+                                  std::chrono::milliseconds wait = std::chrono::milliseconds(200));
+
+// What the script host hands the service for one connect.
+struct SocketContext {
     EffectiveGrant grant;
     Sender<ScriptMessage> inbox;
-    std::optional<std::string> data_folder;
-    std::optional<std::filesystem::path> socket_folder;
+    std::optional<std::string> data_folder;             // the plugin's own folder
+    std::optional<std::filesystem::path> socket_folder;  // the run folder
     std::string plugin_id;
 };
 
-// Shared by the host and a connection's reader thread: what the script queued to write, and
-// the flag that closes the connection.
+inline constexpr std::size_t kMaxSocketMessage = 1'048'576;
+inline constexpr std::size_t kMaxSocketQueue = 8'388'608;
+
+// Shared by the host and a connection's thread: what the script queued to write, the flag
+// that closes the connection, and whether the thread has ended.
 struct SocketLink {
     std::mutex lock;
     std::string outgoing;
+    bool overflowed = false;  // more was queued than the connection may carry in a second
     std::shared_ptr<std::atomic<bool>> closed = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<bool> ended{false};
 };
 
-// Queues bytes for the connection's writer.
-Result<void> write_to_socket(SocketLink& link, std::string_view bytes);
-
-// An open connection as the host keeps it: its writer end, its name as the manifest names
-// it, and the id the socket registry knows it by.
-struct OpenSocket {
+// An open connection as the host keeps it: its writer end, its name as the script wrote it,
+// and the id the socket registry knows it by.
+struct SocketHandle {
     std::shared_ptr<SocketLink> link;
     std::string name;
     std::uint64_t id = 0;
 };
 
-// Opens a socket the manifest names and starts its reader thread.
+// Queues bytes for the connection's thread and returns at once: at most 1 MiB a message,
+// "that connection is closed" once the thread has ended. A queue grown past 8 MiB ends the
+// connection with too-much.
+Result<void> send_to_socket(SocketHandle& handle, std::string_view bytes);
+
+// The bare name and the socket's path: the name checked against the grant again, `own:` in
+// the plugin's own folder, `run:` in the run folder.
+Result<std::pair<std::string, std::filesystem::path>> socket_path(const SocketContext& context, std::string_view name);
+
+// Opens a socket the manifest names and the user granted, vets who serves it, registers it
+// and starts its connection thread.
+Result<SocketHandle> connect_socket(const SocketContext& context, std::string_view name);
+
+// The seam the script host connects through.
 class SocketConnector {
 public:
     virtual ~SocketConnector() = default;
-    virtual Result<OpenSocket> connect(const SocketKit& kit, std::string_view name) = 0;
+    virtual Result<SocketHandle> connect(const SocketContext& context, std::string_view name) = 0;
 };
-std::shared_ptr<SocketConnector> sockets_not_in_build();
-// Unix domain sockets: `own:` names in the plugin's data folder, `run:` names in the run
-// folder; a socket served by another user or by the system is refused.
+// connect_socket itself.
 std::shared_ptr<SocketConnector> local_sockets();
 
 // ---- account sign-in ----
