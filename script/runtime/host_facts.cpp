@@ -62,7 +62,7 @@ std::optional<PickedFile> picked_files(const ScriptHost& host, std::int64_t numb
 bool declares_preview(const ScriptHost& host, std::string_view name) { return listed(host.preview_names, name); }
 bool draws_block_language(const ScriptHost& host, std::string_view language) { return listed(host.block_languages, language); }
 bool declares_icon(const ScriptHost& host, std::string_view name) { return listed(host.icon_names, name); }
-bool declares_sound(const ScriptHost& host, std::string_view name) { return listed(host.sound_names, name); }
+bool has_declared_sound(const ScriptHost& host, std::string_view name) { return listed(host.sound_names, name); }
 bool hears_plugin(const ScriptHost& host, std::string_view plugin) { return listed(host.heard_plugins, plugin); }
 
 bool holds_permission(const EffectiveGrant& grant, Permission permission) {

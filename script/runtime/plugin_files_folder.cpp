@@ -68,7 +68,7 @@ struct CheckedPath {
 bool lstat_of(const fs::path& p, struct stat& st) { return ::lstat(p.c_str(), &st) == 0; }
 
 bool reserved_stem(std::string_view part) {
-    std::string stem = upper_ascii(part.substr(0, part.find('.')));
+    std::string stem = ascii_uppercase(part.substr(0, part.find('.')));
     if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
     return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '0' && stem[3] <= '9';
 }
@@ -469,7 +469,7 @@ Result<fs::path> files_open_path(FilesFolder& folder, std::string_view path) {
     if (S_ISLNK(st.st_mode)) return make_error(link_text(checked->trimmed));
     if (S_ISDIR(st.st_mode)) return make_error(q(path) + " is a folder");
     const std::size_t dot = name.rfind('.');
-    const std::string extension = dot == std::string::npos || dot == 0 ? "" : upper_ascii(name.substr(dot + 1));
+    const std::string extension = dot == std::string::npos || dot == 0 ? "" : ascii_uppercase(name.substr(dot + 1));
     if (!S_ISREG(st.st_mode) || (extension != "MD" && extension != "MARKDOWN" && extension != "TXT"))
         return make_error(q(path) + " isn't a note's kind of file (.md, .markdown or .txt), so a tab can't show it");
     return std::move(checked->full);

@@ -339,7 +339,7 @@ void replace_grant(ScriptHost& host, EffectiveGrant grant);
 bool declares_preview(const ScriptHost& host, std::string_view name);
 bool draws_block_language(const ScriptHost& host, std::string_view language);
 bool declares_icon(const ScriptHost& host, std::string_view name);
-bool declares_sound(const ScriptHost& host, std::string_view name);
+bool has_declared_sound(const ScriptHost& host, std::string_view name);
 bool hears_plugin(const ScriptHost& host, std::string_view plugin);
 
 // Held: granted and not withheld in a preview.

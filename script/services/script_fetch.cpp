@@ -131,7 +131,7 @@ Result<FetchRequest> parse_fetch_request(const PlainData& value) {
     Result<std::optional<std::string>> method = optional_text_field(*object, "method");
     if (!method) return std::move(method).take_error();
     if (*method) {
-        request.method = upper_ascii(**method);
+        request.method = ascii_uppercase(**method);
         if (!one_of(kMethods, request.method)) return make_error("there's no method " + curly_quoted(request.method));
     } else {
         request.method = request.body ? "POST" : "GET";

@@ -50,6 +50,15 @@ std::optional<PictureDims> remote_picture_size(Fs& fs, std::string_view path) {
     return PictureDims{static_cast<float>((*size)[0]), static_cast<float>((*size)[1])};
 }
 
+// Video thumbnails through the guarded agent: one https GET to one of the thumbnail hosts.
+class ThumbnailFetcher final : public PictureFetcher {
+public:
+    Result<std::string> fetch(std::string_view url) override {
+        const VideoHosts& hosts = video_hosts();
+        return script::fetch_image(url, {hosts.thumbnail_host, hosts.thumbnail_alt_host});
+    }
+};
+
 }  // namespace
 
 void install_file_previews() {

@@ -278,7 +278,7 @@ TEST(HostFacts, ManifestFactsAndPermissions) {
     EXPECT_FALSE(draws_block_language(host, "Mermaid"));
     EXPECT_TRUE(declares_preview(host, "pv"));
     EXPECT_TRUE(declares_icon(host, "star"));
-    EXPECT_FALSE(declares_sound(host, "dong"));
+    EXPECT_FALSE(has_declared_sound(host, "dong"));
     EXPECT_TRUE(hears_plugin(host, "a.b"));
     EXPECT_TRUE(declares_account(host, "github"));
     EXPECT_EQ(account_spec(host, "github")->name, "GitHub");
