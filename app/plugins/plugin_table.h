@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/plugins/board_card_kind.h"
 #include "app/plugins/plugin_log.h"
 #include "plugin/events/event_hub.h"
 #include "plugin/grants.h"
@@ -46,6 +47,8 @@ struct PluginTable {
     std::optional<std::string> key_taker;
     // Plugins that offered to name web addresses, in the order they offered.
     std::vector<std::string> title_plugins;
+    // The kinds of board card plugins registered, in the order they were added.
+    std::vector<BoardCardKind> board_card_kinds;
     // The plugin the pump handed requests to last, so a frame's budget goes round in turn.
     std::string next_in_turn;
     // Sees every line written to a plugin's log, before the rate limit (tests).
