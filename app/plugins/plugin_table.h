@@ -13,6 +13,7 @@
 
 #include "app/plugins/board_card_kind.h"
 #include "app/plugins/plugin_log.h"
+#include "app/plugins/plugin_looks_state.h"
 #include "plugin/events/event_hub.h"
 #include "plugin/grants.h"
 #include "plugin/installed_plugins.h"
@@ -49,6 +50,7 @@ struct PluginTable {
     std::vector<std::string> title_plugins;
     // The kinds of board card plugins registered, in the order they were added.
     std::vector<BoardCardKind> board_card_kinds;
+    PluginLooksState looks;
     // The plugin the pump handed requests to last, so a frame's budget goes round in turn.
     std::string next_in_turn;
     // Sees every line written to a plugin's log, before the rate limit (tests).
