@@ -18,4 +18,9 @@ Result<std::filesystem::path> plugin_board_path(const App& app, std::string_view
 // As plugin_board_path, for ".excalidraw" drawings.
 Result<std::filesystem::path> plugin_drawing_path(const App& app, std::string_view text);
 
+// An existing text file of the vault to show in a tab, or the note the text names ("Agenda"
+// finds Agenda.md). Boards, drawings, pictures, PDFs, audio, video and files that aren't
+// UTF-8 text or hold a NUL byte are refused.
+Result<std::filesystem::path> plugin_text_file_path(const App& app, std::string_view text);
+
 }  // namespace tavrik

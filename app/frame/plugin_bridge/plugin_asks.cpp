@@ -16,6 +16,7 @@
 #include "app/plugins/script_start.h"
 #include "app/process/record/app.h"
 #include "core/board/canvas_read.h"
+#include "core/vault/note_path.h"
 #include "editor/drawing/drawing_view.h"
 
 namespace tavrik {
@@ -148,6 +149,16 @@ AskAnswer board_ask(App& app, std::string_view plugin, const script::AppAsk& que
         question);
 }
 
+AskAnswer show_file_as(App& app, std::string_view plugin, const ask::ShowNoteAs& q, double now) {
+    Result<std::filesystem::path> path = plugin_text_file_path(app, q.path);
+    if (!path) return answer::Failed{path.error()};
+    if (q.as_code && is_note_path(path->generic_string()))
+        return answer::Failed{curly_quoted(q.path) + " is a note, and opens as one, not as code"};
+    open_document(app, *path, true, OpenOptions{q.language, q.read_only}, now);
+    plugin_log(app, plugin, 2, "Opened " + q.path);
+    return answer::Done{};
+}
+
 const OpenNote* front_note(const App& app) {
     return app.current_note && *app.current_note < app.notes.size() ? &app.notes[*app.current_note] : nullptr;
 }
@@ -182,6 +193,8 @@ AskAnswer answer_plugin_ask(App& app, std::string_view plugin, const script::App
                 return delete_note(app, plugin, q, now);
             } else if constexpr (std::is_same_v<Q, ask::ShowNote>) {
                 return show_note(app, plugin, q.path, now);
+            } else if constexpr (std::is_same_v<Q, ask::ShowNoteAs>) {
+                return show_file_as(app, plugin, q, now);
             } else if constexpr (std::is_same_v<Q, ask::IsSealed>) {
                 return answer::Data{PlainData(app.fs != nullptr && app.fs->as_sealed() != nullptr)};
             } else if constexpr (std::is_same_v<Q, ask::EditorPath>) {

@@ -107,6 +107,47 @@ TEST_F(BoardDrawingAsksTest, ScriptPathsGetTheirKindsExtensionOrAreRefused) {
     EXPECT_EQ(plugin_drawing_path(none, "Plans").error(), "there's no vault open");
 }
 
+TEST_F(BoardDrawingAsksTest, FilesToShowAsTextAreFoundOrRefusedAndOpenInATab) {
+    write_file(vault / "tools" / "run.py", "print(1)\n");
+    write_file(vault / "blob.dat", std::string("a\0b", 3));
+    write_file(vault / "Photo.png", "not really");
+    struct Row {
+        std::string text;
+        std::string vault_path;  // empty: refused with `error`
+        std::string error;
+    };
+    const std::vector<Row> rows = {
+        {"Welcome", "Welcome.md", ""},
+        {"./tools/run.py", "tools/run.py", ""},
+        {"Projects/Plan.md", "Projects/Plan.md", ""},
+        {"Nothing", "", "there's no file “Nothing”"},
+        {"Plans.canvas", "", "“Plans.canvas” opens with boards::open or drawings::open"},
+        {"Sketch.excalidraw", "", "“Sketch.excalidraw” opens with boards::open or drawings::open"},
+        {"Photo.png", "", "“Photo.png” isn't text to show in a tab"},
+        {"blob.dat", "", "“blob.dat” isn't text to show in a tab"},
+        {"../outside.txt", "", "“../outside.txt” isn't a path in the vault"},
+    };
+    for (const Row& row : rows) {
+        Result<std::filesystem::path> got = plugin_text_file_path(*app, row.text);
+        if (row.vault_path.empty()) {
+            EXPECT_FALSE(got) << row.text;
+            if (!got) {
+                EXPECT_EQ(got.error(), row.error);
+            }
+        } else {
+            ASSERT_TRUE(got) << row.text << ": " << got.error();
+            EXPECT_EQ(*got, vault / row.vault_path) << row.text;
+        }
+    }
+
+    EXPECT_EQ(ask_failure(ask_app(ask::ShowNoteAs{"Welcome", true, true, "markdown"})),
+              "“Welcome” is a note, and opens as one, not as code");
+    EXPECT_EQ(ask_failure(ask_app(ask::ShowNoteAs{"tools/run.py", true, true, "python"})), "");
+    bool shown = false;
+    for (const OpenNote& note : app->notes) shown = shown || note.path == vault / "tools" / "run.py";
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(BoardDrawingAsksTest, ACardAddedToAClosedBoardIsWrittenAndKeepsWhatAnotherProgramPutThere) {
     const std::optional<PlainData> id = ask_data(board("Plans", bc::Add{"{}"}));
     ASSERT_TRUE(id);
