@@ -59,7 +59,7 @@ void BM_CardAddedToAClosedBoard(benchmark::State& state) {
         state.PauseTiming();
         write_board(board);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(handle_board_ask(*f.app, "bench", board, script::board_change::Add{R"({"text":"new"})"}));
+        benchmark::DoNotOptimize(handle_board_ask(*f.app, "bench", board, script::board_change::AddCard{R"({"text":"new"})"}));
     }
 }
 BENCHMARK(BM_CardAddedToAClosedBoard)->Unit(benchmark::kMillisecond);
@@ -69,7 +69,7 @@ void BM_CardAddedToAnOpenBoard(benchmark::State& state) {
     const std::filesystem::path board = f.vault.folder / "Big.canvas";
     open_vault_file(*f.app, board, 0.0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(handle_board_ask(*f.app, "bench", board, script::board_change::Add{R"({"text":"new"})"}));
+        benchmark::DoNotOptimize(handle_board_ask(*f.app, "bench", board, script::board_change::AddCard{R"({"text":"new"})"}));
 }
 BENCHMARK(BM_CardAddedToAnOpenBoard)->Unit(benchmark::kMillisecond);
 

@@ -149,7 +149,7 @@ TEST_F(BoardDrawingAsksTest, FilesToShowAsTextAreFoundOrRefusedAndOpenInATab) {
 }
 
 TEST_F(BoardDrawingAsksTest, ACardAddedToAClosedBoardIsWrittenAndKeepsWhatAnotherProgramPutThere) {
-    const std::optional<PlainData> id = ask_data(board("Plans", bc::Add{"{}"}));
+    const std::optional<PlainData> id = ask_data(board("Plans", bc::AddCard{"{}"}));
     ASSERT_TRUE(id);
     ASSERT_TRUE(id->as_text());
     EXPECT_TRUE(std::regex_match(*id->as_text(), std::regex("[0-9a-f]{16}"))) << *id->as_text();
@@ -166,7 +166,7 @@ TEST_F(BoardDrawingAsksTest, ACardAddedToAClosedBoardIsWrittenAndKeepsWhatAnothe
     EXPECT_EQ(file["edges"].size(), 1u);
 
     // An id only an arrow has is free for a card.
-    EXPECT_EQ(*ask_data(board("Plans", bc::Add{R"({"id":"e1","text":"named"})"}))->as_text(), "e1");
+    EXPECT_EQ(*ask_data(board("Plans", bc::AddCard{R"({"id":"e1","text":"named"})"}))->as_text(), "e1");
 }
 
 TEST_F(BoardDrawingAsksTest, EveryRefusedBoardChangeLeavesTheFileAsItWas) {
@@ -177,19 +177,19 @@ TEST_F(BoardDrawingAsksTest, EveryRefusedBoardChangeLeavesTheFileAsItWas) {
         std::string error;  // a prefix of the answer
     };
     const std::vector<Row> rows = {
-        {"Missing", bc::Add{"{}"}, "there's no board “Missing”"},
-        {"Plans", bc::Add{"{"}, "parse error at line 1, column 2"},
-        {"Plans", bc::Add{"[1]"}, "a card is an object of its fields"},
-        {"Plans", bc::Add{R"({"card":5})"}, "its card is the key of one of its kinds of card"},
-        {"Plans", bc::Add{R"({"card":"task"})"}, "it has no kind of card “task”"},
-        {"Plans", bc::Add{R"({"id":"a"})"}, "the board has a card “a” already"},
+        {"Missing", bc::AddCard{"{}"}, "there's no board “Missing”"},
+        {"Plans", bc::AddCard{"{"}, "parse error at line 1, column 2"},
+        {"Plans", bc::AddCard{"[1]"}, "a card is an object of its fields"},
+        {"Plans", bc::AddCard{R"({"card":5})"}, "its card is the key of one of its kinds of card"},
+        {"Plans", bc::AddCard{R"({"card":"task"})"}, "it has no kind of card “task”"},
+        {"Plans", bc::AddCard{R"({"id":"a"})"}, "the board has a card “a” already"},
         {"Plans", bc::Connect{R"({"fromNode":"a"})"}, "an arrow needs fromNode and toNode"},
         {"Plans", bc::Connect{"nope"}, "an arrow needs fromNode and toNode"},
         {"Plans", bc::Connect{R"({"fromNode":"e1","toNode":"b"})"}, "an arrow goes from one card on the board to another"},
-        {"Plans", bc::Update{"a", "[]"}, "what's changed is an object of fields"},
-        {"Plans", bc::Update{"a", "{"}, "parse error"},
-        {"Plans", bc::Update{"zz", "{}"}, "the board has no card or arrow “zz”"},
-        {"Plans", bc::Update{"e1", R"({"toNode":null})"}, "an arrow needs fromNode and toNode"},
+        {"Plans", bc::UpdateItem{"a", "[]"}, "what's changed is an object of fields"},
+        {"Plans", bc::UpdateItem{"a", "{"}, "parse error"},
+        {"Plans", bc::UpdateItem{"zz", "{}"}, "the board has no card or arrow “zz”"},
+        {"Plans", bc::UpdateItem{"e1", R"({"toNode":null})"}, "an arrow needs fromNode and toNode"},
     };
     for (const Row& row : rows) {
         const std::string got = ask_failure(board(row.path, row.change));
@@ -203,7 +203,7 @@ TEST_F(BoardDrawingAsksTest, PluginCardsCarryTheirDataUnderTavrikAndScriptsSeeIt
     ValueMap defaults;
     defaults["done"] = PlainData(false);
     register_board_card_kind(*app, BoardCardKind{"p.one", "task", "A task", std::nullopt, PlainData(defaults), 220, 80});
-    const std::string id = *ask_data(board("Plans", bc::Add{R"({"card":"task","x":5})"}))->as_text();
+    const std::string id = *ask_data(board("Plans", bc::AddCard{R"({"card":"task","x":5})"}))->as_text();
 
     JsonValue file = parsed_json(read_file(vault / "Plans.canvas"));
     const JsonValue& card = file["nodes"][2];
@@ -223,8 +223,8 @@ TEST_F(BoardDrawingAsksTest, PluginCardsCarryTheirDataUnderTavrikAndScriptsSeeIt
 
     // data goes into the plugin data of a plugin card, to the top of a plain one; id never
     // changes and null removes a key.
-    EXPECT_TRUE(std::holds_alternative<answer::Done>(board("Plans", bc::Update{id, R"({"data":{"done":true},"id":"x"})"})));
-    EXPECT_TRUE(std::holds_alternative<answer::Done>(board("Plans", bc::Update{"a", R"({"data":1,"mood":null})"})));
+    EXPECT_TRUE(std::holds_alternative<answer::Done>(board("Plans", bc::UpdateItem{id, R"({"data":{"done":true},"id":"x"})"})));
+    EXPECT_TRUE(std::holds_alternative<answer::Done>(board("Plans", bc::UpdateItem{"a", R"({"data":1,"mood":null})"})));
     file = parsed_json(read_file(vault / "Plans.canvas"));
     EXPECT_EQ(file["nodes"][2]["id"], id);
     EXPECT_EQ(file["nodes"][2]["tavrik"]["data"], parsed_json(R"({"done":true})"));
@@ -233,7 +233,7 @@ TEST_F(BoardDrawingAsksTest, PluginCardsCarryTheirDataUnderTavrikAndScriptsSeeIt
     EXPECT_FALSE(file["nodes"][0].contains("mood"));
 
     unregister_board_card_kind(*app, "p.one", "task");
-    EXPECT_EQ(ask_failure(board("Plans", bc::Add{R"({"card":"task"})"})), "it has no kind of card “task”");
+    EXPECT_EQ(ask_failure(board("Plans", bc::AddCard{R"({"card":"task"})"})), "it has no kind of card “task”");
 }
 
 TEST_F(BoardDrawingAsksTest, ArrowsGoWithTheirCardsAndNewOnesJoinTwoCards) {
@@ -243,7 +243,7 @@ TEST_F(BoardDrawingAsksTest, ArrowsGoWithTheirCardsAndNewOnesJoinTwoCards) {
     ASSERT_EQ(file["edges"].size(), 2u);
     EXPECT_EQ(file["edges"][1]["label"], "back");
 
-    EXPECT_TRUE(std::holds_alternative<answer::Done>(board("Plans", bc::Remove{{"a", "nothing"}})));
+    EXPECT_TRUE(std::holds_alternative<answer::Done>(board("Plans", bc::RemoveItems{{"a", "nothing"}})));
     file = parsed_json(read_file(vault / "Plans.canvas"));
     ASSERT_EQ(file["nodes"].size(), 1u);
     EXPECT_EQ(file["nodes"][0]["id"], "b");
@@ -264,7 +264,7 @@ TEST_F(BoardDrawingAsksTest, ABoardThatCantBeReadWhollyIsNeverWrittenOver) {
     // A board with an entry that is no card would lose it on writing.
     const std::string lossy = R"({"nodes":[5,{"id":"a","type":"text","text":"A"}],"edges":[]})";
     write_file(vault / "Lossy.canvas", lossy);
-    EXPECT_NE(ask_failure(board("Lossy", bc::Add{"{}"})).find("can't read"), std::string::npos);
+    EXPECT_NE(ask_failure(board("Lossy", bc::AddCard{"{}"})).find("can't read"), std::string::npos);
     EXPECT_EQ(read_file(vault / "Lossy.canvas"), lossy);
 
     // A missing board is made, folders and all.
@@ -280,7 +280,7 @@ TEST_F(BoardDrawingAsksTest, AnOpenBoardTakesTheChangeAsOneUndoStepAndLeavesTheF
     ASSERT_NE(shown, nullptr);
     const std::size_t undo_before = shown->undo.size();
 
-    const std::string id = *ask_data(board("Plans", bc::Add{R"({"text":"from a plugin"})"}))->as_text();
+    const std::string id = *ask_data(board("Plans", bc::AddCard{R"({"text":"from a plugin"})"}))->as_text();
     EXPECT_EQ(read_file(vault / "Plans.canvas"), kPlans);
     shown = app->boards[0].editor->board();
     EXPECT_EQ(shown->undo.size(), undo_before + 1);
@@ -292,7 +292,7 @@ TEST_F(BoardDrawingAsksTest, AnOpenBoardTakesTheChangeAsOneUndoStepAndLeavesTheF
     const PlainData read = *ask_data(ask_app(ask::ReadBoard{"Plans"}));
     EXPECT_EQ(read.as_map()->at("nodes").as_list()->size(), 3u);
     // A refused change records nothing.
-    EXPECT_NE(ask_failure(board("Plans", bc::Add{R"({"id":"a"})"})), "");
+    EXPECT_NE(ask_failure(board("Plans", bc::AddCard{R"({"id":"a"})"})), "");
     EXPECT_EQ(app->boards[0].editor->board()->undo.size(), undo_before + 1);
 }
 
@@ -306,10 +306,10 @@ std::string rect_list(std::size_t n, bool as_drawing) {
 }
 
 TEST_F(BoardDrawingAsksTest, ElementsAddedToAClosedDrawingAreWrittenAndAnswerTheirIds) {
-    const std::optional<PlainData> one = ask_data(drawing("Sketch", dc::Add{R"({"type":"ellipse","id":"e"})"}));
+    const std::optional<PlainData> one = ask_data(drawing("Sketch", dc::AddElements{R"({"type":"ellipse","id":"e"})"}));
     ASSERT_TRUE(one);
     EXPECT_EQ(*one, PlainData(std::string("e")));
-    const std::optional<PlainData> listed = ask_data(drawing("Sketch", dc::Add{R"([{"type":"diamond","id":"d"}])"}));
+    const std::optional<PlainData> listed = ask_data(drawing("Sketch", dc::AddElements{R"([{"type":"diamond","id":"d"}])"}));
     ASSERT_TRUE(listed);
     EXPECT_EQ(*listed, PlainData(ValueList{PlainData(std::string("d"))}));
 
@@ -320,11 +320,11 @@ TEST_F(BoardDrawingAsksTest, ElementsAddedToAClosedDrawingAreWrittenAndAnswerThe
     EXPECT_EQ(file["appState"]["viewBackgroundColor"], "#fff");
 
     const std::string before = read_file(vault / "Sketch.excalidraw");
-    EXPECT_EQ(*ask_data(drawing("Sketch", dc::Add{"[]"})), PlainData(ValueList{}));
-    EXPECT_TRUE(std::holds_alternative<answer::Done>(drawing("Sketch", dc::Remove{{"nothing"}})));
+    EXPECT_EQ(*ask_data(drawing("Sketch", dc::AddElements{"[]"})), PlainData(ValueList{}));
+    EXPECT_TRUE(std::holds_alternative<answer::Done>(drawing("Sketch", dc::RemoveElements{{"nothing"}})));
     EXPECT_EQ(read_file(vault / "Sketch.excalidraw"), before);
 
-    EXPECT_EQ(ask_data(drawing("Sketch", dc::Add{rect_list(2000, false)}))->as_list()->size(), 2000u);
+    EXPECT_EQ(ask_data(drawing("Sketch", dc::AddElements{rect_list(2000, false)}))->as_list()->size(), 2000u);
     EXPECT_EQ(parsed_json(read_file(vault / "Sketch.excalidraw"))["elements"].size(), 2003u);
 }
 
@@ -337,17 +337,17 @@ TEST_F(BoardDrawingAsksTest, RefusedDrawingChangesLeaveTheFileAsItWas) {
         std::string error;  // a prefix
     };
     const std::vector<Row> rows = {
-        {"Missing", dc::Add{kRectElement}, "there's no drawing “Missing”"},
-        {"Sketch", dc::Add{rect_list(2001, false)}, "at most 2000 elements are added at once"},
-        {"Sketch", dc::Add{"{"}, "parse error at line 1, column 2"},
-        {"Sketch", dc::Add{"5"}, "an element is an object"},
-        {"Sketch", dc::Add{R"({"x":1})"}, "an element is an object with a type"},
-        {"Sketch", dc::Add{R"([{"type":"line","id":"z"},{"type":"line","id":"z"}])"}, "two elements are given the id “z”"},
-        {"Sketch", dc::Add{R"({"type":"line","id":"r1"})"}, "the drawing has an element “r1” already"},
-        {"Sketch", dc::Update{"r1", "[1]"}, "an element's fields are an object of them"},
-        {"Sketch", dc::Update{"r1", "{"}, "an element's fields are an object of them"},
-        {"Sketch", dc::Update{"nope", "{}"}, "the drawing has no element “nope”"},
-        {"Sketch", dc::Update{"r1", R"({"x":"far"})"}, "an element's x is a number"},
+        {"Missing", dc::AddElements{kRectElement}, "there's no drawing “Missing”"},
+        {"Sketch", dc::AddElements{rect_list(2001, false)}, "at most 2000 elements are added at once"},
+        {"Sketch", dc::AddElements{"{"}, "parse error at line 1, column 2"},
+        {"Sketch", dc::AddElements{"5"}, "an element is an object"},
+        {"Sketch", dc::AddElements{R"({"x":1})"}, "an element is an object with a type"},
+        {"Sketch", dc::AddElements{R"([{"type":"line","id":"z"},{"type":"line","id":"z"}])"}, "two elements are given the id “z”"},
+        {"Sketch", dc::AddElements{R"({"type":"line","id":"r1"})"}, "the drawing has an element “r1” already"},
+        {"Sketch", dc::UpdateElement{"r1", "[1]"}, "an element's fields are an object of them"},
+        {"Sketch", dc::UpdateElement{"r1", "{"}, "an element's fields are an object of them"},
+        {"Sketch", dc::UpdateElement{"nope", "{}"}, "the drawing has no element “nope”"},
+        {"Sketch", dc::UpdateElement{"r1", R"({"x":"far"})"}, "an element's x is a number"},
     };
     for (const Row& row : rows) {
         const std::string got = ask_failure(drawing(row.path, row.change));
@@ -357,18 +357,18 @@ TEST_F(BoardDrawingAsksTest, RefusedDrawingChangesLeaveTheFileAsItWas) {
     EXPECT_FALSE(std::filesystem::exists(vault / "Missing.excalidraw"));
 
     // A blank file is an empty drawing: adding to it writes a whole one.
-    EXPECT_TRUE(ask_data(drawing("Blank", dc::Add{kRectElement})));
+    EXPECT_TRUE(ask_data(drawing("Blank", dc::AddElements{kRectElement})));
     EXPECT_EQ(parsed_json(read_file(vault / "Blank.excalidraw"))["elements"].size(), 1u);
 }
 
 TEST_F(BoardDrawingAsksTest, AnUpdatedElementKeepsItsIdAndIsMarkedChangedAtTheClock) {
-    ASSERT_TRUE(std::holds_alternative<answer::Done>(drawing("Sketch", dc::Update{"r1", R"({"x":50,"id":"other"})"}, 1234567)));
+    ASSERT_TRUE(std::holds_alternative<answer::Done>(drawing("Sketch", dc::UpdateElement{"r1", R"({"x":50,"id":"other"})"}, 1234567)));
     JsonValue e = parsed_json(read_file(vault / "Sketch.excalidraw"))["elements"][0];
     EXPECT_EQ(e["id"], "r1");
     EXPECT_EQ(e["x"], 50);
     EXPECT_EQ(e["version"], 2);
     EXPECT_EQ(e["updated"], 1234567);
-    ASSERT_TRUE(std::holds_alternative<answer::Done>(drawing("Sketch", dc::Update{"r1", R"({"y":7})"}, 2000000)));
+    ASSERT_TRUE(std::holds_alternative<answer::Done>(drawing("Sketch", dc::UpdateElement{"r1", R"({"y":7})"}, 2000000)));
     e = parsed_json(read_file(vault / "Sketch.excalidraw"))["elements"][0];
     EXPECT_EQ(e["version"], 3);
     EXPECT_EQ(e["updated"], 2000000);
@@ -411,7 +411,7 @@ TEST_F(BoardDrawingAsksTest, AnOpenDrawingTakesTheChangeAndLeavesTheFile) {
     ASSERT_EQ(app->drawings.size(), 1u);
     const std::string file = read_file(vault / "Sketch.excalidraw");
     const std::uint64_t revision = app->drawings[0].editor->revision();
-    ASSERT_TRUE(ask_data(drawing("Sketch", dc::Add{R"({"type":"ellipse","id":"new"})"})));
+    ASSERT_TRUE(ask_data(drawing("Sketch", dc::AddElements{R"({"type":"ellipse","id":"new"})"})));
     EXPECT_EQ(read_file(vault / "Sketch.excalidraw"), file);
     EXPECT_NE(app->drawings[0].editor->revision(), revision);
     EXPECT_NE(app->drawings[0].editor->write_text().find("\"new\""), std::string::npos);
