@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/plugins/board_card_kind.h"
 #include "app/plugins/plugin_log.h"
+#include "app/plugins/plugin_looks_state.h"
 #include "plugin/events/event_hub.h"
 #include "plugin/grants.h"
 #include "plugin/installed_plugins.h"
@@ -50,6 +52,9 @@ struct PluginTable {
     std::vector<std::string> title_plugins;
     // The generation each "plugin id/language" block renderer shares with its plugin.
     std::map<std::string, std::shared_ptr<std::atomic<std::uint64_t>>, std::less<>> block_generations;
+    // The kinds of board card plugins registered, in the order they were added.
+    std::vector<BoardCardKind> board_card_kinds;
+    PluginLooksState looks;
     // The plugin the pump handed requests to last, so a frame's budget goes round in turn.
     std::string next_in_turn;
     // Sees every line written to a plugin's log, before the rate limit (tests).

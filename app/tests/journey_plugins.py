@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Installed plugins run in the window: three plugins in a temporary XDG_CONFIG_HOME, approved in
+"""Installed plugins run in the window: four plugins in a temporary XDG_CONFIG_HOME, approved in
 its grants.toml. "Hello" hears the person save a note, keeps a line in its own files folder and
-asks the window to open its own file, which the person then edits and saves; "Loop" spins
+asks the window to open its own file, which the person then edits and saves; "Boards" hears
+the same save and adds a card to a board and a rectangle to a drawing of the vault, whose files
+keep what another program put in them; "Loop" spins
 forever each second and, at its third failure in a minute, is stopped while the window goes on
 taking keys; "Bridge" talks to a program of this computer through the local socket its
 manifest names, greeting it and echoing what it sends. Quitting exits 0.
@@ -11,6 +13,7 @@ manifest names, greeting it and echoing what it sends. Quitting exits 0.
 Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
 """
 
+import json
 import os
 import socket
 import sys
@@ -42,6 +45,25 @@ pub fn load() {
 }
 """
 
+BOARDS = """use tavrik::boards;
+use tavrik::drawings;
+use tavrik::events;
+use tavrik::Event;
+
+pub fn load() {
+    events::on(Event::NoteSaved, |_event| {
+        boards::add("Plans", #{ text: "Added by a plugin", x: 300, y: 40 });
+        drawings::add("Sketch", #{ "type": "rectangle", x: 10, y: 10, width: 80, height: 40 });
+    });
+}
+"""
+
+# A board and a drawing another program wrote, each with a member of its own.
+PLANS = ('{"nodes":[{"id":"a","type":"text","text":"A","x":0,"y":0,"width":100,"height":50,"mood":"calm"}],'
+         '"edges":[],"made_by":"other app"}')
+SKETCH = ('{"type":"excalidraw","version":2,"elements":[{"id":"r1","type":"ellipse","x":1,"y":2,"width":3,'
+          '"height":4}],"appState":{},"files":{"f":{"kept":true}}}')
+
 LOOP = """use tavrik::time;
 
 pub fn load() {
@@ -63,6 +85,7 @@ pub fn load() {
 
 PLUGINS = {
     "test.hello": ("Hello", '"ui", "notes.read"', HELLO),
+    "test.boards": ("Boards", '"notes.read", "notes.write"', BOARDS),
     "test.loop": ("Loop", "", LOOP),
     "test.bridge": ("Bridge", "", BRIDGE),
 }
@@ -104,7 +127,19 @@ class BridgePeer:
 PEERS = {}
 
 
+def read_json(path):
+    text = wd.read_text(path)
+    try:
+        return json.loads(text) if text else None
+    except ValueError:
+        return None
+
+
 def install(w):
+    with open(os.path.join(w.vault, "Plans.canvas"), "w", encoding="utf-8") as f:
+        f.write(PLANS)
+    with open(os.path.join(w.vault, "Sketch.excalidraw"), "w", encoding="utf-8") as f:
+        f.write(SKETCH)
     plugins = os.path.join(w.config, "tavrik", "plugins")
     grants = []
     for plugin_id, (name, permissions, script) in PLUGINS.items():
@@ -156,6 +191,25 @@ def main():
         saved = os.path.join(files, "saved.txt")
         journey.check(wd.wait_for(lambda: (wd.read_text(saved) or "") == "saved\n", 10.0),
                       "Hello did not hear the note being saved")
+        plans, sketch = w.path("Plans.canvas"), w.path("Sketch.excalidraw")
+
+        def card_added():
+            board = read_json(plans)
+            return board and any(n.get("text") == "Added by a plugin" for n in board.get("nodes", []))
+
+        def box_added():
+            drawing = read_json(sketch)
+            return drawing and any(e.get("type") == "rectangle" and e.get("width") == 80
+                                   for e in drawing.get("elements", []))
+
+        journey.check(wd.wait_for(card_added, 10.0), f"the plugin's card is not on the board: {wd.read_text(plans)!r}; its log: "
+                      f"{[line for line in w.log_text().splitlines() if 'test.boards' in line][-5:]}")
+        journey.check(wd.wait_for(box_added, 10.0), f"the plugin's rectangle is not in the drawing: {wd.read_text(sketch)!r}")
+        board, drawing = read_json(plans) or {}, read_json(sketch) or {}
+        journey.check(board.get("made_by") == "other app" and board["nodes"][0].get("mood") == "calm",
+                      f"the board lost another program's members: {board!r}")
+        journey.check(drawing.get("files") == {"f": {"kept": True}} and drawing["elements"][0]["id"] == "r1",
+                      f"the drawing lost another program's members: {drawing!r}")
         before = w.settled()
         w.wait_for_change(before, timeout=3.0)
         w.settled()
@@ -170,8 +224,8 @@ def main():
         w.screenshot(png_out)
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
-    return journey.finish("a plugin heard a save and opened its own file for editing; a looping one was stopped; "
-                          "one talked through its local socket")
+    return journey.finish("a plugin heard a save and opened its own file for editing; another added a card to a board "
+                          "and a rectangle to a drawing; a looping one was stopped; one talked through its local socket")
 
 
 if __name__ == "__main__":

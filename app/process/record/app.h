@@ -243,7 +243,7 @@ struct App {
     // The look in effect: the theme record, its id and the icon pack's name.
     Theme theme;
     std::string theme_name;
-    std::string icon_pack_name = "builtin";
+    std::string applied_icon_pack = "builtin";
     // The theme studio holds colour edits that are not saved.
     bool theme_unsaved = false;
     // The theme and icon-pack editors are open; the look then stays as they set it.
