@@ -62,7 +62,29 @@ std::optional<std::array<std::uint32_t, 2>> picture_header_size(std::string_view
     return std::array<std::uint32_t, 2>{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
 }
 
+class SystemRemoteClock final : public RemoteClock {
+public:
+    std::chrono::steady_clock::time_point now() override { return std::chrono::steady_clock::now(); }
+    void nap(std::unique_lock<std::mutex>& held, std::condition_variable& wake, std::chrono::milliseconds most,
+             Pause) override {
+        wake.wait_for(held, most);
+    }
+};
+
 }  // namespace
+
+std::optional<crdt::PageDoc> check_page_bytes(const std::vector<std::uint8_t>& bytes) {
+    Result<crdt::PageDoc> doc = crdt::load_page_snapshot(bytes);
+    if (!doc) return std::nullopt;
+    return std::move(*doc);
+}
+
+std::optional<std::string> vault_path_from_text(std::string text) { return normalize_vault_path(text); }
+
+std::shared_ptr<RemoteClock> system_remote_clock() {
+    static const std::shared_ptr<RemoteClock> clock = std::make_shared<SystemRemoteClock>();
+    return clock;
+}
 
 Result<Remote> read_remote_descriptor(const std::filesystem::path& path) {
     FsResult<std::string> text = read_disk_file(path);
@@ -136,6 +158,7 @@ public:
     DiskFs disk;
     std::shared_ptr<Client> client;
     RemoteTimings timings;
+    std::shared_ptr<RemoteClock> clock;
 
     std::mutex lock;
     std::condition_variable wake;
@@ -172,15 +195,17 @@ public:
         path_cache[id] = path;
         if (!id_by_path.emplace(path, id).second) shared_paths.insert(path);
     }
+    // The mirror paths of all the nodes worked out anew (the caller holds the lock).
+    void rebuild_path_index() {
+        path_cache = node_paths(saved.nodes);
+        id_by_path.clear();
+        shared_paths.clear();
+        for (const auto& [id, path] : path_cache)
+            if (!id_by_path.emplace(path, id).second) shared_paths.insert(path);
+        paths_valid = true;
+    }
     const std::map<std::string, std::string>& paths() {
-        if (!paths_valid) {
-            path_cache = node_paths(saved.nodes);
-            id_by_path.clear();
-            shared_paths.clear();
-            for (const auto& [id, path] : path_cache)
-                if (!id_by_path.emplace(path, id).second) shared_paths.insert(path);
-            paths_valid = true;
-        }
+        if (!paths_valid) rebuild_path_index();
         return path_cache;
     }
 
@@ -210,7 +235,8 @@ public:
     }
 
     RemoteState(Remote r, std::filesystem::path f, std::shared_ptr<Client> c, RemoteTimings t)
-        : remote(std::move(r)), folder(std::move(f)), disk(folder / "vault"), client(std::move(c)), timings(t) {}
+        : remote(std::move(r)), folder(std::move(f)), disk(folder / "vault"), client(std::move(c)), timings(t),
+          clock(timings.clock ? timings.clock : system_remote_clock()) {}
 
     std::filesystem::path sync_dir() const { return folder / "sync"; }
     std::filesystem::path page_file(const std::string& id) const { return sync_dir() / "pages" / (id + ".ydoc"); }
@@ -235,10 +261,12 @@ public:
         return next.stopped();
     }
 
-    void nap(std::chrono::milliseconds how_long) override {
+    // A pause of at most the time given, ended early by any wake-up.
+    void nap(std::chrono::milliseconds how_long, Pause why) {
         std::unique_lock g(lock);
-        if (!stop) wake.wait_for(g, how_long);
+        if (!stop) clock->nap(g, wake, how_long, why);
     }
+    void nap(std::chrono::milliseconds how_long) override { nap(how_long, Pause::Live); }
 
     // ---- what live editing asks of the vault ----
     std::mutex& state_lock() override { return lock; }
@@ -289,7 +317,7 @@ public:
             if (local.kind != NodeKind::Page) continue;
             FsResult<std::string> bytes = read_disk_file(page_file(id));
             if (!bytes) continue;
-            if (Result<crdt::PageDoc> doc = crdt::load_page_snapshot(bytes_of(*bytes))) {
+            if (std::optional<crdt::PageDoc> doc = check_page_bytes(bytes_of(*bytes))) {
                 written_versions[id] = crdt::page_version(*doc);
                 pages.emplace(id, std::move(*doc));
             }
@@ -443,36 +471,48 @@ public:
         std::optional<crdt::PageDoc> theirs;  // a page's document as the server has it
     };
 
+    // The node made here and not sent yet that sits where the server's new node lands, with
+    // that path: the landing is its parent's path, known here or landing in the same reply
+    // (the caller holds the lock).
+    std::optional<std::pair<std::string, std::string>> local_clash(const Node& n,
+                                                                  const std::map<std::string, const Node*>& in_reply) {
+        std::function<std::optional<std::string>(const Node&, int)> landing = [&](const Node& at, int depth) -> std::optional<std::string> {
+            if (!usable_name(at.name) || depth > 512) return std::nullopt;
+            if (!at.parent) return at.name;
+            std::optional<std::string> above;
+            if (auto p = paths().find(*at.parent); p != paths().end()) above = p->second;
+            else if (auto r = in_reply.find(*at.parent); r != in_reply.end() && !r->second->deleted)
+                above = landing(*r->second, depth + 1);
+            if (!above) return std::nullopt;
+            return *above + "/" + at.name;
+        };
+        const std::optional<std::string> path = landing(n, 0);
+        if (!path) return std::nullopt;
+        auto unsent = [&](const std::string& id) {
+            const Local& l = saved.nodes.at(id);
+            return !l.on_server && !l.gone;
+        };
+        auto owner = id_by_path.find(*path);
+        if (owner == id_by_path.end()) return std::nullopt;
+        if (unsent(owner->second)) return std::pair{*path, owner->second};
+        if (shared_paths.count(*path))  // more than one node gives the path: any made here
+            for (const auto& [id, p] : path_cache)
+                if (p == *path && unsent(id)) return std::pair{*path, id};
+        return std::nullopt;
+    }
+
     // The clashes of the reply's new nodes, with the server's documents of clashing pages
     // fetched (without the lock).
     std::map<std::string, Clash> find_clashes(const Changes& changes) {
         std::map<std::string, Clash> out;
         {
             std::lock_guard g(lock);
-            std::map<std::string, std::string> mine;  // path -> node made here and unsent
-            for (const auto& [id, path] : paths()) {
-                const Local& l = saved.nodes.at(id);
-                if (!l.on_server && !l.gone) mine.emplace(path, id);
-            }
-            if (mine.empty()) return out;
+            paths();
             std::map<std::string, const Node*> in_reply;
             for (const Node& n : changes.nodes) in_reply.emplace(n.id, &n);
-            // Where a node lands: its parent's path, known here or landing in this reply.
-            std::function<std::optional<std::string>(const Node&, int)> landing = [&](const Node& n, int depth) -> std::optional<std::string> {
-                if (!usable_name(n.name) || depth > 512) return std::nullopt;
-                if (!n.parent) return n.name;
-                std::optional<std::string> above;
-                if (auto p = paths().find(*n.parent); p != paths().end()) above = p->second;
-                else if (auto r = in_reply.find(*n.parent); r != in_reply.end() && !r->second->deleted)
-                    above = landing(*r->second, depth + 1);
-                if (!above) return std::nullopt;
-                return *above + "/" + n.name;
-            };
             for (const Node& n : changes.nodes) {
                 if (n.deleted || saved.nodes.count(n.id)) continue;
-                const std::optional<std::string> at = landing(n, 0);
-                if (!at) continue;
-                if (auto m = mine.find(*at); m != mine.end()) out.emplace(n.id, Clash{m->second, *at, std::nullopt});
+                if (auto clash = local_clash(n, in_reply)) out.emplace(n.id, Clash{clash->second, clash->first, std::nullopt});
             }
         }
         for (auto& [id, clash] : out) {
@@ -482,8 +522,7 @@ public:
             if (!page) continue;
             ServerResult<std::string> whole = client->get_page(remote.vault, id, {});
             if (!whole) continue;
-            crdt::PageDoc doc = crdt::new_page_doc();
-            if (crdt::import_update(doc, bytes_of(*whole))) clash.theirs = std::move(doc);
+            clash.theirs = check_page_bytes(bytes_of(*whole));
         }
         return out;
     }
@@ -722,7 +761,7 @@ public:
         bool first = true;
         while (!stop) {
             if (is_stopped()) {
-                nap(std::chrono::seconds(60));
+                nap(std::chrono::seconds(60), Pause::Stopped);
                 continue;
             }
             std::uint64_t since;
@@ -735,8 +774,7 @@ public:
             if (stop) return;
             if (!changes) {
                 if (!note_sync_error(changes.error())) {
-                    if (timings.backing_off) timings.backing_off(backoff);
-                    nap(backoff);
+                    nap(backoff, Pause::TakeBackOff);
                     backoff = std::min(backoff * 2, timings.longest_backoff);
                 }
                 continue;
@@ -754,8 +792,9 @@ public:
     // Whether the node's mirror path is a vault path with nothing at it (under the lock).
     bool file_missing(const std::string& id) {
         auto p = paths().find(id);
-        if (p == paths().end() || !normalize_vault_path(p->second)) return false;
-        return !disk.exists(p->second);
+        if (p == paths().end()) return false;
+        const std::optional<std::string> path = vault_path_from_text(p->second);
+        return path && !disk.exists(*path);
     }
 
     // After the first reply: what the server has, nothing here changed, and the mirror lacks
@@ -882,18 +921,8 @@ public:
     // The node and everything under it were deleted here; their records stay, gone, until the
     // server has taken the deletion.
     void record_removal(const std::string& id) {
-        for (auto& [nid, l] : saved.nodes) {
-            if (l.gone) continue;
-            std::optional<std::string> at = nid;
-            for (int steps = 0; at && steps < 512; ++steps) {
-                if (*at == id) {
-                    mark_gone(nid, l);
-                    break;
-                }
-                auto it = saved.nodes.find(*at);
-                at = it == saved.nodes.end() ? std::nullopt : it->second.parent;
-            }
-        }
+        for (auto& [nid, l] : saved.nodes)
+            if (!l.gone && (nid == id || is_below(saved, nid, id))) mark_gone(nid, l);
         nodes_changed();
         mark_unsaved();
     }
@@ -938,21 +967,12 @@ public:
         l.seen_hash = l.theirs ? l.theirs : l.base;
     }
 
-    // The node and every gone node below it (the caller holds the lock).
+    // The node and every gone node its deletion takes along on the server (the caller holds
+    // the lock): not one moved here, which is deleted on its own.
     std::vector<std::string> gone_at_or_below(const std::string& id) {
         std::vector<std::string> out;
-        for (const auto& [nid, l] : saved.nodes) {
-            if (!l.gone) continue;
-            std::optional<std::string> at = nid;
-            for (int steps = 0; at && steps < 512; ++steps) {
-                if (*at == id) {
-                    out.push_back(nid);
-                    break;
-                }
-                auto it = saved.nodes.find(*at);
-                at = it == saved.nodes.end() ? std::nullopt : it->second.parent;
-            }
-        }
+        for (const auto& [nid, l] : saved.nodes)
+            if (l.gone && is_within_unmoved(saved, nid, id)) out.push_back(nid);
         return out;
     }
 
@@ -973,6 +993,14 @@ public:
         if (l.kind == NodeKind::Page) return SeenPage{l.seen};
         if (l.kind == NodeKind::File) return SeenFile{l.seen_hash};
         return SeenFolder{};
+    }
+
+    // The node and everything below it dropped here and from the records (the caller holds the lock).
+    void forget_node(const std::string& id) {
+        std::vector<std::string> ids{id};
+        for (const auto& [nid, l] : saved.nodes)
+            if (is_below(saved, nid, id)) ids.push_back(nid);
+        forget_nodes(ids);
     }
 
     void forget_nodes(const std::vector<std::string>& ids) {
@@ -1083,7 +1111,7 @@ public:
             if (!written && written.error().code == "kind") {
                 // Not a kind the server keeps: the file stays here, no longer synced.
                 std::lock_guard g(lock);
-                forget_nodes({id});
+                forget_node(id);
                 queue_notice("“" + l.name + "” stays on this computer: remote vaults keep notes, pictures, boards and drawings for now.");
                 return true;
             }
@@ -1208,14 +1236,11 @@ public:
     // moved out of them must reach the server first.
     std::vector<std::string> unsent_in_order() {
         std::lock_guard g(lock);
-        const auto& paths = this->paths();
         std::vector<std::tuple<int, std::size_t, std::string>> order;
         for (const auto& [id, l] : saved.nodes) {
             if (!is_pending(l)) continue;
-            auto p = paths.find(id);
             const int group = !l.gone ? 1 : l.kind == NodeKind::Folder ? 2 : 0;
-            const std::size_t depth = p == paths.end() ? 999 : std::count(p->second.begin(), p->second.end(), '/');
-            order.emplace_back(group, depth, id);
+            order.emplace_back(group, node_depth(saved, id), id);
         }
         std::sort(order.begin(), order.end());
         std::vector<std::string> out;
@@ -1242,8 +1267,12 @@ public:
     void send_loop() {
         std::chrono::milliseconds backoff = timings.first_backoff;
         while (!stop) {
-            if (!first_pass_done || is_stopped()) {
-                nap(std::chrono::milliseconds(250));
+            if (is_stopped()) {
+                nap(std::chrono::seconds(60), Pause::Stopped);
+                continue;
+            }
+            if (!first_pass_done) {
+                nap(std::chrono::milliseconds(250), Pause::Idle);
                 continue;
             }
             const bool reached = push_changes();
@@ -1267,8 +1296,11 @@ public:
             }
             if (told) wake_ui();
             if (!reached) {
-                nap(backoff);
-                backoff = std::min(backoff * 2, timings.longest_backoff);
+                // A failure that stopped syncing naps as stopped instead.
+                if (!is_stopped()) {
+                    nap(backoff, Pause::SendBackOff);
+                    backoff = std::min(backoff * 2, timings.longest_backoff);
+                }
                 continue;
             }
             backoff = timings.first_backoff;
@@ -1277,22 +1309,23 @@ public:
             bool any = false;
             for (const auto& [id, l] : saved.nodes) any = any || (is_pending(l) && !l.stuck);
             // Still pending (changed again while it was sent): another pass after a short nap.
-            if (!unsaved) wake.wait_for(g, any ? std::chrono::milliseconds(500) : std::chrono::milliseconds(2000));
+            if (!unsaved) clock->nap(g, wake, any ? std::chrono::milliseconds(500) : std::chrono::milliseconds(2000), Pause::Idle);
         }
     }
 
     // Until nothing is left to send, looking again after each pass and at least every 200 ms.
     bool wait_sent(std::chrono::milliseconds most) {
-        const auto until = std::chrono::steady_clock::now() + most;
+        const auto until = clock->now() + most;
         std::unique_lock g(lock);
         for (;;) {
             wake.notify_all();
             bool any = false;
             for (const auto& [id, l] : saved.nodes) any = any || is_pending(l);
             if (!any) return true;
-            const auto now = std::chrono::steady_clock::now();
+            const auto now = clock->now();
             if (now >= until || stop) return false;
-            pass_done.wait_for(g, std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(200)));
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
+            clock->nap(g, pass_done, std::min(left + std::chrono::milliseconds(1), std::chrono::milliseconds(200)), Pause::Waiting);
         }
     }
 
@@ -1311,7 +1344,7 @@ public:
             if (path != name && upper_ascii(last) != wanted) continue;
             const Local& l = saved.nodes.at(id);
             if (l.kind != NodeKind::File) continue;
-            const std::optional<std::string> vault_path = normalize_vault_path(path);
+            const std::optional<std::string> vault_path = vault_path_from_text(path);
             if (!vault_path || disk.exists(*vault_path)) continue;
             return l.size.value_or(std::array<std::uint32_t, 2>{0, 0});
         }
@@ -1326,7 +1359,7 @@ public:
             if (!listed) return;
             std::vector<RemoteVersionEntry> entries;
             for (const Version& v : *listed) entries.push_back({v.author.name, v.author.color, v.n, v.ended / 1000});
-            state->version_lists[page] = {std::chrono::steady_clock::now(), std::move(entries)};
+            state->version_lists[page] = {state->clock->now(), std::move(entries)};
         }
         state->wake_ui();
     }
@@ -1338,7 +1371,7 @@ public:
             state->fetch_marks.erase("t/" + page + "/" + std::to_string(n));
             if (!text) {
                 spdlog::warn("A version of a page couldn't be fetched: {}", text.error().message);
-                state->version_text_failed[{page, n}] = std::chrono::steady_clock::now();
+                state->version_text_failed[{page, n}] = state->clock->now();
                 return;
             }
             if (state->version_texts.size() > 500) state->version_texts.clear();
@@ -1437,7 +1470,7 @@ public:
     // Counted again at most every 250 ms: the window asks every frame.
     std::uint64_t unsent_count() const override {
         std::lock_guard g(state_->lock);
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = state_->clock->now();
         if (!counted_at_ || now - *counted_at_ >= std::chrono::milliseconds(250)) {
             unsent_ = 0;
             for (const auto& [id, l] : state_->saved.nodes) unsent_ += is_pending(l) ? 1 : 0;
@@ -1463,7 +1496,7 @@ public:
     void set_caret(std::string_view path, CharIdx anchor, CharIdx head) override {
         state_->live->set_caret(path, anchor, head);
     }
-    void set_waker(std::function<void()> wake) override {
+    void set_remote_waker(std::function<void()> wake) override {
         std::lock_guard g(state_->waker_lock);
         state_->waker = std::move(wake);
     }
@@ -1476,7 +1509,7 @@ public:
         bool fresh = false;
         if (auto it = state_->version_lists.find(*page); it != state_->version_lists.end()) {
             out = it->second.second;
-            fresh = std::chrono::steady_clock::now() - it->second.first < std::chrono::seconds(5);
+            fresh = state_->clock->now() - it->second.first < std::chrono::seconds(5);
         }
         if (!fresh && state_->fetch_marks.insert("v/" + *page).second) {
             try {
@@ -1495,7 +1528,7 @@ public:
             return std::nullopt;
         if (auto it = state_->version_texts.find({*page, n}); it != state_->version_texts.end()) return it->second;
         if (auto failed = state_->version_text_failed.find({*page, n}); failed != state_->version_text_failed.end()) {
-            if (std::chrono::steady_clock::now() - failed->second < std::chrono::seconds(5)) return std::nullopt;
+            if (state_->clock->now() - failed->second < std::chrono::seconds(5)) return std::nullopt;
             state_->version_text_failed.erase(failed);
         }
         const std::string mark = "t/" + *page + "/" + std::to_string(n);
