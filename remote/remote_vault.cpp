@@ -1,7 +1,9 @@
 #include "remote/remote_vault.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
+#include <tuple>
 #include <set>
 
 #include <spdlog/spdlog.h>
@@ -647,12 +649,29 @@ public:
     void arrange_mirror(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
         std::set<std::string> taken;
         for (const auto& [id, path] : after) taken.insert(path);
+        // Shallowest new place first: a renamed folder moves with what it holds before any of
+        // that is looked at on its own.
+        std::vector<std::tuple<std::size_t, std::string, std::string>> moves;
         for (const auto& [id, old_path] : before) {
             auto now = after.find(id);
-            if (now == after.end() || now->second == old_path || disk.exists(now->second)) continue;
-            if (const auto slash = now->second.rfind('/'); slash != std::string::npos)
-                (void)disk.create_dir_all(now->second.substr(0, slash));
-            (void)disk.rename(old_path, now->second);
+            if (now == after.end() || now->second == old_path) continue;
+            moves.emplace_back(std::count(now->second.begin(), now->second.end(), '/'), old_path, now->second);
+        }
+        std::sort(moves.begin(), moves.end());
+        // A node inside a folder moved before it is now under the folder's new place.
+        std::vector<std::pair<std::string, std::string>> moved;
+        for (const auto& [depth, old_path, new_path] : moves) {
+            if (disk.exists(new_path)) continue;
+            std::string from = old_path;
+            for (auto m = moved.rbegin(); m != moved.rend(); ++m) {
+                if (from.starts_with(m->first + "/")) {
+                    from = m->second + from.substr(m->first.size());
+                    break;
+                }
+            }
+            if (const auto slash = new_path.rfind('/'); slash != std::string::npos)
+                (void)disk.create_dir_all(new_path.substr(0, slash));
+            if (disk.rename(from, new_path)) moved.emplace_back(old_path, new_path);
         }
         std::vector<std::string> gone;
         for (const auto& [id, old_path] : before)

@@ -555,6 +555,39 @@ TEST_F(RemoteVault, AFolderMovedInBeforeItsNewParentWentIsDeletedToo) {
     EXPECT_TRUE(server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"].empty());
 }
 
+// A folder renamed on another computer moves in the mirror with what it holds, whichever of
+// its nodes the reply lists first: no empty folder of the old name is left to be sent back.
+TEST_F(RemoteVault, AFolderRenamedElsewhereMovesWithWhatItHolds) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", "z-folder"}, {"name", "Old"}, {"kind", "folder"}});
+    for (const char* id : {"a-note", "b-note"})
+        server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", id}, {"parent", "z-folder"}, {"name", std::string(id) + ".md"},
+                     {"kind", "page"}, {"text", id}});
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    const auto mirror = home / "v1" / "vault";
+    ASSERT_TRUE(wait_until([&] { return read(mirror / "Old" / "b-note.md") == "b-note"; }));
+
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", "z-folder"}, {"name", "New"}, {"kind", "folder"}, {"as", "bob"}});
+    EXPECT_TRUE(wait_until([&] { return read(mirror / "New" / "a-note.md") == "a-note"; }));
+    EXPECT_EQ(read(mirror / "New" / "b-note.md"), "b-note");
+    EXPECT_FALSE(std::filesystem::exists(mirror / "Old"));
+    EXPECT_TRUE(ops.wait_sent(8s));
+    fs->reset();
+    // Opened again, nothing of the old name is found and sent as new.
+    fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    EXPECT_TRUE(wait_until([&] { return (*fs)->as_remote()->status().kind == SyncStatus::Kind::UpToDate; }));
+    EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s));
+    std::set<std::string> names;
+    const nlohmann::json listed = server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"];
+    for (const auto& n : listed) names.insert(n["name"].get<std::string>());
+    EXPECT_EQ(names, (std::set<std::string>{"New", "a-note.md", "b-note.md"}));
+}
+
 TEST_F(RemoteVault, AReaderCantChangeAnything) {
     VaultServer server;
     TAVRIK_START_VAULT_SERVER(server);
