@@ -721,7 +721,7 @@ public:
         if (text.empty() && at != paths.end()) {
             if (auto on_disk = disk.read(at->second); on_disk && !on_disk->empty()) return;
         }
-        write_mirror_file(id, paths, text, true);
+        write_mirror_file(id, paths, text);
     }
 
     void download_file(const std::string& id, const std::map<std::string, std::string>& paths) {
@@ -743,11 +743,16 @@ public:
             spdlog::warn("A file the server sent doesn't match its hash: {}", id);
             return;
         }
-        if (write_mirror_file(id, paths, *bytes, false)) {
-            std::lock_guard g(lock);
-            Local& l = saved.nodes.at(id);
+        // Changed here while it came, or the server moved on meanwhile: the bytes are not written.
+        std::lock_guard g(lock);
+        auto it = saved.nodes.find(id);
+        if (stop || it == saved.nodes.end() || it->second.edited || (it->second.theirs && *it->second.theirs != *want))
+            return;
+        if (write_mirror_file(id, paths, *bytes)) {
+            Local& l = it->second;
             l.hash = want;
             l.base = want;
+            l.theirs = want;
         }
     }
 
@@ -758,17 +763,13 @@ public:
         return owner != id_by_path.end() && owner->second == id && !shared_paths.count(path);
     }
 
-    // `locked`: the caller holds the lock.
+    // The caller holds the lock.
     bool write_mirror_file(const std::string& id, const std::map<std::string, std::string>& paths,
-                           std::string_view bytes, bool locked) {
+                           std::string_view bytes) {
         auto at = paths.find(id);
         if (at == paths.end()) return false;
         // Never over a file the index gives to another node.
-        if (locked && !owns_path(id, at->second)) return false;
-        if (!locked) {
-            std::lock_guard g(lock);
-            if (!owns_path(id, at->second)) return false;
-        }
+        if (!owns_path(id, at->second)) return false;
         if (const auto slash = at->second.rfind('/'); slash != std::string::npos)
             (void)disk.create_dir_all(at->second.substr(0, slash));
         if (auto now = disk.read(at->second); now && *now == bytes) return true;

@@ -588,6 +588,30 @@ TEST_F(RemoteVault, AFolderRenamedElsewhereMovesWithWhatItHolds) {
     EXPECT_EQ(names, (std::set<std::string>{"New", "a-note.md", "b-note.md"}));
 }
 
+// A picture written here while the server's copy of it is on its way: the download never
+// writes over it, and the bytes made here stay in the mirror.
+TEST_F(RemoteVault, ADownloadNeverWritesOverAFileChangedWhileItCame) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    ASSERT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate; }));
+
+    server.must({{"cmd", "fault"}, {"match", "/files/"}, {"kind", "hold"}});
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "pic.png"}, {"kind", "file"},
+                 {"bytes_hex", hex_encode(std::string_view("theirs"))}, {"as", "bob"}});
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "held"}})["held"] == 1; }));
+    ASSERT_TRUE((*fs)->write("pic.png", "mine").ok());
+    server.must({{"cmd", "release"}});
+    EXPECT_TRUE(ops.wait_sent(10s));
+    const auto mirror = home / "v1" / "vault";
+    bool kept = false;
+    for (const auto& e : std::filesystem::directory_iterator(mirror)) kept = kept || read(e.path()) == "mine";
+    EXPECT_TRUE(kept) << "the picture written here was lost";
+}
+
 TEST_F(RemoteVault, AReaderCantChangeAnything) {
     VaultServer server;
     TAVRIK_START_VAULT_SERVER(server);

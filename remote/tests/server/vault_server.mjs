@@ -22,7 +22,8 @@
 //   {"cmd":"fault","match":"/vaults","kind":..,"count":N,...}  the next N matching requests:
 //       "status" (status, body, headers), "stall" (never answered), "cut" (half a body, then
 //       silence), "big" (a declared length of 1 GiB + 1), "endless" (a body that never ends),
-//       "redirect" (302 to location)
+//       "redirect" (302 to location), "hold" (answered as usual once released)
+//   {"cmd":"held"} / {"cmd":"release"}                     how many requests are held / answer them
 //   {"cmd":"log"}                                          requests seen: method, path, authorization
 //
 // The live socket at /tavrik/v1/vaults/<id>/live (npm ws): rooms of pages, each caret and
@@ -55,6 +56,7 @@ const vaults = new Map();    // id -> vault
 const invites = new Map();   // code -> {vault, role}
 const setups = new Set();
 const faults = [];
+const held = [];  // answers of held requests, waiting for "release"
 const liveFaults = [];
 const liveSockets = new Set();
 let liveOpened = 0;
@@ -237,6 +239,8 @@ function control(msg) {
     case 'nodes': return { nodes: [...vault(msg.vault).nodes.values()].filter((n) => !n.deleted).map(wire) };
     case 'fault': faults.push({ ...msg, count: msg.count ?? 1 }); return {};
     case 'log': return { log };
+    case 'held': return { held: held.length };
+    case 'release': { const waiting = held.splice(0); waiting.forEach((a) => a()); return { released: waiting.length }; }
     case 'live_fault': liveFaults.push({ ...msg, count: msg.count ?? 1 }); return {};
     case 'live_send': {
       const data = msg.hex !== undefined ? Buffer.from(msg.hex, 'hex') : msg.text;
@@ -428,14 +432,18 @@ function handler(req, res) {
   req.on('data', (c) => chunks.push(c));
   req.on('end', async () => {
     log.push({ method: req.method, path: req.url, authorization: req.headers.authorization ?? null });
+    const answer = async () => {
+      try {
+        const [status, body] = await route(req, Buffer.concat(chunks));
+        send(res, status, body);
+      } catch (e) {
+        send(res, 500, { error: String(e) });
+      }
+    };
     const f = takeFault(req.url);
+    if (f && f.kind === 'hold') { held.push(answer); return; }
     if (f) { playFault(f, res); return; }
-    try {
-      const [status, body] = await route(req, Buffer.concat(chunks));
-      send(res, status, body);
-    } catch (e) {
-      send(res, 500, { error: String(e) });
-    }
+    await answer();
   });
 }
 
