@@ -612,6 +612,36 @@ TEST_F(RemoteVault, ADownloadNeverWritesOverAFileChangedWhileItCame) {
     EXPECT_TRUE(kept) << "the picture written here was lost";
 }
 
+// A folder deleted here while someone else adds a note to it: the server refuses the deletion,
+// the folder comes back with both notes, and the user is told.
+TEST_F(RemoteVault, AFolderDeletedHereWhileSomeoneAddedToItIsKept) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", "trip"}, {"name", "Trip"}, {"kind", "folder"}});
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", "day1"}, {"parent", "trip"}, {"name", "Day one.md"},
+                 {"kind", "page"}, {"text", "one"}});
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    const auto mirror = home / "v1" / "vault";
+    ASSERT_TRUE(wait_until([&] { return read(mirror / "Trip" / "Day one.md") == "one"; }));
+
+    server.must({{"cmd", "fault"}, {"match", "/nodes/trip"}, {"kind", "hold"}});
+    ASSERT_TRUE((*fs)->remove("Trip/Day one.md").ok());
+    ASSERT_TRUE((*fs)->remove("Trip").ok());
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "held"}})["held"] == 1; }));
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", "day2"}, {"parent", "trip"}, {"name", "Day two.md"},
+                 {"kind", "page"}, {"text", "two"}, {"as", "bob"}});
+    server.must({{"cmd", "release"}});
+    EXPECT_TRUE(wait_until([&] { return read(mirror / "Trip" / "Day two.md") == "two"; }));
+    EXPECT_TRUE(wait_until([&] { return read(mirror / "Trip" / "Day one.md") == "one"; }));
+    EXPECT_TRUE(ops.wait_sent(10s));
+    EXPECT_EQ(server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"].size(), 3u);
+    EXPECT_EQ(ops.take_notices(),
+              (std::vector<std::string>{"“Trip” was changed on another computer after it was deleted here, so it's been kept."}));
+}
+
 TEST_F(RemoteVault, AReaderCantChangeAnything) {
     VaultServer server;
     TAVRIK_START_VAULT_SERVER(server);

@@ -403,11 +403,22 @@ async function route(req, body) {
     if (!writer) return [403, { error: 'You may only read this vault.' }];
     if (m === 'PUT') return putNode(v, parts[3], json(), person.name);
     if (m === 'DELETE') {
+      // Refused as "changed" when the removal would take along a page changed since it was
+      // seen, or a node below it the deleting device never saw.
       const seen = json()?.seen ?? {};
       const node = v.nodes.get(parts[3]);
-      if (node && !node.deleted && node.kind === 'page' && seen[node.id]?.page !== undefined) {
-        const now = Buffer.from(Y.encodeStateVector(docOf(v, node.id))).toString('hex');
-        if (seen[node.id].page !== now) return [409, { error: 'Someone changed this page meanwhile.', code: 'changed' }];
+      if (node && !node.deleted) {
+        const under = [node.id];
+        for (let i = 0; i < under.length; i++)
+          for (const n of v.nodes.values()) if (n.parent === under[i] && !n.deleted) under.push(n.id);
+        for (const nid of under) {
+          const n = v.nodes.get(nid);
+          if (nid !== node.id && seen[nid] === undefined)
+            return [409, { error: 'Someone added to this folder meanwhile.', code: 'changed' }];
+          if (n.kind === 'page' && seen[nid]?.page !== undefined &&
+              seen[nid].page !== Buffer.from(Y.encodeStateVector(docOf(v, nid))).toString('hex'))
+            return [409, { error: 'Someone changed this page meanwhile.', code: 'changed' }];
+        }
       }
       return deleteNode(v, parts[3], person.name);
     }
