@@ -241,7 +241,13 @@ public:
           clock(timings.clock ? timings.clock : system_remote_clock()) {}
 
     std::filesystem::path sync_dir() const { return folder / "sync"; }
-    std::filesystem::path page_file(const std::string& id) const { return sync_dir() / "pages" / (id + ".ydoc"); }
+    // A page's document file; none for an id that isn't one plain file name (the server gives
+    // ids), whose document is kept in memory only.
+    std::optional<std::filesystem::path> page_file(const std::string& id) const {
+        if (id.empty() || id == "." || id == ".." || id.find_first_of(std::string_view("/\\:\0", 4)) != std::string::npos)
+            return std::nullopt;
+        return sync_dir() / "pages" / (id + ".ydoc");
+    }
 
     void set_status(SyncStatus next) {
         {
@@ -317,7 +323,9 @@ public:
         }
         for (const auto& [id, local] : saved.nodes) {
             if (local.kind != NodeKind::Page) continue;
-            FsResult<std::string> bytes = read_disk_file(page_file(id));
+            const std::optional<std::filesystem::path> file = page_file(id);
+            if (!file) continue;
+            FsResult<std::string> bytes = read_disk_file(*file);
             if (!bytes) continue;
             if (std::optional<crdt::PageDoc> doc = check_page_bytes(bytes_of(*bytes))) {
                 written_versions[id] = crdt::page_version(*doc);
@@ -391,7 +399,8 @@ public:
         }
         std::vector<std::pair<std::string, std::vector<std::uint8_t>>> written;
         for (DocWrite& d : docs)
-            if (atomic_write(page_file(d.id), d.bytes)) written.emplace_back(std::move(d.id), std::move(d.version));
+            if (auto file = page_file(d.id); file && atomic_write(*file, d.bytes))
+                written.emplace_back(std::move(d.id), std::move(d.version));
         (void)atomic_write(sync_dir() / "state.json", state);
         std::lock_guard g(lock);
         for (auto& [id, version] : written)
@@ -1029,7 +1038,7 @@ public:
             pages.erase(id);
             written_versions.erase(id);
             std::error_code ec;
-            std::filesystem::remove(page_file(id), ec);
+            if (auto file = page_file(id)) std::filesystem::remove(*file, ec);
         }
         nodes_changed();
     }

@@ -642,6 +642,41 @@ TEST_F(RemoteVault, AFolderDeletedHereWhileSomeoneAddedToItIsKept) {
               (std::vector<std::string>{"“Trip” was changed on another computer after it was deleted here, so it's been kept."}));
 }
 
+// Page ids come from the server: one that isn't a plain file name never names a document file,
+// so it can't write or remove files outside the page documents' folder. Its page still syncs.
+TEST_F(RemoteVault, APageIdThatIsNoFileNameNamesNoDocumentFile) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    const auto desc = descriptor(server);
+    const auto outside = home / "v1" / "sync" / "escaped.ydoc";
+    std::filesystem::create_directories(outside.parent_path());
+    std::ofstream(outside) << "kept";
+    const char* ids[] = {"../escaped", "a:b", "back\\slash", "in\\..\\..\\escaped"};
+    for (std::size_t i = 0; i < std::size(ids); ++i)
+        server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", ids[i]}, {"name", "n" + std::to_string(i) + ".md"},
+                     {"kind", "page"}, {"text", "hostile"}});
+    auto fs = open_remote(desc, client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    const auto mirror = home / "v1" / "vault";
+    for (std::size_t i = 0; i < std::size(ids); ++i)
+        EXPECT_TRUE(wait_until([&] { return read(mirror / ("n" + std::to_string(i) + ".md")) == "hostile"; })) << ids[i];
+    fs->reset();
+    EXPECT_EQ(read(outside), "kept");
+    std::set<std::string> docs;
+    for (const auto& e : std::filesystem::directory_iterator(home / "v1" / "sync" / "pages")) docs.insert(e.path().filename());
+    EXPECT_TRUE(docs.empty()) << *docs.begin();
+
+    // Deleted on the server, the page's record goes without touching the file outside.
+    fs = open_remote(desc, client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    ASSERT_TRUE(wait_until([&] { return (*fs)->as_remote()->status().kind == SyncStatus::Kind::UpToDate; }));
+    const std::uint64_t before = (*fs)->as_remote()->revision();
+    server.must({{"cmd", "delete"}, {"vault", "v1"}, {"id", "../escaped"}, {"as", "bob"}});
+    EXPECT_TRUE(wait_until([&] { return (*fs)->as_remote()->revision() > before; }));
+    EXPECT_EQ(read(outside), "kept");
+}
+
 TEST_F(RemoteVault, AReaderCantChangeAnything) {
     VaultServer server;
     TAVRIK_START_VAULT_SERVER(server);
