@@ -1,6 +1,7 @@
 // The application shell: building the application record plus its first frame over a vault of
-// 10,000 notes whose start-up index is ready (target: 300 ms or less), one idle frame (target:
-// 1 ms of CPU or less, once the scan has landed and the atlas settled), and the counting allocator's cost per new and delete.
+// 10,000 notes whose start-up index is ready (target: 300 ms or less), one idle frame of a
+// settled window (target: 1 ms of CPU or less), and the counting allocator's cost per new and
+// delete.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
