@@ -194,7 +194,7 @@ int atlas_width_for(const ImFontAtlas& atlas) {
         area += chars * (cfg.SizePixels + pad) * (cfg.SizePixels + pad);
     }
     int width = 1024;
-    while (width < 4096 && area > 0.5 * width * width) width *= 2;
+    while (width < 4096 && area > 1.0 * width * width) width *= 2;
     return width;
 }
 
