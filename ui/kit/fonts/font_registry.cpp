@@ -181,8 +181,8 @@ ImVector<ImWchar> missing_ranges(const FontData& data, const ImVector<ImWchar>& 
 
 // ImGui's FreeType builder picks the atlas's width from the area of the glyphs it rasterises
 // itself and leaves out custom rectangles, which hold every glyph of a variable font: with a few
-// dozen variable fonts it packs them into a 512-pixel-wide atlas that runs out of room, and the
-// builder aborts. The width here counts both: the custom rectangles as they are, and each font
+// dozen variable fonts it chooses a 512-pixel-wide atlas in which some glyphs fail to pack, and
+// the builder aborts. The width here counts both: the custom rectangles as they are, and each font
 // file's characters at a square of its pixel size, an overestimate.
 int atlas_width_for(const ImFontAtlas& atlas) {
     const double pad = atlas.TexGlyphPadding;
