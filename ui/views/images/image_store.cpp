@@ -98,7 +98,8 @@ PictureLook choose_frame(const ImageStore& store, const std::string& key, const 
     const bool animates = plays(store, key, play);
     if (e.stream && animates && !e.delays.empty()) {
         look.animated = true;
-        look.wait = std::max(e.delays.front() - (store.animation_clock - e.frame_started), 0.0);
+        // Due and nothing in the stream yet: look again soon.
+        look.wait = store.animation_clock < e.next_frame_at ? e.next_frame_at - store.animation_clock : 0.05;
     }
     const std::size_t n = e.delays.size();
     double sum = 0.0;
@@ -148,7 +149,7 @@ void take_result(ImageStore& store, ResultMessage result, double now, bool& stor
         if (result.outcome.kind == DecodedPicture::Kind::Streamed && result.fs) {
             std::pair<FrameSender, FrameReceiver> channel = make_frame_channel();
             entry.stream = std::make_shared<FrameReceiver>(std::move(channel.second));
-            entry.frame_started = store.animation_clock;
+            entry.next_frame_at = store.animation_clock + result.outcome.frames.front().delay;
             // The thread owns its file system, path and sending end; it ends at the first send
             // after the entry (the receiving end) is dropped.
             std::thread(frame_stream_thread, result.fs, result.path, result.outcome.format, std::move(channel.first)).detach();
@@ -176,7 +177,7 @@ void take_result(ImageStore& store, ResultMessage result, double now, bool& stor
 void take_streamed_frames(ImageStore& store) {
     for (auto& [key, e] : store.pictures) {
         if (!e.stream || e.delays.empty() || e.textures.empty()) continue;
-        if (!plays(store, key, false) || store.animation_clock - e.frame_started < e.delays.front()) continue;
+        if (!plays(store, key, false) || store.animation_clock < e.next_frame_at) continue;
         std::optional<PictureFrame> next = e.stream->try_recv();
         if (!next) {
             if (e.stream->over()) {
@@ -190,7 +191,9 @@ void take_streamed_frames(ImageStore& store) {
         e.sizes.front() = {static_cast<float>(next->image.width), static_cast<float>(next->image.height)};
         e.delays.front() = next->delay;
         e.cost = std::uint64_t{next->image.width} * next->image.height * 4;
-        e.frame_started = store.animation_clock;
+        // A frame a little late keeps the cadence; one far behind starts it again from now.
+        const double base = store.animation_clock > e.next_frame_at + 0.25 ? store.animation_clock : e.next_frame_at;
+        e.next_frame_at = base + next->delay;
     }
 }
 
@@ -245,7 +248,7 @@ std::optional<std::pair<std::shared_ptr<Fs>, std::string>> picture_file_source(c
     return std::pair(std::shared_ptr<Fs>(std::make_shared<DiskFs>(path.parent_path())), *vault_name);
 }
 
-std::optional<std::string> picture_path(ImageStore& store, std::string_view source,
+std::optional<std::string> resolve_picture_path(ImageStore& store, std::string_view source,
                                                 const std::optional<std::filesystem::path>& base,
                                                 const std::optional<std::filesystem::path>& vault_root) {
     const std::uint64_t h = resolution_hash(source, base);
@@ -264,7 +267,7 @@ PdfPageState request_pdf(ImageStore& store, std::string_view source,
                                    const std::optional<std::filesystem::path>& vault_root, std::uint64_t page,
                                    float width) {
     PdfPages& pdf = store.pdf;
-    std::optional<std::string> path = is_remote_source(source) ? std::nullopt : picture_path(store, source, base, vault_root);
+    std::optional<std::string> path = is_remote_source(source) ? std::nullopt : resolve_picture_path(store, source, base, vault_root);
     if (!path) {
         PdfPageState failed;
         failed.kind = PdfPageState::Kind::Failed;
@@ -283,7 +286,7 @@ PictureLook request_image(ImageStore& store, std::string_view source, const std:
     const bool thumbnail = store.fetcher && is_video_thumbnail_url(source);
     if (is_remote_source(source) && !thumbnail) return failed_look(remote_images_not_loaded);
     std::optional<std::string> key =
-        thumbnail ? std::optional<std::string>(source) : picture_path(store, source, base, vault_root);
+        thumbnail ? std::optional<std::string>(source) : resolve_picture_path(store, source, base, vault_root);
     if (!key) return placeholder_or_not_found(store, source);
     const double now = store.now;
     std::uint32_t attempts = 0;
@@ -337,7 +340,7 @@ void set_picture_fetcher(ImageStore& store, std::shared_ptr<PictureFetcher> fetc
 void hover_picture(ImageStore& store, std::string_view source, const std::optional<std::filesystem::path>& base,
                    const std::optional<std::filesystem::path>& vault_root) {
     if (store.animate != AnimateMode::Hover) return;
-    if (std::optional<std::string> key = picture_path(store, source, base, vault_root))
+    if (std::optional<std::string> key = resolve_picture_path(store, source, base, vault_root))
         store.hovered_this_frame.insert(std::move(*key));
 }
 
@@ -345,7 +348,7 @@ std::optional<SizeHint> picture_size_hint(ImageStore& store, std::string_view so
                                           const std::optional<std::filesystem::path>& base,
                                           const std::optional<std::filesystem::path>& vault_root) {
     if (is_remote_source(source)) return std::nullopt;
-    std::optional<std::string> key = picture_path(store, source, base, vault_root);
+    std::optional<std::string> key = resolve_picture_path(store, source, base, vault_root);
     if (!key) return std::nullopt;
     auto it = store.pictures.find(*key);
     if (it == store.pictures.end()) return std::nullopt;
