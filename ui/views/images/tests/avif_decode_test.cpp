@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "fs/mem_fs.h"
+#include "ui/views/images/avif/avif_container.h"
 #include "ui/views/images/avif/avif_decode.h"
 #include "ui/views/images/picture_codecs.h"
 #include "ui/views/images/picture_decode.h"
@@ -64,6 +66,19 @@ protected:
             for (int c = 0; c < 3; ++c) EXPECT_NEAR(px.rgba[i + c], want->bytes[i + c], 1) << "channel " << c;
         }
     }
+    // The PNGs made into one AVIF (a sequence when there are several) with the options.
+    std::string encode(const std::string& name, const std::vector<std::string>& pngs, std::vector<std::string> options) {
+        std::vector<std::string> enc = {"avifenc", "-j", "1", "-s", "10"};
+        enc.insert(enc.end(), options.begin(), options.end());
+        for (std::size_t i = 0; i < pngs.size(); ++i) {
+            const sfs::path png = dir / (name + "-" + std::to_string(i) + ".png");
+            std::ofstream(png, std::ios::binary) << pngs[i];
+            enc.push_back(png.string());
+        }
+        enc.push_back((dir / (name + ".avif")).string());
+        EXPECT_TRUE(run_tool(enc)) << "avifenc";
+        return read_file(dir / (name + ".avif"));
+    }
     sfs::path dir;
 };
 
@@ -93,6 +108,206 @@ TEST_F(AvifTest, DamagedFilesFailWithTheirText) {
     std::unique_ptr<MemFs> fs = MemFs::empty();
     ASSERT_TRUE(fs->write("picture.png", whole));
     EXPECT_EQ(decode_picture_file(*fs, "picture.png").kind, DecodedPicture::Kind::Frames);
+}
+
+
+TEST_F(AvifTest, SequencesPlayTheirColourTrackWithItsTimes) {
+    namespace fx = picture_fixtures;
+    const std::string red = fx::solid_png(32, 16, 255, 0, 0), blue = fx::solid_png(32, 16, 0, 0, 255);
+    const std::string two = encode("two", {red, blue}, {"-y", "444", "-k", "1", "--timescale", "100", "--duration", "10"});
+    const std::optional<AvifContainer> c = parse_avif_container(two);
+    ASSERT_TRUE(c);
+    ASSERT_FALSE(c->tracks.empty());
+    EXPECT_EQ(c->tracks[0].timescale, 100u);
+    const DecodedPicture d = decode_avif(two);
+    ASSERT_EQ(d.kind, DecodedPicture::Kind::Frames) << d.message;
+    ASSERT_EQ(d.frames.size(), 2u);
+    EXPECT_NEAR(d.frames[0].delay, 0.1, 1e-9);
+    EXPECT_NEAR(d.frames[0].image.rgba[0], 255, 4);
+    EXPECT_NEAR(d.frames[1].image.rgba[2], 255, 4);
+    EXPECT_NEAR(d.frames[1].image.rgba[0], 0, 4);
+
+    // A sequence with alpha: its auxiliary track gives each frame's alpha.
+    const std::string see_through = fx::solid_png(16, 16, 0, 200, 0, 128);
+    const DecodedPicture a = decode_avif(encode("alpha-seq", {see_through, see_through}, {"-y", "444", "-k", "1"}));
+    ASSERT_EQ(a.frames.size(), 2u) << a.message;
+    for (const PictureFrame& f : a.frames) EXPECT_NEAR(f.image.rgba[3], 128, 1);
+
+    // Past 300 samples: the first frame alone, still.
+    const std::string dot = fx::solid_png(8, 8, 10, 20, 30);
+    const DecodedPicture many = decode_avif(encode("many", std::vector<std::string>(301, dot), {"-y", "444", "-k", "1"}));
+    ASSERT_EQ(many.kind, DecodedPicture::Kind::Frames) << many.message;
+    ASSERT_EQ(many.frames.size(), 1u);
+    EXPECT_EQ(many.frames[0].delay, 0.0);
+}
+
+TEST_F(AvifTest, AlphaItemsAndPremultipliedColours) {
+    namespace fx = picture_fixtures;
+    const std::string half = fx::solid_png(16, 16, 200, 100, 40, 128);
+    const std::string straight = encode("straight", {half}, {"-y", "444", "-d", "8"});
+    const std::string premul = encode("premul", {half}, {"-y", "444", "-d", "8", "-p"});
+    const std::optional<AvifContainer> s = parse_avif_container(straight), p = parse_avif_container(premul);
+    ASSERT_TRUE(s && p);
+    EXPECT_TRUE(s->has_alpha_item && s->alpha_data);
+    EXPECT_FALSE(s->premultiplied);
+    EXPECT_TRUE(p->premultiplied);
+    // Both show the same picture (ours is premultiplied for the screen).
+    for (const std::string* file : {&straight, &premul}) {
+        const DecodedPicture d = decode_avif(*file);
+        ASSERT_EQ(d.kind, DecodedPicture::Kind::Frames) << d.message;
+        const std::uint8_t* px = d.frames[0].image.rgba.data();
+        EXPECT_NEAR(px[3], 128, 1);
+        EXPECT_NEAR(px[0], 200 * 128 / 255, 3);
+        EXPECT_NEAR(px[1], 100 * 128 / 255, 3);
+    }
+}
+
+// One-pixel pictures built by hand, each plane one sample.
+struct Planes {
+    std::vector<std::uint8_t> y, u, v;
+    Av1Picture picture(Av1Picture::Layout layout, std::uint8_t hbd, std::uint8_t matrix, bool full) {
+        Av1Picture p;
+        p.width = p.height = 1;
+        p.layout = layout;
+        p.high_bit_depth = hbd;
+        p.wide_samples = hbd > 0;
+        p.matrix = matrix;
+        p.full_range = full;
+        p.plane[0] = y.data();
+        p.plane[1] = u.empty() ? nullptr : u.data();
+        p.plane[2] = v.empty() ? nullptr : v.data();
+        p.luma_stride = y.size();
+        p.chroma_stride = u.size();
+        return p;
+    }
+};
+
+std::vector<std::uint8_t> wide(std::uint32_t v) { return {static_cast<std::uint8_t>(v & 255), static_cast<std::uint8_t>(v >> 8)}; }
+
+TEST(Av1Conversion, RangesDepthsMatricesAndAlpha) {
+    using L = Av1Picture::Layout;
+    struct Case {
+        const char* name;
+        Planes planes;
+        L layout;
+        std::uint8_t hbd, matrix;
+        bool full;
+        std::array<int, 3> rgb;
+    };
+    const Case cases[] = {
+        {"limited mono 16 is black", {{16}, {}, {}}, L::Monochrome, 0, 1, false, {0, 0, 0}},
+        {"limited mono 235 is white", {{235}, {}, {}}, L::Monochrome, 0, 1, false, {255, 255, 255}},
+        {"limited mono under 16 is black", {{10}, {}, {}}, L::Monochrome, 0, 1, false, {0, 0, 0}},
+        {"10-bit full mono top", {wide(1023), {}, {}}, L::Monochrome, 1, 1, true, {255, 255, 255}},
+        {"10-bit full mono middle", {wide(512), {}, {}}, L::Monochrome, 1, 1, true, {128, 128, 128}},
+        {"identity ignores the range", {{16}, {40}, {90}}, L::Yuv444, 0, 0, false, {90, 16, 40}},
+        {"12-bit identity", {wide(4095), wide(0), wide(2048)}, L::Yuv444, 2, 0, true, {128, 255, 0}},
+        {"BT.709 full grey", {{128}, {128}, {128}}, L::Yuv444, 0, 1, true, {128, 128, 128}},
+        {"BT.601 full red", {{76}, {85}, {255}}, L::Yuv444, 0, 6, true, {254, 0, 0}},
+        {"ICtCp as BT.601", {{76}, {85}, {255}}, L::Yuv444, 0, 14, true, {254, 0, 0}},
+        {"reserved code 3 as BT.601", {{76}, {85}, {255}}, L::Yuv444, 0, 3, true, {254, 0, 0}},
+        {"BT.709 on the same planes differs", {{76}, {85}, {255}}, L::Yuv444, 0, 1, true, {255, 25, 0}},
+        {"limited 10-bit black", {wide(64), wide(512), wide(512)}, L::Yuv444, 1, 1, false, {0, 0, 0}},
+        {"limited 10-bit white", {wide(940), wide(512), wide(512)}, L::Yuv444, 1, 1, false, {255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        Planes planes = c.planes;
+        const Result<StraightPixels> out = convert_av1_picture(planes.picture(c.layout, c.hbd, c.matrix, c.full), nullptr, false);
+        ASSERT_TRUE(out) << c.name;
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(out->bytes[k], c.rgb[k], 1) << c.name << " channel " << k;
+        EXPECT_EQ(out->bytes[3], 255) << c.name;
+    }
+}
+
+TEST(Av1Conversion, AlphaPlanesAndPremultipliedColours) {
+    using L = Av1Picture::Layout;
+    struct Case {
+        std::uint8_t red, alpha;
+        bool premultiplied;
+        int want_red;
+    };
+    for (const Case& c : {Case{64, 128, true, 128}, Case{1, 1, true, 255}, Case{90, 0, true, 90}, Case{64, 128, false, 64}}) {
+        Planes colour{{0}, {0}, {c.red}}, alpha{{c.alpha}, {}, {}};
+        const Av1Picture a = alpha.picture(L::Monochrome, 0, 1, true);
+        const Result<StraightPixels> out = convert_av1_picture(colour.picture(L::Yuv444, 0, 0, true), &a, c.premultiplied);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->bytes[0], c.want_red) << int(c.red) << "/" << int(c.alpha);
+        EXPECT_EQ(out->bytes[3], c.alpha);
+    }
+    // A limited-range alpha plane is expanded with its own depth.
+    Planes colour{{128}, {128}, {128}}, limited{wide(64), {}, {}};
+    const Av1Picture a10 = limited.picture(L::Monochrome, 1, 1, false);
+    EXPECT_EQ(convert_av1_picture(colour.picture(L::Yuv444, 0, 1, true), &a10, false)->bytes[3], 0);
+    // An alpha picture of another size is refused.
+    Av1Picture other = a10;
+    other.width = 2;
+    const Result<StraightPixels> refused = convert_av1_picture(colour.picture(L::Yuv444, 0, 1, true), &other, false);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "Couldn't read image");
+}
+
+TEST(Av1Conversion, SubsampledChromaIsReadOnlyWhereItExists) {
+    // A 3 x 3 picture with 2 x 2 chroma, the rows packed tight: every read stays inside.
+    for (const std::uint8_t matrix : {std::uint8_t{0}, std::uint8_t{1}})
+        for (const bool is_wide : {false, true}) {
+            const std::size_t b = is_wide ? 2 : 1;
+            std::vector<std::uint8_t> y(9 * b, 0), u(4 * b, 0), v(4 * b, 0);
+            for (std::size_t i = 0; i < 4; ++i) v[i * b] = 200;
+            Av1Picture p;
+            p.width = p.height = 3;
+            p.layout = Av1Picture::Layout::Yuv420;
+            p.wide_samples = is_wide;
+            p.high_bit_depth = is_wide ? 1 : 0;
+            p.matrix = matrix;
+            p.plane[0] = y.data(), p.plane[1] = u.data(), p.plane[2] = v.data();
+            p.luma_stride = 3 * b;
+            p.chroma_stride = 2 * b;
+            const Result<StraightPixels> out = convert_av1_picture(p, nullptr, false);
+            ASSERT_TRUE(out);
+            EXPECT_EQ(out->bytes.size(), 36u);
+        }
+}
+
+TEST(AvifContainer, DamagedContainersAreUnreadable) {
+    // ftyp, then a box that claims more bytes than the file has.
+    std::string ftyp("\0\0\0\x10" "ftypavif\0\0\0\0", 16);
+    EXPECT_TRUE(parse_avif_container(ftyp));
+    EXPECT_FALSE(parse_avif_container(ftyp + std::string("\0\0\0\x40" "meta\0\0\0\0", 12)));
+    EXPECT_FALSE(parse_avif_container(std::string("\0\0\0\x10" "moovxxxxxxxx", 16)));  // no ftyp first
+    EXPECT_FALSE(parse_avif_container(ftyp + std::string("\0\0\0\x01" "mdat\xff\xff\xff\xff\xff\xff\xff\xff", 16)));
+    // A file with only an ftyp has neither a sequence nor a primary item.
+    EXPECT_EQ(decode_avif(ftyp).message, "Unsupported image format");
+    EXPECT_EQ(decode_avif("not a picture").message, "Couldn't read image");
+}
+
+TEST(AvifContainer, SampleTablesCheckTheirCountsAndKeepTheFirst) {
+    auto full = [](std::string body) { return std::string(4, '\0') + body; };
+    auto be = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
+    AvifTrack t;
+    const std::string stsz = full(be(10) + be(4'000'000'000u));  // every sample 10 bytes, four billion of them
+    const std::string stsc = full(be(1) + be(1) + be(1000) + be(1));
+    const std::string stco = full(be(1) + be(100));
+    const std::string stts = full(be(1) + be(3) + be(40));
+    t.stsz = stsz, t.stsc = stsc, t.stco = stco, t.stts = stts;
+    // One chunk of 1000 samples covers the 301 kept.
+    std::optional<AvifSampleTable> table = avif_sample_table(t, 301);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->count, 4'000'000'000u);
+    ASSERT_EQ(table->samples.size(), 301u);
+    EXPECT_EQ(table->samples[1].start, 110u);
+    EXPECT_EQ(table->samples[1].end, 120u);
+    EXPECT_EQ(table->samples[2].composition_start, 80);
+    EXPECT_EQ(table->samples[3].composition_end, 0);  // past the times: no duration
+    // Per-sample sizes must fit their box; chunks must hold the samples kept.
+    const std::string short_sizes = full(be(0) + be(5) + be(1));
+    t.stsz = short_sizes;
+    EXPECT_FALSE(avif_sample_table(t, 301));
+    const std::string few = full(be(1) + be(1) + be(2) + be(1));
+    t.stsz = stsz, t.stsc = few;
+    EXPECT_FALSE(avif_sample_table(t, 301));
+    EXPECT_TRUE(avif_sample_table(t, 2));
 }
 
 }  // namespace
