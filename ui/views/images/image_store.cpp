@@ -248,7 +248,7 @@ std::optional<std::pair<std::shared_ptr<Fs>, std::string>> picture_file_source(c
     return std::pair(std::shared_ptr<Fs>(std::make_shared<DiskFs>(path.parent_path())), *vault_name);
 }
 
-std::optional<std::string> resolve_picture_path(ImageStore& store, std::string_view source,
+std::optional<std::string> picture_path(ImageStore& store, std::string_view source,
                                                 const std::optional<std::filesystem::path>& base,
                                                 const std::optional<std::filesystem::path>& vault_root) {
     const std::uint64_t h = resolution_hash(source, base);
@@ -267,7 +267,7 @@ PdfPageState request_pdf(ImageStore& store, std::string_view source,
                                    const std::optional<std::filesystem::path>& vault_root, std::uint64_t page,
                                    float width) {
     PdfPages& pdf = store.pdf;
-    std::optional<std::string> path = is_remote_source(source) ? std::nullopt : resolve_picture_path(store, source, base, vault_root);
+    std::optional<std::string> path = is_remote_source(source) ? std::nullopt : picture_path(store, source, base, vault_root);
     if (!path) {
         PdfPageState failed;
         failed.kind = PdfPageState::Kind::Failed;
@@ -286,7 +286,7 @@ PictureLook request_image(ImageStore& store, std::string_view source, const std:
     const bool thumbnail = store.fetcher && is_video_thumbnail_url(source);
     if (is_remote_source(source) && !thumbnail) return failed_look(remote_images_not_loaded);
     std::optional<std::string> key =
-        thumbnail ? std::optional<std::string>(source) : resolve_picture_path(store, source, base, vault_root);
+        thumbnail ? std::optional<std::string>(source) : picture_path(store, source, base, vault_root);
     if (!key) return placeholder_or_not_found(store, source);
     const double now = store.now;
     std::uint32_t attempts = 0;
@@ -340,7 +340,7 @@ void set_picture_fetcher(ImageStore& store, std::shared_ptr<PictureFetcher> fetc
 void hover_picture(ImageStore& store, std::string_view source, const std::optional<std::filesystem::path>& base,
                    const std::optional<std::filesystem::path>& vault_root) {
     if (store.animate != AnimateMode::Hover) return;
-    if (std::optional<std::string> key = resolve_picture_path(store, source, base, vault_root))
+    if (std::optional<std::string> key = picture_path(store, source, base, vault_root))
         store.hovered_this_frame.insert(std::move(*key));
 }
 
@@ -348,7 +348,7 @@ std::optional<SizeHint> picture_size_hint(ImageStore& store, std::string_view so
                                           const std::optional<std::filesystem::path>& base,
                                           const std::optional<std::filesystem::path>& vault_root) {
     if (is_remote_source(source)) return std::nullopt;
-    std::optional<std::string> key = resolve_picture_path(store, source, base, vault_root);
+    std::optional<std::string> key = picture_path(store, source, base, vault_root);
     if (!key) return std::nullopt;
     auto it = store.pictures.find(*key);
     if (it == store.pictures.end()) return std::nullopt;

@@ -165,7 +165,7 @@ struct SizeHint {
 std::optional<SizeHint> picture_size_hint(ImageStore& store, std::string_view source,
                                           const std::optional<std::filesystem::path>& base,
                                           const std::optional<std::filesystem::path>& vault_root);
-std::optional<std::string> resolve_picture_path(ImageStore& store, std::string_view source,
+std::optional<std::string> picture_path(ImageStore& store, std::string_view source,
                                                 const std::optional<std::filesystem::path>& base,
                                                 const std::optional<std::filesystem::path>& vault_root);
 const Swatches* picture_swatches(const ImageStore& store, std::string_view key);
