@@ -12,6 +12,7 @@
 #include "fs/mem_fs.h"
 #include "ui/views/images/avif/avif_container.h"
 #include "ui/views/images/avif/avif_decode.h"
+#include "ui/views/images/file_previews.h"
 #include "ui/views/images/picture_codecs.h"
 #include "ui/views/images/picture_decode.h"
 #include "ui/views/images/tests/picture_fixtures.h"
@@ -40,7 +41,7 @@ protected:
     void TearDown() override { sfs::remove_all(dir); }
 
     // The PNG made into AVIF with the options, decoded by us and by avifdec.
-    void compare(const std::string& name, const std::string& png, std::vector<std::string> options) {
+    void compare(const std::string& name, const std::string& png, std::vector<std::string> options, int tolerance = 1) {
         SCOPED_TRACE(name);
         std::ofstream(dir / (name + ".png"), std::ios::binary) << png;
         std::vector<std::string> enc = {"avifenc", "-j", "1", "-s", "10"};
@@ -63,7 +64,7 @@ protected:
         for (std::size_t i = 0; i < px.rgba.size(); i += 4 * 97) {
             EXPECT_NEAR(px.rgba[i + 3], want->bytes[i + 3], 1) << "alpha at " << i / 4;
             if (want->bytes[i + 3] != 255) continue;
-            for (int c = 0; c < 3; ++c) EXPECT_NEAR(px.rgba[i + c], want->bytes[i + c], 1) << "channel " << c;
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(px.rgba[i + c], want->bytes[i + c], tolerance) << "channel " << c;
         }
     }
     // The PNGs made into one AVIF (a sequence when there are several) with the options.
@@ -92,6 +93,21 @@ TEST_F(AvifTest, DepthsLayoutsRangesAndMatricesMatchAvifdec) {
     compare("identity", teal, {"-d", "8", "-y", "444", "--cicp", "1/13/0"});
     compare("bt709", teal, {"-d", "10", "-y", "444", "--cicp", "1/1/1"});
     compare("alpha", fx::solid_png(48, 32, 200, 40, 40, 128), {"-d", "8", "-y", "444"});
+    // Smooth gradients: 4:4:4 at every depth within 1; subsampled 8-bit chroma is blended
+    // between its samples, so within a few levels of avifdec's own blend.
+    std::vector<std::uint8_t> ramp(96 * 64 * 4, 255);
+    for (std::uint32_t y = 0; y < 64; ++y)
+        for (std::uint32_t x = 0; x < 96; ++x) {
+            std::uint8_t* p = ramp.data() + (y * 96 + x) * 4;
+            p[0] = static_cast<std::uint8_t>(x * 255 / 95);
+            p[1] = static_cast<std::uint8_t>(y * 255 / 63);
+            p[2] = static_cast<std::uint8_t>(255 - x * 2);
+        }
+    const std::string gradient = *encode_png(96, 64, ramp);
+    compare("ramp-444-8", gradient, {"-d", "8", "-y", "444"});
+    compare("ramp-444-10", gradient, {"-d", "10", "-y", "444", "-r", "limited"});
+    compare("ramp-420-8", gradient, {"-d", "8", "-y", "420"}, 4);
+    compare("ramp-422-8", gradient, {"-d", "8", "-y", "422"}, 4);
 }
 
 TEST_F(AvifTest, DamagedFilesFailWithTheirText) {
@@ -160,6 +176,21 @@ TEST_F(AvifTest, AlphaItemsAndPremultipliedColours) {
         EXPECT_NEAR(px[0], 200 * 128 / 255, 3);
         EXPECT_NEAR(px[1], 100 * 128 / 255, 3);
     }
+    // An alpha item whose data can't be found (its type made unknown) shows the picture opaque.
+    std::string lost = straight;
+    const std::size_t colour_type = lost.find("av01"), alpha_type = lost.find("av01", colour_type + 4);
+    ASSERT_NE(alpha_type, std::string::npos);
+    lost.replace(alpha_type, 4, "xxxx");
+    const DecodedPicture opaque = decode_avif(lost);
+    ASSERT_EQ(opaque.kind, DecodedPicture::Kind::Frames) << opaque.message;
+    EXPECT_EQ(opaque.frames[0].image.rgba[3], 255);
+    EXPECT_NEAR(opaque.frames[0].image.rgba[0], 200, 3);
+    // Alpha data that doesn't decode fails the picture.
+    std::string broken = straight;
+    const std::size_t at = broken.find(*s->alpha_data);
+    ASSERT_NE(at, std::string::npos);
+    broken.replace(at, s->alpha_data->size(), std::string(s->alpha_data->size(), '\xff'));
+    EXPECT_EQ(decode_avif(broken).message, "Couldn't read image");
 }
 
 // One-pixel pictures built by hand, each plane one sample.
