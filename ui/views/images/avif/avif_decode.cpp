@@ -42,10 +42,6 @@ std::pair<double, double> coefficients(std::uint8_t matrix) {
     }
 }
 
-std::uint8_t to_byte(double v) {
-    return static_cast<std::uint8_t>(std::clamp(std::lround(v * 255.0), 0L, 255L));
-}
-
 Av1Picture picture_of(Dav1dPicture& decoded) {
     auto held = std::shared_ptr<Dav1dPicture>(new Dav1dPicture(decoded), [](Dav1dPicture* p) {
         dav1d_picture_unref(p);
@@ -90,38 +86,37 @@ bool take_pictures(Dav1dContext* context, std::deque<Av1Picture>& queue) {
     }
 }
 
-// The chroma value at a pixel: the covering sample, or for 8-bit subsampled pictures the
-// bilinear blend of the samples around the pixel's centre.
-struct Chroma {
-    const Av1Picture& p;
-    std::uint32_t columns, rows;
-    bool across, down, blend;
-    Chroma(const Av1Picture& pic)
-        : p(pic),
-          across(pic.layout != Av1Picture::Layout::Yuv444),
-          down(pic.layout == Av1Picture::Layout::Yuv420),
-          blend(!pic.wide_samples && pic.layout != Av1Picture::Layout::Yuv444) {
-        columns = across ? (pic.width + 1) / 2 : pic.width;
-        rows = down ? (pic.height + 1) / 2 : pic.height;
+// One row of a chroma plane at full width, in sixteenths of a level: the covering sample, or for
+// 8-bit subsampled pictures the bilinear blend of the samples around each pixel's centre
+// (weights 1/4 and 3/4 along each subsampled direction).
+void chroma_row(const Av1Picture& p, int plane, std::uint32_t y, std::vector<std::int32_t>& out) {
+    const bool across = p.layout != Av1Picture::Layout::Yuv444, down = p.layout == Av1Picture::Layout::Yuv420;
+    const std::uint32_t columns = across ? (p.width + 1) / 2 : p.width, rows = down ? (p.height + 1) / 2 : p.height;
+    const std::uint8_t* base = p.plane[plane];
+    out.resize(p.width);
+    if (p.wide_samples || !across) {
+        const std::uint32_t cy = down ? y / 2 : y;
+        for (std::uint32_t x = 0; x < p.width; ++x)
+            out[x] = static_cast<std::int32_t>(sample_at(base, p.chroma_stride, p.wide_samples, across ? x / 2 : x, cy)) * 16;
+        return;
     }
-    double at(int plane, std::uint32_t x, std::uint32_t y) const {
-        if (!blend) {
-            return sample_at(p.plane[plane], p.chroma_stride, p.wide_samples, across ? x / 2 : x, down ? y / 2 : y);
-        }
-        const double fx = across ? (x - 0.5) / 2.0 : x, fy = down ? (y - 0.5) / 2.0 : y;
-        const double bx = std::floor(fx), by = std::floor(fy);
-        const double wx = fx - bx, wy = fy - by;
-        auto clampc = [](double v, std::uint32_t n) {
-            return static_cast<std::uint32_t>(std::clamp(v, 0.0, static_cast<double>(n - 1)));
-        };
-        const std::uint32_t x0 = clampc(bx, columns), x1 = clampc(bx + 1, columns);
-        const std::uint32_t y0 = clampc(by, rows), y1 = clampc(by + 1, rows);
-        auto s = [&](std::uint32_t cx, std::uint32_t cy) {
-            return static_cast<double>(sample_at(p.plane[plane], p.chroma_stride, false, cx, cy));
-        };
-        return (s(x0, y0) * (1 - wx) + s(x1, y0) * wx) * (1 - wy) + (s(x0, y1) * (1 - wx) + s(x1, y1) * wx) * wy;
+    // Vertical blend into quarters, then horizontal into sixteenths.
+    std::vector<std::int32_t> column(columns);
+    const std::uint8_t* near = base + static_cast<std::size_t>(down ? y / 2 : y) * p.chroma_stride;
+    if (!down) {
+        for (std::uint32_t c = 0; c < columns; ++c) column[c] = near[c] * 4;
+    } else {
+        const std::uint32_t j = y / 2;
+        const std::uint32_t other = (y % 2 == 0) ? (j == 0 ? 0 : j - 1) : std::min(j + 1, rows - 1);
+        const std::uint8_t* far = base + static_cast<std::size_t>(other) * p.chroma_stride;
+        for (std::uint32_t c = 0; c < columns; ++c) column[c] = near[c] * 3 + far[c];
     }
-};
+    for (std::uint32_t x = 0; x < p.width; ++x) {
+        const std::uint32_t i = x / 2;
+        const std::uint32_t other = (x % 2 == 0) ? (i == 0 ? 0 : i - 1) : std::min(i + 1, columns - 1);
+        out[x] = column[i] * 3 + column[other];
+    }
+}
 
 }  // namespace
 
@@ -198,39 +193,57 @@ Result<StraightPixels> convert_av1_picture(const Av1Picture& colour, const Av1Pi
         return unreadable();
     StraightPixels out{colour.width, colour.height, 4, std::vector<std::uint8_t>(static_cast<std::size_t>(pixels) * 4, 255)};
     const std::uint32_t n = depth_of(colour), max = (1u << n) - 1, step = 1u << (n - 8);
+    const bool across = colour.layout != Av1Picture::Layout::Yuv444, down = colour.layout == Av1Picture::Layout::Yuv420;
+    // R' = Y + 2(1 - kr) Cr, B' = Y + 2(1 - kb) Cb, G' from both, each normalised by the range
+    // and scaled to 0..255, the coefficients in fixed point with 13 fractional bits.
     const auto [kr, kb] = coefficients(colour.matrix);
     const double kg = 1.0 - kr - kb;
-    const Chroma chroma(colour);
-    for (std::uint32_t y = 0; y < colour.height; ++y)
-        for (std::uint32_t x = 0; x < colour.width; ++x) {
-            std::uint8_t* d = out.bytes.data() + (static_cast<std::size_t>(y) * colour.width + x) * 4;
-            const std::uint32_t yy = sample_at(colour.plane[0], colour.luma_stride, colour.wide_samples, x, y);
-            if (mono) {  // grey, whatever the matrix
-                d[0] = d[1] = d[2] = static_cast<std::uint8_t>(rescale(colour.full_range ? yy : expand(yy, n), max));
-                continue;
+    const double luma_scale = 255.0 / (colour.full_range ? max : 219.0 * step);
+    const double chroma_scale = 255.0 / (colour.full_range ? max : 224.0 * step);
+    auto fixed = [](double v) { return static_cast<std::int64_t>(std::llround(v * 8192.0)); };
+    const std::int64_t k_luma = fixed(luma_scale), k_rv = fixed(chroma_scale * 2 * (1 - kr)),
+                       k_bu = fixed(chroma_scale * 2 * (1 - kb)), k_gu = fixed(chroma_scale * 2 * kb * (1 - kb) / kg),
+                       k_gv = fixed(chroma_scale * 2 * kr * (1 - kr) / kg);
+    const std::int64_t luma_offset = colour.full_range ? 0 : 16 * step, centre = 128 * 16 * step;
+    auto to_level = [](std::int64_t v) {  // sixteenths of 1/8192, rounded
+        return static_cast<std::uint8_t>(std::clamp<std::int64_t>((v + 65536) >> 17, 0, 255));
+    };
+    std::vector<std::int32_t> cb, cr;
+    for (std::uint32_t y = 0; y < colour.height; ++y) {
+        std::uint8_t* d = out.bytes.data() + static_cast<std::size_t>(y) * colour.width * 4;
+        if (mono) {  // grey, whatever the matrix
+            for (std::uint32_t x = 0; x < colour.width; ++x, d += 4) {
+                const std::uint32_t g = sample_at(colour.plane[0], colour.luma_stride, colour.wide_samples, x, y);
+                d[0] = d[1] = d[2] = static_cast<std::uint8_t>(rescale(colour.full_range ? g : expand(g, n), max));
             }
-            if (colour.matrix == 0) {  // GBR; subsampled chroma from its covering sample
-                const std::uint32_t cx = chroma.across ? x / 2 : x, cy = chroma.down ? y / 2 : y;
-                d[0] = static_cast<std::uint8_t>(rescale(sample_at(colour.plane[2], colour.chroma_stride, colour.wide_samples, cx, cy), max));
-                d[1] = static_cast<std::uint8_t>(rescale(yy, max));
-                d[2] = static_cast<std::uint8_t>(rescale(sample_at(colour.plane[1], colour.chroma_stride, colour.wide_samples, cx, cy), max));
-                continue;
-            }
-            const double u = chroma.at(1, x, y), v = chroma.at(2, x, y);
-            double luma, cb, cr;
-            if (colour.full_range) {
-                luma = yy / static_cast<double>(max);
-                cb = (u - 128.0 * step) / max;
-                cr = (v - 128.0 * step) / max;
-            } else {
-                luma = (static_cast<double>(yy) - 16.0 * step) / (219.0 * step);
-                cb = (u - 128.0 * step) / (224.0 * step);
-                cr = (v - 128.0 * step) / (224.0 * step);
-            }
-            d[0] = to_byte(luma + 2 * (1 - kr) * cr);
-            d[1] = to_byte(luma - (2 * kb * (1 - kb) * cb + 2 * kr * (1 - kr) * cr) / kg);
-            d[2] = to_byte(luma + 2 * (1 - kb) * cb);
+            continue;
         }
+        if (colour.matrix == 0) {  // GBR; subsampled chroma from its covering sample
+            const std::uint32_t cy = down ? y / 2 : y;
+            for (std::uint32_t x = 0; x < colour.width; ++x, d += 4) {
+                const std::uint32_t cx = across ? x / 2 : x;
+                d[0] = static_cast<std::uint8_t>(
+                    rescale(sample_at(colour.plane[2], colour.chroma_stride, colour.wide_samples, cx, cy), max));
+                d[1] = static_cast<std::uint8_t>(
+                    rescale(sample_at(colour.plane[0], colour.luma_stride, colour.wide_samples, x, y), max));
+                d[2] = static_cast<std::uint8_t>(
+                    rescale(sample_at(colour.plane[1], colour.chroma_stride, colour.wide_samples, cx, cy), max));
+            }
+            continue;
+        }
+        chroma_row(colour, 1, y, cb);
+        chroma_row(colour, 2, y, cr);
+        for (std::uint32_t x = 0; x < colour.width; ++x, d += 4) {
+            const std::int64_t luma =
+                k_luma * 16 *
+                (static_cast<std::int64_t>(sample_at(colour.plane[0], colour.luma_stride, colour.wide_samples, x, y)) -
+                 luma_offset);
+            const std::int64_t u = cb[x] - centre, v = cr[x] - centre;
+            d[0] = to_level(luma + k_rv * v);
+            d[1] = to_level(luma - k_gu * u - k_gv * v);
+            d[2] = to_level(luma + k_bu * u);
+        }
+    }
     if (alpha) {
         const std::uint32_t na = depth_of(*alpha), ma = (1u << na) - 1;
         for (std::uint32_t y = 0; y < colour.height; ++y)

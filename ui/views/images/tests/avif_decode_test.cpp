@@ -143,6 +143,25 @@ TEST_F(AvifTest, SequencesPlayTheirColourTrackWithItsTimes) {
     EXPECT_NEAR(d.frames[1].image.rgba[2], 255, 4);
     EXPECT_NEAR(d.frames[1].image.rgba[0], 0, 4);
 
+    // The same file with one field of its track changed at a time.
+    auto patched = [&](const char* box, std::size_t offset, std::uint32_t value) {
+        std::string out = two;
+        const std::size_t at = out.find(box);
+        EXPECT_NE(at, std::string::npos) << box;
+        for (int k = 0; k < 4; ++k) out[at + 4 + offset + k] = static_cast<char>(value >> (24 - 8 * k));
+        return out;
+    };
+    const std::size_t mdhd = two.find("mdhd");
+    ASSERT_NE(mdhd, std::string::npos);
+    const std::size_t timescale_at = two[mdhd + 4] == 1 ? 20 : 12;  // after 64-bit or 32-bit times
+    const DecodedPicture no_timescale = decode_avif(patched("mdhd", timescale_at, 0));  // 10 ticks of 1000 a second
+    ASSERT_EQ(no_timescale.frames.size(), 2u) << no_timescale.message;
+    EXPECT_NEAR(no_timescale.frames[0].delay, 0.01, 1e-9);
+    const DecodedPicture no_duration = decode_avif(patched("stts", 12, 0));
+    ASSERT_EQ(no_duration.frames.size(), 2u) << no_duration.message;
+    EXPECT_NEAR(no_duration.frames[1].delay, 0.1, 1e-9);
+    EXPECT_EQ(decode_avif(patched("stco", 8, 0xFFFFFF00u)).message, "Couldn't read image");  // past the end
+
     // A sequence with alpha: its auxiliary track gives each frame's alpha.
     const std::string see_through = fx::solid_png(16, 16, 0, 200, 0, 128);
     const DecodedPicture a = decode_avif(encode("alpha-seq", {see_through, see_through}, {"-y", "444", "-k", "1"}));
@@ -232,6 +251,7 @@ TEST(Av1Conversion, RangesDepthsMatricesAndAlpha) {
         {"10-bit full mono top", {wide(1023), {}, {}}, L::Monochrome, 1, 1, true, {255, 255, 255}},
         {"10-bit full mono middle", {wide(512), {}, {}}, L::Monochrome, 1, 1, true, {128, 128, 128}},
         {"identity ignores the range", {{16}, {40}, {90}}, L::Yuv444, 0, 0, false, {90, 16, 40}},
+        {"identity monochrome is grey", {{100}, {}, {}}, L::Monochrome, 0, 0, true, {100, 100, 100}},
         {"12-bit identity", {wide(4095), wide(0), wide(2048)}, L::Yuv444, 2, 0, true, {128, 255, 0}},
         {"BT.709 full grey", {{128}, {128}, {128}}, L::Yuv444, 0, 1, true, {128, 128, 128}},
         {"BT.601 full red", {{76}, {85}, {255}}, L::Yuv444, 0, 6, true, {254, 0, 0}},
