@@ -361,5 +361,50 @@ TEST(AvifContainer, SampleTablesCheckTheirCountsAndKeepTheFirst) {
     EXPECT_TRUE(avif_sample_table(t, 2));
 }
 
+std::string be32(std::uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+std::string box(const char* type, const std::string& body) { return be32(static_cast<std::uint32_t>(8 + body.size())) + type + body; }
+std::string full_box(const char* type, std::uint8_t version, const std::string& body) {
+    return box(type, std::string(1, static_cast<char>(version)) + std::string(3, '\0') + body);
+}
+
+// A still AVIF whose primary item (id 1) is the AV1 data given, placed in an mdat.
+std::string still_avif(const std::string& av1) {
+    const std::string ftyp = box("ftyp", std::string("avif") + be32(0) + "avifmif1");
+    auto meta_with = [&](std::uint32_t data_at) {
+        const std::string iloc = full_box("iloc", 0, std::string("\x44\x00", 2) + std::string("\0\1", 2) + std::string("\0\1", 2) +
+                                                         std::string("\0\0", 2) + std::string("\0\1", 2) + be32(data_at) +
+                                                         be32(static_cast<std::uint32_t>(av1.size())));
+        const std::string infe = full_box("infe", 2, std::string("\0\1\0\0", 4) + "av01" + std::string(1, '\0'));
+        return full_box("meta", 0,
+                        full_box("hdlr", 0, be32(0) + "pict" + std::string(13, '\0')) +
+                            full_box("pitm", 0, std::string("\0\1", 2)) + iloc +
+                            full_box("iinf", 0, std::string("\0\1", 2) + infe));
+    };
+    const std::size_t head = ftyp.size() + meta_with(0).size() + 8;
+    return ftyp + meta_with(static_cast<std::uint32_t>(head)) + box("mdat", av1);
+}
+
+TEST(AvifCrafted, AFrameOverTheDecoderLimitFailsBeforeAnyPixels) {
+    // A reduced still-picture sequence header and frame header claiming 65536 x 65536.
+    const std::string av1("\x0a\x09\x1f\xff\xff\xff\xff\xff\xc0\x00\x80\x1a\x07\x10\x00\x32\x00\x00\x00\x40", 20);
+    const Result<Av1Picture> still = decode_av1_still(av1);
+    ASSERT_FALSE(still);
+    EXPECT_EQ(still.error(), "Couldn't read image");
+    const std::string file = still_avif(av1);
+    const std::optional<AvifContainer> c = parse_avif_container(file);
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->primary_data);
+    EXPECT_EQ(*c->primary_data, av1);
+    EXPECT_EQ(decode_avif(file).message, "Couldn't read image");
+    // Its item's extent made longer than the file: no data to decode.
+    std::string past = file;
+    past.replace(past.find("iloc") + 22, 4, be32(0x1000));
+    ASSERT_TRUE(parse_avif_container(past));
+    EXPECT_FALSE(parse_avif_container(past)->primary_data);
+    EXPECT_EQ(decode_avif(past).message, "Unsupported image format");
+}
+
 }  // namespace
 }  // namespace tavrik
