@@ -164,9 +164,19 @@ TEST_F(AvifTest, SequencesPlayTheirColourTrackWithItsTimes) {
 
     // A sequence with alpha: its auxiliary track gives each frame's alpha.
     const std::string see_through = fx::solid_png(16, 16, 0, 200, 0, 128);
-    const DecodedPicture a = decode_avif(encode("alpha-seq", {see_through, see_through}, {"-y", "444", "-k", "1"}));
+    const std::string alpha_seq = encode("alpha-seq", {see_through, see_through}, {"-y", "444", "-k", "1"});
+    const DecodedPicture a = decode_avif(alpha_seq);
     ASSERT_EQ(a.frames.size(), 2u) << a.message;
     for (const PictureFrame& f : a.frames) EXPECT_NEAR(f.image.rgba[3], 128, 1);
+    // Its alpha track cut to one sample: the second frame is opaque.
+    std::string short_alpha = alpha_seq;
+    const std::size_t alpha_sizes = short_alpha.find("stsz", short_alpha.find("stsz") + 4);
+    ASSERT_NE(alpha_sizes, std::string::npos);
+    short_alpha.replace(alpha_sizes + 12, 4, std::string("\0\0\0\1", 4));
+    const DecodedPicture shorter = decode_avif(short_alpha);
+    ASSERT_EQ(shorter.frames.size(), 2u) << shorter.message;
+    EXPECT_NEAR(shorter.frames[0].image.rgba[3], 128, 1);
+    EXPECT_EQ(shorter.frames[1].image.rgba[3], 255);
 
     // Past 300 samples: the first frame alone, still.
     const std::string dot = fx::solid_png(8, 8, 10, 20, 30);
