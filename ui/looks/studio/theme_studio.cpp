@@ -243,7 +243,7 @@ void colors_tab(StudioState& state, PageContext& context) {
     std::optional<std::string> group;
     for (const DeclaredColor& d : t.declared) {
         if (!group || *group != d.plugin_name) {
-            section_title(kit, upper_ascii(d.plugin_name), 0.0f);
+            section_title(kit, ascii_uppercase(d.plugin_name), 0.0f);
             group = d.plugin_name;
         }
         if (skip_hidden_row(44.0f)) continue;
