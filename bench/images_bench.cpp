@@ -1,8 +1,9 @@
-// Pictures: decoding and fitting a 4000 x 3000 PNG and JPEG on a worker's road, a picture
+// Pictures: decoding and fitting a 4000 x 3000 PNG, JPEG and AVIF on a worker's road, a picture
 // store's answer for a picture it holds (asked every frame), and taking in 20 results.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <jpeglib.h>
 
@@ -82,6 +83,40 @@ void BM_DecodeAndFitJpeg4000x3000(benchmark::State& state) {
     decode_file(state, "big.jpg", jpeg);
 }
 BENCHMARK(BM_DecodeAndFitJpeg4000x3000)->Unit(benchmark::kMillisecond);
+
+// The gradient made into an 8-bit 4:2:0 AVIF by avifenc (libavif-bin); empty without it.
+std::string avif_of(std::uint32_t w, std::uint32_t h) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tavrik-images-bench-avif";
+    std::filesystem::create_directories(dir);
+    {
+        std::FILE* f = std::fopen((dir / "in.png").c_str(), "wb");
+        if (!f) return {};
+        const std::string png = *encode_png(w, h, gradient(w, h, 4));
+        std::fwrite(png.data(), 1, png.size(), f);
+        std::fclose(f);
+    }
+    const std::string command = "avifenc -j 1 -s 10 -y 420 '" + (dir / "in.png").string() + "' '" +
+                                (dir / "out.avif").string() + "' >/dev/null 2>&1";
+    std::string out;
+    if (std::system(command.c_str()) == 0)
+        if (std::FILE* f = std::fopen((dir / "out.avif").c_str(), "rb")) {
+            char buf[65536];
+            for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+            std::fclose(f);
+        }
+    std::filesystem::remove_all(dir);
+    return out;
+}
+
+void BM_DecodeAndFitAvif4000x3000(benchmark::State& state) {
+    static const std::string avif = avif_of(4000, 3000);
+    if (avif.empty()) {
+        state.SkipWithError("avifenc (libavif-bin) is needed to make the picture");
+        return;
+    }
+    decode_file(state, "big.avif", avif);
+}
+BENCHMARK(BM_DecodeAndFitAvif4000x3000)->Unit(benchmark::kMillisecond);
 
 struct HeldPictures {
     std::filesystem::path root = std::filesystem::temp_directory_path() / "tavrik-images-bench";

@@ -77,8 +77,12 @@ def main():
     if not w:
         return journey.finish("")
     try:
-        # The tree's second row is the board; it opens fitted, centred on its two cards.
+        # The tree's second row is the board; it opens fitted, centred on its two cards. A
+        # loaded machine may take the first click before the tree does: click again then.
+        before = w.settled(timeout=5.0)
         w.click(65, 158)
+        if not w.wait_for_change(before, timeout=4.0, region=(260, 40, w.width, 735)):
+            w.click(65, 158)
         time.sleep(0.8)
         # The board area runs from x 260 to the window's right edge and from y 73 to 735: its
         # middle (720, 404) shows the world point (80, 0), at zoom 1.

@@ -4,7 +4,8 @@ solid green JPEG (160 x 100) shows each colour in a rectangle of its picture's p
 the order of the note, a magenta AVIF (140 x 70) is drawn under them and a two-frame GIF below
 it blinks blue and yellow; typing a third embed at the end of the note shows a third red rectangle below the
 green one and saves the typed line to the note on disk; clicking a second note in the sidebar shows its 301-frame
-GIF, too long to hold, playing cyan and orange from its frame stream. The pictures stay byte for byte.
+GIF, too long to hold, playing cyan and orange from its frame stream, and under it a two-frame AVIF
+sequence turning teal and pink. The pictures stay byte for byte.
 
     journey_pictures.py TAVRIK FIXTURE_VAULT OUT_DIR
 
@@ -25,6 +26,8 @@ YELLOW = (240, 220, 0)
 MAGENTA = (200, 0, 200)
 CYAN = (0, 200, 200)
 ORANGE = (250, 120, 0)
+TEAL = (0, 120, 120)
+PINK = (255, 150, 200)
 
 
 def lzw(indices, min_code=2):
@@ -84,7 +87,7 @@ def add_long_gif(window):
     with open(os.path.join(window.vault, "long.gif"), "wb") as f:
         f.write(long_gif(120, 80, 301, 30))
     with open(os.path.join(window.vault, "Zoetrope.md"), "w", encoding="utf-8") as f:
-        f.write("# Zoetrope\n\n![[long.gif]]\n")
+        f.write("# Zoetrope\n\n![[long.gif]]\n\n![[flip.avif]]\n")
 
 
 def near(a, b, tolerance=12):
@@ -190,7 +193,7 @@ def main():
         typed.save(os.path.join(out_dir, "pictures_typed.png"))
 
         # The 301-frame GIF of the last note in the sidebar is streamed, and plays all the same.
-        w.click(80, 298)
+        w.click(80, 326)
         streamed = set()
 
         def streamed_played():
@@ -203,7 +206,20 @@ def main():
         journey.check(wd.wait_for(streamed_played, timeout=15.0, interval=0.05),
                       f"the long GIF showed only {sorted(streamed)}")
 
-        journey.close_keeping(w, fixture, ("red.png", "green.jpg", "blink.gif", "magenta.avif"))
+        # The AVIF sequence under it plays its two frames, 0.4 s each.
+        flipped = set()
+
+        def avif_played():
+            shot = w.grab()
+            for name, colour in (("teal", TEAL), ("pink", PINK)):
+                if any(proportion_ok(box, 120, 60) for box in boxes_of(shot, colour, *editor)):
+                    flipped.add(name)
+            return flipped == {"teal", "pink"}
+
+        journey.check(wd.wait_for(avif_played, timeout=10.0, interval=0.05),
+                      f"the AVIF sequence showed only {sorted(flipped)}")
+
+        journey.close_keeping(w, fixture, ("red.png", "green.jpg", "blink.gif", "magenta.avif", "flip.avif"))
     finally:
         w.stop()
     return journey.finish(f"pictures drawn in their rectangles; screenshots in {out_dir}")

@@ -16,7 +16,7 @@ bool lies_inside(const BoardNode& card, const BoardNode& group) {
            card.y + card.height <= group.y + group.height;
 }
 
-std::vector<std::string> move_set(const std::vector<BoardNode>& nodes,
+std::vector<std::string> grow_selection_by_groups(const std::vector<BoardNode>& nodes,
                                   const std::vector<std::string>& selection) {
     std::vector<std::string> ids;
     for (const std::string& id : selection)

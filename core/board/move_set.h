@@ -12,7 +12,7 @@ namespace tavrik {
 // The selected ids that name a card, in selection order; then for each selected group, in
 // selection order, the ids of the other cards wholly inside its rectangle (edges touching
 // count), in board order. Each id is listed once.
-std::vector<std::string> move_set(const std::vector<BoardNode>& nodes,
+std::vector<std::string> grow_selection_by_groups(const std::vector<BoardNode>& nodes,
                                   const std::vector<std::string>& selection);
 
 // The card's rectangle lies wholly inside the group's, edges included.

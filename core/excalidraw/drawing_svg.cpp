@@ -44,7 +44,7 @@ void append_shape(std::string& out, const DrawingShape& shape, bool dark) {
             const float y = t->y + (static_cast<float>(i) * 1.25f + 1.0f) * t->font_size;
             out += "<text x=\"" + fixed(t->x, 1) + "\" y=\"" + fixed(y, 1) + "\" font-size=\"" + fixed(t->font_size, 1) +
                    "\" font-family=\"" + std::string(family) + "\" text-anchor=\"" + std::string(anchor) + "\" fill=\"" +
-                   svg_color(dark, t->color) + "\" opacity=\"" + fixed(t->opacity, 2) + "\">" + xml_escape(t->lines[i]) +
+                   svg_color(dark, t->color) + "\" opacity=\"" + fixed(t->opacity, 2) + "\">" + escape_xml_text(t->lines[i]) +
                    "</text>";
         }
     } else if (const auto* p = std::get_if<drawing_shape::Picture>(&shape)) {
@@ -57,10 +57,10 @@ void append_shape(std::string& out, const DrawingShape& shape, bool dark) {
 }  // namespace
 
 std::string svg_color(bool dark, std::string_view color) {
-    return xml_escape(dark && color != "transparent" ? dark_color(color) : std::string(color));
+    return escape_xml_text(dark && color != "transparent" ? dark_color(color) : std::string(color));
 }
 
-std::string xml_escape(std::string_view text) {
+std::string escape_xml_text(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {

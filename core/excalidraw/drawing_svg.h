@@ -14,6 +14,6 @@ std::string drawing_to_svg(const Drawing& drawing, bool dark, float margin);
 std::string svg_color(bool dark, std::string_view color);
 // & < > and " escaped; characters XML 1.0 forbids (controls other than tab, line feed and
 // carriage return) dropped.
-std::string xml_escape(std::string_view text);
+std::string escape_xml_text(std::string_view text);
 
 }  // namespace tavrik

@@ -173,7 +173,7 @@ void write_svg_text(std::string& out, std::string_view text, const SvgTextStyle&
     out += "<text x=\"" + one(x) + "\" y=\"" + one(y) +
            "\" font-family=\"system-ui, -apple-system, Segoe UI, Roboto, sans-serif\" font-size=\"" + one(style.size) +
            "\" font-weight=\"" + std::to_string(style.weight) + "\" fill=\"" + hex(style.colour) + "\" fill-opacity=\"" +
-           three(opacity(style.colour)) + "\" text-anchor=\"" + style.anchor + "\">" + xml_escape(text) +
+           three(opacity(style.colour)) + "\" text-anchor=\"" + style.anchor + "\">" + escape_xml_text(text) +
            "</text>\n";
 }
 

@@ -36,6 +36,10 @@ constexpr float kMinZoom = 0.1f, kMaxZoom = 2.5f;
 
 Id part_id(const BoardView& view, std::string_view word) { return id_with(view.area_id, word); }
 
+bool listed(const std::vector<std::string>& ids, const std::string& id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
 bool selected(const BoardView& view, const std::string& id) {
     return std::find(view.selection.begin(), view.selection.end(), id) != view.selection.end();
 }
@@ -631,7 +635,7 @@ void paint_cards(BoardView& view, const BoardParams& params, const Paint& p) {
         outline(p.dl, r, p.r, stroke, c.value_or(p.theme.border));
         const ImRect inner(r.Min + ImVec2(stroke, stroke), r.Max - ImVec2(stroke, stroke));
         if (const auto* text = std::get_if<TextCard>(&card.kind)) {
-            paint_card_text(p, inner, text->text);
+            if (!listed(view.plugin_cards, card.id)) paint_card_text(p, inner, text->text);
         } else if (const auto* file = std::get_if<FileCard>(&card.kind)) {
             const std::string caption = file_card_caption(file->file);
             if (view.zoom >= 0.3f) {
@@ -663,6 +667,24 @@ void paint_cards(BoardView& view, const BoardParams& params, const Paint& p) {
         } else if (const auto* other = std::get_if<OtherCard>(&card.kind)) {
             paint_card_header(p, inner, Icon(IconKind::Help), "A “" + other->type + "” card", "tavrik doesn't draw these");
         }
+    }
+}
+
+// The plugins' cards, in the order they were found, each drawn by its plugin inside its card.
+void paint_plugin_cards(const BoardView& view, const BoardParams& params, const Paint& p) {
+    if (!params.draw_plugin_card) return;
+    for (const std::string& id : view.plugin_cards) {
+        const BoardNode* card = find_canvas_node(view.board.nodes, id);
+        if (!card) continue;
+        ImRect r = card_screen_rect(view, p.rect, *card);
+        if (!r.Overlaps(p.rect)) continue;
+        r.Expand(-12.0f * view.zoom);
+        if (r.GetWidth() <= 0 || r.GetHeight() <= 0) continue;
+        ImRect clip = r;
+        clip.ClipWithFull(p.rect);
+        p.dl->PushClipRect(clip.Min, clip.Max, true);
+        params.draw_plugin_card(*card, r);
+        p.dl->PopClipRect();
     }
 }
 
@@ -1203,6 +1225,7 @@ BoardResponse board_ui(BoardView& view, const ImRect& rect, const BoardParams& p
     paint_groups(view, p);
     paint_arrows(view, p);
     paint_cards(view, params, p);
+    paint_plugin_cards(view, params, p);
     text_card_editor(view, params, p, response);
     label_editor(view, p);
     paint_marks(view, p, in.pointer);

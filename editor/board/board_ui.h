@@ -44,6 +44,9 @@ struct BoardParams {
     bool scroll_zooms = false;  // the wheel zooms (Ctrl+wheel pans) instead of the reverse
     // Whether a plugin draws a text card; none: no card is a plugin's.
     std::function<bool(const BoardNode&)> is_plugin_card;
+    // Draws a plugin's view of its card into the screen rectangle given (the card shrunk by 12
+    // world units a side), after every other card; the board clips it to the card.
+    std::function<void(const BoardNode&, const ImRect&)> draw_plugin_card;
 };
 
 BoardResponse board_ui(BoardView& view, const ImRect& rect, const BoardParams& params);

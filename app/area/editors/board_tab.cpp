@@ -33,6 +33,15 @@ BoardParams board_params(App& app, const std::filesystem::path& file) {
     params.key_bindings = &app.settings.bindings;
     params.font_size = app.settings.font_size;
     params.scroll_zooms = app.settings.wheel == WheelMode::Zooms;
+    std::shared_ptr<PluginHost> plugins = app.dialog_hosts.plugins;
+    if (plugins) {
+        params.is_plugin_card = [plugins](const BoardNode& card) { return plugins->is_plugin_card(card); };
+        params.draw_plugin_card = [&app, plugins](const BoardNode& card, const ImRect& area) {
+            if (Result<void> drawn = plugins->draw_plugin_card(app, card, area); !drawn)
+                ImGui::GetWindowDrawList()->AddText(area.Min, ImGui::GetColorU32(ImGuiCol_TextDisabled),
+                                                    drawn.error().c_str());
+        };
+    }
     return params;
 }
 

@@ -102,7 +102,7 @@ TEST(BoardStyles, OtherKeysSurviveAndTheLastRemovalRemovesTheObject) {
     EXPECT_EQ(e.extra.count("styleAttributes"), 0u);
 }
 
-TEST(MoveSet, GroupsCarryTheCardsWhollyInside) {
+TEST(GrowSelectionByGroups, GroupsCarryTheCardsWhollyInside) {
     const std::vector<BoardNode> nodes = {
         card("g", 0, 0, 100, 100, true),   card("same", 0, 0, 100, 100),
         card("wider", 0, 0, 101, 100),     card("in", 10, 10, 20, 20),
@@ -129,7 +129,7 @@ TEST(MoveSet, GroupsCarryTheCardsWhollyInside) {
          {"in", "g", "same", "both", "neg", "n1"},
          "a selected card is not listed again"},
     };
-    for (const Case& c : cases) EXPECT_EQ(move_set(nodes, c.selection), c.moved) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(grow_selection_by_groups(nodes, c.selection), c.moved) << c.name;
 }
 
 }  // namespace

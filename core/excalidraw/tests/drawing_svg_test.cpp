@@ -81,7 +81,7 @@ TEST(DrawingSvg, TextsAndPictures) {
     EXPECT_NE(drawing_to_svg(one(pic), false, 0).find(R"(<rect x="0.0" y="0.0" width="100.0" height="50.0" fill="none" )"
                                                       R"(stroke="#868e96" stroke-dasharray="4 4"/>)"),
               std::string::npos);
-    EXPECT_EQ(xml_escape("a\x01\x1f\t\xef\xbf\xbe" "b"), "a\tb");
+    EXPECT_EQ(escape_xml_text("a\x01\x1f\t\xef\xbf\xbe" "b"), "a\tb");
 }
 
 bool have_tool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }

@@ -334,5 +334,34 @@ TEST(BoardFrame, PictureFileCardsShowTheirPictureFittedOrTheStoresAnswer) {
     EXPECT_FALSE(f.harness.painted_rect("Not found in this vault"));
 }
 
+TEST(BoardFrame, PluginCardsAreDrawnByTheirPluginAndMoveLikeCards) {
+    BoardFrame f(kTwoCards);
+    std::vector<std::pair<std::string, ImRect>> drawn;
+    f.params.is_plugin_card = [](const BoardNode& card) { return card.id == "b"; };
+    f.params.draw_plugin_card = [&](const BoardNode& card, const ImRect& r) { drawn.emplace_back(card.id, r); };
+    f.frame();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].first, "b");
+    // The card's rectangle shrunk by 12 world units a side, at zoom 1 and at zoom 2.
+    auto corners = [](const ImRect& r) { return std::vector<float>{r.Min.x, r.Min.y, r.Max.x, r.Max.y}; };
+    EXPECT_EQ(corners(drawn[0].second), (std::vector<float>{512, 212, 688, 288}));
+    f.view.zoom = 2.0f;
+    f.view.centre = {600, 250};
+    drawn.clear();
+    f.frame();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(corners(drawn[0].second), (std::vector<float>{224, 224, 576, 376}));
+    f.view.zoom = 1.0f;
+    f.view.centre = {400, 300};
+    f.frame();
+    // Double-clicking it opens no editor; dragging it moves it with an undo point.
+    f.double_click({600, 250});
+    EXPECT_FALSE(f.view.editing_card);
+    f.drag({600, 250}, {640, 250});
+    EXPECT_EQ(f.card("b").x, 540);
+    board_undo(f.view);
+    EXPECT_EQ(f.card("b").x, 500);
+}
+
 }  // namespace
 }  // namespace tavrik

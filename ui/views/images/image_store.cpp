@@ -98,7 +98,8 @@ PictureLook choose_frame(const ImageStore& store, const std::string& key, const 
     const bool animates = plays(store, key, play);
     if (e.stream && animates && !e.delays.empty()) {
         look.animated = true;
-        look.wait = std::max(e.delays.front() - (store.animation_clock - e.frame_started), 0.0);
+        // Due and nothing in the stream yet: look again soon.
+        look.wait = store.animation_clock < e.next_frame_at ? e.next_frame_at - store.animation_clock : 0.05;
     }
     const std::size_t n = e.delays.size();
     double sum = 0.0;
@@ -148,7 +149,7 @@ void take_result(ImageStore& store, ResultMessage result, double now, bool& stor
         if (result.outcome.kind == DecodedPicture::Kind::Streamed && result.fs) {
             std::pair<FrameSender, FrameReceiver> channel = make_frame_channel();
             entry.stream = std::make_shared<FrameReceiver>(std::move(channel.second));
-            entry.frame_started = store.animation_clock;
+            entry.next_frame_at = store.animation_clock + result.outcome.frames.front().delay;
             // The thread owns its file system, path and sending end; it ends at the first send
             // after the entry (the receiving end) is dropped.
             std::thread(frame_stream_thread, result.fs, result.path, result.outcome.format, std::move(channel.first)).detach();
@@ -176,7 +177,7 @@ void take_result(ImageStore& store, ResultMessage result, double now, bool& stor
 void take_streamed_frames(ImageStore& store) {
     for (auto& [key, e] : store.pictures) {
         if (!e.stream || e.delays.empty() || e.textures.empty()) continue;
-        if (!plays(store, key, false) || store.animation_clock - e.frame_started < e.delays.front()) continue;
+        if (!plays(store, key, false) || store.animation_clock < e.next_frame_at) continue;
         std::optional<PictureFrame> next = e.stream->try_recv();
         if (!next) {
             if (e.stream->over()) {
@@ -190,7 +191,9 @@ void take_streamed_frames(ImageStore& store) {
         e.sizes.front() = {static_cast<float>(next->image.width), static_cast<float>(next->image.height)};
         e.delays.front() = next->delay;
         e.cost = std::uint64_t{next->image.width} * next->image.height * 4;
-        e.frame_started = store.animation_clock;
+        // A frame a little late keeps the cadence; one far behind starts it again from now.
+        const double base = store.animation_clock > e.next_frame_at + 0.25 ? store.animation_clock : e.next_frame_at;
+        e.next_frame_at = base + next->delay;
     }
 }
 

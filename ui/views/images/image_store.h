@@ -88,10 +88,10 @@ struct PictureEntry {
     std::vector<std::shared_ptr<const IconTexture>> textures;  // Ready: one per frame
     std::vector<PictureDims> sizes;                            // Ready: each frame's pixels
     std::vector<double> delays;
-    // A streamed animation: one frame at a time, the next taken from its frame stream once
-    // the shown one has had its delay on the animation clock.
+    // A streamed animation: one frame at a time, the next taken from its frame stream once the
+    // animation clock reaches `next_frame_at`.
     std::shared_ptr<FrameReceiver> stream;
-    double frame_started = 0.0;
+    double next_frame_at = 0.0;
     std::uint64_t frames_taken = 0;
     Swatches swatches;
     std::uint64_t cost = 0;  // bytes of pixels held

@@ -98,5 +98,45 @@ TEST(BoardTab, TakesTheFocusOnceAndActsOnItsResponse) {
     std::filesystem::remove_all(root, ec);
 }
 
+// Says which cards are its own and records what it was asked to draw.
+class CardPlugins final : public PluginHost {
+public:
+    std::vector<std::string> drawn;
+    Result<void> approve_plugin(App&, std::string_view, std::span<const dialog_kind::PluginAsk>, double) override {
+        return {};
+    }
+    Result<void> install_previewed_plugin(App&, std::shared_ptr<dialog_kind::PluginPreview>) override { return {}; }
+    Result<void> remove_plugin(App&, std::string_view, bool) override { return {}; }
+    void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {}
+    bool is_plugin_card(const BoardNode& card) override { return card.id == "mine"; }
+    Result<void> draw_plugin_card(App&, const BoardNode& card, const ImRect& area) override {
+        drawn.push_back(card.id + " " + std::to_string(static_cast<int>(area.GetWidth())));
+        return {};
+    }
+};
+
+TEST(BoardTab, PluginCardsAreAskedOfThePluginHost) {
+    App app;
+    BoardNode mine{"mine", std::nullopt, TextCard{"x"}, {}};
+    BoardNode other{"other", std::nullopt, TextCard{"y"}, {}};
+    // The host of this build has no plugin cards, and a card it is asked to draw says why.
+    Harness h;
+    BoardParams params;
+    h.frame([&] {
+        params = board_params(app, "b.canvas");
+        ASSERT_TRUE(params.is_plugin_card && params.draw_plugin_card);
+        EXPECT_FALSE(params.is_plugin_card(mine));
+        params.draw_plugin_card(mine, ImRect(0, 0, 100, 50));
+    });
+
+    auto plugins = std::make_shared<CardPlugins>();
+    app.dialog_hosts.plugins = plugins;
+    h.frame([&] { params = board_params(app, "b.canvas"); });
+    EXPECT_TRUE(params.is_plugin_card(mine));
+    EXPECT_FALSE(params.is_plugin_card(other));
+    params.draw_plugin_card(mine, ImRect(0, 0, 100, 50));
+    EXPECT_EQ(plugins->drawn, (std::vector<std::string>{"mine 100"}));
+}
+
 }  // namespace
 }  // namespace tavrik

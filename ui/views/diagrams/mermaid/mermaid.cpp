@@ -103,14 +103,14 @@ public:
         const double top = centre.y - static_cast<double>(lines.size()) * kLineHeight / 2 + kLineHeight * 0.75;
         for (std::size_t i = 0; i < lines.size(); ++i)
             body_ += fmt::format(R"(<text x="{}" y="{}" text-anchor="{}" fill="{}">{}</text>)", num(centre.x),
-                                 num(top + static_cast<double>(i) * kLineHeight), anchor, theme_[colour], xml_escape(lines[i]));
+                                 num(top + static_cast<double>(i) * kLineHeight), anchor, theme_[colour], escape_xml_text(lines[i]));
     }
     std::string finish(const Box& bounds) const {
         return fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" width="{}" height="{}" viewBox="{} {} {} {}" )"
                            R"(font-family="{}" font-size="{}">)"
                            R"(<rect x="{}" y="{}" width="{}" height="{}" fill="{}"/>{}</svg>)",
                            num(bounds.w), num(bounds.h), num(bounds.x), num(bounds.y), num(bounds.w), num(bounds.h),
-                           xml_escape(theme_["fontFamily"]), num(kFontSize), num(bounds.x), num(bounds.y), num(bounds.w),
+                           escape_xml_text(theme_["fontFamily"]), num(kFontSize), num(bounds.x), num(bounds.y), num(bounds.w),
                            num(bounds.h), theme_["background"], body_);
     }
 

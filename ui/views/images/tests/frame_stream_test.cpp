@@ -210,6 +210,20 @@ TEST(StreamedPictures, PlayFrameByFrameInTheStore) {
         }
         EXPECT_EQ(e.frames_taken, 4u);
         EXPECT_EQ(e.textures.size(), 1u);
+        // A frame taken a little late keeps the cadence: the next is due one delay after the
+        // time this one was due, not after the time it was taken.
+        for (int i = 0; i < 200 && store.animation_clock >= e.next_frame_at; ++i) {  // caught up first
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            upload_pictures(store, now, true);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::uint64_t before = e.frames_taken;
+        const double due = e.next_frame_at;
+        now += due - store.animation_clock + 0.03;
+        upload_pictures(store, now, true);
+        EXPECT_EQ(e.frames_taken, before + 1);
+        EXPECT_NEAR(e.next_frame_at, due + 0.05, 1e-9);
+        EXPECT_NEAR(request_image(store, "long.gif", std::nullopt, root, false).wait, 0.02, 1e-9);
         // Under "never" the shown frame stays.
         store.animate = AnimateMode::Never;
         const std::uint64_t taken = e.frames_taken;

@@ -1,0 +1,1 @@
+target_link_libraries(avif_container_fuzz PRIVATE tavrik::ui)
