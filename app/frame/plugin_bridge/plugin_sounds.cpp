@@ -79,7 +79,7 @@ void handle_plugin_sound(App& app, std::string_view plugin, const script::req::P
             plugin_log(app, plugin, 1, "Couldn't play " + description + ": " + bytes.error());
             return;
         }
-        play.kind = Encoded{std::move(*bytes)};
+        play.kind = FileBytes{std::move(*bytes)};
     }
     Result<void> played = play_sound(sound_of(app), id, play.sound, std::move(play.kind), play.looped, play.volume);
     if (played)

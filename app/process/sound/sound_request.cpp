@@ -57,24 +57,24 @@ std::uint32_t ms(const PlainData& details, const char* name) {
     return v <= 0 ? 0 : static_cast<std::uint32_t>(std::min(v, 3'600'000.0));
 }
 
-Result<SoundKind> kind_of(const PlainData& details) {
+Result<SoundSource> kind_of(const PlainData& details) {
     const std::string source = text(details, "source").value_or("");
     if (source == "named") {
         std::optional<std::string> name = text(details, "name");
         if (!name) return make_error(std::string("a named sound needs its name"));
-        return SoundKind{Named{std::move(*name)}};
+        return SoundSource{Named{std::move(*name)}};
     }
     if (source == "bytes") {
         std::optional<std::string> bytes = text(details, "bytes");
         if (!bytes) return make_error(std::string("a sound file needs its bytes"));
-        return SoundKind{Encoded{std::move(*bytes)}};
+        return SoundSource{FileBytes{std::move(*bytes)}};
     }
     if (source == "samples") {
         Result<std::vector<float>> samples = samples_of(field(details, "samples"));
         if (!samples) return make_error(samples.error());
         Result<std::pair<std::uint32_t, std::uint16_t>> format = rate_and_channels(details);
         if (!format) return make_error(format.error());
-        return SoundKind{Samples{std::make_shared<const std::vector<float>>(std::move(*samples)), format->first,
+        return SoundSource{Samples{std::make_shared<const std::vector<float>>(std::move(*samples)), format->first,
                                       format->second}};
     }
     if (source == "note") {
@@ -87,12 +87,12 @@ Result<SoundKind> kind_of(const PlainData& details) {
         const double wave = number(details, "wave").value_or(0);
         if (wave < 0 || wave > 4) return make_error(std::string("a note's wave is 0 to 4"));
         note.wave = static_cast<std::uint8_t>(wave);
-        return SoundKind{note};
+        return SoundSource{note};
     }
     if (source == "stream") {
         Result<std::pair<std::uint32_t, std::uint16_t>> format = rate_and_channels(details);
         if (!format) return make_error(format.error());
-        return SoundKind{StreamSound{format->first, format->second}};
+        return SoundSource{StreamSound{format->first, format->second}};
     }
     return make_error("there's no sound source “" + source + "”");
 }
@@ -103,7 +103,7 @@ Result<SoundRequest> decode_sound_request(std::uint8_t command, std::uint64_t so
                                           const PlainData& details) {
     switch (command) {
     case 0: {
-        Result<SoundKind> kind = kind_of(details);
+        Result<SoundSource> kind = kind_of(details);
         if (!kind) return make_error(kind.error());
         const float kept = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
         return SoundRequest{sound_request::Play{std::move(*kind), sound, kept, looped}};
@@ -119,14 +119,14 @@ Result<SoundRequest> decode_sound_request(std::uint8_t command, std::uint64_t so
     }
 }
 
-std::string describe_sound(const SoundKind& kind) {
+std::string describe_sound(const SoundSource& kind) {
     static constexpr const char* kWaves[] = {"sine", "square", "saw", "triangle", "noise"};
     return std::visit(
         [](const auto& k) -> std::string {
             using K = std::decay_t<decltype(k)>;
             if constexpr (std::is_same_v<K, Named>) {
                 return "“" + k.name + "”";
-            } else if constexpr (std::is_same_v<K, Encoded>) {
+            } else if constexpr (std::is_same_v<K, FileBytes>) {
                 return "a sound file (" + std::to_string((k.bytes.size() + 1023) / 1024) + " KB)";
             } else if constexpr (std::is_same_v<K, Samples>) {
                 const double frames = static_cast<double>(k.rate) * k.channels;

@@ -15,7 +15,7 @@ namespace tavrik {
 
 namespace sound_request {
 struct Play {
-    SoundKind kind;
+    SoundSource kind;
     std::uint64_t sound = 0;
     float volume = 1.0f;
     bool looped = false;
@@ -41,6 +41,6 @@ Result<SoundRequest> decode_sound_request(std::uint8_t command, std::uint64_t so
                                           const PlainData& details);
 // How a plugin's log names the sound: "“{}”", "a sound file ({} KB)", "{:.2} s of its own
 // samples", "a {} Hz {} note" or "a stream it feeds".
-std::string describe_sound(const SoundKind& kind);
+std::string describe_sound(const SoundSource& kind);
 
 }  // namespace tavrik

@@ -48,9 +48,9 @@ void start_output_if_parked(SoundState& state) {
 }
 
 Result<std::unique_ptr<audio::Source>> source_of(SoundState& state, const std::string& plugin, std::uint64_t sound,
-                                                 SoundKind& kind, bool looped, std::shared_ptr<FedBuffer>& feed) {
+                                                 SoundSource& kind, bool looped, std::shared_ptr<FedBuffer>& feed) {
     if (auto* named = std::get_if<Named>(&kind)) return make_error("\u201c" + named->name + "\u201d wasn't read");
-    if (auto* encoded = std::get_if<Encoded>(&kind)) {
+    if (auto* encoded = std::get_if<FileBytes>(&kind)) {
         Result<std::unique_ptr<audio::Source>> decoded =
             audio::decode_bytes(std::move(encoded->bytes), audio::DecodeOptions{looped});
         if (!decoded) return make_error("couldn't read it as a sound: " + decoded.error());
@@ -79,7 +79,7 @@ SoundState make_sound_state(std::shared_ptr<RepaintWaker> waker, std::shared_ptr
     return state;
 }
 
-Result<void> play_sound(SoundState& state, const std::string& plugin, std::uint64_t sound, SoundKind kind, bool looped,
+Result<void> play_sound(SoundState& state, const std::string& plugin, std::uint64_t sound, SoundSource kind, bool looped,
                         float volume) {
     std::shared_ptr<FedBuffer> feed;
     Result<std::unique_ptr<audio::Source>> source = source_of(state, plugin, sound, kind, looped, feed);

@@ -49,7 +49,7 @@ struct VoiceEntry {
 struct Named {
     std::string name;
 };
-struct Encoded {
+struct FileBytes {
     std::string bytes;
 };
 struct Samples {
@@ -61,7 +61,7 @@ struct StreamSound {
     std::uint32_t rate = 0;
     std::uint16_t channels = 0;
 };
-using SoundKind = std::variant<Named, Encoded, Samples, Synth, StreamSound>;
+using SoundSource = std::variant<Named, FileBytes, Samples, Synth, StreamSound>;
 
 struct SoundState {
     std::vector<VoiceEntry> voices;  // plugin sounds whose end is not taken yet, oldest first
@@ -83,7 +83,7 @@ Result<audio::OutputConfig> query_output_config(audio::OutputDevice& device);
 // A plugin never has more than this many sounds listed: a new one fades out its oldest.
 inline constexpr std::size_t kVoicesPerPlugin = 8;
 
-Result<void> play_sound(SoundState& state, const std::string& plugin, std::uint64_t sound, SoundKind kind, bool looped,
+Result<void> play_sound(SoundState& state, const std::string& plugin, std::uint64_t sound, SoundSource kind, bool looped,
                         float volume);
 Result<void> push_samples(SoundState& state, const std::string& plugin, std::uint64_t sound,
                           const std::vector<float>& samples);

@@ -161,11 +161,11 @@ TEST(SoundState, AStreamAsksOnceForSamplesAndEndsAfterTenSecondsStarved) {
 TEST(SoundState, RequestsThatCantPlaySayWhy) {
     Output out;
     struct Case {
-        SoundKind kind;
+        SoundSource kind;
         const char* starts;
     };
     const Case cases[] = {{Named{"bell"}, "\u201c" "bell\u201d wasn't read"},
-                          {Encoded{"not a sound"}, "couldn't read it as a sound: "}};
+                          {FileBytes{"not a sound"}, "couldn't read it as a sound: "}};
     for (const Case& c : cases) {
         Result<void> played = play_sound(out.state, "p", 1, c.kind, false, 1.0f);
         ASSERT_FALSE(played);
