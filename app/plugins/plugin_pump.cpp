@@ -141,6 +141,19 @@ script::ScriptEvent script_event_of(const PluginEvent& event, const std::optiona
     case PluginEventKind::SoundEnded:
     case PluginEventKind::SoundWants: out.id = first; break;
     case PluginEventKind::ZoneChanged: out.zone = first; break;
+    case PluginEventKind::KeyDown:
+    case PluginEventKind::KeyUp: {
+        out.place = first;
+        const auto flag = [&](std::string_view name) {
+            auto found = event.fields.find(name);
+            const bool* on = found == event.fields.end() ? nullptr : found->second.as_bool();
+            return on && *on;
+        };
+        out.repeat = flag("repeat");
+        if (event.texts.size() > 1)
+            out.key = script::KeyPress{event.texts[1], flag("shift"), flag("ctrl"), flag("alt"), flag("command"), flag("taken")};
+        break;
+    }
     default: break;
     }
     return out;

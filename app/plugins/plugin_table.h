@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/plugins/plugin_log.h"
+#include "app/process/vault_state/zone_entry.h"
 #include "plugin/events/event_hub.h"
 #include "plugin/grants.h"
 #include "plugin/installed_plugins.h"
@@ -32,6 +33,13 @@ struct RunningScript {
     std::uint64_t waiting_bytes = 0;
 };
 
+// A zone a plugin opened for other plugins' items.
+struct PluginZone {
+    std::string plugin;
+    std::string key;
+    std::string title;
+};
+
 struct PluginTable {
     std::vector<InstalledPlugin> installed_plugins;
     Grants grants;
@@ -46,6 +54,10 @@ struct PluginTable {
     std::optional<std::string> key_taker;
     // Plugins that offered to name web addresses, in the order they offered.
     std::vector<std::string> title_plugins;
+    // Zones in the order first opened; items plugins put into places, in the order first put.
+    std::vector<PluginZone> plugin_zones;
+    std::vector<ZoneEntry> place_items;
+    bool places_changed = false;
     // The plugin the pump handed requests to last, so a frame's budget goes round in turn.
     std::string next_in_turn;
     // Sees every line written to a plugin's log, before the rate limit (tests).

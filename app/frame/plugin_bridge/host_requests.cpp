@@ -8,11 +8,13 @@
 #include "app/frame/plugin_bridge/plugin_asks.h"
 #include "app/frame/plugin_bridge/plugin_sounds.h"
 #include "app/plugins/plugin_commands.h"
+#include "app/plugins/plugin_items.h"
 #include "app/plugins/plugin_pump.h"
 #include "app/plugins/plugin_queries.h"
 #include "app/plugins/plugin_shares.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/plugin_ui.h"
+#include "app/plugins/plugin_zones.h"
 #include "app/plugins/script_start.h"
 #include "app/plugins/views/view_requests.h"
 #include "app/process/record/app.h"
@@ -71,6 +73,19 @@ Result<void> open_link(App& app, std::string_view plugin, const std::string& url
     if (!is_web_or_mail(url)) return make_error("Didn't open " + url + ": plugins open only web and mail addresses");
     plugin_log(app, plugin, 2, "Opened " + address_place(url));
     return shell_of(app).open_url(url);
+}
+
+Result<void> set_status_item(App& app, std::string_view plugin, const req::SetStatusItem& set) {
+    const std::string id = std::string(plugin) + "/" + set.key;
+    const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin);
+    if (!manifest || !set.item) {
+        remove_status_item(app.status_items, plugin, id);
+        return {};
+    }
+    MadeStatusItem made = make_status_item(*manifest, id, *set.item);
+    upsert_status_item(app.status_items, plugin, std::move(made.item));
+    if (made.warning) return make_error(std::move(*made.warning));
+    return {};
 }
 
 Result<void> sign_in(App& app, std::string_view plugin, const req::SignIn& sign) {
@@ -145,6 +160,18 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                     return make_error("It already has " + std::to_string(kPluginDialogsWaiting) + " dialogs waiting");
                 if (!plugin_has_permission(app, plugin, Permission::Ui)) return make_error(std::string("It may not show dialogs"));
                 return app.dialog_hosts.plugins->carry_out_request(app, plugin, request, now);
+            } else if constexpr (std::is_same_v<R, req::SetStatusItem>) {
+                return set_status_item(app, plugin, r);
+            } else if constexpr (std::is_same_v<R, req::OpenPlace>) {
+                open_plugin_zone(app, plugin, r);
+            } else if constexpr (std::is_same_v<R, req::ClosePlace>) {
+                close_plugin_zone(app, plugin, r.name);
+            } else if constexpr (std::is_same_v<R, req::RunPlaceEntry>) {
+                run_zone_entry(app, plugin, r);
+            } else if constexpr (std::is_same_v<R, req::PutEntry>) {
+                return put_place_item(app, plugin, r);
+            } else if constexpr (std::is_same_v<R, req::RemoveEntry>) {
+                remove_place_item(app, plugin, r.place, r.key);
             } else if constexpr (std::is_same_v<R, req::PlaySound>) {
                 handle_plugin_sound(app, plugin, r);
             } else {

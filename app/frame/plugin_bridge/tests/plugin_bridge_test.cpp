@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <thread>
 
+#include "app/frame/stages/chord_stage.h"
+#include "app/commands/item_lists/plugin_places.h"
 #include "app/plugins/host_requests.h"
+#include "app/plugins/plugin_items.h"
+#include "app/plugins/plugin_zones.h"
 #include "app/plugins/plugin_commands.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_pump.h"
@@ -195,6 +200,194 @@ TEST_F(PluginBridgeTest, StoppedScriptsLeaveTheTableAndTheirCommands) {
     EXPECT_FALSE(plugin_table(*app).running_scripts.contains("a.tasks"));
     EXPECT_FALSE(has_command(app->registry, "plugin.a.tasks.gather"));
     EXPECT_EQ(app->status.text.value_or(""), "Plugin a.tasks stopped: it took too long");
+}
+
+TEST_F(PluginBridgeTest, CommandShortcutsBecomeChordsOnlyWhenTheyHoldCtrlOrAlt) {
+    install(manifest_of("a.keys", {Permission::Commands}));
+    FakeScript script = run_fake("a.keys");
+    struct Row {
+        const char* shortcut;
+        bool chord;
+        const char* warning;  // empty: none
+    };
+    const Row rows[] = {
+        {"Ctrl+Alt+G", true, ""},
+        {"Alt+F5", true, ""},
+        {"G", false, "“G” types, or moves about, as it is, so it has no shortcut"},
+        {"Shift+F5", false, "“Shift+F5” types, or moves about"},
+        {"Ctrl+Nonsense", false, "“Ctrl+Nonsense” isn't a shortcut tavrik knows, so it has none"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        req::AddCommand add;
+        add.key = "k" + std::to_string(n++);
+        add.title = "Keyed";
+        add.shortcut = row.shortcut;
+        const Result<void> added = handle_host_request(*app, "a.keys", add, 1.0);
+        const std::string id = "plugin.a.keys." + add.key;
+        const ExtraCommand* command = nullptr;
+        for (const ExtraCommand& c : app->registry.commands)
+            if (c.id == id) command = &c;
+        ASSERT_NE(command, nullptr) << row.shortcut << ": the command is added either way";
+        EXPECT_EQ(command->chord.has_value(), row.chord) << row.shortcut;
+        EXPECT_EQ(command->group, "Plugin a.keys") << "no category: the plugin's name";
+        if (*row.warning) {
+            ASSERT_FALSE(added) << row.shortcut;
+            EXPECT_EQ(added.error().rfind("Command " + add.key + ": " + row.warning, 0), 0u) << added.error();
+        } else {
+            EXPECT_TRUE(added) << row.shortcut;
+        }
+    }
+    // The chord is in force beside the built-in ones, so a key press runs it.
+    bool in_force = false;
+    for (const commands::ChordInForce& chord : chords_in_force(*app))
+        in_force = in_force || (chord.id == "plugin.a.keys.k0" && chord.chord.alt && chord.chord.command &&
+                                chord.chord.key == Key::G);
+    EXPECT_TRUE(in_force);
+
+    req::AddCommand grouped;
+    grouped.key = "grouped";
+    grouped.title = "Grouped";
+    grouped.category = "Tasks";
+    ASSERT_TRUE(handle_host_request(*app, "a.keys", grouped, 1.0));
+    EXPECT_EQ(app->registry.commands.back().group, "Tasks");
+    // A snippet takes the editor permission: without it nothing is added.
+    req::AddCommand snippet;
+    snippet.key = "snip";
+    snippet.title = "Snip";
+    snippet.snippet = "- [ ] $0";
+    EXPECT_TRUE(handle_host_request(*app, "a.keys", snippet, 1.0));
+    EXPECT_FALSE(has_command(app->registry, "plugin.a.keys.snip"));
+}
+
+TEST_F(PluginBridgeTest, StatusItemsAreReadFromTheScriptsValueKeptInPlaceAndForgotten) {
+    PluginManifest manifest = manifest_of("a.status", {Permission::Ui});
+    manifest.colors.push_back(ColorSpec{"accent", "Accent", std::nullopt, std::nullopt, std::nullopt});
+    install(manifest);
+    FakeScript script = run_fake("a.status");
+    const auto items = [&] { return app->status_items.plugin_items; };
+
+    ASSERT_TRUE(handle_host_request(*app, "a.status", req::SetStatusItem{"sync", PlainData(std::string("Synced"))}, 1.0));
+    ASSERT_EQ(items().size(), 1u);
+    const StatusItem plain = items()[0].second;
+    EXPECT_EQ(plain.id, "a.status/sync");
+    EXPECT_EQ(plain.text, "Synced");
+    EXPECT_EQ(plain.hint, "Plugin a.status");
+    EXPECT_EQ(plain.side, StatusSide::Right);
+    EXPECT_EQ(plain.order, 0);
+    EXPECT_FALSE(plain.icon);
+    EXPECT_FALSE(plain.card);
+
+    ValueMap object{{"text", Value(std::string("Busy"))},     {"side", Value(std::string("middle"))},
+                    {"order", Value(205.9)},                  {"color", Value(std::string("accent"))},
+                    {"icon_color", Value(std::string("#ff00ff"))}, {"icon", Value(std::string("no-such-icon"))}};
+    ASSERT_TRUE(handle_host_request(*app, "a.status", req::SetStatusItem{"other", PlainData(ValueMap{})}, 1.0));
+    const Result<void> warned = handle_host_request(*app, "a.status", req::SetStatusItem{"sync", PlainData(object)}, 2.0);
+    ASSERT_FALSE(warned);
+    EXPECT_EQ(warned.error(),
+              "“a.status/sync” asked for a side “middle”, which isn't one of right, left; it goes to right");
+    ASSERT_EQ(items().size(), 2u);
+    const StatusItem busy = items()[0].second;  // replaced where it stood
+    EXPECT_EQ(busy.text, "Busy");
+    EXPECT_EQ(busy.side, StatusSide::Right);
+    EXPECT_EQ(busy.order, 205);
+    EXPECT_EQ(busy.color.value_or(""), "a.status/accent");
+    EXPECT_EQ(busy.icon_color.value_or(""), "#ff00ff");
+    EXPECT_TRUE(busy.icon) << "an unknown icon name falls back to the plugin icon";
+
+    ASSERT_TRUE(handle_host_request(*app, "a.status", req::SetStatusItem{"other", std::nullopt}, 3.0));
+    EXPECT_EQ(items().size(), 1u);
+    // A plugin no longer installed only removes.
+    ASSERT_TRUE(handle_host_request(*app, "a.gone", req::SetStatusItem{"x", PlainData(std::string("x"))}, 3.0));
+    EXPECT_EQ(items().size(), 1u);
+    ASSERT_TRUE(handle_host_request(*app, "a.status", req::Stopped{"done"}, 4.0));
+    EXPECT_TRUE(items().empty());
+}
+
+TEST(ItemOrder, TruncatesAndClampsToThirtyTwoBits) {
+    const std::pair<Value, std::int32_t> rows[] = {
+        {Value(205.9), 205},
+        {Value(-3.5), -3},
+        {Value(std::int64_t{10000000000}), 2147483647},
+        {Value(-1e12), -2147483647 - 1},
+        {Value(std::nan("")), 0},
+        {Value(std::string("7")), 900},
+    };
+    for (const auto& [value, want] : rows) EXPECT_EQ(item_order(value, 900), want);
+}
+
+TEST_F(PluginBridgeTest, ZonesTakeOtherPluginsItemsAndRunThemThroughTheirScripts) {
+    install(manifest_of("a.owner", {Permission::Ui}));
+    install(manifest_of("a.guest", {Permission::Ui}));
+    install(manifest_of("a.quiet", {}));
+    FakeScript owner = run_fake("a.owner");
+    FakeScript guest = run_fake("a.guest");
+    PluginTable& table = plugin_table(*app);
+
+    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::OpenPlace{"tools", "Tools"}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::OpenPlace{"tools", "Tools again"}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.quiet", req::OpenPlace{"quiet", "Quiet"}, 1.0));
+    ASSERT_EQ(table.plugin_zones.size(), 1u) << "one record per zone; without ui none";
+    EXPECT_EQ(table.plugin_zones[0].title, "Tools again");
+
+    req::PutEntry put{"zone/a.owner/tools", "count", "Count words", std::nullopt, std::nullopt, std::nullopt, ""};
+    ASSERT_TRUE(handle_host_request(*app, "a.guest", put, 2.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.guest", put, 2.0));
+    ASSERT_EQ(table.place_items.size(), 1u);
+    EXPECT_TRUE(table.places_changed);
+    EXPECT_EQ(table.place_items[0].icon.value_or(""), "plugin");
+
+    struct Row {
+        const char* place;
+        const char* warning;
+    };
+    const Row rows[] = {
+        {"zone/a.owner/other", "a.owner has no place called other; it opens “Tools again” (a.owner/tools)"},
+        {"zone/a.quiet/x", "a.quiet opens no places for other plugins, so nothing will show in a.quiet/x"},
+    };
+    for (const Row& row : rows) {
+        req::PutEntry misplaced = put;
+        misplaced.place = row.place;
+        const Result<void> kept = handle_host_request(*app, "a.guest", misplaced, 2.0);
+        ASSERT_FALSE(kept) << row.place;
+        EXPECT_EQ(kept.error(), row.warning);
+    }
+    EXPECT_EQ(table.place_items.size(), 3u) << "the items are kept all the same";
+
+    // The owner runs the entry: the guest's script is told, with the place and key.
+    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::RunPlaceEntry{"tools", "a.guest", "count"}, 3.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::RunPlaceEntry{"tools", "a.guest", "missing"}, 3.0));
+    std::vector<std::string> told;
+    for (auto got = guest.inbox.try_recv(); got.has_value(); got = guest.inbox.try_recv())
+        if (const auto* menu = std::get_if<script::msg::Menu>(&*got.value)) told.push_back(menu->place + " " + menu->key);
+    EXPECT_EQ(told, (std::vector<std::string>{"zone/a.owner/tools count"}));
+
+    // Closing the zone takes out what others put into it.
+    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::ClosePlace{"tools"}, 4.0));
+    EXPECT_TRUE(table.plugin_zones.empty());
+    EXPECT_EQ(table.place_items.size(), 2u);
+}
+
+TEST_F(PluginBridgeTest, PlaceItemsShowInTheSidebarsMenusAndAPickReachesTheScript) {
+    install(manifest_of("a.menu", {Permission::Ui}));
+    FakeScript script = run_fake("a.menu");
+    req::PutEntry put{"heading/favourites", "pin", "Pin all", std::nullopt, std::nullopt, std::nullopt, ""};
+    ASSERT_TRUE(handle_host_request(*app, "a.menu", put, 1.0));
+    const std::vector<MenuEntry> rows =
+        heading_menu_items(zone_entries(*app), plugin_presence(*app), "heading/favourites", std::nullopt);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(heading_menu_items(zone_entries(*app), plugin_presence(*app), "heading/Favourites", std::nullopt).empty());
+
+    ASSERT_TRUE(run_place_item(*app, "a.menu", "heading/favourites", "pin", "Ideas"));
+    bool told = false;
+    for (auto got = script.inbox.try_recv(); got.has_value(); got = script.inbox.try_recv())
+        if (const auto* menu = std::get_if<script::msg::Menu>(&*got.value))
+            told = menu->key == "pin" && menu->value == PlainData(ValueMap{{"item", Value(std::string("Ideas"))}});
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(run_place_item(*app, "a.stopped", "heading/favourites", "pin", ""));
+
+    ASSERT_TRUE(handle_host_request(*app, "a.menu", req::Stopped{"done"}, 2.0));
+    EXPECT_TRUE(zone_entries(*app).empty()) << "a stopped plugin's items go with it";
 }
 
 TEST_F(PluginBridgeTest, ScriptsRunOnlyTheCommandsTheirGrantCovers) {
