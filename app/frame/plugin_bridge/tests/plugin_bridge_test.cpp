@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "app/frame/stages/chord_stage.h"
+#include "app/frame/stages/key_stage.h"
+#include "app/notes/documents/note_tabs.h"
 #include "app/commands/item_lists/plugin_places.h"
 #include "app/plugins/host_requests.h"
 #include "app/plugins/plugin_items.h"
@@ -388,6 +390,71 @@ TEST_F(PluginBridgeTest, PlaceItemsShowInTheSidebarsMenusAndAPickReachesTheScrip
 
     ASSERT_TRUE(handle_host_request(*app, "a.menu", req::Stopped{"done"}, 2.0));
     EXPECT_TRUE(zone_entries(*app).empty()) << "a stopped plugin's items go with it";
+}
+
+TEST_F(PluginBridgeTest, KeysGoToPluginsThatHearThemWithWhereTheyWentAndOnlyTheirNamesWhenAllowed) {
+    install(manifest_of("a.which", {Permission::Keys, Permission::KeysWhich}));
+    install(manifest_of("a.blind", {Permission::Keys}));
+    FakeScript which = run_fake("a.which");
+    FakeScript blind = run_fake("a.blind");
+    for (const char* id : {"a.which", "a.blind"}) ASSERT_TRUE(handle_host_request(*app, id, req::Subscribe{"key.down"}, 1.0));
+    open_document(*app, vault / "Welcome.md", true, OpenOptions{}, 0.0);
+    settle();
+    h.key(Key::G);
+    run_frame();
+    run_frame();
+    const auto downs = [](FakeScript& script) {
+        std::vector<script::ScriptEvent> out;
+        for (auto got = script.inbox.try_recv(); got.has_value(); got = script.inbox.try_recv())
+            if (const auto* e = std::get_if<script::msg::Event>(&*got.value))
+                if (e->event.kind == static_cast<std::uint8_t>(PluginEventKind::KeyDown)) out.push_back(e->event);
+        return out;
+    };
+    const std::vector<script::ScriptEvent> seen = downs(which);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].place, "editor");
+    ASSERT_TRUE(seen[0].key);
+    EXPECT_EQ(seen[0].key->key, "g");
+    const std::vector<script::ScriptEvent> unnamed = downs(blind);
+    ASSERT_EQ(unnamed.size(), 1u);
+    EXPECT_FALSE(unnamed[0].key) << "without keys.which a plugin hears a key, not which";
+}
+
+TEST_F(PluginBridgeTest, APluginThatTookTheKeysKeepsTheTypingFromTheEditor) {
+    install(manifest_of("a.taker", {Permission::Keys, Permission::KeysWhich, Permission::KeysTake}));
+    FakeScript taker = run_fake("a.taker");
+    open_document(*app, vault / "Welcome.md", true, OpenOptions{}, 0.0);
+    settle();
+    const std::string before = app->notes[*app->current_note].editor.doc.rope().to_string();
+    ASSERT_TRUE(handle_host_request(*app, "a.taker", req::TakeKeys{true}, 1.0));
+    h.type("x");
+    run_frame();
+    run_frame();
+    EXPECT_EQ(app->notes[*app->current_note].editor.doc.rope().to_string(), before);
+    ASSERT_TRUE(handle_host_request(*app, "a.taker", req::TakeKeys{false}, 1.0));
+    h.type("x");
+    run_frame();
+    run_frame();
+    EXPECT_NE(app->notes[*app->current_note].editor.doc.rope().to_string(), before);
+}
+
+TEST(KeyPlace, FollowsWhereTheKeyboardIsInOrder) {
+    const std::string_view view = "a.b/panel";
+    struct Row {
+        KeyFacts facts;
+        std::string_view place;
+    };
+    const Row rows[] = {
+        {KeyFacts{}, "window"},
+        {KeyFacts{.palette = true, .editor = true}, "palette"},
+        {KeyFacts{.editor = true, .board = true}, "editor"},
+        {KeyFacts{.board = true, .plugin_view = view}, "board"},
+        {KeyFacts{.plugin_view = view, .tree = true}, "plugin"},
+        {KeyFacts{.tree = true, .plugin_pressed_last = true}, "sidebar"},
+        {KeyFacts{.plugin_pressed_last = true, .wants_text = true}, "plugin"},
+        {KeyFacts{.wants_text = true}, "field"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(key_place(row.facts), row.place);
 }
 
 TEST_F(PluginBridgeTest, ScriptsRunOnlyTheCommandsTheirGrantCovers) {
