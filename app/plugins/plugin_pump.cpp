@@ -13,6 +13,7 @@
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_queries.h"
 #include "app/plugins/script_start.h"
+#include "app/plugins/views/view_pump.h"
 #include "app/process/record/app.h"
 #include "app/process/timing_seam.h"
 
@@ -186,7 +187,10 @@ void pump_scripts(App& app, double now) {
     if (app.keychain) {
         if (std::optional<std::string> message = app.keychain->take_error()) set_status(app, std::move(*message), now);
     }
-    if (!app.plugins) return;
+    if (!app.plugins) {
+        pump_plugin_views(app, now);
+        return;
+    }
     PluginTable& table = *app.plugins;
     if (now != 0) {
         SpanGuard span("pump_scripts: watch plugins");
@@ -245,6 +249,7 @@ void pump_scripts(App& app, double now) {
         if (!waiting.empty()) left = true;
     }
     if (left && app.waker) app.waker->wake();
+    pump_plugin_views(app, now);
 }
 
 }  // namespace tavrik

@@ -17,6 +17,8 @@
 #include "plugin/grants.h"
 #include "plugin/installed_plugins.h"
 #include "plugin/vaults_list.h"
+#include "script/surface_kind.h"
+#include "ui/shell/chrome/side_panel.h"
 #include "script/runtime/script_thread.h"
 
 namespace tavrik {
@@ -58,6 +60,9 @@ struct PluginTable {
     std::vector<PluginZone> plugin_zones;
     std::vector<ZoneEntry> place_items;
     bool places_changed = false;
+    // The side panels scripts registered, and per plugin the surfaces it added, first added first.
+    std::vector<PanelKind> panels;
+    std::map<std::string, std::vector<std::pair<script::SurfaceKind, std::string>>, std::less<>> plugin_surfaces;
     // The plugin the pump handed requests to last, so a frame's budget goes round in turn.
     std::string next_in_turn;
     // Sees every line written to a plugin's log, before the rate limit (tests).

@@ -4,6 +4,7 @@
 
 #include "app/plugins/plugin_delivery.h"
 #include "app/plugins/plugin_table.h"
+#include "app/plugins/plugin_surfaces.h"
 #include "app/plugins/plugin_zones.h"
 #include "app/plugins/script_start.h"
 #include "app/process/record/app.h"
@@ -15,6 +16,7 @@ void forget_plugin_ui(App& app, std::string_view plugin) {
     std::erase_if(app.plugin_dialogs, [&](const PluginDialog& d) { return d.plugin == plugin; });
     forget_status_items(app.status_items, plugin);
     forget_place_items(app, plugin);
+    forget_plugin_surfaces(app, plugin);
     PluginTable& table = plugin_table(app);
     if (table.key_taker && *table.key_taker == plugin) table.key_taker.reset();
     std::erase(table.title_plugins, std::string(plugin));

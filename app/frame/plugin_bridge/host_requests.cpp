@@ -12,6 +12,7 @@
 #include "app/plugins/plugin_pump.h"
 #include "app/plugins/plugin_queries.h"
 #include "app/plugins/plugin_shares.h"
+#include "app/plugins/plugin_surfaces.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/plugin_ui.h"
 #include "app/plugins/plugin_zones.h"
@@ -160,6 +161,17 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                     return make_error("It already has " + std::to_string(kPluginDialogsWaiting) + " dialogs waiting");
                 if (!plugin_has_permission(app, plugin, Permission::Ui)) return make_error(std::string("It may not show dialogs"));
                 return app.dialog_hosts.plugins->carry_out_request(app, plugin, request, now);
+            } else if constexpr (std::is_same_v<R, req::AddSurface>) {
+                if (plugin_has_permission(app, plugin, Permission::Ui))
+                    register_plugin_surface(app, plugin, r.surface, r.key, r.title, r.icon, r.wide);
+            } else if constexpr (std::is_same_v<R, req::RemoveSurface>) {
+                remove_plugin_surface(app, plugin, r.surface, r.key);
+            } else if constexpr (std::is_same_v<R, req::ShowPanel>) {
+                const std::string id = std::string(plugin) + "/" + r.key;
+                const std::vector<PanelKind>& panels = plugin_panels(app);
+                if (plugin_has_permission(app, plugin, Permission::Ui) &&
+                    std::any_of(panels.begin(), panels.end(), [&](const PanelKind& p) { return p.id == id; }))
+                    app.side_panel = id;
             } else if constexpr (std::is_same_v<R, req::SetStatusItem>) {
                 return set_status_item(app, plugin, r);
             } else if constexpr (std::is_same_v<R, req::OpenPlace>) {
