@@ -13,7 +13,7 @@
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_queries.h"
 #include "app/plugins/script_start.h"
-#include "app/plugins/views/view_pump.h"
+#include "app/plugins/view_pump.h"
 #include "app/process/record/app.h"
 #include "app/process/timing_seam.h"
 

@@ -1,4 +1,4 @@
-#include "app/plugins/views/view_pump.h"
+#include "app/plugins/view_pump.h"
 
 #include <system_error>
 
