@@ -13,7 +13,11 @@
 #include "app/frame/stages/key_stage.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/commands/item_lists/plugin_places.h"
+#include "app/commands/runner/command_runner.h"
+#include "app/panels/panel_toggle.h"
 #include "app/plugins/host_requests.h"
+#include "app/plugins/view_pump.h"
+#include "app/plugins/views/view_requests.h"
 #include "app/plugins/plugin_items.h"
 #include "app/plugins/plugin_zones.h"
 #include "app/plugins/plugin_commands.h"
@@ -455,6 +459,80 @@ TEST(KeyPlace, FollowsWhereTheKeyboardIsInOrder) {
         {KeyFacts{.wants_text = true}, "field"},
     };
     for (const Row& row : rows) EXPECT_EQ(key_place(row.facts), row.place);
+}
+
+TEST_F(PluginBridgeTest, PanelsAreRegisteredOnceWithTheirToggleAndGoWithTheScript) {
+    install(manifest_of("a.panel", {Permission::Ui}));
+    FakeScript script = run_fake("a.panel");
+    const req::AddSurface add{"side", "Side", std::nullopt, false, script::SurfaceKind::Panel};
+    ASSERT_TRUE(handle_host_request(*app, "a.panel", add, 1.0));
+    req::AddSurface again = add;
+    again.title = "Side again";
+    ASSERT_TRUE(handle_host_request(*app, "a.panel", again, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.panel", req::AddSurface{"t", "Tab", std::nullopt, true, script::SurfaceKind::Tab}, 1.0));
+    const std::vector<PanelKind> kinds = panel_kinds(*app);
+    EXPECT_EQ(std::count_if(kinds.begin(), kinds.end(), [](const PanelKind& k) { return k.id == "a.panel/side"; }), 1);
+    const PanelKind* panel = find_panel(kinds, "a.panel/side");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->label, "Side again");
+    EXPECT_EQ(std::count_if(app->registry.commands.begin(), app->registry.commands.end(),
+                            [](const ExtraCommand& c) { return c.id == "panel.toggle.a.panel/side"; }),
+              1);
+    EXPECT_TRUE(has_command(app->registry, "view.open.plugin.a.panel.t"));
+
+    CommandGui gui;
+    run_command_by_id(*app, gui, "panel.toggle.a.panel/side", 1.0);
+    EXPECT_EQ(app->side_panel.value_or(""), "a.panel/side");
+    app->side_panel.reset();
+    ASSERT_TRUE(handle_host_request(*app, "a.panel", req::ShowPanel{"side"}, 1.0));
+    EXPECT_EQ(app->side_panel.value_or(""), "a.panel/side");
+    ASSERT_TRUE(handle_host_request(*app, "a.panel", req::ShowPanel{"nothing"}, 1.0));
+    EXPECT_EQ(app->side_panel.value_or(""), "a.panel/side");
+
+    ASSERT_TRUE(handle_host_request(*app, "a.panel", req::Stopped{"done"}, 2.0));
+    EXPECT_EQ(find_panel(panel_kinds(*app), "a.panel/side"), nullptr);
+    EXPECT_FALSE(has_command(app->registry, "panel.toggle.a.panel/side"));
+    EXPECT_FALSE(has_command(app->registry, "view.open.plugin.a.panel.t"));
+    EXPECT_FALSE(app->side_panel);
+}
+
+TEST_F(PluginBridgeTest, ViewsAskedForReachTheirScriptsOnceTypingPauses) {
+    install(manifest_of("a.view", {Permission::Ui, Permission::NotesRead}));
+    FakeScript script = run_fake("a.view");
+    open_document(*app, vault / "Welcome.md", true, OpenOptions{}, 0.0);
+    const std::filesystem::path note = app->notes[*app->current_note].path;
+    const auto renders = [&] {
+        std::vector<script::msg::Render> out;
+        for (auto got = script.inbox.try_recv(); got.has_value(); got = script.inbox.try_recv())
+            if (auto* render = std::get_if<script::msg::Render>(&*got.value)) out.push_back(std::move(*render));
+        return out;
+    };
+    (void)renders();
+    PluginViews& store = plugin_views(*app);
+
+    app->notes[*app->current_note].last_edit = 10.0;
+    request_plugin_view(store, PluginViewKey{"a.view", "side", note}, std::nullopt);
+    pump_plugin_views(*app, 10.1);
+    EXPECT_TRUE(renders().empty()) << "typed into 0.1 s ago: it waits";
+    pump_plugin_views(*app, 10.3);
+    std::vector<script::msg::Render> sent = renders();
+    ASSERT_EQ(sent.size(), 1u) << "held back a frame, then sent once";
+    EXPECT_EQ(sent[0].key, "side");
+    ASSERT_TRUE(sent[0].context);
+    EXPECT_EQ(sent[0].context->text, app->notes[*app->current_note].editor.doc.rope().to_string());
+
+    // A plugin whose script doesn't run gets the words saying so, and its card stays empty.
+    request_plugin_view(store, PluginViewKey{"a.off", "side", std::nullopt}, std::nullopt);
+    request_plugin_view(store, PluginViewKey{"a.off", "card/info", note}, std::nullopt);
+    pump_plugin_views(*app, 11.0);
+    const auto shown = store.views.find(PluginViewKey{"a.off", "side", std::nullopt});
+    ASSERT_NE(shown, store.views.end());
+    const auto* words = std::get_if<view_part::Note>(&shown->second.part->data);
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->text, kViewNotRunning);
+    const auto card = store.views.find(PluginViewKey{"a.off", "card/info", note});
+    ASSERT_NE(card, store.views.end());
+    EXPECT_NE(std::get_if<view_part::Column>(&card->second.part->data), nullptr);
 }
 
 TEST_F(PluginBridgeTest, ScriptsRunOnlyTheCommandsTheirGrantCovers) {
