@@ -3,7 +3,9 @@
 its grants.toml. "Hello" hears the person save a note, keeps a line in its own files folder and
 asks the window to open its own file, which the person then edits and saves; "Loop" spins
 forever each second and, at its third failure in a minute, is stopped while the window goes on
-taking keys. Quitting exits 0.
+taking keys. "Bar" puts a magenta item on the status bar, opens a zone and puts an entry into it,
+adds a command under Ctrl+Alt+G that runs that entry, and adds a side panel (a magenta
+progress bar over a field) that hears the keys typed into its field. Quitting exits 0.
 
     journey_plugins.py TAVRIK FIXTURE_VAULT PNG_OUT
 
@@ -46,10 +48,42 @@ pub fn load() {
 }
 """
 
+BAR = """use tavrik::{commands, events, files, status, views, zones, Event};
+
+pub fn load() {
+    status::add("sync").set(#{ text: "Synced by Bar", color: "#ff00ff", side: "left" });
+    let zone = zones::open("tools", "Tools");
+    zones::add("test.bar/tools", "count", "Count", || { files::write("zone.txt", "ran\\n"); });
+    commands::add("gather", #{ title: "Gather by chord", shortcut: "Ctrl+Alt+G" }, |_context| {
+        files::write("chord.txt", "ran\\n");
+        zone.run("test.bar", "count");
+    });
+    views::panel("keys", "Bar keys", |_context| [
+        #{ kind: "progress", value: 1.0, color: "#ff00ff" },
+        #{ kind: "input", hint: "Type for Bar", target: "typed" },
+    ]);
+    events::on(Event::KeyDown, |event| {
+        files::append("keys.txt", `${event.place} ${event.key}\\n`);
+    });
+}
+"""
+
 PLUGINS = {
     "test.hello": ("Hello", '"ui", "notes.read"', HELLO),
     "test.loop": ("Loop", "", LOOP),
+    "test.bar": ("Bar", '"ui", "commands", "keys", "keys.which"', BAR),
 }
+
+
+def magenta(px):
+    r, g, b = px
+    return r > 180 and b > 180 and g < 110
+
+
+def magenta_rows(shot, x0, y0, x1, y1):
+    """The rows of the rectangle holding magenta pixels."""
+    return sorted({y for y in range(max(0, y0), min(shot.height, y1))
+                   for x in range(max(0, x0), min(shot.width, x1), 2) if magenta(shot.pixel(x, y))})
 
 
 def install(w):
@@ -102,10 +136,42 @@ def main():
         w.chord("ctrl+s", 0.3)
         journey.check(wd.wait_for(lambda: (wd.read_text(hello) or "").rstrip("\n").endswith(" edited"), 5.0),
                       f"the plugin's file in front did not take the typing: {wd.read_text(hello)!r}")
+        bar_files = os.path.join(w.config, "tavrik", "plugin-data", "test.bar", "files")
+        bar_file = lambda name: os.path.join(bar_files, name)  # noqa: E731
+        # Bar's status item: magenta text on the status bar's left.
+        shot = w.settled()
+        journey.check(magenta_rows(shot, 0, w.height - 40, w.width // 2, w.height),
+                      "Bar's magenta status item is not on the status bar")
+
+        # Ctrl+Alt+G, pressed by the person, runs Bar's command, which runs the entry of its zone.
+        w.click(int(w.width * 0.6), int(w.height * 0.8))
+        w.chord("ctrl+alt+g", 0.4)
+        journey.check(wd.wait_for(lambda: wd.read_text(bar_file("chord.txt")) == "ran\n", 5.0),
+                      "Ctrl+Alt+G did not run Bar's command")
+        journey.check(wd.wait_for(lambda: wd.read_text(bar_file("zone.txt")) == "ran\n", 5.0),
+                      "the entry Bar put into its zone was not run")
+        journey.check(wd.wait_for(lambda: "editor g" in (wd.read_text(bar_file("keys.txt")) or ""), 5.0),
+                      f"Bar did not hear the G pressed in the editor: {wd.read_text(bar_file('keys.txt'))!r}")
+
+        # The palette toggles Bar's panel: its magenta bar shows at the side, and the keys typed
+        # into its field reach Bar as typed into a plugin's view.
+        w.chord("ctrl+shift+p", 0.5)
+        w.type_text("Bar keys")
+        w.chord("Return", 0.8)
+        side = w.settled()
+        rows = magenta_rows(side, w.width - 360, 40, w.width, w.height - 40)
+        journey.check(rows, "Bar's panel does not show its magenta bar at the side")
+        if rows:
+            xs = [x for x in range(w.width - 360, w.width, 2) if magenta(side.pixel(x, rows[0]))]
+            w.click((xs[0] + xs[-1]) // 2, rows[-1] + 24)
+            w.type_text("k")
+            journey.check(wd.wait_for(lambda: "plugin k" in (wd.read_text(bar_file("keys.txt")) or ""), 5.0),
+                          f"Bar's panel did not hear the key typed into it: {wd.read_text(bar_file('keys.txt'))!r}")
         w.screenshot(png_out)
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
-    return journey.finish("a plugin heard a save and opened its own file for editing; a looping one was stopped")
+    return journey.finish("a plugin heard a save and opened its own file for editing; a looping one was stopped; "
+                          "a status item, a zone entry, a chord and a panel hearing keys worked")
 
 
 if __name__ == "__main__":
