@@ -8,6 +8,8 @@
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/plugin_zones.h"
 #include "app/plugins/views/view_requests.h"
+#include "app/process/area_state/view_context.h"
+#include "app/process/area_state/view_kinds.h"
 #include "app/process/record/app.h"
 #include "ui/kit/gui/region.h"
 #include "ui/shell/chrome/side_panel.h"
@@ -31,6 +33,26 @@ void register_surface_command(App& app, std::string_view plugin, std::string id,
     register_command(app.registry, std::move(command));
 }
 
+// A plugin's view in a tab: its script's view, inset unless the script asked for it wide.
+class PluginTabView final : public PluginView {
+public:
+    PluginTabView(std::shared_ptr<PluginViews> store, std::string plugin, std::string key, std::string title, bool wide)
+        : store_(std::move(store)), plugin_(std::move(plugin)), key_(std::move(key)), title_(std::move(title)),
+          wide_(wide) {}
+    std::string tab_title() const override { return title_; }
+    void show(AreaViewContext& ctx) override {
+        if (!ctx.theme || !ctx.face) return;
+        const KitContext kit{*ctx.theme, *ctx.face};
+        (void)child_region(ctx.column, id_with(make_id("plugin-tab"), plugin_ + "/" + key_), RegionOptions{.scroll_y = true},
+                           [&] { show_plugin_tab(*store_, kit, plugin_, key_, !wide_); });
+    }
+
+private:
+    std::shared_ptr<PluginViews> store_;
+    std::string plugin_, key_, title_;
+    bool wide_;
+};
+
 void drop_place_items(App& app, std::string_view plugin, std::string_view place) {
     PluginTable& table = plugin_table(app);
     if (std::erase_if(table.place_items, [&](const ZoneEntry& e) { return e.plugin == plugin && e.place == place; }) > 0)
@@ -39,9 +61,26 @@ void drop_place_items(App& app, std::string_view plugin, std::string_view place)
 
 }  // namespace
 
+void register_plugin_view(App& app, std::string_view plugin, std::string_view key, std::string_view title, bool wide) {
+    const std::string id = dotted_id(plugin, key);
+    plugin_views(app);
+    std::shared_ptr<PluginViews> store = app.plugin_views;
+    register_view_kind(app.view_kinds, id, title,
+                       [store, plugin = std::string(plugin), key = std::string(key), title = std::string(title),
+                        wide](std::string_view) -> std::unique_ptr<PluginView> {
+                           return std::make_unique<PluginTabView>(store, plugin, key, title, wide);
+                       });
+    std::erase_if(app.registry.views, [&](const auto& view) { return view.first == id; });
+    register_view(app.registry, id, title);
+}
+
+void remove_plugin_view(App& app, std::string_view id) {
+    std::erase_if(app.view_kinds, [&](const ViewKind& kind) { return kind.id == id; });
+    std::erase_if(app.registry.views, [&](const auto& view) { return view.first == id; });
+}
+
 void register_plugin_surface(App& app, std::string_view plugin, SurfaceKind kind, std::string_view key,
                              std::string_view title, const std::optional<std::string>& icon, bool wide) {
-    (void)wide;  // tabs draw their views at the area's width
     PluginTable& table = plugin_table(app);
     if (kind == SurfaceKind::Panel) {
         const std::string id = slash_id(plugin, key);
@@ -55,12 +94,10 @@ void register_plugin_surface(App& app, std::string_view plugin, SurfaceKind kind
         register_surface_command(app, plugin, "panel.toggle." + id, "Toggle", title);
     } else if (kind == SurfaceKind::Tab) {
         const std::string id = dotted_id(plugin, key);
-        std::erase_if(app.registry.views, [&](const auto& view) { return view.first == id; });
-        register_view(app.registry, id, title);
+        register_plugin_view(app, plugin, key, title, wide);
         register_surface_command(app, plugin, "view.open." + id, "Open", title);
     } else {
-        // Sidebar sections come with the sidebar's plugin sections.
-        return;
+        return;  // sections are the sidebar's
     }
     std::vector<std::pair<SurfaceKind, std::string>>& listed = table.plugin_surfaces[std::string(plugin)];
     if (std::find(listed.begin(), listed.end(), std::pair{kind, std::string(key)}) == listed.end())
@@ -77,7 +114,7 @@ void remove_plugin_surface(App& app, std::string_view plugin, SurfaceKind kind, 
         if (app.side_panel == id) app.side_panel.reset();
     } else if (kind == SurfaceKind::Tab) {
         const std::string id = dotted_id(plugin, key);
-        std::erase_if(app.registry.views, [&](const auto& view) { return view.first == id; });
+        remove_plugin_view(app, id);
         remove_items_with_id(app.registry, "view.open." + id);
     }
     if (auto listed = table.plugin_surfaces.find(plugin); listed != table.plugin_surfaces.end())

@@ -21,6 +21,10 @@ struct PanelKind;
 // by "view.open.plugin.plugin.key". Registering again replaces the title and icon in place.
 void register_plugin_surface(App& app, std::string_view plugin, script::SurfaceKind kind, std::string_view key,
                              std::string_view title, const std::optional<std::string>& icon, bool wide);
+// The tab view "plugin.plugin.key": the script's view, inset unless `wide`. Registering again
+// replaces it and moves it last.
+void register_plugin_view(App& app, std::string_view plugin, std::string_view key, std::string_view title, bool wide);
+void remove_plugin_view(App& app, std::string_view id);
 // Takes out the surface, its command and the items of its menu; nothing for an unknown one.
 void remove_plugin_surface(App& app, std::string_view plugin, script::SurfaceKind kind, std::string_view key);
 // Takes out every surface the plugin added.

@@ -161,11 +161,16 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                     return make_error("It already has " + std::to_string(kPluginDialogsWaiting) + " dialogs waiting");
                 if (!plugin_has_permission(app, plugin, Permission::Ui)) return make_error(std::string("It may not show dialogs"));
                 return app.dialog_hosts.plugins->carry_out_request(app, plugin, request, now);
-            } else if constexpr (std::is_same_v<R, req::AddSurface>) {
-                if (plugin_has_permission(app, plugin, Permission::Ui))
-                    register_plugin_surface(app, plugin, r.surface, r.key, r.title, r.icon, r.wide);
-            } else if constexpr (std::is_same_v<R, req::RemoveSurface>) {
-                remove_plugin_surface(app, plugin, r.surface, r.key);
+            } else if constexpr (std::is_same_v<R, req::AddSurface> || std::is_same_v<R, req::RemoveSurface>) {
+                // Sidebar sections are the plugin host's.
+                if (r.surface == script::SurfaceKind::Section)
+                    return app.dialog_hosts.plugins->carry_out_request(app, plugin, request, now);
+                if constexpr (std::is_same_v<R, req::AddSurface>) {
+                    if (plugin_has_permission(app, plugin, Permission::Ui))
+                        register_plugin_surface(app, plugin, r.surface, r.key, r.title, r.icon, r.wide);
+                } else {
+                    remove_plugin_surface(app, plugin, r.surface, r.key);
+                }
             } else if constexpr (std::is_same_v<R, req::ShowPanel>) {
                 const std::string id = std::string(plugin) + "/" + r.key;
                 const std::vector<PanelKind>& panels = plugin_panels(app);

@@ -479,6 +479,9 @@ TEST_F(PluginBridgeTest, PanelsAreRegisteredOnceWithTheirToggleAndGoWithTheScrip
                             [](const ExtraCommand& c) { return c.id == "panel.toggle.a.panel/side"; }),
               1);
     EXPECT_TRUE(has_command(app->registry, "view.open.plugin.a.panel.t"));
+    ASSERT_TRUE(handle_host_request(*app, "a.panel", req::OpenTab{"t"}, 1.0));
+    ASSERT_EQ(app->plugin_view_tabs.size(), 1u) << "the tab view opens in a tab";
+    EXPECT_EQ(app->plugin_view_tabs[0].view->tab_title(), "Tab");
 
     CommandGui gui;
     run_command_by_id(*app, gui, "panel.toggle.a.panel/side", 1.0);
