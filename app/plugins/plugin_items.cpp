@@ -1,5 +1,6 @@
 #include "app/plugins/plugin_items.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -46,6 +47,50 @@ std::int32_t item_order(const PlainData& value, std::int32_t absent) {
     if (number <= low) return std::numeric_limits<std::int32_t>::min();
     if (number >= high) return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(std::trunc(number));
+}
+
+MadeToolItem make_tool_item(const PluginManifest& plugin, std::string id, const PlainData& value) {
+    MadeToolItem made;
+    ToolItem& item = made.item;
+    item.id = std::move(id);
+    item.hint = plugin.name;
+    item.group = plugin.id;
+    item.icon = resolve_plugin_icon(plugin.id, "plugin");
+    item.order = 900;
+    const ValueMap* object = value.as_map();
+    if (!object) return made;
+    if (const std::string* hint = text_of(*object, "hint")) item.hint = *hint;
+    if (const std::string* group = text_of(*object, "group")) item.group = *group;
+    item.text = optional_text(*object, "text");
+    item.command = optional_text(*object, "command");
+    item.color = qualified_color(plugin, *object, "color");
+    if (const std::string* icon = text_of(*object, "icon")) item.icon = resolve_plugin_icon(plugin.id, *icon);
+    if (auto order = object->find("order"); order != object->end()) item.order = item_order(order->second, 900);
+    for (auto [key, field] : {std::pair{"on", &item.on}, std::pair{"enabled", &item.enabled}}) {
+        auto found = object->find(key);
+        if (const bool* flag = found == object->end() ? nullptr : found->second.as_bool()) *field = *flag;
+    }
+    if (const std::string* zone = text_of(*object, "zone")) {
+        if (*zone == "center") {
+            item.zone = ToolZone::Center;
+        } else if (*zone == "right") {
+            item.zone = ToolZone::Right;
+        } else if (*zone != "left") {
+            made.warning = "“" + item.id + "” asked for a zone “" + *zone +
+                           "”, which isn't one of left, center, right; it goes to left";
+        }
+    }
+    return made;
+}
+
+std::vector<ToolItem> collect_formatting_bar_buttons(const std::vector<std::pair<std::string, ToolItem>>& plugin_items,
+                                                     std::vector<ToolItem> own) {
+    for (const auto& [plugin, item] : plugin_items) own.push_back(item);
+    std::stable_sort(own.begin(), own.end(), [](const ToolItem& a, const ToolItem& b) {
+        if (a.zone != b.zone) return a.zone < b.zone;
+        return a.order < b.order;
+    });
+    return own;
 }
 
 MadeStatusItem make_status_item(const PluginManifest& plugin, std::string id, const PlainData& value) {

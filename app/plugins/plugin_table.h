@@ -19,6 +19,7 @@
 #include "plugin/vaults_list.h"
 #include "script/surface_kind.h"
 #include "ui/shell/chrome/side_panel.h"
+#include "ui/shell/chrome/tool_items.h"
 #include "script/runtime/script_thread.h"
 
 namespace tavrik {
@@ -60,6 +61,8 @@ struct PluginTable {
     std::vector<PluginZone> plugin_zones;
     std::vector<ZoneEntry> place_items;
     bool places_changed = false;
+    // The formatting bar's buttons plugins set, each with its plugin id, in the order first set.
+    std::vector<std::pair<std::string, ToolItem>> formatting_bar_items;
     // The side panels scripts registered, and per plugin the surfaces it added, first added first.
     std::vector<PanelKind> panels;
     std::map<std::string, std::vector<std::pair<script::SurfaceKind, std::string>>, std::less<>> plugin_surfaces;

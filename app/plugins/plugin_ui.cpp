@@ -15,6 +15,7 @@ void forget_plugin_ui(App& app, std::string_view plugin) {
     std::erase_if(app.registry.commands, [&](const ExtraCommand& c) { return c.plugin && *c.plugin == plugin; });
     std::erase_if(app.plugin_dialogs, [&](const PluginDialog& d) { return d.plugin == plugin; });
     forget_status_items(app.status_items, plugin);
+    if (app.plugins) std::erase_if(app.plugins->formatting_bar_items, [&](const auto& it) { return it.first == plugin; });
     forget_place_items(app, plugin);
     forget_plugin_surfaces(app, plugin);
     PluginTable& table = plugin_table(app);

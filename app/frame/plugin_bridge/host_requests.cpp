@@ -21,6 +21,7 @@
 #include "app/process/record/app.h"
 #include "app/process/record/note_targets.h"
 #include "shared/utf8.h"
+#include "ui/views/diagrams/diagram_registry.h"
 
 namespace tavrik {
 
@@ -89,6 +90,25 @@ Result<void> set_status_item(App& app, std::string_view plugin, const req::SetSt
     return {};
 }
 
+Result<void> set_tool_item(App& app, std::string_view plugin, const req::SetToolButton& set) {
+    const std::string id = std::string(plugin) + "/" + set.key;
+    PluginTable& table = plugin_table(app);
+    auto& items = table.formatting_bar_items;
+    const PluginManifest* manifest = find_plugin_manifest(table, plugin);
+    if (!manifest || !set.button) {
+        std::erase_if(items, [&](const auto& it) { return it.first == plugin && it.second.id == id; });
+        return {};
+    }
+    MadeToolItem made = make_tool_item(*manifest, id, *set.button);
+    auto same = std::find_if(items.begin(), items.end(), [&](const auto& it) { return it.first == plugin && it.second.id == id; });
+    if (same != items.end())
+        same->second = std::move(made.item);
+    else
+        items.emplace_back(std::string(plugin), std::move(made.item));
+    if (made.warning) return make_error(std::move(*made.warning));
+    return {};
+}
+
 Result<void> sign_in(App& app, std::string_view plugin, const req::SignIn& sign) {
     if (!plugin_has_permission(app, plugin, Permission::Accounts)) return {};
     if (url_scheme(sign.address) != "http" && url_scheme(sign.address) != "https")
@@ -122,6 +142,8 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                 if (table.running_scripts.contains(plugin)) stop_plugin_for(app, plugin, r.reason, now);
             } else if constexpr (std::is_same_v<R, req::AddBlockLanguage>) {
                 plugin_log(app, plugin, 3, "Draws ```" + r.language + " blocks");
+                // Blocks that failed before the plugin announced its language are tried again.
+                if (app.diagrams) retry_failed_diagrams(*app.diagrams);
             } else if constexpr (std::is_same_v<R, req::TakeKeys>) {
                 const bool may = plugin_has_permission(app, plugin, Permission::KeysTake) &&
                                  plugin_has_permission(app, plugin, Permission::Keys) &&
@@ -177,6 +199,8 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                 if (plugin_has_permission(app, plugin, Permission::Ui) &&
                     std::any_of(panels.begin(), panels.end(), [&](const PanelKind& p) { return p.id == id; }))
                     app.side_panel = id;
+            } else if constexpr (std::is_same_v<R, req::SetToolButton>) {
+                return set_tool_item(app, plugin, r);
             } else if constexpr (std::is_same_v<R, req::SetStatusItem>) {
                 return set_status_item(app, plugin, r);
             } else if constexpr (std::is_same_v<R, req::OpenPlace>) {

@@ -310,6 +310,49 @@ TEST_F(PluginBridgeTest, StatusItemsAreReadFromTheScriptsValueKeptInPlaceAndForg
     EXPECT_TRUE(items().empty());
 }
 
+TEST_F(PluginBridgeTest, ToolButtonsJoinTheFormattingBarByZoneAndOrder) {
+    install(manifest_of("a.tools", {Permission::Ui}));
+    FakeScript script = run_fake("a.tools");
+    const auto set = [&](const char* key, ValueMap object) {
+        return handle_host_request(*app, "a.tools", req::SetToolButton{key, PlainData(std::move(object))}, 1.0);
+    };
+    ASSERT_TRUE(set("first", {{"command", Value(std::string("bold"))}}));
+    ASSERT_TRUE(set("second", {{"order", Value(std::int64_t{900})}}));
+    const Result<void> capital = set("odd", {{"zone", Value(std::string("Center"))}, {"order", Value(std::int64_t{150})}});
+    ASSERT_FALSE(capital);
+    EXPECT_EQ(capital.error(),
+              "“a.tools/odd” asked for a zone “Center”, which isn't one of left, center, right; it goes to left");
+    ASSERT_TRUE(set("right", {{"zone", Value(std::string("right"))}, {"order", Value(std::int64_t{-5})}}));
+    ASSERT_TRUE(set("number", {{"zone", Value(std::int64_t{1})}}));
+    const auto& items = plugin_table(*app).formatting_bar_items;
+    ASSERT_EQ(items.size(), 5u);
+    const ToolItem& first = items[0].second;
+    EXPECT_EQ(first.zone, ToolZone::Left);
+    EXPECT_EQ(first.order, 900);
+    EXPECT_FALSE(first.on);
+    EXPECT_TRUE(first.enabled);
+    EXPECT_EQ(first.hint, "Plugin a.tools");
+    EXPECT_EQ(first.group, "a.tools");
+    EXPECT_EQ(items[4].second.zone, ToolZone::Left) << "a number for a zone: left, without a word";
+    // Set again, the first keeps its place ahead of the second of equal order.
+    ASSERT_TRUE(set("first", {{"command", Value(std::string("italic"))}}));
+
+    ToolItem own_a, own_b;
+    own_a.id = "own.a";
+    own_a.order = 100;
+    own_b.id = "own.b";
+    own_b.order = 200;
+    std::vector<std::string> ids;
+    for (const ToolItem& item : collect_formatting_bar_buttons(items, {own_a, own_b})) ids.push_back(item.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"own.a", "a.tools/odd", "own.b", "a.tools/first", "a.tools/second",
+                                             "a.tools/number", "a.tools/right"}));
+
+    ASSERT_TRUE(handle_host_request(*app, "a.tools", req::SetToolButton{"second", std::nullopt}, 2.0));
+    EXPECT_EQ(items.size(), 4u);
+    ASSERT_TRUE(handle_host_request(*app, "a.tools", req::Stopped{"done"}, 3.0));
+    EXPECT_TRUE(plugin_table(*app).formatting_bar_items.empty());
+}
+
 TEST(ItemOrder, TruncatesAndClampsToThirtyTwoBits) {
     const std::pair<Value, std::int32_t> rows[] = {
         {Value(205.9), 205},
