@@ -61,6 +61,8 @@ struct PluginTable {
     std::vector<PluginZone> plugin_zones;
     std::vector<ZoneEntry> place_items;
     bool places_changed = false;
+    // The icon ids scripts registered, first registered first.
+    std::vector<std::string> script_icon_ids;
     // The formatting bar's buttons plugins set, each with its plugin id, in the order first set.
     std::vector<std::pair<std::string, ToolItem>> formatting_bar_items;
     // The side panels scripts registered, and per plugin the surfaces it added, first added first.

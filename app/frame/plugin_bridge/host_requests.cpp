@@ -8,6 +8,7 @@
 #include "app/frame/plugin_bridge/plugin_asks.h"
 #include "app/frame/plugin_bridge/plugin_sounds.h"
 #include "app/plugins/plugin_commands.h"
+#include "app/plugins/plugin_icons_from_scripts.h"
 #include "app/plugins/plugin_items.h"
 #include "app/plugins/plugin_pump.h"
 #include "app/plugins/plugin_queries.h"
@@ -199,6 +200,10 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                 if (plugin_has_permission(app, plugin, Permission::Ui) &&
                     std::any_of(panels.begin(), panels.end(), [&](const PanelKind& p) { return p.id == id; }))
                     app.side_panel = id;
+            } else if constexpr (std::is_same_v<R, req::SetIcon>) {
+                return set_script_icon(app, plugin, r);
+            } else if constexpr (std::is_same_v<R, req::DrawIcon>) {
+                return draw_script_icon(app, plugin, r);
             } else if constexpr (std::is_same_v<R, req::SetToolButton>) {
                 return set_tool_item(app, plugin, r);
             } else if constexpr (std::is_same_v<R, req::SetStatusItem>) {

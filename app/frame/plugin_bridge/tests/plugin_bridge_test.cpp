@@ -353,6 +353,37 @@ TEST_F(PluginBridgeTest, ToolButtonsJoinTheFormattingBarByZoneAndOrder) {
     EXPECT_TRUE(plugin_table(*app).formatting_bar_items.empty());
 }
 
+TEST_F(PluginBridgeTest, ScriptsSupplyOnlyTheIconsTheirManifestLeavesThem) {
+    PluginManifest manifest = manifest_of("a.icons", {Permission::Ui});
+    manifest.icons.push_back(IconSpec{"star", std::nullopt, true});
+    manifest.icons.push_back(IconSpec{"filed", std::string("filed.svg"), true});
+    install(manifest);
+    FakeScript script = run_fake("a.icons");
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 16\"><rect width=\"16\" height=\"16\"/></svg>";
+    ASSERT_TRUE(handle_host_request(*app, "a.icons", req::SetIcon{"star", svg, true}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.icons", req::SetIcon{"star", svg, true}, 1.0));
+    EXPECT_EQ(plugin_table(*app).script_icon_ids, (std::vector<std::string>{"a.icons.star"}));
+
+    struct Row {
+        const char* plugin;
+        script::HostRequest request;
+        const char* warning;
+    };
+    const Row rows[] = {
+        {"a.icons", req::SetIcon{"filed", svg, true}, "Icon filed: its manifest doesn't leave it to its script"},
+        {"a.gone", req::SetIcon{"star", svg, true}, "Icon star: its manifest doesn't leave it to its script"},
+        {"a.icons", req::DrawIcon{"missing", PlainData(ValueList{})}, "Icon missing: its manifest doesn't leave it to its script"},
+        {"a.icons", req::DrawIcon{"star", PlainData(std::string("a circle"))}, "Icon star: "},
+    };
+    for (const Row& row : rows) {
+        const Result<void> refused = handle_host_request(*app, row.plugin, row.request, 2.0);
+        ASSERT_FALSE(refused) << row.warning;
+        EXPECT_EQ(refused.error().rfind(row.warning, 0), 0u) << refused.error();
+    }
+    EXPECT_EQ(plugin_table(*app).script_icon_ids.size(), 1u);
+}
+
 TEST(ItemOrder, TruncatesAndClampsToThirtyTwoBits) {
     const std::pair<Value, std::int32_t> rows[] = {
         {Value(205.9), 205},
