@@ -158,8 +158,12 @@ def main():
         w.chord("ctrl+shift+p", 0.5)
         w.type_text("Bar keys")
         w.chord("Return", 0.8)
-        side = w.settled()
-        rows = magenta_rows(side, w.width - 360, 40, w.width, w.height - 40)
+        # The script's view comes a few frames after the panel opens; a busy machine takes longer.
+        side = None
+        rows = wd.wait_for(lambda: magenta_rows(w.grab(), w.width - 360, 40, w.width, w.height - 40), 10.0, 0.3)
+        if rows:
+            side = w.settled()
+            rows = magenta_rows(side, w.width - 360, 40, w.width, w.height - 40)
         journey.check(rows, "Bar's panel does not show its magenta bar at the side")
         if rows:
             xs = [x for x in range(w.width - 360, w.width, 2) if magenta(side.pixel(x, rows[0]))]
