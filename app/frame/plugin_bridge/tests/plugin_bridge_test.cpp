@@ -384,6 +384,38 @@ TEST_F(PluginBridgeTest, ScriptsSupplyOnlyTheIconsTheirManifestLeavesThem) {
     EXPECT_EQ(plugin_table(*app).script_icon_ids.size(), 1u);
 }
 
+TEST_F(PluginBridgeTest, EditorAsksTypeIntoAndSelectInTheNoteInFront) {
+    install(manifest_of("a.editor", {Permission::Editor}));
+    install(manifest_of("a.reader", {Permission::NotesRead}));
+    FakeScript editor = run_fake("a.editor");
+    FakeScript reader = run_fake("a.reader");
+    open_document(*app, vault / "Welcome.md", true, OpenOptions{}, 0.0);
+    settle();
+    const auto text = [&] { return app->notes[*app->current_note].editor.doc.rope().to_string(); };
+    const std::string before = text();  // "# Welcome\n\nHello #start\n"
+
+    EXPECT_NE(failure_of(ask_once("a.reader", reader, ask::EditorInsert{"x"})).find("wasn't given permission"),
+              std::string::npos);
+    EXPECT_EQ(text(), before);
+
+    EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.editor", editor, ask::SetSelection{9, 2})));
+    const script::AskAnswer selected = ask_once("a.editor", editor, ask::EditorSelection{});
+    const auto* data = std::get_if<script::answer::Data>(&selected);
+    ASSERT_NE(data, nullptr);
+    const ValueMap want{{"start", Value(std::int64_t{2})}, {"end", Value(std::int64_t{9})}, {"text", Value(std::string("Welcome"))}};
+    EXPECT_EQ(data->value, PlainData(want)) << "a backward selection still reads start before end";
+
+    ASSERT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.editor", editor, ask::EditorInsert{"Hi"})));
+    EXPECT_EQ(text(), "# Hi\n\nHello #start\n");
+    ASSERT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.editor", editor, ask::EditorReplace{"!", 500, 900})));
+    EXPECT_EQ(text(), "# Hi\n\nHello #start\n!") << "a range past the end appends";
+    ASSERT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.editor", editor, ask::EditorReplace{"Yo", 2, 4})));
+    EXPECT_EQ(text(), "# Yo\n\nHello #start\n!");
+    app->notes[*app->current_note].read_only = true;
+    EXPECT_EQ(failure_of(ask_once("a.editor", editor, ask::EditorInsert{"no"})), "the note in front is only shown, not edited");
+    EXPECT_EQ(text(), "# Yo\n\nHello #start\n!");
+}
+
 TEST(ItemOrder, TruncatesAndClampsToThirtyTwoBits) {
     const std::pair<Value, std::int32_t> rows[] = {
         {Value(205.9), 205},
