@@ -52,7 +52,8 @@ Result<void> set_script_icon(App& app, std::string_view plugin, const script::re
 }
 
 Result<void> draw_script_icon(App& app, std::string_view plugin, const script::req::DrawIcon& icon) {
-    if (!script_icon(app, plugin, icon.name)) return not_left(icon.name);
+    const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin);
+    if (!manifest || !declares_drawn_icon(icon.name, manifest->icons)) return not_left(icon.name);
     const std::string id = std::string(plugin) + "." + icon.name;
     if (Result<Icon> drawn = register_drawn_icon(id, icon.drawing, placeholder()); !drawn)
         return make_error("Icon " + icon.name + ": " + drawn.error());
