@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/plugins/plugin_surfaces.h"
 #include "app/process/record/app.h"
 
 namespace tavrik {
@@ -10,6 +11,7 @@ namespace tavrik {
 std::vector<PanelKind> panel_kinds(const App& app) {
     static const std::vector<PanelKind> builtin = builtin_panel_kinds();
     std::vector<PanelKind> kinds = builtin;
+    for (const PanelKind& k : plugin_panels(app)) kinds.push_back(k);
     if (!app.dialog_hosts.plugins) return kinds;
     for (PanelKind& k : app.dialog_hosts.plugins->registered_panels()) {
         const bool taken = std::any_of(kinds.begin(), kinds.end(), [&](const PanelKind& o) { return o.id == k.id; });

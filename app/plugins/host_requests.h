@@ -1,10 +1,11 @@
 #pragma once
 // The application's handling of a plugin script's requests, one at a time in the order they
-// came: asks are answered, logs, notices, commands, subscriptions, links and the plugin's own
-// files are carried out here; views, places, items and drawing stamps go to the plugin host
-// (`app/process/area_state/dialog_hosts.h`), whose stand-in answers that they are not in this
-// build. A request the plugin lacks the permission for is dropped. The handling reaches notes
-// and tabs, so it is defined with the frame's plugin bridge (app/frame/plugin_bridge/).
+// came: asks are answered; logs, notices, commands and their shortcuts, subscriptions, links,
+// the plugin's own files, side panels and tab views, zones and place items and status items are
+// carried out here; sidebar sections, tool items, icons, templates and drawing stamps go to the
+// plugin host (`app/process/area_state/dialog_hosts.h`), whose stand-in answers that they are
+// not in this build. A request the plugin lacks the permission for is dropped. The handling
+// reaches notes and tabs, so it is defined with the frame's plugin bridge (app/frame/plugin_bridge/).
 
 #include <string_view>
 

@@ -8,6 +8,7 @@
 #include "app/plugins/script_start.h"
 #include "app/process/record/app.h"
 #include "ui/shell/commands/command_table.h"
+#include "ui/shell/commands/key_chord.h"
 
 namespace tavrik {
 
@@ -43,24 +44,55 @@ script::CommandEffect command_effect(std::string_view id) {
     return script::CommandEffect::Other;
 }
 
-Result<void> add_plugin_command(App& app, std::string_view plugin, const script::req::AddCommand& command) {
-    PluginTable& table = plugin_table(app);
-    const PluginManifest* manifest = find_plugin_manifest(table, plugin);
-    std::optional<EffectiveGrant> grant = manifest ? effective_grant(app, *manifest) : std::nullopt;
-    if (!grant || !check_permission(*grant, Permission::Commands)) return {};
-    if (command.snippet && !check_permission(*grant, Permission::Editor))
-        return make_error("Command " + command.key + ": typing a snippet takes the editor permission");
-    if (command.key.empty() || command.title.empty())
-        return make_error("Command " + command.key + ": a command has a key and a title");
-    ExtraCommand extra =
-        extra_command_from_strs(plugin_command_id(plugin, command.key), plugin_display_name(table, plugin), command.title);
+Result<KeyChord> chord_check(std::string_view shortcut) {
+    const std::string quoted = "“" + std::string(shortcut) + "”";
+    std::optional<commands::KeyChord> read = commands::parse_chord(shortcut);
+    if (!read) return make_error(quoted + " isn't a shortcut tavrik knows, so it has none");
+    if (!read->ctrl && !read->command && !read->mac_cmd && !read->alt)
+        return make_error(quoted + " types, or moves about, as it is, so it has no shortcut: one holds Ctrl (Cmd on a "
+                                   "Mac) or Alt with its key");
+    KeyChord chord;
+    chord.mods.alt = read->alt;
+    chord.mods.ctrl = read->ctrl;
+    chord.mods.shift = read->shift;
+    chord.mods.mac_cmd = read->mac_cmd;
+    chord.mods.command = read->command;
+    chord.key = read->key;
+    return chord;
+}
+
+std::pair<ExtraCommand, std::optional<std::string>> build_plugin_command(std::string_view plugin,
+                                                                         std::string_view display_name,
+                                                                         const script::req::AddCommand& command) {
+    ExtraCommand extra = extra_command_from_strs(plugin_command_id(plugin, command.key),
+                                                 command.category ? *command.category : display_name, command.title);
     extra.plugin = std::string(plugin);
     if (command.snippet) {
         extra.snippet = *command.snippet;
         extra.block = command.block;
         extra.scope = 1;
     }
+    std::optional<std::string> warning;
+    if (command.shortcut) {
+        if (Result<KeyChord> chord = chord_check(*command.shortcut))
+            extra.chord = *chord;
+        else
+            warning = chord.error();
+    }
+    return {std::move(extra), std::move(warning)};
+}
+
+Result<void> add_plugin_command(App& app, std::string_view plugin, const script::req::AddCommand& command) {
+    PluginTable& table = plugin_table(app);
+    const PluginManifest* manifest = find_plugin_manifest(table, plugin);
+    std::optional<EffectiveGrant> grant = manifest ? effective_grant(app, *manifest) : std::nullopt;
+    if (!grant || !check_permission(*grant, Permission::Commands)) return {};
+    if (command.snippet && !check_permission(*grant, Permission::Editor)) return {};
+    if (command.key.empty() || command.title.empty())
+        return make_error("Command " + command.key + ": a command has a key and a title");
+    auto [extra, warning] = build_plugin_command(plugin, plugin_display_name(table, plugin), command);
     register_command(app.registry, std::move(extra));
+    if (warning) return make_error("Command " + command.key + ": " + *warning);
     return {};
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // Commands plugins add to the palette, and the commands plugin scripts run.
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "script/runtime/host_request.h"
 #include "script/runtime/host_requests.h"
@@ -11,11 +14,21 @@ namespace tavrik {
 
 struct App;
 struct ExtraCommand;
+struct KeyChord;
 
 // "plugin.", the plugin id, ".", the key.
 std::string plugin_command_id(std::string_view plugin, std::string_view key);
 // What running a command does to the vault, for the check a script's run goes through.
 script::CommandEffect command_effect(std::string_view id);
+
+// A plugin command's shortcut as a chord: one the keymap reads that holds Ctrl (Cmd on a Mac)
+// or Alt; the warning why it has none otherwise.
+Result<KeyChord> chord_check(std::string_view shortcut);
+// The palette command of a script's description: its group is the category or the plugin's
+// name; a shortcut that can't be one leaves it without a chord and gives the warning.
+std::pair<ExtraCommand, std::optional<std::string>> build_plugin_command(std::string_view plugin,
+                                                                         std::string_view display_name,
+                                                                         const script::req::AddCommand& command);
 
 Result<void> add_plugin_command(App& app, std::string_view plugin, const script::req::AddCommand& command);
 void remove_plugin_command(App& app, std::string_view plugin, std::string_view key);

@@ -13,6 +13,7 @@
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_queries.h"
 #include "app/plugins/script_start.h"
+#include "app/plugins/view_pump.h"
 #include "app/process/record/app.h"
 #include "app/process/timing_seam.h"
 
@@ -141,6 +142,19 @@ script::ScriptEvent script_event_of(const PluginEvent& event, const std::optiona
     case PluginEventKind::SoundEnded:
     case PluginEventKind::SoundWants: out.id = first; break;
     case PluginEventKind::ZoneChanged: out.zone = first; break;
+    case PluginEventKind::KeyDown:
+    case PluginEventKind::KeyUp: {
+        out.place = first;
+        const auto flag = [&](std::string_view name) {
+            auto found = event.fields.find(name);
+            const bool* on = found == event.fields.end() ? nullptr : found->second.as_bool();
+            return on && *on;
+        };
+        out.repeat = flag("repeat");
+        if (event.texts.size() > 1)
+            out.key = script::KeyPress{event.texts[1], flag("shift"), flag("ctrl"), flag("alt"), flag("command"), flag("taken")};
+        break;
+    }
     default: break;
     }
     return out;
@@ -173,7 +187,10 @@ void pump_scripts(App& app, double now) {
     if (app.keychain) {
         if (std::optional<std::string> message = app.keychain->take_error()) set_status(app, std::move(*message), now);
     }
-    if (!app.plugins) return;
+    if (!app.plugins) {
+        pump_plugin_views(app, now);
+        return;
+    }
     PluginTable& table = *app.plugins;
     if (now != 0) {
         SpanGuard span("pump_scripts: watch plugins");
@@ -232,6 +249,7 @@ void pump_scripts(App& app, double now) {
         if (!waiting.empty()) left = true;
     }
     if (left && app.waker) app.waker->wake();
+    pump_plugin_views(app, now);
 }
 
 }  // namespace tavrik

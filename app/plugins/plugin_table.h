@@ -15,11 +15,15 @@
 
 #include "app/plugins/board_card_kind.h"
 #include "app/plugins/plugin_log.h"
+#include "app/process/vault_state/zone_entry.h"
 #include "app/plugins/plugin_looks_state.h"
 #include "plugin/events/event_hub.h"
 #include "plugin/grants.h"
 #include "plugin/installed_plugins.h"
 #include "plugin/vaults_list.h"
+#include "script/surface_kind.h"
+#include "ui/shell/chrome/side_panel.h"
+#include "ui/shell/chrome/tool_items.h"
 #include "script/runtime/script_thread.h"
 
 namespace tavrik {
@@ -36,6 +40,13 @@ struct RunningScript {
     std::uint64_t waiting_bytes = 0;
 };
 
+// A zone a plugin opened for other plugins' items.
+struct PluginZone {
+    std::string plugin;
+    std::string key;
+    std::string title;
+};
+
 struct PluginTable {
     std::vector<InstalledPlugin> installed_plugins;
     Grants grants;
@@ -50,6 +61,17 @@ struct PluginTable {
     std::optional<std::string> key_taker;
     // Plugins that offered to name web addresses, in the order they offered.
     std::vector<std::string> title_plugins;
+    // Zones in the order first opened; items plugins put into places, in the order first put.
+    std::vector<PluginZone> plugin_zones;
+    std::vector<ZoneEntry> place_items;
+    bool places_changed = false;
+    // The icon ids scripts registered, first registered first.
+    std::vector<std::string> script_icon_ids;
+    // The formatting bar's buttons plugins set, each with its plugin id, in the order first set.
+    std::vector<std::pair<std::string, ToolItem>> formatting_bar_items;
+    // The side panels scripts registered, and per plugin the surfaces it added, first added first.
+    std::vector<PanelKind> panels;
+    std::map<std::string, std::vector<std::pair<script::SurfaceKind, std::string>>, std::less<>> plugin_surfaces;
     // The generation each "plugin id/language" block renderer shares with its plugin.
     std::map<std::string, std::shared_ptr<std::atomic<std::uint64_t>>, std::less<>> block_generations;
     // The kinds of board card plugins registered, in the order they were added.

@@ -39,8 +39,9 @@ using testing_app::TempHomes;
 using testing_app::write_file;
 
 const std::vector<std::string> kFrameSpans = {
-    // The picture store's upload sits inside the workers' span.
-    "updates",       "pump_scripts",  "check_disk",    "workers",  "images: upload", "hear_keys", "attachments",
+    // The picture store's upload sits inside the workers' span, the plugin views' inside the pump's.
+    "updates",       "pump_scripts",  "pump_scripts: plugins' views", "check_disk",    "workers",  "images: upload",
+    "hear_keys",     "attachments",
     "watch_the_folder", "keep_look_current", "show_titlebar", "show_sidebar",
     // The note in front has a formatting bar: its span sits inside the tools' span.
     "show_tools",    "show_tools: the bar itself", "show_editors",  "show_side_panel", "show_status",
@@ -159,7 +160,7 @@ TEST_F(AppFixture, AFrameRunsItsStagesInOrderUnderTheirSpanNames) {
     // starts within two seconds of the last).
     std::vector<std::string> want = kFrameSpans;
     std::vector<std::string> regained = kFrameSpans;
-    regained.insert(regained.begin() + 7, {"focus: rescan", "focus: look"});
+    regained.insert(regained.begin() + 8, {"focus: rescan", "focus: look"});
     want.insert(want.end(), regained.begin(), regained.end());
     EXPECT_EQ(opened, want);
 }

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Installed plugins run in the window: four plugins in a temporary XDG_CONFIG_HOME, approved in
+"""Installed plugins run in the window: five plugins in a temporary XDG_CONFIG_HOME, approved in
 its grants.toml. "Hello" hears the person save a note, keeps a line in its own files folder and
 asks the window to open its own file, which the person then edits and saves; "Boards" hears
 the same save and adds a card to a board and a rectangle to a drawing of the vault, whose files
 keep what another program put in them; "Loop" spins
 forever each second and, at its third failure in a minute, is stopped while the window goes on
 taking keys; "Bridge" talks to a program of this computer through the local socket its
-manifest names, greeting it and echoing what it sends. Quitting exits 0.
+manifest names, greeting it and echoing what it sends. "Bar" puts a magenta item on the status
+bar, opens a zone and puts an entry into it, adds a command under Ctrl+Alt+G that runs that
+entry, and adds a side panel (a magenta progress bar over a field) that hears the keys typed
+into its field. Quitting exits 0.
 
     journey_plugins.py TAVRIK FIXTURE_VAULT PNG_OUT
 
@@ -71,6 +74,26 @@ pub fn load() {
 }
 """
 
+BAR = """use tavrik::{commands, events, files, status, views, zones, Event};
+
+pub fn load() {
+    status::add("sync").set(#{ text: "Synced by Bar", color: "#ff00ff", side: "left" });
+    let zone = zones::open("tools", "Tools");
+    zones::add("test.bar/tools", "count", "Count", || { files::write("zone.txt", "ran\\n"); });
+    commands::add("gather", #{ title: "Gather by chord", shortcut: "Ctrl+Alt+G" }, |_context| {
+        files::write("chord.txt", "ran\\n");
+        zone.run("test.bar", "count");
+    });
+    views::panel("keys", "Bar keys", |_context| [
+        #{ kind: "progress", value: 1.0, color: "#ff00ff" },
+        #{ kind: "input", hint: "Type for Bar", target: "typed" },
+    ]);
+    events::on(Event::KeyDown, |event| {
+        files::append("keys.txt", `${event.place} ${event.key}\\n`);
+    });
+}
+"""
+
 BRIDGE = """use tavrik::ipc;
 
 pub fn load() {
@@ -88,6 +111,7 @@ PLUGINS = {
     "test.boards": ("Boards", '"notes.read", "notes.write"', BOARDS),
     "test.loop": ("Loop", "", LOOP),
     "test.bridge": ("Bridge", "", BRIDGE),
+    "test.bar": ("Bar", '"ui", "commands", "keys", "keys.which"', BAR),
 }
 SOCKETS = {"test.bridge": '"own:bridge.sock"'}
 
@@ -133,6 +157,17 @@ def read_json(path):
         return json.loads(text) if text else None
     except ValueError:
         return None
+
+
+def magenta(px):
+    r, g, b = px
+    return r > 180 and b > 180 and g < 110
+
+
+def magenta_rows(shot, x0, y0, x1, y1):
+    """The rows of the rectangle holding magenta pixels."""
+    return sorted({y for y in range(max(0, y0), min(shot.height, y1))
+                   for x in range(max(0, x0), min(shot.width, x1), 2) if magenta(shot.pixel(x, y))})
 
 
 def install(w):
@@ -221,11 +256,47 @@ def main():
         w.chord("ctrl+s", 0.3)
         journey.check(wd.wait_for(lambda: (wd.read_text(hello) or "").rstrip("\n").endswith(" edited"), 5.0),
                       f"the plugin's file in front did not take the typing: {wd.read_text(hello)!r}")
+        bar_files = os.path.join(w.config, "tavrik", "plugin-data", "test.bar", "files")
+        bar_file = lambda name: os.path.join(bar_files, name)  # noqa: E731
+        # Bar's status item: magenta text on the status bar's left.
+        shot = w.settled()
+        journey.check(magenta_rows(shot, 0, w.height - 40, w.width // 2, w.height),
+                      "Bar's magenta status item is not on the status bar")
+
+        # Ctrl+Alt+G, pressed by the person, runs Bar's command, which runs the entry of its zone.
+        w.click(int(w.width * 0.6), int(w.height * 0.8))
+        w.chord("ctrl+alt+g", 0.4)
+        journey.check(wd.wait_for(lambda: wd.read_text(bar_file("chord.txt")) == "ran\n", 5.0),
+                      "Ctrl+Alt+G did not run Bar's command")
+        journey.check(wd.wait_for(lambda: wd.read_text(bar_file("zone.txt")) == "ran\n", 5.0),
+                      "the entry Bar put into its zone was not run")
+        journey.check(wd.wait_for(lambda: "editor g" in (wd.read_text(bar_file("keys.txt")) or ""), 5.0),
+                      f"Bar did not hear the G pressed in the editor: {wd.read_text(bar_file('keys.txt'))!r}")
+
+        # The palette toggles Bar's panel: its magenta bar shows at the side, and the keys typed
+        # into its field reach Bar as typed into a plugin's view.
+        w.chord("ctrl+shift+p", 0.5)
+        w.type_text("Bar keys")
+        w.chord("Return", 0.8)
+        # The script's view comes a few frames after the panel opens; a busy machine takes longer.
+        side = None
+        rows = wd.wait_for(lambda: magenta_rows(w.grab(), w.width - 360, 40, w.width, w.height - 40), 10.0, 0.3)
+        if rows:
+            side = w.settled()
+            rows = magenta_rows(side, w.width - 360, 40, w.width, w.height - 40)
+        journey.check(rows, "Bar's panel does not show its magenta bar at the side")
+        if rows:
+            xs = [x for x in range(w.width - 360, w.width, 2) if magenta(side.pixel(x, rows[0]))]
+            w.click((xs[0] + xs[-1]) // 2, rows[-1] + 24)
+            w.type_text("k")
+            journey.check(wd.wait_for(lambda: "plugin k" in (wd.read_text(bar_file("keys.txt")) or ""), 5.0),
+                          f"Bar's panel did not hear the key typed into it: {wd.read_text(bar_file('keys.txt'))!r}")
         w.screenshot(png_out)
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
     return journey.finish("a plugin heard a save and opened its own file for editing; another added a card to a board "
-                          "and a rectangle to a drawing; a looping one was stopped; one talked through its local socket")
+                          "and a rectangle to a drawing; a looping one was stopped; one talked through its local socket; "
+                          "a status item, a zone entry, a chord and a panel hearing keys worked")
 
 
 if __name__ == "__main__":

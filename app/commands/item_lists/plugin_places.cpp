@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/process/logging/not_in_build.h"
+#include "app/plugins/plugin_table.h"
+#include "app/plugins/plugin_ui.h"
+#include "app/plugins/plugin_zones.h"
 #include "app/process/record/app.h"
 #include "core/vault/note_path.h"
 #include "fs/vault_path.h"
@@ -27,24 +29,34 @@ bool shown(const PluginPresence& plugins, const ZoneEntry& entry) {
 }  // namespace
 
 PluginPresence plugin_presence(const App& app) {
-    (void)app;
-    PluginPresence none;
-    none.held_back = [](std::string_view) { return true; };
-    none.running = [](std::string_view) { return false; };
-    none.reads_notes = [](std::string_view) { return false; };
-    return none;
+    // The menus read the table as it stands; asking for a grant doesn't change the app.
+    App& table_app = const_cast<App&>(app);
+    PluginPresence presence;
+    presence.held_back = [&table_app](std::string_view plugin) { return plugin_shut_out_here(table_app, plugin); };
+    presence.running = [&app](std::string_view plugin) {
+        return app.plugins && app.plugins->running_scripts.contains(plugin);
+    };
+    presence.reads_notes = [&table_app](std::string_view plugin) {
+        return plugin_has_permission(table_app, plugin, Permission::NotesRead);
+    };
+    return presence;
 }
 
 const std::vector<ZoneEntry>& zone_entries(const App& app) {
-    (void)app;
     static const std::vector<ZoneEntry> none;
-    return none;
+    return app.plugins ? app.plugins->place_items : none;
 }
 
 void add_zone_entry(App& app, ZoneEntry entry) {
-    (void)app;
-    (void)entry;
-    note_not_in_build("plugin places");
+    std::vector<ZoneEntry>& items = plugin_table(app).place_items;
+    auto same = std::find_if(items.begin(), items.end(), [&](const ZoneEntry& e) {
+        return e.plugin == entry.plugin && e.place == entry.place && e.key == entry.key;
+    });
+    if (same != items.end())
+        *same = std::move(entry);
+    else
+        items.push_back(std::move(entry));
+    plugin_table(app).places_changed = true;
 }
 
 HeadingPlace heading_place(std::string_view section) {

@@ -17,6 +17,7 @@
 #include "app/process/record/note_targets.h"
 #include "app/notes/note_ops/personal_dictionary.h"
 #include "app/notes/note_ops/plain_export.h"
+#include "app/plugins/plugin_zones.h"
 #include "app/notes/note_ops/waypoints.h"
 #include "app/notes/note_ops/web_export.h"
 #include "app/process/record/app.h"
@@ -171,7 +172,10 @@ void run_item_action(App& app, CommandGui& gui, const ItemAction& action, double
             [&](const na::MoveToNextGroup& a) { move_tab_to_next_group(app, a.tab, now); },
             [&](const na::NewCanvasHere& a) { new_board_in(app, a.folder, now); },
             [&](const na::NewDrawingHere& a) { new_drawing_in(app, a.folder, now); },
-            [&](const na::PluginItem&) { note_not_in_build("plugins"); },
+            [&](const na::PluginItem& a) {
+                if (Result<void> ran = run_place_item(app, a.plugin, a.place, a.key, a.target); !ran)
+                    set_status(app, ran.error(), now);
+            },
             [&](const na::AddPageTitle& a) {
                 if (!app.current_note || *app.current_note >= app.notes.size()) return;
                 offer_link_to_plugins(app, app.notes[*app.current_note].tab_id, a.position, a.url, true);

@@ -9,11 +9,15 @@
 #include "app/frame/plugin_bridge/plugin_sounds.h"
 #include "app/plugins/plugin_diagrams.h"
 #include "app/plugins/plugin_commands.h"
+#include "app/plugins/plugin_icons_from_scripts.h"
+#include "app/plugins/plugin_items.h"
 #include "app/plugins/plugin_pump.h"
 #include "app/plugins/plugin_queries.h"
 #include "app/plugins/plugin_shares.h"
+#include "app/plugins/plugin_surfaces.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/plugin_ui.h"
+#include "app/plugins/plugin_zones.h"
 #include "app/plugins/script_start.h"
 #include "app/plugins/views/view_requests.h"
 #include "app/process/record/app.h"
@@ -72,6 +76,38 @@ Result<void> open_link(App& app, std::string_view plugin, const std::string& url
     if (!is_web_or_mail(url)) return make_error("Didn't open " + url + ": plugins open only web and mail addresses");
     plugin_log(app, plugin, 2, "Opened " + address_place(url));
     return shell_of(app).open_url(url);
+}
+
+Result<void> set_status_item(App& app, std::string_view plugin, const req::SetStatusItem& set) {
+    const std::string id = std::string(plugin) + "/" + set.key;
+    const PluginManifest* manifest = find_plugin_manifest(plugin_table(app), plugin);
+    if (!manifest || !set.item) {
+        remove_status_item(app.status_items, plugin, id);
+        return {};
+    }
+    MadeStatusItem made = make_status_item(*manifest, id, *set.item);
+    upsert_status_item(app.status_items, plugin, std::move(made.item));
+    if (made.warning) return make_error(std::move(*made.warning));
+    return {};
+}
+
+Result<void> set_tool_item(App& app, std::string_view plugin, const req::SetToolButton& set) {
+    const std::string id = std::string(plugin) + "/" + set.key;
+    PluginTable& table = plugin_table(app);
+    auto& items = table.formatting_bar_items;
+    const PluginManifest* manifest = find_plugin_manifest(table, plugin);
+    if (!manifest || !set.button) {
+        std::erase_if(items, [&](const auto& it) { return it.first == plugin && it.second.id == id; });
+        return {};
+    }
+    MadeToolItem made = make_tool_item(*manifest, id, *set.button);
+    auto same = std::find_if(items.begin(), items.end(), [&](const auto& it) { return it.first == plugin && it.second.id == id; });
+    if (same != items.end())
+        same->second = std::move(made.item);
+    else
+        items.emplace_back(std::string(plugin), std::move(made.item));
+    if (made.warning) return make_error(std::move(*made.warning));
+    return {};
 }
 
 Result<void> sign_in(App& app, std::string_view plugin, const req::SignIn& sign) {
@@ -149,6 +185,40 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                     return make_error("It already has " + std::to_string(kPluginDialogsWaiting) + " dialogs waiting");
                 if (!plugin_has_permission(app, plugin, Permission::Ui)) return make_error(std::string("It may not show dialogs"));
                 return app.dialog_hosts.plugins->carry_out_request(app, plugin, request, now);
+            } else if constexpr (std::is_same_v<R, req::AddSurface> || std::is_same_v<R, req::RemoveSurface>) {
+                // Sidebar sections are the plugin host's.
+                if (r.surface == script::SurfaceKind::Section)
+                    return app.dialog_hosts.plugins->carry_out_request(app, plugin, request, now);
+                if constexpr (std::is_same_v<R, req::AddSurface>) {
+                    if (plugin_has_permission(app, plugin, Permission::Ui))
+                        register_plugin_surface(app, plugin, r.surface, r.key, r.title, r.icon, r.wide);
+                } else {
+                    remove_plugin_surface(app, plugin, r.surface, r.key);
+                }
+            } else if constexpr (std::is_same_v<R, req::ShowPanel>) {
+                const std::string id = std::string(plugin) + "/" + r.key;
+                const std::vector<PanelKind>& panels = plugin_panels(app);
+                if (plugin_has_permission(app, plugin, Permission::Ui) &&
+                    std::any_of(panels.begin(), panels.end(), [&](const PanelKind& p) { return p.id == id; }))
+                    app.side_panel = id;
+            } else if constexpr (std::is_same_v<R, req::SetIcon>) {
+                return set_script_icon(app, plugin, r);
+            } else if constexpr (std::is_same_v<R, req::DrawIcon>) {
+                return draw_script_icon(app, plugin, r);
+            } else if constexpr (std::is_same_v<R, req::SetToolButton>) {
+                return set_tool_item(app, plugin, r);
+            } else if constexpr (std::is_same_v<R, req::SetStatusItem>) {
+                return set_status_item(app, plugin, r);
+            } else if constexpr (std::is_same_v<R, req::OpenPlace>) {
+                open_plugin_zone(app, plugin, r);
+            } else if constexpr (std::is_same_v<R, req::ClosePlace>) {
+                close_plugin_zone(app, plugin, r.name);
+            } else if constexpr (std::is_same_v<R, req::RunPlaceEntry>) {
+                run_zone_entry(app, plugin, r);
+            } else if constexpr (std::is_same_v<R, req::PutEntry>) {
+                return put_place_item(app, plugin, r);
+            } else if constexpr (std::is_same_v<R, req::RemoveEntry>) {
+                remove_place_item(app, plugin, r.place, r.key);
             } else if constexpr (std::is_same_v<R, req::PlaySound>) {
                 handle_plugin_sound(app, plugin, r);
             } else {

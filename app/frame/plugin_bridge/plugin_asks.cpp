@@ -15,6 +15,7 @@
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/script_start.h"
 #include "app/process/record/app.h"
+#include "editor/model/note_editor.h"
 #include "core/board/canvas_read.h"
 #include "core/vault/note_path.h"
 #include "editor/drawing/drawing_view.h"
@@ -163,6 +164,37 @@ const OpenNote* front_note(const App& app) {
     return app.current_note && *app.current_note < app.notes.size() ? &app.notes[*app.current_note] : nullptr;
 }
 
+OpenNote* front_note(App& app) {
+    return app.current_note && *app.current_note < app.notes.size() ? &app.notes[*app.current_note] : nullptr;
+}
+
+CharIdx capped(const Document& doc, std::uint64_t at) {
+    return CharIdx(std::min<std::uint64_t>(at, doc.len_chars().value));
+}
+
+// The editor asks that change or move about in the note in front; a note only shown isn't typed into.
+template <typename Change>
+AskAnswer change_front_note(App& app, std::string_view plugin, std::string_view what, Change change) {
+    OpenNote* note = front_note(app);
+    if (!note) return answer::Failed{"there's no note in front"};
+    if (note->read_only) return answer::Failed{"the note in front is only shown, not edited"};
+    change(*note);
+    plugin_log(app, plugin, 3, std::string(what));
+    return answer::Done{};
+}
+
+AskAnswer front_selection(App& app) {
+    OpenNote* note = front_note(app);
+    if (!note) return answer::Failed{"there's no note in front"};
+    const Document& doc = note->editor.doc;
+    const Selection& selection = doc.primary_selection();
+    ValueMap out;
+    out["start"] = Value(static_cast<std::int64_t>(selection.start().value));
+    out["end"] = Value(static_cast<std::int64_t>(selection.end().value));
+    out["text"] = Value(doc.rope().slice(selection.start(), selection.end()));
+    return answer::Data{PlainData(std::move(out))};
+}
+
 }  // namespace
 
 std::optional<AskAnswer> refuse_request(App& app, std::string_view plugin, const script::AppAsk& question) {
@@ -208,6 +240,27 @@ AskAnswer answer_plugin_ask(App& app, std::string_view plugin, const script::App
                 std::optional<std::string> text = read_note_text(app, note->path);
                 if (!text) return answer::Failed{"the note in front can't be read"};
                 return answer::Data{PlainData(std::move(*text))};
+            } else if constexpr (std::is_same_v<Q, ask::EditorSelection>) {
+                return front_selection(app);
+            } else if constexpr (std::is_same_v<Q, ask::SetSelection>) {
+                return change_front_note(app, plugin, "Moved the selection", [&](OpenNote& note) {
+                    Document& doc = note.editor.doc;
+                    doc.set_selection(Selection{capped(doc, q.start), capped(doc, q.end), std::nullopt});
+                });
+            } else if constexpr (std::is_same_v<Q, ask::EditorInsert>) {
+                return change_front_note(app, plugin, "Typed into the note in front",
+                                         [&](OpenNote& note) { note.editor.doc.insert_text(q.text); });
+            } else if constexpr (std::is_same_v<Q, ask::EditorReplace>) {
+                return change_front_note(app, plugin, "Replaced text in the note in front", [&](OpenNote& note) {
+                    Document& doc = note.editor.doc;
+                    const CharIdx from = capped(doc, std::min(q.start, q.end));
+                    const CharIdx to = capped(doc, std::max(q.start, q.end));
+                    if (doc.rope().slice(from, to) != q.text) (void)doc.replace_range(from, to, q.text);
+                });
+            } else if constexpr (std::is_same_v<Q, ask::EditorSnippet>) {
+                return change_front_note(app, plugin, "Put a snippet into the note in front", [&](OpenNote& note) {
+                    push_editor_command(note.editor, EditorCommand::snippet(q.snippet, false));
+                });
             } else if constexpr (std::is_same_v<Q, ask::Paste>) {
                 std::optional<std::string> text = app.clipboard ? app.clipboard->text() : std::nullopt;
                 if (!text) return answer::Failed{"the clipboard holds no text"};

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/plugins/plugin_surfaces.h"
 #include "app/commands/runner/note_actions.h"
 #include "app/panels/history_panel.h"
 #include "app/panels/links_panel.h"
@@ -90,7 +91,9 @@ void run_side_panel_stage(App& app, const std::optional<ImRect>& area, double no
         (void)child_region(content, id_with(make_id("side-panel"), name), RegionOptions{.scroll_y = true, .padding = {12, 8}},
                            body);
     };
-    if (kind.plugin) {
+    if (kind.plugin && show_plugin_panel(app, kind, content)) {
+        // A running plugin's own panel, drawn from its script's view.
+    } else if (kind.plugin) {
         if (Result<void> shown = app.dialog_hosts.plugins->show_panel(app, kind, content); !shown)
             empty_panel(app, content, kind, kind.label, shown.error());
     } else if (kind.id == "notices") {

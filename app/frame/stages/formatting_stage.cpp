@@ -10,6 +10,8 @@
 #include "app/panels/empty_area.h"
 #include "app/frame/regions/regions_state.h"
 #include "app/area/editors/formatting_bar.h"
+#include "app/plugins/plugin_items.h"
+#include "app/plugins/plugin_table.h"
 #include "app/process/record/app.h"
 #include "app/frame/regions/window_regions.h"
 #include "app/process/timing_seam.h"
@@ -110,15 +112,26 @@ void tools_stage(App& app, const std::vector<GroupFrame>& frames, double now) {
             SpanGuard bar_span("show_tools: the bar itself");
             const OpenNote& note = app.notes[*index];
             const FormattingState state = formatting_state(note.editor.doc, app.settings.live_preview);
-            // Plugin tool items would follow the built-in ones; no plugin runs in this build.
-            const std::vector<ToolItem> tools = builtin_tool_items(state, 6);
+            static const std::vector<std::pair<std::string, ToolItem>> none;
+            const std::vector<ToolItem> tools = collect_formatting_bar_buttons(
+                app.plugins ? app.plugins->formatting_bar_items : none, builtin_tool_items(state, 6));
             const float target =
                 bar_target_opacity(app.settings.formatting_bar, editor_popup_open(note.editor), now - note.last_edit);
             const float opacity =
                 g.animate_value(id_with(make_id("formatting-bar-fade"), static_cast<std::uint64_t>(f.group)), target);
             picked = draw_formatting_bar(kit, f.bar, make_id("formatting-bar"), tools, opacity);
         }
-        if (picked) run_bar_item(app, f.group, *picked, now);
+        if (picked) {
+            // A plugin's button runs its command, if it has one.
+            if (app.plugins) {
+                for (const auto& [plugin, item] : app.plugins->formatting_bar_items) {
+                    if (item.id != *picked) continue;
+                    picked = item.command;
+                    break;
+                }
+            }
+            if (picked) run_bar_item(app, f.group, *picked, now);
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 #include "app/process/logging/not_in_build.h"
 #include "app/frame/stage_trace.h"
 #include "app/frame/stages/absent_stages.h"
+#include "app/frame/stages/key_stage.h"
 #include "app/frame/stages/math_follow.h"
 #include "app/frame/stages/sound_follow.h"
 #include "app/frame/stages/autosave_stage.h"
@@ -58,13 +59,6 @@ bool is_plain_file(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::file_status st = std::filesystem::symlink_status(path, ec);
     return !ec && std::filesystem::is_regular_file(st);
-}
-
-bool any_pointer_press(const InputEvents& events) {
-    for (const InputEvent& e : events) {
-        if (e.kind == InputEvent::Kind::PointerButton && e.pressed) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -238,7 +232,7 @@ void update(App& app, GuiContext& gui, WindowFrame& frame) {
     stage_ran(18);
     {
         SpanGuard span("hear_keys");
-        if (any_pointer_press(gui.events())) app.last_press_frame = app.frame_number;
+        hear_keys(app, gui);
     }
     // 19. Command chords and tab placing.
     stage_ran(19);

@@ -1,5 +1,7 @@
 #include "ui/shell/status/status_bar.h"
 
+#include "ui/shell/status/status_items.h"
+
 #include <algorithm>
 
 #include "ui/shell/chrome/surface.h"
@@ -42,11 +44,7 @@ float item_width(const KitContext& kit, const StatusBarItem& item) {
 
 std::optional<Color32> status_color(const Theme& theme, const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
-    if (!text->empty() && text->front() == '#') {
-        if (std::optional<Color> c = parse_hex_color(*text)) return Color32::from_color(*c);
-        return std::nullopt;
-    }
-    return theme_color_by_key(theme, *text);
+    return status_item_color(theme, *text);
 }
 
 StatusItemResult status_bar_item(const KitContext& kit, const StatusBarItem& item, float right, float cy) {

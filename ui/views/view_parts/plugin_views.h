@@ -87,6 +87,8 @@ struct ViewMark {
 
 struct PluginViews {
     std::vector<PluginViewRequest> requests;
+    // Requests the pump held back a frame (their note was being typed into).
+    std::vector<PluginViewRequest> requeued_view_draws;
     std::vector<PluginViewAction> actions;
     std::vector<PluginViewValue> values;
     std::vector<std::string> commands;

@@ -4,11 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <thread>
 
+#include "app/frame/stages/chord_stage.h"
+#include "app/frame/stages/key_stage.h"
+#include "app/notes/documents/note_tabs.h"
+#include "app/commands/item_lists/plugin_places.h"
+#include "app/commands/runner/command_runner.h"
+#include "app/panels/panel_toggle.h"
 #include "app/plugins/host_requests.h"
+#include "app/plugins/view_pump.h"
+#include "app/plugins/views/view_requests.h"
+#include "app/plugins/plugin_items.h"
+#include "app/plugins/plugin_zones.h"
 #include "app/plugins/plugin_commands.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_pump.h"
@@ -195,6 +206,442 @@ TEST_F(PluginBridgeTest, StoppedScriptsLeaveTheTableAndTheirCommands) {
     EXPECT_FALSE(plugin_table(*app).running_scripts.contains("a.tasks"));
     EXPECT_FALSE(has_command(app->registry, "plugin.a.tasks.gather"));
     EXPECT_EQ(app->status.text.value_or(""), "Plugin a.tasks stopped: it took too long");
+}
+
+TEST_F(PluginBridgeTest, CommandShortcutsBecomeChordsOnlyWhenTheyHoldCtrlOrAlt) {
+    install(manifest_of("a.keys", {Permission::Commands}));
+    FakeScript script = run_fake("a.keys");
+    struct Row {
+        const char* shortcut;
+        bool chord;
+        const char* warning;  // empty: none
+    };
+    const Row rows[] = {
+        {"Ctrl+Alt+G", true, ""},
+        {"Alt+F5", true, ""},
+        {"G", false, "“G” types, or moves about, as it is, so it has no shortcut"},
+        {"Shift+F5", false, "“Shift+F5” types, or moves about"},
+        {"Ctrl+Nonsense", false, "“Ctrl+Nonsense” isn't a shortcut tavrik knows, so it has none"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        req::AddCommand add;
+        add.key = "k" + std::to_string(n++);
+        add.title = "Keyed";
+        add.shortcut = row.shortcut;
+        const Result<void> added = handle_host_request(*app, "a.keys", add, 1.0);
+        const std::string id = "plugin.a.keys." + add.key;
+        const ExtraCommand* command = nullptr;
+        for (const ExtraCommand& c : app->registry.commands)
+            if (c.id == id) command = &c;
+        ASSERT_NE(command, nullptr) << row.shortcut << ": the command is added either way";
+        EXPECT_EQ(command->chord.has_value(), row.chord) << row.shortcut;
+        EXPECT_EQ(command->group, "Plugin a.keys") << "no category: the plugin's name";
+        if (*row.warning) {
+            ASSERT_FALSE(added) << row.shortcut;
+            EXPECT_EQ(added.error().rfind("Command " + add.key + ": " + row.warning, 0), 0u) << added.error();
+        } else {
+            EXPECT_TRUE(added) << row.shortcut;
+        }
+    }
+    // The chord is in force beside the built-in ones, so a key press runs it.
+    bool in_force = false;
+    for (const commands::ChordInForce& chord : chords_in_force(*app))
+        in_force = in_force || (chord.id == "plugin.a.keys.k0" && chord.chord.alt && chord.chord.command &&
+                                chord.chord.key == Key::G);
+    EXPECT_TRUE(in_force);
+
+    req::AddCommand grouped;
+    grouped.key = "grouped";
+    grouped.title = "Grouped";
+    grouped.category = "Tasks";
+    ASSERT_TRUE(handle_host_request(*app, "a.keys", grouped, 1.0));
+    EXPECT_EQ(app->registry.commands.back().group, "Tasks");
+    // A snippet takes the editor permission: without it nothing is added.
+    req::AddCommand snippet;
+    snippet.key = "snip";
+    snippet.title = "Snip";
+    snippet.snippet = "- [ ] $0";
+    EXPECT_TRUE(handle_host_request(*app, "a.keys", snippet, 1.0));
+    EXPECT_FALSE(has_command(app->registry, "plugin.a.keys.snip"));
+}
+
+TEST_F(PluginBridgeTest, StatusItemsAreReadFromTheScriptsValueKeptInPlaceAndForgotten) {
+    PluginManifest manifest = manifest_of("a.status", {Permission::Ui});
+    manifest.colors.push_back(ColorSpec{"accent", "Accent", std::nullopt, std::nullopt, std::nullopt});
+    install(manifest);
+    FakeScript script = run_fake("a.status");
+    const auto items = [&] { return app->status_items.plugin_items; };
+
+    ASSERT_TRUE(handle_host_request(*app, "a.status", req::SetStatusItem{"sync", PlainData(std::string("Synced"))}, 1.0));
+    ASSERT_EQ(items().size(), 1u);
+    const StatusItem plain = items()[0].second;
+    EXPECT_EQ(plain.id, "a.status/sync");
+    EXPECT_EQ(plain.text, "Synced");
+    EXPECT_EQ(plain.hint, "Plugin a.status");
+    EXPECT_EQ(plain.side, StatusSide::Right);
+    EXPECT_EQ(plain.order, 0);
+    EXPECT_FALSE(plain.icon);
+    EXPECT_FALSE(plain.card);
+
+    ValueMap object{{"text", Value(std::string("Busy"))},     {"side", Value(std::string("middle"))},
+                    {"order", Value(205.9)},                  {"color", Value(std::string("accent"))},
+                    {"icon_color", Value(std::string("#ff00ff"))}, {"icon", Value(std::string("no-such-icon"))}};
+    ASSERT_TRUE(handle_host_request(*app, "a.status", req::SetStatusItem{"other", PlainData(ValueMap{})}, 1.0));
+    const Result<void> warned = handle_host_request(*app, "a.status", req::SetStatusItem{"sync", PlainData(object)}, 2.0);
+    ASSERT_FALSE(warned);
+    EXPECT_EQ(warned.error(),
+              "“a.status/sync” asked for a side “middle”, which isn't one of right, left; it goes to right");
+    ASSERT_EQ(items().size(), 2u);
+    const StatusItem busy = items()[0].second;  // replaced where it stood
+    EXPECT_EQ(busy.text, "Busy");
+    EXPECT_EQ(busy.side, StatusSide::Right);
+    EXPECT_EQ(busy.order, 205);
+    EXPECT_EQ(busy.color.value_or(""), "a.status/accent");
+    EXPECT_EQ(busy.icon_color.value_or(""), "#ff00ff");
+    EXPECT_TRUE(busy.icon) << "an unknown icon name falls back to the plugin icon";
+
+    ASSERT_TRUE(handle_host_request(*app, "a.status", req::SetStatusItem{"other", std::nullopt}, 3.0));
+    EXPECT_EQ(items().size(), 1u);
+    // A plugin no longer installed only removes.
+    ASSERT_TRUE(handle_host_request(*app, "a.gone", req::SetStatusItem{"x", PlainData(std::string("x"))}, 3.0));
+    EXPECT_EQ(items().size(), 1u);
+    ASSERT_TRUE(handle_host_request(*app, "a.status", req::Stopped{"done"}, 4.0));
+    EXPECT_TRUE(items().empty());
+}
+
+TEST_F(PluginBridgeTest, ToolButtonsJoinTheFormattingBarByZoneAndOrder) {
+    install(manifest_of("a.tools", {Permission::Ui}));
+    FakeScript script = run_fake("a.tools");
+    const auto set = [&](const char* key, ValueMap object) {
+        return handle_host_request(*app, "a.tools", req::SetToolButton{key, PlainData(std::move(object))}, 1.0);
+    };
+    ASSERT_TRUE(set("first", {{"command", Value(std::string("bold"))}}));
+    ASSERT_TRUE(set("second", {{"order", Value(std::int64_t{900})}}));
+    const Result<void> capital = set("odd", {{"zone", Value(std::string("Center"))}, {"order", Value(std::int64_t{150})}});
+    ASSERT_FALSE(capital);
+    EXPECT_EQ(capital.error(),
+              "“a.tools/odd” asked for a zone “Center”, which isn't one of left, center, right; it goes to left");
+    ASSERT_TRUE(set("right", {{"zone", Value(std::string("right"))}, {"order", Value(std::int64_t{-5})}}));
+    ASSERT_TRUE(set("number", {{"zone", Value(std::int64_t{1})}}));
+    const auto& items = plugin_table(*app).formatting_bar_items;
+    ASSERT_EQ(items.size(), 5u);
+    const ToolItem& first = items[0].second;
+    EXPECT_EQ(first.zone, ToolZone::Left);
+    EXPECT_EQ(first.order, 900);
+    EXPECT_FALSE(first.on);
+    EXPECT_TRUE(first.enabled);
+    EXPECT_EQ(first.hint, "Plugin a.tools");
+    EXPECT_EQ(first.group, "a.tools");
+    EXPECT_EQ(items[4].second.zone, ToolZone::Left) << "a number for a zone: left, without a word";
+    // Set again, the first keeps its place ahead of the second of equal order.
+    ASSERT_TRUE(set("first", {{"command", Value(std::string("italic"))}}));
+
+    ToolItem own_a, own_b;
+    own_a.id = "own.a";
+    own_a.order = 100;
+    own_b.id = "own.b";
+    own_b.order = 200;
+    std::vector<std::string> ids;
+    for (const ToolItem& item : collect_formatting_bar_buttons(items, {own_a, own_b})) ids.push_back(item.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"own.a", "a.tools/odd", "own.b", "a.tools/first", "a.tools/second",
+                                             "a.tools/number", "a.tools/right"}));
+
+    ASSERT_TRUE(handle_host_request(*app, "a.tools", req::SetToolButton{"second", std::nullopt}, 2.0));
+    EXPECT_EQ(items.size(), 4u);
+    ASSERT_TRUE(handle_host_request(*app, "a.tools", req::Stopped{"done"}, 3.0));
+    EXPECT_TRUE(plugin_table(*app).formatting_bar_items.empty());
+}
+
+TEST_F(PluginBridgeTest, ScriptsSupplyOnlyTheIconsTheirManifestLeavesThem) {
+    PluginManifest manifest = manifest_of("a.icons", {Permission::Ui});
+    manifest.icons.push_back(IconSpec{"star", std::nullopt, true});
+    manifest.icons.push_back(IconSpec{"filed", std::string("filed.svg"), true});
+    install(manifest);
+    FakeScript script = run_fake("a.icons");
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 16\"><rect width=\"16\" height=\"16\"/></svg>";
+    ASSERT_TRUE(handle_host_request(*app, "a.icons", req::SetIcon{"star", svg, true}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.icons", req::SetIcon{"star", svg, true}, 1.0));
+    EXPECT_EQ(plugin_table(*app).script_icon_ids, (std::vector<std::string>{"a.icons.star"}));
+
+    struct Row {
+        const char* plugin;
+        script::HostRequest request;
+        const char* warning;
+    };
+    const Row rows[] = {
+        {"a.icons", req::SetIcon{"filed", svg, true}, "Icon filed: its manifest doesn't leave it to its script"},
+        {"a.gone", req::SetIcon{"star", svg, true}, "Icon star: its manifest doesn't leave it to its script"},
+        {"a.icons", req::DrawIcon{"missing", PlainData(ValueList{})}, "Icon missing: its manifest doesn't leave it to its script"},
+        {"a.icons", req::DrawIcon{"star", PlainData(std::string("a circle"))}, "Icon star: "},
+    };
+    for (const Row& row : rows) {
+        const Result<void> refused = handle_host_request(*app, row.plugin, row.request, 2.0);
+        ASSERT_FALSE(refused) << row.warning;
+        EXPECT_EQ(refused.error().rfind(row.warning, 0), 0u) << refused.error();
+    }
+    EXPECT_EQ(plugin_table(*app).script_icon_ids.size(), 1u);
+}
+
+TEST_F(PluginBridgeTest, EditorAsksTypeIntoAndSelectInTheNoteInFront) {
+    install(manifest_of("a.editor", {Permission::Editor}));
+    install(manifest_of("a.reader", {Permission::NotesRead}));
+    FakeScript editor = run_fake("a.editor");
+    FakeScript reader = run_fake("a.reader");
+    open_document(*app, vault / "Welcome.md", true, OpenOptions{}, 0.0);
+    settle();
+    const auto text = [&] { return app->notes[*app->current_note].editor.doc.rope().to_string(); };
+    const std::string before = text();  // "# Welcome\n\nHello #start\n"
+
+    EXPECT_NE(failure_of(ask_once("a.reader", reader, ask::EditorInsert{"x"})).find("wasn't given permission"),
+              std::string::npos);
+    EXPECT_EQ(text(), before);
+
+    EXPECT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.editor", editor, ask::SetSelection{9, 2})));
+    const script::AskAnswer selected = ask_once("a.editor", editor, ask::EditorSelection{});
+    const auto* data = std::get_if<script::answer::Data>(&selected);
+    ASSERT_NE(data, nullptr);
+    const ValueMap want{{"start", Value(std::int64_t{2})}, {"end", Value(std::int64_t{9})}, {"text", Value(std::string("Welcome"))}};
+    EXPECT_EQ(data->value, PlainData(want)) << "a backward selection still reads start before end";
+
+    ASSERT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.editor", editor, ask::EditorInsert{"Hi"})));
+    EXPECT_EQ(text(), "# Hi\n\nHello #start\n");
+    ASSERT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.editor", editor, ask::EditorReplace{"!", 500, 900})));
+    EXPECT_EQ(text(), "# Hi\n\nHello #start\n!") << "a range past the end appends";
+    ASSERT_TRUE(std::holds_alternative<script::answer::Done>(ask_once("a.editor", editor, ask::EditorReplace{"Yo", 2, 4})));
+    EXPECT_EQ(text(), "# Yo\n\nHello #start\n!");
+    app->notes[*app->current_note].read_only = true;
+    EXPECT_EQ(failure_of(ask_once("a.editor", editor, ask::EditorInsert{"no"})), "the note in front is only shown, not edited");
+    EXPECT_EQ(text(), "# Yo\n\nHello #start\n!");
+}
+
+TEST(ItemOrder, TruncatesAndClampsToThirtyTwoBits) {
+    const std::pair<Value, std::int32_t> rows[] = {
+        {Value(205.9), 205},
+        {Value(-3.5), -3},
+        {Value(std::int64_t{10000000000}), 2147483647},
+        {Value(-1e12), -2147483647 - 1},
+        {Value(std::nan("")), 0},
+        {Value(std::string("7")), 900},
+    };
+    for (const auto& [value, want] : rows) EXPECT_EQ(item_order(value, 900), want);
+}
+
+TEST_F(PluginBridgeTest, ZonesTakeOtherPluginsItemsAndRunThemThroughTheirScripts) {
+    install(manifest_of("a.owner", {Permission::Ui}));
+    install(manifest_of("a.guest", {Permission::Ui}));
+    install(manifest_of("a.quiet", {}));
+    FakeScript owner = run_fake("a.owner");
+    FakeScript guest = run_fake("a.guest");
+    PluginTable& table = plugin_table(*app);
+
+    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::OpenPlace{"tools", "Tools"}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::OpenPlace{"tools", "Tools again"}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.quiet", req::OpenPlace{"quiet", "Quiet"}, 1.0));
+    ASSERT_EQ(table.plugin_zones.size(), 1u) << "one record per zone; without ui none";
+    EXPECT_EQ(table.plugin_zones[0].title, "Tools again");
+
+    req::PutEntry put{"zone/a.owner/tools", "count", "Count words", std::nullopt, std::nullopt, std::nullopt, ""};
+    ASSERT_TRUE(handle_host_request(*app, "a.guest", put, 2.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.guest", put, 2.0));
+    ASSERT_EQ(table.place_items.size(), 1u);
+    EXPECT_TRUE(table.places_changed);
+    EXPECT_EQ(table.place_items[0].icon.value_or(""), "plugin");
+
+    struct Row {
+        const char* place;
+        const char* warning;
+    };
+    const Row rows[] = {
+        {"zone/a.owner/other", "a.owner has no place called other; it opens “Tools again” (a.owner/tools)"},
+        {"zone/a.quiet/x", "a.quiet opens no places for other plugins, so nothing will show in a.quiet/x"},
+    };
+    for (const Row& row : rows) {
+        req::PutEntry misplaced = put;
+        misplaced.place = row.place;
+        const Result<void> kept = handle_host_request(*app, "a.guest", misplaced, 2.0);
+        ASSERT_FALSE(kept) << row.place;
+        EXPECT_EQ(kept.error(), row.warning);
+    }
+    EXPECT_EQ(table.place_items.size(), 3u) << "the items are kept all the same";
+
+    // The owner runs the entry: the guest's script is told, with the place and key.
+    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::RunPlaceEntry{"tools", "a.guest", "count"}, 3.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::RunPlaceEntry{"tools", "a.guest", "missing"}, 3.0));
+    std::vector<std::string> told;
+    for (auto got = guest.inbox.try_recv(); got.has_value(); got = guest.inbox.try_recv())
+        if (const auto* menu = std::get_if<script::msg::Menu>(&*got.value)) told.push_back(menu->place + " " + menu->key);
+    EXPECT_EQ(told, (std::vector<std::string>{"zone/a.owner/tools count"}));
+
+    // Closing the zone takes out what others put into it.
+    ASSERT_TRUE(handle_host_request(*app, "a.owner", req::ClosePlace{"tools"}, 4.0));
+    EXPECT_TRUE(table.plugin_zones.empty());
+    EXPECT_EQ(table.place_items.size(), 2u);
+}
+
+TEST_F(PluginBridgeTest, PlaceItemsShowInTheSidebarsMenusAndAPickReachesTheScript) {
+    install(manifest_of("a.menu", {Permission::Ui}));
+    FakeScript script = run_fake("a.menu");
+    req::PutEntry put{"heading/favourites", "pin", "Pin all", std::nullopt, std::nullopt, std::nullopt, ""};
+    ASSERT_TRUE(handle_host_request(*app, "a.menu", put, 1.0));
+    const std::vector<MenuEntry> rows =
+        heading_menu_items(zone_entries(*app), plugin_presence(*app), "heading/favourites", std::nullopt);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(heading_menu_items(zone_entries(*app), plugin_presence(*app), "heading/Favourites", std::nullopt).empty());
+
+    ASSERT_TRUE(run_place_item(*app, "a.menu", "heading/favourites", "pin", "Ideas"));
+    bool told = false;
+    for (auto got = script.inbox.try_recv(); got.has_value(); got = script.inbox.try_recv())
+        if (const auto* menu = std::get_if<script::msg::Menu>(&*got.value))
+            told = menu->key == "pin" && menu->value == PlainData(ValueMap{{"item", Value(std::string("Ideas"))}});
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(run_place_item(*app, "a.stopped", "heading/favourites", "pin", ""));
+
+    ASSERT_TRUE(handle_host_request(*app, "a.menu", req::Stopped{"done"}, 2.0));
+    EXPECT_TRUE(zone_entries(*app).empty()) << "a stopped plugin's items go with it";
+}
+
+TEST_F(PluginBridgeTest, KeysGoToPluginsThatHearThemWithWhereTheyWentAndOnlyTheirNamesWhenAllowed) {
+    install(manifest_of("a.which", {Permission::Keys, Permission::KeysWhich}));
+    install(manifest_of("a.blind", {Permission::Keys}));
+    FakeScript which = run_fake("a.which");
+    FakeScript blind = run_fake("a.blind");
+    for (const char* id : {"a.which", "a.blind"}) ASSERT_TRUE(handle_host_request(*app, id, req::Subscribe{"key.down"}, 1.0));
+    open_document(*app, vault / "Welcome.md", true, OpenOptions{}, 0.0);
+    settle();
+    h.key(Key::G);
+    run_frame();
+    run_frame();
+    const auto downs = [](FakeScript& script) {
+        std::vector<script::ScriptEvent> out;
+        for (auto got = script.inbox.try_recv(); got.has_value(); got = script.inbox.try_recv())
+            if (const auto* e = std::get_if<script::msg::Event>(&*got.value))
+                if (e->event.kind == static_cast<std::uint8_t>(PluginEventKind::KeyDown)) out.push_back(e->event);
+        return out;
+    };
+    const std::vector<script::ScriptEvent> seen = downs(which);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].place, "editor");
+    ASSERT_TRUE(seen[0].key);
+    EXPECT_EQ(seen[0].key->key, "g");
+    const std::vector<script::ScriptEvent> unnamed = downs(blind);
+    ASSERT_EQ(unnamed.size(), 1u);
+    EXPECT_FALSE(unnamed[0].key) << "without keys.which a plugin hears a key, not which";
+}
+
+TEST_F(PluginBridgeTest, APluginThatTookTheKeysKeepsTheTypingFromTheEditor) {
+    install(manifest_of("a.taker", {Permission::Keys, Permission::KeysWhich, Permission::KeysTake}));
+    FakeScript taker = run_fake("a.taker");
+    open_document(*app, vault / "Welcome.md", true, OpenOptions{}, 0.0);
+    settle();
+    const std::string before = app->notes[*app->current_note].editor.doc.rope().to_string();
+    ASSERT_TRUE(handle_host_request(*app, "a.taker", req::TakeKeys{true}, 1.0));
+    h.type("x");
+    run_frame();
+    run_frame();
+    EXPECT_EQ(app->notes[*app->current_note].editor.doc.rope().to_string(), before);
+    ASSERT_TRUE(handle_host_request(*app, "a.taker", req::TakeKeys{false}, 1.0));
+    h.type("x");
+    run_frame();
+    run_frame();
+    EXPECT_NE(app->notes[*app->current_note].editor.doc.rope().to_string(), before);
+}
+
+TEST(KeyPlace, FollowsWhereTheKeyboardIsInOrder) {
+    const std::string_view view = "a.b/panel";
+    struct Row {
+        KeyFacts facts;
+        std::string_view place;
+    };
+    const Row rows[] = {
+        {KeyFacts{}, "window"},
+        {KeyFacts{.palette = true, .editor = true}, "palette"},
+        {KeyFacts{.editor = true, .board = true}, "editor"},
+        {KeyFacts{.board = true, .plugin_view = view}, "board"},
+        {KeyFacts{.plugin_view = view, .tree = true}, "plugin"},
+        {KeyFacts{.tree = true, .plugin_pressed_last = true}, "sidebar"},
+        {KeyFacts{.plugin_pressed_last = true, .wants_text = true}, "plugin"},
+        {KeyFacts{.wants_text = true}, "field"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(key_place(row.facts), row.place);
+}
+
+TEST_F(PluginBridgeTest, PanelsAreRegisteredOnceWithTheirToggleAndGoWithTheScript) {
+    install(manifest_of("a.panel", {Permission::Ui}));
+    FakeScript script = run_fake("a.panel");
+    const req::AddSurface add{"side", "Side", std::nullopt, false, script::SurfaceKind::Panel};
+    ASSERT_TRUE(handle_host_request(*app, "a.panel", add, 1.0));
+    req::AddSurface again = add;
+    again.title = "Side again";
+    ASSERT_TRUE(handle_host_request(*app, "a.panel", again, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.panel", req::AddSurface{"t", "Tab", std::nullopt, true, script::SurfaceKind::Tab}, 1.0));
+    const std::vector<PanelKind> kinds = panel_kinds(*app);
+    EXPECT_EQ(std::count_if(kinds.begin(), kinds.end(), [](const PanelKind& k) { return k.id == "a.panel/side"; }), 1);
+    const PanelKind* panel = find_panel(kinds, "a.panel/side");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->label, "Side again");
+    EXPECT_EQ(std::count_if(app->registry.commands.begin(), app->registry.commands.end(),
+                            [](const ExtraCommand& c) { return c.id == "panel.toggle.a.panel/side"; }),
+              1);
+    EXPECT_TRUE(has_command(app->registry, "view.open.plugin.a.panel.t"));
+    ASSERT_TRUE(handle_host_request(*app, "a.panel", req::OpenTab{"t"}, 1.0));
+    ASSERT_EQ(app->plugin_view_tabs.size(), 1u) << "the tab view opens in a tab";
+    EXPECT_EQ(app->plugin_view_tabs[0].view->tab_title(), "Tab");
+
+    CommandGui gui;
+    run_command_by_id(*app, gui, "panel.toggle.a.panel/side", 1.0);
+    EXPECT_EQ(app->side_panel.value_or(""), "a.panel/side");
+    app->side_panel.reset();
+    ASSERT_TRUE(handle_host_request(*app, "a.panel", req::ShowPanel{"side"}, 1.0));
+    EXPECT_EQ(app->side_panel.value_or(""), "a.panel/side");
+    ASSERT_TRUE(handle_host_request(*app, "a.panel", req::ShowPanel{"nothing"}, 1.0));
+    EXPECT_EQ(app->side_panel.value_or(""), "a.panel/side");
+
+    ASSERT_TRUE(handle_host_request(*app, "a.panel", req::Stopped{"done"}, 2.0));
+    EXPECT_EQ(find_panel(panel_kinds(*app), "a.panel/side"), nullptr);
+    EXPECT_FALSE(has_command(app->registry, "panel.toggle.a.panel/side"));
+    EXPECT_FALSE(has_command(app->registry, "view.open.plugin.a.panel.t"));
+    EXPECT_FALSE(app->side_panel);
+}
+
+TEST_F(PluginBridgeTest, ViewsAskedForReachTheirScriptsOnceTypingPauses) {
+    install(manifest_of("a.view", {Permission::Ui, Permission::NotesRead}));
+    FakeScript script = run_fake("a.view");
+    open_document(*app, vault / "Welcome.md", true, OpenOptions{}, 0.0);
+    const std::filesystem::path note = app->notes[*app->current_note].path;
+    const auto renders = [&] {
+        std::vector<script::msg::Render> out;
+        for (auto got = script.inbox.try_recv(); got.has_value(); got = script.inbox.try_recv())
+            if (auto* render = std::get_if<script::msg::Render>(&*got.value)) out.push_back(std::move(*render));
+        return out;
+    };
+    (void)renders();
+    PluginViews& store = plugin_views(*app);
+
+    app->notes[*app->current_note].last_edit = 10.0;
+    request_plugin_view(store, PluginViewKey{"a.view", "side", note}, std::nullopt);
+    pump_plugin_views(*app, 10.1);
+    EXPECT_TRUE(renders().empty()) << "typed into 0.1 s ago: it waits";
+    pump_plugin_views(*app, 10.3);
+    std::vector<script::msg::Render> sent = renders();
+    ASSERT_EQ(sent.size(), 1u) << "held back a frame, then sent once";
+    EXPECT_EQ(sent[0].key, "side");
+    ASSERT_TRUE(sent[0].context);
+    EXPECT_EQ(sent[0].context->text, app->notes[*app->current_note].editor.doc.rope().to_string());
+
+    // A plugin whose script doesn't run gets the words saying so, and its card stays empty.
+    request_plugin_view(store, PluginViewKey{"a.off", "side", std::nullopt}, std::nullopt);
+    request_plugin_view(store, PluginViewKey{"a.off", "card/info", note}, std::nullopt);
+    pump_plugin_views(*app, 11.0);
+    const auto shown = store.views.find(PluginViewKey{"a.off", "side", std::nullopt});
+    ASSERT_NE(shown, store.views.end());
+    const auto* words = std::get_if<view_part::Note>(&shown->second.part->data);
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->text, kViewNotRunning);
+    const auto card = store.views.find(PluginViewKey{"a.off", "card/info", note});
+    ASSERT_NE(card, store.views.end());
+    EXPECT_NE(std::get_if<view_part::Column>(&card->second.part->data), nullptr);
 }
 
 TEST_F(PluginBridgeTest, ScriptsRunOnlyTheCommandsTheirGrantCovers) {
