@@ -37,7 +37,7 @@ constexpr std::array<const char*, 50> kRequestNames{
     "SetSectionItems", "SetSectionDrop", "SetStatusItem", "SetToolButton", "PostNotice",    "RunCommand",
     "AddCommand",   "RemoveCommand",   "AddSurface",     "RemoveSurface", "OpenTab",        "ShowPanel",
     "SetIcon",      "DrawIcon",        "MathMacro",      "OpenSignIn",    "CopyText",       "OpenLink",
-    "OpenFile",     "ShowFile",        "ShareEmit",      "PutEntry",      "RemoveEntry",    "AddCardKind",
+    "OpenFile",     "ShowFile",        "ShareEvent",      "PlaceItem",      "RemoveEntry",    "AddCardKind",
     "RemoveCardKind", "OpenDialog",    "CloseDialog",    "TemplateFunction", "TemplateAnswer",
     "AddBoardCardKind", "RemoveBoardCardKind", "PlaySound",
 };
@@ -200,7 +200,7 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
                 line["place"] = r.place;
                 line["plugin"] = r.plugin;
                 line["key"] = r.key;
-            } else if constexpr (std::is_same_v<R, req::PutEntry>) {
+            } else if constexpr (std::is_same_v<R, req::PlaceItem>) {
                 line["place"] = r.place;
                 line["key"] = r.key;
                 line["title"] = r.title;
@@ -304,7 +304,7 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
             } else if constexpr (std::is_same_v<R, req::DrawIcon>) {
                 line["name"] = r.name;
                 line["drawing"] = data_json(r.drawing);
-            } else if constexpr (std::is_same_v<R, req::ShareEmit>) {
+            } else if constexpr (std::is_same_v<R, req::ShareEvent>) {
                 line["name"] = r.name;
                 line["value"] = data_json(r.value);
             }

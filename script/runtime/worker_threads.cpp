@@ -95,7 +95,7 @@ bool start_socket_reader(SocketReaderStart start) {
     return spawn_detached(std::move(name), [shared] { socket_reader_body(std::move(*shared)); });
 }
 
-void sign_in_waiter_body(SignInWaiterStart start) {
+void sign_in_thread(SignInWaiterStart start) {
     Result<PlainData> result = make_error("the sign-in didn't start");
     Result<std::string> code = start.listener ? await_sign_in_callback(std::move(*start.listener), start.wait)
                                               : Result<std::string>(start.state.code);
@@ -111,13 +111,13 @@ void sign_in_waiter_body(SignInWaiterStart start) {
         log_plugin_event({PluginLogLevel::Warn, start.plugin_id,
                           "Signing in to " + start.account.name + " didn't finish: " + result.error(), {}});
     }
-    start.inbox.send(msg::Answer{std::move(result), start.serial});
+    start.inbox.send(msg::RequestAnswer{std::move(result), start.serial});
 }
 
 bool start_sign_in_waiter(SignInWaiterStart start) {
     std::string name = "plugin " + start.plugin_id + " sign-in";
     auto shared = std::make_shared<SignInWaiterStart>(std::move(start));
-    return spawn_detached(std::move(name), [shared] { sign_in_waiter_body(std::move(*shared)); });
+    return spawn_detached(std::move(name), [shared] { sign_in_thread(std::move(*shared)); });
 }
 
 }  // namespace tavrik::script
