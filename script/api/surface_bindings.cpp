@@ -696,7 +696,7 @@ bool add_place_item(Vm& vm, const std::string& place, std::string_view key, cons
     Result<MenuItemOptions> item = read_menu_item_options(vm, options_value);
     if (!item) return raise(vm, item.error());
     with_host([&](ScriptHost& h) { set_place_handler(h, key, place, run); });
-    queue_request(req::PlaceItem{place, std::string(key), std::move(item->title), std::move(item->icon),
+    queue_request(req::PutEntry{place, std::string(key), std::move(item->title), std::move(item->icon),
                                  std::move(item->icon_color), std::move(item->card), std::move(item->card_at)});
     Value p, k;
     if (!vm.make_string(place, p) || !vm.make_string(key, k)) return false;

@@ -37,7 +37,7 @@ constexpr std::array<const char*, 50> kRequestNames{
     "SetSectionItems", "SetSectionDrop", "SetStatusItem", "SetToolButton", "PostNotice",    "RunCommand",
     "AddCommand",   "RemoveCommand",   "AddSurface",     "RemoveSurface", "OpenTab",        "ShowPanel",
     "SetIcon",      "DrawIcon",        "MathMacro",      "OpenSignIn",    "CopyText",       "OpenLink",
-    "OpenFile",     "ShowFile",        "ShareEvent",      "PlaceItem",      "RemoveEntry",    "AddCardKind",
+    "OpenFile",     "ShowFile",        "ShareEvent",      "PutEntry",      "RemoveEntry",    "AddCardKind",
     "RemoveCardKind", "OpenDialog",    "CloseDialog",    "TemplateFunction", "TemplateAnswer",
     "AddBoardCardKind", "RemoveBoardCardKind", "PlaySound",
 };
@@ -209,7 +209,7 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
                 line["place"] = r.place;
                 line["plugin"] = r.plugin;
                 line["key"] = r.key;
-            } else if constexpr (std::is_same_v<R, req::PlaceItem>) {
+            } else if constexpr (std::is_same_v<R, req::PutEntry>) {
                 line["place"] = r.place;
                 line["key"] = r.key;
                 line["title"] = r.title;
