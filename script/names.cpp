@@ -49,7 +49,7 @@ std::optional<EnumValue> script_enum_value(const Context& context, const Value& 
     return std::nullopt;
 }
 
-std::optional<std::string_view> script_enum_id(const Context& context, const Value& value) {
+std::optional<std::string_view> enum_value_name(const Context& context, const Value& value) {
     std::optional<EnumValue> e = script_enum_value(context, value);
     if (!e) return std::nullopt;
     const ScriptEnumInfo& info = script_enum_info(e->type);
@@ -84,7 +84,7 @@ NativeFunction key_method(std::string name, std::vector<std::string> docs, bool 
 
 }  // namespace
 
-Result<void> install_script_types(Module& root) {
+Result<void> install_script_enums(Module& root) {
     for (ScriptEnum e : {ScriptEnum::Method, ScriptEnum::Command, ScriptEnum::KeySource, ScriptEnum::Key, ScriptEnum::Icon,
                          ScriptEnum::Side, ScriptEnum::Tone, ScriptEnum::Zone, ScriptEnum::Color}) {
         if (auto r = install_script_enum(root, e); !r) return r;

@@ -574,7 +574,7 @@ std::optional<EnumValue> script_enum_value(const Context& context, const Value& 
 
 // The text in plain data of a value of one of the ten enumerations of `tavrik` itself;
 // nothing for any other value (the socket enumerations included).
-std::optional<std::string_view> script_enum_id(const Context& context, const Value& value);
+std::optional<std::string_view> enum_value_name(const Context& context, const Value& value);
 
 // Registers one enumeration into `module` (its path must be the enumeration's module): the
 // variant test, the declaration, and a constructor per variant.
@@ -583,6 +583,6 @@ Result<void> install_script_enum(Module& module, ScriptEnum e);
 // Registers Method, Command, KeySource, Key, Icon, Side, Tone, Zone and Color into the root
 // module `tavrik`, then Key's methods is_modifier, is_letter and is_digit. Event and the
 // socket enumerations are registered by the API installer itself.
-Result<void> install_script_types(Module& root);
+Result<void> install_script_enums(Module& root);
 
 }  // namespace tavrik::script

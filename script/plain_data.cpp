@@ -38,7 +38,7 @@ std::string data_to_text(const PlainData& data) {
 
 Result<PlainData> value_to_data(const Vm& vm, const Value& value, int depth) {
     if (depth > MAX_DATA_DEPTH) return make_error(data_depth_error());
-    if (auto name = script_enum_id(vm.context(), value)) return PlainData(std::string(*name));
+    if (auto name = enum_value_name(vm.context(), value)) return PlainData(std::string(*name));
     switch (value.kind()) {
     case Kind::Bool: return PlainData(value.as_bool());
     case Kind::Int: return PlainData(value.as_int());

@@ -93,7 +93,7 @@ Result<void> channel_methods(TypeRef& type) {
                                            Result<PlainData> data = value_to_data(vm, args[1]);
                                            if (!data) return raise(vm, data.error());
                                            Result<void> sent = with_host([&](ScriptHost& h) {
-                                               return emit_channel_event(h, handle_text(self, 0), std::move(*data));
+                                               return emit_on_channel(h, handle_text(self, 0), std::move(*data));
                                            });
                                            return raise_if(vm, sent) && nothing(out);
                                        }));
@@ -117,11 +117,11 @@ NativeFunction share_emit() {
                          if (!data) return raise(vm, data.error());
                          if (plain_data_size(*data) > kMaxShareBytes)
                              return raise(vm, "what it shares is at most " + std::to_string(kMaxShareBytes / 1024) + " KB");
-                         bool room = with_host([](ScriptHost& h) { return share_rate_ok(h, h.services.clock()); });
+                         bool room = with_host([](ScriptHost& h) { return note_share_emit(h, h.services.clock()); });
                          if (!room)
                              return raise(vm, "it shared more than " + std::to_string(kMaxSharesPerSecond) +
                                                   " times in a second");
-                         queue_request(req::ShareEvent{std::string(handle_text(self, 0)), std::move(*data)});
+                         queue_request(req::ShareEmit{std::string(handle_text(self, 0)), std::move(*data)});
                          return nothing(out);
                      });
 }

@@ -30,7 +30,7 @@ using Installer = Result<void> (*)(Module&, const PermissionSet&);
 
 Result<void> install_root(Module& root, const PermissionSet&) {
     if (auto r = install_script_enum(root, ScriptEnum::Event); !r) return r;
-    if (auto r = install_script_types(root); !r) return r;
+    if (auto r = install_script_enums(root); !r) return r;
     return install_note_type(root);
 }
 
@@ -128,7 +128,7 @@ Result<std::vector<Module>> build_api(const PermissionSet& held) {
         {"links", {P::LinksOpen, P::Net}, install_links_module},
         {"net", {P::Net}, install_net_module},
         {"ipc", {P::Ipc}, install_ipc_module},
-        {"sound", {P::Sound}, install_sound_api},
+        {"sound", {P::Sound}, install_sound_module},
         {"blocks", {P::Markdown}, install_blocks_module},
         {"accounts", {P::Accounts}, install_accounts_module},
     };

@@ -66,7 +66,7 @@ Result<SignInStart> begin_account_sign_in(ScriptHost& h, std::string_view id, co
     if (auto kept = record_sign_in(h, id); !kept) return std::move(kept).take_error();
     Result<std::uint64_t> request = start_request(h, handler);
     if (!request) return std::move(request).take_error();
-    SignInKit kit = begin_sign_in_wait(h, *request);
+    SignInKit kit = begin_sign_in(h, *request);
     SignInStart start;
     start.waiter.inbox = kit.inbox;
     start.waiter.grant = h.grant;
@@ -236,7 +236,7 @@ Result<void> install_accounts_module(Module& module, const PermissionSet&) {
         std::string_view id;
         if (!vm.arg_string(args, 0, id)) return false;
         Result<void> done = with_host([&](ScriptHost& h) -> Result<void> {
-            if (!has_account(h, id)) return make_error(no_account(id));
+            if (!declares_account(h, id)) return make_error(no_account(id));
             return record_sign_out(h, id);
         });
         return raise_if(vm, done) && nothing(out);

@@ -157,7 +157,7 @@ std::vector<NativeFunction> picker_functions() {
         const std::string& path = *data->value.as_text();
         std::size_t id = with_host([&](ScriptHost& h) {
             std::error_code ec;
-            return remember_pick(h, path, fs::is_directory(path, ec) ? PickedKind::Folder : PickedKind::File);
+            return add_picked_file(h, path, fs::is_directory(path, ec) ? PickedKind::Folder : PickedKind::File);
         });
         std::error_code ec;
         ValueMap record;

@@ -227,7 +227,7 @@ std::string write_wav(const std::vector<float>& samples, std::uint32_t rate, std
     return out;
 }
 
-Result<void> install_sound_api(Module& m, const PermissionSet&) {
+Result<void> install_sound_module(Module& m, const PermissionSet&) {
     return add_functions(
         m,
         {module_fn("play", 1,

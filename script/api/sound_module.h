@@ -23,6 +23,6 @@ Result<SoundFormat> check_rate_and_channels(std::int64_t rate, std::int64_t chan
 // A RIFF WAVE file of 16-bit PCM with the 44-byte header; samples kept within -1 to 1.
 std::string write_wav(const std::vector<float>& samples, std::uint32_t rate, std::uint16_t channels);
 
-Result<void> install_sound_api(Module& module, const PermissionSet& permissions);
+Result<void> install_sound_module(Module& module, const PermissionSet& permissions);
 
 }  // namespace tavrik::script::api

@@ -39,8 +39,8 @@ NativeBody make_surface(SurfaceKind kind) {
         if (!wide) return raise(vm, wide.error());
         const SurfaceKind other = panel ? SurfaceKind::Tab : SurfaceKind::Panel;
         const bool taken = with_host([&](ScriptHost& h) {
-            if (has_own_surface(h, other, key)) return true;
-            put_view_builder(h, kind, key, args[2]);
+            if (has_surface(h, other, key)) return true;
+            add_view(h, kind, key, args[2]);
             return false;
         });
         if (taken)
@@ -450,7 +450,7 @@ NativeBody add_section_body() {
         if (!options) return raise(vm, options.error());
         Result<std::string> title = read_title(*options, "a section");
         if (!title) return raise(vm, title.error());
-        with_host([&](ScriptHost& h) { remember_surface(h, key); });
+        with_host([&](ScriptHost& h) { add_section(h, key); });
         queue_request(req::AddSurface{std::string(key), std::move(*title), std::nullopt, false, SurfaceKind::Section});
         Value k;
         if (!vm.make_string(key, k)) return false;
@@ -695,7 +695,7 @@ bool add_place_item(Vm& vm, const std::string& place, std::string_view key, cons
     if (!raise_if(vm, check_item_key(key))) return false;
     Result<MenuItemOptions> item = read_menu_item_options(vm, options_value);
     if (!item) return raise(vm, item.error());
-    with_host([&](ScriptHost& h) { set_place_handler(h, key, place, run); });
+    with_host([&](ScriptHost& h) { set_menu_handler(h, key, place, run); });
     queue_request(req::PutEntry{place, std::string(key), std::move(item->title), std::move(item->icon),
                                  std::move(item->icon_color), std::move(item->card), std::move(item->card_at)});
     Value p, k;
@@ -797,7 +797,7 @@ NativeBody ui_method_body(std::string_view type, std::string_view method) {
     }
     if (type == "Entry" && method == "remove") {
         return on_entry([](Vm&, const std::string& place, const std::string& key, std::span<Value>, Value& out) {
-            with_host([&](ScriptHost& h) { remove_handler(h.place_handlers, place + "/" + key); });
+            with_host([&](ScriptHost& h) { remove_handler(h.menu_handlers, place + "/" + key); });
             queue_request(req::RemoveEntry{place, key});
             return nothing(out);
         });

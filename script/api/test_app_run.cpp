@@ -37,7 +37,7 @@ constexpr std::array<const char*, 50> kRequestNames{
     "SetSectionItems", "SetSectionDrop", "SetStatusItem", "SetToolButton", "PostNotice",    "RunCommand",
     "AddCommand",   "RemoveCommand",   "AddSurface",     "RemoveSurface", "OpenTab",        "ShowPanel",
     "SetIcon",      "DrawIcon",        "MathMacro",      "OpenSignIn",    "CopyText",       "OpenLink",
-    "OpenFile",     "ShowFile",        "ShareEvent",      "PutEntry",      "RemoveEntry",    "AddCardKind",
+    "OpenFile",     "ShowFile",        "ShareEmit",      "PutEntry",      "RemoveEntry",    "AddCardKind",
     "RemoveCardKind", "OpenDialog",    "CloseDialog",    "TemplateFunction", "TemplateAnswer",
     "AddBoardCardKind", "RemoveBoardCardKind", "PlaySound",
 };
@@ -313,7 +313,7 @@ json request_json(const HostRequest& request, const fs::path& data_folder) {
             } else if constexpr (std::is_same_v<R, req::DrawIcon>) {
                 line["name"] = r.name;
                 line["drawing"] = data_json(r.drawing);
-            } else if constexpr (std::is_same_v<R, req::ShareEvent>) {
+            } else if constexpr (std::is_same_v<R, req::ShareEmit>) {
                 line["name"] = r.name;
                 line["value"] = data_json(r.value);
             }

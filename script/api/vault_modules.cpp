@@ -269,7 +269,7 @@ Result<void> install_vault_module(Module& m, const PermissionSet&) {
 Result<void> install_links_module(Module& m, const PermissionSet& held) {
     if (held.contains(Permission::LinksOpen)) {
         Result<void> r = add_functions(m, {text_fn("open", [](Vm& vm, std::string address, Value& out) {
-            if (Result<void> may = with_host([](ScriptHost& h) { return check_links_open(h); }); !may)
+            if (Result<void> may = with_host([](ScriptHost& h) { return may_open_links(h); }); !may)
                 return raise(vm, may.error());
             const std::string trimmed(trim_ascii_space(address));
             if (!is_web_or_mail_address(trimmed)) return raise(vm, curly(trimmed) + " isn't a web page or a mail address");

@@ -68,7 +68,7 @@ Result<std::filesystem::path> open_plugin_file(ScriptHost& host, std::string_vie
     return openable_plugin_file(*resolved, path);
 }
 
-std::size_t remember_pick(ScriptHost& host, std::string_view path, PickedKind kind) {
+std::size_t add_picked_file(ScriptHost& host, std::string_view path, PickedKind kind) {
     host.picked.push_back({std::string(path), kind});
     return host.picked.size() - 1;
 }
@@ -92,7 +92,7 @@ bool holds_permission(const EffectiveGrant& grant, Permission permission) {
 bool may_read_notes(const ScriptHost& host) { return holds_permission(host.grant, Permission::NotesRead); }
 bool may_use_editor(const ScriptHost& host) { return holds_permission(host.grant, Permission::Editor); }
 bool may_hear_notes(const ScriptHost& host) { return may_read_notes(host) || may_use_editor(host); }
-Result<void> check_links_open(const ScriptHost& host) {
+Result<void> may_open_links(const ScriptHost& host) {
     return host.services.check_permission(host.grant, Permission::LinksOpen);
 }
 
@@ -153,7 +153,7 @@ void record_timing(ScriptHost& host, std::string_view name, double ms) {
     if (!host.timings) return;
     std::lock_guard guard(host.timings->lock);
     if (host.timings->poisoned) return;
-    host.timings->status.timings.add(name, ms);
+    host.timings->status.entries.add(name, ms);
 }
 
 }  // namespace tavrik::script

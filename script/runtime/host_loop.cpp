@@ -211,16 +211,16 @@ private:
                        [&](msg::RunCommand& m) { on_command(m); },
                        [&](msg::Preview& m) { on_preview(m); },
                        [&](msg::Socket& m) { on_socket(m); },
-                       [&](msg::RequestAnswer& m) { on_answer(m); },
+                       [&](msg::Answer& m) { on_answer(m); },
                        [&](msg::DrawBlock& m) { on_draw_block(m); },
                        [&](msg::Change& m) { on_change(m); },
                        [&](msg::Suggest& m) { on_suggest(m); },
                        [&](msg::NameLink& m) { on_name_link(m); },
-                       [&](msg::ChannelEvent& m) { on_channel(m); },
-                       [&](msg::HeardEvent& m) { on_heard(m); },
+                       [&](msg::ChannelMessage& m) { on_channel(m); },
+                       [&](msg::Heard& m) { on_heard(m); },
                        [&](msg::Menu& m) { on_menu(m); },
-                       [&](msg::DialogAnswered& m) { on_dialog_answer(m); },
-                       [&](msg::WizardAnswered& m) { on_wizard_answer(m); },
+                       [&](msg::DialogAnswer& m) { on_dialog_answer(m); },
+                       [&](msg::WizardAnswer& m) { on_wizard_answer(m); },
                        [&](msg::TemplateFunction& m) { on_template(m); },
                        [&](msg::Card& m) { on_card(m); },
                        [&](msg::BoardCard& m) { on_board_card(m); },
@@ -309,7 +309,7 @@ private:
         if (m.what == SocketHappening::Closed) with_host([&](ScriptHost& h) { forget_socket(h, m.connection); });
     }
 
-    void on_answer(const msg::RequestAnswer& m) {
+    void on_answer(const msg::Answer& m) {
         std::optional<Handler> handler = with_host([&](ScriptHost& h) { return take_request(h, m.serial); });
         if (!handler) return;
         auto r = call(*handler, false, [&](Vm& vm) -> Result<ArgValues> {
@@ -328,9 +328,9 @@ private:
         if (!r) fail("links::on_title: " + r.error());
     }
 
-    void on_channel(const msg::ChannelEvent& m) {
+    void on_channel(const msg::ChannelMessage& m) {
         std::vector<Handler> handlers = with_host([&](ScriptHost& h) {
-            if (h.channel_events_waiting > 0) h.channel_events_waiting -= 1;
+            if (h.channel_backlog > 0) h.channel_backlog -= 1;
             return channel_handlers_for(h, m.channel);
         });
         for (const Handler& handler : handlers) {
@@ -339,7 +339,7 @@ private:
         }
     }
 
-    void on_heard(const msg::HeardEvent& m) {
+    void on_heard(const msg::Heard& m) {
         std::vector<Handler> handlers = with_host([&](ScriptHost& h) { return heard_handlers_for(h, m.plugin, m.name); });
         for (const Handler& handler : handlers) {
             auto r = call(handler, false, [&](Vm& vm) { return ArgList{}.add(data_to_value(vm, m.value)).done(); });
@@ -348,7 +348,7 @@ private:
     }
 
     void on_menu(const msg::Menu& m) {
-        std::optional<Handler> handler = find(&ScriptHost::place_handlers, m.place + "/" + m.key);
+        std::optional<Handler> handler = find(&ScriptHost::menu_handlers, m.place + "/" + m.key);
         if (!handler) return;
         static constexpr std::array<std::string_view, 6> kNoArguments{"panel/", "header/", "heading/",
                                                                       "button/", "titlebar/", "zone/"};
@@ -362,8 +362,8 @@ private:
         if (!r) fail("menu " + m.key + ": " + r.error());
     }
 
-    void on_dialog_answer(const msg::DialogAnswered& m) {
-        std::optional<DialogWait> waiting = with_host([&](ScriptHost& h) { return take_waiting_dialog(h, m.dialog); });
+    void on_dialog_answer(const msg::DialogAnswer& m) {
+        std::optional<DialogWait> waiting = with_host([&](ScriptHost& h) { return take_dialog(h, m.dialog); });
         if (!waiting) return;
         const bool confirmed = m.answered && m.button == 0;
         Result<void> r;
@@ -382,8 +382,8 @@ private:
         if (!r) fail("dialog: " + r.error());
     }
 
-    void on_wizard_answer(const msg::WizardAnswered& m) {
-        std::optional<DialogWait> waiting = with_host([&](ScriptHost& h) { return take_waiting_dialog(h, m.wizard); });
+    void on_wizard_answer(const msg::WizardAnswer& m) {
+        std::optional<DialogWait> waiting = with_host([&](ScriptHost& h) { return take_dialog(h, m.wizard); });
         if (!waiting) return;
         auto* w = std::get_if<wait::Wizard>(&*waiting);
         if (!w) return;
@@ -443,7 +443,7 @@ private:
         std::optional<std::filesystem::path> item;
         if (m.context) item = m.context->path;
         ViewKey key = parse_view_key(m.key);
-        std::optional<Handler> handler = find(&ScriptHost::view_builders, key.handler_key);
+        std::optional<Handler> handler = find(&ScriptHost::render_handlers, key.handler_key);
         if (!handler) return show_view(m.ticket, m.key, item, empty_view());
         bool may_see_note = with_host([](ScriptHost& h) { return may_read_notes(h) || may_use_editor(h); });
         std::optional<PlainData> parts;

@@ -154,7 +154,7 @@ struct CopyText { std::string text; };
 struct OpenLink { std::string url; };
 struct OpenFile { std::filesystem::path path; };
 struct ShowFile { std::filesystem::path path; };
-struct ShareEvent { std::string name; PlainData value; };
+struct ShareEmit { std::string name; PlainData value; };
 struct PutEntry {
     std::string place, key, title;
     std::optional<std::string> icon, icon_color;
@@ -181,7 +181,7 @@ using HostRequest = std::variant<
     req::SetSectionDrop, req::SetStatusItem, req::SetToolButton, req::PostNotice, req::RunCommand, req::AddCommand,
     req::RemoveCommand, req::AddSurface, req::RemoveSurface, req::OpenTab, req::ShowPanel, req::SetIcon,
     req::DrawIcon, req::SetMathMacro, req::SignIn, req::CopyText, req::OpenLink, req::OpenFile, req::ShowFile,
-    req::ShareEvent, req::PutEntry, req::RemoveEntry, req::AddCardKind, req::RemoveCardKind, req::OpenDialog,
+    req::ShareEmit, req::PutEntry, req::RemoveEntry, req::AddCardKind, req::RemoveCardKind, req::OpenDialog,
     req::CloseDialog, req::AddTemplateFunction, req::TemplateAnswer, req::AddBoardCardKind,
     req::RemoveBoardCardKind, req::PlaySound>;
 static_assert(std::variant_size_v<HostRequest> == 50);

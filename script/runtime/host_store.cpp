@@ -93,13 +93,13 @@ std::optional<AccountSpec> account_spec(const ScriptHost& host, std::string_view
     return std::nullopt;
 }
 
-bool has_account(const ScriptHost& host, std::string_view name) { return account_spec(host, name).has_value(); }
+bool declares_account(const ScriptHost& host, std::string_view name) { return account_spec(host, name).has_value(); }
 
 bool sign_in_pending(const ScriptHost& host) { return host.signing_in.has_value(); }
 
 EffectiveGrant grant_copy(const ScriptHost& host) { return host.grant; }
 
-SignInKit begin_sign_in_wait(ScriptHost& host, std::uint64_t request_id) {
+SignInKit begin_sign_in(ScriptHost& host, std::uint64_t request_id) {
     host.signing_in = request_id;
     return {host.inbox, host.keychain, host.plugin_id};
 }

@@ -10,7 +10,7 @@ namespace tavrik::script {
 Result<std::uint64_t> open_modal(ScriptHost& host, DialogWait wait) {
     if (host.waiting_dialogs.size() >= kMaxWaitingDialogs)
         return make_error("it has " + std::to_string(kMaxWaitingDialogs) + " dialogs waiting on the user already");
-    std::uint64_t id = ++host.dialog_counter;
+    std::uint64_t id = ++host.next_dialog_id;
     host.waiting_dialogs.push_back({id, std::move(wait)});
     return id;
 }
@@ -19,7 +19,7 @@ void close_modal(ScriptHost& host, std::uint64_t id) {
     std::erase_if(host.waiting_dialogs, [&](const WaitingDialog& d) { return d.id == id; });
 }
 
-std::optional<DialogWait> take_waiting_dialog(ScriptHost& host, std::uint64_t id) {
+std::optional<DialogWait> take_dialog(ScriptHost& host, std::uint64_t id) {
     auto it = std::find_if(host.waiting_dialogs.begin(), host.waiting_dialogs.end(),
                            [&](const WaitingDialog& d) { return d.id == id; });
     if (it == host.waiting_dialogs.end()) return std::nullopt;
@@ -60,12 +60,12 @@ TimerAdded add_timer(ScriptHost& host, std::chrono::nanoseconds delay, bool repe
 }
 
 void cancel_timer(ScriptHost& host, std::uint64_t id) {
-    std::erase_if(host.timers, [&](const TimerEntry& t) { return t.id == id; });
+    std::erase_if(host.timers, [&](const ScriptTimer& t) { return t.id == id; });
 }
 
 std::optional<Instant> next_timer_due(const ScriptHost& host) {
     std::optional<Instant> earliest;
-    for (const TimerEntry& t : host.timers) {
+    for (const ScriptTimer& t : host.timers) {
         if (!earliest || t.due < *earliest) earliest = t.due;
     }
     return earliest;
@@ -74,14 +74,14 @@ std::optional<Instant> next_timer_due(const ScriptHost& host) {
 std::vector<std::uint64_t> due_timers(const ScriptHost& host, Instant now) {
     std::vector<std::uint64_t> ids;
     ids.reserve(4);
-    for (const TimerEntry& t : host.timers) {
+    for (const ScriptTimer& t : host.timers) {
         if (t.due <= now) ids.push_back(t.id);
     }
     return ids;
 }
 
 std::optional<Handler> fire_timer(ScriptHost& host, std::uint64_t id, Instant now) {
-    auto it = std::find_if(host.timers.begin(), host.timers.end(), [&](const TimerEntry& t) { return t.id == id; });
+    auto it = std::find_if(host.timers.begin(), host.timers.end(), [&](const ScriptTimer& t) { return t.id == id; });
     if (it == host.timers.end()) return std::nullopt;
     Handler handler = it->handler;
     if (!it->interval) {
@@ -97,16 +97,16 @@ std::optional<Handler> fire_timer(ScriptHost& host, std::uint64_t id, Instant no
     return handler;
 }
 
-Result<void> emit_channel_event(ScriptHost& host, std::string_view channel, PlainData value) {
-    if (host.channel_events_waiting >= kMaxChannelBacklog)
+Result<void> emit_on_channel(ScriptHost& host, std::string_view channel, PlainData value) {
+    if (host.channel_backlog >= kMaxChannelBacklog)
         return make_error("its channel “" + std::string(channel) + "” has " + std::to_string(kMaxChannelBacklog) +
                           " events waiting already");
-    ++host.channel_events_waiting;
-    host.inbox.send(msg::ChannelEvent{std::string(channel), std::move(value)});
+    ++host.channel_backlog;
+    host.inbox.send(msg::ChannelMessage{std::string(channel), std::move(value)});
     return {};
 }
 
-bool share_rate_ok(ScriptHost& host, Instant now) {
+bool note_share_emit(ScriptHost& host, Instant now) {
     while (!host.share_times.empty()) {
         Instant oldest = host.share_times.front();
         if (oldest <= now && now - oldest >= std::chrono::seconds(1)) host.share_times.pop_front();

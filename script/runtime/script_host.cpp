@@ -109,23 +109,23 @@ std::optional<Handler> find_answer_handler(const ScriptHost& host, std::string_v
     return find_handler(host.answer_handlers, key);
 }
 
-bool has_own_surface(const ScriptHost& host, SurfaceKind kind, std::string_view key) {
-    return std::any_of(host.own_surfaces.begin(), host.own_surfaces.end(),
+bool has_surface(const ScriptHost& host, SurfaceKind kind, std::string_view key) {
+    return std::any_of(host.surfaces.begin(), host.surfaces.end(),
                        [&](const auto& s) { return s.first == kind && s.second == key; });
 }
 
 namespace {
 void add_surface(ScriptHost& host, SurfaceKind kind, std::string_view key) {
-    if (!has_own_surface(host, kind, key)) host.own_surfaces.emplace_back(kind, std::string(key));
+    if (!has_surface(host, kind, key)) host.surfaces.emplace_back(kind, std::string(key));
 }
 }  // namespace
 
-void put_view_builder(ScriptHost& host, SurfaceKind kind, std::string_view key, Handler builder) {
-    set_handler(host.view_builders, key, std::move(builder));
+void add_view(ScriptHost& host, SurfaceKind kind, std::string_view key, Handler builder) {
+    set_handler(host.render_handlers, key, std::move(builder));
     add_surface(host, kind, key);
 }
 
-void remember_surface(ScriptHost& host, std::string_view key) { add_surface(host, SurfaceKind::Section, key); }
+void add_section(ScriptHost& host, std::string_view key) { add_surface(host, SurfaceKind::Section, key); }
 
 void set_click_handler(ScriptHost& host, std::string_view key, Handler h) { set_handler(host.click_handlers, key, std::move(h)); }
 void set_change_handler(ScriptHost& host, std::string_view key, Handler h) { set_handler(host.change_handlers, key, std::move(h)); }
@@ -162,16 +162,16 @@ void set_keyed_handler(ScriptHost& host, KeyedHandler member, std::string_view k
     case KeyedHandler::WizardDone:
     case KeyedHandler::WizardClose: table = &host.answer_handlers; break;
     case KeyedHandler::DialogBuilder:
-    case KeyedHandler::WizardBuilder: table = &host.view_builders; break;
+    case KeyedHandler::WizardBuilder: table = &host.render_handlers; break;
     }
     set_handler(*table, keyed_handler_key(member, key), std::move(handler));
 }
 
-void set_place_handler(ScriptHost& host, std::string_view item_key, std::string_view place, Handler handler) {
-    set_handler(host.place_handlers, std::string(place) + "/" + std::string(item_key), std::move(handler));
+void set_menu_handler(ScriptHost& host, std::string_view item_key, std::string_view place, Handler handler) {
+    set_handler(host.menu_handlers, std::string(place) + "/" + std::string(item_key), std::move(handler));
 }
 void set_drop_handler(ScriptHost& host, std::string_view section_key, Handler handler) {
-    set_handler(host.place_handlers, "drop/" + std::string(section_key) + "/drop", std::move(handler));
+    set_handler(host.menu_handlers, "drop/" + std::string(section_key) + "/drop", std::move(handler));
 }
 void set_card_handler(ScriptHost& host, std::string_view key, Handler h) { set_handler(host.card_handlers, key, std::move(h)); }
 void set_board_card_handler(ScriptHost& host, std::string_view key, Handler h) { set_handler(host.board_card_handlers, key, std::move(h)); }
@@ -237,17 +237,17 @@ void remove_item_entries(std::vector<std::pair<SurfaceKind, std::string>>& entri
 }
 
 void remove_view_handlers(ScriptHost& host, SurfaceKind kind, std::string_view key) {
-    remove_item_entries(host.own_surfaces, kind, key);
+    remove_item_entries(host.surfaces, kind, key);
     const std::string k(key);
     if (kind == SurfaceKind::Section) {
         const std::vector<std::string> prefixes{"section/" + k + "/", "header/own/" + k + "/", "heading/own/" + k + "/",
                                                 "drop/" + k + "/"};
-        std::erase_if(host.place_handlers, [&](const HandlerEntry& e) { return starts_with_any(e.key, prefixes); });
+        std::erase_if(host.menu_handlers, [&](const HandlerEntry& e) { return starts_with_any(e.key, prefixes); });
         return;
     }
     const std::vector<std::string> prefixes{"panel/own/" + k + "/"};
-    std::erase_if(host.place_handlers, [&](const HandlerEntry& e) { return starts_with_any(e.key, prefixes); });
-    for (HandlerTable* table : {&host.view_builders, &host.click_handlers, &host.change_handlers, &host.suggest_handlers})
+    std::erase_if(host.menu_handlers, [&](const HandlerEntry& e) { return starts_with_any(e.key, prefixes); });
+    for (HandlerTable* table : {&host.render_handlers, &host.click_handlers, &host.change_handlers, &host.suggest_handlers})
         remove_handler(*table, key);
 }
 

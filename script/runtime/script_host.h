@@ -67,7 +67,7 @@ struct PickedFile {
     PickedKind kind = PickedKind::File;
 };
 
-struct TimerEntry {
+struct ScriptTimer {
     Handler handler;
     std::optional<std::chrono::nanoseconds> interval;  // absent for a one-shot timer
     std::uint64_t id = 0;
@@ -106,14 +106,14 @@ struct ScriptHost {
     Receiver<SerialAnswer> answers;
     Sender<ScriptMessage> inbox;
     HandlerTable event_handlers;
-    HandlerTable view_builders;
+    HandlerTable render_handlers;
     HandlerTable click_handlers;
     HandlerTable change_handlers;
     HandlerTable suggest_handlers;
     HandlerTable template_handlers;
     HandlerTable block_handlers;
     HandlerTable command_handlers;
-    HandlerTable place_handlers;
+    HandlerTable menu_handlers;
     HandlerTable card_handlers;
     HandlerTable board_card_handlers;
     std::vector<WaitingDialog> waiting_dialogs;
@@ -121,7 +121,7 @@ struct ScriptHost {
     std::vector<std::string> block_languages;
     std::vector<std::string> icon_names;
     std::vector<std::string> sound_names;
-    std::vector<std::pair<SurfaceKind, std::string>> own_surfaces;
+    std::vector<std::pair<SurfaceKind, std::string>> surfaces;
     Store store;
     std::filesystem::path store_file;
     std::vector<PluginSetting> settings_schema;
@@ -140,15 +140,15 @@ struct ScriptHost {
     std::vector<AccountSpec> account_specs;
     std::vector<PendingRequest> pending_requests;
     std::vector<PickedFile> picked;
-    std::vector<TimerEntry> timers;
+    std::vector<ScriptTimer> timers;
     std::optional<std::filesystem::path> socket_folder;
     std::optional<Handler> title_handler;
     Waker waker;
     std::shared_ptr<SharedStatus> timings;
     std::shared_ptr<SecretStore> keychain;
-    std::uint64_t dialog_counter = 0;
+    std::uint64_t next_dialog_id = 0;
     std::uint64_t next_ask_serial = 0;
-    std::uint64_t channel_events_waiting = 0;
+    std::uint64_t channel_backlog = 0;
     std::uint64_t next_request_id = 0;
     std::uint64_t next_sound = 0;
     std::uint64_t next_timer_id = 0;
@@ -201,9 +201,9 @@ std::optional<Handler> find_handler(const HandlerTable& table, std::string_view 
 // The dialog-button or wizard handler kept under exactly `key`.
 std::optional<Handler> find_answer_handler(const ScriptHost& host, std::string_view key);
 
-void put_view_builder(ScriptHost& host, SurfaceKind kind, std::string_view key, Handler builder);
-bool has_own_surface(const ScriptHost& host, SurfaceKind kind, std::string_view key);
-void remember_surface(ScriptHost& host, std::string_view key);
+void add_view(ScriptHost& host, SurfaceKind kind, std::string_view key, Handler builder);
+bool has_surface(const ScriptHost& host, SurfaceKind kind, std::string_view key);
+void add_section(ScriptHost& host, std::string_view key);
 void set_click_handler(ScriptHost& host, std::string_view key, Handler handler);
 void set_change_handler(ScriptHost& host, std::string_view key, Handler handler);
 void set_suggest_handler(ScriptHost& host, std::string_view key, Handler handler);
@@ -216,7 +216,7 @@ enum class KeyedHandler : std::uint8_t {
 void set_keyed_handler(ScriptHost& host, KeyedHandler member, std::string_view key, Handler handler);
 std::string keyed_handler_key(KeyedHandler member, std::string_view key);
 
-void set_place_handler(ScriptHost& host, std::string_view item_key, std::string_view place, Handler handler);
+void set_menu_handler(ScriptHost& host, std::string_view item_key, std::string_view place, Handler handler);
 void set_drop_handler(ScriptHost& host, std::string_view section_key, Handler handler);
 void set_card_handler(ScriptHost& host, std::string_view key, Handler handler);
 void set_board_card_handler(ScriptHost& host, std::string_view key, Handler handler);
@@ -249,7 +249,7 @@ void remove_view_handlers(ScriptHost& host, SurfaceKind kind, std::string_view k
 
 Result<std::uint64_t> open_modal(ScriptHost& host, DialogWait wait);
 void close_modal(ScriptHost& host, std::uint64_t id);
-std::optional<DialogWait> take_waiting_dialog(ScriptHost& host, std::uint64_t id);
+std::optional<DialogWait> take_dialog(ScriptHost& host, std::uint64_t id);
 
 Result<std::uint64_t> start_request(ScriptHost& host, Handler handler);
 std::optional<Handler> take_request(ScriptHost& host, std::uint64_t id);
@@ -265,8 +265,8 @@ std::vector<std::uint64_t> due_timers(const ScriptHost& host, Instant now);
 std::optional<Handler> fire_timer(ScriptHost& host, std::uint64_t id, Instant now);
 std::string timers_refusal();
 
-Result<void> emit_channel_event(ScriptHost& host, std::string_view channel, PlainData value);
-bool share_rate_ok(ScriptHost& host, Instant now);
+Result<void> emit_on_channel(ScriptHost& host, std::string_view channel, PlainData value);
+bool note_share_emit(ScriptHost& host, Instant now);
 // Counts a notice posted at `now`: false when the script has posted its most in the window.
 bool note_notice_posted(ScriptHost& host, Instant now);
 std::uint64_t next_sound_id(ScriptHost& host);
@@ -288,7 +288,7 @@ Result<std::filesystem::path> open_plugin_file(ScriptHost& host, std::string_vie
 // The checks on a resolved file that a tab will open; {0} is the path the script gave.
 Result<std::filesystem::path> openable_plugin_file(const std::filesystem::path& resolved, std::string_view given);
 
-std::size_t remember_pick(ScriptHost& host, std::string_view path, PickedKind kind);
+std::size_t add_picked_file(ScriptHost& host, std::string_view path, PickedKind kind);
 std::optional<PickedFile> picked_files(const ScriptHost& host, std::int64_t number);
 
 // ---- store, settings, secrets, accounts and worker kits ----
@@ -316,7 +316,7 @@ Result<void> set_secret(ScriptHost& host, std::string_view name, std::string_vie
 Result<void> remove_secret(ScriptHost& host, std::string_view name);
 
 std::optional<AccountSpec> account_spec(const ScriptHost& host, std::string_view name);
-bool has_account(const ScriptHost& host, std::string_view name);
+bool declares_account(const ScriptHost& host, std::string_view name);
 bool sign_in_pending(const ScriptHost& host);
 EffectiveGrant grant_copy(const ScriptHost& host);
 struct SignInKit {
@@ -324,7 +324,7 @@ struct SignInKit {
     std::shared_ptr<SecretStore> keychain;
     std::string plugin_id;
 };
-SignInKit begin_sign_in_wait(ScriptHost& host, std::uint64_t request_id);
+SignInKit begin_sign_in(ScriptHost& host, std::uint64_t request_id);
 Result<void> record_sign_in(ScriptHost& host, std::string_view account_id);
 Result<void> record_sign_out(ScriptHost& host, std::string_view account_id);
 
@@ -350,7 +350,7 @@ bool holds_permission(const EffectiveGrant& grant, Permission permission);
 bool may_read_notes(const ScriptHost& host);
 bool may_use_editor(const ScriptHost& host);
 bool may_hear_notes(const ScriptHost& host);
-Result<void> check_links_open(const ScriptHost& host);
+Result<void> may_open_links(const ScriptHost& host);
 
 SocketKit socket_kit(const ScriptHost& host);
 void add_socket(ScriptHost& host, OpenSocket socket, Handler handler);

@@ -85,7 +85,7 @@ struct Socket {
     std::uint8_t reason = 0;   // closed: 0 gone, 1 too-much, 2 idle, 3 stopped, 4 refused
     std::uint64_t connection = 0;
 };
-struct RequestAnswer { Result<PlainData> result; std::uint64_t serial = 0; };
+struct Answer { Result<PlainData> result; std::uint64_t serial = 0; };
 struct DrawBlock { OneshotSender<DrawReply> reply; std::string language; std::string source; PlainData theme; };
 struct Change {
     std::string key; std::optional<std::string> target; std::optional<std::filesystem::path> path; PlainData value;
@@ -94,11 +94,11 @@ struct Suggest {
     std::string key; std::optional<std::string> target; std::string text; std::optional<std::filesystem::path> path;
 };
 struct NameLink { std::string url; std::uint64_t serial = 0; };
-struct ChannelEvent { std::string channel; PlainData value; };
-struct HeardEvent { std::string plugin; std::string name; PlainData value; };
+struct ChannelMessage { std::string channel; PlainData value; };
+struct Heard { std::string plugin; std::string name; PlainData value; };
 struct Menu { std::string place; std::string key; PlainData value; };
-struct DialogAnswered { bool answered = false; std::uint64_t button = 0; std::optional<std::string> text; std::uint64_t dialog = 0; };
-struct WizardAnswered { std::uint64_t wizard = 0; std::uint64_t page = 0; bool done = false; };
+struct DialogAnswer { bool answered = false; std::uint64_t button = 0; std::optional<std::string> text; std::uint64_t dialog = 0; };
+struct WizardAnswer { std::uint64_t wizard = 0; std::uint64_t page = 0; bool done = false; };
 struct TemplateFunction { std::string name; PlainData argument; std::uint64_t serial = 0; };
 struct Card { Ticket ticket; std::string kind; std::string place; std::filesystem::path path; };
 struct BoardCard { Ticket ticket; std::string kind; std::optional<std::filesystem::path> board; PlainData data; };
@@ -108,8 +108,8 @@ struct Stop {};
 
 using ScriptMessage =
     std::variant<msg::Event, msg::Grant, msg::Render, msg::Click, msg::RunCommand, msg::Preview, msg::Socket,
-                 msg::RequestAnswer, msg::DrawBlock, msg::Change, msg::Suggest, msg::NameLink, msg::ChannelEvent,
-                 msg::HeardEvent, msg::Menu, msg::DialogAnswered, msg::WizardAnswered, msg::TemplateFunction, msg::Card,
+                 msg::Answer, msg::DrawBlock, msg::Change, msg::Suggest, msg::NameLink, msg::ChannelMessage,
+                 msg::Heard, msg::Menu, msg::DialogAnswer, msg::WizardAnswer, msg::TemplateFunction, msg::Card,
                  msg::BoardCard, msg::Stop>;
 
 inline constexpr std::size_t kScriptMessageKinds = 21;

@@ -43,7 +43,7 @@ void send_message(const ScriptHandle& h, M message) {
 }  // namespace
 
 void TimingTable::add(std::string_view name, double ms) {
-    for (NamedTiming& t : entries) {
+    for (NamedTiming& t : rows) {
         if (t.name == name) {
             t.count += 1;
             t.total_ms += ms;
@@ -51,7 +51,7 @@ void TimingTable::add(std::string_view name, double ms) {
             return;
         }
     }
-    if (entries.size() < kMaxNamedTimings) entries.push_back({std::string(name), 1, ms, ms});
+    if (rows.size() < kMaxNamedTimings) rows.push_back({std::string(name), 1, ms, ms});
 }
 
 std::string script_thread_name(std::string_view plugin_id) { return "plugin " + std::string(plugin_id); }
@@ -152,7 +152,7 @@ void send_suggest(const ScriptHandle& h, std::string key, std::optional<std::str
 }
 void send_run_command(const ScriptHandle& h, std::string key) { send_message(h, msg::RunCommand{std::move(key)}); }
 void send_heard(const ScriptHandle& h, std::string plugin, std::string name, PlainData value) {
-    send_message(h, msg::HeardEvent{std::move(plugin), std::move(name), std::move(value)});
+    send_message(h, msg::Heard{std::move(plugin), std::move(name), std::move(value)});
 }
 void send_place_run(const ScriptHandle& h, std::string place, std::string key, PlainData value) {
     send_message(h, msg::Menu{std::move(place), std::move(key), std::move(value)});

@@ -111,7 +111,7 @@ void sign_in_thread(SignInWaiterStart start) {
         log_plugin_event({PluginLogLevel::Warn, start.plugin_id,
                           "Signing in to " + start.account.name + " didn't finish: " + result.error(), {}});
     }
-    start.inbox.send(msg::RequestAnswer{std::move(result), start.serial});
+    start.inbox.send(msg::Answer{std::move(result), start.serial});
 }
 
 bool start_sign_in_waiter(SignInWaiterStart start) {

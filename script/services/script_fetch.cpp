@@ -186,7 +186,7 @@ void run_fetch_job(FetchJob job) {
         if (!reply) return std::move(reply).take_error();
         return reply_data(*reply);
     }();
-    (void)job.inbox.send(msg::RequestAnswer{std::move(answer), job.serial});
+    (void)job.inbox.send(msg::Answer{std::move(answer), job.serial});
 }
 
 void submit_fetch_job(FetchJob job) {

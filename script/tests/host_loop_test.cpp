@@ -200,14 +200,14 @@ TEST_F(HostLoop, EveryCallShape) {
     EXPECT_EQ(next_line(h), R"(log: "wizard" | 2)");
     EXPECT_EQ(next_line(h), R"(log: "request" | 1)");
     EXPECT_EQ(next_line(h), R"(log: "channel" | #{"n": 1})");
-    h.inbox.send(msg::DialogAnswered{true, 0, std::nullopt, 1});
+    h.inbox.send(msg::DialogAnswer{true, 0, std::nullopt, 1});
     EXPECT_EQ(next_line(h), R"(log: "confirmed" | true)");
-    h.inbox.send(msg::DialogAnswered{true, 0, std::nullopt, 1});  // answered already: nothing
-    h.inbox.send(msg::WizardAnswered{2, 1, false});
+    h.inbox.send(msg::DialogAnswer{true, 0, std::nullopt, 1});  // answered already: nothing
+    h.inbox.send(msg::WizardAnswer{2, 1, false});
     EXPECT_EQ(next_line(h), R"(log: "wizard closed" | 1)");
-    h.inbox.send(msg::RequestAnswer{PlainData("x"), 1});
+    h.inbox.send(msg::Answer{PlainData("x"), 1});
     EXPECT_EQ(next_line(h), R"(log: "answer" | "x")");
-    h.inbox.send(msg::RequestAnswer{PlainData("x"), 1});  // taken already: nothing
+    h.inbox.send(msg::Answer{PlainData("x"), 1});  // taken already: nothing
     send_run_command(h, "count");
     EXPECT_EQ(next_line(h), R"(log: "command" | "count")");
 

@@ -188,7 +188,7 @@ struct Engine {
     explicit Engine(const std::string& src) {
         Module root({"tavrik"});
         EXPECT_TRUE(install_script_enum(root, ScriptEnum::Event));
-        EXPECT_TRUE(install_script_types(root));
+        EXPECT_TRUE(install_script_enums(root));
         EXPECT_TRUE(ctx->install(std::move(root)));
         Module ipc({"tavrik", "ipc"});
         EXPECT_TRUE(install_script_enum(ipc, ScriptEnum::IpcEvent));
@@ -222,10 +222,10 @@ TEST(ScriptNames, ScriptsMatchVariantsAndCallTheKeyMethods) {
     ASSERT_TRUE(values.ok);
     const auto& items = static_cast<const ListObj*>(values.value.obj())->items;
     ASSERT_EQ(items.size(), 4u);
-    EXPECT_EQ(script_enum_id(*e.ctx, items[0]), "left");
-    EXPECT_EQ(script_enum_id(*e.ctx, items[1]), std::nullopt);  // a text is no variant
-    EXPECT_EQ(script_enum_id(*e.ctx, items[2]), std::nullopt);  // socket enumerations have no text
-    EXPECT_EQ(script_enum_id(*e.ctx, items[3]), "page-up");
+    EXPECT_EQ(enum_value_name(*e.ctx, items[0]), "left");
+    EXPECT_EQ(enum_value_name(*e.ctx, items[1]), std::nullopt);  // a text is no variant
+    EXPECT_EQ(enum_value_name(*e.ctx, items[2]), std::nullopt);  // socket enumerations have no text
+    EXPECT_EQ(enum_value_name(*e.ctx, items[3]), "page-up");
     std::optional<EnumValue> closed = script_enum_value(*e.ctx, items[2]);
     ASSERT_TRUE(closed);
     EXPECT_EQ(closed->type, ScriptEnum::IpcClosed);
@@ -240,7 +240,7 @@ TEST(ScriptNames, ScriptsMatchVariantsAndCallTheKeyMethods) {
 
 TEST(ScriptNames, RegistrationOrderAndKeyMethodDocs) {
     Module root({"tavrik"});
-    ASSERT_TRUE(install_script_types(root));
+    ASSERT_TRUE(install_script_enums(root));
     std::vector<std::string> names;
     for (const Module::Entry& entry : root.entries) names.push_back(entry.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Method", "Command", "KeySource", "Key", "Icon", "Side", "Tone",
@@ -260,7 +260,7 @@ TEST(ScriptNames, RegistrationOrderAndKeyMethodDocs) {
     for (const HostType& t : root.types) EXPECT_TRUE(t.docs.empty());
 
     // A second registration is the engine's conflict.
-    EXPECT_FALSE(install_script_types(root));
+    EXPECT_FALSE(install_script_enums(root));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ using nlohmann::json;
 void install_names(Context& ctx) {
     Module root({"tavrik"});
     ASSERT_TRUE(install_script_enum(root, ScriptEnum::Event));
-    ASSERT_TRUE(install_script_types(root));
+    ASSERT_TRUE(install_script_enums(root));
     ASSERT_TRUE(ctx.install(std::move(root)));
     Module ipc({"tavrik", "ipc"});
     ASSERT_TRUE(install_script_enum(ipc, ScriptEnum::IpcEvent));

@@ -61,7 +61,7 @@ inline ModuleInstaller test_api_module() {
             out = Value();
             return true;
         }));
-        fns.push_back(keyed("panel", [](ScriptHost& h, std::string k, Handler f) { put_view_builder(h, SurfaceKind::Panel, k, f); }));
+        fns.push_back(keyed("panel", [](ScriptHost& h, std::string k, Handler f) { add_view(h, SurfaceKind::Panel, k, f); }));
         fns.push_back(keyed("on_click", [](ScriptHost& h, std::string k, Handler f) { set_click_handler(h, k, f); }));
         fns.push_back(keyed("on_change", [](ScriptHost& h, std::string k, Handler f) { set_change_handler(h, k, f); }));
         fns.push_back(keyed("on_suggest", [](ScriptHost& h, std::string k, Handler f) {
@@ -100,7 +100,7 @@ inline ModuleInstaller test_api_module() {
         fns.push_back(test_fn("menu", 3, [](Vm& vm, std::span<Value> args, Value& out) {
             std::string_view place, item;
             if (!vm.arg_string(args, 0, place) || !vm.arg_string(args, 1, item)) return false;
-            with_host([&](ScriptHost& h) { set_place_handler(h, item, place, args[2]); });
+            with_host([&](ScriptHost& h) { set_menu_handler(h, item, place, args[2]); });
             out = Value();
             return true;
         }));
@@ -143,7 +143,7 @@ inline ModuleInstaller test_api_module() {
             if (!vm.arg_string(args, 0, name)) return false;
             Result<PlainData> data = value_to_data(vm, args[1]);
             if (!data) return vm.fail(ErrorKind::Host, data.error());
-            auto sent = with_host([&](ScriptHost& h) { return emit_channel_event(h, name, std::move(*data)); });
+            auto sent = with_host([&](ScriptHost& h) { return emit_on_channel(h, name, std::move(*data)); });
             if (!sent) return vm.fail(ErrorKind::Host, sent.error());
             out = Value();
             return true;

@@ -138,7 +138,7 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                 return open_link(app, plugin, r.url);
             } else if constexpr (std::is_same_v<R, req::OpenFile> || std::is_same_v<R, req::ShowFile>) {
                 return plugin_files_request(app, plugin, r.path.string(), std::is_same_v<R, req::ShowFile>, now);
-            } else if constexpr (std::is_same_v<R, req::ShareEvent>) {
+            } else if constexpr (std::is_same_v<R, req::ShareEmit>) {
                 share_with_plugins(app, plugin, r.name, r.value);
             } else if constexpr (std::is_same_v<R, req::OpenDialog>) {
                 if (plugin_dialog_count(app.plugin_dialogs, plugin) >= kPluginDialogsWaiting)

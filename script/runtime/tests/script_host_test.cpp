@@ -68,8 +68,8 @@ TEST(HandlerTables, KeyedHandlersUseTheirKeyForms) {
         {KeyedHandler::WizardChange, "wizard/d", &ScriptHost::change_handlers},
         {KeyedHandler::BoardCardClick, "board/d", &ScriptHost::click_handlers},
         {KeyedHandler::BoardCardChange, "board/d", &ScriptHost::change_handlers},
-        {KeyedHandler::DialogBuilder, "dialog/d", &ScriptHost::view_builders},
-        {KeyedHandler::WizardBuilder, "wizard/d", &ScriptHost::view_builders},
+        {KeyedHandler::DialogBuilder, "dialog/d", &ScriptHost::render_handlers},
+        {KeyedHandler::WizardBuilder, "wizard/d", &ScriptHost::render_handlers},
     };
     for (const Case& c : cases) {
         ScriptHost host;
@@ -77,10 +77,10 @@ TEST(HandlerTables, KeyedHandlersUseTheirKeyForms) {
         EXPECT_EQ(keys(host.*c.table), std::vector<std::string>{c.key}) << c.key;
     }
     ScriptHost host;
-    set_place_handler(host, "item", "panel/own/p", h(1));
+    set_menu_handler(host, "item", "panel/own/p", h(1));
     set_drop_handler(host, "s", h(2));
     set_settings_suggest_handler(host, h(3));
-    EXPECT_EQ(keys(host.place_handlers), (std::vector<std::string>{"panel/own/p/item", "drop/s/drop"}));
+    EXPECT_EQ(keys(host.menu_handlers), (std::vector<std::string>{"panel/own/p/item", "drop/s/drop"}));
     EXPECT_EQ(keys(host.suggest_handlers), std::vector<std::string>{"@settings"});
 }
 
@@ -120,38 +120,38 @@ TEST(HandlerTables, EventPatterns) {
 
 TEST(HandlerTables, RemovingASurfaceTakesWhatBelongsToIt) {
     ScriptHost host;
-    remember_surface(host, "s1");
-    remember_surface(host, "s10");
-    remember_surface(host, "s1");
-    EXPECT_EQ(host.own_surfaces.size(), 2u);
+    add_section(host, "s1");
+    add_section(host, "s10");
+    add_section(host, "s1");
+    EXPECT_EQ(host.surfaces.size(), 2u);
     for (const char* place : {"section/s1", "header/own/s1", "heading/own/s1", "section/s10", "heading/own/s10"})
-        set_place_handler(host, "x", place, h(1));
+        set_menu_handler(host, "x", place, h(1));
     set_drop_handler(host, "s1", h(2));
     remove_view_handlers(host, SurfaceKind::Section, "s1");
-    EXPECT_EQ(keys(host.place_handlers), (std::vector<std::string>{"section/s10/x", "heading/own/s10/x"}));
-    EXPECT_FALSE(has_own_surface(host, SurfaceKind::Section, "s1"));
-    EXPECT_TRUE(has_own_surface(host, SurfaceKind::Section, "s10"));
+    EXPECT_EQ(keys(host.menu_handlers), (std::vector<std::string>{"section/s10/x", "heading/own/s10/x"}));
+    EXPECT_FALSE(has_surface(host, SurfaceKind::Section, "s1"));
+    EXPECT_TRUE(has_surface(host, SurfaceKind::Section, "s10"));
 
     ScriptHost views;
-    put_view_builder(views, SurfaceKind::Panel, "p", h(1));
-    put_view_builder(views, SurfaceKind::Tab, "p", h(2));
-    EXPECT_TRUE(has_own_surface(views, SurfaceKind::Panel, "p"));
-    EXPECT_TRUE(has_own_surface(views, SurfaceKind::Tab, "p"));
+    add_view(views, SurfaceKind::Panel, "p", h(1));
+    add_view(views, SurfaceKind::Tab, "p", h(2));
+    EXPECT_TRUE(has_surface(views, SurfaceKind::Panel, "p"));
+    EXPECT_TRUE(has_surface(views, SurfaceKind::Tab, "p"));
     set_click_handler(views, "p", h(3));
     set_change_handler(views, "p", h(4));
     set_suggest_handler(views, "p", h(5));
     set_card_handler(views, "p", h(6));
-    set_place_handler(views, "item", "panel/own/p", h(7));
-    set_place_handler(views, "item", "panel/own/p2", h(8));
+    set_menu_handler(views, "item", "panel/own/p", h(7));
+    set_menu_handler(views, "item", "panel/own/p2", h(8));
     remove_view_handlers(views, SurfaceKind::Panel, "p");
-    EXPECT_TRUE(views.view_builders.empty());
+    EXPECT_TRUE(views.render_handlers.empty());
     EXPECT_TRUE(views.click_handlers.empty());
     EXPECT_TRUE(views.change_handlers.empty());
     EXPECT_TRUE(views.suggest_handlers.empty());
     EXPECT_EQ(keys(views.card_handlers), std::vector<std::string>{"p"});
-    EXPECT_EQ(keys(views.place_handlers), std::vector<std::string>{"panel/own/p2/item"});
-    EXPECT_FALSE(has_own_surface(views, SurfaceKind::Panel, "p"));
-    EXPECT_TRUE(has_own_surface(views, SurfaceKind::Tab, "p"));
+    EXPECT_EQ(keys(views.menu_handlers), std::vector<std::string>{"panel/own/p2/item"});
+    EXPECT_FALSE(has_surface(views, SurfaceKind::Panel, "p"));
+    EXPECT_TRUE(has_surface(views, SurfaceKind::Tab, "p"));
 }
 
 TEST(HostWaits, DialogsRequestsAndIdsAreCountedApart) {
@@ -162,8 +162,8 @@ TEST(HostWaits, DialogsRequestsAndIdsAreCountedApart) {
     EXPECT_EQ(fourth.error(), "it has 3 dialogs waiting on the user already");
     close_modal(host, 99);
     EXPECT_EQ(host.waiting_dialogs.size(), 3u);
-    ASSERT_TRUE(take_waiting_dialog(host, 2));
-    EXPECT_FALSE(take_waiting_dialog(host, 2));
+    ASSERT_TRUE(take_dialog(host, 2));
+    EXPECT_FALSE(take_dialog(host, 2));
     EXPECT_EQ(*open_modal(host, wait::Wizard{"w"}), 4u);
 
     for (std::uint64_t want = 1; want <= 16; ++want) EXPECT_EQ(*start_request(host, h(0)), want);
@@ -220,21 +220,21 @@ TEST(HostWaits, ChannelBacklogAndShareRate) {
     auto [tx, rx] = make_channel<ScriptMessage>();
     ScriptHost host;
     host.inbox = tx;
-    for (int i = 0; i < 1024; ++i) ASSERT_TRUE(emit_channel_event(host, "ticks", PlainData(i)).ok());
-    auto refused = emit_channel_event(host, "ticks", PlainData(0));
+    for (int i = 0; i < 1024; ++i) ASSERT_TRUE(emit_on_channel(host, "ticks", PlainData(i)).ok());
+    auto refused = emit_on_channel(host, "ticks", PlainData(0));
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "its channel “ticks” has 1024 events waiting already");
-    host.channel_events_waiting -= 1;  // the loop took one
-    EXPECT_TRUE(emit_channel_event(host, "ticks", PlainData(0)).ok());
+    host.channel_backlog -= 1;  // the loop took one
+    EXPECT_TRUE(emit_on_channel(host, "ticks", PlainData(0)).ok());
     int queued = 0;
     while (rx.try_recv().has_value()) ++queued;
     EXPECT_EQ(queued, 1025);
 
-    for (int i = 0; i < 20; ++i) EXPECT_TRUE(share_rate_ok(host, at(0.01 * i))) << i;
-    EXPECT_FALSE(share_rate_ok(host, at(0.5)));
-    EXPECT_FALSE(share_rate_ok(host, at(0.999)));
-    EXPECT_TRUE(share_rate_ok(host, at(1.0)));
-    EXPECT_FALSE(share_rate_ok(host, at(1.005)));
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(note_share_emit(host, at(0.01 * i))) << i;
+    EXPECT_FALSE(note_share_emit(host, at(0.5)));
+    EXPECT_FALSE(note_share_emit(host, at(0.999)));
+    EXPECT_TRUE(note_share_emit(host, at(1.0)));
+    EXPECT_FALSE(note_share_emit(host, at(1.005)));
 }
 
 TEST(HostWaits, FiveNoticesInTenSecondsThenRoomAgain) {
@@ -280,7 +280,7 @@ TEST(HostFacts, ManifestFactsAndPermissions) {
     EXPECT_TRUE(declares_icon(host, "star"));
     EXPECT_FALSE(declares_sound(host, "dong"));
     EXPECT_TRUE(hears_plugin(host, "a.b"));
-    EXPECT_TRUE(has_account(host, "github"));
+    EXPECT_TRUE(declares_account(host, "github"));
     EXPECT_EQ(account_spec(host, "github")->name, "GitHub");
     EXPECT_EQ(plugin_command_id(host, "count"), "plugin.demo.words.count");
 
@@ -295,7 +295,7 @@ TEST(HostFacts, ManifestFactsAndPermissions) {
     EXPECT_FALSE(may_use_editor(host));
 
     host.services.check_permission = [](const EffectiveGrant&, Permission) -> Result<void> { return make_error("no links"); };
-    EXPECT_EQ(check_links_open(host).error(), "no links");
+    EXPECT_EQ(may_open_links(host).error(), "no links");
 }
 
 TEST(HostFacts, SocketsAndTimings) {
@@ -318,7 +318,7 @@ TEST(HostFacts, SocketsAndTimings) {
     for (int i = 0; i < 70; ++i) record_timing(host, "t" + std::to_string(i), 1);
     record_timing(host, "t0", 5);
     record_timing(host, "t69", 5);
-    const auto& entries = host.timings->status.timings.entries;
+    const auto& entries = host.timings->status.entries.rows;
     ASSERT_EQ(entries.size(), 64u);
     EXPECT_EQ(entries[0].count, 2u);
     EXPECT_EQ(entries[0].total_ms, 6);
@@ -330,8 +330,8 @@ TEST(HostFacts, SocketsAndTimings) {
 
 TEST(HostFiles, PickedFilesAndOpeningNotes) {
     ScriptHost host;
-    EXPECT_EQ(remember_pick(host, "/x/a.md", PickedKind::File), 0u);
-    EXPECT_EQ(remember_pick(host, "/x/a.md", PickedKind::File), 1u);
+    EXPECT_EQ(add_picked_file(host, "/x/a.md", PickedKind::File), 0u);
+    EXPECT_EQ(add_picked_file(host, "/x/a.md", PickedKind::File), 1u);
     EXPECT_FALSE(picked_files(host, -1));
     EXPECT_FALSE(picked_files(host, 2));
     EXPECT_EQ(picked_files(host, 1)->path, "/x/a.md");
@@ -386,7 +386,7 @@ TEST(HostSlot, BorrowsOneOperationAtATime) {
         ScriptHost first;
         ASSERT_TRUE(open_modal(first, wait::Wizard{"w"}).ok());
         install_host(std::move(first));
-        EXPECT_EQ(with_host([](ScriptHost& host) { return host.dialog_counter; }), 1u);
+        EXPECT_EQ(with_host([](ScriptHost& host) { return host.next_dialog_id; }), 1u);
         // A nested borrow is a fault; the host stays usable after it.
         EXPECT_THROW(with_host([](ScriptHost&) { return with_host([](ScriptHost&) { return 0; }); }), ScriptFault);
         EXPECT_EQ(with_host([](ScriptHost& host) { return *open_modal(host, wait::Wizard{"w"}); }), 2u);

@@ -207,7 +207,7 @@ TEST(SignInWaiter, AnswersTheRequestAndLogs) {
         ASSERT_TRUE(start_sign_in_waiter(std::move(start)));
         Received<ScriptMessage> m = rx.recv_for(5s);
         ASSERT_TRUE(m.has_value());
-        const auto& answer = std::get<msg::RequestAnswer>(*m.value);
+        const auto& answer = std::get<msg::Answer>(*m.value);
         EXPECT_EQ(answer.serial, 4u);
         std::lock_guard guard(lock);
         ASSERT_EQ(logged.size(), 1u);

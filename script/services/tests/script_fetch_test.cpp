@@ -110,7 +110,7 @@ TEST(RunFetchJob, TwoDueRequestsRefreshTheTokenOnce) {
     for (int i = 0; i < 2; ++i) {
         Received<ScriptMessage> m = rx.recv_for(std::chrono::seconds(5));
         ASSERT_TRUE(m.has_value());
-        const auto& answer = std::get<msg::RequestAnswer>(*m.value);
+        const auto& answer = std::get<msg::Answer>(*m.value);
         ASSERT_TRUE(answer.result) << answer.result.error();
     }
     int refreshes = 0;

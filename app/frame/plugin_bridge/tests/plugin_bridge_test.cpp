@@ -273,11 +273,11 @@ TEST_F(PluginBridgeTest, SharesReachOnlyRunningPluginsThatHearTheSharerAndMayHea
     std::map<std::string, FakeScript> listeners;
     for (const char* id : {"b.hearer", "c.deaf", "d.other"}) listeners.emplace(id, run_fake(id));
 
-    ASSERT_TRUE(handle_host_request(*app, "a.sharer", req::ShareEvent{"tasks", PlainData(std::string("3"))}, 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.sharer", req::ShareEmit{"tasks", PlainData(std::string("3"))}, 1.0));
     for (auto& [id, script] : listeners) {
-        std::vector<script::msg::HeardEvent> heard;
+        std::vector<script::msg::Heard> heard;
         for (auto got = script.inbox.try_recv(); got.has_value(); got = script.inbox.try_recv())
-            if (auto* h = std::get_if<script::msg::HeardEvent>(&*got.value)) heard.push_back(*h);
+            if (auto* h = std::get_if<script::msg::Heard>(&*got.value)) heard.push_back(*h);
         if (id == "b.hearer") {
             ASSERT_EQ(heard.size(), 1u);
             EXPECT_EQ(heard[0].plugin, "a.sharer");
