@@ -33,12 +33,12 @@ void BM_SetThemeColorWithFollowers(benchmark::State& state) {
 BENCHMARK(BM_SetThemeColorWithFollowers);
 
 void BM_OpenBuiltInTheme(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(open_theme("catppuccin-mocha", std::nullopt));
+    for (auto _ : state) benchmark::DoNotOptimize(read_theme_file("catppuccin-mocha", std::nullopt));
 }
 BENCHMARK(BM_OpenBuiltInTheme)->Unit(benchmark::kMicrosecond);
 
 void BM_ThemeFileText(benchmark::State& state) {
-    const Theme theme = open_theme("nord", std::nullopt).theme;
+    const Theme theme = read_theme_file("nord", std::nullopt).theme;
     for (auto _ : state) benchmark::DoNotOptimize(theme_file_text(theme, "Nord"));
 }
 BENCHMARK(BM_ThemeFileText)->Unit(benchmark::kMicrosecond);

@@ -10,6 +10,7 @@
 #include "ui/views/diagrams/diagram_registry.h"
 #include "ui/views/diagrams/mermaid/mermaid.h"
 #include "ui/views/svg_motion/svg_motion.h"
+#include "ui/views/typeset/typst_renderer.h"
 
 namespace {
 namespace diagrams_bench {
@@ -78,6 +79,25 @@ std::string sequence_of_50_messages() {
 BENCHMARK_CAPTURE(MermaidSvg, DemoFlowchart, demo_flowchart())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(MermaidSvg, Flowchart200Nodes, flowchart_of_200_nodes())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(MermaidSvg, Sequence50Messages, sequence_of_50_messages())->Unit(benchmark::kMicrosecond);
+
+// The demo's Orbits block, and a page of text, lists and formulas, typeset to SVG.
+void TypstSvg(benchmark::State& state, std::string source) {
+    const tavrik::DiagramRequest request{1, 720.0f, 1.0f, {}};
+    for (auto _ : state) {
+        auto svg = tavrik::typeset::typeset_block(source, request);
+        if (!svg.ok()) state.SkipWithError(svg.error().c_str());
+        benchmark::DoNotOptimize(svg);
+    }
+}
+std::string typst_page() {
+    std::string s = "= Notes\n";
+    for (int i = 0; i < 20; ++i)
+        s += "A paragraph with *strong* and _emph_ words, `raw` text and $x_" + std::to_string(i) +
+             "^2 + pi$ that wraps over the page.\n\n- an item\n+ a step\n\n";
+    return s + "$ a &= b + c \\\n &= frac(1, 2) $\n";
+}
+BENCHMARK_CAPTURE(TypstSvg, OrbitsBlock, std::string("$ T^2 = (4 pi^2) / (G M) a^3 $\n"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TypstSvg, PageOfText, typst_page())->Unit(benchmark::kMicrosecond);
 
 // 96 frames of a looping spinner.
 void AnimatedSvgFrames(benchmark::State& state) {

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_round_trip(*made);
     if (value->size() < 2 || !(*value)[1].is_object()) return 0;
     tavrik::Result<tavrik::DrawingElement> patched =
-        tavrik::update_element(*made, (*value)[1].get_ref<const tavrik::JsonObject&>());
+        tavrik::apply_element_changes(*made, (*value)[1].get_ref<const tavrik::JsonObject&>());
     if (!patched) return 0;
     tavrik::touch_element(*patched, 1);
     check_round_trip(*patched);

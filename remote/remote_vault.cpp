@@ -1302,13 +1302,13 @@ public:
     std::optional<std::array<std::uint32_t, 2>> path_state(std::string_view name) {
         while (name.starts_with("./")) name.remove_prefix(2);
         while (name.starts_with("/")) name.remove_prefix(1);
-        const std::string wanted = upper_ascii(name);
+        const std::string wanted = ascii_uppercase(name);
         std::lock_guard g(lock);
         paths();
         for (const auto& [path, id] : id_by_path) {
             const std::size_t slash = path.rfind('/');
             const std::string_view last = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-            if (path != name && upper_ascii(last) != wanted) continue;
+            if (path != name && ascii_uppercase(last) != wanted) continue;
             const Local& l = saved.nodes.at(id);
             if (l.kind != NodeKind::File) continue;
             const std::optional<std::string> vault_path = normalize_vault_path(path);

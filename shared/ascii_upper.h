@@ -7,7 +7,7 @@
 
 namespace tavrik {
 
-inline std::string upper_ascii(std::string_view text) {
+inline std::string ascii_uppercase(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

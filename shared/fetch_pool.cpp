@@ -18,7 +18,7 @@ FetchPool::FetchPool(int workers) {
             std::string name = "plugin fetch " + std::to_string(i);
             std::thread worker([shared, name] {
                 pthread_setname_np(pthread_self(), name.c_str());
-                fetch_pool_worker(shared);
+                fetch_worker(shared);
             });
             worker.detach();
         } catch (const std::system_error&) {
@@ -27,7 +27,7 @@ FetchPool::FetchPool(int workers) {
     }
 }
 
-void FetchPool::fetch_pool_worker(std::shared_ptr<Shared> shared) {
+void FetchPool::fetch_worker(std::shared_ptr<Shared> shared) {
     for (;;) {
         Received<FetchJob> next;
         {

@@ -29,7 +29,7 @@ private:
         std::mutex lock;
         Receiver<FetchJob> jobs;
     };
-    static void fetch_pool_worker(std::shared_ptr<Shared> shared);
+    static void fetch_worker(std::shared_ptr<Shared> shared);
 
     Sender<FetchJob> jobs_;
 };

@@ -3,6 +3,7 @@
 #include "app/process/record/app.h"
 #include "ui/kit/fonts/font_set.h"
 #include "ui/kit/gui/gui_context.h"
+#include "ui/views/typeset/typeset_world.h"
 
 namespace tavrik {
 
@@ -13,6 +14,8 @@ bool apply_fonts(App& app, FontRegistry& registry, const SystemFonts& system) {
     app.face = font_face_of(fonts);
     app.note_fonts = fonts.note;
     app.fonts_applied = std::make_shared<const FontChoice>(wanted);
+    // Typeset blocks are set again with the new faces (their keys carry the fonts' generation).
+    typeset::reload_typeset_fonts(system_font_files(system, wanted));
     return true;
 }
 

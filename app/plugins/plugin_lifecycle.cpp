@@ -28,8 +28,6 @@ void refresh_plugins(App& app) {
     table.vaults = load_vaults_list(vaults_toml_path(*app.config_home));
 }
 
-void apply_plugin_looks(App&) { note_not_in_build("plugins' looks"); }
-
 void start_plugin_scripts(App& app) {
     for (const PluginManifest& manifest : allowed_plugin_manifests(app)) start_plugin_script(app, manifest);
 }

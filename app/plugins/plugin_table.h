@@ -3,15 +3,19 @@
 // allowances, the scripts running now (one `RunningScript` per plugin id), their event queues
 // and what the pump keeps between frames. Owned by `App`, touched on the UI thread only.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/plugins/board_card_kind.h"
 #include "app/plugins/plugin_log.h"
+#include "app/plugins/plugin_looks_state.h"
 #include "plugin/events/event_hub.h"
 #include "plugin/grants.h"
 #include "plugin/installed_plugins.h"
@@ -46,6 +50,11 @@ struct PluginTable {
     std::optional<std::string> key_taker;
     // Plugins that offered to name web addresses, in the order they offered.
     std::vector<std::string> title_plugins;
+    // The generation each "plugin id/language" block renderer shares with its plugin.
+    std::map<std::string, std::shared_ptr<std::atomic<std::uint64_t>>, std::less<>> block_generations;
+    // The kinds of board card plugins registered, in the order they were added.
+    std::vector<BoardCardKind> board_card_kinds;
+    PluginLooksState looks;
     // The plugin the pump handed requests to last, so a frame's budget goes round in turn.
     std::string next_in_turn;
     // Sees every line written to a plugin's log, before the rate limit (tests).

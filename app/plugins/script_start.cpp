@@ -3,6 +3,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "app/plugins/plugin_diagrams.h"
 #include "app/plugins/plugin_pump.h"
 #include "app/plugins/plugin_queries.h"
 #include "app/plugins/plugin_table.h"
@@ -154,6 +155,7 @@ void stop_plugin_script(App& app, std::string_view plugin) {
     deliver_plugin_events(app, found->second, grant);
     table.running_scripts.erase(found);
     forget_plugin_ui(app, id);
+    forget_plugin_block_languages(app, id);
     if (app.sound) stop_plugin_sounds(*app.sound, id);
 }
 

@@ -5,7 +5,10 @@ with the links drawn between them (not the block's source text on its code backi
 red picture; a click on the drawing's open button (its top right corner) shows it large on the
 lightbox's dark backdrop, still three boxes; Escape closes it. A second block that is no
 diagram shows one short line of text on its backing ("Not a diagram mermaid can draw", wider
-than its one-line source would be) and no boxes. The files on disk stay byte for byte.
+than its one-line source would be) and no boxes. Then a fenced `typst` block typed key by key
+into a new note is set as a picture once the caret has left it: a large heading and, centred
+below it, a formula, not lines of code; the note is saved with the block's text. The
+fixture's files on disk stay byte for byte.
 
     journey_diagrams.py TAVRIK FIXTURE_VAULT OUT_DIR
 
@@ -74,6 +77,41 @@ def failure_line(shot, x0, y0, x1, y1):
     return (top, bottom, (min(xs), min(ys), max(xs), max(ys)))
 
 
+TYPST_BLOCK = "```typst\n= Typed\n$ x^2 + pi $\n```\nafter"
+
+
+def ink_bands(shot, x0, y0, x1, y1, back):
+    """Bands of rows with ink (far from the background), each (top, bottom, left, right)."""
+    bands, current = [], None
+    for y in range(y0, y1):
+        xs = [x for x in range(x0, x1, 2) if sum(abs(a - b) for a, b in zip(shot.pixel(x, y), back)) > 90]
+        if xs:
+            if current and y - current[1] <= 2:
+                current = (current[0], y, min(current[2], xs[0]), max(current[3], xs[-1]))
+            else:
+                if current:
+                    bands.append(current)
+                current = (y, y, xs[0], xs[-1])
+    if current:
+        bands.append(current)
+    return bands
+
+
+def typeset_picture(shot, x0, y0, x1, y1):
+    """The typst block as a picture: a band of heading ink taller than a line of code, and
+    below it a band of formula ink centred well away from both sides (the block's source would
+    be lines of code from the left edge). Gives the bands or None."""
+    back = shot.pixel(x1 - 6, y1 - 6)
+    bands = ink_bands(shot, x0, y0, x1 - 40, y1, back)
+    for i, (top, bottom, left, right) in enumerate(bands):
+        if bottom - top < 16:
+            continue
+        below = [b for b in bands[i + 1:] if b[2] > left + 100 and b[3] < x1 - 140 and b[1] - b[0] >= 6]
+        if below:
+            return bands
+    return None
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
@@ -137,6 +175,23 @@ def main():
                 s = w.grab()
                 return not near(s.pixel(5, w.height // 2), BACKDROP, 6)
             journey.check(wd.wait_for(closed, timeout=6.0), "Escape did not close the lightbox")
+
+        # A typst block typed into a new note, key by key.
+        w.chord("ctrl+n", 1.0)
+        w.type_text(TYPST_BLOCK)
+        w.chord("ctrl+s", 1.0)
+        typed = None
+
+        def typeset():
+            nonlocal typed
+            typed = w.grab()
+            return typeset_picture(typed, *editor) is not None
+        journey.check(wd.wait_for(typeset, timeout=20.0),
+                      "the typed typst block was not set as a picture (a heading and a centred formula)")
+        typed.save(os.path.join(out_dir, "typst_note.png"))
+        saved = [n for n in os.listdir(w.path("")) if n.endswith(".md") and n != "Welcome.md"]
+        texts = [open(w.path(n), encoding="utf-8").read() for n in saved]
+        journey.check(any(TYPST_BLOCK in t for t in texts), f"no saved note holds the typed block: {saved} {texts}")
 
         status = w.close()
         journey.check(status in (0, None), f"exit status {status}: {w.stderr_text()}")

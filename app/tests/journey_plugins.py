@@ -1,17 +1,23 @@
 #!/usr/bin/env python3
-"""Installed plugins run in the window: two plugins in a temporary XDG_CONFIG_HOME, approved in
+"""Installed plugins run in the window: four plugins in a temporary XDG_CONFIG_HOME, approved in
 its grants.toml. "Hello" hears the person save a note, keeps a line in its own files folder and
-asks the window to open its own file, which the person then edits and saves; "Loop" spins
+asks the window to open its own file, which the person then edits and saves; "Boards" hears
+the same save and adds a card to a board and a rectangle to a drawing of the vault, whose files
+keep what another program put in them; "Loop" spins
 forever each second and, at its third failure in a minute, is stopped while the window goes on
-taking keys. Quitting exits 0.
+taking keys; "Bridge" talks to a program of this computer through the local socket its
+manifest names, greeting it and echoing what it sends. Quitting exits 0.
 
     journey_plugins.py TAVRIK FIXTURE_VAULT PNG_OUT
 
 Exit 77 (skipped) when Xvfb or python3-xlib is missing, except under CI=true, where that fails.
 """
 
+import json
 import os
+import socket
 import sys
+import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_driver as wd  # noqa: E402
@@ -39,6 +45,25 @@ pub fn load() {
 }
 """
 
+BOARDS = """use tavrik::boards;
+use tavrik::drawings;
+use tavrik::events;
+use tavrik::Event;
+
+pub fn load() {
+    events::on(Event::NoteSaved, |_event| {
+        boards::add("Plans", #{ text: "Added by a plugin", x: 300, y: 40 });
+        drawings::add("Sketch", #{ "type": "rectangle", x: 10, y: 10, width: 80, height: 40 });
+    });
+}
+"""
+
+# A board and a drawing another program wrote, each with a member of its own.
+PLANS = ('{"nodes":[{"id":"a","type":"text","text":"A","x":0,"y":0,"width":100,"height":50,"mood":"calm"}],'
+         '"edges":[],"made_by":"other app"}')
+SKETCH = ('{"type":"excalidraw","version":2,"elements":[{"id":"r1","type":"ellipse","x":1,"y":2,"width":3,'
+          '"height":4}],"appState":{},"files":{"f":{"kept":true}}}')
+
 LOOP = """use tavrik::time;
 
 pub fn load() {
@@ -46,23 +71,95 @@ pub fn load() {
 }
 """
 
+BRIDGE = """use tavrik::ipc;
+
+pub fn load() {
+    let socket = ipc::connect("own:bridge.sock", |happening| {
+        if happening.says == "data" {
+            happening.socket.send(happening.bytes);
+        }
+    });
+    socket.send("hello from a plugin");
+}
+"""
+
 PLUGINS = {
     "test.hello": ("Hello", '"ui", "notes.read"', HELLO),
+    "test.boards": ("Boards", '"notes.read", "notes.write"', BOARDS),
     "test.loop": ("Loop", "", LOOP),
+    "test.bridge": ("Bridge", "", BRIDGE),
 }
+SOCKETS = {"test.bridge": '"own:bridge.sock"'}
+
+
+class BridgePeer:
+    """The program on the other end of Bridge's socket: it waits for the greeting, sends
+    "ping" and waits for the echo."""
+
+    def __init__(self, path):
+        self.got = b""
+        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.server.bind(path)
+        self.server.listen(1)
+        self.server.settimeout(30.0)
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        try:
+            conn, _ = self.server.accept()
+            conn.settimeout(30.0)
+            while b"hello from a plugin" not in self.got:
+                chunk = conn.recv(4096)
+                if not chunk:
+                    return
+                self.got += chunk
+            conn.sendall(b"ping")
+            while not self.got.endswith(b"ping"):
+                chunk = conn.recv(4096)
+                if not chunk:
+                    return
+                self.got += chunk
+            conn.close()
+        except OSError:
+            pass
+
+
+PEERS = {}
+
+
+def read_json(path):
+    text = wd.read_text(path)
+    try:
+        return json.loads(text) if text else None
+    except ValueError:
+        return None
 
 
 def install(w):
+    with open(os.path.join(w.vault, "Plans.canvas"), "w", encoding="utf-8") as f:
+        f.write(PLANS)
+    with open(os.path.join(w.vault, "Sketch.excalidraw"), "w", encoding="utf-8") as f:
+        f.write(SKETCH)
     plugins = os.path.join(w.config, "tavrik", "plugins")
     grants = []
     for plugin_id, (name, permissions, script) in PLUGINS.items():
         folder = os.path.join(plugins, plugin_id)
         os.makedirs(folder)
+        sockets = SOCKETS.get(plugin_id)
         with open(os.path.join(folder, "plugin.toml"), "w", encoding="utf-8") as f:
             f.write(MANIFEST.format(id=plugin_id, name=name, permissions=permissions))
+            if sockets:
+                f.write(f"\n[ipc]\nsockets = [{sockets}]\n")
         with open(os.path.join(folder, "main.rn"), "w", encoding="utf-8") as f:
             f.write(script)
-        grants.append(f'[plugins."{plugin_id}"]\nversion = "1.0.0"\nenabled = true\npermissions = [{permissions}]\n')
+        granted = permissions if not sockets else '"ipc"'
+        grant = f'[plugins."{plugin_id}"]\nversion = "1.0.0"\nenabled = true\npermissions = [{granted}]\n'
+        if sockets:
+            grant += f"sockets = [{sockets}]\n"
+            data = os.path.join(w.config, "tavrik", "plugin-data", plugin_id)
+            os.makedirs(data, exist_ok=True)
+            PEERS[plugin_id] = BridgePeer(os.path.join(data, "bridge.sock"))
+        grants.append(grant)
     with open(os.path.join(plugins, "grants.toml"), "w", encoding="utf-8") as f:
         f.write("\n".join(grants))
 
@@ -80,6 +177,9 @@ def main():
         files = os.path.join(w.config, "tavrik", "plugin-data", "test.hello", "files")
         hello = os.path.join(files, "hello.md")
         journey.check(wd.wait_for(lambda: os.path.exists(hello), 10.0), "Hello's script did not write its file")
+        peer = PEERS.get("test.bridge")
+        journey.check(peer is not None and wd.wait_for(lambda: peer.got.endswith(b"ping"), 15.0),
+                      f"Bridge did not greet and echo through its socket: {peer.got if peer else None!r}")
         journey.check(wd.wait_for(lambda: any("Stopped: " in line and "plugin=test.loop" in line
                                               for line in w.log_text().splitlines()), 20.0),
                       "the looping plugin was not stopped")
@@ -91,6 +191,25 @@ def main():
         saved = os.path.join(files, "saved.txt")
         journey.check(wd.wait_for(lambda: (wd.read_text(saved) or "") == "saved\n", 10.0),
                       "Hello did not hear the note being saved")
+        plans, sketch = w.path("Plans.canvas"), w.path("Sketch.excalidraw")
+
+        def card_added():
+            board = read_json(plans)
+            return board and any(n.get("text") == "Added by a plugin" for n in board.get("nodes", []))
+
+        def box_added():
+            drawing = read_json(sketch)
+            return drawing and any(e.get("type") == "rectangle" and e.get("width") == 80
+                                   for e in drawing.get("elements", []))
+
+        journey.check(wd.wait_for(card_added, 10.0), f"the plugin's card is not on the board: {wd.read_text(plans)!r}; its log: "
+                      f"{[line for line in w.log_text().splitlines() if 'test.boards' in line][-5:]}")
+        journey.check(wd.wait_for(box_added, 10.0), f"the plugin's rectangle is not in the drawing: {wd.read_text(sketch)!r}")
+        board, drawing = read_json(plans) or {}, read_json(sketch) or {}
+        journey.check(board.get("made_by") == "other app" and board["nodes"][0].get("mood") == "calm",
+                      f"the board lost another program's members: {board!r}")
+        journey.check(drawing.get("files") == {"f": {"kept": True}} and drawing["elements"][0]["id"] == "r1",
+                      f"the drawing lost another program's members: {drawing!r}")
         before = w.settled()
         w.wait_for_change(before, timeout=3.0)
         w.settled()
@@ -105,7 +224,8 @@ def main():
         w.screenshot(png_out)
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
-    return journey.finish("a plugin heard a save and opened its own file for editing; a looping one was stopped")
+    return journey.finish("a plugin heard a save and opened its own file for editing; another added a card to a board "
+                          "and a rectangle to a drawing; a looping one was stopped; one talked through its local socket")
 
 
 if __name__ == "__main__":

@@ -329,8 +329,8 @@ TEST_F(RegionsFixture, TheTitleBarsSearchBoxOpensThePaletteAndClosingGivesTheEdi
 // from before back, however many themes were shown; a choice keeps the one shown.
 TEST_F(RegionsFixture, ThemePreviewsGoBackUnlessOneIsChosen) {
     const std::string before = app->theme.name;
-    const std::string nord = open_theme("nord", std::nullopt).theme.name;
-    const std::string paper = open_theme("light", std::nullopt).theme.name;
+    const std::string nord = read_theme_file("nord", std::nullopt).theme.name;
+    const std::string paper = read_theme_file("light", std::nullopt).theme.name;
     ASSERT_NE(nord, before);
     auto highlight = [&](const std::string& key) {
         run_palette_outcome(*app, PaletteResult(palette_outcome::Preview{"theme", key}), 2.0);

@@ -70,7 +70,7 @@ bool is_drawing_path(const std::filesystem::path& path) {
     if (name.empty() || name == "." || name == "..") return false;
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return false;
-    return upper_ascii(std::string_view(name).substr(dot + 1)) == "EXCALIDRAW";
+    return ascii_uppercase(std::string_view(name).substr(dot + 1)) == "EXCALIDRAW";
 }
 
 }  // namespace tavrik

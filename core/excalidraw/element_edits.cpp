@@ -80,6 +80,7 @@ std::optional<std::string> check_element_fields(const JsonObject& object) {
 }
 
 Result<DrawingElement> element_from_value(const JsonValue& value) {
+    if (!value.is_object()) return make_error("an element is an object");
     std::optional<DrawingElement> read = read_element(value);
     if (!read)
         return make_error("an element is an object with a type (rectangle, ellipse, diamond, arrow, line, freedraw, text)");
@@ -100,7 +101,7 @@ Result<DrawingElement> element_from_value(const JsonValue& value) {
     return e;
 }
 
-Result<DrawingElement> update_element(const DrawingElement& element, const JsonObject& patch) {
+Result<DrawingElement> apply_element_changes(const DrawingElement& element, const JsonObject& patch) {
     if (std::optional<std::string> bad = check_element_fields(patch)) return make_error(*bad);
     JsonObject json = write_element(element);
     if (patch.count("text") && !patch.count("originalText")) json.erase("originalText");
@@ -183,7 +184,7 @@ void center_bound_text(std::vector<DrawingElement>& elements) {
     }
 }
 
-void remove_elements(std::vector<DrawingElement>& elements, const std::vector<std::string>& ids) {
+void remove_drawing_elements(std::vector<DrawingElement>& elements, const std::vector<std::string>& ids) {
     const std::unordered_set<std::string> given(ids.begin(), ids.end());
     std::unordered_set<std::string> removed;
     for (const DrawingElement& e : elements) {

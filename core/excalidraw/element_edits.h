@@ -18,14 +18,14 @@ DrawingElement new_element(ElementKind kind, float x, float y, float width, floa
 // Nothing, or the message for the first member (in key order) of the wrong type.
 std::optional<std::string> check_element_fields(const JsonObject& object);
 Result<DrawingElement> element_from_value(const JsonValue& value);
-Result<DrawingElement> update_element(const DrawingElement& element, const JsonObject& patch);
+Result<DrawingElement> apply_element_changes(const DrawingElement& element, const JsonObject& patch);
 // Sets the kept "version", "versionNonce" and "updated" (Unix milliseconds).
 void touch_element(DrawingElement& element, std::uint64_t now_ms);
 // Replaces the text and drops a kept "originalText".
 void set_element_text(DrawingElement& element, std::string text);
 void center_bound_text(std::vector<DrawingElement>& elements);
 // Removes the elements with the ids and the texts bound inside them; cuts references to them.
-void remove_elements(std::vector<DrawingElement>& elements, const std::vector<std::string>& ids);
+void remove_drawing_elements(std::vector<DrawingElement>& elements, const std::vector<std::string>& ids);
 
 ElementBox element_bounds(const DrawingElement& element);
 // Over the elements not deleted; none when there is none.

@@ -335,7 +335,7 @@ bool finish_text_edit(DrawingView& view, const TextMeasure& measure) {
     DrawingElement* e = find_element(view.drawing, id);
     if (!e) return false;
     if (is_blank_text(typed)) {
-        remove_elements(view.drawing.elements, {id});
+        remove_drawing_elements(view.drawing.elements, {id});
     } else if (typed != e->text) {
         set_element_text(*e, typed);
         const float s = std::clamp(e->fontSize, 1.0f, kDrawingMaxFontSize);

@@ -156,6 +156,19 @@ void spell_check_visible(SpellCache& cache, WordChecker& checker, const Rope& ro
     }
 }
 
+std::vector<std::string> personal_word_list(std::string_view text) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t nl = text.find('\n', start);
+        if (nl == std::string_view::npos) nl = text.size();
+        const std::string_view word = mdtext::trim_white(text.substr(start, nl - start));
+        if (!word.empty()) words.emplace_back(word);
+        start = nl + 1;
+    }
+    return words;
+}
+
 std::vector<std::string> read_personal_words_from(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return {};
@@ -163,16 +176,7 @@ std::vector<std::string> read_personal_words_from(const std::filesystem::path& f
     buffer << in.rdbuf();
     const std::string text = buffer.str();
     if (!is_utf8(text)) return {};
-    std::vector<std::string> words;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t nl = text.find('\n', start);
-        if (nl == std::string::npos) nl = text.size();
-        const std::string_view word = mdtext::trim_white(std::string_view(text).substr(start, nl - start));
-        if (!word.empty()) words.emplace_back(word);
-        start = nl + 1;
-    }
-    return words;
+    return personal_word_list(text);
 }
 
 }  // namespace tavrik

@@ -61,6 +61,8 @@ std::uint64_t spell_line_hash(std::string_view line);
 // Whether a parsed line's words are checked at all.
 bool spell_line_eligible(const ParsedLine& line);
 
+// The trimmed, non-empty lines of a personal word list's text, in file order, repeats kept.
+std::vector<std::string> personal_word_list(std::string_view text);
 // The trimmed, non-empty lines of the personal word list ("words.txt" in the configuration
 // home); empty when it is missing or not UTF-8.
 std::vector<std::string> read_personal_words_from(const std::filesystem::path& file);

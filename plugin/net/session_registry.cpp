@@ -64,7 +64,7 @@ void SocketRegistry::close_plugin_sockets(std::string_view plugin) {
         if (e.plugin == plugin) e.hang_up->store(true);
 }
 
-void SocketRegistry::prune_closed_sockets(std::uint64_t id) {
+void SocketRegistry::remove_socket_entry(std::uint64_t id) {
     std::lock_guard guard(list_lock_);
     std::erase_if(entries_, [&](const SocketEntry& e) { return e.id == id; });
 }

@@ -63,7 +63,7 @@ public:
     void update_socket_entry(std::uint64_t id, std::uint64_t sent, std::uint64_t received);
     void mark_socket_closed(std::uint64_t id);
     void close_plugin_sockets(std::string_view plugin);
-    void prune_closed_sockets(std::uint64_t id);
+    void remove_socket_entry(std::uint64_t id);
     std::vector<SocketEntry> sockets_open_by(std::string_view plugin) const;
 
 private:

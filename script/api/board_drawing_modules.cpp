@@ -90,7 +90,7 @@ Result<std::vector<std::string>> id_list_argument(const Vm& vm, const Value& val
 Result<void> update_board_item(const Vm& vm, std::string_view board, std::string_view id, const Value& changes) {
     Result<std::string> json = value_to_json_text(vm, changes);
     if (!json) return std::move(json).take_error();
-    AskAnswer answer = ask_app(ask::ChangeBoard{std::string(board), board_change::Update{std::string(id), std::move(*json)}});
+    AskAnswer answer = ask_app(ask::ChangeBoard{std::string(board), board_change::UpdateItem{std::string(id), std::move(*json)}});
     if (const auto* f = std::get_if<answer::Failed>(&answer)) return make_error(f->reason);
     return {};
 }
@@ -103,7 +103,7 @@ bool update_drawing_element(Vm& vm, std::string_view drawing, std::string_view i
     Result<std::string> json = value_to_json_text(vm, changes);
     if (!json) return raise(vm, json.error());
     return ask_app_unit(vm,
-                        ask::ChangeDrawing{std::string(drawing), drawing_change::Update{std::string(id), std::move(*json)}});
+                        ask::ChangeDrawing{std::string(drawing), drawing_change::UpdateElement{std::string(id), std::move(*json)}});
 }
 
 Result<void> install_boards_module(Module& m, const PermissionSet& held) {
@@ -138,7 +138,7 @@ Result<void> install_boards_module(Module& m, const PermissionSet& held) {
             path_fn("add", 2, [](Vm& vm, std::string path, std::span<Value> args, Value& out) {
                 Result<std::string> json = value_to_json_text(vm, args[1]);
                 if (!json) return raise(vm, json.error());
-                return ask_added_id(vm, ask::ChangeBoard{path, board_change::Add{std::move(*json)}}, out);
+                return ask_added_id(vm, ask::ChangeBoard{path, board_change::AddCard{std::move(*json)}}, out);
             }),
             path_fn("update", 3, [](Vm& vm, std::string path, std::span<Value> args, Value& out) {
                 std::string_view id;
@@ -148,7 +148,7 @@ Result<void> install_boards_module(Module& m, const PermissionSet& held) {
             path_fn("remove", 2, [](Vm& vm, std::string path, std::span<Value> args, Value& out) {
                 Result<std::vector<std::string>> ids = id_list_argument(vm, args[1], "boards::remove");
                 if (!ids) return raise(vm, ids.error());
-                return unit_ask(vm, ask::ChangeBoard{path, board_change::Remove{std::move(*ids)}}, out);
+                return unit_ask(vm, ask::ChangeBoard{path, board_change::RemoveItems{std::move(*ids)}}, out);
             }),
             connect_fn()});
 }
@@ -192,7 +192,7 @@ Result<void> install_drawings_module(Module& m, const PermissionSet& held) {
             path_fn("add", 2, [](Vm& vm, std::string path, std::span<Value> args, Value& out) {
                 Result<std::string> json = value_to_json_text(vm, args[1]);
                 if (!json) return raise(vm, json.error());
-                AskAnswer answer = ask_app(ask::ChangeDrawing{path, drawing_change::Add{std::move(*json)}});
+                AskAnswer answer = ask_app(ask::ChangeDrawing{path, drawing_change::AddElements{std::move(*json)}});
                 if (const auto* f = std::get_if<answer::Failed>(&answer)) return raise(vm, f->reason);
                 if (const auto* d = std::get_if<answer::Data>(&answer)) return data_out(vm, d->value, out);
                 return nothing(out);
@@ -205,7 +205,7 @@ Result<void> install_drawings_module(Module& m, const PermissionSet& held) {
             path_fn("remove", 2, [](Vm& vm, std::string path, std::span<Value> args, Value& out) {
                 Result<std::vector<std::string>> ids = id_list_argument(vm, args[1], "drawings::remove");
                 if (!ids) return raise(vm, ids.error());
-                return unit_ask(vm, ask::ChangeDrawing{path, drawing_change::Remove{std::move(*ids)}}, out);
+                return unit_ask(vm, ask::ChangeDrawing{path, drawing_change::RemoveElements{std::move(*ids)}}, out);
             })});
 }
 

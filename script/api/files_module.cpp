@@ -64,7 +64,7 @@ NativeFunction hand_to_app(const char* name) {
 // files::zip: the entries read in order, then the archive as a bytes value.
 bool zip_body(Vm& vm, std::span<Value> args, Value& out) {
     if (args[0].kind() != Kind::Vec) return raise(vm, "a zip is made from [#{ name, data }, …]");
-    std::vector<ZipPart> parts;
+    std::vector<ZipEntry> parts;
     for (const Value& item : static_cast<const ListObj*>(args[0].obj())->items) {
         if (item.kind() != Kind::Object) return raise(vm, "a zip's entry is #{ name, data }");
         const auto& map = static_cast<const ObjectObj*>(item.obj())->map;
@@ -91,13 +91,13 @@ Result<void> install_files_module(Module& module, const PermissionSet& permissio
     fns.push_back(write_fn("write", false));
     fns.push_back(write_fn("append", true));
     fns.push_back(path_fn("list", [](Vm& vm, std::string_view path, Value& out) {
-        Result<std::vector<FolderEntry>> entries = with_host([&](ScriptHost& h) { return list_plugin_files(h, path); });
+        Result<std::vector<FileEntry>> entries = with_host([&](ScriptHost& h) { return list_plugin_files(h, path); });
         if (!entries) return raise(vm, entries.error());
         ValueList list;
-        for (const FolderEntry& e : *entries) {
+        for (const FileEntry& e : *entries) {
             ValueMap m;
             m.emplace("name", PlainData(e.name));
-            m.emplace("folder", PlainData(e.folder));
+            m.emplace("folder", PlainData(e.is_dir));
             m.emplace("size", PlainData(static_cast<std::int64_t>(e.size)));
             list.emplace_back(std::move(m));
         }
@@ -122,8 +122,8 @@ Result<void> install_files_module(Module& module, const PermissionSet& permissio
         ValueMap m;
         m.emplace("bytes", PlainData(static_cast<std::int64_t>(used.bytes)));
         m.emplace("entries", PlainData(static_cast<std::int64_t>(used.entries)));
-        m.emplace("max_bytes", PlainData(static_cast<std::int64_t>(room.max_bytes)));
-        m.emplace("max_entries", PlainData(static_cast<std::int64_t>(room.max_entries)));
+        m.emplace("max_bytes", PlainData(static_cast<std::int64_t>(room.room_bytes)));
+        m.emplace("max_entries", PlainData(static_cast<std::int64_t>(room.room_entries)));
         return data_out(vm, PlainData(std::move(m)), out);
     }));
     fns.push_back(hand_to_app<req::OpenFile>("open"));

@@ -14,6 +14,7 @@
 #include "script/api/note_type.h"
 #include "script/api/perf_module.h"
 #include "script/api/preview_modules.h"
+#include "script/api/socket_module.h"
 #include "script/api/store_modules.h"
 #include "script/api/sound_module.h"
 #include "script/api/time_module.h"

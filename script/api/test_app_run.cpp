@@ -151,10 +151,10 @@ void add_ask_fields(json& line, const AppAsk& question) {
                 std::visit(
                     [&](const auto& c) {
                         using C = std::decay_t<decltype(c)>;
-                        if constexpr (std::is_same_v<C, board_change::Add>) line["add"] = c.card;
-                        else if constexpr (std::is_same_v<C, drawing_change::Add>) line["add"] = c.elements;
+                        if constexpr (std::is_same_v<C, board_change::AddCard>) line["add"] = c.card;
+                        else if constexpr (std::is_same_v<C, drawing_change::AddElements>) line["add"] = c.elements;
                         else if constexpr (std::is_same_v<C, board_change::Connect>) line["connect"] = c.arrow;
-                        else if constexpr (std::is_same_v<C, board_change::Remove> || std::is_same_v<C, drawing_change::Remove>)
+                        else if constexpr (std::is_same_v<C, board_change::RemoveItems> || std::is_same_v<C, drawing_change::RemoveElements>)
                             line["remove"] = c.ids;
                         else line["update"] = {c.id, c.changes};
                     },

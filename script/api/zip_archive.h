@@ -12,15 +12,15 @@
 
 namespace tavrik::script::api {
 
-struct ZipPart {
+struct ZipEntry {
     std::string name;
-    std::string bytes;
+    std::string data;
 };
 
 inline constexpr std::size_t kMaxZipEntries = 10'000;
 
 // The archive, or why it can't be made: too many entries, more data than `max_data_bytes`,
 // a name that isn't one in a zip, too long, or given twice.
-Result<std::string> stored_zip(std::span<const ZipPart> parts, std::uint64_t max_data_bytes);
+Result<std::string> stored_zip(std::span<const ZipEntry> parts, std::uint64_t max_data_bytes);
 
 }  // namespace tavrik::script::api

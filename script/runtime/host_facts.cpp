@@ -5,7 +5,6 @@
 
 #include "plugin/net/session_registry.h"
 #include "script/runtime/script_host.h"
-#include "shared/text_case.h"
 
 namespace tavrik::script {
 
@@ -20,23 +19,19 @@ bool listed(const std::vector<std::string>& list, std::string_view name) {
 // ---- files folder ----
 
 Result<std::optional<std::string>> read_plugin_file(ScriptHost& host, std::string_view path) {
-    return host.services.files->read(host.plugin_files, path);
+    return files_read(host.plugin_files, path);
 }
-Result<std::vector<FolderEntry>> list_plugin_files(ScriptHost& host, std::string_view path) {
-    return host.services.files->list(host.plugin_files, path);
+Result<std::vector<FileEntry>> list_plugin_files(ScriptHost& host, std::string_view path) {
+    return files_list(host.plugin_files, path);
 }
-Result<bool> plugin_file_exists(ScriptHost& host, std::string_view path) {
-    return host.services.files->exists(host.plugin_files, path);
-}
-Result<void> remove_plugin_file(ScriptHost& host, std::string_view path) {
-    return host.services.files->remove(host.plugin_files, path);
-}
+Result<bool> plugin_file_exists(ScriptHost& host, std::string_view path) { return files_exists(host.plugin_files, path); }
+Result<void> remove_plugin_file(ScriptHost& host, std::string_view path) { return files_remove(host.plugin_files, path); }
 Result<void> rename_plugin_file(ScriptHost& host, std::string_view from, std::string_view to) {
-    return host.services.files->rename(host.plugin_files, from, to);
+    return files_move(host.plugin_files, from, to);
 }
 
 Result<void> write_plugin_file(ScriptHost& host, std::string_view path, std::string_view data, bool append) {
-    Result<void> written = host.services.files->write(host.plugin_files, path, data, append);
+    Result<void> written = files_write(host.plugin_files, path, data, append);
     if (written) {
         log_plugin_event({PluginLogLevel::Debug, host.plugin_id, "Wrote files/" + std::string(path),
                           {{"bytes", std::to_string(data.size())}}});
@@ -44,28 +39,12 @@ Result<void> write_plugin_file(ScriptHost& host, std::string_view path, std::str
     return written;
 }
 
-FolderUsage plugin_files_usage(ScriptHost& host) { return host.services.files->usage(host.plugin_files); }
-
-Result<std::filesystem::path> openable_plugin_file(const std::filesystem::path& resolved, std::string_view given) {
-    const std::string quoted = "“" + std::string(given) + "”";
-    std::error_code ec;
-    std::filesystem::file_status status = std::filesystem::status(resolved, ec);
-    if (ec || !std::filesystem::exists(status)) return make_error("there's no " + quoted + " in its files");
-    if (std::filesystem::is_directory(status)) return make_error(quoted + " is a folder");
-    std::string name = resolved.filename().string();
-    std::size_t dot = name.rfind('.');
-    std::string extension = dot == std::string::npos || dot == 0 ? "" : lower_text(name.substr(dot + 1));
-    if (extension != "md" && extension != "markdown" && extension != "txt")
-        return make_error(quoted + " isn't a note's kind of file (.md, .markdown or .txt), so a tab can't show it");
-    return resolved;
-}
+FolderUsage plugin_files_usage(ScriptHost& host) { return files_usage(host.plugin_files); }
 
 Result<std::filesystem::path> open_plugin_file(ScriptHost& host, std::string_view path) {
     if (auto allowed = host.services.check_permission(host.grant, Permission::Ui); !allowed)
         return std::move(allowed).take_error();
-    Result<std::filesystem::path> resolved = host.services.files->resolve(host.plugin_files, path);
-    if (!resolved) return resolved;
-    return openable_plugin_file(*resolved, path);
+    return files_open_path(host.plugin_files, path);
 }
 
 std::size_t add_picked_file(ScriptHost& host, std::string_view path, PickedKind kind) {
@@ -83,7 +62,7 @@ std::optional<PickedFile> picked_files(const ScriptHost& host, std::int64_t numb
 bool declares_preview(const ScriptHost& host, std::string_view name) { return listed(host.preview_names, name); }
 bool draws_block_language(const ScriptHost& host, std::string_view language) { return listed(host.block_languages, language); }
 bool declares_icon(const ScriptHost& host, std::string_view name) { return listed(host.icon_names, name); }
-bool declares_sound(const ScriptHost& host, std::string_view name) { return listed(host.sound_names, name); }
+bool has_declared_sound(const ScriptHost& host, std::string_view name) { return listed(host.sound_names, name); }
 bool hears_plugin(const ScriptHost& host, std::string_view plugin) { return listed(host.heard_plugins, plugin); }
 
 bool holds_permission(const EffectiveGrant& grant, Permission permission) {
@@ -98,41 +77,41 @@ Result<void> may_open_links(const ScriptHost& host) {
 
 // ---- sockets ----
 
-SocketKit socket_kit(const ScriptHost& host) {
+SocketContext socket_context(const ScriptHost& host) {
     std::optional<std::string> data_folder;
     if (host.store_file.has_parent_path()) data_folder = host.store_file.parent_path().string();
     return {host.grant, host.inbox, data_folder, host.socket_folder, host.plugin_id};
 }
 
-void add_socket(ScriptHost& host, OpenSocket socket, Handler handler) {
+void keep_socket(ScriptHost& host, SocketHandle socket, Handler handler) {
     host.socket_handlers.push_back({socket.id, std::move(handler)});
     host.sockets.push_back(std::move(socket));
 }
 
 namespace {
-OpenSocket* find_socket(ScriptHost& host, std::uint64_t id) {
-    for (OpenSocket& s : host.sockets) {
+SocketHandle* find_socket(ScriptHost& host, std::uint64_t id) {
+    for (SocketHandle& s : host.sockets) {
         if (s.id == id) return &s;
     }
     return nullptr;
 }
 }  // namespace
 
-std::string socket_name(const ScriptHost& host, std::uint64_t id) {
-    for (const OpenSocket& s : host.sockets) {
+std::string socket_name_by_id(const ScriptHost& host, std::uint64_t id) {
+    for (const SocketHandle& s : host.sockets) {
         if (s.id == id) return s.name;
     }
     return {};
 }
 
-Result<void> send_on_socket(ScriptHost& host, std::uint64_t id, std::string_view bytes) {
-    OpenSocket* socket = find_socket(host, id);
+Result<void> send_by_id(ScriptHost& host, std::uint64_t id, std::string_view bytes) {
+    SocketHandle* socket = find_socket(host, id);
     if (!socket) return make_error("that connection is closed");
-    return write_to_socket(*socket->link, bytes);
+    return send_to_socket(*socket, bytes);
 }
 
-void close_socket(ScriptHost& host, std::uint64_t id) {
-    OpenSocket* socket = find_socket(host, id);
+void close_by_id(ScriptHost& host, std::uint64_t id) {
+    SocketHandle* socket = find_socket(host, id);
     if (!socket) return;
     socket->link->closed->store(true);
     socket_registry().mark_socket_closed(id);
@@ -140,7 +119,7 @@ void close_socket(ScriptHost& host, std::uint64_t id) {
 
 void forget_socket(ScriptHost& host, std::uint64_t id) {
     std::erase_if(host.socket_handlers, [&](const SocketHandler& s) { return s.id == id; });
-    std::erase_if(host.sockets, [&](const OpenSocket& s) { return s.id == id; });
+    std::erase_if(host.sockets, [&](const SocketHandle& s) { return s.id == id; });
 }
 
 // ---- command ids and timings ----

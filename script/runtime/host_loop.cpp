@@ -210,7 +210,7 @@ private:
                        [&](msg::Click& m) { on_click(m); },
                        [&](msg::RunCommand& m) { on_command(m); },
                        [&](msg::Preview& m) { on_preview(m); },
-                       [&](msg::Socket& m) { on_socket(m); },
+                       [&](msg::SocketEvent& m) { on_socket(m); },
                        [&](msg::Answer& m) { on_answer(m); },
                        [&](msg::DrawBlock& m) { on_draw_block(m); },
                        [&](msg::Change& m) { on_change(m); },
@@ -292,7 +292,7 @@ private:
         if (auto r = call(*handler, false); !r) fail("preview " + m.name + ": " + r.error());
     }
 
-    void on_socket(const msg::Socket& m) {
+    void on_socket(const msg::SocketEvent& m) {
         std::optional<Handler> handler = with_host([&](ScriptHost& h) { return socket_handler(h, m.connection); });
         if (handler) {
             IpcEvent kind = m.what == SocketHappening::Opened ? IpcEvent::Open

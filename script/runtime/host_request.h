@@ -22,20 +22,22 @@ namespace tavrik::script {
 
 // A change to a board, its cards and arrows given as compact JSON text.
 namespace board_change {
-struct Add { std::string card; };
-struct Update { std::string id; std::string changes; };
-struct Remove { std::vector<std::string> ids; };
+struct AddCard { std::string card; };
+struct UpdateItem { std::string id; std::string changes; };
+struct RemoveItems { std::vector<std::string> ids; };
 struct Connect { std::string arrow; };
 }  // namespace board_change
-using BoardChange = std::variant<board_change::Add, board_change::Update, board_change::Remove, board_change::Connect>;
+using BoardChange =
+    std::variant<board_change::AddCard, board_change::UpdateItem, board_change::RemoveItems, board_change::Connect>;
 
 // A change to a drawing, its elements given as compact JSON text.
 namespace drawing_change {
-struct Add { std::string elements; };  // one element or a list of them
-struct Update { std::string id; std::string changes; };
-struct Remove { std::vector<std::string> ids; };
+struct AddElements { std::string elements; };  // one element or a list of them
+struct UpdateElement { std::string id; std::string changes; };
+struct RemoveElements { std::vector<std::string> ids; };
 }  // namespace drawing_change
-using DrawingChange = std::variant<drawing_change::Add, drawing_change::Update, drawing_change::Remove>;
+using DrawingChange =
+    std::variant<drawing_change::AddElements, drawing_change::UpdateElement, drawing_change::RemoveElements>;
 
 namespace ask {
 

@@ -26,6 +26,7 @@
 #include "plugin/grants.h"
 #include "plugin/manifest/plugin_manifest.h"
 #include "plugin/store_file.h"
+#include "script/runtime/files_folder.h"
 #include "script/runtime/host_request.h"
 #include "script/runtime/script_limits.h"
 #include "script/runtime/script_message.h"
@@ -101,7 +102,7 @@ inline constexpr std::chrono::seconds kNoticeWindow{10};
 
 struct ScriptHost {
     std::optional<std::uint64_t> signing_in;
-    PluginFiles plugin_files;
+    FilesFolder plugin_files;
     Sender<HostRequest> requests;
     Receiver<SerialAnswer> answers;
     Sender<ScriptMessage> inbox;
@@ -126,7 +127,7 @@ struct ScriptHost {
     std::filesystem::path store_file;
     std::vector<PluginSetting> settings_schema;
     std::vector<SocketHandler> socket_handlers;
-    std::vector<OpenSocket> sockets;
+    std::vector<SocketHandle> sockets;
     HandlerTable channel_handlers;
     HandlerTable preview_handlers;
     std::vector<std::string> preview_names;
@@ -277,7 +278,7 @@ Received<SerialAnswer> wait_for_answer(ScriptHost& host, std::chrono::nanosecond
 // ---- the plugin files folder and picked files ----
 
 Result<std::optional<std::string>> read_plugin_file(ScriptHost& host, std::string_view path);
-Result<std::vector<FolderEntry>> list_plugin_files(ScriptHost& host, std::string_view path);
+Result<std::vector<FileEntry>> list_plugin_files(ScriptHost& host, std::string_view path);
 Result<bool> plugin_file_exists(ScriptHost& host, std::string_view path);
 Result<void> remove_plugin_file(ScriptHost& host, std::string_view path);
 Result<void> rename_plugin_file(ScriptHost& host, std::string_view from, std::string_view to);
@@ -285,8 +286,6 @@ Result<void> write_plugin_file(ScriptHost& host, std::string_view path, std::str
 FolderUsage plugin_files_usage(ScriptHost& host);
 // Needs `ui`; then only a note's kind of file (.md, .markdown, .txt) in the files folder.
 Result<std::filesystem::path> open_plugin_file(ScriptHost& host, std::string_view path);
-// The checks on a resolved file that a tab will open; {0} is the path the script gave.
-Result<std::filesystem::path> openable_plugin_file(const std::filesystem::path& resolved, std::string_view given);
 
 std::size_t add_picked_file(ScriptHost& host, std::string_view path, PickedKind kind);
 std::optional<PickedFile> picked_files(const ScriptHost& host, std::int64_t number);
@@ -342,7 +341,7 @@ void replace_grant(ScriptHost& host, EffectiveGrant grant);
 bool declares_preview(const ScriptHost& host, std::string_view name);
 bool draws_block_language(const ScriptHost& host, std::string_view language);
 bool declares_icon(const ScriptHost& host, std::string_view name);
-bool declares_sound(const ScriptHost& host, std::string_view name);
+bool has_declared_sound(const ScriptHost& host, std::string_view name);
 bool hears_plugin(const ScriptHost& host, std::string_view plugin);
 
 // Held: granted and not withheld in a preview.
@@ -352,11 +351,11 @@ bool may_use_editor(const ScriptHost& host);
 bool may_hear_notes(const ScriptHost& host);
 Result<void> may_open_links(const ScriptHost& host);
 
-SocketKit socket_kit(const ScriptHost& host);
-void add_socket(ScriptHost& host, OpenSocket socket, Handler handler);
-std::string socket_name(const ScriptHost& host, std::uint64_t id);
-Result<void> send_on_socket(ScriptHost& host, std::uint64_t id, std::string_view bytes);
-void close_socket(ScriptHost& host, std::uint64_t id);
+SocketContext socket_context(const ScriptHost& host);
+void keep_socket(ScriptHost& host, SocketHandle socket, Handler handler);
+std::string socket_name_by_id(const ScriptHost& host, std::uint64_t id);
+Result<void> send_by_id(ScriptHost& host, std::uint64_t id, std::string_view bytes);
+void close_by_id(ScriptHost& host, std::uint64_t id);
 void forget_socket(ScriptHost& host, std::uint64_t id);
 
 std::string plugin_command_id(const ScriptHost& host, std::string_view key);

@@ -38,7 +38,7 @@ std::optional<std::string> message_label(const ScriptMessage& message) {
             [](const msg::Click& m) -> R { return "click in " + m.key; },
             [](const msg::RunCommand& m) -> R { return "command " + m.key; },
             [](const msg::Preview& m) -> R { return "preview " + m.name; },
-            [](const msg::Socket&) -> R { return std::string("a socket"); },
+            [](const msg::SocketEvent&) -> R { return std::string("a socket"); },
             [](const msg::Answer&) -> R { return std::string("a request's answer"); },
             [](const msg::DrawBlock& m) -> R { return "draw " + m.language; },
             [](const msg::Change& m) -> R { return "change in " + m.key; },

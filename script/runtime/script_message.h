@@ -79,7 +79,7 @@ struct Render {
 struct Click { std::string key; std::optional<std::string> target; std::optional<std::filesystem::path> path; };
 struct RunCommand { std::string key; };
 struct Preview { std::string name; };
-struct Socket {
+struct SocketEvent {
     SocketHappening what = SocketHappening::Opened;
     std::string bytes;         // data: at most 64 KiB
     std::uint8_t reason = 0;   // closed: 0 gone, 1 too-much, 2 idle, 3 stopped, 4 refused
@@ -107,7 +107,7 @@ struct Stop {};
 }  // namespace msg
 
 using ScriptMessage =
-    std::variant<msg::Event, msg::Grant, msg::Render, msg::Click, msg::RunCommand, msg::Preview, msg::Socket,
+    std::variant<msg::Event, msg::Grant, msg::Render, msg::Click, msg::RunCommand, msg::Preview, msg::SocketEvent,
                  msg::Answer, msg::DrawBlock, msg::Change, msg::Suggest, msg::NameLink, msg::ChannelMessage,
                  msg::Heard, msg::Menu, msg::DialogAnswer, msg::WizardAnswer, msg::TemplateFunction, msg::Card,
                  msg::BoardCard, msg::Stop>;

@@ -21,6 +21,7 @@
 #include "core/value/value.h"
 #include "plugin/grants.h"
 #include "plugin/manifest/permission.h"
+#include "plugin/net/sockets.h"
 #include "script/compile_script.h"
 #include "script/runtime/script_message.h"
 #include "script/runtime/store_transaction.h"
@@ -36,115 +37,94 @@ std::string not_in_build(std::string_view what);
 using PermissionCheck = std::function<Result<void>(const EffectiveGrant& grant, Permission permission)>;
 PermissionCheck default_permission_check();
 
-// ---- the plugin files folder ----
-
-struct FolderUsage {
-    std::uint64_t bytes = 0;
-    std::uint64_t entries = 0;
-};
-
-// The plugin's own files folder and its limits.
-struct PluginFiles {
-    std::optional<FolderUsage> usage;
-    std::filesystem::path files_folder;
-    std::uint64_t max_bytes = 104'857'600;
-    std::uint64_t max_entries = 10'000;
-    std::uint64_t max_file_bytes = 20'971'520;
-};
-
-struct FolderEntry {
-    std::string name;
-    bool folder = false;
-    std::uint64_t size = 0;  // 0 for a folder
-};
-
-// The files folder rules: every path confined to the folder and never through a link,
-// writes within its room. Failure texts name the path as the script gave it.
-class FilesFolder {
-public:
-    virtual ~FilesFolder() = default;
-    // None when nothing is at the path.
-    virtual Result<std::optional<std::string>> read(PluginFiles& files, std::string_view path) = 0;
-    // Folders first, then by the bytes of their names.
-    virtual Result<std::vector<FolderEntry>> list(PluginFiles& files, std::string_view path) = 0;
-    virtual Result<bool> exists(PluginFiles& files, std::string_view path) = 0;
-    virtual Result<void> remove(PluginFiles& files, std::string_view path) = 0;
-    virtual Result<void> rename(PluginFiles& files, std::string_view from, std::string_view to) = 0;
-    // A whole write replaces the file atomically (a temporary file beside it, flushed, renamed).
-    virtual Result<void> write(PluginFiles& files, std::string_view path, std::string_view data, bool append) = 0;
-    virtual Result<std::filesystem::path> resolve(PluginFiles& files, std::string_view path) = 0;
-    // The counts kept, or a fresh walk of the folder that becomes them.
-    virtual FolderUsage usage(PluginFiles& files) = 0;
-};
-// The folder on disk.
-std::shared_ptr<FilesFolder> disk_files_folder();
-
-
 // ---- local sockets ----
 
-// One open connection to a local socket: the reader thread reads and writes it.
-class SocketConnection {
+// The platform's local pipe, as one connection thread reads and writes it. On this system
+// it is a Unix domain socket; tests give a fake.
+class PipeHandle {
 public:
-    virtual ~SocketConnection() = default;
+    virtual ~PipeHandle() = default;
     enum class ReadStatus : std::uint8_t { Data, Nothing, End, Failed };
     struct ReadOutcome {
         ReadStatus status = ReadStatus::Nothing;
         std::string bytes;
     };
-    // Up to `most` bytes, waiting at most `wait`; Nothing when none came in that time.
+    // Up to `most` bytes of what is there, waiting at most `wait`; Nothing when none came.
     virtual ReadOutcome read(std::size_t most, std::chrono::milliseconds wait) = 0;
-    // The bytes written, or the failure.
+    // The bytes written without waiting (0 when the pipe is full), or the failure.
     virtual Result<std::size_t> write(std::string_view bytes) = 0;
-    // The user id of the program on the other end, when the system says.
+    // Whether the handle is a socket at all.
+    virtual bool is_pipe() const { return false; }
+    // The user id of the program serving it, when the system says.
     virtual std::optional<std::uint32_t> peer_user() const { return std::nullopt; }
 };
 
-// A connection over a Unix domain socket at `path` (what a named pipe is on Windows).
-Result<std::unique_ptr<SocketConnection>> connect_unix_socket(const std::filesystem::path& path);
+// Connects to the Unix domain socket at `path`.
+Result<std::unique_ptr<PipeHandle>> open_pipe(const std::filesystem::path& path);
 
-// What ipc::connect needs to check a socket's name against the grant and open it.
-struct SocketKit {
+// Who serves a pipe, for vet_socket_path.
+SocketFacts pipe_server_facts(const PipeHandle& pipe);
+
+// One read: at most `most` bytes and never more than are there, waiting at most `wait`.
+PipeHandle::ReadOutcome read_pipe(PipeHandle& pipe, std::size_t most,
+                                  std::chrono::milliseconds wait = std::chrono::milliseconds(200));
+
+// What the script host hands the service for one connect.
+struct SocketContext {
     EffectiveGrant grant;
     Sender<ScriptMessage> inbox;
-    std::optional<std::string> data_folder;
-    std::optional<std::filesystem::path> socket_folder;
+    std::optional<std::string> data_folder;             // the plugin's own folder
+    std::optional<std::filesystem::path> socket_folder;  // the run folder
     std::string plugin_id;
 };
 
-// Shared by the host and a connection's reader thread: what the script queued to write, and
-// the flag that closes the connection.
+inline constexpr std::size_t kMaxSocketMessage = 1'048'576;
+inline constexpr std::size_t kMaxSocketQueue = 8'388'608;
+
+// Shared by the host and a connection's thread: what the script queued to write, the flag
+// that closes the connection, and whether the thread has ended.
 struct SocketLink {
     std::mutex lock;
     std::string outgoing;
+    bool overflowed = false;  // more was queued than the connection may carry in a second
     std::shared_ptr<std::atomic<bool>> closed = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<bool> ended{false};
 };
 
-// Queues bytes for the connection's writer.
-Result<void> write_to_socket(SocketLink& link, std::string_view bytes);
-
-// An open connection as the host keeps it: its writer end, its name as the manifest names
-// it, and the id the socket registry knows it by.
-struct OpenSocket {
+// An open connection as the host keeps it: its writer end, its name as the script wrote it,
+// and the id the socket registry knows it by.
+struct SocketHandle {
     std::shared_ptr<SocketLink> link;
     std::string name;
     std::uint64_t id = 0;
 };
 
-// Opens a socket the manifest names and starts its reader thread.
+// Queues bytes for the connection's thread and returns at once: at most 1 MiB a message,
+// "that connection is closed" once the thread has ended. A queue grown past 8 MiB ends the
+// connection with too-much.
+Result<void> send_to_socket(SocketHandle& handle, std::string_view bytes);
+
+// The bare name and the socket's path: the name checked against the grant again, `own:` in
+// the plugin's own folder, `run:` in the run folder.
+Result<std::pair<std::string, std::filesystem::path>> socket_path(const SocketContext& context, std::string_view name);
+
+// Opens a socket the manifest names and the user granted, vets who serves it, registers it
+// and starts its connection thread.
+Result<SocketHandle> connect_socket(const SocketContext& context, std::string_view name);
+
+// The seam the script host connects through.
 class SocketConnector {
 public:
     virtual ~SocketConnector() = default;
-    virtual Result<OpenSocket> connect(const SocketKit& kit, std::string_view name) = 0;
+    virtual Result<SocketHandle> connect(const SocketContext& context, std::string_view name) = 0;
 };
-std::shared_ptr<SocketConnector> sockets_not_in_build();
-// Unix domain sockets: `own:` names in the plugin's data folder, `run:` names in the run
-// folder; a socket served by another user or by the system is refused.
+// connect_socket itself.
 std::shared_ptr<SocketConnector> local_sockets();
 
 // ---- account sign-in ----
 
 // What a browser sign-in started: the state the waiter finishes.
-struct SignInState {
+struct SignInWait {
     std::string code;  // what the browser brought back
     std::string state;
     std::string verifier;
@@ -157,7 +137,7 @@ class OAuthExchange {
 public:
     virtual ~OAuthExchange() = default;
     virtual Result<PlainData> exchange_code(const EffectiveGrant& grant, const AccountSpec& account,
-                                            const SignInState& state, const std::shared_ptr<SecretStore>& secrets,
+                                            const SignInWait& state, const std::shared_ptr<SecretStore>& secrets,
                                             std::string_view plugin_id) = 0;
 };
 // The exchange at the account's token endpoint (script/services/account_tokens.h).
@@ -202,7 +182,6 @@ struct ScriptServices {
     PermissionCheck check_permission = default_permission_check();
     std::vector<ModuleInstaller> modules;
     ScriptLint lint = lint_plugin_scripts;
-    std::shared_ptr<FilesFolder> files = disk_files_folder();
     std::shared_ptr<SocketConnector> sockets = local_sockets();
     std::shared_ptr<OAuthExchange> oauth = token_exchange();
     std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };

@@ -16,6 +16,7 @@ const char* socket_end_name(SocketEnd reason) {
     case SocketEnd::TooMuch: return "too-much";
     case SocketEnd::Idle: return "idle";
     case SocketEnd::Stopped: return "stopped";
+    case SocketEnd::Refused: return "refused";
     }
     return "gone";
 }
@@ -33,66 +34,79 @@ bool spawn_detached(std::string name, std::function<void()> body) {
     }
 }
 
-SocketEnd run_socket_connection(SocketReaderStart& start) {
+SocketEnd pump_socket(SocketConnection& start) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point window_start = start.clock();
     Clock::time_point last_activity = window_start;
     std::uint64_t window_bytes = 0;
     std::string pending;
-    auto count = [&](std::size_t n, Clock::time_point now) {
-        if (now - window_start >= std::chrono::seconds(1)) {
-            window_start = now;
-            window_bytes = 0;
-        }
+    auto over_budget = [&](std::size_t n) {
         window_bytes += n;
-        if (n > 0) last_activity = now;
         return window_bytes > kSocketBytesPerSecond;
     };
     for (;;) {
         if (start.link && start.link->closed->load()) return SocketEnd::Stopped;
+        Clock::time_point now = start.clock();
+        if (now - window_start >= std::chrono::seconds(1)) {
+            window_start = now;
+            window_bytes = 0;
+        }
+        if (now - last_activity >= kSocketIdle) return SocketEnd::Idle;
         if (start.link) {
             std::lock_guard guard(start.link->lock);
-            pending += start.link->outgoing;
-            start.link->outgoing.clear();
+            if (start.link->overflowed) return SocketEnd::TooMuch;
+            if (!start.link->outgoing.empty()) {
+                if (over_budget(start.link->outgoing.size())) return SocketEnd::TooMuch;
+                pending += start.link->outgoing;
+                start.link->outgoing.clear();
+            }
         }
+        // Everything queued is written before anything is read; a full pipe is waited on
+        // without blocking, so the closed flag is still seen.
         if (!pending.empty()) {
             Result<std::size_t> wrote = start.connection->write(pending);
             if (!wrote) return SocketEnd::Gone;
-            pending.erase(0, *wrote);
-            if (count(*wrote, start.clock())) return SocketEnd::TooMuch;
+            if (*wrote > 0) {
+                pending.erase(0, *wrote);
+                socket_registry().update_socket_entry(start.connection_id, *wrote, 0);
+                last_activity = start.clock();
+            }
+            if (!pending.empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
         }
-        SocketConnection::ReadOutcome read = start.connection->read(kSocketChunkBytes, start.poll);
-        Clock::time_point now = start.clock();
+        PipeHandle::ReadOutcome read = read_pipe(*start.connection, kSocketChunkBytes, start.poll);
         switch (read.status) {
-        case SocketConnection::ReadStatus::End:
-        case SocketConnection::ReadStatus::Failed: return SocketEnd::Gone;
-        case SocketConnection::ReadStatus::Data: {
-            std::size_t n = read.bytes.size();
-            start.inbox.send(msg::Socket{SocketHappening::Data, std::move(read.bytes), 0, start.connection_id});
-            if (count(n, now)) return SocketEnd::TooMuch;
+        case PipeHandle::ReadStatus::End:
+        case PipeHandle::ReadStatus::Failed: return SocketEnd::Gone;
+        case PipeHandle::ReadStatus::Data: {
+            const std::size_t n = read.bytes.size();
+            if (over_budget(n)) return SocketEnd::TooMuch;
+            socket_registry().update_socket_entry(start.connection_id, 0, n);
+            last_activity = start.clock();
+            start.inbox.send(msg::SocketEvent{SocketHappening::Data, std::move(read.bytes), 0, start.connection_id});
             break;
         }
-        case SocketConnection::ReadStatus::Nothing:
-            count(0, now);
-            break;
+        case PipeHandle::ReadStatus::Nothing: break;
         }
-        if (now - last_activity >= kSocketIdle) return SocketEnd::Idle;
     }
 }
 
-void socket_reader_body(SocketReaderStart start) {
-    start.inbox.send(msg::Socket{SocketHappening::Opened, {}, 0, start.connection_id});
-    SocketEnd reason = run_socket_connection(start);
-    socket_registry().prune_closed_sockets(start.connection_id);
+void run_socket_connection(SocketConnection start) {
+    start.inbox.send(msg::SocketEvent{SocketHappening::Opened, {}, 0, start.connection_id});
+    SocketEnd reason = pump_socket(start);
+    if (start.link) start.link->ended.store(true);
+    socket_registry().remove_socket_entry(start.connection_id);
     log_plugin_event({PluginLogLevel::Info, start.plugin_id,
                       "Closed " + start.socket_name + ": " + socket_end_name(reason), {}});
-    start.inbox.send(msg::Socket{SocketHappening::Closed, {}, static_cast<std::uint8_t>(reason), start.connection_id});
+    start.inbox.send(msg::SocketEvent{SocketHappening::Closed, {}, static_cast<std::uint8_t>(reason), start.connection_id});
 }
 
-bool start_socket_reader(SocketReaderStart start) {
-    std::string name = "plugin socket " + start.socket_name;
-    auto shared = std::make_shared<SocketReaderStart>(std::move(start));
-    return spawn_detached(std::move(name), [shared] { socket_reader_body(std::move(*shared)); });
+bool start_socket_reader(SocketConnection start) {
+    std::string name = "plugin socket " + (start.bare_name.empty() ? start.socket_name : start.bare_name);
+    auto shared = std::make_shared<SocketConnection>(std::move(start));
+    return spawn_detached(std::move(name), [shared] { run_socket_connection(std::move(*shared)); });
 }
 
 void sign_in_thread(SignInWaiterStart start) {

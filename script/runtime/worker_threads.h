@@ -23,40 +23,42 @@ inline constexpr std::size_t kSocketChunkBytes = 65'536;
 inline constexpr std::uint64_t kSocketBytesPerSecond = 8'388'608;
 inline constexpr std::chrono::seconds kSocketIdle{600};
 
-enum class SocketEnd : std::uint8_t { Gone = 0, TooMuch = 1, Idle = 2, Stopped = 3 };
+enum class SocketEnd : std::uint8_t { Gone = 0, TooMuch = 1, Idle = 2, Stopped = 3, Refused = 4 };
 const char* socket_end_name(SocketEnd reason);
 
-// What a socket's reader thread is given.
-struct SocketReaderStart {
+// What a socket's connection thread owns; the pipe is closed with it.
+struct SocketConnection {
     Sender<ScriptMessage> inbox;
-    std::unique_ptr<SocketConnection> connection;
+    std::unique_ptr<PipeHandle> connection;
     std::shared_ptr<SocketLink> link;  // what the script queued, and the closed flag
-    std::string socket_name;
+    std::string socket_name;           // as the script wrote it
+    std::string bare_name;             // names the thread
     std::string plugin_id;
     std::uint64_t connection_id = 0;
     std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
-    std::chrono::milliseconds poll{50};  // how long one read waits
+    std::chrono::milliseconds poll{200};  // how long one read waits when nothing is there
 };
 
-// Reads chunks of at most 64 KiB and sends each as a Socket data message, writes what the
-// script queued, and ends with the first of: the other side gone or an error, more than
-// 8 MiB through the connection in one second, nothing through it for 600 seconds, or the
-// closed flag set.
-SocketEnd run_socket_connection(SocketReaderStart& start);
+// Writes what the script queued, then reads chunks of at most 64 KiB and posts each as a
+// data event; ends with the first of: the other side gone or an error, more than 8 MiB
+// through the connection within a second (the crossing bytes neither written nor
+// delivered), nothing through it for 600 seconds, or the closed flag set. The registry's
+// counts of bytes sent and received follow as it goes.
+SocketEnd pump_socket(SocketConnection& start);
 
-// The reader's whole body: opened, the connection loop, the registry entry removed, the log
+// The connection thread's whole body: opened, the loop, the registry entry removed, the log
 // line "Closed {name}: {reason}", closed with the reason.
-void socket_reader_body(SocketReaderStart start);
+void run_socket_connection(SocketConnection start);
 
-// Starts the body on a detached thread named "plugin socket " and the socket's name.
-bool start_socket_reader(SocketReaderStart start);
+// Starts the body on a detached thread named "plugin socket " and the socket's bare name.
+bool start_socket_reader(SocketConnection start);
 
 // What an account sign-in's waiter is given.
 struct SignInWaiterStart {
     Sender<ScriptMessage> inbox;
     EffectiveGrant grant;
     AccountSpec account;
-    SignInState state;
+    SignInWait state;
     // The loopback listener the browser comes back to; absent when the code is in `state`.
     std::shared_ptr<SignInListener> listener;
     std::chrono::milliseconds wait{300'000};

@@ -185,7 +185,7 @@ namespace {
 
 class TokenExchange final : public OAuthExchange {
 public:
-    Result<PlainData> exchange_code(const EffectiveGrant& grant, const AccountSpec& account, const SignInState& state,
+    Result<PlainData> exchange_code(const EffectiveGrant& grant, const AccountSpec& account, const SignInWait& state,
                                     const std::shared_ptr<SecretStore>& secrets, std::string_view plugin_id) override {
         const HeaderPairs fields = {{"grant_type", "authorization_code"},
                                     {"code", state.code},

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 #include <netinet/in.h>
+#include <arpa/inet.h>
+#include <netdb.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -37,11 +39,22 @@ struct Exchange {
     bool too_big = false;
     bool guarded = false;  // a public name: only public addresses are connected to
     bool refused = false;  // an address was left out by the guard
+    bool unwanted = false;  // the body's content-type isn't one the call reads
+    const Guarded* guard = nullptr;
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto* ex = static_cast<Exchange*>(user);
     const std::size_t n = size * count;
+    if (ex->call->wants_body && !ex->unwanted) {
+        for (const auto& [name, value] : ex->answer.headers) {
+            if (name == "content-type" && !ex->call->wants_body(value)) {
+                ex->unwanted = true;
+                break;
+            }
+        }
+    }
+    if (ex->unwanted) return 0;
     const std::size_t room = ex->limit - ex->answer.body.size();
     if (n > room) {
         if (ex->call->cut_at_limit) {
@@ -81,10 +94,10 @@ curl_socket_t open_guarded_socket(void* user, curlsocktype, curl_sockaddr* addre
         bool is_public = false;
         if (address->family == AF_INET) {
             const auto* in = reinterpret_cast<const sockaddr_in*>(&address->addr);
-            is_public = is_public_address(reinterpret_cast<const std::uint8_t*>(&in->sin_addr), 4);
+            is_public = ex->guard->is_public(reinterpret_cast<const std::uint8_t*>(&in->sin_addr), 4);
         } else if (address->family == AF_INET6) {
             const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&address->addr);
-            is_public = is_public_address(reinterpret_cast<const std::uint8_t*>(&in6->sin6_addr), 16);
+            is_public = ex->guard->is_public(reinterpret_cast<const std::uint8_t*>(&in6->sin6_addr), 16);
         }
         if (!is_public) {
             ex->refused = true;
@@ -92,6 +105,31 @@ curl_socket_t open_guarded_socket(void* user, curlsocktype, curl_sockaddr* addre
         }
     }
     return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+bool is_ip_literal(std::string_view host) {
+    std::array<std::uint8_t, 16> bytes{};
+    std::string text(host);
+    if (text.size() > 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+    return ::inet_pton(AF_INET, text.c_str(), bytes.data()) == 1 || ::inet_pton(AF_INET6, text.c_str(), bytes.data()) == 1;
+}
+
+// The port of a rebuilt address: after the host when given, else the scheme's default.
+long url_port(std::string_view url) {
+    const bool plain = url.starts_with("http://");
+    std::string_view rest = url.substr(url.find("://") + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    const std::size_t bracket = rest.rfind(']');
+    const std::size_t colon = rest.rfind(':');
+    if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) {
+        long port = 0;
+        for (char ch : rest.substr(colon + 1)) {
+            if (ch < '0' || ch > '9') return plain ? 80 : 443;
+            port = port * 10 + (ch - '0');
+        }
+        return port;
+    }
+    return plain ? 80 : 443;
 }
 
 bool is_token_char(char c) {
@@ -198,6 +236,49 @@ bool is_public_address(const std::uint8_t* bytes, std::size_t size) {
     return false;
 }
 
+Result<std::vector<std::string>> system_resolve(std::string_view host) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string name(host);
+    const int code = ::getaddrinfo(name.c_str(), nullptr, &hints, &found);
+    if (code != 0) return make_error(::gai_strerror(code));
+    std::vector<std::string> out;
+    for (const addrinfo* at = found; at; at = at->ai_next) {
+        char text[INET6_ADDRSTRLEN] = {0};
+        const void* bytes = nullptr;
+        if (at->ai_family == AF_INET) bytes = &reinterpret_cast<const sockaddr_in*>(at->ai_addr)->sin_addr;
+        else if (at->ai_family == AF_INET6) bytes = &reinterpret_cast<const sockaddr_in6*>(at->ai_addr)->sin6_addr;
+        if (!bytes || !::inet_ntop(at->ai_family, bytes, text, sizeof text)) continue;
+        if (std::find(out.begin(), out.end(), text) == out.end()) out.emplace_back(text);
+    }
+    ::freeaddrinfo(found);
+    if (out.empty()) return make_error("it has no address");
+    return out;
+}
+
+std::variant<std::vector<std::string>, ResolveError> guarded_resolve(const Guarded& guard, std::string_view host) {
+    Result<std::vector<std::string>> found = guard.resolve(host);
+    if (!found) return ResolveError{ResolveFailure::NoSuchHost, found.error()};
+    std::vector<std::string>& all = *found;
+    if (all.size() > kMaxResolvedAddresses) all.resize(kMaxResolvedAddresses);
+    if (is_local_host(host)) return std::move(all);
+    std::vector<std::string> kept;
+    for (const std::string& address : all) {
+        std::array<std::uint8_t, 16> bytes{};
+        if (::inet_pton(AF_INET, address.c_str(), bytes.data()) == 1) {
+            if (guard.is_public(bytes.data(), 4)) kept.push_back(address);
+        } else if (::inet_pton(AF_INET6, address.c_str(), bytes.data()) == 1) {
+            if (guard.is_public(bytes.data(), 16)) kept.push_back(address);
+        }
+    }
+    if (kept.empty())
+        return ResolveError{ResolveFailure::LeadsHere,
+                            std::string(host) + " leads to this computer or the local network, and it doesn't name that"};
+    return kept;
+}
+
 std::string http_error_text(const HttpError& error, const HttpLimits& limits) {
     switch (error.kind) {
     case HttpFailure::TimedOut: {
@@ -225,6 +306,7 @@ std::variant<HttpAnswer, HttpError> http_exchange(const HttpCall& call, const Ht
     ex.call = &call;
     ex.limit = limits.body;
     ex.guarded = !is_local_host(call.host);
+    ex.guard = &limits.guard;
     char details[CURL_ERROR_SIZE] = {0};
 
     curl_slist* raw = nullptr;
@@ -233,12 +315,27 @@ std::variant<HttpAnswer, HttpError> http_exchange(const HttpCall& call, const Ht
     if (!has_header(call.headers, "content-type")) raw = curl_slist_append(raw, "Content-Type:");
     raw = curl_slist_append(raw, "Expect:");
     std::unique_ptr<curl_slist, SlistFree> headers(raw);
+    // The guard resolves a name once and the exchange connects only to what it kept, so a
+    // name can't change its answer between the check and the connection.
     std::unique_ptr<curl_slist, SlistFree> names;
-    if (!limits.fixed_names.empty()) {
-        curl_slist* list = nullptr;
-        for (const std::string& entry : limits.fixed_names) list = curl_slist_append(list, entry.c_str());
-        names.reset(list);
-        curl_easy_setopt(c, CURLOPT_RESOLVE, list);
+    if (!is_ip_literal(call.host)) {
+        std::variant<std::vector<std::string>, ResolveError> resolved = guarded_resolve(limits.guard, call.host);
+        if (const ResolveError* refused = std::get_if<ResolveError>(&resolved)) {
+            if (refused->kind == ResolveFailure::LeadsHere) return HttpError{HttpFailure::Io, refused->text};
+            return HttpError{HttpFailure::NoSuchHost, refused->text};
+        }
+        std::string entry = call.host + ":" + std::to_string(url_port(call.url)) + ":";
+        const auto& addresses = std::get<std::vector<std::string>>(resolved);
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            if (i) entry += ",";
+            entry += addresses[i].find(':') == std::string::npos ? addresses[i] : "[" + addresses[i] + "]";
+        }
+        names.reset(curl_slist_append(nullptr, entry.c_str()));
+        curl_easy_setopt(c, CURLOPT_RESOLVE, names.get());
+    }
+    if (!limits.ca_file.empty()) {
+        curl_easy_setopt(c, CURLOPT_CAINFO, limits.ca_file.c_str());
+        curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
     }
 
     curl_easy_setopt(c, CURLOPT_URL, call.url.c_str());
@@ -267,7 +364,7 @@ std::variant<HttpAnswer, HttpError> http_exchange(const HttpCall& call, const Ht
     }
 
     const CURLcode code = curl_easy_perform(c);
-    if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && ex.answer.cut)) return error_of(code, ex, details);
+    if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && (ex.answer.cut || ex.unwanted))) return error_of(code, ex, details);
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     ex.answer.status = static_cast<std::uint16_t>(std::clamp(status, 0L, 65535L));
@@ -370,7 +467,7 @@ Result<FetchReply> http_request(const EffectiveGrant& grant, const FetchRequest&
     const std::string first_host = first->host;
     const std::uint16_t first_port = first->port;
 
-    for (int exchange = 0; exchange <= kMaxRedirects; ++exchange) {
+    for (int exchange = 0; exchange <= MAX_REDIRECTS; ++exchange) {
         Result<PluginUrl> url = check_site_access(grant, address);
         if (!url) {
             log_exchange(grant, PluginLogLevel::Warn, method + " refused: " + url.error());
@@ -401,7 +498,7 @@ Result<FetchReply> http_request(const EffectiveGrant& grant, const FetchRequest&
         HttpAnswer& answer = std::get<HttpAnswer>(got);
         record_site(grant, *url, false);
         if (std::optional<std::string> location = redirect_location(answer)) {
-            if (exchange == kMaxRedirects) break;
+            if (exchange == MAX_REDIRECTS) break;
             log_exchange(grant, PluginLogLevel::Debug, description + ": " + std::to_string(answer.status) + ", redirected");
             address = resolve_location(*url, *location);
             if (answer.status == 303 || ((answer.status == 301 || answer.status == 302) && method == "POST")) {
@@ -416,7 +513,7 @@ Result<FetchReply> http_request(const EffectiveGrant& grant, const FetchRequest&
                      description + ": " + std::to_string(answer.status) + " in " + std::to_string(ms.count()) + " ms");
         return reply_of(*url, std::move(answer));
     }
-    return make_error(first_host + ": it was sent somewhere else more than " + std::to_string(kMaxRedirects) + " times");
+    return make_error(first_host + ": it was sent somewhere else more than " + std::to_string(MAX_REDIRECTS) + " times");
 }
 
 }  // namespace tavrik::script

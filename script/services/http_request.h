@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,8 +23,8 @@
 
 namespace tavrik::script {
 
-inline constexpr std::size_t kHttpBodyLimit = 10'485'760;
-inline constexpr int kMaxRedirects = 5;
+inline constexpr std::size_t HTTP_BODY_LIMIT = 10'485'760;
+inline constexpr int MAX_REDIRECTS = 5;
 
 using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
 
@@ -44,12 +45,41 @@ struct FetchReply {
     std::string text;                            // UTF-8, invalid sequences replaced
 };
 
+// False for loopback, private, link-local, shared, documentation, benchmarking, multicast and
+// reserved ranges (an IPv6 address carrying an IPv4 one is judged by that one); true otherwise.
+// Bytes in network order: 4 for IPv4, 16 for IPv6.
+bool is_public_address(const std::uint8_t* bytes, std::size_t size);
+
+// A host's numeric addresses ("192.0.2.1", "2001:db8::1"), or why it has none.
+using NameResolver = std::function<Result<std::vector<std::string>>(std::string_view host)>;
+// The system's resolver.
+Result<std::vector<std::string>> system_resolve(std::string_view host);
+
+// The agent's resolver: a public name never leads to this computer or the local network.
+struct Guarded {
+    NameResolver resolve = system_resolve;
+    // Bytes in network order: 4 for IPv4, 16 for IPv6. Tests may count loopback as public.
+    std::function<bool(const std::uint8_t* bytes, std::size_t size)> is_public = is_public_address;
+};
+
+inline constexpr std::size_t kMaxResolvedAddresses = 16;
+enum class ResolveFailure : std::uint8_t { NoSuchHost, LeadsHere };
+struct ResolveError {
+    ResolveFailure kind = ResolveFailure::NoSuchHost;
+    std::string text;
+};
+// At most 16 addresses the agent may connect to for the host: all of them for a host that
+// names this computer or the local network, else only the public ones, and an error when
+// none is left.
+std::variant<std::vector<std::string>, ResolveError> guarded_resolve(const Guarded& guard, std::string_view host);
+
 // What one exchange may take; tests shorten them.
 struct HttpLimits {
     std::chrono::milliseconds time{30'000};
-    std::size_t body = kHttpBodyLimit;
-    // "host:port:address" entries the agent resolves without asking the system (tests only).
-    std::vector<std::string> fixed_names;
+    std::size_t body = HTTP_BODY_LIMIT;
+    Guarded guard;
+    // The only certificate authority trusted, when given (tests).
+    std::string ca_file;
 };
 
 enum class HttpFailure : std::uint8_t { TimedOut, NoSuchHost, Unreachable, TooBig, Io, Other };
@@ -77,6 +107,8 @@ struct HttpCall {
     std::optional<std::string> body;
     // Past the body limit: cut there without error, else the exchange fails.
     bool cut_at_limit = false;
+    // A content-type this doesn't accept ends the exchange after its head, the body unread.
+    std::function<bool(std::string_view content_type)> wants_body;
 };
 
 // One exchange through the shared agent: the time limit for the whole of it, the user agent
@@ -97,10 +129,6 @@ std::string form_urlencode(const HeaderPairs& pairs);
 // The location of a 301, 302, 303, 307 or 308 answer, when it is a usable one.
 std::optional<std::string> redirect_location(const HttpAnswer& answer);
 
-// False for loopback, private, link-local, shared, documentation, benchmarking, multicast and
-// reserved ranges (an IPv6 address carrying an IPv4 one is judged by that one); true otherwise.
-// Bytes in network order: 4 for IPv4, 16 for IPv6.
-bool is_public_address(const std::uint8_t* bytes, std::size_t size);
 
 // A plugin's exchange: the site check on every address, redirects followed by hand (at most
 // five), the authorization value only to the first host and port, sites recorded, the

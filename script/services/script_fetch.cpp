@@ -126,12 +126,12 @@ Result<FetchRequest> parse_fetch_request(const PlainData& value) {
         }
         request.body = form_urlencode(pairs);
     }
-    if (request.body && request.body->size() > kHttpBodyLimit) return make_error("a request's body is at most 10 MB");
+    if (request.body && request.body->size() > HTTP_BODY_LIMIT) return make_error("a request's body is at most 10 MB");
 
     Result<std::optional<std::string>> method = optional_text_field(*object, "method");
     if (!method) return std::move(method).take_error();
     if (*method) {
-        request.method = upper_ascii(**method);
+        request.method = ascii_uppercase(**method);
         if (!one_of(kMethods, request.method)) return make_error("there's no method " + curly_quoted(request.method));
     } else {
         request.method = request.body ? "POST" : "GET";

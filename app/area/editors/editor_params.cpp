@@ -1,5 +1,7 @@
 #include "app/area/editors/editor_params.h"
 
+#include "app/plugins/plugin_table.h"
+
 #include <cmath>
 
 #include "app/area/onboarding.h"
@@ -53,6 +55,7 @@ EditorParams file_editor_params(App& app, const std::filesystem::path& file, boo
     app.note_pictures.set_note(note_folder(file), app.vault_path);
     p.pictures = &app.note_pictures;
     if (app.highlighter) p.highlighter = app.highlighter.get();
+    if (app.plugins) p.app_math_macros = app.plugins->looks.math_macro_text;
     if (speller && s.spell_check && !read_only) p.speller = speller;
     p.key_map = &s.bindings;
     p.font_size = s.font_size;

@@ -1,5 +1,8 @@
 #include "app/area/editors/spell_follower.h"
 
+#include "app/plugins/plugin_table.h"
+#include "plugin/look_sources/look_sources.h"
+
 #include "app/process/logging/log.h"
 #include "app/process/record/app.h"
 #include "editor/spelling/spell_pass.h"
@@ -53,7 +56,7 @@ bool follow_spelling(App& app, double now) {
         app.spell_languages = languages;
         app.spell_failure_told = false;
         app.spell_checker = std::make_shared<ServiceWordChecker>(*app.speller);
-        // Plugins' dictionaries join here once plugins run in this build.
+        reload_spelling(*app.speller, plugin_table(app).looks.plugin_spelling);
     }
     if (!app.speller) return false;
     const bool changed = app.speller->install_dictionaries();

@@ -73,7 +73,7 @@ bool answer_look_picker(App& app, std::string_view picker_id, std::string_view c
     app.settings.icon_pack = std::string(chosen);
     persist_settings(app);
     if (icon_pack_shown && *icon_pack_shown == chosen) {
-        app.icon_pack_name = std::string(chosen);
+        app.applied_icon_pack = std::string(chosen);
     } else {
         reapply_look(app, now);
     }

@@ -7,6 +7,7 @@
 #include "app/desktop/system_look.h"
 #include "app/panels/panel_rules.h"
 #include "app/plugins/plugin_lifecycle.h"
+#include "app/plugins/plugin_table.h"
 #include "app/process/record/app_settings.h"
 #include "app/process/record/app.h"
 #include "ui/looks/icons/icon_pack_folders.h"
@@ -30,10 +31,10 @@ bool theme_exists(std::string_view id, const std::optional<std::filesystem::path
 
 
 // Re-reads the pack the settings name into the theme in use.
-void reload_icon_packs(App& app) {
+void apply_icon_pack_setting(App& app) {
     reload_app_looks(app);
-    app.theme.icons = open_icon_pack(app.config_home, {}, app.settings.icon_pack);
-    app.icon_pack_name = app.settings.icon_pack;
+    app.theme.icons = load_icon_pack_by_id(app.config_home, plugin_icon_folders(app), app.settings.icon_pack);
+    app.applied_icon_pack = app.settings.icon_pack;
 }
 
 float two_decimals(float v) { return static_cast<float>(std::round(static_cast<double>(v) * 100.0) / 100.0); }
@@ -53,20 +54,35 @@ Theme put_in_effect(App& app, ImGuiStyle& style, Theme theme) {
 }
 
 Theme reapply_theme(App& app, ImGuiStyle& style, std::string_view name) {
-    OpenedTheme opened = open_theme(name, app.config_home);
+    OpenedTheme opened = read_theme_file(name, app.config_home);
     opened.theme.icons = app.theme.icons;
     return put_in_effect(app, style, std::move(opened.theme));
 }
 
-std::vector<IconPackOption> find_icon_packs(const std::optional<std::filesystem::path>& home) {
+std::vector<PluginIconFolder> plugin_icon_folders(const App& app) {
+    std::vector<PluginIconFolder> out;
+    if (!app.plugins) return out;
+    for (const InstalledPlugin& plugin : app.plugins->installed_plugins) {
+        const auto* manifest = std::get_if<PluginManifest>(&plugin.loaded);
+        if (!manifest || !manifest->contributes.icons) continue;
+        out.push_back(PluginIconFolder{manifest->id, manifest->name, plugin.path,
+                                       std::filesystem::path(*manifest->contributes.icons)});
+    }
+    return out;
+}
+
+std::vector<IconPackOption> find_icon_packs(const std::optional<std::filesystem::path>& home,
+                                            std::span<const PluginIconFolder> plugins) {
     std::vector<IconPackOption> out;
-    for (const IconPackEntry& pack : list_icon_packs(home, {})) out.push_back(IconPackOption{pack.id, pack.name});
+    for (const IconPackEntry& pack : list_icon_packs(home, plugins)) out.push_back(IconPackOption{pack.id, pack.name});
     return out;
 }
 
 void reload_app_looks(App& app) {
     Looks lists;
-    reload_looks(lists, app.config_home, find_icon_packs);
+    const std::vector<PluginIconFolder> plugins = plugin_icon_folders(app);
+    reload_looks(lists, app.config_home,
+                 [&plugins](const std::optional<std::filesystem::path>& home) { return find_icon_packs(home, plugins); });
     app.themes = std::move(lists.themes);
     app.icon_packs = std::move(lists.icon_packs);
 }
@@ -112,7 +128,7 @@ void apply_theme(App& app, ImGuiStyle& style, double now) {
         gone.push_back(app.settings.light_theme);
         app.settings.light_theme = "light";
     }
-    if (!icon_pack_exists(app.config_home, {}, app.settings.icon_pack)) {
+    if (!icon_pack_exists(app.config_home, plugin_icon_folders(app), app.settings.icon_pack)) {
         gone.push_back(app.settings.icon_pack);
         app.settings.icon_pack = std::string(kBuiltinPack);
     }
@@ -124,14 +140,14 @@ void apply_theme(App& app, ImGuiStyle& style, double now) {
         set_status(app, "\u201c" + names + "\u201d no longer exists; using the built-in look", now);
     }
     const std::string id = wanted_theme(app.settings, system_light(app));
-    OpenedTheme opened = open_theme(id, app.config_home);
+    OpenedTheme opened = read_theme_file(id, app.config_home);
     if (opened.problem) set_status(app, std::move(*opened.problem), now);
-    opened.theme.icons = open_icon_pack(app.config_home, {}, app.settings.icon_pack);
+    opened.theme.icons = load_icon_pack_by_id(app.config_home, plugin_icon_folders(app), app.settings.icon_pack);
     if (std::optional<std::string> problems = icon_pack_problems_text(opened.theme.icons))
         set_status(app, std::move(*problems), now);
     (void)put_in_effect(app, style, std::move(opened.theme));
     app.theme_name = id;
-    app.icon_pack_name = app.settings.icon_pack;
+    app.applied_icon_pack = app.settings.icon_pack;
     app.theme_unsaved = false;
     emit_event(app, "theme.changed");
 }
@@ -140,10 +156,10 @@ void focus_look(App& app, ImGuiStyle& style, double now) {
     if (studio_open(app)) return;
     if (app.system_look) app.system_look->refresh();
     if (app.theme_unsaved) {
-        reload_icon_packs(app);
+        apply_icon_pack_setting(app);
         return;
     }
-    if (!is_builtin_theme_id(app.theme_name) || app.icon_pack_name != kBuiltinPack) apply_theme(app, style, now);
+    if (!is_builtin_theme_id(app.theme_name) || app.applied_icon_pack != kBuiltinPack) apply_theme(app, style, now);
 }
 
 void keep_look_current(App& app, ImGuiStyle& style, double now) {
@@ -161,7 +177,7 @@ void keep_look_current(App& app, ImGuiStyle& style, double now) {
         apply_theme(app, style, now);
         return;
     }
-    if (app.icon_pack_name != app.settings.icon_pack) reload_icon_packs(app);
+    if (app.applied_icon_pack != app.settings.icon_pack) apply_icon_pack_setting(app);
 }
 
 std::array<float, 4> backdrop_texture_range(float picture_width, float picture_height, float window_width,

@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 
 #include "ui/pages/settings/settings.h"
 #include "ui/kit/theme/theme.h"
+#include "ui/looks/icons/icon_pack_folders.h"
 #include "ui/views/images/image_store.h"
 
 struct ImGuiStyle;
@@ -65,7 +67,10 @@ Theme put_in_effect(App& app, ImGuiStyle& style, Theme theme);
 // returns the look that was in force.
 Theme reapply_theme(App& app, ImGuiStyle& style, std::string_view name);
 // The icon packs found in the configuration home (the built-in one first).
-std::vector<IconPackOption> find_icon_packs(const std::optional<std::filesystem::path>& home);
+// The icon pack folders the installed plugins name in their manifests.
+std::vector<PluginIconFolder> plugin_icon_folders(const App& app);
+std::vector<IconPackOption> find_icon_packs(const std::optional<std::filesystem::path>& home,
+                                            std::span<const PluginIconFolder> plugins);
 
 // Reads the themes and icon packs the pickers offer again.
 void reload_app_looks(App& app);

@@ -63,7 +63,7 @@ void take_picker_choice(App& app, std::string_view picker_id_view, std::string_v
     const bool back_to_note = picker_id == "move" || picker_id == "merge" || picker_id == "deleted" ||
                               picker_id == "favourite" || (picker_id.starts_with("template-") && picker_id != "template-for");
     if (back_to_note) app.focus_editor_request = true;
-    if (answer_look_picker(app, picker_id, key, app.icon_pack_name, now)) return;
+    if (answer_look_picker(app, picker_id, key, app.applied_icon_pack, now)) return;
 
     if (picker_id == "move") {
         if (!app.pending_move) return;

@@ -7,6 +7,7 @@
 #include "app/frame/plugin_bridge/own_files.h"
 #include "app/frame/plugin_bridge/plugin_asks.h"
 #include "app/frame/plugin_bridge/plugin_sounds.h"
+#include "app/plugins/plugin_diagrams.h"
 #include "app/plugins/plugin_commands.h"
 #include "app/plugins/plugin_pump.h"
 #include "app/plugins/plugin_queries.h"
@@ -106,6 +107,9 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                 if (table.running_scripts.contains(plugin)) stop_plugin_for(app, plugin, r.reason, now);
             } else if constexpr (std::is_same_v<R, req::AddBlockLanguage>) {
                 plugin_log(app, plugin, 3, "Draws ```" + r.language + " blocks");
+                add_plugin_block_language(app, plugin, r.language);
+            } else if constexpr (std::is_same_v<R, req::RefreshBlocks>) {
+                refresh_plugin_blocks(app, plugin, r.language);
             } else if constexpr (std::is_same_v<R, req::TakeKeys>) {
                 const bool may = plugin_has_permission(app, plugin, Permission::KeysTake) &&
                                  plugin_has_permission(app, plugin, Permission::Keys) &&

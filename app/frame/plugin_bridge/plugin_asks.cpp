@@ -3,6 +3,9 @@
 #include <string>
 
 #include "app/commands/item_lists/host_asks.h"
+#include "app/frame/plugin_bridge/board_asks.h"
+#include "app/frame/plugin_bridge/document_paths.h"
+#include "app/frame/plugin_bridge/drawing_asks.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/documents/reload_changed.h"
@@ -12,6 +15,9 @@
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/script_start.h"
 #include "app/process/record/app.h"
+#include "core/board/canvas_read.h"
+#include "core/vault/note_path.h"
+#include "editor/drawing/drawing_view.h"
 
 namespace tavrik {
 
@@ -101,6 +107,58 @@ AskAnswer delete_note(App& app, std::string_view plugin, const ask::DeleteNote& 
     return answer::Done{};
 }
 
+AskAnswer board_ask(App& app, std::string_view plugin, const script::AppAsk& question) {
+    return std::visit(
+        [&](const auto& q) -> AskAnswer {
+            using Q = std::decay_t<decltype(q)>;
+            if constexpr (std::is_same_v<Q, ask::ReadBoard> || std::is_same_v<Q, ask::WriteBoard> ||
+                          std::is_same_v<Q, ask::ChangeBoard>) {
+                Result<std::filesystem::path> path = plugin_board_path(app, q.path);
+                if (!path) return answer::Failed{path.error()};
+                if constexpr (std::is_same_v<Q, ask::ReadBoard>) {
+                    Result<Board> board = read_board_for_plugin(app, *path);
+                    if (!board) return answer::Failed{board.error()};
+                    return answer::Data{board_for_script(*board)};
+                } else if constexpr (std::is_same_v<Q, ask::WriteBoard>) {
+                    Result<Board> board = read_canvas(q.board);
+                    if (!board) return answer::Failed{board.error()};
+                    return write_board_for_plugin(app, plugin, *path, std::move(*board));
+                } else {
+                    return handle_board_ask(app, plugin, *path, q.change);
+                }
+            } else if constexpr (std::is_same_v<Q, ask::ReadDrawing> || std::is_same_v<Q, ask::WriteDrawing> ||
+                                 std::is_same_v<Q, ask::ChangeDrawing>) {
+                Result<std::filesystem::path> path = plugin_drawing_path(app, q.path);
+                if (!path) return answer::Failed{path.error()};
+                if constexpr (std::is_same_v<Q, ask::ReadDrawing>) {
+                    if (!drawing_exists(app, *path)) return answer::Done{};
+                    Result<Drawing> drawing = script_drawing_from_file(app, *path);
+                    if (!drawing) return answer::Failed{drawing.error()};
+                    return answer::Data{drawing_for_script(*drawing)};
+                } else if constexpr (std::is_same_v<Q, ask::WriteDrawing>) {
+                    Result<ScriptDrawing> content = drawing_from_script(q.drawing);
+                    if (!content) return answer::Failed{content.error()};
+                    return write_drawing_for_plugin(app, plugin, *path, std::move(*content));
+                } else {
+                    return handle_drawing_ask(app, plugin, *path, q.change, system_clock_ms());
+                }
+            } else {
+                return handle_ask(app, plugin, question);
+            }
+        },
+        question);
+}
+
+AskAnswer show_file_as(App& app, std::string_view plugin, const ask::ShowNoteAs& q, double now) {
+    Result<std::filesystem::path> path = plugin_text_file_path(app, q.path);
+    if (!path) return answer::Failed{path.error()};
+    if (q.as_code && is_note_path(path->generic_string()))
+        return answer::Failed{curly_quoted(q.path) + " is a note, and opens as one, not as code"};
+    open_document(app, *path, true, OpenOptions{q.language, q.read_only}, now);
+    plugin_log(app, plugin, 2, "Opened " + q.path);
+    return answer::Done{};
+}
+
 const OpenNote* front_note(const App& app) {
     return app.current_note && *app.current_note < app.notes.size() ? &app.notes[*app.current_note] : nullptr;
 }
@@ -135,6 +193,8 @@ AskAnswer answer_plugin_ask(App& app, std::string_view plugin, const script::App
                 return delete_note(app, plugin, q, now);
             } else if constexpr (std::is_same_v<Q, ask::ShowNote>) {
                 return show_note(app, plugin, q.path, now);
+            } else if constexpr (std::is_same_v<Q, ask::ShowNoteAs>) {
+                return show_file_as(app, plugin, q, now);
             } else if constexpr (std::is_same_v<Q, ask::IsSealed>) {
                 return answer::Data{PlainData(app.fs != nullptr && app.fs->as_sealed() != nullptr)};
             } else if constexpr (std::is_same_v<Q, ask::EditorPath>) {
@@ -154,7 +214,7 @@ AskAnswer answer_plugin_ask(App& app, std::string_view plugin, const script::App
                 plugin_log(app, plugin, 2, "Read the clipboard");
                 return answer::Data{PlainData(std::move(*text))};
             } else {
-                return handle_ask(app, plugin, question);
+                return board_ask(app, plugin, question);
             }
         },
         question);

@@ -73,11 +73,12 @@ void preview_look(App& app, const palette_outcome::Preview& preview) {
         Theme before = reapply_theme(app, ImGui::GetStyle(), preview.key);
         if (!state.saved_look) state.saved_look = std::move(before);
     } else if (preview.picker_id == "icons") {
-        const std::vector<IconPackOption> packs = find_icon_packs(app.config_home);
+        const std::vector<PluginIconFolder> plugins = plugin_icon_folders(app);
+        const std::vector<IconPackOption> packs = find_icon_packs(app.config_home, plugins);
         const bool known = std::any_of(packs.begin(), packs.end(),
                                        [&](const IconPackOption& pack) { return pack.name == preview.key; });
         if (!known) return;
-        IconLook before = std::exchange(app.theme.icons, open_icon_pack(app.config_home, {}, preview.key));
+        IconLook before = std::exchange(app.theme.icons, load_icon_pack_by_id(app.config_home, plugins, preview.key));
         if (!state.held_icons) state.held_icons = std::move(before);
         state.previewed_pack = preview.key;
     }

@@ -4,18 +4,6 @@
 
 namespace tavrik {
 
-PlainData script_draw_request(const DiagramRequest& request) {
-    const EditorColors& c = request.colors;
-    ValueMap colours{{"accent", svg_colour(c.accent)},     {"border", svg_colour(c.border)},
-                     {"group", svg_colour(c.group)},     {"heading", svg_colour(c.heading)},
-                     {"line", svg_colour(c.line)},   {"node", svg_colour(c.node)},
-                     {"note", svg_colour(c.note)},  {"page", svg_colour(c.page)},
-                     {"text", svg_colour(c.text)}};
-    return PlainData(ValueMap{{"colors", PlainData(std::move(colours))},
-                              {"dark", PlainData(c.dark)},
-                              {"scale", PlainData(static_cast<double>(request.scale))}});
-}
-
 ScriptBlockRenderer::ScriptBlockRenderer(std::shared_ptr<ScriptDrawHost> host, std::string_view plugin,
                                          std::string language,
                                          std::shared_ptr<const std::atomic<std::uint64_t>> generation)

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/plugins/plugin_diagrams.h"
 #include "ui/views/diagrams/diagram_renderer.h"
 #include "core/value/value.h"
 
@@ -30,10 +31,6 @@ public:
         return make_error(std::string(kScriptsNotInBuild));
     }
 };
-
-// {"colors": {accent, border, group, heading, line, node, note, page, text as "#rrggbb"},
-//  "dark": bool, "scale": number}; the request's further colour is not sent.
-PlainData script_draw_request(const DiagramRequest& request);
 
 class ScriptBlockRenderer final : public DiagramRenderer {
 public:

@@ -2,8 +2,8 @@
 
 #include "app/process/record/app.h"
 #include "app/process/repaint_waker.h"
-#include "core/link_title/title_fetch.h"
 #include "core/markdown/unicode_text.h"
+#include "script/services/page_fetch.h"
 #include "shared/fetch_pool.h"
 
 namespace tavrik {
@@ -43,7 +43,7 @@ std::function<void(LinkTitleRequest)> built_in_fetcher(App& app) {
     return [sender = std::move(sender), waker](LinkTitleRequest request) {
         submit_fetch_job([sender, waker, request = std::move(request)]() mutable {
             fetch_link_title_worker(std::move(request), sender, waker,
-                                    [](std::string_view url) { return fetch_link_title(url); });
+                                    [](std::string_view url) { return script::fetch_page(url); });
         });
     };
 }

@@ -63,7 +63,7 @@ TEST(LookPicker, IconPacksAndOtherPickers) {
     EXPECT_FALSE(answer_look_picker(app, "move", "x", std::nullopt, 0));
     EXPECT_TRUE(answer_look_picker(app, "icons", "mono", std::string("mono"), 0));
     EXPECT_EQ(app.settings.icon_pack, "mono");
-    EXPECT_EQ(app.icon_pack_name, "mono");  // shown already: only the name follows
+    EXPECT_EQ(app.applied_icon_pack, "mono");  // shown already: only the name follows
 }
 
 }  // namespace

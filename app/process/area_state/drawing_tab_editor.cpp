@@ -35,6 +35,8 @@ public:
             return Reload::Same;
         // A drawing that was read-only leaves no undo step back to what was shown of it.
         reload_drawing(view_, std::move(read->drawing));
+        // A change like any other: a caller that put it here (not the disk) has it saved.
+        ++view_.edits;
         view_.read_only = false;
         if (read->dropped) mark_damaged(read->dropped);
         return Reload::Replaced;

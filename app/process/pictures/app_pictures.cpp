@@ -8,6 +8,7 @@
 #include "editor/drawing/drawing_preview.h"
 #include "fs/fs.h"
 #include "remote/remote_vault.h"
+#include "script/services/page_fetch.h"
 #include "ui/views/images/file_previews.h"
 #include "ui/views/images/motion_clocks.h"
 #include "ui/views/images/thumbnails.h"
@@ -49,6 +50,15 @@ std::optional<PictureDims> remote_picture_size(Fs& fs, std::string_view path) {
     return PictureDims{static_cast<float>((*size)[0]), static_cast<float>((*size)[1])};
 }
 
+// Video thumbnails through the guarded agent: one https GET to one of the thumbnail hosts.
+class ThumbnailFetcher final : public PictureFetcher {
+public:
+    Result<std::string> fetch(std::string_view url) override {
+        const VideoHosts& hosts = video_hosts();
+        return script::fetch_image(url, {hosts.thumbnail_host, hosts.thumbnail_alt_host});
+    }
+};
+
 }  // namespace
 
 void install_file_previews() {
@@ -71,7 +81,7 @@ void take_pictures(App& app, double now, bool window_shown) {
     set_motion_mode(motion_mode_of(app.settings.motion));
     // Video thumbnails are fetched only while link titles may be fetched.
     if (app.settings.link_titles != (store.fetcher != nullptr))
-        set_picture_fetcher(store, app.settings.link_titles ? std::make_shared<CurlPictureFetcher>() : nullptr);
+        set_picture_fetcher(store, app.settings.link_titles ? std::make_shared<ThumbnailFetcher>() : nullptr);
     upload_pictures(store, now, window_shown);
 }
 

@@ -68,6 +68,7 @@
 #include "ui/looks/applied_looks.h"
 #include "ui/looks/lightbox/lightbox.h"
 #include "ui/views/diagrams/diagram_registry.h"
+#include "ui/views/typeset/typst_renderer.h"
 #include "ui/views/images/image_store.h"
 #include "app/process/record/note_pictures.h"
 #include "ui/shell/notices/notice_center.h"
@@ -242,7 +243,7 @@ struct App {
     // The look in effect: the theme record, its id and the icon pack's name.
     Theme theme;
     std::string theme_name;
-    std::string icon_pack_name = "builtin";
+    std::string applied_icon_pack = "builtin";
     // The theme studio holds colour edits that are not saved.
     bool theme_unsaved = false;
     // The theme and icon-pack editors are open; the look then stays as they set it.
@@ -338,7 +339,7 @@ struct App {
     // The store as the note editor asks it, pointed at the note being drawn.
     NotePictures note_pictures{*images};
     // Drawn blocks and formulas: the renderers, the cache of drawings and the render thread.
-    std::unique_ptr<DiagramRegistry> diagrams = new_diagram_registry(nullptr);
+    std::unique_ptr<DiagramRegistry> diagrams = new_diagram_registry(nullptr, {std::make_shared<typeset::TypstRenderer>()});
     // The value of draw_math the math renderers were last registered or removed for.
     std::optional<bool> applied_draw_math;
     // Formula sizes and the registry as the editors ask them; made on first use.

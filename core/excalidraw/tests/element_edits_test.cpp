@@ -37,7 +37,7 @@ TEST(ElementEdits, ElementsFromData) {
         std::string error;
     };
     const Case failures[] = {
-        {"5", kNoType},
+        {"5", "an element is an object"},
         {R"({"x":1})", kNoType},
         {R"({"type":3})", kNoType},
         {R"({"type":"rectangle","x":"10"})", R"(an element's x is a number, not "10")"},
@@ -63,20 +63,20 @@ TEST(ElementEdits, Patches) {
     text.id = "t";
     text.text = "old";
     text.extra["originalText"] = "old";
-    DrawingElement moved = *update_element(text, parsed(R"({"id":"a","x":5})").get<JsonObject>());
+    DrawingElement moved = *apply_element_changes(text, parsed(R"({"id":"a","x":5})").get<JsonObject>());
     EXPECT_EQ(moved.id, "t");
     EXPECT_EQ(moved.x, 5.0f);
     text.strokeColor = "#ff0000";
-    EXPECT_EQ(update_element(text, parsed(R"({"strokeColor":null})").get<JsonObject>())->strokeColor, "#1e1e1e");
-    EXPECT_EQ(update_element(text, parsed(R"({"type":null})").get<JsonObject>()).error(), "an element keeps a type, a word");
-    EXPECT_EQ(write_element(*update_element(text, parsed(R"({"text":"new"})").get<JsonObject>())).at("originalText"), "new");
-    EXPECT_EQ(write_element(*update_element(text, parsed(R"({"text":"new","originalText":"x"})").get<JsonObject>()))
+    EXPECT_EQ(apply_element_changes(text, parsed(R"({"strokeColor":null})").get<JsonObject>())->strokeColor, "#1e1e1e");
+    EXPECT_EQ(apply_element_changes(text, parsed(R"({"type":null})").get<JsonObject>()).error(), "an element keeps a type, a word");
+    EXPECT_EQ(write_element(*apply_element_changes(text, parsed(R"({"text":"new"})").get<JsonObject>())).at("originalText"), "new");
+    EXPECT_EQ(write_element(*apply_element_changes(text, parsed(R"({"text":"new","originalText":"x"})").get<JsonObject>()))
                   .at("originalText"),
               "x");
     DrawingElement arrow = rect_at("a", 0, 0, 4, 6);
     arrow.kind = ElementKind::arrow;
     arrow.points = {{0, 0}, {1, 1}, {2, 2}};
-    EXPECT_EQ(update_element(arrow, parsed(R"({"points":null})").get<JsonObject>())->points,
+    EXPECT_EQ(apply_element_changes(arrow, parsed(R"({"points":null})").get<JsonObject>())->points,
               (std::vector<DrawingPoint>{{0, 0}, {4, 6}}));
 }
 
@@ -111,9 +111,9 @@ TEST(ElementEdits, BoundTextAndRemoval) {
     arrow.extra["boundElements"] = parsed(R"([{"id":"r","type":"arrow"},{"id":"q"},5])");
     list.push_back(arrow);
     std::vector<DrawingElement> untouched = list;
-    remove_elements(untouched, {"nothing"});
+    remove_drawing_elements(untouched, {"nothing"});
     EXPECT_EQ(untouched, list);
-    remove_elements(list, {"r"});
+    remove_drawing_elements(list, {"r"});
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].id, "u");
     EXPECT_TRUE(list[1].extra.at("startBinding").is_null());

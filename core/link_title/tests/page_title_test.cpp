@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
-
 #include "core/link_title/title_fetch.h"
 
 namespace tavrik {
@@ -79,85 +76,20 @@ TEST(MarkdownLink, Forms) {
     EXPECT_EQ(markdown_link("a\\b", "https://e.com/?q=1"), "[a\\\\b](https://e.com/?q=1)");
 }
 
-// Starts the loopback server for the suite and stops it at the end.
-class TitleServer : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        pipe_ = popen("python3 '" TAVRIK_TEST_DATA "/title_server.py'", "r");
-        ASSERT_TRUE(pipe_);
-        long port_number = 0;
-        ASSERT_EQ(std::fscanf(pipe_, "%ld %d", &port_number, &pid_), 2);
-        port_ = port_number;
-    }
-    static void TearDownTestSuite() {
-        if (pid_ > 0) kill(pid_, SIGTERM);
-        if (pipe_) pclose(pipe_);
-    }
-    static std::string url(const std::string& path) {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-    static FILE* pipe_;
-    static long port_;
-    static int pid_;
-};
-FILE* TitleServer::pipe_ = nullptr;
-long TitleServer::port_ = 0;
-int TitleServer::pid_ = 0;
-
-TEST_F(TitleServer, FindsTitlesInTheirCharset) {
+TEST(DecodePageBody, ByTheCharsetTheAnswerOrThePageNames) {
     const struct {
-        const char* path;
-        std::optional<std::string> title;
+        std::string body;
+        const char* content_type;
+        std::string text;
     } cases[] = {
-        {"/plain", "Pasta recipes"},
-        {"/latin1", "Caf\u00e9 \u00e0 la carte"},
-        {"/meta-charset", "\u201cQuoted\u201d title"},
-        {"/none", std::nullopt},
-        {"/redirect/3", "Arrived"},
+        {"Caf\xe9", "text/html; charset=ISO-8859-1", "Caf\u00e9"},
+        {"<meta charset=\"windows-1252\"><title>\x93Quoted\x94</title>", "text/html",
+         "<meta charset=\"windows-1252\"><title>\u201cQuoted\u201d</title>"},
+        {"plain \xff", "", "plain \ufffd"},
+        {"Caf\xc3\xa9", "text/html; charset=utf-8", "Caf\u00e9"},
+        {"x\xe9", "text/html; charset=no-such-set", "x\ufffd"},
     };
-    for (const auto& c : cases) {
-        const auto title = fetch_link_title(url(c.path));
-        ASSERT_TRUE(title.ok()) << c.path << ": " << title.error();
-        EXPECT_EQ(*title, c.title) << c.path;
-    }
-    const auto page = fetch_page(url("/redirect/1"));
-    ASSERT_TRUE(page.ok());
-    EXPECT_EQ(page->host, "127.0.0.1");
-}
-
-TEST_F(TitleServer, LimitsHold) {
-    TitleFetchLimits limits;
-    limits.max_redirects = 2;
-    limits.max_bytes = 64 << 10;
-    limits.timeout = std::chrono::milliseconds(1000);
-
-    const auto too_many = fetch_link_title(url("/redirect/3"), limits);
-    ASSERT_FALSE(too_many.ok());
-    EXPECT_EQ(too_many.error(), "the address redirects too often");
-    EXPECT_TRUE(fetch_link_title(url("/redirect/2"), limits).ok());
-
-    // Only the first bytes are read: a title beyond them is never seen, one before them is.
-    const auto late = fetch_link_title(url("/huge-late"), limits);
-    ASSERT_TRUE(late.ok());
-    EXPECT_EQ(*late, std::nullopt);
-    const auto early = fetch_page(url("/endless"), limits);
-    ASSERT_TRUE(early.ok());
-    EXPECT_LE(early->html.size(), limits.max_bytes);
-    EXPECT_EQ(page_title(early->html, early->host), "Early");
-
-    const auto slow = fetch_link_title(url("/slow"), limits);
-    ASSERT_FALSE(slow.ok());
-    EXPECT_EQ(slow.error(), "the page took too long to answer");
-
-    const auto to_file = fetch_link_title(url("/to-file"), limits);
-    ASSERT_FALSE(to_file.ok());
-    EXPECT_EQ(to_file.error(), "only http and https addresses are fetched");
-    EXPECT_FALSE(fetch_link_title("file:///etc/passwd").ok());
-    EXPECT_FALSE(fetch_link_title("ftp://127.0.0.1/").ok());
-    const auto missing = fetch_link_title(url("/missing"), limits);
-    ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error(), "the page answered with status 404");
+    for (const auto& c : cases) EXPECT_EQ(decode_page_body(c.body, c.content_type), c.text) << c.content_type;
 }
 
 }  // namespace

@@ -153,5 +153,15 @@ TEST(PersonalWords, ReadTrimmedLines) {
     std::filesystem::remove_all(*dir);
 }
 
+TEST(PersonalWords, BlankListsGiveNoWordsAndRepeatsStay) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"", {}},
+        {" \n\t\r\n\n", {}},
+        {"b\na\nb\n", {"b", "a", "b"}},
+        {"one two\r\n", {"one two"}},
+    };
+    for (const auto& [text, words] : cases) EXPECT_EQ(personal_word_list(text), words) << text;
+}
+
 }  // namespace
 }  // namespace tavrik

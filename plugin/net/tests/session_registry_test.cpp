@@ -34,7 +34,7 @@ TEST(SessionRegistry, TenSocketsAPluginUntilTheirThreadsPruneThem) {
     ASSERT_TRUE(other.ok());
     EXPECT_EQ(other->id, 11u);
 
-    r.prune_closed_sockets(ids[3]);
+    r.remove_socket_entry(ids[3]);
     auto again = r.register_socket("a.b", "run:x", "/run/x", 4);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again->id, 12u);  // numbers are not reused
@@ -73,7 +73,7 @@ TEST(SessionRegistry, SharedByEightThreads) {
                 }
                 sockets.update_socket_entry(s->id, 1, 1);
                 (void)sockets.sockets_open_by(plugin);
-                sockets.prune_closed_sockets(s->id);
+                sockets.remove_socket_entry(s->id);
             }
         });
     }

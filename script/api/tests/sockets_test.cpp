@@ -45,9 +45,11 @@ protected:
     }
     void TearDown() override {
         // The sockets are process-wide: hang them all up before the next test counts them.
-        socket_registry().close_plugin_sockets("test.sockets");
-        for (int i = 0; i < 300 && !socket_registry().sockets_open_by("test.sockets").empty(); ++i)
-            std::this_thread::sleep_for(10ms);
+        for (const char* plugin : {"test.sockets", "test.socket-close"}) {
+            socket_registry().close_plugin_sockets(plugin);
+            for (int i = 0; i < 300 && !socket_registry().sockets_open_by(plugin).empty(); ++i)
+                std::this_thread::sleep_for(10ms);
+        }
         if (echo > 0) {
             ::kill(-echo, SIGTERM);
             ::waitpid(echo, nullptr, 0);
@@ -55,8 +57,8 @@ protected:
         fs::remove_all(home);
     }
 
-    ScriptHandle start() {
-        ScriptStart s = testing::fixture_plugin_start("sockets", home);
+    ScriptHandle start(const std::string& plugin = "sockets") {
+        ScriptStart s = testing::fixture_plugin_start(plugin, home);
         s.socket_folder = home / "run";
         return spawn_script_host(std::move(s), [] {});
     }
@@ -110,6 +112,22 @@ TEST_F(ScriptSockets, TheEleventhSocketAndAnUnnamedOneAreRefused) {
     while ((line = next_line(h)).starts_with("open") || line.starts_with("data")) {
     }
     EXPECT_NE(line.find("run:other"), std::string::npos) << line;
+}
+
+// A closed socket stays open to the script until its handler has heard the Closed happening;
+// a send of something that is neither bytes nor text is refused before anything is queued.
+TEST_F(ScriptSockets, CloseIsHeardBeforeTheSocketIsForgotten) {
+    ScriptHandle h = start("socket_close");
+    lifecycle(h, LifecycleStep::Ready);
+    EXPECT_EQ(next_line(h), "after close true run:echo");
+    EXPECT_EQ(next_line(h), "open true run:echo");
+    EXPECT_EQ(next_line(h), "stopped true run:echo");
+    lifecycle(h, LifecycleStep::Updated);
+    std::string line;
+    while ((line = next_line(h)).starts_with("open")) {
+    }
+    EXPECT_TRUE(line.starts_with("error: plugin.updated: main.rn:")) << line;
+    EXPECT_TRUE(line.ends_with(": it takes bytes, or text")) << line;
 }
 
 }  // namespace

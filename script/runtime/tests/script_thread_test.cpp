@@ -48,7 +48,7 @@ TEST(ScriptMessages, LabelsNameTheWork) {
     cases.push_back({msg::Click{"p1", "t", {}}, "click in p1"});
     cases.push_back({msg::RunCommand{"count"}, "command count"});
     cases.push_back({msg::Preview{"pv"}, "preview pv"});
-    cases.push_back({msg::Socket{}, "a socket"});
+    cases.push_back({msg::SocketEvent{}, "a socket"});
     cases.push_back({msg::Answer{PlainData(1), 1}, "a request's answer"});
     cases.push_back({msg::DrawBlock{{}, "mermaid", "", {}}, "draw mermaid"});
     cases.push_back({msg::Change{"p1", "t", {}, {}}, "change in p1"});

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <atomic>
 #include <thread>
 
+#include "plugin/net/session_registry.h"
 #include "script/runtime/worker_threads.h"
 #include "shared/private_temp_dir.h"
 
@@ -22,7 +24,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // A connection that gives the reads it was scripted with, then nothing (or its end).
-class ScriptedConnection final : public SocketConnection {
+class ScriptedConnection final : public PipeHandle {
 public:
     std::deque<ReadOutcome> reads;
     bool end_after = true;
@@ -49,7 +51,7 @@ public:
 };
 
 struct Collected {
-    std::vector<msg::Socket> happenings;
+    std::vector<msg::SocketEvent> happenings;
 };
 
 Collected drain(Receiver<ScriptMessage>& rx) {
@@ -57,20 +59,20 @@ Collected drain(Receiver<ScriptMessage>& rx) {
     for (;;) {
         Received<ScriptMessage> m = rx.try_recv();
         if (!m.has_value()) return c;
-        c.happenings.push_back(std::get<msg::Socket>(*m.value));
+        c.happenings.push_back(std::get<msg::SocketEvent>(*m.value));
     }
 }
 
 TEST(SocketReader, OpenedDataInChunksThenClosed) {
     auto [tx, rx] = make_channel<ScriptMessage>();
     auto conn = std::make_unique<ScriptedConnection>();
-    conn->reads.push_back({SocketConnection::ReadStatus::Data, std::string(100 * 1024, 'x')});
-    SocketReaderStart start;
+    conn->reads.push_back({PipeHandle::ReadStatus::Data, std::string(100 * 1024, 'x')});
+    SocketConnection start;
     start.inbox = tx;
     start.connection = std::move(conn);
     start.socket_name = "echo";
     start.connection_id = 9;
-    socket_reader_body(std::move(start));
+    run_socket_connection(std::move(start));
     Collected c = drain(rx);
     ASSERT_EQ(c.happenings.size(), 4u);
     EXPECT_EQ(c.happenings[0].what, SocketHappening::Opened);
@@ -94,12 +96,12 @@ TEST(SocketReader, EndsByItsReasons) {
         Clock::time_point now{};
         auto conn = std::make_unique<ScriptedConnection>();
         conn->now = &now;
-        SocketReaderStart start;
+        SocketConnection start;
         start.inbox = tx;
         start.link = std::make_shared<SocketLink>();
         start.clock = [&now] { return now; };
         if (c.want == SocketEnd::TooMuch) {
-            for (int i = 0; i < 200; ++i) conn->reads.push_back({SocketConnection::ReadStatus::Data, std::string(65536, 'y')});
+            for (int i = 0; i < 200; ++i) conn->reads.push_back({PipeHandle::ReadStatus::Data, std::string(65536, 'y')});
             conn->step = 1ms;
         }
         if (c.want == SocketEnd::Idle) {
@@ -111,7 +113,7 @@ TEST(SocketReader, EndsByItsReasons) {
             start.link->closed->store(true);
         }
         start.connection = std::move(conn);
-        EXPECT_EQ(run_socket_connection(start), c.want) << c.name;
+        EXPECT_EQ(pump_socket(start), c.want) << c.name;
         if (c.want == SocketEnd::Idle) {
             EXPECT_GE(now - Clock::time_point{}, kSocketIdle);
         }
@@ -122,13 +124,14 @@ TEST(SocketReader, WritesWhatTheScriptQueued) {
     auto [tx, rx] = make_channel<ScriptMessage>();
     auto conn = std::make_unique<ScriptedConnection>();
     ScriptedConnection* seen = conn.get();
-    SocketReaderStart start;
+    SocketConnection start;
     start.inbox = tx;
     start.link = std::make_shared<SocketLink>();
-    ASSERT_TRUE(write_to_socket(*start.link, "ping").ok());
-    conn->reads.push_back({SocketConnection::ReadStatus::Nothing, {}});
+    SocketHandle handle{start.link, "run:echo", 0};
+    ASSERT_TRUE(send_to_socket(handle, "ping").ok());
+    conn->reads.push_back({PipeHandle::ReadStatus::Nothing, {}});
     start.connection = std::move(conn);
-    EXPECT_EQ(run_socket_connection(start), SocketEnd::Gone);
+    EXPECT_EQ(pump_socket(start), SocketEnd::Gone);
     EXPECT_EQ(seen->written, "ping");
 }
 
@@ -149,29 +152,110 @@ TEST(SocketReader, AUnixSocketEndToEnd) {
         if (n > 0) (void)::write(c, buffer, static_cast<std::size_t>(n));
         ::close(c);
     });
-    auto connection = connect_unix_socket(path);
+    auto connection = open_pipe(path);
     ASSERT_TRUE(connection.ok()) << connection.error();
     auto [tx, rx] = make_channel<ScriptMessage>();
-    SocketReaderStart start;
+    SocketConnection start;
     start.inbox = tx;
     start.connection = std::move(*connection);
     start.link = std::make_shared<SocketLink>();
-    ASSERT_TRUE(write_to_socket(*start.link, "hello").ok());
-    socket_reader_body(std::move(start));
+    SocketHandle handle{start.link, "own:echo.sock", 0};
+    ASSERT_TRUE(send_to_socket(handle, "hello").ok());
+    run_socket_connection(std::move(start));
     peer.join();
     ::close(server);
     Collected c = drain(rx);
     ASSERT_EQ(c.happenings.size(), 3u);
     EXPECT_EQ(c.happenings[1].bytes, "hello");
     EXPECT_EQ(c.happenings[2].what, SocketHappening::Closed);
-    EXPECT_FALSE(connect_unix_socket(*dir / "nobody.sock").ok());
+    EXPECT_FALSE(open_pipe(*dir / "nobody.sock").ok());
+    std::filesystem::remove_all(*dir);
+}
+
+// The read that crosses 8 MiB within a second is not delivered: 128 chunks of 64 KiB are.
+TEST(SocketReader, TheReadThatCrossesTheBudgetIsNotDelivered) {
+    auto [tx, rx] = make_channel<ScriptMessage>();
+    Clock::time_point now{};
+    auto conn = std::make_unique<ScriptedConnection>();
+    conn->now = &now;
+    conn->step = 1ms;
+    for (int i = 0; i < 130; ++i) conn->reads.push_back({PipeHandle::ReadStatus::Data, std::string(65536, 'y')});
+    Result<RegisteredSocket> entry = socket_registry().register_socket("budget.test", "run:x", "/x", 0);
+    ASSERT_TRUE(entry);
+    SocketConnection start;
+    start.inbox = tx;
+    start.link = std::make_shared<SocketLink>();
+    start.clock = [&now] { return now; };
+    start.connection = std::move(conn);
+    start.connection_id = entry->id;
+    EXPECT_EQ(pump_socket(start), SocketEnd::TooMuch);
+    EXPECT_EQ(drain(rx).happenings.size(), 128u);
+    // The registry counted what was delivered.
+    std::vector<SocketEntry> open = socket_registry().sockets_open_by("budget.test");
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].received, 128u * 65536);
+    socket_registry().remove_socket_entry(entry->id);
+}
+
+TEST(SocketSend, MessagesAreCappedAndAnEndedConnectionTakesNone) {
+    SocketHandle handle{std::make_shared<SocketLink>(), "run:echo", 0};
+    EXPECT_TRUE(send_to_socket(handle, std::string(1'048'576, 'a')));
+    EXPECT_EQ(send_to_socket(handle, std::string(1'048'577, 'a')).error(), "a message is at most 1 MB");
+    // Queued past what a connection may carry in a second: it ends with too-much, unwritten.
+    for (int i = 0; i < 8; ++i) (void)send_to_socket(handle, std::string(1'048'576, 'b'));
+    auto [tx, rx] = make_channel<ScriptMessage>();
+    auto conn = std::make_unique<ScriptedConnection>();
+    ScriptedConnection* seen = conn.get();
+    conn->end_after = false;
+    SocketConnection start;
+    start.inbox = tx;
+    start.link = handle.link;
+    start.connection = std::move(conn);
+    EXPECT_EQ(pump_socket(start), SocketEnd::TooMuch);
+    EXPECT_TRUE(seen->written.empty());
+    handle.link->ended.store(true);
+    EXPECT_EQ(send_to_socket(handle, "late").error(), "that connection is closed");
+}
+
+// A peer that never reads can't hold the connection: the script's close still ends it.
+TEST(SocketReader, APeerThatNeverReadsDoesNotHoldTheThread) {
+    auto dir = private_temp_dir("sock");
+    ASSERT_TRUE(dir.ok());
+    std::filesystem::path path = *dir / "sink.sock";
+    int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(server, 1), 0);
+    auto pipe = open_pipe(path);
+    ASSERT_TRUE(pipe.ok()) << pipe.error();
+    int accepted = ::accept(server, nullptr, nullptr);
+    auto [tx, rx] = make_channel<ScriptMessage>();
+    SocketConnection start;
+    start.inbox = tx;
+    start.connection = std::move(*pipe);
+    start.link = std::make_shared<SocketLink>();
+    SocketHandle handle{start.link, "own:sink.sock", 0};
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(send_to_socket(handle, std::string(1'048'576, 'z')));
+    std::atomic<bool> ended{false};
+    std::thread connection([&] {
+        EXPECT_EQ(pump_socket(start), SocketEnd::Stopped);
+        ended = true;
+    });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(ended.load());
+    start.link->closed->store(true);
+    connection.join();
+    ::close(accepted);
+    ::close(server);
     std::filesystem::remove_all(*dir);
 }
 
 class FixedExchange final : public OAuthExchange {
 public:
     Result<PlainData> result = PlainData("tokens kept");
-    Result<PlainData> exchange_code(const EffectiveGrant&, const AccountSpec&, const SignInState&,
+    Result<PlainData> exchange_code(const EffectiveGrant&, const AccountSpec&, const SignInWait&,
                                     const std::shared_ptr<SecretStore>&, std::string_view) override {
         return result;
     }

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 
+#include <map>
 #include <mutex>
 
 #include "plugin/net/session_registry.h"
@@ -142,7 +143,7 @@ TEST_F(HttpRequest, AnswerBodiesAreCapped) {
     const EffectiveGrant grant = web_grant({site()});
     Result<FetchReply> full = http_request(grant, get("/size/10485760"), std::nullopt);
     ASSERT_TRUE(full) << full.error();
-    EXPECT_EQ(full->text.size(), kHttpBodyLimit);
+    EXPECT_EQ(full->text.size(), HTTP_BODY_LIMIT);
     Result<FetchReply> over = http_request(grant, get("/size/10485761"), std::nullopt);
     ASSERT_FALSE(over);
     EXPECT_EQ(over.error(), "127.0.0.1: its answer is more than 10 MB");
@@ -177,23 +178,59 @@ TEST_F(HttpRequest, AnswersKeepTheirHeadersAndStatus) {
     EXPECT_TRUE(server.log().size() == 2u);
 }
 
+// Names as a fake resolver answers them; every other name is unknown.
+Guarded fake_names(std::map<std::string, std::vector<std::string>> names) {
+    return Guarded{[names = std::move(names)](std::string_view host) -> Result<std::vector<std::string>> {
+        auto it = names.find(std::string(host));
+        if (it == names.end()) return make_error("unknown name");
+        return it->second;
+    }};
+}
+
 TEST_F(HttpRequest, APublicNameLeadingHereIsNeverConnectedTo) {
     const std::string port = std::to_string(server.port());
     HttpLimits limits;
-    limits.fixed_names = {"public.test:" + port + ":127.0.0.1", "printer.local:" + port + ":127.0.0.1"};
-    HttpCall call{"GET", "http://public.test:" + port + "/echo", "public.test", {}, std::nullopt, false};
-    auto refused = http_exchange(call, limits);
-    ASSERT_TRUE(std::holds_alternative<HttpError>(refused));
-    EXPECT_EQ(http_error_text(std::get<HttpError>(refused), limits),
-              "public.test leads to this computer or the local network, and it doesn't name that");
+    limits.guard = fake_names({{"public.test", {"127.0.0.1"}},
+                               {"inside.test", {"10.0.0.1", "192.168.4.4"}},
+                               {"printer.local", {"127.0.0.1"}},
+                               {"localhost", {"127.0.0.1"}}});
+    for (const char* host : {"public.test", "inside.test"}) {
+        HttpCall call{"GET", "http://" + std::string(host) + ":" + port + "/echo", host, {}, std::nullopt, false, {}};
+        auto refused = http_exchange(call, limits);
+        ASSERT_TRUE(std::holds_alternative<HttpError>(refused)) << host;
+        EXPECT_EQ(http_error_text(std::get<HttpError>(refused), limits),
+                  std::string(host) + " leads to this computer or the local network, and it doesn't name that");
+    }
+    HttpCall unknown{"GET", "http://nowhere.test:" + port + "/echo", "nowhere.test", {}, std::nullopt, false, {}};
+    auto missing = http_exchange(unknown, limits);
+    ASSERT_TRUE(std::holds_alternative<HttpError>(missing));
+    EXPECT_EQ(http_error_text(std::get<HttpError>(missing), limits), "there's no such site");
     for (const char* host : {"localhost", "printer.local"}) {
-        call.url = "http://" + std::string(host) + ":" + port + "/echo";
-        call.host = host;
+        HttpCall call{"GET", "http://" + std::string(host) + ":" + port + "/echo", host, {}, std::nullopt, false, {}};
         auto reached = http_exchange(call, limits);
         ASSERT_TRUE(std::holds_alternative<HttpAnswer>(reached)) << host << ": " << std::get<HttpError>(reached).text;
         EXPECT_EQ(std::get<HttpAnswer>(reached).body, "ok");
     }
     EXPECT_EQ(server.log().size(), 2u);
+}
+
+TEST(GuardedResolve, KeepsOnlyPublicAddressesOfAPublicName) {
+    std::vector<std::string> many;
+    for (int i = 1; i <= 20; ++i) many.push_back("10.0.0." + std::to_string(i));
+    const Guarded guard = fake_names({{"mixed.test", {"10.0.0.1", "93.184.216.34", "::1", "2606:4700::1"}},
+                                      {"box.local", many},
+                                      {"here.localhost", {"127.0.0.1"}}});
+    auto mixed = guarded_resolve(guard, "mixed.test");
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(mixed));
+    EXPECT_EQ(std::get<std::vector<std::string>>(mixed), (std::vector<std::string>{"93.184.216.34", "2606:4700::1"}));
+    // A name that says it is local keeps what it resolves to, at most 16 addresses.
+    auto local = guarded_resolve(guard, "box.local");
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(local));
+    EXPECT_EQ(std::get<std::vector<std::string>>(local).size(), 16u);
+    EXPECT_TRUE(std::holds_alternative<std::vector<std::string>>(guarded_resolve(guard, "here.localhost")));
+    auto unknown = guarded_resolve(guard, "nowhere.test");
+    ASSERT_TRUE(std::holds_alternative<ResolveError>(unknown));
+    EXPECT_EQ(std::get<ResolveError>(unknown).kind, ResolveFailure::NoSuchHost);
 }
 
 // The address's bytes handed to is_public_address; false for text that isn't an address.

@@ -33,8 +33,9 @@ public:
         }
     }
 
-    // False when python3 couldn't start it.
-    bool start() {
+    // False when python3 couldn't start it. With a folder it serves HTTPS under a test CA made
+    // there (openssl).
+    bool start(const std::string& tls_folder = {}) {
         int out[2];
         if (::pipe(out) != 0) return false;
         pid_ = ::fork();
@@ -42,7 +43,11 @@ public:
             ::dup2(out[1], 1);
             ::close(out[0]);
             ::close(out[1]);
-            ::execlp("python3", "python3", "script/tests/net/http_server.py", static_cast<char*>(nullptr));
+            if (tls_folder.empty())
+                ::execlp("python3", "python3", "script/tests/net/http_server.py", static_cast<char*>(nullptr));
+            else
+                ::execlp("python3", "python3", "script/tests/net/http_server.py", "--tls", tls_folder.c_str(),
+                         static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(out[1]);
@@ -51,15 +56,17 @@ public:
         while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
         ::close(out[0]);
         port_ = std::atoi(line.c_str());
+        if (const std::size_t blank = line.find(' '); blank != std::string::npos) ca_file_ = line.substr(blank + 1);
         return pid_ > 0 && port_ > 0;
     }
 
     int port() const { return port_; }
+    const std::string& ca_file() const { return ca_file_; }
     std::string at(const std::string& host = "127.0.0.1") const { return "http://" + host + ":" + std::to_string(port_); }
 
     // Every request since the last call, oldest first.
     std::vector<nlohmann::json> log() const {
-        HttpCall call{"GET", at() + "/log", "127.0.0.1", {}, std::nullopt, false};
+        HttpCall call{"GET", at() + "/log", "127.0.0.1", {}, std::nullopt, false, {}};
         auto got = http_exchange(call, HttpLimits{});
         std::vector<nlohmann::json> out;
         if (const auto* answer = std::get_if<HttpAnswer>(&got)) {
@@ -72,6 +79,7 @@ public:
 private:
     pid_t pid_ = -1;
     int port_ = 0;
+    std::string ca_file_;
 };
 
 inline EffectiveGrant web_grant(const std::vector<std::string>& sites) {

@@ -38,8 +38,8 @@ TEST(ParseFetchRequest, ReadsTheRequestForms) {
         {"a lower-case method and an account",
          object({{"url", url}, {"method", "patch"}, {"account", "gh"}, {"headers", object({{"Authorization", "x"}})}}),
          {"PATCH", url, {{"authorization", "x"}}, std::nullopt, std::string("gh")}},
-        {"a body of 10 MB", object({{"url", url}, {"body", std::string(kHttpBodyLimit, 'b')}}),
-         {"POST", url, {}, std::string(kHttpBodyLimit, 'b'), std::nullopt}},
+        {"a body of 10 MB", object({{"url", url}, {"body", std::string(HTTP_BODY_LIMIT, 'b')}}),
+         {"POST", url, {}, std::string(HTTP_BODY_LIMIT, 'b'), std::nullopt}},
     };
     for (const Case& c : cases) {
         Result<FetchRequest> got = parse_fetch_request(c.value);
@@ -64,7 +64,7 @@ TEST(ParseFetchRequest, RefusesWhatIsWrong) {
         {object({{"url", url}, {"body", 1}}), "a request's body is text"},
         {object({{"url", url}, {"form", "a=1"}}), "a request's form is an object"},
         {object({{"url", url}, {"form", object({{"k", PlainData(ValueList{})}})}}), "form field “k” is text or a number"},
-        {object({{"url", url}, {"body", std::string(kHttpBodyLimit + 1, 'b')}}), "a request's body is at most 10 MB"},
+        {object({{"url", url}, {"body", std::string(HTTP_BODY_LIMIT + 1, 'b')}}), "a request's body is at most 10 MB"},
         {object({{"url", url}, {"method", 1}}), "a request's method is text"},
         {object({{"url", url}, {"method", "fetch"}}), "there's no method “FETCH”"},
         {object({{"url", url}, {"account", true}}), "a request's account is text"},

@@ -10,8 +10,16 @@ clears it. Other paths:
   /drip                      200, then one byte every 100 ms for 10 s
   /cookies                   two set-cookie headers
   /reply?status=S&type=T&body=B   S with content-type T and body B
+  /titled/N                  an HTML page titled "Far page" followed by N bytes of "x"
+  /untyped                   200 with a titled page and no content-type
+
+With --tls DIR it serves HTTPS: a test CA and a certificate for 127.0.0.1, pages.test and
+pics.test are made there with openssl, and the CA's path is printed after the port.
 """
 import json
+import os
+import ssl
+import subprocess
 import sys
 import time
 import urllib.parse
@@ -79,12 +87,43 @@ class Handler(BaseHTTPRequestHandler):
             status = int(query.get("status", ["200"])[0])
             kind = query.get("type", ["application/json"])[0]
             return self.send(status, query.get("body", [""])[0].encode(), [("Content-Type", kind)])
+        if parts[0] == "titled":
+            page = b"<html><head><title>Far page</title></head><body>" + b"x" * int(parts[1])
+            return self.send(200, page, [("Content-Type", "text/html; charset=utf-8")])
+        if parts[0] == "untyped":
+            return self.send(200, b"<html><head><title>Bare page</title></head></html>")
         return self.send(200, b"ok")
 
     do_GET = do_POST = do_PUT = do_PATCH = do_DELETE = do_OPTIONS = do_HEAD = handle_any
 
 
-server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+def make_certificates(folder):
+    def run(*args):
+        subprocess.run(["openssl", *args], cwd=folder, check=True, capture_output=True)
+    run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=tavrik test CA",
+        "-keyout", "ca.key", "-out", "ca.pem")
+    run("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=pages.test", "-keyout", "server.key",
+        "-out", "server.csr")
+    with open(os.path.join(folder, "names.ext"), "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1,DNS:pages.test,DNS:pics.test\n")
+    run("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+        "-days", "2", "-extfile", "names.ext", "-out", "server.pem")
+    return os.path.join(folder, "ca.pem")
+
+
+class QuietServer(ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        pass  # a client that refuses the test certificate, or hangs up early
+
+
+server = QuietServer(("127.0.0.1", 0), Handler)
 server.daemon_threads = True
-print(server.server_address[1], flush=True)
+if len(sys.argv) == 3 and sys.argv[1] == "--tls":
+    ca = make_certificates(sys.argv[2])
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(os.path.join(sys.argv[2], "server.pem"), os.path.join(sys.argv[2], "server.key"))
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    print(server.server_address[1], ca, flush=True)
+else:
+    print(server.server_address[1], flush=True)
 server.serve_forever()

@@ -8,7 +8,7 @@ namespace {
 
 struct TypesetFontSlot {
     std::mutex mutex;
-    std::shared_ptr<const TypesetFonts> fonts = std::make_shared<const TypesetFonts>();
+    std::shared_ptr<const TypesetFonts> fonts;
     std::atomic<std::uint64_t> generation{0};
 };
 
@@ -33,6 +33,13 @@ std::shared_ptr<const TypesetFonts> typeset_fonts() {
     return slot.fonts;
 }
 
-std::uint64_t typeset_font_generation() { return typeset_font_slot().generation.load(std::memory_order_acquire); }
+std::shared_ptr<const TypesetFonts> typeset_fonts_or(const std::function<TypesetFonts()>& make) {
+    TypesetFontSlot& slot = typeset_font_slot();
+    std::lock_guard lock(slot.mutex);
+    if (!slot.fonts) slot.fonts = std::make_shared<const TypesetFonts>(make());
+    return slot.fonts;
+}
+
+std::uint64_t typeset_fonts_generation() { return typeset_font_slot().generation.load(std::memory_order_acquire); }
 
 }  // namespace tavrik

@@ -115,7 +115,7 @@ std::optional<std::size_t> search_list_body(const KitContext& kit, const SearchL
     return answer;
 }
 
-std::optional<std::size_t> suggestion_list_body(const KitContext& kit,
+std::optional<std::size_t> suggestion_rows(const KitContext& kit,
                                                 std::span<const Suggestion> suggestions,
                                                 std::string_view plugin,
                                                 std::optional<std::size_t> highlighted,

@@ -59,7 +59,7 @@ struct SuggestionHooks {
     std::function<bool(const KitContext&, Id id, std::size_t index, bool selected)> card;
     std::function<std::optional<Icon>(std::string_view plugin, std::string_view name)> icon;
 };
-std::optional<std::size_t> suggestion_list_body(const KitContext& kit,
+std::optional<std::size_t> suggestion_rows(const KitContext& kit,
                                                 std::span<const Suggestion> suggestions,
                                                 std::string_view plugin,
                                                 std::optional<std::size_t> highlighted,

@@ -124,7 +124,7 @@ void icon_picker_body(const KitContext& kit, const IconPickerParams& p,
         icon_grid(kit, id_with(p.popup, "featured"), top, p.current, answer);
         for (const IconGroup& g : groups) {
             allocate_rect(available_width(), 8.0f);
-            section_title(kit, upper_ascii(g.name), 0.0f);
+            section_title(kit, ascii_uppercase(g.name), 0.0f);
             icon_grid(kit, id_with(id_with(p.popup, "group"), g.name), g.icons, p.current, answer);
         }
     }

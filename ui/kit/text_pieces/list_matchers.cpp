@@ -33,7 +33,7 @@ bool is_new_property_key(std::string_view key, std::span<const std::string_view>
 }
 
 bool is_licence_file(std::string_view name, std::span<const std::string_view> words) {
-    const std::string upper = upper_ascii(name);
+    const std::string upper = ascii_uppercase(name);
     const std::string_view stem = std::string_view(upper).substr(0, upper.find('.'));
     if (stem == "NOTICE" || stem == "LICENSE" || stem == "LICENCE" || stem == "COPYING")
         return true;

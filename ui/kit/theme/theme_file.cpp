@@ -197,7 +197,7 @@ ThemeSource find_theme_source(std::string_view id, const std::optional<fs::path>
     return ThemeSourceUnknown{};
 }
 
-OpenedTheme open_theme(std::string_view id, const std::optional<fs::path>& home) {
+OpenedTheme read_theme_file(std::string_view id, const std::optional<fs::path>& home) {
     const ThemeSource source = find_theme_source(id, home);
     if (auto* base = std::get_if<ThemeSourceBase>(&source))
         return fixed(home, base->dark ? midnight_theme() : paper_theme(), std::nullopt);
@@ -410,13 +410,13 @@ std::vector<ThemeEntry> list_themes(const std::optional<fs::path>& home) {
     std::vector<ThemeEntry> out;
     out.push_back(entry("dark", midnight_theme()));
     out.push_back(entry("light", paper_theme()));
-    for (std::string_view id : kBuiltinIds) out.push_back(entry(std::string(id), open_theme(id, std::nullopt).theme));
+    for (std::string_view id : kBuiltinIds) out.push_back(entry(std::string(id), read_theme_file(id, std::nullopt).theme));
     if (home) {
         std::vector<fs::path> files = theme_files(*home / "themes");
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files) {
             std::string id = file.stem().string();
-            ThemeEntry e = entry(id, open_theme(id, home).theme);
+            ThemeEntry e = entry(id, read_theme_file(id, home).theme);
             bool replaced = false;
             for (ThemeEntry& existing : out) {
                 if (existing.id == e.id) {
@@ -432,7 +432,7 @@ std::vector<ThemeEntry> list_themes(const std::optional<fs::path>& home) {
     for (const ThemePlugin& plugin : *plugins) {
         for (const std::string& file : plugin.theme_files) {
             std::string id = plugin.id + "/" + file_stem(fs::path(file));
-            out.push_back(entry(id, open_theme(id, home).theme));
+            out.push_back(entry(id, read_theme_file(id, home).theme));
         }
     }
     return out;

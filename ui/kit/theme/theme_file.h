@@ -54,8 +54,8 @@ std::span<const EmbeddedFile> embedded_theme_files();
 // Reads only inside home/themes and an installed plugin's own folder: an id or a plugin's
 // theme path that is absolute or climbs with ".." resolves to Unknown or PluginMissing.
 ThemeSource find_theme_source(std::string_view id, const std::optional<std::filesystem::path>& home);
-OpenedTheme open_theme(std::string_view id, const std::optional<std::filesystem::path>& home);
-// A theme file's text read over its base, with every check of `open_theme`.
+OpenedTheme read_theme_file(std::string_view id, const std::optional<std::filesystem::path>& home);
+// A theme file's text read over its base, with every check of `read_theme_file`.
 OpenedTheme theme_from_text(std::string_view id, std::string_view text,
                             const std::optional<std::filesystem::path>& home);
 

@@ -157,7 +157,7 @@ void paint_checkbox(ImDrawList* dl, const Theme& theme, const ImRect& box, Color
     }
 }
 
-std::optional<std::size_t> segment_row(const KitContext& kit, const ImRect& rect, Id id,
+std::optional<std::size_t> segment_button(const KitContext& kit, const ImRect& rect, Id id,
                                        std::span<const Segment> segments, std::size_t selected) {
     const Theme& t = kit.theme;
     ImDrawList* dl = region_painter();
@@ -196,7 +196,7 @@ std::optional<std::size_t> segmented_choice(const KitContext& kit, const ImRect&
     std::vector<Segment> segments;
     segments.reserve(labels.size());
     for (const auto& l : labels) segments.push_back({kit_icons::none, l});
-    return segment_row(kit, rect, id, segments, selected);
+    return segment_button(kit, rect, id, segments, selected);
 }
 
 bool slider(const KitContext& kit, const ImRect& rect, Id id, float& value, float min, float max,
@@ -224,7 +224,7 @@ bool slider(const KitContext& kit, const ImRect& rect, Id id, float& value, floa
     return value != before;
 }
 
-ImRect tone_chip(const KitContext& kit, float left, float cy, std::string_view label, Icon icon,
+ImRect chip_button(const KitContext& kit, float left, float cy, std::string_view label, Icon icon,
                  Tone tone) {
     const Theme& t = kit.theme;
     Color32 bg, ink;

@@ -36,7 +36,7 @@ Response star_toggle(const KitContext& kit, const ImRect& rect, Id id, bool on);
 bool tick_box(const KitContext& kit, const ImRect& rect, Id id, bool& value);
 void paint_checkbox(ImDrawList* painter, const Theme& theme, const ImRect& box, Color32 border,
                     float amount);
-std::optional<std::size_t> segment_row(const KitContext& kit, const ImRect& rect, Id id,
+std::optional<std::size_t> segment_button(const KitContext& kit, const ImRect& rect, Id id,
                                        std::span<const Segment> segments, std::size_t selected);
 std::optional<std::size_t> segmented_choice(const KitContext& kit, const ImRect& rect, Id id,
                                             std::span<const std::string> labels,
@@ -44,7 +44,7 @@ std::optional<std::size_t> segmented_choice(const KitContext& kit, const ImRect&
 bool slider(const KitContext& kit, const ImRect& rect, Id id, float& value, float min, float max,
             float step);
 
-ImRect tone_chip(const KitContext& kit, float left, float centre_y, std::string_view label,
+ImRect chip_button(const KitContext& kit, float left, float centre_y, std::string_view label,
                  Icon icon, Tone tone);
 void dialog_heading(const KitContext& kit, std::string_view title,
                     std::optional<std::string_view> subtitle, float x, float y, float wrap);

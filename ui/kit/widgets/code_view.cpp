@@ -204,7 +204,7 @@ std::pair<Response, bool> log_line(const KitContext& kit, const LogLineView& v, 
         circle(dl, {x0 + 18.0f, y0 + 16.0f}, 3.0f, mark);
     }
     draw_text(dl, time, {x0 + 34.0f, y0 + 16.0f - height_of(time) / 2}, t.text_faint);
-    if (v.tag) tone_chip(kit, x0 + tw + 48.0f, y0 + 16.0f, *v.tag, {}, Tone::Tag);
+    if (v.tag) chip_button(kit, x0 + tw + 48.0f, y0 + 16.0f, *v.tag, {}, Tone::Tag);
     draw_text(dl, message, {x0 + a, y0 + 7.0f}, ink);
     float y = y0 + 7.0f + height_of(message) + 6.0f;
     for (const auto& g : extra) {

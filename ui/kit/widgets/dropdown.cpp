@@ -141,10 +141,10 @@ std::optional<std::size_t> dropdown(const KitContext& kit, const ImRect& rect, I
     std::vector<DropdownOption> options;
     options.reserve(texts.size());
     for (const auto& t : texts) options.push_back({.icon = {}, .label = t});
-    return option_dropdown(kit, rect, id, options, selected);
+    return dropdown_popup(kit, rect, id, options, selected);
 }
 
-std::optional<std::size_t> option_dropdown(const KitContext& kit, const ImRect& rect, Id id,
+std::optional<std::size_t> dropdown_popup(const KitContext& kit, const ImRect& rect, Id id,
                                            std::span<const DropdownOption> options,
                                            std::size_t selected) {
     ButtonState button = dropdown_button(kit, rect, id, options, selected);

@@ -31,7 +31,7 @@ struct FloatingPlacement {
 
 std::optional<std::size_t> dropdown(const KitContext& kit, const ImRect& rect, Id id,
                                     std::span<const std::string> texts, std::size_t selected);
-std::optional<std::size_t> option_dropdown(const KitContext& kit, const ImRect& rect, Id id,
+std::optional<std::size_t> dropdown_popup(const KitContext& kit, const ImRect& rect, Id id,
                                            std::span<const DropdownOption> options,
                                            std::size_t selected);
 std::optional<std::size_t> search_dropdown(const KitContext& kit, const ImRect& rect, Id id,

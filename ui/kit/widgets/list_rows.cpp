@@ -188,7 +188,7 @@ Response item_row(const KitContext& kit, const ItemRow& row) {
                   t.text_faint);
     for (std::size_t i = 0; i < row.chips.size(); ++i) {
         const ItemChip& chip = row.chips[i];
-        const ImRect placed = tone_chip(kit, rect.Min.x + 42.0f + chips.positions[i].x,
+        const ImRect placed = chip_button(kit, rect.Min.x + 42.0f + chips.positions[i].x,
                                         ct + height_of(title) + 8.0f + chips.positions[i].y + 10.0f,
                                         chip.label, {}, chip.tone);
         if (chip.hint) {

@@ -235,7 +235,7 @@ ImRect item_header(const KitContext& kit, Icon icon, std::string_view text,
     float x = r.Min.x + 64.0f;
     const float chip_cy = text_top + height_of(body) + 18.0f;
     for (const HeaderChip& chip : chips) {
-        const ImRect placed = tone_chip(kit, x, chip_cy, chip.label, chip.icon, chip.tone);
+        const ImRect placed = chip_button(kit, x, chip_cy, chip.label, chip.icon, chip.tone);
         x = placed.Max.x + 6.0f;
     }
     return ImRect(r.Min.x + w - trailing_width, r.Min.y, r.Min.x + w, r.Min.y + h);

@@ -72,7 +72,7 @@ bool icon_pack_exists(const ConfigHome& home, std::span<const PluginIconFolder> 
     return !ec && is_folder;
 }
 
-IconPack open_icon_pack(const ConfigHome& home, std::span<const PluginIconFolder> plugins, std::string_view id) {
+IconPack load_icon_pack_by_id(const ConfigHome& home, std::span<const PluginIconFolder> plugins, std::string_view id) {
     const std::optional<fs::path> folder = icon_pack_folder(home, plugins, id);
     if (!folder) return builtin_icon_pack();
     return load_icon_pack(*folder);

@@ -37,7 +37,7 @@ std::optional<std::filesystem::path> icon_pack_folder(const ConfigHome& home, st
                                                       std::string_view id);
 bool icon_pack_exists(const ConfigHome& home, std::span<const PluginIconFolder> plugins, std::string_view id);
 // The pack of that id, or the built-in pack when it has no folder.
-IconPack open_icon_pack(const ConfigHome& home, std::span<const PluginIconFolder> plugins, std::string_view id);
+IconPack load_icon_pack_by_id(const ConfigHome& home, std::span<const PluginIconFolder> plugins, std::string_view id);
 // False for "builtin" and for any name holding "/": the names a new pack of the user's may take.
 bool is_valid_pack_name(std::string_view name);
 

@@ -40,6 +40,12 @@ std::vector<std::string> load_plugin_icons(const std::vector<PluginLooks>& looks
                 problems.push_back(lead + "\u201c" + *icon.file + "\u201d isn't a file inside the plugin's folder");
                 continue;
             }
+            std::error_code size_error;
+            if (const std::uintmax_t size = std::filesystem::file_size(*path, size_error);
+                !size_error && size > kMaxPluginIconBytes) {
+                problems.push_back(lead + "its image is over " + std::to_string(kMaxPluginIconBytes / 1024) + " KB");
+                continue;
+            }
             FsResult<std::string> bytes = read_disk_file(*path);
             if (!bytes) {
                 problems.push_back(lead + bytes.error());

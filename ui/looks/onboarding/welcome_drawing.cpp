@@ -96,8 +96,8 @@ const std::vector<WelcomeSwatch>& welcome_swatches() {
         };
         swatches.push_back(from(Theme::base_dark()));
         swatches.push_back(from(Theme::base_light()));
-        swatches.push_back(from(open_theme("gruvbox-dark", std::nullopt).theme));
-        swatches.push_back(from(open_theme("rose-pine-dawn", std::nullopt).theme));
+        swatches.push_back(from(read_theme_file("gruvbox-dark", std::nullopt).theme));
+        swatches.push_back(from(read_theme_file("rose-pine-dawn", std::nullopt).theme));
     });
     return swatches;
 }

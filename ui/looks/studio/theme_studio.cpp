@@ -243,7 +243,7 @@ void colors_tab(StudioState& state, PageContext& context) {
     std::optional<std::string> group;
     for (const DeclaredColor& d : t.declared) {
         if (!group || *group != d.plugin_name) {
-            section_title(kit, upper_ascii(d.plugin_name), 0.0f);
+            section_title(kit, ascii_uppercase(d.plugin_name), 0.0f);
             group = d.plugin_name;
         }
         if (skip_hidden_row(44.0f)) continue;
@@ -328,7 +328,7 @@ void icons_tab(StudioState& state, PageContext& context) {
         const float name_w = text_at(kit, dl, icon_name(icon), 15.0f, 650.0f, t.heading, X, K.Min.y + 16.0f + 10.0f, TW);
         std::string from = "the pack";
         if (chosen < context.icon_packs.size()) from = context.icon_packs[chosen].label;
-        tone_chip(kit, X + name_w + 8.0f, K.Min.y + 26.0f, is_replaced ? "From " + from : std::string("Built in"),
+        chip_button(kit, X + name_w + 8.0f, K.Min.y + 26.0f, is_replaced ? "From " + from : std::string("Built in"),
                   Icon{}, is_replaced ? Tone::Soft : Tone::Plain);
         const std::string files = std::string(icon_name(icon)) + ".svg or " + std::string(icon_name(icon)) + ".png";
         text_at(kit, dl, files, 12.0f, 450.0f, t.text_faint, X, K.Min.y + 42.0f + 8.0f, TW);
@@ -471,7 +471,7 @@ void theme_studio(StudioState& state, PageContext& context) {
     vertical_gap(14.0f);
     const ImRect row = allocate_rect(available_width(), 32.0f);
     const std::array<Segment, 2> segments = {Segment{builtin_icon_or_none("appearance"), "Colors"}, Segment{builtin_icon_or_none("image"), "Icons"}};
-    if (auto pick = segment_row(kit, ImRect(row.Min.x, row.Min.y, row.Min.x + 228.0f, row.Max.y), make_id("studio-tab"),
+    if (auto pick = segment_button(kit, ImRect(row.Min.x, row.Min.y, row.Min.x + 228.0f, row.Max.y), make_id("studio-tab"),
                                 segments, static_cast<std::size_t>(state.tab)))
         state.tab = static_cast<StudioTab>(*pick);
     vertical_gap(12.0f);

@@ -70,7 +70,7 @@ TEST_F(LooksTest, BackdropTakesSettingsThenThemeThenDefaultsToTwoDecimals) {
 
 TEST_F(LooksTest, TurningTheModeDropsBoardAndDrawingPicturesOnly) {
     CountingCache cache;
-    apply_theme_to_context(looks, style, settings, open_theme("nord", std::nullopt).theme, &cache.store);
+    apply_theme_to_context(looks, style, settings, read_theme_file("nord", std::nullopt).theme, &cache.store);
     EXPECT_EQ(cache.paths().size(), 4u);  // dark after dark
     EXPECT_TRUE(previews_dark());
     const Theme previous = apply_theme_to_context(looks, style, settings, paper_theme(), &cache.store);

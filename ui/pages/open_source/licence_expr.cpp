@@ -135,7 +135,7 @@ std::vector<std::string_view> licence_ids(std::string_view text) {
 
 bool is_copyleft(std::string_view text) {
     for (std::string_view id : licence_ids(text)) {
-        const std::string up = upper_ascii(id);
+        const std::string up = ascii_uppercase(id);
         if (up == "MPL" || up == "GPL" || up == "EPL") return true;
         if (up.size() <= 3) continue;
         for (std::string_view prefix : {"MPL", "LGPL", "GPL", "AGPL", "EPL", "CDDL", "EUPL", "CC-BY-SA"})
@@ -156,7 +156,7 @@ std::uint8_t licence_id_rank(std::string_view id) {
     for (std::size_t i = 0; i < plain.size(); ++i)
         if (mdtext::equals_ignore_ascii_case(id, plain[i])) return static_cast<std::uint8_t>(i);
     if (id == "Unicode-DFS-2016") return 11;
-    const std::string up = upper_ascii(id);
+    const std::string up = ascii_uppercase(id);
     if (up.starts_with("AGPL")) return 90;
     if (up.starts_with("GPL")) return 80;
     if (up.starts_with("LGPL")) return 70;
@@ -252,7 +252,7 @@ std::vector<std::pair<std::string, std::string>> theme_licence_texts(std::span<c
 }
 
 std::string licence_family(std::string_view id) {
-    return upper_ascii(id.substr(0, std::min(id.find_first_of("-."), id.size())));
+    return ascii_uppercase(id.substr(0, std::min(id.find_first_of("-."), id.size())));
 }
 
 }  // namespace tavrik

@@ -198,7 +198,7 @@ private:
                 options.push_back(std::move(o));
             }
             const std::size_t index = shown < channels.size() ? shown : 0;
-            if (std::optional<std::size_t> chosen = option_dropdown(
+            if (std::optional<std::size_t> chosen = dropdown_popup(
                     kit, ImRect(c.Max.x - 150.0f, cy - 15.0f, c.Max.x, cy + 15.0f), make_id("update-channel"), options,
                     index)) {
                 s.update_channel = channels[*chosen].name;

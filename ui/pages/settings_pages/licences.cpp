@@ -10,10 +10,10 @@ namespace tavrik {
 std::vector<ComponentLicenceFile> licence_sections(const OpenSourceComponent& component,
                                                    std::string_view display_licence) {
     std::vector<std::string> ids;
-    for (std::string_view id : licence_ids(display_licence)) ids.push_back(upper_ascii(id));
+    for (std::string_view id : licence_ids(display_licence)) ids.push_back(ascii_uppercase(id));
     std::vector<ComponentLicenceFile> matching;
     for (const ComponentLicenceFile& file : component.licence_files) {
-        const std::string name = upper_ascii(file.file_name);
+        const std::string name = ascii_uppercase(file.file_name);
         if (std::any_of(ids.begin(), ids.end(), [&](const std::string& id) { return name.find(id) != std::string::npos; })) {
             matching.push_back(file);
         }

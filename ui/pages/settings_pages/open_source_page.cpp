@@ -171,7 +171,7 @@ void OpenSourcePage::ui(PageContext& context) {
     GalleyPtr product = face_text(kit, "tavrik", 18.0f, 700.0f, t.heading, 300.0f);
     const ImVec2 name_at(tile.Max.x + 14.0f, card.Min.y + 14.0f);
     draw_text(dl, product, name_at, t.heading);
-    tone_chip(kit, name_at.x + width_of(product) + 8.0f, name_at.y + height_of(product) / 2, "v" + context.version,
+    chip_button(kit, name_at.x + width_of(product) + 8.0f, name_at.y + height_of(product) / 2, "v" + context.version,
               Icon{}, Tone::Soft);
     GalleyPtr blurb = plain_text("A notes app for Markdown files in a folder, built on the work of these projects.",
                                  12.5f, t.text_muted, std::max(w - 90.0f, 40.0f));
@@ -276,14 +276,14 @@ void OpenSourcePage::ui(PageContext& context) {
         kit_icon(t, dl, builtin_icon_or_none(is_open ? "chevron-down" : "chevron-right"),
                  centred({r.Min.x + 14.0f, r.GetCenter().y}, 12.0f, 12.0f), t.text_faint);
         const float pill_left = r.Max.x - 10.0f - text_width(kit, labels_[i], 11.5f, 560.0f) - 16.0f;
-        tone_chip(kit, pill_left, r.GetCenter().y, labels_[i], Icon{}, Tone::Tag);
+        chip_button(kit, pill_left, r.GetCenter().y, labels_[i], Icon{}, Tone::Tag);
         GalleyPtr name = face_text(kit, c.name, 13.5f, 560.0f, t.heading, std::max(pill_left - r.Min.x - 110.0f, 40.0f));
         draw_text(dl, name, {r.Min.x + 28.0f, r.GetCenter().y - height_of(name) / 2}, t.heading);
         const float after = r.Min.x + 28.0f + width_of(name) + 8.0f;
         if (c.kind == ComponentKind::ThemePalette) {
-            tone_chip(kit, after, r.GetCenter().y, "Theme", builtin_icon_or_none("appearance"), Tone::Soft);
+            chip_button(kit, after, r.GetCenter().y, "Theme", builtin_icon_or_none("appearance"), Tone::Soft);
         } else if (c.kind == ComponentKind::Font) {
-            tone_chip(kit, after, r.GetCenter().y, "Font", builtin_icon_or_none("text"), Tone::Soft);
+            chip_button(kit, after, r.GetCenter().y, "Font", builtin_icon_or_none("text"), Tone::Soft);
         } else {
             GalleyPtr version = face_text(kit, c.version, 12.0f, 450.0f, t.text_faint, 100.0f);
             draw_text(dl, version, {after, r.GetCenter().y - height_of(version) / 2}, t.text_faint);

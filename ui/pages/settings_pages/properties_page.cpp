@@ -100,7 +100,7 @@ public:
             std::optional<std::string> note = property_kind_note(spec, types);
             PropertyRowAreas areas = property_row(kit, type.icon, spec.name, note, i == 0);
             TypeOptions options = property_type_options(types, type.name);
-            if (auto chosen = option_dropdown(kit, areas.type_slot, id_with(make_id("property-type"), i), options.options,
+            if (auto chosen = dropdown_popup(kit, areas.type_slot, id_with(make_id("property-type"), i), options.options,
                                               options.shown.value_or(0))) {
                 if (types[*chosen].name != spec.type) {
                     spec.type = types[*chosen].name;
@@ -180,7 +180,7 @@ private:
         const float cy = row.GetCenter().y;
         const ImRect drop(row.Max.x - 44.0f - 170.0f, cy - 15.0f, row.Max.x - 44.0f, cy + 15.0f);
         TypeOptions options = property_type_options(types, types.empty() ? "" : types[chosen_type].name);
-        if (auto picked = option_dropdown(kit, drop, id_with(choice_id, "select"), options.options, chosen_type)) {
+        if (auto picked = dropdown_popup(kit, drop, id_with(choice_id, "select"), options.options, chosen_type)) {
             chosen_type = *picked;
         }
         g.memory().insert<std::size_t>(choice_id, chosen_type);

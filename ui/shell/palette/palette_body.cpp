@@ -199,7 +199,7 @@ bool draw_row(const KitContext& kit, const PaletteItem& item, const ImRect& rect
         for (auto tag = n->tags.rbegin(); tag != n->tags.rend(); ++tag) {
             const std::string label = "#" + *tag;
             const float w = width_of(face_text(kit, label, 11.5f, 560.0f, t.tag, 300.0f)) + 16.0f;
-            tone_chip(kit, right - w, cy, label, Icon{}, Tone::Tag);
+            chip_button(kit, right - w, cy, label, Icon{}, Tone::Tag);
             right -= w + 6.0f;
         }
         text_right = n->tags.empty() ? rect.Max.x - 18.0f : right + 6.0f - 14.0f;

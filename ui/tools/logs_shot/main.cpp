@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     if (!opened) return 1;
     Window& window = *opened;
     window.gui().log_painted_text = true;
-    const Theme theme = open_theme("dark", std::nullopt).theme;
+    const Theme theme = read_theme_file("dark", std::nullopt).theme;
     apply_theme_visuals(theme, ImGui::GetStyle());
     FontFace face = default_ui_face();
     Settings settings = default_settings();

@@ -118,10 +118,13 @@ DiagramRegistry::DiagramRegistry() {
 // Dropping the job sender ends the render thread once it finishes its current job.
 DiagramRegistry::~DiagramRegistry() = default;
 
-std::unique_ptr<DiagramRegistry> new_diagram_registry(std::function<void(double)> repaint_after) {
+std::unique_ptr<DiagramRegistry> new_diagram_registry(
+    std::function<void(double)> repaint_after, std::vector<std::shared_ptr<const DiagramRenderer>> built_ins) {
     auto registry = std::make_unique<DiagramRegistry>();
     registry->repaint_after = std::move(repaint_after);
     registry->renderers.push_back(std::make_shared<MermaidRenderer>());
+    for (auto& renderer : built_ins)
+        if (renderer) registry->renderers.push_back(std::move(renderer));
     return registry;
 }
 

@@ -111,8 +111,10 @@ struct DiagramRegistry {
     float pixels_per_point = 1.0f;
 };
 
-// The built-in renderer (mermaid) first; an empty cache, no render thread, change_counter 1.
-std::unique_ptr<DiagramRegistry> new_diagram_registry(std::function<void(double)> repaint_after);
+// The built-in renderers: mermaid first, then those given (the typesetter, which sits above
+// this area); an empty cache, no render thread, change_counter 1.
+std::unique_ptr<DiagramRegistry> new_diagram_registry(
+    std::function<void(double)> repaint_after, std::vector<std::shared_ptr<const DiagramRenderer>> built_ins = {});
 
 // Replaces a renderer of the same name in place, else appends it.
 void register_diagram_renderer(DiagramRegistry& registry, std::shared_ptr<const DiagramRenderer> renderer);

@@ -18,7 +18,7 @@ std::string upper_extension(std::string_view path) {
     const std::string_view name = path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1);
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) return {};
-    return upper_ascii(name.substr(dot + 1));
+    return ascii_uppercase(name.substr(dot + 1));
 }
 
 std::optional<std::array<std::uint8_t, sniff_bytes>> read_head(std::istream& in, std::size_t& got) {

@@ -3,9 +3,7 @@
 // application gives downloads it; the bytes go into an in-memory file system and are decoded
 // by the ordinary decode workers, with their limits and failure texts.
 
-#include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,23 +42,5 @@ struct ThumbnailFetch {
 
 // Fetches, then queues the decode job, or sends "Couldn't read image" for the key.
 void fetch_thumbnail_job(ThumbnailFetch job);
-
-// The fetcher on libcurl: https only (redirects too), at most `max_bytes`, within `timeout`;
-// `ca_file`, when given, is the only certificate authority trusted.
-struct PictureFetchLimits {
-    std::uint64_t max_bytes = 4 * 1024 * 1024;
-    std::chrono::milliseconds timeout{15'000};
-    long max_redirects = 5;
-    std::optional<std::filesystem::path> ca_file;
-};
-
-class CurlPictureFetcher final : public PictureFetcher {
-public:
-    explicit CurlPictureFetcher(PictureFetchLimits limits = {}) : limits_(std::move(limits)) {}
-    Result<std::string> fetch(std::string_view url) override;
-
-private:
-    PictureFetchLimits limits_;
-};
 
 }  // namespace tavrik

@@ -234,7 +234,7 @@ void show_choice(const KitContext& kit, std::string_view plugin, const view_part
         std::vector<Segment> segments;
         for (const OptionItem& option : choice.options)
             segments.push_back({icon_or(plugin, option.icon, Icon{}), option.label});
-        picked = segment_row(kit, row, id, segments, choice.selected);
+        picked = segment_button(kit, row, id, segments, choice.selected);
     } else {
         std::vector<DropdownOption> options;
         for (const OptionItem& option : choice.options)
@@ -242,7 +242,7 @@ void show_choice(const KitContext& kit, std::string_view plugin, const view_part
                                .label = option.label,
                                .detail = option.subline ? option.subline : option.detail,
                                .hint = option.subline ? option.detail : std::nullopt});
-        picked = option_dropdown(kit, row, id, options, choice.selected);
+        picked = dropdown_popup(kit, row, id, options, choice.selected);
     }
     if (picked && *picked != choice.selected && *picked < choice.options.size() && choice.target)
         state.values.push_back({*choice.target, PlainData(choice.options[*picked].value)});
@@ -524,7 +524,7 @@ void suggest_input(const KitContext& kit, std::string_view plugin, Id id, std::s
                 return resolve_plugin_icon(owner, name);
             },
         };
-        if (auto picked = suggestion_list_body(kit, rows, plugin, field.highlighted, hooks); picked && *picked < items.size())
+        if (auto picked = suggestion_rows(kit, rows, plugin, field.highlighted, hooks); picked && *picked < items.size())
             value = items[*picked].value;
         ImGui::End();
     } else {
@@ -621,7 +621,7 @@ void show_view_part(const KitContext& kit, std::string_view plugin, const ViewPa
             [&](const view_part::Select& p) { show_choice(kit, plugin, p, false, state); },
             [&](const view_part::Pill& p) {
                 const ImRect row = allocate_rect(available_width(), 26.0f);
-                tone_chip(kit, row.Min.x, row.GetCenter().y, p.text, Icon{}, view_tone(p.tone));
+                chip_button(kit, row.Min.x, row.GetCenter().y, p.text, Icon{}, view_tone(p.tone));
             },
             [&](const view_part::Sparkline& p) { sparkline(kit, p.values, p.unit, 84.0f); },
             [&](const view_part::Tiles& p) { show_tiles(kit, plugin, p, state); },

@@ -10,6 +10,7 @@
 #include "app/process/logging/log.h"
 #include "app/desktop/system_look.h"
 #include "app/commands/looks/window_look.h"
+#include "app/plugins/plugin_table.h"
 #include "app/process/record/app.h"
 #include "app/tests/app_test_util.h"
 #include "ui/looks/applied_looks.h"
@@ -100,7 +101,7 @@ TEST_F(LookFixture, RemovedNamesFallBackToTheBuiltInLookWithOneMessage) {
     EXPECT_EQ(app.status.text,
               "\u201cgone-theme\u201d, \u201cgone-pack\u201d no longer exists; using the built-in look");
     EXPECT_EQ(app.theme_name, "dark");
-    EXPECT_EQ(app.icon_pack_name, "builtin");
+    EXPECT_EQ(app.applied_icon_pack, "builtin");
 }
 
 TEST_F(LookFixture, AnIconPackWithProblemsSaysSoWhenApplied) {
@@ -108,7 +109,7 @@ TEST_F(LookFixture, AnIconPackWithProblemsSaysSoWhenApplied) {
     std::ofstream(*app.config_home / "icons" / "bad" / "pack.toml") << "a = ";
     app.settings.icon_pack = "bad";
     apply_theme(app, style, 0.0);
-    EXPECT_EQ(app.icon_pack_name, "bad");
+    EXPECT_EQ(app.applied_icon_pack, "bad");
     EXPECT_TRUE(app.status.text.value_or("").starts_with("Icon pack \u201cbad\u201d: pack.toml: "))
         << app.status.text.value_or("");
 }

@@ -133,7 +133,7 @@ TEST_F(PluginBridgeTest, NoteAsksAreAnsweredOnTheVaultAndRefusedWithoutTheirPerm
         {ask::RenameNote{"Ideas/New", "Ideas/Renamed"}, ""},
         {ask::DeleteNote{"Ideas/New"}, "there's no note “Ideas/New”"},
         {ask::DeleteNote{"Projects/Plan"}, ""},
-        {ask::ReadBoard{"Board"}, "this question isn't answered in this build"},
+        {ask::ReadBoard{"Board"}, "there's no board “Board”"},
     };
     for (const Row& row : rows) {
         script::AskAnswer answer = ask_once("a.writer", writer, row.question);

@@ -239,13 +239,13 @@ TEST(FontSets, TypesetterFilesAndTheBodyFile) {
 }
 
 TEST(FontSets, TheTypesetterSeesNewFontsByTheChangeCounter) {
-    const std::uint64_t before = typeset_font_generation();
+    const std::uint64_t before = typeset_fonts_generation();
     const auto [text, code] = system_font_files(*installed_faces(), {});
     set_typeset_fonts(TypesetFonts{text, code});
-    EXPECT_EQ(typeset_font_generation(), before + 1);
+    EXPECT_EQ(typeset_fonts_generation(), before + 1);
     EXPECT_EQ(typeset_fonts()->text.size(), text.size());
     set_typeset_fonts({});
-    EXPECT_EQ(typeset_font_generation(), before + 2);
+    EXPECT_EQ(typeset_fonts_generation(), before + 2);
     EXPECT_TRUE(typeset_fonts()->text.empty());
 }
 

@@ -144,7 +144,7 @@ TEST_F(ListPopupsTest, Suggestions) {
         ++cards;
         return false;
     }};
-    auto body = [&] { return suggestion_list_body(kit, s, "plug", std::nullopt, hooks); };
+    auto body = [&] { return suggestion_rows(kit, s, "plug", std::nullopt, hooks); };
     EXPECT_EQ(click("beta", body), 2u);
     EXPECT_GT(cards, 0);
 }

@@ -83,13 +83,13 @@ TEST_F(Home, ProblemsComeInOrderJoinedInOneText) {
 
 TEST_F(Home, FixedOutcomesNeedNoFile) {
     put("themes/light.toml", "base = \"dark\"\n");
-    OpenedTheme light = open_theme("light", home);
+    OpenedTheme light = read_theme_file("light", home);
     EXPECT_EQ(light.theme.name, "Paper");
     EXPECT_FALSE(light.problem);
-    OpenedTheme unknown = open_theme("no-such-theme", home);
+    OpenedTheme unknown = read_theme_file("no-such-theme", home);
     EXPECT_EQ(unknown.theme.name, "Midnight");
     EXPECT_FALSE(unknown.problem);
-    OpenedTheme missing = open_theme("someplugin/ocean", home);
+    OpenedTheme missing = read_theme_file("someplugin/ocean", home);
     EXPECT_EQ(missing.theme.name, "Midnight");
     EXPECT_EQ(missing.problem, kOpen + "someplugin/ocean" + kClose + "the plugin it comes with isn't installed");
     OpenedTheme broken = from("name = \"x\"\n[colors\n");
@@ -111,8 +111,8 @@ TEST_F(Home, FixedOutcomesNeedNoFile) {
 
 TEST_F(Home, HomeFileBeatsTheBuiltInInPlace) {
     put("themes/nord.toml", "name = \"My Nord\"\n[colors]\nbg = \"#101010\"\n");
-    EXPECT_EQ(open_theme("nord", home).theme.name, "My Nord");
-    EXPECT_EQ(open_theme("nord", std::nullopt).theme.name, "Nord");
+    EXPECT_EQ(read_theme_file("nord", home).theme.name, "My Nord");
+    EXPECT_EQ(read_theme_file("nord", std::nullopt).theme.name, "Nord");
     const std::vector<ThemeEntry> list = list_themes(home);
     ASSERT_EQ(list.size(), 12u);
     EXPECT_EQ(list[0].id, "dark");
@@ -192,7 +192,7 @@ TEST_F(Home, WritingLeavesOutFollowersThatMatchAndRoundTrips) {
     Result<std::string> id = write_theme_file(t, "Quote \"me\" \\ now", home);
     ASSERT_TRUE(id.ok()) << id.error();
     EXPECT_EQ(*id, "quote-me-now");
-    const OpenedTheme back = open_theme(*id, home);
+    const OpenedTheme back = read_theme_file(*id, home);
     EXPECT_FALSE(back.problem) << *back.problem;
     EXPECT_EQ(back.theme.name, "Quote \"me\" \\ now");
     EXPECT_FALSE(back.theme.dark);
@@ -212,14 +212,14 @@ TEST_F(Home, WritingLeavesOutFollowersThatMatchAndRoundTrips) {
 
 TEST_F(Home, OversizedAndEscapingFilesAreRefused) {
     put("themes/big.toml", "name = \"Big\"\n# " + std::string(kThemeFileMaxBytes, 'x') + "\n");
-    const OpenedTheme big = open_theme("big", home);
+    const OpenedTheme big = read_theme_file("big", home);
     EXPECT_EQ(big.theme.name, "Midnight");
     EXPECT_EQ(big.problem, kOpen + "big" + kClose + "the file is larger than 1 MiB");
     EXPECT_EQ(from(std::string(kThemeFileMaxBytes + 1, ' ')).problem, kOpen + "t" + kClose + "the file is larger than 1 MiB");
 
     put("secret.toml", "name = \"Outside\"\n");
     for (const char* id : {"../secret", "..", "/etc/passwd", "..\\secret"})
-        EXPECT_NE(open_theme(id, home).theme.name, "Outside") << id;
+        EXPECT_NE(read_theme_file(id, home).theme.name, "Outside") << id;
     EXPECT_TRUE(std::holds_alternative<ThemeSourceUnknown>(find_theme_source("..", home)));
     EXPECT_TRUE(std::holds_alternative<ThemeSourcePluginMissing>(find_theme_source("../secret", home)));
     EXPECT_TRUE(std::holds_alternative<ThemeSourcePluginMissing>(find_theme_source("/etc/passwd", home)));
@@ -261,10 +261,10 @@ TEST_F(Home, PluginThemesAndDeclaredColours) {
     auto host = std::make_shared<FakeHost>(std::vector<ThemePlugin>{p});
     set_plugin_host(host);
 
-    const OpenedTheme ocean = open_theme("ocean-pack/ocean", home);
+    const OpenedTheme ocean = read_theme_file("ocean-pack/ocean", home);
     EXPECT_EQ(ocean.theme.name, "Ocean");
     EXPECT_FALSE(ocean.problem);
-    EXPECT_EQ(open_theme("ocean-pack/outside", home).problem,
+    EXPECT_EQ(read_theme_file("ocean-pack/outside", home).problem,
               kOpen + "ocean-pack/outside" + kClose + "the plugin it comes with isn't installed");
     ASSERT_EQ(ocean.theme.declared.size(), 3u);
     EXPECT_EQ(ocean.theme.declared[1].name, "ocean-pack/foam");
@@ -274,7 +274,7 @@ TEST_F(Home, PluginThemesAndDeclaredColours) {
     EXPECT_EQ(theme_color_by_key(ocean.theme, "ocean-pack/foam"), hex("#0000ff"));
     EXPECT_EQ(theme_color_by_key(ocean.theme, "ocean-pack/ink"), ocean.theme.text);
     // Even a fixed outcome carries the declared colours.
-    EXPECT_EQ(open_theme("dark", home).theme.declared.size(), 3u);
+    EXPECT_EQ(read_theme_file("dark", home).theme.declared.size(), 3u);
     const std::vector<ThemeEntry> list = list_themes(home);
     EXPECT_EQ(list.back().id, "ocean-pack/ocean");
 
@@ -311,7 +311,7 @@ TEST(BuiltInThemes, OpenCleanlyWithTheirTableColours) {
         const std::string_view id = key;
         EXPECT_TRUE(is_builtin_theme_id(id));
         const auto& [name, dark, bg, text, accent] = want.at(std::string(id));
-        const OpenedTheme t = open_theme(id, std::nullopt);
+        const OpenedTheme t = read_theme_file(id, std::nullopt);
         EXPECT_FALSE(t.problem) << id << ": " << t.problem.value_or("");
         EXPECT_EQ(t.theme.name, name);
         EXPECT_EQ(t.theme.dark, dark) << id;
@@ -343,7 +343,7 @@ TEST_F(Home, PythonTomllibReadsTheSameColours) {
         if (!f.path.ends_with(".toml")) continue;
         put(fs::path("builtin") / f.path, f.text);
         files.emplace_back(home / "builtin" / f.path,
-                           open_theme(std::string(f.path.substr(0, f.path.size() - 5)), std::nullopt).theme);
+                           read_theme_file(std::string(f.path.substr(0, f.path.size() - 5)), std::nullopt).theme);
     }
     Theme t = midnight_theme();
     t.name = "Written \xe2\x98\x85 \"one\"";
@@ -391,7 +391,7 @@ TEST(Contrast, RatiosAgreeWithCulori) {
     std::vector<std::pair<std::string, std::string>> pairs = {{"#000000", "#000000"}, {"#777777", "#000000"},
                                                               {"#595959", "#3a3a3a"}, {"#ffffff", "#ffff00"}};
     for (const ThemeEntry& entry : list_themes(std::nullopt)) {
-        const Theme t = open_theme(entry.id, std::nullopt).theme;
+        const Theme t = read_theme_file(entry.id, std::nullopt).theme;
         pairs.emplace_back(theme_color_text(t.text), theme_color_text(t.bg));
     }
     const fs::path input = fs::temp_directory_path() / ("tavrik-wcag-" + std::to_string(::getpid()));

@@ -134,8 +134,8 @@ TEST_F(ButtonsTest, ToneChipWidths) {
     float w = 0;
     frame([&] {
         w = text_width(kit, "beta", 11.5f, 560.0f);
-        plain = tone_chip(kit, 10, 50, "beta", kit_icons::none, Tone::Tag);
-        with_icon = tone_chip(kit, 10, 50, "beta", kit_icons::alert, Tone::Danger);
+        plain = chip_button(kit, 10, 50, "beta", kit_icons::none, Tone::Tag);
+        with_icon = chip_button(kit, 10, 50, "beta", kit_icons::alert, Tone::Danger);
     });
     EXPECT_NEAR(plain.GetWidth(), w + 16, 0.01);
     EXPECT_NEAR(with_icon.GetWidth(), w + 32, 0.01);

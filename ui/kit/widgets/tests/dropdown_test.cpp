@@ -93,7 +93,7 @@ TEST_F(DropdownTest, SelectedIndexBeyondTheOptionsShowsNothing) {
 TEST_F(DropdownTest, IconsKeepLabelsAligned) {
     std::vector<DropdownOption> options = {{.icon = kit_icons::bell, .label = "Bell"},
                                            {.icon = {}, .label = "Quiet"}};
-    auto draw = [&] { option_dropdown(kit, button, id, options, 0); };
+    auto draw = [&] { dropdown_popup(kit, button, id, options, 0); };
     frame(draw);
     click({100, 25}, draw);
     frame(draw);

@@ -243,8 +243,8 @@ TEST(IconPackFolders, ListingFindingAndNames) {
     EXPECT_FALSE(icon_pack_exists(home, plugins, "loose-file"));
     EXPECT_FALSE(icon_pack_exists(home, plugins, "missing"));
     for (std::string_view id : {"..", "../zen", "/etc", ".", ""}) EXPECT_EQ(icon_pack_folder(home, plugins, id), std::nullopt) << id;
-    EXPECT_EQ(open_icon_pack(home, plugins, "missing").name, "missing");
-    EXPECT_EQ(open_icon_pack(home, plugins, "builtin").name, "tavrik");
+    EXPECT_EQ(load_icon_pack_by_id(home, plugins, "missing").name, "missing");
+    EXPECT_EQ(load_icon_pack_by_id(home, plugins, "builtin").name, "tavrik");
     fs::remove_all(home);
 
     EXPECT_FALSE(is_valid_pack_name("builtin"));

@@ -54,5 +54,25 @@ TEST(PluginLookIcons, RegistersFileIconsUnderThePluginIdAndReportsTheRest) {
     fs::remove_all(root);
 }
 
+TEST(PluginLookIcons, AnIconFileOverTheSizeLimitIsNotRead) {
+    const fs::path folder = fs::temp_directory_path() / ("tavrik-look-icon-size-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    // An SVG padded with a comment to exactly the limit, and one byte over it.
+    const std::string open = svg16.substr(0, svg16.size() - 6);  // without "</svg>"
+    const std::string at_limit = open + "<!--" + std::string(kMaxPluginIconBytes - open.size() - 13, 'x') + "--></svg>";
+    ASSERT_EQ(at_limit.size(), kMaxPluginIconBytes);
+    write(folder / "fits.svg", at_limit);
+    write(folder / "big.svg", at_limit + "\n");
+    PluginManifest manifest;
+    manifest.id = "size.test";
+    manifest.name = "Sizes";
+    manifest.icons = {{"fits", "fits.svg", true}, {"big", "big.svg", true}};
+    const std::vector<std::string> problems = load_plugin_icons({{folder, manifest}});
+    EXPECT_TRUE(icon_from_name("size.test.fits"));
+    EXPECT_FALSE(icon_from_name("size.test.big"));
+    EXPECT_EQ(problems, (std::vector<std::string>{"Sizes: icon \u201cbig\u201d: its image is over 256 KB"}));
+    fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace tavrik

@@ -1,23 +1,17 @@
-// Video thumbnails: which addresses count, the fetch through the decode road with a fetcher
-// that answers from memory, and the libcurl fetcher against a loopback HTTPS server whose CA
-// is passed in its limits.
+// Video thumbnails: which addresses count, and the fetch through the decode road with a
+// fetcher that answers from memory.
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
 #include <thread>
 
-#include "shared/tests/outside_tools.h"
 #include "ui/views/images/image_store.h"
 #include "ui/views/images/tests/picture_fixtures.h"
 #include "ui/views/images/thumbnails.h"
-#include "update/tests/feed_server.h"
 
 namespace tavrik {
 namespace {
 namespace thumbnails_test {
-
-namespace sfs = std::filesystem;
 
 TEST(VideoThumbnailUrl, OnlyHttpsToAThumbnailHostByteForByte) {
     const std::pair<std::string_view, bool> rows[] = {
@@ -104,50 +98,6 @@ TEST(ThumbnailFetch, GoesThroughTheDecodersOrFailsWithTheirText) {
     ImageStore store;
     store.fetcher = std::make_shared<MemoryFetcher>(Result<std::string>(std::string("x")));
     EXPECT_EQ(settle_thumbnail(store, "https://example.com/a.png").message, remote_images_not_loaded);
-}
-
-class CurlFetch : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (std::system("command -v openssl >/dev/null 2>&1") != 0) TAVRIK_MISSING_TOOL("openssl makes the test server's CA");
-        char name[] = "/tmp/tavrik-thumbs-XXXXXX";
-        ASSERT_TRUE(mkdtemp(name));
-        dir = name;
-        png = picture_fixtures::solid_png(8, 8, 200, 0, 0);
-        std::ofstream(dir / "pic.png", std::ios::binary) << png;
-        std::ofstream(dir / "channels.json", std::ios::binary) << png;  // where /redirect/N ends
-        std::ofstream(dir / "big.bin", std::ios::binary) << std::string(4 * 1024 * 1024 + 1, 'x');
-        server = std::make_unique<testing_update::FeedServer>(dir);
-        ASSERT_TRUE(server->running()) << "the loopback server did not start";
-        limits.ca_file = server->ca_file;
-        limits.timeout = std::chrono::milliseconds(1500);
-    }
-    void TearDown() override {
-        server.reset();
-        std::error_code ec;
-        if (!dir.empty()) sfs::remove_all(dir, ec);
-    }
-    sfs::path dir;
-    std::string png;
-    std::unique_ptr<testing_update::FeedServer> server;
-    PictureFetchLimits limits;
-};
-
-TEST_F(CurlFetch, HttpsWithinLimitsOnly) {
-    CurlPictureFetcher fetcher(limits);
-    Result<std::string> got = fetcher.fetch(server->base() + "/pic.png");
-    ASSERT_TRUE(got.ok()) << got.error();
-    EXPECT_EQ(got.value(), png);
-    Result<std::string> redirected = fetcher.fetch(server->base() + "/redirect/2");
-    ASSERT_TRUE(redirected.ok()) << redirected.error();
-    EXPECT_EQ(redirected.value(), png);
-    for (const char* path : {"/to-http", "/big.bin", "/stall", "/missing.png"})
-        EXPECT_FALSE(fetcher.fetch(server->base() + path).ok()) << path;
-    EXPECT_FALSE(fetcher.fetch("http://127.0.0.1:" + std::to_string(server->port) + "/pic.png").ok());
-    // Without the test CA the server's certificate is not trusted.
-    PictureFetchLimits system_trust = limits;
-    system_trust.ca_file.reset();
-    EXPECT_FALSE(CurlPictureFetcher(system_trust).fetch(server->base() + "/pic.png").ok());
 }
 
 }  // namespace thumbnails_test

@@ -1,0 +1,255 @@
+#include "app/frame/plugin_bridge/drawing_asks.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "app/notes/documents/document_files.h"
+#include "app/notes/documents/note_names.h"
+#include "app/notes/note_ops/new_files.h"
+#include "app/plugins/plugin_table.h"
+#include "app/process/record/app.h"
+#include "core/excalidraw/drawing_file.h"
+#include "core/excalidraw/element_edits.h"
+#include "core/json/json_read.h"
+#include "core/value/plain_json.h"
+#include "editor/drawing/drawing_view.h"
+#include "fs/vault_path.h"
+#include "fs/fs_error.h"
+
+namespace tavrik {
+
+namespace {
+
+namespace answer = script::answer;
+namespace change = script::drawing_change;
+
+OpenDrawing* plugin_open_drawing(App& app, const std::filesystem::path& path) {
+    for (OpenDrawing& open : app.drawings) {
+        if (open.editor && open.path == path) return &open;
+    }
+    return nullptr;
+}
+
+const OpenDrawing* plugin_open_drawing(const App& app, const std::filesystem::path& path) {
+    return plugin_open_drawing(const_cast<App&>(app), path);
+}
+
+std::string no_drawing_named(const std::filesystem::path& path) {
+    return "there's no drawing " + curly_quoted(file_stem_text(path));
+}
+
+std::string drawing_shown_path(const App& app, const std::filesystem::path& path) {
+    std::optional<std::string> inside = vault_path_in(app, path);
+    return inside ? *inside : path_component_text(path.filename());
+}
+
+// The drawing a change or a write starts from, and whether a file or tab had it.
+struct FoundDrawing {
+    Drawing drawing;
+    bool existed = true;
+};
+
+// A missing file is absent; a file that can't be read, isn't a drawing or lost elements on
+// reading is refused, so a write never drops what another program put in it.
+Result<FoundDrawing> find_script_drawing(const App& app, const std::filesystem::path& path, bool missing_is_new) {
+    if (const OpenDrawing* open = plugin_open_drawing(app, path)) {
+        if (open->editor->read_only())
+            return make_error("the drawing " + curly_quoted(file_stem_text(path)) + " is open read-only");
+        Result<DrawingRead> read = read_drawing_or_empty(open->editor->write_text());
+        if (!read) return std::move(read).take_error();
+        return FoundDrawing{std::move(read->drawing), true};
+    }
+    FsResult<std::string> text = read_text_anywhere(app, path);
+    if (!text) {
+        if (missing_is_new && text.kind() == FsErrorKind::not_found) return FoundDrawing{Drawing{}, false};
+        if (text.kind() == FsErrorKind::not_found) return make_error(no_drawing_named(path));
+        return make_error(no_drawing_named(path) + ": " + text.error());
+    }
+    Result<DrawingRead> read = read_drawing_or_empty(*text);
+    if (!read) return std::move(read).take_error();
+    if (read->dropped > 0)
+        return make_error("the drawing " + curly_quoted(file_stem_text(path)) +
+                          " holds elements tavrik can't read, so it isn't changed");
+    return FoundDrawing{std::move(read->drawing), true};
+}
+
+script::AskAnswer commit_drawing(App& app, std::string_view plugin, const std::filesystem::path& path,
+                         const FoundDrawing& before, const Drawing& after) {
+    if (before.existed && before.drawing == after) return answer::Done{};
+    const std::string text = write_drawing(after);
+    if (OpenDrawing* open = plugin_open_drawing(app, path)) {
+        // One undo step in the tab; the tab saves it as it saves every edit.
+        open->editor->reload(text);
+        plugin_log(app, plugin, 2, "Changed the open drawing " + drawing_shown_path(app, path));
+        return answer::Done{};
+    }
+    std::optional<std::string> inside = vault_path_in(app, path);
+    const bool existed = inside && app.fs && app.fs->exists(*inside);
+    if (path.has_parent_path()) (void)create_dir_all_anywhere(app, path.parent_path());
+    if (FsResult<void> written = write_file(app, path, text); !written) return answer::Failed{written.error()};
+    if (!existed) rescan_vault(app);
+    plugin_log(app, plugin, 2, "Changed " + drawing_shown_path(app, path));
+    return answer::Done{};
+}
+
+std::optional<std::string> repeated_element_id(const std::vector<DrawingElement>& elements) {
+    std::set<std::string_view> seen;
+    for (const DrawingElement& e : elements) {
+        if (!seen.insert(e.id).second) return e.id;
+    }
+    return std::nullopt;
+}
+
+Result<std::vector<DrawingElement>> read_script_elements(const JsonValue::array_t& values) {
+    std::vector<DrawingElement> out;
+    out.reserve(values.size());
+    for (const JsonValue& value : values) {
+        Result<DrawingElement> e = element_from_value(value);
+        if (!e) return std::move(e).take_error();
+        out.push_back(std::move(*e));
+    }
+    return out;
+}
+
+}  // namespace
+
+PlainData drawing_for_script(const Drawing& drawing) {
+    JsonValue elements = JsonValue::array();
+    for (const DrawingElement& e : drawing.elements) elements.push_back(write_element(e));
+    JsonValue whole = JsonValue::object();
+    whole["elements"] = std::move(elements);
+    if (drawing.viewBackgroundColor) whole["background"] = *drawing.viewBackgroundColor;
+    return json_to_data(whole).value_or(PlainData(ValueMap{}));
+}
+
+Result<ScriptDrawing> drawing_from_script(std::string_view text) {
+    Result<JsonValue> read = read_json(text);
+    if (!read) return std::move(read).take_error();
+    const JsonValue* elements = read->is_object() && read->contains("elements") ? &(*read)["elements"] : nullptr;
+    if (!elements || !elements->is_array()) return make_error("a drawing is #{ elements }, a list of them");
+    if (elements->size() > kMaxScriptDrawingElements)
+        return make_error("a drawing a script writes holds at most " + std::to_string(kMaxScriptDrawingElements) +
+                          " elements");
+    Result<std::vector<DrawingElement>> made = read_script_elements(elements->get_ref<const JsonValue::array_t&>());
+    if (!made) return std::move(made).take_error();
+    if (std::optional<std::string> twice = repeated_element_id(*made))
+        return make_error("two elements are given the id " + curly_quoted(*twice));
+    ScriptDrawing out{std::move(*made), std::nullopt};
+    if (auto background = read->find("background"); background != read->end() && background->is_string())
+        out.background = background->get<std::string>();
+    return out;
+}
+
+Result<std::vector<DrawingElement>> elements_from_script(std::string_view text, bool& listed) {
+    Result<JsonValue> read = read_json(text);
+    if (!read) return std::move(read).take_error();
+    listed = read->is_array();
+    if (!listed) {
+        Result<DrawingElement> one = element_from_value(*read);
+        if (!one) return std::move(one).take_error();
+        return std::vector<DrawingElement>{std::move(*one)};
+    }
+    if (read->size() > kMaxAddedDrawingElements)
+        return make_error("at most " + std::to_string(kMaxAddedDrawingElements) + " elements are added at once");
+    return read_script_elements(read->get_ref<const JsonValue::array_t&>());
+}
+
+Result<PlainData> add_elements_to_drawing(std::vector<DrawingElement> elements, bool listed, Drawing& drawing) {
+    if (std::optional<std::string> twice = repeated_element_id(elements))
+        return make_error("two elements are given the id " + curly_quoted(*twice));
+    for (const DrawingElement& e : elements) {
+        if (find_element(drawing, e.id)) return make_error("the drawing has an element " + curly_quoted(e.id) + " already");
+    }
+    ValueList ids;
+    for (const DrawingElement& e : elements) ids.emplace_back(e.id);
+    drawing.elements.insert(drawing.elements.end(), std::make_move_iterator(elements.begin()),
+                            std::make_move_iterator(elements.end()));
+    if (!listed && ids.size() == 1) return std::move(ids.front());
+    return PlainData(std::move(ids));
+}
+
+Result<void> update_drawing_element(std::string_view id, const JsonObject& changes, Drawing& drawing,
+                                    std::uint64_t now_ms) {
+    auto it = std::find_if(drawing.elements.begin(), drawing.elements.end(),
+                           [&](const DrawingElement& e) { return e.id == id; });
+    if (it == drawing.elements.end()) return make_error("the drawing has no element " + curly_quoted(id));
+    Result<DrawingElement> changed = apply_element_changes(*it, changes);
+    if (!changed) return std::move(changed).take_error();
+    changed->id = it->id;
+    touch_element(*changed, now_ms);
+    *it = std::move(*changed);
+    center_bound_text(drawing.elements);
+    return {};
+}
+
+void replace_drawing_content(Drawing& drawing, std::vector<DrawingElement> elements,
+                             std::optional<std::string> background) {
+    drawing.elements = std::move(elements);
+    center_bound_text(drawing.elements);
+    if (background) drawing.viewBackgroundColor = std::move(background);
+}
+
+Result<Drawing> script_drawing_from_file(const App& app, const std::filesystem::path& path) {
+    if (const OpenDrawing* open = plugin_open_drawing(app, path)) {
+        Result<DrawingRead> read = read_drawing_or_empty(open->editor->write_text());
+        if (!read) return std::move(read).take_error();
+        return std::move(read->drawing);
+    }
+    FsResult<std::string> text = read_text_anywhere(app, path);
+    if (!text) return make_error(no_drawing_named(path));
+    Result<DrawingRead> read = read_drawing_or_empty(*text);
+    if (!read) return std::move(read).take_error();
+    return std::move(read->drawing);
+}
+
+bool drawing_exists(const App& app, const std::filesystem::path& path) {
+    if (plugin_open_drawing(app, path)) return true;
+    std::optional<std::string> inside = vault_path_in(app, path);
+    return inside && app.fs && app.fs->exists(*inside);
+}
+
+script::AskAnswer write_drawing_for_plugin(App& app, std::string_view plugin, const std::filesystem::path& path,
+                                           ScriptDrawing content) {
+    Result<FoundDrawing> found = find_script_drawing(app, path, true);
+    if (!found) return answer::Failed{found.error()};
+    Drawing after = found->drawing;
+    replace_drawing_content(after, std::move(content.elements), std::move(content.background));
+    return commit_drawing(app, plugin, path, *found, after);
+}
+
+script::AskAnswer handle_drawing_ask(App& app, std::string_view plugin, const std::filesystem::path& path,
+                                     const script::DrawingChange& asked, std::uint64_t now_ms) {
+    std::vector<DrawingElement> added;
+    bool listed = false;
+    JsonObject changes;
+    if (const auto* add = std::get_if<change::AddElements>(&asked)) {
+        Result<std::vector<DrawingElement>> made = elements_from_script(add->elements, listed);
+        if (!made) return answer::Failed{made.error()};
+        added = std::move(*made);
+    } else if (const auto* update = std::get_if<change::UpdateElement>(&asked)) {
+        Result<JsonValue> read = read_json(update->changes);
+        if (!read || !read->is_object()) return answer::Failed{"an element's fields are an object of them"};
+        changes = std::move(read->get_ref<JsonObject&>());
+    }
+
+    Result<FoundDrawing> found = find_script_drawing(app, path, false);
+    if (!found) return answer::Failed{found.error()};
+    Drawing after = found->drawing;
+    std::optional<PlainData> made;
+    if (std::holds_alternative<change::AddElements>(asked)) {
+        Result<PlainData> ids = add_elements_to_drawing(std::move(added), listed, after);
+        if (!ids) return answer::Failed{ids.error()};
+        made = std::move(*ids);
+    } else if (const auto* update = std::get_if<change::UpdateElement>(&asked)) {
+        if (Result<void> updated = update_drawing_element(update->id, changes, after, now_ms); !updated)
+            return answer::Failed{updated.error()};
+    } else if (const auto* remove = std::get_if<change::RemoveElements>(&asked)) {
+        remove_drawing_elements(after.elements, remove->ids);
+    }
+    script::AskAnswer committed = commit_drawing(app, plugin, path, *found, after);
+    if (made && std::holds_alternative<answer::Done>(committed)) return answer::Data{std::move(*made)};
+    return committed;
+}
+
+}  // namespace tavrik

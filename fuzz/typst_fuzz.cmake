@@ -1,0 +1,1 @@
+target_link_libraries(typst_fuzz PRIVATE tavrik::ui)

@@ -1,0 +1,35 @@
+#pragma once
+// Fenced "typst" blocks: the block's text behind a fixed preamble (page width, the theme's text
+// and heading colours, the fonts), set by our own typesetter into one SVG picture.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shared/result.h"
+#include "ui/views/diagrams/diagram_renderer.h"
+
+namespace tavrik::typeset {
+
+inline constexpr std::string_view kNothingToTypeset = "Nothing to typeset yet";
+inline constexpr std::string_view kCantTypeset = "Can't typeset this";
+
+// The preamble's lines, each ending in a line feed: page width W points, the text's font, size
+// and colour, the headings' colour, the formulas' font and, when known, the raw text's font.
+std::string typst_preamble(double width, Rgb8 text, Rgb8 heading, const std::optional<std::string>& text_family,
+                           const std::optional<std::string>& mono_family);
+
+// The block as an SVG document, or the text shown in its place.
+Result<std::string> typeset_block(std::string_view source, const DiagramRequest& request);
+
+class TypstRenderer final : public DiagramRenderer {
+public:
+    std::string name() const override { return "typst"; }
+    bool accepts(std::string_view language) const override;
+    Result<std::string> render(std::string_view source, const DiagramRequest& request) const override;
+    bool fits_width() const override { return true; }
+    std::uint64_t generation() const override;
+};
+
+}  // namespace tavrik::typeset
