@@ -67,12 +67,14 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 }
 
 std::string path_part(std::string_view id) {
-    // Ids from the server are used in paths only percent-encoded.
+    // Ids from the server are used in paths only percent-encoded; "." and ".." whole, which a
+    // URL would otherwise take as a step within the path.
     std::string out;
     static constexpr char kHex[] = "0123456789ABCDEF";
+    const bool dots = id == "." || id == "..";
     for (unsigned char c : id) {
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '_' || c == '.' || c == '~') {
+            c == '_' || (c == '.' && !dots) || c == '~') {
             out.push_back(static_cast<char>(c));
         } else {
             out.push_back('%');

@@ -20,10 +20,10 @@ void KeptEntry::store(const std::optional<std::string>& text) const {
     if (!r) spdlog::warn("Couldn't keep the way back in to a server: {}", r.error());
 }
 
-std::string server_keychain_key(std::string_view server, std::string_view instance) {
+KeptEntry keychain_entry(std::shared_ptr<SecretStore> store, std::string_view server, std::string_view instance) {
     std::string key = "server/" + std::string(server);
-    if (instance.empty()) return key;
-    return "multi/" + std::string(instance) + "/" + key;
+    if (!instance.empty()) key = "multi/" + std::string(instance) + "/" + key;
+    return KeptEntry(std::move(store), std::move(key));
 }
 
 }  // namespace tavrik::remote

@@ -23,7 +23,8 @@ private:
     std::string key_;
 };
 
-// "server/" and the normalised address; a named instance keeps its own under "multi/NAME/".
-std::string server_keychain_key(std::string_view server, std::string_view instance = {});
+// A server's session entry: account "server/" and the normalised address; a named instance keeps
+// its own under "multi/NAME/".
+KeptEntry keychain_entry(std::shared_ptr<SecretStore> store, std::string_view server, std::string_view instance = {});
 
 }  // namespace tavrik::remote

@@ -172,13 +172,13 @@ public:
 
 private:
     void start(const std::shared_ptr<LiveHost>& host) {
-        if (running_.exchange(true)) return;
+        if (live_running.exchange(true)) return;
         try {
             std::thread([self = shared_from_this(), host] {
                 self->live_loop(host);
             }).detach();
         } catch (const std::system_error&) {
-            running_ = false;
+            live_running = false;
         }
     }
 
@@ -186,7 +186,7 @@ private:
 
     std::weak_ptr<LiveHost> host_;
     LiveTimings timings_;
-    std::atomic<bool> running_{false};
+    std::atomic<bool> live_running{false};
     // Under the host's state lock:
     std::map<std::string, std::uint32_t> open_;
     std::map<std::string, LivePage> pages_;
@@ -382,7 +382,7 @@ void Live::live_loop(std::shared_ptr<LiveHost> host) {
         }
     }
     host->keep_docs();
-    running_.store(false, std::memory_order_release);
+    live_running.store(false, std::memory_order_release);
     socket.reset();
 }
 

@@ -1,7 +1,9 @@
 #include "remote/remote_vault.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
+#include <tuple>
 #include <set>
 
 #include <spdlog/spdlog.h>
@@ -62,7 +64,29 @@ std::optional<std::array<std::uint32_t, 2>> picture_header_size(std::string_view
     return std::array<std::uint32_t, 2>{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
 }
 
+class SystemRemoteClock final : public RemoteClock {
+public:
+    std::chrono::steady_clock::time_point now() override { return std::chrono::steady_clock::now(); }
+    void nap(std::unique_lock<std::mutex>& held, std::condition_variable& wake, std::chrono::milliseconds most,
+             Pause) override {
+        wake.wait_for(held, most);
+    }
+};
+
 }  // namespace
+
+std::optional<crdt::PageDoc> check_page_bytes(const std::vector<std::uint8_t>& bytes) {
+    Result<crdt::PageDoc> doc = crdt::load_page_snapshot(bytes);
+    if (!doc) return std::nullopt;
+    return std::move(*doc);
+}
+
+std::optional<std::string> vault_path_from_text(std::string text) { return normalize_vault_path(text); }
+
+std::shared_ptr<RemoteClock> system_remote_clock() {
+    static const std::shared_ptr<RemoteClock> clock = std::make_shared<SystemRemoteClock>();
+    return clock;
+}
 
 Result<Remote> read_remote_descriptor(const std::filesystem::path& path) {
     FsResult<std::string> text = read_disk_file(path);
@@ -136,6 +160,7 @@ public:
     DiskFs disk;
     std::shared_ptr<Client> client;
     RemoteTimings timings;
+    std::shared_ptr<RemoteClock> clock;
 
     std::mutex lock;
     std::condition_variable wake;
@@ -172,15 +197,17 @@ public:
         path_cache[id] = path;
         if (!id_by_path.emplace(path, id).second) shared_paths.insert(path);
     }
+    // The mirror paths of all the nodes worked out anew (the caller holds the lock).
+    void rebuild_path_index() {
+        path_cache = node_paths(saved.nodes);
+        id_by_path.clear();
+        shared_paths.clear();
+        for (const auto& [id, path] : path_cache)
+            if (!id_by_path.emplace(path, id).second) shared_paths.insert(path);
+        paths_valid = true;
+    }
     const std::map<std::string, std::string>& paths() {
-        if (!paths_valid) {
-            path_cache = node_paths(saved.nodes);
-            id_by_path.clear();
-            shared_paths.clear();
-            for (const auto& [id, path] : path_cache)
-                if (!id_by_path.emplace(path, id).second) shared_paths.insert(path);
-            paths_valid = true;
-        }
+        if (!paths_valid) rebuild_path_index();
         return path_cache;
     }
 
@@ -210,10 +237,17 @@ public:
     }
 
     RemoteState(Remote r, std::filesystem::path f, std::shared_ptr<Client> c, RemoteTimings t)
-        : remote(std::move(r)), folder(std::move(f)), disk(folder / "vault"), client(std::move(c)), timings(t) {}
+        : remote(std::move(r)), folder(std::move(f)), disk(folder / "vault"), client(std::move(c)), timings(t),
+          clock(timings.clock ? timings.clock : system_remote_clock()) {}
 
     std::filesystem::path sync_dir() const { return folder / "sync"; }
-    std::filesystem::path page_file(const std::string& id) const { return sync_dir() / "pages" / (id + ".ydoc"); }
+    // A page's document file; none for an id that isn't one plain file name (the server gives
+    // ids), whose document is kept in memory only.
+    std::optional<std::filesystem::path> page_file(const std::string& id) const {
+        if (id.empty() || id == "." || id == ".." || id.find_first_of(std::string_view("/\\:\0", 4)) != std::string::npos)
+            return std::nullopt;
+        return sync_dir() / "pages" / (id + ".ydoc");
+    }
 
     void set_status(SyncStatus next) {
         {
@@ -235,10 +269,12 @@ public:
         return next.stopped();
     }
 
-    void nap(std::chrono::milliseconds how_long) override {
+    // A pause of at most the time given, ended early by any wake-up.
+    void nap(std::chrono::milliseconds how_long, Pause why) {
         std::unique_lock g(lock);
-        if (!stop) wake.wait_for(g, how_long);
+        if (!stop) clock->nap(g, wake, how_long, why);
     }
+    void nap(std::chrono::milliseconds how_long) override { nap(how_long, Pause::Live); }
 
     // ---- what live editing asks of the vault ----
     std::mutex& state_lock() override { return lock; }
@@ -287,9 +323,11 @@ public:
         }
         for (const auto& [id, local] : saved.nodes) {
             if (local.kind != NodeKind::Page) continue;
-            FsResult<std::string> bytes = read_disk_file(page_file(id));
+            const std::optional<std::filesystem::path> file = page_file(id);
+            if (!file) continue;
+            FsResult<std::string> bytes = read_disk_file(*file);
             if (!bytes) continue;
-            if (Result<crdt::PageDoc> doc = crdt::load_page_snapshot(bytes_of(*bytes))) {
+            if (std::optional<crdt::PageDoc> doc = check_page_bytes(bytes_of(*bytes))) {
                 written_versions[id] = crdt::page_version(*doc);
                 pages.emplace(id, std::move(*doc));
             }
@@ -361,7 +399,8 @@ public:
         }
         std::vector<std::pair<std::string, std::vector<std::uint8_t>>> written;
         for (DocWrite& d : docs)
-            if (atomic_write(page_file(d.id), d.bytes)) written.emplace_back(std::move(d.id), std::move(d.version));
+            if (auto file = page_file(d.id); file && atomic_write(*file, d.bytes))
+                written.emplace_back(std::move(d.id), std::move(d.version));
         (void)atomic_write(sync_dir() / "state.json", state);
         std::lock_guard g(lock);
         for (auto& [id, version] : written)
@@ -443,36 +482,48 @@ public:
         std::optional<crdt::PageDoc> theirs;  // a page's document as the server has it
     };
 
+    // The node made here and not sent yet that sits where the server's new node lands, with
+    // that path: the landing is its parent's path, known here or landing in the same reply
+    // (the caller holds the lock).
+    std::optional<std::pair<std::string, std::string>> local_clash(const Node& n,
+                                                                  const std::map<std::string, const Node*>& in_reply) {
+        std::function<std::optional<std::string>(const Node&, int)> landing = [&](const Node& at, int depth) -> std::optional<std::string> {
+            if (!usable_name(at.name) || depth > 512) return std::nullopt;
+            if (!at.parent) return at.name;
+            std::optional<std::string> above;
+            if (auto p = paths().find(*at.parent); p != paths().end()) above = p->second;
+            else if (auto r = in_reply.find(*at.parent); r != in_reply.end() && !r->second->deleted)
+                above = landing(*r->second, depth + 1);
+            if (!above) return std::nullopt;
+            return *above + "/" + at.name;
+        };
+        const std::optional<std::string> path = landing(n, 0);
+        if (!path) return std::nullopt;
+        auto unsent = [&](const std::string& id) {
+            const Local& l = saved.nodes.at(id);
+            return !l.on_server && !l.gone;
+        };
+        auto owner = id_by_path.find(*path);
+        if (owner == id_by_path.end()) return std::nullopt;
+        if (unsent(owner->second)) return std::pair{*path, owner->second};
+        if (shared_paths.count(*path))  // more than one node gives the path: any made here
+            for (const auto& [id, p] : path_cache)
+                if (p == *path && unsent(id)) return std::pair{*path, id};
+        return std::nullopt;
+    }
+
     // The clashes of the reply's new nodes, with the server's documents of clashing pages
     // fetched (without the lock).
     std::map<std::string, Clash> find_clashes(const Changes& changes) {
         std::map<std::string, Clash> out;
         {
             std::lock_guard g(lock);
-            std::map<std::string, std::string> mine;  // path -> node made here and unsent
-            for (const auto& [id, path] : paths()) {
-                const Local& l = saved.nodes.at(id);
-                if (!l.on_server && !l.gone) mine.emplace(path, id);
-            }
-            if (mine.empty()) return out;
+            paths();
             std::map<std::string, const Node*> in_reply;
             for (const Node& n : changes.nodes) in_reply.emplace(n.id, &n);
-            // Where a node lands: its parent's path, known here or landing in this reply.
-            std::function<std::optional<std::string>(const Node&, int)> landing = [&](const Node& n, int depth) -> std::optional<std::string> {
-                if (!usable_name(n.name) || depth > 512) return std::nullopt;
-                if (!n.parent) return n.name;
-                std::optional<std::string> above;
-                if (auto p = paths().find(*n.parent); p != paths().end()) above = p->second;
-                else if (auto r = in_reply.find(*n.parent); r != in_reply.end() && !r->second->deleted)
-                    above = landing(*r->second, depth + 1);
-                if (!above) return std::nullopt;
-                return *above + "/" + n.name;
-            };
             for (const Node& n : changes.nodes) {
                 if (n.deleted || saved.nodes.count(n.id)) continue;
-                const std::optional<std::string> at = landing(n, 0);
-                if (!at) continue;
-                if (auto m = mine.find(*at); m != mine.end()) out.emplace(n.id, Clash{m->second, *at, std::nullopt});
+                if (auto clash = local_clash(n, in_reply)) out.emplace(n.id, Clash{clash->second, clash->first, std::nullopt});
             }
         }
         for (auto& [id, clash] : out) {
@@ -482,8 +533,7 @@ public:
             if (!page) continue;
             ServerResult<std::string> whole = client->get_page(remote.vault, id, {});
             if (!whole) continue;
-            crdt::PageDoc doc = crdt::new_page_doc();
-            if (crdt::import_update(doc, bytes_of(*whole))) clash.theirs = std::move(doc);
+            clash.theirs = check_page_bytes(bytes_of(*whole));
         }
         return out;
     }
@@ -608,12 +658,29 @@ public:
     void arrange_mirror(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
         std::set<std::string> taken;
         for (const auto& [id, path] : after) taken.insert(path);
+        // Shallowest new place first: a renamed folder moves with what it holds before any of
+        // that is looked at on its own.
+        std::vector<std::tuple<std::size_t, std::string, std::string>> moves;
         for (const auto& [id, old_path] : before) {
             auto now = after.find(id);
-            if (now == after.end() || now->second == old_path || disk.exists(now->second)) continue;
-            if (const auto slash = now->second.rfind('/'); slash != std::string::npos)
-                (void)disk.create_dir_all(now->second.substr(0, slash));
-            (void)disk.rename(old_path, now->second);
+            if (now == after.end() || now->second == old_path) continue;
+            moves.emplace_back(std::count(now->second.begin(), now->second.end(), '/'), old_path, now->second);
+        }
+        std::sort(moves.begin(), moves.end());
+        // A node inside a folder moved before it is now under the folder's new place.
+        std::vector<std::pair<std::string, std::string>> moved;
+        for (const auto& [depth, old_path, new_path] : moves) {
+            if (disk.exists(new_path)) continue;
+            std::string from = old_path;
+            for (auto m = moved.rbegin(); m != moved.rend(); ++m) {
+                if (from.starts_with(m->first + "/")) {
+                    from = m->second + from.substr(m->first.size());
+                    break;
+                }
+            }
+            if (const auto slash = new_path.rfind('/'); slash != std::string::npos)
+                (void)disk.create_dir_all(new_path.substr(0, slash));
+            if (disk.rename(from, new_path)) moved.emplace_back(old_path, new_path);
         }
         std::vector<std::string> gone;
         for (const auto& [id, old_path] : before)
@@ -663,7 +730,7 @@ public:
         if (text.empty() && at != paths.end()) {
             if (auto on_disk = disk.read(at->second); on_disk && !on_disk->empty()) return;
         }
-        write_mirror_file(id, paths, text, true);
+        write_mirror_file(id, paths, text);
     }
 
     void download_file(const std::string& id, const std::map<std::string, std::string>& paths) {
@@ -685,11 +752,16 @@ public:
             spdlog::warn("A file the server sent doesn't match its hash: {}", id);
             return;
         }
-        if (write_mirror_file(id, paths, *bytes, false)) {
-            std::lock_guard g(lock);
-            Local& l = saved.nodes.at(id);
+        // Changed here while it came, or the server moved on meanwhile: the bytes are not written.
+        std::lock_guard g(lock);
+        auto it = saved.nodes.find(id);
+        if (stop || it == saved.nodes.end() || it->second.edited || (it->second.theirs && *it->second.theirs != *want))
+            return;
+        if (write_mirror_file(id, paths, *bytes)) {
+            Local& l = it->second;
             l.hash = want;
             l.base = want;
+            l.theirs = want;
         }
     }
 
@@ -700,17 +772,13 @@ public:
         return owner != id_by_path.end() && owner->second == id && !shared_paths.count(path);
     }
 
-    // `locked`: the caller holds the lock.
+    // The caller holds the lock.
     bool write_mirror_file(const std::string& id, const std::map<std::string, std::string>& paths,
-                           std::string_view bytes, bool locked) {
+                           std::string_view bytes) {
         auto at = paths.find(id);
         if (at == paths.end()) return false;
         // Never over a file the index gives to another node.
-        if (locked && !owns_path(id, at->second)) return false;
-        if (!locked) {
-            std::lock_guard g(lock);
-            if (!owns_path(id, at->second)) return false;
-        }
+        if (!owns_path(id, at->second)) return false;
         if (const auto slash = at->second.rfind('/'); slash != std::string::npos)
             (void)disk.create_dir_all(at->second.substr(0, slash));
         if (auto now = disk.read(at->second); now && *now == bytes) return true;
@@ -722,7 +790,7 @@ public:
         bool first = true;
         while (!stop) {
             if (is_stopped()) {
-                nap(std::chrono::seconds(60));
+                nap(std::chrono::seconds(60), Pause::Stopped);
                 continue;
             }
             std::uint64_t since;
@@ -735,8 +803,7 @@ public:
             if (stop) return;
             if (!changes) {
                 if (!note_sync_error(changes.error())) {
-                    if (timings.backing_off) timings.backing_off(backoff);
-                    nap(backoff);
+                    nap(backoff, Pause::TakeBackOff);
                     backoff = std::min(backoff * 2, timings.longest_backoff);
                 }
                 continue;
@@ -754,8 +821,9 @@ public:
     // Whether the node's mirror path is a vault path with nothing at it (under the lock).
     bool file_missing(const std::string& id) {
         auto p = paths().find(id);
-        if (p == paths().end() || !normalize_vault_path(p->second)) return false;
-        return !disk.exists(p->second);
+        if (p == paths().end()) return false;
+        const std::optional<std::string> path = vault_path_from_text(p->second);
+        return path && !disk.exists(*path);
     }
 
     // After the first reply: what the server has, nothing here changed, and the mirror lacks
@@ -882,18 +950,8 @@ public:
     // The node and everything under it were deleted here; their records stay, gone, until the
     // server has taken the deletion.
     void record_removal(const std::string& id) {
-        for (auto& [nid, l] : saved.nodes) {
-            if (l.gone) continue;
-            std::optional<std::string> at = nid;
-            for (int steps = 0; at && steps < 512; ++steps) {
-                if (*at == id) {
-                    mark_gone(nid, l);
-                    break;
-                }
-                auto it = saved.nodes.find(*at);
-                at = it == saved.nodes.end() ? std::nullopt : it->second.parent;
-            }
-        }
+        for (auto& [nid, l] : saved.nodes)
+            if (!l.gone && (nid == id || is_below(saved, nid, id))) mark_gone(nid, l);
         nodes_changed();
         mark_unsaved();
     }
@@ -938,21 +996,12 @@ public:
         l.seen_hash = l.theirs ? l.theirs : l.base;
     }
 
-    // The node and every gone node below it (the caller holds the lock).
+    // The node and every gone node its deletion takes along on the server (the caller holds
+    // the lock): not one moved here, which is deleted on its own.
     std::vector<std::string> gone_at_or_below(const std::string& id) {
         std::vector<std::string> out;
-        for (const auto& [nid, l] : saved.nodes) {
-            if (!l.gone) continue;
-            std::optional<std::string> at = nid;
-            for (int steps = 0; at && steps < 512; ++steps) {
-                if (*at == id) {
-                    out.push_back(nid);
-                    break;
-                }
-                auto it = saved.nodes.find(*at);
-                at = it == saved.nodes.end() ? std::nullopt : it->second.parent;
-            }
-        }
+        for (const auto& [nid, l] : saved.nodes)
+            if (l.gone && is_within_unmoved(saved, nid, id)) out.push_back(nid);
         return out;
     }
 
@@ -975,13 +1024,21 @@ public:
         return SeenFolder{};
     }
 
+    // The node and everything below it dropped here and from the records (the caller holds the lock).
+    void forget_node(const std::string& id) {
+        std::vector<std::string> ids{id};
+        for (const auto& [nid, l] : saved.nodes)
+            if (is_below(saved, nid, id)) ids.push_back(nid);
+        forget_nodes(ids);
+    }
+
     void forget_nodes(const std::vector<std::string>& ids) {
         for (const std::string& id : ids) {
             saved.nodes.erase(id);
             pages.erase(id);
             written_versions.erase(id);
             std::error_code ec;
-            std::filesystem::remove(page_file(id), ec);
+            if (auto file = page_file(id)) std::filesystem::remove(*file, ec);
         }
         nodes_changed();
     }
@@ -1083,7 +1140,7 @@ public:
             if (!written && written.error().code == "kind") {
                 // Not a kind the server keeps: the file stays here, no longer synced.
                 std::lock_guard g(lock);
-                forget_nodes({id});
+                forget_node(id);
                 queue_notice("“" + l.name + "” stays on this computer: remote vaults keep notes, pictures, boards and drawings for now.");
                 return true;
             }
@@ -1208,14 +1265,11 @@ public:
     // moved out of them must reach the server first.
     std::vector<std::string> unsent_in_order() {
         std::lock_guard g(lock);
-        const auto& paths = this->paths();
         std::vector<std::tuple<int, std::size_t, std::string>> order;
         for (const auto& [id, l] : saved.nodes) {
             if (!is_pending(l)) continue;
-            auto p = paths.find(id);
             const int group = !l.gone ? 1 : l.kind == NodeKind::Folder ? 2 : 0;
-            const std::size_t depth = p == paths.end() ? 999 : std::count(p->second.begin(), p->second.end(), '/');
-            order.emplace_back(group, depth, id);
+            order.emplace_back(group, node_depth(saved, id), id);
         }
         std::sort(order.begin(), order.end());
         std::vector<std::string> out;
@@ -1242,8 +1296,12 @@ public:
     void send_loop() {
         std::chrono::milliseconds backoff = timings.first_backoff;
         while (!stop) {
-            if (!first_pass_done || is_stopped()) {
-                nap(std::chrono::milliseconds(250));
+            if (is_stopped()) {
+                nap(std::chrono::seconds(60), Pause::Stopped);
+                continue;
+            }
+            if (!first_pass_done) {
+                nap(std::chrono::milliseconds(250), Pause::Idle);
                 continue;
             }
             const bool reached = push_changes();
@@ -1267,8 +1325,11 @@ public:
             }
             if (told) wake_ui();
             if (!reached) {
-                nap(backoff);
-                backoff = std::min(backoff * 2, timings.longest_backoff);
+                // A failure that stopped syncing naps as stopped instead.
+                if (!is_stopped()) {
+                    nap(backoff, Pause::SendBackOff);
+                    backoff = std::min(backoff * 2, timings.longest_backoff);
+                }
                 continue;
             }
             backoff = timings.first_backoff;
@@ -1277,22 +1338,23 @@ public:
             bool any = false;
             for (const auto& [id, l] : saved.nodes) any = any || (is_pending(l) && !l.stuck);
             // Still pending (changed again while it was sent): another pass after a short nap.
-            if (!unsaved) wake.wait_for(g, any ? std::chrono::milliseconds(500) : std::chrono::milliseconds(2000));
+            if (!unsaved) clock->nap(g, wake, any ? std::chrono::milliseconds(500) : std::chrono::milliseconds(2000), Pause::Idle);
         }
     }
 
     // Until nothing is left to send, looking again after each pass and at least every 200 ms.
     bool wait_sent(std::chrono::milliseconds most) {
-        const auto until = std::chrono::steady_clock::now() + most;
+        const auto until = clock->now() + most;
         std::unique_lock g(lock);
         for (;;) {
             wake.notify_all();
             bool any = false;
             for (const auto& [id, l] : saved.nodes) any = any || is_pending(l);
             if (!any) return true;
-            const auto now = std::chrono::steady_clock::now();
+            const auto now = clock->now();
             if (now >= until || stop) return false;
-            pass_done.wait_for(g, std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(200)));
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
+            clock->nap(g, pass_done, std::min(left + std::chrono::milliseconds(1), std::chrono::milliseconds(200)), Pause::Waiting);
         }
     }
 
@@ -1311,7 +1373,7 @@ public:
             if (path != name && ascii_uppercase(last) != wanted) continue;
             const Local& l = saved.nodes.at(id);
             if (l.kind != NodeKind::File) continue;
-            const std::optional<std::string> vault_path = normalize_vault_path(path);
+            const std::optional<std::string> vault_path = vault_path_from_text(path);
             if (!vault_path || disk.exists(*vault_path)) continue;
             return l.size.value_or(std::array<std::uint32_t, 2>{0, 0});
         }
@@ -1326,7 +1388,7 @@ public:
             if (!listed) return;
             std::vector<RemoteVersionEntry> entries;
             for (const Version& v : *listed) entries.push_back({v.author.name, v.author.color, v.n, v.ended / 1000});
-            state->version_lists[page] = {std::chrono::steady_clock::now(), std::move(entries)};
+            state->version_lists[page] = {state->clock->now(), std::move(entries)};
         }
         state->wake_ui();
     }
@@ -1338,7 +1400,7 @@ public:
             state->fetch_marks.erase("t/" + page + "/" + std::to_string(n));
             if (!text) {
                 spdlog::warn("A version of a page couldn't be fetched: {}", text.error().message);
-                state->version_text_failed[{page, n}] = std::chrono::steady_clock::now();
+                state->version_text_failed[{page, n}] = state->clock->now();
                 return;
             }
             if (state->version_texts.size() > 500) state->version_texts.clear();
@@ -1437,7 +1499,7 @@ public:
     // Counted again at most every 250 ms: the window asks every frame.
     std::uint64_t unsent_count() const override {
         std::lock_guard g(state_->lock);
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = state_->clock->now();
         if (!counted_at_ || now - *counted_at_ >= std::chrono::milliseconds(250)) {
             unsent_ = 0;
             for (const auto& [id, l] : state_->saved.nodes) unsent_ += is_pending(l) ? 1 : 0;
@@ -1463,7 +1525,7 @@ public:
     void set_caret(std::string_view path, CharIdx anchor, CharIdx head) override {
         state_->live->set_caret(path, anchor, head);
     }
-    void set_waker(std::function<void()> wake) override {
+    void set_remote_waker(std::function<void()> wake) override {
         std::lock_guard g(state_->waker_lock);
         state_->waker = std::move(wake);
     }
@@ -1476,7 +1538,7 @@ public:
         bool fresh = false;
         if (auto it = state_->version_lists.find(*page); it != state_->version_lists.end()) {
             out = it->second.second;
-            fresh = std::chrono::steady_clock::now() - it->second.first < std::chrono::seconds(5);
+            fresh = state_->clock->now() - it->second.first < std::chrono::seconds(5);
         }
         if (!fresh && state_->fetch_marks.insert("v/" + *page).second) {
             try {
@@ -1495,7 +1557,7 @@ public:
             return std::nullopt;
         if (auto it = state_->version_texts.find({*page, n}); it != state_->version_texts.end()) return it->second;
         if (auto failed = state_->version_text_failed.find({*page, n}); failed != state_->version_text_failed.end()) {
-            if (std::chrono::steady_clock::now() - failed->second < std::chrono::seconds(5)) return std::nullopt;
+            if (state_->clock->now() - failed->second < std::chrono::seconds(5)) return std::nullopt;
             state_->version_text_failed.erase(failed);
         }
         const std::string mark = "t/" + *page + "/" + std::to_string(n);

@@ -81,7 +81,7 @@ public:
     // The note's primary selection, whenever it moved.
     virtual void set_caret(std::string_view path, CharIdx anchor, CharIdx head) = 0;
     // Called, from any thread, when the window should look again.
-    virtual void set_waker(std::function<void()> wake) = 0;
+    virtual void set_remote_waker(std::function<void()> wake) = 0;
     // The server's versions of the page at the path, never waiting: what was fetched last, and
     // a fetch started on a worker when that is missing or older than 5 seconds.
     virtual std::vector<remote::RemoteVersionEntry> page_versions(std::string_view path) = 0;
@@ -94,13 +94,29 @@ public:
 
 namespace tavrik::remote {
 
-// A failed call backs off, doubling from the first pause to the longest; tests scale them down
-// and watch each pause.
+// Why a vault thread pauses.
+enum class Pause : std::uint8_t { TakeBackOff, SendBackOff, Stopped, Idle, Waiting, Live };
+
+// What the vault's threads read the time from and pause on. A nap waits on the condition, whose
+// lock the caller holds, for at most the time given; any notification ends it early. Tests pass
+// one whose time moves on by each nap instead of waiting.
+class RemoteClock {
+public:
+    virtual ~RemoteClock() = default;
+    virtual std::chrono::steady_clock::time_point now() = 0;
+    virtual void nap(std::unique_lock<std::mutex>& held, std::condition_variable& wake, std::chrono::milliseconds most,
+                     Pause why) = 0;
+};
+
+// The steady clock and real waits.
+std::shared_ptr<RemoteClock> system_remote_clock();
+
+// A failed call backs off, doubling from the first pause to the longest.
 struct RemoteTimings {
     std::chrono::seconds long_poll{25};
     std::chrono::milliseconds first_backoff{2000};
     std::chrono::milliseconds longest_backoff{60000};
-    std::function<void(std::chrono::milliseconds)> backing_off;
+    std::shared_ptr<RemoteClock> clock;  // none: the system's
     LiveTimings live;
 };
 
@@ -108,6 +124,11 @@ struct RemoteTimings {
 // name can't be a file name here ("", ".", "..", a leading ".", "/", "\" or NUL), whose parent
 // is missing or not a folder, or that sits in a parent cycle has none.
 std::map<std::string, std::string> node_paths(const std::map<std::string, Local>& nodes);
+
+// The bytes loaded as a new page document; none when they don't load.
+std::optional<crdt::PageDoc> check_page_bytes(const std::vector<std::uint8_t>& bytes);
+// A path text as a vault path; none when it is no vault path.
+std::optional<std::string> vault_path_from_text(std::string text);
 
 // The descriptor of a kept remote vault. Reading fails with the file's error, or "invalid data:
 // …" when it isn't a descriptor; writing makes the folders above it and replaces it whole.

@@ -155,7 +155,7 @@ bool looks_like_email(std::string_view text) {
 
 }  // namespace
 
-std::string_view role_text(Role role) { return kRoleNames[static_cast<std::size_t>(role)]; }
+std::string_view role_name(Role role) { return kRoleNames[static_cast<std::size_t>(role)]; }
 std::string_view node_kind_text(NodeKind kind) { return kKindNames[static_cast<std::size_t>(kind)]; }
 
 bool role_writes(std::optional<Role> role) {

@@ -25,7 +25,7 @@ enum class SignInKind : std::uint8_t { Token, Password, Invite, Browser };
 inline constexpr std::string_view kRoleNames[] = {"reader", "commenter", "editor", "admin"};
 inline constexpr std::string_view kKindNames[] = {"folder", "page", "file"};
 
-std::string_view role_text(Role role);
+std::string_view role_name(Role role);
 std::string_view node_kind_text(NodeKind kind);
 // Readers and commenters may not write.
 bool role_writes(std::optional<Role> role);

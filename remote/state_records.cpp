@@ -49,9 +49,10 @@ const RecordForm<Local> kLocalForm{
         record_field("seen_hash", &Local::seen_hash, json_text, P::Optional),
     }};
 
-Result<std::map<std::string, Local>> local_map(const JsonNode& n) {
-    return json_map<Local>(n, record_reader(kLocalForm));
-}
+// One value of `nodes`.
+Result<Local> read_local_json(const JsonNode& n) { return read_record(n, kLocalForm); }
+
+Result<std::map<std::string, Local>> local_map(const JsonNode& n) { return json_map<Local>(n, read_local_json); }
 
 const RecordForm<Saved> kSavedForm{"Saved",
                                    {
@@ -154,7 +155,7 @@ void write_local_json(std::string& out, const Local& l) {
 std::string write_saved_json(const Saved& s) {
     std::string out = "{\"seq\":" + std::to_string(s.seq) + ",\"role\":";
     if (s.role) {
-        append_json_string(out, role_text(*s.role));
+        append_json_string(out, role_name(*s.role));
     } else {
         out += "null";
     }
@@ -166,6 +167,44 @@ std::string write_saved_json(const Saved& s) {
         write_local_json(out, local);
     }
     return out + "}}";
+}
+
+namespace {
+
+constexpr std::size_t kLongestChain = 513;
+
+const Local* record_of(const Saved& saved, const std::string& id) {
+    auto it = saved.nodes.find(id);
+    return it == saved.nodes.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+std::size_t node_depth(const Saved& saved, const std::string& id) {
+    std::size_t depth = 0;
+    for (const Local* at = record_of(saved, id); at && at->parent && depth < kLongestChain; ++depth)
+        at = record_of(saved, *at->parent);
+    return depth;
+}
+
+bool is_below(const Saved& saved, const std::string& id, const std::string& ancestor) {
+    const Local* at = record_of(saved, id);
+    for (std::size_t steps = 0; at && at->parent && steps < kLongestChain; ++steps) {
+        if (*at->parent == ancestor) return true;
+        at = record_of(saved, *at->parent);
+    }
+    return false;
+}
+
+bool is_within_unmoved(const Saved& saved, const std::string& id, const std::string& ancestor) {
+    std::string current = id;
+    for (std::size_t steps = 0; steps < kLongestChain - 1; ++steps) {
+        if (current == ancestor) return true;
+        const Local* at = record_of(saved, current);
+        if (!at || at->moved || !at->parent) return false;
+        current = *at->parent;
+    }
+    return false;
 }
 
 bool is_usable_vault_id(std::string_view id) {

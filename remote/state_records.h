@@ -59,6 +59,16 @@ Result<Saved> read_saved_json(std::string_view text);
 std::string write_saved_json(const Saved& saved);
 void write_local_json(std::string& out, const Local& local);
 
+// The tree of the saved nodes, walked up through `parent` links.
+// Links followed from the node up to a record without parent or an id without record (that
+// link counted); at most 513. A node without record is at depth 0.
+std::size_t node_depth(const Saved& saved, const std::string& id);
+// Whether the ancestor is above the node (never the node itself).
+bool is_below(const Saved& saved, const std::string& id, const std::string& ancestor);
+// Whether the node is the ancestor or lies in it without a node moved here on the way: a node
+// moved here keeps, with what it holds, a place of its own on the server.
+bool is_within_unmoved(const Saved& saved, const std::string& id, const std::string& ancestor);
+
 // 1 to 64 ASCII letters, digits, "-" or "_".
 bool is_usable_vault_id(std::string_view id);
 

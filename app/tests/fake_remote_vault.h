@@ -90,7 +90,7 @@ public:
     void set_caret(std::string_view path, CharIdx anchor, CharIdx head) override {
         carets_told.emplace_back(std::string(path), anchor, head);
     }
-    void set_waker(std::function<void()>) override {}
+    void set_remote_waker(std::function<void()>) override {}
     std::vector<remote::RemoteVersionEntry> page_versions(std::string_view) override { return versions; }
     std::optional<std::string> page_version_text(std::string_view, std::uint64_t n) override {
         texts_asked.push_back(n);

@@ -7,7 +7,8 @@ configuration home, and the server's page from the vault's local mirror; typing 
 reaches the server; a second device (a Node peer with ws and yjs) joins the note's live room
 and types: the open note takes its text, the user's own typing stays where the caret was and
 reaches the peer (screenshot of the other caret); a note made in the window reaches the server,
-and so do its rename (as the same node) and its deletion; signing out ends the session there.
+and so do its rename (as the same node) and its deletion; a folder renamed on another device
+moves in the mirror with its note, which opens in the window; signing out ends the session there.
 
     journey_remote_connect.py TAVRIK PNG_OUT
 
@@ -193,6 +194,32 @@ def main():
                 journey.check(gone, "the deletion never reached the server")
                 journey.check(not (kept.parent / "vault" / "Renamed.md").exists(), "Renamed.md is still in the mirror")
 
+            # Another device makes a folder with a note, then renames the folder: the mirror's
+            # folder moves with the note, none of the old name stays behind to be sent back, and
+            # the window opens the note at its new place.
+            w.chord("Escape", 0.2)
+            server.call(cmd="put", vault="v1", id="z-trip", name="Trip", kind="folder", **{"as": "bob"})
+            server.call(cmd="put", vault="v1", id="a-day", parent="z-trip", name="Day one.md", kind="page",
+                        text="# Day one\nPacked.", **{"as": "bob"})
+            day = kept.parent / "vault" / "Trip" / "Day one.md"
+            journey.check(wd.wait_for(lambda: wd.read_text(str(day)) == "# Day one\nPacked.", 10),
+                          f"the other device's note never reached {day}")
+            server.call(cmd="put", vault="v1", id="z-trip", name="Journey", kind="folder", **{"as": "bob"})
+            moved = kept.parent / "vault" / "Journey" / "Day one.md"
+            journey.check(wd.wait_for(lambda: wd.read_text(str(moved)) == "# Day one\nPacked.", 10),
+                          f"the renamed folder never reached {moved}")
+            journey.check(not (kept.parent / "vault" / "Trip").exists(), "the folder's old name stayed in the mirror")
+            before_open = w.screenshot(png_out.replace(".png", "-before-trip.png"))
+            w.chord("ctrl+p", 0.4)
+            w.type_text("Day one")
+            w.chord("Return", 1.0)
+            journey.check(w.screenshot(png_out.replace(".png", "-trip.png")).differs(before_open),
+                          "the moved note never opened in the window")
+            time.sleep(1.5)
+            folders = sorted(n["name"] for n in server.call(cmd="nodes", vault="v1")["nodes"] if n["kind"] == "folder")
+            journey.check(folders == ["Journey"], f"the server's folders are {folders}")
+            w.chord("Escape", 0.2)
+
             # Signing out from the command palette ends the session on the server.
             w.chord("Escape", 0.2)
             w.chord("ctrl+p", 0.4)
@@ -204,7 +231,7 @@ def main():
             journey.check(w.close() in (0, None), f"tavrik did not quit cleanly: {w.stderr_text()[-2000:]}")
     finally:
         server.stop()
-    return journey.finish("signed in to the loopback server, listed its vaults, kept one, mirrored its page, showed the sync's notice, sent the typing, took a live peer's typing and caret, sent a new note, its rename and its deletion, and signed out")
+    return journey.finish("signed in to the loopback server, listed its vaults, kept one, mirrored its page, showed the sync's notice, sent the typing, took a live peer's typing and caret, sent a new note, its rename and its deletion, followed a folder renamed elsewhere, and signed out")
 
 
 if __name__ == "__main__":

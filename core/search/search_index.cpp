@@ -131,6 +131,17 @@ void SearchIndex::refresh_path_order() {
     order_stale_ = false;
 }
 
+void SearchIndex::store_cached_result(CachedResult cached, std::vector<const Slot*> slots) {
+    cached_ = std::move(cached);
+    cached_slots_ = std::move(slots);
+    cached_owner_ = &entries_;
+}
+
+const std::vector<const SearchIndex::Slot*>* SearchIndex::cached_slots() const {
+    if (!cached_ || cached_owner_ != &entries_ || cached_slots_.size() != cached_->paths.size()) return nullptr;
+    return &cached_slots_;
+}
+
 void SearchIndex::update_note(std::string_view path, std::string_view text, bool read_time) {
     std::optional<EntryTime> time;
     if (read_time) {

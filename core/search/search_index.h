@@ -111,7 +111,14 @@ public:
     const SearchEntry* find(std::string_view path) const;
 
     const std::optional<CachedResult>& cached_result() const { return cached_; }
-    void store_cached_result(std::optional<CachedResult> cached) { cached_ = std::move(cached); }
+    void store_cached_result(std::optional<CachedResult> cached) {
+        cached_ = std::move(cached);
+        cached_slots_.clear();
+    }
+    // The same, with the slot of each cached path, so a narrowing query needs no lookups.
+    void store_cached_result(CachedResult cached, std::vector<const Slot*> slots);
+    // The cached paths' slots when this index stored them and has not changed since; else none.
+    const std::vector<const Slot*>* cached_slots() const;
 
 private:
     void insert(std::string_view path, SearchEntry entry);
@@ -121,6 +128,10 @@ private:
     std::unordered_map<std::string, StoredFilter> stored_;
     std::unordered_map<std::string, std::uint32_t> link_counts_;
     std::optional<CachedResult> cached_;
+    // Every change to the entries resets `cached_`; a copied or moved index has other entries,
+    // so slots count only while `cached_owner_` is this index's own.
+    std::vector<const Slot*> cached_slots_;
+    const Entries* cached_owner_ = nullptr;
 };
 
 }  // namespace tavrik

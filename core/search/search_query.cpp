@@ -459,7 +459,10 @@ SearchResults search_vault_on(SearchIndex& index, const std::optional<std::strin
                     return t.find(old) != std::string::npos;
                 });
             });
-        if (narrows) {
+        if (narrows && index.cached_slots()) {
+            narrowed = true;
+            candidates = *index.cached_slots();
+        } else if (narrows) {
             narrowed = true;
             for (const SharedPath& path : cached->paths) {
                 auto it = index.entries().find(path_key(*path));
@@ -482,9 +485,14 @@ SearchResults search_vault_on(SearchIndex& index, const std::optional<std::strin
     index.refresh_path_order();
     // Every chunk is as long as the first; the last may be shorter.
     const std::size_t chunk_length = sizes.empty() ? 1 : sizes.front();
-    std::vector<std::pair<ScoredNote, std::uint32_t>> found = parallel_chunks<Candidate>(
+    struct Ranked {
+        ScoredNote hit;
+        std::uint32_t order;
+        Candidate slot;
+    };
+    std::vector<Ranked> hits = parallel_chunks<Candidate>(
         std::span<const Candidate>(candidates), chunk_length, [&](std::span<const Candidate> chunk) {
-            std::vector<std::pair<ScoredNote, std::uint32_t>> out;
+            std::vector<Ranked> out;
             for (Candidate candidate : chunk) {
                 const SearchIndex::Slot& slot = *candidate;
                 const bool passes = std::all_of(q.filters.begin(), q.filters.end(), [&](const QueryFilter& f) {
@@ -492,20 +500,13 @@ SearchResults search_vault_on(SearchIndex& index, const std::optional<std::strin
                 });
                 if (!passes) continue;
                 if (auto hit = score_note(q.terms, index.link_counts(), slot.key, slot.entry)) {
-                    out.emplace_back(std::move(*hit), slot.order);
+                    out.push_back({std::move(*hit), slot.order, candidate});
                 }
             }
             return out;
         });
     // Ties on score break by path order; only the hits returned need to be in order, the
     // cached list keeps every hit.
-    struct Ranked {
-        ScoredNote hit;
-        std::uint32_t order;
-    };
-    std::vector<Ranked> hits;
-    hits.reserve(found.size());
-    for (auto& [h, order] : found) hits.push_back({std::move(h), order});
     const auto before = [](const Ranked& x, const Ranked& y) {
         if (x.hit.score != y.hit.score) return x.hit.score > y.hit.score;
         return x.order < y.order;
@@ -519,8 +520,13 @@ SearchResults search_vault_on(SearchIndex& index, const std::optional<std::strin
         CachedResult next;
         next.terms = q.terms;
         next.paths.reserve(hits.size());
-        for (const Ranked& h : hits) next.paths.push_back(h.hit.path);
-        index.store_cached_result(std::move(next));
+        std::vector<Candidate> slots;
+        slots.reserve(hits.size());
+        for (const Ranked& h : hits) {
+            next.paths.push_back(h.hit.path);
+            slots.push_back(h.slot);
+        }
+        index.store_cached_result(std::move(next), std::move(slots));
     }
     std::vector<ScoredNote> top;
     top.reserve(shown);

@@ -47,6 +47,28 @@ protected:
     }
 };
 
+// A server's session is kept under its own account, and a named instance keeps one apart.
+TEST_F(ClientTest, KeychainAccountsKeepInstancesApart) {
+    struct Case {
+        const char* instance;
+        const char* account;
+    };
+    const Case cases[] = {
+        {"", "server/https://notes.example.org"},
+        {"work", "multi/work/server/https://notes.example.org"},
+    };
+    for (const Case& c : cases) {
+        auto store = std::make_shared<MemorySecretStore>();
+        KeptEntry entry = keychain_entry(store, "https://notes.example.org", c.instance);
+        EXPECT_EQ(entry.key(), c.account);
+        entry.store("session text");
+        EXPECT_EQ(store->read(c.account).value(), std::optional<std::string>("session text"));
+        EXPECT_EQ(entry.read(), std::optional<std::string>("session text"));
+        entry.store(std::nullopt);
+        EXPECT_EQ(store->read(c.account).value(), std::nullopt);
+    }
+}
+
 TEST_F(ClientTest, SignsInListsVaultsAndSignsOut) {
     for (bool tls : {false, true}) {
         VaultServer server;

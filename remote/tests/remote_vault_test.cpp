@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,42 @@ TEST(KindFitsPath, FollowsTheFileName) {
     };
     for (const Case& c : cases) EXPECT_EQ(kind_fits_path(c.path, c.kind), c.fits) << c.path;
 }
+
+// Time moves on by each nap of the kinds it skips, which return after a moment; every nap is
+// kept with its reason.
+class FakeRemoteClock final : public RemoteClock {
+public:
+    explicit FakeRemoteClock(std::set<Pause> skipped) : skipped_(std::move(skipped)) {}
+    std::chrono::steady_clock::time_point now() override {
+        return std::chrono::steady_clock::now() + std::chrono::milliseconds(skipped_ms_.load());
+    }
+    void nap(std::unique_lock<std::mutex>& held, std::condition_variable& wake, std::chrono::milliseconds most,
+             Pause why) override {
+        {
+            std::lock_guard g(lock_);
+            naps_.emplace_back(why, most.count());
+        }
+        if (!skipped_.count(why)) {
+            wake.wait_for(held, most);
+            return;
+        }
+        skipped_ms_ += most.count();
+        wake.wait_for(held, std::chrono::milliseconds(2));
+    }
+    std::vector<std::int64_t> naps(Pause why) {
+        std::lock_guard g(lock_);
+        std::vector<std::int64_t> out;
+        for (const auto& [w, ms] : naps_)
+            if (w == why) out.push_back(ms);
+        return out;
+    }
+
+private:
+    const std::set<Pause> skipped_;
+    std::atomic<std::int64_t> skipped_ms_{0};
+    std::mutex lock_;
+    std::vector<std::pair<Pause, std::int64_t>> naps_;
+};
 
 class RemoteVault : public ::testing::Test {
 protected:
@@ -123,7 +160,7 @@ TEST_F(RemoteVault, MirrorsTheServerAndFollowsItsChanges) {
 
     // The server's versions: none at first while the worker fetches, then bob's run of writing.
     std::atomic<int> woken = 0;
-    (*fs)->as_remote()->set_waker([&] { ++woken; });
+    (*fs)->as_remote()->set_remote_waker([&] { ++woken; });
     EXPECT_TRUE(wait_until([&] { return !(*fs)->as_remote()->page_versions("Plans/Q3.md").empty(); }));
     const auto versions = (*fs)->as_remote()->page_versions("Plans/Q3.md");
     ASSERT_EQ(versions.size(), 1u);
@@ -162,7 +199,7 @@ TEST_F(RemoteVault, MirrorsTheServerAndFollowsItsChanges) {
     EXPECT_TRUE((*fs)->as_remote()->take_notices().empty());
 
     // Closed and opened again, it starts from the kept state and page documents.
-    (*fs)->as_remote()->set_waker({});
+    (*fs)->as_remote()->set_remote_waker({});
     fs->reset();
     auto state = read(home / "v1" / "sync" / "state.json");
     ASSERT_TRUE(state.has_value());
@@ -264,24 +301,58 @@ TEST_F(RemoteVault, TwoComputersMeetOnTheServer) {
     EXPECT_TRUE((*b)->as_remote()->take_notices().empty());
 }
 
+// Both threads back off 2, 4, 8, 16, 32 and then 60 seconds through a storm of refusals, and
+// start again from 2 once a call goes through.
 TEST_F(RemoteVault, BacksOffThroughA503Storm) {
     VaultServer server;
     TAVRIK_START_VAULT_SERVER(server);
     auto client = signed_in(server);
+    const std::vector<std::int64_t> storm{2000, 4000, 8000, 16000, 32000, 60000, 60000};
     server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "status"}, {"status", 503}, {"count", 7},
                  {"body", R"({"error":"Busy."})"}});
-    std::mutex lock;
-    std::vector<std::int64_t> pauses;
-    RemoteTimings timings{.long_poll = 1s, .first_backoff = 20ms, .longest_backoff = 600ms,
-                          .backing_off = [&](std::chrono::milliseconds ms) {
-                              std::lock_guard g(lock);
-                              pauses.push_back(ms.count());
-                          }};
-    auto fs = open_remote(descriptor(server), client, timings);
+    auto clock = std::make_shared<FakeRemoteClock>(std::set<Pause>{Pause::TakeBackOff, Pause::SendBackOff});
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s, .clock = clock});
     ASSERT_TRUE(fs.ok());
-    EXPECT_TRUE(wait_until([&] { return (*fs)->as_remote()->status().kind == SyncStatus::Kind::UpToDate; }));
-    std::lock_guard g(lock);
-    EXPECT_EQ(pauses, (std::vector<std::int64_t>{20, 40, 80, 160, 320, 600, 600}));
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    EXPECT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate; }));
+    EXPECT_EQ(clock->naps(Pause::TakeBackOff), storm);
+    EXPECT_TRUE(clock->naps(Pause::SendBackOff).empty());
+
+    server.must({{"cmd", "fault"}, {"match", "/nodes/"}, {"kind", "status"}, {"status", 503}, {"count", 7},
+                 {"body", R"({"error":"Busy."})"}});
+    ASSERT_TRUE((*fs)->write("Storm.md", "sent at last").ok());
+    EXPECT_TRUE(ops.wait_sent(300s));
+    EXPECT_EQ(clock->naps(Pause::SendBackOff), storm);
+    EXPECT_EQ(ops.status().kind, SyncStatus::Kind::UpToDate);
+
+    // One more refusal after the success: the next pause is back at 2 seconds.
+    server.must({{"cmd", "fault"}, {"match", "/nodes/"}, {"kind", "status"}, {"status", 503}, {"count", 1},
+                 {"body", R"({"error":"Busy."})"}});
+    ASSERT_TRUE((*fs)->write("Again.md", "once more").ok());
+    EXPECT_TRUE(ops.wait_sent(300s));
+    std::vector<std::int64_t> after = storm;
+    after.push_back(2000);
+    EXPECT_EQ(clock->naps(Pause::SendBackOff), after);
+    EXPECT_TRUE(clock->naps(Pause::Stopped).empty());
+}
+
+// A refusal that stops syncing (the vault no longer shared) naps a minute at a time and never
+// backs off as if the server were only busy.
+TEST_F(RemoteVault, AStoppedVaultNapsAMinuteAtATime) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "status"}, {"status", 403}, {"count", 1},
+                 {"body", R"({"error":"You aren't on this vault any more."})"}});
+    auto clock = std::make_shared<FakeRemoteClock>(std::set<Pause>{Pause::Stopped});
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s, .clock = clock});
+    ASSERT_TRUE(fs.ok());
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    EXPECT_TRUE(wait_until([&] { return clock->naps(Pause::Stopped).size() >= 6; }));
+    EXPECT_EQ(ops.status(), (SyncStatus{SyncStatus::Kind::NoLongerShared, 0, "You aren't on this vault any more."}));
+    for (std::int64_t ms : clock->naps(Pause::Stopped)) EXPECT_EQ(ms, 60000);
+    EXPECT_TRUE(clock->naps(Pause::TakeBackOff).empty());
+    EXPECT_TRUE(clock->naps(Pause::SendBackOff).empty());
 }
 
 // A process killed right after a save reached the mirror: the next opening finds and sends it.
@@ -455,6 +526,155 @@ TEST_F(RemoteVault, ADeleteLosesToAChangeMadeElsewhere) {
     EXPECT_EQ((*fs)->as_remote()->take_notices(),
               (std::vector<std::string>{"“Plan.md” was changed on another computer after it was deleted here, so it's been kept."}));
     EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s));
+}
+
+// A folder moved into another while the server was refusing, then the other deleted: the
+// moved folder still sits elsewhere on the server, so it is deleted there on its own rather
+// than taken as covered by the outer folder's deletion.
+TEST_F(RemoteVault, AFolderMovedInBeforeItsNewParentWentIsDeletedToo) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", "a-outer"}, {"name", "Outer"}, {"kind", "folder"}});
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", "b-moved"}, {"name", "Moved"}, {"kind", "folder"}});
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", "c-note"}, {"parent", "b-moved"}, {"name", "n.md"},
+                 {"kind", "page"}, {"text", "inside"}});
+    auto clock = std::make_shared<FakeRemoteClock>(std::set<Pause>{});
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s, .clock = clock});
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    ASSERT_TRUE(wait_until([&] { return read(home / "v1" / "vault" / "Moved" / "n.md") == "inside"; }));
+
+    server.must({{"cmd", "fault"}, {"match", "/nodes/"}, {"kind", "status"}, {"status", 503}, {"count", 1},
+                 {"body", R"({"error":"Busy."})"}});
+    ASSERT_TRUE((*fs)->rename("Moved", "Outer/Moved").ok());
+    ASSERT_TRUE((*fs)->remove("Outer/Moved/n.md").ok());
+    ASSERT_TRUE((*fs)->remove("Outer/Moved").ok());
+    ASSERT_TRUE((*fs)->remove("Outer").ok());
+    EXPECT_TRUE(ops.wait_sent(20s));
+    EXPECT_TRUE(server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"].empty());
+}
+
+// A folder renamed on another computer moves in the mirror with what it holds, whichever of
+// its nodes the reply lists first: no empty folder of the old name is left to be sent back.
+TEST_F(RemoteVault, AFolderRenamedElsewhereMovesWithWhatItHolds) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", "z-folder"}, {"name", "Old"}, {"kind", "folder"}});
+    for (const char* id : {"a-note", "b-note"})
+        server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", id}, {"parent", "z-folder"}, {"name", std::string(id) + ".md"},
+                     {"kind", "page"}, {"text", id}});
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    const auto mirror = home / "v1" / "vault";
+    ASSERT_TRUE(wait_until([&] { return read(mirror / "Old" / "b-note.md") == "b-note"; }));
+
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", "z-folder"}, {"name", "New"}, {"kind", "folder"}, {"as", "bob"}});
+    EXPECT_TRUE(wait_until([&] { return read(mirror / "New" / "a-note.md") == "a-note"; }));
+    EXPECT_EQ(read(mirror / "New" / "b-note.md"), "b-note");
+    EXPECT_FALSE(std::filesystem::exists(mirror / "Old"));
+    EXPECT_TRUE(ops.wait_sent(8s));
+    fs->reset();
+    // Opened again, nothing of the old name is found and sent as new.
+    fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    EXPECT_TRUE(wait_until([&] { return (*fs)->as_remote()->status().kind == SyncStatus::Kind::UpToDate; }));
+    EXPECT_TRUE((*fs)->as_remote()->wait_sent(8s));
+    std::set<std::string> names;
+    const nlohmann::json listed = server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"];
+    for (const auto& n : listed) names.insert(n["name"].get<std::string>());
+    EXPECT_EQ(names, (std::set<std::string>{"New", "a-note.md", "b-note.md"}));
+}
+
+// A picture written here while the server's copy of it is on its way: the download never
+// writes over it, and the bytes made here stay in the mirror.
+TEST_F(RemoteVault, ADownloadNeverWritesOverAFileChangedWhileItCame) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    ASSERT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate; }));
+
+    server.must({{"cmd", "fault"}, {"match", "/files/"}, {"kind", "hold"}});
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"name", "pic.png"}, {"kind", "file"},
+                 {"bytes_hex", hex_encode(std::string_view("theirs"))}, {"as", "bob"}});
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "held"}})["held"] == 1; }));
+    ASSERT_TRUE((*fs)->write("pic.png", "mine").ok());
+    server.must({{"cmd", "release"}});
+    EXPECT_TRUE(ops.wait_sent(10s));
+    const auto mirror = home / "v1" / "vault";
+    bool kept = false;
+    for (const auto& e : std::filesystem::directory_iterator(mirror)) kept = kept || read(e.path()) == "mine";
+    EXPECT_TRUE(kept) << "the picture written here was lost";
+}
+
+// A folder deleted here while someone else adds a note to it: the server refuses the deletion,
+// the folder comes back with both notes, and the user is told.
+TEST_F(RemoteVault, AFolderDeletedHereWhileSomeoneAddedToItIsKept) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", "trip"}, {"name", "Trip"}, {"kind", "folder"}});
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", "day1"}, {"parent", "trip"}, {"name", "Day one.md"},
+                 {"kind", "page"}, {"text", "one"}});
+    auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    RemoteVaultOps& ops = *(*fs)->as_remote();
+    const auto mirror = home / "v1" / "vault";
+    ASSERT_TRUE(wait_until([&] { return read(mirror / "Trip" / "Day one.md") == "one"; }));
+
+    server.must({{"cmd", "fault"}, {"match", "/nodes/trip"}, {"kind", "hold"}});
+    ASSERT_TRUE((*fs)->remove("Trip/Day one.md").ok());
+    ASSERT_TRUE((*fs)->remove("Trip").ok());
+    ASSERT_TRUE(wait_until([&] { return server.must({{"cmd", "held"}})["held"] == 1; }));
+    server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", "day2"}, {"parent", "trip"}, {"name", "Day two.md"},
+                 {"kind", "page"}, {"text", "two"}, {"as", "bob"}});
+    server.must({{"cmd", "release"}});
+    EXPECT_TRUE(wait_until([&] { return read(mirror / "Trip" / "Day two.md") == "two"; }));
+    EXPECT_TRUE(wait_until([&] { return read(mirror / "Trip" / "Day one.md") == "one"; }));
+    EXPECT_TRUE(ops.wait_sent(10s));
+    EXPECT_EQ(server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"].size(), 3u);
+    EXPECT_EQ(ops.take_notices(),
+              (std::vector<std::string>{"“Trip” was changed on another computer after it was deleted here, so it's been kept."}));
+}
+
+// Page ids come from the server: one that isn't a plain file name never names a document file,
+// so it can't write or remove files outside the page documents' folder. Its page still syncs.
+TEST_F(RemoteVault, APageIdThatIsNoFileNameNamesNoDocumentFile) {
+    VaultServer server;
+    TAVRIK_START_VAULT_SERVER(server);
+    auto client = signed_in(server);
+    const auto desc = descriptor(server);
+    const auto outside = home / "v1" / "sync" / "escaped.ydoc";
+    std::filesystem::create_directories(outside.parent_path());
+    std::ofstream(outside) << "kept";
+    const char* ids[] = {"../escaped", "a:b", "back\\slash", "in\\..\\..\\escaped"};
+    for (std::size_t i = 0; i < std::size(ids); ++i)
+        server.must({{"cmd", "put"}, {"vault", "v1"}, {"id", ids[i]}, {"name", "n" + std::to_string(i) + ".md"},
+                     {"kind", "page"}, {"text", "hostile"}});
+    auto fs = open_remote(desc, client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok()) << fs.error();
+    const auto mirror = home / "v1" / "vault";
+    for (std::size_t i = 0; i < std::size(ids); ++i)
+        EXPECT_TRUE(wait_until([&] { return read(mirror / ("n" + std::to_string(i) + ".md")) == "hostile"; })) << ids[i];
+    fs->reset();
+    EXPECT_EQ(read(outside), "kept");
+    std::set<std::string> docs;
+    for (const auto& e : std::filesystem::directory_iterator(home / "v1" / "sync" / "pages")) docs.insert(e.path().filename());
+    EXPECT_TRUE(docs.empty()) << *docs.begin();
+
+    // Deleted on the server, the page's record goes without touching the file outside.
+    fs = open_remote(desc, client, {.long_poll = 1s});
+    ASSERT_TRUE(fs.ok());
+    ASSERT_TRUE(wait_until([&] { return (*fs)->as_remote()->status().kind == SyncStatus::Kind::UpToDate; }));
+    const std::uint64_t before = (*fs)->as_remote()->revision();
+    server.must({{"cmd", "delete"}, {"vault", "v1"}, {"id", "../escaped"}, {"as", "bob"}});
+    EXPECT_TRUE(wait_until([&] { return (*fs)->as_remote()->revision() > before; }));
+    EXPECT_EQ(read(outside), "kept");
 }
 
 TEST_F(RemoteVault, AReaderCantChangeAnything) {

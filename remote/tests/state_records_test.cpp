@@ -94,5 +94,43 @@ TEST(StateRecords, NamesAndIds) {
     EXPECT_NE(id, new_node_id());
 }
 
+// A small tree: top/mid/leaf, a folder moved here into mid ("moved") with a child, a node whose
+// parent has no record, and a two-node parent cycle.
+TEST(NodeTree, DepthAndAncestryFollowParentLinks) {
+    Saved s;
+    auto add = [&](const std::string& id, std::optional<std::string> parent, bool moved = false) {
+        s.nodes[id] = Local{.parent = std::move(parent), .name = id, .moved = moved};
+    };
+    add("top", std::nullopt);
+    add("mid", "top");
+    add("leaf", "mid");
+    add("moved", "mid", true);
+    add("inside", "moved");
+    add("orphan", "missing");
+    add("c1", "c2");
+    add("c2", "c1");
+
+    const std::pair<const char*, std::size_t> depths[] = {
+        {"top", 0}, {"mid", 1}, {"leaf", 2}, {"inside", 3}, {"orphan", 1}, {"nothing", 0}, {"c1", 513},
+    };
+    for (const auto& [id, depth] : depths) EXPECT_EQ(node_depth(s, id), depth) << id;
+
+    struct Case {
+        const char* id;
+        const char* ancestor;
+        bool below, within_unmoved;
+    };
+    const Case cases[] = {
+        {"leaf", "top", true, true},      {"leaf", "mid", true, true},       {"leaf", "leaf", false, true},
+        {"top", "leaf", false, false},    {"moved", "mid", true, false},     {"moved", "moved", false, true},
+        {"inside", "moved", true, true},  {"inside", "top", true, false},    {"orphan", "missing", true, true},
+        {"c1", "top", false, false},      {"c1", "c2", true, true},         {"nothing", "top", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_below(s, c.id, c.ancestor), c.below) << c.id << " below " << c.ancestor;
+        EXPECT_EQ(is_within_unmoved(s, c.id, c.ancestor), c.within_unmoved) << c.id << " within " << c.ancestor;
+    }
+}
+
 }  // namespace
 }  // namespace tavrik::remote

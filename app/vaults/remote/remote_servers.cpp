@@ -30,7 +30,7 @@ ServerInfo info_of(const remote::Info& info) {
 }
 
 RemoteVaultInfo vault_of(const remote::VaultInfo& v) {
-    return RemoteVaultInfo{v.id, v.name, std::string(remote::role_text(v.role)), v.pages.value_or(0),
+    return RemoteVaultInfo{v.id, v.name, std::string(remote::role_name(v.role)), v.pages.value_or(0),
                            v.about.value_or("")};
 }
 
@@ -91,7 +91,7 @@ std::shared_ptr<remote::Client> RemoteServers::client_for_server(App& app, std::
     const std::string server = remote::normalize_server(address);
     if (auto it = clients_.find(server); it != clients_.end()) return it->second;
     const std::optional<std::string> instance = multi_name();
-    remote::KeptEntry entry(secret_store(app, 0.0), remote::server_keychain_key(server, instance.value_or("")));
+    remote::KeptEntry entry = remote::keychain_entry(secret_store(app, 0.0), server, instance.value_or(""));
     remote::ClientConfig config{.user_agent = std::string("tavrik/") + kVersion, .ca_file = ca_file};
     auto client = std::make_shared<remote::Client>(server, std::move(entry), std::move(config));
     clients_.emplace(server, client);

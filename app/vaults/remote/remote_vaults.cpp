@@ -24,7 +24,7 @@ public:
         RemoteServers* servers = remote_servers_of(app_);
         if (!servers) return make_error("there's no vault-server client in this run");
         Result<std::shared_ptr<Fs>> fs = remote::open_remote(marker, servers->client_for_server(app_, vault.server));
-        if (fs && app_.waker) (*fs)->as_remote()->set_waker([waker = app_.waker] { waker->wake(); });
+        if (fs && app_.waker) (*fs)->as_remote()->set_remote_waker([waker = app_.waker] { waker->wake(); });
         return fs;
     }
     // What the server keeps, oldest first; empty while the first fetch runs.

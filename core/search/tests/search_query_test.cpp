@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <re2/re2.h>
 
 namespace tavrik {
@@ -230,6 +232,35 @@ TEST_F(SearchFixture, NarrowingReusesThePreviousHits) {
     EXPECT_TRUE(index.cached_result());
     search("plan -zzz");
     EXPECT_FALSE(index.cached_result());
+}
+
+// A narrowing query starts from the hits' own slots, kept with the cached result; they count
+// only in the index that made them and only until its entries change.
+TEST_F(SearchFixture, NarrowingFromKeptSlotsMatchesAFreshSearch) {
+    add("a.md", "plan planner");
+    add("b.md", "plan");
+    add("c.md", "planet");
+    ASSERT_EQ(search("plan").size(), 3u);
+    ASSERT_NE(index.cached_slots(), nullptr);
+    EXPECT_EQ(paths(search("plann")), (std::vector<std::string>{"/v/a.md"}));
+    // A copy holds the cache but not the slots, which point into the original's entries; the
+    // original is changed and then gone before the copy narrows.
+    ASSERT_EQ(search("plan").size(), 3u);
+    auto copy = std::make_unique<SearchIndex>(index);
+    EXPECT_EQ(copy->cached_slots(), nullptr);
+    add("b.md", "planner too");
+    index = SearchIndex{};
+    EXPECT_EQ(search_vault(*copy, std::string("/v"), "plann", 100).size(), 1u);
+    // A change to the entries drops the cache: the new note is found by the next query.
+    ASSERT_EQ(search_vault(*copy, std::string("/v"), "plan", 100).size(), 3u);
+    copy->update_note("/v/d.md", "plannery", false);
+    EXPECT_EQ(copy->cached_slots(), nullptr);
+    EXPECT_EQ(search_vault(*copy, std::string("/v"), "plann", 100).size(), 2u);
+    // The slots are dropped when a plain cached result is stored.
+    ASSERT_EQ(search_vault(*copy, std::string("/v"), "plan", 100).size(), 4u);
+    copy->store_cached_result(CachedResult{{"plan"}, {std::make_shared<const std::string>("/v/b.md")}});
+    EXPECT_EQ(copy->cached_slots(), nullptr);
+    EXPECT_TRUE(search_vault(*copy, std::string("/v"), "plann", 100).empty());
 }
 
 TEST(SearchChunks, Sizes) {

@@ -22,7 +22,8 @@
 //   {"cmd":"fault","match":"/vaults","kind":..,"count":N,...}  the next N matching requests:
 //       "status" (status, body, headers), "stall" (never answered), "cut" (half a body, then
 //       silence), "big" (a declared length of 1 GiB + 1), "endless" (a body that never ends),
-//       "redirect" (302 to location)
+//       "redirect" (302 to location), "hold" (answered as usual once released)
+//   {"cmd":"held"} / {"cmd":"release"}                     how many requests are held / answer them
 //   {"cmd":"log"}                                          requests seen: method, path, authorization
 //
 // The live socket at /tavrik/v1/vaults/<id>/live (npm ws): rooms of pages, each caret and
@@ -55,6 +56,7 @@ const vaults = new Map();    // id -> vault
 const invites = new Map();   // code -> {vault, role}
 const setups = new Set();
 const faults = [];
+const held = [];  // answers of held requests, waiting for "release"
 const liveFaults = [];
 const liveSockets = new Set();
 let liveOpened = 0;
@@ -237,6 +239,8 @@ function control(msg) {
     case 'nodes': return { nodes: [...vault(msg.vault).nodes.values()].filter((n) => !n.deleted).map(wire) };
     case 'fault': faults.push({ ...msg, count: msg.count ?? 1 }); return {};
     case 'log': return { log };
+    case 'held': return { held: held.length };
+    case 'release': { const waiting = held.splice(0); waiting.forEach((a) => a()); return { released: waiting.length }; }
     case 'live_fault': liveFaults.push({ ...msg, count: msg.count ?? 1 }); return {};
     case 'live_send': {
       const data = msg.hex !== undefined ? Buffer.from(msg.hex, 'hex') : msg.text;
@@ -399,11 +403,22 @@ async function route(req, body) {
     if (!writer) return [403, { error: 'You may only read this vault.' }];
     if (m === 'PUT') return putNode(v, parts[3], json(), person.name);
     if (m === 'DELETE') {
+      // Refused as "changed" when the removal would take along a page changed since it was
+      // seen, or a node below it the deleting device never saw.
       const seen = json()?.seen ?? {};
       const node = v.nodes.get(parts[3]);
-      if (node && !node.deleted && node.kind === 'page' && seen[node.id]?.page !== undefined) {
-        const now = Buffer.from(Y.encodeStateVector(docOf(v, node.id))).toString('hex');
-        if (seen[node.id].page !== now) return [409, { error: 'Someone changed this page meanwhile.', code: 'changed' }];
+      if (node && !node.deleted) {
+        const under = [node.id];
+        for (let i = 0; i < under.length; i++)
+          for (const n of v.nodes.values()) if (n.parent === under[i] && !n.deleted) under.push(n.id);
+        for (const nid of under) {
+          const n = v.nodes.get(nid);
+          if (nid !== node.id && seen[nid] === undefined)
+            return [409, { error: 'Someone added to this folder meanwhile.', code: 'changed' }];
+          if (n.kind === 'page' && seen[nid]?.page !== undefined &&
+              seen[nid].page !== Buffer.from(Y.encodeStateVector(docOf(v, nid))).toString('hex'))
+            return [409, { error: 'Someone changed this page meanwhile.', code: 'changed' }];
+        }
       }
       return deleteNode(v, parts[3], person.name);
     }
@@ -428,14 +443,18 @@ function handler(req, res) {
   req.on('data', (c) => chunks.push(c));
   req.on('end', async () => {
     log.push({ method: req.method, path: req.url, authorization: req.headers.authorization ?? null });
+    const answer = async () => {
+      try {
+        const [status, body] = await route(req, Buffer.concat(chunks));
+        send(res, status, body);
+      } catch (e) {
+        send(res, 500, { error: String(e) });
+      }
+    };
     const f = takeFault(req.url);
+    if (f && f.kind === 'hold') { held.push(answer); return; }
     if (f) { playFault(f, res); return; }
-    try {
-      const [status, body] = await route(req, Buffer.concat(chunks));
-      send(res, status, body);
-    } catch (e) {
-      send(res, 500, { error: String(e) });
-    }
+    await answer();
   });
 }
 

@@ -179,6 +179,25 @@ ImVector<ImWchar> missing_ranges(const FontData& data, const ImVector<ImWchar>& 
     return out;
 }
 
+// ImGui's FreeType builder picks the atlas's width from the area of the glyphs it rasterises
+// itself and leaves out custom rectangles, which hold every glyph of a variable font: with a few
+// dozen variable fonts it chooses a 512-pixel-wide atlas in which some glyphs fail to pack, and
+// the builder aborts. The width here counts both: the custom rectangles as they are, and each font
+// file's characters at a square of its pixel size, an overestimate.
+int atlas_width_for(const ImFontAtlas& atlas) {
+    const double pad = atlas.TexGlyphPadding;
+    double area = 0;
+    for (const ImFontAtlasCustomRect& r : atlas.CustomRects) area += (r.Width + pad) * (r.Height + pad);
+    for (const ImFontConfig& cfg : atlas.ConfigData) {
+        double chars = 0;
+        for (const ImWchar* r = cfg.GlyphRanges; r && r[0]; r += 2) chars += r[1] - r[0] + 1;
+        area += chars * (cfg.SizePixels + pad) * (cfg.SizePixels + pad);
+    }
+    int width = 1024;
+    while (width < 4096 && area > 1.0 * width * width) width *= 2;
+    return width;
+}
+
 // Writes each placed glyph (its custom rectangle's index and bitmap) into the built atlas.
 void copy_variable_glyphs(ImFontAtlas& atlas, const std::vector<std::pair<int, const VariableRaster::Glyph*>>& placed) {
     for (const auto& [rect, g] : placed) {
@@ -500,6 +519,7 @@ Result<void> FontRegistry::rebuild() {
         entry.font = font;
         built_[key] = entry;
     }
+    atlas_->TexDesiredWidth = atlas_width_for(*atlas_);
     if (!atlas_->Build()) return make_error("Cannot build the font atlas.");
     copy_variable_glyphs(*atlas_, placed);
     std::erase_if(rasters_, [this](const auto& entry) { return !built_.count(entry.first); });

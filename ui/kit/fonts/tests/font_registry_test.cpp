@@ -2,6 +2,7 @@
 
 #include "shared/tests/outside_tools.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -163,6 +164,36 @@ TEST_F(InterFonts, AVariableFacesFallbacksFillOnlyTheCharactersItLacks) {
     for (const auto& [cp, n] : count) EXPECT_EQ(n, cp == ' ' ? 2 : 1) << "U+" << std::hex << cp;
     EXPECT_EQ(count['A'], 1);
     EXPECT_EQ(count[0x21D2], 1);  // an arrow Inter lacks, from the fallback
+}
+
+// Hover and press transitions ask for many weights of a variable face at small sizes, and
+// they stay built for a few rebuilds: dozens of variable fonts in one atlas, each glyph a
+// custom rectangle. The atlas holds them all (the builder used to abort past about 35) and
+// every glyph lands inside the texture with ink.
+TEST_F(InterFonts, DozensOfVariableFontsFitInOneAtlas) {
+    std::vector<FontKey> asked;
+    for (float weight = 400; weight <= 780; weight += 20)
+        for (float size = 10; size <= 21; size += 2) asked.push_back(fonts.key_for("Inter", weight, size));
+    for (std::size_t n : {20u, 40u, 80u, static_cast<unsigned>(asked.size())}) {
+        for (std::size_t i = 0; i < n; ++i) fonts.resolve("Inter", asked[i].weight, static_cast<float>(asked[i].size_px));
+        fonts.end_frame();
+        ASSERT_TRUE(fonts.rebuild().ok()) << n << " fonts";
+        const ImFontAtlas& atlas = *fonts.atlas();
+        ASSERT_GT(atlas.TexWidth, 0);
+        for (const ImFontAtlasCustomRect& r : atlas.CustomRects) {
+            ASSERT_TRUE(r.IsPacked()) << n << " fonts";
+            ASSERT_LE(r.X + r.Width, atlas.TexWidth);
+            ASSERT_LE(r.Y + r.Height, atlas.TexHeight);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            ResolvedFont f = fonts.resolve("Inter", asked[i].weight, static_cast<float>(asked[i].size_px));
+            ASSERT_TRUE(f.exact) << asked[i].weight << " " << asked[i].size_px;
+            std::vector<unsigned char> cell = cell_of(fonts, f.font, 'A');
+            EXPECT_TRUE(std::any_of(cell.begin(), cell.end(), [](unsigned char a) { return a > 0; }))
+                << asked[i].weight << " " << asked[i].size_px;
+        }
+        fonts.end_frame();
+    }
 }
 
 TEST_F(InterFonts, RebuildsKeepRasterisedGlyphsUntilTheFamilyChanges) {
