@@ -93,4 +93,15 @@ std::string_view handle_text(const HostObj* handle, std::size_t field) {
 
 std::string curly(std::string_view text) { return "“" + std::string(text) + "”"; }
 
+std::optional<std::vector<std::string>> collect_texts(const ValueList& items) {
+    std::vector<std::string> texts;
+    texts.reserve(items.size());
+    for (const PlainData& item : items) {
+        const std::string* text = item.as_text();
+        if (!text) return std::nullopt;
+        texts.push_back(*text);
+    }
+    return texts;
+}
+
 }  // namespace tavrik::script::api

@@ -50,6 +50,9 @@ HostObj* arg_handle(Vm& vm, std::span<Value> args, std::size_t i, ObjectType typ
 // A text field of a handle.
 std::string_view handle_text(const HostObj* handle, std::size_t field);
 
+// Items that are all texts, in order; nothing at the first that isn't.
+std::optional<std::vector<std::string>> collect_texts(const ValueList& items);
+
 // “text”, as failure texts quote what a script gave.
 std::string curly(std::string_view text);
 

@@ -82,19 +82,21 @@ Result<std::vector<std::string>> id_list_argument(const Vm& vm, const Value& val
     if (const std::string* one = data->as_text()) return std::vector<std::string>{*one};
     const ValueList* list = data->as_list();
     if (!list) return refused;
-    std::vector<std::string> ids;
-    ids.reserve(list->size());
-    for (const PlainData& item : *list) {
-        if (!item.as_text()) return refused;
-        ids.push_back(*item.as_text());
-    }
-    return ids;
+    std::optional<std::vector<std::string>> ids = collect_texts(*list);
+    if (!ids) return refused;
+    return std::move(*ids);
 }
 
-bool update_board_item(Vm& vm, std::string_view board, std::string_view id, const Value& changes) {
+Result<void> update_board_item(const Vm& vm, std::string_view board, std::string_view id, const Value& changes) {
     Result<std::string> json = value_to_json_text(vm, changes);
-    if (!json) return raise(vm, json.error());
-    return ask_app_unit(vm, ask::ChangeBoard{std::string(board), board_change::UpdateItem{std::string(id), std::move(*json)}});
+    if (!json) return std::move(json).take_error();
+    AskAnswer answer = ask_app(ask::ChangeBoard{std::string(board), board_change::UpdateItem{std::string(id), std::move(*json)}});
+    if (const auto* f = std::get_if<answer::Failed>(&answer)) return make_error(f->reason);
+    return {};
+}
+
+bool ask_board_update(Vm& vm, std::string_view path, std::string_view id, const Value& changes) {
+    return raise_if(vm, update_board_item(vm, path, id, changes));
 }
 
 bool update_drawing_element(Vm& vm, std::string_view drawing, std::string_view id, const Value& changes) {
@@ -141,7 +143,7 @@ Result<void> install_boards_module(Module& m, const PermissionSet& held) {
             path_fn("update", 3, [](Vm& vm, std::string path, std::span<Value> args, Value& out) {
                 std::string_view id;
                 if (!vm.arg_string(args, 1, id)) return false;
-                return update_board_item(vm, path, id, args[2]) && nothing(out);
+                return ask_board_update(vm, path, id, args[2]) && nothing(out);
             }),
             path_fn("remove", 2, [](Vm& vm, std::string path, std::span<Value> args, Value& out) {
                 Result<std::vector<std::string>> ids = id_list_argument(vm, args[1], "boards::remove");

@@ -21,8 +21,11 @@ inline constexpr std::size_t kMaxWrittenDrawingElements = 20'000;
 Result<std::string> value_to_json_text(const Vm& vm, const Value& value);
 // An id, or a list of ids; anything else is "{function} takes an id, or a list of ids".
 Result<std::vector<std::string>> id_list_argument(const Vm& vm, const Value& value, std::string_view function);
-// Changes the fields of one card or arrow of a board, or one element of a drawing.
-bool update_board_item(Vm& vm, std::string_view board, std::string_view id, const Value& changes);
+// Sends a card's changes as compact JSON; the conversion's or the board's refusal as the error.
+Result<void> update_board_item(const Vm& vm, std::string_view board, std::string_view id, const Value& changes);
+// update_board_item with its refusal raised as the call's error.
+bool ask_board_update(Vm& vm, std::string_view path, std::string_view id, const Value& changes);
+// Changes the fields of one element of a drawing.
 bool update_drawing_element(Vm& vm, std::string_view drawing, std::string_view id, const Value& changes);
 
 Result<void> install_boards_module(Module& module, const PermissionSet& permissions);

@@ -20,7 +20,22 @@ namespace fs = std::filesystem;
 constexpr std::size_t kMaxListedPaths = 20'000;
 constexpr std::uint64_t kMaxPickedFileBytes = 67'108'864;
 
-Result<ValueMap> picker_options(const Vm& vm, const Value& value, std::initializer_list<std::string_view> keys) {
+// A picker's options, read from its title or an object; a value of the wrong kind takes
+// the default.
+struct PickerOptions {
+    std::optional<std::string> title;
+    bool folder = false;
+    std::string name;
+    std::vector<std::string> filters;
+};
+
+std::optional<std::string> text_option(const ValueMap& options, std::string_view key) {
+    auto it = options.find(key);
+    if (it == options.end() || !it->second.as_text()) return std::nullopt;
+    return *it->second.as_text();
+}
+
+Result<PickerOptions> picker_options(const Vm& vm, const Value& value, std::initializer_list<std::string_view> keys) {
     Result<PlainData> data = value_to_data(vm, value);
     if (!data) return std::move(data).take_error();
     ValueMap options;
@@ -30,19 +45,13 @@ Result<ValueMap> picker_options(const Vm& vm, const Value& value, std::initializ
     for (const auto& [key, item] : options) {
         if (std::find(keys.begin(), keys.end(), key) == keys.end()) return make_error("a picker has no option " + curly(key));
     }
-    return options;
-}
-
-std::optional<std::string> text_option(const ValueMap& options, std::string_view key) {
-    auto it = options.find(key);
-    if (it == options.end() || !it->second.as_text()) return std::nullopt;
-    return *it->second.as_text();
-}
-
-std::vector<std::string> filters_option(const ValueMap& options) {
-    auto it = options.find("filters");
-    if (it == options.end() || !it->second.as_list()) return {};
-    return filter_extensions(*it->second.as_list());
+    PickerOptions read;
+    read.title = text_option(options, "title");
+    if (auto it = options.find("folder"); it != options.end() && it->second.as_bool()) read.folder = *it->second.as_bool();
+    read.name = text_option(options, "name").value_or("");
+    if (auto it = options.find("filters"); it != options.end() && it->second.as_list())
+        read.filters = filter_extensions(*it->second.as_list());
+    return read;
 }
 
 Result<fs::path> picked_path(std::int64_t id) {
@@ -134,12 +143,11 @@ Result<std::optional<std::string>> read_picked_file(const fs::path& picked, std:
 std::vector<NativeFunction> picker_functions() {
     std::vector<NativeFunction> fns;
     fns.push_back(module_fn("pick", 1, [](Vm& vm, std::span<Value> args, Value& out) {
-        Result<ValueMap> options = picker_options(vm, args[0], {"title", "folder", "filters"});
+        Result<PickerOptions> options = picker_options(vm, args[0], {"title", "folder", "filters"});
         if (!options) return raise(vm, options.error());
-        auto folder_it = options->find("folder");
-        const bool folder = folder_it != options->end() && folder_it->second.as_bool() && *folder_it->second.as_bool();
-        std::string title = text_option(*options, "title").value_or(folder ? "Pick a folder" : "Pick a file");
-        AskAnswer answer = ask_app(ask::PickFiles{folder, std::move(title), filters_option(*options)});
+        const bool folder = options->folder;
+        std::string title = options->title.value_or(folder ? "Pick a folder" : "Pick a file");
+        AskAnswer answer = ask_app(ask::PickFiles{folder, std::move(title), std::move(options->filters)});
         if (const auto* failed = std::get_if<answer::Failed>(&answer)) return raise(vm, failed->reason);
         const auto* data = std::get_if<answer::Data>(&answer);
         if (!data || !data->value.as_text()) {
@@ -179,12 +187,12 @@ std::vector<NativeFunction> picker_functions() {
 
 NativeFunction save_function() {
     return module_fn("save", 2, [](Vm& vm, std::span<Value> args, Value& out) {
-        Result<ValueMap> options = picker_options(vm, args[0], {"title", "name", "filters"});
+        Result<PickerOptions> options = picker_options(vm, args[0], {"title", "name", "filters"});
         if (!options) return raise(vm, options.error());
         Result<std::string> data = bytes_from_value(args[1], "what's saved");
         if (!data) return raise(vm, data.error());
-        AskAnswer answer = ask_app(ask::SaveFile{std::move(*data), text_option(*options, "title").value_or("Save"),
-                                                 text_option(*options, "name").value_or(""), filters_option(*options)});
+        AskAnswer answer = ask_app(ask::SaveFile{std::move(*data), options->title.value_or("Save"), std::move(options->name),
+                                                 std::move(options->filters)});
         if (const auto* failed = std::get_if<answer::Failed>(&answer)) return raise(vm, failed->reason);
         const auto* saved = std::get_if<answer::Data>(&answer);
         if (!saved || !saved->value.as_text()) {

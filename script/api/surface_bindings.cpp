@@ -222,17 +222,14 @@ NativeBody set_tool() {
 
 // A list of texts; absent gives none; anything else "its {key} is a list of text".
 Result<std::vector<std::string>> read_text_list(const ValueMap& options, std::string_view key) {
-    std::vector<std::string> out;
     auto found = options.find(key);
-    if (found == options.end()) return out;
+    if (found == options.end()) return std::vector<std::string>{};
     const ValueList* list = found->second.as_list();
     const Error wrong = make_error("its " + std::string(key) + " is a list of text");
     if (!list) return wrong;
-    for (const PlainData& item : *list) {
-        if (!item.as_text()) return wrong;
-        out.push_back(*item.as_text());
-    }
-    return out;
+    std::optional<std::vector<std::string>> texts = collect_texts(*list);
+    if (!texts) return wrong;
+    return std::move(*texts);
 }
 
 // The text option, or its default when absent.
@@ -424,10 +421,9 @@ NativeBody add_card_kind() {
         } else if (const std::string* one = on->second.as_text()) {
             places.push_back(*one);
         } else if (const ValueList* list = on->second.as_list()) {
-            for (const PlainData& item : *list) {
-                if (!item.as_text()) return raise(vm, "its on is a list of places");
-                places.push_back(*item.as_text());
-            }
+            std::optional<std::vector<std::string>> texts = collect_texts(*list);
+            if (!texts) return raise(vm, "its on is a list of places");
+            places = std::move(*texts);
             if (places.empty()) return raise(vm, "its on names no place");
         } else {
             return raise(vm, "its on is a place, or a list of them");
@@ -471,30 +467,38 @@ bool section_accepts(std::string_view name) {
            });
 }
 
+// The names a section takes on drop, each one checked.
+using SectionAccept = std::vector<std::string>;
+
+Result<SectionAccept> read_section_accept(const Vm& vm, const Value& value) {
+    Result<PlainData> accept = value_to_data(vm, value);
+    if (!accept) return std::move(accept).take_error();
+    SectionAccept names;
+    const Error wrong = make_error("what a section takes is a name, or a list of them");
+    if (const std::string* one = accept->as_text()) {
+        names.push_back(*one);
+    } else if (const ValueList* list = accept->as_list()) {
+        std::optional<std::vector<std::string>> texts = collect_texts(*list);
+        if (!texts) return wrong;
+        names = std::move(*texts);
+    } else {
+        return wrong;
+    }
+    for (const std::string& name : names) {
+        if (!section_accepts(name))
+            return make_error("a section can't take " + curly(name) +
+                              ": it takes items, notes, folders, files, images, or files by extension, like \".pdf\"");
+    }
+    return names;
+}
+
 NativeBody section_on_drop() {
     return on_handle(ObjectType::Section, [](Vm& vm, const std::string& key, std::span<Value> args, Value& out) {
         if (!arg_function(vm, args, 2)) return false;
-        Result<PlainData> accept = value_to_data(vm, args[1]);
-        if (!accept) return raise(vm, accept.error());
-        std::vector<std::string> names;
-        const Error wrong = make_error("what a section takes is a name, or a list of them");
-        if (const std::string* one = accept->as_text()) {
-            names.push_back(*one);
-        } else if (const ValueList* list = accept->as_list()) {
-            for (const PlainData& item : *list) {
-                if (!item.as_text()) return raise(vm, wrong.message);
-                names.push_back(*item.as_text());
-            }
-        } else {
-            return raise(vm, wrong.message);
-        }
-        for (const std::string& name : names) {
-            if (!section_accepts(name))
-                return raise(vm, "a section can't take " + curly(name) +
-                                     ": it takes items, notes, folders, files, images, or files by extension, like \".pdf\"");
-        }
+        Result<SectionAccept> names = read_section_accept(vm, args[1]);
+        if (!names) return raise(vm, names.error());
         with_host([&](ScriptHost& h) { set_drop_handler(h, key, args[2]); });
-        queue_request(req::SetSectionDrop{key, std::move(names)});
+        queue_request(req::SetSectionDrop{key, std::move(*names)});
         return nothing(out);
     });
 }
@@ -660,32 +664,40 @@ NativeBody add_board_card_kind() {
 
 }  // namespace
 
+Result<MenuItemOptions> read_menu_item_options(const Vm& vm, const Value& value) {
+    static constexpr std::array<std::string_view, 5> kOptions{"title", "icon", "icon_color", "card", "card_at"};
+    Result<ValueMap> options = read_options(vm, "a menu item", value, kOptions);
+    if (!options) return std::move(options).take_error();
+    MenuItemOptions item;
+    if (auto at = options->find("card_at"); at != options->end()) {
+        const std::string* text = at->second.as_text();
+        if (!text) return make_error("its card_at is text");
+        if (*text != "left" && *text != "right" && *text != "above" && *text != "below")
+            return make_error("its card_at is a side: Side::Left, Side::Right, Side::Above or Side::Below, not " +
+                              curly(*text));
+        item.card_at = *text;
+    }
+    Result<std::string> title = read_title(*options, "a menu item");
+    if (!title) return std::move(title).take_error();
+    item.title = std::move(*title);
+    Result<std::optional<std::string>> icon = read_text_option(*options, "icon");
+    if (!icon) return std::move(icon).take_error();
+    item.icon = std::move(*icon);
+    Result<std::optional<std::string>> icon_color = read_text_option(*options, "icon_color");
+    if (!icon_color) return std::move(icon_color).take_error();
+    item.icon_color = std::move(*icon_color);
+    if (auto c = options->find("card"); c != options->end()) item.card = c->second;
+    return item;
+}
+
 bool add_place_item(Vm& vm, const std::string& place, std::string_view key, const Value& options_value, const Value& run,
                     Value& out) {
     if (!raise_if(vm, check_item_key(key))) return false;
-    static constexpr std::array<std::string_view, 5> kOptions{"title", "icon", "icon_color", "card", "card_at"};
-    Result<ValueMap> options = read_options(vm, "a menu item", options_value, kOptions);
-    if (!options) return raise(vm, options.error());
-    std::string side;
-    if (auto at = options->find("card_at"); at != options->end()) {
-        const std::string* text = at->second.as_text();
-        if (!text) return raise(vm, "its card_at is text");
-        if (*text != "left" && *text != "right" && *text != "above" && *text != "below")
-            return raise(vm, "its card_at is a side: Side::Left, Side::Right, Side::Above or Side::Below, not " +
-                                 curly(*text));
-        side = *text;
-    }
-    Result<std::string> title = read_title(*options, "a menu item");
-    if (!title) return raise(vm, title.error());
-    Result<std::optional<std::string>> icon = read_text_option(*options, "icon");
-    if (!icon) return raise(vm, icon.error());
-    Result<std::optional<std::string>> icon_color = read_text_option(*options, "icon_color");
-    if (!icon_color) return raise(vm, icon_color.error());
-    std::optional<PlainData> card;
-    if (auto c = options->find("card"); c != options->end()) card = c->second;
+    Result<MenuItemOptions> item = read_menu_item_options(vm, options_value);
+    if (!item) return raise(vm, item.error());
     with_host([&](ScriptHost& h) { set_menu_handler(h, key, place, run); });
-    queue_request(req::PutEntry{place, std::string(key), std::move(*title), std::move(*icon), std::move(*icon_color),
-                                std::move(card), std::move(side)});
+    queue_request(req::PutEntry{place, std::string(key), std::move(item->title), std::move(item->icon),
+                                 std::move(item->icon_color), std::move(item->card), std::move(item->card_at)});
     Value p, k;
     if (!vm.make_string(place, p) || !vm.make_string(key, k)) return false;
     return make_object(vm, ObjectType::Entry, {std::move(p), std::move(k)}, out);

@@ -134,6 +134,15 @@ void add_ask_fields(json& line, const AppAsk& question) {
             } else if constexpr (std::is_same_v<Q, ask::WriteDrawing>) {
                 line["path"] = q.path;
                 line["drawing"] = q.drawing;
+            } else if constexpr (std::is_same_v<Q, ask::PickFiles>) {
+                line["folder"] = q.folder;
+                line["title"] = q.title;
+                line["filters"] = q.filters;
+            } else if constexpr (std::is_same_v<Q, ask::SaveFile>) {
+                line["data"] = q.data;
+                line["title"] = q.title;
+                line["name"] = q.name;
+                line["filters"] = q.filters;
             } else if constexpr (std::is_same_v<Q, ask::PickDrawing>) {
                 line["path"] = q.path;
                 line["ids"] = q.ids;

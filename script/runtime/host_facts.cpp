@@ -132,7 +132,7 @@ void record_timing(ScriptHost& host, std::string_view name, double ms) {
     if (!host.timings) return;
     std::lock_guard guard(host.timings->lock);
     if (host.timings->poisoned) return;
-    add_named_timing(host.timings->status.entries, name, ms);
+    host.timings->status.entries.add(name, ms);
 }
 
 }  // namespace tavrik::script

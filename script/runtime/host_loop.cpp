@@ -374,7 +374,7 @@ private:
             r = call(p->handler, false, [&](Vm& vm) { return ArgList{}.add(optional_text(vm, typed)).done(); });
         } else if (auto* o = std::get_if<wait::Open>(&*waiting)) {
             if (!m.answered || m.button >= o->buttons.size()) return;
-            std::optional<Handler> handler = find(&ScriptHost::answer_handlers, o->key);
+            std::optional<Handler> handler = with_host([&](ScriptHost& h) { return find_answer_handler(h, o->key); });
             if (!handler) return;
             const std::string& label = o->buttons[m.button];
             r = call(*handler, false, [&](Vm& vm) { return ArgList{}.add(text(vm, label)).done(); });
@@ -388,7 +388,9 @@ private:
         auto* w = std::get_if<wait::Wizard>(&*waiting);
         if (!w) return;
         std::optional<Handler> handler =
-            find(&ScriptHost::answer_handlers, keyed_handler_key(m.done ? KeyedHandler::WizardDone : KeyedHandler::WizardClose, w->key));
+            with_host([&](ScriptHost& h) {
+                return find_answer_handler(h, keyed_handler_key(m.done ? KeyedHandler::WizardDone : KeyedHandler::WizardClose, w->key));
+            });
         if (!handler) return;
         Result<void> r = m.done ? call(*handler, false)
                                 : call(*handler, false, [&](Vm&) {

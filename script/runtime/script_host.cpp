@@ -105,6 +105,10 @@ std::optional<Handler> find_handler(const HandlerTable& table, std::string_view 
     return std::nullopt;
 }
 
+std::optional<Handler> find_answer_handler(const ScriptHost& host, std::string_view key) {
+    return find_handler(host.answer_handlers, key);
+}
+
 bool has_surface(const ScriptHost& host, SurfaceKind kind, std::string_view key) {
     return std::any_of(host.surfaces.begin(), host.surfaces.end(),
                        [&](const auto& s) { return s.first == kind && s.second == key; });

@@ -199,6 +199,8 @@ decltype(auto) with_host(Work&& work) {
 void set_handler(HandlerTable& table, std::string_view key, Handler handler);
 void remove_handler(HandlerTable& table, std::string_view key);
 std::optional<Handler> find_handler(const HandlerTable& table, std::string_view key);
+// The dialog-button or wizard handler kept under exactly `key`.
+std::optional<Handler> find_answer_handler(const ScriptHost& host, std::string_view key);
 
 void add_view(ScriptHost& host, SurfaceKind kind, std::string_view key, Handler builder);
 bool has_surface(const ScriptHost& host, SurfaceKind kind, std::string_view key);

@@ -42,8 +42,8 @@ void send_message(const ScriptHandle& h, M message) {
 
 }  // namespace
 
-void add_named_timing(std::vector<NamedTiming>& timings, std::string_view name, double ms) {
-    for (NamedTiming& t : timings) {
+void TimingTable::add(std::string_view name, double ms) {
+    for (NamedTiming& t : rows) {
         if (t.name == name) {
             t.count += 1;
             t.total_ms += ms;
@@ -51,7 +51,7 @@ void add_named_timing(std::vector<NamedTiming>& timings, std::string_view name, 
             return;
         }
     }
-    if (timings.size() < kMaxNamedTimings) timings.push_back({std::string(name), 1, ms, ms});
+    if (rows.size() < kMaxNamedTimings) rows.push_back({std::string(name), 1, ms, ms});
 }
 
 std::string script_thread_name(std::string_view plugin_id) { return "plugin " + std::string(plugin_id); }

@@ -64,12 +64,16 @@ struct NamedTiming {
 };
 inline constexpr std::size_t kMaxNamedTimings = 64;
 
-// Counts one more time of `name`; a 65th name is not recorded.
-void add_named_timing(std::vector<NamedTiming>& timings, std::string_view name, double ms);
+// A script's named timings, in the order first recorded.
+struct TimingTable {
+    std::vector<NamedTiming> rows;
+    // Counts one more time of `name`; a 65th name is not recorded.
+    void add(std::string_view name, double ms);
+};
 
 // A running script's timing figures; written only by its thread.
 struct ScriptStatus {
-    std::vector<NamedTiming> entries;
+    TimingTable entries;
     std::optional<SlowestCall> slowest;
     double compile_ms = 0;
     std::uint64_t calls = 0;

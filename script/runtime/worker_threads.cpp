@@ -109,7 +109,7 @@ bool start_socket_reader(SocketConnection start) {
     return spawn_detached(std::move(name), [shared] { run_socket_connection(std::move(*shared)); });
 }
 
-void sign_in_waiter_body(SignInWaiterStart start) {
+void sign_in_thread(SignInWaiterStart start) {
     Result<PlainData> result = make_error("the sign-in didn't start");
     Result<std::string> code = start.listener ? await_sign_in_callback(std::move(*start.listener), start.wait)
                                               : Result<std::string>(start.state.code);
@@ -131,7 +131,7 @@ void sign_in_waiter_body(SignInWaiterStart start) {
 bool start_sign_in_waiter(SignInWaiterStart start) {
     std::string name = "plugin " + start.plugin_id + " sign-in";
     auto shared = std::make_shared<SignInWaiterStart>(std::move(start));
-    return spawn_detached(std::move(name), [shared] { sign_in_waiter_body(std::move(*shared)); });
+    return spawn_detached(std::move(name), [shared] { sign_in_thread(std::move(*shared)); });
 }
 
 }  // namespace tavrik::script

@@ -70,7 +70,7 @@ struct SignInWaiterStart {
 
 // Waits for the browser (a redirect without the right state is refused), finishes the
 // sign-in, logs how it went, and answers the request with its result.
-void sign_in_waiter_body(SignInWaiterStart start);
+void sign_in_thread(SignInWaiterStart start);
 
 // Starts the body on a detached thread named "plugin " and the plugin id and " sign-in".
 bool start_sign_in_waiter(SignInWaiterStart start);

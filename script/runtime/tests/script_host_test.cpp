@@ -318,11 +318,14 @@ TEST(HostFacts, SocketsAndTimings) {
     for (int i = 0; i < 70; ++i) record_timing(host, "t" + std::to_string(i), 1);
     record_timing(host, "t0", 5);
     record_timing(host, "t69", 5);
-    const auto& entries = host.timings->status.entries;
+    const auto& entries = host.timings->status.entries.rows;
     ASSERT_EQ(entries.size(), 64u);
     EXPECT_EQ(entries[0].count, 2u);
     EXPECT_EQ(entries[0].total_ms, 6);
     EXPECT_EQ(entries[0].largest_ms, 5);
+    host.timings->poisoned = true;  // figures a fault left half-written take nothing more
+    record_timing(host, "t0", 9);
+    EXPECT_EQ(entries[0].count, 2u);
 }
 
 TEST(HostFiles, PickedFilesAndOpeningNotes) {
