@@ -122,8 +122,8 @@ Result<void> install_files_module(Module& module, const PermissionSet& permissio
         ValueMap m;
         m.emplace("bytes", PlainData(static_cast<std::int64_t>(used.bytes)));
         m.emplace("entries", PlainData(static_cast<std::int64_t>(used.entries)));
-        m.emplace("max_bytes", PlainData(static_cast<std::int64_t>(room.room_bytes)));
-        m.emplace("max_entries", PlainData(static_cast<std::int64_t>(room.room_entries)));
+        m.emplace("max_bytes", PlainData(static_cast<std::int64_t>(room.max_bytes)));
+        m.emplace("max_entries", PlainData(static_cast<std::int64_t>(room.max_entries)));
         return data_out(vm, PlainData(std::move(m)), out);
     }));
     fns.push_back(hand_to_app<req::OpenFile>("open"));

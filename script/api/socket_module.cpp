@@ -14,12 +14,12 @@ namespace {
 bool connect_body(Vm& vm, std::span<Value> args, Value& out) {
     std::string_view name;
     if (!vm.arg_string(args, 0, name) || !arg_function(vm, args, 1)) return false;
-    auto [kit, connector] = with_host([](ScriptHost& h) { return std::pair(socket_context(h), h.services.sockets); });
+    auto [kit, connector] = with_host([](ScriptHost& h) { return std::pair(socket_kit(h), h.services.sockets); });
     if (auto allowed = check_socket_access(kit.grant, name); !allowed) return raise(vm, allowed.error());
     Result<SocketHandle> socket = connector->connect(kit, name);
     if (!socket) return raise(vm, socket.error());
     const std::uint64_t id = socket->id;
-    with_host([&](ScriptHost& h) { keep_socket(h, std::move(*socket), args[1]); });
+    with_host([&](ScriptHost& h) { add_socket(h, std::move(*socket), args[1]); });
     return make_object(vm, ObjectType::Socket, {Value::integer(static_cast<std::int64_t>(id))}, out);
 }
 
@@ -56,16 +56,16 @@ Result<void> install_ipc_module(Module& module, const PermissionSet&) {
          socket_method([](Vm& vm, std::uint64_t id, std::span<Value> args, Value& out) {
              Result<std::string> bytes = bytes_from_value(args[1], "it");
              if (!bytes) return raise(vm, "it takes bytes, or text");
-             return raise_if(vm, with_host([&](ScriptHost& h) { return send_by_id(h, id, *bytes); })) &&
+             return raise_if(vm, with_host([&](ScriptHost& h) { return send_on_socket(h, id, *bytes); })) &&
                     nothing(out);
          })},
         {"close", {"self"}, {"Hangs it up."}, socket_method([](Vm&, std::uint64_t id, std::span<Value>, Value& out) {
-             with_host([&](ScriptHost& h) { close_by_id(h, id); });
+             with_host([&](ScriptHost& h) { close_socket(h, id); });
              return nothing(out);
          })},
         {"name", {"self"}, {"The socket as its manifest names it (`run:editor-bridge`)."},
          socket_method([](Vm& vm, std::uint64_t id, std::span<Value>, Value& out) {
-             return make_text(vm, with_host([&](ScriptHost& h) { return socket_name_by_id(h, id); }), out);
+             return make_text(vm, with_host([&](ScriptHost& h) { return socket_name(h, id); }), out);
          })},
         {"open", {"self"}, {"Whether it's still open."},
          socket_method([](Vm&, std::uint64_t id, std::span<Value>, Value& out) {

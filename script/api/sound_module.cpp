@@ -73,7 +73,7 @@ Result<float> read_volume(const ValueMap& options) {
 }
 
 bool play_named(Vm& vm, std::string_view name, const Value* options, Value& out) {
-    if (!with_host([&](ScriptHost& h) { return has_declared_sound(h, name); }))
+    if (!with_host([&](ScriptHost& h) { return declares_sound(h, name); }))
         return raise(vm, "there's no sound called " + curly(name) + ": name it in the manifest's [[sounds]]");
     Result<ValueMap> object = read_sound_options(vm, options);
     if (!object) return raise(vm, object.error());

@@ -62,7 +62,7 @@ std::optional<PickedFile> picked_files(const ScriptHost& host, std::int64_t numb
 bool declares_preview(const ScriptHost& host, std::string_view name) { return listed(host.preview_names, name); }
 bool draws_block_language(const ScriptHost& host, std::string_view language) { return listed(host.block_languages, language); }
 bool declares_icon(const ScriptHost& host, std::string_view name) { return listed(host.icon_names, name); }
-bool has_declared_sound(const ScriptHost& host, std::string_view name) { return listed(host.sound_names, name); }
+bool declares_sound(const ScriptHost& host, std::string_view name) { return listed(host.sound_names, name); }
 bool hears_plugin(const ScriptHost& host, std::string_view plugin) { return listed(host.heard_plugins, plugin); }
 
 bool holds_permission(const EffectiveGrant& grant, Permission permission) {
@@ -77,13 +77,13 @@ Result<void> may_open_links(const ScriptHost& host) {
 
 // ---- sockets ----
 
-SocketContext socket_context(const ScriptHost& host) {
+SocketContext socket_kit(const ScriptHost& host) {
     std::optional<std::string> data_folder;
     if (host.store_file.has_parent_path()) data_folder = host.store_file.parent_path().string();
     return {host.grant, host.inbox, data_folder, host.socket_folder, host.plugin_id};
 }
 
-void keep_socket(ScriptHost& host, SocketHandle socket, Handler handler) {
+void add_socket(ScriptHost& host, SocketHandle socket, Handler handler) {
     host.socket_handlers.push_back({socket.id, std::move(handler)});
     host.sockets.push_back(std::move(socket));
 }
@@ -97,20 +97,20 @@ SocketHandle* find_socket(ScriptHost& host, std::uint64_t id) {
 }
 }  // namespace
 
-std::string socket_name_by_id(const ScriptHost& host, std::uint64_t id) {
+std::string socket_name(const ScriptHost& host, std::uint64_t id) {
     for (const SocketHandle& s : host.sockets) {
         if (s.id == id) return s.name;
     }
     return {};
 }
 
-Result<void> send_by_id(ScriptHost& host, std::uint64_t id, std::string_view bytes) {
+Result<void> send_on_socket(ScriptHost& host, std::uint64_t id, std::string_view bytes) {
     SocketHandle* socket = find_socket(host, id);
     if (!socket) return make_error("that connection is closed");
     return send_to_socket(*socket, bytes);
 }
 
-void close_by_id(ScriptHost& host, std::uint64_t id) {
+void close_socket(ScriptHost& host, std::uint64_t id) {
     SocketHandle* socket = find_socket(host, id);
     if (!socket) return;
     socket->link->closed->store(true);

@@ -102,7 +102,7 @@ inline constexpr std::chrono::seconds kNoticeWindow{10};
 
 struct ScriptHost {
     std::optional<std::uint64_t> signing_in;
-    FilesFolder plugin_files;
+    PluginFiles plugin_files;
     Sender<HostRequest> requests;
     Receiver<SerialAnswer> answers;
     Sender<ScriptMessage> inbox;
@@ -341,7 +341,7 @@ void replace_grant(ScriptHost& host, EffectiveGrant grant);
 bool declares_preview(const ScriptHost& host, std::string_view name);
 bool draws_block_language(const ScriptHost& host, std::string_view language);
 bool declares_icon(const ScriptHost& host, std::string_view name);
-bool has_declared_sound(const ScriptHost& host, std::string_view name);
+bool declares_sound(const ScriptHost& host, std::string_view name);
 bool hears_plugin(const ScriptHost& host, std::string_view plugin);
 
 // Held: granted and not withheld in a preview.
@@ -351,11 +351,11 @@ bool may_use_editor(const ScriptHost& host);
 bool may_hear_notes(const ScriptHost& host);
 Result<void> may_open_links(const ScriptHost& host);
 
-SocketContext socket_context(const ScriptHost& host);
-void keep_socket(ScriptHost& host, SocketHandle socket, Handler handler);
-std::string socket_name_by_id(const ScriptHost& host, std::uint64_t id);
-Result<void> send_by_id(ScriptHost& host, std::uint64_t id, std::string_view bytes);
-void close_by_id(ScriptHost& host, std::uint64_t id);
+SocketContext socket_kit(const ScriptHost& host);
+void add_socket(ScriptHost& host, SocketHandle socket, Handler handler);
+std::string socket_name(const ScriptHost& host, std::uint64_t id);
+Result<void> send_on_socket(ScriptHost& host, std::uint64_t id, std::string_view bytes);
+void close_socket(ScriptHost& host, std::uint64_t id);
 void forget_socket(ScriptHost& host, std::uint64_t id);
 
 std::string plugin_command_id(const ScriptHost& host, std::string_view key);

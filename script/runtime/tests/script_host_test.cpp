@@ -278,7 +278,7 @@ TEST(HostFacts, ManifestFactsAndPermissions) {
     EXPECT_FALSE(draws_block_language(host, "Mermaid"));
     EXPECT_TRUE(declares_preview(host, "pv"));
     EXPECT_TRUE(declares_icon(host, "star"));
-    EXPECT_FALSE(has_declared_sound(host, "dong"));
+    EXPECT_FALSE(declares_sound(host, "dong"));
     EXPECT_TRUE(hears_plugin(host, "a.b"));
     EXPECT_TRUE(declares_account(host, "github"));
     EXPECT_EQ(account_spec(host, "github")->name, "GitHub");
@@ -301,18 +301,18 @@ TEST(HostFacts, ManifestFactsAndPermissions) {
 TEST(HostFacts, SocketsAndTimings) {
     ScriptHost host;
     auto link = std::make_shared<SocketLink>();
-    keep_socket(host, SocketHandle{link, "echo", 4}, h(1));
-    EXPECT_EQ(socket_name_by_id(host, 4), "echo");
+    add_socket(host, SocketHandle{link, "echo", 4}, h(1));
+    EXPECT_EQ(socket_name(host, 4), "echo");
     EXPECT_EQ(socket_handler(host, 4)->as_int(), 1);
-    ASSERT_TRUE(send_by_id(host, 4, "hi").ok());
-    close_by_id(host, 4);
+    ASSERT_TRUE(send_on_socket(host, 4, "hi").ok());
+    close_socket(host, 4);
     EXPECT_TRUE(link->closed->load());
-    ASSERT_TRUE(send_by_id(host, 4, "!").ok());  // still held until the loop forgets it
+    ASSERT_TRUE(send_on_socket(host, 4, "!").ok());  // still held until the loop forgets it
     EXPECT_EQ(link->outgoing, "hi!");
     forget_socket(host, 4);
-    EXPECT_EQ(send_by_id(host, 4, "x").error(), "that connection is closed");
-    EXPECT_EQ(socket_name_by_id(host, 4), "");
-    close_by_id(host, 4);
+    EXPECT_EQ(send_on_socket(host, 4, "x").error(), "that connection is closed");
+    EXPECT_EQ(socket_name(host, 4), "");
+    close_socket(host, 4);
 
     host.timings = std::make_shared<SharedStatus>();
     for (int i = 0; i < 70; ++i) record_timing(host, "t" + std::to_string(i), 1);
@@ -367,8 +367,8 @@ TEST(HostFiles, PickedFilesAndOpeningNotes) {
         {"f.md", "“f.md” is a folder"},
         {"g.md", "there's no “g.md” in its files"},
     };
-    FilesFolder folder;
-    folder.root = *dir;
+    PluginFiles folder;
+    folder.files_folder = *dir;
     for (const Case& c : cases) {
         auto r = files_open_path(folder, c.name);
         if (c.error) EXPECT_EQ(r.ok() ? "" : r.error(), c.error);
