@@ -160,10 +160,6 @@ AskAnswer show_file_as(App& app, std::string_view plugin, const ask::ShowNoteAs&
     return answer::Done{};
 }
 
-const OpenNote* front_note(const App& app) {
-    return app.current_note && *app.current_note < app.notes.size() ? &app.notes[*app.current_note] : nullptr;
-}
-
 OpenNote* front_note(App& app) {
     return app.current_note && *app.current_note < app.notes.size() ? &app.notes[*app.current_note] : nullptr;
 }

@@ -878,7 +878,6 @@ TEST_F(PluginBridgeTest, OneWayRequestsNeedTheirPermissionAndTheRightKindOfAddre
         std::optional<std::string> clipboard;
         bool error = false;
     };
-    using Call = RecordingShell::Call;
     const std::vector<Row> rows = {
         {"a.none", req::OpenLink{"https://example.org/x"}, {}, std::nullopt},
         {"a.gone", req::OpenLink{"https://example.org/x"}, {}, std::nullopt},
