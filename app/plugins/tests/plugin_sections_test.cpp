@@ -257,9 +257,11 @@ TEST_F(TemplateCallsTest, ACallNobodyAnswersKeepsItsTextAtTheDeadlineOrAtOnce) {
     EXPECT_FALSE(std::filesystem::exists(made));
     apply_template(*app, 14.1);
     EXPECT_NE(made_text().find("A <% tp.my_dates.stamp() %>\n"), std::string::npos) << made_text();
+    const std::string at_deadline = made_text();
     const std::uint64_t late = std::get<script::msg::TemplateFunction>(script.take_messages().at(0)).serial;
     send("my-dates", req::TemplateAnswer{"late", static_cast<std::int64_t>(late)}, 15.0);
-    EXPECT_EQ(made_text().find("late"), std::string::npos) << "a late answer finds nothing waiting";
+    EXPECT_EQ(made_text(), at_deadline) << "a late answer finds nothing waiting";
+    EXPECT_TRUE(app->template_jobs.empty());
 
     // A name no plugin claimed, or a plugin that isn't running: put in place at once.
     std::filesystem::remove(made);
