@@ -13,6 +13,7 @@
 #include "app/plugins/plugin_ui.h"
 #include "app/process/record/app.h"
 #include "app/tests/app_fixture.h"
+#include "app/vaults/tree/sidebar_menus.h"
 #include "shared/semver.h"
 
 namespace tavrik {
@@ -192,6 +193,28 @@ TEST_F(PluginSectionsTest, ADropReachesTheScriptOnlyWhenTheSectionTakesIt) {
     EXPECT_EQ(menu->value, told);
     plugin_table(*app).running_scripts.erase("a.reader");
     EXPECT_FALSE(deliver_section_drop(*app, {"a.reader/box", note, std::nullopt}, told)) << "a stopped script isn't told";
+}
+
+// The sidebar's drop on a plugin's section: the script hears what was dropped, by vault path.
+TEST_F(PluginSectionsTest, TheSidebarsDropTellsTheScriptWhatWasDropped) {
+    install("a.reader", {Permission::Ui, Permission::NotesRead});
+    StoodInScript script = run("a.reader");
+    send("a.reader", req::AddSurface{"box", "Box", std::nullopt, false, script::SurfaceKind::Section});
+    send("a.reader", req::SetSectionDrop{"box", {"notes", "items"}});
+    const SidebarInput input{false, [](std::string_view) -> std::optional<std::string> { return std::nullopt; }};
+    const auto drop = [&](commands::DraggedItem dragged) {
+        return sidebar_menus(*app, sidebar_action::DropOnSection{"a.reader/box", std::move(dragged), std::nullopt}, input, 1.0);
+    };
+    ASSERT_TRUE(drop(commands::DraggedTreeItem{(vault / "Projects" / "Plan.md").string(), false}));
+    ASSERT_TRUE(drop(commands::DraggedTreeItem{(vault / "Projects").string(), true}));
+    ASSERT_TRUE(drop(commands::DraggedSectionItem{"a.reader/box", "one"}));
+    std::vector<script::ScriptMessage> got = script.take_messages();
+    ASSERT_EQ(got.size(), 2u) << "the folder isn't taken";
+    EXPECT_EQ(std::get<script::msg::Menu>(got[0]).value,
+              PlainData(ValueMap{{"kind", PlainData("note")}, {"path", PlainData("Projects/Plan.md")},
+                                 {"place", PlainData("into")}}));
+    EXPECT_EQ(std::get<script::msg::Menu>(got[1]).value,
+              PlainData(ValueMap{{"kind", PlainData("item")}, {"item", PlainData("one")}, {"place", PlainData("into")}}));
 }
 
 TEST_F(PluginSectionsTest, TemplateNamesAreClaimedUnderThePluginsKey) {
