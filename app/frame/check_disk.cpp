@@ -159,7 +159,11 @@ void check_disk(App& app, GuiContext& gui, double now) {
     if (app.vault_state.vault_open_rx || app.vault_state.passphrase_rx) gui.request_repaint();
     if (const RemoteServers* servers = remote_servers_of(app); servers && servers->answers) gui.request_repaint();
     take_link_titles(app, now);
-    if (!app.template_jobs.empty()) apply_template(app, now);
+    if (!app.template_jobs.empty()) {
+        apply_template(app, now);
+        // A job waiting on a plugin goes on at its deadline even when nothing else draws.
+        if (!app.template_jobs.empty()) gui.request_repaint_after(0.25);
+    }
     reload_changed_documents(app, false, now);
 }
 

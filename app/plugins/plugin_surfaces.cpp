@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "app/plugins/plugin_sections.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/plugin_zones.h"
 #include "app/plugins/views/view_requests.h"
@@ -96,8 +97,8 @@ void register_plugin_surface(App& app, std::string_view plugin, SurfaceKind kind
         const std::string id = dotted_id(plugin, key);
         register_plugin_view(app, plugin, key, title, wide);
         register_surface_command(app, plugin, "view.open." + id, "Open", title);
-    } else {
-        return;  // sections are the sidebar's
+    } else if (!insert_sidebar_section(app, slash_id(plugin, key), title)) {
+        return;
     }
     std::vector<std::pair<SurfaceKind, std::string>>& listed = table.plugin_surfaces[std::string(plugin)];
     if (std::find(listed.begin(), listed.end(), std::pair{kind, std::string(key)}) == listed.end())
@@ -116,6 +117,11 @@ void remove_plugin_surface(App& app, std::string_view plugin, SurfaceKind kind, 
         const std::string id = dotted_id(plugin, key);
         remove_plugin_view(app, id);
         remove_items_with_id(app.registry, "view.open." + id);
+    } else {
+        remove_sidebar_section(app, slash_id(plugin, key));
+        drop_place_items(app, plugin, "section/" + std::string(key));
+        drop_place_items(app, plugin, "header/own/" + std::string(key));
+        table.places_changed = true;
     }
     if (auto listed = table.plugin_surfaces.find(plugin); listed != table.plugin_surfaces.end())
         std::erase(listed->second, std::pair{kind, std::string(key)});

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "script/surface_kind.h"
 #include "ui/shell/chrome/side_panel.h"
 #include "ui/shell/chrome/tool_items.h"
+#include "ui/shell/commands/plugin_section.h"
 #include "script/runtime/script_thread.h"
 
 namespace tavrik {
@@ -45,6 +47,12 @@ struct PluginZone {
     std::string plugin;
     std::string key;
     std::string title;
+};
+
+// The template functions one plugin answers under its template key.
+struct TemplateNames {
+    std::string owner;
+    std::set<std::string, std::less<>> names;
 };
 
 struct PluginTable {
@@ -72,6 +80,10 @@ struct PluginTable {
     // The side panels scripts registered, and per plugin the surfaces it added, first added first.
     std::vector<PanelKind> panels;
     std::map<std::string, std::vector<std::pair<script::SurfaceKind, std::string>>, std::less<>> plugin_surfaces;
+    // The sidebar sections scripts added ("plugin/key"), first added first.
+    std::vector<commands::PluginSection> sidebar_sections;
+    // Per template key ("tp.<key>.<name>" in a template), the plugin that claimed it and its names.
+    std::map<std::string, TemplateNames, std::less<>> template_names;
     // The generation each "plugin id/language" block renderer shares with its plugin.
     std::map<std::string, std::shared_ptr<std::atomic<std::uint64_t>>, std::less<>> block_generations;
     // The kinds of board card plugins registered, in the order they were added.

@@ -4,6 +4,7 @@
 
 #include "app/plugins/plugin_delivery.h"
 #include "app/plugins/plugin_table.h"
+#include "app/plugins/plugin_templates.h"
 #include "app/plugins/plugin_surfaces.h"
 #include "app/plugins/plugin_zones.h"
 #include "app/plugins/script_start.h"
@@ -17,6 +18,7 @@ void forget_plugin_ui(App& app, std::string_view plugin) {
     forget_status_items(app.status_items, plugin);
     if (app.plugins) std::erase_if(app.plugins->formatting_bar_items, [&](const auto& it) { return it.first == plugin; });
     forget_place_items(app, plugin);
+    forget_template_names(app, plugin);
     forget_plugin_surfaces(app, plugin);
     PluginTable& table = plugin_table(app);
     if (table.key_taker && *table.key_taker == plugin) table.key_taker.reset();

@@ -117,7 +117,16 @@ std::optional<std::string> builtin_value(const TemplateCall& call, const Templat
 
 TemplateCallKind classify_template_call(const TemplateCall& call) {
     TemplateCallKind out;
-    if (call.names.size() != 3) return out;
+    if (call.names.size() < 3) return out;
+    if (call.names.size() > 3) {
+        // A plugin's template key is its id, whose dots stay: "tp.author.plugin.name".
+        std::string module = call.names[1];
+        for (std::size_t i = 2; i + 1 < call.names.size(); ++i) module += "." + call.names[i];
+        out.kind = TemplateCallKind::Kind::PluginFunction;
+        out.plugin = TemplatePluginCall{std::move(module), call.names.back(),
+                                        call.args ? *call.args : std::vector<TemplateValue>{}};
+        return out;
+    }
     const std::string& module = call.names[1];
     const std::string& fn = call.names[2];
     if (module == "file" && fn == "cursor") {

@@ -7,15 +7,18 @@
 #include "app/frame/plugin_bridge/own_files.h"
 #include "app/frame/plugin_bridge/plugin_asks.h"
 #include "app/frame/plugin_bridge/plugin_sounds.h"
+#include "app/notes/note_ops/template_jobs.h"
 #include "app/plugins/plugin_diagrams.h"
 #include "app/plugins/plugin_commands.h"
 #include "app/plugins/plugin_icons_from_scripts.h"
 #include "app/plugins/plugin_items.h"
 #include "app/plugins/plugin_pump.h"
 #include "app/plugins/plugin_queries.h"
+#include "app/plugins/plugin_sections.h"
 #include "app/plugins/plugin_shares.h"
 #include "app/plugins/plugin_surfaces.h"
 #include "app/plugins/plugin_table.h"
+#include "app/plugins/plugin_templates.h"
 #include "app/plugins/plugin_ui.h"
 #include "app/plugins/plugin_zones.h"
 #include "app/plugins/script_start.h"
@@ -186,15 +189,20 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                 if (!plugin_has_permission(app, plugin, Permission::Ui)) return make_error(std::string("It may not show dialogs"));
                 return app.dialog_hosts.plugins->carry_out_request(app, plugin, request, now);
             } else if constexpr (std::is_same_v<R, req::AddSurface> || std::is_same_v<R, req::RemoveSurface>) {
-                // Sidebar sections are the plugin host's.
-                if (r.surface == script::SurfaceKind::Section)
-                    return app.dialog_hosts.plugins->carry_out_request(app, plugin, request, now);
                 if constexpr (std::is_same_v<R, req::AddSurface>) {
                     if (plugin_has_permission(app, plugin, Permission::Ui))
                         register_plugin_surface(app, plugin, r.surface, r.key, r.title, r.icon, r.wide);
                 } else {
                     remove_plugin_surface(app, plugin, r.surface, r.key);
                 }
+            } else if constexpr (std::is_same_v<R, req::SetSectionItems>) {
+                set_plugin_section_items(app, plugin, r);
+            } else if constexpr (std::is_same_v<R, req::SetSectionDrop>) {
+                set_plugin_section_drops(app, plugin, r);
+            } else if constexpr (std::is_same_v<R, req::AddTemplateFunction>) {
+                add_template_name(app, plugin, r.name);
+            } else if constexpr (std::is_same_v<R, req::TemplateAnswer>) {
+                take_template_answer(app, plugin, static_cast<std::uint64_t>(r.serial), r.answer, now);
             } else if constexpr (std::is_same_v<R, req::ShowPanel>) {
                 const std::string id = std::string(plugin) + "/" + r.key;
                 const std::vector<PanelKind>& panels = plugin_panels(app);
@@ -222,7 +230,7 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
             } else if constexpr (std::is_same_v<R, req::PlaySound>) {
                 handle_plugin_sound(app, plugin, r);
             } else {
-                // Views, places, items, icons, templates, boards and dialogs: the plugin host's.
+                // Views, places, items, icons, boards and dialogs: the plugin host's.
                 return app.dialog_hosts.plugins->carry_out_request(app, plugin, request, now);
             }
             return {};

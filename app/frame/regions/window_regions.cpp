@@ -9,6 +9,7 @@
 #include "app/notes/documents/rename_entry.h"
 #include "app/desktop/shell.h"
 #include "app/plugins/plugin_files.h"
+#include "app/plugins/plugin_sections.h"
 #include "app/process/status/status_sources.h"
 #include "app/area/editors/spell_follower.h"
 #include "app/process/logging/not_in_build.h"
@@ -139,6 +140,7 @@ void sidebar_stage(App& app, const WindowRegions& r, double now) {
     ctx.face = &app.face;
     ctx.no_overlay_open = !overlay_open(app);
     ctx.favourites_section = favourites_section_for_sidebar(app, sidebar.expanded_groups);
+    ctx.plugin_sections = plugin_sidebar_sections(app);
     for (const std::filesystem::path& favourite : app.favourite_paths) ctx.favourites.insert(favourite.string());
     std::vector<SidebarAction> actions;
     // The tree's keys are taken inside the panel, only while the tree has the keyboard.

@@ -6,6 +6,7 @@
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/note_ops/new_files.h"
+#include "app/plugins/plugin_templates.h"
 #include "app/process/record/app.h"
 #include "core/daily/daily_note.h"
 #include "core/markdown/properties.h"
@@ -97,10 +98,15 @@ void start_template(App& app, const std::filesystem::path& template_path, Templa
 
     TemplateJob job;
     job.serial = ++app.template_serial;
-    // No plugin registers template functions in this build: no call waits for an answer.
-    for (std::size_t i = 0; i < template_plugin_calls(parts).size(); ++i) {
-        ++app.template_serial;
+    const TemplateNote note{context.title, context.path, context.folder};
+    for (const TemplatePluginCall& call : template_plugin_calls(parts)) {
+        const std::uint64_t serial = ++app.template_serial;
         job.call_answers.push_back(std::nullopt);
+        std::optional<std::string> asked = send_template_call(app, call, serial, note);
+        if (asked)
+            job.calls.emplace_back(std::pair{serial, std::move(*asked)});
+        else
+            job.calls.emplace_back(std::nullopt);
     }
     job.parts = std::move(parts);
     job.template_name = file_stem_text(template_path);
@@ -122,7 +128,9 @@ void start_template(App& app, const std::filesystem::path& template_path, Templa
 
 void apply_template(App& app, double now) {
     for (std::size_t i = 0; i < app.template_jobs.size();) {
-        if (!app.template_jobs[i].answered) {
+        const TemplateJob& waiting = app.template_jobs[i];
+        const bool asked = std::any_of(waiting.calls.begin(), waiting.calls.end(), [](const auto& c) { return c.has_value(); });
+        if (!waiting.answered || (asked && now < waiting.deadline)) {
             ++i;
             continue;
         }
@@ -130,6 +138,20 @@ void apply_template(App& app, double now) {
         app.template_jobs.erase(app.template_jobs.begin() + static_cast<std::ptrdiff_t>(i));
         put_in_place(app, std::move(job), now);
     }
+}
+
+void take_template_answer(App& app, std::string_view plugin, std::uint64_t serial, std::optional<std::string> answer,
+                          double now) {
+    for (TemplateJob& job : app.template_jobs) {
+        for (std::size_t i = 0; i < job.calls.size(); ++i) {
+            if (!job.calls[i] || job.calls[i]->first != serial || job.calls[i]->second != plugin) continue;
+            job.calls[i].reset();
+            if (i < job.call_answers.size()) job.call_answers[i] = std::move(answer);
+            apply_template(app, now);
+            return;
+        }
+    }
+    apply_template(app, now);
 }
 
 void answer_template_ask(App& app, bool fill, double now) {

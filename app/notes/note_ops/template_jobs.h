@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -24,6 +25,11 @@ void start_template(App& app, const std::filesystem::path& template_path, Templa
 
 // Finishes every job that is ready, in start order.
 void apply_template(App& app, double now);
+
+// A plugin's answer to the template call numbered `serial`: the waiting call it answers takes
+// it, then ready jobs are finished. An answer nothing waits for is dropped.
+void take_template_answer(App& app, std::string_view plugin, std::uint64_t serial, std::optional<std::string> answer,
+                          double now);
 
 // The question dialog's answer: filled in (its answers go to the job) or cancelled (the job
 // goes, so no note is made and none is changed).

@@ -170,7 +170,7 @@ TEST_F(AppFixture, APluginsFourthWaitingDialogIsNotOpened) {
 TEST_F(AppFixture, WhatThePluginHostDoesNotCarryOutSaysItIsNotInThisBuild) {
     build();
     install(*app, "a.one", {Permission::Ui});
-    Result<void> asked = handle_host_request(*app, "a.one", script::req::AddTemplateFunction{"k"}, 1.0);
+    Result<void> asked = handle_host_request(*app, "a.one", script::req::SetMathMacro{"k", "x"}, 1.0);
     ASSERT_FALSE(asked);
     EXPECT_EQ(asked.error(), "Plugins aren't in this build");
     EXPECT_TRUE(stop_plugin(*app, "a.one")) << "stopping a plugin that isn't running does nothing";

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct TemplateJob {
     TemplateContext context;  // title, folder, path, selection, clipboard and date
     std::vector<std::string> answers;
     std::vector<std::optional<std::string>> call_answers;  // one per plugin call
+    // Per plugin call, the serial and plugin it waits on; none once answered or never asked.
+    std::vector<std::optional<std::pair<std::uint64_t, std::string>>> calls;
     TemplateTarget target;
     std::uint64_t serial = 0;
     double deadline = 0.0;

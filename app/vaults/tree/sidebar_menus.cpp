@@ -12,6 +12,7 @@
 #include "app/notes/note_ops/new_note.h"
 #include "app/process/record/note_targets.h"
 #include "app/panels/favourites_drop.h"
+#include "app/plugins/plugin_sections.h"
 #include "app/process/record/app.h"
 #include "app/commands/vault_choice/vault_folders.h"
 #include "app/commands/vault_choice/vault_pickers.h"
@@ -350,10 +351,15 @@ bool sidebar_menus(App& app, const SidebarAction& action, const SidebarInput& in
             if (slash == std::string::npos) return true;
             const std::string plugin = drop->section.substr(0, slash);
             const PluginPresence plugins = plugin_presence(app);
-            // What the plugin would be told; only a running plugin is told, and none runs in this build.
-            if (section_drop_payload(app.vault_path, drop->dragged, drop->item, plugins.reads_notes(plugin)) &&
-                plugins.running(plugin))
-                note_not_in_build("plugins");
+            // Only a running plugin is told, and only what it may read.
+            if (std::optional<nlohmann::ordered_json> told =
+                    section_drop_payload(app.vault_path, drop->dragged, drop->item, plugins.reads_notes(plugin));
+                told && plugins.running(plugin)) {
+                ValueMap fields;
+                for (const auto& [name, value] : told->items())
+                    if (value.is_string()) fields.emplace(name, value.get<std::string>());
+                deliver_section_drop(app, *drop, PlainData(std::move(fields)));
+            }
             return true;
         }
         FavouriteDrop made;

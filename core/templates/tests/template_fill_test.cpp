@@ -137,6 +137,17 @@ TEST(FillTemplate, QuestionsAndPluginResults) {
               "A|<% tp.user.two %>|<% tp.web.three('x') %>");
 }
 
+// A plugin's key keeps the dots of its id: the last name is the function, the ones between
+// "tp" and it the key.
+TEST(FillTemplate, PluginKeysWithDots) {
+    const std::string text = "<% tp.ann.dates_x.today(2) %>|<% tp.a.b.c.d %>|<% tp.date %>";
+    const auto calls = template_plugin_calls(parse_template(text));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], (TemplatePluginCall{"ann.dates_x", "today", {TemplateValue{2.0}}}));
+    EXPECT_EQ(calls[1], (TemplatePluginCall{"a.b.c", "d", {}}));
+    EXPECT_EQ(fill(text, context(), {}, {std::string("T"), std::string("D")}), "T|D|<% tp.date %>");
+}
+
 TEST(TemplateValueText, Forms) {
     using L = TemplateValue::List;
     const struct {
