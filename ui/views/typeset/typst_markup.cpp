@@ -337,8 +337,8 @@ private:
         ++pos_;
     }
 
+    // A block comment left open runs to the end of the block, as in Typst.
     void block_comment() {
-        const std::size_t at = pos_;
         std::size_t open = 0;
         while (pos_ < s_.size()) {
             if (s_.substr(pos_).starts_with("/*")) {
@@ -351,7 +351,6 @@ private:
                 ++pos_;
             }
         }
-        refuse("unclosed comment", at);
     }
 
     void escape() {
