@@ -210,12 +210,13 @@ std::optional<std::size_t> read_node(Reader& r, Graph& g) {
         while (q < r.s.size() && r.s[q] == ' ') ++q;
         if (q < r.s.size() && r.s[q] == '"') {
             const std::size_t end_quote = r.s.find('"', q + 1);
-            if (end_quote == std::string_view::npos) return std::nullopt;
+            if (end_quote == std::string_view::npos || end_quote == q + 1) return std::nullopt;
             close = r.s.find(o.close, end_quote + 1);
         } else {
             close = r.s.find(o.close, from);
         }
-        if (close == std::string_view::npos) return std::nullopt;
+        // A shape needs some text between its brackets, as in Mermaid: `A[]` and `A[""]` are errors.
+        if (close == std::string_view::npos || close == from) return std::nullopt;
         const std::string label = unquote(r.s.substr(from, close - from));
         FlowNode& n = g.nodes[*index];
         n.shape = o.shape;
