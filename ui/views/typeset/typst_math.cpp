@@ -224,6 +224,8 @@ private:
             ++pos_;  // )
             break;
         }
+        // As in Typst, `f()` has no argument and a trailing comma adds none.
+        if (args.back().empty()) args.pop_back();
         const std::size_t wanted = name == "sqrt" ? 1 : 2;
         if (args.size() != wanted)
             refuse_math(fmt::format("`{}()` takes {} argument{}", name, wanted, wanted == 1 ? "" : "s"), at);
