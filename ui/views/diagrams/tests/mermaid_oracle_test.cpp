@@ -21,8 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kModules = fs::path(TAVRIK_SOURCE_DIR) / "third_party/npm/node_modules";
-const fs::path kFixtures = fs::path(TAVRIK_TEST_DATA) / "mermaid";
+// Built on use: the checkout's path is known only once the test program runs its tests.
+fs::path modules() { return fs::path(TAVRIK_SOURCE_DIR) / "third_party/npm/node_modules"; }
+fs::path fixture_folder() { return fs::path(TAVRIK_TEST_DATA) / "mermaid"; }
 
 struct Fixture {
     fs::path path;
@@ -45,7 +46,7 @@ std::vector<Fixture> fixtures(const fs::path& folder) {
 // Mermaid's answer for each fixture: "ok" or "error <message>".
 std::vector<std::string> mermaid_answers(const std::vector<Fixture>& set) {
     std::string command = "node '" + (fs::path(TAVRIK_TEST_DATA) / "mermaid_oracle.mjs").string() + "' '" +
-                          kModules.string() + "'";
+                          modules().string() + "'";
     for (const Fixture& f : set) command += " '" + f.path.string() + "'";
     std::istringstream in(math::command_output(command + " 2>&1"));
     std::vector<std::string> answers;
@@ -61,13 +62,13 @@ class MermaidOracle : public ::testing::Test {
 protected:
     void SetUp() override {
         if (math::command_output("command -v node").empty()) TAVRIK_MISSING_TOOL("node is missing");
-        if (!fs::exists(kModules / "mermaid/package.json") || !fs::exists(kModules / "jsdom/package.json"))
+        if (!fs::exists(modules() / "mermaid/package.json") || !fs::exists(modules() / "jsdom/package.json"))
             TAVRIK_MISSING_TOOL("npm mermaid or jsdom is missing (scripts/setup installs them)");
     }
 };
 
 TEST_F(MermaidOracle, WhatWeDrawItReads) {
-    const std::vector<Fixture> drawn = fixtures(kFixtures);
+    const std::vector<Fixture> drawn = fixtures(fixture_folder());
     ASSERT_GE(drawn.size(), 5u);
     const std::vector<std::string> answers = mermaid_answers(drawn);
     ASSERT_EQ(answers.size(), drawn.size()) << (answers.empty() ? "" : answers[0]);
@@ -78,7 +79,7 @@ TEST_F(MermaidOracle, WhatWeDrawItReads) {
 }
 
 TEST_F(MermaidOracle, BrokenDiagramsFailInBoth) {
-    const std::vector<Fixture> broken = fixtures(kFixtures / "broken");
+    const std::vector<Fixture> broken = fixtures(fixture_folder() / "broken");
     ASSERT_GE(broken.size(), 5u);
     const std::vector<std::string> answers = mermaid_answers(broken);
     ASSERT_EQ(answers.size(), broken.size()) << (answers.empty() ? "" : answers[0]);
@@ -89,7 +90,7 @@ TEST_F(MermaidOracle, BrokenDiagramsFailInBoth) {
 }
 
 TEST_F(MermaidOracle, ValidMermaidOutsideTheSubsetIsRefusedHereAndReadThere) {
-    const std::vector<Fixture> outside = fixtures(kFixtures / "outside_subset");
+    const std::vector<Fixture> outside = fixtures(fixture_folder() / "outside_subset");
     ASSERT_FALSE(outside.empty());
     const std::vector<std::string> answers = mermaid_answers(outside);
     ASSERT_EQ(answers.size(), outside.size()) << (answers.empty() ? "" : answers[0]);

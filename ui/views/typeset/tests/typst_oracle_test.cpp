@@ -41,13 +41,14 @@ std::vector<Fixture> fixtures(const fs::path& folder) {
     return out;
 }
 
-const fs::path kModules = fs::path(TAVRIK_SOURCE_DIR) / "third_party/npm/node_modules";
+// Built on use: the checkout's path is known only once the test program runs its tests.
+fs::path modules() { return fs::path(TAVRIK_SOURCE_DIR) / "third_party/npm/node_modules"; }
 
 // The compiler's answer for each document: "ok" or "error <line> <message>".
 std::vector<std::string> typst_answers(const std::vector<std::string>& documents) {
     const fs::path dir = private_temp_dir("typst-oracle").value();
     std::string command = "node '" + (fs::path(TAVRIK_TEST_DATA) / "typst_oracle.mjs").string() + "' '" +
-                          kModules.string() + "'";
+                          modules().string() + "'";
     for (std::size_t i = 0; i < documents.size(); ++i) {
         const fs::path file = dir / ("block" + std::to_string(i) + ".typ");
         std::ofstream(file, std::ios::binary) << documents[i];
@@ -80,7 +81,7 @@ class TypstOracle : public ::testing::Test {
 protected:
     void SetUp() override {
         if (math::command_output("command -v node").empty()) TAVRIK_MISSING_TOOL("node is missing");
-        if (!fs::exists(kModules / "@myriaddreamin/typst-ts-node-compiler/package.json"))
+        if (!fs::exists(modules() / "@myriaddreamin/typst-ts-node-compiler/package.json"))
             TAVRIK_MISSING_TOOL("npm @myriaddreamin/typst-ts-node-compiler is missing (scripts/setup installs it)");
     }
 };
