@@ -113,7 +113,8 @@ bool read_line(std::string_view s, Parsed& p, std::vector<std::string>& open) {
         if (!a) return false;
         note.a = note.b = *a;
         if (comma != std::string_view::npos) {
-            if (note.side != Note::Side::Over) return false;
+            // A note spans one or two participants, never more.
+            if (note.side != Note::Side::Over || rest.find(',', comma + 1) != std::string_view::npos) return false;
             const std::optional<std::size_t> b = p.actor(rest.substr(comma + 1));
             if (!b) return false;
             note.b = *b;

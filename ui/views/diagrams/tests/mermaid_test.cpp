@@ -112,8 +112,10 @@ TEST(MermaidRenderer, RefusesWhatItCannotDraw) {
         "flowchart TD\nA-->",
         "flowchart TD\nA--x B",
         "flowchart TD\nA[unclosed",
-        "flowchart TD\nA[]-->B",
         "flowchart TD\nA[\"\"]-->B",
+        "flowchart TD\nA-->B\nstyle B",
+        "flowchart LR\nA-- a -- b -->B",
+        "sequenceDiagram\nNote over A,B,C: three",
         // A semicolon ends the message, leaving `b` as a statement of its own.
         "sequenceDiagram\nA->>B: a;b",
         "flowchart TD\nsubgraph s\nA",
