@@ -3,6 +3,8 @@
 #include <charconv>
 
 #include <fmt/format.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include "shared/color.h"
 #include "shared/utf8.h"
@@ -227,6 +229,16 @@ private:
         block_.kind = kind;
         block_.at = at;
         open_ = true;
+        // A heading or list item matches its own brackets; the text around them goes on with
+        // its count when a paragraph starts again.
+        if (kind == Block::Kind::Heading || kind == Block::Kind::ListItem) {
+            if (!in_item_) top_brackets_ = brackets_;
+            in_item_ = true;
+            brackets_ = 0;
+        } else if (kind == Block::Kind::Paragraph && in_item_) {
+            brackets_ = top_brackets_;
+            in_item_ = false;
+        }
         // Anything but an item ends the list: a later `+` list counts from 1 again.
         if (kind != Block::Kind::ListItem) {
             item_indents_.clear();
@@ -302,8 +314,20 @@ private:
             }
             switch (c) {
                 case '\\': escape(); continue;
-                case '*': toggle(strong_); continue;
-                case '_': toggle(emph_); continue;
+                // Between two letters or digits, `*` and `_` are part of the word, as in Typst.
+                case '*':
+                    if (inside_word(pos_)) break;
+                    toggle(strong_);
+                    continue;
+                case '_':
+                    if (inside_word(pos_)) break;
+                    toggle(emph_);
+                    continue;
+                case '[': ++brackets_; break;
+                case ']':
+                    if (brackets_ == 0) refuse("unexpected closing bracket", at);
+                    --brackets_;
+                    break;
                 case '`': inline_raw(); continue;
                 case '$': formula(); continue;
                 case '#': hash(); continue;
@@ -324,6 +348,24 @@ private:
         --depth_;
     }
 
+    // Letters and digits, except in the scripts written without spaces between words.
+    static bool wordy(char32_t c) {
+        if (!u_isalnum(static_cast<UChar32>(c))) return false;
+        UErrorCode status = U_ZERO_ERROR;
+        const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
+        return script != USCRIPT_HAN && script != USCRIPT_HIRAGANA && script != USCRIPT_KATAKANA &&
+               script != USCRIPT_HANGUL;
+    }
+
+    bool inside_word(std::size_t i) const {
+        if (i == 0 || i + 1 >= s_.size()) return false;
+        std::size_t start = i - 1;
+        while (start > 0 && (static_cast<unsigned char>(s_[start]) & 0xc0) == 0x80) --start;
+        char32_t before = 0, after = 0;
+        if (decode_utf8(s_, start, before) == 0 || decode_utf8(s_, i + 1, after) == 0) return false;
+        return wordy(before) && wordy(after);
+    }
+
     bool label_at(std::size_t i) const {
         std::size_t j = i + 1;
         if (j >= s_.size() || !ident_start(s_[j])) return false;
@@ -337,8 +379,8 @@ private:
         ++pos_;
     }
 
+    // A block comment left open runs to the end of the block, as in Typst.
     void block_comment() {
-        const std::size_t at = pos_;
         std::size_t open = 0;
         while (pos_ < s_.size()) {
             if (s_.substr(pos_).starts_with("/*")) {
@@ -351,7 +393,6 @@ private:
                 ++pos_;
             }
         }
-        refuse("unclosed comment", at);
     }
 
     void escape() {
@@ -482,6 +523,9 @@ private:
     std::size_t preamble_;
     std::size_t pos_ = 0;
     std::size_t depth_ = 0;
+    std::size_t brackets_ = 0;  // `[` in the text not yet matched by a `]`
+    std::size_t top_brackets_ = 0;
+    bool in_item_ = false;
     TypstDocument doc_;
     Block block_;
     bool open_ = false;

@@ -134,9 +134,10 @@ private:
             const char close = c == '(' ? ')' : ']';
             ++pos_;
             std::string inner = sequence(depth + 1, close);
-            if (pos_ >= s_.size()) refuse_math("unclosed delimiter", at);
-            ++pos_;
             const std::string open_tex = c == '(' ? "(" : "[";
+            // Typst draws a bracket left open at the formula's end as itself.
+            if (pos_ >= s_.size()) return {open_tex + inner, {}, false};
+            ++pos_;
             const std::string close_tex = c == '(' ? ")" : "]";
             return {fmt::format("\\left{}{}\\right{}", open_tex, inner, close_tex), std::move(inner), true};
         }
@@ -223,6 +224,8 @@ private:
             ++pos_;  // )
             break;
         }
+        // As in Typst, `f()` has no argument and a trailing comma adds none.
+        if (args.back().empty()) args.pop_back();
         const std::size_t wanted = name == "sqrt" ? 1 : 2;
         if (args.size() != wanted)
             refuse_math(fmt::format("`{}()` takes {} argument{}", name, wanted, wanted == 1 ? "" : "s"), at);

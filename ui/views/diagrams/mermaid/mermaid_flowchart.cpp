@@ -143,7 +143,10 @@ std::optional<Link> read_link(Reader& r) {
                 }
         if (!chosen) return std::nullopt;
         Link l = chosen->second;
-        l.label = unquote(r.s.substr(r.i, best - r.i));
+        // Unquoted, the text can't hold the link's own run: Mermaid reads `A-- a -- b -->B` as an error.
+        const std::string_view raw = r.s.substr(r.i, best - r.i);
+        if (!trim_ascii_space(raw).starts_with('"') && raw.find(f.open) != std::string_view::npos) return std::nullopt;
+        l.label = unquote(raw);
         if (l.label.empty()) return std::nullopt;
         r.i = best + chosen->first.size();
         while (r.i < r.s.size() && (r.s[r.i] == '-' || r.s[r.i] == '=' || r.s[r.i] == '>')) ++r.i;
@@ -210,7 +213,8 @@ std::optional<std::size_t> read_node(Reader& r, Graph& g) {
         while (q < r.s.size() && r.s[q] == ' ') ++q;
         if (q < r.s.size() && r.s[q] == '"') {
             const std::size_t end_quote = r.s.find('"', q + 1);
-            if (end_quote == std::string_view::npos) return std::nullopt;
+            // An empty quoted text is an error, as in Mermaid.
+            if (end_quote == std::string_view::npos || end_quote == q + 1) return std::nullopt;
             close = r.s.find(o.close, end_quote + 1);
         } else {
             close = r.s.find(o.close, from);
@@ -246,7 +250,18 @@ bool read_statement(std::string_view s, Graph& g) {
     const auto keyword = [&](std::string_view word) {
         return s == word || (s.starts_with(word) && s.size() > word.size() && (s[word.size()] == ' ' || s[word.size()] == '\t'));
     };
-    if (keyword("classDef") || keyword("class") || keyword("style") || keyword("linkStyle")) return true;
+    // Styling is not drawn, but as in Mermaid it names what it styles and how: two words at least.
+    for (std::string_view word : {"classDef", "class", "style", "linkStyle"}) {
+        if (!keyword(word)) continue;
+        std::size_t words = 0;
+        for (std::size_t i = word.size(); i < s.size();) {
+            while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+            if (i == s.size()) break;
+            ++words;
+            while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
+        }
+        return words >= 2;
+    }
     if (s == "end") {
         if (g.open_groups.empty()) return false;
         g.open_groups.pop_back();

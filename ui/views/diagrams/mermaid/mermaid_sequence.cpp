@@ -113,7 +113,8 @@ bool read_line(std::string_view s, Parsed& p, std::vector<std::string>& open) {
         if (!a) return false;
         note.a = note.b = *a;
         if (comma != std::string_view::npos) {
-            if (note.side != Note::Side::Over) return false;
+            // A note spans one or two participants, never more.
+            if (note.side != Note::Side::Over || rest.find(',', comma + 1) != std::string_view::npos) return false;
             const std::optional<std::size_t> b = p.actor(rest.substr(comma + 1));
             if (!b) return false;
             note.b = *b;
@@ -183,15 +184,22 @@ std::optional<SequenceLayout> layout_sequence(std::string_view source) {
     std::size_t from = 0;
     while (from <= source.size()) {
         const std::size_t cut = std::min(source.find('\n', from), source.size());
-        const std::string_view line = trim_ascii_space(source.substr(from, cut - from));
+        const std::string_view whole = trim_ascii_space(source.substr(from, cut - from));
         from = cut + 1;
-        if (line.empty() || line.starts_with("%%")) continue;
-        if (!header) {
-            if (line != "sequenceDiagram") return std::nullopt;
-            header = true;
-            continue;
+        if (whole.starts_with("%%")) continue;
+        // As in Mermaid, a semicolon ends a statement as a line break does, message text included.
+        for (std::size_t start = 0; start <= whole.size();) {
+            const std::size_t end = std::min(whole.find(';', start), whole.size());
+            const std::string_view line = trim_ascii_space(whole.substr(start, end - start));
+            start = end + 1;
+            if (line.empty()) continue;
+            if (!header) {
+                if (line != "sequenceDiagram") return std::nullopt;
+                header = true;
+                continue;
+            }
+            if (!read_line(line, p, open)) return std::nullopt;
         }
-        if (!read_line(line, p, open)) return std::nullopt;
     }
     if (!header || !open.empty() || p.actors.empty()) return std::nullopt;
 

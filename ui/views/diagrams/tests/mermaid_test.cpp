@@ -80,6 +80,7 @@ TEST(MermaidRenderer, DrawsTheSubsetAsSvgThatRenders) {
         // Characters XML forbids in labels are left out of the SVG, which still parses.
         "graph TD\nA[one\x01two]-->|x\x1fy|B",
         "sequenceDiagram\nAlice->>Bob: hi\x07 there",
+        "sequenceDiagram\nAlice->>Bob: one; Bob-->>Alice: two",
     };
     for (std::string_view source : sources) {
         SCOPED_TRACE(source);
@@ -111,6 +112,12 @@ TEST(MermaidRenderer, RefusesWhatItCannotDraw) {
         "flowchart TD\nA-->",
         "flowchart TD\nA--x B",
         "flowchart TD\nA[unclosed",
+        "flowchart TD\nA[\"\"]-->B",
+        "flowchart TD\nA-->B\nstyle B",
+        "flowchart LR\nA-- a -- b -->B",
+        "sequenceDiagram\nNote over A,B,C: three",
+        // A semicolon ends the message, leaving `b` as a statement of its own.
+        "sequenceDiagram\nA->>B: a;b",
         "flowchart TD\nsubgraph s\nA",
         "flowchart TD\nend",
         "flowchart TD\nclick A callback",

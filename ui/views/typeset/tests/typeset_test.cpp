@@ -99,10 +99,12 @@ TEST(TypstBlocks, RefusalsNameTheConstructAndTheBlocksOwnLine) {
         {"$x^$", "Can't typeset this: `^` needs something to attach, on line 1"},
         {"$frac(1)$", "Can't typeset this: `frac()` takes 2 arguments, on line 1"},
         {"$vec(1, 2)$", "Can't typeset this: `vec()` isn't supported, on line 1"},
-        {"$ a\n  + (b $", "Can't typeset this: unclosed delimiter, on line 2"},
+        {"$sqrt()$", "Can't typeset this: `sqrt()` takes 1 argument, on line 1"},
+        {"$frac(a,,b)$", "Can't typeset this: `frac()` takes 2 arguments, on line 1"},
+        {"[fine]\n- item [\n- next ]", "Can't typeset this: unexpected closing bracket, on line 3"},
+        {"x\xc3\xa9*b*", "Can't typeset this: unclosed delimiter, on line 1"},
         {"text $x", "Can't typeset this: unclosed delimiter, on line 1"},
         {"```\nnever closed", "Can't typeset this: unclosed raw text, on line 1"},
-        {"/* open", "Can't typeset this: unclosed comment, on line 1"},
         {"a \\u{D800} b", "Can't typeset this: invalid unicode escape sequence, on line 1"},
     };
     for (const Case& c : cases) {
@@ -122,6 +124,11 @@ TEST(TypstBlocks, TheSubsetIsSetAsAPictureWithInk) {
         "Inline $a_1 + b^2$, $sqrt(x) times frac(1, 2)$, $sum x dot y arrow.r infinity$, $integral alpha$ "
         "and $\"text\" = 3.5$.",
         "$ a &= b + c \\\n  &= d $",
+        // Left open at the end, as Typst allows: a bracket drawn as itself, a comment to the end.
+        "$ a\n  + (b $ and $[c$",
+        "Text, then /* a comment never closed",
+        // Inside a word `*` and `_` are letters; a trailing comma adds no argument.
+        "snake_case x*y 2*3 [a [b]] $frac(a, b,)$",
     };
     for (std::string_view source : cases) {
         const Result<std::string> got = set(source);
