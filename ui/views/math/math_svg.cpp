@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "ui/views/math/glyph_outline.h"
+
 namespace tavrik::math {
 namespace {
 
@@ -29,36 +31,6 @@ struct FreeTypeFace {
     FreeTypeFace(const FreeTypeFace&) = delete;
     FreeTypeFace& operator=(const FreeTypeFace&) = delete;
 };
-
-int move_to(const FT_Vector* to, void* user) {
-    auto& d = *static_cast<std::string*>(user);
-    if (!d.empty()) d += 'Z';
-    d += fmt::format("M{} {}", to->x, to->y);
-    return 0;
-}
-int line_to(const FT_Vector* to, void* user) {
-    *static_cast<std::string*>(user) += fmt::format("L{} {}", to->x, to->y);
-    return 0;
-}
-int conic_to(const FT_Vector* c, const FT_Vector* to, void* user) {
-    *static_cast<std::string*>(user) += fmt::format("Q{} {} {} {}", c->x, c->y, to->x, to->y);
-    return 0;
-}
-int cubic_to(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-    *static_cast<std::string*>(user) += fmt::format("C{} {} {} {} {} {}", c1->x, c1->y, c2->x, c2->y, to->x, to->y);
-    return 0;
-}
-
-// The glyph's outline in font units, y up; empty for a glyph without one.
-std::string outline_path(FT_Face face, GlyphId glyph) {
-    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return {};
-    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return {};
-    static const FT_Outline_Funcs funcs{move_to, line_to, conic_to, cubic_to, 0, 0};
-    std::string d;
-    if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &d) != 0) return {};
-    if (!d.empty()) d += 'Z';
-    return d;
-}
 
 std::string number(double v) {
     if (!std::isfinite(v)) v = 0.0;
@@ -90,7 +62,7 @@ std::string formula_svg(const MathFont& font, const MathBox& box, FormulaColor c
         std::unordered_map<GlyphId, std::string> paths;
         for (const PlacedGlyph& g : box.list.glyphs) {
             auto [it, fresh] = paths.try_emplace(g.glyph);
-            if (fresh) it->second = outline_path(ft.face, g.glyph);
+            if (fresh) it->second = glyph_outline_path(ft.face, g.glyph);
             if (it->second.empty()) continue;
             const double k = g.scale * units_per_em / ft.face->units_per_EM;
             out += fmt::format("<path transform=\"matrix({} 0 0 {} {} {})\" d=\"{}\"/>", number(k), number(-k),

@@ -19,6 +19,7 @@
 
 #include "shared/utf8.h"
 #include "ui/views/math/formula.h"
+#include "ui/views/math/glyph_outline.h"
 #include "ui/views/math/math_renderer.h"
 #include "ui/views/typeset/typeset_world.h"
 #include "ui/views/typeset/typst_math.h"
@@ -42,25 +43,6 @@ std::string svg_num(double v) {
 }
 
 std::string svg_hex(Rgb8 c) { return fmt::format("#{:02x}{:02x}{:02x}", c.r, c.g, c.b); }
-
-int outline_move(const FT_Vector* to, void* user) {
-    auto& d = *static_cast<std::string*>(user);
-    if (!d.empty()) d += 'Z';
-    d += fmt::format("M{} {}", to->x, to->y);
-    return 0;
-}
-int outline_line(const FT_Vector* to, void* user) {
-    *static_cast<std::string*>(user) += fmt::format("L{} {}", to->x, to->y);
-    return 0;
-}
-int outline_conic(const FT_Vector* c, const FT_Vector* to, void* user) {
-    *static_cast<std::string*>(user) += fmt::format("Q{} {} {} {}", c->x, c->y, to->x, to->y);
-    return 0;
-}
-int outline_cubic(const FT_Vector* a, const FT_Vector* b, const FT_Vector* to, void* user) {
-    *static_cast<std::string*>(user) += fmt::format("C{} {} {} {} {} {}", a->x, a->y, b->x, b->y, to->x, to->y);
-    return 0;
-}
 
 // One face of the world's fonts, opened for this setting only (so threads share nothing).
 struct Face {
@@ -156,13 +138,7 @@ public:
         Face& f = (*this)[face];
         auto [it, fresh] = f.defined.try_emplace(glyph, false);
         if (fresh) {
-            std::string d;
-            if (FT_Load_Glyph(f.ft, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
-                f.ft->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-                static const FT_Outline_Funcs funcs{outline_move, outline_line, outline_conic, outline_cubic, 0, 0};
-                if (FT_Outline_Decompose(&f.ft->glyph->outline, &funcs, &d) == 0 && !d.empty()) d += 'Z';
-                else d.clear();
-            }
+            const std::string d = math::glyph_outline_path(f.ft, glyph);
             it->second = !d.empty();
             if (it->second) defs += fmt::format("<path id=\"g{}-{}\" d=\"{}\"/>", face, glyph, d);
         }
