@@ -537,7 +537,7 @@ public:
             std::map<std::string, const Node*> in_reply;
             for (const Node& n : changes.nodes) in_reply.emplace(n.id, &n);
             for (const Node& n : changes.nodes) {
-                if (n.deleted || saved.nodes.count(n.id) || predates_write(changes, n.id)) continue;
+                if (n.deleted || saved.nodes.count(n.id)) continue;
                 if (auto clash = local_clash(n, in_reply)) out.emplace(n.id, Clash{clash->second, clash->first, std::nullopt});
             }
         }
