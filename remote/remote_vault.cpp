@@ -220,6 +220,20 @@ public:
     std::map<std::pair<std::string, std::uint64_t>, std::chrono::steady_clock::time_point> version_text_failed;
     std::mutex waker_lock;
     std::function<void()> waker;
+    // Per node written from here since the vault opened, the server's change counter after the
+    // latest write (under the lock). A reply with an older counter predates that write.
+    std::map<std::string, std::uint64_t> written_seq;
+    // Whether the reply was made before this computer's latest write of the node: what it says of
+    // the node (or, in a whole list, leaves out) is older than what the server has now.
+    bool predates_write(const Changes& changes, const std::string& id) const {
+        auto it = written_seq.find(id);
+        return it != written_seq.end() && changes.seq < it->second;
+    }
+    // The server took a write of the node at that change counter (the caller holds the lock).
+    void note_written(const std::string& id, std::uint64_t seq) {
+        std::uint64_t& at = written_seq[id];
+        at = std::max(at, seq);
+    }
     // Files whose download failed, tried again with the next reply (under the lock).
     std::set<std::string> failed_downloads;
     // Messages for the user, taken by the window (under the lock).
@@ -421,6 +435,7 @@ public:
             std::set<std::string> deleted;
             for (const Node& n : changes.nodes) {
                 listed.insert(n.id);
+                if (predates_write(changes, n.id)) continue;
                 if (n.deleted) {
                     deleted.insert(n.id);
                     continue;
@@ -449,7 +464,7 @@ public:
             }
             if (changes.whole) {
                 for (const auto& [id, l] : saved.nodes)
-                    if (!listed.count(id) && l.on_server) deleted.insert(id);
+                    if (!listed.count(id) && l.on_server && !predates_write(changes, id)) deleted.insert(id);
             }
             drop_deleted(deleted);
             // A download cut short is tried again with the next reply, the node still the server's.
@@ -1037,6 +1052,7 @@ public:
             saved.nodes.erase(id);
             pages.erase(id);
             written_versions.erase(id);
+            written_seq.erase(id);
             std::error_code ec;
             if (auto file = page_file(id)) std::filesystem::remove(*file, ec);
         }
@@ -1145,6 +1161,10 @@ public:
                 return true;
             }
             if (!written) return refused(written.error());
+            {
+                std::lock_guard g(lock);
+                note_written(id, written->seq);
+            }
             if (std::optional<std::string> now_at = take_servers_name(id, l, written->node)) path = now_at;
         }
         // A page in its live room sends its edits over the live socket.
@@ -1182,6 +1202,7 @@ public:
             }
             if (!posted) return refused(posted.error());
             std::lock_guard g(lock);
+            note_written(id, posted->seq);
             if (auto it = saved.nodes.find(id); it != saved.nodes.end()) it->second.pushed = sent_version;
         }
         std::lock_guard g(lock);

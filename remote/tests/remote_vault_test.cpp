@@ -876,6 +876,55 @@ TEST_F(RemoteVault, SendsBytesTheServerLacks) {
     EXPECT_EQ(uploads, 2);
 }
 
+// A reply the server made before this computer's own writes, reaching it after them: the
+// picture made here stays with its move, and nothing is taken as deleted on the server. With
+// `rename_in_flight` the move's request is on its way as the reply comes.
+class OlderReply : public RemoteVault {
+protected:
+    void check(bool rename_in_flight) {
+        VaultServer server;
+        TAVRIK_START_VAULT_SERVER(server);
+        auto client = signed_in(server);
+        auto fs = open_remote(descriptor(server), client, {.long_poll = 1s});
+        ASSERT_TRUE(fs.ok());
+        RemoteVaultOps& ops = *(*fs)->as_remote();
+        ASSERT_TRUE(wait_until([&] { return ops.status().kind == SyncStatus::Kind::UpToDate; }));
+        auto held = [&] { return server.must({{"cmd", "held"}})["held"].get<int>(); };
+        // The next change list is made now, while the vault is empty, and sent once released.
+        server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "late"}});
+        ASSERT_TRUE(wait_until([&] { return held() == 1; }));
+        ASSERT_TRUE((*fs)->write("dot.png", "picture bytes").ok());
+        ASSERT_TRUE(ops.wait_sent(8s));
+        if (rename_in_flight) {
+            server.must({{"cmd", "fault"}, {"match", "/nodes/"}, {"kind", "hold"}});
+            ASSERT_TRUE((*fs)->rename("dot.png", "moved.png").ok());
+            ASSERT_TRUE(wait_until([&] { return held() == 2; }));
+        }
+        // The poll after the older reply waits, so nothing newer mends what that reply did.
+        server.must({{"cmd", "fault"}, {"match", "/changes"}, {"kind", "hold"}});
+        const std::uint64_t before = ops.revision();
+        server.must({{"cmd", "release"}});
+        ASSERT_TRUE(wait_until([&] { return ops.revision() > before; }));
+        const auto mirror = home / "v1" / "vault";
+        if (!rename_in_flight) {
+            EXPECT_EQ(read(mirror / "dot.png"), "picture bytes");
+            ASSERT_TRUE((*fs)->rename("dot.png", "moved.png").ok());
+        }
+        EXPECT_TRUE(ops.wait_sent(8s));
+        EXPECT_EQ(read(mirror / "moved.png"), "picture bytes");
+        EXPECT_FALSE(std::filesystem::exists(mirror / "dot.png"));
+        EXPECT_TRUE(ops.take_notices().empty());
+        server.must({{"cmd", "release"}});
+        const nlohmann::json nodes = server.must({{"cmd", "nodes"}, {"vault", "v1"}})["nodes"];
+        ASSERT_EQ(nodes.size(), 1u);
+        EXPECT_EQ(nodes[0]["name"], "moved.png");
+        EXPECT_TRUE(ops.take_notices().empty());
+    }
+};
+
+TEST_F(OlderReply, AfterTheNewPictureWasSent) { check(false); }
+TEST_F(OlderReply, WhileItsMoveIsSent) { check(true); }
+
 // Saving the sync state writes again only the page documents that changed.
 TEST_F(RemoteVault, WritesOnlyChangedPageDocuments) {
     VaultServer server;

@@ -22,7 +22,8 @@
 //   {"cmd":"fault","match":"/vaults","kind":..,"count":N,...}  the next N matching requests:
 //       "status" (status, body, headers), "stall" (never answered), "cut" (half a body, then
 //       silence), "big" (a declared length of 1 GiB + 1), "endless" (a body that never ends),
-//       "redirect" (302 to location), "hold" (answered as usual once released)
+//       "redirect" (302 to location), "hold" (answered as usual once released), "late"
+//       (answered as the server stands now, the answer sent once released)
 //   {"cmd":"held"} / {"cmd":"release"}                     how many requests are held / answer them
 //   {"cmd":"log"}                                          requests seen: method, path, authorization
 //
@@ -453,6 +454,12 @@ function handler(req, res) {
     };
     const f = takeFault(req.url);
     if (f && f.kind === 'hold') { held.push(answer); return; }
+    if (f && f.kind === 'late') {
+      let made;
+      try { made = await route(req, Buffer.concat(chunks)); } catch (e) { made = [500, { error: String(e) }]; }
+      held.push(() => send(res, made[0], made[1]));
+      return;
+    }
     if (f) { playFault(f, res); return; }
     await answer();
   });
