@@ -138,7 +138,7 @@ TEST(BoardTab, PluginCardsAreTheRegisteredKindsAndDrawnByTheirPlugin) {
 
     h.frame([&] { params.draw_plugin_card(made, ImRect(0, 0, 200, 100)); });
     ASSERT_EQ(plugin_views(app).requests.size(), 1u);
-    const PluginViewRequest& asked = plugin_views(app).requests[0];
+    const PluginViewRequest asked = plugin_views(app).requests[0];
     EXPECT_EQ(asked.key.plugin, "p.one");
     EXPECT_EQ(asked.key.id, "board/task/" + made.id);
     EXPECT_EQ(asked.key.path, std::filesystem::path("/v/b.canvas"));
