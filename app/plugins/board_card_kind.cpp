@@ -49,8 +49,13 @@ std::optional<std::pair<std::string, std::string>> card_of_plugin_data(const Jso
 }
 
 std::optional<BoardCardKind> board_card_kind_of(const App& app, const BoardNode& card) {
-    if (!app.plugins) return std::nullopt;
-    const std::optional<std::pair<std::string, std::string>> names = card_of_plugin_data(JsonValue(card.extra));
+    // Asked for every text card in every frame: no copy of the card's other keys.
+    if (!app.plugins || app.plugins->board_card_kinds.empty()) return std::nullopt;
+    const auto mark = card.extra.find(std::string(kPluginCardKey));
+    if (mark == card.extra.end()) return std::nullopt;
+    JsonValue data = JsonValue::object();
+    data[std::string(kPluginCardKey)] = mark->second;
+    const std::optional<std::pair<std::string, std::string>> names = card_of_plugin_data(data);
     if (!names) return std::nullopt;
     for (const BoardCardKind& kind : app.plugins->board_card_kinds) {
         if (kind.plugin == names->first && kind.key == names->second) return kind;
