@@ -24,9 +24,16 @@ import os
 import socket
 import sys
 import threading
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_driver as wd  # noqa: E402
+from window_driver import X  # noqa: E402
+
+try:
+    from Xlib.ext import xtest
+except ImportError:
+    wd.missing("python3-xlib")
 
 MANIFEST = """id = "{id}"
 name = "{name}"
@@ -337,6 +344,21 @@ def main():
         # The card is centred on the right-click, 240 x 160 at about 86 %: the bar is inside it.
         drawn = wd.wait_for(lambda: cyan_points(w.grab(), mx - 110, my - 75, mx + 110, my + 75), 10.0, 0.3)
         journey.check(drawn, "the placed card does not show Cards' cyan bar")
+        # Dragged by the middle of the plugin's drawing, the card moves like any card.
+        if card:
+            w.move_to(mx, my + 20)
+            xtest.fake_input(w.disp, X.ButtonPress, 1)
+            w.disp.sync()
+            time.sleep(0.15)
+            for i in range(1, 9):
+                w.move_to(mx + 10 * i, my + 20)
+                time.sleep(0.03)
+            time.sleep(0.15)
+            xtest.fake_input(w.disp, X.ButtonRelease, 1)
+            w.disp.sync()
+            moved = wd.wait_for(lambda: (lambda c: c if c and c["x"] > card["x"] + 60 else None)(swatch_on_disk()),
+                                10.0, 0.3)
+            journey.check(moved, f"the plugin's card did not move with the drag: {swatch_on_disk()!r} from {card!r}")
         w.screenshot(png_out)
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
