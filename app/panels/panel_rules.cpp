@@ -71,18 +71,6 @@ std::string strip_front_matter_keys(std::string_view text, const std::vector<std
     return out;
 }
 
-std::optional<std::pair<std::string, std::string>> card_of_plugin_data(const nlohmann::json& data) {
-    if (!data.is_object()) return std::nullopt;
-    const auto own = data.find("tavrik");
-    if (own == data.end() || !own->is_object()) return std::nullopt;
-    const auto card = own->find("card");
-    if (card == own->end() || !card->is_string()) return std::nullopt;
-    const std::string& text = card->get_ref<const std::string&>();
-    const std::size_t slash = text.find('/');
-    if (slash == std::string::npos) return std::nullopt;
-    return std::make_pair(text.substr(0, slash), text.substr(slash + 1));
-}
-
 PlainData property_to_data(const PropertyValue& value) {
     if (const auto* text = std::get_if<PropertyValue::Text>(&value.value)) return PlainData(text->text);
     if (const auto* list = std::get_if<PropertyValue::List>(&value.value)) {

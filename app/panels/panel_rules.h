@@ -15,6 +15,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/plugins/board_card_kind.h"
 #include "core/markdown/properties.h"
 #include "core/value/value.h"
 #include "core/vault/vault_tree.h"
@@ -28,10 +29,6 @@ struct VaultIndex;
 // The text less the front-matter lines whose key (before the first ":", trimmed) is one of
 // `keys`, ASCII case ignored; every other line, its own line ending included, stays.
 std::string strip_front_matter_keys(std::string_view text, const std::vector<std::string>& keys);
-
-// (owner plugin id, card kind) from the "tavrik" → "card" text "plugin/kind" of a board node's
-// plugin data; none when any part is missing or the text has no "/".
-std::optional<std::pair<std::string, std::string>> card_of_plugin_data(const nlohmann::json& data);
 
 // A text stays text, a list a list of texts; anything else the empty text.
 PlainData property_to_data(const PropertyValue& value);

@@ -21,6 +21,7 @@ void forget_plugin_ui(App& app, std::string_view plugin) {
     forget_template_names(app, plugin);
     forget_plugin_surfaces(app, plugin);
     PluginTable& table = plugin_table(app);
+    std::erase_if(table.board_card_kinds, [&](const BoardCardKind& k) { return k.plugin == plugin; });
     if (table.key_taker && *table.key_taker == plugin) table.key_taker.reset();
     std::erase(table.title_plugins, std::string(plugin));
     if (auto inbox = table.events.inboxes.find(std::string(plugin)); inbox != table.events.inboxes.end())

@@ -2,11 +2,13 @@
 
 #include <system_error>
 
+#include "app/plugins/board_card_kind.h"
 #include "app/plugins/plugin_table.h"
 #include "app/plugins/plugin_ui.h"
 #include "app/plugins/views/view_requests.h"
 #include "app/process/record/app.h"
 #include "app/process/timing_seam.h"
+#include "core/value/plain_json.h"
 #include "core/vault/note_path.h"
 #include "ui/kit/gui/gui_context.h"
 
@@ -42,6 +44,31 @@ void draw_card(App& app, const ViewDrawRequest& request) {
                        : is_note_path(path.generic_string()) ? "note"
                                                               : "file";
     script::send_card(*script, request.key.id.substr(5), kind, path, view_ticket(request.stamp));
+}
+
+// A card on an open board: "board/" + kind + "/" + card id, the board's path; its plugin's
+// script draws it from the card as scripts see it, else the card is empty.
+void draw_board_card(App& app, const ViewDrawRequest& request) {
+    const std::string_view rest = std::string_view(request.key.id).substr(6);
+    const std::size_t slash = rest.find('/');
+    const std::string_view kind = rest.substr(0, slash);
+    const std::string_view id = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    const BoardNode* card = nullptr;
+    if (request.key.path) {
+        for (const OpenBoard& open : app.boards) {
+            if (open.path != *request.key.path || !open.editor || !open.editor->board()) continue;
+            for (const BoardNode& node : open.editor->board()->nodes)
+                if (node.id == id) card = &node;
+            break;
+        }
+    }
+    const script::ScriptHandle* script = script_of(app, request.key.plugin);
+    if (!script || !card) {
+        put_view(app, request, PlainData(ValueList{}));
+        return;
+    }
+    PlainData data = json_to_data(card_for_script(*card)).value_or(PlainData(ValueMap{}));
+    script::send_board_card(*script, std::string(kind), request.key.path, std::move(data), view_ticket(request.stamp));
 }
 
 // False when the request waits for its note's typing to pause.
@@ -100,8 +127,7 @@ void pump_plugin_views(App& app, double now) {
         if (request.key.id.starts_with("card/")) {
             draw_card(app, request);
         } else if (request.key.id.starts_with("board/")) {
-            // Board cards are drawn with the boards' scripting calls; until then the card is empty.
-            put_view(app, request, PlainData(ValueList{}));
+            draw_board_card(app, request);
         } else if (!draw_view(app, request, now)) {
             held.push_back(std::move(request));
         }

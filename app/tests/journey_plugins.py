@@ -9,7 +9,10 @@ taking keys; "Bridge" talks to a program of this computer through the local sock
 manifest names, greeting it and echoing what it sends. "Bar" puts a magenta item on the status
 bar, opens a zone and puts an entry into it, adds a command under Ctrl+Alt+G that runs that
 entry, and adds a side panel (a magenta progress bar over a field) that hears the keys typed
-into its field. Quitting exits 0.
+into its field. "Cards" registers a kind of board card that it draws as a cyan bar: the person
+opens Plans.canvas, right-clicks its blank space and picks the kind from "Add a plugin's card";
+the card shows the plugin's bar and reaches the file with the kind's size and data. Quitting
+exits 0.
 
     journey_plugins.py TAVRIK FIXTURE_VAULT PNG_OUT
 
@@ -21,9 +24,16 @@ import os
 import socket
 import sys
 import threading
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_driver as wd  # noqa: E402
+from window_driver import X  # noqa: E402
+
+try:
+    from Xlib.ext import xtest
+except ImportError:
+    wd.missing("python3-xlib")
 
 MANIFEST = """id = "{id}"
 name = "{name}"
@@ -106,12 +116,22 @@ pub fn load() {
 }
 """
 
+CARDS = """use tavrik::boards;
+
+pub fn load() {
+    boards::card("swatch", #{ title: "Swatch", width: 240, height: 160, data: #{ shade: "cyan" } }, |_card| [
+        #{ kind: "progress", value: 1.0, color: "#00ffff" },
+    ]);
+}
+"""
+
 PLUGINS = {
     "test.hello": ("Hello", '"ui", "notes.read"', HELLO),
     "test.boards": ("Boards", '"notes.read", "notes.write"', BOARDS),
     "test.loop": ("Loop", "", LOOP),
     "test.bridge": ("Bridge", "", BRIDGE),
     "test.bar": ("Bar", '"ui", "commands", "keys", "keys.which"', BAR),
+    "test.cards": ("Cards", '"ui", "notes.read"', CARDS),
 }
 SOCKETS = {"test.bridge": '"own:bridge.sock"'}
 
@@ -162,6 +182,16 @@ def read_json(path):
 def magenta(px):
     r, g, b = px
     return r > 180 and b > 180 and g < 110
+
+
+def cyan(px):
+    r, g, b = px
+    return r < 90 and g > 180 and b > 180
+
+
+def cyan_points(shot, x0, y0, x1, y1):
+    return [(x, y) for y in range(max(0, y0), min(shot.height, y1), 2)
+            for x in range(max(0, x0), min(shot.width, x1), 2) if cyan(shot.pixel(x, y))]
 
 
 def magenta_rows(shot, x0, y0, x1, y1):
@@ -291,12 +321,51 @@ def main():
             w.type_text("k")
             journey.check(wd.wait_for(lambda: "plugin k" in (wd.read_text(bar_file("keys.txt")) or ""), 5.0),
                           f"Bar's panel did not hear the key typed into it: {wd.read_text(bar_file('keys.txt'))!r}")
+        # Cards' kind of board card: the person opens the board and places one from its menu.
+        w.click(69, 214, pause=1.0)  # the board's row in the tree: Projects, attachment, Café, Plans
+        shot = w.settled()
+        mx, my = 420, int(w.height * 0.55)  # blank space left of the plugin's card, below A
+        journey.check(not cyan_points(shot, 260, 40, w.width, w.height - 40), "cyan shows before any card is placed")
+        w.click(mx, my, button=3, pause=0.6)
+        w.click(mx + 60, my + 82, pause=0.6)  # "Add a plugin's card", the menu's third row
+        w.click(mx + 330, my + 90, pause=0.8)  # its one kind, in the submenu at the right
+
+        def swatch_on_disk():
+            board = read_json(plans) or {}
+            return next((n for n in board.get("nodes", []) if (n.get("tavrik") or {}).get("card") == "test.cards/swatch"),
+                        None)
+
+        card = wd.wait_for(swatch_on_disk, 10.0, 0.3)
+        journey.check(card is not None, f"no card of Cards' kind reached Plans.canvas: {wd.read_text(plans)!r}")
+        if card:
+            journey.check((card.get("type"), card.get("text"), card.get("width"), card.get("height"))
+                          == ("text", "Swatch", 240, 160), f"the card has not the kind's title and size: {card!r}")
+            journey.check(card["tavrik"].get("data") == {"shade": "cyan"}, f"the card lacks the kind's data: {card!r}")
+        # The card is centred on the right-click, 240 x 160 at about 86 %: the bar is inside it.
+        drawn = wd.wait_for(lambda: cyan_points(w.grab(), mx - 110, my - 75, mx + 110, my + 75), 10.0, 0.3)
+        journey.check(drawn, "the placed card does not show Cards' cyan bar")
+        # Dragged by the middle of the plugin's drawing, the card moves like any card.
+        if card:
+            w.move_to(mx, my + 20)
+            xtest.fake_input(w.disp, X.ButtonPress, 1)
+            w.disp.sync()
+            time.sleep(0.15)
+            for i in range(1, 9):
+                w.move_to(mx + 10 * i, my + 20)
+                time.sleep(0.03)
+            time.sleep(0.15)
+            xtest.fake_input(w.disp, X.ButtonRelease, 1)
+            w.disp.sync()
+            moved = wd.wait_for(lambda: (lambda c: c if c and c["x"] > card["x"] + 60 else None)(swatch_on_disk()),
+                                10.0, 0.3)
+            journey.check(moved, f"the plugin's card did not move with the drag: {swatch_on_disk()!r} from {card!r}")
         w.screenshot(png_out)
         status = w.close()
         journey.check(status == 0, f"exit status {status}: {w.stderr_text()[-2000:]}")
     return journey.finish("a plugin heard a save and opened its own file for editing; another added a card to a board "
                           "and a rectangle to a drawing; a looping one was stopped; one talked through its local socket; "
-                          "a status item, a zone entry, a chord and a panel hearing keys worked")
+                          "a status item, a zone entry, a chord and a panel hearing keys worked; a plugin's board card was "
+                          "placed from the board's menu and drawn by its plugin")
 
 
 if __name__ == "__main__":

@@ -24,6 +24,7 @@
 #include "ui/kit/fonts/font_face.h"
 #include "ui/kit/gui/gui_context.h"
 #include "ui/kit/gui/response.h"
+#include "ui/kit/gui/response_over.h"
 #include "ui/kit/theme/color_words.h"
 #include "ui/kit/theme/theme.h"
 #include "ui/kit/widgets/kit_support.h"
@@ -671,20 +672,36 @@ void paint_cards(BoardView& view, const BoardParams& params, const Paint& p) {
 }
 
 // The plugins' cards, in the order they were found, each drawn by its plugin inside its card.
-void paint_plugin_cards(const BoardView& view, const BoardParams& params, const Paint& p) {
+// Over each card, after the plugin's parts (which keep the presses they take), a drag area
+// moves the card as a press on any card does.
+void paint_plugin_cards(BoardView& view, const BoardParams& params, const Paint& p) {
     if (!params.draw_plugin_card) return;
-    for (const std::string& id : view.plugin_cards) {
+    const std::vector<std::string> ids = view.plugin_cards;
+    for (const std::string& id : ids) {
         const BoardNode* card = find_canvas_node(view.board.nodes, id);
         if (!card) continue;
-        ImRect r = card_screen_rect(view, p.rect, *card);
-        if (!r.Overlaps(p.rect)) continue;
+        const ImRect whole = card_screen_rect(view, p.rect, *card);
+        if (!whole.Overlaps(p.rect)) continue;
+        ImRect r = whole;
         r.Expand(-12.0f * view.zoom);
-        if (r.GetWidth() <= 0 || r.GetHeight() <= 0) continue;
-        ImRect clip = r;
-        clip.ClipWithFull(p.rect);
-        p.dl->PushClipRect(clip.Min, clip.Max, true);
-        params.draw_plugin_card(*card, r);
-        p.dl->PopClipRect();
+        if (r.GetWidth() > 0 && r.GetHeight() > 0) {
+            ImRect clip = r;
+            clip.ClipWithFull(p.rect);
+            p.dl->PushClipRect(clip.Min, clip.Max, true);
+            params.draw_plugin_card(*card, r);
+            p.dl->PopClipRect();
+        }
+        ImRect grip = whole;
+        grip.ClipWithFull(p.rect);
+        const Response move =
+            interact_over_children(grip, id_with(id_with(view.area_id, "plugin-card"), id + "/plugin-move"), Sense::drags());
+        if (move.drag_started) {
+            if (!selected(view, id)) view.selection = {id};
+            begin_move_drag(view, board_to_world(view, p.rect, ImGui::GetIO().MouseClickedPos[0]));
+        } else if (move.dragged && view.drag && std::holds_alternative<BoardMoveDrag>(*view.drag)) {
+            drag_move_to(view, board_to_world(view, p.rect, ImGui::GetIO().MousePos));
+        }
+        if (move.drag_stopped) view.drag.reset();
     }
 }
 

@@ -482,7 +482,11 @@ private:
     }
 
     void on_board_card(const msg::BoardCard& m) {
-        const std::string key = "board/" + m.kind + "/";
+        // The answer names the card's own view, so each card of the kind keeps its drawing.
+        std::string key = "board/" + m.kind + "/";
+        if (const auto* fields = std::get_if<ValueMap>(&m.data.data)) {
+            if (auto id = fields->find("id"); id != fields->end() && id->second.as_text()) key += *id->second.as_text();
+        }
         std::optional<Handler> handler = find(&ScriptHost::board_card_handlers, m.kind);
         if (!handler) return show_view(m.ticket, key, m.board, PlainData(ValueList{}));
         PlainData data = m.data;

@@ -152,7 +152,7 @@ TEST_F(HostLoop, EveryCallShape) {
     send_board_card(h, "bk", vault / "b.board", PlainData(ValueMap{{"id", "c7"}}), {});
     EXPECT_EQ(next_line(h), R"(log: "board card" | #{"id": "c7", "path": "b.board"})");
     view = next_view(h);
-    EXPECT_EQ(view.key, "board/bk/");
+    EXPECT_EQ(view.key, "board/bk/c7");  // the card's own view, as the window asked for it
     send_board_card(h, "none", std::nullopt, PlainData(), {});
     EXPECT_EQ(next_view(h).parts, PlainData(ValueList{}));
 

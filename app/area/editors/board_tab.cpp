@@ -5,6 +5,7 @@
 #include "app/notes/documents/board_menu.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/notes/note_ops/follow_link.h"
+#include "app/plugins/board_card_kind.h"
 #include "app/process/record/app.h"
 #include "fs/vault_path.h"
 
@@ -33,15 +34,10 @@ BoardParams board_params(App& app, const std::filesystem::path& file) {
     params.key_bindings = &app.settings.bindings;
     params.font_size = app.settings.font_size;
     params.scroll_zooms = app.settings.wheel == WheelMode::Zooms;
-    std::shared_ptr<PluginHost> plugins = app.dialog_hosts.plugins;
-    if (plugins) {
-        params.is_plugin_card = [plugins](const BoardNode& card) { return plugins->is_plugin_card(card); };
-        params.draw_plugin_card = [&app, plugins](const BoardNode& card, const ImRect& area) {
-            if (Result<void> drawn = plugins->draw_plugin_card(app, card, area); !drawn)
-                ImGui::GetWindowDrawList()->AddText(area.Min, ImGui::GetColorU32(ImGuiCol_TextDisabled),
-                                                    drawn.error().c_str());
-        };
-    }
+    params.is_plugin_card = [&app](const BoardNode& card) { return board_card_kind_of(app, card).has_value(); };
+    params.draw_plugin_card = [&app, file](const BoardNode& card, const ImRect& area) {
+        board_card_view(app, file, card, area);
+    };
     return params;
 }
 

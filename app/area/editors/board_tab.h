@@ -16,8 +16,8 @@ struct BoardParams;
 struct CommandGui;
 
 // What the board editor is lent each frame: the note-editor settings for its text cards, the
-// vault folder, the key bindings, the font size and the wheel setting. No plugin draws cards
-// and the tray is empty: plugins have no host in this build. Drawings are lent the same.
+// vault folder, the key bindings, the font size, the wheel setting, and which cards a running
+// plugin draws. The tray is empty. Drawings are lent the same.
 BoardParams board_params(App& app, const std::filesystem::path& file);
 
 // `group_focused`: the board's tab group is the focused one.

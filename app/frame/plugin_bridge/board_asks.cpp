@@ -25,7 +25,7 @@ namespace {
 namespace answer = script::answer;
 namespace change = script::board_change;
 
-constexpr std::string_view kPluginKey = "tavrik";
+constexpr std::string_view kPluginKey = kPluginCardKey;
 
 JsonValue parsed_board_item(const std::string& json) {
     Result<JsonValue> read = read_json(json);
@@ -150,16 +150,6 @@ Result<BoardNode> card_from_script(const App& app, std::string_view plugin, std:
 }
 
 }  // namespace
-
-JsonValue card_for_script(const BoardNode& card) {
-    JsonValue json = parsed_board_item(write_canvas_node(card));
-    auto mark = card.extra.find(std::string(kPluginKey));
-    if (mark != card.extra.end() && mark->second.is_object()) {
-        auto data = mark->second.find("data");
-        if (data != mark->second.end()) json["data"] = *data;
-    }
-    return json;
-}
 
 PlainData board_for_script(const Board& board) {
     JsonValue edges = JsonValue::array();

@@ -4,11 +4,14 @@
 // undo step per change, and saved as every open board is; a closed board's file is written at
 // once. A refused change leaves the board, its file and its undo history as they were.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/plugins/board_card_kind.h"
 #include "core/board/board.h"
 #include "core/json/json_value.h"
 #include "core/value/value.h"
@@ -18,10 +21,7 @@
 namespace tavrik {
 
 struct App;
-struct BoardCardKind;
 
-// A card's JSON Canvas object with its plugin data, when it has any, also as a top-level `data`.
-JsonValue card_for_script(const BoardNode& card);
 // { edges, nodes }, both in board order; nodes as card_for_script gives them.
 PlainData board_for_script(const Board& board);
 

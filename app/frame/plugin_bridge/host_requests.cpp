@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/commands/runner/note_commands.h"
+#include "app/frame/plugin_bridge/board_asks.h"
 #include "app/frame/plugin_bridge/own_files.h"
 #include "app/frame/plugin_bridge/plugin_asks.h"
 #include "app/frame/plugin_bridge/plugin_sounds.h"
@@ -26,6 +27,7 @@
 #include "app/process/record/app.h"
 #include "app/process/record/note_targets.h"
 #include "shared/utf8.h"
+#include "ui/views/view_parts/show_view_part.h"
 
 namespace tavrik {
 
@@ -229,6 +231,14 @@ Result<void> handle_host_request(App& app, std::string_view plugin, const script
                 remove_place_item(app, plugin, r.place, r.key);
             } else if constexpr (std::is_same_v<R, req::PlaySound>) {
                 handle_plugin_sound(app, plugin, r);
+            } else if constexpr (std::is_same_v<R, req::AddBoardCardKind>) {
+                if (plugin_has_permission(app, plugin, Permission::Ui) &&
+                    plugin_has_permission(app, plugin, Permission::NotesRead))
+                    register_board_card_kind(app, BoardCardKind{std::string(plugin), r.key, r.title, r.icon, r.data,
+                                                                static_cast<float>(r.width), static_cast<float>(r.height),
+                                                                resolve_plugin_icon(plugin, r.icon.value_or("plugin"))});
+            } else if constexpr (std::is_same_v<R, req::RemoveBoardCardKind>) {
+                unregister_board_card_kind(app, plugin, r.key);
             } else {
                 // Views, places, items, icons, boards and dialogs: the plugin host's.
                 return app.dialog_hosts.plugins->carry_out_request(app, plugin, request, now);

@@ -5,6 +5,8 @@
 #include "app/desktop/clipboard.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_tabs.h"
+#include "app/plugins/board_card_kind.h"
+#include "app/plugins/plugin_table.h"
 #include "app/process/record/app.h"
 #include "core/vault/vault_index.h"
 #include "fs/vault_path.h"
@@ -31,12 +33,20 @@ OpenBoard* board_of_tab(App& app, TabId tab) {
     return nullptr;
 }
 
-std::vector<MenuEntry> canvas_entries(TabId tab, BoardPoint at) {
+std::vector<MenuEntry> canvas_entries(const App& app, TabId tab, BoardPoint at) {
     using namespace board_action;
     std::vector<MenuEntry> out;
     out.push_back(board_item("Add a card", tab, AddCard{at}, "new-note"));
     out.push_back(board_item("Add a group", tab, AddGroup{at}, "folder"));
-    // "Add a plugin's card" comes with registered plugin card kinds; plugins have no host here.
+    if (app.plugins && !app.plugins->board_card_kinds.empty()) {
+        MenuSubmenu kinds{"Add a plugin's card", {}, std::nullopt};
+        for (const BoardCardKind& kind : app.plugins->board_card_kinds) {
+            MenuEntry item = board_item(kind.title, tab, AddPluginCard{kind.plugin, kind.key, at}, std::nullopt);
+            std::get<MenuItem>(item.entry).icon = kind.icon.value_or("plugin");
+            kinds.entries.push_back(std::move(item));
+        }
+        out.push_back({std::move(kinds)});
+    }
     out.push_back(board_item("Paste", tab, Paste{}, "copy"));
     out.push_back(board_separator());
     out.push_back(board_item("Select all", tab, SelectAll{}, std::nullopt));
@@ -137,9 +147,9 @@ MenuChoices color_menu_entries(TabId board, const std::optional<std::string>& cu
     return out;
 }
 
-std::vector<MenuEntry> board_menu_entries(const App&, const OpenBoard& board, const BoardMenuTarget& target) {
+std::vector<MenuEntry> board_menu_entries(const App& app, const OpenBoard& board, const BoardMenuTarget& target) {
     if (!board.editor) return {};
-    if (const auto* canvas = std::get_if<board_target::Canvas>(&target)) return canvas_entries(board.tab_id, canvas->at);
+    if (const auto* canvas = std::get_if<board_target::Canvas>(&target)) return canvas_entries(app, board.tab_id, canvas->at);
     if (const auto* card = std::get_if<board_target::Card>(&target)) return card_entries(board, card->id);
     return arrow_entries(board, std::get<board_target::Arrow>(target).id);
 }
@@ -206,7 +216,14 @@ void run_board_menu_action(App& app, TabId tab, const BoardMenuAction& action, d
             } else if constexpr (std::is_same_v<A, SelectAll>) {
                 editor.select_all();
             } else if constexpr (std::is_same_v<A, AddPluginCard>) {
-                // No plugin registers card kinds in this build: the kind is never found.
+                // The kind may have gone since the menu opened (its plugin stopped): nothing then.
+                if (!app.plugins) return;
+                for (const BoardCardKind& kind : app.plugins->board_card_kinds) {
+                    if (kind.plugin == a.plugin && kind.key == a.kind) {
+                        editor.add_card(new_plugin_card(kind, a.at.x, a.at.y));
+                        return;
+                    }
+                }
             } else if constexpr (std::is_same_v<A, Export>) {
                 app.board_export = BoardExportDialog{tab, 2.0f, !editor.selection().empty()};
             }

@@ -109,6 +109,8 @@ public:
     virtual bool editing_text_card() const { return false; }
     virtual void insert_into_text_card(std::string_view) {}
     virtual void add_file_card(std::string_view, BoardPoint, float, float) {}
+    // A card made elsewhere (a plugin's card kind), appended and selected in one undo step.
+    virtual void add_card(BoardNode) {}
     // File cards follow moved vault items, in one undo step; false when nothing changed.
     virtual bool repoint_file_cards(const CardPathChange&) { return false; }
     // A warning for the user, once: (heading, text).

@@ -125,6 +125,7 @@ public:
     void add_file_card(std::string_view path, BoardPoint at, float width, float height) override {
         (void)tavrik::add_file_card(view_, std::string(path), at.x, at.y, width, height);
     }
+    void add_card(BoardNode card) override { (void)add_board_node(view_, std::move(card)); }
 
     bool repoint_file_cards(const CardPathChange& change) override {
         std::vector<BoardNode> nodes = view_.board.nodes;

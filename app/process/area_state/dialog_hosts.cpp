@@ -85,12 +85,6 @@ Result<void> PluginHost::show_panel(App&, const PanelKind&, const ImRect&) {
 
 const PluginFacts* PluginHost::plugin_facts() { return nullptr; }
 
-bool PluginHost::is_plugin_card(const BoardNode&) { return false; }
-
-Result<void> PluginHost::draw_plugin_card(App&, const BoardNode&, const ImRect&) {
-    return missing("plugin board cards", "Plugins aren't in this build");
-}
-
 bool PluginHost::holds(App&, std::string_view, Permission) { return false; }
 
 Result<void> PluginHost::carry_out_request(App&, std::string_view, const script::HostRequest&, double) {

@@ -25,7 +25,6 @@ struct App;
 struct PanelKind;
 struct PluginFacts;
 struct InstalledPlugin;
-struct BoardNode;
 
 // Encrypted single-file vaults: the one-shot workers that open, make and re-key them. Each
 // worker reports through the one vault-open receiver, which the host holds.
@@ -72,11 +71,6 @@ public:
     // Hands the plugin "plugin.unloading" after what is queued for it, stops its script and
     // forgets what it added.
     virtual Result<void> stop_plugin(App& app, std::string_view plugin);
-    // Whether a running plugin registered, for boards, the card kind a text card's plugin data
-    // names; none by default.
-    virtual bool is_plugin_card(const BoardNode& card);
-    // Draws the plugin's view of its board card into `area`; an error the card shows when it can't.
-    virtual Result<void> draw_plugin_card(App& app, const BoardNode& card, const ImRect& area);
     // Reads the drawing libraries the plugin names into the drawing editor's stamps.
     virtual Result<void> load_plugin_stamps(App& app, const InstalledPlugin& plugin);
 };

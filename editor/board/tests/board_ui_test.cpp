@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/kit/gui/id.h"
+#include "ui/kit/gui/region.h"
+
 #include "core/board/board_undo.h"
 #include "core/board/canvas_read.h"
 #include "editor/board/board_edits.h"
@@ -359,6 +362,24 @@ TEST(BoardFrame, PluginCardsAreDrawnByTheirPluginAndMoveLikeCards) {
     EXPECT_FALSE(f.view.editing_card);
     f.drag({600, 250}, {640, 250});
     EXPECT_EQ(f.card("b").x, 540);
+    board_undo(f.view);
+    EXPECT_EQ(f.card("b").x, 500);
+}
+
+// A plugin whose drawing is a region of its own, covering the card's inside: pressing there
+// still moves the card.
+TEST(BoardFrame, APluginCardDrawnInItsOwnRegionStillMoves) {
+    BoardFrame f(kTwoCards);
+    f.params.is_plugin_card = [](const BoardNode& card) { return card.id == "b"; };
+    f.params.draw_plugin_card = [](const BoardNode&, const ImRect& r) {
+        (void)child_region(r, make_id("a-plugins-region"), RegionOptions{}, [] { ImGui::TextUnformatted("drawn"); });
+    };
+    f.frame();
+    f.drag({600, 250}, {640, 270});
+    EXPECT_EQ(f.card("b").x, 540);
+    EXPECT_EQ(f.card("b").y, 220);
+    EXPECT_EQ(f.view.selection, std::vector<std::string>{"b"});
+    EXPECT_FALSE(f.view.drag);
     board_undo(f.view);
     EXPECT_EQ(f.card("b").x, 500);
 }

@@ -3,9 +3,15 @@
 #include "app/commands/runner/command_runner.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "app/frame/plugin_bridge/board_asks.h"
 #include "app/notes/documents/board_menu.h"
 #include "app/notes/documents/note_tabs.h"
+#include "app/plugins/plugin_table.h"
+#include "app/plugins/plugin_ui.h"
+#include "app/plugins/view_pump.h"
+#include "app/plugins/views/view_requests.h"
 #include "app/process/record/app.h"
 #include "app/tests/app_test_util.h"
 #include "fs/disk_fs.h"
@@ -98,44 +104,56 @@ TEST(BoardTab, TakesTheFocusOnceAndActsOnItsResponse) {
     std::filesystem::remove_all(root, ec);
 }
 
-// Says which cards are its own and records what it was asked to draw.
-class CardPlugins final : public PluginHost {
-public:
-    std::vector<std::string> drawn;
-    Result<void> approve_plugin(App&, std::string_view, std::span<const dialog_kind::PluginAsk>, double) override {
-        return {};
-    }
-    Result<void> install_previewed_plugin(App&, std::shared_ptr<dialog_kind::PluginPreview>) override { return {}; }
-    Result<void> remove_plugin(App&, std::string_view, bool) override { return {}; }
-    void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {}
-    bool is_plugin_card(const BoardNode& card) override { return card.id == "mine"; }
-    Result<void> draw_plugin_card(App&, const BoardNode& card, const ImRect& area) override {
-        drawn.push_back(card.id + " " + std::to_string(static_cast<int>(area.GetWidth())));
-        return {};
-    }
-};
-
-TEST(BoardTab, PluginCardsAreAskedOfThePluginHost) {
+// A card is a plugin's while its plugin data names a kind a plugin registered, exactly; drawing
+// it asks that plugin for the card's own view of this board, stamped by the card's fields.
+TEST(BoardTab, PluginCardsAreTheRegisteredKindsAndDrawnByTheirPlugin) {
     App app;
-    BoardNode mine{"mine", std::nullopt, TextCard{"x"}, {}};
-    BoardNode other{"other", std::nullopt, TextCard{"y"}, {}};
-    // The host of this build has no plugin cards, and a card it is asked to draw says why.
+    register_board_card_kind(app, BoardCardKind{"p.one", "task", "A task", std::nullopt, PlainData(ValueMap{}), 240, 160});
+    const BoardNode made = new_plugin_card(app.plugins->board_card_kinds[0], 0, 0);
     Harness h;
     BoardParams params;
-    h.frame([&] {
-        params = board_params(app, "b.canvas");
-        ASSERT_TRUE(params.is_plugin_card && params.draw_plugin_card);
-        EXPECT_FALSE(params.is_plugin_card(mine));
-        params.draw_plugin_card(mine, ImRect(0, 0, 100, 50));
-    });
+    h.frame([&] { params = board_params(app, "/v/b.canvas"); });
+    ASSERT_TRUE(params.is_plugin_card && params.draw_plugin_card);
+    EXPECT_TRUE(params.is_plugin_card(made));
+    const struct {
+        const char* mark;
+        bool plugins;
+    } cases[] = {
+        {R"({"card":"p.one/task","data":[1]})", true},
+        {R"({"card":"p.one/Task"})", false},  // letter case counts
+        {R"({"card":"p.two/task"})", false},  // another plugin's
+        {R"({"card":"p.one/task/x"})", false},  // the key keeps the second slash
+        {R"({"card":"p.one"})", false},
+        {R"({"card":7})", false},
+        {R"("p.one/task")", false},
+    };
+    for (const auto& c : cases) {
+        BoardNode card = made;
+        card.extra["tavrik"] = nlohmann::json::parse(c.mark);
+        EXPECT_EQ(params.is_plugin_card(card), c.plugins) << c.mark;
+    }
+    BoardNode plain = made;
+    plain.extra.clear();
+    EXPECT_FALSE(params.is_plugin_card(plain));
 
-    auto plugins = std::make_shared<CardPlugins>();
-    app.dialog_hosts.plugins = plugins;
-    h.frame([&] { params = board_params(app, "b.canvas"); });
-    EXPECT_TRUE(params.is_plugin_card(mine));
-    EXPECT_FALSE(params.is_plugin_card(other));
-    params.draw_plugin_card(mine, ImRect(0, 0, 100, 50));
-    EXPECT_EQ(plugins->drawn, (std::vector<std::string>{"mine 100"}));
+    h.frame([&] { params.draw_plugin_card(made, ImRect(0, 0, 200, 100)); });
+    ASSERT_EQ(plugin_views(app).requests.size(), 1u);
+    const PluginViewRequest asked = plugin_views(app).requests[0];
+    EXPECT_EQ(asked.key.plugin, "p.one");
+    EXPECT_EQ(asked.key.id, "board/task/" + made.id);
+    EXPECT_EQ(asked.key.path, std::filesystem::path("/v/b.canvas"));
+    EXPECT_EQ(asked.stamp, board_card_stamp(made));
+    BoardNode moved = made;
+    moved.x += 1;
+    EXPECT_NE(board_card_stamp(moved), board_card_stamp(made));
+
+    // Its plugin not running: the card's view is empty. Stopped: the kind is forgotten and
+    // the card is an ordinary text card again.
+    pump_plugin_views(app, 0);
+    const auto stored = plugin_views(app).views.find(asked.key);
+    ASSERT_NE(stored, plugin_views(app).views.end());
+    forget_plugin_ui(app, "p.one");
+    EXPECT_FALSE(params.is_plugin_card(made));
 }
 
 }  // namespace

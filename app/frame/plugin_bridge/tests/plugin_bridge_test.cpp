@@ -605,6 +605,57 @@ TEST_F(PluginBridgeTest, PanelsAreRegisteredOnceWithTheirToggleAndGoWithTheScrip
     EXPECT_FALSE(app->side_panel);
 }
 
+// Card kinds need ui and notes.read; a card of one on an open board is drawn by asking its
+// plugin's script with the card as scripts see it, and the kinds go with the script.
+TEST_F(PluginBridgeTest, BoardCardKindsAreKeptPerPluginAndTheirCardsAskedOfTheScript) {
+    install(manifest_of("a.cards", {Permission::Ui, Permission::NotesRead}));
+    install(manifest_of("a.blind", {Permission::Ui}));
+    FakeScript script = run_fake("a.cards");
+    const auto kind = [](std::string key, std::string title) {
+        return req::AddBoardCardKind{std::move(key), std::move(title), std::nullopt, 240, 160, PlainData(ValueMap{})};
+    };
+    ASSERT_TRUE(handle_host_request(*app, "a.blind", kind("task", "Blind"), 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.cards", kind("task", "Task"), 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.cards", kind("note", "Note"), 1.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.cards", kind("task", "Task again"), 1.0));
+    const auto titles = [&] {
+        std::vector<std::string> out;
+        for (const BoardCardKind& k : plugin_table(*app).board_card_kinds) out.push_back(k.plugin + " " + k.title);
+        return out;
+    };
+    EXPECT_EQ(titles(), (std::vector<std::string>{"a.cards Task again", "a.cards Note"}));
+
+    const std::filesystem::path board = vault / "B.canvas";
+    {
+        std::ofstream(board) << R"({"nodes":[{"id":"c1","type":"text","text":"T","x":0,"y":0,"width":240,"height":160,)"
+                                R"("tavrik":{"card":"a.cards/task","data":{"n":1}}}],"edges":[]})";
+    }
+    open_document(*app, board, true, OpenOptions{}, 0.0);
+    ASSERT_EQ(app->boards.size(), 1u);
+    PluginViews& store = plugin_views(*app);
+    request_plugin_view(store, PluginViewKey{"a.cards", "board/task/c1", board}, 5);
+    request_plugin_view(store, PluginViewKey{"a.cards", "board/task/gone", board}, 6);
+    pump_plugin_views(*app, 1.0);
+    std::vector<script::msg::BoardCard> sent;
+    for (auto got = script.inbox.try_recv(); got.has_value(); got = script.inbox.try_recv())
+        if (auto* card = std::get_if<script::msg::BoardCard>(&*got.value)) sent.push_back(std::move(*card));
+    ASSERT_EQ(sent.size(), 1u) << "a card not on the open board is not asked for";
+    EXPECT_EQ(sent[0].kind, "task");
+    EXPECT_EQ(sent[0].board, board);
+    EXPECT_EQ(sent[0].ticket, (script::Ticket{1, 5}));
+    const auto* fields = std::get_if<ValueMap>(&sent[0].data.data);
+    ASSERT_NE(fields, nullptr);
+    EXPECT_EQ(fields->at("id"), PlainData("c1"));
+    EXPECT_EQ(fields->at("data"), PlainData(ValueMap{{"n", PlainData(1)}}));
+    EXPECT_NE(store.views.find(PluginViewKey{"a.cards", "board/task/gone", board}), store.views.end());
+
+    ASSERT_TRUE(handle_host_request(*app, "a.cards", req::RemoveBoardCardKind{"note"}, 2.0));
+    ASSERT_TRUE(handle_host_request(*app, "a.cards", req::RemoveBoardCardKind{"never"}, 2.0));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"a.cards Task again"}));
+    ASSERT_TRUE(handle_host_request(*app, "a.cards", req::Stopped{"done"}, 3.0));
+    EXPECT_TRUE(titles().empty());
+}
+
 TEST_F(PluginBridgeTest, ViewsAskedForReachTheirScriptsOnceTypingPauses) {
     install(manifest_of("a.view", {Permission::Ui, Permission::NotesRead}));
     FakeScript script = run_fake("a.view");

@@ -1,8 +1,10 @@
 #include "app/notes/documents/board_menu.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/desktop/clipboard.h"
+#include "app/frame/plugin_bridge/board_asks.h"
 #include "app/notes/documents/board_saves.h"
 #include "app/notes/documents/note_tabs.h"
 #include "app/process/record/app.h"
@@ -233,6 +235,51 @@ TEST(BoardMenu, ARealBoardTakesTheMenusActions) {
     run_board_menu_action(app, tab, board_action::Delete{}, 0);
     EXPECT_EQ(save_board(app, 0, 2), std::nullopt);
     EXPECT_EQ(read_file(root / "trip.canvas"), "{\n\t\"nodes\":[],\n\t\"edges\":[]\n}");
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+
+// A plugin's card kinds are offered on the canvas menu, in the order they came; choosing one
+// puts a card of its size, title and data centred on the point, and the save keeps it.
+TEST(BoardMenu, APluginsCardKindIsOfferedAndPlaced) {
+    const std::filesystem::path root = make_temp_dir("tavrik-board-menu-kinds");
+    App app;
+    app.vault_path = root;
+    app.fs = std::make_shared<DiskFs>(root);
+    write_file(root / "trip.canvas", R"({"nodes":[],"edges":[]})");
+    open_document(app, root / "trip.canvas", true, {}, 0);
+    ASSERT_EQ(app.boards.size(), 1u);
+    const TabId tab = app.boards[0].tab_id;
+    auto canvas = [&] { return board_menu_entries(app, app.boards[0], board_target::Canvas{{100.5f, 50}}); };
+    EXPECT_EQ(labels(canvas())[2], "Paste");  // no kinds: no submenu
+
+    register_board_card_kind(app, BoardCardKind{"p.one", "task", "A task", "check", PlainData(ValueMap{{"n", PlainData(2)}}),
+                                                240, 160});
+    register_board_card_kind(app, BoardCardKind{"p.two", "note", "A note", std::nullopt, PlainData(ValueMap{}), 100, 100});
+    const std::vector<MenuEntry> entries = canvas();
+    ASSERT_EQ(labels(entries)[2], "Add a plugin's card");
+    const auto& sub = std::get<MenuSubmenu>(entries[2].entry);
+    EXPECT_EQ(labels(sub.entries), (std::vector<std::string>{"A task", "A note"}));
+    EXPECT_EQ(std::get<MenuItem>(sub.entries[0].entry).icon, "check");
+    EXPECT_EQ(std::get<MenuItem>(sub.entries[1].entry).icon, "plugin");
+    const auto& chosen = std::get<BoardAction>(std::get<MenuItem>(sub.entries[0].entry).action);
+    run_board_menu_action(app, tab, chosen.action, 0);
+    // A kind gone since the menu opened adds nothing.
+    run_board_menu_action(app, tab, board_action::AddPluginCard{"p.one", "gone", {0, 0}}, 0);
+
+    ASSERT_EQ(save_board(app, 0, 1), std::nullopt);
+    const nlohmann::json saved = nlohmann::json::parse(read_file(root / "trip.canvas"));
+    ASSERT_EQ(saved["nodes"].size(), 1u) << saved;
+    const nlohmann::json& card = saved["nodes"][0];
+    EXPECT_EQ(card["id"].get<std::string>().size(), 16u);
+    EXPECT_EQ(card["type"], "text");
+    EXPECT_EQ(card["text"], "A task");
+    // Centred on (100.5, 50): -19.5 rounds away from zero.
+    EXPECT_EQ(card["x"], -20);
+    EXPECT_EQ(card["y"], -30);
+    EXPECT_EQ(card["width"], 240);
+    EXPECT_EQ(card["height"], 160);
+    EXPECT_EQ(card["tavrik"], nlohmann::json::parse(R"({"card":"p.one/task","data":{"n":2}})"));
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }
