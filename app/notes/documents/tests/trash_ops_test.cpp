@@ -1,6 +1,9 @@
 // Deleting to the vault trash, deleting for good, putting back, and the recycle bin outside.
 #include "app/notes/documents/trash_ops.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "app/notes/documents/note_tabs.h"
@@ -109,31 +112,44 @@ TEST(Trash, TwoItemsInOneSecondAndPermanentRemovalFromTheTrash) {
     EXPECT_TRUE(list_trash(*v.app.fs).empty());
 }
 
-// The desktop trash, with XDG_DATA_HOME in a temporary folder: trash-list shows the path.
-TEST(Trash, SystemRecycleBinKeepsTheOriginalPath) {
+// The desktop trash, with XDG_DATA_HOME in a temporary folder: trash-list shows the path. GLib
+// keeps the data folder it saw first, and an earlier test of this program may have asked it
+// already, so the trashing runs in a fresh process of this program that sees the folder first.
+void trash_into_own_data_home() {
+    const auto fail = [](const std::string& why) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        std::_Exit(1);
+    };
     const stdfs::path home = testing_app::make_temp_dir("tavrik-xdg");
     ::setenv("XDG_DATA_HOME", home.c_str(), 1);
     const stdfs::path file = home / "elsewhere" / "note one.md";
     testing_app::write_file(file, "bytes");
     Result<void> moved = system_recycle_bin()->trash(file);
-    ASSERT_TRUE(moved) << moved.error();
-    EXPECT_FALSE(stdfs::exists(file));
+    if (!moved) fail("trashing failed: " + moved.error());
+    if (stdfs::exists(file)) fail("the file is still in its folder");
     bool found_info = false;
-    for (const auto& entry : stdfs::directory_iterator(home / "Trash" / "info")) {
+    std::error_code error;
+    for (const auto& entry : stdfs::directory_iterator(home / "Trash" / "info", error)) {
         const std::string info = read_file(entry.path());
         found_info = found_info || info.find("Path=" + (home / "elsewhere" / "note%20one.md").string()) != std::string::npos;
     }
-    EXPECT_TRUE(found_info);
+    if (!found_info) fail("no trash info names the original path under " + home.string());
     const bool have_trash_list = std::system("command -v trash-list >/dev/null 2>&1") == 0;
     if (have_trash_list) {
         const std::string command = "trash-list > " + (home / "listed").string() + " 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        EXPECT_NE(read_file(home / "listed").find(file.string()), std::string::npos) << read_file(home / "listed");
-    } else {
-        EXPECT_EQ(std::getenv("CI"), nullptr) << "trash-list (Debian trash-cli) is needed under CI";
+        if (std::system(command.c_str()) != 0) fail("trash-list failed");
+        if (read_file(home / "listed").find(file.string()) == std::string::npos)
+            fail("trash-list doesn't show the path: " + read_file(home / "listed"));
+    } else if (std::getenv("CI") != nullptr) {
+        fail("trash-list (Debian trash-cli) is needed under CI");
     }
-    ::unsetenv("XDG_DATA_HOME");
     stdfs::remove_all(home);
+    std::_Exit(0);
+}
+
+TEST(Trash, SystemRecycleBinKeepsTheOriginalPath) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(trash_into_own_data_home(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Trash, ManyItemsGoTogetherWithOneUndo) {
