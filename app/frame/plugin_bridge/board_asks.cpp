@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/frame/plugin_bridge/document_paths.h"
 #include "app/notes/documents/document_files.h"
 #include "app/notes/documents/note_names.h"
 #include "app/notes/note_ops/new_files.h"
@@ -94,11 +95,7 @@ script::AskAnswer commit_board(App& app, std::string_view plugin, const std::fil
         plugin_log(app, plugin, 2, "Changed the open board " + board_shown_path(app, path));
         return answer::Done{};
     }
-    std::optional<std::string> inside = vault_path_in(app, path);
-    const bool existed = inside && app.fs && app.fs->exists(*inside);
-    if (path.has_parent_path()) (void)create_dir_all_anywhere(app, path.parent_path());
-    if (FsResult<void> written = write_file(app, path, text); !written) return answer::Failed{written.error()};
-    if (!existed) rescan_vault(app);
+    if (Result<void> written = write_plugin_document(app, path, text); !written) return answer::Failed{written.error()};
     plugin_log(app, plugin, 2, "Changed " + board_shown_path(app, path));
     return answer::Done{};
 }

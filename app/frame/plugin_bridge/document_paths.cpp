@@ -3,6 +3,8 @@
 #include <string>
 
 #include "app/notes/documents/document_files.h"
+#include "app/notes/documents/note_names.h"
+#include "app/notes/note_ops/new_files.h"
 #include "app/process/record/app.h"
 #include "core/board/board.h"
 #include "core/excalidraw/drawing_library.h"
@@ -87,6 +89,15 @@ Result<std::filesystem::path> plugin_board_path(const App& app, std::string_view
 
 Result<std::filesystem::path> plugin_drawing_path(const App& app, std::string_view text) {
     return resolve(app, text, {"excalidraw", "a drawing (an .excalidraw file)", drawing_kind});
+}
+
+Result<void> write_plugin_document(App& app, const std::filesystem::path& path, std::string_view text) {
+    std::optional<std::string> inside = vault_path_in(app, path);
+    const bool existed = inside && app.fs && app.fs->exists(*inside);
+    if (path.has_parent_path()) (void)create_dir_all_anywhere(app, path.parent_path());
+    if (FsResult<void> written = write_file(app, path, text); !written) return make_error(written.error());
+    if (!existed) rescan_vault(app);
+    return {};
 }
 
 }  // namespace tavrik

@@ -4,6 +4,7 @@
 // kind's extension; a name of another kind of file is refused.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "shared/result.h"
@@ -22,5 +23,9 @@ Result<std::filesystem::path> plugin_drawing_path(const App& app, std::string_vi
 // finds Agenda.md). Boards, drawings, pictures, PDFs, audio, video and files that aren't
 // UTF-8 text or hold a NUL byte are refused.
 Result<std::filesystem::path> plugin_text_file_path(const App& app, std::string_view text);
+
+// Writes a closed board or drawing for a script, making its folders; a file new to the vault
+// has the vault scanned again so it shows in the tree. The error is the write's own text.
+Result<void> write_plugin_document(App& app, const std::filesystem::path& path, std::string_view text);
 
 }  // namespace tavrik
