@@ -41,17 +41,27 @@ std::optional<NodeKind> kept_kind(std::string_view path) {
 }
 
 // The generation registry: per sync folder, the number of its newest opening in this process.
-std::mutex generations_lock;
-std::map<std::string, std::uint64_t> generations;
+// Never destroyed: a vault's live thread may still save its state while the process exits.
+struct Generations {
+    std::mutex lock;
+    std::map<std::string, std::uint64_t> newest;
+};
+
+Generations& generations() {
+    static Generations* registry = new Generations;
+    return *registry;
+}
 
 std::uint64_t next_generation(const std::filesystem::path& sync) {
-    std::lock_guard g(generations_lock);
-    return ++generations[sync.lexically_normal().string()];
+    Generations& g = generations();
+    std::lock_guard hold(g.lock);
+    return ++g.newest[sync.lexically_normal().string()];
 }
 
 bool is_newest_generation(const std::filesystem::path& sync, std::uint64_t generation) {
-    std::lock_guard g(generations_lock);
-    return generations[sync.lexically_normal().string()] == generation;
+    Generations& g = generations();
+    std::lock_guard hold(g.lock);
+    return g.newest[sync.lexically_normal().string()] == generation;
 }
 
 // A picture's width and height from its header; none when it isn't one or either is 0.
