@@ -252,10 +252,13 @@ void settings_page_actions(App& app, const SettingsAction& action, double now) {
             set_status(app, "Couldn't keep that: " + turned.error(), now);
     } else if (const auto* reload = std::get_if<ReloadPlugin>(&action)) {
         restart_plugin(app, reload->plugin_id);
-    } else if (std::holds_alternative<AllowPlugins>(action) || std::holds_alternative<AllowPluginHere>(action) ||
-               std::holds_alternative<ReviewPlugin>(action) || std::holds_alternative<PluginSettingChanged>(action) ||
-               std::holds_alternative<InstallPluginFile>(action) || std::holds_alternative<RemovePlugin>(action) ||
-               std::holds_alternative<ShowPluginReadme>(action)) {
+    } else if (std::holds_alternative<AllowPlugins>(action) || std::holds_alternative<AllowPluginHere>(action)) {
+        not_in_this_build(app, "Plugins", now);
+    } else if (std::holds_alternative<PluginSettingChanged>(action)) {
+        not_in_this_build(app, "Plugins", now);
+    } else if (std::holds_alternative<ReviewPlugin>(action) || std::holds_alternative<InstallPluginFile>(action)) {
+        not_in_this_build(app, "Plugins", now);
+    } else if (std::holds_alternative<RemovePlugin>(action) || std::holds_alternative<ShowPluginReadme>(action)) {
         not_in_this_build(app, "Plugins", now);
     } else if (std::holds_alternative<LinkPluginFolder>(action)) {
         if (app.preview_mode) {
