@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/notes/documents/note_tabs.h"
-#include "app/process/logging/not_in_build.h"
+#include "app/plugins/package_review.h"
 #include "app/notes/note_ops/attachments.h"
 #include "app/notes/note_ops/path_lists.h"
 #include "app/panels/dropped_files.h"
@@ -91,7 +91,8 @@ void add_files_to_vault(App& app, const std::vector<std::filesystem::path>& file
                         const std::optional<std::filesystem::path>& sidebar_folder, double now,
                         const std::vector<std::filesystem::path>& stored_pictures) {
     auto [packages, rest] = split_dropped_paths(files);
-    if (!packages.empty()) note_not_in_build("installing plugin packages");
+    // Each package goes to the install review; the last one dropped is the dialog left showing.
+    for (const std::filesystem::path& package : packages) review_plugin_package(app, package, now);
     if ((rest.empty() && stored_pictures.empty()) || !app.vault_path || !app.fs) return;
     if (sidebar_folder) {
         add_to_folder(app, rest, *sidebar_folder, now);

@@ -113,11 +113,6 @@ TEST_F(FrameTools, WithoutAPluginHostThereAreNoPluginPanels) {
 class PanelHost final : public PluginHost {
 public:
     int shown = 0;
-    Result<void> approve_plugin(App&, std::string_view, std::span<const dialog_kind::PluginAsk>, double) override {
-        return {};
-    }
-    Result<void> install_previewed_plugin(App&, std::shared_ptr<dialog_kind::PluginPreview>) override { return {}; }
-    Result<void> remove_plugin(App&, std::string_view, bool) override { return {}; }
     void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {}
     std::vector<PanelKind> registered_panels() override {
         PanelKind tasks{"tasks", "Tasks", Icon{}, "plugin.tasks.toggle", std::string("tasks-plugin")};

@@ -131,13 +131,6 @@ TEST_F(SettingsStage, TheDailyTemplateIsMadeOnceThenOpened) {
 // A plugin host that lists one installed plugin; everything else as the stand-in.
 struct ListingPluginHost final : PluginHost {
     PluginFacts facts;
-    Result<void> approve_plugin(App&, std::string_view, std::span<const dialog_kind::PluginAsk>, double) override {
-        return make_error(std::string("no"));
-    }
-    Result<void> install_previewed_plugin(App&, std::shared_ptr<dialog_kind::PluginPreview>) override {
-        return make_error(std::string("no"));
-    }
-    Result<void> remove_plugin(App&, std::string_view, bool) override { return make_error(std::string("no")); }
     void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {}
     const PluginFacts* plugin_facts() override { return &facts; }
 };

@@ -13,6 +13,7 @@
 #include "app/frame/overlays/version_compare.h"
 #include "app/frame/overlays/frame_timings.h"
 #include "app/frame/overlays/new_vault_dialog.h"
+#include "app/frame/plugin_bridge/plugin_packages.h"
 #include "app/frame/overlays/version_compare.h"
 #include "app/process/logging/not_in_build.h"
 #include "app/process/record/app.h"
@@ -135,7 +136,7 @@ bool show_pending_dialog(App& app, const KitContext& kit, WindowFrame* frame, do
         answer = dialog_host(kit, dialog_view_of(*spec, items));
     }
     if (!answer) return false;
-    answer_dialog(app, *answer, frame, now);
+    if (!answer_plugin_dialog(app, *answer, now)) answer_dialog(app, *answer, frame, now);
     return true;
 }
 

@@ -25,6 +25,10 @@
 #include "app/commands/vault_choice/vault_settings.h"
 #include "app/process/version.h"
 #include "app/panels/plugin_ops.h"
+#include "app/frame/plugin_bridge/plugin_packages.h"
+#include "app/notes/disk_paths.h"
+#include "app/plugins/package_review.h"
+#include "app/plugins/plugin_table.h"
 #include "app/plugins/script_start.h"
 #include "core/daily/daily_note.h"
 #include "core/vault/vault_tree.h"
@@ -257,15 +261,21 @@ void settings_page_actions(App& app, const SettingsAction& action, double now) {
     } else if (std::holds_alternative<PluginSettingChanged>(action)) {
         not_in_this_build(app, "Plugins", now);
     } else if (std::holds_alternative<ReviewPlugin>(action) || std::holds_alternative<InstallPluginFile>(action)) {
-        not_in_this_build(app, "Plugins", now);
+        if (const auto* review = std::get_if<ReviewPlugin>(&action)) plugin_review_texts(app, review->plugin_id);
+        else install_plugin_from_file(app, now);
     } else if (std::holds_alternative<RemovePlugin>(action) || std::holds_alternative<ShowPluginReadme>(action)) {
-        not_in_this_build(app, "Plugins", now);
-    } else if (std::holds_alternative<LinkPluginFolder>(action)) {
-        if (app.preview_mode) {
-            set_status_str(app, "A preview leaves your plugins as they are", now);
-            return;
+        if (const auto* remove = std::get_if<RemovePlugin>(&action)) {
+            ask_to_remove_plugin(app, remove->plugin_id);
+        } else if (const InstalledPlugin* plugin =
+                       find_installed_plugin(plugin_table(app), std::get<ShowPluginReadme>(action).plugin_id);
+                   plugin && plugin->readme) {
+            const std::string name = std::get<PluginManifest>(plugin->loaded).name;
+            close_settings_window(app);
+            open_or_focus(app, *plugin->readme,
+                          "Read me \u00b7 " + (name.empty() ? std::get<ShowPluginReadme>(action).plugin_id : name), now);
         }
-        not_in_this_build(app, "Plugins", now);
+    } else if (std::holds_alternative<LinkPluginFolder>(action)) {
+        link_plugin_folder(app, now);
     } else if (std::holds_alternative<ChangePassphrase>(action) || std::holds_alternative<RememberVault>(action)) {
         not_in_this_build(app, "Encrypted and remote vaults", now);
     } else {
@@ -315,6 +325,7 @@ void run_settings_stage(App& app, GuiContext& gui, double now) {
         for (const ThemeEntry& entry : app.themes)
             context.themes.push_back(ThemeOffer{entry.id, entry.name, entry.bg, entry.chrome, entry.text, entry.accent, entry.dark});
         if (app.dialog_hosts.plugins) context.plugin_facts = app.dialog_hosts.plugins->plugin_facts();
+        if (!context.plugin_facts) context.plugin_facts = &plugin_page_facts(app);
         std::vector<SettingsAction> actions;
         {
             SpanGuard drawn("settings: drawn");

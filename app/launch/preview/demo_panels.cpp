@@ -88,16 +88,6 @@ public:
     DemoPanelHost(std::shared_ptr<PluginHost> wrapped, std::vector<std::string_view> ids)
         : wrapped_(std::move(wrapped)), ids_(std::move(ids)) {}
 
-    Result<void> approve_plugin(App& app, std::string_view plugin, std::span<const dialog_kind::PluginAsk> asks,
-                                double now) override {
-        return wrapped_->approve_plugin(app, plugin, asks, now);
-    }
-    Result<void> install_previewed_plugin(App& app, std::shared_ptr<dialog_kind::PluginPreview> package) override {
-        return wrapped_->install_previewed_plugin(app, std::move(package));
-    }
-    Result<void> remove_plugin(App& app, std::string_view plugin, bool keep_data) override {
-        return wrapped_->remove_plugin(app, plugin, keep_data);
-    }
     void send_dialog_answer(App& app, std::string_view plugin, std::string_view key, std::size_t button) override {
         wrapped_->send_dialog_answer(app, plugin, key, button);
     }

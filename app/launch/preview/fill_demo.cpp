@@ -2,6 +2,7 @@
 
 #include "app/launch/preview/sample_sync_view.h"
 #include "app/plugins/approval_prompt.h"
+#include "plugin/grants.h"
 #include "plugin/installed_plugins.h"
 
 #include "app/commands/runner/note_actions.h"
@@ -119,16 +120,12 @@ void register_demo_panels(App& app, std::vector<std::string_view> ids) {
     app.dialog_hosts.plugins = demo_panel_host(app.dialog_hosts.plugins, std::move(ids));
 }
 
-// The approval prompt of the sample sync plugin's first run: everything it asks, its sites and
-// sockets, and who vouches for it.
+// The approval prompt of the sample sync plugin's first run, as a plugin never approved gets
+// it: what it asks beyond an empty grant, and who vouches for it.
 void ask_to_run_sample_plugin(App& app) {
     const PluginManifest manifest = sample_sync_manifest();
-    PendingApproval pending;
-    pending.first_time = true;
-    pending.permissions = manifest.permissions.members();
-    for (const SitePattern& site : manifest.sites) pending.sites.push_back(site.text);
-    for (const SocketPattern& socket : manifest.sockets) pending.sockets.push_back(socket.text);
-    plugin_trust_lines(app, sample_plugins(), manifest, pending);
+    if (const std::optional<PendingApproval> pending = pending_approval(Grants{}, manifest))
+        plugin_trust_lines(app, sample_plugins(), manifest, *pending);
 }
 
 // The sample dashboard as a view of its own, with its open command, opened in a tab.

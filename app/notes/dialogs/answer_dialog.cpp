@@ -112,24 +112,11 @@ struct Answer {
         }
     }
 
-    void operator()(dialog_kind::PluginAsks& d) {
-        if (answer != 0) return;
-        if (Result<void> done = app.dialog_hosts.plugins->approve_plugin(app, d.plugin, d.asks, now); !done)
-            set_status(app, "Couldn't allow it: " + done.error(), now);
-    }
-
-    void operator()(dialog_kind::InstallPlugin& d) {
-        std::shared_ptr<dialog_kind::PluginPreview> package = std::move(d.package);
-        if (answer != 0) return;
-        if (Result<void> done = app.dialog_hosts.plugins->install_previewed_plugin(app, std::move(package)); !done)
-            set_status(app, "Couldn't install it: " + done.error(), now);
-    }
-
-    void operator()(dialog_kind::RemovePlugin& d) {
-        if (answer > 1) return;
-        if (Result<void> done = app.dialog_hosts.plugins->remove_plugin(app, d.plugin, answer == 0); !done)
-            set_status(app, "Couldn't remove it: " + done.error(), now);
-    }
+    // The plugin bridge answers these before the pending dialog reaches here (its caller
+    // hands them over first); one that still arrives is dropped unanswered.
+    void operator()(dialog_kind::PluginAsks&) {}
+    void operator()(dialog_kind::InstallPlugin&) {}
+    void operator()(dialog_kind::RemovePlugin&) {}
 
     void operator()(dialog_kind::OpenOutside& d) {
         if (answer != 0) return;

@@ -18,11 +18,6 @@ class RecordingPlugins final : public PluginHost {
 public:
     std::vector<Heard> heard;
     std::size_t room = 100;
-    Result<void> approve_plugin(App&, std::string_view, std::span<const dialog_kind::PluginAsk>, double) override {
-        return {};
-    }
-    Result<void> install_previewed_plugin(App&, std::shared_ptr<dialog_kind::PluginPreview>) override { return {}; }
-    Result<void> remove_plugin(App&, std::string_view, bool) override { return {}; }
     void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {}
     Result<void> queue_view_action(App&, std::string_view plugin, std::string_view target,
                                    const Value& action) override {

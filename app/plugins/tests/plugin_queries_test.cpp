@@ -123,11 +123,6 @@ TEST(PluginRoutines, DialogsAreCountedPerPluginOverTheWholeQueue) {
 class RecordingHost final : public PluginHost {
 public:
     std::vector<std::string> carried;
-    Result<void> approve_plugin(App&, std::string_view, std::span<const dialog_kind::PluginAsk>, double) override {
-        return {};
-    }
-    Result<void> install_previewed_plugin(App&, std::shared_ptr<dialog_kind::PluginPreview>) override { return {}; }
-    Result<void> remove_plugin(App&, std::string_view, bool) override { return {}; }
     void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {}
     Result<void> carry_out_request(App& app, std::string_view plugin, const script::HostRequest&, double) override {
         carried.emplace_back(plugin);

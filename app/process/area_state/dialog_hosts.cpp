@@ -27,15 +27,6 @@ public:
 
 class PluginHostStandIn final : public PluginHost {
 public:
-    Result<void> approve_plugin(App&, std::string_view, std::span<const dialog_kind::PluginAsk>, double) override {
-        return missing("plugins", "Plugins aren't in this build");
-    }
-    Result<void> install_previewed_plugin(App&, std::shared_ptr<dialog_kind::PluginPreview>) override {
-        return missing("plugins", "Plugins aren't in this build");
-    }
-    Result<void> remove_plugin(App&, std::string_view, bool) override {
-        return missing("plugins", "Plugins aren't in this build");
-    }
     void send_dialog_answer(App&, std::string_view, std::string_view, std::size_t) override {
         note_not_in_build("plugins");
     }

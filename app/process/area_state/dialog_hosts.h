@@ -40,16 +40,10 @@ public:
     virtual void stop_waiting(App& app) = 0;
 };
 
-// Installed plugins: approval, installation and removal.
+// The running plugins' side of the window: their dialogs' answers, views and panels.
 class PluginHost {
 public:
     virtual ~PluginHost() = default;
-    // Grants exactly `asks` (what the dialog showed). When the plugin now asks for something
-    // else, nothing is granted and the approval is asked again.
-    virtual Result<void> approve_plugin(App& app, std::string_view plugin, std::span<const dialog_kind::PluginAsk> asks,
-                                        double now) = 0;
-    virtual Result<void> install_previewed_plugin(App& app, std::shared_ptr<dialog_kind::PluginPreview> package) = 0;
-    virtual Result<void> remove_plugin(App& app, std::string_view plugin, bool keep_data) = 0;
     // Sends the answer to a dialog the plugin's script opened; a stopped script drops it.
     virtual void send_dialog_answer(App& app, std::string_view plugin, std::string_view key, std::size_t button) = 0;
     // Queues an action of one of the plugin's views (a lanes board's move, tick, click or add)

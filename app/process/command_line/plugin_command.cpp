@@ -14,6 +14,7 @@
 #include "app/process/command_line/plugin_signers.h"
 #include "core/secrets/secret_store.h"
 #include "fs/disk_fs.h"
+#include "plugin/grants.h"
 #include "plugin/grants_file.h"
 #include "plugin/plugin_folders.h"
 #include "plugin/plugin_secrets.h"
@@ -294,8 +295,9 @@ Result<void> run_install(const PluginCommand::Install& c, const PluginTools& too
     }
     Result<stdfs::path> folder = tools.install_package(package, *home);
     if (!folder) return make_error(folder.error());
-    // An unsigned install pins nothing: an empty key list removes any pin.
-    if (const auto* t = std::get_if<Trust>(&*trust); t && t->keys.empty()) grants.signers.erase(id);
+    // Pinned as the window pins it: an unsigned install pins nothing, and an empty key list
+    // removes any pin.
+    if (auto* t = std::get_if<Trust>(&*trust)) pin_signers(grants, id, std::move(*t));
     else grants.signers[id] = *trust;
     if (Result<void> saved = save_home_grants(*home, grants); !saved) return saved;
     print(stdout, "Installed " + package.plugin.name + " " + package.plugin.version + " (" + signed_text(package) + ") in " +
@@ -321,9 +323,7 @@ Result<void> run_uninstall(const PluginCommand::Uninstall& c, const PluginTools&
         }
     }
     if (Result<void> removed = tools.delete_installed_plugin(*home, c.id, c.keep_data); !removed) return removed;
-    grants.plugins.erase(c.id);
-    grants.signers.erase(c.id);
-    grants.withheld.erase(c.id);
+    forget_plugin_grants(grants, c.id);
     if (Result<void> saved = save_home_grants(*home, grants); !saved) return saved;
     print(stdout, "Removed " + c.id + (c.keep_data ? "; its data is kept" : " and its data") + "\n");
     return {};

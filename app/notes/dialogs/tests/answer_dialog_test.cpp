@@ -18,7 +18,6 @@ using testing_app::write_file;
 struct Calls {
     std::vector<std::string> log;
     std::string passphrase_seen;
-    std::vector<dialog_kind::PluginAsk> granted;
 };
 
 class FakeVaults final : public VaultWorkers {
@@ -49,20 +48,6 @@ private:
 class FakePlugins final : public PluginHost {
 public:
     explicit FakePlugins(Calls& calls) : calls_(calls) {}
-    Result<void> approve_plugin(App&, std::string_view plugin, std::span<const dialog_kind::PluginAsk> asks,
-                                double) override {
-        calls_.log.push_back("approve " + std::string(plugin));
-        calls_.granted.assign(asks.begin(), asks.end());
-        return {};
-    }
-    Result<void> install_previewed_plugin(App&, std::shared_ptr<dialog_kind::PluginPreview> package) override {
-        calls_.log.push_back(package ? "install package" : "install nothing");
-        return {};
-    }
-    Result<void> remove_plugin(App&, std::string_view plugin, bool keep_data) override {
-        calls_.log.push_back("remove " + std::string(plugin) + (keep_data ? " keeping data" : " with data"));
-        return {};
-    }
     void send_dialog_answer(App&, std::string_view plugin, std::string_view key, std::size_t button) override {
         calls_.log.push_back("answer " + std::string(plugin) + " " + std::string(key) + " " + std::to_string(button));
     }
@@ -287,28 +272,6 @@ TEST(AnswerDialog, DeletingReadOnlyNotesIsRefusedWithoutACount) {
     f.answer(dialog_kind::DeletePermanently{{a}}, 0);
     EXPECT_TRUE(std::filesystem::exists(a));
     EXPECT_EQ(f.status(), "This is only to read");
-}
-
-TEST(AnswerDialog, PluginAnswersGrantExactlyWhatWasShown) {
-    Fixture f;
-    dialog_kind::PluginAsks asks{"tasks", "t", "b", "h", {}, {}};
-    asks.asks.push_back({IconKind::File, "Read your notes", {"notes.read"}, 0});
-    f.answer(std::move(asks), 0);
-    ASSERT_EQ(f.calls.granted.size(), 1u);
-    EXPECT_EQ(f.calls.granted[0].label, "Read your notes");
-
-    f.answer(dialog_kind::RemovePlugin{"tasks", "", ""}, 0);
-    f.answer(dialog_kind::RemovePlugin{"tasks", "", ""}, 1);
-    f.answer(dialog_kind::InstallPlugin{"", "", {}, nullptr}, 0);
-    EXPECT_EQ(f.calls.log, (std::vector<std::string>{"approve tasks", "remove tasks keeping data",
-                                                     "remove tasks with data", "install nothing"}));
-}
-
-TEST(AnswerDialog, PluginsOutsideThisBuildSaySo) {
-    App app;
-    app.pending_dialog = dialog_kind::RemovePlugin{"tasks", "", ""};
-    answer_dialog(app, 0, nullptr, 0);
-    EXPECT_EQ(app.status.text, "Couldn't remove it: Plugins aren't in this build");
 }
 
 TEST(AnswerDialog, OpenOutsideHandsTheTargetToTheRightOpener) {

@@ -1,0 +1,386 @@
+// Plugin packages from the window in a headless App: the review's signer texts and refusals,
+// the checks made again when the review is answered, the approval that follows, and removal
+// with or without the plugin's data.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/frame/plugin_bridge/plugin_packages.h"
+#include "app/plugins/package_review.h"
+#include "app/plugins/plugin_lifecycle.h"
+#include "app/plugins/plugin_table.h"
+#include "app/tests/app_fixture.h"
+#include "core/secrets/keychain_store.h"
+#include "plugin/grants.h"
+#include "plugin/package/package_pack.h"
+#include "plugin/package/tests/package_test_util.h"
+#include "plugin/plugin_folders.h"
+#include "plugin/signers_log.h"
+#include "plugin/store_file.h"
+#include "shared/tests/outside_tools.h"
+
+namespace tavrik {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_package::key_of;
+
+constexpr std::string_view kNewKey =
+    "Signed by a key new to tavrik: nothing vouches for who holds it. Its updates will have to be signed by the "
+    "same key, or one it hands over to.";
+constexpr std::string_view kRuns = "It runs a script: you'll see what it asks to do before it does anything.";
+
+std::string manifest_text(std::string_view version, std::string_view permissions = "", bool main = true) {
+    return "id = \"ada.words\"\nname = \"Words\"\nversion = \"" + std::string(version) +
+           "\"\nauthor = \"Ada\"\nlicense = \"MIT\"\n" + (main ? "main = \"main.rn\"\n" : "") + "permissions = [" +
+           std::string(permissions) + "]\n";
+}
+
+std::string read_all(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct PluginPackagesTest : AppFixture {
+    testing_package::Folder source;
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    int packages = 0;
+
+    void SetUp() override {
+        AppFixture::SetUp();
+        build();
+        app->keychain = KeychainStore::make([s = secrets] { return KeychainBackend{s, std::nullopt}; });
+        settle();
+    }
+
+    fs::path home() const { return *app->config_home; }
+    fs::path plugin_folder() const { return home() / "plugins" / "ada.words"; }
+    fs::path data_folder() const { return home() / "plugin-data" / "ada.words"; }
+
+    // The source folder packed, signed by `key` when given, with `signers` as its signers log.
+    fs::path pack(std::string_view version, const SigningKey* key, const std::string& signers = {},
+                  std::string_view permissions = "", bool main = true) {
+        fs::remove_all(source.root / "src");
+        source.write("src/plugin.toml", manifest_text(version, permissions, main));
+        source.write("src/main.rn", "pub fn load() {}\n");
+        if (!signers.empty()) source.write("src/signers.toml", signers);
+        auto packed = pack_plugin(source.root / "src", key);
+        EXPECT_TRUE(std::holds_alternative<PackedPlugin>(packed));
+        const fs::path file = source.root / ("p" + std::to_string(++packages) + ".tavrik-plugin");
+        std::ofstream(file, std::ios::binary) << std::get<PackedPlugin>(packed).bytes;
+        return file;
+    }
+
+    dialog_kind::InstallPlugin* review(const fs::path& file) {
+        app->pending_dialog.reset();
+        review_plugin_package(*app, file, 1.0);
+        return app->pending_dialog ? std::get_if<dialog_kind::InstallPlugin>(&*app->pending_dialog) : nullptr;
+    }
+
+    // Reviews and installs; the approval prompt that follows stays pending.
+    void install(const fs::path& file) {
+        ASSERT_NE(review(file), nullptr) << status();
+        ASSERT_TRUE(answer_plugin_dialog(*app, 0, 2.0));
+        ASSERT_TRUE(fs::exists(plugin_folder() / "plugin.toml")) << status();
+    }
+
+    std::string status() const { return app->status.text.value_or(""); }
+
+    // The error notices posted since the last call, each "heading|text".
+    std::vector<std::string> refusals() {
+        age_notices(app->notices, 3.0);
+        std::vector<std::string> out;
+        for (const ShownNotice& shown : app->notices.shown)
+            out.push_back(shown.notice.heading.value_or("") + "|" + shown.notice.text);
+        clear_notices(app->notices);
+        return out;
+    }
+
+    Grants grants_on_disk() const { return load_grants(grants_toml_path(home())); }
+};
+
+TEST_F(PluginPackagesTest, TheReviewSaysWhoVouchesForThePackage) {
+    const SigningKey a = key_of(1), b = key_of(2);
+    SignersLog handed;
+    sign_change(handed, "ada.words", Kind::Add, a.public_hex(), a);
+    const std::string log_a = signers_text(handed).value();
+    sign_change(handed, "ada.words", Kind::Add, b.public_hex(), a);
+    const std::string log_ab = signers_text(handed).value();
+
+    struct Row {
+        std::string name;
+        std::optional<Trust> pinned;
+        fs::path file;
+        std::string title;
+        std::string signer;
+        std::optional<std::string> key_line;
+    };
+    const fs::path by_a = pack("1.2.0", &a, log_a);
+    Trust pinned_a = check_update_trust(std::get<CheckedPackage>(check_package(read_all(by_a), {})), std::nullopt).value();
+    const std::vector<Row> rows = {
+        {"unsigned", std::nullopt, pack("1.2.0", nullptr), "Install Words 1.2.0?",
+         "Unsigned: there's no telling who made it.", std::nullopt},
+        {"a key never pinned", std::nullopt, by_a, "Install Words 1.2.0?", std::string(kNewKey),
+         "Its key: " + key_fingerprint(a.public_hex())},
+        {"the pinned key", pinned_a, pack("1.3.0", &a, log_a), "Install Words 1.3.0?",
+         "Signed by the same key as the version you have.", "Its key: " + key_fingerprint(a.public_hex())},
+        {"a key handed over to", pinned_a, pack("1.3.0", &b, log_ab), "Install Words 1.3.0?",
+         "Signed by a key the version you have handed over to.", "Its key: " + key_fingerprint(b.public_hex())},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Grants& grants = plugin_table(*app).grants;
+        grants.signers.clear();
+        if (row.pinned) pin_signers(grants, "ada.words", *row.pinned);
+        const dialog_kind::InstallPlugin* dialog = review(row.file);
+        ASSERT_NE(dialog, nullptr) << status() << " " << ::testing::PrintToString(refusals());
+        EXPECT_EQ(dialog->title, row.title);
+        EXPECT_EQ(dialog->body, row.signer + "\n" + std::string(kRuns));
+        EXPECT_EQ(dialog->note, row.key_line);
+        ASSERT_TRUE(dialog->package);
+    }
+    // A package that runs nothing says so.
+    EXPECT_EQ(review(pack("1.2.0", nullptr, {}, "", false))->body,
+              "Unsigned: there's no telling who made it.\nIt runs nothing: it only adds looks.");
+    EXPECT_FALSE(fs::exists(plugin_folder())) << "a review installs nothing";
+}
+
+TEST_F(PluginPackagesTest, APackageMadeByOutsideToolsReadsAsSignedByANewKey) {
+    if (std::system("node --version > /dev/null 2>&1") != 0) TAVRIK_MISSING_TOOL("node is missing: run scripts/setup");
+    const fs::path data = fs::absolute("plugin/package/tests/data");
+    const fs::path out = source.root / "foreign.tavrik-plugin";
+    const std::string command = "python3 " + (data / "foreign_packer.py").string() + " " + out.string() + " " +
+                                (data / "node_signer.mjs").string();
+    std::string key;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) key.append(buf, n);
+        ASSERT_EQ(::pclose(pipe), 0) << "the packer failed";
+    }
+    while (!key.empty() && key.back() == '\n') key.pop_back();
+    const dialog_kind::InstallPlugin* dialog = review(out);
+    ASSERT_NE(dialog, nullptr) << status() << ::testing::PrintToString(refusals());
+    EXPECT_EQ(dialog->body, std::string(kNewKey) + "\n" + std::string(kRuns));
+    EXPECT_EQ(dialog->note, "Its key: " + key_fingerprint(key));
+}
+
+TEST_F(PluginPackagesTest, RefusedPackagesChangeNothing) {
+    const SigningKey a = key_of(1), b = key_of(2);
+    // Installed: 1.2.0 signed by a.
+    install(pack("1.2.0", &a));
+    app->pending_dialog.reset();
+    const std::string installed_list = read_all(plugin_folder() / "PACKAGE");
+
+    const fs::path damaged = source.root / "damaged.tavrik-plugin";
+    std::ofstream(damaged, std::ios::binary) << "not a zip";
+    const fs::path huge = source.root / "huge.tavrik-plugin";
+    {
+        const int fd = ::open(huge.c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, (64 << 20) + 1), 0);  // sparse: nothing is written
+        ::close(fd);
+    }
+    struct Row {
+        std::string name;
+        fs::path file;
+        std::string refusal;  // "heading|text"; empty when the status line says it
+        std::string status;
+    };
+    const std::string heading = "That package can't be installed|";
+    const std::vector<Row> rows = {
+        {"missing file", source.root / "none.tavrik-plugin", "",
+         "Couldn't read " + (source.root / "none.tavrik-plugin").string() + ": No such file or directory"},
+        {"more than a package may be", huge, "",
+         "Couldn't read " + huge.string() + ": it's larger than 64 MiB, more than a package may be"},
+        {"not a package", damaged, "", ""},
+        {"unsigned update", pack("1.3.0", nullptr),
+         heading + "Words: the version you have is signed and this one isn't: an update has to be signed by a key "
+                   "it trusts.",
+         ""},
+        {"a key it doesn't trust", pack("1.3.0", &b),
+         heading + "Words: it's signed by a key the version you have doesn't trust (" + key_fingerprint(b.public_hex()) +
+             "): an update has to be signed by one it trusts, or one they handed over to.",
+         ""},
+        {"older, by its pre-release", pack("1.2.0-beta", &a),
+         heading + "Words: it's version 1.2.0-beta, older than the 1.2.0 you have. Remove it first to go back.", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        app->status.text.reset();
+        EXPECT_EQ(review(row.file), nullptr);
+        EXPECT_FALSE(app->pending_dialog);
+        const std::vector<std::string> posted = refusals();
+        if (row.name == "not a package") {
+            ASSERT_EQ(posted.size(), 1u);
+            EXPECT_TRUE(posted[0].starts_with(heading)) << posted[0];
+        } else if (!row.refusal.empty()) {
+            EXPECT_EQ(posted, std::vector<std::string>{row.refusal});
+        } else {
+            EXPECT_EQ(status(), row.status);
+            EXPECT_TRUE(posted.empty());
+        }
+    }
+    EXPECT_EQ(read_all(plugin_folder() / "PACKAGE"), installed_list);
+    // The same version again is an update to itself.
+    EXPECT_EQ(review(pack("1.2.0", &a))->title, "Update Words from 1.2.0 to 1.2.0?");
+}
+
+TEST_F(PluginPackagesTest, InstallChecksTheKeysPinnedWhenTheReviewIsAnswered) {
+    const SigningKey a = key_of(1), b = key_of(2);
+    ASSERT_NE(review(pack("1.2.0", &b)), nullptr);
+    // Another install pinned a meanwhile.
+    pin_signers(plugin_table(*app).grants, "ada.words", Trust{{a.public_hex()}, std::nullopt});
+    ASSERT_TRUE(answer_plugin_dialog(*app, 0, 2.0));
+    EXPECT_EQ(status(), "Couldn't install Words: it's signed by a key the version you have doesn't trust (" +
+                            key_fingerprint(b.public_hex()) +
+                            "): an update has to be signed by one it trusts, or one they handed over to");
+    EXPECT_FALSE(fs::exists(plugin_folder()));
+    EXPECT_FALSE(app->pending_dialog);
+
+    // Cancelled, the package is dropped and nothing is written.
+    ASSERT_NE(review(pack("1.2.0", &a)), nullptr);
+    ASSERT_TRUE(answer_plugin_dialog(*app, 1, 2.0));
+    EXPECT_FALSE(app->pending_dialog);
+    EXPECT_FALSE(fs::exists(plugin_folder()));
+}
+
+TEST_F(PluginPackagesTest, InstalledThenAllowedItIsGrantedSavedAndStarted) {
+    const SigningKey a = key_of(1);
+    install(pack("1.2.0", &a, {}, "\"notes.read\""));
+    EXPECT_EQ(status(), "Words 1.2.0 is installed");
+    EXPECT_EQ(pinned_signers(grants_on_disk(), "ada.words"), (Trust{{a.public_hex()}, std::nullopt}));
+    // It asks before it runs: the prompt is up, nothing granted, nothing running.
+    ASSERT_TRUE(app->pending_dialog);
+    const auto* prompt = std::get_if<dialog_kind::PluginAsks>(&*app->pending_dialog);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->title, "Allow Words to run?");
+    EXPECT_EQ(prompt->body, "Words 1.2.0 by Ada, signed, and only its own keys can sign its updates.");
+    EXPECT_FALSE(plugin_table(*app).running_scripts.contains("ada.words"));
+    EXPECT_FALSE(grants_on_disk().plugins.contains("ada.words"));
+
+    ASSERT_TRUE(answer_plugin_dialog(*app, 0, 3.0));
+    EXPECT_EQ(status(), "Words is on");
+    const Grants saved = grants_on_disk();
+    ASSERT_TRUE(saved.plugins.contains("ada.words"));
+    EXPECT_EQ(saved.plugins.at("ada.words").permissions, std::set<std::string>{"notes.read"});
+    EXPECT_TRUE(plugin_table(*app).running_scripts.contains("ada.words"));
+}
+
+TEST_F(PluginPackagesTest, AnApprovalOfWhatIsNoLongerAskedGrantsNothing) {
+    install(pack("1.2.0", nullptr, {}, "\"notes.read\""));
+    ASSERT_TRUE(app->pending_dialog);
+    dialog_kind::PluginAsks shown = std::get<dialog_kind::PluginAsks>(*app->pending_dialog);
+    // Its files change under the open prompt: it now asks to write notes too.
+    testing_app::write_file(plugin_folder() / "plugin.toml", manifest_text("1.2.0", "\"notes.read\", \"notes.write\""));
+    refresh_plugins(*app);
+    ASSERT_TRUE(answer_plugin_dialog(*app, 0, 3.0));
+    EXPECT_FALSE(grants_on_disk().plugins.contains("ada.words"));
+    EXPECT_FALSE(plugin_table(*app).running_scripts.contains("ada.words"));
+    ASSERT_TRUE(app->pending_dialog);
+    const auto* again = std::get_if<dialog_kind::PluginAsks>(&*app->pending_dialog);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->asks, shown.asks);
+    // "Not now" leaves it off.
+    ASSERT_TRUE(answer_plugin_dialog(*app, 1, 3.0));
+    EXPECT_FALSE(grants_on_disk().plugins.contains("ada.words"));
+}
+
+TEST_F(PluginPackagesTest, AFailedInstallRunsTheVersionYouHadAgain) {
+    install(pack("1.2.0", nullptr));
+    ASSERT_TRUE(answer_plugin_dialog(*app, 0, 3.0));  // allowed: it runs
+    ASSERT_TRUE(plugin_table(*app).running_scripts.contains("ada.words"));
+    dialog_kind::InstallPlugin* update = review(pack("1.3.0", nullptr));
+    ASSERT_NE(update, nullptr);
+    // A file beneath another file can't be unpacked.
+    update->package->package.files.push_back({"main.rn/inner", "x"});
+    ASSERT_TRUE(answer_plugin_dialog(*app, 0, 4.0));
+    EXPECT_TRUE(status().starts_with("Couldn't install Words: ")) << status();
+    EXPECT_TRUE(status().ends_with("; the version you had runs again")) << status();
+    EXPECT_NE(read_all(plugin_folder() / "plugin.toml").find("1.2.0"), std::string::npos);
+    EXPECT_TRUE(plugin_table(*app).running_scripts.contains("ada.words"));
+}
+
+TEST_F(PluginPackagesTest, RemovalWithOrWithoutItsData) {
+    const SigningKey a = key_of(1);
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "keeping its data" : "with its data");
+        install(pack("1.2.0", &a));
+        ASSERT_TRUE(answer_plugin_dialog(*app, 0, 3.0));
+        Store store;
+        store.secrets = {"token"};
+        testing_app::write_file(data_folder() / "store.toml", store_text(store).value());
+        ASSERT_TRUE(secrets->write("ada.words/token", "s3cret"));
+        ASSERT_TRUE(secrets->write("ada.wordsmith/token", "other"));
+
+        ask_to_remove_plugin(*app, "ada.words");
+        ASSERT_TRUE(app->pending_dialog);
+        const auto& question = std::get<dialog_kind::RemovePlugin>(*app->pending_dialog);
+        EXPECT_EQ(question.title, "Remove Words?");
+        EXPECT_EQ(question.body, "Its folder goes. Its settings, what it kept and its secrets stay for next time, "
+                                 "unless you remove those too.");
+        ASSERT_TRUE(answer_plugin_dialog(*app, keep ? 0 : 1, 4.0));
+
+        EXPECT_EQ(status(), "Removed ada.words");
+        EXPECT_FALSE(fs::exists(plugin_folder()));
+        EXPECT_EQ(fs::exists(data_folder()), keep);
+        EXPECT_EQ(secrets->read("ada.words/token").value().has_value(), keep);
+        EXPECT_EQ(secrets->read("ada.wordsmith/token").value(), "other");
+        const Grants saved = grants_on_disk();
+        EXPECT_FALSE(saved.plugins.contains("ada.words"));
+        EXPECT_FALSE(saved.signers.contains("ada.words"));
+        EXPECT_FALSE(plugin_table(*app).running_scripts.contains("ada.words"));
+        EXPECT_EQ(find_installed_plugin(plugin_table(*app), "ada.words"), nullptr);
+    }
+}
+
+TEST_F(PluginPackagesTest, ALinkedFolderIsUnlinkedAndStays) {
+    source.write("dev/ada.words/plugin.toml", manifest_text("0.1.0"));
+    source.write("dev/ada.words/main.rn", "pub fn load() {}\n");
+    const fs::path dev = source.root / "dev" / "ada.words";
+    ASSERT_TRUE(link_dev_plugin(dev, home()));
+    refresh_plugins(*app);
+    ask_to_remove_plugin(*app, "ada.words");
+    const auto& question = std::get<dialog_kind::RemovePlugin>(*app->pending_dialog);
+    EXPECT_EQ(question.body, "It's unlinked; its folder stays at " + fs::canonical(dev).string() +
+                                 ". Its settings, what it kept and its secrets stay for next time, unless you "
+                                 "remove those too.");
+    ASSERT_TRUE(answer_plugin_dialog(*app, 1, 4.0));
+    EXPECT_EQ(fs::symlink_status(plugin_folder()).type(), fs::file_type::not_found);
+    EXPECT_TRUE(fs::exists(dev / "plugin.toml"));
+}
+
+TEST_F(PluginPackagesTest, AFailedRemovalKeepsTheGrantsButNotTheSecrets) {
+    Grants& grants = plugin_table(*app).grants;
+    PluginManifest m;
+    m.id = "ada.words";
+    m.version = parse_version("1.0.0").value();
+    grant_plugin(grants, m);
+    Store store;
+    store.secrets = {"token"};
+    testing_app::write_file(data_folder() / "store.toml", store_text(store).value());
+    ASSERT_TRUE(secrets->write("ada.words/token", "s3cret"));
+    remove_plugin(*app, "ada.words", false, 1.0);
+    EXPECT_EQ(status(), "Couldn't remove ada.words: ada.words isn't installed");
+    EXPECT_TRUE(plugin_table(*app).grants.plugins.contains("ada.words"));
+    EXPECT_FALSE(secrets->read("ada.words/token").value().has_value());
+}
+
+TEST_F(PluginPackagesTest, APreviewLeavesThePluginsAsTheyAre) {
+    const fs::path file = pack("1.2.0", nullptr);
+    ASSERT_NE(review(file), nullptr);
+    app->preview_mode = true;
+    ASSERT_TRUE(answer_plugin_dialog(*app, 0, 2.0));
+    EXPECT_EQ(status(), "A preview leaves your plugins as they are");
+    EXPECT_FALSE(fs::exists(plugin_folder()));
+    app->status.text.reset();
+    app->pending_dialog = dialog_kind::RemovePlugin{"ada.words", "", ""};
+    ASSERT_TRUE(answer_plugin_dialog(*app, 1, 2.0));
+    EXPECT_EQ(status(), "A preview leaves your plugins as they are");
+}
+
+}  // namespace
+}  // namespace tavrik
