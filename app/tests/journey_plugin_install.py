@@ -60,6 +60,33 @@ def magenta_rows(shot, x0, y0, x1, y1):
                    for x in range(max(0, x0), min(shot.width, x1), 2) if magenta(shot.pixel(x, y))})
 
 
+def accent(px):
+    """The lilac of a primary button."""
+    r, g, b = px
+    return b > 200 and r > 130 and b - r > 50 and r - g > 15
+
+
+def danger(px):
+    """The red of a button that deletes."""
+    r, g, b = px
+    return r > 200 and g < 150 and b < 150 and r - g > 80
+
+
+def lowest_button(shot, colour):
+    """The box (x0, y0, x1, y1) of the lowest patch of the colour: a dialog's buttons sit at
+    its bottom, below its icon tile."""
+    points = [(x, y) for y in range(0, shot.height, 2) for x in range(0, shot.width, 2) if colour(shot.pixel(x, y))]
+    if not points:
+        return None
+    low = max(y for _, y in points)
+    near = [(x, y) for x, y in points if y > low - 40]
+    return (min(x for x, _ in near), min(y for _, y in near), max(x for x, _ in near), low)
+
+
+def middle(box):
+    return (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
+
+
 def pack(w):
     """Packs the plugin's source folder with a fresh key; the package's path."""
     source = os.path.join(w.work, "source", PLUGIN_ID)
@@ -183,13 +210,19 @@ def main():
         w.screenshot(png_out.replace(".png", "_review.png"))
         journey.check(not os.path.exists(folder), "the plugin was installed before the person said so")
 
-        # Install, then Allow on the prompt that follows.
-        w.click(*INSTALL_AT(w), pause=1.0)
+        # Install, then Allow on the prompt that follows: each the dialog's lilac button.
+        install = lowest_button(w.settled(), accent)
+        journey.check(install, "the review has no Install button")
+        w.click(*middle(install or (0, 0, 0, 0)), pause=1.0)
         journey.check(wd.wait_for(lambda: os.path.exists(os.path.join(folder, "plugin.toml")), 10.0),
                       "Install did not put the plugin in the plugins folder")
         journey.check(not os.path.exists(os.path.join(data, "store.toml")), "the plugin ran before it was allowed")
         w.screenshot(png_out.replace(".png", "_prompt.png"))
-        w.click(*ALLOW_AT(w), pause=1.0)
+        # The prompt takes the review's place once the review has faded out and it has faded in.
+        wd.wait_for(lambda: lowest_button(w.grab(), accent) not in (None, install), 5.0, 0.2)
+        allow = lowest_button(w.settled(), accent)
+        journey.check(allow, "the approval prompt has no Allow button")
+        w.click(*middle(allow or (0, 0, 0, 0)), pause=1.0)
         grants = wd.wait_for(lambda: (grants_of(w) or {}).get("plugins", {}).get(PLUGIN_ID), 10.0)
         journey.check(grants and grants.get("enabled") is True and "ui" in grants.get("permissions", []),
                       f"grants.toml does not hold the approval: {grants_of(w)!r}")
@@ -200,10 +233,18 @@ def main():
         journey.check(wd.wait_for(lambda: "token" in (wd.read_text(os.path.join(data, "store.toml")) or ""), 10.0),
                       "Sync did not keep its secret")
 
-        # Settings, Plugins, its row, "Remove…", "Remove it and its data".
-        for step, at in REMOVAL_CLICKS(w):
-            w.click(*at, pause=0.8)
-            w.screenshot(png_out.replace(".png", f"_{step}.png"))
+        # Settings (Ctrl+,), Plugins, its row, the trash button "Remove…", then "Remove it and
+        # its data", left of the red "Remove".
+        w.chord("ctrl+comma", 1.0)
+        w.click(251, 431, pause=1.0)  # Plugins, in the settings window's list of pages
+        w.click(500, 604, pause=1.0)  # Sync, the one row under INSTALLED (1)
+        w.click(883, 190, pause=1.0)  # the trash button of its page
+        question = w.settled()
+        w.screenshot(png_out.replace(".png", "_remove.png"))
+        remove = lowest_button(question, danger)
+        journey.check(remove, "no removal question came up")
+        if remove:
+            w.click(remove[0] - 80, (remove[1] + remove[3]) // 2, pause=1.0)
         journey.check(wd.wait_for(lambda: not os.path.exists(folder), 10.0), "the plugin's folder is still there")
         journey.check(not os.path.exists(data), "its data folder (and the store listing its secret) is still there")
         left = grants_of(w) or {}
