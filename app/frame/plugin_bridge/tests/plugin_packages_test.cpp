@@ -16,6 +16,7 @@
 #include "app/tests/app_fixture.h"
 #include "core/secrets/keychain_store.h"
 #include "plugin/grants.h"
+#include "plugin/package/package_install.h"
 #include "plugin/package/package_pack.h"
 #include "plugin/package/tests/package_test_util.h"
 #include "plugin/plugin_folders.h"
@@ -37,7 +38,7 @@ constexpr std::string_view kRuns = "It runs a script: you'll see what it asks to
 std::string manifest_text(std::string_view version, std::string_view permissions = "", bool main = true) {
     return "id = \"ada.words\"\nname = \"Words\"\nversion = \"" + std::string(version) +
            "\"\nauthor = \"Ada\"\nlicense = \"MIT\"\n" + (main ? "main = \"main.rn\"\n" : "") + "permissions = [" +
-           std::string(permissions) + "]\n";
+           std::string(permissions) + "]\n" + (main ? "" : "[spelling]\nwords = [\"tavrik\"]\n");
 }
 
 std::string read_all(const fs::path& path) {
@@ -69,7 +70,8 @@ struct PluginPackagesTest : AppFixture {
         source.write("src/main.rn", "pub fn load() {}\n");
         if (!signers.empty()) source.write("src/signers.toml", signers);
         auto packed = pack_plugin(source.root / "src", key);
-        EXPECT_TRUE(std::holds_alternative<PackedPlugin>(packed));
+        EXPECT_TRUE(std::holds_alternative<PackedPlugin>(packed))
+            << ::testing::PrintToString(std::get<std::vector<std::string>>(packed));
         const fs::path file = source.root / ("p" + std::to_string(++packages) + ".tavrik-plugin");
         std::ofstream(file, std::ios::binary) << std::get<PackedPlugin>(packed).bytes;
         return file;
@@ -96,7 +98,7 @@ struct PluginPackagesTest : AppFixture {
         std::vector<std::string> out;
         for (const ShownNotice& shown : app->notices.shown)
             out.push_back(shown.notice.heading.value_or("") + "|" + shown.notice.text);
-        clear_notices(app->notices);
+        app->notices.shown.clear();
         return out;
     }
 
