@@ -146,8 +146,10 @@ TEST_F(PluginPackagesTest, TheReviewSaysWhoVouchesForThePackage) {
         ASSERT_TRUE(dialog->package);
     }
     // A package that runs nothing says so.
-    EXPECT_EQ(review(pack("1.2.0", nullptr, {}, "", false))->body,
-              "Unsigned: there's no telling who made it.\nIt runs nothing: it only adds looks.");
+    plugin_table(*app).grants.signers.clear();
+    const dialog_kind::InstallPlugin* looks_only = review(pack("1.2.0", nullptr, {}, "", false));
+    ASSERT_NE(looks_only, nullptr) << status() << " " << ::testing::PrintToString(refusals());
+    EXPECT_EQ(looks_only->body, "Unsigned: there's no telling who made it.\nIt runs nothing: it only adds looks.");
     EXPECT_FALSE(fs::exists(plugin_folder())) << "a review installs nothing";
 }
 
