@@ -15,6 +15,8 @@
 #include "app/plugins/plugin_table.h"
 #include "app/tests/app_fixture.h"
 #include "core/secrets/keychain_store.h"
+#include "core/zip/zip_reader.h"
+#include "core/zip/zip_writer.h"
 #include "plugin/grants.h"
 #include "plugin/package/package_install.h"
 #include "plugin/package/package_pack.h"
@@ -151,6 +153,26 @@ TEST_F(PluginPackagesTest, TheReviewSaysWhoVouchesForThePackage) {
     ASSERT_NE(looks_only, nullptr) << status() << " " << ::testing::PrintToString(refusals());
     EXPECT_EQ(looks_only->body, "Unsigned: there's no telling who made it.\nIt runs nothing: it only adds looks.");
     EXPECT_FALSE(fs::exists(plugin_folder())) << "a review installs nothing";
+}
+
+// No registry key is trusted in this build: a registry's signature beside the author's vouches
+// for nothing, and the package reads by its author's key.
+TEST_F(PluginPackagesTest, AnUntrustedRegistrySignatureReadsByTheAuthorsKey) {
+    const SigningKey a = key_of(1), registry = key_of(3);
+    auto entries = std::get<std::vector<ZipFileEntry>>(read_zip(read_all(pack("1.2.0", &a))));
+    std::vector<ZipWriteEntry> out;
+    for (ZipFileEntry& e : entries) {
+        if (e.name == "SIGNATURE")
+            e.bytes += "\n[[signature]]\nrole = \"registry\"\nkey = \"" + registry.public_hex() + "\"\nsig = \"" +
+                       std::string(128, '0') + "\"\n";
+        out.push_back({e.name, e.bytes});
+    }
+    const fs::path file = source.root / "registry.tavrik-plugin";
+    std::ofstream(file, std::ios::binary) << write_zip(out).value();
+    const dialog_kind::InstallPlugin* dialog = review(file);
+    ASSERT_NE(dialog, nullptr) << status() << " " << ::testing::PrintToString(refusals());
+    EXPECT_EQ(dialog->body, std::string(kNewKey) + "\n" + std::string(kRuns));
+    EXPECT_EQ(dialog->note, "Its key: " + key_fingerprint(a.public_hex()));
 }
 
 TEST_F(PluginPackagesTest, APackageMadeByOutsideToolsReadsAsSignedByANewKey) {
