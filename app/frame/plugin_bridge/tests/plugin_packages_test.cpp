@@ -315,6 +315,56 @@ TEST_F(PluginPackagesTest, AnApprovalOfWhatIsNoLongerAskedGrantsNothing) {
     EXPECT_FALSE(grants_on_disk().plugins.contains("ada.words"));
 }
 
+TEST_F(PluginPackagesTest, AllowingAPluginStopsTheRunningOnesThatWouldHearMoreOfIt) {
+    PluginTable& table = plugin_table(*app);
+    auto manifest = [](std::string id, std::initializer_list<Permission> permissions, std::vector<std::string> heard) {
+        PluginManifest m;
+        m.id = m.name = std::move(id);
+        m.version = parse_version("1.0.0").value();
+        m.main = "main.rn";
+        for (Permission p : permissions) m.permissions.insert(p);
+        m.heard = std::move(heard);
+        return m;
+    };
+    const PluginManifest hearer = manifest("a.hearer", {Permission::PluginsHear}, {"b.sharer"});
+    const PluginManifest idle = manifest("a.idle", {Permission::PluginsHear}, {"b.sharer"});
+    const PluginManifest sharer = manifest("b.sharer", {Permission::NotesRead, Permission::PluginsShare}, {});
+    for (const PluginManifest& m : {hearer, idle, sharer}) {
+        InstalledPlugin installed;
+        installed.path = home() / "plugins" / m.id;
+        installed.loaded = m;
+        table.installed_plugins.push_back(std::move(installed));
+    }
+    grant_plugin(table.grants, hearer);
+    grant_plugin(table.grants, idle);
+    // The hearer runs (its script stood in for by its channels); the idle one doesn't.
+    auto [request_tx, request_rx] = make_channel<script::HostRequest>();
+    auto [inbox_tx, inbox_rx] = make_channel<script::ScriptMessage>();
+    auto [answer_tx, answer_rx] = make_channel<script::SerialAnswer>();
+    RunningScript running;
+    running.handle.requests = std::move(request_rx);
+    running.handle.inbox = std::move(inbox_tx);
+    running.handle.answers = std::move(answer_tx);
+    running.handle.plugin = hearer.id;
+    running.events_key = hearer.id;
+    table.running_scripts.insert_or_assign(hearer.id, std::move(running));
+    std::vector<std::string> lines;
+    table.log_observer = [&](std::string_view plugin, int, std::string_view text) {
+        lines.push_back(std::string(plugin) + ": " + std::string(text));
+    };
+
+    plugin_review_texts(*app, "b.sharer");
+    ASSERT_TRUE(app->pending_dialog && std::holds_alternative<dialog_kind::PluginAsks>(*app->pending_dialog));
+    ASSERT_TRUE(answer_plugin_dialog(*app, 0, 1.0));
+    EXPECT_EQ(status(), "b.sharer is on");
+    EXPECT_FALSE(table.running_scripts.contains(hearer.id));
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "a.hearer: Stopped until you review it: b.sharer, which it hears, can do more now"),
+              lines.end());
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("a.idle"); }),
+              0);
+}
+
 TEST_F(PluginPackagesTest, AFailedInstallRunsTheVersionYouHadAgain) {
     install(pack("1.2.0", nullptr));
     ASSERT_TRUE(answer_plugin_dialog(*app, 0, 3.0));  // allowed: it runs
