@@ -10,6 +10,8 @@
 #include <fstream>
 
 #include "app/frame/plugin_bridge/plugin_packages.h"
+#include "app/frame/regions/settings_stage.h"
+#include "app/process/file_dialogs.h"
 #include "app/plugins/package_review.h"
 #include "app/plugins/plugin_lifecycle.h"
 #include "app/plugins/plugin_table.h"
@@ -443,6 +445,43 @@ TEST_F(PluginPackagesTest, AFailedRemovalKeepsTheGrantsButNotTheSecrets) {
     EXPECT_EQ(status(), "Couldn't remove ada.words: ada.words isn't installed");
     EXPECT_TRUE(plugin_table(*app).grants.plugins.contains("ada.words"));
     EXPECT_FALSE(secrets->read("ada.words/token").value().has_value());
+}
+
+TEST_F(PluginPackagesTest, ThePluginsPagesActionsPickAPackageLinkAFolderAndShowTheReadMe) {
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    app->dialogs = dialogs;
+    // "Install a plugin": the picked package goes to the review; a cancelled picker does nothing.
+    dialogs->answer({pack("1.2.0", nullptr)});
+    settings_page_actions(*app, settings_action::InstallPluginFile{}, 1.0);
+    ASSERT_TRUE(app->pending_dialog && std::holds_alternative<dialog_kind::InstallPlugin>(*app->pending_dialog));
+    EXPECT_EQ(dialogs->requests().back().title, "Install a plugin");
+    EXPECT_EQ(dialogs->requests().back().filter, (FileFilter{"tavrik plugin", {"tavrik-plugin"}}));
+    app->pending_dialog.reset();
+    dialogs->answer({});
+    settings_page_actions(*app, settings_action::InstallPluginFile{}, 1.0);
+    EXPECT_FALSE(app->pending_dialog);
+
+    // "Load a plugin folder": linked, then asked about before it runs.
+    source.write("dev/plugin.toml", manifest_text("0.1.0", "\"notes.read\""));
+    source.write("dev/main.rn", "pub fn load() {}\n");
+    source.write("dev/README.md", "# Words\n");
+    dialogs->answer({source.root / "dev"});
+    settings_page_actions(*app, settings_action::LinkPluginFolder{}, 1.0);
+    EXPECT_EQ(status(), "ada.words: is linked: it reloads each time you save one of its files");
+    ASSERT_TRUE(app->pending_dialog);
+    const auto* prompt = std::get_if<dialog_kind::PluginAsks>(&*app->pending_dialog);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->body, "Words 0.1.0 by Ada, linked from a folder you're working on.");
+    EXPECT_FALSE(plugin_table(*app).running_scripts.contains("ada.words"));
+    app->pending_dialog.reset();
+    settings_page_actions(*app, settings_action::ReviewPlugin{"ada.words"}, 1.0);
+    EXPECT_TRUE(app->pending_dialog && std::holds_alternative<dialog_kind::PluginAsks>(*app->pending_dialog));
+
+    app->settings_window_open = true;
+    settings_page_actions(*app, settings_action::ShowPluginReadme{"ada.words"}, 1.0);
+    EXPECT_FALSE(app->settings_window_open);
+    ASSERT_FALSE(app->notes.empty());
+    EXPECT_EQ(app->notes.back().path.filename(), "README.md");
 }
 
 TEST_F(PluginPackagesTest, APreviewLeavesThePluginsAsTheyAre) {
